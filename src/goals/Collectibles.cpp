@@ -50,29 +50,30 @@ std::unique_ptr<serialization::BoundEnumLayout> CollectiblesBind(const serializa
 // singleton's binding serves objects of its current database; an object of
 // another copy (a view taken before an update, a test's own database) is
 // read through a binding of its own database's names.
-RewardType CollectiblesReadRewardType(const serialization::Object& object, const char* key)
+template <class Value>
+Value CollectiblesReadEnum(const serialization::Object& object, const char* key, const char* enumName,
+                           std::span<const serialization::EnumLayout::Name> names,
+                           Value (Collectibles::*bound)(int) const)
 {
     // A missing field reads the first stored name.
     const int32_t stored = object.Get<int32_t>(key, 0);
     const Collectibles* instance = Collectibles::GetInstance();
     serialization::Database* database = object.GetDatabase();
     if (instance && database && instance->GetDatabase().get() == database)
-        return instance->GetRewardType(stored);
+        return (instance->*bound)(stored);
     if (!database)
-        return RewardType::Unknown;
-    return RewardType(CollectiblesBind(database->GetEnum(kRewardTypeEnum), kRewardTypeNames)->Deserialize(stored));
+        return Value(-1);
+    return Value(CollectiblesBind(database->GetEnum(enumName), names)->Deserialize(stored));
+}
+
+RewardType CollectiblesReadRewardType(const serialization::Object& object, const char* key)
+{
+    return CollectiblesReadEnum(object, key, kRewardTypeEnum, kRewardTypeNames, &Collectibles::GetRewardType);
 }
 
 Prevalence CollectiblesReadPrevalence(const serialization::Object& object, const char* key)
 {
-    const int32_t stored = object.Get<int32_t>(key, 0);
-    const Collectibles* instance = Collectibles::GetInstance();
-    serialization::Database* database = object.GetDatabase();
-    if (instance && database && instance->GetDatabase().get() == database)
-        return instance->GetPrevalence(stored);
-    if (!database)
-        return Prevalence::Unknown;
-    return Prevalence(CollectiblesBind(database->GetEnum(kPrevalenceEnum), kPrevalenceNames)->Deserialize(stored));
+    return CollectiblesReadEnum(object, key, kPrevalenceEnum, kPrevalenceNames, &Collectibles::GetPrevalence);
 }
 
 std::shared_ptr<ISaveGame> CollectiblesSave()

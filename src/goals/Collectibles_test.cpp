@@ -320,6 +320,20 @@ TEST_F(CollectiblesData, TheRewardGroupIsChosenByFilterTriggerAndInversion)
     EXPECT_EQ(Fish().Rewards(true).m_GroupID, Symbol("G_FISH_ALL"));
 }
 
+TEST_F(CollectiblesData, AskingForTheGroupConsumesNoOneShotTrigger)
+{
+    // The dialog that shows a group and the dismissal that pays it ask the
+    // same question; a one-shot trigger must answer both alike.
+    Triggers::Get().Add(Symbol("TRIGGER_FISH_TEST_BONUS"), Symbol(), ISaveGame::TriggerData::kOneShot, 0, -1);
+    for (int asked = 0; asked < 2; ++asked)
+        EXPECT_EQ(Fish().GetSet(0).Rewards(false).m_GroupID, Symbol("G_FISH_A_BONUS")) << asked;
+    ItemTypes types;
+    const ItemType a1("FISH_TEST_A1", nullptr, "TRIGGER_FISH_TEST_BONUS");
+    types.m_Types = {&a1};
+    for (int asked = 0; asked < 2; ++asked)
+        EXPECT_TRUE(Fish().GetItem(Symbol("FISH_TEST_A1")).IsUnlocked()) << asked;
+}
+
 TEST_F(CollectiblesData, TheCountedSetsFollowTheLiveEventsLimit)
 {
     EventLimits events;

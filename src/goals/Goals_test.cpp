@@ -192,9 +192,10 @@ TEST(Collectibles, PublishedCollectionsBelongToHobbies)
     qf::VFS::GetVFS()->Clear();
     qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
     const qf::app::Collectibles collectibles;
-    for (const char* hobby : { "HOBBY_FISHING", "HOBBY_DIVING", "HOBBY_FASHION_DESIGNER" })
+    for (const char* hobby :
+         { "HOBBY_FISHING", "HOBBY_DIVING", "HOBBY_FASHION_DESIGNER", "HOBBY_GHOSTHUNTER", "HOBBY_WOODWORKING" })
         EXPECT_TRUE(collectibles.GetCollection(qf::app::Symbol(hobby)).IsValid()) << hobby;
-    EXPECT_FALSE(collectibles.GetCollection(qf::app::Symbol("HOBBY_WOODWORKING")).IsValid());
+    EXPECT_FALSE(collectibles.GetCollection(qf::app::Symbol("HOBBY_GARDENING")).IsValid());
     qf::VFS::GetVFS()->Clear();
 }
 

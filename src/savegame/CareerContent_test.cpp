@@ -58,7 +58,8 @@ TEST_F(CareerContentTest, CareersAndHobbiesFollowTheTargetAgeAndItsAncestors)
               (std::set<std::string>{"CAREER_CHEF", "CAREER_TEACHER", "CAREER_SCIENTIST"}));
     EXPECT_EQ(Ids(m_Careers->GetCareers(tween)), (std::set<std::string>{"CAREER_SCHOOL_STUDENT"}));
     EXPECT_EQ(Ids(m_Careers->GetHobbies(adult)),
-              (std::set<std::string>{"HOBBY_DIVING", "HOBBY_FISHING", "HOBBY_FASHION_DESIGNER", "CAREER_CHEF"}));
+              (std::set<std::string>{"HOBBY_DIVING", "HOBBY_FISHING", "HOBBY_FASHION_DESIGNER", "HOBBY_GHOSTHUNTER",
+                                     "HOBBY_WOODWORKING", "CAREER_CHEF"}));
     // Fishing is for every Zeb, so the tween sees it through its ancestor.
     EXPECT_EQ(Ids(m_Careers->GetHobbies(tween)), (std::set<std::string>{"HOBBY_FISHING"}));
     EXPECT_EQ(m_Careers->GetCareerOrHobby(Symbol("CAREER_RETIRED")), nullptr);

@@ -74,6 +74,14 @@ constexpr std::pair<const char*, const char*> kLintLibraryReferences[] = {
 constexpr const char* kLintEventNoticeKinds[] = {"CustomNotification", "PagedRewardNotification"};
 constexpr const char* kLintEventPageLayout = "christmas_ultimate_prize_content";
 constexpr const char* kLintPublishedPrefix = "/published/";
+// ---- collections: every item is an object type, a reward group pays each
+// amount type once (its dialogs show one entry of a type), and the layouts
+// and pictures a collection names exist ----
+constexpr const char* kLintCollectiblesPath = "data/collectibles.sb";
+constexpr const char* kLintCollectionLayoutKeys[] = {"collection_dialog", "collection_reward_dialog",
+                                                     "set_item_layout", "final_reward_layout"};
+// The reward types that pay an amount (an Unlock may come more than once).
+constexpr const char* kLintAmountRewards[] = {"XP", "Zebcoins", "LP", "TownValue", "Currency3"};
 // ---- postures: the animations of the posture table ----
 constexpr const char* kLintPosturesPath = "data/postures.sb";
 constexpr const char* kLintLayoutsPath = "layouts/layouts.sb";
@@ -212,6 +220,7 @@ public:
              {kRuleCatalogueItem, kRuleCatalogueThumbnail, kRuleSurfaceTexture, kRuleCatalogueInventory,
               kRuleRoomSurface}},
             {&LintRun::CheckTimedEvents, {kRuleTimedEvents, kRuleEventActor}},
+            {&LintRun::CheckCollectibles, {kRuleCollectibles}},
         };
         return checks;
     }
@@ -570,6 +579,126 @@ private:
                 Fail(kLintObjectsPath, kRuleEventActor,
                      id + " is an event actor of " + trigger + ", which no live event sets");
         }
+    }
+
+    // ---- collections ----
+    void CheckCollectibles()
+    {
+        if (!IsPublished(kLintCollectiblesPath))
+            return;
+        auto database = OpenDatabase(kLintCollectiblesPath, kRuleCollectibles);
+        auto objects = OpenDatabase(kLintObjectsPath, kRuleCollectibles);
+        if (!database || !objects)
+            return;
+        // Each object type's inventory picture.
+        std::map<std::string, std::string> icons;
+        const qf::serialization::Array types = objects->GetRoot().GetArray("object_types");
+        for (int index = 0; index < types.Size(); ++index) {
+            const qf::serialization::Object type = types.GetObject(index);
+            icons[type.GetSymbol("typeid").c_str()] = Text(type, "inventory_icon_path");
+        }
+        const std::set<std::string> layouts = ReadLayoutNames();
+        const qf::serialization::Enum rewardTypes = database->GetEnum("RewardType");
+        const qf::serialization::Array collections = database->GetRoot().GetArray("collections");
+        for (int index = 0; index < collections.Size(); ++index) {
+            const qf::serialization::Object collection = collections.GetObject(index);
+            const std::string id = collection.GetSymbol("collectionid").c_str();
+            const std::string label = id.empty() ? "collection " + std::to_string(index) : id;
+            for (const char* key : kLintCollectionLayoutKeys) {
+                const std::string layout = Text(collection, key);
+                if (!layout.empty() && !layouts.count(layout))
+                    Fail(kLintCollectiblesPath, kRuleCollectibles,
+                         label + " names the layout \"" + layout + "\", which " + kLintLayoutsPath + " does not hold");
+            }
+            std::vector<std::string> pictures = {Text(collection, "tab_icon"), Text(collection, "fb_share_icon")};
+            CheckRewardGroups(label, collection, rewardTypes, pictures);
+            const qf::serialization::Array items = collection.GetArray("hobby_items");
+            for (int itemIndex = 0; itemIndex < items.Size(); ++itemIndex) {
+                const qf::serialization::Object item = items.GetObject(itemIndex);
+                const std::string itemId = item.GetSymbol("itemid").c_str();
+                const auto type = icons.find(itemId);
+                if (type == icons.end())
+                    Fail(kLintCollectiblesPath, kRuleCollectibles,
+                         label + "'s item " + itemId + " is no object type of " + kLintObjectsPath);
+                else
+                    pictures.push_back(type->second);
+                pictures.push_back(Text(item, "thumbnail"));
+                CheckRewardGroups(itemId, item, rewardTypes, pictures);
+            }
+            const qf::serialization::Array sets = collection.GetArray("sets");
+            for (int setIndex = 0; setIndex < sets.Size(); ++setIndex)
+                CheckRewardGroups(sets.GetObject(setIndex).GetSymbol("set_id").c_str(), sets.GetObject(setIndex),
+                                  rewardTypes, pictures);
+            CheckCollectionPictures(label, Text(collection, "texturepack"), pictures);
+        }
+    }
+
+    // Each group pays an amount type at most once; the pictures its entries
+    // show instead of their content's are gathered.
+    void CheckRewardGroups(const std::string& owner, const qf::serialization::Object& object,
+                           const qf::serialization::Enum& rewardTypes, std::vector<std::string>& pictures)
+    {
+        const qf::serialization::Array groups = object.GetArray("reward_groups");
+        for (int index = 0; index < groups.Size(); ++index) {
+            const qf::serialization::Object group = groups.GetObject(index);
+            const qf::serialization::Array rewards = group.GetArray("rewards");
+            std::set<std::string> paid;
+            for (int entry = 0; entry < rewards.Size(); ++entry) {
+                const qf::serialization::Object reward = rewards.GetObject(entry);
+                pictures.push_back(Text(reward, "thumbnail_override"));
+                const char* name = rewardTypes.IsValid() ? rewardTypes.GetName(reward.Get<int32_t>("reward_type", 0))
+                                                         : nullptr;
+                const std::string type = name ? name : "";
+                const bool amount = std::any_of(std::begin(kLintAmountRewards), std::end(kLintAmountRewards),
+                                                [&type](const char* known) { return type == known; });
+                if (amount && !paid.insert(type).second)
+                    Fail(kLintCollectiblesPath, kRuleCollectibles,
+                         owner + "'s group " + group.GetSymbol("groupid").c_str() + " pays " + type + " twice");
+            }
+        }
+    }
+
+    // The pictures are images of the collection's pack, published below
+    // "/published/".
+    void CheckCollectionPictures(const std::string& label, const std::string& pack,
+                                 const std::vector<std::string>& pictures)
+    {
+        const bool underPublished = pack.rfind(kLintPublishedPrefix, 0) == 0;
+        const std::string relative = underPublished ? pack.substr(std::string(kLintPublishedPrefix).size()) : "";
+        if (!underPublished || !IsPublished(relative)) {
+            Fail(kLintCollectiblesPath, kRuleCollectibles,
+                 label + " names the texture pack \"" + pack + "\", which is not published");
+            return;
+        }
+        const std::shared_ptr<qf::TexturePack> loaded = qf::TexturePack::Load(qf::CString(pack.c_str()));
+        std::set<std::string> reported;
+        for (const std::string& picture : pictures) {
+            if (picture.empty() || !reported.insert(picture).second)
+                continue;
+            if (!loaded || !loaded->GetImage(qf::CString(picture.c_str()), qf::TexturePack::kImageWarningsQuiet))
+                Fail(kLintCollectiblesPath, kRuleCollectibles,
+                     label + " shows the picture \"" + picture + "\", which " + pack + " does not hold");
+        }
+    }
+
+    // The names of the published layouts.
+    std::set<std::string> ReadLayoutNames() const
+    {
+        std::set<std::string> names;
+        if (!IsPublished(kLintLayoutsPath))
+            return names;
+        qf::serialization::Database database(qf::CString((std::string("/published/") + kLintLayoutsPath).c_str()));
+        const qf::serialization::Array layouts = database.GetRoot().GetArray("Layouts");
+        for (int index = 0; index < layouts.Size(); ++index)
+            names.insert(Text(layouts.GetObject(index), "name"));
+        return names;
+    }
+
+    // A text field; empty when it is missing.
+    static std::string Text(const qf::serialization::Object& object, const char* key)
+    {
+        const char* text = object.Get(key, "");
+        return text ? text : "";
     }
 
     // A notice's layout and pack as written (a value an override or an

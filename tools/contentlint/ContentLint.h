@@ -66,6 +66,8 @@ inline constexpr const char* kRuleTimedEvents = "timed-events";
 // An event actor comes only while its unlock trigger is set: a live event
 // sets it (as its id, its unlock event or one of its triggers).
 inline constexpr const char* kRuleEventActor = "event-actor";
+// ---- collections ----
+inline constexpr const char* kRuleCollectibles = "collectibles";
 
 // The number of distinct numbered placeholders ("{0}" to "{9}", with or
 // without a specifier) in a text.

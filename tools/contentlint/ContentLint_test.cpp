@@ -139,6 +139,27 @@ std::string SeedTimedEvents()
         {"kind": "struct", "struct": "CustomNotification", "values": {"layout": "seeded_notice", "texture_pack": "/published/texturepacks_ui/seeded.m3g"}}]})";
 }
 
+// A collection whose item is no object type, whose group pays XP twice, and
+// whose layout and picture are missing; another whose pack is not published.
+std::string SeedCollectibles()
+{
+    return R"({"enums": [{"name": "RewardType", "values": 7}],
+         "objects": [
+        {"kind": "object", "fields": [{"name": "collections", "type": "TYPE_OBJECT", "value": 1}]},
+        {"kind": "array", "type": "TYPE_OBJECT", "elements": [2, 8]},
+        {"kind": "object", "fields": [{"name": "collectionid", "type": "TYPE_SYMBOL", "value": "COLLECTION_SEEDED"}, {"name": "texturepack", "type": "TYPE_CSTRING", "value": "/published/texturepacks_ui/collectibles.m3g"}, {"name": "collection_dialog", "type": "TYPE_CSTRING", "value": "seeded_browser"}, {"name": "hobby_items", "type": "TYPE_OBJECT", "value": 3}, {"name": "reward_groups", "type": "TYPE_OBJECT", "value": 5}]},
+        {"kind": "array", "type": "TYPE_OBJECT", "elements": [4]},
+        {"kind": "object", "fields": [{"name": "itemid", "type": "TYPE_SYMBOL", "value": "OBJECT_SEEDED_GONE"}, {"name": "thumbnail", "type": "TYPE_CSTRING", "value": "seeded_picture"}]},
+        {"kind": "array", "type": "TYPE_OBJECT", "elements": [6]},
+        {"kind": "object", "fields": [{"name": "groupid", "type": "TYPE_SYMBOL", "value": "G_SEEDED"}, {"name": "rewards", "type": "TYPE_OBJECT", "value": 9}]},
+        {"kind": "array", "type": "TYPE_STRING", "elements": ["Unlock", "XP"]},
+        {"kind": "object", "fields": [{"name": "collectionid", "type": "TYPE_SYMBOL", "value": "COLLECTION_PACKLESS"}, {"name": "texturepack", "type": "TYPE_CSTRING", "value": "/published/texturepacks_ui/seeded.m3g"}]},
+        {"kind": "array", "type": "TYPE_OBJECT", "elements": [10, 11, 12]},
+        {"kind": "object", "fields": [{"name": "reward_type", "type": "TYPE_ENUM", "value": 1, "parameter": 0}, {"name": "value_data", "type": "TYPE_INT32", "value": 10}]},
+        {"kind": "object", "fields": [{"name": "reward_type", "type": "TYPE_ENUM", "value": 0, "parameter": 0}]},
+        {"kind": "object", "fields": [{"name": "reward_type", "type": "TYPE_ENUM", "value": 1, "parameter": 0}, {"name": "value_data", "type": "TYPE_INT32", "value": 20}]}]})";
+}
+
 // Zeroes the four times of one highlight block of the published tuning values.
 void ZeroHighlightCycle(ContentLintTest& test, const std::string& block)
 {
@@ -342,6 +363,25 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
         {"the UFO's model has no idle clips",
          [](ContentLintTest& test) { ReplaceModel(test, "car_red.m3g", "ufo.m3g"); },
          "models/ufo.m3g: model-kind: OBJECT_UFO is a OBJECT_UFO but its model has no clip ANIM_IDLE_2"},
+        {"a collection's item is no object type",
+         [](ContentLintTest& test) { test.PublishJson("data/collectibles.sb", SeedCollectibles()); },
+         "data/collectibles.sb: collectibles: COLLECTION_SEEDED's item OBJECT_SEEDED_GONE is no object type of "
+         "data/objects.sb"},
+        {"a reward group pays one amount type twice",
+         [](ContentLintTest& test) { test.PublishJson("data/collectibles.sb", SeedCollectibles()); },
+         "data/collectibles.sb: collectibles: COLLECTION_SEEDED's group G_SEEDED pays XP twice"},
+        {"a collection names a layout that is not published",
+         [](ContentLintTest& test) { test.PublishJson("data/collectibles.sb", SeedCollectibles()); },
+         "data/collectibles.sb: collectibles: COLLECTION_SEEDED names the layout \"seeded_browser\", which "
+         "layouts/layouts.sb does not hold"},
+        {"a collection shows a picture its pack lacks",
+         [](ContentLintTest& test) { test.PublishJson("data/collectibles.sb", SeedCollectibles()); },
+         "data/collectibles.sb: collectibles: COLLECTION_SEEDED shows the picture \"seeded_picture\", which "
+         "/published/texturepacks_ui/collectibles.m3g does not hold"},
+        {"a collection's pack is not published",
+         [](ContentLintTest& test) { test.PublishJson("data/collectibles.sb", SeedCollectibles()); },
+         "data/collectibles.sb: collectibles: COLLECTION_PACKLESS names the texture pack "
+         "\"/published/texturepacks_ui/seeded.m3g\", which is not published"},
         {"a format string has the wrong number of placeholders",
          [](ContentLintTest& test) {
              test.PublishJson("strings/fr/seeded.sb", SeedStringTable("STRING_TIME_FORMAT", "{0}:{1}"));

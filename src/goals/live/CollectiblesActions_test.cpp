@@ -6,12 +6,25 @@
 #include "goals/IGoalKeeper.h"
 #include "goals/ITimedEventData.h"
 
+#include "LayoutFactoryTestSupport.h"
 #include "TestAppEngine.h"
 #include "TestSupport.h"
 #include "data/Triggers.h"
 #include "game/IGameApplication.h"
 #include "game/ISceneGame.h"
+#include "goals/ui/PagedRewardNotification.h"
+#include "notifications/INotificationDirector.h"
 #include "notifications/ui/NotificationDirector.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
+#include "qf/scene2dnew/LayoutCache.h"
+#include "toolkit/PagedScrollList.h"
+#include "toolkit/Thumbnail.h"
+#include "toolkit/UIButton.h"
+#include "toolkit/UIListItem.h"
+#include "toolkit/UIToggle.h"
+#include "toolkit/UIToggleGroup.h"
+#include "toolkit/UILayoutFactory.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "savegame/CareerFactory.h"
@@ -415,6 +428,65 @@ TEST_F(CollectibleFinds, TheUnlockLevelIsTheHobbyLevelWhoseEventUnlocksTheItem)
     CareerFactory::m_Instance = nullptr;
     EXPECT_EQ(Fish().GetItemUnlockLevel(Symbol("FISH_TEST_B3")), 1);
     CareerFactory::m_Instance = previous;
+}
+
+// The shipped collections over the shipped object types and layouts.
+class CollectiblesUnlockRewards : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        VFS::GetVFS()->Clear();
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+        scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts("/published/layouts/layouts.sb", false);
+        INotificationDirector::Register(&m_Director);
+        m_PreviousObjects = ObjectFactory::m_Instance;
+        m_Objects = std::make_unique<ObjectFactory>();
+        m_Objects->ReloadObjects();
+    }
+    void TearDown() override
+    {
+        m_Objects.reset();
+        ObjectFactory::m_Instance = m_PreviousObjects;
+        INotificationDirector::Deregister(&m_Director);
+        VFS::GetVFS()->Clear();
+    }
+
+    LayoutFactoryTestApplication m_Application {
+        {"PagedScrollH", &UILayoutFactory::CreateWidgetOfType<PagedScrollList>},
+        {"ListItem", &UILayoutFactory::CreateWidgetOfType<UIListItem>},
+        {"UIToggleGroup", &UILayoutFactory::CreateWidgetOfType<UIToggleGroup>},
+        {"UIToggle", &UILayoutFactory::CreateWidgetOfType<UIToggle>},
+        {"Thumbnail", &UILayoutFactory::CreateWidgetOfType<Thumbnail>},
+        {"UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton>}};
+    NotificationDirector m_Director;
+    std::unique_ptr<ObjectFactory> m_Objects;
+    ObjectFactory* m_PreviousObjects = nullptr;
+};
+
+TEST_F(CollectiblesUnlockRewards, APageForEveryUnlockOfTheSetsThenTheCollectionWithTheSelectedOneChosen)
+{
+    const Collectibles collectibles;
+    collectibles.GetCollectionForHobby(Symbol("HOBBY_FISHING")).ShowAllUnlockRewards(Symbol("OBJECT_PRIZE_FISH_TANK"));
+    ASSERT_EQ(m_Director.GetQueue().size(), 1u);
+    auto notice = std::dynamic_pointer_cast<PagedRewardNotification>(m_Director.GetQueue().front().m_Notification);
+    ASSERT_NE(notice, nullptr);
+    ASSERT_EQ(notice->GetTexturePacks().size(), 1u);
+    EXPECT_EQ(notice->GetTexturePacks().front()->GetPackID(), CString("/published/texturepacks_ui/collectibles.m3g"));
+    ASSERT_NE(notice->GetToggles(), nullptr);
+    // Three sets and the collection each unlock one prize; the fifth page
+    // has none.
+    for (const char* page : {"ITEM_1", "ITEM_2", "ITEM_3", "ITEM_4", "ITEM_5"}) {
+        auto toggle = notice->GetToggles()->GetCastNodeNoCreate<UIToggle>(CString(page));
+        ASSERT_NE(toggle, nullptr) << page;
+        EXPECT_EQ(toggle->GetVisible(), std::string_view(page) != "ITEM_5") << page;
+    }
+    EXPECT_EQ(notice->GetToggles()->Selected(),
+              notice->GetToggles()->GetCastNodeNoCreate<UIToggle>(CString("ITEM_2")).get());
+
+    // The collections' own entry point: the hobby's collection, nothing chosen.
+    m_Director.RemoveActiveNotification();
+    collectibles.ShowAllUnlockRewards(Symbol("HOBBY_DIVING"));
+    ASSERT_EQ(m_Director.GetQueue().size(), 1u);
 }
 
 } // namespace

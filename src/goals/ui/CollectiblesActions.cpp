@@ -14,6 +14,7 @@
 #include "game/IAppEngine.h"
 #include "game/IGameApplication.h"
 #include "game/ISceneGame.h"
+#include "notifications/INotificationDirector.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "qf/Log.h"
 #include "savegame/Career.h"
@@ -247,10 +248,12 @@ void Collection::ShowAllUnlockRewards(const Symbol& selected) const
     const RewardCollection own = Rewards(false);
     entries.insert(entries.end(), own.m_Rewards.begin(), own.m_Rewards.end());
 
+    // Queued as the live events' and what's-new notices are.
+    INotificationDirector* director = INotificationDirector::GetCurrent();
     std::shared_ptr<PagedRewardNotification> notice =
-        UILayoutFactory::CreateLayoutOfType<PagedRewardNotification>(CString(kUnlockRewardsLayout));
-    NotificationDirector* director = CollectiblesDirector();
-    if (!notice || !director)
+        director ? UILayoutFactory::CreateLayoutOfType<PagedRewardNotification>(CString(kUnlockRewardsLayout))
+                 : nullptr;
+    if (!notice)
         return;
     const CString pack = GetTexturePack();
     if (!pack.empty() && TimedEventNotification::IsAcceptedTexturePack(pack)) {
