@@ -244,7 +244,9 @@ TEST(ProgramStart, OnAPhoneTheHUDSlidesInOverTheLotAtThePhonesSize)
     EXPECT_EQ(frame.m_Width, 480);
     EXPECT_EQ(frame.m_Height, 320);
     EXPECT_EQ(frame.GetPixel(162, 12), 0xF6C846FFu) << "the Zebcoin counter";
-    EXPECT_EQ(frame.GetPixel(frame.m_Width - 30, frame.m_Height - 30), 0x787882FFu) << "the radial menu";
+    // The phone's town button is smaller: its label reaches the tablet's
+    // probe, so the probe sits nearer the corner.
+    EXPECT_EQ(frame.GetPixel(frame.m_Width - 20, frame.m_Height - 20), 0x787882FFu) << "the radial menu";
 }
 
 TEST(ProgramStart, WithoutABackEndTheRetryDialogStaysAndTheProgramStillEndsByItself)
