@@ -12,6 +12,7 @@
 
 #include "DevServicesProcess.h"
 #include "GameSceneRunTestSupport.h"
+#include "MesaGameRunTest.h"
 #include "ReferenceImage.h"
 #include "TestProcess.h"
 #include "buildmode/live/BuildMode.h"
@@ -138,41 +139,11 @@ int SurfaceZebcoins(const Symbol& id)
     return surface ? surface->m_Price.m_Zebcoins : -1;
 }
 
-// Fatal checks of the run's helpers, and a helper's call that ends the run
-// after one: the child process's reporter keeps gtest's own record of fatal
-// failures empty, so the run keeps its own.
-#define RUN_ASSERT(condition) \
-    if (Stop(!(condition), __LINE__))   \
-    GTEST_FATAL_FAILURE_("Failed: " #condition)
-#define RUN_STEP(call) \
-    do {               \
-        call;          \
-        if (m_Stopped) \
-            return;    \
-    } while (false)
-
 // The run's shared state: the application, its scene and save, and the
 // screen build mode shows, with what the player does on it.
-class NewPlayerRun : public ::m3g::test::MesaFrameTest {
+class NewPlayerRun : public MesaGameRunTest {
 protected:
-    void TearDown() override
-    {
-        ::m3g::Renderer::SetApplicationRenderer(nullptr);
-        ::m3g::test::MesaFrameTest::TearDown();
-    }
-
     void Play(const RunDevice& device);
-
-    bool Stop(bool failed, int line)
-    {
-        // Said at once: a run stopped inside build mode may not get back to
-        // the end of the child process, where the failures are printed.
-        if (failed)
-            std::fprintf(stderr, "the run stopped at line %d\n", line);
-        m_Stopped = m_Stopped || failed;
-        return failed;
-    }
-    bool m_Stopped = false;
 
     // ---- the screen ----
     std::shared_ptr<LayoutWidget> ScreenWidget() const
@@ -188,9 +159,9 @@ protected:
     void Tap(const char* name)
     {
         const std::shared_ptr<LayoutWidget> widget = ScreenWidget();
-        RUN_ASSERT(widget != nullptr);
+        MESA_RUN_ASSERT(widget != nullptr);
         const qf::scene2d_new::NodePtr node = widget->GetNode(qf::CString(name));
-        RUN_ASSERT(node) << name;
+        MESA_RUN_ASSERT(node) << name;
         const qf::BaseRectangle<int> bounds = node->GetBounds();
         const float x = float(bounds.x) + float(bounds.width) / 2.0f;
         const float y = float(bounds.y) + float(bounds.height) / 2.0f;
@@ -198,9 +169,9 @@ protected:
         DrawFrame(true);
         m_Screen->OnEvent(qf::PointerReleaseEvent(x, y, 0));
         const auto button = std::dynamic_pointer_cast<UIButton>(node);
-        RUN_ASSERT(!button || button->GetState() == UIButton::ButtonStateReleased) << name << " missed the tap";
+        MESA_RUN_ASSERT(!button || button->GetState() == UIButton::ButtonStateReleased) << name << " missed the tap";
         zt::GameSceneRunFrame(*m_App);
-        RUN_ASSERT(!button || button->GetState() != UIButton::ButtonStateReleased) << name << " never clicked";
+        MESA_RUN_ASSERT(!button || button->GetState() != UIButton::ButtonStateReleased) << name << " never clicked";
     }
 
     // Frames until the screen has come to rest and has refreshed.
@@ -208,7 +179,7 @@ protected:
     {
         zt::GameSceneRunFrame(*m_App);
         zt::GameSceneRunFrame(*m_App);
-        RUN_ASSERT(zt::GameSceneRunFramesUntil(
+        MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(
             *m_App, [this] { return !m_Screen->IsTransitioning() && !m_Screen->m_RefreshPending; }));
     }
 
@@ -218,23 +189,23 @@ protected:
     void OpenCategory(BuyCategory category, const char* menuTab)
     {
         if (m_Tablet) {
-            RUN_STEP(Tap(menuTab));
-            RUN_STEP(Settle());
-            RUN_ASSERT(m_Tablet->GetCategoryTabs() != nullptr);
+            MESA_RUN_STEP(Tap(menuTab));
+            MESA_RUN_STEP(Settle());
+            MESA_RUN_ASSERT(m_Tablet->GetCategoryTabs() != nullptr);
             std::shared_ptr<BuildModeCategoryTab> found;
             for (const std::shared_ptr<BuildModeCategoryTab>& tab : m_Tablet->GetCategoryTabs()->GetTabs())
                 if (tab && tab->GetCategory() == category && !found)
                     found = tab;
-            RUN_ASSERT(found != nullptr) << "no such category under " << menuTab;
+            MESA_RUN_ASSERT(found != nullptr) << "no such category under " << menuTab;
             m_Tablet->GetCategoryTabs()->OnTabPressed(found);
         } else {
             for (int backs = 0; backs < 3 && !m_Phone->IsShowingCategories(); ++backs) {
-                RUN_STEP(Tap("BTN_HOME"));
-                RUN_STEP(Settle());
+                MESA_RUN_STEP(Tap("BTN_HOME"));
+                MESA_RUN_STEP(Settle());
             }
-            RUN_ASSERT(m_Phone->IsShowingCategories());
-            RUN_ASSERT(m_Mode->IsActive()) << "back left build mode";
-            RUN_ASSERT(m_Phone->GetCategoryList() != nullptr);
+            MESA_RUN_ASSERT(m_Phone->IsShowingCategories());
+            MESA_RUN_ASSERT(m_Mode->IsActive()) << "back left build mode";
+            MESA_RUN_ASSERT(m_Phone->GetCategoryList() != nullptr);
             // Each category button is named by its tab's title.
             Symbol title;
             bool titled = false;
@@ -243,15 +214,15 @@ protected:
                     title = tab.m_Title;
                     titled = true;
                 }
-            RUN_ASSERT(titled) << "no tab of that category";
+            MESA_RUN_ASSERT(titled) << "no tab of that category";
             std::shared_ptr<UIButton> found;
             for (const std::shared_ptr<UIButton>& button : m_Phone->GetCategoryList()->GetButtons())
                 if (button && button->GetIdentifier() == title && !found)
                     found = button;
-            RUN_ASSERT(found != nullptr) << "no such category button";
+            MESA_RUN_ASSERT(found != nullptr) << "no such category button";
             found->OnClick();
         }
-        RUN_STEP(Settle());
+        MESA_RUN_STEP(Settle());
         EXPECT_EQ(m_Screen->GetCurrentCategory(), category);
     }
 
@@ -267,10 +238,10 @@ protected:
     // rest).
     void PutToolAway()
     {
-        RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [this] { return !m_Mode->IsAnythingInterpolating(); }));
-        RUN_STEP(Tap(m_Tablet ? "BUTTON_TAB_ITEMS" : "BTN_HOME"));
-        RUN_STEP(Settle());
-        RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [this] { return m_Mode->GetStateCount() == 1; }));
+        MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [this] { return !m_Mode->IsAnythingInterpolating(); }));
+        MESA_RUN_STEP(Tap(m_Tablet ? "BUTTON_TAB_ITEMS" : "BTN_HOME"));
+        MESA_RUN_STEP(Settle());
+        MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [this] { return m_Mode->GetStateCount() == 1; }));
     }
 
     // ---- the lot ----
@@ -307,13 +278,13 @@ protected:
     // there, dragged to `to` and let go: the space's arc tool opens.
     void HoldAndDrag(const Tile& from, const Tile& to)
     {
-        RUN_ASSERT(dynamic_cast<StateConstructionBase*>(m_Mode->CurrentState()) != nullptr) << "no tool open";
+        MESA_RUN_ASSERT(dynamic_cast<StateConstructionBase*>(m_Mode->CurrentState()) != nullptr) << "no tool open";
         const size_t depth = m_Mode->GetStateCount();
         m_Mode->ProcessInput(kTouchPress, BuildModeRunTouch(ScreenOf(from)));
-        RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [&] { return m_Mode->GetStateCount() > depth; }))
+        MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [&] { return m_Mode->GetStateCount() > depth; }))
             << "the held press started nothing";
         auto* drawing = dynamic_cast<StateNewConstruction*>(m_Mode->CurrentState());
-        RUN_ASSERT(drawing != nullptr);
+        MESA_RUN_ASSERT(drawing != nullptr);
         // The camera follows the finger near the edges: the finger follows
         // the tile until the rectangle reaches it.
         for (int tries = 0; tries < 20; ++tries) {
@@ -325,14 +296,14 @@ protected:
                 break;
         }
         m_Mode->ProcessInput(kTouchRelease, BuildModeRunTouch(ScreenOf(to)));
-        RUN_STEP(Confirm());
+        MESA_RUN_STEP(Confirm());
     }
 
     // Waits for the top state's arc tool and confirms it.
     void Confirm()
     {
         std::shared_ptr<BuildModeArcTool> tool;
-        RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [&] {
+        MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [&] {
             tool = m_Mode->CurrentState() ? m_Mode->CurrentState()->GetArcTool() : nullptr;
             return tool != nullptr;
         })) << "no arc tool opened";
@@ -365,14 +336,14 @@ protected:
     void DragOutThreeByThree(BuyCategory category, const Tile& from, const Tile& to, const Symbol& inside,
                              const Symbol& edge, int minimum)
     {
-        RUN_STEP(OpenCategory(category, "BUTTON_TAB_HOUSE"));
+        MESA_RUN_STEP(OpenCategory(category, "BUTTON_TAB_HOUSE"));
         const int insidePrice = SurfaceZebcoins(inside);
         const int edgePrice = SurfaceZebcoins(edge);
-        RUN_ASSERT(insidePrice >= 0 && edgePrice >= 0);
+        MESA_RUN_ASSERT(insidePrice >= 0 && edgePrice >= 0);
         const int price = std::max(9 * insidePrice + 12 * edgePrice, 9 * minimum);
         const Before before = Mark();
         const int expectedXP = ExpectedPurchaseXP(*m_Save, price);
-        RUN_STEP(HoldAndDrag(from, to));
+        MESA_RUN_STEP(HoldAndDrag(from, to));
         ExpectCharged(before, price, expectedXP);
     }
 
@@ -387,15 +358,15 @@ protected:
     void SteadyTheView()
     {
         const std::shared_ptr<gamecamera::Camera>& camera = m_Scene->GetZebWorld()->GetGameCamera();
-        RUN_ASSERT(camera != nullptr);
+        MESA_RUN_ASSERT(camera != nullptr);
         const BuildModeOverlay* overlay = m_Mode->GetOverlay();
-        RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [&camera, overlay] {
+        MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [&camera, overlay] {
             return camera->GetTransition() == nullptr && !(overlay && overlay->IsFading());
         }));
-        RUN_ASSERT(camera->GetProfile() != nullptr);
+        MESA_RUN_ASSERT(camera->GetProfile() != nullptr);
         const std::shared_ptr<gamecamera::DollyController> dolly =
             camera->GetProfile()->GetController<gamecamera::DollyController>();
-        RUN_ASSERT(dolly != nullptr);
+        MESA_RUN_ASSERT(dolly != nullptr);
         // Build mode glides the camera to a point of its own (the arc tool's
         // space, say): it is sent to the view's centre and has arrived before
         // the dolly jumps there.
@@ -404,21 +375,21 @@ protected:
         const Point3 centre = dolly->ClampToBounds(kViewCentre);
         // Its glide and zoom have ended, or they would carry the dolly off
         // the point again.
-        RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [this, &dolly, &centre] {
+        MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [this, &dolly, &centre] {
             return !(m_Mode->IsActive() && m_Mode->IsCameraAnimating()) && length(dolly->m_Target - centre) < 0.5f &&
                    length(dolly->m_Position - centre) < 0.5f;
         })) << "the camera never came to the view's centre";
         dolly->ResetTargetPosition(kViewCentre, true, true);
         bool updated = false;
         Point3 last = camera->GetCurrentData().m_Position;
-        RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [&camera, &updated, &last] {
+        MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [&camera, &updated, &last] {
             const Point3 now = camera->GetCurrentData().m_Position;
             const bool still = updated && length(now - last) == 0.0f;
             updated = true;
             last = now;
             return still;
         })) << "the camera never stood still on the view's centre";
-        RUN_ASSERT(zt::GameSceneRunSetMinute(*m_App, *m_Scene, 720));
+        MESA_RUN_ASSERT(zt::GameSceneRunSetMinute(*m_App, *m_Scene, 720));
         zt::GameSceneRunTakeThePeopleOffTheLot(*m_Scene);
     }
 
@@ -439,7 +410,7 @@ protected:
     // The step's frame, steadied, compared with its kept one.
     void ExpectFrame(const char* step, bool withScreen = true)
     {
-        RUN_STEP(SteadyTheView());
+        MESA_RUN_STEP(SteadyTheView());
         const qf::m3g::FramePixels pixels = DrawFrame(withScreen);
         const std::string path =
             std::string("src/app/testdata/gl-references/NewPlayer") + m_Device->m_Name + step + ".png";
@@ -474,26 +445,26 @@ void NewPlayerRun::Play(const RunDevice& device)
     settings.m_ScreenWidth = device.m_ScreenWidth;
     settings.m_ScreenHeight = device.m_ScreenHeight;
     zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
-    RUN_ASSERT(!(services.GetAddress().empty())) << "the dev services did not start";
+    MESA_RUN_ASSERT(!(services.GetAddress().empty())) << "the dev services did not start";
     zt::GameSceneRunUseServices(services);
     Application application;
     m_App = &application;
     application.SeedRandom(1234);
     ::m3g::ShaderRendererAPI::SetWaterClock([]() -> int64_t { return 0; });
     m_Scene = zt::GameSceneRunBootToPlaying(application);
-    RUN_ASSERT(m_Scene != nullptr) << "the game scene never played";
+    MESA_RUN_ASSERT(m_Scene != nullptr) << "the game scene never played";
     GameLayer* gameLayer = GameLayer::GetInstance();
-    RUN_ASSERT(gameLayer != nullptr);
-    RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [gameLayer] {
+    MESA_RUN_ASSERT(gameLayer != nullptr);
+    MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [gameLayer] {
         return (gameLayer->GetGameMode() & ~GameLayer::kGameModeFade) == SceneGame::kGameModeLot;
     }));
-    RUN_ASSERT(zt::GameSceneRunSetMinute(application, *m_Scene, 720));
+    MESA_RUN_ASSERT(zt::GameSceneRunSetMinute(application, *m_Scene, 720));
     zt::GameSceneRunTakeThePeopleOffTheLot(*m_Scene);
-    RUN_ASSERT(m_Scene->GetPlayerZeb() != nullptr) << "nobody to give experience to";
+    MESA_RUN_ASSERT(m_Scene->GetPlayerZeb() != nullptr) << "nobody to give experience to";
     m_Save = std::dynamic_pointer_cast<SaveGame>(application.GetAppEngine()->GetSaveGame());
-    RUN_ASSERT(m_Save != nullptr);
+    MESA_RUN_ASSERT(m_Save != nullptr);
     m_House = m_Save->GetHouseRecord(Symbol(HOUSE_PLAYER_HOME));
-    RUN_ASSERT(m_House != nullptr);
+    MESA_RUN_ASSERT(m_House != nullptr);
     m_Save->SetMoney(100000);
     // The pool tools open at level 5.
     m_Save->SetMetascoreLevel(5);
@@ -504,36 +475,36 @@ void NewPlayerRun::Play(const RunDevice& device)
     // Into build mode: the device's screen comes in, built over its layout.
     m_Scene->GotoBuildMode();
     m_Mode = m_Scene->GetBuildMode();
-    RUN_ASSERT(m_Mode->IsActive());
+    MESA_RUN_ASSERT(m_Mode->IsActive());
     m_Shown = gameLayer->GetBuildModeLayer();
     m_Screen = dynamic_cast<BuildModeLayer*>(m_Shown.get());
-    RUN_ASSERT(m_Screen != nullptr);
+    MESA_RUN_ASSERT(m_Screen != nullptr);
     m_Tablet = dynamic_cast<BuildModeLayerIPad*>(m_Screen);
     m_Phone = dynamic_cast<BuildModeLayerIPhone*>(m_Screen);
-    RUN_ASSERT(&device == &kTablet ? m_Tablet != nullptr : m_Phone != nullptr) << "the device's own screen";
-    RUN_ASSERT(m_Screen->GetStack() != nullptr) << "shown in the layer stack";
-    RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [gameLayer, this] {
+    MESA_RUN_ASSERT(&device == &kTablet ? m_Tablet != nullptr : m_Phone != nullptr) << "the device's own screen";
+    MESA_RUN_ASSERT(m_Screen->GetStack() != nullptr) << "shown in the layer stack";
+    MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [gameLayer, this] {
         return gameLayer->GetGameMode() == BuildMode::kGameModeBuild && !m_Screen->IsTransitioning();
     }));
-    RUN_ASSERT(ScreenWidget() != nullptr);
+    MESA_RUN_ASSERT(ScreenWidget() != nullptr);
     // A new object appears where the camera looks.
-    RUN_STEP(SteadyTheView());
+    MESA_RUN_STEP(SteadyTheView());
 
     // ---- A couch: the living room's first item, bought, not taken from the
     // inventory. ----
     {
         SCOPED_TRACE("the couch");
-        RUN_STEP(OpenCategory(BuyCategory(BuyCategory::Living), "BUTTON_TAB_ITEMS"));
-        RUN_ASSERT(!(Items().empty())) << "the category lists nothing";
+        MESA_RUN_STEP(OpenCategory(BuyCategory(BuyCategory::Living), "BUTTON_TAB_ITEMS"));
+        MESA_RUN_ASSERT(!(Items().empty())) << "the category lists nothing";
         Items().front()->OnClick();
-        RUN_STEP(Settle());
+        MESA_RUN_STEP(Settle());
         auto* placing = dynamic_cast<StatePlacement*>(m_Mode->CurrentState());
-        RUN_ASSERT(placing != nullptr) << "the item's tap started no placement";
+        MESA_RUN_ASSERT(placing != nullptr) << "the item's tap started no placement";
         MapObject* bought = placing->GetTarget();
-        RUN_ASSERT(bought != nullptr);
+        MESA_RUN_ASSERT(bought != nullptr);
         const Symbol type = bought->GetType();
         const ObjectType* boughtType = ObjectFactory::GetInstance()->GetObjectType(type);
-        RUN_ASSERT(boughtType != nullptr);
+        MESA_RUN_ASSERT(boughtType != nullptr);
         const int price = boughtType->m_Price.GetCost(false).m_Zebcoins;
         const Before before = Mark();
         const int expectedXP = ExpectedPurchaseXP(*m_Save, price);
@@ -550,7 +521,7 @@ void NewPlayerRun::Play(const RunDevice& device)
         for (Tile to = start; tries < 12; ++tries) {
             to.m_X = start.m_X + 1 + tries;
             Tile held;
-            RUN_ASSERT(FindHeldTile(*bought, held)) << "no tile of the object takes a press";
+            MESA_RUN_ASSERT(FindHeldTile(*bought, held)) << "no tile of the object takes a press";
             const Tile anchor = ZebWorld::WorldToTile(bought->GetPos());
             const auto from = ScreenOf(held);
             const auto at = ScreenOf(Tile(to.m_X + held.m_X - anchor.m_X, to.m_Z + held.m_Z - anchor.m_Z, to.m_Floor));
@@ -562,24 +533,24 @@ void NewPlayerRun::Play(const RunDevice& device)
             if (!bought->GetRuntimeFlag(BuildMode::kFlagInvalidPlacement))
                 break;
         }
-        RUN_ASSERT(tries < 12) << "no free place found on the lot";
+        MESA_RUN_ASSERT(tries < 12) << "no free place found on the lot";
         EXPECT_NE(ZebWorld::WorldToTile(bought->GetPos()).m_X, start.m_X) << "the drag moved nothing";
 
         // Turned and confirmed through the arc tool's buttons.
         const std::shared_ptr<BuildModeArcTool> tool = placing->GetArcTool();
-        RUN_ASSERT(tool != nullptr);
+        MESA_RUN_ASSERT(tool != nullptr);
         const int facing = bought->GetFacing();
-        RUN_ASSERT(tool->CanRotateObject());
+        MESA_RUN_ASSERT(tool->CanRotateObject());
         tool->OnRotate();
         zt::GameSceneRunFrame(application);
         EXPECT_NE(bought->GetFacing(), facing);
         tool->OnConfirm();
-        RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [this] { return m_Mode->GetStateCount() == 1; }));
-        RUN_STEP(Settle());
+        MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [this] { return m_Mode->GetStateCount() == 1; }));
+        MESA_RUN_STEP(Settle());
         ExpectCharged(before, price, expectedXP);
         EXPECT_EQ(m_Save->GetInventory().GetQuantity(type), storedBefore) << "bought, not taken from the inventory";
         EXPECT_EQ(m_House->GetObjectCount(), objectsBefore + 1);
-        RUN_STEP(ExpectFrame("Couch"));
+        MESA_RUN_STEP(ExpectFrame("Couch"));
     }
 
     // ---- A 3 x 3 room on free ground: the room tool, a held press dragged
@@ -587,16 +558,16 @@ void NewPlayerRun::Play(const RunDevice& device)
     // its tiles and wall lengths, at least the minimum per tile. ----
     {
         SCOPED_TRACE("the room");
-        RUN_STEP(DragOutThreeByThree(BuyCategory(BuyCategory::Construction), kRoomFrom, kRoomTo,
+        MESA_RUN_STEP(DragOutThreeByThree(BuyCategory(BuyCategory::Construction), kRoomFrom, kRoomTo,
                                      Symbol(SYMBOL_FLOOR_WOOD_01), Symbol(SYMBOL_WALL_PLAIN_01),
                                      ConstructionPricingData::Get().GetRoomMinimumTileCost().m_Zebcoins));
-        RUN_ASSERT(m_House->GetRoomCount() == roomsBefore + 1);
+        MESA_RUN_ASSERT(m_House->GetRoomCount() == roomsBefore + 1);
         const HouseRecord::RoomPointer room = m_House->GetRoomAt(kRoomFrom);
-        RUN_ASSERT(room != nullptr);
+        MESA_RUN_ASSERT(room != nullptr);
         EXPECT_EQ(room->GetFootprint(), Footprint(0, -7, 0, 3, 3));
         EXPECT_EQ(room->GetFloorSurface(), Symbol(SYMBOL_FLOOR_WOOD_01));
-        RUN_STEP(PutToolAway());
-        RUN_STEP(ExpectFrame("Room"));
+        MESA_RUN_STEP(PutToolAway());
+        MESA_RUN_STEP(ExpectFrame("Room"));
     }
 
     // ---- Its floor repainted: the floors' category, a floor other than the
@@ -604,7 +575,7 @@ void NewPlayerRun::Play(const RunDevice& device)
     // ----
     {
         SCOPED_TRACE("the floor");
-        RUN_STEP(OpenCategory(BuyCategory(BuyCategory::Floors), "BUTTON_TAB_HOUSE"));
+        MESA_RUN_STEP(OpenCategory(BuyCategory(BuyCategory::Floors), "BUTTON_TAB_HOUSE"));
         std::shared_ptr<UIButton> pick;
         for (const std::shared_ptr<UIButton>& button : Items()) {
             const Surface* surface = FindSurface(button->GetIdentifier());
@@ -612,26 +583,26 @@ void NewPlayerRun::Play(const RunDevice& device)
                 surface->m_Id != Symbol(SYMBOL_FLOOR_WOOD_01) && surface->m_UnlockLevel <= m_Save->GetMetascoreLevel())
                 pick = button;
         }
-        RUN_ASSERT(pick != nullptr) << "no other floor to choose";
+        MESA_RUN_ASSERT(pick != nullptr) << "no other floor to choose";
         const Symbol floor = pick->GetIdentifier();
         SCOPED_TRACE(floor.c_str());
         pick->OnClick();
-        RUN_STEP(Settle());
-        RUN_ASSERT(dynamic_cast<StateRepaint*>(m_Mode->CurrentState()) != nullptr) << "the floor's tap opened no repaint";
+        MESA_RUN_STEP(Settle());
+        MESA_RUN_ASSERT(dynamic_cast<StateRepaint*>(m_Mode->CurrentState()) != nullptr) << "the floor's tap opened no repaint";
         const Before before = Mark();
         const int price = 9 * SurfaceZebcoins(floor);
         const int expectedXP = ExpectedPurchaseXP(*m_Save, price);
         const auto centre = ScreenOf(Tile(kRoomFrom.m_X + 1, kRoomFrom.m_Z + 1, 0));
         m_Mode->ProcessInput(kTouchPress, BuildModeRunTouch(centre));
         m_Mode->ProcessInput(kTouchRelease, BuildModeRunTouch(centre));
-        RUN_STEP(Confirm());
-        RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [this] { return m_Mode->GetStateCount() == 1; }));
-        RUN_STEP(Settle());
+        MESA_RUN_STEP(Confirm());
+        MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [this] { return m_Mode->GetStateCount() == 1; }));
+        MESA_RUN_STEP(Settle());
         ExpectCharged(before, price, expectedXP);
         const HouseRecord::RoomPointer room = m_House->GetRoomAt(kRoomFrom);
-        RUN_ASSERT(room != nullptr);
+        MESA_RUN_ASSERT(room != nullptr);
         EXPECT_EQ(room->GetFloorSurface(), floor);
-        RUN_STEP(ExpectFrame("Floor"));
+        MESA_RUN_STEP(ExpectFrame("Floor"));
     }
 
     // ---- A 3 x 3 pool on free ground: the pool tool, a held press dragged
@@ -640,17 +611,17 @@ void NewPlayerRun::Play(const RunDevice& device)
     // tile. ----
     {
         SCOPED_TRACE("the pool");
-        RUN_STEP(DragOutThreeByThree(BuyCategory(BuyCategory::PoolConstruction), kPoolFrom, kPoolTo,
+        MESA_RUN_STEP(DragOutThreeByThree(BuyCategory(BuyCategory::PoolConstruction), kPoolFrom, kPoolTo,
                                      Symbol(SYMBOL_POOL_INTERIOR_CONCRETE_DARK),
                                      Symbol(SYMBOL_POOL_PAVING_TERRACOTTA_BROWN),
                                      ConstructionPricingData::Get().GetPoolMinimumTileCost().m_Zebcoins));
-        RUN_ASSERT(m_House->GetPoolCount() == poolsBefore + 1);
+        MESA_RUN_ASSERT(m_House->GetPoolCount() == poolsBefore + 1);
         const HouseRecord::PoolPointer pool = m_House->GetPool(m_House->GetPoolCount() - 1);
-        RUN_ASSERT(pool != nullptr);
+        MESA_RUN_ASSERT(pool != nullptr);
         EXPECT_EQ(pool->GetFootprint(), Footprint(0, -7, 5, 3, 3));
         EXPECT_EQ(pool->GetPoolSurface(), Symbol(SYMBOL_POOL_INTERIOR_CONCRETE_DARK));
-        RUN_STEP(PutToolAway());
-        RUN_STEP(ExpectFrame("Pool"));
+        MESA_RUN_STEP(PutToolAway());
+        MESA_RUN_STEP(ExpectFrame("Pool"));
     }
 
     // ---- Home: build mode ends, the screen leaves the stack, and the save's
@@ -659,11 +630,11 @@ void NewPlayerRun::Play(const RunDevice& device)
         SCOPED_TRACE("leaving");
         const int money = m_Save->GetMoney();
         for (int taps = 0; taps < 3 && m_Mode->IsActive(); ++taps) {
-            RUN_STEP(Tap("BTN_HOME"));
+            MESA_RUN_STEP(Tap("BTN_HOME"));
             zt::GameSceneRunFrame(application);
         }
         EXPECT_FALSE(m_Mode->IsActive());
-        RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [this] { return m_Shown->GetStack() == nullptr; }));
+        MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [this] { return m_Shown->GetStack() == nullptr; }));
         EXPECT_EQ(gameLayer->GetBuildModeLayer(), nullptr);
         EXPECT_EQ(m_Scene->GetState(), SceneGame::kStatePlaying);
         EXPECT_EQ(m_Save->GetMoney(), money) << "leaving charges nothing";
@@ -671,7 +642,7 @@ void NewPlayerRun::Play(const RunDevice& device)
         EXPECT_EQ(m_House->GetRoomCount(), roomsBefore + 1);
         EXPECT_EQ(m_House->GetPoolCount(), poolsBefore + 1);
         zt::GameSceneRunTakeThePeopleOffTheLot(*m_Scene);
-        RUN_STEP(ExpectFrame("Left", false));
+        MESA_RUN_STEP(ExpectFrame("Left", false));
     }
 }
 
@@ -684,9 +655,6 @@ TEST_F(NewPlayerRun, OnThePhoneScreenBuysBuildsRepaintsAndLeavesWithTheSaveCharg
 {
     zt::RunInChildProcess([this] { Play(kPhone); });
 }
-
-#undef RUN_STEP
-#undef RUN_ASSERT
 
 } // namespace
 } // namespace qf::app::test

@@ -9,6 +9,7 @@
 
 #include "DevServicesProcess.h"
 #include "GameSceneRunTestSupport.h"
+#include "MesaGameRunTest.h"
 #include "ReferenceImage.h"
 #include "TestProcess.h"
 #include "notifications/ui/GameLayer.h"
@@ -77,34 +78,9 @@ bool HUDButtonGrey(uint32_t rgba)
     return red > 90 && red < 150 && std::abs(red - green) < 8 && blue >= red && blue - red < 24;
 }
 
-#define RUN_ASSERT(condition) \
-    if (Stop(!(condition), __LINE__)) \
-    GTEST_FATAL_FAILURE_("Failed: " #condition)
-#define RUN_STEP(call) \
-    do {               \
-        call;          \
-        if (m_Stopped) \
-            return;    \
-    } while (false)
-
-class HUDOverTheLot : public ::m3g::test::MesaFrameTest {
+class HUDOverTheLot : public MesaGameRunTest {
 protected:
-    void TearDown() override
-    {
-        ::m3g::Renderer::SetApplicationRenderer(nullptr);
-        ::m3g::test::MesaFrameTest::TearDown();
-    }
-
     void Play(const HUDDevice& device);
-
-    bool Stop(bool failed, int line)
-    {
-        if (failed)
-            std::fprintf(stderr, "the run stopped at line %d\n", line);
-        m_Stopped = m_Stopped || failed;
-        return failed;
-    }
-    bool m_Stopped = false;
 
     // Whether every area and the info panel have come to rest.
     bool AtRest() const
@@ -122,22 +98,22 @@ protected:
     {
         zt::GameSceneRunFrame(*m_App);
         zt::GameSceneRunFrame(*m_App);
-        RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [this] { return AtRest(); }));
+        MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [this] { return AtRest(); }));
     }
 
     // The camera at rest over the view's centre, nobody on the lot.
     void SteadyTheView()
     {
         const std::shared_ptr<gamecamera::Camera>& camera = m_Scene->GetZebWorld()->GetGameCamera();
-        RUN_ASSERT(camera != nullptr);
-        RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [&camera] { return camera->GetTransition() == nullptr; }));
-        RUN_ASSERT(camera->GetProfile() != nullptr);
+        MESA_RUN_ASSERT(camera != nullptr);
+        MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [&camera] { return camera->GetTransition() == nullptr; }));
+        MESA_RUN_ASSERT(camera->GetProfile() != nullptr);
         const std::shared_ptr<gamecamera::DollyController> dolly =
             camera->GetProfile()->GetController<gamecamera::DollyController>();
-        RUN_ASSERT(dolly != nullptr);
+        MESA_RUN_ASSERT(dolly != nullptr);
         const Point3 centre = dolly->ClampToBounds(kHUDViewCentre);
         dolly->ResetTargetPosition(centre, true, true);
-        RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [&camera, &dolly, &centre] {
+        MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(*m_App, [&camera, &dolly, &centre] {
             return camera->GetTransition() == nullptr && length(dolly->m_Target - centre) < 0.5f &&
                    length(dolly->m_Position - centre) < 0.5f;
         })) << "the camera never came to the view's centre";
@@ -171,8 +147,8 @@ protected:
     // The frame at rest at noon, compared with its kept one.
     void ExpectFrame(const char* step, qf::m3g::FramePixels& pixels)
     {
-        RUN_ASSERT(zt::GameSceneRunSetMinute(*m_App, *m_Scene, 720));
-        RUN_STEP(Settle());
+        MESA_RUN_ASSERT(zt::GameSceneRunSetMinute(*m_App, *m_Scene, 720));
+        MESA_RUN_STEP(Settle());
         SteadyTheTicker();
         pixels = DrawFrame();
         const std::string path =
@@ -204,7 +180,7 @@ void HUDOverTheLot::Play(const HUDDevice& device)
 {
     m_Device = &device;
     Open(device.m_FrameWidth, device.m_FrameHeight);
-    RUN_ASSERT(m_Frame != nullptr) << "no offscreen frame";
+    MESA_RUN_ASSERT(m_Frame != nullptr) << "no offscreen frame";
     qf::PlatformSettings& settings = qf::PlatformSettings::Get();
     settings.m_ModelIdentifier = device.m_Model;
     settings.m_ScreenWidth = device.m_ScreenWidth;
@@ -213,33 +189,33 @@ void HUDOverTheLot::Play(const HUDDevice& device)
     // Texts draw their glyphs as the program's host lets them.
     qf::GlyphBuffer::SetDefaultContextFactory(&qf::IGraphicsContext::Create);
     zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
-    RUN_ASSERT(!(services.GetAddress().empty())) << "the dev services did not start";
+    MESA_RUN_ASSERT(!(services.GetAddress().empty())) << "the dev services did not start";
     zt::GameSceneRunUseServices(services);
     Application application;
     m_App = &application;
     application.SeedRandom(1234);
     ::m3g::ShaderRendererAPI::SetWaterClock([]() -> int64_t { return 0; });
     m_Scene = zt::GameSceneRunBootToPlaying(application);
-    RUN_ASSERT(m_Scene != nullptr) << "the game scene never played";
+    MESA_RUN_ASSERT(m_Scene != nullptr) << "the game scene never played";
     GameLayer* gameLayer = GameLayer::GetInstance();
-    RUN_ASSERT(gameLayer != nullptr);
-    RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [gameLayer] {
+    MESA_RUN_ASSERT(gameLayer != nullptr);
+    MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [gameLayer] {
         return (gameLayer->GetGameMode() & ~GameLayer::kGameModeFade) == SceneGame::kGameModeLot;
     }));
     m_HUD = gameLayer->GetHUDLayer();
-    RUN_ASSERT(m_HUD != nullptr);
-    RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [this] {
+    MESA_RUN_ASSERT(m_HUD != nullptr);
+    MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [this] {
         return !m_HUD->NeedsSetup() && m_HUD->AreTransitionsReady() &&
                (m_HUD->GetHideFlags() & (HUDLayer::kHideNoHUD | HUDLayer::kHideTransitionedOut)) == 0;
     })) << "the HUD never came in";
-    RUN_ASSERT(m_HUD->IsTablet() == (&device == &kHUDTablet));
+    MESA_RUN_ASSERT(m_HUD->IsTablet() == (&device == &kHUDTablet));
     ExpandablePanel* panel = m_HUD->GetInfoPanelExpander();
-    RUN_ASSERT(panel != nullptr);
-    RUN_ASSERT(m_HUD->GetRadialMenu() != nullptr);
+    MESA_RUN_ASSERT(panel != nullptr);
+    MESA_RUN_ASSERT(m_HUD->GetRadialMenu() != nullptr);
     // A player past the tutorial that first pops the info panel up: the
     // panel shows from now on.
     const auto save = std::dynamic_pointer_cast<SaveGame>(application.GetAppEngine()->GetSaveGame());
-    RUN_ASSERT(save != nullptr);
+    MESA_RUN_ASSERT(save != nullptr);
     save->DisableTutorial(Symbol(GOAL_TUTE_INTERACTWITHZEB));
     m_HUD->RefreshHideFlags();
 
@@ -248,15 +224,15 @@ void HUDOverTheLot::Play(const HUDDevice& device)
     qf::m3g::FramePixels collapsed;
     {
         SCOPED_TRACE("collapsed");
-        RUN_STEP(SteadyTheView());
-        RUN_ASSERT(!panel->IsExpanded());
-        RUN_STEP(ExpectFrame("Collapsed", collapsed));
+        MESA_RUN_STEP(SteadyTheView());
+        MESA_RUN_ASSERT(!panel->IsExpanded());
+        MESA_RUN_STEP(ExpectFrame("Collapsed", collapsed));
         // Probes: the Zebcoin counter's gold icon at the top, the radial
         // menu's grey town button at the bottom right.
         const std::shared_ptr<LayoutWidget>& root = m_HUD->GetHUDRoot();
-        RUN_ASSERT(root != nullptr);
+        MESA_RUN_ASSERT(root != nullptr);
         const auto coins = root->GetCastNodeNoCreate<LayoutWidget>(CString("COUNTER_ZEBCOINS"));
-        RUN_ASSERT(coins != nullptr);
+        MESA_RUN_ASSERT(coins != nullptr);
         const uint32_t icon = PixelIn(collapsed, coins->GetNode(CString("ICON")), 0.2f, 0.2f);
         EXPECT_TRUE(HUDGold(icon)) << std::hex << icon;
         const uint32_t town = PixelIn(collapsed, m_HUD->GetRadialMenu()->GetNode(CString("GO_TOWN")), 0.2f, 0.2f);
@@ -269,10 +245,10 @@ void HUDOverTheLot::Play(const HUDDevice& device)
     {
         SCOPED_TRACE("expanded");
         panel->TriggerUserExpanded();
-        RUN_STEP(ExpectFrame("Expanded", expanded));
-        RUN_ASSERT(panel->IsExpanded());
+        MESA_RUN_STEP(ExpectFrame("Expanded", expanded));
+        MESA_RUN_ASSERT(panel->IsExpanded());
         // Probe: the tab row has come up where the lot showed.
-        RUN_ASSERT(m_HUD->GetInfoPanelController() != nullptr);
+        MESA_RUN_ASSERT(m_HUD->GetInfoPanelController() != nullptr);
         const std::shared_ptr<UITabList>& tabs = m_HUD->GetInfoPanelController()->GetTabs();
         const uint32_t row = PixelIn(expanded, tabs, 0.5f, 0.5f);
         EXPECT_NE(row, PixelIn(collapsed, tabs, 0.5f, 0.5f)) << std::hex << row;
@@ -289,9 +265,6 @@ TEST_F(HUDOverTheLot, OnAPhoneCollapsedAndExpanded)
 {
     zt::RunInChildProcess([this] { Play(kHUDPhone); });
 }
-
-#undef RUN_STEP
-#undef RUN_ASSERT
 
 } // namespace
 } // namespace qf::app::test
