@@ -1381,11 +1381,13 @@ private:
     {
         // A size of -1 is the supertype's.
         int size[2] = {-1, -1};
+        bool fitting = false;
         for (const std::string& at : Chain(types, id)) {
             if (size[0] < 0)
                 size[0] = types.at(at).m_Width;
             if (size[1] < 0)
                 size[1] = types.at(at).m_Height;
+            fitting = fitting || at == "OBJECT_ABSTRACT_DOOR" || at == "OBJECT_ABSTRACT_WINDOW";
         }
         float low[3] = {INFINITY, INFINITY, INFINITY};
         float high[3] = {-INFINITY, -INFINITY, -INFINITY};
@@ -1394,17 +1396,29 @@ private:
             MergeBounds(root.GetChild(i), identity, low, high);
         if (!(low[0] <= high[0]))
             return;
+        // Unturned, an object faces +z and its footprint lays the height along
+        // x and the width along z (the footprint swaps the two at the facings
+        // that leave the model unturned). A door or a window is thin: its
+        // width runs across the wall, so its model only has to stay within it.
         const struct {
             const char* m_Axis;
             int m_Tiles;
             float m_Extent;
-        } axes[] = {{"x", size[0], high[0] - low[0]}, {"z", size[1], high[2] - low[2]}};
+            bool m_AtMost;
+        } axes[] = {{"x", size[1], high[0] - low[0], false}, {"z", size[0], high[2] - low[2], fitting}};
         for (const auto& axis : axes) {
             const float footprint = float(std::max(axis.m_Tiles, 0)) * kLintTileUnits;
-            if (std::fabs(axis.m_Extent - footprint) > kLintTileUnits + 0.01f)
+            const std::string extent = id + ": the " + axis.m_Axis + " extent " +
+                                       std::to_string(int(std::lround(axis.m_Extent)));
+            if (axis.m_AtMost) {
+                if (axis.m_Extent > footprint + 0.01f)
+                    Fail(model, kRuleModelExtent,
+                         extent + " is deeper than the footprint's " + std::to_string(int(footprint)) +
+                             " across the wall");
+            } else if (std::fabs(axis.m_Extent - footprint) > kLintTileUnits + 0.01f) {
                 Fail(model, kRuleModelExtent,
-                     id + ": the " + axis.m_Axis + " extent " + std::to_string(int(std::lround(axis.m_Extent))) +
-                         " is more than a tile from the footprint's " + std::to_string(int(footprint)));
+                     extent + " is more than a tile from the footprint's " + std::to_string(int(footprint)));
+            }
         }
     }
 

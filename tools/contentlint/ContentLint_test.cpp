@@ -453,6 +453,14 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
          [](ContentLintTest& test) { ReplaceModel(test, "bed_double.m3g", "chair_wood.m3g"); },
          "models/chair_wood.m3g: model-extent: OBJECT_CHAIR_WOOD: the z extent 92 is more than a tile from the "
          "footprint's 32"},
+        {"a couch two tiles across has a model laid along its depth",
+         [](ContentLintTest& test) { ReplaceModel(test, "bed_single.m3g", "couch_basic.m3g"); },
+         "models/couch_basic.m3g: model-extent: OBJECT_COUCH_BASIC: the x extent 28 is more than a tile from the "
+         "footprint's 64"},
+        {"a window's model is deeper than the wall it spans",
+         [](ContentLintTest& test) { ReplaceModel(test, "bed_double.m3g", "window_basic.m3g"); },
+         "models/window_basic.m3g: model-extent: OBJECT_WINDOW_BASIC: the z extent 92 is deeper than the "
+         "footprint's 64 across the wall"},
         {"a named node lies under a node with a user id",
          [](ContentLintTest& test) {
              midp::ReferenceCountedPointer<m3g::Group> root(new m3g::Group());

@@ -367,7 +367,7 @@ class RoomStairsTest : public RoomTest {
 protected:
     qf::Ref<MapObject> Stairs(const Tile& tile)
     {
-        qf::Ref<MapObject> stairs = Place("OBJECT_STAIRS_STRAIGHT", tile, 0);
+        qf::Ref<MapObject> stairs = Place("OBJECT_STAIRS_STRAIGHT", tile, 3);
         m_Scene.m_Objects.push_back(stairs.get());
         ++m_Scene.m_ObjectChangeCounter;
         return stairs;

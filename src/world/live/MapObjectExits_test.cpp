@@ -87,7 +87,7 @@ TEST_F(MapObjectExits, AnEntranceLeadsToTheExitOfTheOtherEnd)
         {"for the holder", Tile(8, 4, 0), &bob, Tile::NotSet, 0, true, "(8,10,1):ANIM_STAIRS_UP/ "},
     };
     for (const Case& c : cases) {
-        const qf::Ref<MapObject> stairs = Place("OBJECT_STAIRS_STRAIGHT", Tile(8, 8, 0), 0);
+        const qf::Ref<MapObject> stairs = Place("OBJECT_STAIRS_STRAIGHT", Tile(8, 8, 0), 3);
         stairs->ApplyFootprint(true);
         if (!(c.changed == Tile::NotSet))
             m_World.SetAttribute(c.changed, m_World.GetAttribute(c.changed) | c.bits);
@@ -108,7 +108,7 @@ TEST_F(MapObjectExits, APathTakesTheStaircaseBetweenStoreys)
 {
     serialization::Database database;
     database.GetRoot().Set<int32_t>("next_object_sid", 41);
-    const qf::Ref<MapObject> stairs = Place("OBJECT_STAIRS_STRAIGHT", Tile(8, 8, 0), 0);
+    const qf::Ref<MapObject> stairs = Place("OBJECT_STAIRS_STRAIGHT", Tile(8, 8, 0), 3);
     stairs->SetRecord(ObjectRecord(database.CreateObject()));
     stairs->ApplyFootprint(true);
     m_Scene.m_Objects.push_back(stairs.get());

@@ -44,9 +44,9 @@ TEST_F(MapObjectFootprint, FollowsTheTypeAndTheFacing)
         Footprint expected;
     } cases[] = {
         // The own tile (8, 8) is the footprint's last column and row.
-        { "OBJECT_BED_DOUBLE", 0, Footprint(0, 7, 6, 2, 3) },
-        { "OBJECT_BED_DOUBLE", 1, Footprint(0, 6, 7, 3, 2) },
-        { "OBJECT_BED_DOUBLE", 3, Footprint(0, 6, 7, 3, 2) },
+        { "OBJECT_BED_DOUBLE", 0, Footprint(0, 6, 7, 3, 2) },
+        { "OBJECT_BED_DOUBLE", 1, Footprint(0, 7, 6, 2, 3) },
+        { "OBJECT_BED_DOUBLE", 3, Footprint(0, 7, 6, 2, 3) },
         { "OBJECT_CHAIR_WOOD", 2, Footprint(0, 8, 8, 1, 1) },
     };
     for (const Case& c : cases) {
@@ -71,12 +71,12 @@ TEST_F(MapObjectFootprint, FollowsTheTypeAndTheFacing)
         const qf::Ref<MapObject> object = Place("OBJECT_DOOR_BASIC", Tile(8, 8, 0), door.facing);
         EXPECT_EQ(Describe(object->GetFootprint()), Describe(door.expected)) << "door facing " << door.facing;
     }
-    Footprint stairs = Footprint(0, 8, 5, 1, 4);
+    Footprint stairs = Footprint(0, 5, 8, 4, 1);
     stairs.m_FloorCount = 2;
     const qf::Ref<MapObject> object = Place("OBJECT_STAIRS_STRAIGHT", Tile(8, 8, 0), 0);
     EXPECT_EQ(Describe(object->GetFootprint()), Describe(stairs));
-    EXPECT_TRUE(object->ContainsTile(Tile(8, 5, 1)));
-    EXPECT_FALSE(object->ContainsTile(Tile(8, 5, 2)));
+    EXPECT_TRUE(object->ContainsTile(Tile(5, 8, 1)));
+    EXPECT_FALSE(object->ContainsTile(Tile(5, 8, 2)));
 }
 
 TEST_F(MapObjectFootprint, ApplyAndLiftWriteTheirBits)
@@ -204,31 +204,31 @@ TEST_F(MapObjectFootprint, ALitLampTakesItsLightToTheRoomItMovesTo)
 
 TEST_F(MapObjectFootprint, StairsCoverTwoStoreysAndMarkTheirEntries)
 {
-    // 1 x 4 facing 0: column 8, rows 5-8, on storeys 0 and 1. The entrances
-    // (1, 0, 0) and (-4, 0, 1) turn to the two ends, (8, 4, 0) and (8, 9, 1);
-    // the STAIR_EXIT points one tile further out, (8, 3, 0) and (8, 10, 1),
-    // are interest points without the stair-entry bit.
+    // 4 x 1 facing 0: columns 5-8 of row 8, on storeys 0 and 1. The
+    // entrances (0, 1, 0) and (0, -4, 1) turn to the two ends, (9, 8, 0) and
+    // (4, 8, 1); the STAIR_EXIT points one tile further out, (10, 8, 0) and
+    // (3, 8, 1), are interest points without the stair-entry bit.
     const qf::Ref<MapObject> stairs = Place("OBJECT_STAIRS_STRAIGHT", Tile(8, 8, 0), 0);
     stairs->ApplyFootprint(true);
     for (int32_t floor : { 0, 1 }) {
-        for (int32_t row = 5; row < 9; ++row)
-            EXPECT_EQ(At(8, row, floor), 0x80u) << row << " on " << floor;
+        for (int32_t column = 5; column < 9; ++column)
+            EXPECT_EQ(At(column, 8, floor), 0x80u) << column << " on " << floor;
     }
     EXPECT_EQ(stairs->GetInterestPointCount(), 4);
     const struct {
         Tile tile;
         uint32_t applied;
     } marks[] = {
-        { Tile(8, 4, 0), 0x8200000u }, { Tile(8, 9, 1), 0x8200000u }, { Tile(8, 3, 0), 0x200000u },
-        { Tile(8, 10, 1), 0x200000u }, { Tile(8, 4, 1), 0u },         { Tile(8, 9, 0), 0u },
+        { Tile(9, 8, 0), 0x8200000u }, { Tile(4, 8, 1), 0x8200000u }, { Tile(10, 8, 0), 0x200000u },
+        { Tile(3, 8, 1), 0x200000u },  { Tile(9, 8, 1), 0u },         { Tile(4, 8, 0), 0u },
     };
     for (const auto& mark : marks)
         EXPECT_EQ(m_World.GetAttribute(mark.tile), mark.applied)
             << mark.tile.m_X << "," << mark.tile.m_Z << "," << mark.tile.m_Floor;
     stairs->ApplyFootprint(false);
     for (int32_t floor : { 0, 1 }) {
-        for (int32_t row = 3; row < 11; ++row)
-            EXPECT_EQ(At(8, row, floor), 0u) << row << " on " << floor;
+        for (int32_t column = 3; column < 11; ++column)
+            EXPECT_EQ(At(column, 8, floor), 0u) << column << " on " << floor;
     }
 }
 
@@ -455,16 +455,16 @@ TEST_F(MapObjectFootprint, PositionsInFrontBesideAndClosest)
         Tile from;
         Tile expected;
     } cases[] = {
-        { Tile(0, 0, 0), Tile(7, 6, 0) },
+        { Tile(0, 0, 0), Tile(6, 7, 0) },
         { Tile(12, 7, 1), Tile(8, 7, 0) },
         { Tile(8, 20, 0), Tile(8, 8, 0) },
     };
     for (const Case& c : cases)
         EXPECT_EQ(bed->GetClosestTileInFootprintTo(c.from), c.expected);
-    // The centre of the 2 x 3 rectangle (7..8, 6..8).
+    // The centre of the 3 x 2 rectangle (6..8, 7..8).
     const Point3 centre = bed->GetCentrePosition();
-    EXPECT_FLOAT_EQ(centre.getX(), 256.0f);
-    EXPECT_FLOAT_EQ(centre.getZ(), 240.0f);
+    EXPECT_FLOAT_EQ(centre.getX(), 240.0f);
+    EXPECT_FLOAT_EQ(centre.getZ(), 256.0f);
 }
 
 TEST_F(MapObjectFootprint, RotatedLocalBoxes)
@@ -536,6 +536,54 @@ TEST_F(MapObjectFootprint, WorldBoxFollowsPositionAndFacingAndPicking)
     object->SetFacingDir(1);
     EXPECT_FALSE(object->IsInBounds(down, distance));
     object->SetModel(nullptr);
+}
+
+// The shipped objects longer one way than the other, at every facing: their
+// turned model box lies over their footprint, so a press straight down on
+// the middle of each tile meets the object.
+TEST_F(MapObjectFootprint, LongObjectsAreMetOverEachOfTheirTiles)
+{
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    qf::m3g::ObjectCache cache;
+    const CacheApplication application(&cache);
+    const struct {
+        const char* type;
+        const char* mesh;
+        int tiles;
+    } cases[] = {
+        { "OBJECT_COUCH_BASIC", "couch_basic.m3g", 2 },
+        { "OBJECT_SOFA_LEATHER", "sofa_leather.m3g", 2 },
+        { "OBJECT_BENCH_PARK", "bench_park.m3g", 2 },
+        { "OBJECT_CHAIR_ARMCHAIR", "chair_armchair.m3g", 2 },
+        { "OBJECT_TABLE_DINING", "table_dining.m3g", 2 },
+        { "OBJECT_BED_SINGLE", "bed_single.m3g", 2 },
+        { "OBJECT_BED_DOUBLE", "bed_double.m3g", 6 },
+        { "OBJECT_STAIRS_STRAIGHT", "stairs_straight.m3g", 4 },
+    };
+    for (const auto& c : cases) {
+        Model model;
+        model.AssembleObject(c.mesh, "", Symbol(), false, false);
+        ASSERT_TRUE(model.HasValidAABB()) << c.mesh;
+        for (int facing = 0; facing < 4; ++facing) {
+            SCOPED_TRACE(std::string(c.type) + " facing " + std::to_string(facing));
+            const qf::Ref<MapObject> object = Place(c.type, Tile(8, 8, 0), facing);
+            object->SetModel(&model);
+            const Footprint& footprint = object->GetFootprint();
+            EXPECT_EQ(footprint.m_Width * footprint.m_Depth, c.tiles);
+            for (int32_t z = 0; z < footprint.m_Depth; ++z) {
+                for (int32_t x = 0; x < footprint.m_Width; ++x) {
+                    CameraRay down;
+                    down.m_Start = ZebWorld::TileToWorld(Tile(footprint.m_X + x, footprint.m_Z + z, 0)) +
+                                   Vector3(0.0f, 500.0f, 0.0f);
+                    down.m_Direction = Vector3(0.0f, -1.0f, 0.0f);
+                    float distance = 0.0f;
+                    EXPECT_TRUE(object->IsInBounds(down, distance)) << "tile " << x << ", " << z;
+                }
+            }
+            object->SetModel(nullptr);
+        }
+    }
+    VFS::GetVFS()->Clear();
 }
 
 // A model with a custom box in one quarter of its own box: a ray is met

@@ -48,17 +48,18 @@ public:
 
 TEST_F(MapObjectInterestPoints, PointsTurnWithTheObject)
 {
-    // The couch (2 x 1) has points (0, 1) and (1, 1), both facing 180.
+    // The couch (1 deep, 2 across) has points (-1, 1) and (0, 1), both
+    // facing 180: the two tiles in front of its seat.
     struct Case {
         int facing;
         Tile first;
         Tile second;
         int pointFacing;
     } cases[] = {
-        { 1, Tile(5, 6, 0), Tile(6, 6, 0), 3 },
+        { 1, Tile(4, 6, 0), Tile(5, 6, 0), 3 },
         { 0, Tile(6, 5, 0), Tile(6, 4, 0), 2 },
-        { 2, Tile(3, 5, 0), Tile(3, 6, 0), 0 },
-        { 3, Tile(5, 3, 0), Tile(4, 3, 0), 1 },
+        { 2, Tile(4, 4, 0), Tile(4, 5, 0), 0 },
+        { 3, Tile(5, 4, 0), Tile(4, 4, 0), 1 },
     };
     for (const Case& c : cases) {
         const qf::Ref<MapObject> couch = Place("OBJECT_COUCH_BASIC", Tile(5, 5, 0), c.facing);
@@ -167,10 +168,10 @@ TEST_F(MapObjectInterestPoints, ThePartnersGroupComesBeforeANearerPoint)
 TEST_F(MapObjectInterestPoints, ExclusivePointsAndTheOccupationCount)
 {
     const ObjectType* adult = Type("OBJECT_ADULT");
-    // The couch facing 1 at (5, 5): its points are (5, 6) and (6, 6).
+    // The couch facing 1 at (5, 5): its points are (4, 6) and (5, 6).
     const qf::Ref<MapObject> couch = Place("OBJECT_COUCH_BASIC", Tile(5, 5, 0), 1);
     couch->SetObjectFlags(couch->GetObjectFlags() | MapObject::OccupiedMulti);
-    GridPerson ann(adult, Tile(5, 6, 0));
+    GridPerson ann(adult, Tile(4, 6, 0));
     GridPerson bob(adult, Tile(1, 1, 0));
     struct Case {
         const char* what;
@@ -182,8 +183,8 @@ TEST_F(MapObjectInterestPoints, ExclusivePointsAndTheOccupationCount)
         { "anyone else while one stands there", true, &bob, false },
         { "without exclusive", false, &bob, true },
     };
-    // Ann's occupation raised the count of (5, 6) to 1.
-    EXPECT_EQ(At(5, 6) & 0x7000u, 0x1000u);
+    // Ann's occupation raised the count of (4, 6) to 1.
+    EXPECT_EQ(At(4, 6) & 0x7000u, 0x1000u);
     for (const Case& c : cases)
         EXPECT_EQ(couch->IsInterestPointAppropriate(0, c.exclusive, c.person, adult, false), c.expected) << c.what;
     OccupiedLock lock;
@@ -200,7 +201,7 @@ TEST_F(MapObjectInterestPoints, AChairIsSatOnFromBehindOnlyAtATableBesideAnother
     // The chair faces +z (facing 1) at (5, 5): its front is (5, 6), its
     // point (0, -1) is behind it at (5, 4). The table covers (5..6, 6).
     const qf::Ref<MapObject> chair = Place("OBJECT_CHAIR_WOOD", Tile(5, 5, 0), 1);
-    const qf::Ref<MapObject> table = Place("OBJECT_TABLE_DINING", Tile(6, 6, 0), 0);
+    const qf::Ref<MapObject> table = Place("OBJECT_TABLE_DINING", Tile(6, 6, 0), 1);
     const qf::Ref<MapObject> other = Place("OBJECT_CHAIR_WOOD", Tile(6, 5, 0), 1);
     ASSERT_TRUE(table->ContainsTile(Tile(5, 6, 0)));
     // Walls: 0x40 on the front tile stands between it and the chair, 0x10
@@ -245,7 +246,7 @@ TEST_F(MapObjectInterestPoints, AChairIsSatOnFromBehindOnlyAtATableBesideAnother
 TEST_F(MapObjectInterestPoints, APointNeedsNoWallToTheObjectAndAWayThere)
 {
     const ObjectType* adult = Type("OBJECT_ADULT");
-    // The couch facing 1 at (5, 5): point 0 is (5, 6), in front of the
+    // The couch facing 1 at (5, 5): point 1 is (5, 6), in front of the
     // couch's tile (5, 5).
     const qf::Ref<MapObject> couch = Place("OBJECT_COUCH_BASIC", Tile(5, 5, 0), 1);
     GridPerson ann(adult, Tile(1, 1, 0));
@@ -273,7 +274,7 @@ TEST_F(MapObjectInterestPoints, APointNeedsNoWallToTheObjectAndAWayThere)
         ann.m_CanWalk = c.canWalk;
         m_Scene.m_TownMap = c.townMap;
         const IZebObject* person = c.withPerson ? &ann : nullptr;
-        EXPECT_EQ(couch->IsInterestPointAppropriate(0, false, person, adult, false), c.expected) << c.what;
+        EXPECT_EQ(couch->IsInterestPointAppropriate(1, false, person, adult, false), c.expected) << c.what;
     }
     m_Scene.m_TownMap = false;
 

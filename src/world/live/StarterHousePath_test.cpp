@@ -89,9 +89,10 @@ TEST_F(StarterHousePath, FromTheFrontDoorToTheBedThroughBothRooms)
                                << goal.m_Z;
     EXPECT_EQ(path.back().m_Tile, goal);
     // Through the front door's wall into the living room, past the couch,
-    // through the inner door at (7, 4) | (8, 4), and around the bed to the
-    // interest point beside it, (10, 5).
-    EXPECT_EQ(StarterHouseSteps(path), "(-5,-3) (-4,-3) (-3,-3) (-2,-4) (-2,-5) (-1,-5) (-1,-4) (0,-4) (1,-4) ");
+    // through the inner door at (7, 4) | (8, 4), and around the bed's foot to
+    // the interest point beside it under the window, (10, 2).
+    EXPECT_EQ(StarterHouseSteps(path),
+              "(-5,-3) (-4,-4) (-3,-4) (-2,-4) (-2,-5) (-1,-5) (-1,-6) (-1,-7) (0,-7) (1,-7) ");
 
     // Every step goes to a neighbouring walkable tile without crossing a
     // wall, and the walk enters the first room, then the second.
