@@ -152,7 +152,7 @@ TEST_F(GameSceneOnMesa, TheStarterLotAtNoonAndAt22WithTheTvAndLampOn)
         // pole, the grass in front of the house between the foot path and
         // the pool, a stone in the middle of the foot path, the sky in the
         // corner.
-        const auto [bedX, bedY] = FramePointOf(world, bed->GetPos() + Vector3(0.0f, 24.0f, 0.0f));
+        const auto [bedX, bedY] = FramePointOf(world, bed->GetCentrePosition() + Vector3(0.0f, 24.0f, 0.0f));
         const auto [shadeX, shadeY] = FramePointOf(world, lamp->GetPos() + Vector3(0.0f, 50.0f, 0.0f));
         const auto [lampX, lampY] = FramePointOf(world, lamp->GetPos());
         const auto [tvX, tvY] = FramePointOf(world, tv->GetPos());
