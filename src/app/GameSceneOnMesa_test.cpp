@@ -471,6 +471,27 @@ std::string GameSceneOnMesaTownResources()
     return root.string();
 }
 
+// The new game booted and gone to the small town's map at noon; null when a
+// step never came.
+SceneGame* GameSceneOnMesaGoToTheSmallTown(Application& application)
+{
+    GameSceneOnMesaFixRandomness(application);
+    SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
+    if (!scene)
+        return nullptr;
+    // The town's cars take random lanes and routes: the same ones each run.
+    Random::Seed(47);
+    scene->GotoMap();
+    const bool onTheMap = zt::GameSceneRunFramesUntil(application, [&] {
+        SceneGame* now = application.GetAppEngine()->GetGameScene();
+        return now && now->GetWorldMode() == SceneGame::kWorldTownMap && now->GetState() == SceneGame::kStatePlaying;
+    });
+    scene = application.GetAppEngine()->GetGameScene();
+    if (!onTheMap || !scene || !zt::GameSceneRunSetMinute(application, *scene, 720))
+        return nullptr;
+    return scene;
+}
+
 TEST_F(GameSceneOnMesa, TheSmallTownAfterFiveSecondsWithItsCarsAndLights)
 {
     zt::RunInChildProcess([this] {
@@ -479,19 +500,8 @@ TEST_F(GameSceneOnMesa, TheSmallTownAfterFiveSecondsWithItsCarsAndLights)
         ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
         zt::GameSceneRunUseServices(services, GameSceneOnMesaTownResources());
         Application application;
-        GameSceneOnMesaFixRandomness(application);
-        SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
-        ASSERT_NE(scene, nullptr) << "the game scene never played";
-        // The town's cars take random lanes and routes: the same ones each run.
-        Random::Seed(47);
-        scene->GotoMap();
-        ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] {
-            SceneGame* now = application.GetAppEngine()->GetGameScene();
-            return now && now->GetWorldMode() == SceneGame::kWorldTownMap
-                   && now->GetState() == SceneGame::kStatePlaying;
-        }));
-        scene = application.GetAppEngine()->GetGameScene();
-        ASSERT_TRUE(zt::GameSceneRunSetMinute(application, *scene, 720));
+        SceneGame* scene = GameSceneOnMesaGoToTheSmallTown(application);
+        ASSERT_NE(scene, nullptr) << "the game never played on the small town's map at noon";
         // Five seconds of frames at a fixed step.
         for (int frame = 0; frame < 250; ++frame)
             scene->Update(20);
@@ -547,18 +557,8 @@ TEST_F(GameSceneOnMesa, TheSmallTownWithItsBuildingIconsInTheirStates)
         ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
         zt::GameSceneRunUseServices(services, GameSceneOnMesaTownResources());
         Application application;
-        GameSceneOnMesaFixRandomness(application);
-        SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
-        ASSERT_NE(scene, nullptr) << "the game scene never played";
-        Random::Seed(47);
-        scene->GotoMap();
-        ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] {
-            SceneGame* now = application.GetAppEngine()->GetGameScene();
-            return now && now->GetWorldMode() == SceneGame::kWorldTownMap
-                   && now->GetState() == SceneGame::kStatePlaying;
-        }));
-        scene = application.GetAppEngine()->GetGameScene();
-        ASSERT_TRUE(zt::GameSceneRunSetMinute(application, *scene, 720));
+        SceneGame* scene = GameSceneOnMesaGoToTheSmallTown(application);
+        ASSERT_NE(scene, nullptr) << "the game never played on the small town's map at noon";
         const ZebWorld& world = *scene->GetZebWorld();
         GameLayer* gameLayer = GameLayer::GetInstance();
         ASSERT_NE(gameLayer, nullptr);
