@@ -2,8 +2,8 @@
 // game's lot (the save template's home with the objects its record made
 // through the scene) at noon and at 22:00 with the TV and the floor lamp
 // switched on, and the small town fixture as the town map after five seconds
-// of frames with its cars and traffic lights; checked at probe pixels and
-// against kept frames.
+// of frames with its cars and traffic lights, and the same town with its
+// buildings' icons over it; checked at probe pixels and against kept frames.
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "app/SceneGame.h"
@@ -42,6 +42,12 @@
 #include "world/live/TownmapRoadHelper.h"
 #include "world/live/TrafficLightObject.h"
 #include "worldgrid/ZebWorld.h"
+#include "definitions/BuildableLotData.h"
+#include "savegame/ObjectFactory.h"
+#include "qf/Timestep.h"
+#include "toolkit/UILayoutFactory.h"
+#include "worldview/ui/TownMapIcon.h"
+#include "worldview/ui/TownMapIconLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -465,6 +471,27 @@ std::string GameSceneOnMesaTownResources()
     return root.string();
 }
 
+// The new game booted and gone to the small town's map at noon; null when a
+// step never came.
+SceneGame* GameSceneOnMesaGoToTheSmallTown(Application& application)
+{
+    GameSceneOnMesaFixRandomness(application);
+    SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
+    if (!scene)
+        return nullptr;
+    // The town's cars take random lanes and routes: the same ones each run.
+    Random::Seed(47);
+    scene->GotoMap();
+    const bool onTheMap = zt::GameSceneRunFramesUntil(application, [&] {
+        SceneGame* now = application.GetAppEngine()->GetGameScene();
+        return now && now->GetWorldMode() == SceneGame::kWorldTownMap && now->GetState() == SceneGame::kStatePlaying;
+    });
+    scene = application.GetAppEngine()->GetGameScene();
+    if (!onTheMap || !scene || !zt::GameSceneRunSetMinute(application, *scene, 720))
+        return nullptr;
+    return scene;
+}
+
 TEST_F(GameSceneOnMesa, TheSmallTownAfterFiveSecondsWithItsCarsAndLights)
 {
     zt::RunInChildProcess([this] {
@@ -473,19 +500,8 @@ TEST_F(GameSceneOnMesa, TheSmallTownAfterFiveSecondsWithItsCarsAndLights)
         ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
         zt::GameSceneRunUseServices(services, GameSceneOnMesaTownResources());
         Application application;
-        GameSceneOnMesaFixRandomness(application);
-        SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
-        ASSERT_NE(scene, nullptr) << "the game scene never played";
-        // The town's cars take random lanes and routes: the same ones each run.
-        Random::Seed(47);
-        scene->GotoMap();
-        ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] {
-            SceneGame* now = application.GetAppEngine()->GetGameScene();
-            return now && now->GetWorldMode() == SceneGame::kWorldTownMap
-                   && now->GetState() == SceneGame::kStatePlaying;
-        }));
-        scene = application.GetAppEngine()->GetGameScene();
-        ASSERT_TRUE(zt::GameSceneRunSetMinute(application, *scene, 720));
+        SceneGame* scene = GameSceneOnMesaGoToTheSmallTown(application);
+        ASSERT_NE(scene, nullptr) << "the game never played on the small town's map at noon";
         // Five seconds of frames at a fixed step.
         for (int frame = 0; frame < 250; ++frame)
             scene->Update(20);
@@ -521,6 +537,135 @@ TEST_F(GameSceneOnMesa, TheSmallTownAfterFiveSecondsWithItsCarsAndLights)
             }
             EXPECT_GT(own, 0) << object->GetType().c_str() << " at " << x << "," << y;
         }
+    });
+}
+
+// Whether the pixel has a colour channel more than 24 away from the other's.
+bool GameSceneOnMesaDiffers(uint32_t a, uint32_t b)
+{
+    for (int shift = 8; shift < 32; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFFu) - int((b >> shift) & 0xFFu)) > 24)
+            return true;
+    return false;
+}
+
+TEST_F(GameSceneOnMesa, TheSmallTownWithItsBuildingIconsInTheirStates)
+{
+    zt::RunInChildProcess([this] {
+        Open(kGameSceneOnMesaWidth, kGameSceneOnMesaHeight);
+        zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+        ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+        zt::GameSceneRunUseServices(services, GameSceneOnMesaTownResources());
+        Application application;
+        SceneGame* scene = GameSceneOnMesaGoToTheSmallTown(application);
+        ASSERT_NE(scene, nullptr) << "the game never played on the small town's map at noon";
+        const ZebWorld& world = *scene->GetZebWorld();
+        GameLayer* gameLayer = GameLayer::GetInstance();
+        ASSERT_NE(gameLayer, nullptr);
+        TownMapIconLayer* layer = gameLayer->GetTownMapIconLayer();
+        ASSERT_NE(layer, nullptr);
+        ASSERT_NE(layer->GetStack(), nullptr) << "the town's icon layer is a layer of the stack";
+        layer->RemoveTownMapIcons();
+        layer->SetTownMapIconIntroLevel(TownMapIconLayer::IntroComplete);
+
+        // A point of the ground at a fraction of the screen.
+        auto ground = [&](float x, float y) {
+            return world.CoordScreenToWorld(int32_t(x * float(world.GetViewportWidth())),
+                                            int32_t(y * float(world.GetViewportHeight())));
+        };
+        // Each icon made, set up and placed as its building makes it.
+        auto place = [&](MapObject* object, const char* layout, float x, float y) {
+            auto icon = UILayoutFactory::CreateLayoutOfType<TownMapIcon>(CString(layout));
+            if (!icon || !object)
+                return icon;
+            icon->Setup();
+            icon->SetMapObject(object);
+            icon->SetObjectType(object->GetType());
+            icon->SetWorldPosition(ground(x, y));
+            layer->AddTownMapIcon(icon);
+            return icon;
+        };
+        // The town's buildings as map objects of their types (the town's
+        // preparation makes none: their types are no placed objects).
+        std::vector<qf::Ref<MapObject>> buildings;
+        auto building = [&](const char* type) -> MapObject* {
+            const ObjectType* definition = ObjectFactory::GetInstance()->GetObjectType(Symbol(type));
+            if (!definition)
+                return nullptr;
+            buildings.emplace_back(new MapObject(Symbol(type), Symbol()));
+            MapObject* made = buildings.back().get();
+            made->SetObjectType(definition);
+            made->Init(Symbol(type), ground(0.5f, 0.5f), 0, Symbol());
+            return made;
+        };
+        MapObject* home = building("OBJECT_MM_PLAYER_HOME");
+        MapObject* lot = building("OBJECT_MM_BRC_NPC_HOUSE_01");
+        MapObject* school = building("OBJECT_MM_SCHOOL");
+        MapObject* salon = building("OBJECT_MM_SALON");
+        MapObject* centre = building("OBJECT_MM_COMMUNITYCENTER");
+        ASSERT_NE(home, nullptr);
+        ASSERT_NE(lot, nullptr);
+        ASSERT_NE(school, nullptr);
+        ASSERT_NE(salon, nullptr);
+        ASSERT_NE(centre, nullptr);
+        const auto homeIcon = place(home, "_hud_construct_building_icon_townmap_root", 0.5f, 0.45f);
+        const auto lotIcon = place(lot, "_hud_construct_building_icon_townmap_root", 0.3f, 0.62f);
+        const auto schoolIcon = place(school, "_hud_construct_building_icon_townmap_root", 0.7f, 0.62f);
+        const auto salonIcon = place(salon, "_hud_construct_building_icon_townmap_root_reward", 0.5f, 0.85f);
+        const auto edgeIcon = place(centre, "_hud_construct_building_icon_townmap_root", 0.5f, 0.3f);
+        ASSERT_TRUE(homeIcon && lotIcon && schoolIcon && salonIcon && edgeIcon);
+
+        // The school half built: construction started on its lot as the
+        // build screen starts it, then half of its time gone.
+        const BuildableLotData* lots = BuildableLotData::GetInstance();
+        ASSERT_NE(lots, nullptr);
+        const BuildableLot* schoolLot = lots->GetBuildableLot(school->GetTypeDefinition(), 0, 0);
+        ASSERT_NE(schoolLot, nullptr) << "the content has the school's lot";
+        ASSERT_GT(schoolLot->m_Time, 0);
+        school->StartConstruction(schoolLot);
+        ASSERT_EQ(school->GetBuildableLot(), schoolLot);
+        const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+        ASSERT_NE(save, nullptr);
+        save->GetBuildings().SetBuildingSublimationTime(school->GetType(),
+                                                        Time::Get().NowUTC() + int64_t(schoolLot->m_Time) / 2);
+        homeIcon->SetMode(TownMapIcon::Active);
+        lotIcon->SetMode(TownMapIcon::Vacant);
+        schoolIcon->SetMode(TownMapIcon::Constructing);
+        salonIcon->SetMode(TownMapIcon::RewardReady);
+        edgeIcon->SetMode(TownMapIcon::Active);
+        for (const auto& icon : { homeIcon, lotIcon, schoolIcon, salonIcon, edgeIcon })
+            icon->Refresh();
+        EXPECT_NEAR(schoolIcon->GetConstructionProgress(), 0.5f, 0.02f);
+
+        // A second of frames fades every icon in; then one moves to the
+        // screen's edge and fades out for a quarter of a second.
+        for (int frame = 0; frame < 30; ++frame)
+            layer->OnUpdate(Timestep(33));
+        for (const auto& icon : { homeIcon, lotIcon, schoolIcon, salonIcon, edgeIcon }) {
+            EXPECT_EQ(icon->GetFadeState(), TownMapIcon::FadeFollowing);
+            EXPECT_FLOAT_EQ(icon->GetFadeTime(), icon->GetFadeLength());
+        }
+        edgeIcon->SetWorldPosition(ground(0.03f, 0.45f));
+        for (int frame = 0; frame < 8; ++frame)
+            layer->OnUpdate(Timestep(33));
+        EXPECT_GT(edgeIcon->GetFadeTime(), 0.0f);
+        EXPECT_LT(edgeIcon->GetFadeTime(), edgeIcon->GetFadeLength() * 0.6f);
+        EXPECT_FALSE(edgeIcon->IsEnabled()) << "an icon at the edge takes no taps";
+        EXPECT_TRUE(homeIcon->IsEnabled());
+
+        const qf::m3g::FramePixels town = Draw(*scene);
+        const qf::m3g::FramePixels shown = Draw(*scene, layer);
+        // Each icon drew over the town at the middle of its box.
+        for (const auto& icon : { homeIcon, lotIcon, schoolIcon, salonIcon, edgeIcon }) {
+            const int x = int(std::lround((icon->GetLeft() + icon->GetRight()) * 0.5f * float(kGameSceneOnMesaWidth)
+                                          / float(world.GetViewportWidth())));
+            const int y = int(std::lround((icon->GetTop() + icon->GetBottom()) * 0.5f * float(kGameSceneOnMesaHeight)
+                                          / float(world.GetViewportHeight())));
+            ASSERT_TRUE(x >= 0 && x < kGameSceneOnMesaWidth && y >= 0 && y < kGameSceneOnMesaHeight) << x << "," << y;
+            EXPECT_TRUE(GameSceneOnMesaDiffers(shown.GetPixel(x, y), town.GetPixel(x, y)))
+                << icon->GetObjectType().c_str() << " at " << x << "," << y;
+        }
+        EXPECT_TRUE(zt::MatchesReferenceImage(shown, "src/app/testdata/gl-references/SmallTownBuildingIcons.png"));
     });
 }
 

@@ -764,7 +764,11 @@ bool TownMapIcon::OnEvent(const Event& event)
 
 void TownMapIcon::OnUpdate(const Timestep& timestep)
 {
-    if (m_FadeLevel != 0.0f)
+    // An icon that is fading in or following the map needs its place on
+    // the screen to know how visible it may be, even while it is still
+    // transparent: unplaced it would keep the box it was made with, where
+    // it may never count as in view and so never appear.
+    if (m_FadeLevel != 0.0f || m_FadeState == FadeIn || m_FadeState == FadeFollowing)
         WorldspaceWidget::OnUpdate(timestep);
     UpdateAlpha(float(timestep.GetMilliseconds()) / 1000.0f);
 }
