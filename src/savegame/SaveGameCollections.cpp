@@ -3,6 +3,7 @@
 // or collection, all in "player_data".
 #include "savegame/SaveGameCollections.h"
 
+#include "savegame/CollectibleCounts.h"
 #include "savegame/SaveGame.h"
 
 #include "savegame/SaveArrayElement.h"
@@ -47,6 +48,25 @@ int SaveGameCollections::GetCollectibleCount(const Symbol& item) const
     const serialization::Array found = FindPlayerData().GetArray(kCollectiblesName);
     const int index = FindSaveArrayElement(found, "objectid", item);
     return index < 0 ? 0 : found.GetObject(index).Get<int32_t>("quantity", 0);
+}
+
+CollectibleCounts::CollectibleCounts(SaveGame& save)
+{
+    const serialization::Array found =
+        save.GetDatabase().GetRoot().GetObject(SaveGame::kPlayerDataName).GetArray(kCollectiblesName);
+    const int count = found.Size();
+    m_Counts.reserve(size_t(count > 0 ? count : 0));
+    for (int index = 0; index < count; ++index) {
+        const serialization::Object entry = found.GetObject(index);
+        // The first record of an item is the one its look-up finds.
+        m_Counts.emplace(int(entry.Get<Symbol>("objectid")), entry.Get<int32_t>("quantity", 0));
+    }
+}
+
+int CollectibleCounts::Get(const Symbol& item) const
+{
+    const auto found = m_Counts.find(int(item));
+    return found == m_Counts.end() ? 0 : found->second;
 }
 
 void SaveGameCollections::ClearCollectibleCount(const Symbol& item)

@@ -19,6 +19,7 @@
 #include "qf/Log.h"
 #include "savegame/Career.h"
 #include "savegame/CareerFactory.h"
+#include "savegame/CollectibleCounts.h"
 #include "savegame/Inventory.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
@@ -67,7 +68,7 @@ struct SetWalk {
     bool m_ContainsFound = false;
 };
 
-SetWalk CollectiblesWalkSet(const CollectibleItemSet& set, const ObjectType& found, const SaveGame& save)
+SetWalk CollectiblesWalkSet(const CollectibleItemSet& set, const ObjectType& found, const CollectibleCounts& counts)
 {
     SetWalk walk;
     const serialization::Array ids = set.GetItems();
@@ -76,7 +77,7 @@ SetWalk CollectiblesWalkSet(const CollectibleItemSet& set, const ObjectType& fou
         const Symbol id = ids.Get<Symbol>(index, Symbol());
         if (!walk.m_ContainsFound && found.IsType(id))
             walk.m_ContainsFound = true;
-        if (save.GetCollections().GetCollectibleCount(id) == 0)
+        if (counts.Get(id) == 0)
             return walk;
         ++walk.m_FoundInRow;
     }
@@ -154,12 +155,14 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
         if (keeper)
             keeper->CheckGoalCompleteWithAmount(hobby, FirstXCollectibles, 0);
     } else {
-        // Items found in a row, set by set, up to the first one not found.
+        // Items found in a row, set by set, up to the first one not found;
+        // the counts are read once, as nothing changes them during the walk.
+        const CollectibleCounts counts(*save);
         int progress = 0;
         bool allSoFar = true;
         for (int index = 0; index < limit; ++index) {
             const CollectibleItemSet set = collection.GetSet(index);
-            const SetWalk walk = CollectiblesWalkSet(set, *type, *save);
+            const SetWalk walk = CollectiblesWalkSet(set, *type, counts);
             if (allSoFar)
                 progress += walk.m_FoundInRow;
             if (!walk.m_Complete) {

@@ -65,7 +65,8 @@ void MinigameComponent::OnTapped(ZebObject* actor)
 
 int MinigameComponent::GetSpawnTickets(const CollectibleItem& item)
 {
-    const int tickets = item.m_Object.Get<int32_t>("spawn_tickets", 1);
+    // The hobbies' own data of an item is in its "extra" object.
+    const int tickets = item.m_Extra.Get<int32_t>("spawn_tickets", 1);
     return tickets < 0 ? 0 : tickets;
 }
 
@@ -93,7 +94,7 @@ bool MinigameComponent::ShouldCreateMinigameActor(const Symbol& hobby, const Sym
         return ShouldSpawnDoll(collectibles->GetCollection(hobby).GetItem(itemId));
     if (hobby == Symbol(HOBBY_FISHING)) {
         const CollectibleItem item = collectibles->GetCollection(hobby).GetItem(itemId);
-        return Random::GetPercent() < item.m_Object.Get<int32_t>("dummyfish_chance", 0);
+        return Random::GetPercent() < item.m_Extra.Get<int32_t>("dummyfish_chance", 0);
     }
     return false;
 }

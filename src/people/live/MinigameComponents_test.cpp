@@ -93,11 +93,13 @@ serialization::Object AddCollection(serialization::Array collections, const char
     return collection;
 }
 
+// An item of the collection; its mini-game data goes into the returned
+// "extra" object, where the content keeps it.
 serialization::Object AddItem(serialization::Object collection, const char* id)
 {
     serialization::Object item = AppendObject(collection.GetArray("hobby_items"));
     item.Set("itemid", Symbol(id));
-    return item;
+    return item.GetOrCreateObject("extra");
 }
 
 class MinigameComponents : public LooksTestLot {
