@@ -28,8 +28,9 @@ TEST(ProgramRun, SecondRunOnOneRootLoadsTheSaveTheFirstLeft)
     // The game saves only once the back-end's time is known: the runs get
     // their own back-end, and time for the loading screen's minimum. The
     // first run also builds the new game's lot and asks for the time after
-    // it, which takes a loaded machine well past the loading screen: it gets
-    // the longer wall time.
+    // it and only then offers the first goal, which takes a loaded machine
+    // well past the loading screen (20 s fell short with every core busy):
+    // it gets the longer wall time.
     zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("save-run");
@@ -38,7 +39,7 @@ TEST(ProgramRun, SecondRunOnOneRootLoadsTheSaveTheFirstLeft)
                "/root --property RuckusServerURL=" + services.GetBaseURL() + " > ";
     };
     const std::string newGame = "SaveGame: the new game's main-goal order";
-    ASSERT_EQ(zt::RunCommand(run(20) + dir + "/first.txt 2>&1"), 0) << zt::ReadFile(dir + "/first.txt");
+    ASSERT_EQ(zt::RunCommand(run(30) + dir + "/first.txt 2>&1"), 0) << zt::ReadFile(dir + "/first.txt");
     const std::string first = zt::ReadFile(dir + "/first.txt");
     EXPECT_NE(first.find(newGame), std::string::npos) << first;
     EXPECT_NE(first.find("Time: synchronised"), std::string::npos) << first;
