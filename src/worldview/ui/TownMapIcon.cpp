@@ -35,18 +35,12 @@ ITownMapScene* Buildings()
     return ITownMapScene::Get();
 }
 
-std::shared_ptr<TextureImage> FindImage(const CString& name)
-{
-    scene2d_new::layouts::LayoutCache* cache = scene2d_new::layouts::LayoutCache::GetLayoutCache();
-    return (cache && !name.empty()) ? cache->FindTextureImage(name) : nullptr;
-}
-
 // Shows the picture on the sprite, which is visible only with one.
 void ShowPicture(const std::shared_ptr<scene2d_new::Sprite>& sprite, const CString& picture)
 {
     if (!sprite)
         return;
-    sprite->SetImage(FindImage(picture));
+    sprite->SetImage(WorldspaceWidget::FindImage(picture));
     sprite->SetVisible(!picture.empty());
 }
 
