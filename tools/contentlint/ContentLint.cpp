@@ -1169,11 +1169,16 @@ private:
                      id + "'s texture " + kLintSurfaceTexturePrefix + texture + ".m3g is not published");
         }
 
-        for (const auto& [id, type] : kLintNewRoomSurfaces)
+        // A named pair, not a structured binding: clang (the fuzz build) cannot
+        // capture a binding in a lambda.
+        for (const auto& wanted : kLintNewRoomSurfaces) {
+            const char* id = wanted.first;
+            const char* type = wanted.second;
             if (std::none_of(surfaceList.begin(), surfaceList.end(),
                              [&](const LintSurface& surface) { return surface.m_Id == id && surface.m_Type == type; }))
                 Fail(kLintSurfacesPath, kRuleRoomSurface,
                      std::string("new rooms are built with ") + id + ", which is no concrete " + type + " surface");
+        }
 
         std::map<std::string, std::shared_ptr<qf::TexturePack>> packs;
         std::set<std::string> reported;
