@@ -15,7 +15,7 @@ class LayoutEntity;
 
 namespace qf::app {
 
-class CollectibleItemSet;
+struct CollectibleItemSet;
 class UIList;
 
 class CollectibleRewardDialog : public NotificationWidget {
