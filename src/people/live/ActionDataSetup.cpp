@@ -298,8 +298,10 @@ void ActionData::EndActionSpecificCleanup(ZebObject* person, bool failed)
         scene->CancelActionAlarmFor(person);
     if (m_Arg1) {
         if (IconLayer* icons = queue::Icons()) {
+            // The action hid only its own prompts when it began; prompts
+            // hidden for other reasons (build mode, another action) stay so.
             if (failed)
-                icons->ShowObjectActionEffects();
+                icons->ShowObjectActionEffectsOfAction(m_Action->GetID());
             else
                 icons->RemoveObjectActionEffects(m_Arg1.get());
         }

@@ -233,7 +233,8 @@ TEST_F(ActionDataTest, BeginningAndEndingTellTheSceneIconsAndGoalsByOutcome)
          {"begun ACTION_NAP OBJECT_BED", "ended ACTION_NAP", "begun ACTION_IDLE "}},
         {true,
          {"wakeup alarm", "cancel alarm"},
-         {"hide ACTION_NAP", "busy", "show", "hide ACTION_IDLE"},
+         // Only the failed action's prompts come back; others hidden stay so.
+         {"hide ACTION_NAP", "busy", "show ACTION_NAP", "hide ACTION_IDLE"},
          {"begun ACTION_NAP OBJECT_BED", "begun ACTION_IDLE "}},
     };
     for (const Case& c : cases) {

@@ -70,6 +70,10 @@ public:
         m_Calls.push_back(std::string("hide ") + actionId.c_str());
     }
     void ShowObjectActionEffects() override { m_Calls.push_back("show"); }
+    void ShowObjectActionEffectsOfAction(const Symbol& actionId) override
+    {
+        m_Calls.push_back(std::string("show ") + actionId.c_str());
+    }
 
     std::vector<std::string> m_Calls;
 };

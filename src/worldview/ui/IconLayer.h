@@ -230,7 +230,7 @@ public:
     void RemoveObjectActionEffectsOfAction(const Symbol& actionId);
     // Hides the prompts of the action (empty: every prompt), and shows them.
     virtual void HideObjectActionEffects(const Symbol& actionId);
-    void ShowObjectActionEffectsOfAction(const Symbol& actionId);
+    virtual void ShowObjectActionEffectsOfAction(const Symbol& actionId);
     // Shows every prompt again with its state reset, or those over the
     // object.
     virtual void ShowObjectActionEffects();
