@@ -110,6 +110,17 @@ TEST(CollectiblesBrowserOnMesa, TheCompleteSetShowsItsItemsFoundAndTheOtherStill
     EXPECT_GT(Red(gold), Blue(gold) + 60) << std::hex << gold;
     const uint32_t grey = probe(*missing);
     EXPECT_LE(Red(grey), Blue(grey)) << std::hex << grey;
+    // The padlock's gold body shows over the locked item only: the status
+    // clips drive the pictures, not just the frame.
+    const auto padlock = [&pixels](CollectiblesThingyWidget& widget) {
+        const auto bounds = widget.GetNode(CString("LOCK"))->GetBounds();
+        return pixels.GetPixel(bounds.x + bounds.width / 4, bounds.y + bounds.height * 3 / 4);
+    };
+    const uint32_t locked = padlock(*missing);
+    EXPECT_GT(Red(locked), 200) << std::hex << locked;
+    EXPECT_LT(Blue(locked), 100) << std::hex << locked;
+    const uint32_t unlocked = padlock(*found);
+    EXPECT_LT(Red(unlocked), 100) << std::hex << unlocked;
     EXPECT_TRUE(zt::MatchesReferenceImage(pixels,
                                           "src/ui/registry/testdata/gl-references/CollectiblesBrowserOneSetComplete.png"));
 
