@@ -264,9 +264,10 @@ struct CollectionIdsEntry {
 // many databases (tests, tools) starts over rather than grow.
 constexpr size_t kCollectionIdsKept = 16;
 
+// Each thread keeps its own: a view may be read off the main thread.
 std::vector<CollectionIdsEntry>& CollectionIdsCache()
 {
-    static std::vector<CollectionIdsEntry> s_Entries;
+    thread_local std::vector<CollectionIdsEntry> s_Entries;
     return s_Entries;
 }
 
