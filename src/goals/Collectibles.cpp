@@ -247,6 +247,82 @@ CollectibleItemSet Collection::GetSet(int index) const
     return CollectibleItemSet(sets.GetObject(index));
 }
 
+namespace {
+
+// The ids of the collections read last, each for the state of its database
+// it was read from: the image serial is the process's only one for that
+// image, and the write count rises with any change to the data.
+struct CollectionIdsEntry {
+    const serialization::Database* m_Database = nullptr;
+    uint64_t m_ImageSerial = 0;
+    uint64_t m_WriteCount = 0;
+    int m_ObjectIndex = -1;
+    std::shared_ptr<const CollectionIds> m_Ids;
+};
+
+// A game has a handful of collections; a long-lived process that reads
+// many databases (tests, tools) starts over rather than grow.
+constexpr size_t kCollectionIdsKept = 16;
+
+// Each thread keeps its own: a view may be read off the main thread.
+std::vector<CollectionIdsEntry>& CollectionIdsCache()
+{
+    thread_local std::vector<CollectionIdsEntry> s_Entries;
+    return s_Entries;
+}
+
+std::shared_ptr<const CollectionIds> CollectiblesReadIds(const serialization::Object& collection)
+{
+    auto ids = std::make_shared<CollectionIds>();
+    const serialization::Array items = collection.GetArray("hobby_items");
+    const int itemCount = CollectiblesArraySize(items);
+    ids->m_Items.reserve(size_t(itemCount));
+    for (int index = 0; index < itemCount; ++index) {
+        const serialization::Object object = items.GetObject(index);
+        if (object.IsValid())
+            ids->m_Items.emplace_back(index, object.Get<Symbol>("itemid", Symbol()));
+    }
+    const serialization::Array sets = collection.GetArray("sets");
+    const int setCount = CollectiblesArraySize(sets);
+    ids->m_Sets.resize(size_t(setCount));
+    for (int setIndex = 0; setIndex < setCount; ++setIndex) {
+        const serialization::Array setItems = CollectibleItemSet(sets.GetObject(setIndex)).GetItems();
+        const int idCount = CollectiblesArraySize(setItems);
+        std::vector<Symbol>& setIds = ids->m_Sets[size_t(setIndex)];
+        setIds.reserve(size_t(idCount));
+        for (int idIndex = 0; idIndex < idCount; ++idIndex)
+            setIds.push_back(setItems.Get<Symbol>(idIndex, Symbol()));
+    }
+    return ids;
+}
+
+} // namespace
+
+std::shared_ptr<const CollectionIds> Collection::GetIds() const
+{
+    const serialization::Database* database = m_Object.GetDatabase();
+    if (!IsValid() || !database)
+        return std::make_shared<const CollectionIds>();
+    std::vector<CollectionIdsEntry>& cache = CollectionIdsCache();
+    const uint64_t serial = database->GetImageSerial();
+    const uint64_t writes = database->GetWriteCount();
+    const int objectIndex = m_Object.GetObjectIndex();
+    for (CollectionIdsEntry& entry : cache) {
+        if (entry.m_Database != database || entry.m_ObjectIndex != objectIndex)
+            continue;
+        if (entry.m_ImageSerial != serial || entry.m_WriteCount != writes) {
+            entry.m_ImageSerial = serial;
+            entry.m_WriteCount = writes;
+            entry.m_Ids = CollectiblesReadIds(m_Object);
+        }
+        return entry.m_Ids;
+    }
+    if (cache.size() >= kCollectionIdsKept)
+        cache.clear();
+    cache.push_back(CollectionIdsEntry{database, serial, writes, objectIndex, CollectiblesReadIds(m_Object)});
+    return cache.back().m_Ids;
+}
+
 CString Collection::GetTexturePack() const
 {
     return IsValid() ? m_Object.Get<CString>("texturepack", CString()) : CString();
@@ -271,12 +347,10 @@ CollectibleItem Collection::GetItem(const ItemIdPredicate& predicate) const
     CollectibleItem item;
     if (!IsValid())
         return item;
-    const serialization::Array items = m_Object.GetArray("hobby_items");
-    const int count = CollectiblesArraySize(items);
-    for (int index = 0; index < count; ++index) {
-        const serialization::Object object = items.GetObject(index);
-        if (object.IsValid() && predicate(object.Get<Symbol>("itemid", Symbol()))) {
-            item.Deserialize(object);
+    const std::shared_ptr<const CollectionIds> ids = GetIds();
+    for (const auto& [index, id] : ids->m_Items) {
+        if (predicate(id)) {
+            item.Deserialize(m_Object.GetArray("hobby_items").GetObject(index));
             return item;
         }
     }

@@ -121,6 +121,17 @@ struct CollectibleItemSet {
     RewardCollection Rewards(bool useSavedGroup) const;
 };
 
+// The ids of a collection's items and of each set's items, as its object
+// holds them: a find asks for them item by item, and reading an id from the
+// data converts its text every time.
+struct CollectionIds {
+    // Each valid element of "hobby_items": its position and "itemid".
+    std::vector<std::pair<int, Symbol>> m_Items;
+    // Each element of "sets": its "items" (none for an element that is no
+    // object).
+    std::vector<std::vector<Symbol>> m_Sets;
+};
+
 // A view of one collection object; a default view holds an invalid object,
 // and every query on it gives empty results.
 struct Collection {
@@ -134,6 +145,9 @@ struct Collection {
     Symbol GetHobby() const;
     serialization::Array GetSets() const;
     int GetSetCount() const;
+    // The ids of the items and sets, read once for each state of the
+    // database (any write to it reads them again); empty for an invalid view.
+    std::shared_ptr<const CollectionIds> GetIds() const;
     // Set `index` of "sets"; an invalid view outside the range.
     CollectibleItemSet GetSet(int index) const;
     CString GetTexturePack() const;

@@ -384,6 +384,48 @@ TEST(CollectiblesSets, AnIdInTwoSetsIsOfferedTwiceAndAMissingItemAsTheEmptyItem)
     EXPECT_EQ(kept.size(), 2u);
 }
 
+// The item and set ids are read once per state of the data: every change
+// to it, made after a look-up, shows in the next one.
+TEST(CollectiblesSets, TheItemIdsFollowEveryChangeOfTheData)
+{
+    qf::serialization::Database database;
+    const qf::serialization::FieldType objects(qf::serialization::TYPE_OBJECT, 0);
+    const qf::serialization::FieldType symbols(qf::serialization::TYPE_SYMBOL, 0);
+    qf::serialization::Object root = database.CreateObject();
+    qf::serialization::Array collections = root.GetOrCreateArray("collections", objects, 2);
+    const auto make = [&](int index, const char* item) {
+        qf::serialization::Object collection = collections.GetOrCreateObject(index);
+        collection.GetOrCreateArray("hobby_items", objects, 1).GetOrCreateObject(0).Set("itemid", Symbol(item));
+        collection.GetOrCreateArray("sets", objects, 1)
+            .GetOrCreateObject(0)
+            .GetOrCreateArray("items", symbols, 1)
+            .Set(0, Symbol(item));
+        return Collection{collection};
+    };
+    const Collection shells = make(0, "SHELL_X");
+    const Collection stones = make(1, "STONE_X");
+    const auto setIds = [](const Collection& collection) {
+        const auto ids = collection.GetIds();
+        return ids->m_Sets.empty() ? std::vector<Symbol>() : ids->m_Sets[0];
+    };
+    ASSERT_FALSE(shells.GetItem(Symbol("SHELL_X")).IsEmpty());
+    EXPECT_TRUE(stones.GetItem(Symbol("SHELL_X")).IsEmpty()) << "each collection has its own ids";
+    EXPECT_EQ(setIds(shells), std::vector<Symbol>{Symbol("SHELL_X")});
+
+    shells.m_Object.GetArray("hobby_items").GetObject(0).Set("itemid", Symbol("SHELL_Y"));
+    EXPECT_TRUE(shells.GetItem(Symbol("SHELL_X")).IsEmpty()) << "an item renamed in place";
+    EXPECT_EQ(shells.GetItem(Symbol("SHELL_Y")).m_ID, Symbol("SHELL_Y"));
+
+    qf::serialization::Array items = shells.GetSet(0).GetItems();
+    items.Resize(2);
+    items.Set(1, Symbol("SHELL_Y"));
+    EXPECT_EQ(setIds(shells), (std::vector<Symbol>{Symbol("SHELL_X"), Symbol("SHELL_Y")})) << "a set grown";
+
+    shells.m_Object.GetArray("sets").Resize(0);
+    EXPECT_TRUE(shells.GetIds()->m_Sets.empty()) << "the sets removed";
+    EXPECT_EQ(setIds(stones), std::vector<Symbol>{Symbol("STONE_X")});
+}
+
 TEST_F(CollectiblesData, TheRarityBadgeIsTheFirstEntryOfThatRarity)
 {
     const struct {

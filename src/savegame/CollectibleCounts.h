@@ -1,25 +1,55 @@
-// Every item's find count, read in one pass over the save's records, for a
-// caller that asks for many items at once (a find's walk over its sets): each
-// count asked of the save itself scans the records again.
+// Every item's find count as the save's records hold it, read in one pass
+// over the records and kept by the save's own count writes: a find's walk
+// over its sets asks for many items at once, and each count read from the
+// records themselves would scan them again.
 #pragma once
 
+#include <cstdint>
 #include <unordered_map>
+
+namespace qf::serialization {
+class Array;
+class Database;
+} // namespace qf::serialization
 
 namespace qf::app {
 
-class SaveGame;
 class Symbol;
 
 class CollectibleCounts {
 public:
-    explicit CollectibleCounts(SaveGame& save);
-
-    // The item's count as SaveGameCollections::GetCollectibleCount reads it
-    // when the counts were taken: its first record's, 0 without one.
+    // The item's count as its first record holds it; 0 without a record.
     int Get(const Symbol& item) const;
 
 private:
-    std::unordered_map<int, int> m_Counts;
+    friend class SaveGameCollections;
+
+    // An item's first record and the count it holds; `m_Repeated` when a
+    // later record names the item too (a clear writes them all).
+    struct Entry {
+        int m_Record = -1;
+        int m_Count = 0;
+        bool m_Repeated = false;
+    };
+
+    // Whether the counts were read from this state of the records: the same
+    // database, image and write count (any write to the database raises it,
+    // so a record changed by any other path is read again).
+    bool IsCurrent(const serialization::Database* database) const;
+    // Reads every record of `found` (an invalid array: none) and stamps the
+    // counts with the database's state.
+    void Read(const serialization::Array& found, const serialization::Database* database);
+    // After the save's own write, which changed no other record: the counts
+    // stand for the database's new state.
+    void Restamp(const serialization::Database* database);
+    const Entry* Find(int item) const;
+    Entry* Find(int item);
+
+    std::unordered_map<int, Entry> m_Entries;
+    const serialization::Database* m_Database = nullptr;
+    uint64_t m_ImageSerial = 0;
+    uint64_t m_WriteCount = 0;
+    bool m_Read = false;
 };
 
 } // namespace qf::app

@@ -8,6 +8,8 @@
 
 #include "savegame/SaveArrayElement.h"
 
+#include "qf/serialization/Database.h"
+
 #include <climits>
 
 namespace qf::app {
@@ -24,13 +26,27 @@ serialization::Object SaveGameCollections::FindPlayerData() const
     return m_Save.GetDatabase().GetRoot().GetObject(SaveGame::kPlayerDataName);
 }
 
+serialization::Array SaveGameCollections::FindFoundRecords() const
+{
+    return FindPlayerData().GetArray(kCollectiblesName);
+}
+
+const CollectibleCounts& SaveGameCollections::GetCollectibleCounts() const
+{
+    const serialization::Database* database = &m_Save.GetDatabase();
+    if (!m_Counts.IsCurrent(database))
+        m_Counts.Read(FindFoundRecords(), database);
+    return m_Counts;
+}
+
 int SaveGameCollections::AddFoundCollectible(const Symbol& item)
 {
+    const CollectibleCounts& counts = GetCollectibleCounts();
     serialization::Array found = GetOrCreateSaveArray(m_Save.GetPlayerData(), kCollectiblesName, "InventoryObject");
-    int index = FindSaveArrayElement(found, "objectid", item);
+    const CollectibleCounts::Entry* known = counts.Find(int(item));
     serialization::Object entry;
-    if (index >= 0) {
-        entry = found.GetObject(index);
+    if (known) {
+        entry = found.GetObject(known->m_Record);
     } else {
         entry = AppendSaveArrayElement(found);
         entry.Set("objectid", item);
@@ -38,46 +54,98 @@ int SaveGameCollections::AddFoundCollectible(const Symbol& item)
     const int32_t quantity = entry.Get<int32_t>("quantity", 0);
     // A count at the top of the range stays there rather than wrapping.
     const int32_t next = quantity == INT32_MAX ? quantity : quantity + 1;
-    if (!entry.Set<int32_t>("quantity", next))
-        return quantity;
-    return next;
+    const bool written = entry.Set<int32_t>("quantity", next);
+    const int32_t result = written ? next : quantity;
+    // The record is the item's first (the one the counts read) whether it
+    // was there or appended; a failed append leaves the records to be read
+    // again.
+    if (known) {
+        m_Counts.Find(int(item))->m_Count = result;
+        m_Counts.Restamp(&m_Save.GetDatabase());
+    } else if (entry.IsValid()) {
+        CollectibleCounts::Entry added;
+        added.m_Record = found.Size() - 1;
+        added.m_Count = result;
+        m_Counts.m_Entries[int(item)] = added;
+        m_Counts.Restamp(&m_Save.GetDatabase());
+    }
+    return result;
 }
 
 int SaveGameCollections::GetCollectibleCount(const Symbol& item) const
 {
-    const serialization::Array found = FindPlayerData().GetArray(kCollectiblesName);
-    const int index = FindSaveArrayElement(found, "objectid", item);
-    return index < 0 ? 0 : found.GetObject(index).Get<int32_t>("quantity", 0);
-}
-
-CollectibleCounts::CollectibleCounts(SaveGame& save)
-{
-    const serialization::Array found =
-        save.GetDatabase().GetRoot().GetObject(SaveGame::kPlayerDataName).GetArray(kCollectiblesName);
-    const int count = found.Size();
-    m_Counts.reserve(size_t(count > 0 ? count : 0));
-    for (int index = 0; index < count; ++index) {
-        const serialization::Object entry = found.GetObject(index);
-        // The first record of an item is the one its look-up finds.
-        m_Counts.emplace(int(entry.Get<Symbol>("objectid")), entry.Get<int32_t>("quantity", 0));
-    }
-}
-
-int CollectibleCounts::Get(const Symbol& item) const
-{
-    const auto found = m_Counts.find(int(item));
-    return found == m_Counts.end() ? 0 : found->second;
+    return GetCollectibleCounts().Get(item);
 }
 
 void SaveGameCollections::ClearCollectibleCount(const Symbol& item)
 {
-    const serialization::Array found = FindPlayerData().GetArray(kCollectiblesName);
-    const int count = found.Size();
-    for (int index = 0; index < count; ++index) {
-        serialization::Object entry = found.GetObject(index);
-        if (entry.Get<Symbol>("objectid") == item)
-            entry.Set<int32_t>("quantity", 0);
+    const CollectibleCounts& counts = GetCollectibleCounts();
+    const CollectibleCounts::Entry* known = counts.Find(int(item));
+    if (!known)
+        return;
+    const serialization::Array found = FindFoundRecords();
+    if (!known->m_Repeated) {
+        found.GetObject(known->m_Record).Set<int32_t>("quantity", 0);
+    } else {
+        const int count = found.Size();
+        for (int index = known->m_Record; index < count; ++index) {
+            serialization::Object entry = found.GetObject(index);
+            if (entry.Get<Symbol>("objectid") == item)
+                entry.Set<int32_t>("quantity", 0);
+        }
     }
+    m_Counts.Find(int(item))->m_Count = 0;
+    m_Counts.Restamp(&m_Save.GetDatabase());
+}
+
+bool CollectibleCounts::IsCurrent(const serialization::Database* database) const
+{
+    return m_Read && m_Database == database && database && m_ImageSerial == database->GetImageSerial() &&
+           m_WriteCount == database->GetWriteCount();
+}
+
+void CollectibleCounts::Read(const serialization::Array& found, const serialization::Database* database)
+{
+    m_Entries.clear();
+    const int count = found.IsValid() ? found.Size() : 0;
+    m_Entries.reserve(size_t(count > 0 ? count : 0));
+    for (int index = 0; index < count; ++index) {
+        const serialization::Object record = found.GetObject(index);
+        Entry entry;
+        entry.m_Record = index;
+        entry.m_Count = record.Get<int32_t>("quantity", 0);
+        // The first record of an item is the one its look-up finds.
+        const auto [at, added] = m_Entries.emplace(int(record.Get<Symbol>("objectid")), entry);
+        if (!added)
+            at->second.m_Repeated = true;
+    }
+    Restamp(database);
+}
+
+void CollectibleCounts::Restamp(const serialization::Database* database)
+{
+    m_Database = database;
+    m_ImageSerial = database ? database->GetImageSerial() : 0;
+    m_WriteCount = database ? database->GetWriteCount() : 0;
+    m_Read = database != nullptr;
+}
+
+const CollectibleCounts::Entry* CollectibleCounts::Find(int item) const
+{
+    const auto found = m_Entries.find(item);
+    return found == m_Entries.end() ? nullptr : &found->second;
+}
+
+CollectibleCounts::Entry* CollectibleCounts::Find(int item)
+{
+    const auto found = m_Entries.find(item);
+    return found == m_Entries.end() ? nullptr : &found->second;
+}
+
+int CollectibleCounts::Get(const Symbol& item) const
+{
+    const Entry* entry = Find(int(item));
+    return entry ? entry->m_Count : 0;
 }
 
 Symbol SaveGameCollections::CollectibleGetUnlockedField(const Symbol& id, const char* field) const

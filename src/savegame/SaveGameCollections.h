@@ -3,7 +3,10 @@
 // reward recorded per item, set or collection.
 #pragma once
 
+#include "savegame/CollectibleCounts.h"
+
 namespace qf::serialization {
+class Array;
 class Object;
 } // namespace qf::serialization
 
@@ -26,6 +29,9 @@ public:
     int GetCollectibleCount(const Symbol& item) const;
     // Every element of the item goes to 0 and stays.
     void ClearCollectibleCount(const Symbol& item);
+    // Every item's count at once (what GetCollectibleCount gives for each),
+    // for a caller that asks for many; it stays right until the next write.
+    const CollectibleCounts& GetCollectibleCounts() const;
     // The last group and the last unlocked reward recorded for an item, a set
     // or a collection; the empty symbol when none is.
     Symbol CollectibleGetLastGroup(const Symbol& id) const;
@@ -43,7 +49,13 @@ private:
     void CollectibleSetUnlockedField(const Symbol& id, const char* field, const Symbol& value);
     Symbol CollectibleGetUnlockedField(const Symbol& id, const char* field) const;
 
+    // "collectibles" of "player_data"; an empty handle when absent.
+    serialization::Array FindFoundRecords() const;
+
     SaveGame& m_Save;
+    // The counts by item, read again whenever the database was written by
+    // anything but this class's own count writes.
+    mutable CollectibleCounts m_Counts;
 };
 
 } // namespace qf::app

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 namespace qf::app {
 namespace {
@@ -91,6 +92,64 @@ TEST_F(SaveGameCollectionsTest, LastGroupAndUnlockAreWrittenForKnownIdsAndAddedO
     EXPECT_EQ(game.GetCollections().CollectibleGetLastGroup(set), Symbol());
     EXPECT_EQ(game.GetCollections().CollectibleGetLastUnlocked(set), Symbol("UNLOCK_TEST_BOAT"));
     EXPECT_EQ(game.GetCollections().CollectibleGetLastUnlocked(other), Symbol());
+}
+
+// The save keeps every item's count beside its records; whatever writes the
+// records, through the save's own calls or the database, each count read
+// next is the one the records hold (the first record of the item).
+TEST_F(SaveGameCollectionsTest, TheKeptCountsFollowEveryWriteOfTheRecords)
+{
+    SaveGame game;
+    SaveGameCollections& records = game.GetCollections();
+    const Symbol items[] = {Symbol("COLLECTIBLE_TEST_SHELL"), Symbol("COLLECTIBLE_TEST_STONE"),
+                            Symbol("COLLECTIBLE_TEST_PEARL")};
+    const auto found = [&game] { return game.GetPlayerData().GetArray("collectibles"); };
+    const auto recorded = [&](const Symbol& item) {
+        const serialization::Array array = found();
+        for (int index = 0; index < (array.IsValid() ? array.Size() : 0); ++index) {
+            if (array.GetObject(index).Get<Symbol>("objectid") == item)
+                return array.GetObject(index).Get<int32_t>("quantity", 0);
+        }
+        return 0;
+    };
+    struct Step {
+        const char* m_What;
+        std::function<void()> m_Write;
+    };
+    const Step steps[] = {
+        {"found through the save", [&] { records.AddFoundCollectible(items[0]); }},
+        {"another found", [&] { records.AddFoundCollectible(items[1]); }},
+        {"found again", [&] { records.AddFoundCollectible(items[0]); }},
+        {"cleared through the save", [&] { records.ClearCollectibleCount(items[0]); }},
+        {"a count written in place", [&] { found().GetObject(1).Set<int32_t>("quantity", 7); }},
+        {"a record renamed in place", [&] { found().GetObject(1).Set("objectid", items[2]); }},
+        {"a record appended",
+         [&] {
+             serialization::Array array = found();
+             array.Resize(3);
+             array.GetObject(2).Set("objectid", items[1]);
+             array.GetObject(2).Set<int32_t>("quantity", 5);
+         }},
+        {"an earlier record of the same item",
+         [&] {
+             serialization::Array array = found();
+             array.GetObject(0).Set("objectid", items[1]);
+         }},
+        {"found after the database's writes", [&] { records.AddFoundCollectible(items[1]); }},
+        {"a record removed", [&] { found().RemoveAtIndex(0); }},
+        {"the records removed", [&] { game.GetPlayerData().Unset("collectibles"); }},
+        {"found anew", [&] { records.AddFoundCollectible(items[2]); }},
+    };
+    for (const Step& step : steps) {
+        // The counts are read before each write, so that the write must reach them.
+        (void)records.GetCollectibleCounts();
+        step.m_Write();
+        for (const Symbol& item : items) {
+            EXPECT_EQ(records.GetCollectibleCount(item), recorded(item)) << step.m_What << ", " << item.c_str();
+            EXPECT_EQ(records.GetCollectibleCounts().Get(item), recorded(item)) << step.m_What << ", " << item.c_str();
+        }
+    }
+    EXPECT_EQ(records.GetCollectibleCount(items[2]), 1);
 }
 
 TEST_F(SaveGameCollectionsTest, CollectionsSurviveSavingAndLoading)

@@ -26,7 +26,9 @@
 #include "savegame/SaveGame.h"
 #include "toolkit/UILayoutFactory.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace qf::app {
 
@@ -68,13 +70,10 @@ struct SetWalk {
     bool m_ContainsFound = false;
 };
 
-SetWalk CollectiblesWalkSet(const CollectibleItemSet& set, const ObjectType& found, const CollectibleCounts& counts)
+SetWalk CollectiblesWalkSet(const std::vector<Symbol>& ids, const ObjectType& found, const CollectibleCounts& counts)
 {
     SetWalk walk;
-    const serialization::Array ids = set.GetItems();
-    const int count = ids.IsValid() ? ids.Size() : 0;
-    for (int index = 0; index < count; ++index) {
-        const Symbol id = ids.Get<Symbol>(index, Symbol());
+    for (const Symbol& id : ids) {
         if (!walk.m_ContainsFound && found.IsType(id))
             walk.m_ContainsFound = true;
         if (counts.Get(id) == 0)
@@ -156,13 +155,16 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
             keeper->CheckGoalCompleteWithAmount(hobby, FirstXCollectibles, 0);
     } else {
         // Items found in a row, set by set, up to the first one not found;
-        // the counts are read once, as nothing changes them during the walk.
-        const CollectibleCounts counts(*save);
+        // nothing changes the counts during the walk.
+        const CollectibleCounts& counts = save->GetCollections().GetCollectibleCounts();
+        const std::shared_ptr<const CollectionIds> ids = collection.GetIds();
+        // A set the data lacks has no items, and so counts as complete.
+        const std::vector<Symbol> noItems;
         int progress = 0;
         bool allSoFar = true;
         for (int index = 0; index < limit; ++index) {
-            const CollectibleItemSet set = collection.GetSet(index);
-            const SetWalk walk = CollectiblesWalkSet(set, *type, counts);
+            const SetWalk walk = CollectiblesWalkSet(
+                size_t(index) < ids->m_Sets.size() ? ids->m_Sets[size_t(index)] : noItems, *type, counts);
             if (allSoFar)
                 progress += walk.m_FoundInRow;
             if (!walk.m_Complete) {
@@ -171,7 +173,7 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
             }
             ++completeSets;
             if (walk.m_ContainsFound && director)
-                director->AddCollectibleSetCompleteDialog(collection, set);
+                director->AddCollectibleSetCompleteDialog(collection, collection.GetSet(index));
         }
         if (keeper)
             keeper->CheckGoalCompleteWithAmount(hobby, FirstXCollectibles, progress);

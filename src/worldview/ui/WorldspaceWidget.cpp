@@ -222,13 +222,17 @@ void WorldspaceWidget::UpdatePosition()
                                  m_ScaleHeight};
     static_assert(sizeof(PlacementInputs) == 2 * sizeof(uint64_t) + 4 * sizeof(float));
     if (inputs.m_ViewStamp != 0 && SameBits(inputs, m_PlacedFrom)) {
-        // The same box written again changes nothing unless children must
-        // lay out against it; the same visibility changes nothing.
+        // The same box written again changes nothing: the children were laid
+        // out against it when it was written (their own changes lay them out
+        // again), so only a box moved by someone else or a child added since
+        // needs the layout pass. The same visibility changes nothing.
         const float box[4] = {GetLeft(), GetTop(), GetRight(), GetBottom()};
         const float placed[4] = {m_PlacedBox[0], m_PlacedBox[1], m_PlacedBox[0] + m_PlacedBox[2],
                                  m_PlacedBox[1] + m_PlacedBox[3]};
-        if (!HasFlag(FlagBoxExplicit) || !GetChildren().empty() || !SameBits(box, placed))
+        if (!HasFlag(FlagBoxExplicit) || GetChildren().size() != m_PlacedChildCount || !SameBits(box, placed)) {
             SetBox(m_PlacedBox[0], m_PlacedBox[1], m_PlacedBox[2], m_PlacedBox[3], true);
+            m_PlacedChildCount = GetChildren().size();
+        }
         if (GetVisible() != m_PlacedVisible)
             SetVisible(m_PlacedVisible);
         return;
@@ -279,6 +283,7 @@ void WorldspaceWidget::UpdatePosition()
     m_PlacedBox[2] = width;
     m_PlacedBox[3] = height;
     m_PlacedVisible = visible;
+    m_PlacedChildCount = GetChildren().size();
 }
 
 WorldspaceWidget::LocationAccessor WorldspaceWidget::GetPelvisAccessor(const ZebObject* zeb)

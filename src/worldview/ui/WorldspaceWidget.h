@@ -168,6 +168,10 @@ private:
     PlacementInputs m_PlacedFrom{};
     float m_PlacedBox[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool m_PlacedVisible = false;
+    // How many children the last placement laid out against its box: the
+    // children laid out against a box keep their layout while it stays,
+    // but a child added since has not been laid out against it.
+    size_t m_PlacedChildCount = 0;
 };
 
 // The location function that follows a person's model point: while the

@@ -209,6 +209,29 @@ TEST(WorldspaceWidget, AKeptPlacementIsRedoneWhenAnythingItReadsChanges)
     }
 }
 
+// A kept placement written again leaves the children laid out against it
+// alone, but a child added since is laid out against the box.
+TEST(WorldspaceWidget, AChildAddedUnderAKeptPlacementIsLaidOutAgainstIt)
+{
+    WorldspaceTestScene scene;
+    auto widget = MakeWidget(40, 20);
+    widget->SetPosition(Point3(100, 0, 10));
+    widget->UpdatePosition();
+    ASSERT_TRUE(widget->GetVisible());
+
+    auto entity = std::make_shared<LayoutEntity>(LayoutEntity::EntityGroup);
+    // The child fills its parent's box.
+    entity->SetRect(scene2d_new::layouts::Rectangle{0, 0, 0, 0, 0, 0, 1, 1});
+    entity->SetVisible(true);
+    auto child = std::make_shared<scene2d_new::Node>(entity);
+    widget->AppendChild(child);
+    widget->UpdatePosition();
+    EXPECT_FLOAT_EQ(child->GetLeft(), widget->GetLeft());
+    EXPECT_FLOAT_EQ(child->GetTop(), widget->GetTop());
+    EXPECT_FLOAT_EQ(child->GetRight(), widget->GetRight());
+    EXPECT_FLOAT_EQ(child->GetBottom(), widget->GetBottom());
+}
+
 TEST(WorldspaceWidget, WithoutACameraNothingIsTouched)
 {
     WorldspaceTestScene scene;
