@@ -9,6 +9,8 @@
 #include "buildmode/live/states/StateConstruction.h"
 #include "buildmode/live/states/StateRepaint.h"
 #include "savegame/SurfaceData.h"
+#include "worldview/ui/TownMapIcon.h"
+#include "worldview/ui/TownMapIconLayer.h"
 
 #include "DevServicesProcess.h"
 #include "GameSceneRunTestSupport.h"
@@ -31,7 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -197,6 +201,61 @@ TEST(GameSceneRun, ANewGameShowsTheHomesRecordObjectsPlacedAndPaintedIntoTheGrid
         // walls, the rest in its rooms and yard.
         EXPECT_EQ(walled, 5);
         EXPECT_EQ(expected, 14);
+    });
+}
+
+// The town map of the published content: the scene makes a map object for
+// every town building its types name, binds it to the town scene's nodes and
+// gives it an icon over the building, and the town-map icon layer takes each
+// icon once the map shows.
+TEST(GameSceneRun, TheTownMapGivesEveryBuildingItsIconOverTheBuilding)
+{
+    zt::RunInChildProcess([] {
+        zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+        ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+        zt::GameSceneRunUseServices(services);
+        Application application;
+        SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
+        ASSERT_NE(scene, nullptr) << "the game scene never played";
+        scene->GotoMap();
+        qf::app::TownMapIconLayer* layer = nullptr;
+        const bool shown = GameSceneRunFramesUntil(application, [&] {
+            SceneGame* now = application.GetAppEngine()->GetGameScene();
+            const qf::app::GameLayer* game = qf::app::GameLayer::GetInstance();
+            layer = game ? game->GetTownMapIconLayer() : nullptr;
+            return now && now->GetWorldMode() == SceneGame::kWorldTownMap && now->GetState() == SceneGame::kStatePlaying
+                   && layer && !layer->GetIcons().empty() && layer->GetPendingIcons().empty();
+        });
+        ASSERT_TRUE(shown) << "the town map never showed its icons";
+        scene = application.GetAppEngine()->GetGameScene();
+
+        const qf::app::ObjectFactory* factory = qf::app::ObjectFactory::GetInstance();
+        ASSERT_NE(factory, nullptr);
+        const auto buildings = factory->FindObjectTypes([](const qf::app::ObjectType* type) {
+            return !type->IsAbstract() && (type->GetFlags() & qf::app::ObjectType::MacroMap) != 0;
+        });
+        // The home, two other households' plots, a workplace, a business and
+        // a social building.
+        EXPECT_EQ(buildings.size(), 6u);
+        for (const qf::app::ObjectType* type : buildings) {
+            SCOPED_TRACE(type->GetID().c_str());
+            qf::app::MapObject* building = scene->FindFirstObjectOfType(type->GetID());
+            ASSERT_NE(building, nullptr) << "no map object";
+            const std::shared_ptr<qf::app::TownMapIcon>& icon = building->GetTownMapIcon();
+            ASSERT_NE(icon, nullptr) << "no icon";
+            EXPECT_EQ(icon->GetMapObject(), building);
+            EXPECT_EQ(icon->GetObjectType(), type->GetID());
+            EXPECT_NE(std::find(layer->GetIcons().begin(), layer->GetIcons().end(), icon), layer->GetIcons().end())
+                << "not on the layer";
+            // Over its building, which stands at its town-scene node, not at
+            // the scene's origin where it was made.
+            const auto centre = building->GetMacroMapCenter();
+            const auto at = icon->GetWorldPosition();
+            EXPECT_FLOAT_EQ(at.getX(), centre.getX());
+            EXPECT_FLOAT_EQ(at.getZ(), centre.getZ());
+            EXPECT_GT(std::abs(centre.getX()) + std::abs(centre.getZ()), 32.0f);
+            EXPECT_GE(building->GetStateNumber(), 0) << "no building state restored";
+        }
     });
 }
 

@@ -18,6 +18,7 @@
 #include "qf/scene2dnew/LayoutEntity.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
+#include "qf/serialization/Enum.h"
 #include "qf/serialization/Object.h"
 
 #include <gtest/gtest.h>
@@ -360,6 +361,24 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
          },
          "data/objects.sb: event-actor: OBJECT_ALIEN_VISITOR is an event actor of EVENT_NOBODY_SETS, which no live "
          "event sets"},
+        {"a town building's type lacks the Object flag",
+         [](ContentLintTest& test) {
+             test.MountSeedTree();
+             const qf::CString path("/seed/data/objects.sb");
+             qf::serialization::Database objects(path, qf::serialization::Database::kLoadCopy);
+             ASSERT_TRUE(objects.IsValid());
+             const qf::serialization::Enum names = objects.GetEnum("ObjectFlags");
+             const qf::serialization::Array records = objects.GetRoot().GetArray("object_types");
+             bool set = false;
+             for (int index = 0; index < records.Size() && !set; ++index) {
+                 qf::serialization::Object record = records.GetObject(index);
+                 if (std::string(record.GetSymbol("typeid").c_str()) == "OBJECT_ABSTRACT_TOWN_BUILDING")
+                     set = record.Set("flags", int32_t(names.GetBitValue("MacroMap") | names.GetBitValue("House")));
+             }
+             ASSERT_TRUE(set);
+             ASSERT_TRUE(objects.Save(path));
+         },
+         "data/objects.sb: town-building: OBJECT_MM_SCHOOL is a town-map building (MacroMap) without the Object flag"},
         {"the UFO's model has no idle clips",
          [](ContentLintTest& test) { ReplaceModel(test, "car_red.m3g", "ufo.m3g"); },
          "models/ufo.m3g: model-kind: OBJECT_UFO is a OBJECT_UFO but its model has no clip ANIM_IDLE_2"},
