@@ -8,6 +8,8 @@
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/states/StateConstruction.h"
 #include "buildmode/live/states/StateRepaint.h"
+#include "house/live/MeshCompactor.h"
+#include "world/model/Model.h"
 #include "savegame/SurfaceData.h"
 #include "worldview/ui/TownMapIcon.h"
 #include "worldview/ui/TownMapIconLayer.h"
@@ -207,7 +209,7 @@ TEST(GameSceneRun, ANewGameShowsTheHomesRecordObjectsPlacedAndPaintedIntoTheGrid
 // The town map of the published content: the scene makes a map object for
 // every town building its types name, binds it to the town scene's nodes and
 // gives it an icon over the building, and the town-map icon layer takes each
-// icon once the map shows.
+// icon once the map shows; each building shows the node of its state.
 TEST(GameSceneRun, TheTownMapGivesEveryBuildingItsIconOverTheBuilding)
 {
     zt::RunInChildProcess([] {
@@ -229,6 +231,8 @@ TEST(GameSceneRun, TheTownMapGivesEveryBuildingItsIconOverTheBuilding)
         ASSERT_TRUE(shown) << "the town map never showed its icons";
         scene = application.GetAppEngine()->GetGameScene();
 
+        const qf::app::MeshCompactor* compactor = scene->GetZebWorld()->GetMeshCompactor();
+        ASSERT_NE(compactor, nullptr);
         const qf::app::ObjectFactory* factory = qf::app::ObjectFactory::GetInstance();
         ASSERT_NE(factory, nullptr);
         const auto buildings = factory->FindObjectTypes([](const qf::app::ObjectType* type) {
@@ -254,7 +258,24 @@ TEST(GameSceneRun, TheTownMapGivesEveryBuildingItsIconOverTheBuilding)
             EXPECT_FLOAT_EQ(at.getX(), centre.getX());
             EXPECT_FLOAT_EQ(at.getZ(), centre.getZ());
             EXPECT_GT(std::abs(centre.getX()) + std::abs(centre.getZ()), 32.0f);
-            EXPECT_GE(building->GetStateNumber(), 0) << "no building state restored";
+            // Its state shows the one node of that state (the finished
+            // building, the empty plot or the construction site): the
+            // others' compacted submeshes are hidden.
+            const int state = building->GetStateNumber();
+            ASSERT_GE(state, 0) << "no building state restored";
+            const int shown = state == 0 ? 1 : (state == 1 || state == 2) ? 2 : 0;
+            const qf::app::Model* model = building->GetModel();
+            ASSERT_NE(model, nullptr);
+            int submeshes = 0;
+            for (int k = 0; k < 3; ++k) {
+                for (const qf::app::SubmeshInstance& each : model->GetMacromapSubmeshes(qf::app::Model::BuildingNode(k))) {
+                    const qf::app::MeshCompactor::SourceRecord* record = compactor->FindRecord(each);
+                    ASSERT_NE(record, nullptr);
+                    EXPECT_EQ(record->m_Hidden, k != shown) << "node " << k << " in state " << state;
+                    ++submeshes;
+                }
+            }
+            EXPECT_GT(submeshes, 0) << "its nodes are not the town's compacted scenery";
         }
     });
 }
