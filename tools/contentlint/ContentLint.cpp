@@ -559,16 +559,11 @@ private:
         auto objects = OpenDatabase(kLintObjectsPath, kRuleEventActor);
         if (!objects)
             return;
-        std::map<std::string, LintType> types;
         std::map<std::string, std::string> unlocks;
-        const qf::serialization::Array records = objects->GetRoot().GetArray("object_types");
-        for (int index = 0; index < records.Size(); ++index) {
-            const qf::serialization::Object record = records.GetObject(index);
-            const std::string id = record.GetSymbol("typeid").c_str();
-            types[id].m_Supertype = record.GetSymbol("supertype").c_str();
-            types[id].m_Abstract = record.Get<bool>("abstract", false);
-            unlocks[id] = record.GetSymbol("unlock_event").c_str();
-        }
+        const std::map<std::string, LintType> types =
+            ReadTypes(*objects, [&unlocks](const std::string& id, const qf::serialization::Object& record) {
+                unlocks[id] = record.GetSymbol("unlock_event").c_str();
+            });
         for (const auto& [id, type] : types) {
             const std::vector<std::string> chain = Chain(types, id);
             if (type.m_Abstract || std::find(chain.begin(), chain.end(), kLintEventActorKind) == chain.end())
@@ -595,16 +590,11 @@ private:
         const int32_t object = names.IsValid() ? names.GetBitValue("Object") : 0;
         if (macroMap == 0 || object == 0)
             return;
-        std::map<std::string, LintType> types;
         std::map<std::string, int32_t> flags;
-        const qf::serialization::Array records = objects->GetRoot().GetArray("object_types");
-        for (int index = 0; index < records.Size(); ++index) {
-            const qf::serialization::Object record = records.GetObject(index);
-            const std::string id = record.GetSymbol("typeid").c_str();
-            types[id].m_Supertype = record.GetSymbol("supertype").c_str();
-            types[id].m_Abstract = record.Get<bool>("abstract", false);
-            flags[id] = record.Get<int32_t>("flags", 0);
-        }
+        const std::map<std::string, LintType> types =
+            ReadTypes(*objects, [&flags](const std::string& id, const qf::serialization::Object& record) {
+                flags[id] = record.Get<int32_t>("flags", 0);
+            });
         for (const auto& [id, type] : types) {
             if (type.m_Abstract)
                 continue;
@@ -1064,6 +1054,23 @@ private:
         int m_Width = -1;
         int m_Height = -1;
     };
+
+    // Every object type's supertype and abstractness by its id; `each` also
+    // sees every record with its id, in database order.
+    template <typename Each>
+    std::map<std::string, LintType> ReadTypes(qf::serialization::Database& objects, Each&& each) const
+    {
+        std::map<std::string, LintType> types;
+        const qf::serialization::Array records = objects.GetRoot().GetArray("object_types");
+        for (int index = 0; index < records.Size(); ++index) {
+            const qf::serialization::Object record = records.GetObject(index);
+            const std::string id = record.GetSymbol("typeid").c_str();
+            types[id].m_Supertype = record.GetSymbol("supertype").c_str();
+            types[id].m_Abstract = record.Get<bool>("abstract", false);
+            each(id, record);
+        }
+        return types;
+    }
 
     // The type and its supertypes, the type first; a loop ends the chain.
     std::vector<std::string> Chain(const std::map<std::string, LintType>& types, const std::string& id) const

@@ -181,8 +181,11 @@ void ReplaceModel(ContentLintTest& test, const std::string& with, const std::str
 
 // Gives the first record of `list` whose `idField` is `id` (or, with a
 // `phases` index, that phase of it) another `field` value.
-void SetRecordSymbol(ContentLintTest& test, const std::string& relative, const char* list, const char* idField,
-                     const char* id, int phase, const char* field, const char* value)
+// Edits the seed tree's record `id` of the root array `list`: `edit` gets the
+// database and the record and says whether it changed it.
+void EditRecord(ContentLintTest& test, const std::string& relative, const char* list, const char* idField,
+                const char* id,
+                const std::function<bool(qf::serialization::Database&, qf::serialization::Object&)>& edit)
 {
     test.MountSeedTree();
     const qf::CString path(("/seed/" + relative).c_str());
@@ -192,14 +195,22 @@ void SetRecordSymbol(ContentLintTest& test, const std::string& relative, const c
     bool set = false;
     for (int index = 0; index < records.Size() && !set; ++index) {
         qf::serialization::Object record = records.GetObject(index);
-        if (std::string(record.GetSymbol(idField).c_str()) != id)
-            continue;
-        if (phase >= 0)
-            record = record.GetArray("phases").GetObject(phase);
-        set = record.Set(field, qf::Symbol(value));
+        if (std::string(record.GetSymbol(idField).c_str()) == id)
+            set = edit(database, record);
     }
     ASSERT_TRUE(set);
     ASSERT_TRUE(database.Save(path));
+}
+
+void SetRecordSymbol(ContentLintTest& test, const std::string& relative, const char* list, const char* idField,
+                     const char* id, int phase, const char* field, const char* value)
+{
+    EditRecord(test, relative, list, idField, id,
+               [phase, field, value](qf::serialization::Database&, qf::serialization::Object& record) {
+                   qf::serialization::Object target =
+                       phase >= 0 ? record.GetArray("phases").GetObject(phase) : record;
+                   return target.Set(field, qf::Symbol(value));
+               });
 }
 
 // ---- the game camera's file ----
@@ -363,20 +374,12 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
          "event sets"},
         {"a town building's type lacks the Object flag",
          [](ContentLintTest& test) {
-             test.MountSeedTree();
-             const qf::CString path("/seed/data/objects.sb");
-             qf::serialization::Database objects(path, qf::serialization::Database::kLoadCopy);
-             ASSERT_TRUE(objects.IsValid());
-             const qf::serialization::Enum names = objects.GetEnum("ObjectFlags");
-             const qf::serialization::Array records = objects.GetRoot().GetArray("object_types");
-             bool set = false;
-             for (int index = 0; index < records.Size() && !set; ++index) {
-                 qf::serialization::Object record = records.GetObject(index);
-                 if (std::string(record.GetSymbol("typeid").c_str()) == "OBJECT_ABSTRACT_TOWN_BUILDING")
-                     set = record.Set("flags", int32_t(names.GetBitValue("MacroMap") | names.GetBitValue("House")));
-             }
-             ASSERT_TRUE(set);
-             ASSERT_TRUE(objects.Save(path));
+             EditRecord(test, "data/objects.sb", "object_types", "typeid", "OBJECT_ABSTRACT_TOWN_BUILDING",
+                        [](qf::serialization::Database& objects, qf::serialization::Object& record) {
+                            const qf::serialization::Enum names = objects.GetEnum("ObjectFlags");
+                            return record.Set("flags",
+                                              int32_t(names.GetBitValue("MacroMap") | names.GetBitValue("House")));
+                        });
          },
          "data/objects.sb: town-building: OBJECT_MM_SCHOOL is a town-map building (MacroMap) without the Object flag"},
         {"the UFO's model has no idle clips",
