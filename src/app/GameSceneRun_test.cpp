@@ -8,7 +8,11 @@
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/states/StateConstruction.h"
 #include "buildmode/live/states/StateRepaint.h"
+#include "house/live/MeshCompactor.h"
+#include "world/model/Model.h"
 #include "savegame/SurfaceData.h"
+#include "worldview/ui/TownMapIcon.h"
+#include "worldview/ui/TownMapIconLayer.h"
 
 #include "DevServicesProcess.h"
 #include "GameSceneRunTestSupport.h"
@@ -31,7 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -197,6 +203,80 @@ TEST(GameSceneRun, ANewGameShowsTheHomesRecordObjectsPlacedAndPaintedIntoTheGrid
         // walls, the rest in its rooms and yard.
         EXPECT_EQ(walled, 5);
         EXPECT_EQ(expected, 14);
+    });
+}
+
+// The town map of the published content: the scene makes a map object for
+// every town building its types name, binds it to the town scene's nodes and
+// gives it an icon over the building, and the town-map icon layer takes each
+// icon once the map shows; each building shows the node of its state.
+TEST(GameSceneRun, TheTownMapGivesEveryBuildingItsIconOverTheBuilding)
+{
+    zt::RunInChildProcess([] {
+        zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+        ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+        zt::GameSceneRunUseServices(services);
+        Application application;
+        SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
+        ASSERT_NE(scene, nullptr) << "the game scene never played";
+        scene->GotoMap();
+        qf::app::TownMapIconLayer* layer = nullptr;
+        const bool shown = GameSceneRunFramesUntil(application, [&] {
+            SceneGame* now = application.GetAppEngine()->GetGameScene();
+            const qf::app::GameLayer* game = qf::app::GameLayer::GetInstance();
+            layer = game ? game->GetTownMapIconLayer() : nullptr;
+            return now && now->GetWorldMode() == SceneGame::kWorldTownMap && now->GetState() == SceneGame::kStatePlaying
+                   && layer && !layer->GetIcons().empty() && layer->GetPendingIcons().empty();
+        });
+        ASSERT_TRUE(shown) << "the town map never showed its icons";
+        scene = application.GetAppEngine()->GetGameScene();
+
+        const qf::app::MeshCompactor* compactor = scene->GetZebWorld()->GetMeshCompactor();
+        ASSERT_NE(compactor, nullptr);
+        const qf::app::ObjectFactory* factory = qf::app::ObjectFactory::GetInstance();
+        ASSERT_NE(factory, nullptr);
+        const auto buildings = factory->FindObjectTypes([](const qf::app::ObjectType* type) {
+            return !type->IsAbstract() && (type->GetFlags() & qf::app::ObjectType::MacroMap) != 0;
+        });
+        // The home, two other households' plots, a workplace, a business and
+        // a social building.
+        EXPECT_EQ(buildings.size(), 6u);
+        for (const qf::app::ObjectType* type : buildings) {
+            SCOPED_TRACE(type->GetID().c_str());
+            qf::app::MapObject* building = scene->FindFirstObjectOfType(type->GetID());
+            ASSERT_NE(building, nullptr) << "no map object";
+            const std::shared_ptr<qf::app::TownMapIcon>& icon = building->GetTownMapIcon();
+            ASSERT_NE(icon, nullptr) << "no icon";
+            EXPECT_EQ(icon->GetMapObject(), building);
+            EXPECT_EQ(icon->GetObjectType(), type->GetID());
+            EXPECT_NE(std::find(layer->GetIcons().begin(), layer->GetIcons().end(), icon), layer->GetIcons().end())
+                << "not on the layer";
+            // Over its building, which stands at its town-scene node, not at
+            // the scene's origin where it was made.
+            const auto centre = building->GetMacroMapCenter();
+            const auto at = icon->GetWorldPosition();
+            EXPECT_FLOAT_EQ(at.getX(), centre.getX());
+            EXPECT_FLOAT_EQ(at.getZ(), centre.getZ());
+            EXPECT_GT(std::abs(centre.getX()) + std::abs(centre.getZ()), 32.0f);
+            // Its state shows the one node of that state (the finished
+            // building, the empty plot or the construction site): the
+            // others' compacted submeshes are hidden.
+            const int state = building->GetStateNumber();
+            ASSERT_GE(state, 0) << "no building state restored";
+            const int shown = state == 0 ? 1 : (state == 1 || state == 2) ? 2 : 0;
+            const qf::app::Model* model = building->GetModel();
+            ASSERT_NE(model, nullptr);
+            int submeshes = 0;
+            for (int k = 0; k < 3; ++k) {
+                for (const qf::app::SubmeshInstance& each : model->GetMacromapSubmeshes(qf::app::Model::BuildingNode(k))) {
+                    const qf::app::MeshCompactor::SourceRecord* record = compactor->FindRecord(each);
+                    ASSERT_NE(record, nullptr);
+                    EXPECT_EQ(record->m_Hidden, k != shown) << "node " << k << " in state " << state;
+                    ++submeshes;
+                }
+            }
+            EXPECT_GT(submeshes, 0) << "its nodes are not the town's compacted scenery";
+        }
     });
 }
 

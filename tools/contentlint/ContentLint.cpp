@@ -221,6 +221,7 @@ public:
               kRuleRoomSurface}},
             {&LintRun::CheckTimedEvents, {kRuleTimedEvents, kRuleEventActor}},
             {&LintRun::CheckCollectibles, {kRuleCollectibles}},
+            {&LintRun::CheckTownBuildings, {kRuleTownBuilding}},
         };
         return checks;
     }
@@ -558,16 +559,11 @@ private:
         auto objects = OpenDatabase(kLintObjectsPath, kRuleEventActor);
         if (!objects)
             return;
-        std::map<std::string, LintType> types;
         std::map<std::string, std::string> unlocks;
-        const qf::serialization::Array records = objects->GetRoot().GetArray("object_types");
-        for (int index = 0; index < records.Size(); ++index) {
-            const qf::serialization::Object record = records.GetObject(index);
-            const std::string id = record.GetSymbol("typeid").c_str();
-            types[id].m_Supertype = record.GetSymbol("supertype").c_str();
-            types[id].m_Abstract = record.Get<bool>("abstract", false);
-            unlocks[id] = record.GetSymbol("unlock_event").c_str();
-        }
+        const std::map<std::string, LintType> types =
+            ReadTypes(*objects, [&unlocks](const std::string& id, const qf::serialization::Object& record) {
+                unlocks[id] = record.GetSymbol("unlock_event").c_str();
+            });
         for (const auto& [id, type] : types) {
             const std::vector<std::string> chain = Chain(types, id);
             if (type.m_Abstract || std::find(chain.begin(), chain.end(), kLintEventActorKind) == chain.end())
@@ -578,6 +574,39 @@ private:
             else if (!setTriggers.count(trigger))
                 Fail(kLintObjectsPath, kRuleEventActor,
                      id + " is an event actor of " + trigger + ", which no live event sets");
+        }
+    }
+
+    // ---- the town map's buildings ----
+    // Flags are inherited as the object factory inherits them: a type
+    // without its own takes its supertype's.
+    void CheckTownBuildings()
+    {
+        auto objects = OpenDatabase(kLintObjectsPath, kRuleTownBuilding);
+        if (!objects)
+            return;
+        const qf::serialization::Enum names = objects->GetEnum("ObjectFlags");
+        const int32_t macroMap = names.IsValid() ? names.GetBitValue("MacroMap") : 0;
+        const int32_t object = names.IsValid() ? names.GetBitValue("Object") : 0;
+        if (macroMap == 0 || object == 0)
+            return;
+        std::map<std::string, int32_t> flags;
+        const std::map<std::string, LintType> types =
+            ReadTypes(*objects, [&flags](const std::string& id, const qf::serialization::Object& record) {
+                flags[id] = record.Get<int32_t>("flags", 0);
+            });
+        for (const auto& [id, type] : types) {
+            if (type.m_Abstract)
+                continue;
+            int32_t own = 0;
+            for (const std::string& link : Chain(types, id)) {
+                own = flags[link];
+                if (own != 0)
+                    break;
+            }
+            if ((own & macroMap) != 0 && (own & object) == 0)
+                Fail(kLintObjectsPath, kRuleTownBuilding,
+                     id + " is a town-map building (MacroMap) without the Object flag, so the town map never makes it");
         }
     }
 
@@ -1025,6 +1054,23 @@ private:
         int m_Width = -1;
         int m_Height = -1;
     };
+
+    // Every object type's supertype and abstractness by its id; `each` also
+    // sees every record with its id, in database order.
+    template <typename Each>
+    std::map<std::string, LintType> ReadTypes(qf::serialization::Database& objects, Each&& each) const
+    {
+        std::map<std::string, LintType> types;
+        const qf::serialization::Array records = objects.GetRoot().GetArray("object_types");
+        for (int index = 0; index < records.Size(); ++index) {
+            const qf::serialization::Object record = records.GetObject(index);
+            const std::string id = record.GetSymbol("typeid").c_str();
+            types[id].m_Supertype = record.GetSymbol("supertype").c_str();
+            types[id].m_Abstract = record.Get<bool>("abstract", false);
+            each(id, record);
+        }
+        return types;
+    }
 
     // The type and its supertypes, the type first; a loop ends the chain.
     std::vector<std::string> Chain(const std::map<std::string, LintType>& types, const std::string& id) const

@@ -68,6 +68,11 @@ inline constexpr const char* kRuleTimedEvents = "timed-events";
 inline constexpr const char* kRuleEventActor = "event-actor";
 // ---- collections ----
 inline constexpr const char* kRuleCollectibles = "collectibles";
+// ---- the town map's buildings ----
+// The town map makes its buildings (the types with "MacroMap") as placed
+// objects, and the scene makes a placed object only of a type with "Object":
+// a building without it never stands on the map and never gets its icon.
+inline constexpr const char* kRuleTownBuilding = "town-building";
 
 // The number of distinct numbered placeholders ("{0}" to "{9}", with or
 // without a specifier) in a text.

@@ -18,6 +18,7 @@
 #include "qf/scene2dnew/LayoutEntity.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
+#include "qf/serialization/Enum.h"
 #include "qf/serialization/Object.h"
 
 #include <gtest/gtest.h>
@@ -180,8 +181,11 @@ void ReplaceModel(ContentLintTest& test, const std::string& with, const std::str
 
 // Gives the first record of `list` whose `idField` is `id` (or, with a
 // `phases` index, that phase of it) another `field` value.
-void SetRecordSymbol(ContentLintTest& test, const std::string& relative, const char* list, const char* idField,
-                     const char* id, int phase, const char* field, const char* value)
+// Edits the seed tree's record `id` of the root array `list`: `edit` gets the
+// database and the record and says whether it changed it.
+void EditRecord(ContentLintTest& test, const std::string& relative, const char* list, const char* idField,
+                const char* id,
+                const std::function<bool(qf::serialization::Database&, qf::serialization::Object&)>& edit)
 {
     test.MountSeedTree();
     const qf::CString path(("/seed/" + relative).c_str());
@@ -191,14 +195,22 @@ void SetRecordSymbol(ContentLintTest& test, const std::string& relative, const c
     bool set = false;
     for (int index = 0; index < records.Size() && !set; ++index) {
         qf::serialization::Object record = records.GetObject(index);
-        if (std::string(record.GetSymbol(idField).c_str()) != id)
-            continue;
-        if (phase >= 0)
-            record = record.GetArray("phases").GetObject(phase);
-        set = record.Set(field, qf::Symbol(value));
+        if (std::string(record.GetSymbol(idField).c_str()) == id)
+            set = edit(database, record);
     }
     ASSERT_TRUE(set);
     ASSERT_TRUE(database.Save(path));
+}
+
+void SetRecordSymbol(ContentLintTest& test, const std::string& relative, const char* list, const char* idField,
+                     const char* id, int phase, const char* field, const char* value)
+{
+    EditRecord(test, relative, list, idField, id,
+               [phase, field, value](qf::serialization::Database&, qf::serialization::Object& record) {
+                   qf::serialization::Object target =
+                       phase >= 0 ? record.GetArray("phases").GetObject(phase) : record;
+                   return target.Set(field, qf::Symbol(value));
+               });
 }
 
 // ---- the game camera's file ----
@@ -360,6 +372,16 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
          },
          "data/objects.sb: event-actor: OBJECT_ALIEN_VISITOR is an event actor of EVENT_NOBODY_SETS, which no live "
          "event sets"},
+        {"a town building's type lacks the Object flag",
+         [](ContentLintTest& test) {
+             EditRecord(test, "data/objects.sb", "object_types", "typeid", "OBJECT_ABSTRACT_TOWN_BUILDING",
+                        [](qf::serialization::Database& objects, qf::serialization::Object& record) {
+                            const qf::serialization::Enum names = objects.GetEnum("ObjectFlags");
+                            return record.Set("flags",
+                                              int32_t(names.GetBitValue("MacroMap") | names.GetBitValue("House")));
+                        });
+         },
+         "data/objects.sb: town-building: OBJECT_MM_SCHOOL is a town-map building (MacroMap) without the Object flag"},
         {"the UFO's model has no idle clips",
          [](ContentLintTest& test) { ReplaceModel(test, "car_red.m3g", "ufo.m3g"); },
          "models/ufo.m3g: model-kind: OBJECT_UFO is a OBJECT_UFO but its model has no clip ANIM_IDLE_2"},

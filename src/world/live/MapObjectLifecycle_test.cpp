@@ -217,8 +217,9 @@ TEST_F(MapObjectLifecycleTest, InitPerKindOnTheShippedTypes)
         // the loop.
         { "OBJECT_TRASHCAN_01", true, "anim ANIM_TRASH_CAN_IDLE, state 0, anim ANIM_TRASH_CAN_IDLE, update model", 0 },
         { "OBJECT_LETTERBOX", true, "mailbox, state 0, update model" },
-        { "OBJECT_MM_SCHOOL", true, "state 0, update model" },
-        // No mesh, a start marker, a person: no model of their own.
+        // No mesh, a start marker, a person: no model of their own; a town
+        // building's model comes later, from the town scene's nodes.
+        { "OBJECT_MM_SCHOOL", false, "state 0" },
         { "OBJECT_ROAD_PATH", false, "state 0" },
         { "OBJECT_STARTPOS_ATHOME", false, "state 0" },
         { "OBJECT_ADULT", false, "state 0" },

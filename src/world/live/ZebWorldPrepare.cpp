@@ -7,6 +7,7 @@
 #include "data/Triggers.h"
 #include "game/IGameApplication.h"
 #include "game/Time.h"
+#include "house/IMeshCompactor.h"
 #include "house/live/House.h"
 #include "house/live/MeshCompactor.h"
 #include "microedition/m3g/Background.h"
@@ -73,6 +74,8 @@ constexpr uint32_t kPrepareFlagMacroMap = 0x20;
 constexpr uint32_t kPrepareTownHouseLoadFlags = 128;
 constexpr uint32_t kPrepareFlagLowPoly = 0x4000000;
 constexpr std::size_t kPrepareMaxSceneName = 64;
+// The world whose mesh compactor the models reach (the last one prepared).
+ZebWorld* s_CompactorWorld = nullptr;
 
 int32_t PrepareUserID(const char* name)
 {
@@ -177,12 +180,22 @@ CString PrepareAcceptedName(const CString& name, const char* what)
 ZebWorld::~ZebWorld()
 {
     ZebWorld::Unload();
+    if (s_CompactorWorld == this) {
+        s_CompactorWorld = nullptr;
+        SetMeshCompactorAccessor(nullptr);
+    }
 }
 
 // ---- The common first step ------------------------------------------------------
 
 void ZebWorld::PrepareWorld(int storeys, int width, int depth)
 {
+    // The town's buildings find the scenery's compacted submeshes of their
+    // nodes through the accessor, which answers for the world preparing last.
+    s_CompactorWorld = this;
+    SetMeshCompactorAccessor([]() -> IMeshCompactor* {
+        return s_CompactorWorld != nullptr ? s_CompactorWorld->GetMeshCompactor() : nullptr;
+    });
     ::m3g::Camera* camera = m_GameCamera ? m_GameCamera->GetM3GCamera().get() : nullptr;
     midp::ReferenceCountedPointer<::m3g::Camera> cameraHold(camera);
     if (camera) {
