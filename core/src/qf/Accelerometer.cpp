@@ -42,13 +42,15 @@ float Accelerometer::FrequencyFor(DevicePlatform deviceType)
     }
 }
 
-void Accelerometer::Update()
+bool Accelerometer::Update()
 {
     if (!m_Accelerometer)
-        return;
+        return false;
     AccelerationSample sample;
-    if (m_Accelerometer->GetSamples(1, &sample) >= 1)
-        m_Acceleration = sample.m_Acceleration;
+    if (m_Accelerometer->GetSamples(1, &sample) < 1)
+        return false;
+    m_Acceleration = sample.m_Acceleration;
+    return true;
 }
 
 } // namespace qf

@@ -17,9 +17,9 @@ public:
     // Over `accelerometer` (may be null), tuned for `deviceType`.
     Accelerometer(IAccelerometer* accelerometer, DevicePlatform deviceType);
 
-    // Takes the newest sample, when there is one; otherwise the acceleration
-    // stays what it was.
-    void Update();
+    // Takes the newest sample, when there is one, and answers true; otherwise
+    // the acceleration stays what it was and the answer is false.
+    bool Update();
     const Vectormath::Aos::Vector3& GetAcceleration() const { return m_Acceleration; }
 
     // The sampling rate for a device model: the four oldest models sample

@@ -58,14 +58,14 @@ TEST(Accelerometer, UpdateKeepsTheLastReadingWhenNoSampleCame)
     qf::AccelerationSample sample;
     sample.m_Acceleration = Vectormath::Aos::Vector3(0.25f, -1.0f, 0.5f);
     fake.m_Samples.push_back(sample);
-    reader.Update();
-    reader.Update();
+    EXPECT_TRUE(reader.Update());
+    EXPECT_FALSE(reader.Update());
     EXPECT_EQ(reader.GetAcceleration().getX(), 0.25f);
     EXPECT_EQ(reader.GetAcceleration().getY(), -1.0f);
     EXPECT_EQ(reader.GetAcceleration().getZ(), 0.5f);
 
     qf::Accelerometer none(nullptr, qf::DevicePlatformiPhone3);
-    none.Update();
+    EXPECT_FALSE(none.Update());
     EXPECT_EQ(none.GetAcceleration().getZ(), 0.0f);
 }
 

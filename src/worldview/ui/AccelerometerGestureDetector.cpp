@@ -30,10 +30,10 @@ AccelerometerGestureDetector::AccelerometerGestureDetector(uint8_t enabledGestur
 
 void AccelerometerGestureDetector::Update(const Timestep& step)
 {
-    m_Accelerometer.Update();
+    if (m_Accelerometer.Update())
+        m_AccelerationOver = length(m_Accelerometer.GetAcceleration()) > kShakeThreshold;
     m_ShakeDetected = false;
-    const bool over = length(m_Accelerometer.GetAcceleration()) > kShakeThreshold;
-    if ((m_EnabledGestures & kGestureShake) && over) {
+    if ((m_EnabledGestures & kGestureShake) && m_AccelerationOver) {
         if (m_OverThreshold & kGestureShake) {
             // A frame time is never negative; one that is counts for nothing.
             if (step.GetMilliseconds() > 0)

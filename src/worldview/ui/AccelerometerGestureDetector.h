@@ -34,6 +34,9 @@ private:
     uint8_t m_EnabledGestures;
     uint8_t m_OverThreshold = 0;
     bool m_ShakeDetected = false;
+    // Whether the acceleration read last is over the threshold: measured
+    // when a sample arrives, since between samples it stays what it was.
+    bool m_AccelerationOver = false;
     Accelerometer m_Accelerometer;
     uint32_t m_TimeOverThreshold = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -51,6 +52,35 @@ TEST(AccelerometerGestureDetector, ReportsAShakeThatLastsThirtyFiveMilliseconds)
             EXPECT_EQ(detector.GetTimeOverThreshold(), 0u);
         }
     }
+    qf::IAccelerometer::GetAccelerometer()->SetFrequency(0.0f);
+}
+
+TEST(AccelerometerGestureDetector, FramesWithoutANewReadingGoOnWithTheLastOne)
+{
+    // Readings come at 30 Hz and frames at 60: between readings the last
+    // one holds, over the threshold or under it.
+    AccelerometerGestureDetector detector(1);
+    auto deliver = [timestamp = 1.0](float x) mutable {
+        const qf::AccelerometerSource::Reading reading{timestamp += 0.033, x, 0.0f, 0.0f};
+        ASSERT_EQ(qf::AccelerometerSource::Get().Deliver(&reading, 1), 1u);
+    };
+    deliver(3.0f);
+    const bool expected[] = {false, false, false, true, true};
+    for (size_t frame = 0; frame < std::size(expected); ++frame) {
+        detector.Update(qf::Timestep(16));
+        EXPECT_EQ(detector.IsShakeDetected(), expected[frame]) << "frame " << frame;
+    }
+    deliver(1.0f);
+    for (int frame = 0; frame < 3; ++frame) {
+        detector.Update(qf::Timestep(16));
+        EXPECT_FALSE(detector.IsShakeDetected()) << "frame " << frame;
+        EXPECT_EQ(detector.GetTimeOverThreshold(), 0u);
+    }
+    // Over again: the count starts from nothing.
+    deliver(2.5f);
+    detector.Update(qf::Timestep(16));
+    detector.Update(qf::Timestep(16));
+    EXPECT_EQ(detector.GetTimeOverThreshold(), 16u);
     qf::IAccelerometer::GetAccelerometer()->SetFrequency(0.0f);
 }
 

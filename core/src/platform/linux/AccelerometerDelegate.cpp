@@ -51,6 +51,12 @@ void AccelerometerDelegate::SetCapacity(int32_t capacity)
     ScopedThreadLock lock(BufferLock());
     // Shrinking drops the oldest samples and keeps the newest.
     m_Buffer->m_Samples.rset_capacity(static_cast<size_t>(capacity));
+    NoteHeld();
+}
+
+void AccelerometerDelegate::NoteHeld()
+{
+    m_Held.store(static_cast<int32_t>(m_Buffer->m_Samples.size()), std::memory_order_release);
 }
 
 int32_t AccelerometerDelegate::GetCapacity() const
@@ -67,10 +73,11 @@ void AccelerometerDelegate::DidAccelerate(double timestamp, float x, float y, fl
     sample.m_Acceleration = Vectormath::Aos::Vector3(x, y, z);
     if (m_Buffer->m_Samples.capacity() > 0)
         m_Buffer->m_Samples.push_back(sample);
+    NoteHeld();
     m_LastTime = timestamp;
 }
 
-int32_t AccelerometerDelegate::GetSamples(int32_t count, AccelerationSample* out)
+int32_t AccelerometerDelegate::TakeSamples(int32_t count, AccelerationSample* out)
 {
     if (!out || count <= 0)
         return 0;
@@ -104,6 +111,7 @@ int32_t AccelerometerDelegate::GetSamples(int32_t count, AccelerationSample* out
         m_Buffer->m_Samples.pop_front();
         ++copied;
     }
+    NoteHeld();
     return copied;
 }
 

@@ -6,6 +6,7 @@
 
 #include "qf/AccelerationSample.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -32,8 +33,14 @@ public:
     void DidAccelerate(double timestamp, float x, float y, float z);
 
     // Moves up to `count` samples, oldest first, into `out`, turned to the
-    // orientation; returns how many.
-    int32_t GetSamples(int32_t count, AccelerationSample* out);
+    // orientation; returns how many. Asked every frame and nearly always
+    // empty, so the empty answer is inline.
+    int32_t GetSamples(int32_t count, AccelerationSample* out)
+    {
+        if (m_Held.load(std::memory_order_acquire) == 0)
+            return 0;
+        return TakeSamples(count, out);
+    }
 
     // The interface orientation: 1 portrait, 2 upside down, 3 and 4 the two
     // landscape orientations.
@@ -42,7 +49,17 @@ public:
 
 private:
     struct Buffer;
+    // GetSamples when the buffer held samples a moment ago.
+    int32_t TakeSamples(int32_t count, AccelerationSample* out);
+    // Sets m_Held from the buffer; under the lock.
+    void NoteHeld();
+
     std::unique_ptr<Buffer> m_Buffer;
+    // How many samples the buffer holds, written under the lock after each
+    // change: a read that finds none, as nearly every frame's does, answers
+    // without taking the lock. A reading that lands just after is read by
+    // the next read, as if it had come after the lock was taken.
+    std::atomic<int32_t> m_Held { 0 };
     double m_LastTime;
     int32_t m_Orientation;
 };

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -92,6 +94,36 @@ TEST(AccelerometerDelegate, CapacitiesOutsideTheRangeAndEmptyReadsAreHarmless)
     EXPECT_EQ(delegate.GetSamples(-1, &sample), 0);
     EXPECT_EQ(delegate.GetSamples(1, nullptr), 0);
     EXPECT_EQ(delegate.GetSamples(1, &sample), 1);
+}
+
+TEST(AccelerometerDelegate, ReadingsFromAnotherThreadAreAllReadInOrder)
+{
+    // Reads that find the buffer empty take no lock: a reading that lands
+    // meanwhile must still reach a later read.
+    constexpr int kReadings = 2000;
+    AccelerometerDelegate delegate;
+    delegate.SetCapacity(AccelerometerDelegate::kMaxCapacity);
+    std::atomic<bool> delivered { false };
+    std::thread host([&] {
+        for (int i = 1; i <= kReadings; ++i)
+            delegate.DidAccelerate(i, static_cast<float>(i), 0, 0);
+        delivered = true;
+    });
+    int read = 0;
+    bool inOrder = true;
+    AccelerationSample sample;
+    const auto readAll = [&] {
+        while (delegate.GetSamples(1, &sample) == 1)
+            inOrder = inOrder && sample.m_Acceleration.getX() == static_cast<float>(++read);
+    };
+    while (!delivered) {
+        readAll();
+        std::this_thread::yield();
+    }
+    host.join();
+    readAll();
+    EXPECT_EQ(read, kReadings);
+    EXPECT_TRUE(inOrder);
 }
 
 } // namespace
