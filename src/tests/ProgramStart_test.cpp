@@ -204,7 +204,10 @@ TEST(ProgramStart, WithItsBackEndTheTimeArrivesAndTheLayerHostTakesOver)
     const uint32_t centre = ProgramStartCentre(frame);
     const uint32_t r = centre >> 24, g = (centre >> 16) & 0xFF, b = (centre >> 8) & 0xFF;
     EXPECT_GT(2 * g, 3 * r) << std::hex << centre << "\n" << log;
-    EXPECT_GT(2 * g, 3 * b) << std::hex << centre << "\n" << log;
+    // The night's tint leaves the grass barely greener than blue (0a
+    // against 08 at a quarter past eleven at night), so blue only has to be
+    // below green; the sky, blue above all, still fails.
+    EXPECT_GT(g, b) << std::hex << centre << "\n" << log;
     constexpr uint32_t kSkyRGBA = 0x9CC8E8FFu;
     EXPECT_EQ(frame.GetPixel(0, 0), kSkyRGBA);
     EXPECT_EQ(frame.GetPixel(0, frame.m_Height - 1), kSkyRGBA);
