@@ -706,6 +706,8 @@ TEST_F(MapObjectBuildingsTest, DuringTheTownMapIntroTheHomesIconSitsOnItsIntroNo
     static const bool s_Layouts = [this] {
         scene2d_new::layouts::LayoutTestLayouts db;
         db.AddLayout("_hud_construct_building_icon_townmap_root").Set("widget_class", "TownMapIcon");
+        // The new game's home pays its revenue: its icon is the reward one.
+        db.AddLayout("_hud_construct_building_icon_townmap_root_reward").Set("widget_class", "TownMapIcon");
         EXPECT_TRUE(zt::WriteFile(m_Root + "/tmp/town_icon_layouts.sb",
                                   scene2d_new::layouts::LayoutTestImage(db.GetDatabase())));
         scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(CString("/tmp/town_icon_layouts.sb"), false);
