@@ -244,6 +244,17 @@ TEST_F(MapObjectBuildingsTest, TheSavedStatesRestoreAsBuildingStates)
         EXPECT_EQ(MapObject::RestoredBuildingState(c.m_Saved), c.m_Restored) << c.m_Saved;
 }
 
+// Without a house laid out for it, a building's house is the save's house
+// record that names it: the new game's home stands for the household's house.
+TEST_F(MapObjectBuildingsTest, TheWorldFindsABuildingsHouseInTheSave)
+{
+    EXPECT_EQ(m_World.GetHouseForObject(Symbol(OBJECT_MM_PLAYER_HOME)), Symbol("HOUSE_PLAYER_HOME"));
+    EXPECT_EQ(m_World.GetHouseMacroObject(Symbol("HOUSE_PLAYER_HOME")), Symbol(OBJECT_MM_PLAYER_HOME));
+    EXPECT_EQ(m_World.GetHouseForObject(Symbol("OBJECT_HOUSE_BRC_LOT_HOUSE_1")), Symbol()) << "a lot no house stands on";
+    EXPECT_EQ(m_World.GetHouseMacroObject(Symbol("HOUSE_NONE")), Symbol());
+    EXPECT_EQ(m_World.GetHouseForObject(Symbol()), Symbol());
+}
+
 TEST_F(MapObjectBuildingsTest, AWorkplaceIsBuiltCompletedAndPaysItsRevenue)
 {
     qf::Ref<MapObject> school = Building(kBuildingSchool);
