@@ -214,7 +214,8 @@ TEST_F(AlarmTest, EachCreatorRecordsItsTypeSubjectSceneTextAndRecord)
     ASSERT_TRUE(zeb);
     const ZebRecord* record = zeb->GetZebRecord();
     const String name = record->GetName();
-    MapObject* house = Object("OBJECT_HOUSE_BRC_LOT_HOUSE_1", "house_1");
+    // The new game's vacant house lot: its entry keeps the alarm.
+    MapObject* house = Object("OBJECT_MM_BRC_NPC_HOUSE_01", "house_1");
     MapObject* school = Object("OBJECT_MM_SCHOOL", "school_1");
     MapObject* cot = Object("OBJECT_COT", "cot_1");
     const auto text = [](const char* id) { return AlarmTestText(id); };
@@ -261,7 +262,7 @@ TEST_F(AlarmTest, EachCreatorRecordsItsTypeSubjectSceneTextAndRecord)
             EXPECT_EQ(c.m_Holder->GetPersistentValue(c.m_Key, ""), c.m_Id);
         }
     }
-    EXPECT_EQ(m_Save->GetBuildingAlarm(Symbol("OBJECT_HOUSE_BRC_LOT_HOUSE_1")), cases[0].m_Id);
+    EXPECT_EQ(m_Save->GetBuildingAlarm(Symbol("OBJECT_MM_BRC_NPC_HOUSE_01")), cases[0].m_Id);
     EXPECT_EQ(m_Save->GetBuildingAlarm(Symbol("OBJECT_MM_SCHOOL")), cases[1].m_Id);
     // The baby arrives two hours on.
     Alarm::AlarmData baby;

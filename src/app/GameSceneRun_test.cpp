@@ -209,9 +209,24 @@ TEST(GameSceneRun, ANewGameShowsTheHomesRecordObjectsPlacedAndPaintedIntoTheGrid
 // The town map of the published content: the scene makes a map object for
 // every town building its types name, binds it to the town scene's nodes and
 // gives it an icon over the building, and the town-map icon layer takes each
-// icon once the map shows; each building shows the node of its state.
+// icon once the map shows; each building shows the node of its state. The
+// new game's household lives in the player's home, which stands built with
+// the household's portrait on its icon; every other lot waits empty.
 TEST(GameSceneRun, TheTownMapGivesEveryBuildingItsIconOverTheBuilding)
 {
+    struct StartState {
+        const char* m_Type;
+        int m_State;
+        int m_Mode;
+    };
+    static constexpr StartState kStart[] = {
+        { "OBJECT_MM_PLAYER_HOME", 4, qf::app::TownMapIcon::Active },
+        { "OBJECT_HOUSE_BRC_LOT_HOUSE_1", 0, qf::app::TownMapIcon::Vacant },
+        { "OBJECT_MM_BRC_NPC_HOUSE_01", 0, qf::app::TownMapIcon::Vacant },
+        { "OBJECT_MM_SCHOOL", 0, qf::app::TownMapIcon::Vacant },
+        { "OBJECT_MM_SALON", 0, qf::app::TownMapIcon::Vacant },
+        { "OBJECT_MM_COMMUNITYCENTER", 0, qf::app::TownMapIcon::Vacant },
+    };
     zt::RunInChildProcess([] {
         zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
         ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
@@ -276,6 +291,17 @@ TEST(GameSceneRun, TheTownMapGivesEveryBuildingItsIconOverTheBuilding)
                 }
             }
             EXPECT_GT(submeshes, 0) << "its nodes are not the town's compacted scenery";
+
+            const auto start = std::find_if(std::begin(kStart), std::end(kStart), [&](const StartState& each) {
+                return type->GetID() == qf::app::Symbol(each.m_Type);
+            });
+            ASSERT_NE(start, std::end(kStart)) << "a town building the new game does not expect";
+            EXPECT_EQ(state, start->m_State);
+            EXPECT_EQ(icon->GetMode(), start->m_Mode);
+            if (start == std::begin(kStart)) {
+                EXPECT_EQ(icon->GetIconKind(), 1);
+                EXPECT_TRUE(icon->IsOwnerShown()) << "the home's icon does not show its household";
+            }
         }
     });
 }

@@ -83,7 +83,7 @@ protected:
     RecordingSceneGame m_Scene;
 };
 
-const Symbol kBuildingsTestHome("OBJECT_HOUSE_BRC_LOT_HOUSE_1");
+const Symbol kBuildingsTestHome("OBJECT_MM_PLAYER_HOME");
 const Symbol kBuildingsTestNpcHouse("OBJECT_MM_BRC_NPC_HOUSE_01");
 
 TEST_F(SaveGameBuildingsTest, ATownWhoseBuildingsWalkThroughEveryState)
@@ -136,14 +136,14 @@ TEST_F(SaveGameBuildingsTest, ATownWhoseBuildingsWalkThroughEveryState)
     game.GetBuildings().SetHouseConstructionInProgress(false);
     // Two houses: house lot 1 needs level 3, the player is level 1.
     check({ "unlocked", SaveGame::kBuildingUnlocked, true, false, 2, 2, 3, 3, 3, kBuildingsTestNow - 1, 1 });
-    EXPECT_EQ(game.GetBuildings().GetTownmapNPCHouseCount(), 2);
+    EXPECT_EQ(game.GetBuildings().GetTownmapNPCHouseCount(), 1) << "the home is no other household's house";
     game.SetMetascoreLevel(3);
     EXPECT_EQ(game.GetBuildings().GetAddNewHouseRequirement(Symbol()), 0);
     game.SetMetascoreLevel(1);
 
     game.SetBuildingVacant(kBuildingsTestNpcHouse);
     check({ "vacant again", SaveGame::kBuildingVacant, false, true, 1, 1, 2, 2, 0, kBuildingsTestNow - 1, -1 });
-    EXPECT_EQ(game.GetBuildings().GetTownmapNPCHouseCount(), 1);
+    EXPECT_EQ(game.GetBuildings().GetTownmapNPCHouseCount(), 0);
 }
 
 TEST_F(SaveGameBuildingsTest, OtherLotTypesCountAndPriceApart)
@@ -182,7 +182,7 @@ TEST_F(SaveGameBuildingsTest, RebuildingTheCacheWritesNothingToTheLog)
 TEST_F(SaveGameBuildingsTest, TheFilledCacheAloneAnswersAndFollowsStateChanges)
 {
     SaveGame& game = *m_Game;
-    const Symbol unlisted("OBJECT_MM_PLAYER_HOME");
+    const Symbol unlisted("OBJECT_HOUSE_BRC_LOT_HOUSE_1");
     EXPECT_TRUE(game.IsBuildingUnlocked(kBuildingsTestHome));
     // An entry changed behind the save game's back is not seen.
     game.GetRoot().GetArray("buildingunlocks").GetObject(0).Set<int32_t>("unlocked", 0);

@@ -25,7 +25,9 @@ namespace {
 
 constexpr int64_t kRevenueTestNow = test::SaveGameTownTest::kTownTestNow;
 
-const Symbol kRevenueTestHome("OBJECT_HOUSE_BRC_LOT_HOUSE_1");
+// The template's home, its first entry, and the first other household's lot.
+const Symbol kRevenueTestHome("OBJECT_MM_PLAYER_HOME");
+const Symbol kRevenueTestHouseLot("OBJECT_HOUSE_BRC_LOT_HOUSE_1");
 const Symbol kRevenueTestSchool("OBJECT_MM_SCHOOL");
 const Symbol kRevenueTestSalon("OBJECT_MM_SALON");
 const Symbol kRevenueTestGemShop("OBJECT_TEST_GEMSHOP");
@@ -135,8 +137,8 @@ protected:
 TEST_F(SaveGameRevenueTest, EachKindOfBuildingEarnsFromTheDataThatAppliesToIt)
 {
     SaveGame& game = *m_Game;
-    // The template's home is a house lot; it takes house cost row 1.
-    game.SetBuildingActive(kRevenueTestHome, 0, 1);
+    // The other household's lot takes house cost row 1.
+    game.SetBuildingActive(kRevenueTestHouseLot, 0, 1);
     game.SetBuildingActive(kRevenueTestSchool, 0, -1);
     game.SetBuildingActive(kRevenueTestSalon, 0, -1);
     game.SetBuildingActive(kRevenueTestGemShop, 1, -1);
@@ -159,7 +161,7 @@ TEST_F(SaveGameRevenueTest, EachKindOfBuildingEarnsFromTheDataThatAppliesToIt)
         int m_Decision;
     };
     const Case cases[] = {
-        { "a house lot pays its house cost row", kRevenueTestHome, true, 400, true, 40, 4, 0, 0 },
+        { "a house lot pays its house cost row", kRevenueTestHouseLot, true, 400, true, 40, 4, 0, 0 },
         { "a house lot without its row pays its lot", Symbol("OBJECT_MM_BRC_NPC_HOUSE_01"), true, 100, true, 12, 1, 0, 0 },
         { "a workplace", kRevenueTestSchool, true, 600, true, 30, 3, 0, 0 },
         { "a business with a chance of 0 never spawns", kRevenueTestSalon, true, 120, true, 50, 5, 0, 0 },
@@ -183,7 +185,7 @@ TEST_F(SaveGameRevenueTest, EachKindOfBuildingEarnsFromTheDataThatAppliesToIt)
         EXPECT_EQ(Decision(c.m_Building), c.m_Decision) << c.m_Name;
     }
     EXPECT_EQ(game.GetBuildableLotData(kRevenueTestGemShop), m_Lots.GetLotByIndex(kLotTypeBusiness, 1));
-    EXPECT_EQ(game.GetBuildableLotData(kRevenueTestHome), m_Lots.GetLotByIndex(kLotTypeHouse, 0));
+    EXPECT_EQ(game.GetBuildableLotData(kRevenueTestHouseLot), m_Lots.GetLotByIndex(kLotTypeHouse, 0));
     EXPECT_EQ(game.GetBuildableLotData(kRevenueTestLucky), nullptr);
 }
 
@@ -266,7 +268,8 @@ TEST_F(SaveGameRevenueTest, AForcedSpawnTakesTheFirstUnlockedHouseLot)
     EXPECT_EQ(Countdown(Symbol("OBJECT_MM_BRC_NPC_HOUSE_01")), -1) << "only the first";
     int money = 0, xp = 0, currency3 = 0;
     game.GetRevenue().GetBuildingRewards(kRevenueTestHome, money, xp, currency3);
-    EXPECT_EQ(money, 20) << "a spawn of amount 0 leaves the money";
+    EXPECT_EQ(money, 0) << "the spawn of the home's third currency replaces its money";
+    EXPECT_EQ(currency3, 3);
 
     game.GetRevenue().ForceRevenueSpawnOnFirstHouseFound(false);
     EXPECT_EQ(Decision(kRevenueTestHome), -1);

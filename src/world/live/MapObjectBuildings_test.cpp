@@ -244,6 +244,17 @@ TEST_F(MapObjectBuildingsTest, TheSavedStatesRestoreAsBuildingStates)
         EXPECT_EQ(MapObject::RestoredBuildingState(c.m_Saved), c.m_Restored) << c.m_Saved;
 }
 
+// Without a house laid out for it, a building's house is the save's house
+// record that names it: the new game's home stands for the household's house.
+TEST_F(MapObjectBuildingsTest, TheWorldFindsABuildingsHouseInTheSave)
+{
+    EXPECT_EQ(m_World.GetHouseForObject(Symbol(OBJECT_MM_PLAYER_HOME)), Symbol("HOUSE_PLAYER_HOME"));
+    EXPECT_EQ(m_World.GetHouseMacroObject(Symbol("HOUSE_PLAYER_HOME")), Symbol(OBJECT_MM_PLAYER_HOME));
+    EXPECT_EQ(m_World.GetHouseForObject(Symbol("OBJECT_HOUSE_BRC_LOT_HOUSE_1")), Symbol()) << "a lot no house stands on";
+    EXPECT_EQ(m_World.GetHouseMacroObject(Symbol("HOUSE_NONE")), Symbol());
+    EXPECT_EQ(m_World.GetHouseForObject(Symbol()), Symbol());
+}
+
 TEST_F(MapObjectBuildingsTest, AWorkplaceIsBuiltCompletedAndPaysItsRevenue)
 {
     qf::Ref<MapObject> school = Building(kBuildingSchool);
@@ -706,6 +717,8 @@ TEST_F(MapObjectBuildingsTest, DuringTheTownMapIntroTheHomesIconSitsOnItsIntroNo
     static const bool s_Layouts = [this] {
         scene2d_new::layouts::LayoutTestLayouts db;
         db.AddLayout("_hud_construct_building_icon_townmap_root").Set("widget_class", "TownMapIcon");
+        // The new game's home pays its revenue: its icon is the reward one.
+        db.AddLayout("_hud_construct_building_icon_townmap_root_reward").Set("widget_class", "TownMapIcon");
         EXPECT_TRUE(zt::WriteFile(m_Root + "/tmp/town_icon_layouts.sb",
                                   scene2d_new::layouts::LayoutTestImage(db.GetDatabase())));
         scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(CString("/tmp/town_icon_layouts.sb"), false);

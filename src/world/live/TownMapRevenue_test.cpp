@@ -17,7 +17,7 @@ namespace qf::app {
 namespace {
 
 const Symbol kRevenueSchool("OBJECT_MM_SCHOOL");
-// The new game's house, and another household's plot that it leaves vacant.
+// Two other households' plots, both vacant in the new game.
 const Symbol kRevenueHouse("OBJECT_HOUSE_BRC_LOT_HOUSE_1");
 const Symbol kRevenueNewHouse("OBJECT_MM_BRC_NPC_HOUSE_01");
 const Symbol kRevenueBoat(OBJECT_MM_PARTYBOAT);
@@ -47,6 +47,8 @@ TEST_F(TownMapRevenueTest, CountsDownByBuildingAndLightsTheSummaryOnlyForLongPer
 {
     m_Game->SetBuildingActive(kRevenueSchool, 0, -1);
     m_Game->SetBuildingActive(kRevenueHouse, 0, 0);
+    // Its revenue not yet running, as a newly built house's.
+    m_Game->SetBuildingRewardTimeMillis(kRevenueHouse, -1);
 
     TownMapRevenue revenue;
     EXPECT_TRUE(revenue.IsDirty());
@@ -142,10 +144,9 @@ TEST_F(TownMapRevenueTest, ThePartyBoatCountsItsSocialGiftInSeconds)
     revenue.Update();
     EXPECT_EQ(revenue.Find(kRevenueBoat).timeLeft, 0);
     EXPECT_EQ(revenue.Find(kRevenueBoat).readyKinds, int(TownMapRevenue::kReadySocialGift));
-    // The new game's house is ready as well; the school is too, but its
-    // short period stays out of the summary.
-    EXPECT_EQ(revenue.GetSummary(), int(TownMapRevenue::kReadySocialGift | TownMapRevenue::kReadyZebcoins |
-                                        TownMapRevenue::kReadyXP));
+    // The new game's home and the school are ready as well, but their short
+    // periods stay out of the summary.
+    EXPECT_EQ(revenue.GetSummary(), int(TownMapRevenue::kReadySocialGift));
     EXPECT_TRUE(revenue.HasRevenueToBeCollected(kRevenueBoat));
 }
 

@@ -12,6 +12,7 @@
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
 #include "savegame/HouseRecord.h"
+#include "savegame/SaveGame.h"
 #include "microedition/m3g/Camera.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Transform.h"
@@ -92,13 +93,20 @@ Symbol ZebWorld::GetHouseForObject(const Symbol& type) const
         if (entry.m_MacroObjectType == type)
             return entry.m_HouseID;
     }
-    return Symbol();
+    // The town's houses stand for their buildings through their records in
+    // the save; the entries above are the houses that tests and tools lay out.
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    const std::shared_ptr<HouseRecord> record = save ? save->GetHouses().GetHouseRecordWithTownObjectType(type) : nullptr;
+    return record ? record->GetID() : Symbol();
 }
 
 Symbol ZebWorld::GetHouseMacroObject(const Symbol& houseID) const
 {
-    const TownHouse* entry = FindTownHouse(houseID);
-    return entry ? entry->m_MacroObjectType : Symbol();
+    if (const TownHouse* entry = FindTownHouse(houseID))
+        return entry->m_MacroObjectType;
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    const std::shared_ptr<HouseRecord> record = save ? save->GetHouseRecord(houseID) : nullptr;
+    return record ? record->GetTownObjectType() : Symbol();
 }
 
 // ---- Attribute grid -------------------------------------------------------
