@@ -19,6 +19,7 @@ set(ZT_TEST_UNITY_BATCH_SIZE 128 CACHE STRING "Test sources per unity batch")
 # as programs of their own 156. The one batch peaks at 0.93 GB.
 set(ZT_FUZZ_REPLAY_BATCH_SIZE 64 CACHE STRING "Fuzz sources per batch of the replay program")
 option(ZT_PCH "Precompile the test framework and the standard headers for the tests" ON)
+option(ZT_TEST_PCH_ENGINE "Precompile the engine headers most test batches include with the tests' header" ON)
 option(ZT_FAST_LINKER "Link with lld where the compiler can use it" ON)
 option(ZT_ENGINE_PCH "Precompile the standard headers that the engine's headers include, for every target but the tests" ON)
 option(ZT_TEST_LINE_TABLES "Give test objects line tables only (-g1), not full debug information" ON)
@@ -75,6 +76,55 @@ if(ZT_FAST_LINKER)
     endif()
 endif()
 
+# The engine headers at least a fifth of the test batches include (strings,
+# symbols, streams, the object database, vector maths, the 3D object family,
+# the 2D scene's nodes) and the test support's own helpers: each batch parsed
+# them again, a third of the batches the database's. In the tests' header,
+# twelve middling test batches (the 2D scene's, the renderer's, the host's,
+# the 3D objects', the content check's, the data's, the model's, the house
+# maker's, the UI's, build mode's, the goals' and a module's), each compiled
+# twice either way, alternated on two pinned cores of a busy machine, took
+# 327 CPU-seconds against 344 (-5 %; ten of the twelve faster). A batch that
+# includes none of them pays about 0.3 s more for the larger header (the
+# standard library's own tests: 2.9 against 2.5 CPU-s).
+# Only headers of the engine core's folders, which the test main reaches;
+# none of the game's. Left out: the headers that declare `qf::m3g` (the
+# renderer's, the layers', the model cache's), since inside `qf` that name
+# would hide the 3D object family's `m3g` from tests that do not include them.
+set(ZT_TEST_PCH_ENGINE_HEADERS
+    <qf/vnstl.h> <qf/Memory.h> <qf/String.h> <qf/IInputStream.h> <qf/RefCounted.h>
+    <qf/MemoryBuffer.h> <qf/Symbol.h> <qf/MemoryMap.h> <TestSupport.h>
+    <vectormath/Vector3.h> <vectormath/Point3.h> <qf/serialization/TypeConversion.h>
+    <qf/serialization/FieldType.h> <qf/SystemShutdownItem.h> <qf/DevicePlatform.h>
+    <vectormath/Vector4.h> <VNStdC/DateTime.h> <qf/serialization/ObjectBase.h>
+    <qf/serialization/Object.h> <qf/LogBuffer.h> <qf/IOutputStream.h> <qf/Format.h>
+    <qf/BaseRectangle.h> <vectormath/Quat.h> <vectormath/Matrix4.h>
+    <vectormath/Matrix3.h> <qf/VFS.h> <qf/IFileSystem.h> <qf/serialization/Struct.h>
+    <qf/serialization/Field.h> <qf/serialization/ExtendableArray.h>
+    <qf/serialization/Enum.h> <qf/serialization/Database.h>
+    <qf/serialization/ChunkedByteArray.h> <qf/serialization/BulkItem.h>
+    <qf/serialization/Binary.h> <qf/serialization/Array.h>
+    <microedition/m3g/Transform.h> <microedition/array.h>
+    <microedition/ReferenceCountedPointer.h> <microedition/ReferenceCounted.h>
+    <microedition/Object.h> <platform/posix/PosixFileSystem.h>
+    <microedition/m3g/Transformable.h> <microedition/m3g/Object3D.h> <qf/ThreadLock.h>
+    <microedition/m3g/Node.h> <microedition/m3g/KeyframeSequence.h>
+    <microedition/m3g/AnimationGroup.h> <microedition/m3g/Animation.h>
+    <qf/renderer/SortedRenderNode.h> <qf/math/Color.h> <qf/IEventListener.h>
+    <qf/MemoryBufferStream.h> <qf/scene2dnew/Node.h> <qf/scene2dnew/LayoutEntity.h>
+    <qf/scene2dnew/AnimationClip.h> <microedition/m3g/IndexBuffer.h>
+    <microedition/m3g/Camera.h> <qf/scene2dnew/Widget.h> <qf/scene2dnew/Group.h>
+    <microedition/m3g/VertexBuffer.h> <microedition/m3g/VertexArray.h>
+    <microedition/m3g/Submesh.h> <microedition/m3g/MeshExtensions.h>
+    <microedition/m3g/Mesh.h> <microedition/m3g/AppearanceBase.h>
+    <microedition/m3g/Image2D.h> <microedition/m3g/Group.h>
+    <qf/serialization/EnumLayout.h> <qf/scene2dnew/strings/TextManager.h>
+    <microedition/m3g/Texture2D.h> <qf/serialization/FieldPlaces.h> <qf/Platform.h>
+    <qf/IPlatformDelegate.h> <microedition/m3g/Appearance.h>
+    <qf/serialization/BoundEnumLayout.h> <qf/Event.h> <platform/opengles/GLTypes.h>
+    <platform/opengles/DispatchTable.h> <microedition/m3g/CompositingMode.h>
+    <qf/ThreadMonitor.h>)
+
 # zt_test_pch(TARGET): gives TARGET the precompiled header that every test
 # target then reuses: the test framework and the standard headers the tests
 # include most. Made once, so its cost is paid once per build.
@@ -86,6 +136,12 @@ function(zt_test_pch target)
         <gtest/gtest.h>
         <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstring> <functional>
         <limits> <map> <memory> <mutex> <string> <thread> <vector>)
+    if(ZT_TEST_PCH_ENGINE)
+        target_include_directories(${target} PRIVATE
+            $<TARGET_PROPERTY:qfcore,INTERFACE_INCLUDE_DIRECTORIES>
+            $<TARGET_PROPERTY:vnstdc,INTERFACE_INCLUDE_DIRECTORIES>)
+        target_precompile_headers(${target} PRIVATE ${ZT_TEST_PCH_ENGINE_HEADERS})
+    endif()
     set_property(GLOBAL PROPERTY ZT_TEST_PCH_TARGET ${target})
     zt_test_build_settings(${target})
 endfunction()
