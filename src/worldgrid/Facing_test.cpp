@@ -170,14 +170,14 @@ TEST(Facing, TransformsReadAsDegreesAndQuarterTurns)
         {180, 1, 0, 0, 1, 180, 2},
     };
     for (const Case& c : cases) {
-        m3g::Transform transform;
+        ::m3g::Transform transform;
         transform.PostRotate(c.degrees, c.axisX, c.axisY, c.axisZ);
         transform.PostScale(c.scale, c.scale, c.scale);
         EXPECT_EQ(Facing::RotationFromTransform(transform), c.rotation) << c.degrees;
         EXPECT_EQ(Facing::FromTransform(transform), c.quarters) << c.degrees;
     }
     // A matrix of nothing but zeros, or of NaNs, has no angle.
-    m3g::Transform zero;
+    ::m3g::Transform zero;
     float values[16];
     std::memset(values, 0, sizeof(values));
     zero.Set(values);
