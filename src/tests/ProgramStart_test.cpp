@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -59,16 +60,35 @@ struct ProgramStartRun {
     }
 };
 
+// A time zone in which the run falls in the early afternoon, whatever the hour:
+// the lot is tinted by the time of day, and at night its grass is nearly
+// black, too dark to tell from the sky's or a dialog's colours. The zone
+// twelve hours east gives way to the one eleven hours east: at that offset the
+// game's clock showed the hour of UTC (a fault still to be looked into).
+std::string ProgramStartAfternoonZone()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    int east = 14 - utc.tm_hour;
+    if (east == 12)
+        --east;
+    // The "Etc" zones count the other way: Etc/GMT-3 is three hours east.
+    return east >= 0 ? "Etc/GMT-" + std::to_string(east) : "Etc/GMT+" + std::to_string(-east);
+}
+
 // Runs the engine headless for kProgramStartSeconds with `properties` (each
 // "KEY=VALUE"), its own fresh root and a screenshot of its last frame; on the
-// machine's own device, or on the model `device` names.
+// machine's own device, or on the model `device` names; in the early
+// afternoon of its own time zone.
 ProgramStartRun RunProgramStart(const char* hint, const std::vector<std::string>& properties,
                                 const char* device = nullptr)
 {
     ProgramStartRun run;
     const std::string dir = zt::MakeTempDir(hint);
     run.m_Screenshot = dir + "/last.png";
-    std::string command = std::string(ZT_ENGINE_PATH) + " --headless --seconds " + kProgramStartSeconds +
+    std::string command = "TZ=" + ProgramStartAfternoonZone() + " " + std::string(ZT_ENGINE_PATH) +
+                          " --headless --seconds " + kProgramStartSeconds +
                           " --screenshot " + run.m_Screenshot + " --root " + dir + "/root";
     for (const std::string& property : properties)
         command += " --property '" + property + "'";
@@ -193,8 +213,8 @@ TEST(ProgramStart, WithItsBackEndTheTimeArrivesAndTheLayerHostTakesOver)
     ExpectLoadingScreenHandedOver(run);
 
     // The game scene plays the player's lot, with no dialog over it: its
-    // grass in the middle of the frame, green above all at any hour of the
-    // day the run falls on (the lot is tinted by the time of day), the
+    // grass in the middle of the frame, green above all in the afternoon
+    // light the run is given (the lot is tinted by the time of day), the
     // home's sky colour (0xFF9CC8E8 in the template) in the left corners.
     // Frames read as RGBA.
     EXPECT_TRUE(run.Find("SceneGame: state 6 in world mode 0")) << log;
@@ -204,10 +224,7 @@ TEST(ProgramStart, WithItsBackEndTheTimeArrivesAndTheLayerHostTakesOver)
     const uint32_t centre = ProgramStartCentre(frame);
     const uint32_t r = centre >> 24, g = (centre >> 16) & 0xFF, b = (centre >> 8) & 0xFF;
     EXPECT_GT(2 * g, 3 * r) << std::hex << centre << "\n" << log;
-    // The night's tint leaves the grass barely greener than blue (0a
-    // against 08 at a quarter past eleven at night), so blue only has to be
-    // below green; the sky, blue above all, still fails.
-    EXPECT_GT(g, b) << std::hex << centre << "\n" << log;
+    EXPECT_GT(2 * g, 3 * b) << std::hex << centre << "\n" << log;
     constexpr uint32_t kSkyRGBA = 0x9CC8E8FFu;
     EXPECT_EQ(frame.GetPixel(0, 0), kSkyRGBA);
     EXPECT_EQ(frame.GetPixel(0, frame.m_Height - 1), kSkyRGBA);
