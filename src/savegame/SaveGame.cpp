@@ -479,14 +479,20 @@ SaveGame::ExistenceState SaveGame::GetExistence() const
 {
     // The frame asks this on every update, and the state changes seldom.
     ExistencePlaces& places = m_ExistencePlaces;
-    const uint64_t writes = m_Database->GetWriteCount();
-    if (places.m_Known && places.m_KnownAtWrite == writes)
+    const serialization::Database& database = *m_Database;
+    if (places.m_Known && places.m_RootStamp == database.GetObjectWriteStamp(0) &&
+        places.m_SaveDataStamp == database.GetObjectWriteStamp(places.m_SaveDataObject) &&
+        places.m_ValuesStamp == database.GetObjectWriteStamp(places.m_Values.GetObjectIndex()))
         return places.m_State;
     const ExistenceState state = ReadExistence();
-    // The read itself writes nothing; the places may have been found anew.
-    m_ExistencePlaces.m_State = state;
-    m_ExistencePlaces.m_KnownAtWrite = writes;
-    m_ExistencePlaces.m_Known = true;
+    // The read itself writes nothing, so the stamps after it are those it
+    // read under. Without the places (a save that lacks the names) the
+    // objects read are not known, and nothing is kept.
+    places.m_State = state;
+    places.m_Known = places.m_Resolved;
+    places.m_RootStamp = database.GetObjectWriteStamp(0);
+    places.m_SaveDataStamp = database.GetObjectWriteStamp(places.m_SaveDataObject);
+    places.m_ValuesStamp = database.GetObjectWriteStamp(places.m_Values.GetObjectIndex());
     return state;
 }
 

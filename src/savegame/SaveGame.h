@@ -616,10 +616,13 @@ private:
     // a read hashes no names and walks no entries: the string indexes of
     // the field names, where their entries were last found, and the enum's
     // value names with the state each names. The state read is kept with the
-    // database's write count at the read and answers while the count stays:
-    // any write, through the save or through the database's handles, to the
-    // field, to "save_data" or to the enum raises it, and the next read
-    // follows the root to "save_data" and reads "existence" there again.
+    // write stamps of the three objects the read walked (the root, the
+    // "save_data" object and the enum's value list) and answers while they
+    // stay: any write, through the save or through the database's handles,
+    // to the root, to "save_data" or to the enum raises one of them (so does
+    // any change of the whole database), and the next read follows the root
+    // to "save_data" and reads "existence" there again. Writes to other
+    // objects, which the game makes every second, keep the state.
     // Strings, enums and entries never move or go in a database, so the
     // places hold until the database is replaced, where they are forgotten.
     struct ExistencePlaces {
@@ -637,7 +640,9 @@ private:
         std::vector<std::string> m_Names;
         std::vector<int> m_States;
         bool m_Known = false;
-        uint64_t m_KnownAtWrite = 0;
+        uint64_t m_RootStamp = 0;
+        uint64_t m_SaveDataStamp = 0;
+        uint64_t m_ValuesStamp = 0;
         ExistenceState m_State = kDeleted;
     };
     mutable ExistencePlaces m_ExistencePlaces;

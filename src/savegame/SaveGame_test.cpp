@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -366,12 +367,56 @@ TEST_F(SaveGameTest, ExistenceReadsBackHoweverTheFieldWasWritten)
           SaveGame::kMAZCreate },
         { "no longer named", [&] { states.GetValues().Set(saveData().Get<int32_t>("existence", -1), ""); },
           SaveGame::kDeleted },
+        { "the enum's name written back", [&] { states.GetValues().Set(saveData().Get<int32_t>("existence", -1), "NewlyCreated"); },
+          SaveGame::kNewlyCreated },
+        { "the field's storage handed out and written by the caller",
+          [&] {
+              Object object = saveData();
+              uint8_t* storage = object.GetDataForWrite("existence", serialization::FieldType(serialization::TYPE_INT32, 0));
+              const int32_t value = number("GameRunning");
+              std::memcpy(storage, &value, sizeof(value));
+          },
+          SaveGame::kGameRunning },
+        { "a write elsewhere, then the field through the handle",
+          [&] {
+              database.GetRoot().GetOrCreateObject("player_data").Set<int64_t>("last_revenue_update", 5);
+              saveData().Set<int32_t>("existence", number("MAZCreate"));
+          },
+          SaveGame::kMAZCreate },
+        { "compacted with new numbers",
+          [&] {
+              Object moved = database.CreateObject();
+              moved.Set<int32_t>("existence", number("AddZebTownmap"));
+              database.GetRoot().Set("save_data", moved);
+              database.InternalCompact(true);
+          },
+          SaveGame::kAddZebTownmap },
     };
     for (const Step& step : steps) {
         step.m_Write();
         EXPECT_EQ(game.GetExistence(), step.m_Expected) << step.m_What;
         EXPECT_EQ(game.GetExistence(), step.m_Expected) << step.m_What << ", read again";
     }
+}
+
+// The state read is kept across writes to other objects (the game writes
+// the save every second) and only a write of what it read ends it: here
+// the field's bytes change behind the database's back, so the kept state
+// shows until its object's write is counted.
+TEST_F(SaveGameTest, ExistenceIsKeptAcrossWritesToOtherObjects)
+{
+    SaveGame game;
+    ASSERT_EQ(game.GetExistence(), SaveGame::kGameRunning);
+    Database& database = game.GetDatabase();
+    Object saveData = database.GetRoot().GetObject("save_data");
+    const int32_t stored = database.GetEnum("ExistenceState").GetValue("MAZCreate");
+    std::memcpy(const_cast<uint8_t*>(saveData.GetData("existence")), &stored, sizeof(stored));
+
+    database.GetRoot().GetOrCreateObject("player_data").Set<int64_t>("last_revenue_update", 5);
+    database.CreateObject().Set<int32_t>("elsewhere", 1);
+    EXPECT_EQ(game.GetExistence(), SaveGame::kGameRunning) << "a write elsewhere dropped the kept state";
+    database.CountObjectWrite(saveData.GetObjectIndex());
+    EXPECT_EQ(game.GetExistence(), SaveGame::kMAZCreate);
 }
 
 TEST_F(SaveGameTest, SaveWithoutTheExistenceEnumCountsAsDeleted)

@@ -61,7 +61,7 @@ uint8_t* Array::GetDataForWrite(int index, FieldType type)
     // be smaller than the value written into it.
     if (type != m_ElementType || !m_Database)
         return nullptr;
-    m_Database->CountWrite();
+    m_Database->CountObjectWrite(m_ObjectIndex);
     return const_cast<uint8_t*>(GetData(index));
 }
 
@@ -96,7 +96,7 @@ const uint8_t* Array::GetElements(int& count) const
 uint8_t* Array::GetElementsForWrite(int& count)
 {
     if (m_Database)
-        m_Database->CountWrite();
+        m_Database->CountObjectWrite(m_ObjectIndex);
     return const_cast<uint8_t*>(GetElements(count));
 }
 
@@ -104,14 +104,14 @@ void Array::Resize(int count)
 {
     if (!IsValid() || count == Size())
         return;
-    m_Database->ResizeArray(m_Database->GetObjectHeader(m_ObjectIndex), count);
+    m_Database->ResizeArray(m_ObjectIndex, m_Database->GetObjectHeader(m_ObjectIndex), count);
 }
 
 void Array::RemoveAtIndex(int index)
 {
     if (!IsValid())
         return;
-    m_Database->RemoveArrayElement(m_Database->GetObjectHeader(m_ObjectIndex), index);
+    m_Database->RemoveArrayElement(m_ObjectIndex, m_Database->GetObjectHeader(m_ObjectIndex), index);
 }
 
 Object Array::FindObject(const char* path) const

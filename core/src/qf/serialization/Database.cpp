@@ -110,7 +110,9 @@ uint64_t Database::TakeImageSerial()
 
 void Database::Reset()
 {
-    ++m_WriteCount;
+    CountWrite();
+    // The indexes name the objects of the image that goes.
+    m_ObjectWriteStamps.clear();
     m_Valid = false;
     m_ImageSerial = TakeImageSerial();
     ClearStringIndex();
@@ -426,7 +428,7 @@ bool Database::IsForwardReference(FieldType type) const
 
 int Database::AddFieldDefinition(int structIndex, FieldType type)
 {
-    ++m_WriteCount;
+    CountWrite();
     StructDefinition* definition = GetStructDefinition(structIndex);
     if (!definition || (!IsValidFieldType(type) && !IsForwardReference(type)) || definition->m_FieldCount == 0xFFFF)
         return -1;
@@ -489,7 +491,7 @@ int Database::AllocateArrayField(PrimitiveType type, int parameter)
 
 Enum Database::CreateEnumWithArray(const char* name, int arrayObject)
 {
-    ++m_WriteCount;
+    CountWrite();
     const int nameIndex = GetCData(name);
     if (nameIndex < 0 || nameIndex >= kMaxIndexed)
         return Enum();
@@ -932,7 +934,22 @@ int Database::AddObjectHeader(uint32_t kind, uint32_t offset)
     header.Set(kind, offset);
     if (m_ObjectHeaders.GetCount() >= uint32_t(INT32_MAX))
         return -1;
-    return int(m_ObjectHeaders.Append(header));
+    const int index = int(m_ObjectHeaders.Append(header));
+    // A reader may have found no object at this index before.
+    NoteObjectWrite(index);
+    return index;
+}
+
+void Database::NoteObjectWrite(int index)
+{
+    const uint64_t stamp = ++m_StampClock;
+    if (index < 0 || uint32_t(index) >= m_ObjectHeaders.GetCount()) {
+        m_WholeWriteStamp = stamp;
+        return;
+    }
+    if (size_t(index) >= m_ObjectWriteStamps.size())
+        m_ObjectWriteStamps.resize(size_t(index) + 1, 0);
+    m_ObjectWriteStamps[size_t(index)] = stamp;
 }
 
 Object Database::CreateObject()
@@ -1133,7 +1150,18 @@ int Database::GetUnstructuredObjectFieldCount(const ObjectHeaderDefinition* head
 
 uint8_t* Database::AddUnstructuredObjectField(ObjectHeaderDefinition* header, int nameIndex, FieldType type)
 {
-    ++m_WriteCount;
+    CountWrite();
+    return AddUnstructuredObjectFieldUncounted(header, nameIndex, type);
+}
+
+uint8_t* Database::AddUnstructuredObjectField(int object, ObjectHeaderDefinition* header, int nameIndex, FieldType type)
+{
+    CountObjectWrite(object);
+    return AddUnstructuredObjectFieldUncounted(header, nameIndex, type);
+}
+
+uint8_t* Database::AddUnstructuredObjectFieldUncounted(ObjectHeaderDefinition* header, int nameIndex, FieldType type)
+{
     if (!header || header->GetKind() != binary::OBJECT_UNSTRUCTURED || nameIndex < 0 ||
         nameIndex >= FieldDefinition::kRemovedName || !IsValidFieldType(type) || type.m_Parameter > 0xFFFF)
         return nullptr;
@@ -1166,7 +1194,18 @@ uint8_t* Database::AddUnstructuredObjectField(ObjectHeaderDefinition* header, in
 
 bool Database::RemoveUnstructuredObjectField(ObjectHeaderDefinition* header, int nameIndex)
 {
-    ++m_WriteCount;
+    CountWrite();
+    return RemoveUnstructuredObjectFieldUncounted(header, nameIndex);
+}
+
+bool Database::RemoveUnstructuredObjectField(int object, ObjectHeaderDefinition* header, int nameIndex)
+{
+    CountObjectWrite(object);
+    return RemoveUnstructuredObjectFieldUncounted(header, nameIndex);
+}
+
+bool Database::RemoveUnstructuredObjectFieldUncounted(ObjectHeaderDefinition* header, int nameIndex)
+{
     if (!header || header->GetKind() != binary::OBJECT_UNSTRUCTURED || nameIndex < 0 ||
         nameIndex >= FieldDefinition::kRemovedName)
         return false;
@@ -1230,7 +1269,18 @@ uint32_t Database::GetArrayCount(const ObjectHeaderDefinition* header)
 
 bool Database::ResizeArray(ObjectHeaderDefinition* header, int count)
 {
-    ++m_WriteCount;
+    CountWrite();
+    return ResizeArrayUncounted(header, count);
+}
+
+bool Database::ResizeArray(int object, ObjectHeaderDefinition* header, int count)
+{
+    CountObjectWrite(object);
+    return ResizeArrayUncounted(header, count);
+}
+
+bool Database::ResizeArrayUncounted(ObjectHeaderDefinition* header, int count)
+{
     if (!header || header->GetKind() != binary::OBJECT_ARRAY || count < 0)
         return false;
     uint32_t size = 0;
@@ -1264,7 +1314,18 @@ bool Database::ResizeArray(ObjectHeaderDefinition* header, int count)
 
 void Database::RemoveArrayElement(ObjectHeaderDefinition* header, int index)
 {
-    ++m_WriteCount;
+    CountWrite();
+    RemoveArrayElementUncounted(header, index);
+}
+
+void Database::RemoveArrayElement(int object, ObjectHeaderDefinition* header, int index)
+{
+    CountObjectWrite(object);
+    RemoveArrayElementUncounted(header, index);
+}
+
+void Database::RemoveArrayElementUncounted(ObjectHeaderDefinition* header, int index)
+{
     if (!header || header->GetKind() != binary::OBJECT_ARRAY || index < 0)
         return;
     uint32_t size = 0;

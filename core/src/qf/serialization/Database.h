@@ -150,7 +150,34 @@ public:
     // the count stays. A caller writing through the raw object data below
     // counts its write itself.
     uint64_t GetWriteCount() const { return m_WriteCount; }
-    void CountWrite() { ++m_WriteCount; }
+    // Counts a write whose object is not known: every object's write stamp
+    // rises with it.
+    void CountWrite()
+    {
+        ++m_WriteCount;
+        m_WholeWriteStamp = ++m_StampClock;
+    }
+    // Counts a write of object `index` alone (its values, entries or
+    // elements, inline structs included); the write count rises as well.
+    void CountObjectWrite(int index)
+    {
+        ++m_WriteCount;
+        NoteObjectWrite(index);
+    }
+    // A finer stamp than the write count, for a reader that keeps what it
+    // read from a few objects: it changes with every change that may have
+    // touched object `index` (a counted write of it, its creation) and with
+    // every change that may have touched any object (a load, compaction, a
+    // copy into this database, new declarations, entries added or removed,
+    // arrays resized, a write counted without its object), but not with
+    // writes of other objects. An index outside the table has the whole
+    // database's stamp. Stamps of one database only ever rise.
+    uint64_t GetObjectWriteStamp(int index) const
+    {
+        const uint64_t own =
+            index >= 0 && size_t(index) < m_ObjectWriteStamps.size() ? m_ObjectWriteStamps[size_t(index)] : 0;
+        return own > m_WholeWriteStamp ? own : m_WholeWriteStamp;
+    }
 
     // ---- The image file ------------------------------------------------
 
@@ -620,12 +647,37 @@ private:
     // then find other entries than the walk).
     bool CopyUnstructuredByPlan(CopySource& source, int sourceObject, int object);
 
+    // The changes of entries and array lengths above, made through a handle
+    // of object `object` (whose table entry `header` is): only that object's
+    // write stamp rises, where a caller with the entry alone raises every
+    // object's.
+    uint8_t* AddUnstructuredObjectField(int object, binary::ObjectHeaderDefinition* header, int nameIndex,
+                                        FieldType type);
+    bool RemoveUnstructuredObjectField(int object, binary::ObjectHeaderDefinition* header, int nameIndex);
+    bool ResizeArray(int object, binary::ObjectHeaderDefinition* header, int count);
+    void RemoveArrayElement(int object, binary::ObjectHeaderDefinition* header, int index);
+    // The same changes, counted by the caller.
+    uint8_t* AddUnstructuredObjectFieldUncounted(binary::ObjectHeaderDefinition* header, int nameIndex,
+                                                 FieldType type);
+    bool RemoveUnstructuredObjectFieldUncounted(binary::ObjectHeaderDefinition* header, int nameIndex);
+    bool ResizeArrayUncounted(binary::ObjectHeaderDefinition* header, int count);
+    void RemoveArrayElementUncounted(binary::ObjectHeaderDefinition* header, int index);
+
     // A new serial from the process's count.
     static uint64_t TakeImageSerial();
+    // Gives object `index` a stamp of its own that no earlier stamp had
+    // (outside the table, the whole database's stamp rises instead).
+    void NoteObjectWrite(int index);
 
     bool m_Valid;
     uint64_t m_ImageSerial = TakeImageSerial();
     uint64_t m_WriteCount = 0;
+    // The object write stamps: each is a value the clock had, by object
+    // index (0 where no write was noted since the whole database's last),
+    // and the stamp of the last change that may have touched every object.
+    uint64_t m_StampClock = 0;
+    uint64_t m_WholeWriteStamp = 0;
+    vnstl::vector<uint64_t> m_ObjectWriteStamps;
     // A text with static storage, or null.
     const char* m_LoadFault = nullptr;
     uint32_t m_Version;

@@ -909,7 +909,7 @@ class Database::CopyScope {
 public:
     explicit CopyScope(Database& database) : m_Database(database)
     {
-        ++m_Database.m_WriteCount;
+        m_Database.CountWrite();
         ++m_Database.m_CopyDepth;
     }
     ~CopyScope()
@@ -921,7 +921,7 @@ public:
             m_Database.m_CopyState.reset();
         }
         // The queued copies were written after the count rose at the start.
-        ++m_Database.m_WriteCount;
+        m_Database.CountWrite();
         --m_Database.m_CopyDepth;
     }
     CopyScope(const CopyScope&) = delete;
@@ -937,14 +937,14 @@ class Database::DeclarationScope {
 public:
     explicit DeclarationScope(Database& database) : m_Database(database)
     {
-        ++m_Database.m_WriteCount;
+        m_Database.CountWrite();
         ++m_Database.m_DeclarationDepth;
     }
     ~DeclarationScope()
     {
         if (m_Database.m_DeclarationDepth == 1)
             m_Database.LayOutClonedStructs();
-        ++m_Database.m_WriteCount;
+        m_Database.CountWrite();
         --m_Database.m_DeclarationDepth;
     }
     DeclarationScope(const DeclarationScope&) = delete;

@@ -36,7 +36,7 @@ bool MayHoldReferences(PrimitiveType type)
 
 bool Database::InternalCompact(bool renumber)
 {
-    ++m_WriteCount;
+    CountWrite();
     if (!m_Valid || m_ObjectHeaders.GetCount() == 0)
         return false;
     uint32_t rootSize = 0;
@@ -111,7 +111,7 @@ bool Database::InternalCompact(bool renumber)
 
 void Database::KillUnreachableObjects()
 {
-    ++m_WriteCount;
+    CountWrite();
     const uint32_t count = m_ObjectHeaders.GetCount();
     if (!m_Valid || count == 0)
         return;

@@ -558,5 +558,117 @@ TEST(Database, EveryChangeRaisesTheWriteCountAndNoReadDoes)
     EXPECT_EQ(database.GetWriteCount(), before) << "a read or a save raised the count";
 }
 
+// A reader that keeps what it read from a few objects trusts it while
+// their write stamps stay: a change must raise the stamp of every object
+// it may touch, a change of one object must leave the others' stamps
+// alone, and no read may raise any.
+TEST(Database, AnObjectsWriteStampRisesWithItsChangesOnly)
+{
+    Database database;
+    Object root = database.GetRoot();
+    root.Set("n", 1);
+    Object child = root.GetOrCreateObject("child");
+    child.Set("m", 2);
+    Object bystander = root.GetOrCreateObject("bystander");
+    bystander.Set("kept", 3);
+    Array list = root.GetOrCreateArray("list", FieldType(TYPE_INT32, 0), 3);
+    Array names = database.CreateArray(FieldType(TYPE_CSTRING, 0), 2);
+    names.Set(0, "First");
+    names.Set(1, "Second");
+    const Enum states = database.CreateEnumWithArray("States", names.GetObjectIndex());
+    Struct shape = database.CreateStruct("Shape");
+    shape.AddField("width", FieldType(TYPE_INT32, 0));
+    Object shaped = database.CreateObject(shape);
+    root.Set("shape", shaped);
+    Array shapes = database.CreateArray(shape, 2);
+    Database other;
+    other.GetRoot().Set("copied", 7);
+    MemoryBuffer image;
+    MemoryBufferStream output(image);
+    ASSERT_TRUE(database.Save(output));
+
+    // `m_Touched` is the object whose stamp must rise; a change of the whole
+    // database (kWhole) must raise the bystander's too, any other must not.
+    constexpr int kWhole = -1;
+    const int next = database.GetObjectCount();
+    const struct Change {
+        const char* m_What;
+        std::function<void()> m_Change;
+        int m_Touched;
+    } changes[] = {
+        { "a value set", [&] { root.Set("n", 3); }, 0 },
+        { "a value retyped", [&] { root.Set("n", int64_t(4), FieldType(TYPE_INT64, 0)); }, 0 },
+        { "a value set in another object", [&] { child.Set("m", 4); }, child.GetObjectIndex() },
+        { "a struct field set", [&] { shaped.Set("width", 5); }, shaped.GetObjectIndex() },
+        { "a struct element's field set", [&] { shapes.GetObject(1).Set("width", 6); }, shapes.GetObjectIndex() },
+        { "an array element set", [&] { list.Set(0, 5); }, list.GetObjectIndex() },
+        { "array storage handed out for writing", [&] {
+              int count = 0;
+              list.GetElementsForWrite(count);
+          },
+          list.GetObjectIndex() },
+        { "an enum's name written", [&] { states.GetValues().Set(0, "Renamed"); }, names.GetObjectIndex() },
+        { "an object made where none was", [&] { database.CreateObject(); }, next },
+        { "a write counted without its object", [&] { database.CountWrite(); }, kWhole },
+        { "an entry removed", [&] { root.Unset("n"); }, 0 },
+        { "an entry added", [&] { child.Set("new", 1); }, child.GetObjectIndex() },
+        { "an entry added to a new object", [&] { database.CreateObject().Set("fresh", 1); }, next + 1 },
+        { "an array resized", [&] { list.Resize(5); }, list.GetObjectIndex() },
+        { "an array element removed", [&] { list.RemoveAtIndex(0); }, list.GetObjectIndex() },
+        { "an entry added through its table entry alone",
+          [&] {
+              database.AddUnstructuredObjectField(database.GetObjectHeader(child.GetObjectIndex()),
+                                                  database.GetCData("raw"), FieldType(TYPE_INT32, 0));
+          },
+          kWhole },
+        { "an array resized through its table entry alone",
+          [&] { database.ResizeArray(database.GetObjectHeader(list.GetObjectIndex()), 2); }, kWhole },
+        { "an enum made", [&] { database.CreateEnumWithArray("More", names.GetObjectIndex()); }, kWhole },
+        { "a struct field added", [&] { shape.AddField("height", FieldType(TYPE_INT32, 0)); }, kWhole },
+        { "an object copied in", [&] { child.Clone(other.GetRoot()); }, kWhole },
+        { "an object copied from another database", [&] { database.CloneObject(other.GetRoot()); }, kWhole },
+        { "unreachable objects killed", [&] { database.KillUnreachableObjects(); }, kWhole },
+        { "compacted", [&] { database.InternalCompact(true); }, kWhole },
+        { "loaded", [&] {
+              MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+              database.Load(input);
+          },
+          kWhole },
+    };
+    const int kept = bystander.GetObjectIndex();
+    for (const Change& change : changes) {
+        const int touched = change.m_Touched == kWhole ? 0 : change.m_Touched;
+        const uint64_t touchedBefore = database.GetObjectWriteStamp(touched);
+        const uint64_t keptBefore = database.GetObjectWriteStamp(kept);
+        const uint64_t countBefore = database.GetWriteCount();
+        change.m_Change();
+        EXPECT_NE(database.GetObjectWriteStamp(touched), touchedBefore) << change.m_What;
+        if (change.m_Touched == kWhole) {
+            EXPECT_NE(database.GetObjectWriteStamp(kept), keptBefore) << change.m_What;
+        } else {
+            EXPECT_EQ(database.GetObjectWriteStamp(kept), keptBefore) << change.m_What;
+        }
+        // The write count keeps its own rule: every change but a creation raises it.
+        if (change.m_Touched != next) {
+            EXPECT_GT(database.GetWriteCount(), countBefore) << change.m_What;
+        }
+    }
+
+    root = database.GetRoot();
+    std::vector<uint64_t> before;
+    for (int index = -1; index <= database.GetObjectCount(); ++index)
+        before.push_back(database.GetObjectWriteStamp(index));
+    int32_t value = 0;
+    EXPECT_TRUE(root.Read("n", &value));
+    EXPECT_EQ(root.GetObject("child").Get<int32_t>("m", 0), 2);
+    EXPECT_EQ(root.GetArray("list").Get<int32_t>(1, -1), 0);
+    EXPECT_STREQ(database.GetEnum("States").GetValues().Get(1, ""), "Second");
+    MemoryBuffer again;
+    MemoryBufferStream saved(again);
+    EXPECT_TRUE(database.Save(saved));
+    for (int index = -1; index <= database.GetObjectCount(); ++index)
+        EXPECT_EQ(database.GetObjectWriteStamp(index), before[size_t(index + 1)]) << "object " << index;
+}
+
 } // namespace
 } // namespace qf::serialization

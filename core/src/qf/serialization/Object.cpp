@@ -116,7 +116,7 @@ uint8_t* Object::GetDataForWrite(const char* name, FieldType type)
     const int nameIndex = m_Database->GetCData(name);
     if (nameIndex < 0)
         return nullptr;
-    m_Database->CountWrite();
+    m_Database->CountObjectWrite(m_ObjectIndex);
     binary::ObjectHeaderDefinition* header = m_Database->GetObjectHeader(m_ObjectIndex);
     binary::FieldDefinition definition{};
     if (m_StructIndex != -1) {
@@ -131,9 +131,9 @@ uint8_t* Object::GetDataForWrite(const char* name, FieldType type)
         if (definition.m_Type == type.m_Type &&
             (!FieldType::HasTypedParameter(type.m_Type) || definition.m_Parameter == type.m_Parameter))
             return existing;
-        m_Database->RemoveUnstructuredObjectField(header, nameIndex);
+        m_Database->RemoveUnstructuredObjectField(m_ObjectIndex, header, nameIndex);
     }
-    return m_Database->AddUnstructuredObjectField(header, nameIndex, type);
+    return m_Database->AddUnstructuredObjectField(m_ObjectIndex, header, nameIndex, type);
 }
 
 bool Object::Unset(const char* name)
@@ -143,7 +143,7 @@ bool Object::Unset(const char* name)
     const int nameIndex = m_Database->GetCDataIfExists(name);
     if (nameIndex < 0)
         return false;
-    return m_Database->RemoveUnstructuredObjectField(m_Database->GetObjectHeader(m_ObjectIndex), nameIndex);
+    return m_Database->RemoveUnstructuredObjectField(m_ObjectIndex, m_Database->GetObjectHeader(m_ObjectIndex), nameIndex);
 }
 
 Object Object::FindObject(const char* path) const
@@ -204,12 +204,12 @@ uint8_t* Object::GetDataForValueWrite(const char* name, FieldType valueType, int
         const int interned = nameIndex >= 0 ? nameIndex : m_Database->GetCData(name);
         if (interned < 0)
             return nullptr;
-        m_Database->CountWrite();
-        return m_Database->AddUnstructuredObjectField(m_Database->GetObjectHeader(m_ObjectIndex), interned, type);
+        return m_Database->AddUnstructuredObjectField(m_ObjectIndex, m_Database->GetObjectHeader(m_ObjectIndex),
+                                                      interned, type);
     }
     if (!existing || existingType != type)
         return GetDataForWrite(name, type);
-    m_Database->CountWrite();
+    m_Database->CountObjectWrite(m_ObjectIndex);
     return existing;
 }
 
