@@ -480,16 +480,24 @@ SaveGame::ExistenceState SaveGame::GetExistence() const
     // The frame asks this on every update, and the state changes seldom.
     ExistencePlaces& places = m_ExistencePlaces;
     const serialization::Database& database = *m_Database;
+    const uint64_t writes = database.GetWriteCount();
+    if (places.m_Known && places.m_KnownAtWrite == writes)
+        return places.m_State;
+    // Something was written: the state holds unless it was one of the
+    // objects the read walked.
     if (places.m_Known && places.m_RootStamp == database.GetObjectWriteStamp(0) &&
         places.m_SaveDataStamp == database.GetObjectWriteStamp(places.m_SaveDataObject) &&
-        places.m_ValuesStamp == database.GetObjectWriteStamp(places.m_Values.GetObjectIndex()))
+        places.m_ValuesStamp == database.GetObjectWriteStamp(places.m_Values.GetObjectIndex())) {
+        places.m_KnownAtWrite = writes;
         return places.m_State;
+    }
     const ExistenceState state = ReadExistence();
-    // The read itself writes nothing, so the stamps after it are those it
-    // read under. Without the places (a save that lacks the names) the
-    // objects read are not known, and nothing is kept.
+    // The read itself writes nothing, so the count and stamps after it are
+    // those it read under. Without the places (a save that lacks the names)
+    // the objects read are not known, and nothing is kept.
     places.m_State = state;
     places.m_Known = places.m_Resolved;
+    places.m_KnownAtWrite = writes;
     places.m_RootStamp = database.GetObjectWriteStamp(0);
     places.m_SaveDataStamp = database.GetObjectWriteStamp(places.m_SaveDataObject);
     places.m_ValuesStamp = database.GetObjectWriteStamp(places.m_Values.GetObjectIndex());

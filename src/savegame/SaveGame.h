@@ -640,6 +640,9 @@ private:
         std::vector<std::string> m_Names;
         std::vector<int> m_States;
         bool m_Known = false;
+        // The database's write count when the state was last known to hold,
+        // so that a frame without writes compares one number.
+        uint64_t m_KnownAtWrite = 0;
         uint64_t m_RootStamp = 0;
         uint64_t m_SaveDataStamp = 0;
         uint64_t m_ValuesStamp = 0;
