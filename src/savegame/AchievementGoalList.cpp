@@ -38,6 +38,11 @@ void AchievementGoalList::GetActiveAchievementList(GoalIdList& out) const
     GoalIdArray::AppendKnownIds(m_Started, out);
 }
 
+void AchievementGoalList::AppendObjectsRead(std::vector<int>& objects) const
+{
+    AppendSaveArrayObjects(m_Started, objects);
+}
+
 int32_t AchievementGoalList::GetStateForAchievement(const Symbol& achievement) const
 {
     const int count = m_Started.Size();

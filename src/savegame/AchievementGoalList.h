@@ -8,6 +8,7 @@
 #include "symbols/ZebSymbol.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace qf::app {
 
@@ -28,6 +29,11 @@ public:
     // Appends the ids of the started achievements ("goal_list") that the
     // goal factory knows, in order.
     void GetActiveAchievementList(GoalIdList& out) const;
+    // Appends the index of the started achievements' array and of every
+    // element object: the objects GetActiveAchievementList reads.
+    void AppendObjectsRead(std::vector<int>& objects) const;
+    // The started achievements' array the list reads; -1 without one.
+    int GetStartedObject() const { return m_Started.GetObjectIndex(); }
     // The state the started achievement was given; 0 when it is not started.
     int32_t GetStateForAchievement(const Symbol& achievement) const;
     // Makes "goal_new" exactly these ids.

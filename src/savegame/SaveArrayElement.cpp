@@ -32,6 +32,14 @@ serialization::Object AppendSaveArrayElement(serialization::Array& array)
     return element;
 }
 
+void AppendSaveArrayObjects(const serialization::Array& array, std::vector<int>& objects)
+{
+    objects.push_back(array.GetObjectIndex());
+    const int count = array.Size();
+    for (int index = 0; index < count; ++index)
+        objects.push_back(array.GetObject(index).GetObjectIndex());
+}
+
 int FindSaveArrayElement(const serialization::Array& array, const char* key, const Symbol& value)
 {
     const int count = array.Size();

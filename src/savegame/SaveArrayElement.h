@@ -6,7 +6,15 @@
 #include "qf/serialization/Object.h"
 #include "symbols/ZebSymbol.h"
 
+#include <vector>
+
 namespace qf::app {
+
+// Appends the array's index (-1 for an empty handle) and the index of the
+// object every element reads (the array's own for inline elements): what a
+// walk over the elements reads, for a reader that keeps what it found while
+// their write stamps stay.
+void AppendSaveArrayObjects(const serialization::Array& array, std::vector<int>& objects);
 
 // A new last element of the array; an empty handle, with the array as it
 // was, when the array cannot hold objects (a damaged save).

@@ -30,6 +30,11 @@ bool SimpleGoalList::CanAddActiveGoal() const
     return FindSlot(Symbol()) >= 0;
 }
 
+void SimpleGoalList::AppendObjectsRead(std::vector<int>& objects) const
+{
+    AppendSaveArrayObjects(m_Slots, objects);
+}
+
 Symbol SimpleGoalList::GetActiveGoalAtSlot(int32_t slot) const
 {
     return m_Slots.GetObject(slot).Get<Symbol>(GoalIdArray::kIdKey);

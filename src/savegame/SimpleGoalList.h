@@ -9,6 +9,7 @@
 #include "symbols/ZebSymbol.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace qf::app {
 
@@ -44,6 +45,11 @@ public:
     int32_t GetNextGoalTimer() const;
     void SetNextGoalTimer(int32_t milliseconds);
 
+    // Appends the index of the slots' array and of every slot object: the
+    // objects that ForEach and GetActiveGoalAtSlot read.
+    void AppendObjectsRead(std::vector<int>& objects) const;
+    // The slots' array the list reads; -1 without one.
+    int GetSlotsObject() const { return m_Slots.GetObjectIndex(); }
     // Calls `visitor` with the goal of every slot in order, free slots with
     // the empty symbol.
     template <class Visitor>

@@ -65,6 +65,11 @@ int WatcherList::FindFirst(const Symbol& goal) const
     return found == index.m_First.end() ? -1 : found->second;
 }
 
+void WatcherList::AppendObjectsRead(std::vector<int>& objects) const
+{
+    AppendSaveArrayObjects(m_Watchers, objects);
+}
+
 bool WatcherList::HasWatcher(const Symbol& goal) const
 {
     return FindFirst(goal) >= 0;

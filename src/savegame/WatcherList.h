@@ -7,6 +7,7 @@
 #include "symbols/ZebSymbol.h"
 
 #include <cstdint>
+#include <vector>
 #include <unordered_map>
 
 namespace qf::app {
@@ -40,6 +41,12 @@ public:
     // `conditional`, when the goal keeper finds its goal within the goal's
     // focus time, or the goal factory no longer knows the goal.
     bool RegisterConditionalChange(const Symbol& watcherType, const Symbol& conditional, int32_t delta);
+
+    // Appends the index of the entries' array and of every entry: the
+    // objects HasWatcher, GetCount and CheckConditionMet read.
+    void AppendObjectsRead(std::vector<int>& objects) const;
+    // The entries' array the list reads; -1 without one.
+    int GetWatchersObject() const { return m_Watchers.GetObjectIndex(); }
 
 private:
     // The position of the goal's first entry; -1 without one. The positions

@@ -11,6 +11,7 @@
 #include "savegame/GoalIdArray.h"
 #include "symbols/ZebSymbol.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -269,8 +270,10 @@ private:
     // The active goals (main slots, parallel slots, started achievements, in
     // that order) whose win condition held when the save was last read, and
     // those whose condition counts something in the town and is asked on
-    // every tick. Read again only after the save or the definitions changed,
-    // so an idle tick reads no goal.
+    // every tick. Read again only after the definitions changed or a write
+    // reached what the list was made from: the lists' arrays and elements and
+    // the watchers (whose write stamps it keeps), so an idle tick, or one
+    // that writes only elsewhere in the save, reads no goal.
     const GoalIdList& GetGoalsToTestForWin() const;
     // Whether the goal's win condition reads a count of the town (people in
     // the scene, moods, money, levels) besides the save's watchers.
@@ -278,7 +281,19 @@ private:
     struct WinCache {
         SaveStamp m_Stamp;
         GoalIdList m_Goals;
+        // The arrays of the main, parallel, achievement and watcher lists,
+        // every object the making of the list read (with -1, whose stamp is
+        // the whole database's), and the highest write stamp among them then.
+        std::array<int, 4> m_Arrays{};
+        std::vector<int> m_Objects;
+        uint64_t m_HighestStamp = 0;
     };
+    // Whether the cache's goals still hold after writes to the save (its
+    // stamp differing from the current one in the write count alone): the
+    // lists read the same arrays and no object the making read was written.
+    bool WinCacheHoldsAfterWrites(const WinCache& cache, GoalList& lists) const;
+    // The arrays the goal lists read now.
+    static std::array<int, 4> WinListArrays(GoalList& lists);
     mutable WinCache m_WinCache;
     // ---- end the tick's win conditions ----
 

@@ -134,23 +134,64 @@ bool GoalKeeper::WinConditionCountsTheTown(const Goal& goal)
     }
 }
 
+std::array<int, 4> GoalKeeper::WinListArrays(GoalList& lists)
+{
+    return { lists.GetMainGoalList().GetSlotsObject(), lists.GetParallelGoalList().GetSlotsObject(),
+             lists.GetAchievementGoalList().GetStartedObject(), lists.GetWatcherList().GetWatchersObject() };
+}
+
+bool GoalKeeper::WinCacheHoldsAfterWrites(const WinCache& cache, GoalList& lists) const
+{
+    // Stamps only rise, and a write gives its object a stamp above every
+    // earlier one: the highest stamp among the objects read stays exactly
+    // while none of them (nor the whole database) was written.
+    if (cache.m_Objects.empty() || WinListArrays(lists) != cache.m_Arrays)
+        return false;
+    const serialization::Database& database = m_SaveGame->GetDatabase();
+    uint64_t highest = 0;
+    for (const int object : cache.m_Objects)
+        highest = std::max(highest, database.GetObjectWriteStamp(object));
+    return highest == cache.m_HighestStamp;
+}
+
 const GoalIdList& GoalKeeper::GetGoalsToTestForWin() const
 {
     WinCache& cache = m_WinCache;
     const SaveStamp stamp = CurrentStamp();
     if (stamp.m_Database && cache.m_Stamp == stamp)
         return cache.m_Goals;
-    cache.m_Goals.clear();
-    cache.m_Stamp = stamp;
     GoalList* lists = Lists();
+    SaveStamp sameButWrites = cache.m_Stamp;
+    sameButWrites.m_WriteCount = stamp.m_WriteCount;
+    if (stamp.m_Database && lists && sameButWrites == stamp && WinCacheHoldsAfterWrites(cache, *lists)) {
+        cache.m_Stamp = stamp;
+        return cache.m_Goals;
+    }
+    cache.m_Goals.clear();
+    cache.m_Objects.clear();
+    cache.m_Stamp = stamp;
     if (!lists)
         return cache.m_Goals;
+    // What the making below reads from the save, taken before it: reading
+    // writes nothing, so the stamps are those the list is made under.
+    cache.m_Arrays = WinListArrays(*lists);
+    cache.m_Objects.push_back(-1);
+    lists->GetMainGoalList().AppendObjectsRead(cache.m_Objects);
+    lists->GetParallelGoalList().AppendObjectsRead(cache.m_Objects);
+    lists->GetAchievementGoalList().AppendObjectsRead(cache.m_Objects);
+    lists->GetWatcherList().AppendObjectsRead(cache.m_Objects);
+    std::sort(cache.m_Objects.begin(), cache.m_Objects.end());
+    cache.m_Objects.erase(std::unique(cache.m_Objects.begin(), cache.m_Objects.end()), cache.m_Objects.end());
+    cache.m_HighestStamp = 0;
+    if (stamp.m_Database)
+        for (const int object : cache.m_Objects)
+            cache.m_HighestStamp = std::max(cache.m_HighestStamp, stamp.m_Database->GetObjectWriteStamp(object));
     GoalIdList active;
     lists->GetMainGoalList().ForEach([&active](const Symbol& goal) { active.push_back(goal); });
     lists->GetParallelGoalList().ForEach([&active](const Symbol& goal) { active.push_back(goal); });
     lists->GetAchievementGoalList().GetActiveAchievementList(active);
     // Apart from the town's counts, a win condition reads only the
-    // definitions and the save, which the stamp covers.
+    // definitions and the watchers, which the stamp covers.
     for (const Symbol& goal : active) {
         const Goal* definition = Definition(goal);
         if (IsValidGoal(goal) && ((definition && WinConditionCountsTheTown(*definition)) || CheckWinCondition(goal)))

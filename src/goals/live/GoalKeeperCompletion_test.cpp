@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <limits>
 
 namespace qf::app {
@@ -283,6 +285,58 @@ TEST_F(GoalKeeperCompletion, TheTickSeesEveryChangeMadeToTheGoalsSinceTheLastTic
     EXPECT_EQ(tick(), Ids { "GOAL_WITHOUT_DEFINITION" });
     Lists().GetMainGoalList().ClearActiveGoal(Symbol("GOAL_WITHOUT_DEFINITION"));
     EXPECT_EQ(tick(), Ids {});
+}
+
+// The tick keeps the goals to test while the save is written only outside
+// the goal lists and watchers (the game writes the save every second); a
+// write of a watcher, however it is made, reaches the next tick. Here a
+// count changes behind the database's back first, so the kept list shows
+// until a write of that watcher is counted.
+TEST_F(GoalKeeperCompletion, TheTickKeepsItsGoalsAcrossWritesElsewhereInTheSave)
+{
+    for (const char* id : { "GOAL_COUNTED", "GOAL_STORED" }) {
+        serialization::Object watcher = AddGoal(m_Main, id, "Watcher").GetOrCreateObject("watcher");
+        watcher.Set("watcher_type", "WATCHERTYPE_MONEYSPENT");
+        watcher.Set<int32_t>("count", 3);
+    }
+    LoadGoals();
+    GoalKeeper& keeper = MakeKeeper({});
+    m_Director.m_Displaying = true;
+    keeper.NewGoal(Symbol("GOAL_COUNTED"), false);
+    keeper.NewGoal(Symbol("GOAL_STORED"), false);
+    auto tick = [&] {
+        m_Scene.m_Completed.clear();
+        keeper.UpdateGoals(1000);
+        return m_Scene.m_Completed;
+    };
+    using Ids = std::vector<std::string>;
+    ASSERT_EQ(tick(), Ids {});
+    auto watcherOf = [&](const char* id) {
+        serialization::Array watchers = m_Save->GetRoot().GetObject("goal_data").GetArray("watcher_list");
+        for (int index = 0; index < watchers.Size(); ++index) {
+            if (watchers.GetObject(index).Get<Symbol>("watcherid", Symbol()) == Symbol(id))
+                return watchers.GetObject(index);
+        }
+        return serialization::Object();
+    };
+    const int32_t met = 3;
+
+    serialization::Object counted = watcherOf("GOAL_COUNTED");
+    ASSERT_TRUE(counted.IsValid());
+    std::memcpy(const_cast<uint8_t*>(counted.GetData("current_count")), &met, sizeof(met));
+    m_Save->GetPlayerData().Set<int64_t>("last_revenue_update", 5);
+    Lists().GetMainGoalList().SetNextGoalTimer(77);
+    EXPECT_EQ(tick(), Ids {}) << "a write outside the goals made the list again";
+    m_Save->GetDatabase().CountObjectWrite(counted.GetObjectIndex());
+    EXPECT_EQ(tick(), Ids { "GOAL_COUNTED" });
+
+    // The count handed out as storage and written by the caller.
+    ASSERT_EQ(tick(), Ids {});
+    serialization::Object stored = watcherOf("GOAL_STORED");
+    uint8_t* storage = stored.GetDataForWrite("current_count", serialization::FieldType(serialization::TYPE_INT32, 0));
+    ASSERT_NE(storage, nullptr);
+    std::memcpy(storage, &met, sizeof(met));
+    EXPECT_EQ(tick(), Ids { "GOAL_STORED" });
 }
 
 TEST_F(GoalKeeperCompletion, NewAchievementsStartOrCompleteAndTheListEndsEmpty)
