@@ -23,6 +23,13 @@ class CollectibleCounts {
 public:
     // The item's count as its first record holds it; 0 without a record.
     int Get(const Symbol& item) const;
+    // The same by the item's symbol number (what int(item) gives), for a
+    // caller that converted its ids once.
+    int Get(int item) const
+    {
+        const auto found = m_Entries.find(item);
+        return found == m_Entries.end() ? 0 : found->second.m_Count;
+    }
 
     // No known place of a count.
     static constexpr uint64_t kNoPlace = ~uint64_t(0);

@@ -26,7 +26,9 @@
 #include "savegame/SaveGame.h"
 #include "toolkit/UILayoutFactory.h"
 
+#include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,39 @@ void CollectiblesWatch(const char* watcher, const Symbol& hobby)
         scene->WatchedConditionalEvent(Symbol(watcher), hobby);
 }
 
+// The ids a found type is, which its IsType accepts: its own and its
+// supertypes', followed up to the first one it does not accept (a type
+// accepts the ids of its chain up to a bound, and an id past the bound only
+// when an earlier one has it). A chain longer than the ids kept is not
+// complete, and its type is asked about each id instead.
+class FoundTypeIds {
+public:
+    explicit FoundTypeIds(const ObjectType& type)
+    {
+        const ObjectType* current = &type;
+        while (m_Count < m_Ids.size() && current && type.IsType(current->GetID())) {
+            m_Ids[m_Count++] = current->GetID();
+            current = current->GetSuperType();
+        }
+        m_Complete = m_Count < m_Ids.size() || !current;
+    }
+
+    bool IsComplete() const { return m_Complete; }
+    std::span<const Symbol> GetIds() const { return {m_Ids.data(), m_Count}; }
+    bool Contains(const Symbol& id) const
+    {
+        for (size_t index = 0; index < m_Count; ++index)
+            if (m_Ids[index] == id)
+                return true;
+        return false;
+    }
+
+private:
+    std::array<Symbol, 16> m_Ids{};
+    size_t m_Count = 0;
+    bool m_Complete = false;
+};
+
 // The set's items are found from the start up to `foundInRow` of them, and
 // whether the walk passed the found type (whose own id may be a subtype of
 // an item's).
@@ -70,13 +105,16 @@ struct SetWalk {
     bool m_ContainsFound = false;
 };
 
-SetWalk CollectiblesWalkSet(const std::vector<Symbol>& ids, const ObjectType& found, const CollectibleCounts& counts)
+// `keys` are the symbol numbers of `ids`.
+SetWalk CollectiblesWalkSet(const std::vector<Symbol>& ids, const std::vector<int>& keys, const ObjectType& found,
+                            const FoundTypeIds& foundIds, const CollectibleCounts& counts)
 {
     SetWalk walk;
-    for (const Symbol& id : ids) {
-        if (!walk.m_ContainsFound && found.IsType(id))
+    for (size_t index = 0; index < ids.size(); ++index) {
+        if (!walk.m_ContainsFound &&
+            (foundIds.IsComplete() ? foundIds.Contains(ids[index]) : found.IsType(ids[index])))
             walk.m_ContainsFound = true;
-        if (counts.Get(id) == 0)
+        if (counts.Get(keys[index]) == 0)
             return walk;
         ++walk.m_FoundInRow;
     }
@@ -120,7 +158,9 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
     if (!type)
         return false;
     const Collection collection = GetCollectionForHobby(hobby);
-    const CollectibleItem item = collection.GetItem(type);
+    const FoundTypeIds foundIds(*type);
+    const CollectibleItem item =
+        foundIds.IsComplete() ? collection.GetItem(type, foundIds.GetIds()) : collection.GetItem(type);
     if (item.IsEmpty()) {
         log::warn.GetStream() << "Collectibles: " << type->GetID().c_str() << " is no item of " << hobby.c_str()
                                  << "'s collection; nothing recorded\n";
@@ -160,11 +200,14 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
         const std::shared_ptr<const CollectionIds> ids = collection.GetIds();
         // A set the data lacks has no items, and so counts as complete.
         const std::vector<Symbol> noItems;
+        const std::vector<int> noKeys;
         int progress = 0;
         bool allSoFar = true;
         for (int index = 0; index < limit; ++index) {
-            const SetWalk walk = CollectiblesWalkSet(
-                size_t(index) < ids->m_Sets.size() ? ids->m_Sets[size_t(index)] : noItems, *type, counts);
+            const bool inData = size_t(index) < ids->m_Sets.size();
+            const SetWalk walk =
+                CollectiblesWalkSet(inData ? ids->m_Sets[size_t(index)] : noItems,
+                                    inData ? ids->m_SetKeys[size_t(index)] : noKeys, *type, foundIds, counts);
             if (allSoFar)
                 progress += walk.m_FoundInRow;
             if (!walk.m_Complete) {
@@ -173,12 +216,14 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
             }
             ++completeSets;
             if (walk.m_ContainsFound && director)
-                director->AddCollectibleSetCompleteDialog(collection, collection.GetSet(index));
+                director->AddCollectibleSetCompleteDialog(
+                    collection, inData ? CollectibleItemSet(ids->m_SetObjects[size_t(index)]) : CollectibleItemSet());
         }
         if (keeper)
             keeper->CheckGoalCompleteWithAmount(hobby, FirstXCollectibles, progress);
-        if (progress >= kSixFoundProgress && !save->IsTutorialDisabled(Symbol(kSixFoundTutorial)))
-            save->DisableTutorial(Symbol(kSixFoundTutorial));
+        static const Symbol s_SixFoundTutorial(kSixFoundTutorial);
+        if (progress >= kSixFoundProgress && !save->IsTutorialDisabled(s_SixFoundTutorial))
+            save->DisableTutorial(s_SixFoundTutorial);
     }
     if (completeSets == limit) {
         // A live event of this collection shows its own notice instead.
@@ -190,7 +235,8 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
             keeper->CheckGoalTypeAutoComplete(CompleteCollection);
     }
     if (director)
-        director->AddHobbyCollectiblesDialog(collection.GetHobby(), method == FOUND_IN_PLAY ? item.m_ID : Symbol());
+        // The collection is the hobby's: its own "hobby" is `hobby`.
+        director->AddHobbyCollectiblesDialog(hobby, method == FOUND_IN_PLAY ? item.m_ID : Symbol());
     return false;
 }
 
