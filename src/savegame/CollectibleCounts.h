@@ -31,6 +31,19 @@ public:
         return found == m_Entries.end() ? 0 : found->second.m_Count;
     }
 
+    // The item's count, kept up to date as the save's own writes change it;
+    // null when the item has no record. It stays valid, and the items
+    // without a record stay without, while GetGeneration stays: a caller
+    // that asks for the same items again and again keeps these instead.
+    const int* FindCount(int item) const
+    {
+        const auto found = m_Entries.find(item);
+        return found == m_Entries.end() ? nullptr : &found->second.m_Count;
+    }
+    // Changes whenever the counts are read anew or an item gains its first
+    // record; no two states of any counts of the process share one.
+    uint64_t GetGeneration() const { return m_Generation; }
+
     // No known place of a count.
     static constexpr uint64_t kNoPlace = ~uint64_t(0);
 
@@ -71,6 +84,9 @@ private:
     uint64_t m_ImageSerial = 0;
     uint64_t m_WriteCount = 0;
     bool m_Read = false;
+    uint64_t m_Generation = 0;
+    // A new generation from the process's count.
+    static uint64_t TakeGeneration();
 };
 
 } // namespace qf::app

@@ -10,6 +10,7 @@
 
 #include "qf/serialization/Database.h"
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -118,6 +119,7 @@ int SaveGameCollections::AddFoundCollectible(const Symbol& item)
         added.m_Count = result;
         added.m_Place = CollectibleCounts::FindPlace(entry);
         m_Counts.m_Entries[int(item)] = added;
+        m_Counts.m_Generation = CollectibleCounts::TakeGeneration();
         m_Counts.Restamp(&database);
     }
     return result;
@@ -165,8 +167,15 @@ bool CollectibleCounts::IsCurrent(const serialization::Database* database) const
            m_WriteCount == database->GetWriteCount();
 }
 
+uint64_t CollectibleCounts::TakeGeneration()
+{
+    static std::atomic<uint64_t> s_NextGeneration{1};
+    return s_NextGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
 void CollectibleCounts::Read(const serialization::Array& found, const serialization::Database* database)
 {
+    m_Generation = TakeGeneration();
     m_Entries.clear();
     const int count = found.IsValid() ? found.Size() : 0;
     m_Entries.reserve(size_t(count > 0 ? count : 0));

@@ -105,22 +105,69 @@ struct SetWalk {
     bool m_ContainsFound = false;
 };
 
-// `keys` are the symbol numbers of `ids`.
-SetWalk CollectiblesWalkSet(const std::vector<Symbol>& ids, const std::vector<int>& keys, const ObjectType& found,
-                            const FoundTypeIds& foundIds, const CollectibleCounts& counts)
+// The counts of every item of a collection's sets, as places in the save's
+// counts: a find walks the same sets every time, and looking each id up
+// again costs a hash of it. Kept for one state of the counts and the ids.
+struct SetCountPlaces {
+    uint64_t m_Generation = 0;
+    std::shared_ptr<const CollectionIds> m_Ids;
+    // By set and item; null for an item without a record.
+    std::vector<std::vector<const int*>> m_Sets;
+};
+
+// The places of the ids' counts. Used before anything else runs: a dialog's
+// builder may find again, or make the save read its counts anew.
+const SetCountPlaces& CollectiblesCountPlaces(const std::shared_ptr<const CollectionIds>& ids,
+                                              const CollectibleCounts& counts)
+{
+    thread_local SetCountPlaces s_Kept;
+    if (s_Kept.m_Generation == counts.GetGeneration() && s_Kept.m_Ids == ids)
+        return s_Kept;
+    s_Kept.m_Generation = counts.GetGeneration();
+    s_Kept.m_Ids = ids;
+    s_Kept.m_Sets.assign(ids->m_SetKeys.size(), {});
+    for (size_t set = 0; set < ids->m_SetKeys.size(); ++set)
+        for (const int key : ids->m_SetKeys[set])
+            s_Kept.m_Sets[set].push_back(counts.FindCount(key));
+    return s_Kept;
+}
+
+// `counts` are the places of the counts of `ids`.
+SetWalk CollectiblesWalkSet(const std::vector<Symbol>& ids, const std::vector<const int*>& counts,
+                            const ObjectType& found, const FoundTypeIds& foundIds)
 {
     SetWalk walk;
     for (size_t index = 0; index < ids.size(); ++index) {
         if (!walk.m_ContainsFound &&
             (foundIds.IsComplete() ? foundIds.Contains(ids[index]) : found.IsType(ids[index])))
             walk.m_ContainsFound = true;
-        if (counts.Get(keys[index]) == 0)
+        if (!counts[index] || *counts[index] == 0)
             return walk;
         ++walk.m_FoundInRow;
     }
     walk.m_Complete = true;
     return walk;
 }
+
+// Set indexes in order, the first few without an allocation.
+class SetIndexes {
+public:
+    void Add(int index)
+    {
+        if (m_Count < m_Inline.size())
+            m_Inline[m_Count] = index;
+        else
+            m_More.push_back(index);
+        ++m_Count;
+    }
+    size_t Size() const { return m_Count; }
+    int operator[](size_t at) const { return at < m_Inline.size() ? m_Inline[at] : m_More[at - m_Inline.size()]; }
+
+private:
+    std::array<int, 8> m_Inline{};
+    std::vector<int> m_More;
+    size_t m_Count = 0;
+};
 
 std::wstring CollectiblesWiden(const CString& text)
 {
@@ -198,16 +245,19 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
         // nothing changes the counts during the walk.
         const CollectibleCounts& counts = save->GetCollections().GetCollectibleCounts();
         const std::shared_ptr<const CollectionIds> ids = collection.GetIds();
+        const SetCountPlaces& places = CollectiblesCountPlaces(ids, counts);
         // A set the data lacks has no items, and so counts as complete.
         const std::vector<Symbol> noItems;
-        const std::vector<int> noKeys;
+        const std::vector<const int*> noCounts;
         int progress = 0;
         bool allSoFar = true;
+        // The complete sets that hold the found item, whose dialogs are
+        // asked for once the walk is done, in set order.
+        SetIndexes dialogSets;
         for (int index = 0; index < limit; ++index) {
             const bool inData = size_t(index) < ids->m_Sets.size();
-            const SetWalk walk =
-                CollectiblesWalkSet(inData ? ids->m_Sets[size_t(index)] : noItems,
-                                    inData ? ids->m_SetKeys[size_t(index)] : noKeys, *type, foundIds, counts);
+            const SetWalk walk = CollectiblesWalkSet(inData ? ids->m_Sets[size_t(index)] : noItems,
+                                                     inData ? places.m_Sets[size_t(index)] : noCounts, *type, foundIds);
             if (allSoFar)
                 progress += walk.m_FoundInRow;
             if (!walk.m_Complete) {
@@ -215,9 +265,14 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
                 continue;
             }
             ++completeSets;
-            if (walk.m_ContainsFound && director)
-                director->AddCollectibleSetCompleteDialog(
-                    collection, inData ? CollectibleItemSet(ids->m_SetObjects[size_t(index)]) : CollectibleItemSet());
+            if (walk.m_ContainsFound)
+                dialogSets.Add(index);
+        }
+        for (size_t at = 0; director && at < dialogSets.Size(); ++at) {
+            const size_t index = size_t(dialogSets[at]);
+            director->AddCollectibleSetCompleteDialog(
+                collection, index < ids->m_SetObjects.size() ? CollectibleItemSet(ids->m_SetObjects[index])
+                                                             : CollectibleItemSet());
         }
         if (keeper)
             keeper->CheckGoalCompleteWithAmount(hobby, FirstXCollectibles, progress);
