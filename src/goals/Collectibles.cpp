@@ -305,6 +305,9 @@ std::shared_ptr<const CollectionIds> CollectiblesReadIds(const serialization::Ob
         for (int idIndex = 0; idIndex < idCount; ++idIndex) {
             setIds.push_back(setItems.Get<Symbol>(idIndex, Symbol()));
             setKeys.push_back(int(setIds.back()));
+            std::vector<int>& holders = ids->m_SetsOf[setIds.back()];
+            if (holders.empty() || holders.back() != setIndex)
+                holders.push_back(setIndex);
         }
     }
     return ids;
@@ -381,13 +384,12 @@ namespace {
 
 // An item found for a type: an empty name takes the type's description and
 // an empty thumbnail its inventory icon.
-CollectibleItem CollectiblesWithTypeDefaults(CollectibleItem item, const IObjectType& type)
+void CollectiblesApplyTypeDefaults(CollectibleItem& item, const IObjectType& type)
 {
     if (item.m_Name == Symbol())
         item.m_Name = type.GetDescription();
     if (item.m_Thumbnail.empty())
         item.m_Thumbnail = type.GetInventoryIconPath();
-    return item;
 }
 
 } // namespace
@@ -396,31 +398,39 @@ CollectibleItem Collection::GetItem(const IObjectType* type) const
 {
     if (!type)
         return CollectibleItem();
-    return CollectiblesWithTypeDefaults(GetItem([type](const Symbol& itemId) { return type->IsType(itemId); }), *type);
+    CollectibleItem item = GetItem([type](const Symbol& itemId) { return type->IsType(itemId); });
+    CollectiblesApplyTypeDefaults(item, *type);
+    return item;
 }
 
-CollectibleItem Collection::GetItem(const IObjectType* type, std::span<const Symbol> typeIds) const
+CollectibleItem Collection::GetItem(const IObjectType* type, std::span<const Symbol> typeIds,
+                                    const CollectionIds& ids) const
 {
+    CollectibleItem item;
     if (!type)
-        return CollectibleItem();
-    if (!IsValid())
-        return CollectiblesWithTypeDefaults(CollectibleItem(), *type);
+        return item;
     // The first item whose id the type is: the least position of the ids'
-    // first items.
-    const std::shared_ptr<const CollectionIds> ids = GetIds();
-    size_t found = ids->m_Items.size();
+    // first items. An invalid view's ids are empty.
+    size_t found = ids.m_Items.size();
     for (const Symbol& id : typeIds) {
-        const auto first = ids->m_FirstItem.find(id);
-        if (first != ids->m_FirstItem.end() && first->second < found && type->IsType(id))
+        const auto first = ids.m_FirstItem.find(id);
+        if (first != ids.m_FirstItem.end() && first->second < found && type->IsType(id))
             found = first->second;
     }
-    return CollectiblesWithTypeDefaults(found < ids->m_ItemData.size() ? ids->m_ItemData[found] : CollectibleItem(),
-                                        *type);
+    if (found < ids.m_ItemData.size())
+        item = ids.m_ItemData[found];
+    CollectiblesApplyTypeDefaults(item, *type);
+    return item;
 }
 
 int Collection::GetCountedSetCount(bool limitToEvent) const
 {
-    const int sets = IsValid() ? int(GetIds()->m_Sets.size()) : 0;
+    return GetCountedSetCount(limitToEvent, *GetIds());
+}
+
+int Collection::GetCountedSetCount(bool limitToEvent, const CollectionIds& ids) const
+{
+    const int sets = int(ids.m_Sets.size());
     if (!limitToEvent)
         return sets;
     ITimedEventData* events = ITimedEventData::GetCurrent();

@@ -140,6 +140,8 @@ struct CollectionIds {
     std::vector<CollectibleItem> m_ItemData;
     // The position in m_Items of the first item of each id.
     std::unordered_map<Symbol, size_t> m_FirstItem;
+    // The sets that name each id, in set order, each once.
+    std::unordered_map<Symbol, std::vector<int>> m_SetsOf;
 };
 
 // A view of one collection object; a default view holds an invalid object,
@@ -170,13 +172,16 @@ struct Collection {
     // The item whose id the type is, or one of its supertypes; an empty name
     // takes the type's description and an empty thumbnail its inventory icon.
     CollectibleItem GetItem(const IObjectType* type) const;
-    // The same item for a caller that knows which ids the type is:
-    // `typeIds` holds every id that type->IsType accepts (others may be
-    // there too; the type is asked about each).
-    CollectibleItem GetItem(const IObjectType* type, std::span<const Symbol> typeIds) const;
+    // The same item for a caller that knows which ids the type is and holds
+    // the collection's ids (what GetIds gives): `typeIds` holds every id
+    // that type->IsType accepts (others may be there too; the type is asked
+    // about each).
+    CollectibleItem GetItem(const IObjectType* type, std::span<const Symbol> typeIds, const CollectionIds& ids) const;
     // How many sets count: all of them, or with `limitToEvent` what the live
     // event of this collection allows.
     int GetCountedSetCount(bool limitToEvent) const;
+    // The same for a caller that holds the collection's ids.
+    int GetCountedSetCount(bool limitToEvent, const CollectionIds& ids) const;
     // The items of the counted sets that the predicate accepts, set by set in
     // item order: an id in two sets is offered twice, an id without an item
     // is offered as the empty item.

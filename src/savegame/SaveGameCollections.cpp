@@ -59,10 +59,12 @@ int32_t CollectiblesLoadCount(const uint8_t* stored)
 }
 
 // What a write of the count through the record's handle does: the database
-// counts it, and the value is stored in the field's own type.
-void CollectiblesStoreCount(serialization::Database& database, uint8_t* stored, int32_t value)
+// counts it, and the value is stored in the field's own type. `inPlace`
+// counts it too.
+void CollectiblesStoreCount(serialization::Database& database, uint8_t* stored, int32_t value, uint64_t& inPlace)
 {
     database.CountWrite();
+    ++inPlace;
     std::memcpy(stored, &value, sizeof value);
 }
 
@@ -84,7 +86,7 @@ int SaveGameCollections::AddFoundCollectible(const Symbol& item)
     // written there without looking either up again.
     if (uint8_t* stored = known ? CollectiblesPlaceData(database, known->m_Place) : nullptr) {
         const int32_t next = CollectiblesNextCount(CollectiblesLoadCount(stored));
-        CollectiblesStoreCount(database, stored, next);
+        CollectiblesStoreCount(database, stored, next, m_CountWritesInPlace);
         m_Counts.Find(int(item))->m_Count = next;
         m_Counts.Restamp(&database);
         return next;
@@ -125,6 +127,11 @@ int SaveGameCollections::AddFoundCollectible(const Symbol& item)
     return result;
 }
 
+uint64_t SaveGameCollections::GetWritesBesideCounts() const
+{
+    return m_Save.GetDatabase().GetWriteCount() - m_CountWritesInPlace;
+}
+
 int SaveGameCollections::GetCollectibleCount(const Symbol& item) const
 {
     return GetCollectibleCounts().Get(item);
@@ -138,7 +145,7 @@ void SaveGameCollections::ClearCollectibleCount(const Symbol& item)
         return;
     serialization::Database& database = m_Save.GetDatabase();
     if (uint8_t* stored = known->m_Repeated ? nullptr : CollectiblesPlaceData(database, known->m_Place)) {
-        CollectiblesStoreCount(database, stored, 0);
+        CollectiblesStoreCount(database, stored, 0, m_CountWritesInPlace);
         m_Counts.Find(int(item))->m_Count = 0;
         m_Counts.Restamp(&database);
         return;

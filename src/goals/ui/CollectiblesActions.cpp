@@ -24,8 +24,10 @@
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
 #include "savegame/SaveGame.h"
+#include "qf/serialization/Database.h"
 #include "toolkit/UILayoutFactory.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <span>
@@ -82,13 +84,6 @@ public:
 
     bool IsComplete() const { return m_Complete; }
     std::span<const Symbol> GetIds() const { return {m_Ids.data(), m_Count}; }
-    bool Contains(const Symbol& id) const
-    {
-        for (size_t index = 0; index < m_Count; ++index)
-            if (m_Ids[index] == id)
-                return true;
-        return false;
-    }
 
 private:
     std::array<Symbol, 16> m_Ids{};
@@ -96,14 +91,14 @@ private:
     bool m_Complete = false;
 };
 
-// The set's items are found from the start up to `foundInRow` of them, and
-// whether the walk passed the found type (whose own id may be a subtype of
-// an item's).
+// The set's items are found from the start up to `foundInRow` of them.
 struct SetWalk {
     int m_FoundInRow = 0;
     bool m_Complete = false;
-    bool m_ContainsFound = false;
 };
+
+// The count of an item without a record.
+constexpr int kNoCount = 0;
 
 // The counts of every item of a collection's sets, as places in the save's
 // counts: a find walks the same sets every time, and looking each id up
@@ -111,7 +106,7 @@ struct SetWalk {
 struct SetCountPlaces {
     uint64_t m_Generation = 0;
     std::shared_ptr<const CollectionIds> m_Ids;
-    // By set and item; null for an item without a record.
+    // By set and item; kNoCount's for an item without a record.
     std::vector<std::vector<const int*>> m_Sets;
 };
 
@@ -126,27 +121,64 @@ const SetCountPlaces& CollectiblesCountPlaces(const std::shared_ptr<const Collec
     s_Kept.m_Generation = counts.GetGeneration();
     s_Kept.m_Ids = ids;
     s_Kept.m_Sets.assign(ids->m_SetKeys.size(), {});
-    for (size_t set = 0; set < ids->m_SetKeys.size(); ++set)
-        for (const int key : ids->m_SetKeys[set])
-            s_Kept.m_Sets[set].push_back(counts.FindCount(key));
+    for (size_t set = 0; set < ids->m_SetKeys.size(); ++set) {
+        for (const int key : ids->m_SetKeys[set]) {
+            const int* count = counts.FindCount(key);
+            s_Kept.m_Sets[set].push_back(count ? count : &kNoCount);
+        }
+    }
     return s_Kept;
 }
 
-// `counts` are the places of the counts of `ids`.
-SetWalk CollectiblesWalkSet(const std::vector<Symbol>& ids, const std::vector<const int*>& counts,
-                            const ObjectType& found, const FoundTypeIds& foundIds)
+SetWalk CollectiblesWalkSet(const std::vector<const int*>& counts)
 {
     SetWalk walk;
-    for (size_t index = 0; index < ids.size(); ++index) {
-        if (!walk.m_ContainsFound &&
-            (foundIds.IsComplete() ? foundIds.Contains(ids[index]) : found.IsType(ids[index])))
-            walk.m_ContainsFound = true;
-        if (!counts[index] || *counts[index] == 0)
+    for (const int* count : counts) {
+        if (*count == 0)
             return walk;
         ++walk.m_FoundInRow;
     }
     walk.m_Complete = true;
     return walk;
+}
+
+const Symbol& CollectiblesSixFoundTutorial()
+{
+    static const Symbol s_Tutorial(kSixFoundTutorial);
+    return s_Tutorial;
+}
+
+// Whether the save has the six-found tutorial disabled, asked again only
+// when the save changed otherwise than by the counts' own writes: every
+// first find writes its count, and the check reads every disabled tutorial.
+bool CollectiblesSixFoundTutorialDisabled(SaveGame& save)
+{
+    struct Kept {
+        const SaveGame* m_Save = nullptr;
+        const serialization::Database* m_Database = nullptr;
+        uint64_t m_ImageSerial = 0;
+        uint64_t m_Writes = 0;
+        // The array the answer was read from.
+        const serialization::Database* m_ArrayDatabase = nullptr;
+        int m_ArrayIndex = -1;
+        bool m_Disabled = false;
+    };
+    thread_local Kept s_Kept;
+    const serialization::Database& database = save.GetDatabase();
+    const uint64_t writes = save.GetCollections().GetWritesBesideCounts();
+    const serialization::Array& tutorials = save.GetGoals().GetDisabledTutorials();
+    if (s_Kept.m_Save == &save && s_Kept.m_Database == &database &&
+        s_Kept.m_ImageSerial == database.GetImageSerial() && s_Kept.m_Writes == writes &&
+        s_Kept.m_ArrayDatabase == tutorials.GetDatabase() && s_Kept.m_ArrayIndex == tutorials.GetObjectIndex())
+        return s_Kept.m_Disabled;
+    s_Kept = {&save,
+              &database,
+              database.GetImageSerial(),
+              writes,
+              tutorials.GetDatabase(),
+              tutorials.GetObjectIndex(),
+              save.IsTutorialDisabled(CollectiblesSixFoundTutorial())};
+    return s_Kept.m_Disabled;
 }
 
 // Set indexes in order, the first few without an allocation.
@@ -162,6 +194,13 @@ public:
     }
     size_t Size() const { return m_Count; }
     int operator[](size_t at) const { return at < m_Inline.size() ? m_Inline[at] : m_More[at - m_Inline.size()]; }
+    bool Contains(int index) const
+    {
+        for (size_t at = 0; at < m_Count; ++at)
+            if ((*this)[at] == index)
+                return true;
+        return false;
+    }
 
 private:
     std::array<int, 8> m_Inline{};
@@ -205,9 +244,10 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
     if (!type)
         return false;
     const Collection collection = GetCollectionForHobby(hobby);
+    const std::shared_ptr<const CollectionIds> ids = collection.GetIds();
     const FoundTypeIds foundIds(*type);
     const CollectibleItem item =
-        foundIds.IsComplete() ? collection.GetItem(type, foundIds.GetIds()) : collection.GetItem(type);
+        foundIds.IsComplete() ? collection.GetItem(type, foundIds.GetIds(), *ids) : collection.GetItem(type);
     if (item.IsEmpty()) {
         log::warn.GetStream() << "Collectibles: " << type->GetID().c_str() << " is no item of " << hobby.c_str()
                                  << "'s collection; nothing recorded\n";
@@ -235,7 +275,7 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
     if (keeper)
         keeper->CheckGoalComplete(type, CollectSpecificCollectible);
 
-    const int limit = collection.GetCountedSetCount(true);
+    const int limit = collection.GetCountedSetCount(true, *ids);
     int completeSets = 0;
     if (limit <= 0) {
         if (keeper)
@@ -244,10 +284,26 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
         // Items found in a row, set by set, up to the first one not found;
         // nothing changes the counts during the walk.
         const CollectibleCounts& counts = save->GetCollections().GetCollectibleCounts();
-        const std::shared_ptr<const CollectionIds> ids = collection.GetIds();
         const SetCountPlaces& places = CollectiblesCountPlaces(ids, counts);
+        // The sets that name an id the found type is (its own id may be a
+        // subtype of an item's); the type is asked about each id of a
+        // complete set when its ids are not all known.
+        SetIndexes holdingSets;
+        for (const Symbol& id : foundIds.GetIds()) {
+            const auto holders = ids->m_SetsOf.find(id);
+            if (holders != ids->m_SetsOf.end())
+                for (const int set : holders->second)
+                    holdingSets.Add(set);
+        }
+        const auto holdsFound = [&](int index) {
+            if (size_t(index) >= ids->m_Sets.size())
+                return false;
+            if (foundIds.IsComplete())
+                return holdingSets.Contains(index);
+            const std::vector<Symbol>& setIds = ids->m_Sets[size_t(index)];
+            return std::any_of(setIds.begin(), setIds.end(), [type](const Symbol& id) { return type->IsType(id); });
+        };
         // A set the data lacks has no items, and so counts as complete.
-        const std::vector<Symbol> noItems;
         const std::vector<const int*> noCounts;
         int progress = 0;
         bool allSoFar = true;
@@ -255,9 +311,8 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
         // asked for once the walk is done, in set order.
         SetIndexes dialogSets;
         for (int index = 0; index < limit; ++index) {
-            const bool inData = size_t(index) < ids->m_Sets.size();
-            const SetWalk walk = CollectiblesWalkSet(inData ? ids->m_Sets[size_t(index)] : noItems,
-                                                     inData ? places.m_Sets[size_t(index)] : noCounts, *type, foundIds);
+            const bool inData = size_t(index) < places.m_Sets.size();
+            const SetWalk walk = CollectiblesWalkSet(inData ? places.m_Sets[size_t(index)] : noCounts);
             if (allSoFar)
                 progress += walk.m_FoundInRow;
             if (!walk.m_Complete) {
@@ -265,7 +320,7 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
                 continue;
             }
             ++completeSets;
-            if (walk.m_ContainsFound)
+            if (holdsFound(index))
                 dialogSets.Add(index);
         }
         for (size_t at = 0; director && at < dialogSets.Size(); ++at) {
@@ -276,9 +331,8 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
         }
         if (keeper)
             keeper->CheckGoalCompleteWithAmount(hobby, FirstXCollectibles, progress);
-        static const Symbol s_SixFoundTutorial(kSixFoundTutorial);
-        if (progress >= kSixFoundProgress && !save->IsTutorialDisabled(s_SixFoundTutorial))
-            save->DisableTutorial(s_SixFoundTutorial);
+        if (progress >= kSixFoundProgress && !CollectiblesSixFoundTutorialDisabled(*save))
+            save->DisableTutorial(CollectiblesSixFoundTutorial());
     }
     if (completeSets == limit) {
         // A live event of this collection shows its own notice instead.
