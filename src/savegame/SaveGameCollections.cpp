@@ -79,15 +79,16 @@ int32_t CollectiblesNextCount(int32_t quantity)
 
 int SaveGameCollections::AddFoundCollectible(const Symbol& item)
 {
-    const CollectibleCounts& counts = GetCollectibleCounts();
+    // The counts are this class's own: read current, then kept by its writes.
+    (void)GetCollectibleCounts();
     serialization::Database& database = m_Save.GetDatabase();
-    const CollectibleCounts::Entry* known = counts.Find(int(item));
+    CollectibleCounts::Entry* const known = m_Counts.Find(int(item));
     // The item's first record, whose count lies where the counts found it:
     // written there without looking either up again.
     if (uint8_t* stored = known ? CollectiblesPlaceData(database, known->m_Place) : nullptr) {
         const int32_t next = CollectiblesNextCount(CollectiblesLoadCount(stored));
         CollectiblesStoreCount(database, stored, next, m_CountWritesInPlace);
-        m_Counts.Find(int(item))->m_Count = next;
+        known->m_Count = next;
         m_Counts.Restamp(&database);
         return next;
     }
@@ -107,9 +108,8 @@ int SaveGameCollections::AddFoundCollectible(const Symbol& item)
     // was there or appended; a failed append leaves the records to be read
     // again.
     if (known) {
-        CollectibleCounts::Entry* kept = m_Counts.Find(int(item));
-        kept->m_Count = result;
-        kept->m_Place = CollectibleCounts::FindPlace(entry);
+        known->m_Count = result;
+        known->m_Place = CollectibleCounts::FindPlace(entry);
         m_Counts.Restamp(&database);
     } else if (entry.IsValid()) {
         // The records grew: an array of the save's struct holds them inline
@@ -139,14 +139,14 @@ int SaveGameCollections::GetCollectibleCount(const Symbol& item) const
 
 void SaveGameCollections::ClearCollectibleCount(const Symbol& item)
 {
-    const CollectibleCounts& counts = GetCollectibleCounts();
-    const CollectibleCounts::Entry* known = counts.Find(int(item));
+    (void)GetCollectibleCounts();
+    CollectibleCounts::Entry* const known = m_Counts.Find(int(item));
     if (!known)
         return;
     serialization::Database& database = m_Save.GetDatabase();
     if (uint8_t* stored = known->m_Repeated ? nullptr : CollectiblesPlaceData(database, known->m_Place)) {
         CollectiblesStoreCount(database, stored, 0, m_CountWritesInPlace);
-        m_Counts.Find(int(item))->m_Count = 0;
+        known->m_Count = 0;
         m_Counts.Restamp(&database);
         return;
     }
@@ -162,9 +162,8 @@ void SaveGameCollections::ClearCollectibleCount(const Symbol& item)
         }
     }
     // A record that had no count gained one, and may have moved with it.
-    CollectibleCounts::Entry* kept = m_Counts.Find(int(item));
-    kept->m_Count = 0;
-    kept->m_Place = CollectibleCounts::FindPlace(found.GetObject(kept->m_Record));
+    known->m_Count = 0;
+    known->m_Place = CollectibleCounts::FindPlace(found.GetObject(known->m_Record));
     m_Counts.Restamp(&database);
 }
 
