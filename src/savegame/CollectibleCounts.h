@@ -23,16 +23,9 @@ class CollectibleCounts {
 public:
     // The item's count as its first record holds it; 0 without a record.
     int Get(const Symbol& item) const;
-    // The same by the item's symbol number (what int(item) gives), for a
-    // caller that converted its ids once.
-    int Get(int item) const
-    {
-        const auto found = m_Entries.find(item);
-        return found == m_Entries.end() ? 0 : found->second.m_Count;
-    }
-
-    // The item's count, kept up to date as the save's own writes change it;
-    // null when the item has no record. It stays valid, and the items
+    // The count of the item of that symbol number (what int(item) gives),
+    // kept up to date as the save's own writes change it; null when the
+    // item has no record. It stays valid, and the items
     // without a record stay without, while GetGeneration stays: a caller
     // that asks for the same items again and again keeps these instead.
     const int* FindCount(int item) const
