@@ -277,21 +277,38 @@ std::shared_ptr<const CollectionIds> CollectiblesReadIds(const serialization::Ob
     const serialization::Array items = collection.GetArray("hobby_items");
     const int itemCount = CollectiblesArraySize(items);
     ids->m_Items.reserve(size_t(itemCount));
+    ids->m_ItemData.reserve(size_t(itemCount));
     for (int index = 0; index < itemCount; ++index) {
         const serialization::Object object = items.GetObject(index);
-        if (object.IsValid())
-            ids->m_Items.emplace_back(index, object.Get<Symbol>("itemid", Symbol()));
+        if (!object.IsValid())
+            continue;
+        CollectibleItem& item = ids->m_ItemData.emplace_back();
+        item.Deserialize(object);
+        ids->m_Items.emplace_back(index, item.m_ID);
+        // The first item of an id is the one a look-up finds.
+        ids->m_FirstItem.emplace(item.m_ID, ids->m_Items.size() - 1);
     }
     const serialization::Array sets = collection.GetArray("sets");
     const int setCount = CollectiblesArraySize(sets);
     ids->m_Sets.resize(size_t(setCount));
+    ids->m_SetKeys.resize(size_t(setCount));
+    ids->m_SetObjects.reserve(size_t(setCount));
     for (int setIndex = 0; setIndex < setCount; ++setIndex) {
-        const serialization::Array setItems = CollectibleItemSet(sets.GetObject(setIndex)).GetItems();
+        const CollectibleItemSet set(sets.GetObject(setIndex));
+        ids->m_SetObjects.push_back(set.m_Object);
+        const serialization::Array setItems = set.GetItems();
         const int idCount = CollectiblesArraySize(setItems);
         std::vector<Symbol>& setIds = ids->m_Sets[size_t(setIndex)];
+        std::vector<int>& setKeys = ids->m_SetKeys[size_t(setIndex)];
         setIds.reserve(size_t(idCount));
-        for (int idIndex = 0; idIndex < idCount; ++idIndex)
+        setKeys.reserve(size_t(idCount));
+        for (int idIndex = 0; idIndex < idCount; ++idIndex) {
             setIds.push_back(setItems.Get<Symbol>(idIndex, Symbol()));
+            setKeys.push_back(int(setIds.back()));
+            std::vector<int>& holders = ids->m_SetsOf[setIds.back()];
+            if (holders.empty() || holders.back() != setIndex)
+                holders.push_back(setIndex);
+        }
     }
     return ids;
 }
@@ -344,39 +361,76 @@ CollectibleItem Collection::GetItemByIndex(int index) const
 
 CollectibleItem Collection::GetItem(const ItemIdPredicate& predicate) const
 {
-    CollectibleItem item;
     if (!IsValid())
-        return item;
+        return CollectibleItem();
     const std::shared_ptr<const CollectionIds> ids = GetIds();
-    for (const auto& [index, id] : ids->m_Items) {
-        if (predicate(id)) {
-            item.Deserialize(m_Object.GetArray("hobby_items").GetObject(index));
-            return item;
-        }
+    for (size_t position = 0; position < ids->m_Items.size(); ++position) {
+        if (predicate(ids->m_Items[position].second))
+            return ids->m_ItemData[position];
     }
-    return item;
+    return CollectibleItem();
 }
 
 CollectibleItem Collection::GetItem(const Symbol& id) const
 {
-    return GetItem([&id](const Symbol& itemId) { return itemId == id; });
+    if (!IsValid())
+        return CollectibleItem();
+    const std::shared_ptr<const CollectionIds> ids = GetIds();
+    const auto first = ids->m_FirstItem.find(id);
+    return first == ids->m_FirstItem.end() ? CollectibleItem() : ids->m_ItemData[first->second];
 }
+
+namespace {
+
+// An item found for a type: an empty name takes the type's description and
+// an empty thumbnail its inventory icon.
+void CollectiblesApplyTypeDefaults(CollectibleItem& item, const IObjectType& type)
+{
+    if (item.m_Name == Symbol())
+        item.m_Name = type.GetDescription();
+    if (item.m_Thumbnail.empty())
+        item.m_Thumbnail = type.GetInventoryIconPath();
+}
+
+} // namespace
 
 CollectibleItem Collection::GetItem(const IObjectType* type) const
 {
     if (!type)
         return CollectibleItem();
     CollectibleItem item = GetItem([type](const Symbol& itemId) { return type->IsType(itemId); });
-    if (item.m_Name == Symbol())
-        item.m_Name = type->GetDescription();
-    if (item.m_Thumbnail.empty())
-        item.m_Thumbnail = type->GetInventoryIconPath();
+    CollectiblesApplyTypeDefaults(item, *type);
+    return item;
+}
+
+CollectibleItem Collection::GetItem(const IObjectType* type, std::span<const Symbol> typeIds,
+                                    const CollectionIds& ids) const
+{
+    CollectibleItem item;
+    if (!type)
+        return item;
+    // The first item whose id the type is: the least position of the ids'
+    // first items. An invalid view's ids are empty.
+    size_t found = ids.m_Items.size();
+    for (const Symbol& id : typeIds) {
+        const auto first = ids.m_FirstItem.find(id);
+        if (first != ids.m_FirstItem.end() && first->second < found && type->IsType(id))
+            found = first->second;
+    }
+    if (found < ids.m_ItemData.size())
+        item = ids.m_ItemData[found];
+    CollectiblesApplyTypeDefaults(item, *type);
     return item;
 }
 
 int Collection::GetCountedSetCount(bool limitToEvent) const
 {
-    const int sets = GetSetCount();
+    return GetCountedSetCount(limitToEvent, *GetIds());
+}
+
+int Collection::GetCountedSetCount(bool limitToEvent, const CollectionIds& ids) const
+{
+    const int sets = int(ids.m_Sets.size());
     if (!limitToEvent)
         return sets;
     ITimedEventData* events = ITimedEventData::GetCurrent();
@@ -454,15 +508,72 @@ std::vector<Collection> Collectibles::GetAllCollections() const
     return result;
 }
 
+namespace {
+
+// The first collection of each hobby in a database, read once for each
+// state of it, as the collection ids are.
+struct HobbyCollectionsEntry {
+    const serialization::Database* m_Database = nullptr;
+    uint64_t m_ImageSerial = 0;
+    uint64_t m_WriteCount = 0;
+    // In the order of "collections".
+    std::vector<std::pair<Symbol, serialization::Object>> m_Collections;
+};
+
+// Each thread keeps its own, as it does the ids.
+std::vector<HobbyCollectionsEntry>& HobbyCollectionsCache()
+{
+    thread_local std::vector<HobbyCollectionsEntry> s_Entries;
+    return s_Entries;
+}
+
+void CollectiblesReadHobbies(const serialization::Object& root, HobbyCollectionsEntry& entry)
+{
+    entry.m_Collections.clear();
+    const serialization::Array collections = root.GetArray("collections");
+    const int count = CollectiblesArraySize(collections);
+    for (int index = 0; index < count; ++index) {
+        const serialization::Object collection = collections.GetObject(index);
+        if (!collection.IsValid())
+            continue;
+        const Symbol hobby = collection.Get<Symbol>("hobby", Symbol());
+        const bool known = std::any_of(entry.m_Collections.begin(), entry.m_Collections.end(),
+                                       [&hobby](const auto& kept) { return kept.first == hobby; });
+        if (!known)
+            entry.m_Collections.emplace_back(hobby, collection);
+    }
+}
+
+} // namespace
+
 Collection Collectibles::GetCollectionForHobby(const Symbol& hobby) const
 {
     if (!IsValid())
         return Collection();
-    const serialization::Array collections = GetRoot().GetArray("collections");
-    const int count = CollectiblesArraySize(collections);
-    for (int index = 0; index < count; ++index) {
-        const serialization::Object collection = collections.GetObject(index);
-        if (collection.IsValid() && collection.Get<Symbol>("hobby", Symbol()) == hobby)
+    const serialization::Object root = GetRoot();
+    const serialization::Database* database = root.GetDatabase();
+    std::vector<HobbyCollectionsEntry>& cache = HobbyCollectionsCache();
+    HobbyCollectionsEntry* entry = nullptr;
+    for (HobbyCollectionsEntry& kept : cache) {
+        if (kept.m_Database == database) {
+            entry = &kept;
+            break;
+        }
+    }
+    if (!entry) {
+        if (cache.size() >= kCollectionIdsKept)
+            cache.clear();
+        entry = &cache.emplace_back();
+        entry->m_Database = database;
+        entry->m_ImageSerial = database->GetImageSerial() + 1;
+    }
+    if (entry->m_ImageSerial != database->GetImageSerial() || entry->m_WriteCount != database->GetWriteCount()) {
+        CollectiblesReadHobbies(root, *entry);
+        entry->m_ImageSerial = database->GetImageSerial();
+        entry->m_WriteCount = database->GetWriteCount();
+    }
+    for (const auto& [collectionHobby, collection] : entry->m_Collections) {
+        if (collectionHobby == hobby)
             return Collection{ collection };
     }
     return Collection();

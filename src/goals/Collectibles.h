@@ -18,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+#include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -122,14 +124,24 @@ struct CollectibleItemSet {
 };
 
 // The ids of a collection's items and of each set's items, as its object
-// holds them: a find asks for them item by item, and reading an id from the
-// data converts its text every time.
+// holds them, and the items themselves: a find asks for them item by item,
+// and reading an id from the data converts its text every time.
 struct CollectionIds {
     // Each valid element of "hobby_items": its position and "itemid".
     std::vector<std::pair<int, Symbol>> m_Items;
     // Each element of "sets": its "items" (none for an element that is no
     // object).
     std::vector<std::vector<Symbol>> m_Sets;
+    // The same ids as the save's counts key them (their symbol numbers).
+    std::vector<std::vector<int>> m_SetKeys;
+    // Each element of "sets" as an object (invalid for one that is none).
+    std::vector<serialization::Object> m_SetObjects;
+    // The items of m_Items, in that order, copied out of their objects.
+    std::vector<CollectibleItem> m_ItemData;
+    // The position in m_Items of the first item of each id.
+    std::unordered_map<Symbol, size_t> m_FirstItem;
+    // The sets that name each id, in set order, each once.
+    std::unordered_map<Symbol, std::vector<int>> m_SetsOf;
 };
 
 // A view of one collection object; a default view holds an invalid object,
@@ -160,9 +172,16 @@ struct Collection {
     // The item whose id the type is, or one of its supertypes; an empty name
     // takes the type's description and an empty thumbnail its inventory icon.
     CollectibleItem GetItem(const IObjectType* type) const;
+    // The same item for a caller that knows which ids the type is and holds
+    // the collection's ids (what GetIds gives): `typeIds` holds every id
+    // that type->IsType accepts (others may be there too; the type is asked
+    // about each).
+    CollectibleItem GetItem(const IObjectType* type, std::span<const Symbol> typeIds, const CollectionIds& ids) const;
     // How many sets count: all of them, or with `limitToEvent` what the live
     // event of this collection allows.
     int GetCountedSetCount(bool limitToEvent) const;
+    // The same for a caller that holds the collection's ids.
+    int GetCountedSetCount(bool limitToEvent, const CollectionIds& ids) const;
     // The items of the counted sets that the predicate accepts, set by set in
     // item order: an id in two sets is offered twice, an id without an item
     // is offered as the empty item.

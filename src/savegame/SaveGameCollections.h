@@ -32,6 +32,12 @@ public:
     // Every item's count at once (what GetCollectibleCount gives for each),
     // for a caller that asks for many; it stays right until the next write.
     const CollectibleCounts& GetCollectibleCounts() const;
+    // The save database's write count less the counts' own writes in place
+    // (a count stored over the 32-bit count it replaces, which changes no
+    // entry, text or reference): a reader of anything but the counts knows
+    // what it read of the database (the same one, with the same image)
+    // still holds while this stays, though every find writes a count.
+    uint64_t GetWritesBesideCounts() const;
     // The last group and the last unlocked reward recorded for an item, a set
     // or a collection; the empty symbol when none is.
     Symbol CollectibleGetLastGroup(const Symbol& id) const;
@@ -56,6 +62,8 @@ private:
     // The counts by item, read again whenever the database was written by
     // anything but this class's own count writes.
     mutable CollectibleCounts m_Counts;
+    // The counts' writes in place, over every database of the save.
+    uint64_t m_CountWritesInPlace = 0;
 };
 
 } // namespace qf::app

@@ -118,6 +118,9 @@ TEST_F(SaveGameCollectionsTest, TheKeptCountsFollowEveryWriteOfTheRecords)
     };
     const Step steps[] = {
         {"found through the save", [&] { records.AddFoundCollectible(items[0]); }},
+        // Made after the records (no write to any value), so that the next
+        // record appended moves the records elsewhere in the data.
+        {"an object made after the records", [&] { (void)game.GetDatabase().CreateObject(); }},
         {"another found", [&] { records.AddFoundCollectible(items[1]); }},
         {"found again", [&] { records.AddFoundCollectible(items[0]); }},
         {"cleared through the save", [&] { records.ClearCollectibleCount(items[0]); }},
@@ -136,7 +139,12 @@ TEST_F(SaveGameCollectionsTest, TheKeptCountsFollowEveryWriteOfTheRecords)
              array.GetObject(0).Set("objectid", items[1]);
          }},
         {"found after the database's writes", [&] { records.AddFoundCollectible(items[1]); }},
+        {"cleared after the database's writes", [&] { records.ClearCollectibleCount(items[0]); }},
+        {"found again after the clear", [&] { records.AddFoundCollectible(items[1]); }},
+        // The records that follow the removed one move down a place.
         {"a record removed", [&] { found().RemoveAtIndex(0); }},
+        {"found after a record moved", [&] { records.AddFoundCollectible(items[1]); }},
+        {"cleared after a record moved", [&] { records.ClearCollectibleCount(items[1]); }},
         {"the records removed", [&] { game.GetPlayerData().Unset("collectibles"); }},
         {"found anew", [&] { records.AddFoundCollectible(items[2]); }},
     };

@@ -7,6 +7,7 @@
 #include "game/Time.h"
 #include "qf/LogBuffer.h"
 #include "qf/serialization/Database.h"
+#include "qf/serialization/FieldPlaces.h"
 
 #include <algorithm>
 #include <cstring>
@@ -88,7 +89,18 @@ void SaveGameGoals::DisableTutorial(const Symbol& tutorial)
 
 bool SaveGameGoals::IsTutorialDisabled(const Symbol& tutorial) const
 {
-    return FindSaveArrayElement(m_DisabledTutorials, kGoalsTutorialIdKey, tutorial) >= 0;
+    // Asked at every first find of a collectible: each element's id is read
+    // through the symbols kept for its stored string rather than interned
+    // again. Each thread keeps its own places.
+    thread_local serialization::FieldPlaces s_TutorialIds{kGoalsTutorialIdKey};
+    const int count = m_DisabledTutorials.IsValid() ? m_DisabledTutorials.Size() : 0;
+    for (int index = 0; index < count; ++index) {
+        qf::Symbol id;
+        s_TutorialIds.ReadSymbol(m_DisabledTutorials.GetObject(index), 0, &id);
+        if (Symbol(id) == tutorial)
+            return true;
+    }
+    return false;
 }
 
 void SaveGameGoals::EnableTutorial_DEBUG(const Symbol& tutorial)

@@ -53,6 +53,9 @@ public:
     // when it is there already.
     void DisableTutorial(const Symbol& tutorial);
     bool IsTutorialDisabled(const Symbol& tutorial) const;
+    // The array the disabled tutorials are read from (an empty handle until
+    // there is one): a caller that keeps an answer keeps it for this array.
+    const serialization::Array& GetDisabledTutorials() const { return m_DisabledTutorials; }
     // Removes the tutorial's first entry only.
     void EnableTutorial_DEBUG(const Symbol& tutorial);
     // Every entry's tutorial in order; the empty symbol for an entry without one.

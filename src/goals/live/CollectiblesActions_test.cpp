@@ -305,6 +305,72 @@ TEST_F(CollectibleFinds, AFindQueuesItsDialogsAndChecksInOrder)
                                                Collectibles::FOUND_IN_PLAY));
 }
 
+// Finds over one save, with the save and the collections data changed by
+// other paths between them: what a find keeps from one to the next (the
+// collection of the hobby, the items, the places of the counts, whether the
+// tutorial is disabled) follows every change.
+TEST_F(CollectibleFinds, FindsFollowTheChangesMadeBetweenThem)
+{
+    const auto again = [this](const char* id) {
+        m_Save->GetCollections().ClearCollectibleCount(Symbol(id));
+        m_Log.clear();
+        EXPECT_FALSE(Find(id));
+    };
+    const auto logged = [this](const std::string& line) {
+        return std::find(m_Log.begin(), m_Log.end(), line) != m_Log.end();
+    };
+    const auto disabled = [this] {
+        const auto tutorials = m_Save->GetGoals().GetAllDisabledTutorials();
+        return std::count(tutorials.begin(), tutorials.end(), Symbol("PARALLELGOAL_MULTISTOREY_SET2_5"));
+    };
+
+    Found({"FISH_TEST_A1", "FISH_TEST_A2"});
+    again("FISH_TEST_A3");
+    EXPECT_TRUE(logged("set complete SET_FISH_TEST_A"));
+    EXPECT_FALSE(logged(kComplete));
+
+    // Items found for the first time after the last find.
+    Found({"FISH_TEST_B1", "FISH_TEST_B2", "FISH_TEST_B3"});
+    again("FISH_TEST_A3");
+    EXPECT_TRUE(logged(kComplete)) << "the second set's finds count";
+    EXPECT_TRUE(logged(Amount(6)));
+    EXPECT_EQ(disabled(), 1);
+    again("FISH_TEST_A3");
+    EXPECT_EQ(disabled(), 1) << "a disabled tutorial is not disabled again";
+
+    // A count cleared through the records themselves.
+    serialization::Array records = m_Save->GetPlayerData().GetArray("collectibles");
+    for (int index = 0; index < records.Size(); ++index)
+        if (records.GetObject(index).Get<Symbol>("objectid") == Symbol("FISH_TEST_B2"))
+            records.GetObject(index).Set<int32_t>("quantity", 0);
+    again("FISH_TEST_A3");
+    EXPECT_FALSE(logged(kComplete));
+    EXPECT_TRUE(logged(Amount(4)));
+    Found({"FISH_TEST_B2"});
+
+    // The tutorial enabled again through the save.
+    m_Save->GetGoals().EnableTutorial_DEBUG(Symbol("PARALLELGOAL_MULTISTOREY_SET2_5"));
+    ASSERT_EQ(disabled(), 0);
+    again("FISH_TEST_A3");
+    EXPECT_EQ(disabled(), 1) << "the tutorial is disabled anew";
+
+    // The collection's item renamed and its hobby changed in the data.
+    serialization::Object fish = Fish().m_Object;
+    serialization::Array items = fish.GetArray("hobby_items");
+    for (int index = 0; index < items.Size(); ++index)
+        if (items.GetObject(index).Get<Symbol>("itemid") == Symbol("FISH_TEST_A3"))
+            items.GetObject(index).Set("name", Symbol("STRING_FISH_TEST_RENAMED"));
+    EXPECT_EQ(Fish().GetItem(Type("FISH_TEST_A3")).m_Name, Symbol("STRING_FISH_TEST_RENAMED"));
+    ASSERT_TRUE(fish.Set("hobby", Symbol("HOBBY_OTHER")));
+    EXPECT_FALSE(Fish().IsValid());
+    EXPECT_TRUE(m_Collectibles->GetCollectionForHobby(Symbol("HOBBY_OTHER")).IsValid());
+    m_Save->GetCollections().ClearCollectibleCount(Symbol("FISH_TEST_A3"));
+    m_Log.clear();
+    EXPECT_FALSE(Find("FISH_TEST_A3"));
+    EXPECT_TRUE(m_Log.empty()) << "no item of the fishing hobby's collection";
+    EXPECT_EQ(m_Save->GetCollections().GetCollectibleCount(Symbol("FISH_TEST_A3")), 0);
+}
+
 TEST_F(CollectibleFinds, ApplyingRewardsPaysUpToTheFirstUngrantedUnlock)
 {
     const struct {

@@ -24,9 +24,13 @@
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
 #include "savegame/SaveGame.h"
+#include "qf/serialization/Database.h"
 #include "toolkit/UILayoutFactory.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,28 +65,148 @@ void CollectiblesWatch(const char* watcher, const Symbol& hobby)
         scene->WatchedConditionalEvent(Symbol(watcher), hobby);
 }
 
-// The set's items are found from the start up to `foundInRow` of them, and
-// whether the walk passed the found type (whose own id may be a subtype of
-// an item's).
+// The ids a found type is, which its IsType accepts: its own and its
+// supertypes', followed up to the first one it does not accept (a type
+// accepts the ids of its chain up to a bound, and an id past the bound only
+// when an earlier one has it). A chain longer than the ids kept is not
+// complete, and its type is asked about each id instead.
+class FoundTypeIds {
+public:
+    explicit FoundTypeIds(const ObjectType& type)
+    {
+        const ObjectType* current = &type;
+        while (m_Count < m_Ids.size() && current && type.IsType(current->GetID())) {
+            m_Ids[m_Count++] = current->GetID();
+            current = current->GetSuperType();
+        }
+        m_Complete = m_Count < m_Ids.size() || !current;
+    }
+
+    bool IsComplete() const { return m_Complete; }
+    std::span<const Symbol> GetIds() const { return {m_Ids.data(), m_Count}; }
+
+private:
+    std::array<Symbol, 16> m_Ids{};
+    size_t m_Count = 0;
+    bool m_Complete = false;
+};
+
+// The set's items are found from the start up to `foundInRow` of them.
 struct SetWalk {
     int m_FoundInRow = 0;
     bool m_Complete = false;
-    bool m_ContainsFound = false;
 };
 
-SetWalk CollectiblesWalkSet(const std::vector<Symbol>& ids, const ObjectType& found, const CollectibleCounts& counts)
+// The count of an item without a record.
+constexpr int kNoCount = 0;
+
+// The counts of every item of a collection's sets, as places in the save's
+// counts: a find walks the same sets every time, and looking each id up
+// again costs a hash of it. Kept for one state of the counts and the ids.
+struct SetCountPlaces {
+    uint64_t m_Generation = 0;
+    std::shared_ptr<const CollectionIds> m_Ids;
+    // By set and item; kNoCount's for an item without a record.
+    std::vector<std::vector<const int*>> m_Sets;
+};
+
+// The places of the ids' counts. Used before anything else runs: a dialog's
+// builder may find again, or make the save read its counts anew.
+const SetCountPlaces& CollectiblesCountPlaces(const std::shared_ptr<const CollectionIds>& ids,
+                                              const CollectibleCounts& counts)
+{
+    thread_local SetCountPlaces s_Kept;
+    if (s_Kept.m_Generation == counts.GetGeneration() && s_Kept.m_Ids == ids)
+        return s_Kept;
+    s_Kept.m_Generation = counts.GetGeneration();
+    s_Kept.m_Ids = ids;
+    s_Kept.m_Sets.assign(ids->m_SetKeys.size(), {});
+    for (size_t set = 0; set < ids->m_SetKeys.size(); ++set) {
+        for (const int key : ids->m_SetKeys[set]) {
+            const int* count = counts.FindCount(key);
+            s_Kept.m_Sets[set].push_back(count ? count : &kNoCount);
+        }
+    }
+    return s_Kept;
+}
+
+SetWalk CollectiblesWalkSet(const std::vector<const int*>& counts)
 {
     SetWalk walk;
-    for (const Symbol& id : ids) {
-        if (!walk.m_ContainsFound && found.IsType(id))
-            walk.m_ContainsFound = true;
-        if (counts.Get(id) == 0)
+    for (const int* count : counts) {
+        if (*count == 0)
             return walk;
         ++walk.m_FoundInRow;
     }
     walk.m_Complete = true;
     return walk;
 }
+
+const Symbol& CollectiblesSixFoundTutorial()
+{
+    static const Symbol s_Tutorial(kSixFoundTutorial);
+    return s_Tutorial;
+}
+
+// Whether the save has the six-found tutorial disabled, asked again only
+// when the save changed otherwise than by the counts' own writes: every
+// first find writes its count, and the check reads every disabled tutorial.
+bool CollectiblesSixFoundTutorialDisabled(SaveGame& save)
+{
+    struct Kept {
+        const SaveGame* m_Save = nullptr;
+        const serialization::Database* m_Database = nullptr;
+        uint64_t m_ImageSerial = 0;
+        uint64_t m_Writes = 0;
+        // The array the answer was read from.
+        const serialization::Database* m_ArrayDatabase = nullptr;
+        int m_ArrayIndex = -1;
+        bool m_Disabled = false;
+    };
+    thread_local Kept s_Kept;
+    const serialization::Database& database = save.GetDatabase();
+    const uint64_t writes = save.GetCollections().GetWritesBesideCounts();
+    const serialization::Array& tutorials = save.GetGoals().GetDisabledTutorials();
+    if (s_Kept.m_Save == &save && s_Kept.m_Database == &database &&
+        s_Kept.m_ImageSerial == database.GetImageSerial() && s_Kept.m_Writes == writes &&
+        s_Kept.m_ArrayDatabase == tutorials.GetDatabase() && s_Kept.m_ArrayIndex == tutorials.GetObjectIndex())
+        return s_Kept.m_Disabled;
+    s_Kept = {&save,
+              &database,
+              database.GetImageSerial(),
+              writes,
+              tutorials.GetDatabase(),
+              tutorials.GetObjectIndex(),
+              save.IsTutorialDisabled(CollectiblesSixFoundTutorial())};
+    return s_Kept.m_Disabled;
+}
+
+// Set indexes in order, the first few without an allocation.
+class SetIndexes {
+public:
+    void Add(int index)
+    {
+        if (m_Count < m_Inline.size())
+            m_Inline[m_Count] = index;
+        else
+            m_More.push_back(index);
+        ++m_Count;
+    }
+    size_t Size() const { return m_Count; }
+    int operator[](size_t at) const { return at < m_Inline.size() ? m_Inline[at] : m_More[at - m_Inline.size()]; }
+    bool Contains(int index) const
+    {
+        for (size_t at = 0; at < m_Count; ++at)
+            if ((*this)[at] == index)
+                return true;
+        return false;
+    }
+
+private:
+    std::array<int, 8> m_Inline{};
+    std::vector<int> m_More;
+    size_t m_Count = 0;
+};
 
 std::wstring CollectiblesWiden(const CString& text)
 {
@@ -120,7 +244,10 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
     if (!type)
         return false;
     const Collection collection = GetCollectionForHobby(hobby);
-    const CollectibleItem item = collection.GetItem(type);
+    const std::shared_ptr<const CollectionIds> ids = collection.GetIds();
+    const FoundTypeIds foundIds(*type);
+    const CollectibleItem item =
+        foundIds.IsComplete() ? collection.GetItem(type, foundIds.GetIds(), *ids) : collection.GetItem(type);
     if (item.IsEmpty()) {
         log::warn.GetStream() << "Collectibles: " << type->GetID().c_str() << " is no item of " << hobby.c_str()
                                  << "'s collection; nothing recorded\n";
@@ -148,7 +275,7 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
     if (keeper)
         keeper->CheckGoalComplete(type, CollectSpecificCollectible);
 
-    const int limit = collection.GetCountedSetCount(true);
+    const int limit = collection.GetCountedSetCount(true, *ids);
     int completeSets = 0;
     if (limit <= 0) {
         if (keeper)
@@ -157,14 +284,35 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
         // Items found in a row, set by set, up to the first one not found;
         // nothing changes the counts during the walk.
         const CollectibleCounts& counts = save->GetCollections().GetCollectibleCounts();
-        const std::shared_ptr<const CollectionIds> ids = collection.GetIds();
+        const SetCountPlaces& places = CollectiblesCountPlaces(ids, counts);
+        // The sets that name an id the found type is (its own id may be a
+        // subtype of an item's); the type is asked about each id of a
+        // complete set when its ids are not all known.
+        SetIndexes holdingSets;
+        for (const Symbol& id : foundIds.GetIds()) {
+            const auto holders = ids->m_SetsOf.find(id);
+            if (holders != ids->m_SetsOf.end())
+                for (const int set : holders->second)
+                    holdingSets.Add(set);
+        }
+        const auto holdsFound = [&](int index) {
+            if (size_t(index) >= ids->m_Sets.size())
+                return false;
+            if (foundIds.IsComplete())
+                return holdingSets.Contains(index);
+            const std::vector<Symbol>& setIds = ids->m_Sets[size_t(index)];
+            return std::any_of(setIds.begin(), setIds.end(), [type](const Symbol& id) { return type->IsType(id); });
+        };
         // A set the data lacks has no items, and so counts as complete.
-        const std::vector<Symbol> noItems;
+        const std::vector<const int*> noCounts;
         int progress = 0;
         bool allSoFar = true;
+        // The complete sets that hold the found item, whose dialogs are
+        // asked for once the walk is done, in set order.
+        SetIndexes dialogSets;
         for (int index = 0; index < limit; ++index) {
-            const SetWalk walk = CollectiblesWalkSet(
-                size_t(index) < ids->m_Sets.size() ? ids->m_Sets[size_t(index)] : noItems, *type, counts);
+            const bool inData = size_t(index) < places.m_Sets.size();
+            const SetWalk walk = CollectiblesWalkSet(inData ? places.m_Sets[size_t(index)] : noCounts);
             if (allSoFar)
                 progress += walk.m_FoundInRow;
             if (!walk.m_Complete) {
@@ -172,13 +320,19 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
                 continue;
             }
             ++completeSets;
-            if (walk.m_ContainsFound && director)
-                director->AddCollectibleSetCompleteDialog(collection, collection.GetSet(index));
+            if (holdsFound(index))
+                dialogSets.Add(index);
+        }
+        for (size_t at = 0; director && at < dialogSets.Size(); ++at) {
+            const size_t index = size_t(dialogSets[at]);
+            director->AddCollectibleSetCompleteDialog(
+                collection, index < ids->m_SetObjects.size() ? CollectibleItemSet(ids->m_SetObjects[index])
+                                                             : CollectibleItemSet());
         }
         if (keeper)
             keeper->CheckGoalCompleteWithAmount(hobby, FirstXCollectibles, progress);
-        if (progress >= kSixFoundProgress && !save->IsTutorialDisabled(Symbol(kSixFoundTutorial)))
-            save->DisableTutorial(Symbol(kSixFoundTutorial));
+        if (progress >= kSixFoundProgress && !CollectiblesSixFoundTutorialDisabled(*save))
+            save->DisableTutorial(CollectiblesSixFoundTutorial());
     }
     if (completeSets == limit) {
         // A live event of this collection shows its own notice instead.
@@ -190,7 +344,8 @@ bool Collectibles::ItemCollected(const Symbol& hobby, const ObjectType* type, Fi
             keeper->CheckGoalTypeAutoComplete(CompleteCollection);
     }
     if (director)
-        director->AddHobbyCollectiblesDialog(collection.GetHobby(), method == FOUND_IN_PLAY ? item.m_ID : Symbol());
+        // The collection is the hobby's: its own "hobby" is `hobby`.
+        director->AddHobbyCollectiblesDialog(hobby, method == FOUND_IN_PLAY ? item.m_ID : Symbol());
     return false;
 }
 
