@@ -4,6 +4,8 @@
 // for (which the scene hands to a time skip that does nothing yet).
 #include "app/SceneClock.h"
 
+#include "TestSupport.h"
+#include "game/Time.h"
 #include "savegame/SaveGame.h"
 #include "savegame/SaveGameTestSupport.h"
 #include "symbols/Tweaks.h"
@@ -82,6 +84,32 @@ TEST_F(SceneClockTest, WithoutSaveTheClockReadsZeroAndStillSpendsItsStep)
     ASSERT_TRUE(clock.AddFrameTime(1500));
     EXPECT_EQ(clock.Step(), SceneClock::kStepMs);
     EXPECT_EQ(clock.GetAccumulator(), 500);
+}
+
+// The game's hour is the player's own: a new game's clock, following the
+// real clock, reads the local time of day in every time zone.
+TEST_F(SceneClockTest, ANewGamesClockReadsTheLocalTimeOfDay)
+{
+    Tweaks::DISABLE_REAL_TIME = false;
+    // Wednesday 2026-12-16 10:00:00 UTC: Wednesday in each zone below.
+    constexpr int64_t kWednesday = 1797415200;
+    struct Case {
+        const char* m_Zone;
+        int32_t m_LocalMinute;
+    };
+    const Case cases[] = { { "UTC0", 600 }, { "EST5", 300 }, { "JST-9", 1140 }, { "NPT-5:45", 945 } };
+    Time::m_Time.SetFixedNowUTC(kWednesday);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Zone);
+        zt::ScopedTimeZone zone(c.m_Zone);
+        m_Save = std::make_shared<SaveGame>();
+        ASSERT_TRUE(m_Save->IsLoaded());
+        m_Clock.SetGameTimeAbsFromRealClock();
+        // Two days after the week's Monday, at the local minute.
+        EXPECT_EQ(m_Clock.GetGameTimeAbs(), 2 * SceneClock::kMinutesPerDay + c.m_LocalMinute);
+        EXPECT_EQ(m_Clock.GetGameTime(), c.m_LocalMinute);
+    }
+    Time::m_Time.ClearFixedNowUTC();
 }
 
 TEST_F(SceneClockTest, TheSkipToTheMorningSpansToTheNext0900)

@@ -145,8 +145,8 @@ TEST(Time, TzOffsetAndStartOfWeekFollowTheTimeZone)
 {
     // Wednesday 2026-12-16 10:00:00 UTC.
     constexpr int64_t kWednesday = 1797415200;
-    // Monday 2026-12-14 00:00:00 UTC.
-    constexpr int64_t kMondayUtc = 1797206400;
+    // Monday 2026-12-14 00:00:00.
+    constexpr int64_t kMonday = 1797206400;
     struct Case {
         const char* m_Zone;
         int64_t m_Offset;
@@ -157,16 +157,17 @@ TEST(Time, TzOffsetAndStartOfWeekFollowTheTimeZone)
     for (const Case& c : cases) {
         zt::ScopedTimeZone zone(c.m_Zone);
         EXPECT_EQ(Time::GetTzOffset(), c.m_Offset) << c.m_Zone;
-        // Local Monday 00:00 as a time of the UTC clock.
-        EXPECT_EQ(clock.GetStartOfWeekLocal(), kMondayUtc - c.m_Offset) << c.m_Zone;
+        // Local Monday 00:00 in local seconds: in each of these zones it is
+        // Wednesday the 16th there too.
+        EXPECT_EQ(clock.GetStartOfWeekLocal(), kMonday) << c.m_Zone;
     }
     {
         // Sunday 23:30 local belongs to the week that began six days before.
         zt::ScopedTimeZone zone("UTC0");
-        clock.SetFixedNowUTC(kMondayUtc - 1800);
-        EXPECT_EQ(clock.GetStartOfWeekLocal(), kMondayUtc - 7 * 86400);
-        clock.SetFixedNowUTC(kMondayUtc);
-        EXPECT_EQ(clock.GetStartOfWeekLocal(), kMondayUtc);
+        clock.SetFixedNowUTC(kMonday - 1800);
+        EXPECT_EQ(clock.GetStartOfWeekLocal(), kMonday - 7 * 86400);
+        clock.SetFixedNowUTC(kMonday);
+        EXPECT_EQ(clock.GetStartOfWeekLocal(), kMonday);
     }
     EXPECT_FALSE(clock.IsWaitingForServer());
     clock.SetWaitingForServer(true);

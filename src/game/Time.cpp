@@ -115,13 +115,15 @@ int64_t Time::GetStartOfDayLocal() const
 
 int64_t Time::GetStartOfWeekLocal() const
 {
-    const int64_t offset = GetTzOffset();
-    const int64_t days = TimeFloorDiv(NowUTC() + offset, kTimeSecondsPerDay);
+    const int64_t days = TimeFloorDiv(NowUTC() + GetTzOffset(), kTimeSecondsPerDay);
     // Day 0 (1 January 1970) was a Thursday: Monday is 3 days before it.
     int64_t sinceMonday = (days + 3) % 7;
     if (sinceMonday < 0)
         sinceMonday += 7;
-    return (days - sinceMonday) * kTimeSecondsPerDay - offset;
+    // In local seconds, as NowLocal counts them: the game clock's minutes
+    // are local time less this epoch, so an instant of the UTC clock here
+    // put the game's hour off by the time zone's offset.
+    return (days - sinceMonday) * kTimeSecondsPerDay;
 }
 
 int64_t Time::GetStartOfWeekBefore(int64_t t)

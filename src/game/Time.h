@@ -51,8 +51,9 @@ public:
     int64_t DeviceLocal() const { return DeviceUTC() + GetTzOffset(); }
     // NowLocal at 00:00:00 of its day.
     int64_t GetStartOfDayLocal() const;
-    // The start of the current week (Monday 00:00 local) as an instant of the
-    // UTC clock; a Sunday belongs to the week that began six days before.
+    // The start of the current week, Monday 00:00, in local seconds (as
+    // NowLocal counts); a Sunday belongs to the week that began six days
+    // before.
     int64_t GetStartOfWeekLocal() const;
     // `t` with the weekday set to Monday and the time of day to 00:00:00,
     // within the Sunday-to-Saturday week: a Sunday gives the next day.

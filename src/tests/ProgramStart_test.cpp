@@ -62,17 +62,13 @@ struct ProgramStartRun {
 
 // A time zone in which the run falls in the early afternoon, whatever the hour:
 // the lot is tinted by the time of day, and at night its grass is nearly
-// black, too dark to tell from the sky's or a dialog's colours. The zone
-// twelve hours east gives way to the one eleven hours east: at that offset the
-// game's clock showed the hour of UTC (a fault still to be looked into).
+// black, too dark to tell from the sky's or a dialog's colours.
 std::string ProgramStartAfternoonZone()
 {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    int east = 14 - utc.tm_hour;
-    if (east == 12)
-        --east;
+    const int east = 14 - utc.tm_hour;
     // The "Etc" zones count the other way: Etc/GMT-3 is three hours east.
     return east >= 0 ? "Etc/GMT-" + std::to_string(east) : "Etc/GMT+" + std::to_string(-east);
 }
