@@ -19,6 +19,31 @@ public:
     // The text must outlive the place (a string literal).
     explicit SaveFieldPlace(const char* name) : m_Name(name) {}
 
+    // What object.Get(name, fallback) gives.
+    template <class T>
+    T Get(const serialization::Object& object, const T& fallback)
+    {
+        serialization::FieldType type;
+        const uint8_t* storage = Find(object, type);
+        T value = fallback;
+        if (storage && type.m_Type != serialization::TYPE_NONE)
+            serialization::internal::TypeConversion::Read(object.GetDatabase(), object.GetObjectIndex(),
+                                                          object.GetDataOffset(), storage, type, &value);
+        return value;
+    }
+
+    // What object.Set(name, value) does.
+    template <class T>
+    bool Set(serialization::Object& object, const T& value)
+    {
+        serialization::FieldType type;
+        uint8_t* storage = Find(object, type);
+        if (!storage || type != serialization::FieldType::FromCType<T>())
+            return object.Set<T>(m_Name, value);
+        object.GetDatabase()->CountObjectWrite(object.GetObjectIndex());
+        return serialization::internal::TypeConversion::Write(object.GetDatabase(), storage, type, value);
+    }
+
     // Stores `value` as object.Set(name, value) does and returns what
     // object.Get(name, fallback) gave before it; `fallback` and no write for
     // an empty handle.

@@ -154,10 +154,48 @@ TEST(SaveFieldPlace, ExchangesAsByNameAfterEveryOtherChange)
         ASSERT_EQ(ExchangeByPlace(place, byPlace, value), ExchangeByName(byName, value));
         change.m_Make(byPlace);
         change.m_Make(byName);
+        EXPECT_EQ(place.Get<int64_t>(Player(byPlace), -1), Player(byName).Get<int64_t>("stamp", -1));
         ++value;
         EXPECT_EQ(ExchangeByPlace(place, byPlace, value), ExchangeByName(byName, value));
         ++value;
         EXPECT_EQ(ExchangeByPlace(place, byPlace, value), ExchangeByName(byName, value));
+    }
+}
+
+// Reads and writes on their own follow the same changes as the exchange.
+TEST(SaveFieldPlace, GetsAndSetsAsByNameAfterOtherChanges)
+{
+    Database byPlace;
+    Database byName;
+    FillSave(byPlace, 0);
+    FillSave(byName, 0);
+    SaveFieldPlace place("stamp");
+    const std::vector<std::function<void(Database&)>> changes = {
+        [](Database&) {},
+        [](Database& database) { Player(database).Set<int64_t>("stamp", 41); },
+        [](Database& database) { Player(database).Unset("stamp"); },
+        [](Database& database) { Player(database).Set<int32_t>("stamp", 9, serialization::FieldType(serialization::TYPE_INT32, 0)); },
+        [](Database& database) {
+            Database other;
+            FillSaveWithDecoy(other, database.GetCDataIfExists("stamp"));
+            const std::vector<uint8_t> image = ImageOf(other);
+            MemoryInputStream stream(image.data(), uint32_t(image.size()));
+            ASSERT_TRUE(database.Load(stream));
+        },
+    };
+    int32_t value = 0;
+    for (size_t index = 0; index < changes.size(); ++index) {
+        SCOPED_TRACE(index);
+        changes[index](byPlace);
+        changes[index](byName);
+        EXPECT_EQ(place.Get<int32_t>(Player(byPlace), -1), Player(byName).Get<int32_t>("stamp", -1));
+        ++value;
+        Object placed = Player(byPlace);
+        Object named = Player(byName);
+        EXPECT_EQ(place.Set<int32_t>(placed, value), named.Set<int32_t>("stamp", value));
+        EXPECT_EQ(Player(byPlace).GetFieldType("stamp"), Player(byName).GetFieldType("stamp"));
+        EXPECT_EQ(place.Get<int64_t>(Player(byPlace), -1), Player(byName).Get<int64_t>("stamp", -1));
+        EXPECT_EQ(Player(byPlace).Get<int64_t>("decoy", -1), Player(byName).Get<int64_t>("decoy", -1));
     }
 }
 
