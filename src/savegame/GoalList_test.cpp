@@ -122,6 +122,33 @@ TEST(SimpleGoalList, NextGoalTimerIsMinusOneUntilSet)
     EXPECT_EQ(goalData.Get<int32_t>("next_goal_timer", 0), 1500);
 }
 
+// The timer is read where it was found; a write by another handle, a
+// removed entry and another image in the database show all the same.
+TEST(SimpleGoalList, NextGoalTimerFollowsWritesByOtherPaths)
+{
+    Database database;
+    Object goalData = database.GetRoot().GetOrCreateObject("goal_data");
+    SimpleGoalList list(goalData);
+    list.SetNextGoalTimer(1500);
+    EXPECT_EQ(list.GetNextGoalTimer(), 1500);
+    goalData.Set<int32_t>("next_goal_timer", 900);
+    EXPECT_EQ(list.GetNextGoalTimer(), 900);
+    goalData.Unset("next_goal_timer");
+    EXPECT_EQ(list.GetNextGoalTimer(), -1);
+    list.SetNextGoalTimer(700);
+    EXPECT_EQ(goalData.Get<int32_t>("next_goal_timer", 0), 700);
+
+    Database other;
+    Object otherGoalData = other.GetRoot().GetOrCreateObject("goal_data");
+    otherGoalData.Set<int32_t>("next_goal_timer", 42);
+    SimpleGoalList otherList(otherGoalData);
+    EXPECT_EQ(otherList.GetNextGoalTimer(), 42);
+    list = otherList;
+    list.SetNextGoalTimer(43);
+    EXPECT_EQ(otherGoalData.Get<int32_t>("next_goal_timer", 0), 43);
+    EXPECT_EQ(goalData.Get<int32_t>("next_goal_timer", 0), 700);
+}
+
 TEST(SimpleGoalList, SaveGoalOrderListMakesTheOrderExactlyTheIds)
 {
     Database database;

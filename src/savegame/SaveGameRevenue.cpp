@@ -162,8 +162,7 @@ void SaveGameRevenue::ForceRevenueSpawnOnFirstHouseFound(bool spawn)
 int64_t SaveGameRevenue::SetTownRevenueUpdateTimeToNow()
 {
     const int64_t now = Time::m_Time.NowUTC();
-    const int64_t previous = m_PlayerData.Get<int64_t>("last_revenue_update", now);
-    m_PlayerData.Set<int64_t>("last_revenue_update", now);
+    const int64_t previous = m_RevenueStampPlace.Exchange<int64_t>(m_PlayerData, now, now);
     // A damaged time far in the past saturates instead of wrapping.
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(now, previous, &elapsed))

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "definitions/BuildableLotData.h"
+#include "savegame/SaveFieldPlace.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Object.h"
 #include "symbols/ZebSymbol.h"
@@ -84,6 +85,8 @@ public:
 private:
     serialization::Object& m_PlayerData;
     SaveGameBuildings& m_Buildings;
+    // The town map writes the stamp on every game second.
+    SaveFieldPlace m_RevenueStampPlace { "last_revenue_update" };
 };
 
 } // namespace qf::app

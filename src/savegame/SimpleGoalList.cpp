@@ -11,7 +11,6 @@ namespace {
 
 constexpr const char kSimpleGoalStateKey[] = "state";
 constexpr const char kSimpleGoalOrderKey[] = "goal_order";
-constexpr const char kSimpleGoalTimerKey[] = "next_goal_timer";
 
 } // namespace
 
@@ -101,12 +100,12 @@ void SimpleGoalList::NewGoalOrderList()
 
 int32_t SimpleGoalList::GetNextGoalTimer() const
 {
-    return m_GoalData.Get<int32_t>(kSimpleGoalTimerKey, -1);
+    return m_TimerPlace.Get<int32_t>(m_GoalData, -1);
 }
 
 void SimpleGoalList::SetNextGoalTimer(int32_t milliseconds)
 {
-    m_GoalData.Set<int32_t>(kSimpleGoalTimerKey, milliseconds);
+    m_TimerPlace.Set<int32_t>(m_GoalData, milliseconds);
 }
 
 } // namespace qf::app

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "savegame/GoalIdArray.h"
+#include "savegame/SaveFieldPlace.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Object.h"
 #include "symbols/ZebSymbol.h"
@@ -68,6 +69,8 @@ private:
 
     serialization::Object m_GoalData;
     serialization::Array m_Slots;
+    // The goal keeper reads and writes the timer on every game second.
+    mutable SaveFieldPlace m_TimerPlace { "next_goal_timer" };
 };
 
 } // namespace qf::app

@@ -1,0 +1,91 @@
+// One named field of a save object that the game reads and writes on every
+// game second: the name's string index is found once and the field's entry
+// is tried first, where a read or write by name hashes the text and walks
+// the object's entries each time. Reads and writes give what Object's reads
+// and writes by name give.
+#pragma once
+
+#include "qf/serialization/Database.h"
+#include "qf/serialization/FieldType.h"
+#include "qf/serialization/Object.h"
+#include "qf/serialization/TypeConversion.h"
+
+#include <cstdint>
+
+namespace qf::app {
+
+class SaveFieldPlace {
+public:
+    // The text must outlive the place (a string literal).
+    explicit SaveFieldPlace(const char* name) : m_Name(name) {}
+
+    // What object.Get(name, fallback) gives.
+    template <class T>
+    T Get(const serialization::Object& object, const T& fallback)
+    {
+        serialization::FieldType type;
+        const uint8_t* storage = Find(object, type);
+        T value = fallback;
+        if (storage && type.m_Type != serialization::TYPE_NONE)
+            serialization::internal::TypeConversion::Read(object.GetDatabase(), object.GetObjectIndex(),
+                                                          object.GetDataOffset(), storage, type, &value);
+        return value;
+    }
+
+    // What object.Set(name, value) does.
+    template <class T>
+    bool Set(serialization::Object& object, const T& value)
+    {
+        serialization::FieldType type;
+        uint8_t* storage = Find(object, type);
+        if (!storage || type != serialization::FieldType::FromCType<T>())
+            return object.Set<T>(m_Name, value);
+        object.GetDatabase()->CountObjectWrite(object.GetObjectIndex());
+        return serialization::internal::TypeConversion::Write(object.GetDatabase(), storage, type, value);
+    }
+
+    // Stores `value` as object.Set(name, value) does and returns what
+    // object.Get(name, fallback) gave before it; `fallback` and no write for
+    // an empty handle.
+    template <class T>
+    T Exchange(serialization::Object& object, const T& value, const T& fallback)
+    {
+        serialization::FieldType type;
+        uint8_t* storage = Find(object, type);
+        // A field stored with the value's own type is the storage Set writes
+        // into; anything else (absent, another type) takes Set's own path.
+        if (!storage || type != serialization::FieldType::FromCType<T>()) {
+            const T previous = object.Get<T>(m_Name, fallback);
+            object.Set<T>(m_Name, value);
+            return previous;
+        }
+        T previous = fallback;
+        serialization::internal::TypeConversion::Read(object.GetDatabase(), object.GetObjectIndex(),
+                                                      object.GetDataOffset(), storage, type, &previous);
+        object.GetDatabase()->CountObjectWrite(object.GetObjectIndex());
+        serialization::internal::TypeConversion::Write(object.GetDatabase(), storage, type, value);
+        return previous;
+    }
+
+private:
+    // The field's storage in `object` and its type; null and {TYPE_NONE, 0}
+    // when the object has no field of the name.
+    uint8_t* Find(const serialization::Object& object, serialization::FieldType& type);
+
+    const char* m_Name;
+    // Where the name and entry were found: a hint holds only for the object
+    // it was left by, and a name index only in its database's image. A
+    // change that may touch every object (a load, compaction, which may
+    // renumber the objects) raises the whole database's stamp.
+    const serialization::Database* m_Database = nullptr;
+    uint64_t m_ImageSerial = 0;
+    uint64_t m_WholeStamp = 0;
+    int m_Object = -1;
+    int m_Position = 0;
+    int m_NameIndex = -1;
+    // The database's string count when the name was missing from it.
+    int m_StringCount = -1;
+    uint32_t m_EntryHint = 0;
+};
+
+} // namespace qf::app
