@@ -104,6 +104,11 @@ TEST(ZebObjectHouseholdOnContent, TheStarterAdultsStandIdleDressedAndOneSitsOnAC
             return true;
         };
         ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, bothIdle));
+        // A player who starts a significant action on their own hands control
+        // to an idle partner, as the game's rules say; the creator's
+        // autonomy may do so while the two settle. The chair run below
+        // drives the creator as the player.
+        scene->SetPlayer(Symbol("ZEB_PLAYER_CREATED"));
 
         // Both adults of the template: made, placed on their lot with their
         // models built on the game thread, idle, dressed as described.
