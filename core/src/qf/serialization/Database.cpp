@@ -1150,18 +1150,13 @@ int Database::GetUnstructuredObjectFieldCount(const ObjectHeaderDefinition* head
 
 uint8_t* Database::AddUnstructuredObjectField(ObjectHeaderDefinition* header, int nameIndex, FieldType type)
 {
-    CountWrite();
-    return AddUnstructuredObjectFieldUncounted(header, nameIndex, type);
+    // Without its object, every object's write stamp rises.
+    return AddUnstructuredObjectField(-1, header, nameIndex, type);
 }
 
-uint8_t* Database::AddUnstructuredObjectField(int object, ObjectHeaderDefinition* header, int nameIndex, FieldType type)
+uint8_t* Database::AddUnstructuredObjectField(int objectIndex, ObjectHeaderDefinition* header, int nameIndex, FieldType type)
 {
-    CountObjectWrite(object);
-    return AddUnstructuredObjectFieldUncounted(header, nameIndex, type);
-}
-
-uint8_t* Database::AddUnstructuredObjectFieldUncounted(ObjectHeaderDefinition* header, int nameIndex, FieldType type)
-{
+    CountObjectWrite(objectIndex);
     if (!header || header->GetKind() != binary::OBJECT_UNSTRUCTURED || nameIndex < 0 ||
         nameIndex >= FieldDefinition::kRemovedName || !IsValidFieldType(type) || type.m_Parameter > 0xFFFF)
         return nullptr;
@@ -1194,18 +1189,13 @@ uint8_t* Database::AddUnstructuredObjectFieldUncounted(ObjectHeaderDefinition* h
 
 bool Database::RemoveUnstructuredObjectField(ObjectHeaderDefinition* header, int nameIndex)
 {
-    CountWrite();
-    return RemoveUnstructuredObjectFieldUncounted(header, nameIndex);
+    // Without its object, every object's write stamp rises.
+    return RemoveUnstructuredObjectField(-1, header, nameIndex);
 }
 
-bool Database::RemoveUnstructuredObjectField(int object, ObjectHeaderDefinition* header, int nameIndex)
+bool Database::RemoveUnstructuredObjectField(int objectIndex, ObjectHeaderDefinition* header, int nameIndex)
 {
-    CountObjectWrite(object);
-    return RemoveUnstructuredObjectFieldUncounted(header, nameIndex);
-}
-
-bool Database::RemoveUnstructuredObjectFieldUncounted(ObjectHeaderDefinition* header, int nameIndex)
-{
+    CountObjectWrite(objectIndex);
     if (!header || header->GetKind() != binary::OBJECT_UNSTRUCTURED || nameIndex < 0 ||
         nameIndex >= FieldDefinition::kRemovedName)
         return false;
@@ -1269,18 +1259,13 @@ uint32_t Database::GetArrayCount(const ObjectHeaderDefinition* header)
 
 bool Database::ResizeArray(ObjectHeaderDefinition* header, int count)
 {
-    CountWrite();
-    return ResizeArrayUncounted(header, count);
+    // Without its object, every object's write stamp rises.
+    return ResizeArray(-1, header, count);
 }
 
-bool Database::ResizeArray(int object, ObjectHeaderDefinition* header, int count)
+bool Database::ResizeArray(int objectIndex, ObjectHeaderDefinition* header, int count)
 {
-    CountObjectWrite(object);
-    return ResizeArrayUncounted(header, count);
-}
-
-bool Database::ResizeArrayUncounted(ObjectHeaderDefinition* header, int count)
-{
+    CountObjectWrite(objectIndex);
     if (!header || header->GetKind() != binary::OBJECT_ARRAY || count < 0)
         return false;
     uint32_t size = 0;
@@ -1314,18 +1299,13 @@ bool Database::ResizeArrayUncounted(ObjectHeaderDefinition* header, int count)
 
 void Database::RemoveArrayElement(ObjectHeaderDefinition* header, int index)
 {
-    CountWrite();
-    RemoveArrayElementUncounted(header, index);
+    // Without its object, every object's write stamp rises.
+    RemoveArrayElement(-1, header, index);
 }
 
-void Database::RemoveArrayElement(int object, ObjectHeaderDefinition* header, int index)
+void Database::RemoveArrayElement(int objectIndex, ObjectHeaderDefinition* header, int index)
 {
-    CountObjectWrite(object);
-    RemoveArrayElementUncounted(header, index);
-}
-
-void Database::RemoveArrayElementUncounted(ObjectHeaderDefinition* header, int index)
-{
+    CountObjectWrite(objectIndex);
     if (!header || header->GetKind() != binary::OBJECT_ARRAY || index < 0)
         return;
     uint32_t size = 0;

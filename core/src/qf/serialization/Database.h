@@ -648,20 +648,14 @@ private:
     bool CopyUnstructuredByPlan(CopySource& source, int sourceObject, int object);
 
     // The changes of entries and array lengths above, made through a handle
-    // of object `object` (whose table entry `header` is): only that object's
-    // write stamp rises, where a caller with the entry alone raises every
-    // object's.
-    uint8_t* AddUnstructuredObjectField(int object, binary::ObjectHeaderDefinition* header, int nameIndex,
+    // of object `objectIndex` (whose table entry `header` is): only that object's
+    // write stamp rises; a caller with the entry alone passes -1, which
+    // raises every object's.
+    uint8_t* AddUnstructuredObjectField(int objectIndex, binary::ObjectHeaderDefinition* header, int nameIndex,
                                         FieldType type);
-    bool RemoveUnstructuredObjectField(int object, binary::ObjectHeaderDefinition* header, int nameIndex);
-    bool ResizeArray(int object, binary::ObjectHeaderDefinition* header, int count);
-    void RemoveArrayElement(int object, binary::ObjectHeaderDefinition* header, int index);
-    // The same changes, counted by the caller.
-    uint8_t* AddUnstructuredObjectFieldUncounted(binary::ObjectHeaderDefinition* header, int nameIndex,
-                                                 FieldType type);
-    bool RemoveUnstructuredObjectFieldUncounted(binary::ObjectHeaderDefinition* header, int nameIndex);
-    bool ResizeArrayUncounted(binary::ObjectHeaderDefinition* header, int count);
-    void RemoveArrayElementUncounted(binary::ObjectHeaderDefinition* header, int index);
+    bool RemoveUnstructuredObjectField(int objectIndex, binary::ObjectHeaderDefinition* header, int nameIndex);
+    bool ResizeArray(int objectIndex, binary::ObjectHeaderDefinition* header, int count);
+    void RemoveArrayElement(int objectIndex, binary::ObjectHeaderDefinition* header, int index);
 
     // A new serial from the process's count.
     static uint64_t TakeImageSerial();
