@@ -185,6 +185,14 @@ function(zt_test_build_settings target)
     if(ZT_PCH AND pch)
         if(NOT target STREQUAL pch)
             target_precompile_headers(${target} REUSE_FROM ${pch})
+            if(ZT_TEST_PCH_ENGINE)
+                # The shared header names engine headers: a test that uses
+                # none of the engine still needs their folders, or it would
+                # compile only while the precompiled form is accepted.
+                target_include_directories(${target} PRIVATE
+                    $<TARGET_PROPERTY:qfcore,INTERFACE_INCLUDE_DIRECTORIES>
+                    $<TARGET_PROPERTY:vnstdc,INTERFACE_INCLUDE_DIRECTORIES>)
+            endif()
         endif()
         if(ZT_CCACHE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
             # The cache finds the header through the preprocessed source.
