@@ -74,6 +74,10 @@ public:
 protected:
     // Whether the group's update reaches `child`; every child does here.
     virtual bool IsChildUpdated(const Node& child) const;
+    bool CanUpdateRest() const override;
+    // Makes every child update on the next frame: they read something of
+    // the group's that changed.
+    void WakeChildren();
 
 private:
     // Inserts `child` at `position`, links it and tells the group.
@@ -85,6 +89,8 @@ private:
                    const std::function<NodePtr(Node&)>& descend);
     // Offers `event` to the children, topmost first, until one consumes it.
     bool OfferToChildren(const Event& event, bool recursive);
+    // Updates the children that do not rest and notes whether all rest.
+    void UpdateChildren(const Timestep& timestep);
 
     float m_PendingOffsetX = 0.0f;
     float m_PendingOffsetY = 0.0f;
