@@ -73,15 +73,22 @@ public:
 };
 
 // A 10 x 10 box whose clip "move" takes its left edge from 0 to 100 over a
-// second.
+// second and whose clip "fade" its alpha from 0 to 1 (which leaves the box
+// alone).
 std::shared_ptr<LayoutEntity> MovingEntity()
 {
     auto entity = std::make_shared<LayoutEntity>(LayoutEntity::EntityGroup);
     entity->SetRect(Rectangle{0, 0, 0, 0, 10, 10, 0, 0});
     entity->SetVisible(true);
-    AnimationClip::StoredTrack left{"left", {{0, 0.0f, 1}, {10, 100.0f, 1}}};
-    entity->AddClip(std::make_shared<AnimationClip>(Symbol("move"), 0, 10, 10.0f, AnimationClip::RepeatOnce,
-                                                    std::vector{left}, std::vector<AnimationClip::StoredEvent>{}));
+    const std::pair<const char*, AnimationClip::StoredTrack> clips[] = {
+        {"move", {"left", {{0, 0.0f, 1}, {10, 100.0f, 1}}}},
+        {"fade", {"color_alpha", {{0, 0.0f, 1}, {10, 1.0f, 1}}}},
+    };
+    for (const auto& [name, track] : clips) {
+        entity->AddClip(std::make_shared<AnimationClip>(Symbol(name), 0, 10, 10.0f, AnimationClip::RepeatOnce,
+                                                        std::vector{track},
+                                                        std::vector<AnimationClip::StoredEvent>{}));
+    }
     return entity;
 }
 
@@ -92,6 +99,7 @@ struct Tree {
     {
         auto innerEntity = std::make_shared<SubLayoutEntity>(LayoutEntity::EntitySubLayout);
         innerEntity->AddChildClip(Symbol("move"), 1.0f);
+        innerEntity->AddChildClip(Symbol("fade"), 1.0f);
         m_Outer = canRest ? std::make_shared<Group>() : std::make_shared<AwakeGroup>();
         m_Inner = canRest ? std::make_shared<Group>(innerEntity) : std::make_shared<AwakeGroup>(innerEntity);
         m_Deep = canRest ? std::make_shared<Node>(MovingEntity()) : std::make_shared<AwakeNode>(MovingEntity());
@@ -119,9 +127,9 @@ struct Tree {
     static void Describe(const Node& node, int depth, std::string& out)
     {
         char line[200];
-        std::snprintf(line, sizeof line, "%*sflags %x clip %d at %g box %g %g %g %g shown %d\n", depth * 2, "",
-                      node.GetFlags(), node.GetClip() != nullptr, node.GetClipTime(), node.GetLeft(), node.GetTop(),
-                      node.GetRight(), node.GetBottom(), node.GetVisible());
+        std::snprintf(line, sizeof line, "%*sflags %x clip %d at %g box %g %g %g %g alpha %d shown %d\n", depth * 2,
+                      "", node.GetFlags(), node.GetClip() != nullptr, node.GetClipTime(), node.GetLeft(),
+                      node.GetTop(), node.GetRight(), node.GetBottom(), node.GetColor().m_A, node.GetVisible());
         out += line;
         if (const auto* text = dynamic_cast<const Text*>(&node)) {
             const Text::ScrollInfo scroll = text->GetScrollingInfo();
@@ -173,12 +181,23 @@ TEST(UpdateRest, AChangeDeepInARestingSubtreeIsUpdatedAsInAnAlwaysUpdatedTwin)
         bool m_RestsAgain = true;
     };
     static const Symbol s_Move("move");
+    static const Symbol s_Fade("fade");
     const Case cases[] = {
         {"a clip started", nullptr, [](Tree& t) { t.m_Inner->SetAnimation(s_Move, 0.0f, false, 1.0f); }},
+        {"a clip that leaves the box started", nullptr,
+         [](Tree& t) { t.m_Inner->SetAnimation(s_Fade, 0.0f, false, 1.0f); }},
         {"a clip played backwards from its end", [](Tree& t) { t.m_Inner->SetAnimation(s_Move, 0.0f, false, 1.0f); },
          [](Tree& t) { t.m_Inner->SetAnimationReversed(s_Move); }},
         {"a clip's time set", [](Tree& t) { t.m_Inner->SetAnimation(s_Move, 0.0f, false, 1.0f); },
          [](Tree& t) { t.m_Inner->SetAnimationTime(0.25f); }},
+        {"the time set of a clip that leaves the box", [](Tree& t) { t.m_Inner->SetAnimation(s_Fade, 0.0f, false, 1.0f); },
+         [](Tree& t) { t.m_Inner->SetAnimationTime(0.25f); }},
+        {"a clip sampled again by its parent's resize, the node's box its own",
+         [](Tree& t) {
+             t.m_Inner->SetAnimation(s_Move, 0.0f, false, 1.0f);
+             t.m_Deep->SetBox(0, 0, 10, 10, false);
+         },
+         [](Tree& t) { t.m_Inner->SetBox(0, 0, 300, 400, true); }},
         {"a clip stopped", [](Tree& t) { t.m_Inner->SetAnimation(s_Move, 0.0f, false, 1.0f); },
          [](Tree& t) { t.m_Inner->StopAnimation(s_Move); }},
         {"the animation switch turned on above a paused clip",
@@ -211,6 +230,11 @@ TEST(UpdateRest, AChangeDeepInARestingSubtreeIsUpdatedAsInAnAlwaysUpdatedTwin)
          nullptr,
          [](Tree& t) {
              t.m_Inner->RemoveChild(t.m_Deep);
+             t.m_Deep->SetFlag(Node::FlagLayoutPending, true);
+             t.m_Outer->AppendChild(t.m_Deep);
+         }},
+        {"a node with a layout waiting added from outside the tree", [](Tree& t) { t.m_Inner->RemoveChild(t.m_Deep); },
+         [](Tree& t) {
              t.m_Deep->SetFlag(Node::FlagLayoutPending, true);
              t.m_Outer->AppendChild(t.m_Deep);
          }},
