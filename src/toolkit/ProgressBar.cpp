@@ -89,7 +89,7 @@ void ProgressBar::UpdateProgressBar()
     if (m_Value == 1.0f && m_FullAnimation != Symbol()) {
         SetAnimation(m_FullAnimation.GetSymbol(), 0.0f, false, 1.0f);
         m_ClipPlayback = true;
-        WakeUpdate();
+        PlaybackChanged();
         return;
     }
     ShowFillFrame();
@@ -194,7 +194,7 @@ void ProgressBar::ShowAttention()
     SetAnimation(attention, 0.0f, false, 1.0f);
     SetAnimEndHandler(attention, [this] { FinishedAttention(); });
     m_ClipPlayback = true;
-    WakeUpdate();
+    PlaybackChanged();
     m_AttentionCount = kProgressBarAttentionPlays;
 }
 
@@ -203,7 +203,7 @@ void ProgressBar::FinishedAttention()
     --m_AttentionCount;
     if (m_AttentionCount > 0) {
         m_ClipPlayback = true;
-        WakeUpdate();
+        PlaybackChanged();
         const qf::Symbol attention(kProgressBarAttentionClip);
         SetAnimation(attention, 0.0f, false, 1.0f);
         SetAnimEndHandler(attention, [this] { FinishedAttention(); });
@@ -215,7 +215,7 @@ void ProgressBar::FinishedAttention()
     else
         ShowFillFrame();
     m_ClipPlayback = false;
-    WakeUpdate();
+    PlaybackChanged();
 }
 
 } // namespace qf::app

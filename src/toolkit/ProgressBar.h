@@ -70,7 +70,7 @@ public:
     void SetClipPlayback(bool on)
     {
         m_ClipPlayback = on;
-        WakeUpdate();
+        PlaybackChanged();
     }
     bool GetClipPlayback() const { return m_ClipPlayback; }
 
@@ -83,6 +83,12 @@ protected:
     // Its update is the widget's and, with clip playback off or a replay
     // pending, work of its own every frame.
     bool CanUpdateRest() const override;
+    // Clip playback is the children's animation switch: they update again.
+    void PlaybackChanged()
+    {
+        WakeUpdate();
+        WakeChildren();
+    }
 
 private:
     // The fill clip held at value x fill length.

@@ -283,48 +283,43 @@ void Group::OnUpdate(const Timestep& timestep)
 {
     if (m_UpdateResting)
         return;
+    const uint32_t flagsBefore = m_Flags;
     m_Updating = true;
     Node::OnUpdate(timestep);
     m_Updating = false;
     m_KeptAlive.clear();
-    // The children read the group's animation switch and its layout
-    // requests: a change of either is work for every child.
-    const bool animationEnabled = IsAnimationEnabled();
-    if (animationEnabled != m_ChildrenSawAnimationEnabled ||
-        HasFlag(FlagChildrenReevaluate | FlagChildrenTranslate)) {
-        m_ChildrenSawAnimationEnabled = animationEnabled;
+    // The children read the group's animation switch (its copy of its
+    // parent's) and its layout requests: a change of either is work for
+    // every child.
+    if (((flagsBefore ^ m_Flags) & FlagParentAnimationEnabled) != 0 ||
+        HasFlag(FlagChildrenReevaluate | FlagChildrenTranslate))
         WakeChildren();
+    if (!m_ChildrenResting) {
+        // Taken to be true until a child that stays awake, or a wake from
+        // the children's updates (which reaches this group), says otherwise.
+        m_ChildrenResting = true;
+        bool allResting = true;
+        if (!m_Children.empty()) {
+            GroupChildSnapshot snapshot(m_Children, false);
+            for (Node* child : snapshot) {
+                if (child == nullptr)
+                    continue;
+                // A child the group leaves out may be let in on any frame.
+                if (!IsChildUpdated(*child)) {
+                    allResting = false;
+                    continue;
+                }
+                if (!child->m_UpdateResting)
+                    child->OnUpdate(timestep);
+                allResting = allResting && child->m_UpdateResting;
+            }
+        }
+        m_ChildrenResting = m_ChildrenResting && allResting;
     }
-    if (!m_ChildrenResting)
-        UpdateChildren(timestep);
     m_KeptAlive.clear();
     if (m_Visible)
         m_Flags &= ~(FlagChildrenReevaluate | FlagChildrenTranslate);
     m_UpdateResting = m_UpdateResting && m_ChildrenResting && !HasFlag(FlagChildrenReevaluate | FlagChildrenTranslate);
-}
-
-void Group::UpdateChildren(const Timestep& timestep)
-{
-    // Taken to be true until a child that stays awake, or a wake from the
-    // children's updates (which reaches this group), says otherwise.
-    m_ChildrenResting = true;
-    if (m_Children.empty())
-        return;
-    bool allResting = true;
-    GroupChildSnapshot snapshot(m_Children, false);
-    for (Node* child : snapshot) {
-        if (child == nullptr)
-            continue;
-        // A child the group leaves out may be let in on any frame.
-        if (!IsChildUpdated(*child)) {
-            allResting = false;
-            continue;
-        }
-        if (!child->m_UpdateResting)
-            child->OnUpdate(timestep);
-        allResting = allResting && child->m_UpdateResting;
-    }
-    m_ChildrenResting = m_ChildrenResting && allResting;
 }
 
 void Group::WakeChildren()

@@ -89,8 +89,6 @@ private:
                    const std::function<NodePtr(Node&)>& descend);
     // Offers `event` to the children, topmost first, until one consumes it.
     bool OfferToChildren(const Event& event, bool recursive);
-    // Updates the children that do not rest and notes whether all rest.
-    void UpdateChildren(const Timestep& timestep);
 
     float m_PendingOffsetX = 0.0f;
     float m_PendingOffsetY = 0.0f;

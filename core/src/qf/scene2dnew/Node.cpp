@@ -678,25 +678,21 @@ void Node::OnUpdate(const Timestep& timestep)
         }
     }
 
-    if (m_Visible)
-        UpdateLayout();
-    m_UpdateResting = UpdateMayRest() && !HasOwnUpdateWork();
-}
-
-void Node::UpdateLayout()
-{
-    if (!HasFlag(FlagLayoutSampled)) {
-        const bool parentReevaluates = m_Parent != nullptr && m_Parent->HasFlag(FlagChildrenReevaluate);
-        if (HasFlag(FlagLayoutPending) || parentReevaluates) {
-            EvaluateLayout(true);
-            if (m_Visible)
-                m_Flags &= ~FlagLayoutPending;
-        } else if (m_Parent != nullptr && m_Parent->HasFlag(FlagChildrenTranslate) && m_Parent->IsGroup()) {
-            const Group* group = static_cast<const Group*>(m_Parent);
-            TranslateLayout(group->GetPendingOffsetX(), group->GetPendingOffsetY());
+    if (m_Visible) {
+        if (!HasFlag(FlagLayoutSampled)) {
+            const bool parentReevaluates = m_Parent != nullptr && m_Parent->HasFlag(FlagChildrenReevaluate);
+            if (HasFlag(FlagLayoutPending) || parentReevaluates) {
+                EvaluateLayout(true);
+                if (m_Visible)
+                    m_Flags &= ~FlagLayoutPending;
+            } else if (m_Parent != nullptr && m_Parent->HasFlag(FlagChildrenTranslate) && m_Parent->IsGroup()) {
+                const Group* group = static_cast<const Group*>(m_Parent);
+                TranslateLayout(group->GetPendingOffsetX(), group->GetPendingOffsetY());
+            }
         }
+        m_Flags &= ~FlagLayoutSampled;
     }
-    m_Flags &= ~FlagLayoutSampled;
+    m_UpdateResting = UpdateMayRest() && !HasOwnUpdateWork();
 }
 
 bool Node::CanUpdateRest() const

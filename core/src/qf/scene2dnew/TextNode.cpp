@@ -301,7 +301,7 @@ void Text::OnUpdate(const Timestep& timestep)
     default:
         break;
     }
-    if (!IsScrollIdle())
+    if (m_UpdateResting && !IsScrollIdle())
         m_UpdateResting = false;
 }
 

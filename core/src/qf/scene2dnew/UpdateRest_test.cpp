@@ -62,6 +62,12 @@ protected:
 class Root : public Group {
 public:
     bool IsAnimationEnabled() override { return m_Switch; }
+    // The children read the switch.
+    void SetSwitch(bool on)
+    {
+        m_Switch = on;
+        WakeChildren();
+    }
     bool OnEvent(const qf::Event& event) override
     {
         if (event.m_Type == qf::EventClipSignalLayout)
@@ -202,10 +208,10 @@ TEST(UpdateRest, AChangeDeepInARestingSubtreeIsUpdatedAsInAnAlwaysUpdatedTwin)
          [](Tree& t) { t.m_Inner->StopAnimation(s_Move); }},
         {"the animation switch turned on above a paused clip",
          [](Tree& t) {
-             t.m_Root->m_Switch = false;
+             t.m_Root->SetSwitch(false);
              t.m_Inner->SetAnimation(s_Move, 0.0f, false, 1.0f);
          },
-         [](Tree& t) { t.m_Root->m_Switch = true; }},
+         [](Tree& t) { t.m_Root->SetSwitch(true); }},
         {"a flag set", nullptr, [](Tree& t) { t.m_Deep->SetFlag(Node::FlagLayoutPending, true); }},
         {"shown again", [](Tree& t) { t.m_Deep->SetVisible(false); }, [](Tree& t) { t.m_Deep->SetVisible(true); }},
         {"disabled", nullptr, [](Tree& t) { t.m_Deep->SetEnabled(false); }},
