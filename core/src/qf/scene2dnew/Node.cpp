@@ -623,60 +623,8 @@ void Node::OnUpdate(const Timestep& timestep)
             m_Flags &= ~FlagParentAnimationEnabled;
     }
 
-    if (m_Entity && m_Clip && IsAnimationEnabled() && !HasFlag(FlagClipFinished)) {
-        // Keep the clip alive through the signals, whose handlers may replace it.
-        std::shared_ptr<layouts::AnimationClip> clip = m_Clip;
-        const int repeat = clip->GetRepeatMode();
-        const float length = clip->GetLength();
-        float delta = static_cast<float>(timestep.GetMilliseconds()) * 0.001f * m_ClipSpeed;
-        if (delta > length && length > 0.0f)
-            delta = static_cast<float>(std::fmod(static_cast<double>(delta), static_cast<double>(length)));
-        const float previous = m_ClipTime;
-        bool finished = false;
-        if (HasFlag(FlagClipReversed)) {
-            m_ClipTime -= delta;
-            if (m_ClipTime < 0.0f) {
-                if (repeat == layouts::AnimationClip::RepeatPingPong) {
-                    m_ClipTime = -m_ClipTime;
-                    m_Flags &= ~FlagClipReversed;
-                    PostClipSignal(layouts::ClipSignalLayoutEvent::CodeTurnedForward);
-                } else if (repeat == layouts::AnimationClip::RepeatLoop) {
-                    m_ClipTime += length;
-                    PostClipSignal(layouts::ClipSignalLayoutEvent::CodeLooped);
-                } else {
-                    m_ClipTime = 0.0f;
-                    finished = true;
-                }
-            }
-        } else {
-            m_ClipTime += delta;
-            if (m_ClipTime > length) {
-                if (repeat == layouts::AnimationClip::RepeatPingPong) {
-                    m_ClipTime = length + (length - m_ClipTime);
-                    m_Flags |= FlagClipReversed;
-                    PostClipSignal(layouts::ClipSignalLayoutEvent::CodeTurnedBack);
-                } else if (repeat == layouts::AnimationClip::RepeatLoop) {
-                    m_ClipTime -= length;
-                    PostClipSignal(layouts::ClipSignalLayoutEvent::CodeLooped);
-                } else {
-                    m_ClipTime = length;
-                    finished = true;
-                }
-                if (length == 0.0f)
-                    finished = true;
-            }
-        }
-        if (m_Visible)
-            SampleClip(false);
-        else
-            m_Flags |= FlagClipSamplePending;
-        clip->CheckEvents(previous, m_ClipTime, this, IsAnimationReversed());
-        if (finished) {
-            m_Flags |= FlagClipFinished;
-            m_Flags &= ~FlagClipReversed;
-            PostClipSignal(layouts::ClipSignalLayoutEvent::CodeFinished);
-        }
-    }
+    if (m_Entity && m_Clip && IsAnimationEnabled() && !HasFlag(FlagClipFinished))
+        AdvanceClip(timestep);
 
     if (m_Visible) {
         if (!HasFlag(FlagLayoutSampled)) {
@@ -693,6 +641,62 @@ void Node::OnUpdate(const Timestep& timestep)
         m_Flags &= ~FlagLayoutSampled;
     }
     m_UpdateResting = UpdateMayRest() && !HasOwnUpdateWork();
+}
+
+void Node::AdvanceClip(const Timestep& timestep)
+{
+    // Keep the clip alive through the signals, whose handlers may replace it.
+    std::shared_ptr<layouts::AnimationClip> clip = m_Clip;
+    const int repeat = clip->GetRepeatMode();
+    const float length = clip->GetLength();
+    float delta = static_cast<float>(timestep.GetMilliseconds()) * 0.001f * m_ClipSpeed;
+    if (delta > length && length > 0.0f)
+        delta = static_cast<float>(std::fmod(static_cast<double>(delta), static_cast<double>(length)));
+    const float previous = m_ClipTime;
+    bool finished = false;
+    if (HasFlag(FlagClipReversed)) {
+        m_ClipTime -= delta;
+        if (m_ClipTime < 0.0f) {
+            if (repeat == layouts::AnimationClip::RepeatPingPong) {
+                m_ClipTime = -m_ClipTime;
+                m_Flags &= ~FlagClipReversed;
+                PostClipSignal(layouts::ClipSignalLayoutEvent::CodeTurnedForward);
+            } else if (repeat == layouts::AnimationClip::RepeatLoop) {
+                m_ClipTime += length;
+                PostClipSignal(layouts::ClipSignalLayoutEvent::CodeLooped);
+            } else {
+                m_ClipTime = 0.0f;
+                finished = true;
+            }
+        }
+    } else {
+        m_ClipTime += delta;
+        if (m_ClipTime > length) {
+            if (repeat == layouts::AnimationClip::RepeatPingPong) {
+                m_ClipTime = length + (length - m_ClipTime);
+                m_Flags |= FlagClipReversed;
+                PostClipSignal(layouts::ClipSignalLayoutEvent::CodeTurnedBack);
+            } else if (repeat == layouts::AnimationClip::RepeatLoop) {
+                m_ClipTime -= length;
+                PostClipSignal(layouts::ClipSignalLayoutEvent::CodeLooped);
+            } else {
+                m_ClipTime = length;
+                finished = true;
+            }
+            if (length == 0.0f)
+                finished = true;
+        }
+    }
+    if (m_Visible)
+        SampleClip(false);
+    else
+        m_Flags |= FlagClipSamplePending;
+    clip->CheckEvents(previous, m_ClipTime, this, IsAnimationReversed());
+    if (finished) {
+        m_Flags |= FlagClipFinished;
+        m_Flags &= ~FlagClipReversed;
+        PostClipSignal(layouts::ClipSignalLayoutEvent::CodeFinished);
+    }
 }
 
 bool Node::CanUpdateRest() const

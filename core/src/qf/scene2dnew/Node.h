@@ -242,6 +242,9 @@ protected:
     // Whether the node has a translation, rotation or scale to push.
     bool HasTransform() const;
     void PostClipSignal(int code);
+    // The update's step of a playing clip, kept out of the update so that a
+    // node without one passes through cheaply.
+    [[gnu::noinline]] void AdvanceClip(const Timestep& timestep);
     // WakeUpdate without its first test: also right for a node that is awake
     // under a group that does not know it yet (one just adopted).
     void WakeUpdateAndAncestors();
