@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace qf::app {
 
@@ -136,6 +137,11 @@ bool LayoutWidget::BroadcastEvent(const Event& event)
     int y = LayoutWidgetWholeUnits(block.m_Y);
     TransformCoordinate(x, y);
     return SendEvent(PointerBlockEvent(static_cast<float>(x), static_cast<float>(y), block.m_Pointer));
+}
+
+bool LayoutWidget::CanUpdateRest() const
+{
+    return typeid(*this) == typeid(LayoutWidget);
 }
 
 void LayoutWidget::OnDraw(SpriteGraphics& graphics)

@@ -142,6 +142,8 @@ protected:
     virtual bool OnPointerBlockedWhenBlockingEvent(const PointerBlockEvent& event);
     // "PLAY_SOUND" plays its parameter's sound and is consumed.
     virtual bool OnClipEventLayoutEvent(const scene2d_new::layouts::ClipEventLayoutEvent& event);
+    // Its update is the widget's.
+    bool CanUpdateRest() const override;
 
     bool m_IsBlocking : 1;
     qf::Symbol m_AnimEndClip;

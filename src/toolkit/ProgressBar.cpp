@@ -5,6 +5,7 @@
 #include "toolkit/GameUIEvents.h"
 
 #include <cmath>
+#include <typeinfo>
 
 namespace qf::app {
 
@@ -65,8 +66,16 @@ void ProgressBar::OnUpdate(const Timestep& timestep)
         for (ChangeAnimation& record : m_ChangeAnimations)
             StartChangeClip(record);
     }
-    if (!m_ClipPlayback)
+    if (!m_ClipPlayback) {
+        // The held frame is laid out again every frame.
         CalculateChildLayouts();
+        m_UpdateResting = false;
+    }
+}
+
+bool ProgressBar::CanUpdateRest() const
+{
+    return typeid(*this) == typeid(ProgressBar);
 }
 
 void ProgressBar::ShowFillFrame()
@@ -80,6 +89,7 @@ void ProgressBar::UpdateProgressBar()
     if (m_Value == 1.0f && m_FullAnimation != Symbol()) {
         SetAnimation(m_FullAnimation.GetSymbol(), 0.0f, false, 1.0f);
         m_ClipPlayback = true;
+        PlaybackChanged();
         return;
     }
     ShowFillFrame();
@@ -142,6 +152,7 @@ void ProgressBar::FinishedChangeAnimation()
         if (record.m_RemainingRepeats > 0) {
             --record.m_RemainingRepeats;
             m_ReplayPending = true;
+            WakeUpdate();
         } else {
             HideChangeNode(record);
         }
@@ -183,6 +194,7 @@ void ProgressBar::ShowAttention()
     SetAnimation(attention, 0.0f, false, 1.0f);
     SetAnimEndHandler(attention, [this] { FinishedAttention(); });
     m_ClipPlayback = true;
+    PlaybackChanged();
     m_AttentionCount = kProgressBarAttentionPlays;
 }
 
@@ -191,6 +203,7 @@ void ProgressBar::FinishedAttention()
     --m_AttentionCount;
     if (m_AttentionCount > 0) {
         m_ClipPlayback = true;
+        PlaybackChanged();
         const qf::Symbol attention(kProgressBarAttentionClip);
         SetAnimation(attention, 0.0f, false, 1.0f);
         SetAnimEndHandler(attention, [this] { FinishedAttention(); });
@@ -202,6 +215,7 @@ void ProgressBar::FinishedAttention()
     else
         ShowFillFrame();
     m_ClipPlayback = false;
+    PlaybackChanged();
 }
 
 } // namespace qf::app

@@ -67,13 +67,28 @@ public:
     bool OnZebChangedEvent(const ZebChangedEvent& event);
 
     // The bar's own clip playback (off from construction).
-    void SetClipPlayback(bool on) { m_ClipPlayback = on; }
+    void SetClipPlayback(bool on)
+    {
+        m_ClipPlayback = on;
+        PlaybackChanged();
+    }
     bool GetClipPlayback() const { return m_ClipPlayback; }
 
     int32_t GetAttentionCount() const { return m_AttentionCount; }
     float GetLastChangeValue() const { return m_LastChangeValue; }
     float GetFillLength() const { return m_FillLength; }
     const std::vector<ChangeAnimation>& GetChangeAnimations() const { return m_ChangeAnimations; }
+
+protected:
+    // Its update is the widget's and, with clip playback off or a replay
+    // pending, work of its own every frame.
+    bool CanUpdateRest() const override;
+    // Clip playback is the children's animation switch: they update again.
+    void PlaybackChanged()
+    {
+        WakeUpdate();
+        WakeChildren();
+    }
 
 private:
     // The fill clip held at value x fill length.

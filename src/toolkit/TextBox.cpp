@@ -7,7 +7,14 @@
 #include "qf/scene2dnew/TextNode.h"
 #include "ui/StringHelper.h"
 
+#include <typeinfo>
+
 namespace qf::app {
+
+bool TextBox::CanUpdateRest() const
+{
+    return typeid(*this) == typeid(TextBox);
+}
 
 TextBox::TextBox(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity) : LayoutWidget(entity)
 {

@@ -37,6 +37,10 @@ public:
 
     const std::shared_ptr<scene2d_new::Text>& GetTextNode() const { return m_Text; }
 
+protected:
+    // Its update is the widget's.
+    bool CanUpdateRest() const override;
+
 private:
     std::shared_ptr<scene2d_new::Text> m_Text;
 };

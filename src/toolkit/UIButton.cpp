@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace qf::app {
 
@@ -76,6 +77,8 @@ void UIButton::ChangeState(int state)
     if (m_State == state)
         return;
     m_State = state;
+    // A release waits in the update for the frame that drew the press.
+    WakeUpdate();
     UpdateAnimation(state);
 }
 
@@ -299,18 +302,32 @@ bool UIButton::OnPointerCancelEvent(const PointerEvent& event)
 void UIButton::OnDraw(SpriteGraphics& graphics)
 {
     LayoutWidget::OnDraw(graphics);
+    if (m_DrawnState != m_State)
+        WakeUpdate();
     m_DrawnState = m_State;
 }
 
 void UIButton::OnUpdate(const Timestep& timestep)
 {
     LayoutWidget::OnUpdate(timestep);
-    if (m_State != ButtonStateReleased ||
-        (m_DrawnState != ButtonStatePressing && m_DrawnState != ButtonStateReleased))
+    if (!IsClickDue())
         return;
     OnClick();
     // A handler that reset, disabled or enabled the button is respected.
     ChangeState(IsEnabled() ? ButtonStateIdle : ButtonStateDisabled);
+    if (IsClickDue())
+        m_UpdateResting = false;
+}
+
+bool UIButton::IsClickDue() const
+{
+    return m_State == ButtonStateReleased &&
+           (m_DrawnState == ButtonStatePressing || m_DrawnState == ButtonStateReleased);
+}
+
+bool UIButton::CanUpdateRest() const
+{
+    return typeid(*this) == typeid(UIButton);
 }
 
 } // namespace qf::app

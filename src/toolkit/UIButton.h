@@ -97,6 +97,8 @@ public:
     const std::shared_ptr<scene2d_new::Group>& GetTouchRegion() const { return m_TouchRegion; }
 
 protected:
+    // Its update is the widget's and the deferred click.
+    bool CanUpdateRest() const override;
     bool OnNodeAddEvent(const Event& event);
     bool OnPointerPressEvent(const PointerEvent& event);
     bool OnPointerMoveEvent(const PointerEvent& event);
@@ -118,6 +120,8 @@ private:
     void ChangeState(int state);
     // Calls the handlers of `kind` in registration order.
     void CallHandlers(ButtonEvent kind);
+    // A release drawn as pressed: the update clicks.
+    bool IsClickDue() const;
     bool IsInputEnabled() const { return (m_InputFlags & InputFlagDisabled) == 0; }
     bool IsHitAt(float x, float y);
 };

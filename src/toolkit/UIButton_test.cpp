@@ -7,6 +7,7 @@
 
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
+#include "qf/scene2dnew/Group.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +321,36 @@ TEST(UIButton, ResetDropsAPendingClick)
     rig.Step('u', 0, 0);
     EXPECT_EQ(rig.m_Button->GetState(), UIButton::ButtonStateIdle);
     EXPECT_EQ(rig.m_Calls[UIButton::ButtonEventClick], 0);
+}
+
+TEST(UIButton, AButtonRestingUnderAGroupClicksAtTheUpdateAfterTheDrawnRelease)
+{
+    // Pressing drawn before the release, and a press and release in one
+    // frame that wait for a draw.
+    for (const char* steps : {"pduru", "pruudu"}) {
+        SCOPED_TRACE(steps);
+        ButtonRig rig;
+        auto parent = std::make_shared<scene2d_new::Group>();
+        parent->AppendChild(rig.m_Button);
+        for (int i = 0; i < 2; ++i)
+            parent->OnUpdate(Timestep(16));
+        ASSERT_TRUE(parent->IsUpdateResting());
+        int clicksBeforeLastUpdate = -1;
+        for (const char* step = steps; *step != '\0'; ++step) {
+            if (*step != 'u') {
+                rig.Step(*step, 10, 10);
+                continue;
+            }
+            clicksBeforeLastUpdate = rig.m_Calls[UIButton::ButtonEventClick];
+            parent->OnUpdate(Timestep(16));
+        }
+        EXPECT_EQ(clicksBeforeLastUpdate, 0);
+        EXPECT_EQ(rig.m_Calls[UIButton::ButtonEventClick], 1);
+        EXPECT_EQ(rig.m_Button->GetState(), UIButton::ButtonStateIdle);
+        // The click's own change of state costs one more update.
+        parent->OnUpdate(Timestep(16));
+        EXPECT_TRUE(parent->IsUpdateResting());
+    }
 }
 
 } // namespace

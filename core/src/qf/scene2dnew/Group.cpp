@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <typeinfo>
 
 namespace qf::scene2d_new {
 
@@ -55,8 +56,11 @@ Group::~Group()
 {
     for (const std::vector<NodePtr>* list : {&m_Children, &m_KeptAlive}) {
         for (const NodePtr& node : *list) {
-            if (node && node->m_Parent == this)
+            if (node && node->m_Parent == this) {
                 node->m_Parent = nullptr;
+                // A root now: its switch is its own.
+                node->m_UpdateResting = false;
+            }
         }
     }
 }
@@ -69,6 +73,8 @@ void Group::Adopt(std::vector<NodePtr>::const_iterator position, const NodePtr& 
         return;
     m_Children.insert(position, child);
     child->m_Parent = this;
+    // The child reads a new parent's switch and layout requests.
+    child->WakeUpdateAndAncestors();
     OnEvent(NodeAddEvent(child));
 }
 
@@ -100,6 +106,9 @@ void Group::RemoveChild(const NodePtr& child)
     m_KeptAlive.push_back(child);
     m_Children.erase(std::remove(m_Children.begin(), m_Children.end(), child), m_Children.end());
     child->m_Parent = nullptr;
+    child->m_UpdateResting = false;
+    // The next update lets the kept node go.
+    WakeUpdate();
     OnEvent(NodeRemoveEvent(child));
 }
 
@@ -114,7 +123,9 @@ void Group::ReplaceChild(const NodePtr& oldChild, const NodePtr& newChild)
     m_KeptAlive.push_back(oldChild);
     std::replace(m_Children.begin(), m_Children.end(), oldChild, newChild);
     oldChild->m_Parent = nullptr;
+    oldChild->m_UpdateResting = false;
     newChild->m_Parent = this;
+    newChild->WakeUpdateAndAncestors();
     OnEvent(NodeRemoveEvent(oldChild));
     OnEvent(NodeAddEvent(newChild));
 }
@@ -124,8 +135,10 @@ void Group::ClearChildren()
     // The notices may change the list; every child of the moment goes.
     std::vector<NodePtr> children;
     children.swap(m_Children);
+    WakeUpdate();
     for (const NodePtr& child : children) {
         child->m_Parent = nullptr;
+        child->m_UpdateResting = false;
         OnEvent(NodeRemoveEvent(child));
     }
     m_KeptAlive.insert(m_KeptAlive.end(), children.begin(), children.end());
@@ -268,20 +281,59 @@ void Group::SetEnabled(bool enabled)
 
 void Group::OnUpdate(const Timestep& timestep)
 {
+    if (m_UpdateResting)
+        return;
+    const uint32_t flagsBefore = m_Flags;
     m_Updating = true;
     Node::OnUpdate(timestep);
     m_Updating = false;
     m_KeptAlive.clear();
-    if (!m_Children.empty()) {
-        GroupChildSnapshot snapshot(m_Children, false);
-        for (Node* child : snapshot) {
-            if (child != nullptr && IsChildUpdated(*child))
-                child->OnUpdate(timestep);
+    // The children read the group's animation switch (its copy of its
+    // parent's) and its layout requests: a change of either is work for
+    // every child.
+    if (((flagsBefore ^ m_Flags) & FlagParentAnimationEnabled) != 0 ||
+        HasFlag(FlagChildrenReevaluate | FlagChildrenTranslate))
+        WakeChildren();
+    if (!m_ChildrenResting) {
+        // Taken to be true until a child that stays awake, or a wake from
+        // the children's updates (which reaches this group), says otherwise.
+        m_ChildrenResting = true;
+        bool allResting = true;
+        if (!m_Children.empty()) {
+            GroupChildSnapshot snapshot(m_Children, false);
+            for (Node* child : snapshot) {
+                if (child == nullptr)
+                    continue;
+                // A child the group leaves out may be let in on any frame.
+                if (!IsChildUpdated(*child)) {
+                    allResting = false;
+                    continue;
+                }
+                if (!child->m_UpdateResting)
+                    child->OnUpdate(timestep);
+                allResting = allResting && child->m_UpdateResting;
+            }
         }
+        m_ChildrenResting = m_ChildrenResting && allResting;
     }
     m_KeptAlive.clear();
     if (m_Visible)
         m_Flags &= ~(FlagChildrenReevaluate | FlagChildrenTranslate);
+    m_UpdateResting = m_UpdateResting && m_ChildrenResting && !HasFlag(FlagChildrenReevaluate | FlagChildrenTranslate);
+}
+
+void Group::WakeChildren()
+{
+    for (const NodePtr& child : m_Children) {
+        if (child)
+            child->m_UpdateResting = false;
+    }
+    m_ChildrenResting = false;
+}
+
+bool Group::CanUpdateRest() const
+{
+    return typeid(*this) == typeid(Group);
 }
 
 bool Group::IsChildUpdated(const Node&) const

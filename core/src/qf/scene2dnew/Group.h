@@ -74,6 +74,10 @@ public:
 protected:
     // Whether the group's update reaches `child`; every child does here.
     virtual bool IsChildUpdated(const Node& child) const;
+    bool CanUpdateRest() const override;
+    // Makes every child update on the next frame: they read something of
+    // the group's that changed.
+    void WakeChildren();
 
 private:
     // Inserts `child` at `position`, links it and tells the group.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <typeinfo>
 
 namespace qf::scene2d_new {
 
@@ -308,6 +309,7 @@ void Node::SetBounds(const layouts::Rectangle& rect, bool propagate)
     m_Top = SnapToPixelGrid(parentTop + rect.m_Top + parentHeight * rect.m_AnchorTop, scale);
     m_Right = SnapToPixelGrid(parentLeft + rect.m_Right + parentWidth * rect.m_AnchorRight, scale);
     m_Bottom = SnapToPixelGrid(parentTop + rect.m_Bottom + parentHeight * rect.m_AnchorBottom, scale);
+    WakeUpdate();
     OnEvaluateLayout();
     if (!propagate)
         return;
@@ -327,6 +329,7 @@ void Node::SetBounds(const BaseRectangle<int>& bounds)
     m_Top = static_cast<float>(bounds.y);
     m_Right = static_cast<float>(bounds.x + bounds.width);
     m_Bottom = static_cast<float>(bounds.y + bounds.height);
+    WakeUpdate();
     CalculateChildLayouts();
 }
 
@@ -342,6 +345,7 @@ void Node::TranslateLayout(float dx, float dy)
         m_Right += dx;
         m_Top += dy;
         m_Bottom += dy;
+        WakeUpdate();
     }
     TranslateChildLayouts(dx, dy);
     OnEvaluateLayout();
@@ -364,6 +368,7 @@ void Node::SetBox(float x, float y, float width, float height, bool propagate)
     m_Right = x + width;
     m_Bottom = y + height;
     m_Flags |= FlagBoxExplicit;
+    WakeUpdate();
     if (propagate)
         CalculateChildLayouts();
 }
@@ -393,6 +398,9 @@ BaseRectangle<float> Node::GetFloatBounds() const
 
 void Node::SetVisible(bool visible)
 {
+    // Hidden, the update defers clip samples and leaves the layout alone.
+    if (visible != m_Visible)
+        WakeUpdate();
     if (visible && !m_Visible) {
         m_Flags |= FlagLayoutPending;
         if (HasFlag(FlagClipSamplePending)) {
@@ -423,6 +431,7 @@ void Node::ChangeEnabled(uint32_t disablingFlag, bool enabled)
     if (enabled == IsEnabled())
         return;
     SetFlag(disablingFlag, !enabled);
+    WakeUpdate();
     if (IsEnabled())
         OnEnable();
     else
@@ -490,6 +499,7 @@ bool Node::ActivateClip(const layouts::ActivateClipLayoutEvent& event)
     if (!clip)
         return false;
     m_Clip = std::move(clip);
+    WakeUpdate();
     m_Flags &= ~FlagClipFinished;
     m_ClipTime = event.m_StartTime;
     m_ClipSpeed = event.m_Speed;
@@ -509,6 +519,7 @@ bool Node::StopClip(const layouts::StopClipLayoutEvent& event)
         m_Flags &= ~FlagClipSamplePending;
     }
     m_Clip.reset();
+    WakeUpdate();
     return false;
 }
 
@@ -517,6 +528,7 @@ bool Node::AnimationTime(const layouts::SetAnimationTimeLayoutEvent& event)
     if (m_Parent == nullptr || m_Parent != event.m_Sender || !m_Clip)
         return false;
     m_ClipTime = event.m_Time;
+    WakeUpdate();
     SampleClip(false);
     return false;
 }
@@ -594,7 +606,9 @@ bool Node::SampleClip(bool layoutOnly)
     if (!layoutWritten)
         return false;
     SetBounds(rect, true);
+    // The next update skips the layout pass once and clears the mark.
     m_Flags |= FlagLayoutSampled;
+    WakeUpdate();
     return true;
 }
 
@@ -602,78 +616,105 @@ bool Node::SampleClip(bool layoutOnly)
 
 void Node::OnUpdate(const Timestep& timestep)
 {
-    if (m_Parent != nullptr)
-        SetFlag(FlagParentAnimationEnabled, m_Parent->IsAnimationEnabled());
-
-    if (m_Entity && m_Clip && IsAnimationEnabled() && !HasFlag(FlagClipFinished)) {
-        // Keep the clip alive through the signals, whose handlers may replace it.
-        std::shared_ptr<layouts::AnimationClip> clip = m_Clip;
-        const int repeat = clip->GetRepeatMode();
-        const float length = clip->GetLength();
-        float delta = static_cast<float>(timestep.GetMilliseconds()) * 0.001f * m_ClipSpeed;
-        if (delta > length && length > 0.0f)
-            delta = static_cast<float>(std::fmod(static_cast<double>(delta), static_cast<double>(length)));
-        const float previous = m_ClipTime;
-        bool finished = false;
-        if (HasFlag(FlagClipReversed)) {
-            m_ClipTime -= delta;
-            if (m_ClipTime < 0.0f) {
-                if (repeat == layouts::AnimationClip::RepeatPingPong) {
-                    m_ClipTime = -m_ClipTime;
-                    m_Flags &= ~FlagClipReversed;
-                    PostClipSignal(layouts::ClipSignalLayoutEvent::CodeTurnedForward);
-                } else if (repeat == layouts::AnimationClip::RepeatLoop) {
-                    m_ClipTime += length;
-                    PostClipSignal(layouts::ClipSignalLayoutEvent::CodeLooped);
-                } else {
-                    m_ClipTime = 0.0f;
-                    finished = true;
-                }
-            }
-        } else {
-            m_ClipTime += delta;
-            if (m_ClipTime > length) {
-                if (repeat == layouts::AnimationClip::RepeatPingPong) {
-                    m_ClipTime = length + (length - m_ClipTime);
-                    m_Flags |= FlagClipReversed;
-                    PostClipSignal(layouts::ClipSignalLayoutEvent::CodeTurnedBack);
-                } else if (repeat == layouts::AnimationClip::RepeatLoop) {
-                    m_ClipTime -= length;
-                    PostClipSignal(layouts::ClipSignalLayoutEvent::CodeLooped);
-                } else {
-                    m_ClipTime = length;
-                    finished = true;
-                }
-                if (length == 0.0f)
-                    finished = true;
-            }
-        }
-        if (m_Visible)
-            SampleClip(false);
+    if (m_Parent != nullptr) {
+        if (m_Parent->IsAnimationEnabled())
+            m_Flags |= FlagParentAnimationEnabled;
         else
-            m_Flags |= FlagClipSamplePending;
-        clip->CheckEvents(previous, m_ClipTime, this, IsAnimationReversed());
-        if (finished) {
-            m_Flags |= FlagClipFinished;
-            m_Flags &= ~FlagClipReversed;
-            PostClipSignal(layouts::ClipSignalLayoutEvent::CodeFinished);
-        }
+            m_Flags &= ~FlagParentAnimationEnabled;
     }
 
-    if (!m_Visible)
-        return;
-    if (!HasFlag(FlagLayoutSampled)) {
-        const bool parentReevaluates = m_Parent != nullptr && m_Parent->HasFlag(FlagChildrenReevaluate);
-        if (HasFlag(FlagLayoutPending) || parentReevaluates) {
-            EvaluateLayout(true);
-            if (m_Visible)
-                m_Flags &= ~FlagLayoutPending;
-        } else if (m_Parent != nullptr && m_Parent->HasFlag(FlagChildrenTranslate) && m_Parent->IsGroup()) {
-            const Group* group = static_cast<const Group*>(m_Parent);
-            TranslateLayout(group->GetPendingOffsetX(), group->GetPendingOffsetY());
+    if (m_Entity && m_Clip && IsAnimationEnabled() && !HasFlag(FlagClipFinished))
+        AdvanceClip(timestep);
+
+    if (m_Visible) {
+        if (!HasFlag(FlagLayoutSampled)) {
+            const bool parentReevaluates = m_Parent != nullptr && m_Parent->HasFlag(FlagChildrenReevaluate);
+            if (HasFlag(FlagLayoutPending) || parentReevaluates) {
+                EvaluateLayout(true);
+                if (m_Visible)
+                    m_Flags &= ~FlagLayoutPending;
+            } else if (m_Parent != nullptr && m_Parent->HasFlag(FlagChildrenTranslate) && m_Parent->IsGroup()) {
+                const Group* group = static_cast<const Group*>(m_Parent);
+                TranslateLayout(group->GetPendingOffsetX(), group->GetPendingOffsetY());
+            }
+        }
+        m_Flags &= ~FlagLayoutSampled;
+    }
+    m_UpdateResting = UpdateMayRest() && !HasOwnUpdateWork();
+}
+
+void Node::AdvanceClip(const Timestep& timestep)
+{
+    // Keep the clip alive through the signals, whose handlers may replace it.
+    std::shared_ptr<layouts::AnimationClip> clip = m_Clip;
+    const int repeat = clip->GetRepeatMode();
+    const float length = clip->GetLength();
+    float delta = static_cast<float>(timestep.GetMilliseconds()) * 0.001f * m_ClipSpeed;
+    if (delta > length && length > 0.0f)
+        delta = static_cast<float>(std::fmod(static_cast<double>(delta), static_cast<double>(length)));
+    const float previous = m_ClipTime;
+    bool finished = false;
+    if (HasFlag(FlagClipReversed)) {
+        m_ClipTime -= delta;
+        if (m_ClipTime < 0.0f) {
+            if (repeat == layouts::AnimationClip::RepeatPingPong) {
+                m_ClipTime = -m_ClipTime;
+                m_Flags &= ~FlagClipReversed;
+                PostClipSignal(layouts::ClipSignalLayoutEvent::CodeTurnedForward);
+            } else if (repeat == layouts::AnimationClip::RepeatLoop) {
+                m_ClipTime += length;
+                PostClipSignal(layouts::ClipSignalLayoutEvent::CodeLooped);
+            } else {
+                m_ClipTime = 0.0f;
+                finished = true;
+            }
+        }
+    } else {
+        m_ClipTime += delta;
+        if (m_ClipTime > length) {
+            if (repeat == layouts::AnimationClip::RepeatPingPong) {
+                m_ClipTime = length + (length - m_ClipTime);
+                m_Flags |= FlagClipReversed;
+                PostClipSignal(layouts::ClipSignalLayoutEvent::CodeTurnedBack);
+            } else if (repeat == layouts::AnimationClip::RepeatLoop) {
+                m_ClipTime -= length;
+                PostClipSignal(layouts::ClipSignalLayoutEvent::CodeLooped);
+            } else {
+                m_ClipTime = length;
+                finished = true;
+            }
+            if (length == 0.0f)
+                finished = true;
         }
     }
-    m_Flags &= ~FlagLayoutSampled;
+    if (m_Visible)
+        SampleClip(false);
+    else
+        m_Flags |= FlagClipSamplePending;
+    clip->CheckEvents(previous, m_ClipTime, this, IsAnimationReversed());
+    if (finished) {
+        m_Flags |= FlagClipFinished;
+        m_Flags &= ~FlagClipReversed;
+        PostClipSignal(layouts::ClipSignalLayoutEvent::CodeFinished);
+    }
+}
+
+bool Node::CanUpdateRest() const
+{
+    return typeid(*this) == typeid(Node);
+}
+
+void Node::WakeUpdateAndAncestors()
+{
+    m_UpdateResting = false;
+    for (Node* parent = m_Parent; parent != nullptr; parent = parent->m_Parent) {
+        // An awake group that walks its children already reaches this one,
+        // and so do its ancestors.
+        if (!parent->m_UpdateResting && !parent->m_ChildrenResting)
+            break;
+        parent->m_UpdateResting = false;
+        parent->m_ChildrenResting = false;
+    }
 }
 
 // --- paths and debugging -----------------------------------------------------------

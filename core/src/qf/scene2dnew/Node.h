@@ -200,12 +200,31 @@ public:
     Node* GetParent() const { return m_Parent; }
     uint32_t GetFlags() const { return m_Flags; }
     bool HasFlag(uint32_t flag) const { return (m_Flags & flag) != 0; }
+    // A flag may give the node work in its update (a layout to evaluate, a
+    // request to its children), so setting one wakes it.
     void SetFlag(uint32_t flag, bool on)
     {
         if (on)
             m_Flags |= flag;
         else
             m_Flags &= ~flag;
+        WakeUpdate();
+    }
+
+    // Resting: a node whose frame update would change nothing is left out of
+    // the frames' updates until a change gives it work again. A group rests
+    // when its own update is idle and all its children rest; its parent then
+    // skips it at the cost of one test. A node that does not rest never has a
+    // resting ancestor.
+    bool IsUpdateResting() const { return m_UpdateResting; }
+    // Whether a group's update may leave out all its children: each rests.
+    bool AreChildrenResting() const { return m_ChildrenResting; }
+    // Every change that could give the node work in its update calls this:
+    // the node and its ancestors update on the next frame.
+    void WakeUpdate()
+    {
+        if (m_UpdateResting)
+            WakeUpdateAndAncestors();
     }
 
 protected:
@@ -218,9 +237,35 @@ protected:
     // Sets or clears one of the two disabling flags; the hooks hear of a
     // call that did not match the state before it.
     void ChangeEnabled(uint32_t disablingFlag, bool enabled);
+    // The layout half of the update, for a visible node.
+    void UpdateLayout();
     // Whether the node has a translation, rotation or scale to push.
     bool HasTransform() const;
     void PostClipSignal(int code);
+    // The update's step of a playing clip, kept out of the update so that a
+    // node without one passes through cheaply.
+    [[gnu::noinline]] void AdvanceClip(const Timestep& timestep);
+    // WakeUpdate without its first test: also right for a node that is awake
+    // under a group that does not know it yet (one just adopted).
+    void WakeUpdateAndAncestors();
+    // Whether the node's update may rest at all: only a class that knows its
+    // whole update says so, for itself and not its subclasses (which may do
+    // more each frame). Asked once per node.
+    virtual bool CanUpdateRest() const;
+    bool UpdateMayRest()
+    {
+        if (m_RestKind == RestUnknown)
+            m_RestKind = CanUpdateRest() ? RestAllowed : RestNever;
+        return m_RestKind == RestAllowed;
+    }
+    // At the end of Node's update: whether that part of the update has work
+    // left for the next frame (a clip playing, a layout waiting or sampled).
+    bool HasOwnUpdateWork()
+    {
+        if (m_Visible && HasFlag(FlagLayoutSampled | FlagLayoutPending))
+            return true;
+        return m_Clip && m_Entity && !HasFlag(FlagClipFinished) && IsAnimationEnabled();
+    }
 
     std::shared_ptr<layouts::LayoutEntity> m_Entity;
     std::shared_ptr<layouts::AnimationClip> m_Clip;
@@ -239,6 +284,14 @@ protected:
     Color m_Color = Color(255, 255, 255, 255);
     bool m_Visible = true;
     bool m_MaskEnabled = true;
+    // Written by the node's update (and a group's for its children), cleared
+    // by a wake.
+    bool m_UpdateResting = false;
+    bool m_ChildrenResting = false;
+    // The animation switch the children last read (a group's).
+    bool m_ChildrenSawAnimationEnabled = true;
+    enum RestKind : uint8_t { RestUnknown, RestNever, RestAllowed };
+    uint8_t m_RestKind = RestUnknown;
     float m_Left = 0.0f;
     float m_Top = 0.0f;
     float m_Right = 0.0f;

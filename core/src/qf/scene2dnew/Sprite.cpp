@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <typeinfo>
 #include <unordered_set>
 
 namespace qf::scene2d_new {
@@ -42,6 +43,11 @@ void Sprite::SetImage(const std::shared_ptr<TextureImage>& image)
 void Sprite::OnDispose()
 {
     m_Image.reset();
+}
+
+bool Sprite::CanUpdateRest() const
+{
+    return typeid(*this) == typeid(Sprite);
 }
 
 bool Sprite::OnEvent(const Event& event)

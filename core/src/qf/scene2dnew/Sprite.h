@@ -60,6 +60,10 @@ public:
     static bool ForEachTile(float left, float top, float right, float bottom, int tileWidth, int tileHeight,
                             DrawTile&& draw);
 
+protected:
+    // Its update is the node's.
+    bool CanUpdateRest() const override;
+
 private:
     void DrawTiled(SpriteGraphics& graphics);
 

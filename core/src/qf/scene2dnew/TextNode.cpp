@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 namespace qf::scene2d_new {
@@ -91,6 +92,7 @@ void Text::SetText(const String& text)
 void Text::SetTextInternal(const String& text)
 {
     m_MeasuredWidth = -1.0f;
+    WakeUpdate();
     int transform = CaseNone;
     if (const layouts::TextEntity* entity = GetTextEntity()) {
         transform = entity->m_CaseTransform;
@@ -132,6 +134,8 @@ void Text::Measure(SpriteGraphics& graphics)
         return;
     m_MeasuredWidth = TextLayout::GetGlyphsWidth(graphics.GetGlyphs(m_Text, *m_Font));
     m_GapWidth = TextLayout::GetGlyphsWidth(graphics.GetGlyphs(*TextNodeScrollSettings().m_Gap, *m_Font));
+    // A measured text may have a scroll to run.
+    WakeUpdate();
 }
 
 void Text::OnPrepare(SpriteGraphics& graphics)
@@ -297,6 +301,31 @@ void Text::OnUpdate(const Timestep& timestep)
     default:
         break;
     }
+    if (m_UpdateResting && !IsScrollIdle())
+        m_UpdateResting = false;
+}
+
+bool Text::IsScrollIdle() const
+{
+    // The cases of the update above in which it moves neither the offset,
+    // the pause nor the state.
+    switch (m_ScrollState) {
+    case ScrollContinuous:
+        return !(m_ScrollPause > 0.0f) && !(m_MeasuredWidth > 0.0f);
+    case ScrollPausedAtStart:
+    case ScrollPausedAtEnd:
+        return false;
+    case ScrollMovingToEnd:
+    case ScrollMovingBack:
+        return m_MeasuredWidth < 0.0f || !(m_MeasuredWidth - (m_Right - m_Left) > 0.0f);
+    default:
+        return true;
+    }
+}
+
+bool Text::CanUpdateRest() const
+{
+    return typeid(*this) == typeid(Text);
 }
 
 int Text::GetContentWidth() const
@@ -337,6 +366,7 @@ void Text::SetScrollingInfo(const ScrollInfo& info)
     m_ScrollOffset = info.m_Offset;
     m_ScrollPause = info.m_Pause == -1.0f ? TextNodeScrollSettings().m_Pause : info.m_Pause;
     m_ScrollState = info.m_State;
+    WakeUpdate();
 }
 
 void Text::DebugPrint(const std::string& /*prefix*/, const std::string& /*indent*/)

@@ -81,7 +81,13 @@ public:
     // A pause of -1 stands for the usual pause.
     virtual void SetScrollingInfo(const ScrollInfo& info);
 
+protected:
+    // Its update is the node's and the scroll's.
+    bool CanUpdateRest() const override;
+
 private:
+    // Whether the update leaves the scroll as it is.
+    bool IsScrollIdle() const;
     const layouts::TextEntity* GetTextEntity() const;
     // The widths of the text and of the scrolling gap, when not yet measured.
     void Measure(SpriteGraphics& graphics);

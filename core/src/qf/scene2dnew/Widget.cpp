@@ -8,6 +8,7 @@
 #include "qf/scene2dnew/SpriteGraphics.h"
 
 #include <cstdio>
+#include <typeinfo>
 #include <vector>
 
 namespace qf::scene2d_new::layouts {
@@ -81,6 +82,11 @@ bool Widget::OnEvent(const Event& event)
 void Widget::OnUpdate(const Timestep& timestep)
 {
     Group::OnUpdate(timestep);
+}
+
+bool Widget::CanUpdateRest() const
+{
+    return typeid(*this) == typeid(Widget);
 }
 
 void Widget::Init()

@@ -72,6 +72,9 @@ public:
     Symbol GetTransitionOffClip() const { return m_TransitionOffClip; }
 
 protected:
+    // Its update is the group's.
+    bool CanUpdateRest() const override;
+
     EventHandler m_EventHandler;
     NodePtr m_ClipNode;
     std::shared_ptr<Sprite> m_Mask;
