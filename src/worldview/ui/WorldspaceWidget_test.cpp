@@ -152,6 +152,7 @@ TEST(WorldspaceWidget, AKeptPlacementIsRedoneWhenAnythingItReadsChanges)
         {"the person moves", [](WorldspaceTestScene&, WorldspaceTestObject& p, WorldspaceWidget&) {
              p.m_Pelvis = Point3(130, 100, 12);
          }},
+        {"the camera pans", [](WorldspaceTestScene& s, WorldspaceTestObject&, WorldspaceWidget&) { s.m_PanX = 25; }},
         {"the shown storey", [](WorldspaceTestScene& s, WorldspaceTestObject&, WorldspaceWidget&) { s.m_Floor = 0; }},
         {"the top storey", [](WorldspaceTestScene& s, WorldspaceTestObject&, WorldspaceWidget&) { s.m_TopFloor = 0; }},
         {"the world offset", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
