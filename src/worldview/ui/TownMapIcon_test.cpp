@@ -185,7 +185,7 @@ protected:
     }
     void InsertLayer() { m_Layer->OnEvent(LayerInsertEvent()); }
 
-    WorldspaceTestScene m_World;
+    PanningWorldspaceTestScene m_World;
     TestTownMapScene m_Buildings;
     TestGoals m_Goals;
     HUDLayerTestScene m_Scene;

@@ -1,6 +1,6 @@
 // A scripted scene for the world-anchored widgets' tests: a camera that looks
 // along +z and maps a world point (x, y, z) to the screen point
-// (x + pan x, 200 - y + pan y) at depth z, storeys the test sets, notification flags, and
+// (x, 200 - y) at depth z, storeys the test sets, notification flags, and
 // placed objects and people that are counted objects of the test's own.
 #pragma once
 
@@ -66,14 +66,15 @@ public:
     bool HasActiveCamera() const override { return m_HasCamera; }
     Vectormath::Aos::Point3 CoordWorldToScreen(const Vectormath::Aos::Point3& point) const override
     {
-        return Vectormath::Aos::Point3(point.getX() + m_PanX, 200.0f - point.getY() + m_PanY, point.getZ());
+        return Vectormath::Aos::Point3(point.getX(), 200.0f - point.getY(), point.getZ());
     }
     int32_t GetCurrentFloor() const override { return m_Floor; }
     int32_t GetTopFloor() const override { return m_TopFloor; }
-    // The stamp follows the camera switch, its pan and the storeys.
+    // The projection is fixed: the stamp follows the camera switch and the
+    // storeys. A scene that moves its projection stamps that too.
     uint64_t GetViewStamp() const override
     {
-        return m_ViewStamp.Check(ViewSignature{m_HasCamera ? 1 : 0, m_Floor, m_TopFloor, m_PanX, m_PanY});
+        return m_ViewStamp.Check(ViewSignature{m_HasCamera ? 1 : 0, m_Floor, m_TopFloor});
     }
     Vectormath::Aos::Point3 GetCameraPosition() const override { return m_CameraPosition; }
     bool IsMapMode() const override { return m_MapMode; }
@@ -118,9 +119,6 @@ public:
     int32_t GetCameraMode() const override { return m_CameraMode; }
 
     bool m_HasCamera = true;
-    // The camera's pan, in screen points.
-    float m_PanX = 0.0f;
-    float m_PanY = 0.0f;
     int32_t m_Floor = 0;
     int32_t m_TopFloor = 1;
     Vectormath::Aos::Point3 m_CameraPosition{0.0f, 0.0f, 0.0f};
@@ -135,10 +133,35 @@ private:
         int32_t m_HasCamera;
         int32_t m_Floor;
         int32_t m_TopFloor;
+    };
+    mutable ViewStampTracker<ViewSignature> m_ViewStamp;
+};
+
+// The scripted scene with a camera that pans: the screen point moves by the
+// pan, and so does the view stamp.
+class PanningWorldspaceTestScene : public WorldspaceTestScene {
+public:
+    Vectormath::Aos::Point3 CoordWorldToScreen(const Vectormath::Aos::Point3& point) const override
+    {
+        const Vectormath::Aos::Point3 still = WorldspaceTestScene::CoordWorldToScreen(point);
+        return Vectormath::Aos::Point3(still.getX() + m_PanX, still.getY() + m_PanY, still.getZ());
+    }
+    uint64_t GetViewStamp() const override
+    {
+        return m_PannedStamp.Check(PanSignature{WorldspaceTestScene::GetViewStamp(), m_PanX, m_PanY});
+    }
+
+    // The camera's pan, in screen points.
+    float m_PanX = 0.0f;
+    float m_PanY = 0.0f;
+
+private:
+    struct PanSignature {
+        uint64_t m_Stamp;
         float m_PanX;
         float m_PanY;
     };
-    mutable ViewStampTracker<ViewSignature> m_ViewStamp;
+    mutable ViewStampTracker<PanSignature> m_PannedStamp;
 };
 
 } // namespace qf::app
