@@ -554,6 +554,8 @@ TEST_F(TownMapIconTest, AnIconAtRestFollowsEachChangeOnTheNextFrame)
          [this](TownMapIcon&, Point3&, TestBuilding&) { m_Layer->SetSize(50, 320); }, fadingOut},
         {"the layer hides its icons", false,
          [this](TownMapIcon&, Point3&, TestBuilding&) { m_Layer->HideTownMapIcons(); }, hiding},
+        {"the mode changes", false, [](TownMapIcon& i, Point3&, TestBuilding&) { i.SetMode(TownMapIcon::Intro); },
+         following},
         {"the intro level locks the building", false,
          [this](TownMapIcon&, Point3&, TestBuilding&) { m_Layer->SetTownMapIconIntroLevel(1); },
          hiding},
