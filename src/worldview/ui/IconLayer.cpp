@@ -99,14 +99,18 @@ bool IconLayer::OnUpdate(const Timestep& timestep)
         m_Root->ForEach([this](const NodePtr& child) { RemoveDeadNodes(child); });
     DropEntriesOfGoneObjects();
     // Icons seldom change places between frames: a list already in order
-    // is left as it is. The check reads each child's bounds once.
+    // is left as it is. The check reads each child's edges once, in line,
+    // and works out the centre as the comparator's bounds do.
     const auto& children = m_Root->GetChildren();
     bool sorted = true;
-    int previousCentre = 0;
-    for (size_t i = 0; i < children.size() && sorted; ++i) {
-        const BaseRectangle<int> bounds = children[i]->GetBounds();
-        const int centre = bounds.y + bounds.height / 2;
-        sorted = i == 0 || !(centre < previousCentre);
+    int previousCentre = std::numeric_limits<int>::min();
+    for (const NodePtr& child : children) {
+        const float top = child->GetTop();
+        const int centre = static_cast<int>(top) + static_cast<int>(child->GetBottom() - top) / 2;
+        if (centre < previousCentre) {
+            sorted = false;
+            break;
+        }
         previousCentre = centre;
     }
     if (!sorted)

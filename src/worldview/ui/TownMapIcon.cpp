@@ -4,6 +4,7 @@
 #include "worldview/ui/ITownMapScene.h"
 #include "worldview/ui/Portrait.h"
 #include "worldview/ui/TownMapIconLayer.h"
+#include "worldview/ui/ViewStampTracker.h"
 
 #include "data/Triggers.h"
 #include "goals/Goal.h"
@@ -23,6 +24,7 @@
 #include "ui/StringHelper.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qf::app {
 
@@ -701,10 +703,34 @@ void TownMapIcon::UpdateAlpha(float dt)
 {
     float alpha = 1.0f;
     if (TownMapIconLayer* layer = m_Layer) {
-        const BaseRectangle<float> box = GetFloatBounds();
-        alpha = layer->CalcAlphaAtPoint(box.x + box.width * 0.5f, box.y + box.height * 0.5f);
+        // The box centre as its bounds give it.
+        const float left = GetLeft();
+        const float top = GetTop();
+        const float width = GetRight() - left;
+        const float height = GetBottom() - top;
+        // Most frames the icon stays where it is on an unchanged layer: the
+        // alpha is the one it was given there.
+        const AlphaInputs inputs{layer->GetAlphaAreaStamp(), left + width * 0.5f, top + height * 0.5f};
+        static_assert(sizeof(AlphaInputs) == sizeof(uint64_t) + 2 * sizeof(float));
+        if (inputs.m_AreaStamp != 0 && SameBits(inputs, m_AlphaFrom)) {
+            alpha = m_KeptAlpha;
+        } else {
+            alpha = layer->CalcAlphaAtPoint(inputs.m_CentreX, inputs.m_CentreY);
+            m_AlphaFrom = inputs;
+            m_KeptAlpha = alpha;
+        }
     }
     const bool visible = alpha >= kTappableAlpha;
+    // Following the map at the end it moves towards, with the clip held
+    // there and the enabled state matching: a frame that goes forward leaves
+    // the level, the clip and the state as they are. The end must be a plain
+    // non-negative number for min and max to give it back bit for bit.
+    if (m_FadeState == FadeFollowing && dt >= 0.0f) {
+        const float end = visible ? m_FadeLength : 0.0f;
+        if (end >= 0.0f && !std::signbit(end) && SameBits(m_FadeLevel, end) && SameBits(m_FadeTime, end) &&
+            SameBits(m_HeldFadeTime, end) && IsEnabled() == visible)
+            return;
+    }
     // Enabling walks the icon's parts: only a change is worth it.
     auto enable = [this](bool enabled) {
         if (IsEnabled() != enabled)

@@ -187,6 +187,15 @@ private:
     float m_ConstructionProgress = 0.0f;
     // The time the intro-fade clip was last held at.
     float m_HeldFadeTime = 0.0f;
+    // The alpha last given at a box centre under the layer's area stamp;
+    // plain fields without padding, compared bit for bit.
+    struct AlphaInputs {
+        uint64_t m_AreaStamp;
+        float m_CentreX;
+        float m_CentreY;
+    };
+    AlphaInputs m_AlphaFrom{};
+    float m_KeptAlpha = 1.0f;
 };
 
 } // namespace qf::app

@@ -195,12 +195,14 @@ void TownMapIconLayer::SetupTownIconBounds()
         m_FocalY = int32_t(area->GetTop());
         m_FocalWidth = int32_t(area->GetRight() - area->GetLeft());
         m_FocalHeight = int32_t(area->GetBottom() - area->GetTop());
+        RenewAlphaAreaStamp();
         return;
     }
     m_FocalX = width / 4;
     m_FocalY = height / 4;
     m_FocalWidth = width / 2;
     m_FocalHeight = height / 2;
+    RenewAlphaAreaStamp();
 }
 
 void TownMapIconLayer::GetFocalArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height)
@@ -211,6 +213,18 @@ void TownMapIconLayer::GetFocalArea(int32_t& x, int32_t& y, int32_t& width, int3
     y = m_FocalY;
     width = m_FocalWidth;
     height = m_FocalHeight;
+}
+
+void TownMapIconLayer::RenewAlphaAreaStamp()
+{
+    // Until the focal area is worked out, the alpha's first call works it
+    // out: no stamp may be kept across that.
+    if (m_FocalWidth < 1) {
+        m_AlphaAreaStamp = 0;
+        return;
+    }
+    m_AlphaAreaStamp =
+        m_AlphaArea.Check(AlphaAreaSignature{GetWidth(), GetHeight(), m_FocalX, m_FocalY, m_FocalWidth, m_FocalHeight});
 }
 
 float TownMapIconLayer::CalcAlphaAtPoint(float x, float y)
@@ -247,6 +261,9 @@ float TownMapIconLayer::CalcAlphaAtPoint(float x, float y)
 
 bool TownMapIconLayer::OnEvent(const Event& event)
 {
+    // The size is written only together with this event.
+    if (event.m_Type == EventLayerResize)
+        RenewAlphaAreaStamp();
     if (event.m_Type == EventLayerInsert) {
         m_Inserted = true;
         std::vector<std::shared_ptr<TownMapIcon>> pending;
@@ -261,6 +278,8 @@ bool TownMapIconLayer::OnUpdate(const Timestep& timestep)
 {
     if (!IsActive())
         return false;
+    // Once a frame from the sources themselves, whoever changed them.
+    RenewAlphaAreaStamp();
     if (m_CheckIntroLevel) {
         // Each step raises the level by one at most, so this ends by level 8.
         for (int before = m_IntroLevel - 1; before != m_IntroLevel;) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "worldview/ui/IconLayer.h"
+#include "worldview/ui/ViewStampTracker.h"
 
 #include "symbols/ZebSymbol.h"
 
@@ -79,6 +80,13 @@ public:
     // How visible a point of the layer is: 1 in the focal area, 0 off the
     // layer, falling off linearly towards the edges in between.
     float CalcAlphaAtPoint(float x, float y);
+    // A stamp that stays the same only while CalcAlphaAtPoint answers as it
+    // did when it was handed out (the layer's size and focal area stay), so
+    // an icon may keep the alpha it was given at an unchanged point. 0
+    // promises nothing: the focal area is not worked out yet. Read in line
+    // by every icon every frame; the layer renews it whenever the size or
+    // the focal area may have changed.
+    uint64_t GetAlphaAreaStamp() const { return m_AlphaAreaStamp; }
     // The focal area, x, y, width and height (worked out on first use).
     void GetFocalArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height);
 
@@ -88,10 +96,24 @@ public:
 
 private:
     void SetupTownIconBounds();
+    // Reads the size and the focal area again for the alpha area stamp.
+    void RenewAlphaAreaStamp();
     void TakeIcon(const std::shared_ptr<TownMapIcon>& icon);
     template <class F>
     void ForEachChildIcon(F&& function) const;
 
+    // What CalcAlphaAtPoint reads besides the point; plain fields without
+    // padding.
+    struct AlphaAreaSignature {
+        int32_t m_Width;
+        int32_t m_Height;
+        int32_t m_FocalX;
+        int32_t m_FocalY;
+        int32_t m_FocalWidth;
+        int32_t m_FocalHeight;
+    };
+    ViewStampTracker<AlphaAreaSignature> m_AlphaArea;
+    uint64_t m_AlphaAreaStamp = 0;
     int32_t m_FocalX = 0;
     int32_t m_FocalY = 0;
     int32_t m_FocalWidth = 0;

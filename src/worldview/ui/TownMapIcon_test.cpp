@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -39,6 +40,7 @@ namespace qf::app {
 namespace {
 
 using scene2d_new::Node;
+using Vectormath::Aos::Point3;
 using scene2d_new::NodePtr;
 
 // A building as the scripted scene answers for it.
@@ -183,7 +185,7 @@ protected:
     }
     void InsertLayer() { m_Layer->OnEvent(LayerInsertEvent()); }
 
-    WorldspaceTestScene m_World;
+    PanningWorldspaceTestScene m_World;
     TestTownMapScene m_Buildings;
     TestGoals m_Goals;
     HUDLayerTestScene m_Scene;
@@ -507,6 +509,112 @@ TEST_F(TownMapIconTest, IconsFadeByTheMapsAlphaAndOnlyVisibleOnesTakeTaps)
     icon->OnUpdate(Timestep(400));
     EXPECT_EQ(icon->GetFadeState(), TownMapIcon::FadeHidden);
     EXPECT_FLOAT_EQ(icon->GetFadeTime(), 0.0f);
+}
+
+// An icon that follows the map keeps its placement and alpha, and leaves its
+// settled fade alone, while nothing moves; each change below must show on the
+// very next frame (the layer's update and the draw's placement). The icon
+// starts half visible, 60 points from the layer's left edge, with its fade
+// at its end; every change that moves it takes it where it may not be
+// tapped. The box is checked against a new icon placed once with the same
+// change.
+TEST_F(TownMapIconTest, AnIconAtRestFollowsEachChangeOnTheNextFrame)
+{
+    struct State {
+        TownMapIcon::FadeState m_Fade;
+        bool m_Enabled;
+        float m_Level;
+        float m_Time;
+    };
+    constexpr float kDt = 0.016f;
+    const State following{TownMapIcon::FadeFollowing, true, 1.0f, 1.0f};
+    const State fadingOut{TownMapIcon::FadeFollowing, false, 1.0f - kDt, 1.0f - kDt};
+    const State hiding{TownMapIcon::FadeOut, false, 1.0f, 1.0f - kDt};
+    using Change = std::function<void(TownMapIcon& icon, Point3& spot, TestBuilding& other)>;
+    struct Case {
+        const char* m_What;
+        bool m_FollowsSpot;
+        Change m_Change;
+        State m_State;
+    };
+    const Case cases[] = {
+        {"nothing", false, [](TownMapIcon&, Point3&, TestBuilding&) {}, following},
+        {"the camera pans", false,
+         [this](TownMapIcon&, Point3&, TestBuilding&) { m_World.m_PanX = -55.0f; }, fadingOut},
+        {"the building moves", false,
+         [](TownMapIcon& i, Point3&, TestBuilding&) { i.SetWorldPosition(Point3(5, 60, 10)); },
+         fadingOut},
+        {"the followed object moves", true,
+         [](TownMapIcon&, Point3& spot, TestBuilding&) { spot = Point3(5, 60, 10); }, fadingOut},
+        {"the box grows", false,
+         [](TownMapIcon& i, Point3&, TestBuilding&) { i.SetBaseSize(40, 600); }, fadingOut},
+        {"the scale grows", false,
+         [](TownMapIcon& i, Point3&, TestBuilding&) { i.SetScaleMinMax(6.0f, 6.0f); }, fadingOut},
+        {"the layer narrows", false,
+         [this](TownMapIcon&, Point3&, TestBuilding&) { m_Layer->SetSize(50, 320); }, fadingOut},
+        {"the layer hides its icons", false,
+         [this](TownMapIcon&, Point3&, TestBuilding&) { m_Layer->HideTownMapIcons(); }, hiding},
+        {"the mode changes", false, [](TownMapIcon& i, Point3&, TestBuilding&) { i.SetMode(TownMapIcon::Intro); },
+         following},
+        {"the intro level locks the building", false,
+         [this](TownMapIcon&, Point3&, TestBuilding&) { m_Layer->SetTownMapIconIntroLevel(1); },
+         hiding},
+        {"another building takes the icon", false,
+         [](TownMapIcon& i, Point3&, TestBuilding& other) { i.SetMapObject(other.AsMapObject()); },
+         {TownMapIcon::FadeFollowing, true, kDt, kDt}},
+        {"someone else disables it", false,
+         [](TownMapIcon& i, Point3&, TestBuilding&) { i.SetEnabled(false); }, following},
+    };
+    InsertLayer();
+    for (const Case& c : cases) {
+        m_World.m_PanX = 0.0f;
+        m_Layer->SetSize(480, 320);
+        m_Layer->SetTownMapIconIntroLevel(TownMapIconLayer::IntroHome);
+        m_Layer->ShowTownMapIcons();
+        TestBuilding home = TownBuilding({"OBJECT_MM_PLAYER_HOME"}, "OBJECT_MM_PLAYER_HOME");
+        TestBuilding other = TownBuilding({"OBJECT_MM_PLAYER_HOME"}, "OBJECT_MM_PLAYER_HOME_2");
+        Point3 spot(60, 60, 10);
+        const auto make = [&](TownMapIconLayer& layer) {
+            std::shared_ptr<TownMapIcon> icon = MakeIcon(home);
+            icon->SetWorldPosition(spot);
+            if (c.m_FollowsSpot)
+                icon->SetLocationAccessor([&spot] { return spot; });
+            layer.AddTownMapIcon(icon);
+            return icon;
+        };
+        std::shared_ptr<TownMapIcon> icon = make(*m_Layer);
+        icon->SetMode(TownMapIcon::Active);
+        const auto frame = [&] {
+            m_Layer->OnUpdate(Timestep(16));
+            icon->UpdatePosition();
+        };
+        for (int settle = 0; settle < 90; ++settle)
+            frame();
+        ASSERT_EQ(icon->GetFadeState(), TownMapIcon::FadeFollowing) << c.m_What;
+        ASSERT_EQ(icon->GetFadeLevel(), 1.0f) << c.m_What;
+        ASSERT_GE(m_Layer->CalcAlphaAtPoint(icon->GetLeft() + (icon->GetRight() - icon->GetLeft()) * 0.5f,
+                                            icon->GetTop() + (icon->GetBottom() - icon->GetTop()) * 0.5f),
+                  TownMapIcon::kTappableAlpha)
+            << c.m_What;
+
+        c.m_Change(*icon, spot, other);
+        frame();
+
+        TownMapIconLayer elsewhere;
+        std::shared_ptr<TownMapIcon> fresh = make(elsewhere);
+        c.m_Change(*fresh, spot, other);
+        fresh->UpdatePosition();
+        EXPECT_EQ(icon->GetLeft(), fresh->GetLeft()) << c.m_What;
+        EXPECT_EQ(icon->GetTop(), fresh->GetTop()) << c.m_What;
+        EXPECT_EQ(icon->GetRight(), fresh->GetRight()) << c.m_What;
+        EXPECT_EQ(icon->GetBottom(), fresh->GetBottom()) << c.m_What;
+        EXPECT_EQ(icon->GetVisible(), fresh->GetVisible()) << c.m_What;
+        EXPECT_EQ(icon->GetFadeState(), c.m_State.m_Fade) << c.m_What;
+        EXPECT_EQ(icon->IsEnabled(), c.m_State.m_Enabled) << c.m_What;
+        EXPECT_FLOAT_EQ(icon->GetFadeLevel(), c.m_State.m_Level) << c.m_What;
+        EXPECT_FLOAT_EQ(icon->GetFadeTime(), c.m_State.m_Time) << c.m_What;
+        m_Layer->RemoveTownMapIcons();
+    }
 }
 
 // ---- the layer ---------------------------------------------------------------------------------

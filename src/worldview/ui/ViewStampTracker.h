@@ -1,7 +1,8 @@
-// Turns what a scene's projection and storeys are read from into a view
-// stamp: the stamp changes whenever that signature differs bit for bit from
-// the one seen last. Reading the sources each time, instead of counting on
-// every writer to report a change, keeps the stamp from going stale.
+// Turns what a scene's projection and storeys are read from (or what the
+// town map's alphas are worked out from) into a stamp: the stamp changes
+// whenever that signature differs bit for bit from the one seen last.
+// Reading the sources each time, instead of counting on every writer to
+// report a change, keeps the stamp from going stale.
 #pragma once
 
 #include "worldview/ui/IWorldspaceScene.h"

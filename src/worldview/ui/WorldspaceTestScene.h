@@ -137,4 +137,31 @@ private:
     mutable ViewStampTracker<ViewSignature> m_ViewStamp;
 };
 
+// The scripted scene with a camera that pans: the screen point moves by the
+// pan, and so does the view stamp.
+class PanningWorldspaceTestScene : public WorldspaceTestScene {
+public:
+    Vectormath::Aos::Point3 CoordWorldToScreen(const Vectormath::Aos::Point3& point) const override
+    {
+        const Vectormath::Aos::Point3 still = WorldspaceTestScene::CoordWorldToScreen(point);
+        return Vectormath::Aos::Point3(still.getX() + m_PanX, still.getY() + m_PanY, still.getZ());
+    }
+    uint64_t GetViewStamp() const override
+    {
+        return m_PannedStamp.Check(PanSignature{WorldspaceTestScene::GetViewStamp(), m_PanX, m_PanY});
+    }
+
+    // The camera's pan, in screen points.
+    float m_PanX = 0.0f;
+    float m_PanY = 0.0f;
+
+private:
+    struct PanSignature {
+        uint64_t m_Stamp;
+        float m_PanX;
+        float m_PanY;
+    };
+    mutable ViewStampTracker<PanSignature> m_PannedStamp;
+};
+
 } // namespace qf::app

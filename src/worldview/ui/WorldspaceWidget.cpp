@@ -212,10 +212,12 @@ void WorldspaceWidget::UpdatePosition()
         m_ScaleHeight = m_ScaleAccessor();
 
     const IWorldspaceScene* scene = IWorldspaceScene::Get();
-    if (scene == nullptr || !scene->HasActiveCamera())
+    if (scene == nullptr)
         return;
     // Most frames neither the camera nor the anchor moves between the
-    // update's placement and the draw's, nor from one frame to the next.
+    // update's placement and the draw's, nor from one frame to the next. The
+    // stamp is read first: one equal to the kept placement's also answers
+    // for the camera, which that placement found active.
     const PlacementInputs inputs{scene->GetViewStamp(),
                                  m_SettingsSerial,
                                  {m_Position.getX(), m_Position.getY(), m_Position.getZ()},
@@ -227,9 +229,7 @@ void WorldspaceWidget::UpdatePosition()
         // again), so only a box moved by someone else or a child added since
         // needs the layout pass. The same visibility changes nothing.
         const float box[4] = {GetLeft(), GetTop(), GetRight(), GetBottom()};
-        const float placed[4] = {m_PlacedBox[0], m_PlacedBox[1], m_PlacedBox[0] + m_PlacedBox[2],
-                                 m_PlacedBox[1] + m_PlacedBox[3]};
-        if (!HasFlag(FlagBoxExplicit) || GetChildren().size() != m_PlacedChildCount || !SameBits(box, placed)) {
+        if (!HasFlag(FlagBoxExplicit) || GetChildren().size() != m_PlacedChildCount || !SameBits(box, m_PlacedEdges)) {
             SetBox(m_PlacedBox[0], m_PlacedBox[1], m_PlacedBox[2], m_PlacedBox[3], true);
             m_PlacedChildCount = GetChildren().size();
         }
@@ -237,10 +237,17 @@ void WorldspaceWidget::UpdatePosition()
             SetVisible(m_PlacedVisible);
         return;
     }
+    if (!scene->HasActiveCamera())
+        return;
+    Place(*scene, inputs);
+}
+
+void WorldspaceWidget::Place(const IWorldspaceScene& scene, const PlacementInputs& inputs)
+{
     const Point3 anchor = m_Position + Vector3(m_WorldOffset);
     Point3 a(0.0f);
     Point3 b(0.0f);
-    scene->CoordWorldToScreenPair(anchor, anchor + Vector3(0.0f, m_ScaleHeight, 0.0f), a, b);
+    scene.CoordWorldToScreenPair(anchor, anchor + Vector3(0.0f, m_ScaleHeight, 0.0f), a, b);
 
     float scale = 0.0f;
     float left = 0.0f;
@@ -273,8 +280,8 @@ void WorldspaceWidget::UpdatePosition()
 
     // The storey of the anchor itself, without the world offset.
     int32_t storey = StoreyOfHeight(m_Position.getY());
-    storey = std::clamp(storey, 0, std::max(0, scene->GetTopFloor()));
-    const bool visible = storey == scene->GetCurrentFloor() && !m_Suppressed;
+    storey = std::clamp(storey, 0, std::max(0, scene.GetTopFloor()));
+    const bool visible = storey == scene.GetCurrentFloor() && !m_Suppressed;
     SetVisible(visible);
 
     m_PlacedFrom = inputs;
@@ -282,6 +289,12 @@ void WorldspaceWidget::UpdatePosition()
     m_PlacedBox[1] = top;
     m_PlacedBox[2] = width;
     m_PlacedBox[3] = height;
+    // The edges the box was given, added once here rather than at every
+    // kept placement.
+    m_PlacedEdges[0] = left;
+    m_PlacedEdges[1] = top;
+    m_PlacedEdges[2] = left + width;
+    m_PlacedEdges[3] = top + height;
     m_PlacedVisible = visible;
     m_PlacedChildCount = GetChildren().size();
 }

@@ -24,6 +24,7 @@ class TextureImage;
 
 namespace qf::app {
 
+class IWorldspaceScene;
 class ZebObject;
 
 class WorldspaceWidget : public LayoutWidget {
@@ -165,8 +166,13 @@ private:
         float m_Position[3];
         float m_ScaleHeight;
     };
+    // Projects the anchor and writes the box and visibility, keeping what it
+    // read and wrote.
+    void Place(const IWorldspaceScene& scene, const PlacementInputs& inputs);
+
     PlacementInputs m_PlacedFrom{};
     float m_PlacedBox[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_PlacedEdges[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool m_PlacedVisible = false;
     // How many children the last placement laid out against its box: the
     // children laid out against a box keep their layout while it stays,

@@ -145,39 +145,40 @@ TEST(WorldspaceWidget, AKeptPlacementIsRedoneWhenAnythingItReadsChanges)
 {
     struct Case {
         const char* m_What;
-        void (*m_Change)(WorldspaceTestScene& scene, WorldspaceTestObject& person, WorldspaceWidget& widget);
+        void (*m_Change)(PanningWorldspaceTestScene& scene, WorldspaceTestObject& person, WorldspaceWidget& widget);
     };
     const Case cases[] = {
-        {"nothing", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget&) {}},
-        {"the person moves", [](WorldspaceTestScene&, WorldspaceTestObject& p, WorldspaceWidget&) {
+        {"nothing", [](PanningWorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget&) {}},
+        {"the person moves", [](PanningWorldspaceTestScene&, WorldspaceTestObject& p, WorldspaceWidget&) {
              p.m_Pelvis = Point3(130, 100, 12);
          }},
-        {"the shown storey", [](WorldspaceTestScene& s, WorldspaceTestObject&, WorldspaceWidget&) { s.m_Floor = 0; }},
-        {"the top storey", [](WorldspaceTestScene& s, WorldspaceTestObject&, WorldspaceWidget&) { s.m_TopFloor = 0; }},
-        {"the world offset", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
+        {"the camera pans", [](PanningWorldspaceTestScene& s, WorldspaceTestObject&, WorldspaceWidget&) { s.m_PanX = 25; }},
+        {"the shown storey", [](PanningWorldspaceTestScene& s, WorldspaceTestObject&, WorldspaceWidget&) { s.m_Floor = 0; }},
+        {"the top storey", [](PanningWorldspaceTestScene& s, WorldspaceTestObject&, WorldspaceWidget&) { s.m_TopFloor = 0; }},
+        {"the world offset", [](PanningWorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
              w.SetWorldOffset(Point3(0, 30, 0));
          }},
-        {"the screen offset", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
+        {"the screen offset", [](PanningWorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
              w.SetScreenOffset(3, -7);
          }},
-        {"the pivot", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) { w.SetPivot(0, 1); }},
-        {"the scale height", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
+        {"the pivot", [](PanningWorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) { w.SetPivot(0, 1); }},
+        {"the scale height", [](PanningWorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
              w.SetScaleHeight(30);
          }},
-        {"the scale range", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
+        {"the scale range", [](PanningWorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
              w.SetScaleMinMax(0.25f, 0.5f);
          }},
-        {"the base size", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) { w.SetBaseSize(60, 10); }},
-        {"suppressed", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) { w.SetSuppressed(true); }},
-        {"the box moved by someone else", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
+        {"the base size", [](PanningWorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) { w.SetBaseSize(60, 10); }},
+        {"suppressed", [](PanningWorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) { w.SetSuppressed(true); }},
+        {"the box moved by someone else", [](PanningWorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
              w.SetBox(1, 2, 3, 4, false);
          }},
-        {"hidden by someone else", [](WorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
+        {"hidden by someone else", [](PanningWorldspaceTestScene&, WorldspaceTestObject&, WorldspaceWidget& w) {
              w.SetVisible(false);
          }},
     };
     for (const Case& c : cases) {
-        WorldspaceTestScene scene;
+        PanningWorldspaceTestScene scene;
         scene.m_Floor = 1;
         scene.m_TopFloor = 1;
         WorldspaceTestObject person;
