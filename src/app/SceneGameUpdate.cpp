@@ -192,7 +192,9 @@ void SceneGame::UpdateZebData(int32_t ms)
     if (existence != SaveGame::kGameRunning && existence != SaveGame::kAddZebTownmap)
         return;
     UpdateGameTime(ms);
-    WalkZebs();
+    // Most frames have no person tick left to hand out.
+    if (!IsZebWalkFinished())
+        WalkZebs();
 }
 
 void SceneGame::UpdateGameTime(int32_t ms)
