@@ -107,11 +107,12 @@ int SaveGameBuildings::BuildingStateBitOf(const serialization::Object& entry) co
 bool SaveGameBuildings::GetEntryState(const serialization::Array& entries, int position,
                                       serialization::Object& entry, int& stateBit) const
 {
-    entry = serialization::Object();
-    stateBit = kBuildingVacant;
     const serialization::Database* database = entries.GetDatabase();
-    if (!database || entries.GetObjectIndex() == -1)
+    if (!database || entries.GetObjectIndex() == -1) {
+        entry = serialization::Object();
+        stateBit = kBuildingVacant;
         return false;
+    }
     // The array's own stamp covers its count and every element's reference;
     // a change that may touch every object raises it as well.
     const uint64_t arrayStamp = database->GetObjectWriteStamp(entries.GetObjectIndex());
@@ -123,8 +124,11 @@ bool SaveGameBuildings::GetEntryState(const serialization::Array& entries, int p
         m_KeptEntriesArray = entries.GetObjectIndex();
         m_KeptEntriesStamp = arrayStamp;
     }
-    if (position < 0 || size_t(position) >= m_KeptEntryStates.size())
+    if (position < 0 || size_t(position) >= m_KeptEntryStates.size()) {
+        entry = serialization::Object();
+        stateBit = kBuildingVacant;
         return false;
+    }
     KeptEntryState& kept = m_KeptEntryStates[size_t(position)];
     if (kept.m_Kept && database->GetObjectWriteStamp(kept.m_Entry.GetObjectIndex()) == kept.m_Stamp) {
         entry = kept.m_Entry;
