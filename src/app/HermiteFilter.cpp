@@ -42,13 +42,8 @@ void HermiteFilter::Reset(float value)
     m_InverseDuration = 0.0f;
 }
 
-void HermiteFilter::Update(float dt)
+void HermiteFilter::UpdateCurve()
 {
-    m_Clock += dt;
-    if (m_Clock >= m_T1) {
-        m_Value = m_P1;
-        return;
-    }
     const float f = GetProgress();
     const float f2 = f * f;
     const float f3 = f2 * f;

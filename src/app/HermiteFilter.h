@@ -13,7 +13,17 @@ public:
     // Holds `value` at rest: the running curve ends there at once.
     void Reset(float value);
     // Advances the filter's clock by `dt` seconds and recomputes the value.
-    void Update(float dt);
+    // A filter at rest, as the camera's are on most frames, only holds its
+    // end.
+    void Update(float dt)
+    {
+        m_Clock += dt;
+        if (m_Clock >= m_T1) {
+            m_Value = m_P1;
+            return;
+        }
+        UpdateCurve();
+    }
 
     float GetValue() const { return m_Value; }
     float GetTargetValue() const { return m_P1; }
@@ -21,6 +31,8 @@ public:
 private:
     // Progress along the running curve: 0 at its start, 1 from its end on.
     float GetProgress() const;
+    // The value on the running curve at the clock, before its end.
+    void UpdateCurve();
 
     // Tangents: the value change over the whole curve.
     float m_M0 = 0.0f;

@@ -11,7 +11,12 @@ namespace qf {
 class HermiteVectorFilter {
 public:
     // Advances the three filters' clocks by `dt` seconds.
-    void Update(float dt);
+    void Update(float dt)
+    {
+        m_Axes[0].Update(dt);
+        m_Axes[1].Update(dt);
+        m_Axes[2].Update(dt);
+    }
 
     HermiteFilter& GetAxis(int axis) { return m_Axes[axis]; }
     const HermiteFilter& GetAxis(int axis) const { return m_Axes[axis]; }

@@ -318,11 +318,13 @@ void SceneCameraDirector::UpdateCamera(int32_t ms)
     m_FollowFilter.Update(seconds);
     if (m_CameraTarget)
         CalcCameraDest();
-    if (World()) {
-        if (gamecamera::BoomSplineController* boom = World()->GetBoomSpline().get())
-            boom->m_Points[1].setY(World()->GetSavedBoomHeight());
-        if (gamecamera::DollyController* dolly = World()->GetDolly().get()) {
-            const math::AABB box = World()->GetCurrentCameraBoundingBox();
+    // The world is asked once for its controllers; the camera's step below
+    // may run the intro's hooks, so it is asked again after that.
+    if (ZebWorld* world = World()) {
+        if (gamecamera::BoomSplineController* boom = world->GetBoomSpline().get())
+            boom->m_Points[1].setY(world->GetSavedBoomHeight());
+        if (gamecamera::DollyController* dolly = world->GetDolly().get()) {
+            const math::AABB box = world->GetCurrentCameraBoundingBox();
             dolly->SetBounds(Point3(box.m_Min), Point3(box.m_Max));
         }
     }
@@ -336,8 +338,8 @@ void SceneCameraDirector::UpdateCamera(int32_t ms)
     } else if (m_GameCamera) {
         m_GameCamera->Update(seconds);
     }
-    if (World())
-        World()->UpdateCameraPos(ms);
+    if (ZebWorld* world = World())
+        world->UpdateCameraPos(ms);
 }
 
 // ---- navigation -------------------------------------------------------------

@@ -137,6 +137,15 @@ bool SceneClock::AddFrameTime(int32_t ms)
 
 int32_t SceneClock::Step()
 {
+    // While real time is disabled most steps find no whole game minute and
+    // use nothing up.
+    if (Tweaks::DISABLE_REAL_TIME && m_Accumulator < kMsPerGameMinute)
+        return 0;
+    return StepGameTime();
+}
+
+int32_t SceneClock::StepGameTime()
+{
     int32_t consumed = 0;
     if (!Tweaks::DISABLE_REAL_TIME) {
         SetGameTimeAbsFromRealClock();

@@ -70,6 +70,9 @@ public:
     int32_t GetAccumulator() const { return m_Accumulator; }
 
 private:
+    // Step's work when it sets the game time.
+    int32_t StepGameTime();
+
     SaveGameSource m_Save;
     int32_t m_Accumulator = 0;
 };

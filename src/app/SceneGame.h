@@ -312,6 +312,8 @@ protected:
     virtual void OpenCurrencyStore(const Symbol& page);
     // Whether the accelerometer reports a shake this frame.
     virtual bool DetectShake(int32_t ms);
+    // The shake detector, made on the first frame that asks.
+    [[gnu::noinline]] AccelerometerGestureDetector& MakeShakeDetector();
     // The home of the player person; the player's own home symbol by
     // default.
     virtual Symbol GetPlayerHome() const;

@@ -192,7 +192,9 @@ void SceneGame::UpdateZebData(int32_t ms)
     if (existence != SaveGame::kGameRunning && existence != SaveGame::kAddZebTownmap)
         return;
     UpdateGameTime(ms);
-    WalkZebs();
+    // Most frames have no person tick left to hand out.
+    if (!IsZebWalkFinished())
+        WalkZebs();
 }
 
 void SceneGame::UpdateGameTime(int32_t ms)
@@ -200,9 +202,12 @@ void SceneGame::UpdateGameTime(int32_t ms)
     const bool clockStepDue = m_Clock.AddFrameTime(ms);
     m_TickAccumulator += ms;
     if (clockStepDue) {
-        const int32_t consumed = m_Clock.Step();
-        if (NotificationDirector* director = GetNotificationDirector())
-            director->UpdateGameTime(consumed);
+        // A step that used no time up adds nothing to the director's game
+        // time, and most steps use none while real time is off.
+        if (const int32_t consumed = m_Clock.Step(); consumed != 0) {
+            if (NotificationDirector* director = GetNotificationDirector())
+                director->UpdateGameTime(consumed);
+        }
     }
     if (m_TickAccumulator > kTickMs) {
         sound::AmbientSoundManager::GetInstance().Update(Timestep(m_TickAccumulator));
@@ -324,10 +329,15 @@ HelpManager* SceneGame::GetHelpManager() const
 
 bool SceneGame::DetectShake(int32_t ms)
 {
-    if (!m_ShakeDetector)
-        m_ShakeDetector = std::make_unique<AccelerometerGestureDetector>(AccelerometerGestureDetector::kGestureShake);
-    m_ShakeDetector->Update(Timestep(ms));
-    return m_ShakeDetector->IsShakeDetected();
+    AccelerometerGestureDetector& detector = m_ShakeDetector ? *m_ShakeDetector : MakeShakeDetector();
+    detector.Update(Timestep(ms));
+    return detector.IsShakeDetected();
+}
+
+AccelerometerGestureDetector& SceneGame::MakeShakeDetector()
+{
+    m_ShakeDetector = std::make_unique<AccelerometerGestureDetector>(AccelerometerGestureDetector::kGestureShake);
+    return *m_ShakeDetector;
 }
 
 void SceneGame::UpdateSeaSickness(int32_t ms)

@@ -41,7 +41,9 @@ public:
         if (!storage || type != serialization::FieldType::FromCType<T>())
             return object.Set<T>(m_Name, value);
         object.GetDatabase()->CountObjectWrite(object.GetObjectIndex());
-        return serialization::internal::TypeConversion::Write(object.GetDatabase(), storage, type, value);
+        const bool written = serialization::internal::TypeConversion::Write(object.GetDatabase(), storage, type, value);
+        KeepAfterOwnWrite(object);
+        return written;
     }
 
     // Stores `value` as object.Set(name, value) does and returns what
@@ -64,6 +66,7 @@ public:
                                                       object.GetDataOffset(), storage, type, &previous);
         object.GetDatabase()->CountObjectWrite(object.GetObjectIndex());
         serialization::internal::TypeConversion::Write(object.GetDatabase(), storage, type, value);
+        KeepAfterOwnWrite(object);
         return previous;
     }
 
@@ -71,6 +74,14 @@ private:
     // The field's storage in `object` and its type; null and {TYPE_NONE, 0}
     // when the object has no field of the name.
     uint8_t* Find(const serialization::Object& object, serialization::FieldType& type);
+    // After a write of the value in place, which moved no entry of the
+    // object: the value's kept place still holds, under the object's new
+    // stamp.
+    void KeepAfterOwnWrite(const serialization::Object& object)
+    {
+        if (m_ValueKept)
+            m_ValueStamp = object.GetDatabase()->GetObjectWriteStamp(object.GetObjectIndex());
+    }
 
     const char* m_Name;
     // Where the name and entry were found: a hint holds only for the object
@@ -86,6 +97,15 @@ private:
     // The database's string count when the name was missing from it.
     int m_StringCount = -1;
     uint32_t m_EntryHint = 0;
+    // Where the value lies from the object's first byte, its type and size,
+    // found under the object's write stamp m_ValueStamp: while the stamp
+    // stays no entry of the object was added, removed, retyped or moved,
+    // and the value is read there without a walk of the entries.
+    bool m_ValueKept = false;
+    uint64_t m_ValueStamp = 0;
+    uint32_t m_ValueOffset = 0;
+    uint32_t m_ValueSize = 0;
+    serialization::FieldType m_ValueType;
 };
 
 } // namespace qf::app

@@ -593,6 +593,9 @@ private:
     bool ResolveExistencePlaces() const;
     // The existence state read from the database at its places.
     ExistenceState ReadExistence() const;
+    // GetExistence once something was written since the kept answer: the
+    // answer holds unless an object the read walked was written.
+    [[gnu::noinline]] ExistenceState GetExistenceAfterWrites() const;
     void WriteReadableCopy();
     serialization::Object GetOrCreateRootObject(const char* name);
 

@@ -50,6 +50,7 @@ void SaveGameBuildings::TakeHandles(const serialization::Object& root)
 {
     m_BuildingUnlocks = root.GetArray(kSaveGameBuildingsName);
     m_Metascore = root.GetObject("metascore");
+    ForgetEntryStates();
 }
 
 void SaveGameBuildings::TakeStateNumbers(const serialization::Enum& states)
@@ -58,6 +59,8 @@ void SaveGameBuildings::TakeStateNumbers(const serialization::Enum& states)
     m_BuildingStateConstructing = states.GetValue("Constructing");
     m_BuildingStateUnlocked = states.GetValue("Unlocked");
     m_BuildingStateReadyToAddZeb = states.GetValue("ReadyToAddZeb");
+    // A kept state bit was decided by the numbers it was read with.
+    ForgetEntryStates();
 }
 
 void SaveGameBuildings::ResetCounts()
@@ -99,6 +102,48 @@ int SaveGameBuildings::BuildingStateBitOf(const serialization::Object& entry) co
             return bit;
     }
     return kBuildingVacant;
+}
+
+bool SaveGameBuildings::GetEntryState(const serialization::Array& entries, int position,
+                                      serialization::Object& entry, int& stateBit) const
+{
+    const serialization::Database* database = entries.GetDatabase();
+    if (!database || entries.GetObjectIndex() == -1) {
+        entry = serialization::Object();
+        stateBit = kBuildingVacant;
+        return false;
+    }
+    // The array's own stamp covers its count and every element's reference;
+    // a change that may touch every object raises it as well.
+    const uint64_t arrayStamp = database->GetObjectWriteStamp(entries.GetObjectIndex());
+    if (m_KeptEntriesDatabase != database || m_KeptEntriesImageSerial != database->GetImageSerial() ||
+        m_KeptEntriesArray != entries.GetObjectIndex() || m_KeptEntriesStamp != arrayStamp) {
+        m_KeptEntryStates.assign(size_t(std::max(0, entries.Size())), KeptEntryState());
+        m_KeptEntriesDatabase = database;
+        m_KeptEntriesImageSerial = database->GetImageSerial();
+        m_KeptEntriesArray = entries.GetObjectIndex();
+        m_KeptEntriesStamp = arrayStamp;
+    }
+    if (position < 0 || size_t(position) >= m_KeptEntryStates.size()) {
+        entry = serialization::Object();
+        stateBit = kBuildingVacant;
+        return false;
+    }
+    KeptEntryState& kept = m_KeptEntryStates[size_t(position)];
+    if (kept.m_Kept && database->GetObjectWriteStamp(kept.m_Entry.GetObjectIndex()) == kept.m_Stamp) {
+        entry = kept.m_Entry;
+        stateBit = kept.m_StateBit;
+        return true;
+    }
+    entry = entries.GetObject(position);
+    stateBit = BuildingStateBitOf(entry);
+    // Only a live entry is kept: the stamp of an index that names no
+    // object does not rise when an object is made there.
+    kept.m_Kept = entry.IsValid();
+    kept.m_Entry = entry;
+    kept.m_Stamp = database->GetObjectWriteStamp(entry.GetObjectIndex());
+    kept.m_StateBit = stateBit;
+    return true;
 }
 
 Symbol SaveGameBuildings::GetEntryBuildingId(const serialization::Object& entry) const

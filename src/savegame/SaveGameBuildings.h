@@ -70,6 +70,15 @@ public:
     serialization::Object FindBuildingEntry(const Symbol& buildingId) const;
     // The state bit of an entry; vacant for an unknown number.
     int BuildingStateBitOf(const serialization::Object& entry) const;
+    // The entry at `position` of `entries` (the entries as GetEntries gave
+    // them) in `entry` and its state bit in `stateBit`, as
+    // entries.GetObject(position) and BuildingStateBitOf give; false, with
+    // an empty entry, outside the entries. For the walk over the entries
+    // that runs every game second: what it read of a live entry is kept,
+    // and read again only after a write that may have touched the entry,
+    // the array or the whole database.
+    bool GetEntryState(const serialization::Array& entries, int position, serialization::Object& entry,
+                       int& stateBit) const;
     // The building id of an entry; empty when it has none.
     Symbol GetEntryBuildingId(const serialization::Object& entry) const;
     // Whether the building's object type is or derives from one of the house types.
@@ -182,6 +191,22 @@ private:
     // Where the entries' id and state lie in their struct: the town's
     // revenue reads every entry's state every tick.
     mutable serialization::FieldPlaces m_EntryPlaces{"buildingid", "unlocked"};
+    // GetEntryState's entries: the array they were read from (its database,
+    // image and write stamp when its count was taken) and per position the
+    // entry with its write stamp when its state was read; a position whose
+    // entry was not live is read again on every call.
+    struct KeptEntryState {
+        serialization::Object m_Entry;
+        uint64_t m_Stamp = 0;
+        int m_StateBit = kBuildingVacant;
+        bool m_Kept = false;
+    };
+    void ForgetEntryStates() { m_KeptEntriesDatabase = nullptr; }
+    mutable std::vector<KeptEntryState> m_KeptEntryStates;
+    mutable const serialization::Database* m_KeptEntriesDatabase = nullptr;
+    mutable uint64_t m_KeptEntriesImageSerial = 0;
+    mutable uint64_t m_KeptEntriesStamp = 0;
+    mutable int m_KeptEntriesArray = -1;
 };
 
 } // namespace qf::app

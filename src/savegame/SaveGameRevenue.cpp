@@ -183,14 +183,14 @@ bool SaveGameRevenue::BuildingUnlockIterator::MoveNext()
 {
     for (;;) {
         ++m_Position;
-        if (!m_SaveGame || m_Position >= m_Entries.Size()) {
+        int stateBit = 0;
+        if (!m_SaveGame || !m_SaveGame->GetBuildings().GetEntryState(m_Entries, m_Position, m_Current, stateBit)) {
             // Stays at the end, so further calls stay false.
             m_Position = m_Entries.Size();
             m_Current = serialization::Object();
             return false;
         }
-        m_Current = m_Entries.GetObject(m_Position);
-        if (m_SaveGame->GetBuildings().BuildingStateBitOf(m_Current) & m_StateMask)
+        if (stateBit & m_StateMask)
             break;
     }
     m_Resolved = BuildingRevenueData();

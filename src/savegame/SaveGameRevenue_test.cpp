@@ -18,7 +18,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace qf::app {
 namespace {
@@ -316,6 +318,63 @@ TEST_F(SaveGameRevenueTest, TheWalkVisitsOnlyTheStatesOfItsMask)
     m_Engine.SetSaveGame(nullptr);
     SaveGame::BuildingUnlockIterator withoutGame(~0);
     EXPECT_FALSE(withoutGame.MoveNext());
+}
+
+// The ids of the unlocked buildings as the walk gives them, and as a walk
+// that reads every entry and its state from the array gives them.
+std::vector<Symbol> RevenueTestUnlockedByWalk()
+{
+    std::vector<Symbol> ids;
+    for (SaveGame::BuildingUnlockIterator walk(SaveGame::kBuildingUnlocked); walk.MoveNext();)
+        ids.push_back(walk.GetId());
+    return ids;
+}
+
+std::vector<Symbol> RevenueTestUnlockedByArray(const SaveGameBuildings& buildings)
+{
+    std::vector<Symbol> ids;
+    const serialization::Array& entries = buildings.GetEntries();
+    for (int i = 0; i < entries.Size(); ++i) {
+        const serialization::Object entry = entries.GetObject(i);
+        if (buildings.BuildingStateBitOf(entry) == SaveGame::kBuildingUnlocked)
+            ids.push_back(buildings.GetEntryBuildingId(entry));
+    }
+    return ids;
+}
+
+TEST_F(SaveGameRevenueTest, TheWalkSeesEveryWriteToTheEntriesWhateverItsPath)
+{
+    SaveGame& game = *m_Game;
+    SaveGameBuildings& buildings = game.GetBuildings();
+    game.SetBuildingActive(kRevenueTestPark, 0, -1);
+    serialization::Array entries = buildings.GetEntries();
+    ASSERT_GE(entries.Size(), 3);
+    const int32_t unlockedNumber = buildings.FindBuildingEntry(kRevenueTestPark).Get<int32_t>("unlocked", -1);
+    const int32_t vacantNumber = buildings.FindBuildingEntry(kRevenueTestSchool).Get<int32_t>("unlocked", -1);
+    ASSERT_NE(unlockedNumber, vacantNumber);
+
+    // Each change goes around the buildings' own writes, straight to the
+    // database, after a walk that read every entry.
+    struct Case {
+        const char* m_What;
+        std::function<void()> m_Change;
+    };
+    const Case cases[] = {
+        { "an entry's state written through its handle",
+          [&] { buildings.FindBuildingEntry(kRevenueTestSchool).Set<int32_t>("unlocked", unlockedNumber); } },
+        { "an unlocked entry made vacant through its handle",
+          [&] { buildings.FindBuildingEntry(kRevenueTestPark).Set<int32_t>("unlocked", vacantNumber); } },
+        { "an element made to name another entry",
+          [&] { entries.Set(0, buildings.FindBuildingEntry(kRevenueTestPark)); } },
+        { "the array shortened", [&] { entries.Resize(entries.Size() - 1); } },
+        { "the array lengthened", [&] { entries.Resize(entries.Size() + 1); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        ASSERT_EQ(RevenueTestUnlockedByWalk(), RevenueTestUnlockedByArray(buildings));
+        c.m_Change();
+        EXPECT_EQ(RevenueTestUnlockedByWalk(), RevenueTestUnlockedByArray(buildings));
+    }
 }
 
 TEST_F(SaveGameRevenueTest, TheWalkResolvesEachRewardOncePerStep)

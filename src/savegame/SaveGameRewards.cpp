@@ -27,7 +27,6 @@ const char* const kRewardsCompetitionZebKey = "competitionZebID";
 const char* const kRewardsCompetitionNotifiedKey = "competitionUserNotified";
 const char* const kRewardsPendingCompetitionKey = "pendingNotificationCompetitionID";
 const char* const kRewardsPendingPlaceKey = "pendingNotificationCompetitionPlace";
-const char* const kRewardsCashOfferKey = "cash_offer_time";
 const char* const kRewardsInspireAllTimeKey = "inspire_all_time";
 const char* const kRewardsDancefloorKey = "dancefloor_zebs";
 const char* const kRewardsDancefloorUpdateKey = "dancefloor_last_update";
@@ -185,16 +184,17 @@ void SaveGameRewards::SetCompetitionCompleteNotificationPending(const Symbol& co
 
 void SaveGameRewards::SetInactivityPresentTime(int64_t time)
 {
-    PlayerData().Set<int64_t>(kRewardsCashOfferKey, time);
+    PlayerData().Set<int64_t>(kCashOfferKey, time);
 }
 
 bool SaveGameRewards::IsInactivityPresentTime(bool consume)
 {
-    const int64_t time = PlayerData().Get<int64_t>(kRewardsCashOfferKey, 0);
+    serialization::Object player = PlayerData();
+    const int64_t time = m_CashOfferPlace.Get<int64_t>(player, 0);
     if (time == 0 || time >= RewardsNow())
         return false;
     if (consume)
-        PlayerData().Set<int64_t>(kRewardsCashOfferKey, 0);
+        m_CashOfferPlace.Set<int64_t>(player, 0);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // dance floor and the player's flags, each a typed field with a default.
 #pragma once
 
+#include "savegame/SaveFieldPlace.h"
 #include "symbols/ZebSymbol.h"
 
 #include <cstdint>
@@ -95,6 +96,10 @@ private:
     serialization::Object PlayerData() const;
 
     SaveGame& m_Save;
+    // When the present for a long absence becomes due; the goal keeper asks
+    // on every game second.
+    static constexpr const char kCashOfferKey[] = "cash_offer_time";
+    SaveFieldPlace m_CashOfferPlace { kCashOfferKey };
 };
 
 } // namespace qf::app

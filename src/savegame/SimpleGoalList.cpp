@@ -19,9 +19,21 @@ SimpleGoalList::SimpleGoalList(const serialization::Object& goalData)
 {
 }
 
+Symbol SimpleGoalList::ReadSlotGoal(const serialization::Object& slot) const
+{
+    qf::Symbol goal;
+    m_SlotPlaces.ReadSymbol(slot, 0, &goal);
+    return Symbol(goal);
+}
+
 int SimpleGoalList::FindSlot(const Symbol& goal) const
 {
-    return FindSaveArrayElement(m_Slots, GoalIdArray::kIdKey, goal);
+    const int count = m_Slots.Size();
+    for (int slot = 0; slot < count; ++slot) {
+        if (ReadSlotGoal(m_Slots.GetObject(slot)) == goal)
+            return slot;
+    }
+    return -1;
 }
 
 bool SimpleGoalList::CanAddActiveGoal() const
@@ -36,7 +48,7 @@ void SimpleGoalList::AppendObjectsRead(std::vector<int>& objects) const
 
 Symbol SimpleGoalList::GetActiveGoalAtSlot(int32_t slot) const
 {
-    return m_Slots.GetObject(slot).Get<Symbol>(GoalIdArray::kIdKey);
+    return ReadSlotGoal(m_Slots.GetObject(slot));
 }
 
 void SimpleGoalList::WriteSlot(int slot, const Symbol& goal)

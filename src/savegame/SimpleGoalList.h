@@ -6,6 +6,7 @@
 #include "savegame/GoalIdArray.h"
 #include "savegame/SaveFieldPlace.h"
 #include "qf/serialization/Array.h"
+#include "qf/serialization/FieldPlaces.h"
 #include "qf/serialization/Object.h"
 #include "symbols/ZebSymbol.h"
 
@@ -66,11 +67,16 @@ private:
     int FindSlot(const Symbol& goal) const;
     // Writes `goal` into the slot, made when the element holds none.
     void WriteSlot(int slot, const Symbol& goal);
+    // The slot element's "goalid", as Get<Symbol> reads it.
+    Symbol ReadSlotGoal(const serialization::Object& slot) const;
 
     serialization::Object m_GoalData;
     serialization::Array m_Slots;
     // The goal keeper reads and writes the timer on every game second.
     mutable SaveFieldPlace m_TimerPlace { "next_goal_timer" };
+    // The goal keeper looks for a free slot and reads the first slot's goal
+    // on every game second: each stored id's symbol is made once.
+    mutable serialization::FieldPlaces m_SlotPlaces { GoalIdArray::kIdKey };
 };
 
 } // namespace qf::app

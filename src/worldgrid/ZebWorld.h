@@ -593,6 +593,8 @@ protected:
     std::unique_ptr<MeshCompactor> m_MeshCompactor;
 
 private:
+    // UpdateCameraPos's work once something follows the camera.
+    [[gnu::noinline]] void FollowCamera(int32_t ms);
     // The conversions' own constants: 1/32 exactly, and the single-precision
     // value nearest 1/96, whose rounding decides the storey of a point near
     // a storey's edge.

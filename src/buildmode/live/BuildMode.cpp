@@ -153,30 +153,36 @@ void BuildMode::Activate()
 
 void BuildMode::Update(int32_t ms)
 {
-    if (m_Mode == kModeActive) {
-        for (auto it = m_Interpolators.begin(); it != m_Interpolators.end();) {
-            if ((*it)->Update(ms)) {
-                delete *it;
-                it = m_Interpolators.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        UpdateCameraMovement(ms);
-        UpdateCameraZoom(ms);
-        if (BuildModeState* top = CurrentState(); top && top->Update(Timestep(ms))) {
-            // The state may have pushed others meanwhile: the one that asked
-            // to end is the one removed.
-            const auto it = std::find(m_States.begin(), m_States.end(), top);
-            if (it != m_States.end()) {
-                m_States.erase(it);
-                OnStateChanged(top, CurrentState(), true);
-                delete top;
-            }
-        }
-    }
+    // Every frame asks, and build mode is seldom on: the inactive frame
+    // does no more than the two checks.
+    if (m_Mode == kModeActive)
+        UpdateActive(ms);
     if (m_Overlay)
         m_Overlay->Update(ms);
+}
+
+void BuildMode::UpdateActive(int32_t ms)
+{
+    for (auto it = m_Interpolators.begin(); it != m_Interpolators.end();) {
+        if ((*it)->Update(ms)) {
+            delete *it;
+            it = m_Interpolators.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    UpdateCameraMovement(ms);
+    UpdateCameraZoom(ms);
+    if (BuildModeState* top = CurrentState(); top && top->Update(Timestep(ms))) {
+        // The state may have pushed others meanwhile: the one that asked
+        // to end is the one removed.
+        const auto it = std::find(m_States.begin(), m_States.end(), top);
+        if (it != m_States.end()) {
+            m_States.erase(it);
+            OnStateChanged(top, CurrentState(), true);
+            delete top;
+        }
+    }
 }
 
 void BuildMode::ProcessInput(int type, const GameInputEventArg& arg)

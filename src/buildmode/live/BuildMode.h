@@ -254,6 +254,9 @@ public:
     // central half of the view (not at all when it is already there).
     void SetCameraTarget(const Vectormath::Aos::Point3& target, bool keepOnScreen) override;
     void UpdateCameraMovement(int32_t ms);
+    // The frame's work while build mode is on: interpolators, camera and
+    // the top state.
+    void UpdateActive(int32_t ms);
     // Where the camera is heading: the glide's end while gliding, else where
     // it looks.
     Vectormath::Aos::Point3 GetCameraTarget() const;

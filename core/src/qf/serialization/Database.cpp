@@ -1043,7 +1043,9 @@ Object Database::GetObject(int index)
         return Object(*this, index, -1, 0);
     case binary::OBJECT_STRUCTURED: {
         int structIndex = -1;
-        if (IsObjectAlive(index)) {
+        // The entry in hand says whether the object lives, without a
+        // second look-up of the table.
+        if (IsAliveEntry(index, *header)) {
             if (const uint8_t* start = GetObjectData(header->GetOffset(), binary::kStructuredObjectHeaderSize))
                 structIndex = LoadValue<uint16_t>(start);
             if (!IsValidFieldType(FieldType(TYPE_STRUCT, structIndex)))

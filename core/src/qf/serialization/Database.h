@@ -333,7 +333,14 @@ public:
         if (index < 0 || uint32_t(index) >= m_ObjectHeaders.GetCount())
             return nullptr;
         const binary::ObjectHeaderDefinition& header = m_ObjectHeaders[uint32_t(index)];
-        return index == 0 || header.m_Value >= 8 ? &header : nullptr;
+        return IsAliveEntry(index, header) ? &header : nullptr;
+    }
+    // Whether the table entry of object `index` (inside the table) names a
+    // live object: what GetAliveObjectHeader decides, for a caller that
+    // already holds the entry.
+    static bool IsAliveEntry(int index, const binary::ObjectHeaderDefinition& header)
+    {
+        return index == 0 || header.m_Value >= 8;
     }
     int GetObjectCount() const { return int(m_ObjectHeaders.GetCount()); }
     // The object table entry; null outside the table. Entries never move.

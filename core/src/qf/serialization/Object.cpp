@@ -61,9 +61,12 @@ const uint8_t* Object::GetTypedData(const char* name, FieldType& type) const
 const uint8_t* Object::GetDataByNameIndex(int nameIndex, FieldType& type, uint32_t* entryHint) const
 {
     type = FieldType();
-    if (!IsValid() || nameIndex < 0)
+    // The live object's entry in one look-up: the check and the field's
+    // search both want it.
+    const binary::ObjectHeaderDefinition* header =
+        m_Database && nameIndex >= 0 ? m_Database->GetAliveObjectHeader(m_ObjectIndex) : nullptr;
+    if (!header)
         return nullptr;
-    const binary::ObjectHeaderDefinition* header = m_Database->GetObjectHeader(m_ObjectIndex);
     binary::FieldDefinition definition{};
     const uint8_t* value =
         m_StructIndex != -1

@@ -9,6 +9,7 @@
 #include "qf/serialization/TypeConversion.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace qf::serialization {
 
@@ -109,8 +110,12 @@ template <class Derived, class Key>
 template <class T>
 bool ObjectBase<Derived, Key>::Read(Key key, T* out) const
 {
-    if (!IsValid())
-        return false;
+    // An array finds an element's storage only in a live array of its
+    // database, which is all that IsValid asks.
+    if constexpr (!std::is_same_v<Derived, Array>) {
+        if (!IsValid())
+            return false;
+    }
     FieldType type;
     const uint8_t* stored = Self().GetTypedData(key, type);
     if (!stored || type.m_Type == TYPE_NONE)
