@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace qf::app {
 
@@ -791,6 +792,11 @@ void TownMapIcon::OnUpdate(const Timestep& timestep)
     if (m_FadeLevel != 0.0f || m_FadeState == FadeIn || m_FadeState == FadeFollowing)
         WorldspaceWidget::OnUpdate(timestep);
     UpdateAlpha(float(timestep.GetMilliseconds()) / 1000.0f);
+}
+
+bool TownMapIcon::CanBaseUpdateRest() const
+{
+    return typeid(*this) == typeid(TownMapIcon);
 }
 
 void TownMapIcon::OnIconPress(int pointer)
