@@ -126,6 +126,11 @@ public:
     // The picture path of an add-a-house name part ("" for none).
     static CString HouseLotImage(int type, bool premium);
 
+protected:
+    // The icon's own update is its fading and placement: the layout
+    // widget's part may rest as a plain world-anchored widget's does.
+    bool CanBaseUpdateRest() const override;
+
 private:
     void InitVisibilities(int mask);
     void SetModeInternal(int mode);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace qf::app {
 
@@ -180,8 +181,17 @@ void WorldspaceWidget::OnUpdate(const Timestep& timestep)
 {
     if (m_HasLifetime)
         m_Lifetime -= timestep.GetMilliseconds();
-    LayoutWidget::OnUpdate(timestep);
+    // A widget that stays where it is with settled parts leaves its layout
+    // widget's update idle most frames: that part rests as a resting
+    // subtree would, and the same changes wake it.
+    if (!IsBaseUpdateResting())
+        LayoutWidget::OnUpdate(timestep);
     UpdatePosition();
+}
+
+bool WorldspaceWidget::CanBaseUpdateRest() const
+{
+    return typeid(*this) == typeid(WorldspaceWidget);
 }
 
 void WorldspaceWidget::OnDraw(SpriteGraphics& graphics)

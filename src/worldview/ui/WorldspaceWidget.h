@@ -127,6 +127,9 @@ protected:
     virtual bool OnPointerPress(const PointerEvent& event);
     virtual bool OnPointerRelease(const PointerEvent& event);
     virtual bool OnPointerCancel(const PointerEvent& event);
+    // The placement and lifetime run every frame, but the layout widget's
+    // update is asked for only while it has work.
+    bool CanBaseUpdateRest() const override;
 
     Vectormath::Aos::Point3 m_Position{0.0f, 0.0f, 0.0f};
     LocationAccessor m_LocationAccessor;

@@ -233,6 +233,31 @@ TEST(WorldspaceWidget, AChildAddedUnderAKeptPlacementIsLaidOutAgainstIt)
     EXPECT_FLOAT_EQ(child->GetBottom(), widget->GetBottom());
 }
 
+TEST(WorldspaceWidget, ASettledWidgetLeavesOutItsLayoutUpdateUntilAPartHasWork)
+{
+    WorldspaceTestScene scene;
+    auto widget = MakeWidget(40, 20);
+    widget->SetPosition(Point3(100, 0, 10));
+    auto entity = std::make_shared<LayoutEntity>(LayoutEntity::EntityGroup);
+    entity->SetRect(scene2d_new::layouts::Rectangle{0, 0, 0, 0, 0, 0, 1, 1});
+    entity->SetVisible(true);
+    auto child = std::make_shared<scene2d_new::Node>(entity);
+    widget->AppendChild(child);
+    for (int frame = 0; frame < 3; ++frame)
+        widget->OnUpdate(qf::Timestep(16));
+    ASSERT_TRUE(widget->IsBaseUpdateResting());
+
+    // A part's pending layout is done on the next frame, as without the rest.
+    child->SetFlag(scene2d_new::Node::FlagLayoutPending, true);
+    EXPECT_FALSE(widget->IsBaseUpdateResting());
+    widget->OnUpdate(qf::Timestep(16));
+    EXPECT_FALSE(child->HasFlag(scene2d_new::Node::FlagLayoutPending));
+    EXPECT_FLOAT_EQ(child->GetLeft(), widget->GetLeft());
+    EXPECT_FLOAT_EQ(child->GetBottom(), widget->GetBottom());
+    widget->OnUpdate(qf::Timestep(16));
+    EXPECT_TRUE(widget->IsBaseUpdateResting());
+}
+
 TEST(WorldspaceWidget, WithoutACameraNothingIsTouched)
 {
     WorldspaceTestScene scene;

@@ -59,7 +59,7 @@ Group::~Group()
             if (node && node->m_Parent == this) {
                 node->m_Parent = nullptr;
                 // A root now: its switch is its own.
-                node->m_UpdateResting = false;
+                node->KeepUpdateAwake();
             }
         }
     }
@@ -106,7 +106,7 @@ void Group::RemoveChild(const NodePtr& child)
     m_KeptAlive.push_back(child);
     m_Children.erase(std::remove(m_Children.begin(), m_Children.end(), child), m_Children.end());
     child->m_Parent = nullptr;
-    child->m_UpdateResting = false;
+    child->KeepUpdateAwake();
     // The next update lets the kept node go.
     WakeUpdate();
     OnEvent(NodeRemoveEvent(child));
@@ -123,7 +123,7 @@ void Group::ReplaceChild(const NodePtr& oldChild, const NodePtr& newChild)
     m_KeptAlive.push_back(oldChild);
     std::replace(m_Children.begin(), m_Children.end(), oldChild, newChild);
     oldChild->m_Parent = nullptr;
-    oldChild->m_UpdateResting = false;
+    oldChild->KeepUpdateAwake();
     newChild->m_Parent = this;
     newChild->WakeUpdateAndAncestors();
     OnEvent(NodeRemoveEvent(oldChild));
@@ -138,7 +138,7 @@ void Group::ClearChildren()
     WakeUpdate();
     for (const NodePtr& child : children) {
         child->m_Parent = nullptr;
-        child->m_UpdateResting = false;
+        child->KeepUpdateAwake();
         OnEvent(NodeRemoveEvent(child));
     }
     m_KeptAlive.insert(m_KeptAlive.end(), children.begin(), children.end());
@@ -319,14 +319,21 @@ void Group::OnUpdate(const Timestep& timestep)
     m_KeptAlive.clear();
     if (m_Visible)
         m_Flags &= ~(FlagChildrenReevaluate | FlagChildrenTranslate);
-    m_UpdateResting = m_UpdateResting && m_ChildrenResting && !HasFlag(FlagChildrenReevaluate | FlagChildrenTranslate);
+    // A group that never rests, even in part, passes with one test. A
+    // layout request still waiting for the children (a hidden group keeps
+    // it) is work for them on every frame.
+    if (m_BaseUpdateResting) {
+        const bool childrenIdle = m_ChildrenResting && !HasFlag(FlagChildrenReevaluate | FlagChildrenTranslate);
+        m_UpdateResting = m_UpdateResting && childrenIdle;
+        m_BaseUpdateResting = childrenIdle;
+    }
 }
 
 void Group::WakeChildren()
 {
     for (const NodePtr& child : m_Children) {
         if (child)
-            child->m_UpdateResting = false;
+            child->KeepUpdateAwake();
     }
     m_ChildrenResting = false;
 }

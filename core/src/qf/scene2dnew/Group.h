@@ -71,6 +71,13 @@ public:
     float GetPendingOffsetX() const { return m_PendingOffsetX; }
     float GetPendingOffsetY() const { return m_PendingOffsetY; }
 
+    // Whether the group's update (the node's part and the children's walk)
+    // would change nothing on this frame. A class with work of its own
+    // every frame that opts in (CanBaseUpdateRest) asks this and leaves out
+    // the group's update while it holds; the same changes that wake a
+    // resting group end it.
+    bool IsBaseUpdateResting() const { return m_BaseUpdateResting && m_ChildrenResting; }
+
 protected:
     // Whether the group's update reaches `child`; every child does here.
     virtual bool IsChildUpdated(const Node& child) const;

@@ -640,7 +640,9 @@ void Node::OnUpdate(const Timestep& timestep)
         }
         m_Flags &= ~FlagLayoutSampled;
     }
-    m_UpdateResting = UpdateMayRest() && !HasOwnUpdateWork();
+    const uint8_t restKind = GetRestKind();
+    m_BaseUpdateResting = restKind != RestNever && !HasOwnUpdateWork();
+    m_UpdateResting = restKind == RestAllowed && m_BaseUpdateResting;
 }
 
 void Node::AdvanceClip(const Timestep& timestep)
@@ -704,14 +706,22 @@ bool Node::CanUpdateRest() const
     return typeid(*this) == typeid(Node);
 }
 
+bool Node::CanBaseUpdateRest() const
+{
+    return false;
+}
+
 void Node::WakeUpdateAndAncestors()
 {
     m_UpdateResting = false;
+    m_BaseUpdateResting = false;
     for (Node* parent = m_Parent; parent != nullptr; parent = parent->m_Parent) {
         // An awake group that walks its children already reaches this one,
         // and so do its ancestors.
         if (!parent->m_UpdateResting && !parent->m_ChildrenResting)
             break;
+        // A group's base part rests only while its children do: clearing
+        // their mark ends that too.
         parent->m_UpdateResting = false;
         parent->m_ChildrenResting = false;
     }

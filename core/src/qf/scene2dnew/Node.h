@@ -220,10 +220,11 @@ public:
     // Whether a group's update may leave out all its children: each rests.
     bool AreChildrenResting() const { return m_ChildrenResting; }
     // Every change that could give the node work in its update calls this:
-    // the node and its ancestors update on the next frame.
+    // the node and its ancestors update on the next frame. A resting node's
+    // base part rests too, so one test covers both.
     void WakeUpdate()
     {
-        if (m_UpdateResting)
+        if (m_BaseUpdateResting)
             WakeUpdateAndAncestors();
     }
 
@@ -252,11 +253,23 @@ protected:
     // whole update says so, for itself and not its subclasses (which may do
     // more each frame). Asked once per node.
     virtual bool CanUpdateRest() const;
-    bool UpdateMayRest()
+    // Whether a class that cannot rest as a whole calls its base update
+    // only while IsBaseUpdateResting() is false, and none of its overrides
+    // changes what the base update reads or does: the base part may then
+    // rest on its own. Asked once per node, for a class that cannot rest.
+    virtual bool CanBaseUpdateRest() const;
+    uint8_t GetRestKind()
     {
         if (m_RestKind == RestUnknown)
-            m_RestKind = CanUpdateRest() ? RestAllowed : RestNever;
-        return m_RestKind == RestAllowed;
+            m_RestKind = CanUpdateRest() ? RestAllowed : (CanBaseUpdateRest() ? RestBaseOnly : RestNever);
+        return m_RestKind;
+    }
+    // The node updates on the next frame, its base part too, though no
+    // ancestor is told (its parent wakes it, or it has none).
+    void KeepUpdateAwake()
+    {
+        m_UpdateResting = false;
+        m_BaseUpdateResting = false;
     }
     // At the end of Node's update: whether that part of the update has work
     // left for the next frame (a clip playing, a layout waiting or sampled).
@@ -288,9 +301,12 @@ protected:
     // by a wake.
     bool m_UpdateResting = false;
     bool m_ChildrenResting = false;
+    // The node's and group's part of the update rests; true whenever
+    // m_UpdateResting is.
+    bool m_BaseUpdateResting = false;
     // The animation switch the children last read (a group's).
     bool m_ChildrenSawAnimationEnabled = true;
-    enum RestKind : uint8_t { RestUnknown, RestNever, RestAllowed };
+    enum RestKind : uint8_t { RestUnknown, RestNever, RestAllowed, RestBaseOnly };
     uint8_t m_RestKind = RestUnknown;
     float m_Left = 0.0f;
     float m_Top = 0.0f;

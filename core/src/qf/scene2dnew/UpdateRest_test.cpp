@@ -57,6 +57,24 @@ protected:
     bool CanUpdateRest() const override { return true; }
 };
 
+// A group with work of its own every frame that leaves out the group's
+// update while that would change nothing, as a world-anchored widget does:
+// its own part runs every frame, the group's part rests.
+class BaseRestingGroup : public Group {
+public:
+    using Group::Group;
+    void OnUpdate(const Timestep& timestep) override
+    {
+        ++m_Updates;
+        if (!IsBaseUpdateResting())
+            Group::OnUpdate(timestep);
+    }
+    int m_Updates = 0;
+
+protected:
+    bool CanBaseUpdateRest() const override { return true; }
+};
+
 // The root: an animation switch of its own and a record of the clip signals
 // that reach it. As a class of its own it never rests.
 class Root : public Group {
@@ -98,16 +116,30 @@ std::shared_ptr<LayoutEntity> MovingEntity()
     return entity;
 }
 
+// Resting classes, their always-awake twins, or groups whose own part
+// runs every frame over resting nodes.
+enum class TreeKind { Resting, Awake, BaseResting };
+
+template <class TGroup>
+std::shared_ptr<Group> MakeGroup(const std::shared_ptr<LayoutEntity>& entity)
+{
+    return std::make_shared<TGroup>(entity);
+}
+
 // root > outer > inner (which plays "move" on its children) > deep and a
-// text, of resting classes or of their always-awake twins.
+// text.
 struct Tree {
-    explicit Tree(bool canRest)
+    explicit Tree(TreeKind kind)
     {
         auto innerEntity = std::make_shared<SubLayoutEntity>(LayoutEntity::EntitySubLayout);
         innerEntity->AddChildClip(Symbol("move"), 1.0f);
         innerEntity->AddChildClip(Symbol("fade"), 1.0f);
-        m_Outer = canRest ? std::make_shared<Group>() : std::make_shared<AwakeGroup>();
-        m_Inner = canRest ? std::make_shared<Group>(innerEntity) : std::make_shared<AwakeGroup>(innerEntity);
+        const bool canRest = kind != TreeKind::Awake;
+        auto makeGroup = kind == TreeKind::Resting ? MakeGroup<Group>
+                         : kind == TreeKind::Awake ? MakeGroup<AwakeGroup>
+                                                   : MakeGroup<BaseRestingGroup>;
+        m_Outer = makeGroup(nullptr);
+        m_Inner = makeGroup(innerEntity);
         m_Deep = canRest ? std::make_shared<Node>(MovingEntity()) : std::make_shared<AwakeNode>(MovingEntity());
         m_Text = canRest ? std::make_shared<Text>(nullptr) : std::make_shared<AwakeText>(nullptr);
         m_Root->SetBox(0, 0, 320, 480, false);
@@ -117,6 +149,15 @@ struct Tree {
         m_Outer->AppendChild(m_Inner);
         m_Inner->AppendChild(m_Deep);
         m_Inner->AppendChild(m_Text);
+    }
+    // Whether the subtree is left out of the frame's update: the outer group
+    // whole, or the inner group but for its own part (a group whose own part
+    // runs every frame is never left out by its parent).
+    bool SubtreeRests() const
+    {
+        if (dynamic_cast<BaseRestingGroup*>(m_Inner.get()) != nullptr)
+            return m_Inner->IsBaseUpdateResting();
+        return m_Outer->IsUpdateResting();
     }
     // Long enough for a clip to end and a text to wait out its first pause.
     void Settle()
@@ -159,7 +200,7 @@ struct Tree {
 
 TEST(UpdateRest, ASettledSubtreeRestsAndIsNotUpdated)
 {
-    Tree tree(true);
+    Tree tree(TreeKind::Resting);
     auto counter = std::make_shared<CountingNode>();
     tree.m_Inner->AppendChild(counter);
     tree.Settle();
@@ -173,6 +214,25 @@ TEST(UpdateRest, ASettledSubtreeRestsAndIsNotUpdated)
         tree.m_Root->OnUpdate(Timestep(16));
     EXPECT_EQ(counter->m_Updates, updates);
     EXPECT_TRUE(tree.m_Outer->IsUpdateResting());
+    EXPECT_EQ(tree.State(), state);
+}
+
+TEST(UpdateRest, AGroupsOwnPartRunsEveryFrameWhileTheGroupsPartRests)
+{
+    Tree tree(TreeKind::BaseResting);
+    auto counter = std::make_shared<CountingNode>();
+    tree.m_Inner->AppendChild(counter);
+    tree.Settle();
+    auto& inner = static_cast<BaseRestingGroup&>(*tree.m_Inner);
+    EXPECT_TRUE(tree.SubtreeRests());
+    EXPECT_FALSE(inner.IsUpdateResting());
+    const int ownUpdates = inner.m_Updates;
+    const int updates = counter->m_Updates;
+    const std::string state = tree.State();
+    for (int i = 0; i < 10; ++i)
+        tree.m_Root->OnUpdate(Timestep(16));
+    EXPECT_EQ(inner.m_Updates, ownUpdates + 10);
+    EXPECT_EQ(counter->m_Updates, updates);
     EXPECT_EQ(tree.State(), state);
 }
 
@@ -245,26 +305,29 @@ TEST(UpdateRest, AChangeDeepInARestingSubtreeIsUpdatedAsInAnAlwaysUpdatedTwin)
              t.m_Outer->AppendChild(t.m_Deep);
          }},
     };
-    for (const Case& c : cases) {
-        Tree resting(true);
-        Tree awake(false);
-        for (Tree* tree : {&resting, &awake}) {
-            if (c.m_Prepare != nullptr)
-                c.m_Prepare(*tree);
-            tree->Settle();
+    for (const TreeKind kind : {TreeKind::Resting, TreeKind::BaseResting}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.m_What) + (kind == TreeKind::Resting ? "" : ", groups' own part awake");
+            Tree resting(kind);
+            Tree awake(TreeKind::Awake);
+            for (Tree* tree : {&resting, &awake}) {
+                if (c.m_Prepare != nullptr)
+                    c.m_Prepare(*tree);
+                tree->Settle();
+            }
+            ASSERT_TRUE(resting.SubtreeRests()) << what;
+            ASSERT_EQ(resting.State(), awake.State()) << what;
+            c.m_Change(resting);
+            c.m_Change(awake);
+            for (int frame = 0; frame < 3; ++frame) {
+                resting.m_Root->OnUpdate(Timestep(250));
+                awake.m_Root->OnUpdate(Timestep(250));
+                EXPECT_EQ(resting.State(), awake.State()) << what << ", frame " << frame;
+            }
+            // Once the change has played out the subtree rests again.
+            resting.Settle();
+            EXPECT_EQ(resting.SubtreeRests(), c.m_RestsAgain) << what;
         }
-        ASSERT_TRUE(resting.m_Outer->IsUpdateResting()) << c.m_What;
-        ASSERT_EQ(resting.State(), awake.State()) << c.m_What;
-        c.m_Change(resting);
-        c.m_Change(awake);
-        for (int frame = 0; frame < 3; ++frame) {
-            resting.m_Root->OnUpdate(Timestep(250));
-            awake.m_Root->OnUpdate(Timestep(250));
-            EXPECT_EQ(resting.State(), awake.State()) << c.m_What << ", frame " << frame;
-        }
-        // Once the change has played out the subtree rests again.
-        resting.Settle();
-        EXPECT_EQ(resting.m_Outer->IsUpdateResting(), c.m_RestsAgain) << c.m_What;
     }
 }
 
