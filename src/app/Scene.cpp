@@ -244,14 +244,8 @@ void Scene::ProcessPointerEvents(int32_t type, const GameInputEventArg& arg)
 
 // ---- Frames and transitions ------------------------------------------------
 
-void Scene::UpdateInputEvents(int32_t ms)
+void Scene::UpdateHeldPointer(int32_t ms)
 {
-    const int64_t grown = int64_t(m_TimeInPointerState) + std::max(ms, 0);
-    m_TimeInPointerState = int32_t(std::min<int64_t>(grown, kMaxTimeInStateMs));
-    // Most frames have no pointer down, and nothing below acts without one.
-    if (m_PointerState == kPointerIdle)
-        return;
-
     // A press held long enough becomes a drag without moving.
     if (m_TimeInPointerState > kHoldMs)
         StartDragFromUndecided();

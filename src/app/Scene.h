@@ -76,8 +76,15 @@ public:
     // The raw-event half of the recogniser; the pointer id and position are
     // the first track's id and current point.
     void ProcessPointerEvents(int32_t type, const GameInputEventArg& arg);
-    // The per-frame half.
-    void UpdateInputEvents(int32_t ms);
+    // The per-frame half. Most frames have no pointer down, and nothing but
+    // the state's clock acts without one: that part is inline.
+    void UpdateInputEvents(int32_t ms)
+    {
+        const int64_t grown = int64_t(m_TimeInPointerState) + (ms > 0 ? ms : 0);
+        m_TimeInPointerState = int32_t(grown < kMaxTimeInStateMs ? grown : kMaxTimeInStateMs);
+        if (m_PointerState != kPointerIdle)
+            UpdateHeldPointer(ms);
+    }
     // Leaves the current pointer state with its exit event and enters `state`
     // with its entry event, both handed to ProcessInput at once.
     void PointerStateTransition(int32_t state);
@@ -118,6 +125,8 @@ private:
     // more than one finger: the track goes and the state follows the count.
     void LiftFromMultiple(int index);
     void LiftPointer(int32_t type, int index);
+    // UpdateInputEvents' work while a pointer is down.
+    void UpdateHeldPointer(int32_t ms);
     // An undecided state (one, two or three fingers down) anchors its tracks
     // and becomes the drag of as many fingers; other states stay.
     void StartDragFromUndecided();

@@ -42,6 +42,11 @@ float Accelerometer::FrequencyFor(DevicePlatform deviceType)
     }
 }
 
+bool Accelerometer::MayHaveSample() const
+{
+    return m_Accelerometer && m_Accelerometer->MayHaveSamples();
+}
+
 bool Accelerometer::Update()
 {
     if (!m_Accelerometer)

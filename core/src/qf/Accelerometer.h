@@ -20,6 +20,8 @@ public:
     // Takes the newest sample, when there is one, and answers true; otherwise
     // the acceleration stays what it was and the answer is false.
     bool Update();
+    // False when Update would find no new sample now.
+    bool MayHaveSample() const;
     const Vectormath::Aos::Vector3& GetAcceleration() const { return m_Acceleration; }
 
     // The sampling rate for a device model: the four oldest models sample

@@ -23,6 +23,10 @@ public:
     // Moves up to `count` samples, oldest first, out of the buffer into
     // `out`; returns how many were written.
     virtual int32_t GetSamples(int32_t count, AccelerationSample* out) = 0;
+    // False only when GetSamples would find no sample now, so that a reader
+    // polled every frame may leave its work out; an accelerometer that
+    // cannot tell cheaply answers true.
+    virtual bool MayHaveSamples() const { return true; }
 
     // The platform's accelerometer, created on first use; null on a
     // platform without one. Defined by the platform.

@@ -151,10 +151,8 @@ void BuildMode::Activate()
     }
 }
 
-void BuildMode::Update(int32_t ms)
+void BuildMode::UpdateBusy(int32_t ms)
 {
-    // Every frame asks, and build mode is seldom on: the inactive frame
-    // does no more than the two checks.
     if (m_Mode == kModeActive)
         UpdateActive(ms);
     if (m_Overlay)

@@ -82,7 +82,13 @@ public:
     // Binds the scene and its world and makes the overlay for the lot.
     void Init(ISceneGame* scene, ZebWorld* world);
     void Activate();
-    void Update(int32_t ms);
+    // Every frame asks, and build mode is seldom on: the inactive frame
+    // without an overlay does no more than the two checks, inline.
+    void Update(int32_t ms)
+    {
+        if (m_Mode == kModeActive || m_Overlay)
+            UpdateBusy(ms);
+    }
     // Input goes to the top state, or to the camera with an empty stack.
     void ProcessInput(int type, const GameInputEventArg& arg);
     void Deactivate();
@@ -257,6 +263,8 @@ public:
     // The frame's work while build mode is on: interpolators, camera and
     // the top state.
     void UpdateActive(int32_t ms);
+    // Update's work while build mode is on or an overlay is shown.
+    void UpdateBusy(int32_t ms);
     // Where the camera is heading: the glide's end while gliding, else where
     // it looks.
     Vectormath::Aos::Point3 GetCameraTarget() const;

@@ -28,12 +28,13 @@ AccelerometerGestureDetector::AccelerometerGestureDetector(uint8_t enabledGestur
         accelerometer->SetFrequency(kShakeSampleRate);
 }
 
-void AccelerometerGestureDetector::Update(const Timestep& step)
+void AccelerometerGestureDetector::Advance(const Timestep& step)
 {
     if (m_Accelerometer.Update())
         m_AccelerationOver = length(m_Accelerometer.GetAcceleration()) > kShakeThreshold;
     m_ShakeDetected = false;
-    if ((m_EnabledGestures & kGestureShake) && m_AccelerationOver) {
+    m_Resting = !((m_EnabledGestures & kGestureShake) && m_AccelerationOver);
+    if (!m_Resting) {
         if (m_OverThreshold & kGestureShake) {
             // A frame time is never negative; one that is counts for nothing.
             if (step.GetMilliseconds() > 0)

@@ -41,6 +41,9 @@ public:
             return 0;
         return TakeSamples(count, out);
     }
+    // False when GetSamples would find none; a reading that lands just after
+    // is found by the next ask, as GetSamples' empty answer is.
+    bool MayHaveSamples() const { return m_Held.load(std::memory_order_acquire) != 0; }
 
     // The interface orientation: 1 portrait, 2 upside down, 3 and 4 the two
     // landscape orientations.

@@ -60,4 +60,9 @@ int32_t AccelerometerLinux::GetSamples(int32_t count, AccelerationSample* out)
     return m_Delegate.GetSamples(count, out);
 }
 
+bool AccelerometerLinux::MayHaveSamples() const
+{
+    return m_Delegate.MayHaveSamples();
+}
+
 } // namespace qf

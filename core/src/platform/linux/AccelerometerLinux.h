@@ -20,6 +20,7 @@ public:
     float GetFrequency() const override;
     void SetBufferSize(int32_t size) override;
     int32_t GetSamples(int32_t count, AccelerationSample* out) override;
+    bool MayHaveSamples() const override;
 
     AccelerometerDelegate& GetDelegate() { return m_Delegate; }
 
