@@ -318,9 +318,11 @@ void SceneCameraDirector::UpdateCamera(int32_t ms)
     m_FollowFilter.Update(seconds);
     if (m_CameraTarget)
         CalcCameraDest();
-    // The world is asked once for its controllers; the camera's step below
-    // may run the intro's hooks, so it is asked again after that.
-    if (ZebWorld* world = World()) {
+    // The world is asked once for its controllers; the intro's step below
+    // may run its hooks, so it is asked again after that one (the game
+    // camera's step only moves the camera).
+    ZebWorld* world = World();
+    if (world) {
         if (gamecamera::BoomSplineController* boom = world->GetBoomSpline().get())
             boom->m_Points[1].setY(world->GetSavedBoomHeight());
         if (gamecamera::DollyController* dolly = world->GetDolly().get()) {
@@ -335,10 +337,11 @@ void SceneCameraDirector::UpdateCamera(int32_t ms)
         const int32_t toFrame = m_IntroCamera->GetAnimTime() / frameLength;
         if (m_Scene.GetStateAfterLoading() == SceneGame::kStateTownmapIntro)
             FireIntroEvents(fromFrame, toFrame);
+        world = World();
     } else if (m_GameCamera) {
         m_GameCamera->Update(seconds);
     }
-    if (ZebWorld* world = World())
+    if (world)
         world->UpdateCameraPos(ms);
 }
 

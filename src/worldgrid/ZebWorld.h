@@ -411,8 +411,16 @@ public:
     virtual void Update(int32_t ms);
     // Counts the tint period down by the frame time; at its end, or when
     // forced, recomputes the tint and applies it when it changed or was
-    // forced.
-    virtual void UpdateDayNightTint(int32_t ms);
+    // forced. Most frames only count, inline.
+    void UpdateDayNightTint(int32_t ms)
+    {
+        const int64_t left = int64_t(m_TintTimer) - ms;
+        m_TintTimer = left < INT32_MIN ? INT32_MIN : int32_t(left);
+        if (m_TintTimer < 0 || m_ForceTint)
+            RefreshDayNightTint();
+    }
+    // UpdateDayNightTint's work at the end of a period or when forced.
+    virtual void RefreshDayNightTint();
     // Pushes the tint and the night flag to the house or the town's house
     // exteriors, every placed object, the scenery, the compacted meshes and
     // the night textures; the additive lights show only at night.

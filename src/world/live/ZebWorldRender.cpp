@@ -32,7 +32,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <typeinfo>
 
 namespace qf::app {
@@ -355,11 +354,8 @@ bool ZebWorld::CalcDayNightTint()
     return changed;
 }
 
-void ZebWorld::UpdateDayNightTint(int32_t ms)
+void ZebWorld::RefreshDayNightTint()
 {
-    m_TintTimer = int32_t(std::max<int64_t>(int64_t(m_TintTimer) - ms, std::numeric_limits<int32_t>::min()));
-    if (m_TintTimer >= 0 && !m_ForceTint)
-        return;
     m_TintTimer = kTintPeriodMs;
     const bool changed = CalcDayNightTint();
     if (changed || m_ForceTint)
