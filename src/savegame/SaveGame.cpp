@@ -475,16 +475,6 @@ bool SaveGame::ResolveExistencePlaces() const
     return true;
 }
 
-SaveGame::ExistenceState SaveGame::GetExistence() const
-{
-    // The frame asks this on every update, and the state changes seldom:
-    // the answer kept while nothing was written is all most frames do.
-    const ExistencePlaces& places = m_ExistencePlaces;
-    if (places.m_Known && places.m_KnownAtWrite == m_Database->GetWriteCount())
-        return places.m_State;
-    return GetExistenceAfterWrites();
-}
-
 SaveGame::ExistenceState SaveGame::GetExistenceAfterWrites() const
 {
     ExistencePlaces& places = m_ExistencePlaces;

@@ -119,7 +119,15 @@ public:
     int GetSlot() const;
     void SetSlot(int slot);
 
-    ExistenceState GetExistence() const;
+    // The frame asks this on every update, and the state changes seldom:
+    // the answer kept while nothing was written is all most frames do,
+    // inline.
+    ExistenceState GetExistence() const
+    {
+        if (m_ExistencePlaces.m_Known && m_ExistencePlaces.m_KnownAtWrite == m_Database->GetWriteCount())
+            return m_ExistencePlaces.m_State;
+        return GetExistenceAfterWrites();
+    }
     void SetExistence(ExistenceState state);
     bool IsDeleted() const;
     // Whether the stored existence number names no state this build knows
