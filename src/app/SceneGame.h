@@ -348,7 +348,14 @@ private:
     void StartZebWalk(int32_t ms);
     void WalkZebs();
     void UpdateSelectionMask(bool minigameActorSeen);
-    void UpdateSeaSickness(int32_t ms);
+    // The frame's steps, defined beside Update and taken in its line, so
+    // that the steady frame pays no call and register saves for each: the
+    // bodies of UpdateMain, UpdateZebData and UpdateGameTime, and the sea
+    // sickness.
+    inline void StepMain(int32_t ms);
+    inline void StepZebData(int32_t ms);
+    inline void StepGameTime(int32_t ms);
+    inline void UpdateSeaSickness(int32_t ms);
     // The engine's save without a hold of its own, for the frame's reads
     // that end before anything they call could replace it; null without one.
     SaveGame* GetFrameSaveGame() const;

@@ -63,6 +63,87 @@ bool UpdateIsLoadingScreenShown()
 
 } // namespace
 
+[[gnu::always_inline]] inline void SceneGame::UpdateSeaSickness(int32_t ms)
+{
+    m_Needs.UpdateSeaSickness(ms, DetectShake(ms));
+}
+
+[[gnu::always_inline]] inline void SceneGame::StepZebData(int32_t ms)
+{
+    const SaveGame* save = GetFrameSaveGame();
+    if (!save)
+        return;
+    const SaveGame::ExistenceState existence = save->GetExistence();
+    if (existence != SaveGame::kGameRunning && existence != SaveGame::kAddZebTownmap)
+        return;
+    StepGameTime(ms);
+    // Most frames have no person tick left to hand out.
+    if (!IsZebWalkFinished())
+        WalkZebs();
+}
+
+[[gnu::always_inline]] inline void SceneGame::StepGameTime(int32_t ms)
+{
+    const bool clockStepDue = m_Clock.AddFrameTime(ms);
+    m_TickAccumulator += ms;
+    if (clockStepDue) {
+        // A step that used no time up adds nothing to the director's game
+        // time, and most steps use none while real time is off.
+        if (const int32_t consumed = m_Clock.Step(); consumed != 0) {
+            if (NotificationDirector* director = GetNotificationDirector())
+                director->UpdateGameTime(consumed);
+        }
+    }
+    if (m_TickAccumulator > kTickMs) {
+        sound::AmbientSoundManager::GetInstance().Update(Timestep(m_TickAccumulator));
+        const int32_t seconds = m_TickAccumulator / kTickMs * kTickMs;
+        m_TickAccumulator %= kTickMs;
+        UpdateGameTick(seconds);
+        if (GameLayer* gameLayer = GameLayer::GetInstance())
+            gameLayer->SendEventToGameLayers(RefreshEvent(0));
+    }
+}
+
+[[gnu::always_inline]] inline void SceneGame::StepMain(int32_t ms)
+{
+    UpdateCamera(ms);
+    m_LastFrameTime = ms;
+    m_AccumulatedFrameTime += ms;
+    UpdateWorld(ms);
+    UpdateObjects(ms);
+    StepZebData(ms);
+    // A copy: the driver may change the lot, which installs another.
+    if (const std::shared_ptr<LocationAI> ai = m_LocationAI)
+        ai->UpdateEvents(ms);
+
+    // The level is read at once: the dialogs and icons below never use the save.
+    if (SaveGame* save = GetFrameSaveGame(); save && save->CheckLevelUp(true)) {
+        const int32_t level = save->GetMetascoreLevel();
+        if (NotificationDirector* director = GetNotificationDirector())
+            director->AddLevelUpRewardDialog(level);
+        ShowUnlockProgressNotification(level);
+        PlayLevelProgressXPAttention();
+        RefreshTownMapIcons();
+        if (m_WorldMode != kWorldTownMap) {
+            std::vector<MapObject*> cots;
+            FindObjectsByType(Symbol(OBJECT_ABSTRACT_COT), cots);
+            for (MapObject* cot : cots)
+                cot->SetupCot();
+        }
+    }
+
+    if (GameLayer* gameLayer = GameLayer::GetInstance(); gameLayer && gameLayer->IsChangingGameMode())
+        return;
+    if (m_WorldMode == kWorldTownMap) {
+        if (m_ZebWorld)
+            m_ZebWorld->GetRoadHelper().UpdateTrafficLights(ms);
+    } else if (m_WorldMode == kWorldHouse && m_CurrentMinigame) {
+        // A copy: the mini-game's step may end it and drop the scene's hold.
+        const std::shared_ptr<Minigame> minigame = m_CurrentMinigame;
+        minigame->Update(ms);
+    }
+}
+
 void SceneGame::Update(int32_t ms)
 {
     // The gestures' own timing (holds) first.
@@ -107,7 +188,7 @@ void SceneGame::Update(int32_t ms)
 
     if (m_ZebWorld)
         m_ZebWorld->UpdateDayNightTint(ms);
-    UpdateMain(ms);
+    StepMain(ms);
 
     NotificationDirector* director = GetNotificationDirector();
     if (!director || !director->GetActiveNotification())
@@ -118,42 +199,17 @@ void SceneGame::Update(int32_t ms)
 
 void SceneGame::UpdateMain(int32_t ms)
 {
-    UpdateCamera(ms);
-    m_LastFrameTime = ms;
-    m_AccumulatedFrameTime += ms;
-    UpdateWorld(ms);
-    UpdateObjects(ms);
-    UpdateZebData(ms);
-    // A copy: the driver may change the lot, which installs another.
-    if (const std::shared_ptr<LocationAI> ai = m_LocationAI)
-        ai->UpdateEvents(ms);
+    StepMain(ms);
+}
 
-    // The level is read at once: the dialogs and icons below never use the save.
-    if (SaveGame* save = GetFrameSaveGame(); save && save->CheckLevelUp(true)) {
-        const int32_t level = save->GetMetascoreLevel();
-        if (NotificationDirector* director = GetNotificationDirector())
-            director->AddLevelUpRewardDialog(level);
-        ShowUnlockProgressNotification(level);
-        PlayLevelProgressXPAttention();
-        RefreshTownMapIcons();
-        if (m_WorldMode != kWorldTownMap) {
-            std::vector<MapObject*> cots;
-            FindObjectsByType(Symbol(OBJECT_ABSTRACT_COT), cots);
-            for (MapObject* cot : cots)
-                cot->SetupCot();
-        }
-    }
+void SceneGame::UpdateZebData(int32_t ms)
+{
+    StepZebData(ms);
+}
 
-    if (GameLayer* gameLayer = GameLayer::GetInstance(); gameLayer && gameLayer->IsChangingGameMode())
-        return;
-    if (m_WorldMode == kWorldTownMap) {
-        if (m_ZebWorld)
-            m_ZebWorld->GetRoadHelper().UpdateTrafficLights(ms);
-    } else if (m_WorldMode == kWorldHouse && m_CurrentMinigame) {
-        // A copy: the mini-game's step may end it and drop the scene's hold.
-        const std::shared_ptr<Minigame> minigame = m_CurrentMinigame;
-        minigame->Update(ms);
-    }
+void SceneGame::UpdateGameTime(int32_t ms)
+{
+    StepGameTime(ms);
 }
 
 void SceneGame::ShowUnlockProgressNotification(int32_t level)
@@ -181,42 +237,6 @@ SaveGame* SceneGame::GetFrameSaveGame() const
 {
     const AppEngine* engine = GetEngine();
     return engine ? engine->GetGameSaveGame().get() : nullptr;
-}
-
-void SceneGame::UpdateZebData(int32_t ms)
-{
-    const SaveGame* save = GetFrameSaveGame();
-    if (!save)
-        return;
-    const SaveGame::ExistenceState existence = save->GetExistence();
-    if (existence != SaveGame::kGameRunning && existence != SaveGame::kAddZebTownmap)
-        return;
-    UpdateGameTime(ms);
-    // Most frames have no person tick left to hand out.
-    if (!IsZebWalkFinished())
-        WalkZebs();
-}
-
-void SceneGame::UpdateGameTime(int32_t ms)
-{
-    const bool clockStepDue = m_Clock.AddFrameTime(ms);
-    m_TickAccumulator += ms;
-    if (clockStepDue) {
-        // A step that used no time up adds nothing to the director's game
-        // time, and most steps use none while real time is off.
-        if (const int32_t consumed = m_Clock.Step(); consumed != 0) {
-            if (NotificationDirector* director = GetNotificationDirector())
-                director->UpdateGameTime(consumed);
-        }
-    }
-    if (m_TickAccumulator > kTickMs) {
-        sound::AmbientSoundManager::GetInstance().Update(Timestep(m_TickAccumulator));
-        const int32_t seconds = m_TickAccumulator / kTickMs * kTickMs;
-        m_TickAccumulator %= kTickMs;
-        UpdateGameTick(seconds);
-        if (GameLayer* gameLayer = GameLayer::GetInstance())
-            gameLayer->SendEventToGameLayers(RefreshEvent(0));
-    }
 }
 
 void SceneGame::UpdateGameTick(int32_t ms)
@@ -338,11 +358,6 @@ AccelerometerGestureDetector& SceneGame::MakeShakeDetector()
 {
     m_ShakeDetector = std::make_unique<AccelerometerGestureDetector>(AccelerometerGestureDetector::kGestureShake);
     return *m_ShakeDetector;
-}
-
-void SceneGame::UpdateSeaSickness(int32_t ms)
-{
-    m_Needs.UpdateSeaSickness(ms, DetectShake(ms));
 }
 
 void SceneGame::OnSceneLoad()

@@ -59,7 +59,7 @@ void SceneNeeds::MaxMotivesForAll()
         engine->SaveWhenSafe();
 }
 
-void SceneNeeds::UpdateSeaSickness(int32_t ms, bool shaken)
+void SceneNeeds::StepSeaSickness(int32_t ms, bool shaken)
 {
     if (m_SeaSicknessActive) {
         m_SeaSicknessTimer -= ms;

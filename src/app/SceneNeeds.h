@@ -33,8 +33,13 @@ public:
 
     // The frame's step: the sea-sickness wears off with time; a shake starts
     // it for everybody, with the timer of the previous shake still set while
-    // they are told, and restarts the timer.
-    void UpdateSeaSickness(int32_t ms, bool shaken);
+    // they are told, and restarts the timer. Most frames have nobody
+    // sea-sick and no shake, and do only the two checks, inline.
+    void UpdateSeaSickness(int32_t ms, bool shaken)
+    {
+        if (m_SeaSicknessActive || shaken)
+            StepSeaSickness(ms, shaken);
+    }
     // A shake: sea-sick people vomit (unless the previous shake was within
     // 500 ms), everybody else in the lot becomes sea-sick if able.
     void StartSeaSicknessAll();
@@ -42,6 +47,9 @@ public:
     int32_t GetSeaSicknessTimer() const { return m_SeaSicknessTimer; }
 
 private:
+    // UpdateSeaSickness while somebody is sea-sick or a shake came.
+    void StepSeaSickness(int32_t ms, bool shaken);
+
     const ZebRegistry& m_Zebs;
     EngineOfScene m_Engine;
     std::function<void()> m_StartSeaSicknessAll;
