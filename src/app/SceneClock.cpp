@@ -129,21 +129,6 @@ int32_t SceneClock::GetUpdateMsToNextMorning() const
     return ClockClampToInt32(int64_t(target - now) * Tweaks::GAME_TIME_RATIO);
 }
 
-bool SceneClock::AddFrameTime(int32_t ms)
-{
-    m_Accumulator += ms;
-    return m_Accumulator >= kStepMs;
-}
-
-int32_t SceneClock::Step()
-{
-    // While real time is disabled most steps find no whole game minute and
-    // use nothing up.
-    if (Tweaks::DISABLE_REAL_TIME && m_Accumulator < kMsPerGameMinute)
-        return 0;
-    return StepGameTime();
-}
-
 int32_t SceneClock::StepGameTime()
 {
     int32_t consumed = 0;

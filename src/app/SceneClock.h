@@ -3,6 +3,7 @@
 // calendar arithmetic on them.
 #pragma once
 
+#include "symbols/Tweaks.h"
 #include "symbols/ZebSymbol.h"
 
 #include <cstdint>
@@ -65,8 +66,19 @@ public:
     // step then sets the game time (from the wall clock, or by the whole
     // game minutes gathered while real time is disabled) and returns the
     // frame time it used up.
-    bool AddFrameTime(int32_t ms);
-    int32_t Step();
+    bool AddFrameTime(int32_t ms)
+    {
+        m_Accumulator += ms;
+        return m_Accumulator >= kStepMs;
+    }
+    int32_t Step()
+    {
+        // While real time is disabled most steps find no whole game minute
+        // and use nothing up, inline.
+        if (Tweaks::DISABLE_REAL_TIME && m_Accumulator < kMsPerGameMinute)
+            return 0;
+        return StepGameTime();
+    }
     int32_t GetAccumulator() const { return m_Accumulator; }
 
 private:

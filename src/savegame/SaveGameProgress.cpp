@@ -245,14 +245,6 @@ void SaveGameProgress::AdjustMetascoreXP(int delta, const std::wstring& source)
         m_Telemetry.LogMetascoreXPTelemetry(delta, source);
 }
 
-bool SaveGameProgress::CheckLevelUp(bool clear)
-{
-    const bool levelledUp = m_LevelledUp;
-    if (clear)
-        m_LevelledUp = false;
-    return levelledUp;
-}
-
 void SaveGameProgress::StartSession()
 {
     m_LevelledUp = false;

@@ -83,7 +83,13 @@ public:
     bool IsMetascoreEnabled() const { return m_MetascoreEnabled; }
     void EnableMetascore(bool enabled) { m_MetascoreEnabled = enabled; }
     // The levelled-up flag, cleared when `clear` is true.
-    bool CheckLevelUp(bool clear);
+    bool CheckLevelUp(bool clear)
+    {
+        const bool levelledUp = m_LevelledUp;
+        if (clear)
+            m_LevelledUp = false;
+        return levelledUp;
+    }
     // The level-up offer flag; cleared by the call.
     bool CheckLevelUpOfferPending();
     void DEBUG_SetLevelledUp(bool levelledUp) { m_LevelledUp = levelledUp; }

@@ -358,8 +358,14 @@ public:
     // With equal zoom limits it is the farthest zoom's box.
     virtual math::AABB GetCurrentCameraBoundingBox() const;
     // The per-frame follow-up of the camera: the house's camera position,
-    // the sky dome under the dolly and the sound listener.
-    virtual void UpdateCameraPos(int32_t ms);
+    // the sky dome under the dolly and the sound listener. Asked every
+    // frame: with nothing that follows the camera, the frame ends at the
+    // checks, inline.
+    void UpdateCameraPos(int32_t ms)
+    {
+        if ((m_House && m_GameCamera) || (m_SkyDome && m_Dolly) || m_AmbientAnimPlayer || m_ListenerTransform)
+            FollowCamera(ms);
+    }
     bool IsDebugCameraStateToggled() const { return m_DebugCameraState; }
     void DebugToggleState() { m_DebugCameraState = !m_DebugCameraState; }
 

@@ -363,15 +363,6 @@ Point3 ZebWorld::MapToScreen(const ScreenMapping& mapping, const Point3& point)
 
 // ---- The frame's follow-up --------------------------------------------------
 
-void ZebWorld::UpdateCameraPos(int32_t ms)
-{
-    // Asked every frame: with nothing that follows the camera, the frame
-    // ends at the checks.
-    if (!(m_House && m_GameCamera) && !(m_SkyDome && m_Dolly) && !m_AmbientAnimPlayer && !m_ListenerTransform)
-        return;
-    FollowCamera(ms);
-}
-
 void ZebWorld::FollowCamera(int32_t ms)
 {
     if (m_House && m_GameCamera) {
