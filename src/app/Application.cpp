@@ -131,11 +131,6 @@ Application::~Application()
     m_GameLayer.reset();
 }
 
-Application* Application::Get()
-{
-    return dynamic_cast<Application*>(qf::app::GetApplication());
-}
-
 void Application::OnCreate()
 {
     BaseApplication::OnCreate();

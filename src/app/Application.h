@@ -63,7 +63,8 @@ public:
     ~Application() override;
 
     // The registered application as its live class; null before one exists.
-    static Application* Get();
+    // Asked a few times every frame, inline.
+    static Application* Get() { return dynamic_cast<Application*>(qf::app::GetApplication()); }
 
     // Run-loop thread, first tick: the start-up steps, ending with the first
     // loading screen shown without a fade, the request for the back-end's

@@ -414,7 +414,12 @@ public:
 
     // -- Frame (ZebWorldRender.cpp) --
     // On a lot the house's haunting; on the town map the water's scroll.
-    virtual void Update(int32_t ms);
+    // Asked every frame; a world with neither ends at the checks, inline.
+    void Update(int32_t ms)
+    {
+        if (m_House || m_Macromap)
+            UpdateHouseOrMap(ms);
+    }
     // Counts the tint period down by the frame time; at its end, or when
     // forced, recomputes the tint and applies it when it changed or was
     // forced. Most frames only count, inline.
@@ -607,6 +612,8 @@ protected:
     std::unique_ptr<MeshCompactor> m_MeshCompactor;
 
 private:
+    // Update's work on a lot with a house or on the town map.
+    void UpdateHouseOrMap(int32_t ms);
     // UpdateCameraPos's work once something follows the camera.
     [[gnu::noinline]] void FollowCamera(int32_t ms);
     // The conversions' own constants: 1/32 exactly, and the single-precision

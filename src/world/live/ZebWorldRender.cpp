@@ -109,7 +109,7 @@ bool ZebWorldIsNight(int minute)
 
 // ---- Frame ------------------------------------------------------------------
 
-void ZebWorld::Update(int32_t ms)
+void ZebWorld::UpdateHouseOrMap(int32_t ms)
 {
     if (m_House)
         m_House->UpdateHaunting(ms);
