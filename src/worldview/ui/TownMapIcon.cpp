@@ -728,8 +728,11 @@ void TownMapIcon::UpdateAlpha(float dt)
     // non-negative number for min and max to give it back bit for bit.
     if (m_FadeState == FadeFollowing && dt >= 0.0f) {
         const float end = visible ? m_FadeLength : 0.0f;
+        // The enabled state read from the node's flags, as the node's own
+        // IsEnabled reads them, without a call every frame.
+        const bool enabled = !HasFlag(FlagDisabled | FlagDisabledByAnimation);
         if (end >= 0.0f && !std::signbit(end) && SameBits(m_FadeLevel, end) && SameBits(m_FadeTime, end) &&
-            SameBits(m_HeldFadeTime, end) && IsEnabled() == visible)
+            SameBits(m_HeldFadeTime, end) && enabled == visible)
             return;
     }
     // Enabling walks the icon's parts: only a change is worth it.
