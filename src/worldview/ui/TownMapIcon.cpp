@@ -140,6 +140,7 @@ void TownMapIcon::Setup()
     float length = 0.0f;
     m_FadeLength = GetAnimationTime(kIntroFade.GetSymbol(), length) ? length : 0.0f;
     HoldIntroFade(m_FadeLevel);
+    WakeUpdate();
 }
 
 void TownMapIcon::SetMapObject(MapObject* object)
@@ -149,6 +150,7 @@ void TownMapIcon::SetMapObject(MapObject* object)
     m_Level = GetTownMapIconLevel(object, m_IconKind);
     m_FadeLevel = 0.0f;
     HoldIntroFade(0.0f);
+    WakeUpdate();
     OnEvent(RefreshEvent(0));
     if (auto button = GetCastNodeNoCreate<UIButton>(CString("BTN_ICON"))) {
         button->SetBlockHandledInput(false);
@@ -625,6 +627,9 @@ void TownMapIcon::Refresh()
 
 void TownMapIcon::Reveal(bool revealed)
 {
+    // The fade state is the update's: a resting icon wakes for it (a
+    // refresh always comes this way).
+    WakeUpdate();
     const bool pulseWasVisible = m_AlertPulse && m_AlertPulse->GetVisible();
     if (revealed) {
         m_VisibilityFlags &= uint8_t(~kLocked);
@@ -679,6 +684,7 @@ bool TownMapIcon::WantsAlert() const
 
 void TownMapIcon::Show()
 {
+    WakeUpdate();
     const bool pulseWasVisible = m_AlertPulse && m_AlertPulse->GetVisible();
     m_VisibilityFlags &= uint8_t(~kHiddenByLayer);
     if ((m_VisibilityFlags & kLocked) == 0 && (m_FadeState == FadeHidden || m_FadeState == FadeOut))
@@ -688,6 +694,7 @@ void TownMapIcon::Show()
 
 void TownMapIcon::Hide()
 {
+    WakeUpdate();
     const bool pulseWasVisible = m_AlertPulse && m_AlertPulse->GetVisible();
     m_VisibilityFlags |= kHiddenByLayer;
     if (m_FadeState == FadeFollowing || m_FadeState == FadeIn)
@@ -700,7 +707,7 @@ bool TownMapIcon::ShouldRender() const
     return m_FadeState == FadeFollowing && m_FadeTime > 0.0f;
 }
 
-void TownMapIcon::UpdateAlpha(float dt)
+bool TownMapIcon::UpdateAlpha(float dt)
 {
     float alpha = 1.0f;
     if (TownMapIconLayer* layer = m_Layer) {
@@ -733,7 +740,7 @@ void TownMapIcon::UpdateAlpha(float dt)
         const bool enabled = !HasFlag(FlagDisabled | FlagDisabledByAnimation);
         if (end >= 0.0f && !std::signbit(end) && SameBits(m_FadeLevel, end) && SameBits(m_FadeTime, end) &&
             SameBits(m_HeldFadeTime, end) && enabled == visible)
-            return;
+            return true;
     }
     // Enabling walks the icon's parts: only a change is worth it.
     auto enable = [this](bool enabled) {
@@ -769,12 +776,13 @@ void TownMapIcon::UpdateAlpha(float dt)
         }
         break;
     default:
-        return;
+        return false;
     }
     // Most frames an icon that follows the map stays where it is: the clip
     // already stands there.
     if (m_FadeTime != m_HeldFadeTime)
         HoldIntroFade(m_FadeTime);
+    return false;
 }
 
 // ---- events, frames and taps --------------------------------------------------------------
@@ -797,7 +805,21 @@ bool TownMapIcon::OnEvent(const Event& event)
     // it may never count as in view and so never appear.
     if (m_FadeLevel != 0.0f || m_FadeState == FadeIn || m_FadeState == FadeFollowing)
         WorldspaceWidget::OnUpdate(timestep);
-    UpdateAlpha(float(timestep.GetMilliseconds()) / 1000.0f);
+    // A settled icon then rests: the layer's walk leaves it out at the cost
+    // of one test until a change wakes it.
+    if (UpdateAlpha(float(timestep.GetMilliseconds()) / 1000.0f) && CanRest())
+        m_UpdateResting = true;
+}
+
+bool TownMapIcon::CanRest() const
+{
+    // Only this class knows its whole update; its layout widget's part must
+    // rest already, and the layer must be walking it under a view stamp the
+    // placement was kept under, with the alpha given under the layer's area.
+    const TownMapIconLayer* layer = m_Layer;
+    return layer != nullptr && typeid(*this) == typeid(TownMapIcon) && IsBaseUpdateResting() &&
+           IsPlacementKeptUnder(layer->GetWalkViewStamp()) && m_AlphaFrom.m_AreaStamp != 0 &&
+           m_AlphaFrom.m_AreaStamp == layer->GetAlphaAreaStamp();
 }
 
 bool TownMapIcon::CanBaseUpdateRest() const
