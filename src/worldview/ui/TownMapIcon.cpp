@@ -140,7 +140,6 @@ void TownMapIcon::Setup()
     float length = 0.0f;
     m_FadeLength = GetAnimationTime(kIntroFade.GetSymbol(), length) ? length : 0.0f;
     HoldIntroFade(m_FadeLevel);
-    WakeUpdate();
 }
 
 void TownMapIcon::SetMapObject(MapObject* object)
@@ -150,7 +149,7 @@ void TownMapIcon::SetMapObject(MapObject* object)
     m_Level = GetTownMapIconLevel(object, m_IconKind);
     m_FadeLevel = 0.0f;
     HoldIntroFade(0.0f);
-    WakeUpdate();
+    // The refresh's reveal wakes a resting icon for the level.
     OnEvent(RefreshEvent(0));
     if (auto button = GetCastNodeNoCreate<UIButton>(CString("BTN_ICON"))) {
         button->SetBlockHandledInput(false);
@@ -684,7 +683,8 @@ bool TownMapIcon::WantsAlert() const
 
 void TownMapIcon::Show()
 {
-    WakeUpdate();
+    // Only a fading or hidden icon changes its fade state here, and neither
+    // rests: no wake is needed.
     const bool pulseWasVisible = m_AlertPulse && m_AlertPulse->GetVisible();
     m_VisibilityFlags &= uint8_t(~kHiddenByLayer);
     if ((m_VisibilityFlags & kLocked) == 0 && (m_FadeState == FadeHidden || m_FadeState == FadeOut))

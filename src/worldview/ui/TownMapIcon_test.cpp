@@ -531,6 +531,8 @@ TEST_F(TownMapIconTest, AnIconAtRestFollowsEachChangeOnTheNextFrame)
     const State fadingOut{TownMapIcon::FadeFollowing, false, 1.0f - kDt, 1.0f - kDt};
     const State hiding{TownMapIcon::FadeOut, false, 1.0f, 1.0f - kDt};
     using Change = std::function<void(TownMapIcon& icon, Point3& spot, TestBuilding& other)>;
+    TownMapIconLayer narrow;
+    narrow.SetSize(50, 320);
     struct Case {
         const char* m_What;
         bool m_FollowsSpot;
@@ -568,6 +570,8 @@ TEST_F(TownMapIconTest, AnIconAtRestFollowsEachChangeOnTheNextFrame)
         {"another building takes the icon", false,
          [](TownMapIcon& i, Point3&, TestBuilding& other) { i.SetMapObject(other.AsMapObject()); },
          {TownMapIcon::FadeFollowing, true, kDt, kDt}},
+        {"a narrower layer takes it", false,
+         [&narrow](TownMapIcon& i, Point3&, TestBuilding&) { i.SetLayer(&narrow); }, fadingOut},
         {"someone else disables it", false,
          [](TownMapIcon& i, Point3&, TestBuilding&) { i.SetEnabled(false); }, following},
     };
@@ -633,6 +637,27 @@ TEST_F(TownMapIconTest, AnIconAtRestFollowsEachChangeOnTheNextFrame)
         EXPECT_FLOAT_EQ(icon->GetFadeTime(), c.m_State.m_Time) << c.m_What << (bare ? " (bare)" : "");
         m_Layer->RemoveTownMapIcons();
     }
+}
+
+TEST_F(TownMapIconTest, ARestingIconCountsDownALifetimeGivenIt)
+{
+    InsertLayer();
+    TestBuilding home = TownBuilding({"OBJECT_MM_PLAYER_HOME"}, "OBJECT_MM_PLAYER_HOME");
+    auto icon = std::make_shared<TownMapIcon>(WorldspaceTestEntity({{"INTRO_FADE", 1.0f}}));
+    icon->SetBox(0.0f, 0.0f, 40.0f, 40.0f, false);
+    icon->Setup();
+    icon->SetMapObject(home.AsMapObject());
+    icon->SetWorldPosition(Point3(200, 60, 10));
+    m_Layer->AddTownMapIcon(icon);
+    icon->SetMode(TownMapIcon::Active);
+    for (int settle = 0; settle < 300; ++settle)
+        m_Layer->OnUpdate(Timestep(16));
+    ASSERT_TRUE(icon->IsUpdateResting());
+    icon->SetLifetime(10);
+    m_Layer->OnUpdate(Timestep(16));
+    EXPECT_EQ(icon->GetLifetime(), -6);
+    m_Layer->OnUpdate(Timestep(16));
+    EXPECT_EQ(icon->GetParent(), nullptr);
 }
 
 // ---- the layer ---------------------------------------------------------------------------------
