@@ -149,6 +149,7 @@ void TownMapIcon::SetMapObject(MapObject* object)
     m_Level = GetTownMapIconLevel(object, m_IconKind);
     m_FadeLevel = 0.0f;
     HoldIntroFade(0.0f);
+    // The refresh's reveal wakes a resting icon for the level.
     OnEvent(RefreshEvent(0));
     if (auto button = GetCastNodeNoCreate<UIButton>(CString("BTN_ICON"))) {
         button->SetBlockHandledInput(false);
@@ -625,6 +626,9 @@ void TownMapIcon::Refresh()
 
 void TownMapIcon::Reveal(bool revealed)
 {
+    // The fade state is the update's: a resting icon wakes for it (a
+    // refresh always comes this way).
+    WakeUpdate();
     const bool pulseWasVisible = m_AlertPulse && m_AlertPulse->GetVisible();
     if (revealed) {
         m_VisibilityFlags &= uint8_t(~kLocked);
@@ -679,6 +683,8 @@ bool TownMapIcon::WantsAlert() const
 
 void TownMapIcon::Show()
 {
+    // Only a fading or hidden icon changes its fade state here, and neither
+    // rests: no wake is needed.
     const bool pulseWasVisible = m_AlertPulse && m_AlertPulse->GetVisible();
     m_VisibilityFlags &= uint8_t(~kHiddenByLayer);
     if ((m_VisibilityFlags & kLocked) == 0 && (m_FadeState == FadeHidden || m_FadeState == FadeOut))
@@ -688,6 +694,7 @@ void TownMapIcon::Show()
 
 void TownMapIcon::Hide()
 {
+    WakeUpdate();
     const bool pulseWasVisible = m_AlertPulse && m_AlertPulse->GetVisible();
     m_VisibilityFlags |= kHiddenByLayer;
     if (m_FadeState == FadeFollowing || m_FadeState == FadeIn)
@@ -700,7 +707,7 @@ bool TownMapIcon::ShouldRender() const
     return m_FadeState == FadeFollowing && m_FadeTime > 0.0f;
 }
 
-void TownMapIcon::UpdateAlpha(float dt)
+bool TownMapIcon::UpdateAlpha(float dt)
 {
     float alpha = 1.0f;
     if (TownMapIconLayer* layer = m_Layer) {
@@ -728,9 +735,12 @@ void TownMapIcon::UpdateAlpha(float dt)
     // non-negative number for min and max to give it back bit for bit.
     if (m_FadeState == FadeFollowing && dt >= 0.0f) {
         const float end = visible ? m_FadeLength : 0.0f;
+        // The enabled state read from the node's flags, as the node's own
+        // IsEnabled reads them, without a call every frame.
+        const bool enabled = !HasFlag(FlagDisabled | FlagDisabledByAnimation);
         if (end >= 0.0f && !std::signbit(end) && SameBits(m_FadeLevel, end) && SameBits(m_FadeTime, end) &&
-            SameBits(m_HeldFadeTime, end) && IsEnabled() == visible)
-            return;
+            SameBits(m_HeldFadeTime, end) && enabled == visible)
+            return true;
     }
     // Enabling walks the icon's parts: only a change is worth it.
     auto enable = [this](bool enabled) {
@@ -766,12 +776,13 @@ void TownMapIcon::UpdateAlpha(float dt)
         }
         break;
     default:
-        return;
+        return false;
     }
     // Most frames an icon that follows the map stays where it is: the clip
     // already stands there.
     if (m_FadeTime != m_HeldFadeTime)
         HoldIntroFade(m_FadeTime);
+    return false;
 }
 
 // ---- events, frames and taps --------------------------------------------------------------
@@ -794,7 +805,21 @@ bool TownMapIcon::OnEvent(const Event& event)
     // it may never count as in view and so never appear.
     if (m_FadeLevel != 0.0f || m_FadeState == FadeIn || m_FadeState == FadeFollowing)
         WorldspaceWidget::OnUpdate(timestep);
-    UpdateAlpha(float(timestep.GetMilliseconds()) / 1000.0f);
+    // A settled icon then rests: the layer's walk leaves it out at the cost
+    // of one test until a change wakes it.
+    if (UpdateAlpha(float(timestep.GetMilliseconds()) / 1000.0f) && CanRest())
+        m_UpdateResting = true;
+}
+
+bool TownMapIcon::CanRest() const
+{
+    // Only this class knows its whole update; its layout widget's part must
+    // rest already, and the layer must be walking it under a view stamp the
+    // placement was kept under, with the alpha given under the layer's area.
+    const TownMapIconLayer* layer = m_Layer;
+    return layer != nullptr && typeid(*this) == typeid(TownMapIcon) && IsBaseUpdateResting() &&
+           IsPlacementKeptUnder(layer->GetWalkViewStamp()) && m_AlphaFrom.m_AreaStamp != 0 &&
+           m_AlphaFrom.m_AreaStamp == layer->GetAlphaAreaStamp();
 }
 
 bool TownMapIcon::CanBaseUpdateRest() const

@@ -117,7 +117,11 @@ public:
 
     // The layer that holds the icon (it sets and clears this); without one
     // the icon counts as unlocked and fully in view.
-    void SetLayer(TownMapIconLayer* layer) { m_Layer = layer; }
+    void SetLayer(TownMapIconLayer* layer)
+    {
+        m_Layer = layer;
+        WakeUpdate();
+    }
     TownMapIconLayer* GetLayer() const { return m_Layer; }
 
     // The kind and the intro level of a building, from its type.
@@ -156,7 +160,12 @@ private:
     void Reveal(bool revealed);
     void UpdateAlertPulse(bool wasVisible);
     bool WantsAlert() const;
-    void UpdateAlpha(float dt);
+    // True when the frame changed nothing: the icon follows the map at its
+    // end with the clip and the enabled state matching.
+    bool UpdateAlpha(float dt);
+    // Whether the next frames' updates would change nothing while nothing
+    // the update reads changes (each such change wakes it).
+    bool CanRest() const;
     void HoldIntroFade(float time);
     void SetTimeText(bool shown);
     void OnIconPress(int pointer);

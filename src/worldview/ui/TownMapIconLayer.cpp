@@ -2,6 +2,7 @@
 #include "worldview/ui/TownMapIconLayer.h"
 
 #include "worldview/ui/ITownMapScene.h"
+#include "worldview/ui/IWorldspaceScene.h"
 #include "worldview/ui/TownMapIcon.h"
 
 #include "goals/IGoalKeeper.h"
@@ -288,7 +289,27 @@ bool TownMapIconLayer::OnUpdate(const Timestep& timestep)
         }
         m_CheckIntroLevel = false;
     }
-    return IconLayer::OnUpdate(timestep);
+    // A resting icon was settled under the last walk's view and alpha area,
+    // and moving forward: any other wakes it. A scene that promises nothing
+    // (stamp 0) never lets an icon rest.
+    const IWorldspaceScene* scene = IWorldspaceScene::Get();
+    const uint64_t viewStamp = scene ? scene->GetViewStamp() : 0;
+    if (scene != m_LastWalkScene || viewStamp != m_LastWalkViewStamp || m_AlphaAreaStamp != m_LastWalkAreaStamp ||
+        timestep.GetMilliseconds() < 0)
+        WakeIcons();
+    m_LastWalkScene = scene;
+    m_LastWalkViewStamp = viewStamp;
+    m_LastWalkAreaStamp = m_AlphaAreaStamp;
+    m_WalkViewStamp = viewStamp;
+    const bool result = IconLayer::OnUpdate(timestep);
+    m_WalkViewStamp = 0;
+    return result;
+}
+
+void TownMapIconLayer::WakeIcons()
+{
+    for (const scene2d_new::NodePtr& child : GetLayoutRoot()->GetChildren())
+        child->WakeUpdate();
 }
 
 } // namespace qf::app

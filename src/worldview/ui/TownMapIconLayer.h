@@ -16,6 +16,7 @@
 
 namespace qf::app {
 
+class IWorldspaceScene;
 class TownMapIcon;
 
 class TownMapIconLayer : public IconLayer {
@@ -87,6 +88,13 @@ public:
     // by every icon every frame; the layer renews it whenever the size or
     // the focal area may have changed.
     uint64_t GetAlphaAreaStamp() const { return m_AlphaAreaStamp; }
+    // While the layer's update walks its icons: the scene's view stamp it
+    // read for the walk (0 otherwise). A settled icon rests through the
+    // frames after one that saw the same stamp; the layer wakes its icons
+    // when the stamp, the alpha area stamp or the frames' direction change.
+    // Nothing an icon's update does moves the camera, so the stamp holds for
+    // the walk.
+    uint64_t GetWalkViewStamp() const { return m_WalkViewStamp; }
     // The focal area, x, y, width and height (worked out on first use).
     void GetFocalArea(int32_t& x, int32_t& y, int32_t& width, int32_t& height);
 
@@ -98,6 +106,8 @@ private:
     void SetupTownIconBounds();
     // Reads the size and the focal area again for the alpha area stamp.
     void RenewAlphaAreaStamp();
+    // Wakes every child of the root for the next update.
+    void WakeIcons();
     void TakeIcon(const std::shared_ptr<TownMapIcon>& icon);
     template <class F>
     void ForEachChildIcon(F&& function) const;
@@ -114,6 +124,11 @@ private:
     };
     ViewStampTracker<AlphaAreaSignature> m_AlphaArea;
     uint64_t m_AlphaAreaStamp = 0;
+    // What the last walk ran under, and the stamp of the walk under way.
+    const IWorldspaceScene* m_LastWalkScene = nullptr;
+    uint64_t m_LastWalkViewStamp = 0;
+    uint64_t m_LastWalkAreaStamp = 0;
+    uint64_t m_WalkViewStamp = 0;
     int32_t m_FocalX = 0;
     int32_t m_FocalY = 0;
     int32_t m_FocalWidth = 0;

@@ -531,6 +531,8 @@ TEST_F(TownMapIconTest, AnIconAtRestFollowsEachChangeOnTheNextFrame)
     const State fadingOut{TownMapIcon::FadeFollowing, false, 1.0f - kDt, 1.0f - kDt};
     const State hiding{TownMapIcon::FadeOut, false, 1.0f, 1.0f - kDt};
     using Change = std::function<void(TownMapIcon& icon, Point3& spot, TestBuilding& other)>;
+    TownMapIconLayer narrow;
+    narrow.SetSize(50, 320);
     struct Case {
         const char* m_What;
         bool m_FollowsSpot;
@@ -550,6 +552,12 @@ TEST_F(TownMapIconTest, AnIconAtRestFollowsEachChangeOnTheNextFrame)
          [](TownMapIcon& i, Point3&, TestBuilding&) { i.SetBaseSize(40, 600); }, fadingOut},
         {"the scale grows", false,
          [](TownMapIcon& i, Point3&, TestBuilding&) { i.SetScaleMinMax(6.0f, 6.0f); }, fadingOut},
+        {"the screen offset moves it", false,
+         [](TownMapIcon& i, Point3&, TestBuilding&) { i.SetScreenOffset(-200.0f, 0.0f); }, fadingOut},
+        {"the pivot moves it", false, [](TownMapIcon& i, Point3&, TestBuilding&) { i.SetPivot(4.0f, 1.0f); },
+         fadingOut},
+        {"the world offset moves it", false,
+         [](TownMapIcon& i, Point3&, TestBuilding&) { i.SetWorldOffset(Point3(-58, 0, 0)); }, fadingOut},
         {"the layer narrows", false,
          [this](TownMapIcon&, Point3&, TestBuilding&) { m_Layer->SetSize(50, 320); }, fadingOut},
         {"the layer hides its icons", false,
@@ -562,10 +570,15 @@ TEST_F(TownMapIconTest, AnIconAtRestFollowsEachChangeOnTheNextFrame)
         {"another building takes the icon", false,
          [](TownMapIcon& i, Point3&, TestBuilding& other) { i.SetMapObject(other.AsMapObject()); },
          {TownMapIcon::FadeFollowing, true, kDt, kDt}},
+        {"a narrower layer takes it", false,
+         [&narrow](TownMapIcon& i, Point3&, TestBuilding&) { i.SetLayer(&narrow); }, fadingOut},
         {"someone else disables it", false,
          [](TownMapIcon& i, Point3&, TestBuilding&) { i.SetEnabled(false); }, following},
     };
     InsertLayer();
+    // An icon with all its parts stays awake (its bars lay their parts out
+    // every frame); a bare one, as a plain building's, rests once settled.
+    for (const bool bare : {false, true})
     for (const Case& c : cases) {
         m_World.m_PanX = 0.0f;
         m_Layer->SetSize(480, 320);
@@ -576,6 +589,12 @@ TEST_F(TownMapIconTest, AnIconAtRestFollowsEachChangeOnTheNextFrame)
         Point3 spot(60, 60, 10);
         const auto make = [&](TownMapIconLayer& layer) {
             std::shared_ptr<TownMapIcon> icon = MakeIcon(home);
+            if (bare) {
+                icon = std::make_shared<TownMapIcon>(WorldspaceTestEntity({{"INTRO_FADE", 1.0f}}));
+                icon->SetBox(0.0f, 0.0f, 40.0f, 40.0f, false);
+                icon->Setup();
+                icon->SetMapObject(home.AsMapObject());
+            }
             icon->SetWorldPosition(spot);
             if (c.m_FollowsSpot)
                 icon->SetLocationAccessor([&spot] { return spot; });
@@ -588,14 +607,17 @@ TEST_F(TownMapIconTest, AnIconAtRestFollowsEachChangeOnTheNextFrame)
             m_Layer->OnUpdate(Timestep(16));
             icon->UpdatePosition();
         };
-        for (int settle = 0; settle < 90; ++settle)
+        // The time text's scroll settles after the fade.
+        for (int settle = 0; settle < (bare ? 300 : 90); ++settle)
             frame();
-        ASSERT_EQ(icon->GetFadeState(), TownMapIcon::FadeFollowing) << c.m_What;
-        ASSERT_EQ(icon->GetFadeLevel(), 1.0f) << c.m_What;
+        ASSERT_EQ(icon->GetFadeState(), TownMapIcon::FadeFollowing) << c.m_What << (bare ? " (bare)" : "");
+        ASSERT_EQ(icon->GetFadeLevel(), 1.0f) << c.m_What << (bare ? " (bare)" : "");
+        // Settled, a bare icon rests: the layer's walk leaves its update out.
+        ASSERT_EQ(icon->IsUpdateResting(), bare && !c.m_FollowsSpot) << c.m_What << (bare ? " (bare)" : "");
         ASSERT_GE(m_Layer->CalcAlphaAtPoint(icon->GetLeft() + (icon->GetRight() - icon->GetLeft()) * 0.5f,
                                             icon->GetTop() + (icon->GetBottom() - icon->GetTop()) * 0.5f),
                   TownMapIcon::kTappableAlpha)
-            << c.m_What;
+            << c.m_What << (bare ? " (bare)" : "");
 
         c.m_Change(*icon, spot, other);
         frame();
@@ -604,17 +626,38 @@ TEST_F(TownMapIconTest, AnIconAtRestFollowsEachChangeOnTheNextFrame)
         std::shared_ptr<TownMapIcon> fresh = make(elsewhere);
         c.m_Change(*fresh, spot, other);
         fresh->UpdatePosition();
-        EXPECT_EQ(icon->GetLeft(), fresh->GetLeft()) << c.m_What;
-        EXPECT_EQ(icon->GetTop(), fresh->GetTop()) << c.m_What;
-        EXPECT_EQ(icon->GetRight(), fresh->GetRight()) << c.m_What;
-        EXPECT_EQ(icon->GetBottom(), fresh->GetBottom()) << c.m_What;
-        EXPECT_EQ(icon->GetVisible(), fresh->GetVisible()) << c.m_What;
-        EXPECT_EQ(icon->GetFadeState(), c.m_State.m_Fade) << c.m_What;
-        EXPECT_EQ(icon->IsEnabled(), c.m_State.m_Enabled) << c.m_What;
-        EXPECT_FLOAT_EQ(icon->GetFadeLevel(), c.m_State.m_Level) << c.m_What;
-        EXPECT_FLOAT_EQ(icon->GetFadeTime(), c.m_State.m_Time) << c.m_What;
+        EXPECT_EQ(icon->GetLeft(), fresh->GetLeft()) << c.m_What << (bare ? " (bare)" : "");
+        EXPECT_EQ(icon->GetTop(), fresh->GetTop()) << c.m_What << (bare ? " (bare)" : "");
+        EXPECT_EQ(icon->GetRight(), fresh->GetRight()) << c.m_What << (bare ? " (bare)" : "");
+        EXPECT_EQ(icon->GetBottom(), fresh->GetBottom()) << c.m_What << (bare ? " (bare)" : "");
+        EXPECT_EQ(icon->GetVisible(), fresh->GetVisible()) << c.m_What << (bare ? " (bare)" : "");
+        EXPECT_EQ(icon->GetFadeState(), c.m_State.m_Fade) << c.m_What << (bare ? " (bare)" : "");
+        EXPECT_EQ(icon->IsEnabled(), c.m_State.m_Enabled) << c.m_What << (bare ? " (bare)" : "");
+        EXPECT_FLOAT_EQ(icon->GetFadeLevel(), c.m_State.m_Level) << c.m_What << (bare ? " (bare)" : "");
+        EXPECT_FLOAT_EQ(icon->GetFadeTime(), c.m_State.m_Time) << c.m_What << (bare ? " (bare)" : "");
         m_Layer->RemoveTownMapIcons();
     }
+}
+
+TEST_F(TownMapIconTest, ARestingIconCountsDownALifetimeGivenIt)
+{
+    InsertLayer();
+    TestBuilding home = TownBuilding({"OBJECT_MM_PLAYER_HOME"}, "OBJECT_MM_PLAYER_HOME");
+    auto icon = std::make_shared<TownMapIcon>(WorldspaceTestEntity({{"INTRO_FADE", 1.0f}}));
+    icon->SetBox(0.0f, 0.0f, 40.0f, 40.0f, false);
+    icon->Setup();
+    icon->SetMapObject(home.AsMapObject());
+    icon->SetWorldPosition(Point3(200, 60, 10));
+    m_Layer->AddTownMapIcon(icon);
+    icon->SetMode(TownMapIcon::Active);
+    for (int settle = 0; settle < 300; ++settle)
+        m_Layer->OnUpdate(Timestep(16));
+    ASSERT_TRUE(icon->IsUpdateResting());
+    icon->SetLifetime(10);
+    m_Layer->OnUpdate(Timestep(16));
+    EXPECT_EQ(icon->GetLifetime(), -6);
+    m_Layer->OnUpdate(Timestep(16));
+    EXPECT_EQ(icon->GetParent(), nullptr);
 }
 
 // ---- the layer ---------------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "worldview/ui/IWorldspaceScene.h"
-#include "worldview/ui/ViewStampTracker.h"
 
 #include "qf/RefCounted.h"
 #include "qf/String.h"
@@ -15,6 +14,7 @@
 #include "qf/scene2dnew/LayoutEntity.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -54,7 +54,34 @@ public:
     Vectormath::Aos::Point3 m_MoodGem{0.0f, 0.0f, 0.0f};
 };
 
+// A setting of the scripted scene that its view stamp covers: an assignment
+// that changes it hands out a new stamp, as the game's writers of a camera or
+// a storey do, so that reading the stamp costs a load.
+template <class T>
+class ViewSetting {
+public:
+    ViewSetting(uint64_t& stamp, T value) : m_Stamp(stamp), m_Value(value) {}
+    ViewSetting(const ViewSetting&) = delete;
+    ViewSetting& operator=(const ViewSetting&) = delete;
+    ViewSetting& operator=(T value)
+    {
+        if (std::memcmp(&value, &m_Value, sizeof(T)) != 0)
+            m_Stamp = IWorldspaceScene::NewViewStamp();
+        m_Value = value;
+        return *this;
+    }
+    operator T() const { return m_Value; }
+
+private:
+    uint64_t& m_Stamp;
+    T m_Value;
+};
+
 class WorldspaceTestScene : public IWorldspaceScene {
+protected:
+    // Declared before the settings that renew it.
+    uint64_t m_ViewStamp = NewViewStamp();
+
 public:
     WorldspaceTestScene() { Install(this); }
     ~WorldspaceTestScene() override
@@ -72,10 +99,7 @@ public:
     int32_t GetTopFloor() const override { return m_TopFloor; }
     // The projection is fixed: the stamp follows the camera switch and the
     // storeys. A scene that moves its projection stamps that too.
-    uint64_t GetViewStamp() const override
-    {
-        return m_ViewStamp.Check(ViewSignature{m_HasCamera ? 1 : 0, m_Floor, m_TopFloor});
-    }
+    uint64_t GetViewStamp() const override { return m_ViewStamp; }
     Vectormath::Aos::Point3 GetCameraPosition() const override { return m_CameraPosition; }
     bool IsMapMode() const override { return m_MapMode; }
     bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override { return (m_NotificationFlags & flags) != 0; }
@@ -118,23 +142,15 @@ public:
     const ZebObject* GetPlayerZeb() const override { return m_PlayerZeb; }
     int32_t GetCameraMode() const override { return m_CameraMode; }
 
-    bool m_HasCamera = true;
-    int32_t m_Floor = 0;
-    int32_t m_TopFloor = 1;
+    ViewSetting<bool> m_HasCamera{m_ViewStamp, true};
+    ViewSetting<int32_t> m_Floor{m_ViewStamp, 0};
+    ViewSetting<int32_t> m_TopFloor{m_ViewStamp, 1};
     Vectormath::Aos::Point3 m_CameraPosition{0.0f, 0.0f, 0.0f};
     bool m_MapMode = false;
     int32_t m_NotificationFlags = 0;
     bool m_FullScreen = false;
     const ZebObject* m_PlayerZeb = nullptr;
     int32_t m_CameraMode = 0;
-
-private:
-    struct ViewSignature {
-        int32_t m_HasCamera;
-        int32_t m_Floor;
-        int32_t m_TopFloor;
-    };
-    mutable ViewStampTracker<ViewSignature> m_ViewStamp;
 };
 
 // The scripted scene with a camera that pans: the screen point moves by the
@@ -146,22 +162,10 @@ public:
         const Vectormath::Aos::Point3 still = WorldspaceTestScene::CoordWorldToScreen(point);
         return Vectormath::Aos::Point3(still.getX() + m_PanX, still.getY() + m_PanY, still.getZ());
     }
-    uint64_t GetViewStamp() const override
-    {
-        return m_PannedStamp.Check(PanSignature{WorldspaceTestScene::GetViewStamp(), m_PanX, m_PanY});
-    }
 
     // The camera's pan, in screen points.
-    float m_PanX = 0.0f;
-    float m_PanY = 0.0f;
-
-private:
-    struct PanSignature {
-        uint64_t m_Stamp;
-        float m_PanX;
-        float m_PanY;
-    };
-    mutable ViewStampTracker<PanSignature> m_PannedStamp;
+    ViewSetting<float> m_PanX{m_ViewStamp, 0.0f};
+    ViewSetting<float> m_PanY{m_ViewStamp, 0.0f};
 };
 
 } // namespace qf::app

@@ -66,6 +66,7 @@ void WorldspaceWidget::SetLifetime(int32_t milliseconds)
 {
     m_Lifetime = milliseconds;
     m_HasLifetime = true;
+    WakeUpdate();
 }
 
 void WorldspaceWidget::SetScaleMinMax(float minimum, float maximum)
@@ -73,17 +74,20 @@ void WorldspaceWidget::SetScaleMinMax(float minimum, float maximum)
     m_ScaleMin = minimum;
     m_ScaleMax = maximum;
     ++m_SettingsSerial;
+    WakeUpdate();
 }
 
 void WorldspaceWidget::SetLocationAccessor(LocationAccessor accessor)
 {
     m_LocationAccessor = std::move(accessor);
+    WakeUpdate();
     UpdatePosition();
 }
 
 void WorldspaceWidget::SetScaleAccessor(ScaleAccessor accessor)
 {
     m_ScaleAccessor = std::move(accessor);
+    WakeUpdate();
     UpdatePosition();
 }
 
@@ -250,6 +254,21 @@ void WorldspaceWidget::UpdatePosition()
     if (!scene->HasActiveCamera())
         return;
     Place(*scene, inputs);
+}
+
+bool WorldspaceWidget::IsPlacementKeptUnder(uint64_t viewStamp) const
+{
+    if (m_HasLifetime || m_LocationAccessor || m_ScaleAccessor || viewStamp == 0 ||
+        (m_BaseWidth == 0 && m_BaseHeight == 0))
+        return false;
+    const PlacementInputs inputs{viewStamp,
+                                 m_SettingsSerial,
+                                 {m_Position.getX(), m_Position.getY(), m_Position.getZ()},
+                                 m_ScaleHeight};
+    const float box[4] = {GetLeft(), GetTop(), GetRight(), GetBottom()};
+    return SameBits(inputs, m_PlacedFrom) && HasFlag(FlagBoxExplicit) &&
+           GetChildren().size() == m_PlacedChildCount && SameBits(box, m_PlacedEdges) &&
+           GetVisible() == m_PlacedVisible;
 }
 
 void WorldspaceWidget::Place(const IWorldspaceScene& scene, const PlacementInputs& inputs)

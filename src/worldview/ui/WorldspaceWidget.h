@@ -65,12 +65,19 @@ public:
     // the image then survives a texture pack change.
     void ReplaceImage(const Symbol& sprite, const CString& image);
 
-    void SetPosition(const Vectormath::Aos::Point3& position) { m_Position = position; }
+    // The setters of what the placement reads wake the update, which a
+    // resting town-map icon leaves out while nothing it reads changes.
+    void SetPosition(const Vectormath::Aos::Point3& position)
+    {
+        m_Position = position;
+        WakeUpdate();
+    }
     const Vectormath::Aos::Point3& GetPosition() const { return m_Position; }
     void SetWorldOffset(const Vectormath::Aos::Point3& offset)
     {
         m_WorldOffset = offset;
         ++m_SettingsSerial;
+        WakeUpdate();
     }
     const Vectormath::Aos::Point3& GetWorldOffset() const { return m_WorldOffset; }
     void SetScreenOffset(float x, float y)
@@ -78,14 +85,20 @@ public:
         m_ScreenOffsetX = x;
         m_ScreenOffsetY = y;
         ++m_SettingsSerial;
+        WakeUpdate();
     }
     void SetPivot(float x, float y)
     {
         m_PivotX = x;
         m_PivotY = y;
         ++m_SettingsSerial;
+        WakeUpdate();
     }
-    void SetScaleHeight(float height) { m_ScaleHeight = height; }
+    void SetScaleHeight(float height)
+    {
+        m_ScaleHeight = height;
+        WakeUpdate();
+    }
     float GetScaleHeight() const { return m_ScaleHeight; }
     bool HasLifetime() const { return m_HasLifetime; }
     void ClearLifetime() { m_HasLifetime = false; }
@@ -95,6 +108,7 @@ public:
         m_BaseWidth = width;
         m_BaseHeight = height;
         ++m_SettingsSerial;
+        WakeUpdate();
     }
     int32_t GetBaseWidth() const { return m_BaseWidth; }
     int32_t GetBaseHeight() const { return m_BaseHeight; }
@@ -107,6 +121,7 @@ public:
     {
         m_Suppressed = suppressed;
         ++m_SettingsSerial;
+        WakeUpdate();
     }
     bool IsSuppressed() const { return m_Suppressed; }
     void SetIconType(const Symbol& type) { m_IconType = type; }
@@ -130,6 +145,10 @@ protected:
     // The placement and lifetime run every frame, but the layout widget's
     // update is asked for only while it has work.
     bool CanBaseUpdateRest() const override;
+    // Whether the next placement under the view stamp would find everything
+    // as the last one left it and write nothing: no lifetime or location
+    // functions, the same settings, anchor, box, visibility and children.
+    bool IsPlacementKeptUnder(uint64_t viewStamp) const;
 
     Vectormath::Aos::Point3 m_Position{0.0f, 0.0f, 0.0f};
     LocationAccessor m_LocationAccessor;
