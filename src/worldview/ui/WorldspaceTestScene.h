@@ -55,8 +55,9 @@ public:
 };
 
 // A setting of the scripted scene that its view stamp covers: an assignment
-// that changes it hands out a new stamp, as the game's writers of a camera or
-// a storey do, so that reading the stamp costs a load.
+// that changes it hands out a new stamp, so that reading the stamp costs a
+// load. (The game's scene cannot see every write of its camera, and compares
+// what its placements read on each call instead.)
 template <class T>
 class ViewSetting {
 public:
