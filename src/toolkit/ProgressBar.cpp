@@ -67,9 +67,13 @@ void ProgressBar::OnUpdate(const Timestep& timestep)
             StartChangeClip(record);
     }
     if (!m_ClipPlayback) {
-        // The held frame is laid out again every frame.
+        // The held frame is laid out again on every frame the bar updates.
+        // Each box the pass writes and each clip it samples wakes that part
+        // and with it the bar (a part laid out from its entity always is,
+        // so its bar stays awake); a pass that woke nothing changed nothing
+        // and would only repeat itself until a change under the bar wakes
+        // it, so the bar may rest.
         CalculateChildLayouts();
-        m_UpdateResting = false;
     }
 }
 

@@ -80,8 +80,8 @@ public:
     const std::vector<ChangeAnimation>& GetChangeAnimations() const { return m_ChangeAnimations; }
 
 protected:
-    // Its update is the widget's and, with clip playback off or a replay
-    // pending, work of its own every frame.
+    // Its update is the widget's, a pending replay and, with clip playback
+    // off, the held frame's layout, which wakes what it changes.
     bool CanUpdateRest() const override;
     // Clip playback is the children's animation switch: they update again.
     void PlaybackChanged()

@@ -11,16 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace qf::app {
 namespace {
 
 using scene2d_new::Group;
 using scene2d_new::Node;
+using scene2d_new::NodePtr;
 using scene2d_new::layouts::AnimationClip;
 using scene2d_new::layouts::ClipSignalLayoutEvent;
 using scene2d_new::layouts::LayoutEntity;
@@ -317,6 +320,172 @@ TEST(ProgressBar, AChangeWidgetOutlivingItsBarKeepsNoHandlerOfIt)
     EXPECT_EQ(fixture.m_GlowA->GetAnimEndClip(), qf::Symbol());
     for (int i = 0; i < 4; ++i)
         fixture.Frame(300);
+}
+
+// ---- resting ---------------------------------------------------------------------------------
+
+// Classes whose update is the bar's, the group's, the widget's and the
+// node's but which never rest, as any class the scene does not know: the
+// always-updated twin's.
+class AwakeBar : public ProgressBar {
+public:
+    using ProgressBar::ProgressBar;
+};
+class AwakeGroup : public Group {
+public:
+    using Group::Group;
+};
+class AwakeWidget : public LayoutWidget {
+public:
+    using LayoutWidget::LayoutWidget;
+};
+class AwakeNode : public Node {
+public:
+    using Node::Node;
+};
+
+// A bar whose parts have boxes of their own and whose clips fade them (no
+// clip moves an edge), so laying out its held frame again moves nothing: the
+// bar rests under its group once settled. Its change widget sits beside it.
+// The twin is made of the awake classes throughout.
+template <bool kAwake>
+struct FadingBar {
+    template <class Resting, class Awake>
+    using Kind = std::conditional_t<kAwake, Awake, Resting>;
+
+    FadingBar()
+    {
+        m_Root->SetBox(0, 0, 320, 480, false);
+        auto entity = std::make_shared<SubLayoutEntity>(LayoutEntity::EntitySubLayout);
+        entity->SetRect({0, 0, 0, 0, 0, 0, 1, 1});
+        entity->SetVisible(true);
+        m_Bar = std::make_shared<Kind<ProgressBar, AwakeBar>>(
+            FadingEntity(entity, {{"PROGRESS", kBarFillSeconds}, {"ATTENTION", 0.5f}, {"REWARD", 1.0f}}));
+        m_Root->AppendChild(m_Bar);
+        m_Fill = FadingPart(*m_Bar);
+        auto glowEntity = std::make_shared<SubLayoutEntity>(LayoutEntity::EntitySubLayout);
+        glowEntity->SetRect({0, 0, 0, 0, 0, 0, 1, 1});
+        glowEntity->SetVisible(true);
+        m_Glow = std::make_shared<Kind<LayoutWidget, AwakeWidget>>(FadingEntity(glowEntity, {{"IDLE", 0.5f}}));
+        m_Root->AppendChild(m_Glow);
+        FadingPart(*m_Glow);
+        m_Bar->SetChangeAnimationNode(m_Glow, 1);
+        m_Bar->SetProgress(0.2f);
+    }
+    // Lists the clips on `widget`; its part's entity holds them.
+    std::shared_ptr<SubLayoutEntity> FadingEntity(const std::shared_ptr<SubLayoutEntity>& widget,
+                                                  std::initializer_list<std::pair<const char*, float>> clips)
+    {
+        m_PartEntity = std::make_shared<LayoutEntity>(LayoutEntity::EntityGroup);
+        m_PartEntity->SetRect({0, 0, 0, 0, 10, 10, 0, 0});
+        m_PartEntity->SetVisible(true);
+        for (const auto& [name, seconds] : clips) {
+            const int frames = static_cast<int>(seconds * 10.0f);
+            AnimationClip::StoredTrack alpha{"color_alpha", {{0, 0.0f, 1}, {frames, 1.0f, 1}}};
+            widget->AddChildClip(qf::Symbol(name), seconds);
+            m_PartEntity->AddClip(std::make_shared<AnimationClip>(qf::Symbol(name), 0, frames, 10.0f,
+                                                                  AnimationClip::RepeatOnce, std::vector{alpha},
+                                                                  std::vector<AnimationClip::StoredEvent>{}));
+        }
+        return widget;
+    }
+    // The part of the last entity listed, with a box of its own.
+    std::shared_ptr<Node> FadingPart(LayoutWidget& widget)
+    {
+        auto part = std::make_shared<Kind<Node, AwakeNode>>(m_PartEntity);
+        widget.AppendChild(part);
+        part->SetBox(2, 2, 10, 10, false);
+        return part;
+    }
+    void Frame(int milliseconds) { m_Root->OnUpdate(Timestep(milliseconds)); }
+    // What a frame leaves in every node under the root.
+    std::string State() const
+    {
+        std::string state;
+        m_Root->ForEachDeepNoCopy([&state](const NodePtr& node) {
+            char line[160];
+            std::snprintf(line, sizeof line, "[%s %g %d %d %g %g %g %g]",
+                          node->GetClip() ? node->GetClip()->GetName().c_str() : "-", node->GetClipTime(),
+                          node->GetColor().m_A, node->GetVisible(), node->GetLeft(), node->GetTop(),
+                          node->GetRight(), node->GetBottom());
+            state += line;
+        });
+        return state;
+    }
+
+    std::shared_ptr<Group> m_Root = std::make_shared<Kind<Group, AwakeGroup>>();
+    std::shared_ptr<LayoutEntity> m_PartEntity;
+    std::shared_ptr<ProgressBar> m_Bar;
+    std::shared_ptr<Node> m_Fill;
+    std::shared_ptr<LayoutWidget> m_Glow;
+};
+
+// A settled bar with playback off rests, and after each change it and its
+// parts show on every frame what an always-updated twin shows.
+TEST(ProgressBar, ARestingBarFollowsEachChangeAsAnAlwaysUpdatedTwin)
+{
+    using Change = std::function<void(ProgressBar& bar, Node& fill)>;
+    struct Case {
+        const char* m_What;
+        Change m_Change;
+        // Whether the bar is still awake once the change has played out.
+        bool m_StaysAwake = false;
+        // Done before the bar settles.
+        Change m_Before = [](ProgressBar&, Node&) {};
+    };
+    const Case cases[] = {
+        {"nothing", [](ProgressBar&, Node&) {}},
+        {"a new value holds another fill frame", [](ProgressBar& b, Node&) { b.SetProgress(0.1f); }},
+        {"a rise plays the change widget twice", [](ProgressBar& b, Node&) { b.SetProgress(0.6f); }},
+        {"the change animations stop", [](ProgressBar& b, Node&) {
+             b.SetProgress(0.6f);
+             b.StopChangeAnimations();
+         }},
+        {"attention plays five times", [](ProgressBar& b, Node&) { b.ShowAttention(); }},
+        {"playback is switched on under a held clip that has a speed", [](ProgressBar& b, Node&) {
+             b.SetClipPlayback(true);
+         }, false, [](ProgressBar& b, Node&) { b.SetAnimation(qf::Symbol("REWARD"), 0.0f, false, 1.0f); }},
+        {"the value reaches 1 with a full clip", [](ProgressBar& b, Node&) {
+             b.SetFullAnimation(Symbol("REWARD"));
+             b.SetProgress(1.0f);
+         }},
+        {"the held clip is set by hand", [](ProgressBar& b, Node&) {
+             b.SetAnimation(qf::Symbol("REWARD"), 0.5f, false, 1.0f);
+         }},
+        {"the held frame is moved by hand", [](ProgressBar& b, Node&) { b.SetAnimationTime(1.5f); }},
+        {"the fill's box moves", [](ProgressBar&, Node& f) { f.SetBox(4, 6, 8, 8, false); }},
+        {"the fill is hidden", [](ProgressBar&, Node& f) { f.SetVisible(false); }},
+        {"a part laid out by its entity and a clip joins: the bar stays awake", [](ProgressBar& b, Node&) {
+             BarEntities moving({{"PROGRESS", kBarFillSeconds}});
+             b.AppendChild(std::make_shared<Node>(moving.m_Child));
+             b.SetAnimation(qf::Symbol("PROGRESS"), 0.5f, false, 0.0f);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        FadingBar<false> resting;
+        FadingBar<true> awake;
+        c.m_Before(*resting.m_Bar, *resting.m_Fill);
+        c.m_Before(*awake.m_Bar, *awake.m_Fill);
+        for (int settle = 0; settle < 3; ++settle) {
+            resting.Frame(300);
+            awake.Frame(300);
+        }
+        ASSERT_TRUE(resting.m_Bar->IsUpdateResting());
+        ASSERT_FALSE(awake.m_Bar->IsUpdateResting());
+        c.m_Change(*resting.m_Bar, *resting.m_Fill);
+        c.m_Change(*awake.m_Bar, *awake.m_Fill);
+        for (int frame = 0; frame < 12; ++frame) {
+            resting.Frame(300);
+            awake.Frame(300);
+            const std::string state = resting.State();
+            EXPECT_EQ(state, awake.State()) << "frame " << frame;
+            EXPECT_EQ(resting.m_Bar->GetAttentionCount(), awake.m_Bar->GetAttentionCount()) << "frame " << frame;
+            if (state != awake.State())
+                break;
+        }
+        EXPECT_NE(resting.m_Bar->IsUpdateResting(), c.m_StaysAwake);
+    }
 }
 
 } // namespace

@@ -576,8 +576,8 @@ TEST_F(TownMapIconTest, AnIconAtRestFollowsEachChangeOnTheNextFrame)
          [](TownMapIcon& i, Point3&, TestBuilding&) { i.SetEnabled(false); }, following},
     };
     InsertLayer();
-    // An icon with all its parts stays awake (its bars lay their parts out
-    // every frame); a bare one, as a plain building's, rests once settled.
+    // An icon with all its parts, held progress bars among them, rests once
+    // settled as a bare one, as a plain building's, does.
     for (const bool bare : {false, true})
     for (const Case& c : cases) {
         m_World.m_PanX = 0.0f;
@@ -608,12 +608,12 @@ TEST_F(TownMapIconTest, AnIconAtRestFollowsEachChangeOnTheNextFrame)
             icon->UpdatePosition();
         };
         // The time text's scroll settles after the fade.
-        for (int settle = 0; settle < (bare ? 300 : 90); ++settle)
+        for (int settle = 0; settle < 300; ++settle)
             frame();
         ASSERT_EQ(icon->GetFadeState(), TownMapIcon::FadeFollowing) << c.m_What << (bare ? " (bare)" : "");
         ASSERT_EQ(icon->GetFadeLevel(), 1.0f) << c.m_What << (bare ? " (bare)" : "");
-        // Settled, a bare icon rests: the layer's walk leaves its update out.
-        ASSERT_EQ(icon->IsUpdateResting(), bare && !c.m_FollowsSpot) << c.m_What << (bare ? " (bare)" : "");
+        // Settled, the icon rests: the layer's walk leaves its update out.
+        ASSERT_EQ(icon->IsUpdateResting(), !c.m_FollowsSpot) << c.m_What << (bare ? " (bare)" : "");
         ASSERT_GE(m_Layer->CalcAlphaAtPoint(icon->GetLeft() + (icon->GetRight() - icon->GetLeft()) * 0.5f,
                                             icon->GetTop() + (icon->GetBottom() - icon->GetTop()) * 0.5f),
                   TownMapIcon::kTappableAlpha)
