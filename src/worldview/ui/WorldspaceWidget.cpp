@@ -213,6 +213,14 @@ void WorldspaceWidget::TranslateChildLayouts(float dx, float dy)
     SetFlag(FlagBoxExplicit, true);
 }
 
+// Asked by every icon's placement each frame: in line in this file, its only
+// user.
+[[gnu::always_inline]] inline bool WorldspaceWidget::IsPlacedBoxKept() const
+{
+    const float box[4] = {GetLeft(), GetTop(), GetRight(), GetBottom()};
+    return HasFlag(FlagBoxExplicit) && GetChildren().size() == m_PlacedChildCount && SameBits(box, m_PlacedEdges);
+}
+
 void WorldspaceWidget::UpdatePosition()
 {
     if (m_BaseWidth == 0 && m_BaseHeight == 0) {
@@ -232,18 +240,14 @@ void WorldspaceWidget::UpdatePosition()
     // update's placement and the draw's, nor from one frame to the next. The
     // stamp is read first: one equal to the kept placement's also answers
     // for the camera, which that placement found active.
-    const PlacementInputs inputs{scene->GetViewStamp(),
-                                 m_SettingsSerial,
-                                 {m_Position.getX(), m_Position.getY(), m_Position.getZ()},
-                                 m_ScaleHeight};
+    const PlacementInputs inputs = GetPlacementInputs(scene->GetViewStamp());
     static_assert(sizeof(PlacementInputs) == 2 * sizeof(uint64_t) + 4 * sizeof(float));
     if (inputs.m_ViewStamp != 0 && SameBits(inputs, m_PlacedFrom)) {
         // The same box written again changes nothing: the children were laid
         // out against it when it was written (their own changes lay them out
         // again), so only a box moved by someone else or a child added since
         // needs the layout pass. The same visibility changes nothing.
-        const float box[4] = {GetLeft(), GetTop(), GetRight(), GetBottom()};
-        if (!HasFlag(FlagBoxExplicit) || GetChildren().size() != m_PlacedChildCount || !SameBits(box, m_PlacedEdges)) {
+        if (!IsPlacedBoxKept()) {
             SetBox(m_PlacedBox[0], m_PlacedBox[1], m_PlacedBox[2], m_PlacedBox[3], true);
             m_PlacedChildCount = GetChildren().size();
         }
@@ -261,13 +265,7 @@ bool WorldspaceWidget::IsPlacementKeptUnder(uint64_t viewStamp) const
     if (m_HasLifetime || m_LocationAccessor || m_ScaleAccessor || viewStamp == 0 ||
         (m_BaseWidth == 0 && m_BaseHeight == 0))
         return false;
-    const PlacementInputs inputs{viewStamp,
-                                 m_SettingsSerial,
-                                 {m_Position.getX(), m_Position.getY(), m_Position.getZ()},
-                                 m_ScaleHeight};
-    const float box[4] = {GetLeft(), GetTop(), GetRight(), GetBottom()};
-    return SameBits(inputs, m_PlacedFrom) && HasFlag(FlagBoxExplicit) &&
-           GetChildren().size() == m_PlacedChildCount && SameBits(box, m_PlacedEdges) &&
+    return SameBits(GetPlacementInputs(viewStamp), m_PlacedFrom) && IsPlacedBoxKept() &&
            GetVisible() == m_PlacedVisible;
 }
 

@@ -191,6 +191,17 @@ private:
     // Projects the anchor and writes the box and visibility, keeping what it
     // read and wrote.
     void Place(const IWorldspaceScene& scene, const PlacementInputs& inputs);
+    // What a placement under `viewStamp` would read now.
+    PlacementInputs GetPlacementInputs(uint64_t viewStamp) const
+    {
+        return PlacementInputs{viewStamp,
+                               m_SettingsSerial,
+                               {m_Position.getX(), m_Position.getY(), m_Position.getZ()},
+                               m_ScaleHeight};
+    }
+    // Whether the box and children stand as the kept placement left them:
+    // writing its box again would change nothing.
+    bool IsPlacedBoxKept() const;
 
     PlacementInputs m_PlacedFrom{};
     float m_PlacedBox[4] = {0.0f, 0.0f, 0.0f, 0.0f};
