@@ -99,31 +99,36 @@ TEST(AccelerometerDelegate, CapacitiesOutsideTheRangeAndEmptyReadsAreHarmless)
 TEST(AccelerometerDelegate, ReadingsFromAnotherThreadAreAllReadInOrder)
 {
     // Reads that find the buffer empty take no lock: a reading that lands
-    // meanwhile must still reach a later read.
+    // meanwhile must still reach a later read, also for a reader that asks
+    // MayHaveSamples first and skips its read on a no (as the frame's shake
+    // check does).
     constexpr int kReadings = 2000;
-    AccelerometerDelegate delegate;
-    delegate.SetCapacity(AccelerometerDelegate::kMaxCapacity);
-    std::atomic<bool> delivered { false };
-    std::thread host([&] {
-        for (int i = 1; i <= kReadings; ++i)
-            delegate.DidAccelerate(i, static_cast<float>(i), 0, 0);
-        delivered = true;
-    });
-    int read = 0;
-    bool inOrder = true;
-    AccelerationSample sample;
-    const auto readAll = [&] {
-        while (delegate.GetSamples(1, &sample) == 1)
-            inOrder = inOrder && sample.m_Acceleration.getX() == static_cast<float>(++read);
-    };
-    while (!delivered) {
+    for (const bool askFirst : {false, true}) {
+        SCOPED_TRACE(askFirst ? "asking first" : "reading straight away");
+        AccelerometerDelegate delegate;
+        delegate.SetCapacity(AccelerometerDelegate::kMaxCapacity);
+        std::atomic<bool> delivered { false };
+        std::thread host([&] {
+            for (int i = 1; i <= kReadings; ++i)
+                delegate.DidAccelerate(i, static_cast<float>(i), 0, 0);
+            delivered = true;
+        });
+        int read = 0;
+        bool inOrder = true;
+        AccelerationSample sample;
+        const auto readAll = [&] {
+            while ((!askFirst || delegate.MayHaveSamples()) && delegate.GetSamples(1, &sample) == 1)
+                inOrder = inOrder && sample.m_Acceleration.getX() == static_cast<float>(++read);
+        };
+        while (!delivered) {
+            readAll();
+            std::this_thread::yield();
+        }
+        host.join();
         readAll();
-        std::this_thread::yield();
+        EXPECT_EQ(read, kReadings);
+        EXPECT_TRUE(inOrder);
     }
-    host.join();
-    readAll();
-    EXPECT_EQ(read, kReadings);
-    EXPECT_TRUE(inOrder);
 }
 
 } // namespace
