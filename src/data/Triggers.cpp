@@ -57,7 +57,12 @@ bool Triggers::WasReadFrom(const std::shared_ptr<ISaveGame>& saveGame) const
 {
     if (!m_ReadFromSaveGame)
         return saveGame == nullptr;
-    return saveGame && m_SaveGame.lock() == saveGame;
+    // What m_SaveGame.lock() == saveGame answers, without taking and
+    // dropping a reference: `saveGame` holds the object alive, so sharing
+    // its owner means the weak pointer has not expired, and then it locks
+    // to the address it was given.
+    return saveGame && !m_SaveGame.expired() && !m_SaveGame.owner_before(saveGame) &&
+           !saveGame.owner_before(m_SaveGame) && m_SaveGameAddress == saveGame.get();
 }
 
 bool Triggers::IsRecordActive(const ISaveGame::TriggerData& record, int64_t now)
@@ -157,6 +162,7 @@ void Triggers::ReloadTriggers()
     const std::shared_ptr<ISaveGame> saveGame = TriggersCurrentSaveGame();
     m_Records = saveGame ? saveGame->GetAllTriggers() : ISaveGame::TriggerList();
     m_SaveGame = saveGame;
+    m_SaveGameAddress = saveGame.get();
     m_ReadFromSaveGame = saveGame != nullptr;
 }
 
