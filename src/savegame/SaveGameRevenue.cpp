@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 namespace qf::app {
 
@@ -173,7 +174,12 @@ int64_t SaveGameRevenue::SetTownRevenueUpdateTimeToNow()
 // ---- The walk over the buildings ---------------------------------------------
 
 SaveGameRevenue::BuildingUnlockIterator::BuildingUnlockIterator(int stateMask)
-    : m_SaveGame(SaveGame::GetCurrent()), m_StateMask(stateMask)
+    : BuildingUnlockIterator(SaveGame::GetCurrent(), stateMask)
+{
+}
+
+SaveGameRevenue::BuildingUnlockIterator::BuildingUnlockIterator(std::shared_ptr<SaveGame> saveGame, int stateMask)
+    : m_SaveGame(std::move(saveGame)), m_StateMask(stateMask)
 {
     if (m_SaveGame)
         m_Entries = m_SaveGame->GetBuildings().GetEntries();
