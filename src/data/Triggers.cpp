@@ -77,11 +77,11 @@ bool Triggers::HasRecordExpired(const ISaveGame::TriggerData& record, int64_t no
 
 const ISaveGame::TriggerData* Triggers::FindActive(Symbol key) const
 {
-    if (int(key) == 0)
-        return nullptr;
+    // A key of integer value 0 finds nothing; its value is worked out only
+    // for a key that has an active record, as most keys asked have none.
     for (const ISaveGame::TriggerData& record : m_Records)
         if (record.m_Key == key && IsRecordActive(record, Time::m_Time.NowUTC()))
-            return &record;
+            return int(key) == 0 ? nullptr : &record;
     return nullptr;
 }
 
