@@ -187,18 +187,16 @@ SaveGameRevenue::BuildingUnlockIterator::BuildingUnlockIterator(std::shared_ptr<
 
 bool SaveGameRevenue::BuildingUnlockIterator::MoveNext()
 {
-    for (;;) {
-        ++m_Position;
-        int stateBit = 0;
-        if (!m_SaveGame || !m_SaveGame->GetBuildings().GetEntryState(m_Entries, m_Position, m_Current, stateBit)) {
-            // Stays at the end, so further calls stay false.
-            m_Position = m_Entries.Size();
-            m_Current = serialization::Object();
-            return false;
-        }
-        if (stateBit & m_StateMask)
-            break;
+    const int found =
+        m_SaveGame ? m_SaveGame->GetBuildings().FindEntryInStates(m_Entries, m_Position + 1, m_StateMask, m_Current)
+                   : -1;
+    if (found < 0) {
+        // Stays at the end, so further calls stay false.
+        m_Position = m_Entries.Size();
+        m_Current = serialization::Object();
+        return false;
     }
+    m_Position = found;
     m_Resolved = BuildingRevenueData();
     m_IsResolved = false;
     return true;
