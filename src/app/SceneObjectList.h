@@ -85,7 +85,8 @@ public:
         m_TickList.clear();
         m_TickKept.clear();
         m_TickKeepStale = true;
-        m_TickOther.clear();
+        m_TickPointers.clear();
+        m_TickOtherAt.clear();
         m_TickOtherStale = true;
         m_Flags = 0;
     }
@@ -162,19 +163,30 @@ public:
     {
         RefreshTickListIfDirty();
         if (m_TickOtherStale) {
-            m_TickOther.resize(m_TickList.size());
-            for (size_t i = 0; i < m_TickList.size(); ++i)
-                m_TickOther[i] = isOther(m_TickList[i].get()) ? 1 : 0;
+            m_TickPointers.clear();
+            m_TickOtherAt.clear();
+            for (size_t i = 0; i < m_TickList.size(); ++i) {
+                m_TickPointers.push_back(m_TickList[i].get());
+                if (isOther(m_TickList[i].get()))
+                    m_TickOtherAt.push_back(i);
+            }
+            m_TickOtherAt.push_back(m_TickList.size());
             m_TickOtherStale = false;
         }
         BeginPass();
         first();
-        const uint8_t* other = m_TickOther.data();
-        for (const TPtr& object : m_TickList) {
-            if (*other++ != 0)
-                visitOther(object.get());
-            else
-                visit(object.get());
+        // The runs between the other entries are walked without a test per
+        // entry; as in a filtered pass, the tick list holds every entry for
+        // the whole walk.
+        const Pointer* entries = m_TickPointers.data();
+        const size_t count = m_TickPointers.size();
+        size_t at = 0;
+        for (const size_t other : m_TickOtherAt) {
+            for (; at < other; ++at)
+                visit(entries[at]);
+            if (at == count)
+                break;
+            visitOther(entries[at++]);
         }
         EndPass();
     }
@@ -236,12 +248,14 @@ private:
     uint8_t m_Flags = 0;
     uint32_t m_ChangeCounter = 0;
     int32_t m_PassDepth = 0;
-    // The tick-list entries a filtered pass visits, in order, and per
-    // tick-list entry whether a split pass hands it to its other visit;
-    // both asked again after each copy of the tick list.
+    // The tick-list entries a filtered pass visits, in order, and for a
+    // split pass every tick-list entry with the positions of those it hands
+    // to its other visit (ending with the entry count); both made again
+    // after each copy of the tick list.
     std::vector<Pointer> m_TickKept;
     bool m_TickKeepStale = true;
-    std::vector<uint8_t> m_TickOther;
+    std::vector<Pointer> m_TickPointers;
+    std::vector<size_t> m_TickOtherAt;
     bool m_TickOtherStale = true;
     // GetPeoplePositions' answer, made again after each change of the list.
     mutable std::vector<uint32_t> m_People;

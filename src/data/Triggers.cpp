@@ -57,7 +57,12 @@ bool Triggers::WasReadFrom(const std::shared_ptr<ISaveGame>& saveGame) const
 {
     if (!m_ReadFromSaveGame)
         return saveGame == nullptr;
-    return saveGame && m_SaveGame.lock() == saveGame;
+    // What m_SaveGame.lock() == saveGame answers, without taking and
+    // dropping a reference: `saveGame` holds the object alive, so sharing
+    // its owner means the weak pointer has not expired, and then it locks
+    // to the address it was given.
+    return saveGame && !m_SaveGame.expired() && !m_SaveGame.owner_before(saveGame) &&
+           !saveGame.owner_before(m_SaveGame) && m_SaveGameAddress == saveGame.get();
 }
 
 bool Triggers::IsRecordActive(const ISaveGame::TriggerData& record, int64_t now)
@@ -72,11 +77,11 @@ bool Triggers::HasRecordExpired(const ISaveGame::TriggerData& record, int64_t no
 
 const ISaveGame::TriggerData* Triggers::FindActive(Symbol key) const
 {
-    if (int(key) == 0)
-        return nullptr;
+    // A key of integer value 0 finds nothing; its value is worked out only
+    // for a key that has an active record, as most keys asked have none.
     for (const ISaveGame::TriggerData& record : m_Records)
         if (record.m_Key == key && IsRecordActive(record, Time::m_Time.NowUTC()))
-            return &record;
+            return int(key) == 0 ? nullptr : &record;
     return nullptr;
 }
 
@@ -157,6 +162,7 @@ void Triggers::ReloadTriggers()
     const std::shared_ptr<ISaveGame> saveGame = TriggersCurrentSaveGame();
     m_Records = saveGame ? saveGame->GetAllTriggers() : ISaveGame::TriggerList();
     m_SaveGame = saveGame;
+    m_SaveGameAddress = saveGame.get();
     m_ReadFromSaveGame = saveGame != nullptr;
 }
 

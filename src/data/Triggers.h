@@ -67,6 +67,8 @@ private:
     // so that a new save game at the address of a destroyed one is not taken
     // for it.
     std::weak_ptr<ISaveGame> m_SaveGame;
+    // The address m_SaveGame was made from, compared only while it lives.
+    const ISaveGame* m_SaveGameAddress = nullptr;
     bool m_ReadFromSaveGame = false;
 
     static std::unique_ptr<Triggers> m_Instance;

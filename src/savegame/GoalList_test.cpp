@@ -3,6 +3,9 @@
 // they do on a save that lacks their arrays.
 #include "savegame/GoalList.h"
 
+#include "qf/MemoryBuffer.h"
+#include "qf/MemoryBufferStream.h"
+#include "qf/MemoryInputStream.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
@@ -109,6 +112,72 @@ TEST(SimpleGoalList, SlotQueriesOutsideTheSlotsAndForEachVisitsFreeSlots)
     std::vector<Symbol> visited;
     list.ForEach([&visited](const Symbol& goal) { visited.push_back(goal); });
     EXPECT_EQ(visited, (std::vector<Symbol> { Symbol("GOAL_TEST_A"), Symbol(), Symbol("GOAL_TEST_C") }));
+}
+
+// The slots' goals are kept between reads; every way their array or a
+// slot's object can be written is seen by the next read.
+TEST(SimpleGoalList, SlotGoalsFollowEveryWriteOfTheSlots)
+{
+    struct Case {
+        const char* m_Name;
+        void (*m_Write)(Database& database, Object& goalData, SimpleGoalList& list);
+        std::vector<Symbol> m_Expected;
+    };
+    const Symbol a("GOAL_TEST_A");
+    const Symbol c("GOAL_TEST_C");
+    const Symbol d("GOAL_TEST_D");
+    const Case cases[] = {
+        { "the list's own add", [](Database&, Object&, SimpleGoalList& list) { list.AddActiveGoal(Symbol("GOAL_TEST_D"), 1); },
+          { a, d } },
+        { "another list's clear",
+          [](Database&, Object& goalData, SimpleGoalList&) { SimpleGoalList(goalData).ClearActiveGoal(Symbol("GOAL_TEST_A")); },
+          { Symbol(), Symbol() } },
+        { "a handle on a slot's object",
+          [](Database&, Object& goalData, SimpleGoalList&) {
+              goalData.GetArray("goal_list").GetObject(1).Set("goalid", Symbol("GOAL_TEST_D"));
+          },
+          { a, d } },
+        { "another object put in a slot",
+          [](Database& database, Object& goalData, SimpleGoalList&) {
+              Object entry = database.CreateObject();
+              entry.Set("goalid", Symbol("GOAL_TEST_C"));
+              goalData.GetArray("goal_list").Set(0, entry);
+          },
+          { c, Symbol() } },
+        { "the slots' array grown",
+          [](Database&, Object& goalData, SimpleGoalList&) {
+              Array slots = goalData.GetArray("goal_list");
+              slots.Resize(3);
+              slots.GetOrCreateObject(2).Set("goalid", Symbol("GOAL_TEST_D"));
+          },
+          { a, Symbol(), d } },
+        { "another image loaded",
+          [](Database& database, Object&, SimpleGoalList&) {
+              // Made as the test's own goals were, so every index matches.
+              Database other;
+              MakeGoalData(other, { "GOAL_TEST_C", "GOAL_TEST_D" }, { 0, 0 });
+              MemoryBuffer image;
+              MemoryBufferStream output(image);
+              ASSERT_TRUE(other.Save(output));
+              MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+              ASSERT_TRUE(database.Load(input));
+          },
+          { c, d } },
+    };
+    for (const Case& testCase : cases) {
+        Database database;
+        Object goalData = MakeGoalData(database, { "GOAL_TEST_A", "" }, { 0, 0 });
+        SimpleGoalList list(goalData);
+        EXPECT_TRUE(list.CanAddActiveGoal()) << testCase.m_Name;
+        EXPECT_EQ(Slot(list, 0), a) << testCase.m_Name;
+        testCase.m_Write(database, goalData, list);
+        std::vector<Symbol> slots;
+        list.ForEach([&slots](const Symbol& goal) { slots.push_back(goal); });
+        EXPECT_EQ(slots, testCase.m_Expected) << testCase.m_Name;
+        const bool free = std::find(slots.begin(), slots.end(), Symbol()) != slots.end();
+        EXPECT_EQ(list.CanAddActiveGoal(), free) << testCase.m_Name;
+        EXPECT_EQ(Slot(list, 0), slots.empty() ? Symbol() : slots[0]) << testCase.m_Name;
+    }
 }
 
 TEST(SimpleGoalList, NextGoalTimerIsMinusOneUntilSet)

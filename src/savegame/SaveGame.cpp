@@ -23,6 +23,8 @@
 #include <atomic>
 #include <climits>
 #include <mutex>
+#include <typeinfo>
+#include <utility>
 
 namespace qf::app {
 
@@ -400,7 +402,15 @@ bool SaveGame::ReopenSafeSaveFile()
 std::shared_ptr<SaveGame> SaveGame::GetCurrent()
 {
     IAppEngine* canvas = IAppEngine::GetCanvas();
-    return canvas ? std::dynamic_pointer_cast<SaveGame>(canvas->GetSaveGame()) : nullptr;
+    if (!canvas)
+        return nullptr;
+    std::shared_ptr<ISaveGame> current = canvas->GetSaveGame();
+    // Asked several times every game second: a save of exactly this class,
+    // the running game's, is told by its type alone, without the search of
+    // the class tree that a cast to a base makes.
+    if (current && typeid(*current) == typeid(SaveGame))
+        return std::static_pointer_cast<SaveGame>(std::move(current));
+    return std::dynamic_pointer_cast<SaveGame>(std::move(current));
 }
 
 // ---- Slot, existence, counters and versions --------------------------------

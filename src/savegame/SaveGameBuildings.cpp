@@ -104,15 +104,11 @@ int SaveGameBuildings::BuildingStateBitOf(const serialization::Object& entry) co
     return kBuildingVacant;
 }
 
-bool SaveGameBuildings::GetEntryState(const serialization::Array& entries, int position,
-                                      serialization::Object& entry, int& stateBit) const
+bool SaveGameBuildings::KeepEntryStatesOf(const serialization::Array& entries) const
 {
     const serialization::Database* database = entries.GetDatabase();
-    if (!database || entries.GetObjectIndex() == -1) {
-        entry = serialization::Object();
-        stateBit = kBuildingVacant;
+    if (!database || entries.GetObjectIndex() == -1)
         return false;
-    }
     // The array's own stamp covers its count and every element's reference;
     // a change that may touch every object raises it as well.
     const uint64_t arrayStamp = database->GetObjectWriteStamp(entries.GetObjectIndex());
@@ -124,26 +120,54 @@ bool SaveGameBuildings::GetEntryState(const serialization::Array& entries, int p
         m_KeptEntriesArray = entries.GetObjectIndex();
         m_KeptEntriesStamp = arrayStamp;
     }
-    if (position < 0 || size_t(position) >= m_KeptEntryStates.size()) {
-        entry = serialization::Object();
-        stateBit = kBuildingVacant;
-        return false;
-    }
+    return true;
+}
+
+const SaveGameBuildings::KeptEntryState& SaveGameBuildings::KeptEntryStateAt(const serialization::Array& entries,
+                                                                             int position) const
+{
+    const serialization::Database* database = entries.GetDatabase();
     KeptEntryState& kept = m_KeptEntryStates[size_t(position)];
-    if (kept.m_Kept && database->GetObjectWriteStamp(kept.m_Entry.GetObjectIndex()) == kept.m_Stamp) {
-        entry = kept.m_Entry;
-        stateBit = kept.m_StateBit;
-        return true;
-    }
-    entry = entries.GetObject(position);
-    stateBit = BuildingStateBitOf(entry);
+    if (kept.m_Kept && database->GetObjectWriteStamp(kept.m_Entry.GetObjectIndex()) == kept.m_Stamp)
+        return kept;
+    const serialization::Object entry = entries.GetObject(position);
     // Only a live entry is kept: the stamp of an index that names no
     // object does not rise when an object is made there.
     kept.m_Kept = entry.IsValid();
     kept.m_Entry = entry;
     kept.m_Stamp = database->GetObjectWriteStamp(entry.GetObjectIndex());
-    kept.m_StateBit = stateBit;
+    kept.m_StateBit = BuildingStateBitOf(entry);
+    return kept;
+}
+
+bool SaveGameBuildings::GetEntryState(const serialization::Array& entries, int position,
+                                      serialization::Object& entry, int& stateBit) const
+{
+    if (!KeepEntryStatesOf(entries) || position < 0 || size_t(position) >= m_KeptEntryStates.size()) {
+        entry = serialization::Object();
+        stateBit = kBuildingVacant;
+        return false;
+    }
+    const KeptEntryState& kept = KeptEntryStateAt(entries, position);
+    entry = kept.m_Entry;
+    stateBit = kept.m_StateBit;
     return true;
+}
+
+int SaveGameBuildings::FindEntryInStates(const serialization::Array& entries, int position, int stateMask,
+                                         serialization::Object& entry) const
+{
+    if (KeepEntryStatesOf(entries)) {
+        for (int at = std::max(position, 0); size_t(at) < m_KeptEntryStates.size(); ++at) {
+            const KeptEntryState& kept = KeptEntryStateAt(entries, at);
+            if (kept.m_StateBit & stateMask) {
+                entry = kept.m_Entry;
+                return at;
+            }
+        }
+    }
+    entry = serialization::Object();
+    return -1;
 }
 
 Symbol SaveGameBuildings::GetEntryBuildingId(const serialization::Object& entry) const

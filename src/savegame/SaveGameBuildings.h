@@ -79,6 +79,12 @@ public:
     // the array or the whole database.
     bool GetEntryState(const serialization::Array& entries, int position, serialization::Object& entry,
                        int& stateBit) const;
+    // The first position from `position` on whose state bit is in
+    // `stateMask`, with its entry in `entry`, as GetEntryState gives them
+    // position by position; -1, with an empty entry, when none is. The
+    // array's stamp is checked once for the whole search.
+    int FindEntryInStates(const serialization::Array& entries, int position, int stateMask,
+                          serialization::Object& entry) const;
     // The building id of an entry; empty when it has none.
     Symbol GetEntryBuildingId(const serialization::Object& entry) const;
     // Whether the building's object type is or derives from one of the house types.
@@ -202,6 +208,12 @@ private:
         bool m_Kept = false;
     };
     void ForgetEntryStates() { m_KeptEntriesDatabase = nullptr; }
+    // Keeps the states of `entries` from now on, dropping those of another
+    // array or an older stamp of it; false for an array without a database.
+    bool KeepEntryStatesOf(const serialization::Array& entries) const;
+    // The kept state at `position`, read again when its entry may have
+    // been written; `position` within the kept states.
+    const KeptEntryState& KeptEntryStateAt(const serialization::Array& entries, int position) const;
     mutable std::vector<KeptEntryState> m_KeptEntryStates;
     mutable const serialization::Database* m_KeptEntriesDatabase = nullptr;
     mutable uint64_t m_KeptEntriesImageSerial = 0;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 namespace qf::app {
 
@@ -173,7 +174,12 @@ int64_t SaveGameRevenue::SetTownRevenueUpdateTimeToNow()
 // ---- The walk over the buildings ---------------------------------------------
 
 SaveGameRevenue::BuildingUnlockIterator::BuildingUnlockIterator(int stateMask)
-    : m_SaveGame(SaveGame::GetCurrent()), m_StateMask(stateMask)
+    : BuildingUnlockIterator(SaveGame::GetCurrent(), stateMask)
+{
+}
+
+SaveGameRevenue::BuildingUnlockIterator::BuildingUnlockIterator(std::shared_ptr<SaveGame> saveGame, int stateMask)
+    : m_SaveGame(std::move(saveGame)), m_StateMask(stateMask)
 {
     if (m_SaveGame)
         m_Entries = m_SaveGame->GetBuildings().GetEntries();
@@ -181,18 +187,16 @@ SaveGameRevenue::BuildingUnlockIterator::BuildingUnlockIterator(int stateMask)
 
 bool SaveGameRevenue::BuildingUnlockIterator::MoveNext()
 {
-    for (;;) {
-        ++m_Position;
-        int stateBit = 0;
-        if (!m_SaveGame || !m_SaveGame->GetBuildings().GetEntryState(m_Entries, m_Position, m_Current, stateBit)) {
-            // Stays at the end, so further calls stay false.
-            m_Position = m_Entries.Size();
-            m_Current = serialization::Object();
-            return false;
-        }
-        if (stateBit & m_StateMask)
-            break;
+    const int found =
+        m_SaveGame ? m_SaveGame->GetBuildings().FindEntryInStates(m_Entries, m_Position + 1, m_StateMask, m_Current)
+                   : -1;
+    if (found < 0) {
+        // Stays at the end, so further calls stay false.
+        m_Position = m_Entries.Size();
+        m_Current = serialization::Object();
+        return false;
     }
+    m_Position = found;
     m_Resolved = BuildingRevenueData();
     m_IsResolved = false;
     return true;

@@ -59,6 +59,9 @@ public:
     class BuildingUnlockIterator {
     public:
         explicit BuildingUnlockIterator(int stateMask);
+        // The same walk over the entries of `saveGame`, for a caller that
+        // holds the current save already.
+        BuildingUnlockIterator(std::shared_ptr<SaveGame> saveGame, int stateMask);
 
         // The next entry in the mask; false, with no current entry, after the last.
         bool MoveNext();

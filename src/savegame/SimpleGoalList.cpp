@@ -5,6 +5,8 @@
 #include "savegame/SaveArrayElement.h"
 #include "savegame/GoalFactory.h"
 
+#include <algorithm>
+
 namespace qf::app {
 
 namespace {
@@ -26,12 +28,42 @@ Symbol SimpleGoalList::ReadSlotGoal(const serialization::Object& slot) const
     return Symbol(goal);
 }
 
-int SimpleGoalList::FindSlot(const Symbol& goal) const
+const std::vector<Symbol>& SimpleGoalList::SlotGoals() const
 {
+    KeptSlots& kept = m_KeptSlots;
+    const serialization::Database* database = m_Slots.GetDatabase();
+    if (database && kept.m_Database == database && kept.m_Array == m_Slots.GetObjectIndex()) {
+        uint64_t highest = 0;
+        for (const int object : kept.m_Objects)
+            highest = std::max(highest, database->GetObjectWriteStamp(object));
+        if (highest == kept.m_HighestStamp)
+            return kept.m_Goals;
+    }
+    kept.m_Database = database;
+    kept.m_Array = m_Slots.GetObjectIndex();
+    kept.m_Objects.assign(1, m_Slots.GetObjectIndex());
+    kept.m_Goals.clear();
     const int count = m_Slots.Size();
     for (int slot = 0; slot < count; ++slot) {
-        if (ReadSlotGoal(m_Slots.GetObject(slot)) == goal)
-            return slot;
+        const serialization::Object element = m_Slots.GetObject(slot);
+        kept.m_Objects.push_back(element.GetObjectIndex());
+        kept.m_Goals.push_back(ReadSlotGoal(element));
+    }
+    // Reading writes nothing: the stamps now are those the goals were read
+    // under.
+    kept.m_HighestStamp = 0;
+    if (database)
+        for (const int object : kept.m_Objects)
+            kept.m_HighestStamp = std::max(kept.m_HighestStamp, database->GetObjectWriteStamp(object));
+    return kept.m_Goals;
+}
+
+int SimpleGoalList::FindSlot(const Symbol& goal) const
+{
+    const std::vector<Symbol>& goals = SlotGoals();
+    for (size_t slot = 0; slot < goals.size(); ++slot) {
+        if (goals[slot] == goal)
+            return int(slot);
     }
     return -1;
 }
@@ -48,6 +80,9 @@ void SimpleGoalList::AppendObjectsRead(std::vector<int>& objects) const
 
 Symbol SimpleGoalList::GetActiveGoalAtSlot(int32_t slot) const
 {
+    const std::vector<Symbol>& goals = SlotGoals();
+    if (slot >= 0 && size_t(slot) < goals.size())
+        return goals[size_t(slot)];
     return ReadSlotGoal(m_Slots.GetObject(slot));
 }
 

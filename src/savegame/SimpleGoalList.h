@@ -69,6 +69,9 @@ private:
     void WriteSlot(int slot, const Symbol& goal);
     // The slot element's "goalid", as Get<Symbol> reads it.
     Symbol ReadSlotGoal(const serialization::Object& slot) const;
+    // Every slot's goal in order, read again when the slots' array or a
+    // slot's object has been written since the last read.
+    const std::vector<Symbol>& SlotGoals() const;
 
     serialization::Object m_GoalData;
     serialization::Array m_Slots;
@@ -77,6 +80,17 @@ private:
     // The goal keeper looks for a free slot and reads the first slot's goal
     // on every game second: each stored id's symbol is made once.
     mutable serialization::FieldPlaces m_SlotPlaces { GoalIdArray::kIdKey };
+    // SlotGoals' answer with the objects it read (the slots' array, then
+    // each slot's object) and the highest of their write stamps: stamps are
+    // handed out rising, so any write of one of them raises the highest.
+    struct KeptSlots {
+        const serialization::Database* m_Database = nullptr;
+        int m_Array = -1;
+        std::vector<int> m_Objects;
+        uint64_t m_HighestStamp = 0;
+        std::vector<Symbol> m_Goals;
+    };
+    mutable KeptSlots m_KeptSlots;
 };
 
 } // namespace qf::app

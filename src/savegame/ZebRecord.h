@@ -336,6 +336,18 @@ private:
     // reminders ask every person's career every tick, most of them without
     // one).
     mutable KeyLookup m_CareerLookup;
+    // The career id as last read, with the write stamps of the Zeb object
+    // and of the career object it was read from: while neither object is
+    // written (and no change touches every object) the id read again would
+    // be the same, so the reminders' tick reads no entry.
+    struct KeptCareerId {
+        bool m_Known = false;
+        uint64_t m_ZebStamp = 0;
+        int m_CareerObject = -1;
+        uint64_t m_CareerStamp = 0;
+        Symbol m_Id;
+    };
+    mutable KeptCareerId m_KeptCareerId;
 };
 
 } // namespace qf::app

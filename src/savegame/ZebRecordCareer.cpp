@@ -73,7 +73,23 @@ serialization::Array ZebRecord::GetOrCreateActionLog()
 
 Symbol ZebRecord::GetCareerID() const
 {
-    return ReadCareerObject().Get<Symbol>("career", Symbol());
+    const serialization::Database* database = m_Zeb.GetDatabase();
+    KeptCareerId& kept = m_KeptCareerId;
+    if (database && kept.m_Known && kept.m_ZebStamp == database->GetObjectWriteStamp(m_Zeb.GetObjectIndex()) &&
+        kept.m_CareerStamp == database->GetObjectWriteStamp(kept.m_CareerObject))
+        return kept.m_Id;
+    const serialization::Object career = ReadCareerObject();
+    const Symbol id = career.Get<Symbol>("career", Symbol());
+    // Reading writes nothing, so the stamps now are those the id was read
+    // under. A career object of another database has no stamp here.
+    kept.m_Known = database && (!career.IsValid() || career.GetDatabase() == database);
+    if (kept.m_Known) {
+        kept.m_ZebStamp = database->GetObjectWriteStamp(m_Zeb.GetObjectIndex());
+        kept.m_CareerObject = career.IsValid() ? career.GetObjectIndex() : -1;
+        kept.m_CareerStamp = database->GetObjectWriteStamp(kept.m_CareerObject);
+        kept.m_Id = id;
+    }
+    return id;
 }
 
 const Career* ZebRecord::GetCareer() const

@@ -233,6 +233,39 @@ TEST_F(ZebRecordCareerTest, CareerFollowsEveryChangeOfItsEntry)
     EXPECT_EQ(reader.GetCareerID(), Symbol("CAREER_TEACHER")) << "another image";
 }
 
+// The id read is kept while its objects stay unwritten; a write of the
+// career object alone, by any holder of it, is seen as well.
+TEST_F(ZebRecordCareerTest, CareerIdFollowsEveryWriteOfTheCareerObject)
+{
+    struct Case {
+        const char* m_Name;
+        void (*m_Write)(ZebRecord& reader, ZebRecord& other, serialization::Object& career, const Symbol& id);
+    };
+    const Case cases[] = {
+        { "another record's SetCareer",
+          [](ZebRecord&, ZebRecord& other, serialization::Object&, const Symbol& id) { other.SetCareer(id, 1, -1, false); } },
+        { "the reader's own SetCareer",
+          [](ZebRecord& reader, ZebRecord&, serialization::Object&, const Symbol& id) { reader.SetCareer(id, 1, -1, false); } },
+        { "a handle on the career object",
+          [](ZebRecord&, ZebRecord&, serialization::Object& career, const Symbol& id) { career.Set("career", id); } },
+    };
+    for (const Case& c : cases) {
+        auto database = std::make_shared<serialization::Database>();
+        serialization::Object zeb = database->CreateObject();
+        serialization::Object career = database->CreateObject();
+        career.Set("career", Symbol("CAREER_TEACHER"));
+        zeb.Set("career", career);
+        ZebRecord reader(nullptr, database, zeb);
+        ZebRecord other(nullptr, database, zeb);
+        for (const char* id : { "CAREER_CHEF", "CAREER_UNKNOWN", "CAREER_TEACHER" }) {
+            (void)reader.GetCareer();
+            c.m_Write(reader, other, career, Symbol(id));
+            EXPECT_EQ(reader.GetCareerID(), Symbol(id)) << c.m_Name;
+            EXPECT_EQ(reader.GetCareer(), m_Careers->GetCareer(Symbol(id))) << c.m_Name;
+        }
+    }
+}
+
 TEST_F(ZebRecordCareerTest, CountsAndLevelsAtTheLargestIntNeverWrap)
 {
     ZebRecord record = PlayerRecord();

@@ -3,6 +3,7 @@
 // box, custom notification, paged reward notice).
 #include "goals/live/TimedEventData.h"
 
+#include "data/Triggers.h"
 #include "game/IAppEngine.h"
 #include "goals/ui/PagedRewardNotification.h"
 #include "goals/ui/TimedEventNotification.h"
@@ -46,9 +47,18 @@ void TimedEventData::ShowTriggeredNotifications()
     // The trigger first: a one-shot one is used up even when the other
     // conditions then fail. The size is read again on every step, in case
     // showing one reloads the data.
+    // The store is asked for once for a run of inactive triggers, which
+    // change nothing; once one is active, whatever follows may replace it.
+    Triggers* triggers = nullptr;
     for (size_t index = 0; index < m_NotificationTriggers.size(); ++index) {
-        if (!IsActive(m_NotificationTriggers[index]))
+        const Symbol& trigger = m_NotificationTriggers[index];
+        if (trigger == Symbol())
             continue;
+        if (!triggers)
+            triggers = &Triggers::Get();
+        if (!triggers->IsTriggered(trigger, Triggers::s_empty))
+            continue;
+        triggers = nullptr;
         const OverridableObject notification = GetNotification(int(index));
         if (OtherConditionsMetForNotification(notification))
             NotificationsShow(*this, notification);

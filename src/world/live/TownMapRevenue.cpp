@@ -50,7 +50,7 @@ void TownMapRevenue::Update()
     const int32_t step = int32_t(std::clamp<int64_t>(std::clamp<int64_t>(elapsed, 0, limit) * 1000, 0, INT_MAX));
 
     m_Summary = 0;
-    for (SaveGame::BuildingUnlockIterator walk(SaveGame::kBuildingUnlocked); walk.MoveNext();) {
+    for (SaveGame::BuildingUnlockIterator walk(save, SaveGame::kBuildingUnlocked); walk.MoveNext();) {
         const auto found = m_Entries.find(walk.GetId());
         if (found == m_Entries.end()) {
             // Unlocked since the last rebuild: the next tick picks it up.
