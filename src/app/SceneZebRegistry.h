@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -74,16 +75,27 @@ public:
     // Runs `update` on every active person, then enters the people held back
     // meanwhile (an id already active keeps its entry) and runs `update` on
     // each of them once, so that they start in the frame they arrived.
-    // People entered while those run wait for the next pass. The walk
-    // indexes the map afresh each step, so a person that leaves it meanwhile
-    // cannot break the walk.
+    // People entered while those run wait for the next pass. A person that
+    // leaves the map meanwhile cannot break the walk: once an update has
+    // entered or removed a person, it goes on by place over the map as it
+    // then is.
     template <class Update>
     void UpdateActive(Update&& update)
     {
-        for (size_t i = 0; i < m_Active.Size(); ++i) {
-            TZeb* zeb = (m_Active.begin() + static_cast<std::ptrdiff_t>(i))->second;
-            if (zeb != nullptr)
-                update(zeb);
+        // While no update enters or removes an active person the entries
+        // stay where they are, so the walk looks the map up afresh only once
+        // one has.
+        const uint32_t layout = m_Active.GetLayoutCount();
+        size_t walked = 0;
+        for (const auto& [id, zeb] : m_Active) {
+            ++walked;
+            if (zeb == nullptr)
+                continue;
+            update(zeb);
+            if (m_Active.GetLayoutCount() != layout) {
+                UpdateActiveByIndex(walked, update);
+                break;
+            }
         }
         if (m_PendingActive.Empty())
             return;
@@ -163,6 +175,18 @@ public:
     SceneNeedsCheckQueue& GetNeedsChecks() { return m_NeedsChecks; }
 
 private:
+    // The walk over the active map from place `next` on, looking the map up
+    // afresh each step.
+    template <class Update>
+    void UpdateActiveByIndex(size_t next, Update& update)
+    {
+        for (; next < m_Active.Size(); ++next) {
+            TZeb* zeb = (m_Active.begin() + static_cast<std::ptrdiff_t>(next))->second;
+            if (zeb != nullptr)
+                update(zeb);
+        }
+    }
+
     void Forget(const Symbol& id, TZeb* zeb)
     {
         for (ActiveMap* map : { &m_Active, &m_PendingActive }) {
