@@ -97,15 +97,10 @@ public:
                 break;
             }
         }
-        if (m_PendingActive.Empty())
-            return;
-        ActiveMap arrived = std::exchange(m_PendingActive, ActiveMap {});
-        for (const auto& [id, zeb] : arrived)
-            m_Active.InsertIfAbsent(id, zeb);
-        for (const auto& [id, zeb] : arrived) {
-            if (zeb != nullptr)
-                update(zeb);
-        }
+        // Arrivals, removals and background additions are rare: their work
+        // stays out of line, so that a frame without any only compares.
+        if (!m_PendingActive.Empty())
+            UpdateArrived(update);
     }
 
     // First person, in map order, of the whole map or of the active map for
@@ -157,18 +152,14 @@ public:
     template <class Remove>
     void RunRemovals(Remove&& remove)
     {
-        if (m_Removal.empty())
-            return;
-        for (TZeb* zeb : std::exchange(m_Removal, {}))
-            remove(zeb);
+        if (!m_Removal.empty())
+            RunFlagged(m_Removal, remove);
     }
     template <class Add>
     void RunBackgroundAdditions(Add&& add)
     {
-        if (m_BackgroundAddition.empty())
-            return;
-        for (TZeb* zeb : std::exchange(m_BackgroundAddition, {}))
-            add(zeb);
+        if (!m_BackgroundAddition.empty())
+            RunFlagged(m_BackgroundAddition, add);
     }
 
     // ---- needs checks -----------------------------------------------------
@@ -185,6 +176,24 @@ private:
             if (zeb != nullptr)
                 update(zeb);
         }
+    }
+
+    template <class Update>
+    [[gnu::noinline]] void UpdateArrived(Update& update)
+    {
+        ActiveMap arrived = std::exchange(m_PendingActive, ActiveMap {});
+        for (const auto& [id, zeb] : arrived)
+            m_Active.InsertIfAbsent(id, zeb);
+        for (const auto& [id, zeb] : arrived) {
+            if (zeb != nullptr)
+                update(zeb);
+        }
+    }
+    template <class Run>
+    [[gnu::noinline]] static void RunFlagged(std::vector<TZeb*>& flagged, Run& run)
+    {
+        for (TZeb* zeb : std::exchange(flagged, {}))
+            run(zeb);
     }
 
     void Forget(const Symbol& id, TZeb* zeb)
