@@ -25,6 +25,12 @@ public:
         UpdateCurve();
     }
 
+    // Whether the running curve has ended, its value held at its end.
+    bool IsResting() const { return m_Clock >= m_T1; }
+    // What Update does to a resting filter for a step of `dt` >= 0: the
+    // clock moves on, and the value stays at its end.
+    void AdvanceResting(float dt) { m_Clock += dt; }
+
     float GetValue() const { return m_Value; }
     float GetTargetValue() const { return m_P1; }
 

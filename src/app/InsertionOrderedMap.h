@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <utility>
@@ -23,6 +24,11 @@ public:
     size_t Size() const { return m_Entries.size(); }
     bool Empty() const { return m_Entries.empty(); }
     bool Contains(const K& key) const { return m_Index.count(key) != 0; }
+    // Raised by every change that moves entries or makes them anew (an
+    // insertion of a new key, an erasure, a clear), never by replacing a
+    // value in its place: a walk that sees it unchanged may keep its
+    // iterators.
+    uint32_t GetLayoutCount() const { return m_LayoutCount; }
 
     // The value stored under `key`, or null.
     const V* Find(const K& key) const
@@ -42,6 +48,7 @@ public:
         }
         m_Index.emplace(key, m_Entries.size());
         m_Entries.emplace_back(key, std::move(value));
+        ++m_LayoutCount;
         return true;
     }
 
@@ -65,6 +72,7 @@ public:
         m_Entries.erase(m_Entries.begin() + static_cast<std::ptrdiff_t>(place));
         for (size_t i = place; i < m_Entries.size(); ++i)
             m_Index[m_Entries[i].first] = i;
+        ++m_LayoutCount;
         return true;
     }
 
@@ -72,11 +80,13 @@ public:
     {
         m_Entries.clear();
         m_Index.clear();
+        ++m_LayoutCount;
     }
 
 private:
     std::vector<Entry> m_Entries;
     std::unordered_map<K, size_t, Hash> m_Index;
+    uint32_t m_LayoutCount = 0;
 };
 
 } // namespace qf::app

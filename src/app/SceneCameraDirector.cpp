@@ -316,6 +316,27 @@ void SceneCameraDirector::UpdateCamera(int32_t ms)
 {
     const float seconds = float(ms) * 0.001f;
     m_FollowFilter.Update(seconds);
+    // A camera with nothing to drive (no target, intro or game camera, and a
+    // world without boom or dolly) only has the world follow it up; that
+    // frame answers here, before any of the driven frame's set-up. Each of
+    // those is read again every frame, so whichever appears drives the
+    // camera on the frame it appears.
+    if (m_CameraTarget || m_IntroCamera || m_GameCamera) {
+        UpdateDrivenCamera(ms, seconds);
+        return;
+    }
+    ZebWorld* world = World();
+    if (!world)
+        return;
+    if (world->GetBoomSpline() || world->GetDolly()) {
+        UpdateDrivenCamera(ms, seconds);
+        return;
+    }
+    world->UpdateCameraPos(ms);
+}
+
+void SceneCameraDirector::UpdateDrivenCamera(int32_t ms, float seconds)
+{
     if (m_CameraTarget)
         CalcCameraDest();
     // The world is asked once for its controllers; the intro's step below

@@ -122,6 +122,9 @@ public:
     bool IsBuildProfileCurrent() const;
 
 private:
+    // The frame of a camera with something to drive: the follow target, the
+    // world's boom and dolly, the intro or the game camera.
+    [[gnu::noinline]] void UpdateDrivenCamera(int32_t ms, float seconds);
     void NavigateTwoFingers(const GameInputEventArg& arg);
     // Whether this move pitched the camera.
     bool PitchByDrag(const GameInputEventArg& arg);

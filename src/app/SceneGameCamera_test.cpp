@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,13 +42,18 @@ using Vectormath::Aos::Point3;
 
 class CameraScene final : public SceneGame {
 public:
-    CameraScene() : SceneGame(nullptr)
+    // Without `withCamera` the scene has no camera and its world no
+    // controllers: the camera has nothing to drive.
+    explicit CameraScene(bool withCamera = true) : SceneGame(nullptr)
     {
-        InitCamera();
         GetZebWorld()->SetViewport(0, 0, 320, 480);
+        if (!withCamera)
+            return;
+        InitCamera();
         GetZebWorld()->ApplyCameraMode(0);
     }
     using SceneGame::FireIntroEvents;
+    using SceneGame::InitCamera;
     using SceneGame::UpdateCamera;
 
     std::string GetCameraFilePath() const override
@@ -574,6 +580,61 @@ TEST_F(SceneGameCameraTest, NothingNavigatesInTheIntroState)
     scene.ProcessInputCameraNavigation(Scene::kInputTwoFingerDragEnd, GameInputEventArg {});
     EXPECT_FLOAT_EQ(scene.GetZoom(), 0.5f);
     EXPECT_EQ(scene.GetNavigationCooldown(), 0);
+}
+
+// A camera with nothing to drive answers its frame at once; whatever it
+// then gets to drive moves on the very next frame.
+TEST_F(SceneGameCameraTest, AnIdleCameraIsDrivenOnTheFrameSomethingAppears)
+{
+    const std::string intro = std::string("@") + ZT_PUBLISHED_CONTENT_DIR + "/models/camera_townmap_intro.m3g";
+    struct Case {
+        const char* m_What;
+        std::function<void(CameraScene&)> m_Appear;
+        std::function<bool(CameraScene&)> m_Driven;
+    };
+    const Case cases[] = {
+        { "the world's boom and dolly, without a game camera of the scene's",
+          [](CameraScene& scene) {
+              ZebWorld& world = *scene.GetZebWorld();
+              world.SetGameCamera(std::make_shared<gamecamera::Camera>(scene.GetCameraFilePath()));
+              world.ApplyCameraMode(0);
+              ASSERT_TRUE(world.GetBoomSpline() && world.GetDolly());
+              world.GetBoomSpline()->m_Points[1].setY(world.GetSavedBoomHeight() + 5.0f);
+          },
+          [](CameraScene& scene) {
+              const ZebWorld& world = *scene.GetZebWorld();
+              return world.GetBoomSpline()->m_Points[1].getY() == world.GetSavedBoomHeight();
+          } },
+        { "an intro camera",
+          [&intro](CameraScene& scene) {
+              scene.StartAnimatingCamera(intro.c_str());
+              scene.GetAnimatingCamera()->StartAnim(Symbol("ANIM_TOWNMAP_INTRO_CAMERA"), 0);
+          },
+          [](CameraScene& scene) { return scene.GetAnimatingCamera()->GetAnimTime() > 0; } },
+        { "the scene's game camera, blending between two profiles",
+          [](CameraScene& scene) {
+              scene.InitCamera();
+              gamecamera::Camera& camera = *scene.GetGameCamera();
+              ASSERT_GE(camera.GetProfiles().size(), 2u);
+              auto profile = camera.GetProfiles().begin();
+              camera.SetProfile(profile->second, nullptr);
+              camera.SetProfile(std::next(profile)->second, &scene.GetCameraBlend());
+              scene.GetCameraBlend().m_Duration = 1.0f;
+              ASSERT_EQ(scene.GetCameraBlend().m_Elapsed, 0.0f);
+          },
+          [](CameraScene& scene) { return scene.GetCameraBlend().m_Elapsed > 0.0f; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        CameraScene scene(false);
+        scene.UpdateCamera(16);
+        scene.UpdateCamera(16);
+        c.m_Appear(scene);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        scene.UpdateCamera(40);
+        EXPECT_TRUE(c.m_Driven(scene));
+    }
 }
 
 } // namespace

@@ -112,9 +112,12 @@ bool UpdateIsLoadingScreenShown()
     UpdateWorld(ms);
     UpdateObjects(ms);
     StepZebData(ms);
-    // A copy: the driver may change the lot, which installs another.
-    if (const std::shared_ptr<LocationAI> ai = m_LocationAI)
+    // Only the developer test houses carry a driver. A copy: the driver may
+    // change the lot, which installs another.
+    if (m_LocationAI) {
+        const std::shared_ptr<LocationAI> ai = m_LocationAI;
         ai->UpdateEvents(ms);
+    }
 
     // The level is read at once: the dialogs and icons below never use the save.
     if (SaveGame* save = GetFrameSaveGame(); save && save->CheckLevelUp(true)) {

@@ -357,4 +357,49 @@ TEST(SceneUpdatePass, AClearDuringThePassLetsTheWalkFinishThenReleasesEverything
     EXPECT_EQ(scene.Frame(), PassNames {});
 }
 
+// People who leave the active map or enter it at once from an update
+// during the walk: the walk goes on over the map as it then is, by place.
+TEST(SceneUpdatePass, TheWalkGoesOnByPlaceOverTheMapAsAnUpdateLeftIt)
+{
+    struct Case {
+        const char* m_What;
+        std::function<void(PassScene&)> m_Change;
+        PassNames m_Frame;
+    };
+    const Case cases[] = {
+        // The people after her move up a place, and the one moved into the
+        // place just updated is passed over.
+        { "ann leaves", [](PassScene& scene) { scene.m_Zebs.Deactivate(Symbol("ann")); }, { "ann", "cat", "dan" } },
+        { "dan leaves", [](PassScene& scene) { scene.m_Zebs.Deactivate(Symbol("dan")); }, { "ann", "bob", "cat" } },
+        { "everybody leaves", [](PassScene& scene) { scene.m_Zebs.ClearActive(); }, { "ann" } },
+        { "eve enters at once",
+          [](PassScene& scene) { scene.m_Zebs.Activate(Symbol("eve"), scene.m_Zebs.Get(Symbol("eve")), false); },
+          { "ann", "bob", "cat", "dan", "eve" } },
+        // Cat's place is taken after the map grew: the walk reads the place
+        // where the map now keeps it.
+        { "eve enters at once, then kit takes cat's place",
+          [](PassScene& scene) {
+              scene.m_Zebs.Activate(Symbol("eve"), scene.m_Zebs.Get(Symbol("eve")), false);
+              scene.m_Zebs.Activate(Symbol("cat"), scene.m_Zebs.Get(Symbol("kit")), false);
+          },
+          { "ann", "bob", "kit", "dan", "eve" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        PassScene scene;
+        std::vector<PassPtr> people;
+        for (const char* name : { "ann", "bob", "cat", "dan", "eve", "kit" })
+            people.push_back(scene.Make(name, true));
+        // The frame's log does not grow while the walk runs.
+        scene.m_Log.reserve(8);
+        for (size_t i = 0; i < 4; ++i)
+            scene.Activate(people[i].get());
+        people[0]->m_OnUpdate = [&] {
+            c.m_Change(scene);
+            people[0]->m_OnUpdate = nullptr;
+        };
+        EXPECT_EQ(scene.Frame(), c.m_Frame);
+    }
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -74,26 +75,32 @@ public:
     // Runs `update` on every active person, then enters the people held back
     // meanwhile (an id already active keeps its entry) and runs `update` on
     // each of them once, so that they start in the frame they arrived.
-    // People entered while those run wait for the next pass. The walk
-    // indexes the map afresh each step, so a person that leaves it meanwhile
-    // cannot break the walk.
+    // People entered while those run wait for the next pass. A person that
+    // leaves the map meanwhile cannot break the walk: once an update has
+    // entered or removed a person, it goes on by place over the map as it
+    // then is.
     template <class Update>
     void UpdateActive(Update&& update)
     {
-        for (size_t i = 0; i < m_Active.Size(); ++i) {
-            TZeb* zeb = (m_Active.begin() + static_cast<std::ptrdiff_t>(i))->second;
-            if (zeb != nullptr)
-                update(zeb);
+        // While no update enters or removes an active person the entries
+        // stay where they are, so the walk looks the map up afresh only once
+        // one has.
+        const uint32_t layout = m_Active.GetLayoutCount();
+        size_t walked = 0;
+        for (const auto& [id, zeb] : m_Active) {
+            ++walked;
+            if (zeb == nullptr)
+                continue;
+            update(zeb);
+            if (m_Active.GetLayoutCount() != layout) {
+                UpdateActiveByIndex(walked, update);
+                break;
+            }
         }
-        if (m_PendingActive.Empty())
-            return;
-        ActiveMap arrived = std::exchange(m_PendingActive, ActiveMap {});
-        for (const auto& [id, zeb] : arrived)
-            m_Active.InsertIfAbsent(id, zeb);
-        for (const auto& [id, zeb] : arrived) {
-            if (zeb != nullptr)
-                update(zeb);
-        }
+        // Arrivals, removals and background additions are rare: their work
+        // stays out of line, so that a frame without any only compares.
+        if (!m_PendingActive.Empty())
+            UpdateArrived(update);
     }
 
     // First person, in map order, of the whole map or of the active map for
@@ -145,24 +152,50 @@ public:
     template <class Remove>
     void RunRemovals(Remove&& remove)
     {
-        if (m_Removal.empty())
-            return;
-        for (TZeb* zeb : std::exchange(m_Removal, {}))
-            remove(zeb);
+        if (!m_Removal.empty())
+            RunFlagged(m_Removal, remove);
     }
     template <class Add>
     void RunBackgroundAdditions(Add&& add)
     {
-        if (m_BackgroundAddition.empty())
-            return;
-        for (TZeb* zeb : std::exchange(m_BackgroundAddition, {}))
-            add(zeb);
+        if (!m_BackgroundAddition.empty())
+            RunFlagged(m_BackgroundAddition, add);
     }
 
     // ---- needs checks -----------------------------------------------------
     SceneNeedsCheckQueue& GetNeedsChecks() { return m_NeedsChecks; }
 
 private:
+    // The walk over the active map from place `next` on, looking the map up
+    // afresh each step.
+    template <class Update>
+    void UpdateActiveByIndex(size_t next, Update& update)
+    {
+        for (; next < m_Active.Size(); ++next) {
+            TZeb* zeb = (m_Active.begin() + static_cast<std::ptrdiff_t>(next))->second;
+            if (zeb != nullptr)
+                update(zeb);
+        }
+    }
+
+    template <class Update>
+    [[gnu::noinline]] void UpdateArrived(Update& update)
+    {
+        ActiveMap arrived = std::exchange(m_PendingActive, ActiveMap {});
+        for (const auto& [id, zeb] : arrived)
+            m_Active.InsertIfAbsent(id, zeb);
+        for (const auto& [id, zeb] : arrived) {
+            if (zeb != nullptr)
+                update(zeb);
+        }
+    }
+    template <class Run>
+    [[gnu::noinline]] static void RunFlagged(std::vector<TZeb*>& flagged, Run& run)
+    {
+        for (TZeb* zeb : std::exchange(flagged, {}))
+            run(zeb);
+    }
+
     void Forget(const Symbol& id, TZeb* zeb)
     {
         for (ActiveMap* map : { &m_Active, &m_PendingActive }) {
