@@ -65,7 +65,7 @@ public:
     // The registered application as its live class; null before one exists.
     // Asked a few times every frame, inline: the application made last
     // answers without a cast for as long as it is the registered one.
-    static Application* Get()
+    [[gnu::always_inline]] static Application* Get()
     {
         IGameApplication* const registered = qf::app::GetApplication();
         if (registered != nullptr && registered == s_Live.load(std::memory_order_acquire))
