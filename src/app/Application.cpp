@@ -92,12 +92,15 @@ constexpr int32_t kApplicationEventUpdateRequired = 61;
 
 } // namespace
 
+std::atomic<IGameApplication*> Application::s_Live { nullptr };
+
 Application::Application()
 {
     // The process ends without releasing the engine: nothing is saved at
     // shutdown, so the time is spared.
     System::SkipShutdown();
     System::SkipStaticShutdown();
+    s_Live.store(this, std::memory_order_release);
     RegisterApplication(this);
     fiksu::Init();
     zorb::Init();
@@ -113,6 +116,8 @@ Application::~Application()
 {
     // The SDK would call a listener that is gone.
     zorb::RemoveDelegate(this);
+    IGameApplication* self = this;
+    s_Live.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
     DeregisterApplication(this);
     INotificationDirector::Deregister(m_NotificationDirector.get());
     IHelpManager::Deregister(m_HelpManager.get());

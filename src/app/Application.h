@@ -63,8 +63,15 @@ public:
     ~Application() override;
 
     // The registered application as its live class; null before one exists.
-    // Asked a few times every frame, inline.
-    static Application* Get() { return dynamic_cast<Application*>(qf::app::GetApplication()); }
+    // Asked a few times every frame, inline: the application made last
+    // answers without a cast for as long as it is the registered one.
+    [[gnu::always_inline]] static Application* Get()
+    {
+        IGameApplication* const registered = qf::app::GetApplication();
+        if (registered != nullptr && registered == s_Live.load(std::memory_order_acquire))
+            return static_cast<Application*>(registered);
+        return dynamic_cast<Application*>(registered);
+    }
 
     // Run-loop thread, first tick: the start-up steps, ending with the first
     // loading screen shown without a fade, the request for the back-end's
@@ -271,6 +278,11 @@ public:
     bool UsePoolShader() override { return GetTier().UsePoolShader(); }
 
 private:
+    // The registered part of the application made last, set before it
+    // registers itself and cleared before it withdraws, while it lives: an
+    // object made later at its address is never taken for it.
+    static std::atomic<IGameApplication*> s_Live;
+
     // ---- life cycle, mounts and device tier ------------------------------
 
     // Ends the process after telling the player why (nothing is saved).

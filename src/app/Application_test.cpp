@@ -29,6 +29,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,6 +155,46 @@ TEST(Tier, EachDeviceTypeChoosesItsFoldersAndLimits)
             EXPECT_EQ(tier.UseIPadZoomLevels(), c.m_IPadZoom);
         });
     }
+}
+
+// Another game application, registered in the live one's place.
+class OtherGameApplication final : public qf::app::IGameApplication {
+public:
+    qf::app::MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
+};
+
+TEST(ApplicationRegistration, TheLiveClassFollowsEveryRegistrationAndEndsWithItsApplication)
+{
+    zt::RunInChildProcess([] {
+        using qf::app::Application;
+        EXPECT_EQ(Application::Get(), nullptr);
+        static_assert(alignof(Application) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        const std::unique_ptr<unsigned char[]> place(new unsigned char[sizeof(Application)]);
+        Application* application = new (place.get()) Application();
+        EXPECT_EQ(Application::Get(), application);
+
+        OtherGameApplication other;
+        qf::app::RegisterApplication(&other);
+        EXPECT_EQ(Application::Get(), nullptr);
+        qf::app::RegisterApplication(application);
+        EXPECT_EQ(Application::Get(), application);
+        qf::app::DeregisterApplication(application);
+        EXPECT_EQ(Application::Get(), nullptr);
+        qf::app::RegisterApplication(application);
+
+        // Another application made where the gone one's registered part was
+        // is not taken for it.
+        unsigned char* const registeredPart =
+            reinterpret_cast<unsigned char*>(static_cast<qf::app::IGameApplication*>(application));
+        application->~Application();
+        EXPECT_EQ(Application::Get(), nullptr);
+        auto* successor = new (registeredPart) OtherGameApplication();
+        qf::app::RegisterApplication(successor);
+        EXPECT_EQ(qf::app::GetApplication(), static_cast<void*>(registeredPart));
+        EXPECT_EQ(Application::Get(), nullptr);
+        qf::app::DeregisterApplication(successor);
+        successor->~OtherGameApplication();
+    });
 }
 
 TEST(ApplicationMounts, LaterMountsOverlayByTierAndLocaleFromAFirstStartWithoutALocale)

@@ -350,9 +350,10 @@ private:
     void UpdateSelectionMask(bool minigameActorSeen);
     // The frame's steps, defined beside Update and taken in its line, so
     // that the steady frame pays no call and register saves for each: the
-    // bodies of UpdateMain, UpdateZebData and UpdateGameTime, and the sea
-    // sickness.
+    // bodies of UpdateMain, UpdateObjects, UpdateZebData and UpdateGameTime,
+    // and the sea sickness.
     inline void StepMain(int32_t ms);
+    inline void StepObjects(int32_t ms);
     inline void StepZebData(int32_t ms);
     inline void StepGameTime(int32_t ms);
     inline void UpdateSeaSickness(int32_t ms);

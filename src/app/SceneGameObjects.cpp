@@ -1,5 +1,6 @@
-// The game scene's placed objects: the list and its update pass, making an
-// object of a type, the queries over the list and the broadcasts to it.
+// The game scene's placed objects: the list, making an object of a type, the
+// queries over the list and the broadcasts to it (the frame's update pass is
+// beside the frame).
 #include "app/SceneGame.h"
 
 #include "savegame/ObjectFactory.h"
@@ -164,20 +165,6 @@ void SceneGame::RemoveObject(MapObject* object)
 void SceneGame::RemoveObjectAll()
 {
     m_Objects.RunPass([] {}, [this](MapObject* object) { RemoveObject(object); });
-}
-
-void SceneGame::UpdateObjects(int32_t ms)
-{
-    m_Objects.RunFilteredPass(
-        [this, ms] { m_Zebs.UpdateActive([ms](ZebObject* zeb) { zeb->Update(ms); }); },
-        // People and autonomous actors get their update in the people's
-        // part; an object's type does not change while it is placed.
-        [](MapObject* object) {
-            return !object->IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && !object->IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR));
-        },
-        [ms](MapObject* object) { object->Update(ms); });
-    RemoveFlaggedZebs();
-    AddFlaggedZebsInBackground();
 }
 
 MapObject* SceneGame::CreateObject(const Symbol& type, const ScenePoint3& position, int32_t facing, Symbol id,

@@ -55,7 +55,7 @@ constexpr UpdateStoreLink kUpdateStoreLinks[] = {
     { L"/tolvaneplay/store/lifepoints", "SYMBOL_MTX_CATEGORY_LP", "SYMBOL_MTX_CATEGORY_ZEBCOIN_LP" },
 };
 
-bool UpdateIsLoadingScreenShown()
+[[gnu::always_inline]] inline bool UpdateIsLoadingScreenShown()
 {
     Application* application = Application::Get();
     return application && application->GetLoadingLayer();
@@ -104,13 +104,27 @@ bool UpdateIsLoadingScreenShown()
     }
 }
 
+[[gnu::always_inline]] inline void SceneGame::StepObjects(int32_t ms)
+{
+    m_Objects.RunFilteredPass(
+        [this, ms] { m_Zebs.UpdateActive([ms](ZebObject* zeb) { zeb->Update(ms); }); },
+        // People and autonomous actors get their update in the people's
+        // part; an object's type does not change while it is placed.
+        [](MapObject* object) {
+            return !object->IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && !object->IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR));
+        },
+        [ms](MapObject* object) { object->Update(ms); });
+    RemoveFlaggedZebs();
+    AddFlaggedZebsInBackground();
+}
+
 [[gnu::always_inline]] inline void SceneGame::StepMain(int32_t ms)
 {
     UpdateCamera(ms);
     m_LastFrameTime = ms;
     m_AccumulatedFrameTime += ms;
     UpdateWorld(ms);
-    UpdateObjects(ms);
+    StepObjects(ms);
     StepZebData(ms);
     // Only the developer test houses carry a driver. A copy: the driver may
     // change the lot, which installs another.
@@ -203,6 +217,11 @@ void SceneGame::Update(int32_t ms)
 void SceneGame::UpdateMain(int32_t ms)
 {
     StepMain(ms);
+}
+
+void SceneGame::UpdateObjects(int32_t ms)
+{
+    StepObjects(ms);
 }
 
 void SceneGame::UpdateZebData(int32_t ms)

@@ -134,17 +134,11 @@ public:
     // pass: it must answer from what an object keeps while it is listed
     // (its type).
     template <class First, class Keep, class Visit>
-    void RunFilteredPass(First&& first, Keep&& keep, Visit&& visit)
+    [[gnu::always_inline]] void RunFilteredPass(First&& first, Keep&& keep, Visit&& visit)
     {
         RefreshTickListIfDirty();
-        if (m_TickKeepStale) {
-            m_TickKept.clear();
-            for (const TPtr& object : m_TickList) {
-                if (keep(object.get()))
-                    m_TickKept.push_back(object.get());
-            }
-            m_TickKeepStale = false;
-        }
+        if (m_TickKeepStale)
+            KeepTickEntries(keep);
         BeginPass();
         first();
         // The kept entries are made again only after a copy of the tick
@@ -230,6 +224,18 @@ public:
     }
 
 private:
+    // The filtered pass's entries made again from the tick list; out of the
+    // pass's line, as it runs only after the list changed.
+    template <class Keep>
+    [[gnu::noinline]] void KeepTickEntries(Keep& keep)
+    {
+        m_TickKept.clear();
+        for (const TPtr& object : m_TickList) {
+            if (keep(object.get()))
+                m_TickKept.push_back(object.get());
+        }
+        m_TickKeepStale = false;
+    }
     void BeginPass()
     {
         SetUpdatePassRunning(true);
