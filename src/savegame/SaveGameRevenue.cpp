@@ -204,7 +204,8 @@ bool SaveGameRevenue::BuildingUnlockIterator::MoveNext()
 
 Symbol SaveGameRevenue::BuildingUnlockIterator::GetId() const
 {
-    return m_SaveGame ? m_SaveGame->GetBuildings().GetEntryBuildingId(m_Current) : Symbol();
+    return m_SaveGame ? m_SaveGame->GetBuildings().GetFoundEntryBuildingId(m_Entries, m_Position, m_Current)
+                      : Symbol();
 }
 
 const BuildingRevenueData* SaveGameRevenue::BuildingUnlockIterator::GetBuildingRevenueData()
