@@ -156,9 +156,12 @@ bool SaveGameBuildings::GetEntryState(const serialization::Array& entries, int p
 }
 
 int SaveGameBuildings::FindEntryInStates(const serialization::Array& entries, int position, int stateMask,
-                                         serialization::Object& entry) const
+                                         serialization::Object& entry, int* count) const
 {
     if (KeepEntryStatesOf(entries)) {
+        // The kept states were sized by the array's count under its stamp.
+        if (count)
+            *count = int(m_KeptEntryStates.size());
         for (int at = std::max(position, 0); size_t(at) < m_KeptEntryStates.size(); ++at) {
             const KeptEntryState& kept = KeptEntryStateAt(entries, at);
             if (kept.m_StateBit & stateMask) {
@@ -166,6 +169,8 @@ int SaveGameBuildings::FindEntryInStates(const serialization::Array& entries, in
                 return at;
             }
         }
+    } else if (count) {
+        *count = entries.Size();
     }
     entry = serialization::Object();
     return -1;

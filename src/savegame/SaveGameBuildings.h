@@ -82,9 +82,10 @@ public:
     // The first position from `position` on whose state bit is in
     // `stateMask`, with its entry in `entry`, as GetEntryState gives them
     // position by position; -1, with an empty entry, when none is. The
-    // array's stamp is checked once for the whole search.
+    // array's stamp is checked once for the whole search. `count`, when
+    // given, receives the array's count, as entries.Size() gives it.
     int FindEntryInStates(const serialization::Array& entries, int position, int stateMask,
-                          serialization::Object& entry) const;
+                          serialization::Object& entry, int* count = nullptr) const;
     // The building id of an entry; empty when it has none.
     Symbol GetEntryBuildingId(const serialization::Object& entry) const;
     // The building id of `entry`, which FindEntryInStates gave at
