@@ -218,6 +218,59 @@ TEST(SimpleGoalList, NextGoalTimerFollowsWritesByOtherPaths)
     EXPECT_EQ(goalData.Get<int32_t>("next_goal_timer", 0), 700);
 }
 
+// The list keeps the timer it set and skips a set of the same value; a
+// change of the field by any other path between two such sets is seen, and
+// the second set then leaves what a set by name leaves.
+TEST(SimpleGoalList, NextGoalTimerSetAgainAfterAnyOtherWriteEndsAsASetByName)
+{
+    struct Case {
+        const char* m_What;
+        void (*m_Change)(Database& database, Object& goalData);
+    };
+    const Case cases[] = {
+        { "nothing", [](Database&, Object&) {} },
+        { "a write through another handle", [](Database&, Object& goalData) { goalData.Set<int32_t>("next_goal_timer", 900); } },
+        { "another list's set", [](Database&, Object& goalData) { SimpleGoalList(goalData).SetNextGoalTimer(900); } },
+        { "the entry removed", [](Database&, Object& goalData) { goalData.Unset("next_goal_timer"); } },
+        { "the entry retyped",
+          [](Database&, Object& goalData) {
+              goalData.Set<int64_t>("next_goal_timer", 500, FieldType(serialization::TYPE_INT64, 0));
+          } },
+        { "another image loaded",
+          [](Database& database, Object&) {
+              Database other;
+              Object data = other.GetRoot().GetOrCreateObject("goal_data");
+              data.Set<int32_t>("padding", 1);
+              data.Set<int32_t>("next_goal_timer", 77);
+              MemoryBuffer image;
+              MemoryBufferStream output(image);
+              ASSERT_TRUE(other.Save(output));
+              MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+              ASSERT_TRUE(database.Load(input));
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        Database byList;
+        Database byName;
+        Object listData = byList.GetRoot().GetOrCreateObject("goal_data");
+        Object nameData = byName.GetRoot().GetOrCreateObject("goal_data");
+        SimpleGoalList list(listData);
+        list.SetNextGoalTimer(500);
+        list.SetNextGoalTimer(500);
+        nameData.Set<int32_t>("next_goal_timer", 500);
+        EXPECT_EQ(list.GetNextGoalTimer(), 500);
+        c.m_Change(byList, listData);
+        c.m_Change(byName, nameData);
+        EXPECT_EQ(list.GetNextGoalTimer(), nameData.Get<int32_t>("next_goal_timer", -1));
+        list.SetNextGoalTimer(500);
+        nameData.Set<int32_t>("next_goal_timer", 500);
+        EXPECT_EQ(listData.GetFieldType("next_goal_timer"), nameData.GetFieldType("next_goal_timer"));
+        EXPECT_EQ(listData.Get<int64_t>("next_goal_timer", -1), nameData.Get<int64_t>("next_goal_timer", -1));
+        EXPECT_EQ(list.GetNextGoalTimer(), 500);
+    }
+}
+
 TEST(SimpleGoalList, SaveGoalOrderListMakesTheOrderExactlyTheIds)
 {
     Database database;

@@ -11,6 +11,7 @@
 #include "qf/serialization/TypeConversion.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace qf::app {
 
@@ -43,6 +44,42 @@ public:
         object.GetDatabase()->CountObjectWrite(object.GetObjectIndex());
         const bool written = serialization::internal::TypeConversion::Write(object.GetDatabase(), storage, type, value);
         KeepAfterOwnWrite(object);
+        return written;
+    }
+
+    // What object.Set(name, value) does, except that a field already
+    // stored with T's own type and holding `value` is left unwritten: the
+    // bytes would not change, so neither does the object's write stamp, and
+    // readers that keep answers under it keep them. A field of another type
+    // (which Set converts to) or no field at all takes Set's own path.
+    // `holds`, when given, tells whether the field now holds `value` with
+    // T's own type (false after Set's own path, whose conversion it does
+    // not follow).
+    template <class T>
+    bool SetIfDifferent(serialization::Object& object, const T& value, bool* holds = nullptr)
+    {
+        // Equal values of an integer type have equal bytes; a bool's or a
+        // float's stored bytes may differ for values that compare equal.
+        static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>, "only integers compare as their bytes");
+        serialization::FieldType type;
+        uint8_t* storage = Find(object, type);
+        if (holds)
+            *holds = false;
+        if (!storage || type != serialization::FieldType::FromCType<T>())
+            return object.Set<T>(m_Name, value);
+        T stored = value;
+        if (serialization::internal::TypeConversion::Read(object.GetDatabase(), object.GetObjectIndex(),
+                                                          object.GetDataOffset(), storage, type, &stored) &&
+            stored == value) {
+            if (holds)
+                *holds = true;
+            return true;
+        }
+        object.GetDatabase()->CountObjectWrite(object.GetObjectIndex());
+        const bool written = serialization::internal::TypeConversion::Write(object.GetDatabase(), storage, type, value);
+        KeepAfterOwnWrite(object);
+        if (holds)
+            *holds = written;
         return written;
     }
 

@@ -199,6 +199,45 @@ TEST(SaveFieldPlace, GetsAndSetsAsByNameAfterOtherChanges)
     }
 }
 
+// A set of the value the field already holds with the value's own type
+// leaves the object unwritten; any other field takes the set by name's path
+// and ends as it does, written.
+TEST(SaveFieldPlace, SetIfDifferentWritesOnlyAChange)
+{
+    struct Case {
+        const char* m_What;
+        std::function<void(Object&)> m_Before;
+        bool m_Written;
+    };
+    const std::vector<Case> cases = {
+        { "the same value, same type", [](Object& player) { player.Set<int32_t>("stamp", 7, serialization::FieldType(serialization::TYPE_INT32, 0)); }, false },
+        { "another value, same type", [](Object& player) { player.Set<int32_t>("stamp", 8, serialization::FieldType(serialization::TYPE_INT32, 0)); }, true },
+        { "the same value, wider type", [](Object& player) { player.Set<int64_t>("stamp", 7); }, true },
+        { "no field", [](Object& player) { player.Unset("stamp"); }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        Database byPlace;
+        Database byName;
+        FillSave(byPlace, 0);
+        FillSave(byName, 0);
+        Object placed = Player(byPlace);
+        Object named = Player(byName);
+        c.m_Before(placed);
+        c.m_Before(named);
+        SaveFieldPlace place("stamp");
+        EXPECT_EQ(place.Get<int32_t>(placed, -1), named.Get<int32_t>("stamp", -1));
+        const uint64_t stamp = byPlace.GetObjectWriteStamp(placed.GetObjectIndex());
+        const uint64_t writes = byPlace.GetWriteCount();
+        EXPECT_EQ(place.SetIfDifferent<int32_t>(placed, 7), named.Set<int32_t>("stamp", 7));
+        EXPECT_EQ(byPlace.GetObjectWriteStamp(placed.GetObjectIndex()) != stamp, c.m_Written);
+        EXPECT_EQ(byPlace.GetWriteCount() != writes, c.m_Written);
+        EXPECT_EQ(Player(byPlace).GetFieldType("stamp"), Player(byName).GetFieldType("stamp"));
+        EXPECT_EQ(Player(byPlace).Get<int64_t>("stamp", -1), 7);
+        EXPECT_EQ(place.Get<int32_t>(Player(byPlace), -1), 7);
+    }
+}
+
 // The place serves one save after another, whose names and objects lie at
 // other indexes; the exchange counts as a write of the object it wrote.
 TEST(SaveFieldPlace, FollowsANewSaveAndCountsItsWrite)

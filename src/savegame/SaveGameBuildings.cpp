@@ -123,8 +123,8 @@ bool SaveGameBuildings::KeepEntryStatesOf(const serialization::Array& entries) c
     return true;
 }
 
-const SaveGameBuildings::KeptEntryState& SaveGameBuildings::KeptEntryStateAt(const serialization::Array& entries,
-                                                                             int position) const
+SaveGameBuildings::KeptEntryState& SaveGameBuildings::KeptEntryStateAt(const serialization::Array& entries,
+                                                                       int position) const
 {
     const serialization::Database* database = entries.GetDatabase();
     KeptEntryState& kept = m_KeptEntryStates[size_t(position)];
@@ -137,6 +137,7 @@ const SaveGameBuildings::KeptEntryState& SaveGameBuildings::KeptEntryStateAt(con
     kept.m_Entry = entry;
     kept.m_Stamp = database->GetObjectWriteStamp(entry.GetObjectIndex());
     kept.m_StateBit = BuildingStateBitOf(entry);
+    kept.m_IdKnown = false;
     return kept;
 }
 
@@ -155,9 +156,12 @@ bool SaveGameBuildings::GetEntryState(const serialization::Array& entries, int p
 }
 
 int SaveGameBuildings::FindEntryInStates(const serialization::Array& entries, int position, int stateMask,
-                                         serialization::Object& entry) const
+                                         serialization::Object& entry, int* count) const
 {
     if (KeepEntryStatesOf(entries)) {
+        // The kept states were sized by the array's count under its stamp.
+        if (count)
+            *count = int(m_KeptEntryStates.size());
         for (int at = std::max(position, 0); size_t(at) < m_KeptEntryStates.size(); ++at) {
             const KeptEntryState& kept = KeptEntryStateAt(entries, at);
             if (kept.m_StateBit & stateMask) {
@@ -165,6 +169,8 @@ int SaveGameBuildings::FindEntryInStates(const serialization::Array& entries, in
                 return at;
             }
         }
+    } else if (count) {
+        *count = entries.Size();
     }
     entry = serialization::Object();
     return -1;
@@ -175,6 +181,23 @@ Symbol SaveGameBuildings::GetEntryBuildingId(const serialization::Object& entry)
     qf::Symbol id;
     m_EntryPlaces.ReadSymbol(entry, kEntryPlaceId, &id);
     return Symbol(id);
+}
+
+Symbol SaveGameBuildings::GetFoundEntryBuildingId(const serialization::Array& entries, int position,
+                                                  const serialization::Object& entry) const
+{
+    if (position >= 0 && KeepEntryStatesOf(entries) && size_t(position) < m_KeptEntryStates.size()) {
+        KeptEntryState& kept = KeptEntryStateAt(entries, position);
+        if (kept.m_Kept && kept.m_Entry.GetObjectIndex() == entry.GetObjectIndex() &&
+            kept.m_Entry.GetDatabase() == entry.GetDatabase()) {
+            if (!kept.m_IdKnown) {
+                kept.m_Id = GetEntryBuildingId(kept.m_Entry);
+                kept.m_IdKnown = true;
+            }
+            return kept.m_Id;
+        }
+    }
+    return GetEntryBuildingId(entry);
 }
 
 int SaveGameBuildings::GetBuildingUnlockedState(const Symbol& buildingId) const

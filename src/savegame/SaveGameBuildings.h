@@ -82,11 +82,17 @@ public:
     // The first position from `position` on whose state bit is in
     // `stateMask`, with its entry in `entry`, as GetEntryState gives them
     // position by position; -1, with an empty entry, when none is. The
-    // array's stamp is checked once for the whole search.
+    // array's stamp is checked once for the whole search. `count`, when
+    // given, receives the array's count, as entries.Size() gives it.
     int FindEntryInStates(const serialization::Array& entries, int position, int stateMask,
-                          serialization::Object& entry) const;
+                          serialization::Object& entry, int* count = nullptr) const;
     // The building id of an entry; empty when it has none.
     Symbol GetEntryBuildingId(const serialization::Object& entry) const;
+    // The building id of `entry`, which FindEntryInStates gave at
+    // `position` of `entries`: kept with the entry's state while the entry
+    // stays unwritten, read as GetEntryBuildingId reads it otherwise.
+    Symbol GetFoundEntryBuildingId(const serialization::Array& entries, int position,
+                                   const serialization::Object& entry) const;
     // Whether the building's object type is or derives from one of the house types.
     static bool IsHouseBuilding(const Symbol& buildingId);
 
@@ -206,6 +212,9 @@ private:
         uint64_t m_Stamp = 0;
         int m_StateBit = kBuildingVacant;
         bool m_Kept = false;
+        // The entry's building id once asked, under the same stamp.
+        bool m_IdKnown = false;
+        Symbol m_Id;
     };
     void ForgetEntryStates() { m_KeptEntriesDatabase = nullptr; }
     // Keeps the states of `entries` from now on, dropping those of another
@@ -213,7 +222,7 @@ private:
     bool KeepEntryStatesOf(const serialization::Array& entries) const;
     // The kept state at `position`, read again when its entry may have
     // been written; `position` within the kept states.
-    const KeptEntryState& KeptEntryStateAt(const serialization::Array& entries, int position) const;
+    KeptEntryState& KeptEntryStateAt(const serialization::Array& entries, int position) const;
     mutable std::vector<KeptEntryState> m_KeptEntryStates;
     mutable const serialization::Database* m_KeptEntriesDatabase = nullptr;
     mutable uint64_t m_KeptEntriesImageSerial = 0;

@@ -187,12 +187,13 @@ SaveGameRevenue::BuildingUnlockIterator::BuildingUnlockIterator(std::shared_ptr<
 
 bool SaveGameRevenue::BuildingUnlockIterator::MoveNext()
 {
-    const int found =
-        m_SaveGame ? m_SaveGame->GetBuildings().FindEntryInStates(m_Entries, m_Position + 1, m_StateMask, m_Current)
-                   : -1;
+    int count = 0;
+    const int found = m_SaveGame ? m_SaveGame->GetBuildings().FindEntryInStates(m_Entries, m_Position + 1,
+                                                                               m_StateMask, m_Current, &count)
+                                 : -1;
     if (found < 0) {
         // Stays at the end, so further calls stay false.
-        m_Position = m_Entries.Size();
+        m_Position = m_SaveGame ? count : m_Entries.Size();
         m_Current = serialization::Object();
         return false;
     }
@@ -204,7 +205,8 @@ bool SaveGameRevenue::BuildingUnlockIterator::MoveNext()
 
 Symbol SaveGameRevenue::BuildingUnlockIterator::GetId() const
 {
-    return m_SaveGame ? m_SaveGame->GetBuildings().GetEntryBuildingId(m_Current) : Symbol();
+    return m_SaveGame ? m_SaveGame->GetBuildings().GetFoundEntryBuildingId(m_Entries, m_Position, m_Current)
+                      : Symbol();
 }
 
 const BuildingRevenueData* SaveGameRevenue::BuildingUnlockIterator::GetBuildingRevenueData()

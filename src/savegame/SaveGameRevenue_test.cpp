@@ -368,6 +368,17 @@ TEST_F(SaveGameRevenueTest, TheWalkSeesEveryWriteToTheEntriesWhateverItsPath)
           [&] { entries.Set(0, buildings.FindBuildingEntry(kRevenueTestPark)); } },
         { "the array shortened", [&] { entries.Resize(entries.Size() - 1); } },
         { "the array lengthened", [&] { entries.Resize(entries.Size() + 1); } },
+        { "an unlocked entry's id written through its handle",
+          [&] {
+              for (int i = 0; i < entries.Size(); ++i) {
+                  serialization::Object entry = entries.GetObject(i);
+                  if (buildings.BuildingStateBitOf(entry) == SaveGame::kBuildingUnlocked) {
+                      entry.Set("buildingid", Symbol("BUILDING_RENAMED"));
+                      return;
+                  }
+              }
+              FAIL() << "no unlocked entry left";
+          } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_What);

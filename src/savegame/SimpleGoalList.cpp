@@ -145,14 +145,36 @@ void SimpleGoalList::NewGoalOrderList()
     SaveGoalOrderList(order);
 }
 
+bool SimpleGoalList::TimerKept() const
+{
+    const serialization::Database* database = m_GoalData.GetDatabase();
+    return database && m_KeptTimer.m_Database == database &&
+           database->GetObjectWriteStamp(m_GoalData.GetObjectIndex()) == m_KeptTimer.m_Stamp;
+}
+
 int32_t SimpleGoalList::GetNextGoalTimer() const
 {
+    if (TimerKept())
+        return m_KeptTimer.m_Value;
     return m_TimerPlace.Get<int32_t>(m_GoalData, -1);
 }
 
 void SimpleGoalList::SetNextGoalTimer(int32_t milliseconds)
 {
-    m_TimerPlace.Set<int32_t>(m_GoalData, milliseconds);
+    // The keeper counts the timer down every game second and then holds it
+    // at zero while the list is full: an unchanged timer is not written, so
+    // the goal data's write stamp stays for the readers keyed on it.
+    if (TimerKept() && m_KeptTimer.m_Value == milliseconds)
+        return;
+    bool holds = false;
+    m_TimerPlace.SetIfDifferent<int32_t>(m_GoalData, milliseconds, &holds);
+    const serialization::Database* database = m_GoalData.GetDatabase();
+    m_KeptTimer = KeptTimer();
+    if (holds && database) {
+        m_KeptTimer.m_Database = database;
+        m_KeptTimer.m_Stamp = database->GetObjectWriteStamp(m_GoalData.GetObjectIndex());
+        m_KeptTimer.m_Value = milliseconds;
+    }
 }
 
 } // namespace qf::app

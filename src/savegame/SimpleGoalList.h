@@ -91,6 +91,18 @@ private:
         std::vector<Symbol> m_Goals;
     };
     mutable KeptSlots m_KeptSlots;
+    // The timer as last set, with the goal data's write stamp after the set:
+    // while the stamp holds the field still holds exactly that value with
+    // its own type, so the keeper's read and its set of the same value on
+    // an idle second touch no entry. Kept only where the set knew the field
+    // held the value with its own type.
+    struct KeptTimer {
+        const serialization::Database* m_Database = nullptr;
+        uint64_t m_Stamp = 0;
+        int32_t m_Value = 0;
+    };
+    bool TimerKept() const;
+    KeptTimer m_KeptTimer;
 };
 
 } // namespace qf::app

@@ -346,6 +346,9 @@ private:
         int m_CareerObject = -1;
         uint64_t m_CareerStamp = 0;
         Symbol m_Id;
+        // Whether m_Id is the "no career" symbol, worked out with it once:
+        // most people have none, and the reminders ask every tick.
+        bool m_None = false;
     };
     mutable KeptCareerId m_KeptCareerId;
 };

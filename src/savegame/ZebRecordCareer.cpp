@@ -88,6 +88,7 @@ Symbol ZebRecord::GetCareerID() const
         kept.m_CareerObject = career.IsValid() ? career.GetObjectIndex() : -1;
         kept.m_CareerStamp = database->GetObjectWriteStamp(kept.m_CareerObject);
         kept.m_Id = id;
+        kept.m_None = id == Symbol(CAREER_NONE);
     }
     return id;
 }
@@ -95,8 +96,12 @@ Symbol ZebRecord::GetCareerID() const
 const Career* ZebRecord::GetCareer() const
 {
     const Symbol id = GetCareerID();
+    // Where the id could be kept, the kept entry is the one just read and
+    // already knows whether it is "no career".
+    const KeptCareerId& kept = m_KeptCareerId;
+    const bool none = kept.m_Known && kept.m_Id == id ? kept.m_None : id == Symbol(CAREER_NONE);
     const CareerFactory* careers = ZebRecordCareers();
-    if (id == Symbol(CAREER_NONE) || !careers)
+    if (none || !careers)
         return nullptr;
     return careers->GetCareer(id);
 }

@@ -257,7 +257,7 @@ TEST_F(ZebRecordCareerTest, CareerIdFollowsEveryWriteOfTheCareerObject)
         zeb.Set("career", career);
         ZebRecord reader(nullptr, database, zeb);
         ZebRecord other(nullptr, database, zeb);
-        for (const char* id : { "CAREER_CHEF", "CAREER_UNKNOWN", "CAREER_TEACHER" }) {
+        for (const char* id : { "CAREER_NONE", "CAREER_CHEF", "CAREER_UNKNOWN", "CAREER_TEACHER" }) {
             (void)reader.GetCareer();
             c.m_Write(reader, other, career, Symbol(id));
             EXPECT_EQ(reader.GetCareerID(), Symbol(id)) << c.m_Name;

@@ -66,9 +66,13 @@ void TimeTabler::UpdateGameTick(int ms)
 {
     ISceneGame* scene = TimeTablerScene();
     IPlacedObjectScene* placed = TimeTablerPlacedScene();
+    // The save is looked up (and held) only for a scene that can place the
+    // visitor.
+    if (!scene || !placed)
+        return;
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     Symbol value;
-    if (!scene || !placed || !save || !Triggers::Get().IsTriggered(Symbol(EVENT_ALIEN_UFO_TIMED), value) ||
+    if (!save || !Triggers::Get().IsTriggered(Symbol(EVENT_ALIEN_UFO_TIMED), value) ||
         !scene->IsMapMode() || placed->FindFirstObjectOfType(Symbol(OBJECT_UFO)))
         return;
     serialization::Object root = save->GetRoot();
