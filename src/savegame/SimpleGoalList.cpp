@@ -4,8 +4,8 @@
 
 #include "savegame/SaveArrayElement.h"
 #include "savegame/GoalFactory.h"
+#include "savegame/ObjectWriteStamps.h"
 
-#include <algorithm>
 
 namespace qf::app {
 
@@ -33,10 +33,7 @@ const std::vector<Symbol>& SimpleGoalList::SlotGoals() const
     KeptSlots& kept = m_KeptSlots;
     const serialization::Database* database = m_Slots.GetDatabase();
     if (database && kept.m_Database == database && kept.m_Array == m_Slots.GetObjectIndex()) {
-        uint64_t highest = 0;
-        for (const int object : kept.m_Objects)
-            highest = std::max(highest, database->GetObjectWriteStamp(object));
-        if (highest == kept.m_HighestStamp)
+        if (HighestObjectWriteStamp(*database, kept.m_Objects) == kept.m_HighestStamp)
             return kept.m_Goals;
     }
     kept.m_Database = database;
@@ -51,10 +48,7 @@ const std::vector<Symbol>& SimpleGoalList::SlotGoals() const
     }
     // Reading writes nothing: the stamps now are those the goals were read
     // under.
-    kept.m_HighestStamp = 0;
-    if (database)
-        for (const int object : kept.m_Objects)
-            kept.m_HighestStamp = std::max(kept.m_HighestStamp, database->GetObjectWriteStamp(object));
+    kept.m_HighestStamp = database ? HighestObjectWriteStamp(*database, kept.m_Objects) : 0;
     return kept.m_Goals;
 }
 

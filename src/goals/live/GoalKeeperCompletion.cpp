@@ -14,6 +14,7 @@
 #include "qf/Format.h"
 #include "savegame/GoalFactory.h"
 #include "savegame/GoalList.h"
+#include "savegame/ObjectWriteStamps.h"
 #include "savegame/SaveGame.h"
 #include "symbols/Tweaks.h"
 #include "ui/StringHelper.h"
@@ -142,16 +143,9 @@ std::array<int, 4> GoalKeeper::WinListArrays(GoalList& lists)
 
 bool GoalKeeper::WinCacheHoldsAfterWrites(const WinCache& cache, GoalList& lists) const
 {
-    // Stamps only rise, and a write gives its object a stamp above every
-    // earlier one: the highest stamp among the objects read stays exactly
-    // while none of them (nor the whole database) was written.
     if (cache.m_Objects.empty() || WinListArrays(lists) != cache.m_Arrays)
         return false;
-    const serialization::Database& database = m_SaveGame->GetDatabase();
-    uint64_t highest = 0;
-    for (const int object : cache.m_Objects)
-        highest = std::max(highest, database.GetObjectWriteStamp(object));
-    return highest == cache.m_HighestStamp;
+    return HighestObjectWriteStamp(m_SaveGame->GetDatabase(), cache.m_Objects) == cache.m_HighestStamp;
 }
 
 const GoalIdList& GoalKeeper::GetGoalsToTestForWin() const
@@ -182,10 +176,7 @@ const GoalIdList& GoalKeeper::GetGoalsToTestForWin() const
     lists->GetWatcherList().AppendObjectsRead(cache.m_Objects);
     std::sort(cache.m_Objects.begin(), cache.m_Objects.end());
     cache.m_Objects.erase(std::unique(cache.m_Objects.begin(), cache.m_Objects.end()), cache.m_Objects.end());
-    cache.m_HighestStamp = 0;
-    if (stamp.m_Database)
-        for (const int object : cache.m_Objects)
-            cache.m_HighestStamp = std::max(cache.m_HighestStamp, stamp.m_Database->GetObjectWriteStamp(object));
+    cache.m_HighestStamp = stamp.m_Database ? HighestObjectWriteStamp(*stamp.m_Database, cache.m_Objects) : 0;
     GoalIdList active;
     lists->GetMainGoalList().ForEach([&active](const Symbol& goal) { active.push_back(goal); });
     lists->GetParallelGoalList().ForEach([&active](const Symbol& goal) { active.push_back(goal); });
