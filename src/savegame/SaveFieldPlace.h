@@ -28,8 +28,7 @@ public:
         const uint8_t* storage = Find(object, type);
         T value = fallback;
         if (storage && type.m_Type != serialization::TYPE_NONE)
-            serialization::internal::TypeConversion::Read(object.GetDatabase(), object.GetObjectIndex(),
-                                                          object.GetDataOffset(), storage, type, &value);
+            ReadInPlace(object, storage, type, value);
         return value;
     }
 
@@ -41,10 +40,7 @@ public:
         uint8_t* storage = Find(object, type);
         if (!storage || type != serialization::FieldType::FromCType<T>())
             return object.Set<T>(m_Name, value);
-        object.GetDatabase()->CountObjectWrite(object.GetObjectIndex());
-        const bool written = serialization::internal::TypeConversion::Write(object.GetDatabase(), storage, type, value);
-        KeepAfterOwnWrite(object);
-        return written;
+        return WriteInPlace(object, storage, type, value);
     }
 
     // What object.Set(name, value) does, except that a field already
@@ -68,16 +64,12 @@ public:
         if (!storage || type != serialization::FieldType::FromCType<T>())
             return object.Set<T>(m_Name, value);
         T stored = value;
-        if (serialization::internal::TypeConversion::Read(object.GetDatabase(), object.GetObjectIndex(),
-                                                          object.GetDataOffset(), storage, type, &stored) &&
-            stored == value) {
+        if (ReadInPlace(object, storage, type, stored) && stored == value) {
             if (holds)
                 *holds = true;
             return true;
         }
-        object.GetDatabase()->CountObjectWrite(object.GetObjectIndex());
-        const bool written = serialization::internal::TypeConversion::Write(object.GetDatabase(), storage, type, value);
-        KeepAfterOwnWrite(object);
+        const bool written = WriteInPlace(object, storage, type, value);
         if (holds)
             *holds = written;
         return written;
@@ -99,11 +91,8 @@ public:
             return previous;
         }
         T previous = fallback;
-        serialization::internal::TypeConversion::Read(object.GetDatabase(), object.GetObjectIndex(),
-                                                      object.GetDataOffset(), storage, type, &previous);
-        object.GetDatabase()->CountObjectWrite(object.GetObjectIndex());
-        serialization::internal::TypeConversion::Write(object.GetDatabase(), storage, type, value);
-        KeepAfterOwnWrite(object);
+        ReadInPlace(object, storage, type, previous);
+        WriteInPlace(object, storage, type, value);
         return previous;
     }
 
@@ -111,6 +100,25 @@ private:
     // The field's storage in `object` and its type; null and {TYPE_NONE, 0}
     // when the object has no field of the name.
     uint8_t* Find(const serialization::Object& object, serialization::FieldType& type);
+    // The field's value read from its storage, as the object's Get reads
+    // it; false, with `value` left, when it cannot be.
+    template <class T>
+    static bool ReadInPlace(const serialization::Object& object, const uint8_t* storage,
+                            serialization::FieldType type, T& value)
+    {
+        return serialization::internal::TypeConversion::Read(object.GetDatabase(), object.GetObjectIndex(),
+                                                             object.GetDataOffset(), storage, type, &value);
+    }
+    // `value` written into the field's storage of its own type, counted as
+    // a write of the object, the kept place following the object's stamp.
+    template <class T>
+    bool WriteInPlace(serialization::Object& object, uint8_t* storage, serialization::FieldType type, const T& value)
+    {
+        object.GetDatabase()->CountObjectWrite(object.GetObjectIndex());
+        const bool written = serialization::internal::TypeConversion::Write(object.GetDatabase(), storage, type, value);
+        KeepAfterOwnWrite(object);
+        return written;
+    }
     // After a write of the value in place, which moved no entry of the
     // object: the value's kept place still holds, under the object's new
     // stamp.
