@@ -6,7 +6,6 @@
 #include "savegame/GoalFactory.h"
 #include "savegame/ObjectWriteStamps.h"
 
-
 namespace qf::app {
 
 namespace {
