@@ -19,12 +19,14 @@
 #   zebtown_humanoid(SOURCES <folder> BASE_MODEL <name> [OUTPUT <path.m3g>] [ROOT <dir>])
 #   zebtown_texture(SOURCE <picture.txt|.png> [OUTPUT <path.m3g>] [ROOT <dir>])
 #   zebtown_particle(SOURCE <effect.json> [OUTPUT <path.bin>] [ROOT <dir>])
+#   zebtown_launch_image(SOURCE <picture.txt> OUTPUT <path.png> SCALE <n> [ROOT <dir>])
 #   zebtown_content_target(<name>)
 
 # The system interpreter first: a version manager's shim on the PATH costs a
 # second or more at every start, once per picture.
 find_program(ZT_PICTURE_PYTHON python3 HINTS /usr/bin REQUIRED)
 set(ZT_TEXT_PICTURE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/text_picture.py)
+set(ZT_LAUNCH_IMAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/launch_image.py)
 
 # The absolute output path of RELATIVE below ROOT (or the caller's ZT_CONTENT_ROOT).
 function(zt_content_output output_var relative root)
@@ -393,6 +395,23 @@ function(zebtown_texture)
         COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
         COMMAND zm3g image ${png} ${output}
         DEPENDS ${png} zm3g
+        COMMENT "Content: ${ZT_OUTPUT}"
+        VERBATIM)
+    zt_content_add_output(${output})
+endfunction()
+
+# The splash's launch image: a text picture drawn as the landscape screen
+# shows it, written as the device's portrait PNG (turned a quarter clockwise)
+# with each pixel a SCALE x SCALE block.
+function(zebtown_launch_image)
+    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "SOURCE;OUTPUT;SCALE;ROOT" "")
+    zt_content_source(source ${ZT_SOURCE})
+    zt_content_output(output ${ZT_OUTPUT} "${ZT_ROOT}")
+    get_filename_component(output_dir ${output} DIRECTORY)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+        COMMAND ${ZT_PICTURE_PYTHON} ${ZT_LAUNCH_IMAGE_SCRIPT} ${source} ${output} ${ZT_SCALE}
+        DEPENDS ${source} ${ZT_LAUNCH_IMAGE_SCRIPT} ${ZT_TEXT_PICTURE_SCRIPT}
         COMMENT "Content: ${ZT_OUTPUT}"
         VERBATIM)
     zt_content_add_output(${output})

@@ -107,7 +107,10 @@ public:
     }
     EventsZeb* Zeb(const char* id) const { return static_cast<EventsZeb*>(GetZeb(Symbol(id))); }
 
-    NotificationDirector* GetNotificationDirector() const override { return &m_Director; }
+    NotificationDirector* GetNotificationDirector() const override
+    {
+        return m_OutsideDirector ? m_OutsideDirector : &m_Director;
+    }
     HelpManager* GetHelpManager() const override { return &m_Help; }
 
     void SetCameraLookAt(MapObject* object) override
@@ -143,6 +146,9 @@ public:
 
     EventsLog m_Log;
     mutable NotificationDirector m_Director;
+    // A queue that outlives the scene, as the application's does; the
+    // scene's own when null.
+    NotificationDirector* m_OutsideDirector = nullptr;
     mutable RecordingHelpManager m_Help;
     gamecamera::SlowInSlowOutTransition m_Transition;
     std::unique_ptr<gamecamera::GameCameraAnimating> m_IntroCamera;

@@ -190,6 +190,22 @@ TEST_F(SceneGameWelcomeTest, AReturnAfterALongBreakIsWelcomedAndTheGiftsWaitForT
     EXPECT_EQ(Queued().size(), 1u);
 }
 
+TEST_F(SceneGameWelcomeTest, TheWelcomeBackNoticeClosedAfterTheSceneIsGoneDoesNothing)
+{
+    NotificationDirector application;
+    m_Scene->m_OutsideDirector = &application;
+    m_Save->SetInspireAllTime(1);
+    LongBreak();
+    m_Scene->OnAppResume();
+    ASSERT_EQ(application.GetQueue().size(), 1u);
+    ASSERT_EQ(application.GetQueue().front().m_Kind, "WelcomeBackDialog");
+
+    m_Scene.reset();
+    application.GetQueue().front().m_Callback();
+    EXPECT_TRUE(m_Save->IsInspireAllZebsSet()) << "no scene is left to give the gifts";
+    EXPECT_TRUE(application.RemoveActiveNotification());
+}
+
 TEST_F(SceneGameWelcomeTest, AReadyInterstitialIsShownInsteadAndTheGiftsComeAtOnce)
 {
     m_Scene->m_AdReady = true;

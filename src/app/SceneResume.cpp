@@ -168,7 +168,10 @@ bool SceneResume::TryShowWelcomeBack()
             whatsNew->ShowNotification();
         if (Time::Get().HasSecondsElapsedSinceLastSnapshot(Tweaks::UI_WELCOMEBACK_BREAK)) {
             if (!m_Hooks.m_ShowInterstitial() && director && ResumeDirectorIdle(*director)) {
-                director->AddWelcomeBackDialog([this] { OnWelcomeDialogClosed(); });
+                director->AddWelcomeBackDialog([handle = std::weak_ptr<SceneResume*>(m_Handle)] {
+                    if (const std::shared_ptr<SceneResume*> resume = handle.lock())
+                        (*resume)->OnWelcomeDialogClosed();
+                });
                 queued = true;
             }
         }

@@ -18,7 +18,8 @@ class SceneGame;
 class ZebObject;
 
 // Works through the scene's public interface (which test scenes script) and
-// the few scene hooks it is handed; keeps nothing between calls.
+// the few scene hooks it is handed; keeps nothing between calls but the
+// handle its queued callbacks hold.
 class SceneResume {
 public:
     // Catch-up passes over the active people, at most this many.
@@ -35,6 +36,9 @@ public:
         std::function<bool()> m_ShowInterstitial;
     };
     SceneResume(SceneGame& scene, Hooks hooks) : m_Scene(scene), m_Hooks(std::move(hooks)) {}
+    // Callbacks handed out hold the handle, which stays with this object.
+    SceneResume(const SceneResume&) = delete;
+    SceneResume& operator=(const SceneResume&) = delete;
 
     // People being supported first, so that their supporters catch up with
     // them.
@@ -56,6 +60,10 @@ public:
 private:
     SceneGame& m_Scene;
     Hooks m_Hooks;
+    // The welcome-back notice waits in the application's notification queue,
+    // which outlives the scene: its close callback holds this weakly and
+    // does nothing once the scene (and this with it) is gone.
+    std::shared_ptr<SceneResume*> m_Handle = std::make_shared<SceneResume*>(this);
 };
 
 } // namespace qf::app

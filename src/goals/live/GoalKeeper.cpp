@@ -25,6 +25,7 @@
 #include "zorb/LogTelemetry.h"
 
 #include <algorithm>
+#include <climits>
 #include <cwchar>
 #include <utility>
 
@@ -78,9 +79,9 @@ GoalKeeper::GoalKeeper(std::shared_ptr<SaveGame> saveGame) : m_SaveGame(std::mov
     SimpleGoalList& main = lists->GetMainGoalList();
     SimpleGoalList& parallel = lists->GetParallelGoalList();
     if (main.GetNextGoalTimer() < 0)
-        main.SetNextGoalTimer(Tweaks::GOAL_TRIGGER_TIME * 1000);
+        main.SetNextGoalTimer(TimerMilliseconds(Tweaks::GOAL_TRIGGER_TIME));
     if (parallel.GetNextGoalTimer() < 0)
-        parallel.SetNextGoalTimer(Tweaks::PARALLEL_GOAL_TRIGGER_TIME * 1000);
+        parallel.SetNextGoalTimer(TimerMilliseconds(Tweaks::PARALLEL_GOAL_TRIGGER_TIME));
     main.GetGoalOrderList(m_MainWaitingList);
     parallel.GetGoalOrderList(m_ParallelQueue);
     main.ForEach([](const Symbol& goal) {
@@ -94,6 +95,11 @@ GoalKeeper::~GoalKeeper() = default;
 GoalList* GoalKeeper::Lists() const
 {
     return m_SaveGame ? &m_SaveGame->GetGoalList() : nullptr;
+}
+
+int32_t GoalKeeper::TimerMilliseconds(int32_t seconds)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(seconds) * 1000, INT32_MIN, INT32_MAX));
 }
 
 const Goal* GoalKeeper::Definition(const Symbol& goal)
@@ -178,8 +184,8 @@ void GoalKeeper::UpdateNextGoalTimer(int elapsedMs)
         return;
     SimpleGoalList& main = lists->GetMainGoalList();
     if (main.CanAddActiveGoal()) {
-        const int t = main.GetNextGoalTimer() - elapsedMs;
-        main.SetNextGoalTimer(std::max(t, 0));
+        const int64_t t = int64_t(main.GetNextGoalTimer()) - elapsedMs;
+        main.SetNextGoalTimer(int32_t(std::clamp<int64_t>(t, 0, INT32_MAX)));
         if (t <= 0)
             NewGoal(Symbol(), false);
     }
@@ -187,8 +193,8 @@ void GoalKeeper::UpdateNextGoalTimer(int elapsedMs)
         return;
     SimpleGoalList& parallel = lists->GetParallelGoalList();
     if (parallel.CanAddActiveGoal()) {
-        const int t = parallel.GetNextGoalTimer() - elapsedMs;
-        parallel.SetNextGoalTimer(std::max(t, 0));
+        const int64_t t = int64_t(parallel.GetNextGoalTimer()) - elapsedMs;
+        parallel.SetNextGoalTimer(int32_t(std::clamp<int64_t>(t, 0, INT32_MAX)));
         if (t <= 0)
             NewParallelGoal(Symbol(), false);
     }

@@ -301,6 +301,10 @@ private:
     GoalList* Lists() const;
     // The definition of the goal; null for the empty symbol or an unknown id.
     static const Goal* Definition(const Symbol& goal);
+    // A next-goal timer of that many seconds in milliseconds, worked out in
+    // 64 bits and held to the 32-bit range the goal list keeps: downloaded
+    // data and tuning values may name any number of seconds.
+    static int32_t TimerMilliseconds(int32_t seconds);
     // Hands the GoalChanged event to the HUD layer.
     static void SendGoalChanged();
 

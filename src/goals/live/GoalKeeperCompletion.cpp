@@ -91,15 +91,15 @@ bool GoalKeeper::GoalCompleted(const Symbol& goal, ZebObject* zeb, bool show)
     if (IconLayer* icons = scene ? scene->GetIconLayer() : nullptr)
         icons->RemoveObjectActionEffects(nullptr);
 
-    int seconds = definition->m_Extra.IsValid() ? definition->m_Extra.Get<int32_t>("next_goal_timer", -1) : -1;
+    int32_t seconds = definition->m_Extra.IsValid() ? definition->m_Extra.Get<int32_t>("next_goal_timer", -1) : -1;
     if (definition->GetBucket() == Symbol(GoalFactory::kGoalBucket)) {
         if (seconds == -1)
             seconds = Tweaks::GOAL_TRIGGER_TIME;
-        lists->GetMainGoalList().SetNextGoalTimer(seconds * 1000);
+        lists->GetMainGoalList().SetNextGoalTimer(TimerMilliseconds(seconds));
     } else if (definition->GetBucket() == Symbol(GoalFactory::kParallelBucket)) {
         if (seconds == -1)
             seconds = Tweaks::PARALLEL_GOAL_TRIGGER_TIME;
-        lists->GetParallelGoalList().SetNextGoalTimer(seconds * 1000);
+        lists->GetParallelGoalList().SetNextGoalTimer(TimerMilliseconds(seconds));
         LogGoalTelemetry(kTelemetryParallelGoalCompleted, goal);
         if (set && definition->m_IndexInSet + 1 == set->m_GoalCount) {
             TimedEventData::Get()->EventConditionMet(set->GetID());

@@ -131,6 +131,66 @@ TEST_F(GoalKeeperCompletion, WithoutAFollowUpTimerTheTuningTimeIsSetAndWatchersW
     EXPECT_FALSE(Lists().GetWatcherList().HasWatcher(Symbol("GOAL_WATCHED")));
 }
 
+TEST_F(GoalKeeperCompletion, FollowUpTimersBeyondTheThirtyTwoBitRangeAreHeldAtItsEnds)
+{
+    // A goal's own follow-up timer, or the tuning value without one; the
+    // timer of the list it leaves once the completion's own tick has run.
+    struct Case {
+        const char* goal;
+        bool parallel;
+        int32_t tuning;
+        int32_t timer;
+    };
+    const int32_t kMax = std::numeric_limits<int32_t>::max();
+    const Case cases[] = {
+        { "GOAL_TIMER_3000000", false, 30, kMax },
+        { "GOAL_TIMER_2147483", false, 30, 2147483000 },
+        { "GOAL_TIMER_NONE", false, 3000000, kMax },
+        { "PARALLELGOAL_TIMER_3000000", true, 60, kMax },
+        { "PARALLELGOAL_TIMER_NONE", true, 3000000, kMax },
+        // Held at the low end, which the tick takes as due at once.
+        { "GOAL_TIMER_MINUS_3000000", false, 30, 0 },
+    };
+    const std::pair<const char*, int32_t> timers[] = { { "GOAL_TIMER_3000000", 3000000 },
+                                                       { "GOAL_TIMER_2147483", 2147483 },
+                                                       { "GOAL_TIMER_MINUS_3000000", -3000000 },
+                                                       { "PARALLELGOAL_TIMER_3000000", 3000000 } };
+    for (const Case& c : cases) {
+        serialization::Object goal = AddGoal(c.parallel ? m_Parallel : m_Main, c.goal, "BuyObject");
+        for (const auto& [id, seconds] : timers)
+            if (std::strcmp(id, c.goal) == 0)
+                Extra(goal).Set<int32_t>("next_goal_timer", seconds);
+    }
+    LoadGoals();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.goal);
+        Tweaks::GOAL_TRIGGER_TIME = c.parallel ? 30 : c.tuning;
+        Tweaks::PARALLEL_GOAL_TRIGGER_TIME = c.parallel ? c.tuning : 60;
+        GoalKeeper& keeper = MakeKeeper({});
+        if (c.parallel)
+            keeper.NewParallelGoal(Symbol(c.goal), false);
+        else
+            keeper.NewGoal(Symbol(c.goal), false);
+        ASSERT_TRUE(keeper.GoalCompleted(Symbol(c.goal), nullptr, false));
+        SimpleGoalList& list = c.parallel ? Lists().GetParallelGoalList() : Lists().GetMainGoalList();
+        EXPECT_EQ(list.GetNextGoalTimer(), c.timer);
+    }
+
+    // A list without a timer takes the tuning value when the keeper starts.
+    Tweaks::GOAL_TRIGGER_TIME = 3000000;
+    Tweaks::PARALLEL_GOAL_TRIGGER_TIME = 3000000;
+    Lists().GetMainGoalList().SetNextGoalTimer(-1);
+    Lists().GetParallelGoalList().SetNextGoalTimer(-1);
+    GoalKeeper& keeper = MakeKeeper({});
+    EXPECT_EQ(Lists().GetMainGoalList().GetNextGoalTimer(), kMax);
+    EXPECT_EQ(Lists().GetParallelGoalList().GetNextGoalTimer(), kMax);
+
+    // Counting down from the low end does not wrap round to the top.
+    Lists().GetMainGoalList().SetNextGoalTimer(std::numeric_limits<int32_t>::min());
+    keeper.UpdateGoals(1000);
+    EXPECT_EQ(Lists().GetMainGoalList().GetNextGoalTimer(), 0);
+}
+
 TEST_F(GoalKeeperCompletion, TheLastGoalOfAParallelSetMeetsItsCondition)
 {
     AddSet(m_Parallel, "SET_PARALLEL_TEST");

@@ -125,6 +125,59 @@ TEST_F(TimedEventDataTest, OnlyEventsWithConditionsOrAlarmsAreLookedUpAndEnumsBi
     EXPECT_EQ(telemetry.Deserialize(1), TimedEventData::kTelemetryEventStarted);
 }
 
+TEST_F(TimedEventDataTest, DatesPastTheirMonthOrYearRollOverAndMissingPartsAreRefused)
+{
+    struct Date {
+        int32_t year, month, day;
+    };
+    struct Case {
+        Date starts;
+        // The local midnight read, as year, month and day; a year of 0:
+        // refused.
+        Date read;
+    };
+    const Case cases[] = {
+        {{2027, 2, 28}, {2027, 2, 28}},
+        {{2028, 2, 29}, {2028, 2, 29}},
+        {{2027, 2, 29}, {2027, 3, 1}},
+        {{2027, 4, 31}, {2027, 5, 1}},
+        {{2027, 12, 32}, {2028, 1, 1}},
+        {{2027, 13, 5}, {2028, 1, 5}},
+        {{2027, 25, 1}, {2029, 1, 1}},
+        {{2027, 0, 5}, {0, 0, 0}},
+        {{2027, 5, 0}, {0, 0, 0}},
+        {{2027, -1, 5}, {0, 0, 0}},
+        {{0, 5, 5}, {0, 0, 0}},
+        {{10000, 1, 1}, {0, 0, 0}},
+    };
+    serialization::Database database;
+    const serialization::BoundEnumLayout binding = m_Events.GetReferenceDateBinding();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.starts.year) + "-" + std::to_string(c.starts.month) + "-" +
+                     std::to_string(c.starts.day));
+        serialization::Object object = database.CreateObject();
+        object.Set("eventid", Symbol("EVENT_DATES"));
+        // The same date as the start and as the end.
+        for (const char* key : {"starts", "ends"}) {
+            serialization::Object date = object.GetOrCreateObject(key);
+            date.Set<int32_t>("year", c.starts.year);
+            date.Set<int32_t>("month", c.starts.month);
+            date.Set<int32_t>("day", c.starts.day);
+        }
+        const TimedEventData::TimedEvent event = m_Events.ReadEvent(object, &binding, true);
+        EXPECT_EQ(event.m_DatesValid, c.read.year != 0);
+        if (c.read.year == 0) {
+            EXPECT_TRUE(event.m_Triggers.empty());
+            continue;
+        }
+        const int64_t midnight = Utc(c.read.year, c.read.month, c.read.day);
+        EXPECT_EQ(event.m_StartUTC, midnight);
+        EXPECT_EQ(event.m_EndUTC, midnight);
+        ASSERT_EQ(event.m_Triggers.size(), 1u);
+        EXPECT_EQ(event.m_Triggers[0].m_Start, midnight);
+    }
+}
+
 // ---- scheduling, in two zones ----
 
 class TimedEventScheduling : public TimedEventTest, public testing::WithParamInterface<const char*> {

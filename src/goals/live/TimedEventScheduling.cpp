@@ -48,19 +48,24 @@ DateTime EventsPlusDays(DateTime date, int64_t days)
 }
 
 // A date object read as the local midnight of its day; false when a part is
-// missing or outside the calendar, which the data never means.
+// missing (or not above 0) or the year lies outside 1 to 9999. A month or
+// day past its end rolls over as the calendar's arithmetic does everywhere
+// else: month 13 is January of the next year, 32 December is 1 January and
+// 29 February of a common year is 1 March.
 bool EventsReadDate(const serialization::Object& object, DateTime& out)
 {
     const int32_t year = object.Get<int32_t>("year", 0);
     const int32_t month = object.Get<int32_t>("month", 0);
     const int32_t day = object.Get<int32_t>("day", 0);
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
+    if (year < 1 || year > 9999 || month < 1 || day < 1)
         return false;
     out = DateTime(0);
     out.Set(uint32_t(year), uint32_t(month), uint32_t(day), 0, 0, 0);
     return true;
 }
 
+// Alarm delays and the time left of an event are ints: a span past their
+// range (an end centuries away) is held at its end rather than wrapped.
 int EventsClampSeconds(int64_t seconds)
 {
     return int(std::clamp<int64_t>(seconds, INT_MIN, INT_MAX));

@@ -4,6 +4,7 @@
 // result as playing the time live.
 #include "people/live/ZebObject.h"
 
+#include "MessageBoxTestSupport.h"
 #include "TestSupport.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
@@ -33,57 +34,20 @@ const char* const kCatchUpMotives[] = {"MOTIVE_HUNGER", "MOTIVE_ENERGY", "MOTIVE
 
 bool CatchUpTestIs(const Phase& phase, SymbolConstant id) { return phase.GetID() == Symbol(id); }
 
-// A person whose loop and meeting phases do what their own set-ups do (that
-// work lives elsewhere), and whose posture stepping can be made to get
-// nowhere.
+// A person whose posture stepping can be made to get nowhere; every phase
+// runs its shipped set-up.
 class CatchUpZeb : public ZebObject {
 public:
     using ZebObject::ZebObject;
 
     void BeginZebPhaseSpecificActions(const Phase& phase) override
     {
-        ActionData* data = GetCurrentActionData();
-        if (CatchUpTestIs(phase, PHASE_DOLOOP) && data) {
-            const int32_t loop = phase.GetLoopTimer(GetActionArgQuality()).GetMilliseconds();
-            const int64_t now = Time::Get().NowUTC();
-            if (m_PhaseLoopTimer == 0 && loop >= 0) {
-                m_PhaseLoopTimer = (loop + m_LastUpdateTime) / 1000;
-                m_PhaseLoopLastTime = now;
-            }
-            UpdateMotivesForPhaseDoLoop(phase, TimeValue(int(now - m_PhaseLoopLastTime), Denomination::kSeconds));
-            m_PhaseLoopLastTime = now;
-            EndZebPhase(false);
-        } else if (CatchUpTestIs(phase, PHASE_ENDLOOP) && data) {
-            if (IsAbstractUpdate())
-                return;
-            if (m_PhaseLoopTimer > 0 && m_PhaseLoopTimer <= Time::Get().NowUTC()) {
-                m_PhaseLoopTimer = 0;
-                EndZebPhase(false);
-                return;
-            }
-            const int head = data->m_Action->GetPhasePosition(Symbol(PHASE_DOLOOP));
-            if (data->m_PhaseIndex > head) {
-                data->m_CurrentPhase = Phase(Symbol(PHASE_DOLOOP));
-                data->m_PhaseIndex = head - 1;
-            }
-            EndZebPhase(false);
-        } else if (CatchUpTestIs(phase, PHASE_SYNC) && data) {
-            ZebObject* partner = GetZebActionArg1ZebObject();
-            if (partner && partner->GetZebPhaseID() == Symbol(PHASE_SYNC) &&
-                partner->GetZebPhase().GetLabel() == phase.GetLabel()) {
-                EndZebPhase(false);
-                partner->EndZebPhase(false);
-                return;
-            }
-            ZebStateTransition(Symbol(ZEB_STATE_WAIT));
-        } else if (CatchUpTestIs(phase, PHASE_MSGBOX)) {
-            // The box stays open.
-        } else if (m_StuckPosture && CatchUpTestIs(phase, PHASE_POSTURE_SITTING)) {
+        if (m_StuckPosture && CatchUpTestIs(phase, PHASE_POSTURE_SITTING)) {
             m_TargetPosture = Symbol(POSTURE_SITTING_FLOOR);
             m_ZebState = Symbol(ZEB_STATE_CHANGEPOSTURE);
-        } else {
-            ZebObject::BeginZebPhaseSpecificActions(phase);
+            return;
         }
+        ZebObject::BeginZebPhaseSpecificActions(phase);
     }
     void ZebUpdateChangePosture(int frameMS) override
     {
@@ -295,6 +259,9 @@ protected:
 
     std::string m_Root;
     int64_t m_Now = 0;
+    // The application's notification director, which the message box phase
+    // queues its box with.
+    MessageBoxTestApplication m_Application;
     test::InstalledMotiveFactory m_Motives;
     PhaseTimingData m_Timings;
     PhaseTimingData* m_TimingsBefore = nullptr;
