@@ -27,7 +27,9 @@ public:
     explicit SaveGameHouses(const std::shared_ptr<serialization::Database>& database) : m_Database(database) {}
 
     // Appends one record per element of "houses"; run once while loading,
-    // after the migrations.
+    // after the migrations. A house whose storey count lies outside 1 to
+    // kMaxStoreys is damaged: it keeps the storeys its rooms stand on, and
+    // the log names it.
     void PopulateHouseRecordList();
     int GetHouseRecordCount() const { return int(m_HouseRecords.size()); }
     // The first record with the house id, or null.
