@@ -192,6 +192,7 @@ public:
     // Forwards for the game's callers; SaveGameClock says what each does.
     int GetServerTimeOffset() const override { return m_Clock.GetServerTimeOffset(); }
     void ApplyServerTimeOffsetIncrement() override { m_Clock.ApplyServerTimeOffsetIncrement(); }
+    int64_t GetLastSaveTime() const override { return m_Clock.GetLastSaveTime(); }
     void SetOriginTime(int64_t time) { m_Clock.SetOriginTime(time); }
     int64_t GetOriginTime() const { return m_Clock.GetOriginTime(); }
     int GetGameTimeAbsolute() const { return m_Clock.GetGameTimeAbsolute(); }
