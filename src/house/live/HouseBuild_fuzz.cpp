@@ -226,10 +226,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         house->SetScene(&scene);
         world.SetHouse(house);
         house->Create(nullptr);
-        // The house's own count now (the loop itself held to what a house
-        // has), and a storey beyond it.
+        // Refreshed: the ground, the first storey, the house's top one (by
+        // its own count now) and one beyond it. Each refresh rebuilds the
+        // whole house, so refreshing every storey of a tall one would cost
+        // its count squared and slow the run to a crawl.
         const int32_t floors = std::min(record->GetFloors(), qf::app::kMaxStoreys);
-        for (int32_t storey = 0; storey <= floors; ++storey)
+        for (int32_t storey : {0, 1, floors - 1, floors})
             house->RefreshGeometryAndAttributes(qf::app::House::kRefreshRooms | qf::app::House::kRefreshPools, storey);
         house->DoRefreshWallGeometry();
         static const char* const kOffered[] = {"OBJECT_CHAIR", "OBJECT_DOOR", "OBJECT_WINDOW", "OBJECT_STAIRS"};
