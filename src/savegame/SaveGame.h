@@ -576,6 +576,11 @@ private:
 
     // Loads the template; false when it cannot be read.
     bool LoadTemplate();
+    // The values of a loaded save checked once against the ranges and rules
+    // the game keeps them by (SaveGameLoadChecks.cpp): the currencies, the
+    // Zebs' needs, relationship levels and places, and the placed objects'
+    // save ids. What lies outside is put right, one log line a record.
+    void CheckLoadedValues();
     // Copies the loaded database's root and declarations into a fresh one,
     // so that objects no longer reachable are not carried over.
     void AdoptLoadedDatabase(serialization::Database& loaded);

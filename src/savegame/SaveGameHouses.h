@@ -32,6 +32,11 @@ public:
     // the log names it.
     void PopulateHouseRecordList();
     int GetHouseRecordCount() const { return int(m_HouseRecords.size()); }
+    // The record at `index` of "houses"; null outside the list.
+    HouseRecordPointer GetHouseRecordAt(int index) const
+    {
+        return index >= 0 && index < GetHouseRecordCount() ? m_HouseRecords[size_t(index)] : nullptr;
+    }
     // The first record with the house id, or null.
     HouseRecordPointer GetHouseRecord(const Symbol& houseId) const;
     // The first record whose building on the town map is `type`, or null.
