@@ -100,7 +100,7 @@ protected:
 };
 
 // The template's home, which every case damages.
-SaveGame::HouseRecordPointer Home(SaveGame& game)
+SaveGame::HouseRecordPointer DamagedHomeOf(SaveGame& game)
 {
     SaveGame::HouseRecordPointer record = game.GetHouseRecord(Symbol(kDamagedHome));
     EXPECT_NE(record, nullptr);
@@ -109,9 +109,11 @@ SaveGame::HouseRecordPointer Home(SaveGame& game)
 
 TEST_F(SaveGameDamagedValues, AStoreyCountAHouseCannotHoldKeepsTheStoreysItsRoomsStandOn)
 {
-    const auto storeys = [](int32_t floors) { return [floors](SaveGame& game) { Home(game)->SetFloors(floors); }; };
+    const auto storeys = [](int32_t floors) {
+        return [floors](SaveGame& game) { DamagedHomeOf(game)->SetFloors(floors); };
+    };
     const auto loadsWith = [](int32_t floors) {
-        return [floors](SaveGame& game) { EXPECT_EQ(Home(game)->GetFloors(), floors); };
+        return [floors](SaveGame& game) { EXPECT_EQ(DamagedHomeOf(game)->GetFloors(), floors); };
     };
     const std::string line = std::string("SaveGame: house ") + kDamagedHome + " holds ";
     const std::string huge = line + "1000 storeys, outside 1 to 16; it keeps 1";
@@ -132,7 +134,7 @@ TEST_F(SaveGameDamagedValues, AStoreyCountAHouseCannotHoldKeepsTheStoreysItsRoom
         // house has counts for nothing (the house leaves it out).
         {"rooms above the ground",
          [](SaveGame& game) {
-             const SaveGame::HouseRecordPointer home = Home(game);
+             const SaveGame::HouseRecordPointer home = DamagedHomeOf(game);
              home->AddRoom(Footprint(2, 0, 0, 2, 2), Symbol("SURFACE_TEST_FLOOR"), Symbol("SURFACE_TEST_WALL"));
              home->AddRoom(Footprint(500, 0, 0, 2, 2), Symbol("SURFACE_TEST_FLOOR"), Symbol("SURFACE_TEST_WALL"));
              home->SetFloors(1000);
@@ -143,7 +145,7 @@ TEST_F(SaveGameDamagedValues, AStoreyCountAHouseCannotHoldKeepsTheStoreysItsRoom
 }
 
 // The Zeb's record in the save.
-SaveGame::ZebRecordPointer Zeb(SaveGame& game, const char* id = kDamagedZeb)
+SaveGame::ZebRecordPointer DamagedZebOf(SaveGame& game, const char* id = kDamagedZeb)
 {
     SaveGame::ZebRecordPointer record = game.GetZebRecord(Symbol(id));
     EXPECT_NE(record, nullptr) << id;
@@ -197,7 +199,7 @@ TEST_F(SaveGameDamagedValues, CurrenciesOutsideTheirLimitsAreHeldToThem)
 // Zeb reads.
 serialization::Object DamagedNeed(SaveGame& game, const char* motive)
 {
-    const serialization::Array motives = Zeb(game)->GetZebObject().GetArray("motives");
+    const serialization::Array motives = DamagedZebOf(game)->GetZebObject().GetArray("motives");
     for (int i = motives.Size() - 1; i >= 0; --i)
         if (motives.GetObject(i).Get<Symbol>("motiveid", Symbol()) == Symbol(motive))
             return motives.GetObject(i);
@@ -208,7 +210,7 @@ serialization::Object DamagedNeed(SaveGame& game, const char* motive)
 // The record the Zeb and its partner share.
 serialization::Object DamagedBilateral(SaveGame& game)
 {
-    const SaveGame::ZebRecordPointer record = Zeb(game);
+    const SaveGame::ZebRecordPointer record = DamagedZebOf(game);
     EXPECT_TRUE(record->HasRelationship(Symbol(kDamagedPartner)));
     return record->GetRelationship(Symbol(kDamagedPartner)).GetEntry().GetObject("bilateral");
 }
@@ -224,7 +226,7 @@ TEST_F(SaveGameDamagedValues, NeedsAndRelationshipLevelsThatAreNoNumberOrOutOfRa
              DamagedNeed(game, "MOTIVE_SOCIAL").Set<float>("value", 0.25f);
          },
          [](SaveGame& game) {
-             const SaveGame::ZebRecordPointer record = Zeb(game);
+             const SaveGame::ZebRecordPointer record = DamagedZebOf(game);
              EXPECT_EQ(record->GetMotiveLevel(Symbol("MOTIVE_HUNGER")), 0.0f);
              EXPECT_EQ(record->GetMotiveLevel(Symbol("MOTIVE_ENERGY")), 1.0f) << "the highest level";
              EXPECT_EQ(record->GetMotiveLevel(Symbol("MOTIVE_FUN")), 0.0f);
@@ -237,7 +239,8 @@ TEST_F(SaveGameDamagedValues, NeedsAndRelationshipLevelsThatAreNoNumberOrOutOfRa
          [](SaveGame& game) { DamagedBilateral(game).Set<float>("friendship_level", kDamagedNaN); },
          [](SaveGame& game) {
              EXPECT_EQ(DamagedBilateral(game).Get<float>("friendship_level", -1.0f), 0.0f);
-             EXPECT_EQ(Zeb(game, kDamagedPartner)->GetRelationship(Symbol(kDamagedZeb)).GetFriendshipLevel(), 0.0f);
+             const SaveGame::ZebRecordPointer partner = DamagedZebOf(game, kDamagedPartner);
+             EXPECT_EQ(partner->GetRelationship(Symbol(kDamagedZeb)).GetFriendshipLevel(), 0.0f) << "shared";
          },
          "SaveGame: Zeb ZEB_PLAYER_CREATED: friendship with ZEB_PLAYER_PARTNER nan kept as 0"},
         {"the romance level",
@@ -252,7 +255,7 @@ TEST_F(SaveGameDamagedValues, NeedsAndRelationshipLevelsThatAreNoNumberOrOutOfRa
 std::function<void(SaveGame&)> DamagedStanding(const Tile& tile)
 {
     return [tile](SaveGame& game) {
-        const SaveGame::ZebRecordPointer record = Zeb(game);
+        const SaveGame::ZebRecordPointer record = DamagedZebOf(game);
         record->SetMapLocation(Symbol(kDamagedHome));
         ObjectRecord(record->GetOrCreateObjectRecordObject()).SetPosition(tile);
         record->GetOrCreateZebPersistence().Set("valid", true);
@@ -263,7 +266,7 @@ TEST_F(SaveGameDamagedValues, AZebOffItsLotGoesToTheLotsStartPosition)
 {
     const auto loadsAt = [](const Tile& tile, bool restorable) {
         return [tile, restorable](SaveGame& game) {
-            const SaveGame::ZebRecordPointer record = Zeb(game);
+            const SaveGame::ZebRecordPointer record = DamagedZebOf(game);
             EXPECT_EQ(ObjectRecord(record->GetObjectRecordObject()).GetPosition(), tile);
             EXPECT_EQ(record->IsPersistentStateValid(), restorable);
         };
@@ -286,7 +289,7 @@ TEST_F(SaveGameDamagedValues, AZebOffItsLotGoesToTheLotsStartPosition)
         {"without a start position",
          [](SaveGame& game) {
              DamagedStanding(Tile(500, -500, 0))(game);
-             const SaveGame::HouseRecordPointer home = Home(game);
+             const SaveGame::HouseRecordPointer home = DamagedHomeOf(game);
              for (int i = home->GetObjectCount() - 1; i >= 0; --i)
                  if (home->GetObject(i).GetType() == Symbol("OBJECT_STARTPOS_ATHOME"))
                      home->RemoveObject(home->GetObject(i));
@@ -300,7 +303,7 @@ TEST_F(SaveGameDamagedValues, AZebOffItsLotGoesToTheLotsStartPosition)
 // counter past them all.
 void DamagedIdsDistinct(SaveGame& game)
 {
-    const SaveGame::HouseRecordPointer home = Home(game);
+    const SaveGame::HouseRecordPointer home = DamagedHomeOf(game);
     std::set<int32_t> ids;
     int held = 0;
     for (int i = 0; i < home->GetObjectCount(); ++i) {
@@ -320,19 +323,20 @@ TEST_F(SaveGameDamagedValues, ASaveIdHeldTwiceStaysWithTheFirstAndTheOtherGetsAF
     const DamageCase cases[] = {
         {"two objects of one id",
          [](SaveGame& game) {
-             const SaveGame::HouseRecordPointer home = Home(game);
+             const SaveGame::HouseRecordPointer home = DamagedHomeOf(game);
              ASSERT_GE(home->GetObjectCount(), 2);
              serialization::Object second = home->GetObject(1).GetRecordObject();
              second.Set<int32_t>("sid", home->GetObject(0).GetSaveIDIfExists());
          },
          [](SaveGame& game) {
              DamagedIdsDistinct(game);
-             const SaveGame::HouseRecordPointer home = Home(game);
+             const SaveGame::HouseRecordPointer home = DamagedHomeOf(game);
              EXPECT_NE(home->GetObject(0).GetSaveIDIfExists(), home->GetObject(1).GetSaveIDIfExists());
          },
          "save id, held by an earlier one too,"},
         {"a counter behind the ids", [](SaveGame& game) { game.GetRoot().Set<int32_t>("next_object_sid", 2); },
-         DamagedIdsDistinct, "SaveGame: the placed objects' save ids: next id, not above the highest in use, 2 kept as"},
+         DamagedIdsDistinct,
+         "SaveGame: the placed objects' save ids: next id, not above the highest in use, 2 kept as"},
         {"the template's ids", [](SaveGame&) {}, DamagedIdsDistinct, nullptr},
     };
     Run(std::begin(cases), std::end(cases));

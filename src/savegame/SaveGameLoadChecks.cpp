@@ -93,102 +93,128 @@ ObjectRecord LoadCheckStartMarker(const HouseRecord& house, bool home)
     return ObjectRecord();
 }
 
-} // namespace
-
-void SaveGame::CheckLoadedValues()
+// The player's currencies and experience, held to the adjusters' limits.
+void LoadCheckProgress(SaveGameProgress& progress)
 {
-    {
-        LoadCheckLine line("the player's progress");
-        m_Progress.RepairLoadedValues(
-            [&line](const char* what, int held, int kept) { line.Add(what, held, kept); });
-    }
+    LoadCheckLine line("the player's progress");
+    progress.RepairLoadedValues([&line](const char* what, int held, int kept) { line.Add(what, held, kept); });
+}
 
-    for (const ZebRecordPointer& record : m_ZebRecords) {
-        LoadCheckLine line(std::string("Zeb ") + record->GetID().c_str());
-        record->GetMotiveKeeper().RepairLevels([&line](const Symbol& motive, float held, float kept) {
-            line.Add(std::string("need ") + motive.c_str(), held, kept);
+// One Zeb's needs, relationship levels and place.
+void LoadCheckZeb(SaveGame& save, ZebRecord& record)
+{
+    LoadCheckLine line(std::string("Zeb ") + record.GetID().c_str());
+    record.GetMotiveKeeper().RepairLevels([&line](const Symbol& motive, float held, float kept) {
+        line.Add(std::string("need ") + motive.c_str(), held, kept);
+    });
+    const int relationships = record.GetRelationshipCount();
+    for (int index = 0; index < relationships; ++index) {
+        ZebRelationship relationship = record.GetRelationshipAtIndex(index);
+        const Symbol target = relationship.GetTarget();
+        relationship.RepairLevels([&line, &target](const char* level, float held, float kept) {
+            line.Add(std::string(level) + " with " + target.c_str(), held, kept);
         });
-        const int relationships = record->GetRelationshipCount();
-        for (int index = 0; index < relationships; ++index) {
-            ZebRelationship relationship = record->GetRelationshipAtIndex(index);
-            const Symbol target = relationship.GetTarget();
-            relationship.RepairLevels([&line, &target](const char* level, float held, float kept) {
-                line.Add(std::string(level) + " with " + target.c_str(), held, kept);
-            });
-        }
-
-        // A Zeb restored off its lot goes to the lot's start marker; without
-        // one the scene places it by its own rules, as a Zeb without a saved
-        // state. Only a saved state that the scene restores puts it there.
-        const HouseRecordPointer house = GetHouseRecord(record->GetMapLocation());
-        const serialization::Object placed = record->GetObjectRecordObject();
-        if (!house || !placed.IsValid() || !record->IsPersistentStateValid())
-            continue;
-        ObjectRecord position(placed);
-        const Tile tile = position.GetPosition();
-        if (LoadCheckOnLot(*house, tile))
-            continue;
-        const ObjectRecord marker = LoadCheckStartMarker(*house, record->GetHome() == house->GetID());
-        const std::string where = std::string("tile ") + LoadCheckTile(tile) + " off its lot " + house->GetID().c_str();
-        if (marker.IsValid() && LoadCheckOnLot(*house, marker.GetPosition())) {
-            position.SetPosition(marker.GetPosition());
-            position.SetFacing(marker.GetFacing());
-            line.AddText(where + " moved to the lot's start position " + LoadCheckTile(marker.GetPosition()));
-        } else {
-            if (serialization::Object state = record->GetZebPersistence(); state.IsValid())
-                state.Set("valid", false);
-            line.AddText(where + ", which has no start position: the lot places it anew");
-        }
     }
 
-    // Save ids are never shared: the first holder, in save order (the houses'
-    // objects, then the Zebs), keeps an id, and each later one gets a fresh
-    // id past every id in use.
-    std::vector<ObjectRecord> holders;
-    std::vector<std::string> names;
-    for (int h = 0; h < m_Houses.GetHouseRecordCount(); ++h) {
-        const HouseRecordPointer house = m_Houses.GetHouseRecordAt(h);
+    // A Zeb restored off its lot goes to the lot's start marker; without one
+    // the scene places it by its own rules, as a Zeb without a saved state.
+    // Only a saved state that the scene restores puts it anywhere.
+    const SaveGame::HouseRecordPointer house = save.GetHouseRecord(record.GetMapLocation());
+    const serialization::Object placed = record.GetObjectRecordObject();
+    if (!house || !placed.IsValid() || !record.IsPersistentStateValid())
+        return;
+    ObjectRecord position(placed);
+    const Tile tile = position.GetPosition();
+    if (LoadCheckOnLot(*house, tile))
+        return;
+    const ObjectRecord marker = LoadCheckStartMarker(*house, record.GetHome() == house->GetID());
+    const std::string where = "tile " + LoadCheckTile(tile) + " off its lot " + house->GetID().c_str();
+    if (marker.IsValid() && LoadCheckOnLot(*house, marker.GetPosition())) {
+        position.SetPosition(marker.GetPosition());
+        position.SetFacing(marker.GetFacing());
+        line.AddText(where + " moved to the lot's start position " + LoadCheckTile(marker.GetPosition()));
+        return;
+    }
+    if (serialization::Object state = record.GetZebPersistence(); state.IsValid())
+        state.Set("valid", false);
+    line.AddText(where + ", which has no start position: the lot places it anew");
+}
+
+// A holder of a save id: a placed object of a house, or a Zeb.
+struct LoadCheckHolder {
+    ObjectRecord m_Record;
+    const HouseRecord* m_House;
+    const ZebRecord* m_Zeb;
+
+    std::string Name() const
+    {
+        if (m_Zeb)
+            return std::string("Zeb ") + m_Zeb->GetID().c_str();
+        return std::string("object ") + m_Record.GetType().c_str() + " at " + LoadCheckTile(m_Record.GetPosition()) +
+               " of house " + (m_House ? m_House->GetID().c_str() : "");
+    }
+};
+
+// Save ids are never shared: the first holder, in save order (the houses'
+// objects, then the Zebs), keeps an id, and each later one gets a fresh id
+// past every id in use.
+void LoadCheckSaveIds(SaveGame& save)
+{
+    std::vector<LoadCheckHolder> holders;
+    const SaveGameHouses& houses = save.GetHouses();
+    for (int h = 0; h < houses.GetHouseRecordCount(); ++h) {
+        const SaveGame::HouseRecordPointer house = houses.GetHouseRecordAt(h);
         const int count = house ? house->GetObjectCount() : 0;
-        for (int index = 0; index < count; ++index) {
-            holders.push_back(house->GetObject(index));
-            names.push_back(std::string("object ") + holders.back().GetType().c_str() + " at " +
-                            LoadCheckTile(holders.back().GetPosition()) + " of house " + house->GetID().c_str());
-        }
+        for (int index = 0; index < count; ++index)
+            holders.push_back({house->GetObject(index), house.get(), nullptr});
     }
-    for (const ZebRecordPointer& record : m_ZebRecords) {
-        if (record->GetObjectRecordObject().IsValid()) {
-            holders.push_back(ObjectRecord(record->GetObjectRecordObject()));
-            names.push_back(std::string("Zeb ") + record->GetID().c_str());
-        }
-    }
+    for (const SaveGame::ZebRecordPointer& record : save.GetZebRecords())
+        if (record->GetObjectRecordObject().IsValid())
+            holders.push_back({ObjectRecord(record->GetObjectRecordObject()), nullptr, record.get()});
+
     int32_t highest = 0;
-    for (const ObjectRecord& holder : holders)
-        highest = std::max(highest, holder.GetSaveIDIfExists());
-    serialization::Object root = GetRoot();
+    for (const LoadCheckHolder& holder : holders)
+        highest = std::max(highest, holder.m_Record.GetSaveIDIfExists());
+    serialization::Object root = save.GetRoot();
     const int32_t next = root.Get<int32_t>("next_object_sid", 1);
     if (next <= highest && highest < ObjectRecord::kLastSaveID) {
         LoadCheckLine line("the placed objects' save ids");
         line.Add("next id, not above the highest in use,", next, highest + 1);
         root.Set<int32_t>("next_object_sid", highest + 1);
     }
+
     std::unordered_set<int32_t> taken;
     std::unordered_set<int> seen;
-    for (size_t index = 0; index < holders.size(); ++index) {
-        ObjectRecord& holder = holders[index];
-        const int32_t id = holder.GetSaveIDIfExists();
+    for (LoadCheckHolder& holder : holders) {
+        const int32_t id = holder.m_Record.GetSaveIDIfExists();
         // One object listed twice is one holder.
-        if (id <= 0 || !seen.insert(holder.GetRecordObject().GetObjectIndex()).second)
+        if (id <= 0 || !seen.insert(holder.m_Record.GetRecordObject().GetObjectIndex()).second)
             continue;
         if (taken.insert(id).second)
             continue;
-        serialization::Object object = holder.GetRecordObject();
-        object.Set<int32_t>("sid", 0);
-        const int32_t fresh = holder.GetSaveID();
-        LoadCheckLine line(names[index]);
+        // A counter that could not be moved past the ids in use may hand out
+        // one of them: each try uses up a number, so the tries end.
+        serialization::Object object = holder.m_Record.GetRecordObject();
+        int32_t fresh = 0;
+        do {
+            object.Set<int32_t>("sid", 0);
+            fresh = holder.m_Record.GetSaveID();
+        } while (fresh != 0 && taken.count(fresh) != 0);
+        LoadCheckLine line(holder.Name());
         line.Add("save id, held by an earlier one too,", id,
                  fresh == 0 ? std::string("none (no id is left)") : std::to_string(fresh));
         taken.insert(fresh);
     }
+}
+
+} // namespace
+
+void SaveGame::CheckLoadedValues()
+{
+    LoadCheckProgress(m_Progress);
+    for (const ZebRecordPointer& record : m_ZebRecords)
+        LoadCheckZeb(*this, *record);
+    LoadCheckSaveIds(*this);
 }
 
 } // namespace qf::app
