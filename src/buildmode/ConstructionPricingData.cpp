@@ -3,6 +3,7 @@
 
 #include "qf/SystemShutdownItem.h"
 #include "qf/serialization/Array.h"
+#include "worldgrid/Tile.h"
 
 namespace qf::app {
 
@@ -40,7 +41,9 @@ Price ConstructionPriceOf(const serialization::Object& entry)
 
 bool ConstructionPricingData::IsFloorBuildable(int storey) const
 {
-    if (storey <= 0)
+    // Data may price more storeys than a house holds: a storey beyond them
+    // would be cut again when the save next loads.
+    if (storey <= 0 || storey >= kMaxStoreys)
         return false;
     return ConstructionFloorPrices(GetRoot()).Size() >= storey;
 }

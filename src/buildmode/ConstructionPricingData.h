@@ -19,7 +19,8 @@ public:
     static ConstructionPricingData& Get();
 
     // Whether storey `storey` (1 the first above the ground) may be built:
-    // "floor_pricing" has an entry for it. Never for 0 or below.
+    // "floor_pricing" has an entry for it. Never for 0 or below, nor for a
+    // storey a house cannot hold (kMaxStoreys and above).
     bool IsFloorBuildable(int storey) const;
     // The price of storey `storey`, from entry storey - 1 of
     // "floor_pricing"; a zero price when there is no such entry.

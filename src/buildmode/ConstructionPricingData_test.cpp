@@ -2,6 +2,7 @@
 // one: storey prices and how many storeys may be built, the room and pool
 // minimum tile cost, and zero prices for missing entries and wrong shapes.
 #include "buildmode/ConstructionPricingData.h"
+#include "worldgrid/Tile.h"
 
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
@@ -133,6 +134,18 @@ TEST_F(ConstructionPricing, StoreyKIsPricedByEntryKMinusOneAndTheEntriesBoundThe
     EXPECT_EQ(pricing.GetFloorPrice(2).GetCost(false), CurrencyValue());
     EXPECT_EQ(pricing.GetRoomMinimumTileCost(), (CurrencyValue{40, 0, 0}));
     EXPECT_EQ(pricing.GetPoolMinimumTileCost(), (CurrencyValue{40, 0, 0}));
+}
+
+TEST_F(ConstructionPricing, DataPricingMoreStoreysThanAHouseHoldsStopsAtTheLastOneItHolds)
+{
+    const std::vector<std::pair<int32_t, int32_t>> storeys(size_t(kMaxStoreys) + 4, {100, 0});
+    ASSERT_TRUE(test::DataSetFolders::Get().WriteShipped("construction_pricing", StoreyPricingImage(storeys, 1)));
+    ConstructionPricingData pricing;
+    ASSERT_TRUE(pricing.IsValid());
+    // Storeys 0 to kMaxStoreys - 1: the ground and kMaxStoreys - 1 above it.
+    EXPECT_TRUE(pricing.IsFloorBuildable(kMaxStoreys - 1));
+    EXPECT_FALSE(pricing.IsFloorBuildable(kMaxStoreys));
+    EXPECT_FALSE(pricing.IsFloorBuildable(kMaxStoreys + 3));
 }
 
 TEST_F(ConstructionPricing, MissingEntriesAndWrongShapesReadAsNoStoreysAndZeroPrices)

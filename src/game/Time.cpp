@@ -14,6 +14,7 @@
 #include "zorb/Network.h"
 
 #include <chrono>
+#include <climits>
 #include <ctime>
 
 namespace qf::app {
@@ -25,6 +26,13 @@ constexpr int64_t kTimeSecondsPerDay = 86400;
 constexpr int32_t kTimeUpdaterCutOffMs = 180000;
 // A clock jump up to this many seconds either way is not a desync.
 constexpr int64_t kTimeDesyncToleranceSeconds = 10;
+// How far the back-end's time may lie from the device clock, or from the
+// time the save was last written, and still be believed. A device clock set
+// wrong by up to a year, or a save left that long on a device whose clock is
+// wrong, still takes the back-end's time; an answer decades or millennia
+// off (a back-end whose clock lost its date) is taken as no answer, since
+// every timer, catch-up and reward of the save would run to it.
+constexpr int64_t kTimeBelievableSeconds = 366 * kTimeSecondsPerDay;
 
 int64_t TimeFloorDiv(int64_t value, int64_t divisor)
 {
@@ -32,6 +40,15 @@ int64_t TimeFloorDiv(int64_t value, int64_t divisor)
     if (value % divisor < 0)
         --quotient;
     return quotient;
+}
+
+// Whether `seconds` lies within `window` of `reference`, in either
+// direction; the difference is taken without overflow.
+bool TimeWithin(int64_t seconds, int64_t reference, int64_t window)
+{
+    const int64_t low = reference > INT64_MIN + window ? reference - window : INT64_MIN;
+    const int64_t high = reference < INT64_MAX - window ? reference + window : INT64_MAX;
+    return seconds >= low && seconds <= high;
 }
 
 } // namespace
@@ -224,18 +241,37 @@ void Time::ShowConnectingLayer(const std::function<void()>& callback, int frameM
         // whole seconds of age are not a difference between the clocks.
         const int64_t backEnd = int64_t(m_Request->GetEpochMilliseconds() / 1000);
         const int64_t answerAge = m_Request->GetAnswerAgeMilliseconds() / 1000;
-        m_ServerOffset.store(DeviceUTC() - backEnd - answerAge);
-        log::info.GetStream() << "Time: synchronised with the back-end, offset " << m_ServerOffset.load() << " s\n";
-        EndWaitWithSuccess(callback);
-        return;
+        const int64_t answered = backEnd + answerAge;
+        if (IsBelievableAnswer(answered)) {
+            m_ServerOffset.store(DeviceUTC() - answered);
+            log::info.GetStream() << "Time: synchronised with the back-end, offset " << m_ServerOffset.load()
+                                  << " s\n";
+            EndWaitWithSuccess(callback);
+            return;
+        }
+        log::warn.GetStream() << "Time: the back-end's time " << answered << " lies more than "
+                              << kTimeBelievableSeconds / kTimeSecondsPerDay
+                              << " days from the device clock and from the save's last time; taken as no "
+                                 "answer, waiting for a retry\n";
+    } else {
+        // A failed request is a failure, whatever the device's date: the
+        // wait goes on behind the retry screen.
+        log::info.GetStream() << "Time: the back-end's time did not come; waiting for a retry\n";
     }
-    // A failed request is a failure, whatever the device's date: the wait
-    // goes on behind the retry screen.
-    log::info.GetStream() << "Time: the back-end's time did not come; waiting for a retry\n";
     HoldAndShowLayer();
     if (m_Layer)
         m_Layer->OnTimeUpdateFailure();
     m_Request.reset();
+}
+
+bool Time::IsBelievableAnswer(int64_t backEndSeconds) const
+{
+    if (TimeWithin(backEndSeconds, DeviceUTC(), kTimeBelievableSeconds))
+        return true;
+    IAppEngine* engine = IAppEngine::GetCanvas();
+    const std::shared_ptr<ISaveGame> save = engine ? engine->GetSaveGame() : nullptr;
+    const int64_t lastSave = save ? save->GetLastSaveTime() : 0;
+    return lastSave > 0 && TimeWithin(backEndSeconds, lastSave, kTimeBelievableSeconds);
 }
 
 void Time::ApplyOffsetIncrement()

@@ -121,6 +121,9 @@ private:
     int64_t DeviceUTC() const;
     int64_t MonotonicSeconds() const;
     int64_t Correction() const;
+    // Whether the back-end's time (Unix seconds) lies within a year of the
+    // device clock or of the loaded save's last save.
+    bool IsBelievableAnswer(int64_t backEndSeconds) const;
     // Takes and shows the waiting screen unless one is held; offline, tells
     // it at once that the request failed.
     void HoldAndShowLayer();

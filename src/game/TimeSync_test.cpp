@@ -201,6 +201,80 @@ TEST_F(TimeSyncTest, FailuresKeepTheGameBlockedBehindTheRetryScreen)
     }
 }
 
+TEST_F(TimeSyncTest, AnAnswerFarFromTheDeviceClockAndFromTheLastSaveIsNoAnswer)
+{
+    constexpr int64_t kDay = 86400;
+    constexpr int64_t kYear = 366 * kDay;
+    // 2031-12-16, as a save written on a device whose clock ran five years
+    // ahead may hold.
+    constexpr int64_t kAheadSave = kTimeTestNow + 5 * 365 * kDay;
+    struct Case {
+        const char* name;
+        int64_t lastSave;
+        int64_t answer;
+        bool believed;
+    };
+    const Case cases[] = {
+        {"two hours ahead", 0, kTimeTestNow + 7200, true},
+        {"a year ahead", 0, kTimeTestNow + kYear, true},
+        {"a year and a second ahead", 0, kTimeTestNow + kYear + 1, false},
+        {"a year behind", 0, kTimeTestNow - kYear, true},
+        {"a year and a second behind", 0, kTimeTestNow - kYear - 1, false},
+        {"1970", 0, 86400, false},
+        {"3000 years ahead", 0, kTimeTestNow + 3000 * 365 * kDay, false},
+        // The device clock may be the wrong one: near the save's last time
+        // the answer counts; far from both it does not.
+        {"near the last save", kAheadSave, kAheadSave + 3600, true},
+        {"a year past the last save", kAheadSave, kAheadSave + kYear, true},
+        {"far from both", kAheadSave, kAheadSave + 2 * kYear, false},
+        {"1970 with a save", kAheadSave, 86400, false},
+    };
+    qf::app::TestAppEngine engine;
+    struct SavedSave : qf::app::TestSaveGame {
+        int64_t GetLastSaveTime() const override { return m_LastSave; }
+        int64_t m_LastSave = 0;
+    };
+    auto save = std::make_shared<SavedSave>();
+    engine.SetSaveGame(save);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_App.m_Layer.m_Calls.clear();
+        m_Callbacks = 0;
+        save->m_LastSave = c.lastSave;
+        Clock().SetServerOffset(77);
+        Clock().UpdateFromServerRequired();
+        m_Session->Answer(TimeAnswerBody(c.answer * 1000));
+        testing::internal::CaptureStderr();
+        Step();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(Clock().HasOutstandingRequest());
+        if (c.believed) {
+            EXPECT_FALSE(Clock().IsWaitingForServer());
+            EXPECT_EQ(Clock().GetServerOffset(), kTimeTestNow - c.answer);
+            EXPECT_EQ(m_Callbacks, 1);
+            EXPECT_EQ(m_App.m_Layer.m_Calls, (std::vector<std::string> {})) << "answered at the first step";
+            continue;
+        }
+        // No answer: the game stays blocked behind the retry screen with the
+        // offset it had, and the log says why.
+        EXPECT_TRUE(Clock().IsWaitingForServer());
+        EXPECT_EQ(Clock().GetServerOffset(), 77);
+        EXPECT_EQ(m_Callbacks, 0);
+        EXPECT_EQ(m_App.m_Layer.m_Calls, (std::vector<std::string> {"show", "failure"}));
+        EXPECT_NE(log.find("Time: the back-end's time " + std::to_string(c.answer) +
+                           " lies more than 366 days from the device clock and from the save's last time"),
+                  std::string::npos)
+            << log;
+        // The retry asks again; a believable answer ends the wait.
+        Clock().RequestUpdateFromServer();
+        m_Session->Answer(TimeAnswerBody(kTimeTestNow * 1000));
+        Step();
+        EXPECT_FALSE(Clock().IsWaitingForServer());
+        EXPECT_EQ(Clock().GetServerOffset(), 0);
+        EXPECT_EQ(m_Callbacks, 1);
+    }
+}
+
 TEST_F(TimeSyncTest, OfflineTheRetryScreenShowsAtTheFirstStep)
 {
     qf::zorb::SetConnectedToNetwork(false);
@@ -428,6 +502,31 @@ TEST_F(TimeDevServicesTest, EachFailingAnswerBlocksUntilARetrySucceeds)
         StepUntilDecided(Clock(), m_App.m_Layer);
         EXPECT_FALSE(Clock().IsWaitingForServer());
         EXPECT_EQ(m_App.m_Layer.m_Calls.back(), "success");
+    }
+}
+
+TEST_F(TimeDevServicesTest, ABackEndDecadesOrMillenniaOffIsNoAnswerUntilItsClockIsRight)
+{
+    // Fifty years back (1976, were the device in 2026) and 3000 ahead.
+    for (const char* offset : {"-1577880000000", "94670856000000"}) {
+        SCOPED_TRACE(offset);
+        zt::DevServicesProcess services(ZDEVSERVICES_BINARY, {"--time-offset-ms", offset});
+        ASSERT_FALSE(services.GetAddress().empty());
+        UseServices(services);
+        m_App.m_Layer.m_Calls.clear();
+        Clock().SetServerOffset(0);
+        Clock().UpdateFromServerRequired();
+        StepUntilDecided(Clock(), m_App.m_Layer);
+        EXPECT_TRUE(Clock().IsWaitingForServer());
+        EXPECT_EQ(Clock().GetServerOffset(), 0);
+        ASSERT_FALSE(m_App.m_Layer.m_Calls.empty());
+        EXPECT_EQ(m_App.m_Layer.m_Calls.back(), "failure");
+
+        ASSERT_TRUE(TimeControl(services.GetPort(), "answer=ok&offset-ms=0"));
+        Clock().RequestUpdateFromServer();
+        StepUntilDecided(Clock(), m_App.m_Layer);
+        EXPECT_FALSE(Clock().IsWaitingForServer());
+        EXPECT_NEAR(double(Clock().GetServerOffset()), 0.0, 2.0);
     }
 }
 

@@ -128,6 +128,9 @@ public:
     virtual int GetServerTimeOffset() const { return 0; }
     // Adds the pending skip increment to the skip and clears it.
     virtual void ApplyServerTimeOffsetIncrement() {}
+    // When the save was last written, in UTC seconds ("realtime"); 0 for a
+    // save never written.
+    virtual int64_t GetLastSaveTime() const { return 0; }
 
     static const char* const kPlayerDataName;
     static const char* const kTriggersName;

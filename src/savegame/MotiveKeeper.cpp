@@ -116,6 +116,24 @@ float MotiveKeeper::GetMotiveAverage() const
     return float(sum / double(m_Quick.size()));
 }
 
+void MotiveKeeper::RepairLevels(const std::function<void(const Symbol&, float, float)>& repaired)
+{
+    const MotiveFactory* factory = MotiveFactory::GetInstance();
+    for (auto& [id, quick] : m_Quick) {
+        const float held = quick.m_Level;
+        float kept = std::isnan(held) ? 0.0f : std::max(held, 0.0f);
+        if (factory)
+            kept = std::min(kept, factory->m_Highest);
+        // A level that is no number never equals itself: it is put right.
+        if (kept == held)
+            continue;
+        quick.m_Level = kept;
+        quick.m_Element.Set<float>("value", kept);
+        if (repaired)
+            repaired(id, held, kept);
+    }
+}
+
 void MotiveKeeper::ConstructMotiveList()
 {
     m_MotiveList.clear();

@@ -9,6 +9,7 @@
 #include "qf/vnstl.h"
 #include "symbols/ZebSymbol.h"
 
+#include <functional>
 #include <utility>
 
 namespace qf::app {
@@ -52,6 +53,11 @@ public:
     void AddMotive(const Symbol& motive, float level);
     // The mean level of the held motives; 0 when none is held.
     float GetMotiveAverage() const;
+    // Puts right the held levels a save may bring that no write keeps: one
+    // that is not a number reads as 0, the field's default, and one outside
+    // 0 to the factory's highest level is held to it, as every write is.
+    // `repaired` hears of each: the motive, the level held and the level kept.
+    void RepairLevels(const std::function<void(const Symbol&, float, float)>& repaired);
 
     // Rebuilds the motive list from the held motives that are defined.
     void ConstructMotiveList();

@@ -110,6 +110,7 @@ SaveGame::SaveGame(std::unique_ptr<IInputStream> stream) : m_Database(std::make_
         m_Progress.ResetObfuscatedValues();
         m_Progress.UpdateSynchronizationValue();
     }
+    CheckLoadedValues();
 }
 
 SaveGame::SaveGame(std::shared_ptr<serialization::Database> database, WithoutInit)

@@ -192,6 +192,7 @@ public:
     // Forwards for the game's callers; SaveGameClock says what each does.
     int GetServerTimeOffset() const override { return m_Clock.GetServerTimeOffset(); }
     void ApplyServerTimeOffsetIncrement() override { m_Clock.ApplyServerTimeOffsetIncrement(); }
+    int64_t GetLastSaveTime() const override { return m_Clock.GetLastSaveTime(); }
     void SetOriginTime(int64_t time) { m_Clock.SetOriginTime(time); }
     int64_t GetOriginTime() const { return m_Clock.GetOriginTime(); }
     int GetGameTimeAbsolute() const { return m_Clock.GetGameTimeAbsolute(); }
@@ -575,6 +576,11 @@ private:
 
     // Loads the template; false when it cannot be read.
     bool LoadTemplate();
+    // The values of a loaded save checked once against the ranges and rules
+    // the game keeps them by (SaveGameLoadChecks.cpp): the currencies, the
+    // Zebs' needs, relationship levels and places, and the placed objects'
+    // save ids. What lies outside is put right, one log line a record.
+    void CheckLoadedValues();
     // Copies the loaded database's root and declarations into a fresh one,
     // so that objects no longer reachable are not carried over.
     void AdoptLoadedDatabase(serialization::Database& loaded);

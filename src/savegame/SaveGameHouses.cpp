@@ -6,11 +6,14 @@
 #include "savegame/HouseRecord.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
+#include "savegame/RoomRecord.h"
+#include "buildmode/Footprint.h"
 #include "data/HouseTemplateData.h"
 #include "qf/LogBuffer.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Struct.h"
+#include "worldgrid/Tile.h"
 
 #include <algorithm>
 
@@ -27,13 +30,46 @@ struct SaveGameHouseLotSize {
 };
 constexpr SaveGameHouseLotSize kSaveGamePushedLotSizes[] = { { 18, 18 }, { 36, 18 } };
 
+// The storeys the house's rooms stand on: one above the highest room that
+// lies on a storey a house has, at least the ground.
+int32_t SaveGameHouseStoreysOfRooms(const HouseRecord& record)
+{
+    int32_t storeys = 1;
+    const int count = record.GetRoomCount();
+    for (int i = 0; i < count; ++i) {
+        const HouseRecord::RoomPointer room = record.GetRoom(i);
+        const int32_t storey = room ? room->GetFootprint().m_Floor : 0;
+        if (storey >= 0 && storey < kMaxStoreys)
+            storeys = std::max(storeys, storey + 1);
+    }
+    return storeys;
+}
+
+// A storey count outside what a house holds is damage: the world would lay a
+// layer for each and the house its walls, and the game would stall. The
+// house keeps the storeys its rooms stand on.
+void SaveGameHouseRepairStoreys(HouseRecord& record)
+{
+    const int32_t floors = record.GetFloors();
+    if (floors >= 1 && floors <= kMaxStoreys)
+        return;
+    const int32_t kept = SaveGameHouseStoreysOfRooms(record);
+    log::warn.GetStream() << "SaveGame: house " << record.GetID().c_str() << " holds " << floors
+                          << " storeys, outside 1 to " << kMaxStoreys << "; it keeps " << kept
+                          << ", the storeys its rooms stand on\n";
+    record.SetFloors(kept);
+}
+
 } // namespace
 
 void SaveGameHouses::PopulateHouseRecordList()
 {
     const serialization::Array houses = m_Database->GetRoot().GetArray(kSaveGameHousesName);
-    for (int i = 0; i < houses.Size(); ++i)
-        m_HouseRecords.push_back(std::make_shared<HouseRecord>(houses.GetObject(i)));
+    for (int i = 0; i < houses.Size(); ++i) {
+        auto record = std::make_shared<HouseRecord>(houses.GetObject(i));
+        SaveGameHouseRepairStoreys(*record);
+        m_HouseRecords.push_back(std::move(record));
+    }
 }
 
 SaveGameHouses::HouseRecordPointer SaveGameHouses::GetHouseRecord(const Symbol& houseId) const

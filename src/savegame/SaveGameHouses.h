@@ -27,9 +27,16 @@ public:
     explicit SaveGameHouses(const std::shared_ptr<serialization::Database>& database) : m_Database(database) {}
 
     // Appends one record per element of "houses"; run once while loading,
-    // after the migrations.
+    // after the migrations. A house whose storey count lies outside 1 to
+    // kMaxStoreys is damaged: it keeps the storeys its rooms stand on, and
+    // the log names it.
     void PopulateHouseRecordList();
     int GetHouseRecordCount() const { return int(m_HouseRecords.size()); }
+    // The record at `index` of "houses"; null outside the list.
+    HouseRecordPointer GetHouseRecordAt(int index) const
+    {
+        return index >= 0 && index < GetHouseRecordCount() ? m_HouseRecords[size_t(index)] : nullptr;
+    }
     // The first record with the house id, or null.
     HouseRecordPointer GetHouseRecord(const Symbol& houseId) const;
     // The first record whose building on the town map is `type`, or null.

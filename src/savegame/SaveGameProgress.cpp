@@ -245,6 +245,30 @@ void SaveGameProgress::AdjustMetascoreXP(int delta, const std::wstring& source)
         m_Telemetry.LogMetascoreXPTelemetry(delta, source);
 }
 
+void SaveGameProgress::RepairLoadedValues(const std::function<void(const char*, int, int)>& repaired)
+{
+    const struct {
+        const char* m_Name;
+        const char* m_Object;
+        const char* m_Field;
+        int m_Most;
+    } values[] = {
+        {"Zebcoins", kProgressPlayerDataName, kProgressMoneyName, kProgressMoneyCap},
+        {"lifestyle points", kProgressPlayerDataName, kProgressLifestylePointsName, INT_MAX},
+        {"third currency", kProgressPlayerDataName, kProgressCurrency3Name, INT_MAX},
+        {"experience", kProgressMetascoreName, kProgressXPName, INT_MAX},
+    };
+    for (const auto& value : values) {
+        const int held = ReadProgressValue(value.m_Object, value.m_Field);
+        const int kept = std::clamp(held, 0, value.m_Most);
+        if (kept == held)
+            continue;
+        WriteProgressValue(value.m_Object, value.m_Field, kept);
+        if (repaired)
+            repaired(value.m_Name, held, kept);
+    }
+}
+
 void SaveGameProgress::StartSession()
 {
     m_LevelledUp = false;

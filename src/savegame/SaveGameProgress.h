@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -95,6 +96,11 @@ public:
     void DEBUG_SetLevelledUp(bool levelledUp) { m_LevelledUp = levelledUp; }
     // A session's start: no level-up pending, metascore enabled.
     void StartSession();
+    // Puts right what a loaded save may hold outside the limits the
+    // adjusters keep: Zebcoins outside 0 to 100000000, and experience,
+    // lifestyle points or the third currency below 0, are held to them.
+    // `repaired` hears of each: its name, the value held and the value kept.
+    void RepairLoadedValues(const std::function<void(const char*, int, int)>& repaired);
 
     // The key the five values are scrambled with; 0 in a save without one.
     uint32_t GetSynchronizationValue() const { return m_SynchronizationValue; }

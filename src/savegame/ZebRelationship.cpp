@@ -96,6 +96,32 @@ void ZebRelationship::SetRomanceLevel(float value)
     bilateral.Set<float>("romance_level", kept);
 }
 
+void ZebRelationship::RepairLevels(const std::function<void(const char*, float, float)>& repaired)
+{
+    serialization::Object bilateral = GetBilateral();
+    if (!bilateral.IsValid())
+        return;
+    const RelationshipData* data = RelationshipData::m_Instance;
+    const Symbol state = GetRelationshipState();
+    const struct {
+        const char* m_Name;
+        const char* m_Key;
+        bool m_Friendship;
+    } levels[] = {{"friendship", "friendship_level", true}, {"romance", "romance_level", false}};
+    for (const auto& level : levels) {
+        const float held = bilateral.Get<float>(level.m_Key, 0.0f);
+        float kept = ZebRelationshipFinite(held);
+        if (data)
+            kept = level.m_Friendship ? data->ClampFriendshipLevel(state, kept) : data->ClampRomanceLevel(state, kept);
+        // A level that is no number never equals itself: it is put right.
+        if (kept == held)
+            continue;
+        bilateral.Set<float>(level.m_Key, kept);
+        if (repaired)
+            repaired(level.m_Name, held, kept);
+    }
+}
+
 Symbol ZebRelationship::GetDominantCommodity() const
 {
     const serialization::Array commodities = GetBilateral().GetArray("commodities");

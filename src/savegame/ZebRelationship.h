@@ -6,6 +6,8 @@
 #include "qf/serialization/Object.h"
 #include "symbols/ZebSymbol.h"
 
+#include <functional>
+
 namespace qf::app {
 
 class ZebRelationship {
@@ -35,6 +37,11 @@ public:
     // Stores the level held within the current state's thresholds.
     void SetFriendshipLevel(float value);
     void SetRomanceLevel(float value);
+    // Puts right stored levels that no set keeps: one that is not a number
+    // reads as 0, and one past the current state's thresholds is held to
+    // them, as every set is. `repaired` hears of each: "friendship" or
+    // "romance", the level stored and the level kept.
+    void RepairLevels(const std::function<void(const char*, float, float)>& repaired);
 
     // The commodity with the greatest value above 0 (the earlier of equals);
     // empty when none is above 0.

@@ -6,6 +6,14 @@
 
 namespace qf::app {
 
+// The most storeys a location has, and so a house: the world keeps one
+// attribute layer each. Build mode builds as many as its prices name (two
+// above the ground in the shipped data); this leaves room for data that
+// prices more, while the batched walls of a house that fills its lot on
+// every storey stay well inside the 16-bit indices of their batches. A
+// saved count beyond it is damage.
+inline constexpr int32_t kMaxStoreys = 16;
+
 struct Tile {
     int32_t m_X = 0;
     int32_t m_Z = 0;

@@ -453,6 +453,14 @@ public:
     static constexpr int32_t kSceneMeshGroundTiles = 256;
     static constexpr int32_t kTownGroundTiles = 512;
     static constexpr int32_t kLargeLotTiles = 18;
+    // The side of a lot's ground layer, in tiles: the lot's tiles run from
+    // -side / 2 to side / 2 - 1 both ways around tile (0, 0).
+    static constexpr int32_t LotGroundTiles(int32_t lotWidth, int32_t lotHeight, bool sceneMesh)
+    {
+        if (sceneMesh)
+            return kSceneMeshGroundTiles;
+        return lotWidth > kLargeLotTiles || lotHeight > kLargeLotTiles ? kLargeGroundTiles : kGroundTiles;
+    }
     // The scene's state during the town-map introduction.
     static constexpr int32_t kTownmapIntroState = 151;
     // The common first step of both preparations: the layers (storey 0 kept

@@ -1,5 +1,7 @@
 // Bytes as a save's house record: a database image whose root object is the
-// house. The house is built from it in a bare grid, every storey refreshed,
+// house. The house is built from it in a bare grid whose storeys are laid
+// out from the record's own count, as the game lays out a lot's, every
+// storey of the house refreshed,
 // a small table of objects offered to its placement rules, the camera moved
 // once and the house drawn into a render list. An image behind one more byte
 // (bytes that do not load as they stand) is read after it, and that byte
@@ -25,8 +27,10 @@
 #include "symbols/UpdatableDatabase.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
+#include "worldgrid/Tile.h"
 #include "worldgrid/ZebWorld.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,8 +45,8 @@ using qf::app::Symbol;
 
 volatile size_t g_HouseBuildSink;
 
-// The lot's grid: two storeys of 16 x 16 tiles around tile (0, 0), wider
-// than any lot the records may name, so that damage shows as refusals.
+// The lot's ground: 48 x 48 tiles around tile (0, 0), wider than any lot
+// the records may name, so that damage shows as refusals.
 constexpr int32_t kHouseBuildGridTiles = 48;
 
 // Object types of each kind the house's rules touch.
@@ -213,15 +217,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t sink = 0;
     {
         qf::app::ZebWorld world;
-        for (int32_t storey = 0; storey < 2; ++storey)
-            world.SetAttributeLayer(storey, kHouseBuildGridTiles, kHouseBuildGridTiles);
+        world.SetAttributeLayer(0, kHouseBuildGridTiles, kHouseBuildGridTiles);
+        // Any count the record holds, up to the largest: the world and the
+        // house keep it to what a house has, so a run never stalls on it.
+        world.PrepareUpperAttributeLayers(record->GetFloors(), true);
         HouseBuildScene scene(&world);
         auto house = std::make_shared<qf::app::House>(record, &world);
         house->SetScene(&scene);
         world.SetHouse(house);
         house->Create(nullptr);
-        const int32_t floors = std::min(record->GetFloors(), 4);
-        for (int32_t storey = 0; storey <= floors; ++storey)
+        // Refreshed: the ground, the first storey, the house's top one (by
+        // its own count now) and one beyond it. Each refresh rebuilds the
+        // whole house, so refreshing every storey of a tall one would cost
+        // its count squared and slow the run to a crawl.
+        const int32_t floors = std::min(record->GetFloors(), qf::app::kMaxStoreys);
+        for (int32_t storey : {0, 1, floors - 1, floors})
             house->RefreshGeometryAndAttributes(qf::app::House::kRefreshRooms | qf::app::House::kRefreshPools, storey);
         house->DoRefreshWallGeometry();
         static const char* const kOffered[] = {"OBJECT_CHAIR", "OBJECT_DOOR", "OBJECT_WINDOW", "OBJECT_STAIRS"};

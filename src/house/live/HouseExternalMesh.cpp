@@ -54,9 +54,6 @@ constexpr int32_t kExteriorFootPathLayer = -15;
 // the scroll adds.
 constexpr float kWaterScrollU = -1.2500001e-5f;
 constexpr float kWaterScrollV = -2.5000001e-5f;
-// The storeys the walls are built for: the record's count comes from a save,
-// which must not make the walls unbounded.
-constexpr int32_t kExteriorMaxStoreys = 64;
 
 constexpr MeshData::TYPE kExteriorRoofData =
     MeshData::TYPE_POSITIONS | MeshData::TYPE_TEXCOORDS0 | MeshData::TYPE_COLOURS;
@@ -216,7 +213,9 @@ bool HouseExternalMesh::Generate(const std::shared_ptr<HouseRecord>& record, Mes
         if (const Surface* roof = surfaces->GetSurface(record->GetRoofSurface()))
             m_RoofTexture = ExteriorSurfaceTexture(roof);
 
-    const int32_t floors = std::min(record->GetFloors(), kExteriorMaxStoreys);
+    // The record's count may come from a house that never went through a
+    // load's checks: the walls are built for no more storeys than a house has.
+    const int32_t floors = std::min(record->GetFloors(), kMaxStoreys);
     if (roofVertices != 0 && roofIndices != 0) {
         MeshData data(kExteriorRoofData, roofVertices, roofIndices, false, false);
         for (RoofMesh* roof : m_RoofMeshes)

@@ -256,7 +256,7 @@ void ZebWorld::ClearAndPaintHouseAttributes(const std::shared_ptr<HouseRecord>& 
 void ZebWorld::PrepareUpperAttributeLayers(int storeys, bool exact)
 {
     // A storey count from a damaged record stays within what a house has.
-    const size_t wanted = size_t(std::clamp(storeys, 0, 0xFFFF));
+    const size_t wanted = size_t(std::clamp(storeys, 0, kMaxStoreys));
     if (m_AttributeLayers.size() < wanted)
         m_AttributeLayers.resize(wanted);
     else if (exact)

@@ -301,6 +301,9 @@ TEST_F(ZebWorldPaint, TheWholeRepaintKeepsOnlyTheDynamicBitsAndAddsUpperStoreys)
     EXPECT_EQ(world.GetAttribute(Tile(0, 0, 1)), 0x78u);
     world.PrepareUpperAttributeLayers(-4, false);
     EXPECT_EQ(world.GetAttributeLayerCount(), 1);
+    // A damaged count gets no more layers than a house has storeys.
+    world.PrepareUpperAttributeLayers(1000, false);
+    EXPECT_EQ(world.GetAttributeLayerCount(), kMaxStoreys);
 }
 
 TEST_F(ZebWorldPaint, WallStatusReadsOneCornerPerSideTurnedByTheFacing)

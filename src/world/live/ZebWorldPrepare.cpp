@@ -280,15 +280,11 @@ void ZebWorld::PrepareWorldHouse(const Symbol& houseID)
 void ZebWorld::PrepareWorldHouseScenery(const Symbol& houseID, const std::shared_ptr<HouseRecord>& record)
 {
     const CString mesh = PrepareAcceptedName(record->GetMeshName(), "mesh");
-    const bool large = record->GetLotWidth() > kLargeLotTiles || record->GetLotHeight() > kLargeLotTiles;
     const int floors = std::max(1, record->GetFloors());
-    if (mesh.empty()) {
-        const int size = large ? kLargeGroundTiles : kGroundTiles;
-        PrepareWorld(floors, size, size);
-    } else {
-        PrepareWorld(floors, kSceneMeshGroundTiles, kSceneMeshGroundTiles);
+    const int size = LotGroundTiles(record->GetLotWidth(), record->GetLotHeight(), !mesh.empty());
+    PrepareWorld(floors, size, size);
+    if (!mesh.empty())
         AddSceneMesh(mesh, record);
-    }
     m_World->AddChild(m_Visuals.get());
 
     const TownHouse* entry = FindTownHouse(houseID);

@@ -1,0 +1,220 @@
+// The values of a loaded save checked once against the ranges and rules the
+// game keeps them by: the player's currencies, the Zebs' needs, relationship
+// levels and places, and the save ids of the placed objects. A value outside
+// its rule is put right and its record named in one log line, so that damage
+// is neither saved back unseen nor met again every frame.
+#include "savegame/SaveGame.h"
+
+#include "savegame/HouseRecord.h"
+#include "savegame/ObjectRecord.h"
+#include "savegame/ZebRecord.h"
+#include "savegame/ZebRelationship.h"
+#include "qf/LogBuffer.h"
+#include "worldgrid/Tile.h"
+#include "worldgrid/ZebWorld.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace qf::app {
+
+namespace {
+
+// One log line for one record: the record's name, then every value put
+// right in it; nothing when none was.
+class LoadCheckLine {
+public:
+    explicit LoadCheckLine(std::string record) : m_Record(std::move(record)) {}
+    LoadCheckLine(const LoadCheckLine&) = delete;
+    LoadCheckLine& operator=(const LoadCheckLine&) = delete;
+    ~LoadCheckLine()
+    {
+        if (m_Count > 0)
+            log::warn.GetStream() << "SaveGame: " << m_Record << ": " << m_Text.str() << "\n";
+    }
+
+    template <typename Held, typename Kept>
+    void Add(const std::string& what, const Held& held, const Kept& kept)
+    {
+        std::ostringstream part;
+        part << what << " " << held << " kept as " << kept;
+        AddText(part.str());
+    }
+    void AddText(const std::string& text)
+    {
+        if (m_Count++ > 0)
+            m_Text << "; ";
+        m_Text << text;
+    }
+
+private:
+    std::string m_Record;
+    std::ostringstream m_Text;
+    int m_Count = 0;
+};
+
+std::string LoadCheckTile(const Tile& tile)
+{
+    std::ostringstream text;
+    text << "(" << tile.m_X << ", " << tile.m_Z << ", " << tile.m_Floor << ")";
+    return text.str();
+}
+
+// Whether the tile lies on the ground the world lays out for the lot and on
+// one of the house's storeys.
+bool LoadCheckOnLot(const HouseRecord& house, const Tile& tile)
+{
+    const int64_t half = ZebWorld::LotGroundTiles(house.GetLotWidth(), house.GetLotHeight(),
+                                                  !house.GetMeshName().empty()) / 2;
+    return tile.m_X >= -half && tile.m_X < half && tile.m_Z >= -half && tile.m_Z < half && tile.m_Floor >= 0 &&
+           tile.m_Floor < house.GetFloors();
+}
+
+// The first start marker of the house for a Zeb whose home it is or is not:
+// its own kind first, then the other; an empty record when it has neither.
+ObjectRecord LoadCheckStartMarker(const HouseRecord& house, bool home)
+{
+    const Symbol atHome("OBJECT_STARTPOS_ATHOME");
+    const Symbol visitor("OBJECT_STARTPOS_VISITOR");
+    const Symbol order[] = {home ? atHome : visitor, home ? visitor : atHome};
+    for (const Symbol& type : order) {
+        const int count = house.GetObjectCount();
+        for (int index = 0; index < count; ++index) {
+            ObjectRecord object = house.GetObject(index);
+            if (object.GetType() == type || object.IsType(type))
+                return object;
+        }
+    }
+    return ObjectRecord();
+}
+
+// The player's currencies and experience, held to the adjusters' limits.
+void LoadCheckProgress(SaveGameProgress& progress)
+{
+    LoadCheckLine line("the player's progress");
+    progress.RepairLoadedValues([&line](const char* what, int held, int kept) { line.Add(what, held, kept); });
+}
+
+// One Zeb's needs, relationship levels and place.
+void LoadCheckZeb(SaveGame& save, ZebRecord& record)
+{
+    LoadCheckLine line(std::string("Zeb ") + record.GetID().c_str());
+    record.GetMotiveKeeper().RepairLevels([&line](const Symbol& motive, float held, float kept) {
+        line.Add(std::string("need ") + motive.c_str(), held, kept);
+    });
+    const int relationships = record.GetRelationshipCount();
+    for (int index = 0; index < relationships; ++index) {
+        ZebRelationship relationship = record.GetRelationshipAtIndex(index);
+        const Symbol target = relationship.GetTarget();
+        relationship.RepairLevels([&line, &target](const char* level, float held, float kept) {
+            line.Add(std::string(level) + " with " + target.c_str(), held, kept);
+        });
+    }
+
+    // A Zeb restored off its lot goes to the lot's start marker; without one
+    // the scene places it by its own rules, as a Zeb without a saved state.
+    // Only a saved state that the scene restores puts it anywhere.
+    const SaveGame::HouseRecordPointer house = save.GetHouseRecord(record.GetMapLocation());
+    const serialization::Object placed = record.GetObjectRecordObject();
+    if (!house || !placed.IsValid() || !record.IsPersistentStateValid())
+        return;
+    ObjectRecord position(placed);
+    const Tile tile = position.GetPosition();
+    if (LoadCheckOnLot(*house, tile))
+        return;
+    const ObjectRecord marker = LoadCheckStartMarker(*house, record.GetHome() == house->GetID());
+    const std::string where = "tile " + LoadCheckTile(tile) + " off its lot " + house->GetID().c_str();
+    if (marker.IsValid() && LoadCheckOnLot(*house, marker.GetPosition())) {
+        position.SetPosition(marker.GetPosition());
+        position.SetFacing(marker.GetFacing());
+        line.AddText(where + " moved to the lot's start position " + LoadCheckTile(marker.GetPosition()));
+        return;
+    }
+    if (serialization::Object state = record.GetZebPersistence(); state.IsValid())
+        state.Set("valid", false);
+    line.AddText(where + ", which has no start position: the lot places it anew");
+}
+
+// A holder of a save id: a placed object of a house, or a Zeb.
+struct LoadCheckHolder {
+    ObjectRecord m_Record;
+    const HouseRecord* m_House;
+    const ZebRecord* m_Zeb;
+
+    std::string Name() const
+    {
+        if (m_Zeb)
+            return std::string("Zeb ") + m_Zeb->GetID().c_str();
+        return std::string("object ") + m_Record.GetType().c_str() + " at " + LoadCheckTile(m_Record.GetPosition()) +
+               " of house " + (m_House ? m_House->GetID().c_str() : "");
+    }
+};
+
+// Save ids are never shared: the first holder, in save order (the houses'
+// objects, then the Zebs), keeps an id, and each later one gets a fresh id
+// past every id in use.
+void LoadCheckSaveIds(SaveGame& save)
+{
+    std::vector<LoadCheckHolder> holders;
+    const SaveGameHouses& houses = save.GetHouses();
+    for (int h = 0; h < houses.GetHouseRecordCount(); ++h) {
+        const SaveGame::HouseRecordPointer house = houses.GetHouseRecordAt(h);
+        const int count = house ? house->GetObjectCount() : 0;
+        for (int index = 0; index < count; ++index)
+            holders.push_back({house->GetObject(index), house.get(), nullptr});
+    }
+    for (const SaveGame::ZebRecordPointer& record : save.GetZebRecords())
+        if (record->GetObjectRecordObject().IsValid())
+            holders.push_back({ObjectRecord(record->GetObjectRecordObject()), nullptr, record.get()});
+
+    int32_t highest = 0;
+    for (const LoadCheckHolder& holder : holders)
+        highest = std::max(highest, holder.m_Record.GetSaveIDIfExists());
+    serialization::Object root = save.GetRoot();
+    const int32_t next = root.Get<int32_t>("next_object_sid", 1);
+    if (next <= highest && highest < ObjectRecord::kLastSaveID) {
+        LoadCheckLine line("the placed objects' save ids");
+        line.Add("next id, not above the highest in use,", next, highest + 1);
+        root.Set<int32_t>("next_object_sid", highest + 1);
+    }
+
+    std::unordered_set<int32_t> taken;
+    std::unordered_set<int> seen;
+    for (LoadCheckHolder& holder : holders) {
+        const int32_t id = holder.m_Record.GetSaveIDIfExists();
+        // One object listed twice is one holder.
+        if (id <= 0 || !seen.insert(holder.m_Record.GetRecordObject().GetObjectIndex()).second)
+            continue;
+        if (taken.insert(id).second)
+            continue;
+        // A counter that could not be moved past the ids in use may hand out
+        // one of them: each try uses up a number, so the tries end.
+        serialization::Object object = holder.m_Record.GetRecordObject();
+        int32_t fresh = 0;
+        do {
+            object.Set<int32_t>("sid", 0);
+            fresh = holder.m_Record.GetSaveID();
+        } while (fresh != 0 && taken.count(fresh) != 0);
+        LoadCheckLine line(holder.Name());
+        line.Add("save id, held by an earlier one too,", id,
+                 fresh == 0 ? std::string("none (no id is left)") : std::to_string(fresh));
+        taken.insert(fresh);
+    }
+}
+
+} // namespace
+
+void SaveGame::CheckLoadedValues()
+{
+    LoadCheckProgress(m_Progress);
+    for (const ZebRecordPointer& record : m_ZebRecords)
+        LoadCheckZeb(*this, *record);
+    LoadCheckSaveIds(*this);
+}
+
+} // namespace qf::app
