@@ -3,7 +3,8 @@
 // floating values, a speech bubble and a busy bar over it from the content's
 // layouts, drawn by the icon layer over the world at a near and a far zoom;
 // checked at probe pixels (the bubble's picture, the values' numbers and
-// nothing behind them) and against kept frames.
+// nothing behind them) and against kept frames; and the experience a
+// catch-up pays after a resume, rising over a Zeb as its number alone.
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "app/SceneGame.h"
@@ -28,6 +29,7 @@
 #include "toolkit/UILayoutFactory.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
+#include "worldgrid/Tile.h"
 #include "worldgrid/ZebWorld.h"
 #include "worldview/ui/BusyZebProgressWidget.h"
 #include "worldview/ui/FloatyValueWidget.h"
@@ -100,6 +102,27 @@ protected:
         for (const scene2d_new::NodePtr& node : nodes)
             node->SetVisible(true);
         return pixels;
+    }
+
+    // The floating value draws its number, and nothing but its picture and
+    // its number: without those two the frame is the frame without any of
+    // the value's parts.
+    void ExpectTheNumberAlone(SceneGame& scene, IconLayer* icons, const qf::m3g::FramePixels& shown,
+                              const FloatyValueWidget& value)
+    {
+        const ZebWorld& world = *scene.GetZebWorld();
+        ASSERT_TRUE(value.GetVisible());
+        const scene2d_new::NodePtr text = const_cast<FloatyValueWidget&>(value).GetNode(CString("TEXT"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_FALSE(value.GetText().empty());
+        EXPECT_GT(DifferingIn(world, *text, shown, DrawWithout(scene, icons, { text })), 0) << "no number";
+        std::vector<scene2d_new::NodePtr> parts = { text };
+        if (const scene2d_new::NodePtr icon = const_cast<FloatyValueWidget&>(value).GetNode(CString("ICON")))
+            parts.push_back(icon);
+        EXPECT_EQ(DifferingIn(world, value, DrawWithout(scene, icons, parts),
+                              DrawWithout(scene, icons, value.GetChildren())),
+                  0)
+            << "a box behind the value";
     }
 
     // One frame of the world through the scene's camera, with the icon
@@ -282,30 +305,16 @@ TEST_F(WorldIconsOnMesa, TheStarterLotWithTheIconsAndTheGemOverThePlayersZebAtTw
             ASSERT_NE(bubbleIcon, nullptr);
             EXPECT_GT(DifferingIn(world, *bubbleIcon, shown, DrawWithout(*scene, icons, { bubbleIcon })), 0)
                 << "an empty bubble";
-            // Each floating value draws its number, and nothing but its
-            // picture and its number: without those two the frame is the
-            // frame without any of the value's parts.
+            // Each floating value draws its number alone.
             const auto root = std::dynamic_pointer_cast<scene2d_new::Group>(icons->GetRoot());
             ASSERT_NE(root, nullptr);
             int values = 0;
             for (const auto& node : root->GetChildren()) {
-                const auto value = std::dynamic_pointer_cast<FloatyValueWidget>(node);
-                if (!value)
-                    continue;
-                ++values;
-                SCOPED_TRACE(value->GetType());
-                ASSERT_TRUE(value->GetVisible());
-                const scene2d_new::NodePtr text = value->GetNode(CString("TEXT"));
-                ASSERT_NE(text, nullptr);
-                EXPECT_FALSE(value->GetText().empty());
-                EXPECT_GT(DifferingIn(world, *text, shown, DrawWithout(*scene, icons, { text })), 0) << "no number";
-                std::vector<scene2d_new::NodePtr> parts = { text };
-                if (const scene2d_new::NodePtr icon = value->GetNode(CString("ICON")))
-                    parts.push_back(icon);
-                EXPECT_EQ(DifferingIn(world, *value, DrawWithout(*scene, icons, parts),
-                                      DrawWithout(*scene, icons, value->GetChildren())),
-                          0)
-                    << "a box behind the value";
+                if (const auto value = std::dynamic_pointer_cast<FloatyValueWidget>(node)) {
+                    ++values;
+                    SCOPED_TRACE(value->GetType());
+                    ExpectTheNumberAlone(*scene, icons, shown, *value);
+                }
             }
             EXPECT_EQ(values, 2) << "the floating values left the pending list";
             if (nearScale == 0.0f)
@@ -314,6 +323,61 @@ TEST_F(WorldIconsOnMesa, TheStarterLotWithTheIconsAndTheGemOverThePlayersZebAtTw
                 EXPECT_GT(gem->GetScale(), nearScale) << "the gem grows as the camera draws away";
             EXPECT_TRUE(zt::MatchesReferenceImage(shown, zoom.m_Reference));
         }
+    });
+}
+
+// Away for two hours in a conversation: on the resume the catch-up pays the
+// talk in experience, which rises over a Zeb as its number alone.
+TEST_F(WorldIconsOnMesa, AfterAResumeTheCatchUpsExperienceRisesAsItsNumberAlone)
+{
+    zt::RunInChildProcess([this] {
+        Open(kWorldIconsWidth, kWorldIconsHeight);
+        qf::GlyphBuffer::SetDefaultContextFactory(&qf::IGraphicsContext::Create);
+        zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+        ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+        zt::GameSceneRunUseServices(services);
+        Application application;
+        application.SeedRandom(1234);
+        ::m3g::ShaderRendererAPI::SetWaterClock([]() -> int64_t { return 0; });
+        SceneGame* scene = zt::GameSceneRunBootToPlaying(application);
+        ASSERT_NE(scene, nullptr) << "the game scene never played";
+        ZebObject* player = nullptr;
+        ZebObject* partner = nullptr;
+        ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] {
+            player = scene->GetPlayerZebObject();
+            partner = nullptr;
+            for (const auto& [id, zeb] : scene->GetZebRegistry().GetZebs())
+                if (zeb && zeb.get() != player && zeb->IsActive())
+                    partner = zeb.get();
+            return player && player->IsActive() && partner && scene->GetBackgroundLoadCount() == 0;
+        })) << "the household never arrived";
+        const Symbol talk("ACTION_CONVERSATION");
+        player->QueueZebAction(talk, partner, Tile::NotSet, Symbol(), -1);
+        ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] { return player->GetZebActionID() == talk; }))
+            << "the Zebs never talked";
+        IconLayer* icons = GameLayer::GetInstance() ? GameLayer::GetInstance()->GetIconLayer() : nullptr;
+        ASSERT_NE(icons, nullptr);
+        icons->ClearIcons();
+
+        Time& time = Time::m_Time;
+        const int64_t now = time.NowUTC();
+        time.SetFixedMonotonicSeconds(1'000'000);
+        application.OnDeactivate();
+        time.SetFixedNowUTC(now + 2 * 3600);
+        time.SetFixedMonotonicSeconds(1'000'000 + 2 * 3600);
+        application.OnActivate();
+        time.ClearFixedMonotonic();
+        std::shared_ptr<FloatyValueWidget> value;
+        ASSERT_TRUE(zt::GameSceneRunFramesUntil(application, [&] {
+            for (const auto& node : std::dynamic_pointer_cast<scene2d_new::Group>(icons->GetRoot())->GetChildren())
+                if (auto shown = std::dynamic_pointer_cast<FloatyValueWidget>(node);
+                    shown && shown->GetType() == FloatyValueWidget::TYPE_XP && shown->GetVisible())
+                    value = shown;
+            return value != nullptr;
+        })) << "no experience rose after the resume";
+        EXPECT_GT(value->GetValue(), 0);
+        const qf::m3g::FramePixels shown = Draw(*scene, icons);
+        ExpectTheNumberAlone(*scene, icons, shown, *value);
     });
 }
 
