@@ -2,7 +2,8 @@
 // once on a phone: the game booted in this process on the published content
 // and the new game's save, the HUD slid in over the lot, drawn on Mesa with
 // the info panel collapsed and then expanded, each frame compared with its
-// kept one and probed where the areas show.
+// kept one and probed where the areas show, and the news line clipped to its
+// bar.
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "app/SceneGame.h"
@@ -21,6 +22,7 @@
 #include "qf/renderer/Renderer.h"
 #include "qf/renderer/ShaderRendererAPI.h"
 #include "qf/scene2dnew/GlyphBuffer.h"
+#include "qf/scene2dnew/TextNode.h"
 #include "savegame/SaveGame.h"
 #include "symbols/SymbolConstants.h"
 #include "toolkit/ExpandablePanel.h"
@@ -33,9 +35,12 @@
 #include "worldview/ui/gamecamera/Camera.h"
 #include "worldview/ui/gamecamera/CameraProfile.h"
 #include "worldview/ui/gamecamera/DollyController.h"
+#include "zorb/Tickers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -121,6 +126,25 @@ protected:
         zt::GameSceneRunTakeThePeopleOffTheLot(*m_Scene);
     }
 
+    // A news line, longer than the bar shows at once. The game downloads its
+    // lines beside its content update, which this run does not reach, and
+    // the run's frames flush no platform queue, so the stand-in's answer is
+    // handed to the ticker as its request's callback would hand it.
+    void GiveTheTickerALine()
+    {
+        const std::shared_ptr<LayoutWidget>& root = m_HUD->GetHUDRoot();
+        MESA_RUN_ASSERT(root != nullptr);
+        const std::shared_ptr<Ticker> ticker = root->GetCastNodeNoCreate<Ticker>(CString("TICKER_NODE"));
+        MESA_RUN_ASSERT(ticker != nullptr);
+        zorb::SetTickerAnswer(zorb::TickerOutcome::Finish,
+                              { { 101, L"Town news", L"http://127.0.0.1/news/town",
+                                  L"The town fair opens this weekend: bring your Zebs to the park!" } });
+        const Ref<zorb::GetTickersFuture> answer = zorb::GetTickers(1);
+        MESA_RUN_ASSERT(answer->GetState() == FutureStateFinished);
+        ticker->OnGetTickers(answer.get());
+        MESA_RUN_ASSERT(ticker->GetVisible() && !ticker->GetTickers().empty());
+    }
+
     // The news line starts again and has scrolled for two seconds of its
     // own time, whatever the wall clock gave the frames before.
     void SteadyTheTicker()
@@ -142,6 +166,32 @@ protected:
         m_HUD->OnPrepare(m_Renderer);
         m_HUD->OnDraw(m_Renderer);
         return EndFrame();
+    }
+
+    // The news line reaches past its bar's right end, and the bar clips it:
+    // beside the bar, along the line's row, the frame is the frame drawn
+    // without the line.
+    void ExpectTheTickerClipped(const qf::m3g::FramePixels& shown)
+    {
+        const std::shared_ptr<LayoutWidget>& root = m_HUD->GetHUDRoot();
+        MESA_RUN_ASSERT(root != nullptr);
+        const std::shared_ptr<Ticker> ticker = root->GetCastNodeNoCreate<Ticker>(CString("TICKER_NODE"));
+        MESA_RUN_ASSERT(ticker != nullptr && ticker->GetText() != nullptr);
+        MESA_RUN_ASSERT(!ticker->GetTickers().empty()) << "no news line came";
+        const std::shared_ptr<scene2d_new::Text>& text = ticker->GetText();
+        const float scale = float(m_Device->m_FrameWidth) / float(m_App->GetWidth());
+        const int from = int(std::ceil(ticker->GetRight() * scale)) + 1;
+        const int to = std::min(m_Device->m_FrameWidth, int(std::floor(text->GetRight() * scale)));
+        MESA_RUN_ASSERT(to - from >= 4) << "the line ends at " << text->GetRight() << ", the bar at "
+                                        << ticker->GetRight();
+        text->SetVisible(false);
+        const qf::m3g::FramePixels without = DrawFrame();
+        text->SetVisible(true);
+        int past = 0;
+        for (int y = int(std::ceil(ticker->GetTop() * scale)); y < int(std::floor(ticker->GetBottom() * scale)); ++y)
+            for (int x = from; x < to; ++x)
+                past += shown.GetPixel(x, y) != without.GetPixel(x, y) ? 1 : 0;
+        EXPECT_EQ(past, 0) << "pixels of the news line past its bar's end";
     }
 
     // The frame at rest at noon, compared with its kept one.
@@ -218,6 +268,7 @@ void HUDOverTheLot::Play(const HUDDevice& device)
     MESA_RUN_ASSERT(save != nullptr);
     save->DisableTutorial(Symbol(GOAL_TUTE_INTERACTWITHZEB));
     m_HUD->RefreshHideFlags();
+    MESA_RUN_STEP(GiveTheTickerALine());
 
     // ---- Collapsed: the status panel, the counters, the radial menu and
     // the info panel's bar over the lot. ----
@@ -237,6 +288,7 @@ void HUDOverTheLot::Play(const HUDDevice& device)
         EXPECT_TRUE(HUDGold(icon)) << std::hex << icon;
         const uint32_t town = PixelIn(collapsed, m_HUD->GetRadialMenu()->GetNode(CString("GO_TOWN")), 0.2f, 0.2f);
         EXPECT_TRUE(HUDButtonGrey(town)) << std::hex << town;
+        MESA_RUN_STEP(ExpectTheTickerClipped(collapsed));
     }
 
     // ---- Expanded: the tab row and the chosen page; on the phone the

@@ -14,6 +14,7 @@
 #include "world/model/AnimDataTestFile.h"
 #include "microedition/m3g/Camera.h"
 #include "microedition/m3g/World.h"
+#include "people/live/ZebObject.h"
 #include "world/live/MapObject.h"
 #include "world/live/WorldCameraTestSupport.h"
 #include "worldgrid/ZebWorld.h"
@@ -33,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qf::app {
@@ -557,6 +559,85 @@ TEST_F(SceneGameCameraTest, ThePublishedIntroFliesInTheWorldsGraphAndFiresItsEve
         introCameras += graph->GetChild(i) == scene.GetAnimatingCamera()->GetM3GCamera().get() ? 1 : 0;
     EXPECT_EQ(introCameras, 1);
     EXPECT_EQ(graph->GetChildCount(), 2) << "the game camera and the new intro camera";
+}
+
+// A tap on a person or an object looks at it as its menu opens, and closing
+// the menu looks at nothing; three of them in a row, across the lot, in each
+// camera mode: every tapped one comes to the middle of the view, and stays
+// there when its menu closes, at the zoom the player chose.
+TEST_F(SceneGameCameraTest, ThreeTapsInARowBringEachTappedOneToTheMiddleAndKeepTheZoom)
+{
+    struct Case {
+        int32_t m_Mode;
+        // The developer's lot mode shares its focus with the older lot
+        // camera, which a lot applies, and so looks at the tapped one at
+        // that camera's zoom.
+        bool m_KeepsZoom;
+    };
+    for (const Case c : { Case { 0, false }, Case { 1, true }, Case { 2, true } }) {
+        SCOPED_TRACE(c.m_Mode);
+        CameraScene scene;
+        // The world projects through the game camera's node, as a prepared
+        // location leaves it.
+        auto world = std::make_shared<AimedCameraWorld>();
+        scene.SetZebWorld(world);
+        world->SetViewport(0, 0, 320, 480);
+        scene.InitCamera();
+        world->ApplyCameraMode(c.m_Mode);
+        world->m_World = new ::m3g::World();
+        ::m3g::Camera* node = scene.GetGameCamera()->GetM3GCamera().get();
+        world->m_World->AddChild(node);
+        world->m_World->SetActiveCamera(node);
+        // The zoom the player pinched to, away from the file's.
+        scene.SetZoom(0.35f);
+
+        const gamecamera::Camera& camera = *scene.GetGameCamera();
+        // Frames until the blend has ended and the camera stands still; the
+        // count only guards against a camera that never settles.
+        const auto settle = [&] {
+            Point3 last = camera.GetCurrentData().m_Position;
+            for (int frame = 0; frame < 600; ++frame) {
+                scene.UpdateCamera(33);
+                const Point3 eye = camera.GetCurrentData().m_Position;
+                const bool still = length(eye - last) < 0.01f;
+                last = eye;
+                const gamecamera::DollyController& dolly = scene.Dolly();
+                if (still && !camera.GetTransition() && length(dolly.m_Target - dolly.m_Position) < 0.01f)
+                    return true;
+            }
+            return false;
+        };
+        // Where the eye stands from the point it looks at: the zoom, the
+        // pitch and the turn together.
+        const auto eyeFrom = [&](const Point3& point) { return camera.GetCurrentData().m_Position - point; };
+        ASSERT_TRUE(settle());
+        const Vectormath::Aos::Vector3 view = eyeFrom(scene.Dolly().m_Position);
+
+        qf::Ref<ZebObject> zeb = new ZebObject(nullptr, nullptr);
+        zeb->SetPos(Point3(160.0f, 0.0f, -96.0f));
+        MapObject lamp(Symbol("OBJECT_TEST_LAMP"), Symbol("lamp"));
+        lamp.SetPos(Point3(-192.0f, 0.0f, 128.0f));
+        MapObject chair(Symbol("OBJECT_TEST_CHAIR"), Symbol("chair"));
+        chair.SetPos(Point3(224.0f, 0.0f, 192.0f));
+        const std::pair<const char*, MapObject*> taps[] = { { "a Zeb", zeb.get() }, { "a lamp", &lamp },
+                                                            { "a chair", &chair } };
+        for (const auto& [what, tapped] : taps) {
+            SCOPED_TRACE(what);
+            const Point3 follow = tapped->GetCameraFollowPosition();
+            for (const bool menuOpen : { true, false }) {
+                SCOPED_TRACE(menuOpen ? "menu open" : "menu closed");
+                scene.SetCameraLookAt(menuOpen ? tapped : nullptr);
+                ASSERT_TRUE(settle());
+                const Point3 screen = world->CoordWorldToScreen(follow);
+                EXPECT_NEAR(screen.getX(), 160.0f, 2.0f);
+                EXPECT_NEAR(screen.getY(), 240.0f, 2.0f);
+                if (c.m_KeepsZoom) {
+                    EXPECT_LT(length(eyeFrom(follow) - view), length(view) * 0.01f) << "the zoom changed";
+                }
+            }
+        }
+        EXPECT_NEAR(scene.GetZoom(), 0.35f, 1e-6f);
+    }
 }
 
 TEST_F(SceneGameCameraTest, FocusOnAPositionJumpsThereAndBlendsBackToTheMainProfile)

@@ -299,6 +299,39 @@ TEST_F(TickerTest, AListBeforeTheFirstUpdateShowsThenAndTheLinesScrollAndCycle)
     }
 }
 
+// The layout clips the line to the bar; the clicker, which a tap finds
+// whatever is drawn, covers only the part of the line the bar shows.
+TEST_F(TickerTest, TheLineIsTappableOnlyWhereTheBarShowsIt)
+{
+    zorb::SetTickerAnswer(zorb::TickerOutcome::Finish, ThreeTickers());
+    m_Ticker->Init();
+    m_Queue.Flush();
+    m_Ticker->OnUpdate(Timestep(0));
+    ASSERT_EQ(Message(), "First");
+    // A line 120 units long, starting at the widget's right edge (210).
+    m_Text->SetBoxSize(120.0f, 10.0f, true);
+    struct Case {
+        int32_t ms;
+        float textLeft;
+        float clickerLeft;
+        float clickerRight;
+    };
+    const Case cases[] = {
+        {1000, 162.0f, 162.0f, 210.0f},
+        {3000, 18.0f, 18.0f, 138.0f},
+        {1000, -30.0f, 10.0f, 90.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.textLeft);
+        m_Ticker->OnUpdate(Timestep(c.ms));
+        EXPECT_FLOAT_EQ(m_Text->GetLeft(), c.textLeft);
+        EXPECT_FLOAT_EQ(m_Text->GetRight() - m_Text->GetLeft(), 120.0f);
+        EXPECT_FLOAT_EQ(m_Clicker->GetLeft(), c.clickerLeft);
+        EXPECT_FLOAT_EQ(m_Clicker->GetRight(), c.clickerRight);
+        EXPECT_FLOAT_EQ(m_Clicker->GetTop(), 52.0f);
+    }
+}
+
 TEST_F(TickerTest, TheAnswersOutcomeDecidesWhatShows)
 {
     struct Case {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace qf::app {
 namespace {
 
@@ -91,6 +93,32 @@ TEST_F(IconLayerPeopleTest, ABubbleWaitsForTheSlotMachineButNotForTheBusyBar)
     Frame();
     Frame();
     EXPECT_TRUE(m_Layer->GetDisplayQueue().empty()) << "shown once the machine is gone";
+}
+
+// The icons a person's bubble shows (an action's, drawn from the whole set,
+// and the failures' own) each name a picture of the interface pack: a bubble
+// whose icon names none shows an empty bubble.
+TEST_F(IconLayerPeopleTest, EveryBubbleAPersonShowsHoldsItsPicture)
+{
+    const CString pack("/published/texturepacks_ui/common.m3g");
+    auto* cache = scene2d_new::layouts::LayoutCache::GetLayoutCache();
+    cache->LoadTexturePack(pack);
+    std::vector<Symbol> icons = {Symbol(ICON_HEART), Symbol(ICON_MONEY), Symbol(ICON_BAG), Symbol(ICON_FOOTPRINTS),
+                                 Symbol(ICON_CHAIR)};
+    for (int draw = 0; draw < 16; ++draw)
+        icons.push_back(m_Layer->GetIconManager().GetRandomIcon(Symbol(ICONGROUP_ALL)));
+    for (const Symbol& icon : icons) {
+        SCOPED_TRACE(icon.c_str());
+        m_Layer->ClearIcons();
+        m_Layer->AddSpeech(icon, Zeb(), 1.5f, 0);
+        ASSERT_EQ(m_Layer->GetDisplayQueue().size(), 1u);
+        const auto sprite = m_Layer->GetDisplayQueue().front()->GetCastNodeFromSymbolNoCreate<scene2d_new::Sprite>(
+            Symbol("ICON_REPLACE"));
+        ASSERT_TRUE(sprite);
+        EXPECT_TRUE(sprite->GetImage()) << "named " << m_Layer->GetIconManager().GetIconPath(icon).c_str();
+    }
+    m_Layer->ClearIcons();
+    cache->ReleaseTexturePack(pack);
 }
 
 TEST_F(IconLayerPeopleTest, APersonHasOneBusyBarAndOneCensorAndRemovingWhatIsNotThereDoesNothing)

@@ -84,6 +84,7 @@ TEST_F(IconLayoutsTest, EveryIconLayoutIsItsWidgetWithItsPartsAndClipLengths)
         {"icon_layer_heart_2", "FLASH", 0.5f},        {"icon_layer_heart_3", "FLASH", 0.5f},
         {"icon_layer_censor", "ANIM", 0.4f},          {"hud_mailbox_daily_reward", "ATTENTION", 1.0f},
         {"icon_layer_fruit_ready", "IDLE", 1.0f / 30}, {"icon_layer_slot_machine", "IDLE", 1.0f / 30},
+        {"icon_layer_xp_platinum", "FLOAT", 1.5f},    {"icon_layer_ghost", "FLOAT", 2.0f},
     };
     for (const Clip& c : clips) {
         auto widget = Make<WorldspaceWidget>(c.m_Layout);

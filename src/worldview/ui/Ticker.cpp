@@ -8,6 +8,7 @@
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/TextNode.h"
 
+#include <algorithm>
 #include <cwctype>
 
 namespace qf::app {
@@ -104,7 +105,12 @@ void Ticker::PlaceScrollingNodes(float width)
 {
     const float left = GetLeft() + m_Position;
     PlaceScrollingNode(m_Text, m_TextTopOffset, left, width);
-    PlaceScrollingNode(m_Clicker, m_ClickerTopOffset, left, width);
+    // The bar clips the line, but a tap is not clipped: the clicker covers
+    // only the part of the line the bar shows, so that a tap beside the bar
+    // reaches the world.
+    const float shownLeft = std::clamp(left, GetLeft(), GetRight());
+    const float shownRight = std::clamp(left + width, GetLeft(), GetRight());
+    PlaceScrollingNode(m_Clicker, m_ClickerTopOffset, shownLeft, shownRight - shownLeft);
 }
 
 void Ticker::PlaceScrollingNode(const NodePtr& node, std::optional<float>& topOffset, float left, float width)

@@ -61,8 +61,9 @@ public:
     const std::shared_ptr<scene2d_new::Text>& GetText() const { return m_Text; }
 
 private:
-    // Places the clicker and the text at the position, keeping their tops
-    // where they stand within the widget: the widget slides with the HUD.
+    // Places the text at the position and the clicker over the part of it
+    // within the widget, keeping their tops where they stand within the
+    // widget: the widget slides with the HUD.
     void PlaceScrollingNodes(float width);
     void PlaceScrollingNode(const NodePtr& node, std::optional<float>& topOffset, float left, float width);
 
