@@ -7,6 +7,7 @@
 #include "HUDLayerTestSupport.h"
 
 #include "qf/LayerEvents.h"
+#include "qf/scene2dnew/Group.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
 #include "symbols/SymbolConstant.h"
@@ -234,6 +235,43 @@ TEST_F(HUDLayerTest, EventsClearExpandersSetNoticeFlagsAndSwallowPointersDuringM
         EXPECT_TRUE(hud.OnEvent(press)) << "the bare fade mode";
         m_GameLayer.m_Shown = m_GameLayer.m_Target = 0x6E;
         EXPECT_FALSE(hud.OnEvent(press));
+    }
+}
+
+// Whether any part of the tree that would be drawn lies on the screen.
+bool ShowsOnScreen(const scene2d_new::Node& node, int width, int height)
+{
+    if (!node.GetVisible() || node.GetColor().m_A == 0)
+        return false;
+    if (const auto* group = dynamic_cast<const scene2d_new::Group*>(&node)) {
+        for (const scene2d_new::NodePtr& child : group->GetChildren()) {
+            if (child && ShowsOnScreen(*child, width, height))
+                return true;
+        }
+        return false;
+    }
+    float x = 0.0f;
+    float y = 0.0f;
+    node.GetTranslation(x, y);
+    const BaseRectangle<int> box = node.GetBounds();
+    return box.width > 0 && box.height > 0 && box.x + x < width && box.x + x + box.width > 0 && box.y + y < height &&
+           box.y + y + box.height > 0;
+}
+
+// An area the HUD hides from the start (the town map's radial menu on a
+// lot, the info panel before the tutorial allows it) was snapped away before
+// its first layout, and stays away through it.
+TEST_F(HUDLayerTest, AreasHiddenFromTheStartShowNowhere)
+{
+    MakeReadyHUD(true);
+    const uint32_t shown = ShownNodes();
+    ASSERT_EQ(shown & (HUDLayer::kNodeRadialTownMap | HUDLayer::kNodeInfoPanel), 0u) << "the case needs them hidden";
+    for (uint32_t bit = 1; bit <= HUDLayer::kAllNodes; bit <<= 1) {
+        const WidgetTransitionController* controller = m_HUD->GetNodeTransition(bit);
+        const std::shared_ptr<LayoutWidget> widget = controller ? controller->m_Widget.lock() : nullptr;
+        if (widget && (shown & bit) == 0) {
+            EXPECT_FALSE(ShowsOnScreen(*widget, m_HUD->GetWidth(), m_HUD->GetHeight())) << "area " << bit;
+        }
     }
 }
 
