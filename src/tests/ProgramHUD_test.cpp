@@ -21,6 +21,8 @@
 #include "platform/linux/host/SDLHost.h"
 #include "qf/Platform.h"
 #include "qf/application/IApplication.h"
+#include "savegame/SaveGame.h"
+#include "symbols/SymbolConstants.h"
 #include "toolkit/UIButton.h"
 #include "worldview/ui/HUDLayer.h"
 
@@ -267,10 +269,12 @@ int64_t ProgramHUDPlayTime(ProgramHUDGame& game)
 }
 
 // A tap on the lot, left of and below the middle of the screen (the middle
-// looks at a tile corner): whether the scene's tap handling logged it.
-bool ProgramHUDTapTheLot(ProgramHUDGame& game, std::string& line)
+// looks at a tile corner): whether it is the first tap the scene's tap
+// handling logged from `from` on (by default, from now on).
+bool ProgramHUDTapTheLot(ProgramHUDGame& game, std::string& line, size_t from = std::string::npos)
 {
-    const size_t from = game.Log().size();
+    if (from == std::string::npos)
+        from = game.Log().size();
     const int x = game.GetWidth() * 4 / 10;
     const int y = game.GetHeight() * 6 / 10;
     game.Tap(x, y);
@@ -320,7 +324,71 @@ TEST(ProgramHUD, TheZebButtonsEditorHandsBackToALotThatPlaysAndTakesTapsAgain)
                                   [&game, start] { return ProgramHUDPlayTime(game) > start + 2000; }))
             << "the scene's time stands still\n" << game.Log().substr(from);
         std::string line;
-        EXPECT_TRUE(ProgramHUDTapTheLot(game, line)) << "no tap on the lot reached the scene: " << line << "\n"
+        EXPECT_TRUE(ProgramHUDTapTheLot(game, line, from)) << "no tap on the lot reached the scene: " << line << "\n"
                                                      << game.Log().substr(from);
+    });
+}
+
+TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
+{
+    zt::RunInChildProcess([] {
+        ProgramHUDGame game(zt::MakeTempDir("program-hud-taps"));
+        ASSERT_TRUE(game.IsReady()) << game.Log();
+        ASSERT_TRUE(game.WaitFor(kProgramHUDBootLimit, ProgramHUDPlaying)) << "the lot never played\n" << game.Log();
+        ASSERT_TRUE(game.ReadScreenSize());
+        // A player past the tutorial that first pops the info panel up: its
+        // bar of tabs shows.
+        ASSERT_TRUE(game.OnGameThread([] {
+            qf::app::Application* application = qf::app::Application::Get();
+            const auto save = application && application->GetAppEngine()
+                                  ? std::dynamic_pointer_cast<qf::app::SaveGame>(application->GetAppEngine()->GetSaveGame())
+                                  : nullptr;
+            qf::app::GameLayer* gameLayer = qf::app::GameLayer::GetInstance();
+            if (!save || !gameLayer || !gameLayer->GetHUDLayer())
+                return;
+            save->DisableTutorial(qf::app::Symbol(qf::app::GOAL_TUTE_INTERACTWITHZEB));
+            gameLayer->GetHUDLayer()->RefreshHideFlags();
+        }));
+        ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying));
+
+        struct Case {
+            const char* m_What;
+            std::vector<const char*> m_Path;
+        };
+        const std::vector<Case> cases = {
+            { "BUILD", { "RADIAL", "BUILDMODE" } },
+            { "TOWN", { "RADIAL", "GO_TOWN" } },
+            { "pause", { "RADIAL", "PAUSE" } },
+            { "the radial menu's store", { "RADIAL", "MTXSTORE" } },
+            { "the Jobs tab", { "INFO_PANEL_NODE", "INFO_PANEL_EXPANDER", "PLAYER_MANAGE", "MENU_BAR", "BUTTON_CAREER" } },
+            { "the info panel's expander", { "INFO_PANEL_NODE", "INFO_PANEL_EXPANDER", "BTN_EXPAND" } },
+            { "the Zebcoins", { "PLAYER_DETAILS_NODE", "COUNTER_ZEBCOINS" } },
+            { "the lifestyle points", { "PLAYER_DETAILS_NODE", "COUNTER_LIFEPOINTS" } },
+            { "the town value", { "PLAYER_DETAILS_NODE", "COUNTER_TOWNVALUE" } },
+            { "the Zebs", { "PLAYER_DETAILS_NODE", "COUNTER_ZEBCOUNT" } },
+            { "the level bar", { "PLAYER_DETAILS_NODE", "PLAYER_DETAILS" } },
+            { "the goal panel", { "STATUS_PANEL", "GOAL_MAIN" } },
+            { "the clock", { "STATUS_PANEL", "TIME" } },
+            { "the top store button", { "MTXSTORE_NODE", "MTXSTORE" } },
+            { "the zoom", { "MAGNIFY_NODE", "ZOOM" } },
+        };
+        const size_t from = game.Log().size();
+        std::string tapped;
+        for (const Case& c : cases) {
+            auto widget = std::make_shared<ProgramHUDWidget>();
+            ASSERT_TRUE(game.OnGameThread([widget, path = c.m_Path] { *widget = ProgramHUDFind(path); }));
+            ASSERT_TRUE(widget->m_Found) << c.m_What;
+            ASSERT_TRUE(widget->m_X >= 0 && widget->m_X < game.GetWidth() && widget->m_Y >= 0 &&
+                        widget->m_Y < game.GetHeight())
+                << c.m_What << " is not on the screen";
+            tapped += std::string(c.m_What) + (widget->m_Enabled ? " (enabled) " : " (disabled) ");
+            game.Tap(widget->m_X, widget->m_Y);
+        }
+        // The scene takes its taps in order: the first it logs after the
+        // HUD's is the one on the lot.
+        std::string line;
+        EXPECT_TRUE(ProgramHUDTapTheLot(game, line, from))
+            << "after tapping " << tapped << "the first tap the scene logged: " << line << "\n"
+            << game.Log().substr(from);
     });
 }
