@@ -1,9 +1,10 @@
 // The game booted in a child process as the program boots it, headless over
 // the published content with its own dev services, and its HUD tapped with
 // fingers pushed through the host's event queue: the ZEB button's editor,
-// not built yet, hands back to a lot that plays and takes taps again, and a
-// tap on any HUD widget, enabled or not, never reaches the scene's tap
-// handling, while a tap on the lot still does.
+// not built yet, hands back to a lot that plays and takes taps again (also
+// after the pause menu, not built yet either, was opened), and a tap on any
+// HUD widget, enabled or not, never reaches the scene's tap handling, while
+// a tap on the lot still does.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -300,6 +301,16 @@ TEST(ProgramHUD, TheZebButtonsEditorHandsBackToALotThatPlaysAndTakesTapsAgain)
         ASSERT_TRUE(game.IsReady()) << game.Log();
         ASSERT_TRUE(game.WaitFor(kProgramHUDBootLimit, ProgramHUDPlaying)) << "the lot never played\n" << game.Log();
         ASSERT_TRUE(game.ReadScreenSize());
+
+        // The pause menu, not built yet either, opened first: it holds the
+        // ZEB button back no more than it shows.
+        auto pause = std::make_shared<ProgramHUDWidget>();
+        ASSERT_TRUE(game.OnGameThread([pause] { *pause = ProgramHUDFind({ "RADIAL", "PAUSE" }); }));
+        ASSERT_TRUE(pause->m_Found && pause->m_Enabled) << "the pause button is not there to tap";
+        const size_t paused = game.Log().size();
+        game.Tap(pause->m_X, pause->m_Y);
+        ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, paused, "PauseMenuLayer: the pause menu is not built yet"))
+            << game.Log().substr(paused);
 
         auto zeb = std::make_shared<ProgramHUDWidget>();
         ASSERT_TRUE(game.OnGameThread([zeb] { *zeb = ProgramHUDFind({ "RADIAL", "MAZ" }); }));
