@@ -498,17 +498,17 @@ bool HUDLayer::OnEvent(const Event& event)
     // A press on a shown part of the HUD is the HUD's whether a widget there
     // took it or not (a disabled button, a counter, a bare panel): it never
     // reaches the world below.
-    return event.m_Type == EventPointerPress && IsShownAt(static_cast<const PointerEvent&>(event));
+    return event.m_Type == EventPointerPress && IsOnShownPart(static_cast<const PointerEvent&>(event));
 }
 
-bool HUDLayer::IsShownAt(const PointerEvent& press)
+bool HUDLayer::IsOnShownPart(const PointerEvent& press)
 {
     // A layout shown in place of the HUD (the intro's) leaves its taps to
     // the scene, which they drive.
     if (!m_HUDRoot || !m_SpecificLayout.empty() || m_HUDRoot->GetParent() == nullptr)
         return false;
     const scene2d_new::NodePtr root = GetRoot();
-    return root && qf::app::IsShownAt(*root, press.m_X, press.m_Y);
+    return root && IsShownAt(*root, press.m_X, press.m_Y);
 }
 
 bool HUDLayer::OnUpdate(const Timestep& timestep)

@@ -150,7 +150,7 @@ private:
     // Whether pointer presses and moves belong to a running mode change.
     static bool IsGameModeChanging();
     // Whether the press lands on a shown part of the HUD itself.
-    bool IsShownAt(const PointerEvent& press);
+    bool IsOnShownPart(const PointerEvent& press);
 
     uint32_t m_HideFlags = kInitialHideFlags;
     std::shared_ptr<LayoutWidget> m_MainLayout;
