@@ -176,8 +176,8 @@ public:
     // Starts a load behind a new loading screen, with a new game layer to
     // show when it ends: all data reset, a downloaded save taking the local
     // one's place, or an ordinary load. Refused (and logged) while a started
-    // loading task has not finished.
-    void LoadGame(bool resetData, bool useDownloadedSave);
+    // loading task has not finished; false when refused.
+    bool LoadGame(bool resetData, bool useDownloadedSave) override;
     // Ends game data loading for good (the application is being destroyed):
     // the loading thread stops waiting and reaches nothing more of the
     // application, and this returns once it has ended. Later loads do

@@ -127,16 +127,16 @@ void Application::EndLoading()
     }
 }
 
-void Application::LoadGame(bool resetData, bool useDownloadedSave)
+bool Application::LoadGame(bool resetData, bool useDownloadedSave)
 {
     // Nothing loads for an application that is going.
     if (m_LoadingHost != nullptr && m_LoadingHost->IsWithdrawn()) {
-        return;
+        return false;
     }
     // Two loading threads would build the same definitions at once.
     if (m_LoadingLayer != nullptr && m_LoadingLayer->IsLoading()) {
         log::error.GetStream() << "Game load refused: the previous loading task has not finished\n";
-        return;
+        return false;
     }
     uint16_t mask = LoadingTaskManager::kOrdinaryLoad;
     if (resetData) {
@@ -155,6 +155,7 @@ void Application::LoadGame(bool resetData, bool useDownloadedSave)
     PlaceLayersOverGameLayer();
     screen->SetNextLayer(m_GameLayer);
     SetLoadingLayer(screen);
+    return true;
 }
 
 void Application::SetLoadingLayer(const std::shared_ptr<LoadingScreenLayer>& screen)

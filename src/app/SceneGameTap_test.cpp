@@ -4,6 +4,7 @@
 #include "app/SceneGameTestLot.h"
 
 #include "RecordingIconLayer.h"
+#include "TestProcess.h"
 
 #include "contextmenus/ui/CircularContextMenu.h"
 #include "contextmenus/ui/ContextMenuFactory.h"
@@ -191,6 +192,35 @@ TEST_F(SceneGameTapTest, GroundTapRules)
             EXPECT_TRUE(player->GetQueuedCalls().empty());
         }
         EXPECT_FALSE(Scene().IsContextMenuOpen());
+    }
+}
+
+// The log line of a tap names the tile the finger meets, and no tile when a
+// shown wall in front keeps it from meeting one.
+TEST_F(SceneGameTapTest, TheTapsLogLineNamesTheTileItMeetsOrNone)
+{
+    struct Case {
+        const char* m_Name;
+        bool m_WallShown;
+        const char* m_Line;
+    };
+    const Case cases[] = {
+        { "open ground", false, " picks no object on tile 8,8,0\n" },
+        { "a shown wall in front of the floor", true, " picks no object on no tile\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        Build();
+        ASSERT_NE(m_FrontWall, nullptr);
+        m_FrontWall->Show(BaseWall::WallAppearance(c.m_WallShown ? SceneGame::kWallAppearanceShown : 0));
+        // Room A's last row, right behind the front wall, or the open ground.
+        const LotPoint at = c.m_WallShown ? TileCentre(Tile(3, 5, 0)) + Vectormath::Aos::Vector3(0.0f, 32.0f, 0.0f)
+                                          : TileCentre(kOpenGround);
+        zt::StderrCapture capture;
+        Tap(at);
+        const std::string log = capture.Finish();
+        EXPECT_NE(log.find(c.m_Line), std::string::npos) << log;
+        EXPECT_EQ(log.find("2147483647"), std::string::npos) << log;
     }
 }
 

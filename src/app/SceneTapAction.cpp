@@ -98,9 +98,14 @@ void SceneTapAction::ProcessPointerTap(const GameInputEventArg& arg)
     const GameInputPointerTrack& first = arg.m_Tracks[0];
     Tile tile = Tile::NotSet;
     MapObject* object = m_Scene.FindObjectAtScreen(first.m_Points[2].m_X, first.m_Points[2].m_Y, tile);
-    log::info.GetStream() << "SceneGame: tap at " << first.m_Points[2].m_X << "," << first.m_Points[2].m_Y
-                          << " picks " << (object ? object->GetID().c_str() : "no object") << " on tile " << tile.m_X
-                          << "," << tile.m_Z << "," << tile.m_Floor << "\n";
+    // A tap that meets no tile (a shown wall in front) names none.
+    std::ostream& line = log::info.GetStream();
+    line << "SceneGame: tap at " << first.m_Points[2].m_X << "," << first.m_Points[2].m_Y << " picks "
+         << (object ? object->GetID().c_str() : "no object");
+    if (tile.IsSet())
+        line << " on tile " << tile.m_X << "," << tile.m_Z << "," << tile.m_Floor << "\n";
+    else
+        line << " on no tile\n";
     if (m_Scene.GetState() != SceneGame::kStatePlaying)
         return;
 

@@ -66,6 +66,10 @@ public:
                                    const Symbol& /*item*/)
     {
     }
+    // Loads the game again from its save behind a loading screen, which
+    // ends on the lot; false when no load started (one is under way, or an
+    // application without loading).
+    virtual bool LoadGame(bool /*resetData*/, bool /*useDownloadedSave*/) { return false; }
     // The size of the application's display view, in screen units.
     virtual int GetWidth() const { return 0; }
     virtual int GetHeight() const { return 0; }

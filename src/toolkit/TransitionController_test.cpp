@@ -15,6 +15,8 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace qf::app {
@@ -202,7 +204,10 @@ TEST(TransitionController, TheCallbackRunsOnceAfterTheSourceMovesAndBeforeTheQue
 }
 
 // A layout whose two children play the 0.2 s clip TRANSITION_IN.
-std::shared_ptr<LayoutWidget> MakeTransitionWidget()
+// "transition_test_panel": two rectangles and a clip that moves nothing;
+// "transition_test_slide": a 100 x 50 face that the clip slides in from 400
+// units to the right over its four frames.
+std::shared_ptr<LayoutWidget> MakeTransitionWidget(const char* name = "transition_test_panel")
 {
     static const CString s_Path = [] {
         scene2d_new::layouts::LayoutTestLayouts db;
@@ -210,12 +215,31 @@ std::shared_ptr<LayoutWidget> MakeTransitionWidget()
         db.AddClip(layout, "TRANSITION_IN", 20.0f, 0, 4);
         db.AddEntity(layout, "FACE", db.MakeFillRect()).Set("visible", true);
         db.AddEntity(layout, "EDGE", db.MakeFillRect()).Set("visible", true);
+
+        serialization::Object slide = db.AddLayout("transition_test_slide");
+        db.AddClip(slide, "TRANSITION_IN", 20.0f, 0, 4);
+        serialization::Object face = db.AddEntity(slide, "FACE", db.MakeFillRect());
+        face.Set("visible", true);
+        face.Set("rect", db.MakeRect({ 0.0f, 0.0f, 0.0f, 0.0f, 100.0f, 50.0f, 0.0f, 0.0f }));
+        for (const auto& [edge, hidden, shown] : { std::tuple<const char*, float, float>{ "left", 400.0f, 0.0f },
+                                                   { "right", 500.0f, 100.0f } }) {
+            serialization::Object track = db.GetDatabase().CreateObject();
+            track.Set("target", Symbol(edge));
+            for (const auto& [frame, value] : { std::pair<int, float>{ 0, hidden }, { 4, shown } }) {
+                serialization::Object keyframe = db.GetDatabase().CreateObject();
+                keyframe.Set("time", frame);
+                keyframe.Set("value", value);
+                keyframe.Set("interpolation", 1);
+                scene2d_new::layouts::LayoutTestLayouts::Append(track, "keyframes", keyframe);
+            }
+            scene2d_new::layouts::LayoutTestLayouts::Append(face, "animation_tracks", track);
+        }
         const CString path = scene2d_new::layouts::LayoutTestSave(db.GetDatabase(), "transition_test.sb");
         RegisterTestLayouts(path);
         return path;
     }();
     (void)s_Path;
-    return std::dynamic_pointer_cast<LayoutWidget>(UILayoutFactory::CreateLayout(CString("transition_test_panel")));
+    return std::dynamic_pointer_cast<LayoutWidget>(UILayoutFactory::CreateLayout(CString(name)));
 }
 
 float ClipTimeOf(const LayoutWidget& widget)
@@ -258,6 +282,44 @@ TEST(WidgetTransitionController, ClipsTurnRoundWhereTheyStandAndTheirEndSettlesT
     EXPECT_NEAR(ClipTimeOf(*widget), 0.2f, 1e-4f);
     widget->OnUpdate(Timestep(50));
     EXPECT_NEAR(ClipTimeOf(*widget), 0.2f, 1e-4f);
+}
+
+// A snapped pose stays where the snap put it through the node's later
+// layouts: its first one, and the one after it is shown again.
+TEST(WidgetTransitionController, ASnappedPoseHoldsThroughTheNodesLaterLayouts)
+{
+    LayoutFactoryTestApplication application { std::initializer_list<UILayoutFactory::TypeName>() };
+    const std::shared_ptr<LayoutWidget> widget = MakeTransitionWidget("transition_test_slide");
+    ASSERT_TRUE(widget);
+    widget->SetBox(0.0f, 0.0f, 600.0f, 100.0f, true);
+    const scene2d_new::NodePtr face = widget->GetChildren().front();
+    WidgetTransitionController controller { Symbol("SHOWN") };
+    controller.SetupDefaultTransitions();
+    controller.m_Widget = widget;
+
+    // Snapped away before the face has had its first layout.
+    controller.SnapToState(Symbol("HIDDEN"));
+    widget->OnUpdate(Timestep(16));
+    EXPECT_EQ(face->GetLeft(), 400.0f) << "the first layout";
+    face->SetVisible(false);
+    widget->OnUpdate(Timestep(16));
+    face->SetVisible(true);
+    widget->OnUpdate(Timestep(16));
+    EXPECT_EQ(face->GetLeft(), 400.0f) << "shown again";
+
+    controller.SnapToState(Symbol("SHOWN"));
+    widget->OnUpdate(Timestep(16));
+    EXPECT_EQ(face->GetLeft(), 0.0f);
+
+    // Midway out, snapped back in: it stays in.
+    ASSERT_TRUE(controller.TransitionToState(Symbol("HIDDEN")));
+    widget->OnUpdate(Timestep(100));
+    EXPECT_GT(face->GetLeft(), 0.0f);
+    controller.SnapToState(Symbol("SHOWN"));
+    for (int frame = 0; frame < 4; ++frame)
+        widget->OnUpdate(Timestep(100));
+    EXPECT_EQ(face->GetLeft(), 0.0f);
+    EXPECT_FALSE(controller.IsTransitioning());
 }
 
 TEST(WidgetTransitionController, AMissingClipOrAnExpiredWidgetSnapsTheState)

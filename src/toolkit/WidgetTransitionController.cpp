@@ -71,11 +71,18 @@ bool WidgetTransitionController::DoSnap(const Transition& transition)
     if (node == nullptr)
         return false;
     const qf::Symbol clip = transition.m_Animation.GetSymbol();
-    float time = 0.0f;
-    if ((transition.m_Type & kTransitionReverse) == 0 && !node->GetAnimationTime(clip, time))
-        time = 0.0f;
-    node->SetAnimation(clip, time, false, 1.0f);
-    node->StopAnimation(clip);
+    // The clip is held at its end, finishing there, rather than stopped: a
+    // stopped clip's pose gives way to the layout's own boxes at the node's
+    // next layout (its first, or the one after it is shown again), and a
+    // node snapped away would come back where its layout puts it.
+    if ((transition.m_Type & kTransitionReverse) != 0) {
+        node->SetAnimation(clip, 0.0f, true, 1.0f);
+    } else {
+        float time = 0.0f;
+        if (!node->GetAnimationTime(clip, time))
+            time = 0.0f;
+        node->SetAnimation(clip, time, false, 1.0f);
+    }
     return true;
 }
 

@@ -20,8 +20,8 @@ public:
     // HIDDEN to SHOWN and back with TRANSITION_IN.
     void SetupDefaultTransitions() override;
     bool DoTransition(const Transition& transition, bool reverse) override;
-    // The clip's last frame (its first for a backwards row), stopped there;
-    // true even when the clip is missing.
+    // The clip's last frame (its first for a backwards row), held there
+    // through the node's later layouts; true even when the clip is missing.
     bool DoSnap(const Transition& transition) override;
 
     // The locked widget, kept alive while it is used, and the node the clips

@@ -1,11 +1,23 @@
 // The editor screens' stand-in state: the telemetry context keeps its end,
-// and each screen keeps what it was opened for.
+// each screen keeps what it was opened for, and a shown screen answers at
+// once as its stand-in and hands the game back to a load from the save.
 #include "maz/ui/EditZebLayer.h"
 #include "maz/ui/MAZLayer.h"
 #include "maz/ui/MAZSalonLayer.h"
 
+#include "TestProcess.h"
+#include "game/IGameApplication.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/Timestep.h"
+#include "qf/VFS.h"
+#include "qf/serialization/Database.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace qf::app {
@@ -40,6 +52,94 @@ TEST(EditZebLayer, ScreensKeepWhatTheyWereOpenedFor)
     EXPECT_EQ(salon.GetShopId(), Symbol("SHOP_SALON"));
     EXPECT_EQ(salon.GetZebRecord(), nullptr);
     EXPECT_STREQ(salon.GetName(), "MAZSalonLayer");
+}
+
+// An application whose loads are refused a given number of times, then
+// start; it counts what it was asked.
+class StandInApplication : public IGameApplication {
+public:
+    explicit StandInApplication(int refusals) : m_Refusals(refusals) { RegisterApplication(this); }
+    ~StandInApplication() { DeregisterApplication(this); }
+    MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
+    bool LoadGame(bool resetData, bool useDownloadedSave) override
+    {
+        EXPECT_FALSE(resetData);
+        EXPECT_FALSE(useDownloadedSave);
+        ++m_Asked;
+        if (m_Refusals > 0) {
+            --m_Refusals;
+            return false;
+        }
+        ++m_Started;
+        return true;
+    }
+    int m_Refusals;
+    int m_Asked = 0;
+    int m_Started = 0;
+};
+
+TEST(EditZebLayer, AShownEditorAnswersOnceAsItsStandInAndHandsBackToALoadOfTheSave)
+{
+    struct Case {
+        const char* m_Name;
+        int m_Mode;
+        bool m_Accepted;
+        bool m_ZebDiscarded;
+        bool m_CallbackRuns;
+    };
+    const std::vector<Case> cases = {
+        { "the ZEB button's clothes shop", MAZLayer::kModeFromGame | MAZLayer::kModeClothesOnly, false, false, false },
+        { "an edit of a Zeb's looks", MAZLayer::kModeFromGame, false, false, false },
+        { "a Zeb new to the game", MAZLayer::kModeFromGame | MAZLayer::kModeNewZeb, false, true, true },
+        { "the first Zeb of a new game", MAZLayer::kModeFirstZeb, true, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        // A load under way refuses the first ask.
+        StandInApplication application(1);
+        // A new game from the published template, its first Zeb being made.
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+        auto save = std::make_shared<SaveGame>();
+        VFS::GetVFS()->Clear();
+        ASSERT_TRUE(save->IsLoaded());
+        save->SetExistence(SaveGame::kMAZCreate);
+        auto database = std::make_shared<serialization::Database>();
+        serialization::Object object = database->CreateObject();
+        object.Set("zebid", Symbol("ZEB_TEST_EDITED"));
+        auto zeb = std::make_shared<ZebRecord>(nullptr, database, object);
+        MAZLayer editor(save, zeb, c.m_Mode);
+        int callbacks = 0;
+        editor.SetCompletionCallback([&callbacks] { ++callbacks; });
+
+        zt::StderrCapture capture;
+        for (int frame = 0; frame < 3; ++frame)
+            editor.OnUpdate(Timestep(16));
+        const std::string log = capture.Finish();
+
+        const std::string line = std::string("MAZLayer: character creation is not built yet; the screen is ") +
+                                 (c.m_Accepted ? "accepted" : "left");
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_EQ(log.find("not built yet"), log.rfind("not built yet")) << "answered more than once\n" << log;
+        EXPECT_EQ(application.m_Asked, 2) << "asked again after the refusal, never after the start";
+        EXPECT_EQ(application.m_Started, 1);
+        EXPECT_TRUE(editor.HasHandedBack());
+        EXPECT_EQ(save->GetExistence(), c.m_Accepted ? SaveGame::kGameRunning : SaveGame::kMAZCreate);
+        EXPECT_EQ(zeb->IsDead(), c.m_ZebDiscarded);
+        EXPECT_EQ(callbacks, c.m_CallbackRuns ? 1 : 0);
+    }
+}
+
+TEST(EditZebLayer, AShownSalonIsLeftAndHandsBack)
+{
+    StandInApplication application(0);
+    MAZSalonLayer salon(Symbol("SHOP_SALON"), nullptr);
+    zt::StderrCapture capture;
+    salon.OnUpdate(Timestep(16));
+    const std::string log = capture.Finish();
+    EXPECT_NE(log.find("MAZSalonLayer: character creation is not built yet; the screen is left"), std::string::npos)
+        << log;
+    EXPECT_EQ(application.m_Started, 1);
+    EXPECT_TRUE(salon.HasHandedBack());
 }
 
 } // namespace

@@ -1,5 +1,8 @@
-// The character editor screen for an existing person, so far an empty layout
-// layer that remembers what it was opened for; character creation fills it in.
+// The character editor screen, so far an empty layout layer that remembers
+// what it was opened for and answers at once as its stand-in: the first Zeb
+// of a new game is accepted as its record stands (the new game cannot go on
+// without one), every other visit is left as the player would leave it.
+// Character creation fills it in.
 #pragma once
 
 #include "maz/ui/EditZebLayer.h"
@@ -17,6 +20,13 @@ enum class MAZRandomise : int32_t { kKeep = 0, kNewZeb = 1, kBaby = 2 };
 
 class MAZLayer : public EditZebLayer {
 public:
+    // Bits of the mode: opened from the running game, clothes only, a Zeb
+    // new to the game (left, it is discarded), the first Zeb of a new game.
+    static constexpr int kModeFromGame = 0x02;
+    static constexpr int kModeClothesOnly = 0x04;
+    static constexpr int kModeNewZeb = 0x08;
+    static constexpr int kModeFirstZeb = 0x10;
+
     MAZLayer(std::shared_ptr<SaveGame> saveGame, std::shared_ptr<ZebRecord> zeb, int mode);
     ~MAZLayer() override;
 
@@ -36,6 +46,11 @@ public:
     }
     int GetZebCostCurrencyKind() const { return m_CostCurrencyKind; }
     int GetZebCostAmount() const { return m_CostAmount; }
+
+protected:
+    void AnswerAsStandIn() override;
+    const char* GetStandInAnswer() const override;
+    void OnHandedBack() override;
 
 private:
     std::shared_ptr<SaveGame> m_SaveGame;

@@ -67,7 +67,13 @@ public:
     int GetOpenMenuCount() const { return int(m_MenuLayers.size()); }
     void AddPauseMenuLayer(const std::shared_ptr<Layer>& layer) { m_PauseMenuLayer = layer; }
     std::shared_ptr<Layer> GetPauseMenuLayer() const { return m_PauseMenuLayer; }
-    bool IsPauseMenuActive() const override { return m_PauseMenuLayer != nullptr; }
+    // A pause menu shows while its layer is in the layer stack; the stand-in
+    // pause menu, which shows nothing, never enters it, so the game and the
+    // HUD's buttons that wait for no pause menu play on after one is opened.
+    bool IsPauseMenuActive() const override
+    {
+        return m_PauseMenuLayer != nullptr && m_PauseMenuLayer->GetStack() != nullptr;
+    }
 
     // The world view's interface layers, made with the game layer and kept
     // for its life; the icon layer and the HUD are layers of the game layer's

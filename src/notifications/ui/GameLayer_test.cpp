@@ -14,6 +14,7 @@
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
 #include "notifications/ui/NotificationWidget.h"
+#include "notifications/ui/PauseMenuLayer.h"
 
 #include "qf/Event.h"
 #include "qf/Timestep.h"
@@ -305,6 +306,25 @@ TEST(GameLayer, TheBuildModeScreenIsInTheStackWhileTheShownOrRequestedModeHasThe
     loose.OnUpdate(qf::Timestep(16));
     EXPECT_EQ(screen->GetStack(), nullptr);
     GameLayer::SetBuildModeLayerFactory(nullptr);
+}
+
+// The pause menu counts as open while it shows, in the layer stack: the
+// stand-in that shows nothing holds back nothing that waits for no pause
+// menu (the ZEB button).
+TEST(GameLayer, APauseMenuIsOpenOnlyWhileItIsInTheLayerStack)
+{
+    qf::LayerStack stack;
+    GameLayer gameLayer;
+    EXPECT_FALSE(gameLayer.IsPauseMenuActive());
+    auto pause = std::make_shared<qf::app::PauseMenuLayer>();
+    pause->SetupRootMenu();
+    gameLayer.AddPauseMenuLayer(pause);
+    EXPECT_EQ(gameLayer.GetPauseMenuLayer(), pause);
+    EXPECT_FALSE(gameLayer.IsPauseMenuActive()) << "shown nowhere";
+    stack.Push(pause);
+    EXPECT_TRUE(gameLayer.IsPauseMenuActive());
+    stack.Remove(*pause);
+    EXPECT_FALSE(gameLayer.IsPauseMenuActive());
 }
 
 TEST(NotificationDirector, TellsWhetherTheNotificationOnScreenHasAFlag)

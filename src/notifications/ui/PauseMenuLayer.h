@@ -1,6 +1,7 @@
 // The pause menu until its screen is written: it records which menu was set
 // up and which currency store page was asked for, and holds the callback run
-// after a purchase.
+// after a purchase. It shows nothing and never enters the layer stack; each
+// page asked for logs that the game plays on.
 #pragma once
 
 #include "qf/String.h"
@@ -16,7 +17,7 @@ public:
 
     void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer) override;
 
-    void SetupRootMenu() { m_RootMenuShown = true; }
+    void SetupRootMenu();
     // Opens the currency store page of `store` at `item`.
     void SetupMTXCurrency(const CString& store, const CString& item);
 

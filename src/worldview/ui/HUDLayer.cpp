@@ -20,6 +20,7 @@
 #include "people/IZebObject.h"
 #include "qf/Event.h"
 #include "qf/Platform.h"
+#include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
@@ -30,6 +31,7 @@
 #include "toolkit/GameUIEvents.h"
 #include "toolkit/HUDTutorial.h"
 #include "toolkit/LayoutLayerRoot.h"
+#include "toolkit/ShownHitTest.h"
 #include "toolkit/UILayoutFactory.h"
 
 #include <algorithm>
@@ -491,7 +493,22 @@ bool HUDLayer::OnEvent(const Event& event)
     default:
         break;
     }
-    return LayoutLayer::OnEvent(event);
+    if (LayoutLayer::OnEvent(event))
+        return true;
+    // A press on a shown part of the HUD is the HUD's whether a widget there
+    // took it or not (a disabled button, a counter, a bare panel): it never
+    // reaches the world below.
+    return event.m_Type == EventPointerPress && IsOnShownPart(static_cast<const PointerEvent&>(event));
+}
+
+bool HUDLayer::IsOnShownPart(const PointerEvent& press)
+{
+    // A layout shown in place of the HUD (the intro's) leaves its taps to
+    // the scene, which they drive.
+    if (!m_HUDRoot || !m_SpecificLayout.empty() || m_HUDRoot->GetParent() == nullptr)
+        return false;
+    const scene2d_new::NodePtr root = GetRoot();
+    return root && IsShownAt(*root, press.m_X, press.m_Y);
 }
 
 bool HUDLayer::OnUpdate(const Timestep& timestep)

@@ -15,6 +15,7 @@
 
 namespace qf {
 class Event;
+class PointerEvent;
 class Timestep;
 }
 
@@ -76,6 +77,9 @@ public:
     explicit HUDLayer(bool tablet);
     ~HUDLayer() override;
 
+    // Besides the HUD's own events: a pointer press that lands on a shown
+    // part of the HUD is taken, enabled widget there or not, so that no tap
+    // on the HUD reaches the world.
     bool OnEvent(const Event& event) override;
     bool OnUpdate(const Timestep& timestep) override;
 
@@ -145,6 +149,8 @@ private:
     static bool IsForceSpendMaskDue();
     // Whether pointer presses and moves belong to a running mode change.
     static bool IsGameModeChanging();
+    // Whether the press lands on a shown part of the HUD itself.
+    bool IsOnShownPart(const PointerEvent& press);
 
     uint32_t m_HideFlags = kInitialHideFlags;
     std::shared_ptr<LayoutWidget> m_MainLayout;

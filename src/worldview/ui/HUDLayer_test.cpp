@@ -7,6 +7,7 @@
 #include "HUDLayerTestSupport.h"
 
 #include "qf/LayerEvents.h"
+#include "qf/scene2dnew/Group.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
 #include "symbols/SymbolConstant.h"
@@ -16,10 +17,15 @@
 #include "toolkit/HUDTutorial.h"
 #include "worldview/ui/HUDZebTrackerExpander.h"
 #include "worldview/ui/InfoPanelController.h"
+#include "worldview/ui/RadialMenu.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace qf::app {
 namespace {
@@ -235,6 +241,109 @@ TEST_F(HUDLayerTest, EventsClearExpandersSetNoticeFlagsAndSwallowPointersDuringM
         m_GameLayer.m_Shown = m_GameLayer.m_Target = 0x6E;
         EXPECT_FALSE(hud.OnEvent(press));
     }
+}
+
+// Whether any part of the tree that would be drawn lies on the screen.
+bool ShowsOnScreen(const scene2d_new::Node& node, int width, int height)
+{
+    if (!node.GetVisible() || node.GetColor().m_A == 0)
+        return false;
+    if (const auto* group = dynamic_cast<const scene2d_new::Group*>(&node)) {
+        for (const scene2d_new::NodePtr& child : group->GetChildren()) {
+            if (child && ShowsOnScreen(*child, width, height))
+                return true;
+        }
+        return false;
+    }
+    float x = 0.0f;
+    float y = 0.0f;
+    node.GetTranslation(x, y);
+    const BaseRectangle<int> box = node.GetBounds();
+    return box.width > 0 && box.height > 0 && box.x + x < width && box.x + x + box.width > 0 && box.y + y < height &&
+           box.y + y + box.height > 0;
+}
+
+// An area the HUD hides from the start (the town map's radial menu on a
+// lot, the info panel before the tutorial allows it) was snapped away before
+// its first layout, and stays away through it.
+TEST_F(HUDLayerTest, AreasHiddenFromTheStartShowNowhere)
+{
+    MakeReadyHUD(true);
+    const uint32_t shown = ShownNodes();
+    ASSERT_EQ(shown & (HUDLayer::kNodeRadialTownMap | HUDLayer::kNodeInfoPanel), 0u) << "the case needs them hidden";
+    for (uint32_t bit = 1; bit <= HUDLayer::kAllNodes; bit <<= 1) {
+        const WidgetTransitionController* controller = m_HUD->GetNodeTransition(bit);
+        const std::shared_ptr<LayoutWidget> widget = controller ? controller->m_Widget.lock() : nullptr;
+        if (widget && (shown & bit) == 0) {
+            EXPECT_FALSE(ShowsOnScreen(*widget, m_HUD->GetWidth(), m_HUD->GetHeight())) << "area " << bit;
+        }
+    }
+}
+
+// Where a press lands decides whether the HUD takes it: on any shown part of
+// the HUD, a widget taking the press or not, it goes no further down to the
+// world; on the HUD's see-through room, or while the HUD shows nothing
+// there, it does.
+TEST_F(HUDLayerTest, APressOnAShownPartOfTheHUDIsTakenWhateverWidgetLiesThere)
+{
+    // The centre of a node, found by its path, on the screen.
+    const auto centre = [this](std::initializer_list<const char*> path) {
+        std::shared_ptr<LayoutWidget> node = m_HUD->GetHUDRoot();
+        for (const char* name : path)
+            node = node ? node->GetCastNodeNoCreate<LayoutWidget>(CString(name)) : nullptr;
+        EXPECT_NE(node, nullptr) << *std::prev(path.end());
+        const BaseRectangle<int> box = node ? node->GetBounds() : BaseRectangle<int>();
+        return std::pair<float, float>(float(box.x + box.width / 2), float(box.y + box.height / 2));
+    };
+    struct Case {
+        const char* m_What;
+        std::function<void(HUDLayer&)> m_Change;
+        std::initializer_list<const char*> m_At; // empty: the radial menu's empty corner
+        bool m_Taken;
+    };
+    const auto none = [](HUDLayer&) {};
+    const auto disableBuild = [](HUDLayer& hud) {
+        hud.GetRadialMenu()->GetCastNodeNoCreate<UIButton>(CString("BUILDMODE"))->SetEnabled(false);
+    };
+    const Case cases[] = {
+        { "a disabled button", disableBuild, { "RADIAL", "BUILDMODE" }, true },
+        { "an enabled button", none, { "RADIAL", "PAUSE" }, true },
+        { "a counter", none, { "PLAYER_DETAILS_NODE", "COUNTER_ZEBCOINS" }, true },
+        { "the status panel's clock", none, { "STATUS_PANEL", "TIME" }, true },
+        { "the news ticker", none, { "PLAYER_DETAILS_NODE", "TICKER_NODE" }, true },
+        { "the radial menu's empty corner", none, {}, false },
+        { "a disabled button of a HUD the mode has not", [&](HUDLayer& hud) {
+              disableBuild(hud);
+              hud.Hide(HUDLayer::kHideNoHUD);
+          },
+          { "RADIAL", "BUILDMODE" }, false },
+        { "a disabled button slid away with its area", [&](HUDLayer& hud) {
+              disableBuild(hud);
+              hud.Hide(HUDLayer::kHideAllNodes);
+              for (int frame = 0; frame < 4; ++frame)
+                  hud.OnUpdate(Timestep(200));
+          },
+          { "RADIAL", "BUILDMODE" }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        MakeReadyHUD(true);
+        // Where the radial menu holds no button: its top left corner.
+        const RadialMenu* radial = m_HUD->GetRadialMenu();
+        ASSERT_NE(radial, nullptr);
+        const std::pair<float, float> at = c.m_At.size() == 0
+                                               ? std::pair<float, float>(radial->GetLeft() + 8.0f, radial->GetTop() + 8.0f)
+                                               : centre(c.m_At);
+        c.m_Change(*m_HUD);
+        // The first finger and any later one alike.
+        for (const int32_t pointer : { 0, 1 }) {
+            EXPECT_EQ(m_HUD->OnEvent(PointerPressEvent(at.first, at.second, pointer)), c.m_Taken) << "finger " << pointer;
+            m_HUD->OnEvent(PointerReleaseEvent(at.first, at.second, pointer));
+        }
+    }
+    // The middle of the screen is the world's.
+    MakeReadyHUD(true);
+    EXPECT_FALSE(m_HUD->OnEvent(PointerPressEvent(512.0f, 384.0f, 0)));
 }
 
 TEST_F(HUDLayerTest, GoalChangesKeepTheForceSpendMaskOnTheTownMap)

@@ -22,7 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qf::app {
 namespace {
@@ -115,6 +119,64 @@ TEST(HUDWidgetsLayout, TheGoalButtonsHoldAHiddenIconForEveryGoalSet)
         }
     }
     VFS::GetVFS()->Clear();
+}
+
+// A HUD button that is disabled looks it, and only then: its face turns the
+// disabled grey, which no button's face wears while it is enabled (the pause
+// button's face was that grey, so a disabled BUILD beside it looked as live
+// as the pause button, and the pause button as dead as BUILD).
+TEST(HUDWidgetsLayout, EveryHUDButtonLooksDisabledWhenItIsAndOnlyThen)
+{
+    LayoutFactoryTestApplication application({
+        {"UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton>},
+        {"HUDGoalButton", &UILayoutFactory::CreateWidgetOfType<UIButton>},
+        {"RadialMenuGoToTown", &UILayoutFactory::CreateWidgetOfType<UIButton>},
+        {"ZebcoinPanel", &UILayoutFactory::CreateWidgetOfType<UIButton>},
+        {"LifepointPanel", &UILayoutFactory::CreateWidgetOfType<UIButton>},
+        {"TownValuePanel", &UILayoutFactory::CreateWidgetOfType<UIButton>},
+        {"ZebCountPanel", &UILayoutFactory::CreateWidgetOfType<UIButton>},
+        {"CupcakeButton", &UILayoutFactory::CreateWidgetOfType<UIButton>},
+        {"Portrait", &UILayoutFactory::CreateWidgetOfType<UIButton>},
+    });
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    RegisterTestLayouts("/published/layouts/layouts.sb");
+    const std::shared_ptr<LayoutWidget> hud = UILayoutFactory::CreateLayoutOfType<LayoutWidget>("hud_maingame");
+    VFS::GetVFS()->Clear();
+    ASSERT_TRUE(hud);
+
+    struct Look {
+        std::string m_Button;
+        Color m_Enabled;
+        Color m_Disabled;
+    };
+    std::vector<Look> looks;
+    hud->ForEachDeepNoCopy([&looks](const scene2d_new::NodePtr& node) {
+        auto* button = dynamic_cast<UIButton*>(node.get());
+        float length = 0.0f;
+        // A button with a look of its own for being disabled, and a face to
+        // wear it: its first part.
+        if (!button || !button->GetAnimationTime(Symbol(DISABLED).GetSymbol(), length) || button->GetChildCount() == 0)
+            return;
+        const scene2d_new::NodePtr face = button->GetChildren().front();
+        button->SetEnabled(true);
+        const Color enabled = face->GetColor();
+        button->SetEnabled(false);
+        looks.push_back({ button->GetPath().c_str(), enabled, face->GetColor() });
+        button->SetEnabled(true);
+    });
+    ASSERT_GT(looks.size(), 20u) << "the HUD's buttons";
+    const auto apart = [](Color a, Color b) {
+        return std::abs(a.m_R - b.m_R) + std::abs(a.m_G - b.m_G) + std::abs(a.m_B - b.m_B) + std::abs(a.m_A - b.m_A) >= 40;
+    };
+    for (const Look& look : looks) {
+        // A see-through area (the news line's) shows no face either way.
+        if (look.m_Enabled.m_A == 0)
+            continue;
+        EXPECT_TRUE(apart(look.m_Enabled, look.m_Disabled)) << look.m_Button << " looks the same disabled";
+        const auto like = std::find_if(looks.begin(), looks.end(),
+                                       [&look, &apart](const Look& other) { return !apart(look.m_Enabled, other.m_Disabled); });
+        EXPECT_EQ(like, looks.end()) << look.m_Button << " enabled looks like " << like->m_Button << " disabled";
+    }
 }
 
 } // namespace
