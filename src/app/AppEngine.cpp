@@ -19,6 +19,7 @@
 #include "notifications/ui/ShopBrowseLayer.h"
 #include "qf/LogBuffer.h"
 #include "qf/PointerEvent.h"
+#include "qf/RunStates.h"
 #include "qf/Timestep.h"
 #include "qf/layer/LayerStack.h"
 #include "qf/sound/SoundManager.h"
@@ -307,6 +308,7 @@ bool AppEngine::DoSave()
     }
     m_SavePending = false;
     m_SaveRetryWaitMs = 0;
+    RunStates::Count(RunStates::kSaveWritten);
     std::vector<std::function<void()>> callbacks;
     callbacks.swap(m_SaveCallbacks);
     for (const std::function<void()>& callback : callbacks)
