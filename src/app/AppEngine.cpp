@@ -17,6 +17,7 @@
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/ShopBrowseLayer.h"
+#include "qf/HostInputEvents.h"
 #include "qf/LogBuffer.h"
 #include "qf/PointerEvent.h"
 #include "qf/RunStates.h"
@@ -98,6 +99,14 @@ bool AppEngine::OnEvent(const Event& event)
     }
     case EventPointerCancel:
         CancelPointer(static_cast<const PointerEvent&>(event).m_Pointer);
+        return true;
+    case EventWheel:
+        // The scene takes it as a pinch; only the game's scene zooms.
+        if (m_CurrentScene && m_SceneKind == kSceneGame) {
+            const auto& wheel = static_cast<const WheelEvent&>(event);
+            m_CurrentScene->ProcessWheel(AppEngineRoundPointerCoordinate(wheel.m_X),
+                                         AppEngineRoundPointerCoordinate(wheel.m_Y), wheel.m_Steps);
+        }
         return true;
     case EventLayerInsert:
         // The developer overlay comes with the host and stays above it.
