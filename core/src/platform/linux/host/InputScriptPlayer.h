@@ -37,6 +37,8 @@ public:
     void OnRunEnded();
 
     Status GetStatus() const { return m_Status; }
+    // The command under way (the count of commands once done).
+    size_t GetCommandIndex() const { return m_Index; }
     bool IsPastDeadline() const { return Clock::now() >= m_Deadline; }
     // The process's exit status for a failure (0 otherwise).
     int GetExitStatus() const { return m_ExitStatus; }

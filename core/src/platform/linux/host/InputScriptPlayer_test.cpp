@@ -28,19 +28,27 @@ std::vector<InputScriptCommand> Commands(const char* text)
 TEST(InputScriptPlayer, WaitsSeeOnlyWhatHappensAfterTheCommandBefore)
 {
     qf::RunStates::Reset();
+    // A save before the script began counts for none of its waits.
     qf::RunStates::Count(qf::RunStates::kSaveWritten);
-    InputScriptPlayer player(Commands("wait log alpha\nwait log alpha\nwait saved\nwait playing\n"), "s.txt", 60);
+    InputScriptPlayer player(Commands("wait log alpha\nwait log alpha\nwait saved\nwait saved\nwait playing\n"
+                                      "wait playing\n"),
+                             "s.txt", 60);
     EXPECT_EQ(player.Step(nullptr, nullptr), InputScriptPlayer::kRunning);
-
+    // One line ends the first wait; the second wants a line of its own.
     qf::log::info.GetStream() << "alpha one\n";
-    // The second wait began once the first had seen its line.
     EXPECT_EQ(player.Step(nullptr, nullptr), InputScriptPlayer::kRunning);
-    EXPECT_EQ(player.Step(nullptr, nullptr), InputScriptPlayer::kRunning);
+    EXPECT_EQ(player.GetCommandIndex(), 1u);
     qf::log::info.GetStream() << "alpha two\n";
-    // The save before the script began does not count.
     EXPECT_EQ(player.Step(nullptr, nullptr), InputScriptPlayer::kRunning);
+    EXPECT_EQ(player.GetCommandIndex(), 2u);
+    // The same for saves.
     qf::RunStates::Count(qf::RunStates::kSaveWritten);
     EXPECT_EQ(player.Step(nullptr, nullptr), InputScriptPlayer::kRunning);
+    EXPECT_EQ(player.GetCommandIndex(), 3u);
+    qf::RunStates::Count(qf::RunStates::kSaveWritten);
+    EXPECT_EQ(player.Step(nullptr, nullptr), InputScriptPlayer::kRunning);
+    EXPECT_EQ(player.GetCommandIndex(), 4u);
+    // A state that holds ends every wait for it at once.
     qf::RunStates::Set(qf::RunStates::kLotPlaying, true);
     EXPECT_EQ(player.Step(nullptr, nullptr), InputScriptPlayer::kDone);
     EXPECT_EQ(player.GetExitStatus(), 0);
