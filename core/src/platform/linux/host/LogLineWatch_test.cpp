@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,4 +46,34 @@ TEST(LogLineWatch, LinesAreMadeOfEachChannelsPiecesAndMatchedWhenTheyEnd)
     watch.OnMessage(&qf::log::warn, &qf::log::warn, nullptr, 4);
     watch.OnMessage(&qf::log::warn, &qf::log::warn, "\n", 0);
     EXPECT_EQ(watch.GetLineCount(), 5u);
+}
+
+// Threads logging at once through the console: each thread's lines reach the
+// watch whole, while the watch is asked from another thread.
+TEST(LogLineWatch, LinesLoggedByManyThreadsAreEachSeenWhole)
+{
+    constexpr int kThreads = 4;
+    constexpr int kLines = 200;
+    LogLineWatch watch({"worker 2 line 199 done", "worker 3 line 0 done"});
+    watch.WatchConsole();
+    const uint64_t before = watch.GetLineCount();
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < kThreads; ++worker) {
+        workers.emplace_back([worker] {
+            for (int line = 0; line < kLines; ++line)
+                qf::log::info.GetStream() << "worker " << worker << " line " << line << " done\n";
+        });
+    }
+    std::atomic<bool> stop{false};
+    std::thread asker([&watch, &stop, before] {
+        while (!stop.load())
+            (void)(watch.GetLineCount() + watch.SeenAfter(0, before));
+    });
+    for (std::thread& worker : workers)
+        worker.join();
+    stop.store(true);
+    asker.join();
+    EXPECT_EQ(watch.GetLineCount(), before + kThreads * kLines);
+    EXPECT_TRUE(watch.SeenAfter(0, before));
+    EXPECT_TRUE(watch.SeenAfter(1, before));
 }
