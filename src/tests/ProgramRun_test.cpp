@@ -95,8 +95,10 @@ TEST(ProgramRun, WaitsEndTheRunOrFailItAtTheirLimit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const std::string command =
-            Engine() + " --headless " + c.arguments + " --root " + dir + "/root > " + dir + "/log.txt 2>&1";
+        // A run whose waits are not played would never end: the guard ends
+        // it with timeout's own status.
+        const std::string command = "timeout 600 " + Engine() + " --headless " + c.arguments + " --root " + dir +
+                                    "/root > " + dir + "/log.txt 2>&1";
         EXPECT_EQ(zt::RunCommand(command), c.status);
         const std::string log = zt::ReadFile(dir + "/log.txt");
         EXPECT_NE(log.find(c.said), std::string::npos) << log;

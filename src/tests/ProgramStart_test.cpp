@@ -153,10 +153,13 @@ void ExpectLoadingScreenHandedOver(const ProgramStartRun& run)
             continue;
         EXPECT_GE(std::atof(line.m_Text.c_str() + at + closing.size()), 3.0) << log;
         // Counted in frame time, which must follow the wall clock: frames
-        // drawn faster than they really complete would end it early.
-        const std::optional<double> splashHidden = run.Find("Splash screen hidden");
-        ASSERT_TRUE(splashHidden) << log;
-        EXPECT_GE(line.m_Seconds - *splashHidden, 2.5) << log;
+        // drawn faster than they really complete would end it early. It
+        // follows the launch splash's three seconds of wall time; the times
+        // are those at which the test read each line, which a busy machine
+        // can put off but never bring forward, so only the time since the
+        // start bounds the closing from below.
+        EXPECT_TRUE(run.Find("Splash screen hidden")) << log;
+        EXPECT_GE(line.m_Seconds, 3.0 + 2.5) << log;
         EXPECT_NE(line.m_Text.find("the layer host is in the layer stack"), std::string::npos) << log;
         return;
     }
