@@ -17,8 +17,10 @@
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/ShopBrowseLayer.h"
+#include "qf/HostInputEvents.h"
 #include "qf/LogBuffer.h"
 #include "qf/PointerEvent.h"
+#include "qf/RunStates.h"
 #include "qf/Timestep.h"
 #include "qf/layer/LayerStack.h"
 #include "qf/sound/SoundManager.h"
@@ -97,6 +99,14 @@ bool AppEngine::OnEvent(const Event& event)
     }
     case EventPointerCancel:
         CancelPointer(static_cast<const PointerEvent&>(event).m_Pointer);
+        return true;
+    case EventWheel:
+        // The scene takes it as a pinch; only the game's scene zooms.
+        if (m_CurrentScene && m_SceneKind == kSceneGame) {
+            const auto& wheel = static_cast<const WheelEvent&>(event);
+            m_CurrentScene->ProcessWheel(AppEngineRoundPointerCoordinate(wheel.m_X),
+                                         AppEngineRoundPointerCoordinate(wheel.m_Y), wheel.m_Steps);
+        }
         return true;
     case EventLayerInsert:
         // The developer overlay comes with the host and stays above it.
@@ -307,6 +317,7 @@ bool AppEngine::DoSave()
     }
     m_SavePending = false;
     m_SaveRetryWaitMs = 0;
+    RunStates::Count(RunStates::kSaveWritten);
     std::vector<std::function<void()>> callbacks;
     callbacks.swap(m_SaveCallbacks);
     for (const std::function<void()>& callback : callbacks)

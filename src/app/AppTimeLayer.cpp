@@ -157,6 +157,8 @@ bool AppTimeLayer::OnEvent(const Event& event)
     case EventPointerMove:
     case EventPointerRelease:
     case EventPointerCancel:
+    case EventWheel:
+    case EventBack:
         return true;
     default:
         return handled;

@@ -38,6 +38,7 @@
 #include "qf/LogBuffer.h"
 #include "qf/Path.h"
 #include "qf/Platform.h"
+#include "qf/RunStates.h"
 #include "platform/linux/PlatformImpl.h"
 #include "qf/System.h"
 #include "qf/VFS.h"
@@ -89,6 +90,19 @@ constexpr int32_t kApplicationTelemetryTextKey = 15;
 constexpr int32_t kApplicationEventServerUnavailable = 57;
 constexpr int32_t kApplicationEventUpdateRecommended = 60;
 constexpr int32_t kApplicationEventUpdateRequired = 61;
+
+// Whether the game scene plays on a lot and a tap would reach it: nothing is
+// loading, fading, changing game mode or waiting for the back-end's time
+// (whose waiting screen takes every touch).
+bool ApplicationLotTakesTaps(AppEngine* engine, const AppTimeLayer* timeLayer)
+{
+    SceneGame* scene = engine ? engine->GetGameScene() : nullptr;
+    const GameLayer* gameLayer = GameLayer::GetInstance();
+    return scene && scene->GetState() == SceneGame::kStatePlaying && scene->IsHouseMode() && scene->GetZebWorld() &&
+           scene->GetPendingState() == 0 && !engine->HasPendingSceneChange() && gameLayer &&
+           !gameLayer->IsChangingGameMode() && !Time::m_Time.IsWaitingForServer() &&
+           !(timeLayer && timeLayer->IsVisible());
+}
 
 } // namespace
 
@@ -395,6 +409,8 @@ void Application::OnUpdate()
     }
     if (MAZModelFactory* factory = GetTickedMAZModelFactory())
         factory->OnUpdate();
+    // The host's scripted input and --until wait for this.
+    RunStates::Set(RunStates::kLotPlaying, ApplicationLotTakesTaps(m_AppEngine.get(), m_AppTimeLayer.get()));
 }
 
 void Application::OnActivate()

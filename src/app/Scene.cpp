@@ -7,6 +7,7 @@
 #include "app/AppEngine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qf::app {
 
@@ -22,6 +23,29 @@ void Scene::ProcessInput(int32_t type, const GameInputEventArg& arg)
 void Scene::Update(int32_t ms)
 {
     UpdateInputEvents(ms);
+}
+
+void Scene::ProcessWheel(int32_t x, int32_t y, float steps)
+{
+    if (m_PointerState != kPointerIdle || !(steps > 0.0f || steps < 0.0f))
+        return;
+    // A notch moves the fingers by the same amount between each of the
+    // track's three points, so every two of them show the same spread;
+    // they start far enough apart never to cross.
+    const float change = std::clamp(steps, -100.0f, 100.0f) * kWheelStepPoints;
+    const float start = 100.0f + 2.0f * std::fabs(change);
+    GameInputEventArg arg;
+    for (int finger = 0; finger < 2; ++finger) {
+        GameInputPointerTrack& track = arg.m_Tracks[finger];
+        track.m_Id = kWheelPointerFirst + finger;
+        track.m_PointCount = 3;
+        const float side = finger == 0 ? -0.5f : 0.5f;
+        for (int point = 0; point < 3; ++point)
+            track.m_Points[point] = GameInputPoint { x + int32_t(std::lround(side * (start + change * float(point)))), y };
+    }
+    ProcessInput(kInputTwoFingerDragStart, arg);
+    ProcessInput(kInputTwoFingerDragUpdate, arg);
+    ProcessInput(kInputTwoFingerDragEnd, arg);
 }
 
 // ---- Tracks ------------------------------------------------------------------

@@ -72,6 +72,15 @@ public:
     // One frame, at most 135 ms: the recogniser's hold timer and the
     // continuous drag updates.
     virtual void Update(int32_t ms);
+    // The mouse wheel over (x, y), `steps` notches away from the user: the
+    // scene takes it as a two-finger pinch there, whose fingers spread
+    // (positive steps, zooming in) or close by kWheelStepPoints a notch,
+    // handed to ProcessInput as the recogniser hands on a pinch of one
+    // frame. Ignored while a finger is down, whose gesture it would break.
+    void ProcessWheel(int32_t x, int32_t y, float steps);
+    static constexpr float kWheelStepPoints = 20.0f;
+    // The pointer ids of the wheel's two fingers.
+    static constexpr int32_t kWheelPointerFirst = 1000;
 
     // The raw-event half of the recogniser; the pointer id and position are
     // the first track's id and current point.

@@ -272,6 +272,41 @@ TEST_F(SceneGameCameraTest, PinchZoomsDampedInsideTheDeadZoneAndWithinTheLimits)
     EXPECT_FLOAT_EQ(scene.GetZoom(), 10.0f);
 }
 
+// What the scene makes of a wheel: the pinch its recogniser hands on.
+class WheelPinchScene final : public Scene {
+public:
+    WheelPinchScene() : Scene(nullptr) {}
+    void Start(int32_t, int32_t) override {}
+    void Pause() override {}
+    void Resume() override {}
+    void End(bool) override {}
+    void Render() override {}
+    void ProcessInput(int32_t type, const GameInputEventArg& arg) override
+    {
+        if (type == kInputTwoFingerDragUpdate)
+            m_Update = arg;
+    }
+    GameInputEventArg m_Update;
+};
+
+TEST_F(SceneGameCameraTest, AWheelNotchAwayFromTheUserZoomsInAsSpreadingFingersDo)
+{
+    // The spread of 20 a notch is the pinch the dead zone lets through whole.
+    struct Case {
+        float steps;
+        float expected;
+    };
+    for (const Case& c : { Case { 1.0f, 0.48f }, Case { -1.0f, 0.52f }, Case { 3.0f, 0.44f } }) {
+        SCOPED_TRACE(c.steps);
+        WheelPinchScene wheel;
+        wheel.ProcessWheel(160, 240, c.steps);
+        CameraScene scene;
+        scene.SetZoom(0.5f);
+        scene.ProcessInputCameraNavigation(Scene::kInputTwoFingerDragUpdate, wheel.m_Update);
+        EXPECT_NEAR(scene.GetZoom(), c.expected, 1e-5f);
+    }
+}
+
 TEST_F(SceneGameCameraTest, TwistTurnsDampedInsideTheDeadZoneAndFarSlowerWithCloseFingers)
 {
     // The first finger holds still at (100, 100); the second turns about it.

@@ -129,6 +129,52 @@ TEST(Scene, PointerSequencesGiveTheirGestures)
     }
 }
 
+TEST(Scene, AWheelIsATwoFingerPinchOfOneFrameUnlessAFingerIsDown)
+{
+    struct Case {
+        const char* m_Name;
+        float m_Steps;
+        // The fingers' distance at the three points of their tracks.
+        int32_t m_Distances[3];
+    };
+    const Case cases[] = {
+        { "a notch away from the user spreads the fingers", 1.0f, { 140, 160, 180 } },
+        { "two notches towards the user close them twice as far", -2.0f, { 180, 140, 100 } },
+        { "half a notch", 0.5f, { 120, 130, 140 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        GestureLogScene scene;
+        scene.ProcessWheel(500, 300, c.m_Steps);
+        ASSERT_EQ(scene.m_Log, "9 10 11");
+        EXPECT_EQ(scene.GetPointerState(), Scene::kPointerIdle);
+        for (const GameInputEventArg& arg : scene.m_Gestures) {
+            const GameInputPointerTrack& first = arg.m_Tracks[0];
+            const GameInputPointerTrack& second = arg.m_Tracks[1];
+            EXPECT_EQ(first.m_Id, Scene::kWheelPointerFirst);
+            EXPECT_EQ(second.m_Id, Scene::kWheelPointerFirst + 1);
+            EXPECT_EQ(arg.m_Tracks[2].m_Id, -1);
+            for (int point = 0; point < 3; ++point) {
+                // Level fingers either side of the wheel's point.
+                EXPECT_EQ(first.m_Points[point].m_Y, 300);
+                EXPECT_EQ(second.m_Points[point].m_Y, 300);
+                EXPECT_EQ(first.m_Points[point].m_X + second.m_Points[point].m_X, 1000);
+                EXPECT_EQ(second.m_Points[point].m_X - first.m_Points[point].m_X, c.m_Distances[point]) << point;
+            }
+        }
+    }
+
+    // A finger on the screen keeps its gesture; no notch is no pinch.
+    GestureLogScene scene;
+    RunGestureScript(scene, "p0@10,10 f16");
+    scene.ProcessWheel(500, 300, 1.0f);
+    scene.ProcessWheel(500, 300, 0.0f);
+    RunGestureScript(scene, "r0 f16");
+    scene.ProcessWheel(500, 300, 0.0f);
+    EXPECT_EQ(scene.m_Log, "| 4 |");
+    EXPECT_EQ(scene.GetPointerState(), Scene::kPointerIdle);
+}
+
 TEST(Scene, GesturesCarryTheirTracksAndFrameTime)
 {
     GestureLogScene scene;

@@ -8,15 +8,8 @@
 #include "DevServicesProcess.h"
 #include "TestSupport.h"
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -24,14 +17,6 @@ constexpr const char* kCatchUpProgramHousehold[] = {"ZEB_PLAYER_CREATED", "ZEB_P
 
 // The log line of a person caught up.
 std::string CatchUpProgramLine(const char* zeb) { return std::string("Catch-up: ") + zeb + " caught up "; }
-
-bool CatchUpProgramAllCaughtUp(const std::string& log)
-{
-    for (const char* zeb : kCatchUpProgramHousehold)
-        if (log.find(CatchUpProgramLine(zeb)) == std::string::npos)
-            return false;
-    return true;
-}
 
 // Whether the save folder holds a generation with its marker.
 bool CatchUpProgramSaved(const std::string& saveFile)
@@ -41,47 +26,15 @@ bool CatchUpProgramSaved(const std::string& saveFile)
     return !missing && !empty;
 }
 
-// Runs `command` (its output going to `logFile`) until its log satisfies
-// `done` or it ends by itself; a run stopped early is ended by its process
-// id. The log as it stood.
-std::string CatchUpProgramRunUntil(const std::string& command, const std::string& logFile,
-                                   const std::function<bool(const std::string&)>& done)
-{
-    const std::string shell = "exec " + command + " > " + logFile + " 2>&1";
-    pid_t pid = 0;
-    const std::vector<std::string> args = {"/bin/sh", "-c", shell};
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid = fork();
-    if (pid == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid < 0)
-        return std::string();
-    int status = 0;
-    // The program's own --seconds bounds the wait; the log is read as it grows.
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (done(zt::ReadFile(logFile))) {
-            kill(pid, SIGTERM);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return zt::ReadFile(logFile);
-}
-
 } // namespace
 
 TEST(CatchUpProgram, TwoHoursAwayCatchesUpBothOfTheHousehold)
 {
     const std::string dir = zt::MakeTempDir("catch-up-run");
-    const auto command = [&dir](const zt::DevServicesProcess& services, int seconds) {
-        return std::string(ZT_ENGINE_PATH) + " --headless --seconds " + std::to_string(seconds) + " --root " + dir +
-               "/root --property RuckusServerURL=" + services.GetBaseURL();
+    const auto command = [&dir](const zt::DevServicesProcess& services, const std::string& waits,
+                                const std::string& log) {
+        return std::string(ZT_ENGINE_PATH) + " --headless " + waits + " --root " + dir +
+               "/root --property RuckusServerURL=" + services.GetBaseURL() + " > " + dir + "/" + log + " 2>&1";
     };
 
     // The first run plays until the new game is on disk: it is saved once
@@ -91,20 +44,21 @@ TEST(CatchUpProgram, TwoHoursAwayCatchesUpBothOfTheHousehold)
         zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
         ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
         const std::string saveFile = dir + "/root/documents/savegames/savegame.ssf";
-        const std::string first = CatchUpProgramRunUntil(command(services, 180), dir + "/first.txt",
-                                                         [&saveFile](const std::string&) {
-                                                             return CatchUpProgramSaved(saveFile);
-                                                         });
+        EXPECT_EQ(zt::RunCommand(command(services, "--until saved", "first.txt")), 0);
+        const std::string first = zt::ReadFile(dir + "/first.txt");
         EXPECT_NE(first.find("Time: synchronised"), std::string::npos) << first;
         ASSERT_TRUE(CatchUpProgramSaved(saveFile)) << "the first run saved nothing:\n" << first;
     }
 
-    // The second run's back-end is two hours ahead; it stops once both
+    // The second run's back-end is two hours ahead; it ends once both
     // people say they caught up.
     zt::DevServicesProcess ahead(ZDEVSERVICES_BINARY, {"--time-offset-ms", "7200000"});
     ASSERT_FALSE(ahead.GetAddress().empty()) << "the dev services did not start";
-    const std::string second =
-        CatchUpProgramRunUntil(command(ahead, 60), dir + "/second.txt", CatchUpProgramAllCaughtUp);
+    std::string waits;
+    for (const char* zeb : kCatchUpProgramHousehold)
+        waits += " --until 'log:" + CatchUpProgramLine(zeb) + "'";
+    EXPECT_EQ(zt::RunCommand(command(ahead, waits, "second.txt")), 0);
+    const std::string second = zt::ReadFile(dir + "/second.txt");
     EXPECT_NE(second.find("AppEngine: save game of slot 1 ready"), std::string::npos) << second;
     for (const char* zeb : kCatchUpProgramHousehold) {
         const size_t line = second.find(CatchUpProgramLine(zeb));

@@ -76,14 +76,17 @@ TEST(ProgramRun, LaunchedFromAStartWorkAlarmTheGameOpensWhereTheZebIs)
     zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("alarm-run");
-    const std::string run = std::string(ZT_ENGINE_PATH) + " --headless --seconds 9 --root " + dir +
+    // Each run ends once what it is checked for has come: the first once it
+    // has saved, the others once the lot plays.
+    const std::string run = std::string(ZT_ENGINE_PATH) + " --headless --root " + dir +
                             "/root --property RuckusServerURL=" + services.GetBaseURL();
-    ASSERT_EQ(zt::RunCommand(run + " > " + dir + "/first.txt 2>&1"), 0) << zt::ReadFile(dir + "/first.txt");
+    ASSERT_EQ(zt::RunCommand(run + " --until saved > " + dir + "/first.txt 2>&1"), 0)
+        << zt::ReadFile(dir + "/first.txt");
 
     const std::string location = ProgramAlarmRecord(dir + "/root");
     ASSERT_FALSE(location.empty()) << "the first run left no save with a player's Zeb";
 
-    ASSERT_EQ(zt::RunCommand(run + " --launch-local-notification " + kProgramAlarmId + " > " + dir +
+    ASSERT_EQ(zt::RunCommand(run + " --until playing --launch-local-notification " + kProgramAlarmId + " > " + dir +
                              "/alarm.txt 2>&1"),
               0)
         << zt::ReadFile(dir + "/alarm.txt");
@@ -93,7 +96,7 @@ TEST(ProgramRun, LaunchedFromAStartWorkAlarmTheGameOpensWhereTheZebIs)
     EXPECT_EQ(ProgramAlarmCount(fromAlarm, "AppEngine: opened from an alarm"), 1u) << fromAlarm;
     EXPECT_NE(fromAlarm.find("SceneGame: state 6 in world mode 0"), std::string::npos) << fromAlarm;
 
-    ASSERT_EQ(zt::RunCommand(run + " --launch-local-notification 77 > " + dir + "/unknown.txt 2>&1"), 0)
+    ASSERT_EQ(zt::RunCommand(run + " --until playing --launch-local-notification 77 > " + dir + "/unknown.txt 2>&1"), 0)
         << zt::ReadFile(dir + "/unknown.txt");
     const std::string unknown = zt::ReadFile(dir + "/unknown.txt");
     EXPECT_EQ(unknown.find("AppEngine: opened from an alarm"), std::string::npos) << unknown;

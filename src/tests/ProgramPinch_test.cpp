@@ -12,6 +12,7 @@
 #include "platform/linux/host/HostOptions.h"
 #include "platform/linux/host/SDLHost.h"
 #include "qf/Platform.h"
+#include "qf/RunStates.h"
 #include "qf/application/IApplication.h"
 
 #include <SDL2/SDL.h>
@@ -28,28 +29,24 @@ namespace {
 
 using ProgramPinchClock = std::chrono::steady_clock;
 
-// Runs host passes until the log holds `text` or `seconds` have gone; the
-// log text from that line on, empty when it never came.
-std::string ProgramPinchRunUntil(SDLHost& host, const std::string& logPath, const std::string& text, double seconds)
+// Host passes until the game has presented `frames` more frames, so that it
+// has taken the input before them in its frames' gestures; the limit only
+// guards against a game that stopped drawing.
+void ProgramPinchRunFrames(SDLHost& host, int64_t frames)
 {
-    const auto end = ProgramPinchClock::now() + std::chrono::duration<double>(seconds);
-    while (ProgramPinchClock::now() < end) {
-        if (!host.RunOnce())
-            break;
-        const std::string log = zt::ReadFile(logPath);
-        const size_t at = log.find(text);
-        if (at != std::string::npos)
-            return log.substr(at);
+    const int64_t until = host.GetFrameCount() + frames;
+    const auto guard = ProgramPinchClock::now() + std::chrono::seconds(60);
+    while (host.GetFrameCount() < until && ProgramPinchClock::now() < guard && host.RunOnce()) {
     }
-    return {};
 }
 
-// Host passes for about `ms` milliseconds, so that the game draws frames.
-void ProgramPinchRunFor(SDLHost& host, int ms)
+// Host passes until the lot plays and takes taps, or the limit passes.
+bool ProgramPinchRunUntilPlaying(SDLHost& host, double seconds)
 {
-    const auto end = ProgramPinchClock::now() + std::chrono::milliseconds(ms);
-    while (ProgramPinchClock::now() < end && host.RunOnce()) {
+    const auto end = ProgramPinchClock::now() + std::chrono::duration<double>(seconds);
+    while (!qf::RunStates::Holds(qf::RunStates::kLotPlaying) && ProgramPinchClock::now() < end && host.RunOnce()) {
     }
+    return qf::RunStates::Holds(qf::RunStates::kLotPlaying);
 }
 
 } // namespace
@@ -80,33 +77,35 @@ TEST(ProgramPinch, TwoFingersClosingChangeTheZoomWithinItsLimits)
         qf::CString error;
         std::vector<qf::CString> warnings;
         ASSERT_TRUE(HostOptions::PrepareFolders(options, error, warnings)) << error.c_str();
-        std::string playing;
+        bool playing = false;
         std::string zoomed;
         {
             SDLHost host(options);
             ASSERT_TRUE(host.IsReady());
             AppDelegate delegate(&qf::IApplication::GetApplication);
             ASSERT_TRUE(host.Launch(delegate));
-            playing = ProgramPinchRunUntil(host, logPath, "SceneGame: state 6 in world mode 0", 60.0);
-            // The frame waits for the back-end's time before the game plays.
-            if (!playing.empty())
-                playing = ProgramPinchRunUntil(host, logPath, "Time: synchronised with the back-end", 30.0);
-            // The time's waiting screen takes every touch until it has gone,
-            // a few frames after the time arrived: pinch until the zoom moves.
-            const auto deadline = ProgramPinchClock::now() + std::chrono::seconds(30);
-            while (!playing.empty() && zoomed.empty() && ProgramPinchClock::now() < deadline) {
+            // The lot plays once the back-end's time has come and its waiting
+            // screen, which takes every touch, has gone.
+            playing = ProgramPinchRunUntilPlaying(host, 120.0);
+            const auto deadline = ProgramPinchClock::now() + std::chrono::seconds(60);
+            while (playing && zoomed.empty() && ProgramPinchClock::now() < deadline) {
                 // Two fingers down apart, then the second closes on the
-                // first over some frames.
+                // first, a move a frame.
                 EXPECT_TRUE(zt::Deliver(host, {zt::HostFinger(SDL_FINGERDOWN, 1, 0.30f, 0.50f),
                                                 zt::HostFinger(SDL_FINGERDOWN, 2, 0.70f, 0.50f)}));
-                ProgramPinchRunFor(host, 100);
+                ProgramPinchRunFrames(host, 2);
                 for (float x = 0.66f; x > 0.45f; x -= 0.04f) {
                     EXPECT_TRUE(zt::Deliver(host, {zt::HostFinger(SDL_FINGERMOTION, 2, x, 0.50f)}));
-                    ProgramPinchRunFor(host, 60);
+                    ProgramPinchRunFrames(host, 1);
                 }
                 EXPECT_TRUE(zt::Deliver(host, {zt::HostFinger(SDL_FINGERUP, 2, 0.45f, 0.50f),
                                                 zt::HostFinger(SDL_FINGERUP, 1, 0.30f, 0.50f)}));
-                zoomed = ProgramPinchRunUntil(host, logPath, "SceneGame: camera zoom ", 1.0);
+                // The frames after the lift have taken the whole gesture.
+                ProgramPinchRunFrames(host, 2);
+                const std::string log = zt::ReadFile(logPath);
+                const size_t at = log.find("SceneGame: camera zoom ");
+                if (at != std::string::npos)
+                    zoomed = log.substr(at);
             }
             SDLHost::RequestQuit();
             while (host.RunOnce()) {
@@ -116,7 +115,7 @@ TEST(ProgramPinch, TwoFingersClosingChangeTheZoomWithinItsLimits)
         dup2(saved, 2);
         close(saved);
         const std::string log = zt::ReadFile(logPath);
-        ASSERT_FALSE(playing.empty()) << "the lot never played\n" << log;
+        ASSERT_TRUE(playing) << "the lot never played\n" << log;
         ASSERT_FALSE(zoomed.empty()) << "the pinch changed no zoom\n" << log;
         float zoom = -1.0f;
         float minimum = 0.0f;

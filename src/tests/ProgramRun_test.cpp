@@ -6,6 +6,7 @@
 #include "platform/linux/host/FramePNG.h"
 #include "qf/renderer/FramePixels.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -62,12 +63,60 @@ TEST(ProgramRun, CommandLinesThatCannotBeReadExitWithStatus2)
         "--screenshot",
         "--launch-remote-notification '[1,2]'",
         "--device-token abc",
+        "--until lot",
+        "--until saved --seconds 5",
+        "--input-script /no/such/script.txt",
     };
     for (const char* line : lines) {
         std::string command = Engine() + " " + line + " --root " + dir + " > " + dir + "/log.txt 2>&1";
         EXPECT_EQ(zt::RunCommand(command), 2) << line;
         EXPECT_NE(zt::ReadFile(dir + "/log.txt").find("usage:"), std::string::npos) << line;
     }
+}
+
+// A run that waits ends once it has what it waits for; one whose wait does not
+// come ends at its time limit with status 3, saying what it waited for; a
+// script that cannot be read is refused before anything runs, naming its
+// line.
+TEST(ProgramRun, WaitsEndTheRunOrFailItAtTheirLimit)
+{
+    const std::string dir = zt::MakeTempDir("waits");
+    ASSERT_TRUE(zt::WriteFile(dir + "/bad.txt", "wait frames 2\ntap 10\n"));
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"--until 'log:Loading screen shown'", 0, "Input: --until done"},
+        {"--until 'log:no such line' --timeout 1", 3,
+         "Input: timed out after 1 s waiting for log:no such line (--until)"},
+        {"--input-script " + dir + "/bad.txt", 2, dir + "/bad.txt:2: expected tap X Y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // A run whose waits are not played would never end: the guard ends
+        // it with timeout's own status.
+        const std::string command = "timeout 600 " + Engine() + " --headless " + c.arguments + " --root " + dir +
+                                    "/root > " + dir + "/log.txt 2>&1";
+        EXPECT_EQ(zt::RunCommand(command), c.status);
+        const std::string log = zt::ReadFile(dir + "/log.txt");
+        EXPECT_NE(log.find(c.said), std::string::npos) << log;
+        EXPECT_EQ(log.find("Frames presented") == std::string::npos, c.status == 2) << log;
+    }
+}
+
+// --seconds ends the run through the application's end once that much wall
+// time has gone, and not before.
+TEST(ProgramRun, SecondsEndTheRunOnceThatMuchTimeHasGone)
+{
+    const std::string dir = zt::MakeTempDir("seconds");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(zt::RunCommand(Engine() + " --headless --seconds 1.5 --root " + dir + "/root > " + dir + "/log.txt 2>&1"),
+              0)
+        << zt::ReadFile(dir + "/log.txt");
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
+    EXPECT_NE(zt::ReadFile(dir + "/log.txt").find("Frames presented: "), std::string::npos);
 }
 
 // The back-end client loads libcurl and libxml2 with its first request: linked
@@ -169,9 +218,11 @@ TEST(ProgramRun, DamagedPublishedDatabasesAreNamedInTheLog)
             bytes.assign(bytes.rbegin(), bytes.rend());
         ASSERT_TRUE(zt::WriteFile(file, bytes));
     }
-    // Long enough for the launch splash and the loading of the definitions.
-    const std::string command = Engine() + " --headless --seconds 10 --resources " + dir + " --root " + dir +
-                                "/root > " + dir + "/log.txt 2>&1";
+    // The run ends once the game has opened every one of them.
+    std::string command = Engine() + " --headless --resources " + dir + " --root " + dir + "/root";
+    for (const Case& c : cases)
+        command += std::string(" --until 'log:object database ") + c.path + " does not load: '";
+    command += " > " + dir + "/log.txt 2>&1";
     EXPECT_EQ(zt::RunCommand(command), 0);
     const std::string log = zt::ReadFile(dir + "/log.txt");
     for (const Case& c : cases) {

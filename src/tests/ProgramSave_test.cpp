@@ -26,31 +26,36 @@ std::set<std::string> ProgramSaveNames(const std::string& folder)
 TEST(ProgramRun, SecondRunOnOneRootLoadsTheSaveTheFirstLeft)
 {
     // The game saves only once the back-end's time is known: the runs get
-    // their own back-end, and time for the loading screen's minimum. The
-    // first run also builds the new game's lot and asks for the time after
-    // it and only then offers the first goal, which takes a loaded machine
-    // well past the loading screen (20 s fell short with every core busy):
-    // it gets the longer wall time.
+    // their own back-end. The first run builds the new game's lot, asks for
+    // the time and only then offers the first goal, which it saves: it ends
+    // once a save has followed the goal. The second ends once it has found
+    // the goal in the save it loaded.
     zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("save-run");
-    const auto run = [&](int seconds) {
-        return std::string(ZT_ENGINE_PATH) + " --headless --seconds " + std::to_string(seconds) + " --root " + dir +
+    const std::string firstGoal = "GOAL_TUTE_USE_TOILET";
+    ASSERT_TRUE(zt::WriteFile(dir + "/first-goal.txt",
+                              "wait log GoalKeeper: goal " + firstGoal + " started\nwait saved\n"));
+    const auto run = [&](const std::string& waits) {
+        return std::string(ZT_ENGINE_PATH) + " --headless " + waits + " --root " + dir +
                "/root --property RuckusServerURL=" + services.GetBaseURL() + " > ";
     };
     const std::string newGame = "SaveGame: the new game's main-goal order";
-    ASSERT_EQ(zt::RunCommand(run(30) + dir + "/first.txt 2>&1"), 0) << zt::ReadFile(dir + "/first.txt");
+    ASSERT_EQ(zt::RunCommand(run("--input-script " + dir + "/first-goal.txt") + dir + "/first.txt 2>&1"), 0)
+        << zt::ReadFile(dir + "/first.txt");
     const std::string first = zt::ReadFile(dir + "/first.txt");
     EXPECT_NE(first.find(newGame), std::string::npos) << first;
     EXPECT_NE(first.find("Time: synchronised"), std::string::npos) << first;
 
-    ASSERT_EQ(zt::RunCommand(run(9) + dir + "/second.txt 2>&1"), 0) << zt::ReadFile(dir + "/second.txt");
+    ASSERT_EQ(zt::RunCommand(run("--until 'log:GoalKeeper: goal " + firstGoal + " is active'") + dir +
+                             "/second.txt 2>&1"),
+              0)
+        << zt::ReadFile(dir + "/second.txt");
     const std::string second = zt::ReadFile(dir + "/second.txt");
     EXPECT_NE(second.find("AppEngine: save game of slot 1 ready"), std::string::npos) << second;
     EXPECT_EQ(second.find(newGame), std::string::npos) << second;
     // The goals run: the first run offers the first tutorial goal, and the
     // second finds it active in the save it loads.
-    const std::string firstGoal = "GOAL_TUTE_USE_TOILET";
     EXPECT_NE(first.find("GoalKeeper: goal " + firstGoal + " started"), std::string::npos) << first;
     EXPECT_NE(second.find("GoalKeeper: goal " + firstGoal + " is active"), std::string::npos) << second;
 

@@ -1,8 +1,9 @@
-// The program started as a player starts it, headless for some seconds over
-// the published content, each run with its own root: the loading screen stays
-// for its minimum, the loading makes the new game and hands over to the layer
-// host; with its own dev services the back-end's time arrives and the frame
-// is the empty scene's, without a back-end the retry dialog stays up.
+// The program started as a player starts it, headless over the published
+// content until the state each test checks, each run with its own root: the
+// loading screen stays for its minimum, the loading makes the new game and
+// hands over to the layer host; with its own dev services the back-end's time
+// arrives and the frame is the lot's with the HUD slid in, without a back-end
+// the retry dialog comes up.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -23,11 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Wall time of each run: the launch splash's three seconds, the loading
-// screen's three after it and the rest of the start-up fit in it even on a
-// slow, shared machine.
-constexpr const char* kProgramStartSeconds = "10";
 
 // A line the program printed and when the test read it, in seconds since
 // the program was started. The program's log goes unbuffered to its error
@@ -73,19 +69,23 @@ std::string ProgramStartAfternoonZone()
     return east >= 0 ? "Etc/GMT-" + std::to_string(east) : "Etc/GMT+" + std::to_string(-east);
 }
 
-// Runs the engine headless for kProgramStartSeconds with `properties` (each
-// "KEY=VALUE"), its own fresh root and a screenshot of its last frame; on the
-// machine's own device, or on the model `device` names; in the early
-// afternoon of its own time zone.
+// The lot plays, its back-end's time known, and the HUD has slid in over it.
+const std::vector<std::string> kProgramStartLotWithHUD = {"--until", "playing", "--until", "'log:HUD: shown'"};
+
+// Runs the engine headless with `properties` (each "KEY=VALUE") until what
+// `waits` (its options) names, with its own fresh root and a screenshot of
+// its last frame; on the machine's own device, or on the model `device`
+// names; in the early afternoon of its own time zone.
 ProgramStartRun RunProgramStart(const char* hint, const std::vector<std::string>& properties,
-                                const char* device = nullptr)
+                                const std::vector<std::string>& waits, const char* device = nullptr)
 {
     ProgramStartRun run;
     const std::string dir = zt::MakeTempDir(hint);
     run.m_Screenshot = dir + "/last.png";
     std::string command = "TZ=" + ProgramStartAfternoonZone() + " " + std::string(ZT_ENGINE_PATH) +
-                          " --headless --seconds " + kProgramStartSeconds +
-                          " --screenshot " + run.m_Screenshot + " --root " + dir + "/root";
+                          " --headless --screenshot " + run.m_Screenshot + " --root " + dir + "/root";
+    for (const std::string& wait : waits)
+        command += " " + wait;
     for (const std::string& property : properties)
         command += " --property '" + property + "'";
     if (device)
@@ -153,10 +153,13 @@ void ExpectLoadingScreenHandedOver(const ProgramStartRun& run)
             continue;
         EXPECT_GE(std::atof(line.m_Text.c_str() + at + closing.size()), 3.0) << log;
         // Counted in frame time, which must follow the wall clock: frames
-        // drawn faster than they really complete would end it early.
-        const std::optional<double> splashHidden = run.Find("Splash screen hidden");
-        ASSERT_TRUE(splashHidden) << log;
-        EXPECT_GE(line.m_Seconds - *splashHidden, 2.5) << log;
+        // drawn faster than they really complete would end it early. It
+        // follows the launch splash's three seconds of wall time; the times
+        // are those at which the test read each line, which a busy machine
+        // can put off but never bring forward, so only the time since the
+        // start bounds the closing from below.
+        EXPECT_TRUE(run.Find("Splash screen hidden")) << log;
+        EXPECT_GE(line.m_Seconds, 3.0 + 2.5) << log;
         EXPECT_NE(line.m_Text.find("the layer host is in the layer stack"), std::string::npos) << log;
         return;
     }
@@ -192,14 +195,13 @@ TEST(ProgramStart, WithItsBackEndTheTimeArrivesAndTheLayerHostTakesOver)
     ProgramStartServices services(dir + "/services.txt");
     ASSERT_FALSE(services.Get().GetAddress().empty()) << "the dev services did not start";
 
-    const ProgramStartRun run = RunProgramStart("synced", {"RuckusServerURL=" + services.Get().GetBaseURL()});
+    const ProgramStartRun run =
+        RunProgramStart("synced", {"RuckusServerURL=" + services.Get().GetBaseURL()}, kProgramStartLotWithHUD);
     const std::string servicesLog = services.StopAndReadLog();
     const std::string log = run.Log();
+    // It ends by itself once what it waited for has come.
     EXPECT_EQ(run.m_Status, 0) << log;
-    // It ends by itself, and not before its time.
-    const std::optional<double> end = run.Find("Frames presented: ");
-    ASSERT_TRUE(end) << log;
-    EXPECT_GE(*end, std::atof(kProgramStartSeconds)) << log;
+    EXPECT_TRUE(run.Find("Input: --until done")) << log;
 
     // The back-end's time was asked for, through the property, and given.
     EXPECT_NE(servicesLog.find("GET /rux/time -> 200"), std::string::npos) << servicesLog;
@@ -244,8 +246,8 @@ TEST(ProgramStart, OnAPhoneTheHUDSlidesInOverTheLotAtThePhonesSize)
     ProgramStartServices services(dir + "/services.txt");
     ASSERT_FALSE(services.Get().GetAddress().empty()) << "the dev services did not start";
 
-    const ProgramStartRun run =
-        RunProgramStart("phone", {"RuckusServerURL=" + services.Get().GetBaseURL()}, "iPhone4,1");
+    const ProgramStartRun run = RunProgramStart("phone", {"RuckusServerURL=" + services.Get().GetBaseURL()},
+                                                kProgramStartLotWithHUD, "iPhone4,1");
     services.StopAndReadLog();
     const std::string log = run.Log();
     EXPECT_EQ(run.m_Status, 0) << log;
@@ -265,11 +267,14 @@ TEST(ProgramStart, OnAPhoneTheHUDSlidesInOverTheLotAtThePhonesSize)
     EXPECT_EQ(frame.GetPixel(frame.m_Width - 20, frame.m_Height - 20), 0x787882FFu) << "the radial menu";
 }
 
-TEST(ProgramStart, WithoutABackEndTheRetryDialogStaysAndTheProgramStillEndsByItself)
+TEST(ProgramStart, WithoutABackEndTheRetryDialogComesUp)
 {
     // No back-end address: every time request fails at once, and the game
-    // waits for the player's retry; the host's end still comes.
-    const ProgramStartRun run = RunProgramStart("unsynced", {});
+    // waits for the player's retry. The dialog is there in the frame after
+    // the failure's; the last frame comes after that.
+    const std::string dir = zt::MakeTempDir("unsynced-script");
+    ASSERT_TRUE(zt::WriteFile(dir + "/retry.txt", "wait log Time: the back-end's time did not come\nwait frames 2\n"));
+    const ProgramStartRun run = RunProgramStart("unsynced", {}, {"--input-script", dir + "/retry.txt"});
     const std::string log = run.Log();
     EXPECT_EQ(run.m_Status, 0) << log;
     EXPECT_TRUE(run.Find("SaveGame: the new game's main-goal order")) << log;

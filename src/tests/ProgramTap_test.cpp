@@ -7,15 +7,13 @@
 #include "DevServicesProcess.h"
 #include "TestSupport.h"
 #include "app/AppEngine.h"
-#include "app/AppTimeLayer.h"
 #include "app/Application.h"
 #include "app/SceneGame.h"
-#include "game/Time.h"
-#include "notifications/ui/GameLayer.h"
 #include "platform/linux/host/AppDelegate.h"
 #include "platform/linux/host/HostOptions.h"
 #include "platform/linux/host/SDLHost.h"
 #include "qf/Platform.h"
+#include "qf/RunStates.h"
 #include "qf/application/IApplication.h"
 #include "worldgrid/ZebWorld.h"
 
@@ -35,10 +33,10 @@ namespace {
 
 using ProgramTapClock = std::chrono::steady_clock;
 
-// Generous for a shared machine: the splash and the loading screen's minimum
-// alone take six seconds.
-constexpr std::chrono::seconds kProgramTapBootLimit { 60 };
-constexpr std::chrono::seconds kProgramTapLimit { 10 };
+// Guards only, generous for a shared machine (the splash and the loading
+// screen's minimum alone take six seconds): the test waits for states.
+constexpr std::chrono::seconds kProgramTapBootLimit { 240 };
+constexpr std::chrono::seconds kProgramTapLimit { 60 };
 
 // The error stream, where the program logs, goes to a file while it lives.
 class ProgramTapLogCapture {
@@ -126,7 +124,7 @@ TEST(ProgramTap, FingerTapOnTheLotReachesTheSceneAtTheTileUnderIt)
     const std::string root = dir + "/root";
     const std::string property = "RuckusServerURL=" + services.GetBaseURL();
     // The wall-time limit only bounds the run: the test ends it much sooner.
-    std::vector<std::string> args = { "zebtown", "--headless", "--seconds", "200", "--root", root, "--resources", ZT_CONTENT_DIR,
+    std::vector<std::string> args = { "zebtown", "--headless", "--seconds", "600", "--root", root, "--resources", ZT_CONTENT_DIR,
                                       "--property", property };
     std::vector<char*> argv;
     for (std::string& arg : args)
@@ -145,27 +143,10 @@ TEST(ProgramTap, FingerTapOnTheLotReachesTheSceneAtTheTileUnderIt)
     host.Launch(delegate);
 
     // Playing on the lot, the fade into the game over and the back-end's
-    // time known: nothing holds a tap back. The clock's waiting screen takes
-    // every touch until the update after the time arrived hides it.
-    auto ready = std::make_shared<std::atomic<bool>>(false);
-    const auto askReady = [ready] {
-        qf::app::SceneGame* scene = ProgramTapScene();
-        qf::app::GameLayer* gameLayer = qf::app::GameLayer::GetInstance();
-        qf::app::Application* application = qf::app::Application::Get();
-        const bool waitingScreen = application && application->GetAppTimeLayer() &&
-                                   application->GetAppTimeLayer()->IsVisible();
-        ready->store(scene && scene->GetState() == qf::app::SceneGame::kStatePlaying && scene->IsHouseMode() &&
-                     scene->GetZebWorld() && scene->GetPendingState() == 0 && gameLayer &&
-                     !gameLayer->IsChangingGameMode() && !qf::app::Time::Get().IsWaitingForServer() &&
-                     !waitingScreen);
-    };
-    const auto bootEnd = ProgramTapClock::now() + kProgramTapBootLimit;
-    bool playing = false;
-    while (!playing && ProgramTapClock::now() < bootEnd) {
-        if (!ProgramTapOnGameThread(host, askReady))
-            host.RunOnce();
-        playing = ready->load();
-    }
+    // time known, its waiting screen gone: nothing holds a tap back. The game
+    // reports that state, as the host's scripted input waits for it.
+    const bool playing = RunHostUntil(host, kProgramTapBootLimit,
+                                      [] { return qf::RunStates::Holds(qf::RunStates::kLotPlaying); });
     if (!playing) {
         log.Restore();
         FAIL() << "the scene never played on the lot\n" << log.Read();

@@ -9,6 +9,7 @@
 #include "toolkit/UIButton.h"
 #include "toolkit/UILayoutFactory.h"
 #include "game/IGameApplication.h"
+#include "qf/HostInputEvents.h"
 #include "qf/PointerEvent.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/TextNode.h"
@@ -143,6 +144,15 @@ bool LayoutLayer::OnEvent(const Event& event)
     }
     if (event.m_Type == EventPointerMove && IsInvalidPointerMove(static_cast<const PointerMoveEvent&>(event)))
         return false;
+    if (event.m_Type == EventWheel) {
+        // A wheel stops where the fingers of a pinch would be held back.
+        const auto& wheel = static_cast<const WheelEvent&>(event);
+        const PointerBlockEvent block(static_cast<float>(LayoutLayerWholeUnits(wheel.m_X)),
+                                      static_cast<float>(LayoutLayerWholeUnits(wheel.m_Y)), -1);
+        return Scene2DLayer::OnEvent(block);
+    }
+    if (event.m_Type == EventBack)
+        return PressBackButton();
     m_GestureProcessor->OnEvent(event);
     if (event.m_Type == EventAppActivate || event.m_Type == EventAppDeactivate)
         OnEvent(PointerCancelEvent(0.0f, 0.0f, 0));
@@ -164,6 +174,27 @@ void LayoutLayer::SetVisible(bool visible)
         if (auto* field = dynamic_cast<TextInputWidget*>(node.get()))
             field->NotifyNoLongerVisible();
     });
+}
+
+bool LayoutLayer::PressBackButton()
+{
+    // Drawn last is on top: the last shown back button in the tree's order.
+    std::shared_ptr<UIButton> back;
+    m_Root->ForEachDeepNoCopy([&back](const NodePtr& node) {
+        auto* button = dynamic_cast<UIButton*>(node.get());
+        if (!button || !button->IsBackButton() || !button->IsEnabled() ||
+            (button->GetInputFlags() & UIButton::InputFlagDisabled) != 0)
+            return;
+        for (const scene2d_new::Node* shown = button; shown; shown = shown->GetParent()) {
+            if (!shown->GetVisible() || shown->GetColor().m_A == 0)
+                return;
+        }
+        back = std::static_pointer_cast<UIButton>(node);
+    });
+    if (!back)
+        return false;
+    back->OnClick();
+    return true;
 }
 
 // --- lookups and texts --------------------------------------------------------------------

@@ -80,6 +80,10 @@ public:
     void SetMethodForButton(const std::shared_ptr<UIButton>& button, const ButtonMethod& method, const Symbol& sound);
     void SetMethodForButton(const CString& name, const ButtonMethod& method, const Symbol& sound);
 
+    // Clicks the topmost shown and enabled back button of the screen; false
+    // when it shows none.
+    bool PressBackButton();
+
     // Every pointer but the first.
     static bool IsInvalidPointerPress(const PointerPressEvent& press);
     static bool IsInvalidPointerMove(const PointerMoveEvent& move);

@@ -11,6 +11,7 @@
 #include "toolkit/UIButton.h"
 #include "toolkit/UILayoutFactory.h"
 #include "qf/ApplicationEvents.h"
+#include "qf/HostInputEvents.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/LayoutCache.h"
@@ -37,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -346,6 +348,86 @@ TEST(LayoutLayer, ButtonsAreWiredWithTheLayerAsOwner)
     EXPECT_EQ(calls, 1);
 }
 
+
+TEST(LayoutLayer, TheBackKeyClicksTheTopmostShownBackButton)
+{
+    struct Case {
+        const char* m_Name;
+        std::function<void(const std::shared_ptr<UIButton>& later, scene2d_new::Group& group)> m_Change;
+        bool m_Consumed;
+        int m_EarlierClicks;
+        int m_LaterClicks;
+    };
+    using Later = const std::shared_ptr<UIButton>&;
+    const Case cases[] = {
+        { "the later of two back buttons is on top", [](Later, scene2d_new::Group&) {}, true, 0, 1 },
+        { "a hidden one is passed over", [](Later later, scene2d_new::Group&) { later->SetVisible(false); }, true, 1,
+          0 },
+        { "so is one in a hidden group", [](Later, scene2d_new::Group& group) { group.SetVisible(false); }, true, 1,
+          0 },
+        { "and a disabled one", [](Later later, scene2d_new::Group&) { later->SetEnabled(false); }, true, 1, 0 },
+        { "and one without input", [](Later later, scene2d_new::Group&) { later->SetInputEnabled(false); }, true, 1,
+          0 },
+        { "and one faded out", [](Later, scene2d_new::Group& group) { group.SetColor(Color(255, 255, 255, 0)); },
+          true, 1, 0 },
+        { "a button wired again with another sound leads back no more",
+          [](Later later, scene2d_new::Group&) {
+              UIButton::WireClick(later, nullptr, [](const UIButton*, uint32_t) {}, Symbol(SOUND_UI_GENERIC_SELECTITEM));
+          },
+          true, 1, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        LayoutLayer layer("back");
+        auto earlier = MakeLayerNode<UIButton>("CLOSE", 0, 0, 10, 10);
+        auto group = MakeLayerNode<scene2d_new::Group>("PANEL", 0, 0, 10, 10);
+        auto later = MakeLayerNode<UIButton>("BTN_NO", 0, 0, 10, 10);
+        auto other = MakeLayerNode<UIButton>("BTN_YES", 0, 0, 10, 10);
+        group->AppendChild(later);
+        group->AppendChild(other);
+        layer.AddLayoutChild(earlier);
+        layer.AddLayoutChild(group);
+        int earlierClicks = 0;
+        int laterClicks = 0;
+        int otherClicks = 0;
+        layer.SetMethodForButton(earlier, [&](const UIButton*, uint32_t) { ++earlierClicks; },
+                                 Symbol(SOUND_UI_MISC_BACKBUTTONPRESS));
+        layer.SetMethodForButton(later, [&](const UIButton*, uint32_t) { ++laterClicks; },
+                                 Symbol(SOUND_UI_GENERIC_BACKBUTTON));
+        layer.SetMethodForButton(other, [&](const UIButton*, uint32_t) { ++otherClicks; },
+                                 Symbol(SOUND_UI_GENERIC_SELECTITEM));
+        EXPECT_TRUE(later->IsBackButton());
+        EXPECT_FALSE(other->IsBackButton());
+        c.m_Change(later, *group);
+        EXPECT_EQ(layer.OnEvent(BackEvent()), c.m_Consumed);
+        EXPECT_EQ(earlierClicks, c.m_EarlierClicks);
+        EXPECT_EQ(laterClicks, c.m_LaterClicks);
+        EXPECT_EQ(otherClicks, 0);
+    }
+
+    // A screen without a shown back button lets the key go on down.
+    LayoutLayer layer("none");
+    auto ok = MakeLayerNode<UIButton>("OK", 0, 0, 10, 10);
+    layer.AddLayoutChild(ok);
+    layer.SetMethodForButton(ok, [](const UIButton*, uint32_t) {}, Symbol(SOUND_UI_GENERIC_SELECTITEM));
+    EXPECT_FALSE(layer.OnEvent(BackEvent()));
+}
+
+TEST(LayoutLayer, TheWheelStopsOnlyOverABlockingPanel)
+{
+    RecordingLayer layer;
+    auto button = MakeLayerNode<UIButton>("OK", 0, 0, 50, 50);
+    auto panel = MakeLayerNode<LayoutWidget>("PANEL", 100, 0, 100, 100);
+    panel->SetBlocking(true);
+    layer.AddLayoutChild(button);
+    layer.AddLayoutChild(panel);
+    EXPECT_TRUE(layer.OnEvent(WheelEvent(150, 20, 1)));
+    EXPECT_FALSE(layer.OnEvent(WheelEvent(20, 20, 1)));
+    EXPECT_FALSE(layer.OnEvent(WheelEvent(250, 20, -1)));
+    // The wheel is no pointer: neither the button nor the gestures hear of it.
+    EXPECT_EQ(button->GetState(), UIButton::ButtonStateIdle);
+    EXPECT_EQ(layer.GetGestureProcessor()->GetPointerCount(), 0);
+}
 
 // --- a published screen on Mesa -------------------------------------------------------------
 

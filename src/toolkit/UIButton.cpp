@@ -133,11 +133,18 @@ void UIButton::WireClick(const std::shared_ptr<UIButton>& button, const void* ow
     if (!button)
         return;
     button->SetHandler(owner, method, ButtonEventClick);
+    button->m_BackButton = IsBackSound(sound);
     if (sound.GetSymbol() == qf::Symbol())
         return;
     button->AddHandler(
         owner, [sound](const UIButton*, uint32_t) { sound::GameSoundManager::GetInstance().PlaySound2D(sound); },
         ButtonEventClick);
+}
+
+bool UIButton::IsBackSound(const Symbol& sound)
+{
+    return sound == SOUND_UI_GENERIC_BACKBUTTON || sound == SOUND_UI_MISC_BACKBUTTONPRESS ||
+           sound == SOUND_UI_MAZ_BACKBUTTONPRESS;
 }
 
 // --- enabling and input -------------------------------------------------------------------

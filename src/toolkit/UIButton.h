@@ -85,9 +85,15 @@ public:
 
     // What screens and layers do to wire a button: `owner`'s click handlers
     // on it become `method`, followed by one that plays `sound` unless that
-    // is the empty symbol. An empty button is ignored.
+    // is the empty symbol. An empty button is ignored. A button wired with
+    // one of the game's back sounds becomes a back button.
     static void WireClick(const std::shared_ptr<UIButton>& button, const void* owner, const ButtonMethod& method,
                           const Symbol& sound);
+
+    // Whether the button leads back (its click plays a back sound): the
+    // back key presses the screen's shown back button.
+    bool IsBackButton() const { return m_BackButton; }
+    static bool IsBackSound(const Symbol& sound);
 
     int GetState() const { return m_State; }
     int GetDrawnState() const { return m_DrawnState; }
@@ -114,6 +120,7 @@ protected:
     int m_DrawnState = ButtonStateIdle;
     int m_State = ButtonStateIdle;
     std::vector<ButtonEventHandler> m_Handlers;
+    bool m_BackButton = false;
 
 private:
     // Enters `state`, playing its clip, unless the button is in it already.

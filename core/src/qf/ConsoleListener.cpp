@@ -13,12 +13,21 @@ ConsoleListener& ConsoleListener::GetConsoleListener()
     return *s_Listener;
 }
 
-void ConsoleListener::OnMessage(LogBuffer*, LogBuffer*, const char* text, int length)
+void ConsoleListener::OnMessage(LogBuffer* source, LogBuffer* channel, const char* text, int length)
 {
     if (!text || length <= 0)
         return;
     // A failed write to the error stream has nowhere to be reported.
     (void)std::fwrite(text, 1, static_cast<size_t>(length), stderr);
+    std::lock_guard<std::mutex> hold(m_ObserverLock);
+    if (m_Observer)
+        m_Observer->OnMessage(source, channel, text, length);
+}
+
+void ConsoleListener::SetObserver(ILogListener* observer)
+{
+    std::lock_guard<std::mutex> hold(m_ObserverLock);
+    m_Observer = observer;
 }
 
 void ConsoleListener::Shutdown()

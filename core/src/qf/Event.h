@@ -12,7 +12,8 @@ namespace qf {
 
 // The engine's event identifiers. The numbers are part of the engine's
 // interface: 5, 6, 12 to 14, 16 and 27 are unused, and the game's own events
-// begin at EventGameFirst.
+// begin at EventGameFirst. The desktop host's own input (the mouse wheel, the
+// back key) follows the engine's events.
 enum EventIdentifier : int32_t {
     EventPointerPress = 1,
     EventPointerMove = 2,
@@ -41,6 +42,8 @@ enum EventIdentifier : int32_t {
     EventSetAnimationTimeLayout = 32,
     EventStopClipLayout = 33,
     EventClipEventLayout = 34,
+    EventWheel = 35,
+    EventBack = 36,
     EventGameFirst = 1002,
 };
 

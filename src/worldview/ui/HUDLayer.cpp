@@ -19,6 +19,7 @@
 #include "notifications/IGameLayer.h"
 #include "people/IZebObject.h"
 #include "qf/Event.h"
+#include "qf/LogBuffer.h"
 #include "qf/Platform.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
@@ -521,7 +522,17 @@ bool HUDLayer::OnUpdate(const Timestep& timestep)
             controller.SnapToState(Symbol(HIDDEN));
         m_TransitionsReady = true;
     }
-    return LayoutLayer::OnUpdate(clamped);
+    const bool result = LayoutLayer::OnUpdate(clamped);
+    // Said once each time the HUD has slid in, for those who wait for it.
+    bool shown = m_TransitionsReady && !m_NodeTransitions.empty();
+    for (const auto& [bit, controller] : m_NodeTransitions) {
+        if (controller.IsTransitioning() || (bit == kNodeStatusPanel && controller.GetTargetState() == Symbol(HIDDEN)))
+            shown = false;
+    }
+    if (shown && !m_ShownLogged)
+        log::info.GetStream() << "HUD: shown\n";
+    m_ShownLogged = shown;
+    return result;
 }
 
 } // namespace qf::app

@@ -169,6 +169,9 @@ private:
     Symbol m_StatusPanelState;
     int32_t m_DisplayOnlyMask = 0;
     bool m_TransitionsReady = false;
+    // Whether the HUD was last seen slid in (its status panel shown, no part
+    // moving).
+    bool m_ShownLogged = false;
     std::unordered_map<uint32_t, WidgetTransitionController> m_NodeTransitions;
     bool m_Tablet = false;
     std::string m_SpecificLayout;

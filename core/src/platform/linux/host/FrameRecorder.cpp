@@ -62,7 +62,7 @@ void FrameRecorder::OnRunLoopTick()
     auto* view = dynamic_cast<qf::ViewM3GBridge*>(top.get());
     if (!view) {
         // Time is up with nothing presented: the program ends all the same.
-        if (IsPastDeadline())
+        if (IsPastDeadline() || m_FinishRequested.load())
             Finish(false);
         return;
     }
@@ -72,23 +72,45 @@ void FrameRecorder::OnRunLoopTick()
     else if (m_LastPresentCount < 0)
         m_FrameCount.store(presented);
     m_LastPresentCount = presented;
-    const bool enoughFrames = m_Frames > 0 && m_FrameCount.load() >= m_Frames;
-    if (!enoughFrames && !IsPastDeadline())
-        return;
 
-    bool written = false;
-    if (!m_ScreenshotPath.empty()) {
-        // The presented buffer stays readable until the next frame draws.
-        std::shared_ptr<qf::m3g::IRenderBufferGLES> buffer =
-            std::dynamic_pointer_cast<qf::m3g::IRenderBufferGLES>(view->GetRenderBuffer());
-        qf::m3g::FramePixels frame;
-        if (ViewM3GContextBinder* binder = view->GetView()->GetContextBinder())
-            binder->Bind();
-        written = buffer && buffer->ReadPixels(frame) && qf::WriteFramePNG(m_ScreenshotPath.c_str(), frame);
-        if (written)
-            qf::log::info.GetStream() << "Screenshot written to " << m_ScreenshotPath << "\n";
-        else
-            qf::log::error.GetStream() << "Screenshot could not be written to " << m_ScreenshotPath << "\n";
+    std::optional<ShotRequest> shot;
+    {
+        std::lock_guard<std::mutex> hold(m_ShotLock);
+        if (m_Shot && m_FrameCount.load() > m_Shot->m_After) {
+            shot = std::move(m_Shot);
+            m_Shot.reset();
+        }
     }
+    if (shot)
+        shot->m_Result->store(WriteFrame(*view, shot->m_Path) ? kShotWritten : kShotFailed);
+
+    const bool enoughFrames = m_Frames > 0 && m_FrameCount.load() >= m_Frames;
+    if (!enoughFrames && !IsPastDeadline() && !m_FinishRequested.load())
+        return;
+    const bool written = !m_ScreenshotPath.empty() && WriteFrame(*view, m_ScreenshotPath);
     Finish(written);
+}
+
+void FrameRecorder::RequestScreenshot(qf::CString path, std::shared_ptr<std::atomic<int>> result)
+{
+    std::lock_guard<std::mutex> hold(m_ShotLock);
+    if (m_Shot)
+        m_Shot->m_Result->store(kShotFailed);
+    m_Shot = ShotRequest{std::move(path), m_FrameCount.load(), std::move(result)};
+}
+
+bool FrameRecorder::WriteFrame(qf::ViewM3GBridge& view, const qf::CString& path)
+{
+    // The presented buffer stays readable until the next frame draws.
+    std::shared_ptr<qf::m3g::IRenderBufferGLES> buffer =
+        std::dynamic_pointer_cast<qf::m3g::IRenderBufferGLES>(view.GetRenderBuffer());
+    qf::m3g::FramePixels frame;
+    if (ViewM3GContextBinder* binder = view.GetView()->GetContextBinder())
+        binder->Bind();
+    const bool written = buffer && buffer->ReadPixels(frame) && qf::WriteFramePNG(path.c_str(), frame);
+    if (written)
+        qf::log::info.GetStream() << "Screenshot written to " << path << "\n";
+    else
+        qf::log::error.GetStream() << "Screenshot could not be written to " << path << "\n";
+    return written;
 }

@@ -1,6 +1,7 @@
 // Watches the frames the game's GL view presents, on the run-loop thread:
-// after a set number it reads the last frame back, writes it as PNG and says
-// that the program may end.
+// after a set number (or when asked) it reads the last frame back, writes it
+// as PNG and says that the program may end; on request it writes a frame as
+// PNG on the way.
 #pragma once
 
 #include "qf/IPlatformDelegate.h"
@@ -11,10 +12,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace qf {
 class IView;
+class ViewM3GBridge;
 }
 
 class FrameRecorder : public qf::IPlatformDelegate {
@@ -32,6 +35,20 @@ public:
     // Frames the game's view has presented while the recorder watched.
     int64_t GetFrameCount() const { return m_FrameCount.load(); }
     bool IsFinished() const { return m_Done.load(); }
+
+    // What became of a requested screenshot.
+    enum ShotResult : int {
+        kShotPending = 0,
+        kShotWritten = 1,
+        kShotFailed = 2,
+    };
+    // From any thread: writes the first frame the view presents after this
+    // call to `path`, then stores the result in `result`. A new request
+    // replaces one still pending, which then reports failure.
+    void RequestScreenshot(qf::CString path, std::shared_ptr<std::atomic<int>> result);
+    // From any thread: the watch ends at the next tick, as after the last
+    // frame (with the screenshot, when one was asked for).
+    void RequestFinish() { m_FinishRequested.store(true); }
 
     void OnRunLoopTick() override;
 
@@ -52,7 +69,15 @@ public:
     void OnRegisterDeviceToken() override {}
 
 private:
-    bool WriteScreenshot();
+    struct ShotRequest {
+        qf::CString m_Path;
+        // The frame count when it was asked for.
+        int64_t m_After = 0;
+        std::shared_ptr<std::atomic<int>> m_Result;
+    };
+
+    // Reads the view's presented frame back and writes it to `path`.
+    static bool WriteFrame(qf::ViewM3GBridge& view, const qf::CString& path);
     bool IsPastDeadline() const;
     // Marks the watch done and says so, once.
     void Finish(bool written);
@@ -68,4 +93,7 @@ private:
     int64_t m_LastPresentCount = -1;
     std::atomic<int64_t> m_FrameCount{0};
     std::atomic<bool> m_Done{false};
+    std::atomic<bool> m_FinishRequested{false};
+    std::mutex m_ShotLock;
+    std::optional<ShotRequest> m_Shot;
 };

@@ -103,6 +103,13 @@ const char* HostOptions::Usage()
            "  --frames N                    end after N presented frames\n"
            "  --seconds S                   end after S seconds of wall time (S > 0,\n"
            "                                fractions allowed)\n"
+           "  --until EVENT                 end once EVENT has happened: playing (the\n"
+           "                                game plays on a lot), saved (a save was\n"
+           "                                written) or log:TEXT (a log line held TEXT);\n"
+           "                                repeatable: all of them\n"
+           "  --input-script FILE           play the input of FILE, then end\n"
+           "  --timeout S                   with --until or --input-script: give up\n"
+           "                                after S seconds (default 300), exit status 3\n"
            "  --screenshot FILE.png         write the last frame as PNG\n"
            "  --root DIR                    documents, caches and temporary files (made\n"
            "                                when missing; must be a writable folder)\n"
@@ -142,7 +149,8 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
             continue;
         }
         static const char* const withValue[] = {
-            "--frames", "--seconds", "--screenshot", "--root", "--resources", "--property", "--message-box-answer", "--device", "--launch-url",
+            "--frames", "--seconds", "--until", "--input-script", "--timeout", "--screenshot", "--root", "--resources",
+            "--property", "--message-box-answer", "--device", "--launch-url",
             "--launch-local-notification", "--launch-remote-notification", "--open-url", "--remote-notification",
             "--device-token", "--device-token-error",
         };
@@ -167,6 +175,21 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
                 return bad("expected a whole number of frames above 0");
         } else if (is("--seconds")) {
             if (!ParsePositiveSeconds(value, out.m_Seconds))
+                return bad("expected a number of seconds above 0");
+        } else if (is("--until")) {
+            InputScriptWait wait;
+            qf::CString what;
+            if (!InputScript::ParseWaitName(value, wait, what))
+                return bad(what.c_str());
+            out.m_Until.push_back(wait);
+        } else if (is("--input-script")) {
+            auto script = std::make_shared<InputScript>();
+            if (!InputScript::Load(value, *script, error))
+                return false;
+            out.m_InputScript = std::move(script);
+            out.m_InputScriptPath = value;
+        } else if (is("--timeout")) {
+            if (!ParsePositiveSeconds(value, out.m_Timeout))
                 return bad("expected a number of seconds above 0");
         } else if (is("--screenshot")) {
             if (!*value)
@@ -214,6 +237,20 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
         } else if (is("--device-token-error")) {
             out.m_DeviceTokenError = qf::CString(value);
         }
+    }
+    // A run ends one way: after its frames or seconds, or once what it waits
+    // for has come.
+    if (out.IsWaiting() && (out.m_Frames > 0 || out.m_Seconds > 0)) {
+        error = "--until and --input-script do not go with --frames or --seconds (use --timeout)";
+        return false;
+    }
+    if (!out.m_Until.empty() && out.m_InputScript) {
+        error = "--until does not go with --input-script (the script waits with wait)";
+        return false;
+    }
+    if (out.m_Timeout > 0 && !out.IsWaiting()) {
+        error = "--timeout needs --until or --input-script";
+        return false;
     }
     return true;
 }

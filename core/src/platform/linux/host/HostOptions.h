@@ -1,14 +1,16 @@
-// The program's command line: window or headless, how many frames to run, the
-// last frame's screenshot, the folders, property-list overrides, and the
-// launch options, opened URLs, notifications and device token that reach the
-// application delegate.
+// The program's command line: window or headless, how many frames to run or
+// what to wait for, scripted input, the last frame's screenshot, the folders,
+// property-list overrides, and the launch options, opened URLs,
+// notifications and device token that reach the application delegate.
 #pragma once
 
 #include "platform/linux/PlatformImpl.h"
+#include "platform/linux/host/InputScript.h"
 #include "qf/IInputStream.h"
 #include "qf/String.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,6 +29,19 @@ struct HostOptions {
     // Seconds of wall time after which the program ends; 0 for no limit.
     // Frames are counted as well: whichever limit comes first ends it.
     double m_Seconds = 0;
+    // The run ends once every one of these has happened (--until).
+    std::vector<InputScriptWait> m_Until;
+    // The scripted input, read before the run; the run ends after its last
+    // command.
+    std::shared_ptr<const InputScript> m_InputScript;
+    qf::CString m_InputScriptPath;
+    // Seconds of wall time after which a run that waits (--until or a
+    // script) gives up with a message and kTimedOutStatus; 0 for the
+    // default.
+    double m_Timeout = 0;
+    static constexpr double kDefaultTimeoutSeconds = 300;
+    // The exit status of a run whose waits did not come about.
+    static constexpr int kTimedOutStatus = 3;
     // Where the last frame goes as PNG; empty for none.
     qf::CString m_Screenshot;
     // The folder holding documents, caches and temporary files; empty for
@@ -52,8 +67,13 @@ struct HostOptions {
     std::optional<qf::ByteVector> m_DeviceToken;
     std::optional<qf::CString> m_DeviceTokenError;
 
+    // Whether the run waits for something (--until or a script) instead of
+    // a number of frames or seconds.
+    bool IsWaiting() const { return !m_Until.empty() || m_InputScript != nullptr; }
+
     // False, with `error` saying why, for an unknown option, a missing or
-    // malformed value, or a payload that is not a JSON object.
+    // malformed value, a payload that is not a JSON object, an input script
+    // that cannot be read, or options that contradict each other.
     static bool Parse(int argc, char** argv, HostOptions& out, qf::CString& error);
     static const char* Usage();
     // The device model, when one is given, and a phone model's screen (320 x

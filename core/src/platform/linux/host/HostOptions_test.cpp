@@ -5,6 +5,8 @@
 #include "platform/linux/host/AppDelegate.h"
 #include "qf/PlatformSettings.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -92,6 +94,17 @@ TEST(HostOptions, CommandLinesThatCannotBeReadAreRefused)
         {{"--property", ""}, "--property: expected KEY=VALUE with a non-empty KEY"},
         {{"--property", "=http://127.0.0.1:1"}, "--property: expected KEY=VALUE with a non-empty KEY"},
         {{"--property", "A=1", "--property", "=2"}, "--property: expected KEY=VALUE with a non-empty KEY"},
+        {{"--until"}, "missing value for --until"},
+        {{"--until", "lot"}, "--until: expected playing, saved or log:TEXT"},
+        {{"--until", "log:"}, "--until: expected playing, saved or log:TEXT"},
+        {{"--timeout", "0", "--until", "saved"}, "--timeout: expected a number of seconds above 0"},
+        {{"--input-script", "/no/such/script.txt"}, "/no/such/script.txt: cannot be read (No such file or directory)"},
+        // A run ends one way only.
+        {{"--until", "saved", "--seconds", "9"},
+         "--until and --input-script do not go with --frames or --seconds (use --timeout)"},
+        {{"--frames", "9", "--until", "playing"},
+         "--until and --input-script do not go with --frames or --seconds (use --timeout)"},
+        {{"--timeout", "9"}, "--timeout needs --until or --input-script"},
     };
     for (const Case& c : cases) {
         HostOptions options;
@@ -117,6 +130,37 @@ TEST(HostOptions, SecondsTakeAPositiveNumberWithFractions)
     qf::CString error;
     ASSERT_TRUE(Parse({"--headless"}, options, error));
     EXPECT_EQ(options.m_Seconds, 0.0);
+}
+
+TEST(HostOptions, ARunWaitsForEveryUntilOrForItsInputScript)
+{
+    HostOptions options;
+    qf::CString error;
+    ASSERT_TRUE(Parse({"--until", "playing", "--until", "log:Time: synchronised", "--timeout", "90"}, options, error))
+        << error;
+    ASSERT_EQ(options.m_Until.size(), 2u);
+    EXPECT_EQ(options.m_Until[0].Describe(), "playing");
+    EXPECT_EQ(options.m_Until[1].Describe(), "log:Time: synchronised");
+    EXPECT_DOUBLE_EQ(options.m_Timeout, 90.0);
+    EXPECT_TRUE(options.IsWaiting());
+
+    const std::string dir = zt::MakeTempDir("options-script");
+    ASSERT_TRUE(zt::WriteFile(dir + "/ok.txt", "wait playing\ntap 5 5\n"));
+    ASSERT_TRUE(zt::WriteFile(dir + "/bad.txt", "tap 5\n"));
+    ASSERT_TRUE(Parse({"--input-script", dir + "/ok.txt"}, options, error)) << error;
+    ASSERT_TRUE(options.m_InputScript);
+    EXPECT_EQ(options.m_InputScript->m_Commands.size(), 2u);
+    EXPECT_EQ(options.m_InputScriptPath, (dir + "/ok.txt").c_str());
+    EXPECT_TRUE(options.IsWaiting());
+    // A script and --until both wait: one run, one way of waiting.
+    EXPECT_FALSE(Parse({"--input-script", dir + "/ok.txt", "--until", "saved"}, options, error));
+    EXPECT_EQ(error, "--until does not go with --input-script (the script waits with wait)");
+    // The script is read before the run, and its fault names the line.
+    EXPECT_FALSE(Parse({"--input-script", dir + "/bad.txt"}, options, error));
+    EXPECT_EQ(error, (dir + "/bad.txt:1: expected tap X Y").c_str());
+
+    ASSERT_TRUE(Parse({"--headless"}, options, error));
+    EXPECT_FALSE(options.IsWaiting());
 }
 
 TEST(HostOptions, PropertiesKeepEveryEntryInCommandLineOrder)

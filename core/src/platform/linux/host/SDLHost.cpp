@@ -7,6 +7,7 @@
 #include "platform/linux/host/AppDelegate.h"
 #include "platform/linux/host/FrameRecorder.h"
 #include "platform/linux/host/GLContext.h"
+#include "platform/linux/host/InputScriptPlayer.h"
 #include "platform/linux/host/SplashOverlay.h"
 #include "platform/linux/host/TextInputViewBridge.h"
 #include "platform/linux/host/ViewM3G.h"
@@ -84,6 +85,19 @@ SDLHost::SDLHost(const HostOptions& options)
         }
     }
     settings.m_Headless = m_Headless;
+
+    // Watching starts before the launch, so that a wait sees the launch's
+    // log lines too.
+    if (m_Options.m_InputScript) {
+        m_Input = std::make_unique<InputScriptPlayer>(m_Options.m_InputScript->m_Commands,
+                                                      m_Options.m_InputScriptPath, m_Options.m_Timeout);
+    } else if (!m_Options.m_Until.empty()) {
+        InputScriptCommand until;
+        until.m_Kind = InputScriptCommand::kWait;
+        until.m_Waits = m_Options.m_Until;
+        m_Input = std::make_unique<InputScriptPlayer>(std::vector<InputScriptCommand>{until}, "--until",
+                                                      m_Options.m_Timeout);
+    }
 }
 
 SDLHost::~SDLHost()
@@ -121,8 +135,9 @@ bool SDLHost::Launch(AppDelegate& delegate)
         int64_t frames = m_Options.m_Frames;
         qf::CString screenshot = m_Options.m_Screenshot;
         if (m_Headless && frames <= 0) {
-            // Headless frames are not paced, so a wall-time limit stands alone.
-            if (m_Options.m_Seconds <= 0)
+            // Headless frames are not paced, so a wall-time limit stands
+            // alone; a run that waits ends once it has what it waits for.
+            if (m_Options.m_Seconds <= 0 && !m_Options.IsWaiting())
                 frames = kHeadlessFrames;
             if (screenshot.empty())
                 screenshot = qf::Path::Join(platform->GetTempPath(), "last-frame.png");
@@ -167,8 +182,41 @@ bool SDLHost::RunOnce()
         qf::LocalNotificationScheduler::Get().DeliverDue(VN::StdC::DateTime(VN::StdC::DateTime::kTimeFrameUTC));
         m_Delegate->FireTimers();
         UpdateSplash();
+        StepInput();
     }
     return !m_Delegate->IsTerminated();
+}
+
+void SDLHost::StepInput()
+{
+    if (!m_Input)
+        return;
+    if (m_InputEnded) {
+        // The last frame's screenshot needs the game's next frame; a game
+        // that shows none still ends at the limit.
+        if (!m_InputQuitAtDeadline && m_Input->IsPastDeadline() && !(m_Recorder && m_Recorder->IsFinished())) {
+            m_InputQuitAtDeadline = true;
+            qf::log::error.GetStream() << "Input: the game showed no last frame before the time limit\n";
+            RequestQuit();
+        }
+        return;
+    }
+    switch (m_Input->Step(m_Recorder.get(), GetTouchView())) {
+    case InputScriptPlayer::kRunning:
+        return;
+    case InputScriptPlayer::kDone:
+        // The last frame, when one is asked for, is written on the way out.
+        m_InputEnded = true;
+        if (m_Recorder)
+            m_Recorder->RequestFinish();
+        else
+            RequestQuit();
+        return;
+    case InputScriptPlayer::kFailed:
+        m_InputEnded = true;
+        RequestQuit();
+        return;
+    }
 }
 
 int SDLHost::Run()
@@ -178,6 +226,11 @@ int SDLHost::Run()
     while (RunOnce()) {
     }
     qf::log::info.GetStream() << "Frames presented: " << GetFrameCount() << "\n";
+    if (m_Input) {
+        m_Input->OnRunEnded();
+        if (m_Input->GetStatus() == InputScriptPlayer::kFailed)
+            return m_Input->GetExitStatus();
+    }
     bool wantedScreenshot = m_Recorder && m_Recorder->IsFinished() && !m_Options.m_Screenshot.empty();
     return wantedScreenshot && !m_ScreenshotWritten.load() ? 1 : 0;
 }

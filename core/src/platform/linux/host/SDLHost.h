@@ -2,7 +2,8 @@
 // launches the game through the application delegate, and then loops: the
 // host's events become the delegate's life-cycle notices, the text fields'
 // input and the game view's pointer input, the platform's main-thread queue
-// runs, local notifications that are due arrive, and the splash timer fires.
+// runs, local notifications that are due arrive, the splash timer fires, and
+// the scripted input (or the wait of --until) goes on.
 #pragma once
 
 #include "platform/linux/host/HostOptions.h"
@@ -15,6 +16,7 @@
 union SDL_Event;
 class AppDelegate;
 class FrameRecorder;
+class InputScriptPlayer;
 class ViewInteractive;
 
 class SDLHost {
@@ -41,7 +43,9 @@ public:
     bool Launch(AppDelegate& delegate);
     // One pass of the loop; false once the delegate has terminated.
     bool RunOnce();
-    // Passes until the delegate has terminated; the process's exit status.
+    // Passes until the delegate has terminated; the process's exit status:
+    // 1 when an asked-for screenshot was not written or a script's failed,
+    // HostOptions::kTimedOutStatus when what the run waited for did not come.
     int Run();
 
     // Maps one host event onto the delegate, the root view controller or
@@ -58,6 +62,9 @@ public:
     static ViewInteractive* GetTouchView();
 
 private:
+    // Goes on with the scripted input, and ends the run once it is done or
+    // has failed.
+    void StepInput();
     // Logs the splash's changes and, on a window, hands its launch image to
     // the game view's frames (once shown) or takes it away (once hidden).
     void UpdateSplash();
@@ -71,6 +78,9 @@ private:
     HostOptions m_Options;
     AppDelegate* m_Delegate = nullptr;
     std::unique_ptr<FrameRecorder> m_Recorder;
+    std::unique_ptr<InputScriptPlayer> m_Input;
+    bool m_InputEnded = false;
+    bool m_InputQuitAtDeadline = false;
     TextInputRouter m_TextInputs;
     bool m_Ready = false;
     bool m_Headless = true;

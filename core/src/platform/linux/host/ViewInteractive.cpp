@@ -5,6 +5,7 @@
 
 #include "platform/linux/host/AppIsActive.h"
 #include "qf/Event.h"
+#include "qf/HostInputEvents.h"
 #include "qf/IEventListener.h"
 #include "qf/PointerEvent.h"
 
@@ -89,6 +90,26 @@ bool ViewInteractive::HandleEvent(const SDL_Event& event)
             TouchesEnded(&touch, 1);
         return true;
     }
+    case SDL_MOUSEWHEEL: {
+        if (event.wheel.which == SDL_TOUCH_MOUSEID)
+            return false;
+        // Positive turns away from the user, whatever the system's setting.
+        float steps = event.wheel.preciseY;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            steps = -steps;
+        const float scale = static_cast<float>(m_SoftwareContentScale);
+        if (m_Listener && g_AppIsActive.load() && steps != 0.0f)
+            m_Listener->OnEvent(qf::WheelEvent(static_cast<float>(event.wheel.mouseX) / scale,
+                                               static_cast<float>(event.wheel.mouseY) / scale, steps));
+        return true;
+    }
+    case SDL_KEYDOWN:
+        // The Escape key is the back button; a key held down says it once.
+        if (event.key.keysym.sym != SDLK_ESCAPE)
+            return false;
+        if (m_Listener && g_AppIsActive.load() && event.key.repeat == 0)
+            m_Listener->OnEvent(qf::BackEvent());
+        return true;
     default:
         return false;
     }

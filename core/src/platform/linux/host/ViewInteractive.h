@@ -1,5 +1,6 @@
 // The native view that turns the host's touches and mouse into the engine's
-// pointer events. The GL views derive from it, so every touch on the game
+// pointer events, the mouse wheel into wheel events and the Escape key into
+// the back event. The GL views derive from it, so every touch on the game
 // surface passes through here; all of it runs on the main thread.
 #pragma once
 
@@ -55,9 +56,10 @@ public:
     int32_t GetFrameWidth() const { return m_FrameWidth; }
     int32_t GetFrameHeight() const { return m_FrameHeight; }
 
-    // Hands a host input event to the touch callbacks: left mouse button and
-    // finger events. True when the event was pointer input for this view
-    // (whether or not anything was sent), false for every other event.
+    // Hands a host input event to the touch callbacks (left mouse button and
+    // finger events) or sends it on as a wheel or back event (the mouse
+    // wheel, the Escape key). True when the event was such input for this
+    // view (whether or not anything was sent), false for every other event.
     bool HandleEvent(const SDL_Event& event);
 
     // The touch callbacks, each over the touches delivered together.

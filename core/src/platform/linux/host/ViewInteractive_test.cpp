@@ -1,10 +1,11 @@
 // Pointer events from synthetic host input: finger and mouse identities,
 // the smallest free pointer numbers, suppression while inactive, cancels and
-// clearing, all without a window.
+// clearing, the wheel and the back key, all without a window.
 #include "platform/linux/host/ViewInteractive.h"
 
 #include "platform/linux/host/AppIsActive.h"
 #include "platform/linux/host/HostEventTestSupport.h"
+#include "qf/HostInputEvents.h"
 #include "qf/IEventListener.h"
 #include "qf/PointerEvent.h"
 
@@ -21,20 +22,30 @@ struct Sent {
     float x;
     float y;
     int32_t pointer;
+    // A wheel event's notches.
+    float steps = 0;
     bool operator==(const Sent&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Sent& sent)
 {
-    return out << "{" << sent.type << ", " << sent.x << ", " << sent.y << ", " << sent.pointer << "}";
+    return out << "{" << sent.type << ", " << sent.x << ", " << sent.y << ", " << sent.pointer << ", " << sent.steps
+               << "}";
 }
 
 class RecordingListener : public qf::IEventListener {
 public:
     bool OnEvent(const qf::Event& event) override
     {
-        const auto& pointer = static_cast<const qf::PointerEvent&>(event);
-        m_Sent.push_back({event.m_Type, pointer.m_X, pointer.m_Y, pointer.m_Pointer});
+        if (event.m_Type == qf::EventWheel) {
+            const auto& wheel = static_cast<const qf::WheelEvent&>(event);
+            m_Sent.push_back({event.m_Type, wheel.m_X, wheel.m_Y, 0, wheel.m_Steps});
+        } else if (event.m_Type == qf::EventBack) {
+            m_Sent.push_back({event.m_Type, 0, 0, 0});
+        } else {
+            const auto& pointer = static_cast<const qf::PointerEvent&>(event);
+            m_Sent.push_back({event.m_Type, pointer.m_X, pointer.m_Y, pointer.m_Pointer});
+        }
         if (m_OnEvent)
             m_OnEvent();
         return true;
@@ -141,6 +152,67 @@ TEST_F(ViewInteractiveTest, OnlyPointerInputIsHandled)
     EXPECT_FALSE(m_View.HandleEvent(Button(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)));
     EXPECT_TRUE(m_View.HandleEvent(Finger(SDL_FINGERMOTION, 9, 0.5f, 0.5f)));
     EXPECT_TRUE(m_View.HandleEvent(Button(SDL_MOUSEBUTTONDOWN, 1, 1)));
+}
+
+SDL_Event Wheel(float steps, int x, int y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL, Uint32 which = 0)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.which = which;
+    event.wheel.direction = direction;
+    event.wheel.y = int(steps);
+    event.wheel.preciseY = steps;
+    event.wheel.mouseX = x;
+    event.wheel.mouseY = y;
+    return event;
+}
+
+SDL_Event Key(Uint32 type, SDL_Keycode key, Uint8 repeat = 0)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = key;
+    event.key.repeat = repeat;
+    return event;
+}
+
+TEST_F(ViewInteractiveTest, TheWheelAndTheEscapeKeyBecomeWheelAndBackEvents)
+{
+    constexpr int32_t W = qf::EventWheel;
+    constexpr int32_t B = qf::EventBack;
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> input;
+        bool handled;
+        std::vector<Sent> expected;
+    };
+    const Case cases[] = {
+        {"a wheel turned away from the user over the mouse", {Wheel(3, 40, 30)}, true, {{W, 40, 30, 0, 3}}},
+        {"a precise wheel's fraction of a notch", {Wheel(0.25f, 1, 2)}, true, {{W, 1, 2, 0, 0.25f}}},
+        {"a flipped wheel turns the other way", {Wheel(2, 1, 2, SDL_MOUSEWHEEL_FLIPPED)}, true, {{W, 1, 2, 0, -2}}},
+        {"a sideways turn alone says nothing", {Wheel(0, 1, 2)}, true, {}},
+        {"the touch device's copy of a wheel is not the mouse's", {Wheel(1, 1, 2, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID)},
+         false, {}},
+        {"Escape is the back key, said once while it is held", {Key(SDL_KEYDOWN, SDLK_ESCAPE), Key(SDL_KEYDOWN, SDLK_ESCAPE, 1)},
+         true, {{B, 0, 0, 0}}},
+        {"other keys and Escape's release are not the view's", {Key(SDL_KEYDOWN, SDLK_a), Key(SDL_KEYUP, SDLK_ESCAPE)},
+         false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Listener.m_Sent.clear();
+        for (const SDL_Event& event : c.input)
+            EXPECT_EQ(m_View.HandleEvent(event), c.handled);
+        EXPECT_EQ(m_Listener.m_Sent, c.expected);
+    }
+    // Positions are in points, and nothing is said while inactive.
+    m_Listener.m_Sent.clear();
+    m_View.SetSoftwareContentScale(2);
+    m_View.HandleEvent(Wheel(1, 40, 30));
+    g_AppIsActive = false;
+    m_View.HandleEvent(Wheel(1, 40, 30));
+    m_View.HandleEvent(Key(SDL_KEYDOWN, SDLK_ESCAPE));
+    EXPECT_EQ(m_Listener.m_Sent, (std::vector<Sent>{{W, 20, 15, 0, 1}}));
 }
 
 TEST_F(ViewInteractiveTest, PositionsAreDividedByTheSoftwareContentScale)

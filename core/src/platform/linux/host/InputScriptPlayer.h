@@ -1,0 +1,87 @@
+// Plays an input script (or the command line's --until) in the host's loop on
+// the main thread: its input goes into the host's own event queue, as a
+// person's does, paced by the frames the game presents; its waits ask the
+// game's run states, the log and the frame count; its screenshots go to the
+// frame recorder. A wall-time limit guards the whole script.
+#pragma once
+
+#include "platform/linux/host/InputScript.h"
+#include "platform/linux/host/LogLineWatch.h"
+#include "qf/String.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class FrameRecorder;
+class ViewInteractive;
+
+class InputScriptPlayer {
+public:
+    enum Status {
+        kRunning,
+        kDone,
+        kFailed,
+    };
+
+    // `source` names the commands in messages (the script's file, or
+    // "--until"). The log is watched from now on; the limit starts now.
+    InputScriptPlayer(std::vector<InputScriptCommand> commands, qf::CString source, double timeoutSeconds);
+
+    // One host pass: goes on with the commands as far as the game allows.
+    // `recorder` and `touchView` may be null while they do not exist.
+    Status Step(FrameRecorder* recorder, const ViewInteractive* touchView);
+    // The run ended before the commands did: that fails them.
+    void OnRunEnded();
+
+    Status GetStatus() const { return m_Status; }
+    // The command under way (the count of commands once done).
+    size_t GetCommandIndex() const { return m_Index; }
+    bool IsPastDeadline() const { return Clock::now() >= m_Deadline; }
+    // The process's exit status for a failure (0 otherwise).
+    int GetExitStatus() const { return m_ExitStatus; }
+    const qf::CString& GetFailure() const { return m_Failure; }
+
+    // The touch device of the scripted fingers.
+    static constexpr int64_t kTouchDevice = 0x5C1;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // Goes on with the current command; true once it has finished.
+    bool Advance(const InputScriptCommand& command, FrameRecorder* recorder, const ViewInteractive* touchView);
+    // Whether the current command's wait of that index holds.
+    bool WaitHolds(size_t index, int64_t frames) const;
+    // What the current command still waits for, for messages.
+    qf::CString Describe(const InputScriptCommand& command, int64_t frames) const;
+    void Fail(int status, const qf::CString& message);
+    // A finger of the scripted touch device at a point of the view.
+    static void PushFinger(uint32_t type, int64_t finger, float x, float y, const ViewInteractive& view);
+
+    std::vector<InputScriptCommand> m_Commands;
+    qf::CString m_Source;
+    double m_TimeoutSeconds;
+    Clock::time_point m_Deadline;
+    LogLineWatch m_Log;
+    // The log index of each command's wait for a log line.
+    std::vector<std::vector<int>> m_LogTexts;
+
+    size_t m_Index = 0;
+    // How far the current command has come, and when its phase began.
+    int m_Phase = 0;
+    int64_t m_PhaseFrames = 0;
+    Clock::time_point m_PhaseStart;
+    std::shared_ptr<std::atomic<int>> m_Shot;
+
+    // Where the command before the current one finished: its log line, its
+    // count of saves and its frame count.
+    uint64_t m_LineMark = 0;
+    uint64_t m_SaveMark = 0;
+    int64_t m_FrameMark = 0;
+
+    Status m_Status = kRunning;
+    int m_ExitStatus = 0;
+    qf::CString m_Failure;
+};
