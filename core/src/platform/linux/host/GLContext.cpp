@@ -13,6 +13,13 @@
 #include <atomic>
 #include <mutex>
 
+#if defined(ZT_THREAD_SANITIZER)
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#include <string>
+#endif
+
 namespace qf {
 
 namespace {
@@ -29,6 +36,31 @@ void FillGLDispatchTable()
     std::call_once(s_Filled, [] { gles::SetDriverTable(gles::LoadDispatchTable(&eglGetProcAddress)); });
 }
 
+#if defined(ZT_THREAD_SANITIZER)
+// The thread sanitizer ends the process when a library its suppressions name
+// goes (cmake/tsan-suppressions.txt names the software GL driver), and SDL
+// lets the driver go with its last GL window: once a context exists, the
+// driver stays to the end of the process.
+void KeepSoftwareDriverLoaded()
+{
+    std::string path;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            static const char kDriver[] = "/swrast_dri.so";
+            const size_t length = std::strlen(info->dlpi_name);
+            const size_t suffix = sizeof kDriver - 1;
+            if (length < suffix || std::strcmp(info->dlpi_name + length - suffix, kDriver) != 0)
+                return 0;
+            *static_cast<std::string*>(found) = info->dlpi_name;
+            return 1;
+        },
+        &path);
+    // Outside the walk, which holds the loader's lock.
+    if (!path.empty())
+        dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
+
 } // namespace
 
 GLContext::GLContext(int32_t majorVersion, int32_t minorVersion)
@@ -36,6 +68,9 @@ GLContext::GLContext(int32_t majorVersion, int32_t minorVersion)
     , m_MinorVersion(minorVersion)
 {
     FillGLDispatchTable();
+#if defined(ZT_THREAD_SANITIZER)
+    KeepSoftwareDriverLoaded();
+#endif
 }
 
 GLContext::~GLContext()

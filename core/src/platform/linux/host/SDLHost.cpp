@@ -31,6 +31,9 @@ namespace {
 // How long a pass waits for a host event before it runs the queued work.
 constexpr int kEventWaitMilliseconds = 5;
 
+// The software GL driver's count of rasteriser threads of its own.
+constexpr const char* kSoftwareRasteriserThreadsVariable = "LP_NUM_THREADS";
+
 // The interface orientation a display's orientation shows; 0 when unknown.
 // A display in landscape with its right side up holds the interface in
 // landscape right.
@@ -72,6 +75,14 @@ SDLHost::SDLHost(const HostOptions& options)
     qf::GlyphBuffer::SetDefaultContextFactory(&qf::IGraphicsContext::Create);
     // The engine's text fields are this host's native fields.
     qf::ITextInputView::InstallFactory(&qf::TextInputViewBridge::Create);
+    // The software GL driver rasterises on the thread that draws, not on
+    // threads of its own: with its own threads, a frame's finish can free
+    // the frame's fence while the rasteriser thread that signalled it last
+    // is still waking waiters on it, a write into freed memory that shows
+    // up much later as a corrupted heap (at the latest at the program's
+    // exit). Set before the run-loop thread exists, as the driver reads it
+    // when it starts; a value the environment already gives is kept.
+    setenv(kSoftwareRasteriserThreadsVariable, "0", 0);
 
     m_Ready = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     if (!m_Ready)
