@@ -30,11 +30,10 @@ function(zt_add_test name)
         # Every GL call of the suite passes a check for a current context.
         target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/core/tests/GLCallGuard.cpp)
         target_link_libraries(${name} PRIVATE zt_glrecorder)
-        if(ZT_SANITIZE OR ZT_SANITIZE_THREAD)
-            set(threads 0)
-        else()
-            set(threads 2)
-        endif()
+        # The software rasteriser draws on the drawing thread, as the program
+        # has it draw: its own threads could write into a frame's fence after
+        # the frame's finish had freed it.
+        set(threads 0)
         # Two properties of one entry each: a list value would not survive
         # the discovery script.
         list(APPEND properties LABELS gl ENVIRONMENT "LP_NUM_THREADS=${threads}"

@@ -16,9 +16,9 @@ OffscreenGL::OffscreenGL(int32_t version, int32_t width, int32_t height)
     , m_Height(height)
 {
     // Run directly rather than through CTest, the test renders as CTest
-    // has it render: in software, on two rasteriser threads.
+    // has it render: in software, on the drawing thread.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("LP_NUM_THREADS", "2", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
     if (width <= 0 || height <= 0 || width > kMaxOffscreenSide || height > kMaxOffscreenSide) {
         ADD_FAILURE() << "an offscreen scene is at most " << kMaxOffscreenSide << " pixels a side, not " << width
                       << " x " << height;
