@@ -29,7 +29,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <set>
+#include <string>
 
 namespace qf::app {
 
@@ -145,6 +147,9 @@ void DataUpdater::HandleManifest(const MemoryBuffer& buffer)
                               << kMaxManifestEntries << " are read\n";
         count = kMaxManifestEntries;
     }
+    // How often each data set is listed: a repeated one gets one line,
+    // however many times the manifest repeats it.
+    std::map<std::string, int> listings;
     for (int i = 0; i < count; ++i) {
         const serialization::Object entry = files.GetObject(i);
         const CString name = entry.Get("name", "");
@@ -155,10 +160,16 @@ void DataUpdater::HandleManifest(const MemoryBuffer& buffer)
                                   << ": a name is not 1 to 64 characters of A-Z, a-z, 0-9, _ and -\n";
             continue;
         }
+        ++listings[name.c_str()];
         const Versions offered(entry.Get<int32_t>("streamVersion", 0), entry.Get<int32_t>("version", 0));
         const Versions local = GetLatestVersionsFor(name);
         if (offered.m_StreamVersion == local.m_StreamVersion && local.m_Version < offered.m_Version)
             UpdateFile(name, offered, fileName);
+    }
+    for (const auto& [name, times] : listings) {
+        if (times > 1)
+            log::warn.GetStream() << "DataUpdater: the manifest lists \"" << name << "\" " << times
+                                  << " times; it is fetched at most once\n";
     }
 }
 
@@ -166,8 +177,19 @@ void DataUpdater::UpdateFile(const CString& name, const Versions& expected, cons
 {
     if (!m_Client)
         return;
-    Ref<ruckus::URLResource> request = m_Client->GetGameAsset(MakeURI(fileName).c_str());
+    // A data set already on its way keeps its first download; a file that
+    // another data set already asked for is fetched once for both.
+    Ref<ruckus::URLResource> request;
+    for (const std::shared_ptr<Task>& pending : m_Tasks) {
+        if (pending->m_Name == name)
+            return;
+        if (pending->m_FileName == fileName)
+            request = pending->m_Request;
+    }
+    if (!request)
+        request = m_Client->GetGameAsset(MakeURI(fileName).c_str());
     std::shared_ptr<Task> task = CreateTask(name, request);
+    task->m_FileName = fileName;
     task->m_Callback = [this, name, expected](ruckus::URLResource& settled) {
         HandleFileData(name, expected, settled.GetBuffer());
     };

@@ -339,6 +339,45 @@ std::optional<std::string> UpdaterReadVirtual(const char* path)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// However often a manifest lists a data set, and however many data sets
+// name one file, each file is requested once; each data set still gets its
+// own copy, and the repetition is one line in the log.
+TEST(DataUpdaterRun, EachListedFileIsFetchedOnceHoweverOftenItIsListed)
+{
+    DataSetFolders& folders = DataSetFolders::Get();
+    folders.Reset();
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.IsRunning());
+    for (const char* name : {"timed_events", "once_a", "once_b"})
+        ASSERT_TRUE(folders.WriteShipped(name, MakeDataFileImage(1, 1, "shipped")));
+    std::vector<UpdaterManifestEntry> entries(512, UpdaterManifestEntry {"timed_events", std::nullopt, 1, 2});
+    entries.push_back({"once_a", std::string("once_shared"), 1, 2});
+    entries.push_back({"once_b", std::string("once_shared"), 1, 2});
+    server.SetResponse("/tolvane/data/manifest.sb", 200, UpdaterMakeManifestImage(entries));
+    server.SetResponse("/tolvane/data/timed_events.sb", 200, MakeDataFileImage(1, 2, "new"));
+    server.SetResponse("/tolvane/data/once_shared.sb", 200, MakeDataFileImage(1, 2, "shared"));
+
+    RuckusSettings settings;
+    settings.m_GameAssetBase = server.GetBaseURL();
+    zt::StderrCapture log;
+    DataUpdater updater;
+    updater.Begin(std::make_shared<RuckusSession>(settings));
+    ASSERT_TRUE(UpdaterRunUntilFinished(updater));
+    const std::string logged = log.Finish();
+
+    EXPECT_EQ(server.GetRequestCount("/tolvane/data/timed_events.sb"), 1);
+    EXPECT_EQ(server.GetRequestCount("/tolvane/data/once_shared.sb"), 1);
+    EXPECT_EQ(server.GetRequestCount(), 3);
+    EXPECT_EQ(UpdaterReadVirtual("/updates/timed_events.sb"), MakeDataFileImage(1, 2, "new"));
+    EXPECT_EQ(UpdaterReadVirtual("/updates/once_a.sb"), MakeDataFileImage(1, 2, "shared"));
+    EXPECT_EQ(UpdaterReadVirtual("/updates/once_b.sb"), MakeDataFileImage(1, 2, "shared"));
+    const std::string line = "the manifest lists \"timed_events\" 512 times; it is fetched at most once";
+    const size_t at = logged.find(line);
+    EXPECT_NE(at, std::string::npos) << logged;
+    EXPECT_EQ(logged.find(line, at + 1), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("lists \"once_"), std::string::npos) << logged;
+}
+
 TEST(DataUpdaterRun, AFailedWriteLeavesTheOldCopyWholeAndAppliesNothing)
 {
     DataSetFolders& folders = DataSetFolders::Get();
@@ -414,22 +453,19 @@ TEST(DataUpdaterRun, DocumentedBehavioursOfARun)
     EXPECT_EQ(session->m_Requests[0]->GetURL(), "memory:tolvane/data/manifest.sb");
     updater.TryParseManifest();
     EXPECT_FALSE(updater.IsFinished());
-    // A data set listed twice gets two downloads; the one settled last is
-    // written last. The same version as the local copy downloads nothing.
+    // A data set listed twice is fetched once, as its first newer entry
+    // offers it. The same version as the local copy downloads nothing.
     session->Answer(0, true,
                     UpdaterMakeManifestImage({{"doc_twice", std::nullopt, 1, 2},
                                        {"doc_same", std::nullopt, 1, 4},
-                                       {"doc_twice", std::nullopt, 1, 2}}));
+                                       {"doc_twice", std::nullopt, 1, 3}}));
     updater.TryParseManifest();
-    ASSERT_EQ(session->m_Requests.size(), 3u);
+    ASSERT_EQ(session->m_Requests.size(), 2u);
     EXPECT_FALSE(updater.IsFinished());
     // Begin while downloads are pending fetches no new manifest.
     auto other = std::make_shared<UpdaterManualSession>();
     updater.Begin(other);
     EXPECT_TRUE(other->m_Requests.empty());
-    session->Answer(2, true, MakeDataFileImage(1, 2, "second"));
-    EXPECT_FALSE(updater.IsFinished());
-    EXPECT_EQ(UpdaterReadVirtual("/updates/doc_twice.sb"), MakeDataFileImage(1, 2, "second"));
     session->Answer(1, true, MakeDataFileImage(1, 2, "first"));
     EXPECT_TRUE(updater.IsFinished());
     EXPECT_EQ(UpdaterReadVirtual("/updates/doc_twice.sb"), MakeDataFileImage(1, 2, "first"));

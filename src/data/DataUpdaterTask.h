@@ -23,6 +23,9 @@ public:
     bool IsFinished() const;
 
     CString m_Name;
+    // The file asked for (the manifest's "filename"); tasks of data sets
+    // that name the same file share one request.
+    CString m_FileName;
     Ref<ruckus::URLResource> m_Request;
     // Run at most once, on the game thread, for a download that succeeded.
     std::function<void(ruckus::URLResource&)> m_Callback;

@@ -8,6 +8,10 @@
 #include "qf/serialization/BoundEnumLayout.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
+#include "qf/IFileSystem.h"
+#include "qf/LogBuffer.h"
+#include "qf/VFS.h"
+#include "symbols/DataUpdater.h"
 #include "symbols/UpdatableDatabase.h"
 
 #include <string_view>
@@ -93,8 +97,19 @@ ObjectFactory::~ObjectFactory()
 
 void ObjectFactory::ReloadObjects()
 {
-    if (!m_Objects->IsValid())
+    if (!m_Objects->IsValid()) {
+        // Without its types the lot has no furniture and no people. A file
+        // that is there and does not load is named by the database; a
+        // missing one is named here, once.
+        VFS* vfs = VFS::GetVFS();
+        const CString shipped = DataUpdater::GetOriginalPath(kObjectsDataSetName);
+        IFileSystem::FileInfo info;
+        if (!m_NamedMissingObjects && vfs && !vfs->GetFileInfo(shipped, info)) {
+            m_NamedMissingObjects = true;
+            log::warn.GetStream() << "object database " << shipped.c_str() << " does not load: the file is missing\n";
+        }
         return;
+    }
     const std::shared_ptr<serialization::Database> objects = m_Objects->GetDatabase();
     const BuyCategorySerializationContext categories(objects);
     const serialization::BoundEnumLayout flags(m_FlagLayout, objects->GetEnum("ObjectFlags"));

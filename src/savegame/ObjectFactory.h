@@ -37,7 +37,9 @@ public:
     ObjectFactory(const ObjectFactory&) = delete;
     ObjectFactory& operator=(const ObjectFactory&) = delete;
 
-    // Loads or reloads every type and applies the modifications once.
+    // Loads or reloads every type and applies the modifications once. With
+    // no objects data loaded it changes nothing, and a missing shipped file
+    // is named in the log (once).
     void ReloadObjects();
 
     bool HasObjectType(const Symbol& id) const { return m_Table.count(id) != 0; }
@@ -104,6 +106,8 @@ private:
     std::size_t m_TypeCount = 0;
     serialization::EnumLayout m_FlagLayout;
     serialization::EnumLayout m_FootprintLayout;
+    // The log has named the missing shipped objects file.
+    bool m_NamedMissingObjects = false;
 };
 
 } // namespace qf::app

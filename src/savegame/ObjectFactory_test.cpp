@@ -442,6 +442,33 @@ TEST_F(ObjectFactoryTest, NewerCopyUnderUpdatesReloadsInPlace)
     EXPECT_EQ(m_Factory->FindObjectTypes().size(), 3u);
 }
 
+// Without its object types the lot stays empty, so the log says why: a
+// missing shipped file is named once, a damaged one by the database with
+// its fault, and never as missing.
+TEST_F(ObjectFactoryTest, AMissingOrDamagedObjectsFileIsNamedOnce)
+{
+    const std::string line = "object database /published/data/objects.sb does not load: ";
+    const std::string missing = line + "the file is missing";
+    testing::internal::CaptureStderr();
+    m_Factory->ReloadObjects();
+    m_Factory->ReloadObjects();
+    std::string log = testing::internal::GetCapturedStderr();
+    const size_t at = log.find(missing);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+    EXPECT_TRUE(m_Factory->FindObjectTypes().empty());
+
+    ASSERT_TRUE(DataSetFolders::Get().WriteShipped(ObjectFactory::kObjectsDataSetName,
+                                                   std::string("not the object types, and damaged")));
+    m_Factory.reset();
+    testing::internal::CaptureStderr();
+    m_Factory = std::make_unique<ObjectFactory>();
+    m_Factory->ReloadObjects();
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(missing), std::string::npos) << log;
+}
+
 TEST_F(ObjectFactoryTest, EmptyMeshKeepsThePreviousMeshOnAReload)
 {
     ObjectsDatabaseBuilder first;

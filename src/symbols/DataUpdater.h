@@ -124,6 +124,9 @@ public:
     static bool IsSafeFileName(const CString& name);
 
     void HandleManifest(const MemoryBuffer& buffer);
+    // Queues the download of `fileName` for the data set `name`, unless that
+    // data set is on its way already; data sets that name one file share its
+    // one request.
     void UpdateFile(const CString& name, const Versions& expected, const CString& fileName);
     static std::shared_ptr<Task> CreateTask(const CString& name, const Ref<ruckus::URLResource>& request);
     void HandleFileData(const CString& name, const Versions& expected, const MemoryBuffer& buffer);

@@ -914,10 +914,15 @@ private:
         m_LayoutNames.insert(names.begin(), names.end());
         LayoutCache cache;
         cache.LoadLayouts(qf::CString((std::string("/published/") + kLintLayoutsPath).c_str()), false);
+        // The cache keeps a layout only while someone holds it: held here,
+        // each is built once, for its own walk, for the layouts that use it
+        // and for the contracts.
+        std::vector<std::shared_ptr<SubLayoutEntity>> held;
         for (const std::string& name : names) {
             const std::shared_ptr<SubLayoutEntity> root = cache.GetLayoutData(qf::CString(name.c_str()));
             if (!root)
                 continue;
+            held.push_back(root);
             WalkEntities(root, [&](const LayoutEntity& entity) {
                 CheckColourKeys(kLintLayoutsPath, name, entity);
                 if (entity.GetType() == BaseLayoutEntity::EntityText) {
@@ -966,11 +971,14 @@ private:
         qf::serialization::Database database(
             qf::CString((std::string("/published_phone/") + kLintLayoutsPath).c_str()));
         const qf::serialization::Array layouts = database.GetRoot().GetArray("Layouts");
+        std::vector<std::shared_ptr<SubLayoutEntity>> held;
         for (int index = 0; index < layouts.Size(); ++index) {
             const char* name = layouts.GetObject(index).Get("name", "");
             const std::shared_ptr<SubLayoutEntity> root = cache.GetLayoutData(qf::CString(name ? name : ""));
-            if (root)
-                WalkEntities(root, [&](const LayoutEntity& entity) { CheckColourKeys(file, name, entity); });
+            if (!root)
+                continue;
+            held.push_back(root);
+            WalkEntities(root, [&](const LayoutEntity& entity) { CheckColourKeys(file, name, entity); });
         }
         std::set<std::string> replaced;
         for (const LayoutContract& contract : own)

@@ -24,9 +24,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,100 @@ namespace zt::content {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A copy of a folder that a test damages, put back as the folder is by
+// copying again only what changed: a row of a table damages a file or two of
+// a tree of hundreds, and copying the whole tree again for every row took
+// more time than the checks. Every file of the copy carries one time long
+// past, so that any write to it, however soon after, shows.
+class FolderCopy {
+public:
+    FolderCopy(const fs::path& source, const fs::path& copy)
+        : m_Source(source), m_Copy(copy), m_Time(fs::file_time_type::clock::now() - std::chrono::hours(24))
+    {
+        fs::copy(source, copy, fs::copy_options::recursive);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(copy)) {
+            const std::string relative = entry.path().lexically_relative(copy).string();
+            if (entry.is_directory()) {
+                m_Folders.insert(relative);
+            } else {
+                fs::last_write_time(entry.path(), m_Time);
+                m_Sizes[relative] = entry.file_size();
+            }
+        }
+    }
+
+    // Removes what was added, and copies again each file that was written,
+    // removed or replaced.
+    void Restore() const
+    {
+        std::vector<fs::path> added;
+        std::set<std::string> kept;
+        for (auto item = fs::recursive_directory_iterator(m_Copy); item != fs::recursive_directory_iterator();
+             ++item) {
+            const std::string relative = item->path().lexically_relative(m_Copy).string();
+            if (item->is_directory() ? m_Folders.count(relative) != 0 : m_Sizes.count(relative) != 0) {
+                if (!item->is_directory() && item->is_regular_file() && item->file_size() == m_Sizes.at(relative) &&
+                    item->last_write_time() == m_Time)
+                    kept.insert(relative);
+                continue;
+            }
+            added.push_back(item->path());
+            if (item->is_directory())
+                item.disable_recursion_pending();
+        }
+        for (const fs::path& path : added)
+            fs::remove_all(path);
+        for (const std::string& folder : m_Folders)
+            fs::create_directories(m_Copy / folder);
+        for (const auto& [relative, size] : m_Sizes) {
+            if (kept.count(relative))
+                continue;
+            const fs::path path = m_Copy / relative;
+            fs::remove_all(path);
+            fs::create_directories(path.parent_path());
+            fs::copy_file(m_Source / relative, path);
+            fs::last_write_time(path, m_Time);
+        }
+    }
+
+    // The relative paths of the files and folders that differ between the
+    // copy and the folder, or that only one of them has.
+    std::set<std::string> Differences() const
+    {
+        std::map<std::string, std::string> files[2];
+        std::set<std::string> folders[2];
+        const fs::path roots[2] = {m_Source, m_Copy};
+        for (int side = 0; side < 2; ++side) {
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(roots[side])) {
+                const std::string relative = entry.path().lexically_relative(roots[side]).string();
+                if (entry.is_directory())
+                    folders[side].insert(relative);
+                else
+                    files[side][relative] = ReadFile(entry.path().string());
+            }
+        }
+        std::set<std::string> differences;
+        for (int side = 0; side < 2; ++side) {
+            for (const auto& [relative, bytes] : files[side]) {
+                const auto other = files[1 - side].find(relative);
+                if (other == files[1 - side].end() || other->second != bytes)
+                    differences.insert(relative);
+            }
+            for (const std::string& folder : folders[side])
+                if (!folders[1 - side].count(folder))
+                    differences.insert(folder);
+        }
+        return differences;
+    }
+
+private:
+    fs::path m_Source;
+    fs::path m_Copy;
+    fs::file_time_type m_Time;
+    std::map<std::string, uintmax_t> m_Sizes;
+    std::set<std::string> m_Folders;
+};
 
 // A copy of the published tree and the contracts in the test's temporary root.
 // Public: the seeding steps of the case table reach into it.
@@ -44,12 +142,18 @@ public:
         m_Root = MakeTempDir("lint");
         m_Published = m_Root + "/published";
         m_Contracts = m_Root + "/contracts";
-        fs::copy(ZT_PUBLISHED_DIR, m_Published, fs::copy_options::recursive);
-        fs::copy(ZT_CONTRACTS_DIR, m_Contracts, fs::copy_options::recursive);
         // The phones' layouts beside it, as the build lays them out.
         m_PhonePublished = m_Root + "/published_iphone";
-        fs::copy(fs::path(ZT_PUBLISHED_DIR).parent_path() / "published_iphone", m_PhonePublished,
-                 fs::copy_options::recursive);
+        m_Copies.emplace_back(ZT_PUBLISHED_DIR, m_Published);
+        m_Copies.emplace_back(ZT_CONTRACTS_DIR, m_Contracts);
+        m_Copies.emplace_back(fs::path(ZT_PUBLISHED_DIR).parent_path() / "published_iphone", m_PhonePublished);
+    }
+
+    // Undoes what a test did to the copies.
+    void RestoreCopies() const
+    {
+        for (const FolderCopy& copy : m_Copies)
+            copy.Restore();
     }
 
     std::string Lint() const
@@ -87,15 +191,19 @@ public:
         ASSERT_TRUE(database.Save(path));
     }
 
+    // Mounting the one file system again is no new mount: a new one over
+    // the same folder would show only the files there when it was made.
     void MountSeedTree() const
     {
-        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(m_Published.c_str()), "/seed");
+        qf::VFS::GetVFS()->Mount(m_SeedFiles, qf::CString(m_Published.c_str()), "/seed");
     }
 
     std::string m_Root;
     std::string m_Published;
     std::string m_Contracts;
     std::string m_PhonePublished;
+    std::vector<FolderCopy> m_Copies;
+    std::shared_ptr<qf::PosixFileSystem> m_SeedFiles = std::make_shared<qf::PosixFileSystem>();
 };
 
 // A competitions database whose one competition has no placings and whose
@@ -671,26 +779,36 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
     const CommandResult unknown = RunCommandCapturingOutput(
         std::string(ZT_ZCONTENT_BINARY) + " lint " + m_Published + " " + m_Contracts + " no-such-rule", "lint");
     EXPECT_EQ(unknown.m_Status, 2) << "a rule no check reports is a usage error, not a clean tree";
+    std::string rule;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Fault);
-        TearDown();
-        fs::remove_all(m_Root);
-        SetUp();
+        RestoreCopies();
         c.m_Seed(*this);
         // Only the checks that report the row's rule run: the whole tree was
-        // linted clean above, and each row reads what its rule reads.
+        // linted clean above, and each row reads what its rule reads. The
+        // rows lint in this process, the command's own work without a
+        // process of its own each time.
         const std::string expected = c.m_Expected;
         const size_t ruleStart = expected.find(": ") + 2;
-        const std::string rule = expected.substr(ruleStart, expected.find(':', ruleStart) - ruleStart);
-        // Built step by step: g++ 12 warns wrongly about one long chain.
-        std::string command = ZT_ZCONTENT_BINARY;
-        command += " lint " + m_Published;
-        command += " " + m_Contracts;
-        command += " " + rule;
-        const CommandResult result = RunCommandCapturingOutput(command, "lint");
-        EXPECT_NE(result.m_Status, 0);
-        EXPECT_NE(result.m_Output.find(c.m_Expected), std::string::npos) << result.m_Output;
+        rule = expected.substr(ruleStart, expected.find(':', ruleStart) - ruleStart);
+        std::string output;
+        for (const LintFailure& failure : LintPublishedTree(m_Published, m_Contracts, {rule}))
+            output += failure.m_File + ": " + failure.m_Rule + ": " + failure.m_Message + "\n";
+        EXPECT_NE(output.find(c.m_Expected), std::string::npos) << output;
     }
+    // The command reports the last row's fault as the rows saw it, and fails.
+    // Built step by step: g++ 12 warns wrongly about one long chain.
+    std::string command = ZT_ZCONTENT_BINARY;
+    command += " lint " + m_Published;
+    command += " " + m_Contracts;
+    command += " " + rule;
+    const CommandResult result = RunCommandCapturingOutput(command, "lint");
+    EXPECT_EQ(result.m_Status, 1);
+    EXPECT_NE(result.m_Output.find(std::end(cases)[-1].m_Expected), std::string::npos) << result.m_Output;
+    // What the rows damaged was put back each time, whole.
+    RestoreCopies();
+    for (const FolderCopy& copy : m_Copies)
+        EXPECT_EQ(copy.Differences(), std::set<std::string>());
 }
 
 TEST_F(ContentLintTest, PublishedTreeKeepsEveryContract)

@@ -3,6 +3,10 @@
 
 #include "qf/IFFChunk.h"
 #include "qf/IFFCodec.h"
+#include "qf/IFileSystem.h"
+#include "qf/LogBuffer.h"
+#include "qf/UnloadableFileReport.h"
+#include "qf/VFS.h"
 #include "qf/serialization/DeserializationEngine.h"
 #include "qf/serialization/Deserializer.h"
 
@@ -50,15 +54,30 @@ const AnimData3D::AnimChannel& AnimData3D::GetDefaultChannel()
 bool AnimData3D::Load(const std::string& path)
 {
     *this = AnimData3D();
-    const std::shared_ptr<IFFChunk> form = IFFCodec::Load(CString(path.c_str()));
-    const std::shared_ptr<DeserializationEngine> engine = form ? DeserializationEngine::Create(form) : nullptr;
-    if (!engine)
+    const CString file(path.c_str());
+    const std::shared_ptr<IFFChunk> form = IFFCodec::Load(file);
+    if (!form) {
+        // A model without clips has no file beside it; one that is there
+        // and does not read is damaged.
+        VFS* vfs = VFS::GetVFS();
+        IFileSystem::FileInfo info;
+        if (vfs && vfs->GetFileInfo(file, info) && !info.m_IsDirectory)
+            ReportUnloadableFile(log::warn, "animation file", *vfs, file,
+                                 info.m_Size == 0 ? "the file is empty" : "not a chunk file, or damaged or cut short");
         return false;
-    const vnstl::vector<Deserializer> models = engine->GetRoot().GetStructArrayWithType(L"Children", L"model");
+    }
+    const std::shared_ptr<DeserializationEngine> engine = DeserializationEngine::Create(form);
+    const vnstl::vector<Deserializer> models =
+        engine ? engine->GetRoot().GetStructArrayWithType(L"Children", L"model") : vnstl::vector<Deserializer>();
     // Without a model the file says nothing this data could hold: it counts
-    // as unreadable.
-    if (models.empty())
+    // as unreadable. Every object of the model reads the file, so the line
+    // is written once per file.
+    if (models.empty()) {
+        if (VFS* vfs = VFS::GetVFS())
+            ReportUnloadableFile(log::warn, "animation file", *vfs, file,
+                                 engine ? "it holds no model" : "not animation data");
         return false;
+    }
     const Deserializer& model = models.front();
     m_FPS = model.GetFloat(L"fps");
     m_Blended = model.GetBoolean(L"blended");

@@ -46,7 +46,8 @@ public:
     virtual ~AnimData3D() = default;
 
     // Replaces the content with the file's. A file that cannot be read, or
-    // whose root holds no "model", leaves empty data and gives false.
+    // whose root holds no "model", leaves empty data and gives false; one
+    // that is there is named with the reason in the log, once per file.
     bool Load(const std::string& path);
 
     // The data of the file of that name, loaded on the first request and

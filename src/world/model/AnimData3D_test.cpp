@@ -171,6 +171,52 @@ TEST_F(AnimData3DTest, DamagedFilesGiveEmptyDataOrDefaults)
     EXPECT_EQ(unnamed.GetChannel(Symbol("ANIM_SPIN")).m_EndFrame, 2u) << "the named channel is kept";
 }
 
+// Every object of a model reads its animation file: one that is there and
+// does not load is named once with its fault; a model without clips has no
+// file, which says nothing, nor does a whole file.
+TEST_F(AnimData3DTest, AFileThatIsThereButDoesNotLoadIsNamedOnce)
+{
+    AnimModelRow model;
+    model.m_Channels = {AnimChannelRow{"ANIM_SPIN", 1, 20, true, 0, false, false, {}, {}, {}}};
+    const std::vector<uint8_t> bytes = AnimDataFile::Write(model);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* fault; // null: says nothing
+    };
+    const Case cases[] = {
+        {"emptied.bin", {}, "the file is empty"},
+        {"cut.bin", std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2),
+         "not a chunk file, or damaged or cut short"},
+        {"reversed.bin", std::vector<uint8_t>(bytes.rbegin(), bytes.rend()),
+         "not a chunk file, or damaged or cut short"},
+        {"modelless.bin", AnimDataFile::Write(model, false), "it holds no model"},
+        {"whole.bin", bytes, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.name, c.bytes);
+        testing::internal::CaptureStderr();
+        for (int object = 0; object < 3; ++object) {
+            AnimData3D data;
+            EXPECT_EQ(data.Load(path), c.fault == nullptr);
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (!c.fault) {
+            EXPECT_EQ(log, "");
+            continue;
+        }
+        const std::string line = "animation file " + path + " does not load: " + c.fault + "\n";
+        const size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find("animation file", at + 1), std::string::npos) << log;
+    }
+    testing::internal::CaptureStderr();
+    AnimData3D absent;
+    EXPECT_FALSE(absent.Load("@" + m_Dir + "/absent.bin"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(AnimData3DTest, TheCacheReadsAFileOnceAndKeepsFailedLoads)
 {
     AnimModelRow model;

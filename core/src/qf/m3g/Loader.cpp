@@ -7,7 +7,9 @@
 #include "qf/BufferedInputStream.h"
 #include "qf/GZipInputStream.h"
 #include "qf/MemoryInputStream.h"
+#include "qf/IFileSystem.h"
 #include "qf/Path.h"
+#include "qf/UnloadableFileReport.h"
 #include "qf/VFS.h"
 #include "qf/m3g/LoaderLog.h"
 #include "qf/m3g/RecordReader.h"
@@ -34,6 +36,15 @@ constexpr uint8_t kIdentifiers[4][kIdentifierSize] = {
     {0xAB, 'Q', 'F', '3', 'M', '3', 'G', 0xBB, 0x0D, 0x0A, 0x1A, 0x0A},
 };
 constexpr int kIdentifierVersions[4] = {1, 1, 2, 3};
+
+// Why a file gave nothing, or less than it holds, as the log names it.
+constexpr const char* kFaultEmpty = "the file is empty";
+constexpr const char* kFaultNotASceneFile = "not a scene file";
+constexpr const char* kFaultCut = "damaged or cut short";
+constexpr const char* kFaultCompressed = "its compressed data are damaged or cut short";
+constexpr const char* kFaultTooLarge = "too large to read";
+constexpr const char* kFaultTooDeep = "its nodes nest too deep";
+constexpr const char* kFaultNoObject = "it holds no object";
 
 constexpr int kBufferSize = 4096;
 // The compressed bytes read per refill of the inflater.
@@ -99,7 +110,8 @@ Loader::Loader(ObjectCache& cache)
       m_ContentCapacity(0),
       m_UnbackedBytes(0),
       m_RecordDepth(0),
-      m_Refused(false)
+      m_Refused(false),
+      m_LoadFault(nullptr)
 {
 }
 
@@ -113,6 +125,7 @@ Object3DVector Loader::Load(const CString& path, bool loadExternals)
     VFS* vfs = VFS::GetVFS();
     if (!vfs)
         return Object3DVector();
+    m_LoadFault = nullptr;
     m_MemoryMap = vfs->OpenMemoryMap(path);
     const CString baseDirectory = Path::Parent(path);
     Object3DVector roots;
@@ -136,11 +149,21 @@ Object3DVector Loader::Load(const CString& path, bool loadExternals)
     } else {
         m_MemoryMap = nullptr;
         std::unique_ptr<IInputStream> stream = vfs->OpenInputStream(path);
-        if (!stream)
+        if (!stream) {
+            // A missing file is the caller's to judge; one that is there and
+            // cannot be read is damaged content.
+            IFileSystem::FileInfo info;
+            if (vfs->GetFileInfo(path, info) && !info.m_IsDirectory)
+                ReportUnloadableFile(warning, "scene file", *vfs, path, "the file cannot be opened for reading");
             return Object3DVector();
+        }
         roots = Load(std::make_unique<BufferedInputStream>(std::move(stream), kBufferSize), baseDirectory,
                      loadExternals);
     }
+    // Whoever asked goes on with what came out (often nothing), so this line
+    // is the only sign of a broken file: it is written once per file.
+    if (m_LoadFault)
+        ReportUnloadableFile(warning, "scene file", *vfs, path, m_LoadFault);
     for (const midp::ReferenceCountedPointer<Object3D>& root : roots) {
         if (root && root->GetName().empty())
             root->SetName(path);
@@ -151,6 +174,7 @@ Object3DVector Loader::Load(const CString& path, bool loadExternals)
 Object3DVector Loader::Load(std::unique_ptr<IInputStream> stream, const CString& baseDirectory, bool loadExternals)
 {
     m_LoadExternals = loadExternals;
+    m_LoadFault = nullptr;
     if (!stream)
         return Object3DVector();
     uint8_t head[2] = {0, 0};
@@ -158,8 +182,10 @@ Object3DVector Loader::Load(std::unique_ptr<IInputStream> stream, const CString&
     uint32_t sizeHint = 0;
     if (got == 2 && head[0] == 0x1F && head[1] == 0x8C) {
         uint8_t prefix[4];
-        if (stream->Read(prefix, 4) != 4)
+        if (stream->Read(prefix, 4) != 4) {
+            m_LoadFault = kFaultCut;
             return Object3DVector();
+        }
         std::memcpy(&sizeHint, prefix, 4);
         got = stream->Read(head, 2);
     }
@@ -177,12 +203,15 @@ Object3DVector Loader::Load(std::unique_ptr<IInputStream> stream, const CString&
         return LoadContent(m_ContentBuffer.get(), m_ContentSize, false, baseDirectory);
     }
     m_ContentSize = 0;
-    if (!ReserveContent(kBufferSize))
+    if (!ReserveContent(kBufferSize)) {
+        m_LoadFault = kFaultTooLarge;
         return Object3DVector();
+    }
     std::memcpy(m_ContentBuffer.get(), head, static_cast<size_t>(got));
     m_ContentSize = static_cast<size_t>(got);
     if (!ReadRest(*stream)) {
         ReleaseContent();
+        m_LoadFault = kFaultTooLarge;
         return Object3DVector();
     }
     return LoadContent(m_ContentBuffer.get(), m_ContentSize, false, baseDirectory);
@@ -193,12 +222,15 @@ bool Loader::Inflate(IInputStream& source, int64_t compressedLength, uint32_t si
     m_ContentSize = 0;
     uint64_t reserve = std::min<uint64_t>(sizeHint, kMaxReserve);
     reserve = compressedLength > 0 ? std::min(reserve, kMaxReserveRatio * static_cast<uint64_t>(compressedLength)) : 0;
-    if (reserve > 0 && !ReserveContent(static_cast<size_t>(reserve)))
+    if (reserve > 0 && !ReserveContent(static_cast<size_t>(reserve))) {
+        m_LoadFault = kFaultTooLarge;
         return false;
+    }
     GZipInputStream inflater(source, kInflateInputBufferSize);
     const bool complete = ReadRest(inflater);
     if (!complete || inflater.HadError()) {
         ReleaseContent();
+        m_LoadFault = complete ? kFaultCompressed : kFaultTooLarge;
         return false;
     }
     return true;
@@ -269,28 +301,42 @@ Object3DVector Loader::LoadContent(const uint8_t* data, size_t size, bool mapped
     m_UnbackedBytes = 0;
 
     Object3DVector roots;
-    if (size < kIdentifierSize)
+    if (size < kIdentifierSize) {
+        m_LoadFault = size == 0 ? kFaultEmpty : kFaultNotASceneFile;
         return roots;
+    }
     for (int i = 0; i < 4; ++i) {
         if (std::memcmp(data, kIdentifiers[i], kIdentifierSize) == 0)
             m_Version = kIdentifierVersions[i];
     }
-    if (m_Version == 0)
+    if (m_Version == 0) {
+        m_LoadFault = kFaultNotASceneFile;
         return roots;
+    }
 
     m_Objects.reserve(30);
     m_Objects.push_back(FileObject{false, nullptr});
     m_NodeDepths.push_back(0);
     RecordReader content(data, size);
     content.Skip(kIdentifierSize);
-    while (LoadSection(content)) {
+    // A whole file ends with its last section; a section that does not read
+    // leaves the rest unread, and what came before it is kept.
+    while (content.GetRemaining() > 0) {
+        if (!LoadSection(content)) {
+            m_LoadFault = kFaultCut;
+            break;
+        }
     }
-    if (!m_Refused) {
+    if (m_Refused) {
+        m_LoadFault = kFaultTooDeep;
+    } else {
         DropUnreachableAnimationTargets();
         for (const FileObject& entry : m_Objects) {
             if (entry.m_Root && entry.m_Object)
                 roots.push_back(entry.m_Object);
         }
+        if (roots.empty() && !m_LoadFault)
+            m_LoadFault = kFaultNoObject;
     }
     ReleaseTable();
     m_Content = nullptr;

@@ -52,7 +52,9 @@ public:
     // The root objects of the file at `path` (memory-mapped when the file
     // system allows); roots without a name are named with `path` as passed.
     // Empty when the file cannot be opened, is not a scene file or stacks
-    // its nodes deeper than kMaxNodeDepth.
+    // its nodes deeper than kMaxNodeDepth. A file that is there but gives
+    // nothing, or stops before its end (keeping what came before), is named
+    // with the reason in the warning channel, once per file.
     Object3DVector Load(const CString& path, bool loadExternals);
     // The same from an open stream; relative external image names are
     // joined to `baseDirectory`.
@@ -179,6 +181,9 @@ private:
     // The depth of the record being read, and whether the file was refused.
     int32_t m_RecordDepth;
     bool m_Refused;
+    // Why the last load gave nothing or stopped before the end, or null; a
+    // load from a path names the file and this in the warning channel.
+    const char* m_LoadFault;
 };
 
 } // namespace m3g

@@ -637,6 +637,59 @@ TEST(Loader, BoneIndexPastThePaletteRefusesTheSkinnedMesh)
         EXPECT_EQ(m3g_cast<m3g::SkinnedMesh>(root.get()), nullptr);
 }
 
+// Whoever asks for a broken file goes on without it, so the file and its
+// fault are named, once however often it is asked for, through one cache or
+// several; a missing file (callers probe) and a whole one say nothing.
+TEST(Loader, AFileThatIsThereButDoesNotLoadIsNamedOnce)
+{
+    const std::string plain = File({ImageRecord(m3g::Image2D::RGB, 1, 1, "abc"), GroupRecord({}, 7)});
+    const std::string gzip = SizePrefix(uint32_t(plain.size())) + Gzip(plain);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* fault; // null: says nothing
+        size_t roots;
+    };
+    const Case cases[] = {
+        {"emptied.m3g", "", "the file is empty", 0},
+        {"reversed.m3g", std::string(plain.rbegin(), plain.rend()), "not a scene file", 0},
+        {"cut.m3g", plain.substr(0, plain.size() / 2), "damaged or cut short", 0},
+        // What comes before the cut loads, and the file is named all the same.
+        {"cut-late.m3g", plain.substr(0, plain.size() - 8), "damaged or cut short", 2},
+        {"cut-compressed.m3g", gzip.substr(0, gzip.size() / 2), "its compressed data are damaged or cut short", 0},
+        {"header-only.m3g", File({}), "it holds no object", 0},
+        {"whole.m3g", plain, nullptr, 2},
+        {"whole-compressed.m3g", gzip, nullptr, 2},
+    };
+    const std::string directory = zt::MakeTempDir("unloadable");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(zt::WriteFile(directory + "/" + c.name, c.bytes));
+        const qf::CString path(("@" + directory + "/" + c.name).c_str());
+        testing::internal::CaptureStderr();
+        for (int owner = 0; owner < 2; ++owner) {
+            qf::m3g::ObjectCache cache;
+            EXPECT_EQ(cache.GetObjects(path).size(), c.roots);
+            EXPECT_EQ(cache.GetObjects(path).size(), c.roots);
+            EXPECT_EQ(m3g::Loader::Load(path).size(), c.roots);
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string line = std::string("scene file ") + path.c_str() + " does not load: ";
+        const size_t at = log.find(line);
+        if (!c.fault) {
+            EXPECT_EQ(log, "");
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.compare(at + line.size(), std::strlen(c.fault), c.fault), 0) << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+    }
+    testing::internal::CaptureStderr();
+    qf::m3g::ObjectCache cache;
+    EXPECT_TRUE(cache.GetObjects(qf::CString(("@" + directory + "/absent.m3g").c_str())).empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(Loader, EveryTruncationOfAFileLoadsWithoutFault)
 {
     const std::string file = AnimatedFile(3, true);

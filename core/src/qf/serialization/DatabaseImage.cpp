@@ -13,6 +13,7 @@
 #include "qf/MemoryBufferStream.h"
 #include "qf/MemoryInputStream.h"
 #include "qf/ReplaceFile.h"
+#include "qf/UnloadableFileReport.h"
 #include "qf/VFS.h"
 #include "qf/serialization/Checksum.h"
 #include "qf/serialization/DataAccess.h"
@@ -25,9 +26,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -232,26 +231,6 @@ Ref<MemoryMap> Inflate(const uint8_t* member, uint32_t length, internal::Section
     return Ref<MemoryMap>(new OwnerMemoryMap(block, int32_t(used)));
 }
 
-// A file that is there but does not load leaves its owner with empty data
-// and nothing else to show for it: the file and the fault are named, once,
-// however many owners open the same file. A file put in its place later (of
-// another size or time) is named again.
-void ReportUnloadableFile(VFS& vfs, const CString& path, const char* fault)
-{
-    static std::mutex* s_Lock = new std::mutex;
-    static std::set<std::string>* s_Reported = new std::set<std::string>;
-    IFileSystem::FileInfo info;
-    vfs.GetFileInfo(path, info);
-    std::string key = std::string(path.c_str()) + '\n' + fault + '\n' + std::to_string(info.m_Size) + '\n' +
-                      std::to_string(info.m_Modified.GetSeconds());
-    {
-        std::lock_guard<std::mutex> hold(*s_Lock);
-        if (!s_Reported->insert(std::move(key)).second)
-            return;
-    }
-    internal::ErrorLog().GetStream() << "object database " << path.c_str() << " does not load: " << fault << "\n";
-}
-
 // Joins a checksum thread on every way out, a thrown allocation failure
 // included.
 struct WorkerJoiner {
@@ -295,8 +274,11 @@ Database::Database(const CString& path, LoadOptions options)
             return;
         m_LoadFault = "the file cannot be opened for reading";
     }
+    // A file that is there but does not load leaves its owner with empty
+    // data and nothing else to show for it: the file and the fault are
+    // named, once, however many owners open the same file.
     if (!m_Valid && m_LoadFault)
-        ReportUnloadableFile(*vfs, path, m_LoadFault);
+        ReportUnloadableFile(internal::ErrorLog(), "object database", *vfs, path, m_LoadFault);
 }
 
 Database::Database(IInputStream& stream, LoadOptions options)
