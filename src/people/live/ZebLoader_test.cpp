@@ -179,15 +179,23 @@ bool UpdateUntil(ZebLoader& loader, Condition condition)
     return true;
 }
 
-bool WaitUntil(const std::atomic<bool>& flag)
+// Waits, without running the loader's frames, until the condition holds;
+// false after ten seconds without it.
+template <class Condition>
+bool WaitUntil(Condition condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!flag.load()) {
+    while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::yield();
     }
     return true;
+}
+
+bool WaitUntil(const std::atomic<bool>& flag)
+{
+    return WaitUntil([&flag] { return flag.load(); });
 }
 
 TEST(ZebLoader, TwoBackgroundLoadsBuildOneAfterTheOtherOnTheWorkerAndCompleteOnTheGameThread)
@@ -218,12 +226,19 @@ TEST(ZebLoader, TwoBackgroundLoadsBuildOneAfterTheOtherOnTheWorkerAndCompleteOnT
     EXPECT_FALSE(ann->m_InScene);
 
     gate.Open();
+    // Built, not yet finished: the model the worker built is not yet ANN's,
+    // so the game thread, which animates and draws ANN meanwhile, never
+    // sees a model the worker is writing.
+    ASSERT_TRUE(WaitUntil([&] { return ann->m_Builds.load() == 1; }));
+    EXPECT_TRUE(ann->IsModelLoaded());
+    EXPECT_EQ(ann->GetModel(), nullptr);
     ASSERT_TRUE(UpdateUntil(loader, [&] { return completed.size() == 2; }));
     EXPECT_EQ(completed, (std::vector<std::string>{"ANN", "BOB"}));
     // BOB's build started only after ANN was placed.
     EXPECT_EQ(scene.m_BuildsStartedWhenPlaced, (std::vector<int>{1, 2}));
     for (LoadedZeb* zeb : {ann, bob}) {
         EXPECT_EQ(zeb->m_Builds.load(), 1);
+        EXPECT_NE(zeb->GetModel(), nullptr) << "the finish hands the built model over";
         EXPECT_NE(zeb->m_BuildThread, scene.m_GameThread);
         EXPECT_FALSE(zeb->GetRuntimeFlag(MapObject::kRuntimeFlagZebLoading));
         EXPECT_TRUE(zeb->m_InScene);

@@ -92,10 +92,12 @@ public:
     };
 
     // The appearance a background model load builds from, prepared on the
-    // game thread.
+    // game thread, and the model the worker builds from it: the worker's
+    // alone until FinishThreadedLoad makes it the person's.
     struct BackgroundLoadParams {
         MAZDescription m_Description;
         int m_AppearanceState = 0;
+        midp::ReferenceCountedPointer<Model> m_Model;
     };
 
     ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record);

@@ -2,10 +2,11 @@
 // thread, the model built on the loader's worker, finished on the game
 // thread), the Moodgem over the player's person, and model upkeep.
 //
-// The worker half touches nothing but the model it builds and the prepared
-// parameters: tint, placement, runtime flags and the world are the game
-// thread's, which does not touch the model between handing the task over
-// and FinishThreadedLoad (the loading flag and the two atomics say so).
+// The worker half touches nothing but the prepared parameters and the model
+// it builds into them: the person's model, tint, placement, runtime flags
+// and the world are the game thread's, which animates and draws the person
+// meanwhile. The built model becomes the person's in FinishThreadedLoad,
+// once the loader has the task back.
 #include "people/live/ZebObject.h"
 
 #include "microedition/m3g/Group.h"
@@ -26,6 +27,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 namespace qf::app {
 
@@ -112,16 +114,22 @@ void ZebObject::LoadZebModelsBackgroundThread()
     if (!m_BackgroundLoadParams)
         return;
     m_ModelLoadStarted.store(true);
-    Model* model = GetModelCreate();
+    // Built beside the person, not in it: the game thread animates and
+    // draws the person meanwhile.
+    midp::ReferenceCountedPointer<Model> model(new Model());
     model->SetZebAppearance(m_BackgroundLoadParams->m_Description, m_BackgroundLoadParams->m_AppearanceState, 0);
+    m_BackgroundLoadParams->m_Model = std::move(model);
     m_ModelLoaded.store(true);
 }
 
 void ZebObject::FinishThreadedLoad()
 {
     if (m_ModelLoaded.load()) {
-        // The worker has let go of the model: the parts are chosen here,
-        // on the game thread, from the description it was built with.
+        // The worker has let go of the model: it becomes the person's, and
+        // the parts are chosen here, on the game thread, from the
+        // description it was built with.
+        if (m_BackgroundLoadParams && m_BackgroundLoadParams->m_Model)
+            TakeModel(std::move(m_BackgroundLoadParams->m_Model));
         if (Model* model = GetModel(); model && m_BackgroundLoadParams)
             ShowWornParts(*model, m_BackgroundLoadParams->m_Description);
         UpdateTint();

@@ -792,6 +792,10 @@ public:
     // The model, first made empty with its animation triggers reported to
     // OnAnimTrigger.
     Model* GetModelCreate();
+    // Makes a model built elsewhere the object's own, as GetModelCreate
+    // would have made it (the previous one let go): a model another thread
+    // builds stays its own until this hands it over.
+    void TakeModel(midp::ReferenceCountedPointer<Model> model);
     // A fresh node instance of the model's root (the previous one let go).
     void InstanceModel();
     // Shows (alpha above 0) or hides the halo shadow and the wall-replacing

@@ -171,14 +171,18 @@ int64_t SceneClockMs()
 
 Model* MapObject::GetModelCreate()
 {
-    if (m_Model == nullptr) {
-        midp::ReferenceCountedPointer<Model> model(new Model());
-        model->SetTriggerCallback([this](const Symbol& trigger) { OnAnimTrigger(trigger); });
-        m_ModelHold = model.get();
-        m_Model = model.get();
-        m_BoundsDirty = true;
-    }
+    if (m_Model == nullptr)
+        TakeModel(midp::ReferenceCountedPointer<Model>(new Model()));
     return m_Model;
+}
+
+void MapObject::TakeModel(midp::ReferenceCountedPointer<Model> model)
+{
+    if (model)
+        model->SetTriggerCallback([this](const Symbol& trigger) { OnAnimTrigger(trigger); });
+    m_ModelHold = model.get();
+    m_Model = model.get();
+    m_BoundsDirty = true;
 }
 
 void MapObject::InstanceModel()

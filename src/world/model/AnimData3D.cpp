@@ -10,6 +10,9 @@
 #include "qf/serialization/DeserializationEngine.h"
 #include "qf/serialization/Deserializer.h"
 
+#include <mutex>
+#include <utility>
+
 namespace qf::app {
 
 using serialization_old::DeserializationEngine;
@@ -18,6 +21,14 @@ using serialization_old::Deserializer;
 std::unordered_map<std::string, std::shared_ptr<AnimData3D>, AnimData3D::NameHash> AnimData3D::s_CachedDataMap;
 
 namespace {
+
+// Guards the cache: the person-model loader's worker reads a person's data
+// while the game thread reads other files'.
+std::mutex& AnimDataCacheLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 std::string NarrowString(const Deserializer& object, const wchar_t* field)
 {
@@ -107,18 +118,25 @@ bool AnimData3D::Load(const std::string& path)
 
 std::shared_ptr<AnimData3D> AnimData3D::GetAnimData3D(const std::string& fileName)
 {
-    const auto found = s_CachedDataMap.find(fileName);
-    if (found != s_CachedDataMap.end())
-        return found->second;
+    {
+        std::lock_guard<std::mutex> guard(AnimDataCacheLock());
+        const auto found = s_CachedDataMap.find(fileName);
+        if (found != s_CachedDataMap.end())
+            return found->second;
+    }
+    // Read outside the lock, so that a thread asking for a file already
+    // kept never waits for another's read. A file that fails is kept as
+    // empty data too, so it is tried once.
     auto data = std::make_shared<AnimData3D>();
-    // A file that fails is kept as empty data too, so it is tried once.
     data->Load(fileName);
-    s_CachedDataMap.emplace(fileName, data);
-    return data;
+    std::lock_guard<std::mutex> guard(AnimDataCacheLock());
+    // Two threads that read the same file at once keep the first one's data.
+    return s_CachedDataMap.emplace(fileName, std::move(data)).first->second;
 }
 
 void AnimData3D::ClearCache()
 {
+    std::lock_guard<std::mutex> guard(AnimDataCacheLock());
     s_CachedDataMap.clear();
 }
 

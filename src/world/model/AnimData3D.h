@@ -52,7 +52,8 @@ public:
 
     // The data of the file of that name, loaded on the first request and
     // kept (a file that failed to load too, as empty data) for the life of
-    // the process. Game thread only.
+    // the process. Any thread: threads that ask for a new file at once may
+    // each read it, and all get the data kept first.
     static std::shared_ptr<AnimData3D> GetAnimData3D(const std::string& fileName);
 
     // The channel of the animation, or the shared default channel (frames 1

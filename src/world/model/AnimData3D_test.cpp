@@ -1,6 +1,6 @@
 // Animation data files written with the chunk writer and read back: the
-// channel fields and their defaults, renamed identifiers, the shared cache,
-// and damaged files.
+// channel fields and their defaults, renamed identifiers, the shared cache
+// (also between threads), and damaged files.
 #include "world/model/AnimData3D.h"
 
 #include "world/model/AnimDataTestFile.h"
@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qf::app {
@@ -247,6 +249,42 @@ TEST_F(AnimData3DTest, TheCacheReadsAFileOnceAndKeepsFailedLoads)
     Write("scene.bin", AnimDataFile::Write(model));
     EXPECT_EQ(AnimData3D::GetAnimData3D(modelless), empty);
     EXPECT_EQ(empty->GetChannelCount(), 0u);
+}
+
+// The person-model loader's worker reads a person's data while the game
+// thread reads its own: first reads and cache hits of several threads meet,
+// and each file gives every thread the one data.
+TEST_F(AnimData3DTest, ThreadsShareTheCacheOneDataAFile)
+{
+    AnimModelRow model;
+    model.m_Channels = {AnimChannelRow{"ANIM_TV", 1, 8, true, 0, false, false, {}, {}, {}}};
+    std::vector<std::string> paths;
+    for (int index = 0; index < 8; ++index)
+        paths.push_back(Write("shared" + std::to_string(index) + ".bin", AnimDataFile::Write(model)));
+    constexpr int kThreads = 4;
+    std::vector<std::vector<std::shared_ptr<AnimData3D>>> seen(kThreads,
+                                                               std::vector<std::shared_ptr<AnimData3D>>(paths.size()));
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&, thread] {
+            start.arrive_and_wait();
+            // Each thread begins at a file of its own and goes round them all.
+            for (size_t step = 0; step < paths.size(); ++step) {
+                const size_t file = (step + size_t(thread) * 2) % paths.size();
+                seen[thread][file] = AnimData3D::GetAnimData3D(paths[file]);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t file = 0; file < paths.size(); ++file) {
+        ASSERT_TRUE(seen[0][file]) << paths[file];
+        EXPECT_TRUE(seen[0][file]->GetChannelIsValid(Symbol("ANIM_TV"))) << paths[file];
+        for (int thread = 1; thread < kThreads; ++thread)
+            EXPECT_EQ(seen[thread][file], seen[0][file]) << paths[file] << " in thread " << thread;
+        EXPECT_EQ(AnimData3D::GetAnimData3D(paths[file]), seen[0][file]);
+    }
 }
 
 } // namespace
