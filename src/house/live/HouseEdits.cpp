@@ -13,6 +13,7 @@
 #include "house/live/Room.h"
 #include "house/live/RoomCorner.h"
 #include "house/live/RoomWall.h"
+#include "qf/math/Saturate.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/RoomRecord.h"
 #include "savegame/SurfaceData.h"
@@ -29,7 +30,6 @@
 #include "vectormath/Vector3.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace qf::app {
@@ -583,8 +583,8 @@ void House::CalcAreaAndPerimeter()
     for (const WallPointer& wall : m_Walls)
         if (wall->IsExterior())
             perimeter += wall->Length();
-    m_FloorArea = int(std::clamp<int64_t>(area, 0, INT_MAX));
-    m_ExteriorPerimeter = int(std::clamp<int64_t>(perimeter, 0, INT_MAX));
+    m_FloorArea = SaturateToInt32(std::max<int64_t>(area, 0));
+    m_ExteriorPerimeter = SaturateToInt32(std::max<int64_t>(perimeter, 0));
     m_AreaDirty = false;
 }
 

@@ -13,6 +13,7 @@
 #include "house/gen/mesh/MeshData.h"
 #include "house/live/House.h"
 #include "house/live/VertexColour.h"
+#include "qf/math/Saturate.h"
 #include "savegame/ObjectType.h"
 #include "savegame/SurfaceData.h"
 #include "store/Price.h"
@@ -308,9 +309,7 @@ void Pool::CreateGeometry()
         // Panel y runs outwards, away from the pool on the walk's left.
         const PaverEndType lowType = backwards ? edge.m_EndType : edge.m_StartType;
         const PaverEndType highType = backwards ? edge.m_StartType : edge.m_EndType;
-        const Ref<Panel> strip =
-            Panel::PaverPanel(int32_t(std::min<int64_t>(length, std::numeric_limits<int32_t>::max())), tint,
-                              lowType, highType);
+        const Ref<Panel> strip = Panel::PaverPanel(SaturateToInt32(length), tint, lowType, highType);
         const float sign = backwards ? -1.0f : 1.0f;
         if (alongX)
             paving.AddPanel(strip, along, PoolFixedAxis(0.0f), PoolPanelAxis(float(edge.m_Start.m_Z), 1, -sign));

@@ -32,7 +32,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 namespace qf::app {
 namespace {

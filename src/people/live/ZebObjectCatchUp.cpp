@@ -11,6 +11,7 @@
 #include "game/Time.h"
 #include "people/live/ActionData.h"
 #include "people/live/PhaseTimings.h"
+#include "qf/math/Saturate.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
 #include "savegame/ZebRecord.h"
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
 
 namespace qf::app {
@@ -52,12 +52,6 @@ int32_t CatchUpMilliseconds(float seconds)
     if (seconds > 604800.0f)
         return ZebObject::kMaxCatchUpMS;
     return int32_t(std::min<double>(double(seconds) * 1000.0, double(ZebObject::kMaxCatchUpMS)));
-}
-
-int32_t CatchUpClamp(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
 }
 
 // The other person of an action: its target when that is a person, else the
@@ -276,8 +270,9 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
             break;
         }
 
-        // 8.
-        const int32_t budget = CatchUpClamp(std::min<int64_t>(int64_t(m_PhaseElapsedTime) + remaining, kMaxPhaseBudgetMS));
+        // The phase runs for what it ran already and the time left, at most a phase's budget.
+        const int32_t budget =
+            SaturateToInt32(std::min<int64_t>(int64_t(m_PhaseElapsedTime) + remaining, kMaxPhaseBudgetMS));
         const int32_t result = std::clamp(AbstractExecutePhase(phase, budget, stopped), 0, std::max(budget, 0));
         if (stopped)
             return remaining;
@@ -288,7 +283,7 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
             remaining -= used;
         m_LastUpdateTime += used;
         if (m_AbstractPhaseResult != 1)
-            m_PhaseElapsedTime = CatchUpClamp(int64_t(m_PhaseElapsedTime) + used);
+            m_PhaseElapsedTime = SaturateToInt32(int64_t(m_PhaseElapsedTime) + used);
         if (!GetRuntimeFlag(kCatchUpFailing))
             UpdateMotives(used);
         if (CatchUpIsAnimationPhase(current) && partner)
@@ -340,7 +335,7 @@ void ZebObject::AbstractExecuteEndShellAction(const std::shared_ptr<ActionData>&
         BeginZebPhase(shell->m_CurrentPhase);
     }
     if (type == kAbstractUpdateCatchUp)
-        m_ShellElapsedTime = CatchUpClamp(int64_t(m_ShellElapsedTime) + actionMS);
+        m_ShellElapsedTime = SaturateToInt32(int64_t(m_ShellElapsedTime) + actionMS);
 }
 
 // ---- Running a phase ----
@@ -388,7 +383,7 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
         ZebStateTransition(Symbol(ZEB_STATE_REMOVE));
         return 0;
     case PHASE_LISTEN:
-        m_TimeInState = CatchUpClamp(int64_t(m_TimeInState) + budgetMS);
+        m_TimeInState = SaturateToInt32(int64_t(m_TimeInState) + budgetMS);
         ZebUpdateListen(budgetMS);
         return 0;
     case PHASE_LOOPANIM: {
@@ -408,11 +403,11 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
         case ZEB_STATE_FACING_ANIMATION:
             return SimulateFeedback(budgetMS);
         case ZEB_STATE_GETATTENTION:
-            m_TimeInState = CatchUpClamp(int64_t(m_TimeInState) + budgetMS);
+            m_TimeInState = SaturateToInt32(int64_t(m_TimeInState) + budgetMS);
             ZebUpdateGetAttention(budgetMS);
             return 0;
         case ZEB_STATE_WAIT:
-            m_TimeInState = CatchUpClamp(int64_t(m_TimeInState) + budgetMS);
+            m_TimeInState = SaturateToInt32(int64_t(m_TimeInState) + budgetMS);
             ZebUpdateWait(budgetMS);
             return std::min(budgetMS, GetWaitPhaseTimeOut(GetZebActionID()));
         case ZEB_STATE_BARTENDER: {

@@ -7,6 +7,7 @@
 #include "definitions/Action.h"
 #include "game/ISceneGame.h"
 #include "game/Time.h"
+#include "qf/math/Saturate.h"
 #include "world/live/IPlacedObjectScene.h"
 
 #include <algorithm>
@@ -139,7 +140,7 @@ int FlowSecondsSince(int64_t now, int64_t since)
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(now, since, &elapsed))
         elapsed = since < 0 ? std::numeric_limits<int64_t>::max() : 0;
-    return int(std::clamp<int64_t>(elapsed, 0, std::numeric_limits<int>::max()));
+    return SaturateToInt32(std::max<int64_t>(elapsed, 0));
 }
 
 } // namespace
@@ -385,8 +386,7 @@ void ZebObject::PerformPhaseEndLoop()
         if (head >= 0) {
             const int32_t loopMS = data->m_Action->GetPhase(head).GetLoopTimer(GetActionArgQuality()).GetMilliseconds();
             if (loopMS > 0)
-                m_CompletedPhaseTime = int32_t(std::min<int64_t>(int64_t(m_CompletedPhaseTime) + loopMS,
-                                                                 std::numeric_limits<int32_t>::max()));
+                m_CompletedPhaseTime = SaturateToInt32(int64_t(m_CompletedPhaseTime) + loopMS);
         }
         EndZebPhase(false);
         return;

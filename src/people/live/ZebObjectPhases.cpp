@@ -5,6 +5,7 @@
 #include "people/live/ZebObject.h"
 
 #include "microedition/m3g/Node.h"
+#include "qf/math/Saturate.h"
 
 #include "data/DigReward.h"
 #include "definitions/Action.h"
@@ -35,7 +36,6 @@
 #include "worldview/ui/Moodgem.h"
 #include "worldview/ui/TownMapIconLayer.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -62,11 +62,6 @@ constexpr int64_t kWaitTimeOutMS = 600000;
 constexpr int32_t kSceneStateNoDriveReturn = 7;
 // The object flag of a person that is the target of a random animation.
 constexpr uint32_t kObjectFlagRandomAnimTarget = 0x200;
-
-int32_t ClampToInt32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 bool IsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
 
@@ -727,7 +722,7 @@ void ZebObject::EndZebPhase(bool holdNext)
     const Phase& ending = data->m_CurrentPhase;
     if (ending.GetID() != Symbol(PHASE_POSTURE_CHANGE))
         m_PhaseElapsedTime = 0;
-    m_CompletedPhaseTime = ClampToInt32(int64_t(m_CompletedPhaseTime) + m_PhaseLength);
+    m_CompletedPhaseTime = SaturateToInt32(int64_t(m_CompletedPhaseTime) + m_PhaseLength);
     const bool stopSound = ending.GetStopSoundWhenPhaseEnds();
     // 3.
     EndZebPhaseSpecificCleanup(false);
@@ -892,7 +887,7 @@ int ZebObject::GetWaitPhaseWait(const Symbol& actionId, const Phase& phase) cons
         if (DigReward::m_Instance->GetTimeout(GetObjectType(), timeout))
             return timeout.GetMilliseconds();
     }
-    return ClampToInt32(int64_t(phase.LookupExtra<int32_t>("wait_time", 0)) * 1000);
+    return SaturateToInt32(int64_t(phase.LookupExtra<int32_t>("wait_time", 0)) * 1000);
 }
 
 int ZebObject::GetWaitPhaseTimeOut(const Symbol& actionId) const
@@ -901,7 +896,7 @@ int ZebObject::GetWaitPhaseTimeOut(const Symbol& actionId) const
     int64_t wait = GetWaitPhaseWait(actionId, phase);
     if (phase.IncludeTimeoutForWait())
         wait += kWaitTimeOutMS;
-    return ClampToInt32(wait);
+    return SaturateToInt32(wait);
 }
 
 void ZebObject::ZebUpdateWait(int frameMS)

@@ -12,6 +12,7 @@
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/NodeInstance.h"
 #include "qf/math/Color.h"
+#include "qf/math/Saturate.h"
 #include "symbols/Tweaks.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/AnimPlayer3D.h"
@@ -446,7 +447,7 @@ void MapObject::UpdateHighlight()
                                || (m_HighlightEffect == kHighlightBuildModeBlocking
                                    && GetRuntimeFlag(kRuntimeFlagBuildModeBlocking));
         if (!flagHolds) {
-            const int elapsed = int(std::clamp<int64_t>(now - m_HighlightStart, 0, INT32_MAX));
+            const int elapsed = SaturateToInt32(std::max<int64_t>(now - m_HighlightStart, 0));
             m_HighlightEnd = m_HighlightStart + GetMinimumDurationForHighlightEffect(m_HighlightEffect, elapsed);
         }
     }
@@ -478,8 +479,8 @@ void MapObject::UpdateHighlight()
         return;
     }
 
-    // 5.
-    const int elapsed = int(std::clamp<int64_t>(now - m_HighlightStart, 0, INT32_MAX));
+    // The highlight fades between its two colours, eased in and out.
+    const int elapsed = SaturateToInt32(std::max<int64_t>(now - m_HighlightStart, 0));
     const float f = GetLinearFadeAmountForHighlightEffect(m_HighlightEffect, elapsed);
     const float s = f * f * f * (6.0f * f * f - 15.0f * f + 10.0f);
     const Color from = ColorFromARGB(GetFadedOutColorForHighlightEffect(m_HighlightEffect));
