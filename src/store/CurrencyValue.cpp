@@ -13,7 +13,7 @@ const CurrencyValue CurrencyValue::Free {};
 
 namespace {
 
-int32_t MultiplyCurrencyAmount(int count, int32_t amount)
+int32_t MultiplyCurrencyAmount(int64_t count, int32_t amount)
 {
     // A product past the 64-bit range is past the 32-bit one on the same side.
     int64_t product = 0;
@@ -42,11 +42,20 @@ CurrencyValue& operator+=(CurrencyValue& a, const CurrencyValue& b)
     return a;
 }
 
-CurrencyValue operator*(int count, const CurrencyValue& value)
+CurrencyValue operator*(int64_t count, const CurrencyValue& value)
 {
     return CurrencyValue{MultiplyCurrencyAmount(count, value.m_Zebcoins),
                          MultiplyCurrencyAmount(count, value.m_LifestylePoints),
                          MultiplyCurrencyAmount(count, value.m_Currency3)};
+}
+
+bool IsLargerCost(const CurrencyValue& a, const CurrencyValue& b)
+{
+    if (a.m_Currency3 != b.m_Currency3)
+        return a.m_Currency3 > b.m_Currency3;
+    if (a.m_LifestylePoints != b.m_LifestylePoints)
+        return a.m_LifestylePoints > b.m_LifestylePoints;
+    return a.m_Zebcoins > b.m_Zebcoins;
 }
 
 namespace {

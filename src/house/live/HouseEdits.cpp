@@ -48,18 +48,6 @@ CurrencyValue HouseEditsSurfacePrice(const Symbol& id)
     return surface && surface->m_Id == id ? surface->m_Price : CurrencyValue();
 }
 
-CurrencyValue HouseEditsTimes(int64_t count, const CurrencyValue& price)
-{
-    const auto times = [count](int32_t amount) {
-        return int32_t(std::clamp<int64_t>(count * amount, INT32_MIN, INT32_MAX));
-    };
-    CurrencyValue cost;
-    cost.m_Zebcoins = times(price.m_Zebcoins);
-    cost.m_LifestylePoints = times(price.m_LifestylePoints);
-    cost.m_Currency3 = times(price.m_Currency3);
-    return cost;
-}
-
 // Whether the closed ranges [a0, a1] and [b0, b1] share more than a point.
 bool HouseEditsSpansOverlap(int64_t a0, int64_t a1, int64_t b0, int64_t b1)
 {
@@ -207,7 +195,7 @@ CurrencyValue House::RepaintRoof(const Symbol& surface)
     m_InternalRoof->Repaint(surface);
     m_Record->SetRoofSurface(surface);
     CalcAreaAndPerimeter();
-    return HouseEditsTimes(m_FloorArea, HouseEditsSurfacePrice(surface));
+    return m_FloorArea * HouseEditsSurfacePrice(surface);
 }
 
 CurrencyValue House::RepaintWalls(const RoomPointer& room, const Symbol& surface)
@@ -223,13 +211,13 @@ CurrencyValue House::RepaintWalls(const RoomPointer& room, const Symbol& surface
             return {};
         room->SetWallType(surface);
         const Footprint& footprint = room->GetFootprint();
-        cost = HouseEditsTimes(2 * (int64_t(footprint.m_Width) + footprint.m_Depth), HouseEditsSurfacePrice(surface));
+        cost = 2 * (int64_t(footprint.m_Width) + footprint.m_Depth) * HouseEditsSurfacePrice(surface);
     } else {
         if (m_Record->GetWallSurface() == surface)
             return {};
         m_Record->SetWallSurface(surface);
         CalcAreaAndPerimeter();
-        cost = HouseEditsTimes(m_ExteriorPerimeter, HouseEditsSurfacePrice(surface));
+        cost = m_ExteriorPerimeter * HouseEditsSurfacePrice(surface);
     }
     for (const WallPointer& wall : m_Walls)
         wall->Repaint(room);
