@@ -1000,6 +1000,7 @@ public:
     bool IsHiddenForIntro() const { return m_ZebState == Symbol(ZEB_STATE_HIDE); }
     MapObject* GetActivationSupport() const { return m_Support.get(); }
     const IMapObject* GetPersonObject() const override { return this; }
+    // For the placed object and the person interface alike.
     ZebObject* ToZebObject() override { return this; }
 
     // ---- The person's fields, named as every part of the simulation uses

@@ -41,8 +41,6 @@ const char* const kDefaultPlateTexture = "texture_object_food_cheeseburgers.m3g"
 // The longest texture name an action's saved argument may give.
 constexpr size_t kMaxPlateTextureName = 64;
 
-bool AnimIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
 // Case-insensitive prefix test on a symbol's text.
 bool AnimStartsWith(const std::string& name, const char* prefix)
 {
@@ -84,11 +82,6 @@ bool AnimTownMapShown()
 {
     const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
     return scene && scene->IsTownMapView();
-}
-
-ZebObject* AnimAsPerson(MapObject* object)
-{
-    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
 }
 
 const ObjectType* AnimObjectType(const Symbol& id)
@@ -167,7 +160,7 @@ bool ZebObject::IsPlainTextureFileName(const char* name)
 CString ZebObject::ResolvePlateTexture(ActionData& data)
 {
     const MealFactory* meals = MealFactory::m_Instance;
-    if (AnimIsEmpty(data.m_Arg4)) {
+    if (data.m_Arg4.IsEmpty()) {
         CString texture;
         if (meals && data.m_Action)
             texture = meals->GetPlateTextureForAction(data.m_Action->GetID());
@@ -577,12 +570,12 @@ void ZebObject::SetAnimation(const Animation& request, bool force)
     if (!phase.GetSupportModel().empty()) {
         SetSupportModel(phase.GetSupportModel(), phase.GetSupportAnim(), Model::SUPPORT_END_START,
                         Model::SupportAnimOnEnd(0));
-    } else if (target && !AnimIsEmpty(phase.GetSupportAnim())) {
+    } else if (target && !phase.GetSupportAnim().IsEmpty()) {
         const Symbol supportAnim = RenameAnimationForVanity(phase.GetSupportAnim(), GetSlotHeldOn(target));
         if (target->GetModel())
             SetSupportModel(target->GetModel(), supportAnim, Model::SupportAnimEndState(phase.GetSupportAnimEndState()),
                             Model::SUPPORT_ON_END_APART);
-        if (ZebObject* person = AnimAsPerson(target)) {
+        if (ZebObject* person = target->ToZebObject()) {
             person->m_SupportController = this;
             person->ZebStateTransition(Symbol(ZEB_STATE_SUPPORT));
         }

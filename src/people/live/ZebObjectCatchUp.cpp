@@ -36,13 +36,6 @@ constexpr int kCatchUpNakedAppearance = 3;
 // rounds without progress: a table whose steps cycle for ever stops here.
 constexpr int kCatchUpMaxPostureRounds = 1024;
 
-bool CatchUpIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
-ZebObject* CatchUpAsPerson(MapObject* object)
-{
-    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
-}
-
 // Milliseconds of a catch-up of `seconds`: truncated, at most seven days;
 // a negative time or one that is no number catches up nothing.
 int32_t CatchUpMilliseconds(float seconds)
@@ -58,9 +51,9 @@ int32_t CatchUpMilliseconds(float seconds)
 // person its fourth argument names.
 ZebObject* CatchUpPartner(const ZebObject& person, const ActionData& data)
 {
-    if (ZebObject* target = CatchUpAsPerson(data.m_Arg1.get()))
+    if (ZebObject* target = data.m_Arg1 ? data.m_Arg1->ToZebObject() : nullptr)
         return target;
-    if (CatchUpIsEmpty(data.m_Arg4) || !person.GetScene())
+    if (data.m_Arg4.IsEmpty() || !person.GetScene())
         return nullptr;
     return dynamic_cast<ZebObject*>(person.GetScene()->GetZeb(data.m_Arg4));
 }
@@ -106,7 +99,7 @@ bool CatchUpIsNaked(const ZebObject& person)
 const ObjectType* CatchUpObjectType(const Symbol& id)
 {
     const ObjectFactory* factory = ObjectFactory::GetInstance();
-    return factory && !CatchUpIsEmpty(id) ? factory->GetObjectType(id) : nullptr;
+    return factory && !id.IsEmpty() ? factory->GetObjectType(id) : nullptr;
 }
 
 const ObjectType* CatchUpTypeOf(const MapObject* object)
@@ -197,7 +190,7 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
         // its place: that one runs.
         const Phase& definition = action->GetPhase(data->m_PhaseIndex);
         const Symbol running = data->m_CurrentPhase.GetID();
-        if (!(first && running != definition.GetID() && running != Symbol(PHASE_IDLE) && !CatchUpIsEmpty(running)))
+        if (!(first && running != definition.GetID() && running != Symbol(PHASE_IDLE) && !running.IsEmpty()))
             data->m_CurrentPhase = definition;
         Phase phase = data->m_CurrentPhase;
         const Symbol id = phase.GetID();
@@ -254,7 +247,7 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
             return remaining;
         }
         if (current == Symbol(PHASE_ENDSUPPORTANIM)) {
-            const ZebObject* target = CatchUpAsPerson(data->m_Arg1.get());
+            const ZebObject* target = data->m_Arg1 ? data->m_Arg1->ToZebObject() : nullptr;
             if (target && target->GetCurrentState() != Symbol(ZEB_STATE_SUPPORT)) {
                 stopped = true;
                 return remaining;
@@ -434,7 +427,7 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
             const int posed = std::max(AbstractExecuteAnimation(budgetMS - used, m_CurrentAnim), 0);
             if (postureObject && postureObject->GetModel()) {
                 const AnimPlayer3D* player = CatchUpPlayer(postureObject);
-                if (player && !CatchUpIsEmpty(player->m_CurrentAnim))
+                if (player && !player->m_CurrentAnim.IsEmpty())
                     postureObject->AbstractExecuteAnimation(budgetMS, player->m_CurrentAnim);
             }
             const bool stepPending = GetRuntimeFlag(kRuntimeFlagPostureStepPending);
@@ -499,7 +492,7 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
     m_PhaseLoopTimer = 0;
     const int32_t actionTime = m_CompletedPhaseTime;
     EndZebPhase();
-    if (ZebObject* person = CatchUpAsPerson(target)) {
+    if (ZebObject* person = target ? target->ToZebObject() : nullptr) {
         person->m_LastUpdateTime += int64_t(actionTime) + budgetMS;
         if (ActionData* other = person->GetCurrentActionData(); other && other->m_Action)
             other->m_PhaseIndex = other->m_Action->GetPhaseCount();
@@ -551,8 +544,8 @@ bool ZebObject::SimulateWalkToObject(bool& stopped, Point3& point, int& facing)
     MapObject* object = data ? data->m_Arg1.get() : nullptr;
     if (!object)
         return false;
-    // 1. A person still getting up is waited for.
-    if (const ZebObject* person = CatchUpAsPerson(object);
+    // A person still getting up is waited for.
+    if (const ZebObject* person = object->ToZebObject();
         person && person->GetZebPhaseID() == Symbol(PHASE_POSTURE_STANDING)) {
         stopped = true;
         return false;
@@ -580,7 +573,7 @@ bool ZebObject::SimulateWalkToObject(bool& stopped, Point3& point, int& facing)
         const serialization::Object extra = action ? action->FindExtraWithKey("restrict_ip_type")
                                                    : serialization::Object();
         const Symbol restricted = extra.IsValid() ? extra.Get<Symbol>("restrict_ip_type", Symbol()) : Symbol();
-        const ObjectType* type = CatchUpIsEmpty(restricted) ? GetTypeDefinition() : CatchUpObjectType(restricted);
+        const ObjectType* type = restricted.IsEmpty() ? GetTypeDefinition() : CatchUpObjectType(restricted);
         slot = object->GetAppropriateInterestPoint(GetPos(), true, static_cast<const IZebObject*>(this), type);
         if (slot == -1)
             return false;
@@ -662,8 +655,8 @@ int ZebObject::SimulateLoopAnim(int ms, const Phase& phase)
             break;
         ++m_LoopAnim.m_LoopsDone;
     }
-    // 5. The outro, then done.
-    if (!CatchUpIsEmpty(LoopAnimGetAnimForStage(phase, 2, -1))) {
+    // The outro, then done.
+    if (!LoopAnimGetAnimForStage(phase, 2, -1).IsEmpty()) {
         LoopAnimStageStartSpecialCases(2);
         m_LoopAnim.m_Stage = 2;
         PlayNextLoopAnimStage(2);
@@ -761,7 +754,7 @@ void ZebObject::PostRestoreRealTimeActionState(float seconds)
     const qf::Ref<MapObject> pendingTarget = m_PendingActionTarget;
     m_PendingAction = Symbol();
     m_PendingActionTarget = nullptr;
-    if (!CatchUpIsEmpty(pending) && m_ActionQueue.empty()) {
+    if (!pending.IsEmpty() && m_ActionQueue.empty()) {
         QueueZebActionAtFront(pending, pendingTarget.get(), Tile::NotSet, Symbol(), -1);
         BeginZebAction();
     }

@@ -42,12 +42,10 @@ namespace qf::app {
 
 namespace {
 
-bool MenuIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
 const Action* MenuLookUpAction(const Symbol& id)
 {
     const ActionFactory* factory = ActionFactory::GetInstance();
-    return factory && !MenuIsEmpty(id) ? factory->GetAction(id) : nullptr;
+    return factory && !id.IsEmpty() ? factory->GetAction(id) : nullptr;
 }
 
 IGoalKeeper* MenuGoals(const ZebObject& person)
@@ -215,7 +213,7 @@ MapObject::CreateContextMenuResult ZebObject::CreateContextMenu(ZebObject* actor
                 if (!action || !action->HasFlag(Action::Solo))
                     continue;
                 ContextMenuItem& item = MenuAddOwnItem(*menu, *this, *action, actor, this, this);
-                item.SetColour(MenuIsEmpty(action->GetMotiveAffected()) ? Symbol() : Symbol(IDLE_GREEN));
+                item.SetColour(action->GetMotiveAffected().IsEmpty() ? Symbol() : Symbol(IDLE_GREEN));
             }
         }
         return result();
@@ -348,7 +346,7 @@ void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* acto
     ZebObject* performer = actor;
     ZebObject* target = this;
     Symbol title = action->GetDescription();
-    if ((mask & tappedFlags) != 0 && !MenuIsEmpty(action->GetInvDescription()) &&
+    if ((mask & tappedFlags) != 0 && !action->GetInvDescription().IsEmpty() &&
         ((mask & actorFlags) == 0 || IsInPool() != poolAction)) {
         performer = this;
         target = actor;
@@ -360,9 +358,9 @@ void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* acto
     // 4.
     ZebRecord* actorRecord = actor->GetZebRecord();
     const Symbol persona = actorRecord ? actorRecord->GetTraitKeeper().GetPersona() : Symbol();
-    if (!MenuIsEmpty(action->GetPersonaRequired()) && action->GetPersonaRequired() != persona)
+    if (!action->GetPersonaRequired().IsEmpty() && action->GetPersonaRequired() != persona)
         return;
-    if (MenuIsEmpty(action->GetDescription()))
+    if (action->GetDescription().IsEmpty())
         return;
     // 5.
     Symbol colour(IDLE_GREEN);
@@ -432,14 +430,14 @@ void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* acto
     // unlocked for every tap and every probe of the menu.
     const serialization::Object extra = action->FindExtraWithKey("unlock_event");
     const Symbol unlockEvent = extra.IsValid() ? extra.Get<Symbol>("unlock_event", Symbol()) : Symbol();
-    if (!MenuIsEmpty(unlockEvent) && !Triggers::Get().IsActive(unlockEvent, Triggers::s_empty))
+    if (!unlockEvent.IsEmpty() && !Triggers::Get().IsActive(unlockEvent, Triggers::s_empty))
         return;
 
     const int time = int(action->GetIdealizedTime(performer, target));
     const int xp = action->GetXP(performer, static_cast<IMapObject*>(target));
     const Symbol attention = MenuWantsMarriageAttention(*action) ? Symbol("MARRIAGE_ATTENTION") : Symbol();
     // Refusals: an entry that explains why instead of the action.
-    if (!MenuIsEmpty(refusal)) {
+    if (!refusal.IsEmpty()) {
         const Symbol header = action->GetDescription();
         std::function<void()> explain;
         if (id == Symbol(ACTION_PROPOSEMARRIAGE)) {

@@ -46,13 +46,6 @@ constexpr uint32_t kLoopMomentPassed = MapObject::kRuntimeFlagAnimStarted;
 constexpr uint32_t kLoopSupportStart = 16;
 constexpr uint32_t kLoopSupportBlend = 32;
 
-bool LoopIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
-ZebObject* LoopAsPerson(MapObject* object)
-{
-    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
-}
-
 IconLayer* LoopIcons()
 {
     GameLayer* layer = GameLayer::GetInstance();
@@ -62,7 +55,7 @@ IconLayer* LoopIcons()
 const ObjectType* LoopObjectType(const Symbol& id)
 {
     const ObjectFactory* factory = ObjectFactory::GetInstance();
-    return factory && !LoopIsEmpty(id) ? factory->GetObjectType(id) : nullptr;
+    return factory && !id.IsEmpty() ? factory->GetObjectType(id) : nullptr;
 }
 
 bool LoopActionIs(const Action* action, const char* id) { return action && action->GetID() == Symbol(id); }
@@ -72,7 +65,7 @@ bool LoopActionIsType(const Action* action, const char* id) { return action && a
 // A target person still turning to face: the person waits for it.
 bool LoopTargetStillTurning(const ZebObject& person)
 {
-    const ZebObject* target = LoopAsPerson(person.GetZebActionArg1());
+    const ZebObject* target = person.GetZebActionArg1ZebObject();
     return target && target->GetCurrentState() == Symbol(ZEB_STATE_FACING_ANIMATION);
 }
 
@@ -115,14 +108,14 @@ Symbol ZebObject::LoopAnimGetDefaultAnimForStage(int stage, const std::string& b
 Symbol ZebObject::LoopAnimGetAnimsImpl(const Phase& phase, int stage, int sequenceIndex, const char* prefix,
                                        const Symbol& chosen)
 {
-    if (stage == 2 && !LoopIsEmpty(chosen))
+    if (stage == 2 && !chosen.IsEmpty())
         return chosen;
     static const char* const keys[] = {"intro_anim", "loop_anim", "outro_anim"};
     if (stage < 0 || stage > 2)
         return Symbol();
     const std::string start(prefix ? prefix : "");
     const Symbol named = phase.LookupExtra<Symbol>((start + keys[stage]).c_str(), Symbol());
-    if (!LoopIsEmpty(named))
+    if (!named.IsEmpty())
         return named;
     const CString base = phase.LookupExtra<CString>((start + "anim_name").c_str(), CString());
     if (!base.empty())
@@ -148,7 +141,7 @@ MapObject* ZebObject::LoopAnimPartner() const
         return nullptr;
     if (data->m_Arg6 > 0)
         return m_Scene->FindObjectBySaveID(data->m_Arg6, false);
-    if (LoopIsEmpty(data->m_Arg4))
+    if (data->m_Arg4.IsEmpty())
         return nullptr;
     return dynamic_cast<MapObject*>(m_Scene->GetZeb(data->m_Arg4));
 }
@@ -163,7 +156,7 @@ bool ZebObject::BeginLoopAnim(const Symbol& anim, const Phase& phase)
     // 2.
     const ActionData* data = GetCurrentActionData();
     MapObject* target = GetZebActionArg1();
-    MapObject* counter = target && !LoopAsPerson(target) ? target : LoopAnimPartner();
+    MapObject* counter = target && !target->ToZebObject() ? target : LoopAnimPartner();
     const ObjectType* type = counter ? counter->GetTypeDefinition() : nullptr;
     if (const ObjectType* quality = data ? LoopObjectType(data->m_QualityObjectType) : nullptr)
         type = quality;
@@ -198,14 +191,14 @@ bool ZebObject::PlayNextLoopAnimStage(int stage)
     SetAnimation(Animation{own, blend}, false);
     // 3.
     MapObject* target = GetZebActionArg1();
-    if (!LoopIsEmpty(support)) {
+    if (!support.IsEmpty()) {
         Model* model = GetModel();
         if (IsActive() && !phase.GetSupportModel().empty()) {
             Model* attached = model ? model->GetSupportModel() : nullptr;
             if (AnimPlayer3D* player = attached ? attached->GetAnimPlayer() : nullptr)
                 player->StartAnim(support, kLoopSupportStart | (blend ? kLoopSupportBlend : 0u));
         } else if (target && target->GetModel()) {
-            ZebObject* person = LoopAsPerson(target);
+            ZebObject* person = target->ToZebObject();
             if (person && person->GetCurrentState() == Symbol(ZEB_STATE_FACING_ANIMATION)) {
                 InjectPhase(Symbol(PHASE_WAIT_FOR_FACING));
                 return false;
@@ -221,13 +214,13 @@ bool ZebObject::PlayNextLoopAnimStage(int stage)
             target->SetAnim3D(support, false);
         }
     }
-    // 4.
-    if (!LoopIsEmpty(partnerAnim)) {
+    // The partner's clip on the partner's model, which the target carries; a partner person supports.
+    if (!partnerAnim.IsEmpty()) {
         if (MapObject* partner = LoopAnimPartner()) {
             if (target && partner->GetModel())
                 target->SetSupportModel(partner->GetModel(), partnerAnim, Model::SUPPORT_END_START,
                                         Model::SUPPORT_ON_END_APART);
-            if (ZebObject* person = LoopAsPerson(partner)) {
+            if (ZebObject* person = partner->ToZebObject()) {
                 person->m_SupportController = this;
                 person->ZebStateTransition(Symbol(ZEB_STATE_SUPPORT));
             }
@@ -235,7 +228,7 @@ bool ZebObject::PlayNextLoopAnimStage(int stage)
     }
     // 5.
     const Action* action = GetAction();
-    if (!IsAbstractUpdate() && stage == 1 && action && !LoopIsEmpty(action->GetIconGroupID()))
+    if (!IsAbstractUpdate() && stage == 1 && action && !action->GetIconGroupID().IsEmpty())
         if (IconLayer* icons = LoopIcons())
             icons->AddSpeech(*action, this, 3.0f);
     return true;
@@ -327,7 +320,7 @@ void ZebObject::LoopAnimStageStartSpecialCases(int stage)
             target->PutOutFire();
     }
     const Symbol sound = GetZebPhase().GetLoopAnimSound();
-    if (!LoopIsEmpty(sound) && target) {
+    if (!sound.IsEmpty() && target) {
         if (stage == 1)
             target->PlaySound(sound);
         else if (stage == 2)
@@ -372,7 +365,7 @@ void ZebObject::SetRandomAnim()
     // 1.
     UnsetRuntimeFlag(kLoopAnimLoops);
     ActionData* data = GetCurrentActionData();
-    ZebObject* partner = LoopAsPerson(GetZebActionArg1());
+    ZebObject* partner = GetZebActionArg1ZebObject();
     ActionData* partnerData = partner ? partner->GetCurrentActionData() : nullptr;
 
     Symbol partnerAnim;
@@ -381,7 +374,7 @@ void ZebObject::SetRandomAnim()
     const Phase::AnimVariant* variant = nullptr;
     // 2. A variation that waited for a posture change goes on.
     if (component.m_Index > 0 && component.m_Index <= phase.GetNumAnimVariations() &&
-        (!LoopIsEmpty(component.m_PendingPosture) || (partnerData && !LoopIsEmpty(partnerData->m_Arg5)))) {
+        (!component.m_PendingPosture.IsEmpty() || (partnerData && !partnerData->m_Arg5.IsEmpty()))) {
         variant = &phase.GetAnimVariation(component.m_Index - 1);
         partnerPosture = variant->m_PostureSynced;
         if (partner && component.m_PartnerIndex > 0 && component.m_PartnerIndex <= phase.GetNumAnimVariations()) {
@@ -406,7 +399,7 @@ void ZebObject::SetRandomAnim()
         component.m_PartnerIndex = 0;
         variant = &phase.GetAnimVariation(index);
         partnerPosture = variant->m_PostureSynced;
-        if (partner && LoopIsEmpty(variant->m_AnimSynced) && variant->m_SyncVisibility) {
+        if (partner && variant->m_AnimSynced.IsEmpty() && variant->m_SyncVisibility) {
             const int partnerRecorded = partnerData ? partnerData->m_ArgIndex : -1;
             const int partnerIndex = phase.GetRandomAnimVariant(matcher, partnerRecorded - 1, index);
             const Phase::AnimVariant& own = phase.GetAnimVariation(partnerIndex);
@@ -433,11 +426,11 @@ void ZebObject::SetRandomAnim()
     SetRuntimeFlag(kLoopHidden, !variant->m_Visibility);
     // 5.
     if (partner) {
-        if (!LoopIsEmpty(variant->m_AnimSynced)) {
+        if (!variant->m_AnimSynced.IsEmpty()) {
             partnerAnim = variant->m_AnimSynced;
             partnerBlend = variant->m_SyncedMagicBlending;
         }
-        if (!LoopIsEmpty(partnerAnim)) {
+        if (!partnerAnim.IsEmpty()) {
             partner->UnsetRuntimeFlag(kLoopHidden | kLoopAnimLoops);
             partner->SetAnimation(Animation{partnerAnim, partnerBlend}, false);
         } else if (!variant->m_SyncVisibility) {
@@ -446,7 +439,7 @@ void ZebObject::SetRandomAnim()
     }
     // 6.
     MapObject* target = GetZebActionArg1();
-    if (target && !partner && !LoopIsEmpty(variant->m_AnimSynced) && target->GetModel())
+    if (target && !partner && !variant->m_AnimSynced.IsEmpty() && target->GetModel())
         SetSupportModel(target->GetModel(), variant->m_AnimSynced, Model::SUPPORT_END_END,
                         Model::SUPPORT_ON_END_APART);
 }
@@ -459,7 +452,7 @@ bool ZebObject::SetupRandomAnimPostures(const Symbol& posture, const Symbol& par
     m_RandomAnimComponent->m_PendingPartnerPosture = partnerPosture;
     bool wait = false;
     ActionData* data = GetCurrentActionData();
-    if (!LoopIsEmpty(posture) && posture != m_Posture) {
+    if (!posture.IsEmpty() && posture != m_Posture) {
         if (IsAbstractUpdate()) {
             m_Posture = posture;
             SetPostureModel();
@@ -471,12 +464,12 @@ bool ZebObject::SetupRandomAnimPostures(const Symbol& posture, const Symbol& par
     } else if (data) {
         data->m_Arg5 = Symbol();
     }
-    ZebObject* partner = LoopAsPerson(GetZebActionArg1());
+    ZebObject* partner = GetZebActionArg1ZebObject();
     if (!partner)
         return wait;
     ActionData* partnerData = partner->GetCurrentActionData();
     const bool supporting = partner->IsActive() && partner->GetZebPhaseID() == Symbol(PHASE_SUPPORTANIM);
-    if (supporting && !LoopIsEmpty(partnerPosture) && partnerPosture != partner->GetPosture()) {
+    if (supporting && !partnerPosture.IsEmpty() && partnerPosture != partner->GetPosture()) {
         if (partner->IsAbstractUpdate()) {
             partner->m_Posture = partnerPosture;
             partner->SetPostureModel();
@@ -518,15 +511,16 @@ void ZebObject::ZebUpdateRandomAnim(int frameMS)
     // 4.
     if (GetRuntimeFlag(kLoopHidden))
         return;
-    // 5.
-    ZebObject* partner = LoopAsPerson(GetZebActionArg1());
+    // Live, a standing partner busy with a clip of its own (other than the dance) is waited for in
+    // the posture's idle.
+    ZebObject* partner = GetZebActionArg1ZebObject();
     if (!abstract && partner && partner->IsActive() && partner->m_CurrentAnim != Symbol("ANIM_IDLE") &&
         partner->GetPosture() == Symbol("POSTURE_STANDING") && !LoopActionIs(GetAction(), "ACTION_CONVERSATION_DANCE")) {
         const PostureData* postures = PostureData::GetInstance();
         const Symbol idle = postures ? postures->GetIdleAnimForPosture(
                                            m_Posture, int(partner->GetAnimationVariationFlags(false)))
                                      : Symbol();
-        SetAnimation(Animation{LoopIsEmpty(idle) ? Symbol("ANIM_IDLE") : idle, true}, false);
+        SetAnimation(Animation{idle.IsEmpty() ? Symbol("ANIM_IDLE") : idle, true}, false);
         return;
     }
     // 6.
@@ -623,7 +617,7 @@ void ZebObject::CheckOneShotFeedback()
     if (!moment || player->GetAnimTime() < moment->m_From)
         return;
     MapObject* target = GetZebActionArg1();
-    ZebObject* person = LoopAsPerson(target);
+    ZebObject* person = target ? target->ToZebObject() : nullptr;
     const Symbol id = action->GetID();
     if (id == Symbol("ACTION_FART")) {
         SetRuntimeFlag(kLoopMomentPassed, true);
@@ -655,11 +649,11 @@ Symbol ZebObject::GetAnimationForFeedback(const Action* action, const Phase& pha
     Symbol anim = phase.GetAnim();
     if (phase.GetID() == Symbol(PHASE_SINGLEANIM) && m_Posture == Symbol("POSTURE_SITTING_CHAIR")) {
         const Symbol seated = phase.GetIsSeatedAnim();
-        if (!LoopIsEmpty(seated))
+        if (!seated.IsEmpty())
             anim = seated;
     }
     const bool sleeping = LoopActionIsType(action, "ACTION_ABSTRACT_SLEEP");
-    if (!sleeping && !(LoopIsEmpty(anim) && m_Posture == Symbol("POSTURE_LYING_BED")))
+    if (!sleeping && !(anim.IsEmpty() && m_Posture == Symbol("POSTURE_LYING_BED")))
         return anim;
     if (m_PostureLock.m_Valid && m_PostureLock.m_Object && m_PostureLock.m_Object->IsType(Symbol("OBJECT_ABSTRACT_COUCH")))
         return Symbol("ANIM_SLEEPCOUCH_IDLE");
@@ -725,7 +719,7 @@ void ZebObject::OnAnimTrigger(const Symbol& trigger)
     } else if (trigger == Symbol("APPEAR_FISH")) {
         // The fish's own model comes from the fishing game, which does not
         // name one yet; without a fish the phase cannot go on.
-        if (!data || LoopIsEmpty(data->m_Arg4))
+        if (!data || data->m_Arg4.IsEmpty())
             FailZebPhase(false);
     } else if (trigger == Symbol("DISAPPEAR_FISH")) {
         ReleaseSupportModel();
@@ -753,7 +747,7 @@ void ZebObject::BeginVocalisation(const Symbol& sound)
     m_DelayedSound = Symbol();
     StopSoundIfLooping();
     const AudioData* audio = AudioData::GetInstance();
-    const Vocalisation* vocalisation = audio && !LoopIsEmpty(sound) ? audio->GetVocalisation(sound) : nullptr;
+    const Vocalisation* vocalisation = audio && !sound.IsEmpty() ? audio->GetVocalisation(sound) : nullptr;
     if (!vocalisation)
         return;
     m_DelayedSound = sound;
@@ -765,7 +759,7 @@ void ZebObject::BeginVocalisation(const Symbol& sound)
 void ZebObject::PlaySound(const Symbol& sound)
 {
     const AudioData* audio = AudioData::GetInstance();
-    const Vocalisation* vocalisation = audio && !LoopIsEmpty(sound) ? audio->GetVocalisation(sound) : nullptr;
+    const Vocalisation* vocalisation = audio && !sound.IsEmpty() ? audio->GetVocalisation(sound) : nullptr;
     if (vocalisation && (sound != m_DelayedSound || m_DelayedSoundCountdown > 0)) {
         BeginVocalisation(sound);
     } else if (vocalisation) {
@@ -793,7 +787,7 @@ void ZebObject::PlayZebbishSoundAction(const Symbol& action, bool unused)
         sound = Random::GetPercent() > 59 && audio ? audio->GetRandomIdleChat() : Symbol("SOUND_ZEBBISH_CONVO");
     else if (audio)
         sound = audio->GetConversationStyleForAction(action);
-    if (!LoopIsEmpty(sound))
+    if (!sound.IsEmpty())
         PlaySound(sound);
 }
 

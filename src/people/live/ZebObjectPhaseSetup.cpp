@@ -47,13 +47,6 @@ constexpr int kSetupMinimumThrowTiles = 2;
 // Where a bin is checked from, before it is turned to the bin's facing.
 constexpr float kSetupBinCheckOffset = 100.0f;
 
-bool SetupIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
-ZebObject* SetupAsPerson(MapObject* object)
-{
-    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
-}
-
 // What every case reads, taken once when the set-up begins. Without an
 // action: no action, no target, no tile, an empty fourth argument and the
 // empty phase; writes into the action record are then skipped.
@@ -206,7 +199,7 @@ void SetupSetSupportAnim(ZebObject& person, const SetupSnapshot& snapshot)
     }
     target->UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
     Symbol anim = snapshot.m_PhaseCopy->GetSupportAnim();
-    if (!SetupIsEmpty(anim))
+    if (!anim.IsEmpty())
         anim = person.RenameAnimationForVanity(anim, SetupInterestPointOn(person, target));
     target->SetAnim3D(anim, false);
     person.EndZebPhase(false);
@@ -323,7 +316,7 @@ void SetupFaceForThrow(ZebObject& person, const SetupSnapshot& snapshot)
 void SetupFaceCustom(ZebObject& person, const SetupSnapshot& snapshot)
 {
     if (snapshot.m_ActionId == Symbol(ACTION_GIVE_TODDLER_BATH)) {
-        const ZebObject* toddler = SetupAsPerson(snapshot.m_Target.get());
+        const ZebObject* toddler = snapshot.m_Target ? snapshot.m_Target->ToZebObject() : nullptr;
         if (!toddler || !toddler->IsType(Symbol(OBJECT_TODDLER))) {
             person.FailZebPhase(false);
             return;

@@ -63,13 +63,6 @@ constexpr int32_t kSceneStateNoDriveReturn = 7;
 // The object flag of a person that is the target of a random animation.
 constexpr uint32_t kObjectFlagRandomAnimTarget = 0x200;
 
-bool IsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
-ZebObject* AsPerson(MapObject* object)
-{
-    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
-}
-
 // The front entry when it has a definition; the person then has a current
 // action.
 std::shared_ptr<ActionData> RunningAction(const ZebObject& person)
@@ -89,7 +82,7 @@ bool IsStillCurrent(const ZebObject& person, const std::shared_ptr<ActionData>& 
 ZebObject* TargetPerson(const ZebObject& person)
 {
     ActionData* data = person.GetCurrentActionData();
-    return data ? AsPerson(data->m_Arg1.get()) : nullptr;
+    return data && data->m_Arg1 ? data->m_Arg1->ToZebObject() : nullptr;
 }
 
 // The other person of a partner action: its target when that is a person,
@@ -99,9 +92,9 @@ ZebObject* Partner(const ZebObject& person)
     ActionData* data = person.GetCurrentActionData();
     if (!data)
         return nullptr;
-    if (ZebObject* target = AsPerson(data->m_Arg1.get()))
+    if (ZebObject* target = data->m_Arg1 ? data->m_Arg1->ToZebObject() : nullptr)
         return target;
-    if (IsEmpty(data->m_Arg4) || !person.GetScene())
+    if (data->m_Arg4.IsEmpty() || !person.GetScene())
         return nullptr;
     return dynamic_cast<ZebObject*>(person.GetScene()->GetZeb(data->m_Arg4));
 }
@@ -267,7 +260,7 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
     }
     case PHASE_SINGLEANIM:
         if (actionId == Symbol(ACTION_PUSH_SWING) || actionId == Symbol(ACTION_PLAY_IN_SANDPIT)) {
-            if (const qf::Ref<ZebObject> other = AsPerson(target.get()))
+            if (const qf::Ref<ZebObject> other = target ? target->ToZebObject() : nullptr)
                 other->FailZebPhase(quiet);
         }
         break;
@@ -295,11 +288,11 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
 
     // 6. The phase's own failure message.
     const Symbol failText = failing.LookupExtra<Symbol>("fail_msg_text", Symbol());
-    if (!IsEmpty(failText)) {
+    if (!failText.IsEmpty()) {
         Symbol title = failing.LookupExtra<Symbol>("fail_msg_title", Symbol());
-        if (IsEmpty(title))
+        if (title.IsEmpty())
             title = action->GetDescription();
-        if (IsEmpty(title))
+        if (title.IsEmpty())
             title = Symbol(STRING_ACTIONFAILED);
         ShowFailureBox(title, failText);
     }
@@ -309,7 +302,7 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
         (phaseId == Symbol(PHASE_WALK_TO) || phaseId == Symbol(PHASE_FINDWALKTOSPOT))) {
         ShowFailureBox(Symbol(STRING_ACTIONFAILED), Symbol(STRING_ADULT_BATHTUB));
         icon = Symbol(ICON_FOOTPRINTS);
-        const qf::Ref<ZebObject> toddler = AsPerson(target.get());
+        const qf::Ref<ZebObject> toddler = target ? target->ToZebObject() : nullptr;
         if (toddler && toddler->GetAction() && toddler->GetAction()->IsType(Symbol(ACTION_TODDLER_HAVEBATH)))
             toddler->FailZebPhase(false);
     }
@@ -334,8 +327,8 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
         return;
     }
 
-    // 12. The reaction shows the icon over a standing person.
-    if (!IsEmpty(icon) && !quiet && !person.IsIdle() && !person.IsType(Symbol(OBJECT_INFANT)) &&
+    // The reaction shows the icon over a standing person.
+    if (!icon.IsEmpty() && !quiet && !person.IsIdle() && !person.IsType(Symbol(OBJECT_INFANT)) &&
         !person.IsType(Symbol(OBJECT_PEE_CLEANER)) && person.GetPosture() == Symbol(POSTURE_STANDING))
         person.QueueZebAction(Symbol(ACTION_FAIL), nullptr, Tile::NotSet, icon, -1);
 
@@ -414,11 +407,11 @@ void ReturnFromDrive(ZebObject& person)
         return;
 
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    std::shared_ptr<HouseRecord> house = save && !IsEmpty(location) ? save->GetHouseRecord(location) : nullptr;
+    std::shared_ptr<HouseRecord> house = save && !location.IsEmpty() ? save->GetHouseRecord(location) : nullptr;
     if (house) {
         record->SetMapLocation(location);
         const Symbol car = house->GetHouseCar();
-        if (!IsEmpty(car)) {
+        if (!car.IsEmpty()) {
             const ObjectRecord carRecord = house->GetFirstObjectRecord(car);
             serialization::Object state = carRecord.IsValid() ? carRecord.GetState() : serialization::Object();
             if (state.IsValid())
@@ -427,7 +420,7 @@ void ReturnFromDrive(ZebObject& person)
     } else {
         location = record->GetHome();
         record->SetMapLocation(location);
-        house = save && !IsEmpty(location) ? save->GetHouseRecord(location) : nullptr;
+        house = save && !location.IsEmpty() ? save->GetHouseRecord(location) : nullptr;
     }
 
     ISceneGame* scene = person.GetScene();
@@ -452,7 +445,7 @@ void ReturnFromDrive(ZebObject& person)
             scene->SpawnZebIfInCurrentScene(&person, 1);
     }
     const Symbol car = house ? house->GetHouseCar() : Symbol();
-    if (IsEmpty(car))
+    if (car.IsEmpty())
         return;
     MapObject* carObject = placed ? placed->FindFirstObjectOfType(car) : nullptr;
     if (carObject)
@@ -497,7 +490,7 @@ void EnterIdle(ZebObject& person)
     if (anim == Symbol(ANIM_IDLE)) {
         const Symbol fromData = PostureData::GetInstance()->GetIdleAnimForPosture(
             person.GetPosture(), int(person.GetAnimationVariationFlags(false)));
-        if (!IsEmpty(fromData))
+        if (!fromData.IsEmpty())
             anim = fromData;
     }
     if (person.IsInPool())
@@ -512,17 +505,17 @@ void EnterFeedback(ZebObject& person)
 {
     const qf::Ref<ZebObject> partner = TargetPerson(person);
     const Phase& phase = person.GetZebPhase();
-    if (partner && !IsEmpty(phase.GetSupportAnim()) &&
+    if (partner && !phase.GetSupportAnim().IsEmpty() &&
         partner->GetCurrentState() == Symbol(ZEB_STATE_FACING_ANIMATION)) {
         person.InjectPhase(Symbol(PHASE_WAIT_FOR_FACING));
         return;
     }
     const Action* action = person.GetAction();
     IconLayer* icons = Icons();
-    if (icons && action && !IsEmpty(action->GetIconGroupID()))
+    if (icons && action && !action->GetIconGroupID().IsEmpty())
         icons->AddSpeech(*action, &person, 3.0f);
     const ActionData* data = person.GetCurrentActionData();
-    if (icons && data && person.m_FeedbackAnim == Symbol(ANIM_ACTION_FAILED) && !IsEmpty(data->m_Arg4))
+    if (icons && data && person.m_FeedbackAnim == Symbol(ANIM_ACTION_FAILED) && !data->m_Arg4.IsEmpty())
         icons->AddSpeech(data->m_Arg4, &person, 1.5f, 0.0f);
 
     if (partner && action) {
@@ -570,9 +563,9 @@ void EnterFeedback(ZebObject& person)
 void EnterWait(ZebObject& person)
 {
     Symbol anim = person.GetZebPhase().GetAnim();
-    if (IsEmpty(anim))
+    if (anim.IsEmpty())
         anim = PostureData::GetInstance()->GetIdleAnimForPosture(person.GetPosture(), 0);
-    if (IsEmpty(anim))
+    if (anim.IsEmpty())
         anim = Symbol(ANIM_IDLE);
     if (person.GetPosture() == Symbol(POSTURE_SITTING_CHAIR))
         anim = Symbol(ANIM_SIT_CHAIR_IDLE);
@@ -609,7 +602,7 @@ void EnterListen(ZebObject& person)
         person.SetFacingDir(int(target->GetPos().getX() - person.GetPos().getX()),
                             int(target->GetPos().getZ() - person.GetPos().getZ()));
     Symbol anim(person.GetPosture() == Symbol(POSTURE_SITTING_CHAIR) ? ANIM_SEATED_LISTEN : ANIM_LISTEN);
-    if (const ZebObject* other = AsPerson(target)) {
+    if (const ZebObject* other = target ? target->ToZebObject() : nullptr) {
         const Symbol otherAction = other->GetZebActionID();
         if (otherAction == Symbol(ACTION_EMBRACE) || otherAction == Symbol(ACTION_KISS))
             anim = Symbol(ANIM_IDLE);
@@ -682,11 +675,12 @@ void ZebObject::BeginZebPhase(const Phase& phase)
         const Symbol learning = data->m_Action->GetLearning();
         Symbol tutorial;
         const ZebRecord* record = GetZebRecord();
-        if (!IsEmpty(learning) && record && learning == record->GetCareerID() && !record->IsCareerMaxed(learning))
+        if (!learning.IsEmpty() && record && learning == record->GetCareerID() && !record->IsCareerMaxed(learning))
             tutorial = Symbol(TUTE_CAREER_PANEL);
-        else if (!IsEmpty(learning) && CareerFactory::GetInstance() && CareerFactory::GetInstance()->GetHobby(learning))
+        else if (!learning.IsEmpty() && CareerFactory::GetInstance() &&
+                 CareerFactory::GetInstance()->GetHobby(learning))
             tutorial = Symbol(TUTE_HOBBY_PANEL);
-        if (!IsEmpty(tutorial) && m_CompletedPhaseTime > 0) {
+        if (!tutorial.IsEmpty() && m_CompletedPhaseTime > 0) {
             if (HUDLayer* hud = Hud())
                 hud->DoInfoPanelTutorial(tutorial, this);
         }
@@ -712,7 +706,7 @@ void ZebObject::BeginZebPhase(const Phase& phase)
 void ZebObject::EndZebPhase(bool holdNext)
 {
     const std::shared_ptr<ActionData> data = RunningAction(*this);
-    if (!data || IsEmpty(data->m_Action->GetID()))
+    if (!data || data->m_Action->GetID().IsEmpty())
         return;
     const bool abstract = IsAbstractUpdate();
     // 1.
@@ -789,7 +783,7 @@ bool ZebObject::FailZebPhaseSpecialCases()
         break;
     }
     const Symbol jump = phase.LookupExtra<Symbol>("on_fail_jump_to", Symbol());
-    return !IsEmpty(jump) && JumpToLabeledPhase(jump);
+    return !jump.IsEmpty() && JumpToLabeledPhase(jump);
 }
 
 // ---- Jumps, injected phases and loops ----
@@ -797,7 +791,7 @@ bool ZebObject::FailZebPhaseSpecialCases()
 bool ZebObject::JumpToLabeledPhase(const Symbol& label)
 {
     const std::shared_ptr<ActionData> data = RunningAction(*this);
-    if (!data || IsEmpty(label))
+    if (!data || label.IsEmpty())
         return false;
     const int count = data->m_Action->GetPhaseCount();
     // From the phase after the current one, wrapping around; the current
@@ -1099,7 +1093,7 @@ void ZebObject::EndZebPhaseSpecificCleanup(bool unused)
         }
         ZebStateTransition(Symbol(ZEB_STATE_IDLE));
         data->m_ArgIndex = 0;
-        if (const qf::Ref<ZebObject> other = AsPerson(target.get())) {
+        if (const qf::Ref<ZebObject> other = target ? target->ToZebObject() : nullptr) {
             ReleaseWaitingSupportPartner(*this, true);
             other->UnsetFlag(kObjectFlagRandomAnimTarget);
         }

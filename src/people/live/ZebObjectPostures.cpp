@@ -27,8 +27,6 @@ namespace {
 using PostureVector3 = MapObject::Vector3;
 using Point3 = MapObject::Point3;
 
-bool PostureIsEmptySymbol(const Symbol& symbol) { return int(symbol) == 0; }
-
 // (a - b) brought into 0 .. 3.
 int PostureModulo4(int a, int b) { return ((a - b) % 4 + 4) % 4; }
 
@@ -136,7 +134,7 @@ void ZebObject::PerformPhasePosture(const Phase& phase)
         break;
     case PHASE_POSTURE_CHANGE: {
         const ActionData* data = GetCurrentActionData();
-        wanted = data && !PostureIsEmptySymbol(data->m_Arg5) ? data->m_Arg5 : phase.GetPostureChange();
+        wanted = data && !data->m_Arg5.IsEmpty() ? data->m_Arg5 : phase.GetPostureChange();
         break;
     }
     default:
@@ -149,7 +147,7 @@ void ZebObject::PerformPhasePosture(const Phase& phase)
         EndZebPhase();
         return;
     }
-    if (PostureIsEmptySymbol(wanted)) {
+    if (wanted.IsEmpty()) {
         SetAnimation(Animation{Symbol(ANIM_IDLE), true}, false);
         EndZebPhase();
         return;
@@ -285,7 +283,7 @@ bool ZebObject::PostureStepFromTable(PostureStep& step) const
     if (!PostureData::GetInstance()->ChangePosture(transition, m_Posture, m_TargetPosture, this, male, arg1Person))
         return false;
     // A step that names no posture would leave the person nowhere.
-    if (PostureIsEmptySymbol(transition.m_EndPosture))
+    if (transition.m_EndPosture.IsEmpty())
         return false;
     step.m_Anim = transition.m_Anim;
     step.m_Next = transition.m_EndPosture;
@@ -397,7 +395,7 @@ bool ZebObject::PostureStepFromStanding(PostureStep& step, MapObject* target)
                     step.m_Anim = Symbol(ANIM_STAND_TO_SIT_BEHIND_FROM_RIGHT);
             }
         }
-        if (PostureIsEmptySymbol(step.m_Anim)) {
+        if (step.m_Anim.IsEmpty()) {
             FailZebPhase(false);
             return false;
         }
@@ -583,14 +581,14 @@ bool ZebObject::PostureStepStandUpFromChair(PostureStep& step)
             step.m_Anim = Symbol(ANIM_SIT_CHAIR_TO_STAND);
         }
     }
-    // 5.
-    if (PostureIsEmptySymbol(step.m_Anim) && PostureReachable(world, PostureOffset(p, front), p, false)) {
+    // Otherwise in front of the chair, where the tile is free (a toddler turns round).
+    if (step.m_Anim.IsEmpty() && PostureReachable(world, PostureOffset(p, front), p, false)) {
         step.m_Anim = Symbol(ANIM_SIT_CHAIR_TO_STAND);
         if (toddler)
             PostureTurnAround();
     }
-    // 6.
-    if (PostureIsEmptySymbol(step.m_Anim) && PostureReachable(world, PostureOffset(p, left), p, false)) {
+    // Or to the chair's left.
+    if (step.m_Anim.IsEmpty() && PostureReachable(world, PostureOffset(p, left), p, false)) {
         step.m_Anim = Symbol(ANIM_SIT_TO_STAND_FROM_LEFT);
         PosturePlace(PostureOffset(p, left), (f + 3) % 4);
     }
@@ -598,19 +596,19 @@ bool ZebObject::PostureStepStandUpFromChair(PostureStep& step)
     const bool leftFarther = step.m_Anim == Symbol(ANIM_SIT_TO_STAND_FROM_LEFT) &&
                              PostureDistanceSquared(PostureOffset(p, left), chair->GetPos()) >
                                  PostureDistanceSquared(PostureOffset(seat, right), chair->GetPos());
-    if ((PostureIsEmptySymbol(step.m_Anim) || leftFarther) &&
+    if ((step.m_Anim.IsEmpty() || leftFarther) &&
         PostureReachable(world, PostureOffset(seat, right), seat, false)) {
         step.m_Anim = Symbol(ANIM_SIT_TO_STAND_FROM_RIGHT);
         PosturePlace(PostureOffset(p, right), (f + 1) % 4);
     }
-    // 8.
-    if (PostureIsEmptySymbol(step.m_Anim) && PostureReachable(world, PostureOffset(p, back), p, false) &&
+    // Or behind, with a table in front: out from the side that is clear.
+    if (step.m_Anim.IsEmpty() && PostureReachable(world, PostureOffset(p, back), p, false) &&
         PostureTableOnTile(PostureOffset(p, front))) {
         if (PostureReachable(world, PostureOffset(p, left), p, true))
             step.m_Anim = Symbol(ANIM_SIT_TO_STAND_BEHIND_FROM_RIGHT);
         else if (PostureReachable(world, PostureOffset(p, right), p, true))
             step.m_Anim = Symbol(ANIM_SIT_TO_STAND_BEHIND_FROM_LEFT);
-        if (!PostureIsEmptySymbol(step.m_Anim))
+        if (!step.m_Anim.IsEmpty())
             PosturePlace(PostureOffset(p, back), f);
     }
     return true;
@@ -631,7 +629,7 @@ void ZebObject::ApplyPostureStep(const PostureStep& step, MapObject* target)
     UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
     SetAnimation(Animation{step.m_Anim, false}, false);
     UpdateAnim3D(0);
-    if (!PostureIsEmptySymbol(step.m_AnimSynced) && target) {
+    if (!step.m_AnimSynced.IsEmpty() && target) {
         target->UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
         target->SetAnim3D(RenameAnimationForVanity(step.m_AnimSynced, GetOccupiedObject(target).m_Slot), true);
     }

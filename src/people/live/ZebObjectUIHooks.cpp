@@ -38,8 +38,6 @@ constexpr float kUIHooksDefaultCensorScale = 15.0f;
 // The budget that runs an action to its end without animation.
 constexpr int kUIHooksWholeAction = ZebObject::kMaxPhaseBudgetMS;
 
-bool UIHooksIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
 IconLayer* UIHooksIcons() { return IPlacedObjectScene::GetCurrentIconLayer(); }
 
 NotificationDirector* UIHooksDirector()
@@ -270,7 +268,7 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
     ZebObject* target = GetZebActionArg1ZebObject();
     UIHooksAddParticipant(participants, target);
     const Symbol arg4 = GetZebActionArg4();
-    if (!UIHooksIsEmpty(arg4) && m_Scene) {
+    if (!arg4.IsEmpty() && m_Scene) {
         ZebObject* named = dynamic_cast<ZebObject*>(m_Scene->GetZeb(arg4));
         if (named != target)
             UIHooksAddParticipant(participants, named);
@@ -367,7 +365,7 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
             const Action* next = person.GetAction();
             if (!(next && next->IsType(Symbol(ACTION_ABSTRACT_CELEBRATE)))) {
                 person.m_ActionQueue.clear();
-                if (!UIHooksIsEmpty(participant.m_Celebration))
+                if (!participant.m_Celebration.IsEmpty())
                     person.QueueZebAction(participant.m_Celebration, participant.m_CelebrationTarget.get(),
                                           Tile::NotSet, Symbol(), -1);
                 // A celebration that is not defined counts as none.

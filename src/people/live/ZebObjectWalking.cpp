@@ -45,9 +45,6 @@ constexpr int kWalkingPathFlagGhost = 0x800;
 constexpr int kWalkingPathFlagSwim = 0x1000;
 constexpr int kWalkingPathFlagDoll = 0x2000;
 
-// The empty text is the only one interned as the empty symbol.
-bool WalkingIsEmpty(const Symbol& symbol) { return symbol == Symbol(); }
-
 bool WalkingIsFinite(const Point3& point)
 {
     return std::isfinite(point.getX()) && std::isfinite(point.getY()) && std::isfinite(point.getZ());
@@ -295,7 +292,7 @@ void ZebObject::ZebUpdateWalking(int frameMS)
         ZebStateTransition(Symbol(ZEB_STATE_FACING_ANIMATION));
         m_WalkingFlag1 = false;
         return;
-    } else if (!WalkingIsEmpty(m_OneShotMovementAnim) && m_CurrentAnim == m_OneShotMovementAnim) {
+    } else if (m_OneShotMovementAnim != Symbol() && m_CurrentAnim == m_OneShotMovementAnim) {
         const Model* model = GetModel();
         const AnimPlayer3D* player = model ? model->GetAnimPlayer() : nullptr;
         if (!player || (player->m_StateFlags & AnimPlayer3D::FLAG_ANIMATING) == 0) {
@@ -388,7 +385,7 @@ void ZebObject::SelectMovementAnim()
     // 1. - 2.
     Symbol anim(ANIM_WALK);
     const Symbol phaseAnim = GetZebPhase().LookupExtra<Symbol>("walk_anim", Symbol());
-    if (!WalkingIsEmpty(phaseAnim)) {
+    if (phaseAnim != Symbol()) {
         m_MovementAnim = phaseAnim;
         return;
     }
@@ -576,7 +573,7 @@ bool ZebObject::ZebCanWalkTo(MapObject* object) const
 void ZebObject::QueueLeaveArea(const Symbol& destination)
 {
     Symbol place = destination;
-    if (WalkingIsEmpty(place) && m_ZebRecord)
+    if (place == Symbol() && m_ZebRecord)
         place = m_ZebRecord->GetHome();
     if (!IsActive()) {
         if (m_ZebRecord)

@@ -101,6 +101,8 @@ public:
     void SetObjectType(const IObjectType* type);
     // True when the object's type is `type` or derives from it.
     bool IsType(const Symbol& type) const;
+    // The object as the live person it is; null for every other object.
+    virtual ZebObject* ToZebObject() { return nullptr; }
 
     // The object type's flag word.
     uint32_t GetObjectFlags() const { return m_ObjectFlags; }
