@@ -11,6 +11,7 @@
 #include "game/Time.h"
 #include "people/live/ActionData.h"
 #include "people/live/PhaseTimings.h"
+#include "people/live/PosturePhase.h"
 #include "qf/math/Saturate.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
@@ -61,27 +62,6 @@ ZebObject* CatchUpPartner(const ZebObject& person, const ActionData& data)
 bool CatchUpIsAnimationPhase(const Symbol& id)
 {
     return id == Symbol(PHASE_RANDOMANIM) || id == Symbol(PHASE_LOOPANIM) || id == Symbol(PHASE_SINGLEANIM);
-}
-
-bool CatchUpIsPosturePhase(int id)
-{
-    switch (id) {
-    case PHASE_POSTURE_BATH:
-    case PHASE_POSTURE_CROUCHING:
-    case PHASE_POSTURE_HIDE:
-    case PHASE_POSTURE_LYING:
-    case PHASE_POSTURE_PARKTOILET:
-    case PHASE_POSTURE_RELAX:
-    case PHASE_POSTURE_SHOWER:
-    case PHASE_POSTURE_SITTING:
-    case PHASE_POSTURE_SITTING_BED:
-    case PHASE_POSTURE_SITTING_CHAIR:
-    case PHASE_POSTURE_SITTING_TOILET:
-    case PHASE_POSTURE_STANDING:
-        return true;
-    default:
-        return false;
-    }
 }
 
 AnimPlayer3D* CatchUpPlayer(const MapObject* object)
@@ -390,7 +370,7 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
     case PHASE_RANDOMANIM:
         return SimulateRandomAnim(budgetMS);
     default:
-        if (CatchUpIsPosturePhase(id))
+        if (IsPosturePhase(id))
             break;
         switch (int(m_ZebState)) {
         case ZEB_STATE_FACING_ANIMATION:

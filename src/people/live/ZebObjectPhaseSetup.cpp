@@ -9,6 +9,7 @@
 #include "game/ISceneGame.h"
 #include "game/Random.h"
 #include "people/live/ActionData.h"
+#include "people/live/PosturePhase.h"
 #include "savegame/ObjectType.h"
 #include "savegame/Persona.h"
 #include "savegame/SaveGame.h"
@@ -509,6 +510,11 @@ void RunSetup(ZebObject& person, const Phase& phase)
     MapObject* target = snapshot.m_Target.get();
     ISceneGame* scene = person.GetScene();
 
+    // The posture phases and the change of posture by the table's steps.
+    if (IsPosturePhase(kind) || kind == PHASE_POSTURE_CHANGE) {
+        person.PerformPhasePosture(phase);
+        return;
+    }
     switch (kind) {
     // State and ageing phases.
     case PHASE_SUPPORTANIM:
@@ -571,23 +577,6 @@ void RunSetup(ZebObject& person, const Phase& phase)
         person.SpawnTransientEffect(phase.LookupExtra<Symbol>("fx", Symbol()),
                                     phase.LookupExtra<Symbol>("locator", Symbol()));
         person.EndZebPhase(false);
-        return;
-
-    // Postures.
-    case PHASE_POSTURE_BATH:
-    case PHASE_POSTURE_CROUCHING:
-    case PHASE_POSTURE_HIDE:
-    case PHASE_POSTURE_LYING:
-    case PHASE_POSTURE_PARKTOILET:
-    case PHASE_POSTURE_RELAX:
-    case PHASE_POSTURE_SHOWER:
-    case PHASE_POSTURE_SITTING:
-    case PHASE_POSTURE_SITTING_BED:
-    case PHASE_POSTURE_SITTING_CHAIR:
-    case PHASE_POSTURE_SITTING_TOILET:
-    case PHASE_POSTURE_STANDING:
-    case PHASE_POSTURE_CHANGE:
-        person.PerformPhasePosture(phase);
         return;
 
     // Facing phases.
