@@ -93,11 +93,11 @@ const ObjectType* CatchUpTypeOf(const MapObject* object)
 
 bool ZebObject::RestoreRealTimeActionState(float seconds)
 {
-    // 1.
+    // Until the finishing step the person runs without playing its animations.
     SetAbstractUpdate(true);
     int available = CatchUpMilliseconds(seconds);
     bool stopped = false;
-    // 2.
+    // The queue's actions in turn, while there is time, for at most kMaxCatchUpActions passes.
     for (int pass = 0; pass < kMaxCatchUpActions && !m_ActionQueue.empty(); ++pass) {
         const std::shared_ptr<ActionData> front = m_ActionQueue.front();
         // A celebration that has not started waits for the end of the
@@ -138,7 +138,7 @@ bool ZebObject::RestoreRealTimeActionState(float seconds)
             m_ActionQueue.erase(m_ActionQueue.begin());
         m_AbstractPhaseResult = 0;
     }
-    // 3.
+    // Stopped to wait for a partner with time to catch up: the scene passes again.
     return stopped && seconds > 0.0f;
 }
 
@@ -148,7 +148,7 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
                                      AbstractUpdateType type)
 {
     (void)type;
-    // 1.
+    // An entry without a definition is done with at once.
     m_QueueChanged = false;
     stopped = false;
     int remaining = std::max(remainingMS, 0);
@@ -164,9 +164,9 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
     // An entry that was never begun starts at its first phase.
     data->m_PhaseIndex = std::max(data->m_PhaseIndex, 0);
 
-    // 2.
+    // Phase by phase, until the action's last phase or the time runs out.
     while (data->m_PhaseIndex < action->GetPhaseCount()) {
-        // 1. The first phase may be one injected into the action or put in
+        // The first phase may be one injected into the action or put in
         // its place: that one runs.
         const Phase& definition = action->GetPhase(data->m_PhaseIndex);
         const Symbol running = data->m_CurrentPhase.GetID();
@@ -174,11 +174,11 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
             data->m_CurrentPhase = definition;
         Phase phase = data->m_CurrentPhase;
         const Symbol id = phase.GetID();
-        // 2.
+        // The phase has no result yet; the partner is the one the entry names now.
         m_AbstractPhaseResult = 0;
         ZebObject* partner = CatchUpPartner(*this, *data);
 
-        // 3. Only the supporting side passes a meeting, once both wait at
+        // Only the supporting side passes a meeting, once both wait at
         // meetings of the same label.
         if (id == Symbol(PHASE_SYNC)) {
             if (!partner || !partner->GetAction() || GetRuntimeFlag(kCatchUpFailing)) {
@@ -194,7 +194,8 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
             }
         }
 
-        // 4.
+        // Each phase but a walk begins as it would live (a walk is simulated instead); a failing
+        // action ends at its walk.
         if (id != Symbol(PHASE_WALK)) {
             BeginZebPhase(phase);
             if (m_QueueChanged)
@@ -206,13 +207,14 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
         }
         const Symbol current = phase.GetID();
 
-        // 5. A loop that may not be run consumes all the time with its needs.
+        // A loop that may not be run consumes all the time with its needs.
         if (loopHead >= 0 && !action->GetPhase(loopHead).LookupExtra<bool>("allow_abstract_execute", false)) {
             UpdateMotivesForPhaseDoLoop(action->GetPhase(loopHead), TimeValue(remaining, Denomination::kMilliseconds));
             return 0;
         }
 
-        // 6. Partner waits.
+        // Partners wait for each other: an animation for the partner's support phase, a support
+        // phase for the partner's animation, the end of a support for the target's support state.
         if (CatchUpIsAnimationPhase(current) && partner && partner->GetCurrentActionData() && partner->GetAction()) {
             const int support = partner->GetAction()->GetPhasePosition(Symbol(PHASE_SUPPORTANIM));
             if (support >= 0 && partner->GetCurrentActionData()->m_PhaseIndex < support &&
@@ -234,7 +236,7 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
             }
         }
 
-        // 7. Settled by its set-up, or no time for it.
+        // Settled by its set-up, or no time for it.
         if ((remaining <= 0 && !first) || m_AbstractPhaseResult != 0) {
             if (m_AbstractPhaseResult == 1) {
                 first = false;
@@ -251,7 +253,7 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
             return remaining;
         const int32_t used = std::max(result - m_PhaseElapsedTime, 0);
 
-        // 9. Hidden actions consume no time.
+        // Hidden actions consume no time.
         if (!hidden)
             remaining -= used;
         m_LastUpdateTime += used;
@@ -262,7 +264,8 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
         if (CatchUpIsAnimationPhase(current) && partner)
             partner->m_LastUpdateTime += used;
 
-        // 10.
+        // With time left the phase ends and the next one runs; out of time, a supporting partner's
+        // clock stops where this person's does.
         first = false;
         if (m_AbstractPhaseResult == 1)
             continue;
@@ -277,7 +280,7 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
         break;
     }
 
-    // 3.
+    // Its last phase done, the action is done.
     if (data->m_PhaseIndex >= action->GetPhaseCount())
         m_QueueChanged = true;
     return remaining;
@@ -484,12 +487,13 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
 
 void ZebObject::SimulateWalk(const Phase& phase, bool& stopped)
 {
-    // 1.
+    // Decided before the walk: a person naked out of the pool stays as it is after the walk.
     const bool updateNaked = IsInPool() || !CatchUpIsNaked(*this);
     ActionData* data = GetCurrentActionData();
     if (!data)
         return;
-    // 2.
+    // The walk's end: an interest point of the target (the walk to a person waits while that
+    // person gets up), or the argument's tile.
     Point3 destination(0.0f, 0.0f, 0.0f);
     int facing = GetFacing();
     if (data->m_Arg1 && phase.GetID() != Symbol(PHASE_WALK_TO)) {
@@ -503,7 +507,8 @@ void ZebObject::SimulateWalk(const Phase& phase, bool& stopped)
     } else {
         destination = ZebWorld::TileToWorld(data->m_ArgTile);
     }
-    // 3.
+    // A place out of reach fails the walk; otherwise the person is put there at once, and a pool
+    // too dirty to stay in fails the walk after all.
     if (!ZebCanWalkTo(destination)) {
         FailZebPhase(false);
         return;
@@ -530,12 +535,13 @@ bool ZebObject::SimulateWalkToObject(bool& stopped, Point3& point, int& facing)
         stopped = true;
         return false;
     }
-    // 2.
+    // An object out of reach fails; a posture change under way ends.
     if (!ZebCanWalkTo(object))
         return false;
     if (m_ZebState == Symbol(ZEB_STATE_CHANGEPOSTURE))
         ZebStateTransition(Symbol(ZEB_STATE_IDLE));
-    // 3.
+    // The slot: the one held, or another where the held one is out of reach; without one, an
+    // appropriate interest point nobody else holds, for the type the action may restrict it to.
     int slot = -1;
     if (HasOccupied(object)) {
         slot = GetOccupiedObject(object).m_Slot;
@@ -558,7 +564,7 @@ bool ZebObject::SimulateWalkToObject(bool& stopped, Point3& point, int& facing)
         if (slot == -1)
             return false;
     }
-    // 4.
+    // The person stands at the slot's interest point, facing its way, and holds the slot.
     point = object->GetInterestPoint(slot);
     facing = object->GetInterestPointFacing(slot);
     SetOccupied(object, slot, false);
@@ -582,7 +588,7 @@ int ZebObject::SimulateLoopAnim(int ms, const Phase& phase)
 {
     ActionData* data = GetCurrentActionData();
     MapObject* target = data ? data->m_Arg1.get() : nullptr;
-    // 1. The intro.
+    // The intro.
     UnsetRuntimeFlag(kRuntimeFlagLoop);
     if (target)
         target->UnsetRuntimeFlag(kRuntimeFlagLoop);
@@ -593,7 +599,7 @@ int ZebObject::SimulateLoopAnim(int ms, const Phase& phase)
     used += std::max(AbstractExecuteAnimation(ms - used, m_CurrentAnim), 0);
     if (used >= ms)
         return ms;
-    // 2. The loop's count and cycle.
+    // The loop's count and cycle.
     LoopAnimStageStartSpecialCases(1);
     const ObjectType* type = data ? CatchUpObjectType(data->m_QualityObjectType) : nullptr;
     if (!type)
@@ -610,7 +616,7 @@ int ZebObject::SimulateLoopAnim(int ms, const Phase& phase)
         for (int index = 1; index <= count; ++index)
             cycle += LengthOfAnim(GetTypeDefinition(), LoopAnimGetAnimForStage(phase, 1, index));
     }
-    // 3. Whole cycles at once.
+    // Whole cycles at once.
     if (actionId != Symbol(ACTION_STARGAZE)) {
         int64_t loops = m_LoopAnim.m_Loops;
         const int64_t left = ms - used;
@@ -620,7 +626,7 @@ int ZebObject::SimulateLoopAnim(int ms, const Phase& phase)
         LoopAnimLoopEndSpecialCases();
         used = int(std::min<int64_t>(used + cycle * std::max<int64_t>(loops, 0), ms));
     }
-    // 4. The rest of the loop, animation by animation.
+    // The rest of the loop, animation by animation.
     while (m_LoopAnim.m_LoopsDone < m_LoopAnim.m_Loops) {
         const int before = used;
         for (m_LoopAnimSequenceIndex = 1; m_LoopAnimSequenceIndex <= (sequence ? count : 1); ++m_LoopAnimSequenceIndex) {
@@ -718,18 +724,17 @@ int ZebObject::AbstractExecuteAnimation(int ms, const Symbol& animation)
 
 void ZebObject::PostRestoreRealTimeActionState(float seconds)
 {
-    // 1.
+    // A snuggle whose posture change has reached its posture stands idle.
     if (m_ZebState == Symbol(ZEB_STATE_CHANGEPOSTURE) && m_Posture == m_TargetPosture &&
         GetZebActionID() == Symbol(ACTION_SNUGGLE))
         ZebStateTransition(Symbol(ZEB_STATE_IDLE));
-    // 2.
+    // The needs for the whole time caught up.
     UpdateMotives(CatchUpMilliseconds(seconds));
-    // 3.
+    // Live again from now.
     m_LastUpdateTime = Time::Get().NowUTC() * 1000;
     SetAbstractUpdate(false);
-    // 4.
     MaybeInspireOnLoad();
-    // 5. The action set aside, else an idle one.
+    // The action set aside, else an idle one.
     const Symbol pending = m_PendingAction;
     const qf::Ref<MapObject> pendingTarget = m_PendingActionTarget;
     m_PendingAction = Symbol();
@@ -742,7 +747,8 @@ void ZebObject::PostRestoreRealTimeActionState(float seconds)
         QueueZebAction(Symbol(ACTION_IDLE), nullptr, Tile::NotSet, Symbol(), -1);
         BeginZebAction();
     }
-    // 6.
+    // Sound, the path-finding footprint (none while out of sight in a bath, a bed or a shower),
+    // the model and the busy bar, as a live person has them.
     MuteSound(false);
     const bool hidden = m_Posture == Symbol(POSTURE_BATH) || m_Posture == Symbol(POSTURE_LYING_BED) ||
                         m_Posture == Symbol(POSTURE_SHOWER);

@@ -148,25 +148,26 @@ MapObject* ZebObject::LoopAnimPartner() const
 
 bool ZebObject::BeginLoopAnim(const Symbol& anim, const Phase& phase)
 {
-    // 1.
+    // From the intro, with no loop done, at the sequence's first clip.
     m_LoopAnim.m_Stage = 0;
     m_LoopAnim.m_LoopsDone = 0;
     m_LoopAnimSequenceIndex = 1;
     m_LoopAnimSequenceLength = phase.GetLoopSequenceCount();
-    // 2.
+    // The object whose type sets the loops: the target unless it is a person, else the partner;
+    // the entry's quality object type when it names one.
     const ActionData* data = GetCurrentActionData();
     MapObject* target = GetZebActionArg1();
     MapObject* counter = target && !target->ToZebObject() ? target : LoopAnimPartner();
     const ObjectType* type = counter ? counter->GetTypeDefinition() : nullptr;
     if (const ObjectType* quality = data ? LoopObjectType(data->m_QualityObjectType) : nullptr)
         type = quality;
-    // 3.
+    // As many loops as make up the time the phase asks for.
     m_LoopAnim.m_Loops = CalculateNumLoopsFromRequiredTime(this, phase, type, anim, data ? data->m_Arg4 : Symbol());
-    // 4.
+    // No end asked for yet.
     m_LoopAnim.m_EndRequested = false;
     m_LoopAnim.m_EndAnim = Symbol();
     m_LoopAnimChosenSupportOutro = Symbol();
-    // 5.
+    // The intro plays, unless the start waits for a target still turning to face.
     if (!PlayNextLoopAnimStage(0))
         return false;
     LoopAnimStageStartSpecialCases(0);
@@ -178,18 +179,21 @@ bool ZebObject::PlayNextLoopAnimStage(int stage)
 {
     const Phase& phase = GetZebPhase();
     m_LoopAnim.m_Stage = stage;
-    // 1.
+    // The stage's clips for the person, its support and the support's partner (of the sequence's
+    // current clip, in a sequence).
     const int index = phase.IsLoopSequence() ? m_LoopAnimSequenceIndex : -1;
     const Symbol own = LoopAnimGetAnimsImpl(phase, stage, index, "", m_LoopAnim.m_EndAnim);
     const Symbol support = LoopAnimGetAnimsImpl(phase, stage, index, "support_", m_LoopAnimChosenSupportOutro);
     const Symbol partnerAnim = LoopAnimGetAnimsImpl(phase, stage, index, "support_support_", Symbol());
-    // 2.
+    // The person's clip, never blended inside the loop.
     UnsetRuntimeFlag(kLoopAnimLoops);
     const bool blend = stage == 1 ? false : phase.GetMagicBlending();
     m_StateDeadline = -1;
     m_CurrentAnim = Symbol();
     SetAnimation(Animation{own, blend}, false);
-    // 3.
+    // The support clip: on the phase's support model, or on the target's model with a target
+    // person as the supporter (waiting while it still turns to face); a herbicide's monster
+    // faces the person and plays it.
     MapObject* target = GetZebActionArg1();
     if (!support.IsEmpty()) {
         Model* model = GetModel();
@@ -226,7 +230,7 @@ bool ZebObject::PlayNextLoopAnimStage(int stage)
             }
         }
     }
-    // 5.
+    // The action's speech bubble shows with the loop.
     const Action* action = GetAction();
     if (!IsAbstractUpdate() && stage == 1 && action && !action->GetIconGroupID().IsEmpty())
         if (IconLayer* icons = LoopIcons())
@@ -236,18 +240,17 @@ bool ZebObject::PlayNextLoopAnimStage(int stage)
 
 void ZebObject::ZebUpdateLoopAnim(int frameMS)
 {
-    // 1.
+    // A target still turning to face is waited for.
     if (LoopTargetStillTurning(*this)) {
         InjectPhase(Symbol(PHASE_WAIT_FOR_FACING));
         return;
     }
-    // 2.
     UpdateAnim3D(frameMS);
-    // 3.
+    // Nothing more while the clip plays, unless an end is asked for in the loop.
     const int stage = m_LoopAnim.m_Stage;
     if (IsAnimating3D() && !(m_LoopAnim.m_EndRequested && stage == 1))
         return;
-    // 4.
+    // In the loop: the sequence's next clip, then the next loop, until the loops are done or an end is asked for.
     if (stage == 1 && !m_LoopAnim.m_EndRequested) {
         ++m_LoopAnimSequenceIndex;
         if (m_LoopAnimSequenceIndex <= m_LoopAnimSequenceLength) {
@@ -266,14 +269,15 @@ void ZebObject::ZebUpdateLoopAnim(int frameMS)
             LoopAnimLoopEndSpecialCases();
         }
     }
-    // 5. A sequence of no animations has no loop to play.
+    // The next stage, from the intro straight to the outro when an end is asked for. A sequence
+    // of no animations has no loop to play.
     int next = stage + 1;
     const bool emptySequence = GetZebPhase().IsLoopSequence() && m_LoopAnimSequenceLength <= 0;
     if (stage == 0 && (m_LoopAnim.m_EndRequested || emptySequence))
         next = 2;
     m_LoopAnim.m_Stage = next;
     LoopAnimStageStartSpecialCases(next);
-    // 6.
+    // After the outro the support model goes and the phase ends (the action, when interrupted).
     if (next >= 3) {
         ReleaseSupportModel();
         if (GetRuntimeFlag(kLoopInterrupted))
@@ -362,7 +366,7 @@ void ZebObject::SetRandomAnim()
     if (!m_RandomAnimComponent)
         m_RandomAnimComponent = std::make_unique<RandomAnimComponent>();
     RandomAnimComponent& component = *m_RandomAnimComponent;
-    // 1.
+    // The variation's clip plays once; the partner is the target person.
     UnsetRuntimeFlag(kLoopAnimLoops);
     ActionData* data = GetCurrentActionData();
     ZebObject* partner = GetZebActionArg1ZebObject();
@@ -372,7 +376,7 @@ void ZebObject::SetRandomAnim()
     bool partnerBlend = true;
     Symbol partnerPosture;
     const Phase::AnimVariant* variant = nullptr;
-    // 2. A variation that waited for a posture change goes on.
+    // A variation that waited for a posture change goes on.
     if (component.m_Index > 0 && component.m_Index <= phase.GetNumAnimVariations() &&
         (!component.m_PendingPosture.IsEmpty() || (partnerData && !partnerData->m_Arg5.IsEmpty()))) {
         variant = &phase.GetAnimVariation(component.m_Index - 1);
@@ -386,7 +390,9 @@ void ZebObject::SetRandomAnim()
         if (SetupRandomAnimPostures(variant->m_Posture, partnerPosture))
             return;
     } else {
-        // 3.
+        // Otherwise a new variation at random among those the flags and hobby levels of the person
+        // and its partner allow, other than the one recorded; a partner that the variation shows
+        // without a synced clip gets a variation of its own. A phase without a length lasts the clip.
         const uint32_t partnerFlags =
             partner ? partner->GetAnimationVariationFlags(partner->IsMaleForAnimation() == IsMaleForAnimation()) : 0;
         const ZebRecord* record = GetZebRecord();
@@ -415,7 +421,8 @@ void ZebObject::SetRandomAnim()
         if (SetupRandomAnimPostures(variant->m_Posture, partnerPosture))
             return;
     }
-    // 4.
+    // The postures are reached, so none is pending any more; the person plays the variation,
+    // hidden where the variation hides it.
     if (data)
         data->m_Arg5 = Symbol();
     if (partnerData)
@@ -424,7 +431,7 @@ void ZebObject::SetRandomAnim()
     component.m_PendingPartnerPosture = Symbol();
     SetAnimation(Animation{variant->m_Anim, variant->m_MagicBlending}, false);
     SetRuntimeFlag(kLoopHidden, !variant->m_Visibility);
-    // 5.
+    // The partner plays the synced clip or its own variation, or is hidden where the variation hides it.
     if (partner) {
         if (!variant->m_AnimSynced.IsEmpty()) {
             partnerAnim = variant->m_AnimSynced;
@@ -437,7 +444,7 @@ void ZebObject::SetRandomAnim()
             partner->SetRuntimeFlag(kLoopHidden, true);
         }
     }
-    // 6.
+    // Without a partner person, the target's model plays the synced clip as the support.
     MapObject* target = GetZebActionArg1();
     if (target && !partner && !variant->m_AnimSynced.IsEmpty() && target->GetModel())
         SetSupportModel(target->GetModel(), variant->m_AnimSynced, Model::SUPPORT_END_END,
@@ -486,9 +493,9 @@ bool ZebObject::SetupRandomAnimPostures(const Symbol& posture, const Symbol& par
 
 void ZebObject::ZebUpdateRandomAnim(int frameMS)
 {
-    // 1.
     UpdateAnim3D(frameMS);
-    // 2.
+    // At the phase's length the phase ends once the clip has played out or nearly so; a catch-up
+    // ends it itself.
     const bool abstract = IsAbstractUpdate();
     const int64_t elapsed = int64_t(m_PhaseElapsedTime) + (abstract ? frameMS : 0);
     if (elapsed >= m_PhaseLength) {
@@ -498,7 +505,8 @@ void ZebObject::ZebUpdateRandomAnim(int frameMS)
             EndZebPhase(false);
         return;
     }
-    // 3.
+    // A clip still playing plays on, except near its end, where the next variation may blend in
+    // unless the phase is in its last blend time.
     if (IsAnimating3D() && m_CurrentAnim != Symbol("ANIM_IDLE")) {
         if (!IsNearEndOfAnim())
             return;
@@ -508,7 +516,7 @@ void ZebObject::ZebUpdateRandomAnim(int frameMS)
         if (m_RandomAnimComponent && !m_RandomAnimComponent->IsBlending(GetZebPhase()))
             return;
     }
-    // 4.
+    // While a variation hides the person, nothing new starts.
     if (GetRuntimeFlag(kLoopHidden))
         return;
     // Live, a standing partner busy with a clip of its own (other than the dance) is waited for in
@@ -523,7 +531,7 @@ void ZebObject::ZebUpdateRandomAnim(int frameMS)
         SetAnimation(Animation{idle.IsEmpty() ? Symbol("ANIM_IDLE") : idle, true}, false);
         return;
     }
-    // 6.
+    // The next variation; painting turns the easel to its first canvas.
     SetRandomAnim();
     MapObject* target = GetZebActionArg1();
     if (LoopActionIs(GetAction(), "ACTION_PAINT") && target && target->GetPersistentValue("current_canvas", 0) != 1)
@@ -544,15 +552,15 @@ void ZebObject::ZebFeedback(const Symbol& anim, TimeValue duration)
 
 void ZebObject::ZebUpdateFeedback(int frameMS)
 {
-    // 1.
+    // A target still turning to face is waited for.
     if (LoopTargetStillTurning(*this)) {
         InjectPhase(Symbol(PHASE_WAIT_FOR_FACING));
         return;
     }
-    // 2.
+    // The clip plays on; its one-shot moment may pass.
     UpdateAnim3D(frameMS);
     CheckOneShotFeedback();
-    // 3.
+    // Done: a timed feedback at its deadline, an untimed one when its clip ends or it is interrupted.
     bool done = false;
     if (m_FeedbackIsTimed && m_StateDeadline > 0) {
         if (Time::Get().NowUTC() >= m_StateDeadline) {
@@ -564,7 +572,7 @@ void ZebObject::ZebUpdateFeedback(int frameMS)
     } else if (!m_FeedbackIsTimed) {
         done = !IsAnimating3D() || GetRuntimeFlag(kLoopInterrupted);
     }
-    // 4.
+    // Running from a fire or panicking stops looping once the target no longer burns.
     const Action* action = GetAction();
     if (!done && m_FeedbackIsTimed && (LoopActionIs(action, "ACTION_RUNANDNOTICE") || LoopActionIs(action, "ACTION_PANIC"))) {
         MapObject* target = GetZebActionArg1();
@@ -573,7 +581,7 @@ void ZebObject::ZebUpdateFeedback(int frameMS)
             m_FeedbackIsTimed = false;
         }
     }
-    // 5.
+    // Halfway through the spin change, the costume changes.
     if (m_CurrentAnim == Symbol("ANIM_SPINCHANGE") && !GetRuntimeFlag(kLoopMomentPassed)) {
         Model* model = GetModel();
         const AnimPlayer3D* player = model ? model->GetAnimPlayer() : nullptr;
@@ -582,7 +590,7 @@ void ZebObject::ZebUpdateFeedback(int frameMS)
             HandleSpinChangeCostume();
         }
     }
-    // 6.
+    // Done, the feedback is reset and the phase ends.
     if (done) {
         m_FeedbackAnim = Symbol();
         m_StateDeadline = -1;

@@ -161,13 +161,13 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
     if (!data)
         return;
 
-    // 1. The eleventh failure since the last update takes the normal path.
+    // The eleventh failure since the last update takes the normal path.
     if (++person.m_FailuresThisFrame > kMaxFailuresPerUpdate)
         person.m_FailuresThisFrame = 0;
     else if (specialCases && person.FailZebPhaseSpecialCases())
         return;
 
-    // 2.
+    // The person fails from here on; a catch-up reads the phase as failed.
     person.SetRuntimeFlag(kFailing);
     person.m_AbstractPhaseResult = 2;
     Symbol icon;
@@ -177,7 +177,7 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
     const Symbol phaseId = failing.GetID();
     const qf::Ref<MapObject> target = data->m_Arg1;
 
-    // 3. The partner fails too, unless it is already failing.
+    // The partner fails too, unless it is already failing.
     const qf::Ref<ZebObject> partner = Partner(person);
     if (partner) {
         if (!partner->GetRuntimeFlag(kFailing)) {
@@ -192,11 +192,11 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
         target->UpdateTint();
     }
 
-    // 4.
+    // A looping sound stops with the failure.
     person.m_LoopingSound = Symbol();
     person.StopSoundIfLooping();
 
-    // 5. By the kind of the failing phase.
+    // By the kind of the failing phase.
     switch (int(phaseId)) {
     case PHASE_BINCHECK:
     case PHASE_USE_STAIRS:
@@ -286,7 +286,7 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
         break;
     }
 
-    // 6. The phase's own failure message.
+    // The phase's own failure message.
     const Symbol failText = failing.LookupExtra<Symbol>("fail_msg_text", Symbol());
     if (!failText.IsEmpty()) {
         Symbol title = failing.LookupExtra<Symbol>("fail_msg_title", Symbol());
@@ -297,7 +297,7 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
         ShowFailureBox(title, failText);
     }
 
-    // 7.
+    // A toddler's bath the adult cannot reach says so, and the toddler's bath fails with it.
     if (actionId == Symbol(ACTION_GIVE_TODDLER_BATH) &&
         (phaseId == Symbol(PHASE_WALK_TO) || phaseId == Symbol(PHASE_FINDWALKTOSPOT))) {
         ShowFailureBox(Symbol(STRING_ACTIONFAILED), Symbol(STRING_ADULT_BATHTUB));
@@ -307,20 +307,19 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
             toddler->FailZebPhase(false);
     }
 
-    // 8.
+    // The pet's treasure icon goes.
     if (IsPetTreasureAction(actionId)) {
         if (IconLayer* icons = Icons())
             icons->RemovePetActionIcon(&person);
     }
 
-    // 9.
     person.SetWalkToMarkerVisible(false);
 
-    // 10. The waiting action fails as soon as it begins.
+    // The waiting action fails as soon as it begins.
     if (action->HasFlag(Action::HiddenAction) && person.GetActionQueue().size() >= 2)
         person.SetRuntimeFlag(ZebObject::kRuntimeFlagFailNextAction);
 
-    // 11.
+    // A pool too dirty to stay in: the person leaves it instead of reacting.
     if (person.PoolIsTooDirty() && actionId != Symbol(ACTION_FAIL_AND_LEAVE_POOL)) {
         person.QueueZebAction(Symbol(ACTION_FAIL_AND_LEAVE_POOL), nullptr, Tile::NotSet, Symbol(), -1);
         EndFailedAction(person, data);
@@ -332,7 +331,6 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
         !person.IsType(Symbol(OBJECT_PEE_CLEANER)) && person.GetPosture() == Symbol(POSTURE_STANDING))
         person.QueueZebAction(Symbol(ACTION_FAIL), nullptr, Tile::NotSet, icon, -1);
 
-    // 13.
     EndFailedAction(person, data);
 }
 
@@ -657,20 +655,20 @@ void ZebObject::BeginZebPhase(const Phase& phase)
     {
         const PhaseChainScope scope(*this);
         const Phase& current = data->m_CurrentPhase;
-        // 2.
+        // The phase's vocalisation, when it starts with the phase.
         if (current.GetStartSoundWhenPhaseBegins())
             BeginVocalisation(current.GetVocalisationEvent());
-        // 3.
+        // The phase's length, for the target's type.
         MapObject* target = data->m_Arg1.get();
         m_PhaseLength = GetLengthOfPhase(this, data->m_Action,
                                          target ? dynamic_cast<const ObjectType*>(target->GetObjectType()) : nullptr,
                                          current);
-        // 4.
+        // The kind's own set-up.
         BeginZebPhaseSpecificActions(Phase(data->m_CurrentPhase));
-        // 5.
+        // An interrupted person fails the phase at once, quietly.
         if (GetRuntimeFlag(kRuntimeFlagInterrupted))
             FailZebPhase(true);
-        // 6. The info-panel tutorial of a learning action, from its second
+        // The info-panel tutorial of a learning action, from its second
         // phase on.
         const Symbol learning = data->m_Action->GetLearning();
         Symbol tutorial;
@@ -684,7 +682,7 @@ void ZebObject::BeginZebPhase(const Phase& phase)
             if (HUDLayer* hud = Hud())
                 hud->DoInfoPanelTutorial(tutorial, this);
         }
-        // 7.
+        // The record learns at the phase's skill rate.
         const float skillFactor = GetSkillIncreaseFactor();
         if (skillFactor > 0.0f && m_ZebRecord)
             m_ZebRecord->SetSkillRateFactor(skillFactor);
@@ -709,37 +707,38 @@ void ZebObject::EndZebPhase(bool holdNext)
     if (!data || data->m_Action->GetID().IsEmpty())
         return;
     const bool abstract = IsAbstractUpdate();
-    // 1.
+    // A catch-up reads the phase as ended.
     if (abstract)
         m_AbstractPhaseResult = 1;
-    // 2. A posture change's time carries into the phase that follows it.
+    // A posture change's time carries into the phase that follows it.
     const Phase& ending = data->m_CurrentPhase;
     if (ending.GetID() != Symbol(PHASE_POSTURE_CHANGE))
         m_PhaseElapsedTime = 0;
     m_CompletedPhaseTime = SaturateToInt32(int64_t(m_CompletedPhaseTime) + m_PhaseLength);
     const bool stopSound = ending.GetStopSoundWhenPhaseEnds();
-    // 3.
+    // The kind's own clean-up, which may end the action.
     EndZebPhaseSpecificCleanup(false);
     if (!IsStillCurrent(*this, data))
         return;
-    // 4.
+    // The phase's looping sound stops when the phase asks for it.
     if (stopSound) {
         m_LoopingSound = Symbol();
         StopSoundIfLooping();
     }
-    // 5.
+    // No feedback clip and no support model carry into the next phase.
     m_FeedbackAnim = Symbol();
     m_FeedbackAnimLoops = false;
     m_FeedbackAnimIndex = -1;
     m_FeedbackAnimVariation = -1;
     ReleaseSupportModel();
-    // 6.
+    // On to the next phase, past the conditional ones that do not apply.
     if (data->m_PhaseIndex < std::numeric_limits<int32_t>::max())
         ++data->m_PhaseIndex;
     data->SkipConditionalPhases(this);
-    // 7.
+    // Idle until the next phase begins.
     data->m_CurrentPhase = Phase(Symbol(PHASE_IDLE));
-    // 8. An index outside the action resumes nothing.
+    // The next phase begins at once, unless held or in a catch-up (which begins it itself). An
+    // index outside the action resumes nothing.
     if (holdNext || abstract)
         return;
     if (data->m_PhaseIndex < 0 || data->m_PhaseIndex > data->m_Action->GetPhaseCount() - 1)
@@ -895,7 +894,6 @@ int ZebObject::GetWaitPhaseTimeOut(const Symbol& actionId) const
 
 void ZebObject::ZebUpdateWait(int frameMS)
 {
-    // 1.
     UpdateAnim3D(frameMS);
     const std::shared_ptr<ActionData> data = RunningAction(*this);
     if (!data)
@@ -903,7 +901,7 @@ void ZebObject::ZebUpdateWait(int frameMS)
     const Symbol actionId = data->m_Action->GetID();
     const Symbol phaseId = GetZebPhaseID();
 
-    // 2. A support action waits for its partner's sync phase.
+    // A support action waits for its partner's sync phase.
     const qf::Ref<ZebObject> target = TargetPerson(*this);
     if (data->m_Action->HasFlag(Action::SupportAction) && target) {
         if (target->GetZebPhaseID() == Symbol(PHASE_SYNC)) {
@@ -917,7 +915,7 @@ void ZebObject::ZebUpdateWait(int frameMS)
         }
     }
 
-    // 3.
+    // Waiting for the partner to turn: until it faces.
     if (phaseId == Symbol(PHASE_WAIT_FOR_FACING)) {
         const ZebObject* partner = Partner(*this);
         if (!partner)
@@ -927,7 +925,8 @@ void ZebObject::ZebUpdateWait(int frameMS)
         return;
     }
 
-    // 4.
+    // The doll catching waits as long as the doll is about; any other wait times out, except
+    // while the partner still walks.
     if (actionId == Symbol(ACTION_WOODWORKING_DOLL_CATCHING)) {
         const ZebObject* doll = m_Scene ? m_Scene->FindZebByType(Symbol(OBJECT_ABSTRACT_DOLL)) : nullptr;
         if (!doll || !doll->IsActive())
@@ -953,7 +952,7 @@ void ZebObject::OnPhaseMsgBoxDismissed(const Symbol& tutorialId)
 
 void ZebObject::ZebStateTransition(const Symbol& newState)
 {
-    // 1. Leave the old state.
+    // Leave the old state.
     switch (int(m_ZebState)) {
     case ZEB_STATE_CHANGEPOSTURE:
         if (m_PostureLock.m_Valid && m_Posture == Symbol(POSTURE_STANDING) && !IsType(Symbol(OBJECT_INFANT))) {
@@ -992,16 +991,16 @@ void ZebObject::ZebStateTransition(const Symbol& newState)
         break;
     }
 
-    // 2.
+    // Only a supporter keeps its support node.
     if (newState != Symbol(ZEB_STATE_SUPPORT))
         m_SupportNode.reset();
 
-    // 3.
+    // The new state's clips loop, from no time in the state.
     SetRuntimeFlag(kAnimLoops);
     m_ZebState = newState;
     m_TimeInState = 0;
 
-    // 4. Enter the new state.
+    // Enter the new state.
     switch (int(newState)) {
     case ZEB_STATE_IDLE:
         EnterIdle(*this);
