@@ -1,8 +1,11 @@
 // Each kind of phase does its own set-up when it begins: it starts a state,
 // an animation, a walk or a turn, switches a device, or settles the phase at
 // once. A set-up ends in exactly one of three ways: it ends the phase at
-// once, fails it, or leaves it running until what it started ends it. Kinds
-// whose set-up belongs to later work fail, so that the person goes on.
+// once, fails it, or leaves it running until what it started ends it. The
+// kinds without a set-up of their own (PHASE_CHECKLOCK, the PHASE_EVENT_
+// kinds, PHASE_FEEDTODDLER, PHASE_GETOLD, PHASE_GET_TODDLER, PHASE_INJECT,
+// PHASE_LISTEN, PHASE_TAKEPAINTING, PHASE_WAITFORBISTROTABLE, PHASE_WATCH)
+// and any name outside the phase kinds fail, so that the person goes on.
 #include "people/live/ZebObject.h"
 
 #include "definitions/Action.h"

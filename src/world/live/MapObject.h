@@ -386,9 +386,9 @@ public:
     void DeserializePersistentTimers();
     virtual void OnPersistentTimerComplete(const Symbol& eventId);
 
-    // ---- Calls into later work (neutral until the behaviours are built) ------
-    // Model, highlight, effects, sound and animation.
+    // ---- The model and its effects, device states and the kinds' behaviours ----
     virtual void DestroyModels();
+    // The view test of a person's model, which the person makes itself.
     virtual void UpdateInView() {}
     virtual void Render2D() {}
     virtual void UpdateModelShadows();
