@@ -3,6 +3,7 @@
 // replaces it.
 #include "game/Alarm.h"
 
+#include "qf/math/Saturate.h"
 #include "savegame/Career.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
@@ -202,7 +203,7 @@ CString Alarm::CreateDailyRewardAlarm()
     if (next == 0)
         return CString();
     const int64_t until = next - Time::m_Time.NowUTC();
-    const int64_t delay = std::clamp<int64_t>(until, 0, std::numeric_limits<int32_t>::max());
+    const int64_t delay = SaturateToInt32(std::max<int64_t>(until, 0));
     return CreateNotification(Symbol("ALARM_DAILYREWARD"), MakeAlarmDate(delay), Symbol(),
                               Symbol("HOUSE_PLAYER_HOME"), CreatorText(Symbol("STRING_ALARM_DAILY_REWARD")));
 }

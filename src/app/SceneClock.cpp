@@ -3,6 +3,7 @@
 // a career, and the developer's skip to the next morning.
 #include "app/SceneClock.h"
 
+#include "qf/math/Saturate.h"
 #include "savegame/Career.h"
 #include "savegame/CareerLevel.h"
 #include "savegame/DayData.h"
@@ -11,9 +12,6 @@
 #include "game/Time.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
-
-#include <algorithm>
-#include <limits>
 
 namespace qf::app {
 
@@ -26,11 +24,6 @@ constexpr int32_t kClockFirstDayMinute = 361;
 constexpr int32_t kClockLastDayMinute = 1079;
 // 09:00, the morning the developer's skip goes to.
 constexpr int32_t kClockMorningMinute = 540;
-
-int32_t ClockClampToInt32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 } // namespace
 
@@ -95,7 +88,7 @@ void SceneClock::SetGameTimeAbsFromRealClock()
     const int64_t elapsed = now - epoch;
     const int64_t minutes =
         elapsed / kClockSecondsPerWeek * kMinutesPerWeek + elapsed % kClockSecondsPerWeek / kClockSecondsPerMinute;
-    save->SetGameTimeAbsolute(ClockClampToInt32(minutes));
+    save->SetGameTimeAbsolute(SaturateToInt32(minutes));
 }
 
 int32_t SceneClock::GetNextWorkStartTime(const ZebRecord& record) const
@@ -126,7 +119,7 @@ int32_t SceneClock::GetUpdateMsToNextMorning() const
     const int32_t midnight = GetGameMidnight(now);
     const double hour = double(now - midnight) / 60.0;
     const int32_t target = hour < 9.0 ? midnight + kClockMorningMinute : midnight + kMinutesPerDay + kClockMorningMinute;
-    return ClockClampToInt32(int64_t(target - now) * Tweaks::GAME_TIME_RATIO);
+    return SaturateToInt32(int64_t(target - now) * Tweaks::GAME_TIME_RATIO);
 }
 
 int32_t SceneClock::StepGameTime()

@@ -3,13 +3,11 @@
 
 #include "data/Triggers.h"
 #include "game/IAppEngine.h"
+#include "qf/math/Saturate.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "save/ISaveGame.h"
 #include "symbols/SymbolConstants.h"
-
-#include <algorithm>
-#include <limits>
 
 namespace qf::app {
 
@@ -148,7 +146,7 @@ int32_t HouseTemplateData::GetHouseTownValueByID(Symbol id, const BuildableLotDa
         return -1;
     // Summed wide: large data must not overflow into a negative price.
     const int64_t value = int64_t(reference->second->m_ZebcoinCost) + 500 * int64_t(cost->m_LifestylePointCost) + 10000;
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return SaturateToInt32(value);
 }
 
 serialization::Object HouseTemplateData::CloneHouseObjectByIndex(int index) const

@@ -1,8 +1,7 @@
 // Durations in milliseconds.
 #include "game/TimeValue.h"
 
-#include <algorithm>
-#include <limits>
+#include "qf/math/Saturate.h"
 
 namespace qf::app {
 
@@ -28,8 +27,7 @@ void TimeValue::Set(int value, Denomination unit)
     // Multiplied in 64 bits, which cannot overflow for any int, then held at
     // the ends of the 32-bit count.
     const int64_t milliseconds = int64_t(value) * Factor(unit);
-    m_Milliseconds = int32_t(std::clamp<int64_t>(milliseconds, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+    m_Milliseconds = SaturateToInt32(milliseconds);
 }
 
 int TimeValue::Get(Denomination unit) const

@@ -1,6 +1,7 @@
 // Running buffs of one Zeb in its saved array.
 #include "savegame/BuffKeeper.h"
 
+#include "qf/math/Saturate.h"
 #include "savegame/Buff.h"
 #include "savegame/BuffFactory.h"
 #include "savegame/SaveArrayElement.h"
@@ -173,8 +174,7 @@ int32_t BuffKeeper::UpdateTimeBy(const Symbol& id, int32_t milliseconds)
         const int index = FindSlot(slots, id);
         if (index == -1)
             return -1;
-        const int32_t time =
-            int32_t(std::clamp<int64_t>(int64_t(GetSlotTime(slots, index)) + milliseconds, INT32_MIN, INT32_MAX));
+        const int32_t time = SaturateToInt32(int64_t(GetSlotTime(slots, index)) + milliseconds);
         SetSlotTime(slots, index, time);
         return time;
     }
@@ -184,7 +184,7 @@ int32_t BuffKeeper::UpdateTimeBy(const Symbol& id, int32_t milliseconds)
     serialization::Object element = m_Buffs.GetObject(index);
     // A long-running buff (or a damaged save) must not wrap into a negative time.
     const int64_t sum = int64_t(element.Get<int32_t>("time", 0)) + milliseconds;
-    element.Set<int32_t>("time", int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX)));
+    element.Set<int32_t>("time", SaturateToInt32(sum));
     return element.Get<int32_t>("time", 0);
 }
 

@@ -1,12 +1,11 @@
 // Inventory operations over the save's arrays, one element per object type.
 #include "savegame/Inventory.h"
 
+#include "qf/math/Saturate.h"
 #include "savegame/SaveArrayElement.h"
 #include "store/InventoryPackData.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 namespace qf::app {
 
@@ -38,12 +37,11 @@ void Inventory::AdjustQuantity(const Symbol& type, int delta)
         return;
     // Counts come from data and saves, so the sum may leave the 32-bit range.
     const int64_t sum = int64_t(element.Get<int32_t>("quantity", 0)) + delta;
-    const int64_t quantity = std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                 std::numeric_limits<int32_t>::max());
+    const int32_t quantity = SaturateToInt32(sum);
     if (quantity < 1)
         RemoveObject(type);
     else
-        element.Set<int32_t>("quantity", int32_t(quantity));
+        element.Set<int32_t>("quantity", quantity);
 }
 
 void Inventory::SetQuantity(const Symbol& type, int quantity)

@@ -4,6 +4,7 @@
 // player data.
 #include "savegame/SaveGameBuildings.h"
 
+#include "qf/math/Saturate.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
 #include "savegame/SaveArrayElement.h"
@@ -593,7 +594,7 @@ void SaveGameBuildings::AdjustTownmapValue(int delta)
 {
     // Summed wide and held to 32 bits: a large rise must not wrap negative.
     const int64_t sum = int64_t(GetTownmapValue()) + delta;
-    const int value = int(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+    const int value = SaturateToInt32(sum);
     if (delta > 0)
         TownValueRewardData::GetInstance()->OnTownValueIncrease(GetTownmapValueMax(), value);
     SetTownmapValue(value);

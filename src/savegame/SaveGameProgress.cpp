@@ -2,6 +2,7 @@
 // the XP curve's level-up rule and the renewal of the scramble key.
 #include "savegame/SaveGameProgress.h"
 
+#include "qf/math/Saturate.h"
 #include "savegame/SaveGameGoals.h"
 #include "savegame/SaveGameTelemetry.h"
 #include "savegame/ScrambleKey.h"
@@ -33,13 +34,6 @@ const char* const kProgressCurrency3Name = "currency3";
 constexpr int kProgressMoneyCap = 100000000;
 // The XP of a level that the curve does not price: more than any play gains.
 constexpr int kProgressUnpricedLevelXP = 99999999;
-
-// A stored number may hold any 32-bit value, so sums are taken in 64 bits
-// and held to the 32-bit range before any limit applies: nothing wraps.
-int ProgressSaturatedSum(int value, int64_t delta)
-{
-    return int(std::clamp<int64_t>(int64_t(value) + delta, INT_MIN, INT_MAX));
-}
 
 } // namespace
 
@@ -157,10 +151,10 @@ void SaveGameProgress::AdjustMoneyNoTelemetry(int delta)
 {
     if (delta == 0)
         return;
-    const int value = std::max(std::min(ProgressSaturatedSum(GetMoney(), delta), kProgressMoneyCap), 0);
+    const int value = std::max(std::min(SaturateToInt32(int64_t(GetMoney()) + delta), kProgressMoneyCap), 0);
     if (delta < 0) {
         // -INT_MIN has no int: the amount spent is held to the range too.
-        const int spent = int(std::min<int64_t>(-int64_t(delta), INT_MAX));
+        const int spent = SaturateToInt32(-int64_t(delta));
         WatcherList(FindProgressObject("goal_data")).RegisterChange(SYMBOL_WATCHERTYPE_MONEYSPENT, spent);
     }
     SetMoney(value);
@@ -174,7 +168,7 @@ void SaveGameProgress::AdjustMoney(int delta, const std::wstring& source)
 
 void SaveGameProgress::AdjustLifestylePointsNoTelemetry(int delta)
 {
-    SetLifestylePoints(std::max(ProgressSaturatedSum(GetLifestylePoints(), delta), 0));
+    SetLifestylePoints(std::max(SaturateToInt32(int64_t(GetLifestylePoints()) + delta), 0));
 }
 
 void SaveGameProgress::AdjustLifestylePoints(int delta, const std::wstring& source)
@@ -186,7 +180,7 @@ void SaveGameProgress::AdjustLifestylePoints(int delta, const std::wstring& sour
 
 void SaveGameProgress::AdjustCurrency3NoTelemetry(int delta)
 {
-    SetCurrency3(std::max(ProgressSaturatedSum(GetCurrency3(), delta), 0));
+    SetCurrency3(std::max(SaturateToInt32(int64_t(GetCurrency3()) + delta), 0));
 }
 
 void SaveGameProgress::AdjustCurrency3(int delta, const std::wstring& source)
@@ -235,7 +229,7 @@ void SaveGameProgress::AdjustMetascoreXPNoTelemetry(int delta)
     }
     // A damaged curve with negative amounts can only raise the XP, at most
     // by the 32-bit range per level.
-    WriteProgressValue(kProgressMetascoreName, kProgressXPName, int(std::clamp<int64_t>(xp, 0, INT_MAX)));
+    WriteProgressValue(kProgressMetascoreName, kProgressXPName, SaturateToInt32(std::max<int64_t>(xp, 0)));
 }
 
 void SaveGameProgress::AdjustMetascoreXP(int delta, const std::wstring& source)

@@ -3,14 +3,12 @@
 // game no longer uses.
 #include "savegame/SaveGamePurchases.h"
 
+#include "qf/math/Saturate.h"
 #include "savegame/SaveGame.h"
 
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
 #include "store/CurrencyValue.h"
-
-#include <algorithm>
-#include <climits>
 
 namespace qf::app {
 
@@ -27,7 +25,7 @@ constexpr const char* kPurchasesRefundedTypes[] = {
 // A quantity times a price, held to the 32-bit range instead of wrapping.
 int PurchasesRefundAmount(int quantity, int price)
 {
-    return int(std::clamp<int64_t>(int64_t(quantity) * price, INT_MIN, INT_MAX));
+    return SaturateToInt32(int64_t(quantity) * price);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // decision, the countdowns, and the walk over the buildings of some states.
 #include "savegame/SaveGameRevenue.h"
 
+#include "qf/math/Saturate.h"
 #include "savegame/SaveGame.h"
 #include "savegame/SaveGameBuildings.h"
 
@@ -11,7 +12,6 @@
 #include "store/CurrencyValue.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <utility>
 
@@ -31,7 +31,7 @@ serialization::Object RevenueEntryExtra(serialization::Object& entry)
 // Milliseconds of an interval in seconds, held to the int range.
 int RevenueIntervalMillis(int32_t seconds)
 {
-    return int(std::clamp<int64_t>(int64_t(seconds) * 1000, INT_MIN, INT_MAX));
+    return SaturateToInt32(int64_t(seconds) * 1000);
 }
 
 } // namespace
@@ -230,7 +230,7 @@ const BuildingRevenueData* SaveGameRevenue::BuildingUnlockIterator::GetBuildingR
 int SaveGameRevenue::BuildingUnlockIterator::UpdateRewardTimeMillis(int frameMillis)
 {
     const int64_t left = int64_t(m_Current.Get<int32_t>(kRevenueCountdownName, 0)) - frameMillis;
-    const int result = int(std::clamp<int64_t>(left, 0, INT_MAX));
+    const int result = SaturateToInt32(std::max<int64_t>(left, 0));
     m_Current.Set<int32_t>(kRevenueCountdownName, result);
     return result;
 }

@@ -3,24 +3,18 @@
 // it through the current save.
 #include "savegame/SaveGameTokens.h"
 
+#include "qf/math/Saturate.h"
 #include "savegame/SaveGame.h"
 
 #include "savegame/SaveArrayElement.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace qf::app {
 
 namespace {
 
 constexpr const char kTokensName[] = "tokens";
-
-// A 64-bit sum brought back into the 32-bit range, so counts saturate.
-int32_t TokenClampToInt32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 } // namespace
 
@@ -88,7 +82,7 @@ bool SaveGameTokens::AdjustTokenCount(const Symbol& tokenId, int delta)
         return false;
     if (delta < 0 && inUse + delta < 0)
         return false;
-    return token.Set<int32_t>("tokens_in_use", TokenClampToInt32(inUse + delta));
+    return token.Set<int32_t>("tokens_in_use", SaturateToInt32(inUse + delta));
 }
 
 void SaveGameTokens::AdjustTokenMaxCount(const Symbol& tokenId, int delta)
@@ -98,7 +92,7 @@ void SaveGameTokens::AdjustTokenMaxCount(const Symbol& tokenId, int delta)
     serialization::Object token = GetTokenObject(tokenId);
     if (token.IsValid()) {
         const int64_t maxCount = token.Get<int32_t>("max_count", 0);
-        token.Set<int32_t>("max_count", TokenClampToInt32(std::max<int64_t>(0, maxCount + delta)));
+        token.Set<int32_t>("max_count", SaturateToInt32(std::max<int64_t>(0, maxCount + delta)));
     } else if (delta > 0) {
         RegisterToken(tokenId, delta, Symbol());
     }

@@ -1,13 +1,13 @@
 // Adding, finding and counting the save's watcher entries.
 #include "savegame/WatcherList.h"
 
+#include "qf/math/Saturate.h"
 #include "savegame/SaveArrayElement.h"
 #include "savegame/GoalFactory.h"
 #include "goals/IGoalKeeper.h"
 #include "goals/Watcher.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 
 namespace qf::app {
@@ -103,7 +103,7 @@ bool WatcherList::Count(const Symbol& watcherType, const Symbol& conditional, in
         // Counts are 32-bit: a sum past the range stays at its end, and a
         // count never falls below 0.
         const int64_t sum = int64_t(entry.Get<int32_t>(kWatcherCurrentKey, 0)) + delta;
-        entry.Set<int32_t>(kWatcherCurrentKey, int32_t(std::clamp<int64_t>(sum, 0, INT_MAX)));
+        entry.Set<int32_t>(kWatcherCurrentKey, SaturateToInt32(std::max<int64_t>(sum, 0)));
         changed = true;
     }
     return changed;

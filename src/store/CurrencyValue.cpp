@@ -1,7 +1,8 @@
 // The currency amounts and the store's switches.
 #include "store/CurrencyValue.h"
 
-#include <algorithm>
+#include "qf/math/Saturate.h"
+
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -12,17 +13,18 @@ const CurrencyValue CurrencyValue::Free {};
 
 namespace {
 
-int32_t MultiplyCurrencyAmount(int count, int32_t amount)
+int32_t MultiplyCurrencyAmount(int64_t count, int32_t amount)
 {
-    const int64_t product = int64_t(count) * amount;
-    return int32_t(std::clamp<int64_t>(product, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
+    // A product past the 64-bit range is past the 32-bit one on the same side.
+    int64_t product = 0;
+    if (__builtin_mul_overflow(count, int64_t(amount), &product))
+        return (amount < 0) != (count < 0) ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    return SaturateToInt32(product);
 }
 
 int32_t AddCurrencyAmounts(int32_t a, int32_t b)
 {
-    const int64_t sum = int64_t(a) + b;
-    return int32_t(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return SaturateToInt32(int64_t(a) + b);
 }
 
 } // namespace
@@ -40,11 +42,20 @@ CurrencyValue& operator+=(CurrencyValue& a, const CurrencyValue& b)
     return a;
 }
 
-CurrencyValue operator*(int count, const CurrencyValue& value)
+CurrencyValue operator*(int64_t count, const CurrencyValue& value)
 {
     return CurrencyValue{MultiplyCurrencyAmount(count, value.m_Zebcoins),
                          MultiplyCurrencyAmount(count, value.m_LifestylePoints),
                          MultiplyCurrencyAmount(count, value.m_Currency3)};
+}
+
+bool IsLargerCost(const CurrencyValue& a, const CurrencyValue& b)
+{
+    if (a.m_Currency3 != b.m_Currency3)
+        return a.m_Currency3 > b.m_Currency3;
+    if (a.m_LifestylePoints != b.m_LifestylePoints)
+        return a.m_LifestylePoints > b.m_LifestylePoints;
+    return a.m_Zebcoins > b.m_Zebcoins;
 }
 
 namespace {

@@ -27,8 +27,13 @@ CurrencyValue operator+(const CurrencyValue& a, const CurrencyValue& b);
 CurrencyValue& operator+=(CurrencyValue& a, const CurrencyValue& b);
 
 // Each amount multiplied by `count` (a price per tile times the tiles),
-// held at the 32-bit range rather than wrapping.
-CurrencyValue operator*(int count, const CurrencyValue& value);
+// held at the 32-bit range rather than wrapping, however large the count.
+CurrencyValue operator*(int64_t count, const CurrencyValue& value);
+
+// Whether `a` is the larger cost: the first currency in which the two
+// differ decides, the third currency first, then lifestyle points, then
+// Zebcoins.
+bool IsLargerCost(const CurrencyValue& a, const CurrencyValue& b);
 
 // What selling a placed object pays back: int(Zebcoins x 0.1 + lifestyle
 // points x 50 + 0.5) Zebcoins and nothing else (held at the 32-bit range).

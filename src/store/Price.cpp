@@ -1,9 +1,9 @@
 // Reading prices and their modifications from definition entries.
 #include "store/Price.h"
 
+#include "qf/math/Saturate.h"
 #include "qf/serialization/Object.h"
 
-#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -98,7 +98,7 @@ CurrencyValue Price::GetConstructionRefund() const
     const int64_t value =
         (int64_t(m_CurrentPrice.m_Zebcoins) + kPriceRefundPerLifestylePoint * int64_t(m_CurrentPrice.m_LifestylePoints)) / 2;
     CurrencyValue refund;
-    refund.m_Zebcoins = int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    refund.m_Zebcoins = SaturateToInt32(value);
     return refund;
 }
 

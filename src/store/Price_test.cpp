@@ -166,9 +166,10 @@ TEST(Price, RefundsPayZebcoinsOnly)
 
 TEST(CurrencyValue, MultiplyingScalesEveryCurrencyAndHoldsAtTheRange)
 {
+    constexpr int64_t kWideCount = int64_t(1) << 40;
     struct Case {
         const char* m_Name;
-        int m_Count;
+        int64_t m_Count;
         CurrencyValue m_Value;
         CurrencyValue m_Expected;
     };
@@ -178,6 +179,13 @@ TEST(CurrencyValue, MultiplyingScalesEveryCurrencyAndHoldsAtTheRange)
         {"negative", -2, CurrencyValue{25, -2, 0}, CurrencyValue{-50, 4, 0}},
         {"held at the top", 3, CurrencyValue{2147483647, 1000000000, 0}, CurrencyValue{2147483647, 2147483647, 0}},
         {"held at the bottom", 2, CurrencyValue{-2147483647 - 1, 0, 0}, CurrencyValue{-2147483647 - 1, 0, 0}},
+        // Counts beyond 32 bits, and products beyond 64 bits, stop at the
+        // 32-bit end on the product's side.
+        {"wide count", kWideCount, CurrencyValue{1, -1, 0}, CurrencyValue{2147483647, -2147483647 - 1, 0}},
+        {"wide count of nothing", kWideCount, CurrencyValue::Free, CurrencyValue::Free},
+        {"wide negative count", -kWideCount, CurrencyValue{-3, 3, 0}, CurrencyValue{2147483647, -2147483647 - 1, 0}},
+        {"largest count", INT64_MAX, CurrencyValue{2, -2, 1}, CurrencyValue{2147483647, -2147483647 - 1, 2147483647}},
+        {"smallest count", INT64_MIN, CurrencyValue{-1, 1, 0}, CurrencyValue{2147483647, -2147483647 - 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
@@ -205,6 +213,31 @@ TEST(CurrencyValue, AddingSumsEveryCurrencyAndHoldsAtTheRange)
         CurrencyValue sum = c.m_A;
         sum += c.m_B;
         EXPECT_EQ(sum, c.m_Expected);
+    }
+}
+
+TEST(CurrencyValue, TheLargerCostIsDecidedByTheHighestCurrencyThatDiffers)
+{
+    struct Case {
+        const char* m_Name;
+        CurrencyValue m_A;
+        CurrencyValue m_B;
+        bool m_Larger;
+    };
+    const Case cases[] = {
+        {"equal", CurrencyValue{5, 2, 1}, CurrencyValue{5, 2, 1}, false},
+        {"more Zebcoins", CurrencyValue{6, 2, 1}, CurrencyValue{5, 2, 1}, true},
+        {"fewer Zebcoins", CurrencyValue{4, 2, 1}, CurrencyValue{5, 2, 1}, false},
+        {"points outweigh Zebcoins", CurrencyValue{0, 3, 0}, CurrencyValue{1000, 2, 0}, true},
+        {"fewer points", CurrencyValue{1000, 2, 0}, CurrencyValue{0, 3, 0}, false},
+        {"third currency outweighs both", CurrencyValue{0, 0, 1}, CurrencyValue{1000, 1000, 0}, true},
+        {"less third currency", CurrencyValue{1000, 1000, 0}, CurrencyValue{0, 0, 1}, false},
+        {"negative amounts", CurrencyValue{-1, 0, 0}, CurrencyValue{-2, 0, 0}, true},
+        {"free against a debt", CurrencyValue::Free, CurrencyValue{0, -1, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        EXPECT_EQ(IsLargerCost(c.m_A, c.m_B), c.m_Larger);
     }
 }
 

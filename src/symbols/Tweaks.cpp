@@ -4,11 +4,11 @@
 #include "symbols/Tweaks.h"
 
 #include "qf/debug/DebugMenu.h"
+#include "qf/math/Saturate.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
 #include "symbols/UpdatableDatabase.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace qf::app {
@@ -134,7 +134,7 @@ void Tweaks::ReadSliderRange(const serialization::Object& root, const char* key,
     // Taken in 64 bits and brought back within the integers, so that a large
     // stored value cannot overflow.
     const int64_t wide = int64_t(value) * 4;
-    const int fourTimes = int(std::clamp<int64_t>(wide, INT32_MIN, INT32_MAX));
+    const int fourTimes = SaturateToInt32(wide);
     minimum = root.Get<int>(TweaksSliderKey(key, "_SLIDER_MIN").c_str(), value / 4);
     maximum = root.Get<int>(TweaksSliderKey(key, "_SLIDER_MAX").c_str(), fourTimes);
 }

@@ -32,6 +32,9 @@ public:
     // 0 for the empty text; the text's switch value; otherwise 65,536 plus
     // the text's serial, which no other text of the process shares.
     operator int() const;
+    // Whether the symbol names nothing: the empty text, or the predefined
+    // null symbol SYMBOL_NULL, whose switch value is 0 as well.
+    bool IsEmpty() const { return int(*this) == 0; }
 
     bool operator==(const Symbol& other) const { return m_Symbol == other.m_Symbol; }
     bool operator!=(const Symbol& other) const { return m_Symbol != other.m_Symbol; }

@@ -171,6 +171,31 @@ TEST(SymbolConstants, EmptySymbolAndNullSymbolBothConvertToZeroButDiffer)
     EXPECT_TRUE(Symbol() == Symbol(""));
 }
 
+// The empty text and the null symbol name nothing; every other text does,
+// a predefined one or one made at run time.
+TEST(SymbolConstants, OnlyTheEmptyAndTheNullSymbolAreEmpty)
+{
+    struct Case {
+        const char* name;
+        Symbol symbol;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"default", Symbol(), true},
+        {"empty text", Symbol(""), true},
+        {"null text", Symbol(static_cast<const char*>(nullptr)), true},
+        {"null symbol", qf::app::SYMBOL_SYMBOL_NULL, true},
+        {"null symbol's text", Symbol("SYMBOL_NULL"), true},
+        {"constant outside the table", Symbol(SymbolConstant(-1)), true},
+        {"predefined", qf::app::SYMBOL_ACTION_EAT, false},
+        {"predefined text", Symbol("ACTION_EAT"), false},
+        {"run-time text", Symbol("RUN_TIME_SYMBOL_EMPTINESS"), false},
+        {"one space", Symbol(" "), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.symbol.IsEmpty(), c.empty) << c.name;
+}
+
 TEST(SymbolConstants, ConstantOutsideTheTableGivesTheEmptySymbol)
 {
     for (int value : {-1, kCount, kCount + 1, 65536, 1 << 30}) {

@@ -2,8 +2,7 @@
 // save game and the definitions use (defined in zebtownworldgrid), and the
 // live world that the game scene owns (defined in zebtownworldlive): its
 // attribute grid, the houses of the town, the camera it picks and renders
-// through, and its frame. The live world is a stand-in with neutral
-// behaviour; tests derive scripted fakes from it.
+// through, and its frame. Tests derive scripted worlds from it.
 #pragma once
 
 #include "worldgrid/PathNode.h"

@@ -2,8 +2,9 @@
 // cost no source seek.
 #include "qf/BufferedInputStream.h"
 
+#include "qf/math/Saturate.h"
+
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 namespace qf {
@@ -77,12 +78,12 @@ void BufferedInputStream::SetPosition(int offset, SeekOffset mode)
         }
         if (m_BufferPosition >= 0) {
             const int64_t target = int64_t(m_BufferPosition) + index;
-            m_Source->SetPosition(int(std::clamp<int64_t>(target, INT_MIN, INT_MAX)), SeekStart);
+            m_Source->SetPosition(SaturateToInt32(target), SeekStart);
         } else {
             // A source that cannot tell its position is moved relative to where
             // it stands: at the end of the buffered bytes.
             const int64_t step = index - m_FillCount;
-            m_Source->SetPosition(int(std::clamp<int64_t>(step, INT_MIN, INT_MAX)), SeekCurrent);
+            m_Source->SetPosition(SaturateToInt32(step), SeekCurrent);
         }
     } else {
         m_Source->SetPosition(offset, mode);

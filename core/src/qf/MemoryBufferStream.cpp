@@ -2,6 +2,8 @@
 // zero bytes first.
 #include "qf/MemoryBufferStream.h"
 
+#include "qf/math/Saturate.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -70,7 +72,7 @@ void MemoryBufferStream::Seek(int offset, int mode)
         base = m_Position;
     else if (mode == IInputStream::SeekEnd)
         base = int64_t(m_Buffer.GetSize());
-    m_Position = int(std::clamp<int64_t>(base + offset, INT_MIN, INT_MAX));
+    m_Position = SaturateToInt32(base + offset);
 }
 
 void MemoryBufferStream::Flush()

@@ -2,21 +2,13 @@
 #include "qf/MemoryInputStream.h"
 
 #include "qf/MemoryMap.h"
+#include "qf/math/Saturate.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
 namespace qf {
-
-namespace {
-
-int ClampToInt(int64_t value)
-{
-    return int(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
-}
-
-} // namespace
 
 MemoryInputStream::MemoryInputStream(const void* bytes, uint32_t size)
     : m_Buffer(nullptr), m_Size(0), m_Position(0)
@@ -65,7 +57,7 @@ void MemoryInputStream::SetPosition(int offset, SeekOffset mode)
         break;
     }
     case SeekEnd:
-        m_Position = ClampToInt(int64_t(m_Size) + offset);
+        m_Position = SaturateToInt32(int64_t(m_Size) + offset);
         break;
     }
 }

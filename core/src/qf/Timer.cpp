@@ -1,8 +1,9 @@
 // The step arithmetic shared by every timer.
 #include "qf/Timer.h"
 
+#include "qf/math/Saturate.h"
+
 #include <algorithm>
-#include <limits>
 
 namespace qf {
 
@@ -18,10 +19,9 @@ int32_t Timer::Tick()
     int64_t now = GetTime();
     // Saturating rather than truncating: a long pause (35 minutes of a
     // microsecond clock) must not come out as a negative or tiny step.
-    int64_t elapsed = now - m_LastTime;
-    elapsed = std::clamp<int64_t>(elapsed, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    const int32_t elapsed = SaturateToInt32(now - m_LastTime);
     m_LastTime = now;
-    int32_t step = std::max(static_cast<int32_t>(elapsed), m_MinimumTimestep);
+    int32_t step = std::max(elapsed, m_MinimumTimestep);
     step = std::min(step, m_MaximumTimestep);
     m_Timestep = step;
     return step;

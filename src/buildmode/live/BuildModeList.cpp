@@ -42,18 +42,12 @@ String CatalogueLevelText(int level)
     return text;
 }
 
-// Whether the catalogue shows the item cheaper than its base price: in the
-// highest currency (third currency, lifestyle points, Zebcoins) in which the
-// current and the base price differ, the current one is lower.
+// Whether the catalogue shows the item cheaper than its base price: the base
+// price is the larger cost (in the highest currency in which the two differ,
+// the current price is lower).
 bool IsCatalogueItemOnSale(const Price& price)
 {
-    const CurrencyValue cost = price.GetCost(false);
-    const CurrencyValue& base = price.GetBasePrice();
-    if (cost.m_Currency3 != base.m_Currency3)
-        return cost.m_Currency3 < base.m_Currency3;
-    if (cost.m_LifestylePoints != base.m_LifestylePoints)
-        return cost.m_LifestylePoints < base.m_LifestylePoints;
-    return cost.m_Zebcoins < base.m_Zebcoins;
+    return IsLargerCost(price.GetBasePrice(), price.GetCost(false));
 }
 
 // The distinct object types on the lot into `used`; whether they reach the

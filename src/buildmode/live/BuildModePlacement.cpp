@@ -8,6 +8,7 @@
 #include "house/live/House.h"
 #include "house/live/Pool.h"
 #include "house/live/RoomWall.h"
+#include "qf/math/Saturate.h"
 #include "savegame/ObjectType.h"
 #include "symbols/SymbolConstants.h"
 #include "world/live/IPlacedObjectScene.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <set>
 
 namespace qf::app {
@@ -32,12 +32,6 @@ using Vectormath::Aos::Point3;
 constexpr int32_t kMaxFootprintTiles = 64;
 // Walls and pool edges longer than any lot are looked along no further.
 constexpr int64_t kMaxEdgeTiles = 4096;
-
-int32_t Saturate(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
-}
 
 ZebWorld* PlacementWorld()
 {
@@ -138,10 +132,10 @@ EdgeTiles PositionAlongEdge(const Tile& s, const Tile& e, const Tile& point, int
     if (length != 0.0)
         t = std::clamp(((double(point.m_X) - s.m_X) * dx + (double(point.m_Z) - s.m_Z) * dz) / length, 0.0, 1.0);
     // std::round takes halves away from zero.
-    out.m_T = Tile(Saturate(int64_t(std::round(s.m_X + t * dx))), Saturate(int64_t(std::round(s.m_Z + t * dz))),
-                   storey);
-    out.m_T1 = out.m_AlongX ? Tile(Saturate(int64_t(out.m_T.m_X)), Saturate(int64_t(out.m_T.m_Z) - 1), storey)
-                            : Tile(Saturate(int64_t(out.m_T.m_X) - 1), Saturate(int64_t(out.m_T.m_Z)), storey);
+    out.m_T = Tile(SaturateToInt32(int64_t(std::round(s.m_X + t * dx))),
+                   SaturateToInt32(int64_t(std::round(s.m_Z + t * dz))), storey);
+    out.m_T1 = out.m_AlongX ? Tile(out.m_T.m_X, SaturateToInt32(int64_t(out.m_T.m_Z) - 1), storey)
+                            : Tile(SaturateToInt32(int64_t(out.m_T.m_X) - 1), out.m_T.m_Z, storey);
     return out;
 }
 
@@ -253,7 +247,7 @@ bool BuildMode::FindValidObjectPosition(const ObjectType* type, Tile& tile)
         for (int step = 0; step < legLength; ++step) {
             x += kSteps[direction][0];
             z += kSteps[direction][1];
-            const Tile candidate(Saturate(x), Saturate(z), start.m_Floor);
+            const Tile candidate(SaturateToInt32(x), SaturateToInt32(z), start.m_Floor);
             if (world != nullptr && !TileBitsAllow(world->GetAttribute(candidate), required, forbidden))
                 continue;
             if (IsValidPosition(type, candidate)) {
@@ -301,10 +295,10 @@ bool BuildMode::IsPositionValidForWallModification(const MapObject& object)
     Footprint lengthened = BoundedFootprint(object);
     const bool alongZ = object.GetFacing() == Facing::FACING_X_POS || object.GetFacing() == Facing::FACING_X_NEG;
     if (alongZ) {
-        lengthened.m_Z = Saturate(int64_t(lengthened.m_Z) - 1);
+        lengthened.m_Z = SaturateToInt32(int64_t(lengthened.m_Z) - 1);
         lengthened.m_Depth += 2;
     } else {
-        lengthened.m_X = Saturate(int64_t(lengthened.m_X) - 1);
+        lengthened.m_X = SaturateToInt32(int64_t(lengthened.m_X) - 1);
         lengthened.m_Width += 2;
     }
     const bool besideOpening =
@@ -444,8 +438,8 @@ Tile BuildMode::GetPoolsideAnchor(const MapObject& object)
 {
     const Tile tile = ZebWorld::WorldToTile(object.GetPos());
     const Tile offset = GetPoolsideAnchor(object.GetTypeDefinition(), object.GetFacing());
-    return Tile(Saturate(int64_t(tile.m_X) + offset.m_X), Saturate(int64_t(tile.m_Z) + offset.m_Z),
-                Saturate(int64_t(tile.m_Floor) + offset.m_Floor));
+    return Tile(SaturateToInt32(int64_t(tile.m_X) + offset.m_X), SaturateToInt32(int64_t(tile.m_Z) + offset.m_Z),
+                SaturateToInt32(int64_t(tile.m_Floor) + offset.m_Floor));
 }
 
 Tile BuildMode::GetPoolsideAnchor(MapObject* object) const
@@ -456,8 +450,8 @@ Tile BuildMode::GetPoolsideAnchor(MapObject* object) const
 Tile BuildMode::GetPoolAnchor(const MapObject& object)
 {
     const Tile anchor = GetPoolsideAnchor(object);
-    return Tile(Saturate(int64_t(anchor.m_X) + Facing::GetOffsetX(object.GetFacing())),
-                Saturate(int64_t(anchor.m_Z) + Facing::GetOffsetZ(object.GetFacing())), anchor.m_Floor);
+    return Tile(SaturateToInt32(int64_t(anchor.m_X) + Facing::GetOffsetX(object.GetFacing())),
+                SaturateToInt32(int64_t(anchor.m_Z) + Facing::GetOffsetZ(object.GetFacing())), anchor.m_Floor);
 }
 
 bool BuildMode::SnapToPoolside(const ObjectType* type, const Point3& point, Tile& tile, int& facing)
@@ -498,7 +492,7 @@ bool BuildMode::SnapToPoolside(const ObjectType* type, const Point3& point, Tile
                      : (at.m_AlongX ? Facing::FACING_Z_NEG : Facing::FACING_X_NEG);
     // The anchor tile, not the first tile, lies at the edge.
     const Tile offset = GetPoolsideAnchor(type, facing);
-    tile = Tile(Saturate(int64_t(stand.m_X) - offset.m_X), Saturate(int64_t(stand.m_Z) - offset.m_Z), 0);
+    tile = Tile(SaturateToInt32(int64_t(stand.m_X) - offset.m_X), SaturateToInt32(int64_t(stand.m_Z) - offset.m_Z), 0);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "house/live/Room.h"
 #include "house/live/RoomWall.h"
 #include "people/IZebObject.h"
+#include "qf/math/Saturate.h"
 #include "savegame/ObjectType.h"
 #include "symbols/SymbolConstants.h"
 #include "world/live/IPlacedObjectScene.h"
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 namespace qf::app {
 
@@ -36,12 +36,6 @@ constexpr uint32_t kEditPoolWater = BuildMode::kTilePoolWater;
 constexpr uint32_t kEditPoolPaving = BuildMode::kTilePoolPaving;
 constexpr uint32_t kEditOccupantCount = ZebWorld::kAttributeOccupancyMask;
 constexpr int kEditOccupantShift = 12;
-
-int32_t EditSaturate(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
-}
 
 IPlacedObjectScene* EditScene()
 {
@@ -130,10 +124,10 @@ inline bool MayBlockEdit(const MapObject& object, const EditReach& reach, const 
 Footprint GrownFootprint(const Footprint& footprint, int64_t n)
 {
     Footprint grown = footprint;
-    grown.m_X = EditSaturate(int64_t(footprint.m_X) - n);
-    grown.m_Z = EditSaturate(int64_t(footprint.m_Z) - n);
-    grown.m_Width = EditSaturate(int64_t(footprint.m_Width) + 2 * n);
-    grown.m_Depth = EditSaturate(int64_t(footprint.m_Depth) + 2 * n);
+    grown.m_X = SaturateToInt32(int64_t(footprint.m_X) - n);
+    grown.m_Z = SaturateToInt32(int64_t(footprint.m_Z) - n);
+    grown.m_Width = SaturateToInt32(int64_t(footprint.m_Width) + 2 * n);
+    grown.m_Depth = SaturateToInt32(int64_t(footprint.m_Depth) + 2 * n);
     grown.m_FloorCount = 1;
     return grown;
 }
@@ -359,12 +353,12 @@ void HouseEditFootprint::SetUpResizedSpace(unsigned int growKind, unsigned int s
     // The strip between the old and the new line of the moved wall.
     if (o.m_Width == n.m_Width) {
         const int64_t firstRow = o.m_Z == n.m_Z ? std::min(oEndZ, nEndZ) : std::min<int64_t>(o.m_Z, n.m_Z);
-        m_Region = Footprint(n.m_Floor, o.m_X, EditSaturate(firstRow), o.m_Width,
-                             EditSaturate(std::llabs(int64_t(o.m_Depth) - n.m_Depth)));
+        m_Region = Footprint(n.m_Floor, o.m_X, SaturateToInt32(firstRow), o.m_Width,
+                             SaturateToInt32(std::llabs(int64_t(o.m_Depth) - n.m_Depth)));
     } else if (o.m_Depth == n.m_Depth) {
         const int64_t firstColumn = o.m_X == n.m_X ? std::min(oEndX, nEndX) : std::min<int64_t>(o.m_X, n.m_X);
-        m_Region = Footprint(n.m_Floor, EditSaturate(firstColumn), o.m_Z,
-                             EditSaturate(std::llabs(int64_t(o.m_Width) - n.m_Width)), o.m_Depth);
+        m_Region = Footprint(n.m_Floor, SaturateToInt32(firstColumn), o.m_Z,
+                             SaturateToInt32(std::llabs(int64_t(o.m_Width) - n.m_Width)), o.m_Depth);
     }
 
     // One row beyond the wall's new line, away from the strip; a room grown
@@ -394,17 +388,17 @@ void HouseEditFootprint::SetUpResizedSpace(unsigned int growKind, unsigned int s
         }
         Footprint& e = m_ExpandedRegion;
         if (lowX) {
-            e.m_X = EditSaturate(int64_t(e.m_X) - 1);
-            e.m_Width = EditSaturate(int64_t(e.m_Width) + 1);
+            e.m_X = SaturateToInt32(int64_t(e.m_X) - 1);
+            e.m_Width = SaturateToInt32(int64_t(e.m_Width) + 1);
         }
         if (highX)
-            e.m_Width = EditSaturate(int64_t(e.m_Width) + 1);
+            e.m_Width = SaturateToInt32(int64_t(e.m_Width) + 1);
         if (lowZ) {
-            e.m_Z = EditSaturate(int64_t(e.m_Z) - 1);
-            e.m_Depth = EditSaturate(int64_t(e.m_Depth) + 1);
+            e.m_Z = SaturateToInt32(int64_t(e.m_Z) - 1);
+            e.m_Depth = SaturateToInt32(int64_t(e.m_Depth) + 1);
         }
         if (highZ)
-            e.m_Depth = EditSaturate(int64_t(e.m_Depth) + 1);
+            e.m_Depth = SaturateToInt32(int64_t(e.m_Depth) + 1);
     }
     ApplyStoreyRules();
     Validate();
@@ -424,7 +418,7 @@ void HouseEditFootprint::ApplyStoreyRules()
     switch (m_EditType) {
     case EDIT_GROUND_ROOM_ADD:
         // The margin of a new ground room reaches every storey of the house.
-        m_ExpandedRegion.m_FloorCount = EditSaturate(top + 1);
+        m_ExpandedRegion.m_FloorCount = SaturateToInt32(top + 1);
         break;
     case EDIT_FLOOR_ADD:
         if (m_Region.m_Floor != top + 1)
@@ -497,8 +491,8 @@ bool HouseEditFootprint::IsEditRegionValid() const
             return false;
     }
     const Tile first(probe.m_X, probe.m_Z, probe.m_Floor);
-    const Tile last(EditSaturate(int64_t(probe.m_X) + probe.m_Width - 1),
-                    EditSaturate(int64_t(probe.m_Z) + probe.m_Depth - 1), probe.m_Floor);
+    const Tile last(SaturateToInt32(int64_t(probe.m_X) + probe.m_Width - 1),
+                    SaturateToInt32(int64_t(probe.m_Z) + probe.m_Depth - 1), probe.m_Floor);
     return world->IsPointInBounds(first) && world->IsPointInBounds(last);
 }
 

@@ -2,6 +2,7 @@
 // game tick, the venue's dialogs, the place draw and the payout.
 #include "goals/live/Competitions.h"
 
+#include "qf/math/Saturate.h"
 #include "savegame/Career.h"
 #include "savegame/CareerFactory.h"
 #include "savegame/SaveGame.h"
@@ -338,7 +339,7 @@ void Competitions::ShowCompetitionDialog()
     int64_t seconds = 0;
     rewards.GetTimeToNextCompetition(seconds);
     const String left =
-        StringHelper::GetInstance().TimerStringSingleCharFormat(int(std::min<int64_t>(seconds, INT32_MAX)));
+        StringHelper::GetInstance().TimerStringSingleCharFormat(SaturateToInt32(seconds));
     MessageBox::CreateMessage(Symbol("STRING_NO_COMPETITION_AVAILABLE"),
                               Format(CompetitionsLocalized(Symbol("STRING_NO_COMPETITION_AVAILABLE_DESC")), left),
                               Symbol(SOUND_UI_GENERIC_SELECTITEM));

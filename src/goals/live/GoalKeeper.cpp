@@ -13,6 +13,7 @@
 #include "notifications/INotificationDirector.h"
 #include "qf/LogBuffer.h"
 #include "people/live/ZebObject.h"
+#include "qf/math/Saturate.h"
 #include "savegame/GoalFactory.h"
 #include "savegame/GoalList.h"
 #include "savegame/SaveGame.h"
@@ -25,7 +26,6 @@
 #include "zorb/LogTelemetry.h"
 
 #include <algorithm>
-#include <climits>
 #include <cwchar>
 #include <utility>
 
@@ -99,7 +99,7 @@ GoalList* GoalKeeper::Lists() const
 
 int32_t GoalKeeper::TimerMilliseconds(int32_t seconds)
 {
-    return int32_t(std::clamp<int64_t>(int64_t(seconds) * 1000, INT32_MIN, INT32_MAX));
+    return SaturateToInt32(int64_t(seconds) * 1000);
 }
 
 const Goal* GoalKeeper::Definition(const Symbol& goal)
@@ -185,7 +185,7 @@ void GoalKeeper::UpdateNextGoalTimer(int elapsedMs)
     SimpleGoalList& main = lists->GetMainGoalList();
     if (main.CanAddActiveGoal()) {
         const int64_t t = int64_t(main.GetNextGoalTimer()) - elapsedMs;
-        main.SetNextGoalTimer(int32_t(std::clamp<int64_t>(t, 0, INT32_MAX)));
+        main.SetNextGoalTimer(SaturateToInt32(std::max<int64_t>(t, 0)));
         if (t <= 0)
             NewGoal(Symbol(), false);
     }
@@ -194,7 +194,7 @@ void GoalKeeper::UpdateNextGoalTimer(int elapsedMs)
     SimpleGoalList& parallel = lists->GetParallelGoalList();
     if (parallel.CanAddActiveGoal()) {
         const int64_t t = int64_t(parallel.GetNextGoalTimer()) - elapsedMs;
-        parallel.SetNextGoalTimer(int32_t(std::clamp<int64_t>(t, 0, INT32_MAX)));
+        parallel.SetNextGoalTimer(SaturateToInt32(std::max<int64_t>(t, 0)));
         if (t <= 0)
             NewParallelGoal(Symbol(), false);
     }

@@ -9,13 +9,11 @@
 #include "game/IGameApplication.h"
 #include "game/Time.h"
 #include "qf/Log.h"
+#include "qf/math/Saturate.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/BoundEnumLayout.h"
 #include "savegame/SaveGame.h"
 #include "symbols/DataUpdater.h"
-
-#include <algorithm>
-#include <climits>
 
 namespace qf::app {
 
@@ -40,7 +38,6 @@ DateTime EventsMidnightOf(int64_t localSeconds)
     return date;
 }
 
-
 DateTime EventsPlusDays(DateTime date, int64_t days)
 {
     date.AddTime(DateTime::kDayOfMonth, days);
@@ -64,17 +61,10 @@ bool EventsReadDate(const serialization::Object& object, DateTime& out)
     return true;
 }
 
-// Alarm delays and the time left of an event are ints: a span past their
-// range (an end centuries away) is held at its end rather than wrapped.
-int EventsClampSeconds(int64_t seconds)
-{
-    return int(std::clamp<int64_t>(seconds, INT_MIN, INT_MAX));
-}
-
 void ScheduleAlarmObject(const serialization::Object& alarm, int64_t at)
 {
     const int64_t now = Time::Get().NowUTC();
-    const int seconds = at > now ? EventsClampSeconds(at - now) : 0;
+    const int seconds = at > now ? SaturateToInt32(at - now) : 0;
     if (IGameApplication* application = GetApplication()) {
         const Symbol id = alarm.Get<Symbol>("alarmid", Symbol());
         application->CreateEventAlarm(CString(id.c_str() ? id.c_str() : ""), alarm.Get<Symbol>("stringid", Symbol()),
@@ -401,7 +391,7 @@ int TimedEventData::GetTimeRemainingForEvent(const Symbol& id)
 {
     const int64_t end = Triggers::Get().GetEndTime(id);
     const int64_t now = Time::Get().NowUTC();
-    return end > now ? EventsClampSeconds(end - now) : 0;
+    return end > now ? SaturateToInt32(end - now) : 0;
 }
 
 } // namespace qf::app

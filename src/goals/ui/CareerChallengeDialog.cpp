@@ -7,6 +7,7 @@
 #include "game/Time.h"
 #include "people/IZebObject.h"
 #include "qf/Format.h"
+#include "qf/math/Saturate.h"
 #include "qf/scene2dnew/TextNode.h"
 #include "savegame/Career.h"
 #include "savegame/CareerLevel.h"
@@ -18,7 +19,6 @@
 #include "worldview/ui/Portrait.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace qf::app {
 
@@ -56,8 +56,8 @@ IZebObject* CareerChallengeDialog::PickAppropriateZeb()
 
 String CareerChallengeDialog::TimeLeftText(int64_t endSeconds, int64_t nowSeconds)
 {
-    const int64_t left = std::clamp<int64_t>(endSeconds - nowSeconds, 0, INT_MAX);
-    return StringHelper::GetInstance().TimerStringLimitedHighestDenominations(int(left), 2);
+    const int left = SaturateToInt32(std::max<int64_t>(endSeconds - nowSeconds, 0));
+    return StringHelper::GetInstance().TimerStringLimitedHighestDenominations(left, 2);
 }
 
 void CareerChallengeDialog::Setup()

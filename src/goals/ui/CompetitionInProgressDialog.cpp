@@ -5,6 +5,7 @@
 #include "goals/ICompetitions.h"
 #include "goals/ui/CompetitionStartDialog.h"
 #include "qf/Format.h"
+#include "qf/math/Saturate.h"
 #include "qf/scene2dnew/TextNode.h"
 #include "savegame/SaveGame.h"
 #include "savegame/SaveGameRewards.h"
@@ -15,7 +16,6 @@
 #include "ui/StringHelper.h"
 #include "worldview/ui/Portrait.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -72,7 +72,7 @@ void CompetitionInProgressDialog::UpdateTimer()
             CloseNotification();
         return;
     }
-    const int seconds = int(std::min<int64_t>(left / 1000, INT32_MAX));
+    const int seconds = SaturateToInt32(left / 1000);
     SetStringValue("TIMER", Format(StringHelper::GetInstance().GetLocalizedString(Symbol("STRING_COMPETITION_TIME_LEFT")),
                                    StringHelper::GetInstance().TimerStringSingleCharFormat(seconds)));
 }

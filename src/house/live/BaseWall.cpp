@@ -5,6 +5,7 @@
 #include "buildmode/IBuildMode.h"
 #include "house/CameraRay.h"
 #include "house/live/House.h"
+#include "qf/math/Saturate.h"
 #include "savegame/ObjectType.h"
 #include "symbols/ZebSymbol.h"
 #include "world/live/IPlacedObjectScene.h"
@@ -24,12 +25,6 @@ namespace {
 
 using Vectormath::Aos::Point3;
 using Vectormath::Aos::Vector3;
-
-int32_t BaseWallSaturate(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
-}
 
 bool BaseWallBuildModeActive()
 {
@@ -226,8 +221,8 @@ bool BaseWall::ObjectStandsOnWall(const MapObject& object, const Tile& a, const 
     const int32_t f = (dx > 0 || dz < 0) ? -1 : 0;
     const bool straddles = type != nullptr && type->ObjectAltersWallGeometry();
     for (int64_t i = 0; i < tiles; ++i) {
-        const Tile t1(BaseWallSaturate(a.m_X + i * fx + e), BaseWallSaturate(a.m_Z + i * fz + f), a.m_Floor);
-        const Tile t2(BaseWallSaturate(int64_t(t1.m_X) - fz), BaseWallSaturate(int64_t(t1.m_Z) + fx), a.m_Floor);
+        const Tile t1(SaturateToInt32(a.m_X + i * fx + e), SaturateToInt32(a.m_Z + i * fz + f), a.m_Floor);
+        const Tile t2(SaturateToInt32(int64_t(t1.m_X) - fz), SaturateToInt32(int64_t(t1.m_Z) + fx), a.m_Floor);
         const bool on1 = object.ContainsTile(t1);
         const bool on2 = object.ContainsTile(t2);
         if (straddles) {

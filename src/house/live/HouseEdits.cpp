@@ -13,6 +13,7 @@
 #include "house/live/Room.h"
 #include "house/live/RoomCorner.h"
 #include "house/live/RoomWall.h"
+#include "qf/math/Saturate.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/RoomRecord.h"
 #include "savegame/SurfaceData.h"
@@ -29,7 +30,6 @@
 #include "vectormath/Vector3.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace qf::app {
@@ -46,18 +46,6 @@ CurrencyValue HouseEditsSurfacePrice(const Symbol& id)
     const SurfaceData* data = SurfaceData::GetSurfaceData();
     const Surface* surface = data ? data->GetSurface(id) : nullptr;
     return surface && surface->m_Id == id ? surface->m_Price : CurrencyValue();
-}
-
-CurrencyValue HouseEditsTimes(int64_t count, const CurrencyValue& price)
-{
-    const auto times = [count](int32_t amount) {
-        return int32_t(std::clamp<int64_t>(count * amount, INT32_MIN, INT32_MAX));
-    };
-    CurrencyValue cost;
-    cost.m_Zebcoins = times(price.m_Zebcoins);
-    cost.m_LifestylePoints = times(price.m_LifestylePoints);
-    cost.m_Currency3 = times(price.m_Currency3);
-    return cost;
 }
 
 // Whether the closed ranges [a0, a1] and [b0, b1] share more than a point.
@@ -207,7 +195,7 @@ CurrencyValue House::RepaintRoof(const Symbol& surface)
     m_InternalRoof->Repaint(surface);
     m_Record->SetRoofSurface(surface);
     CalcAreaAndPerimeter();
-    return HouseEditsTimes(m_FloorArea, HouseEditsSurfacePrice(surface));
+    return m_FloorArea * HouseEditsSurfacePrice(surface);
 }
 
 CurrencyValue House::RepaintWalls(const RoomPointer& room, const Symbol& surface)
@@ -223,13 +211,13 @@ CurrencyValue House::RepaintWalls(const RoomPointer& room, const Symbol& surface
             return {};
         room->SetWallType(surface);
         const Footprint& footprint = room->GetFootprint();
-        cost = HouseEditsTimes(2 * (int64_t(footprint.m_Width) + footprint.m_Depth), HouseEditsSurfacePrice(surface));
+        cost = 2 * (int64_t(footprint.m_Width) + footprint.m_Depth) * HouseEditsSurfacePrice(surface);
     } else {
         if (m_Record->GetWallSurface() == surface)
             return {};
         m_Record->SetWallSurface(surface);
         CalcAreaAndPerimeter();
-        cost = HouseEditsTimes(m_ExteriorPerimeter, HouseEditsSurfacePrice(surface));
+        cost = m_ExteriorPerimeter * HouseEditsSurfacePrice(surface);
     }
     for (const WallPointer& wall : m_Walls)
         wall->Repaint(room);
@@ -583,8 +571,8 @@ void House::CalcAreaAndPerimeter()
     for (const WallPointer& wall : m_Walls)
         if (wall->IsExterior())
             perimeter += wall->Length();
-    m_FloorArea = int(std::clamp<int64_t>(area, 0, INT_MAX));
-    m_ExteriorPerimeter = int(std::clamp<int64_t>(perimeter, 0, INT_MAX));
+    m_FloorArea = SaturateToInt32(std::max<int64_t>(area, 0));
+    m_ExteriorPerimeter = SaturateToInt32(std::max<int64_t>(perimeter, 0));
     m_AreaDirty = false;
 }
 

@@ -5,6 +5,7 @@
 #include "buildmode/Footprint.h"
 #include "microedition/m3g/Mesh.h"
 #include "microedition/m3g/VertexBuffer.h"
+#include "qf/math/Saturate.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/RoomRecord.h"
 #include "worldgrid/Tile.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace qf::app {
 namespace {
@@ -22,12 +22,6 @@ constexpr float kTopStripLeftU = 0.9970703125f;
 constexpr float kTopStripRightU = 0.98046875f;
 constexpr float kTopFixedLeftU = 0.978515625f;
 constexpr float kTopFixedRightU = 0.9609375f;
-
-int32_t HouseAreaClamp(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
-}
 
 } // namespace
 
@@ -143,8 +137,8 @@ Footprint CalculateHouseArea(const std::shared_ptr<HouseRecord>& record)
         bottom = std::max(bottom, z1);
     }
     if (any)
-        area = Footprint(0, HouseAreaClamp(left), HouseAreaClamp(top), HouseAreaClamp(right - left),
-                         HouseAreaClamp(bottom - top));
+        area = Footprint(0, SaturateToInt32(left), SaturateToInt32(top), SaturateToInt32(right - left),
+                         SaturateToInt32(bottom - top));
     return area;
 }
 

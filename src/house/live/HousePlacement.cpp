@@ -10,6 +10,7 @@
 #include "house/live/Room.h"
 #include "house/live/RoomWall.h"
 #include "people/IZebObject.h"
+#include "qf/math/Saturate.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/ObjectType.h"
 #include "symbols/SymbolConstants.h"
@@ -191,11 +192,10 @@ void House::PaintPoolAttributes()
             const int64_t x = std::min(edge.m_Start.m_X, edge.m_End.m_X);
             const int64_t z = std::min(edge.m_Start.m_Z, edge.m_End.m_Z);
             const auto length = [](int64_t a, int64_t b) {
-                return int32_t(std::min<int64_t>(a > b ? a - b : b - a, std::numeric_limits<int32_t>::max()));
+                return SaturateToInt32(a > b ? a - b : b - a);
             };
             const auto tile = [&edge](int64_t column, int64_t row) {
-                return Tile(int32_t(std::clamp<int64_t>(column, INT32_MIN, INT32_MAX)),
-                            int32_t(std::clamp<int64_t>(row, INT32_MIN, INT32_MAX)), edge.m_Start.m_Floor);
+                return Tile(SaturateToInt32(column), SaturateToInt32(row), edge.m_Start.m_Floor);
             };
             // Both tiles the edge parts take a wall, so that path finding
             // treats the edge as a wall from either side.
@@ -243,11 +243,8 @@ bool House::AddObject(MapObject* object)
     } else {
         if (buildMode && !buildMode->InValidRoom(object))
             return false;
-        const Tile last(int32_t(std::clamp<int64_t>(int64_t(footprint.m_X) + footprint.m_Width - 1, INT32_MIN,
-                                                    INT32_MAX)),
-                        int32_t(std::clamp<int64_t>(int64_t(footprint.m_Z) + footprint.m_Depth - 1, INT32_MIN,
-                                                    INT32_MAX)),
-                        footprint.m_Floor);
+        const Tile last(SaturateToInt32(int64_t(footprint.m_X) + footprint.m_Width - 1),
+                        SaturateToInt32(int64_t(footprint.m_Z) + footprint.m_Depth - 1), footprint.m_Floor);
         if (!m_World->IsPointInBounds(Tile(footprint.m_X, footprint.m_Z, footprint.m_Floor)) ||
             !m_World->IsPointInBounds(last))
             return false;

@@ -13,6 +13,7 @@
 #include "house/live/RoomWall.h"
 #include "microedition/m3g/Mesh.h"
 #include "qf/math/Color.h"
+#include "qf/math/Saturate.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/ObjectType.h"
 #include "sound/GameSoundManager.h"
@@ -25,7 +26,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace qf::app {
 
@@ -48,11 +48,6 @@ bool TintBuildModeActive()
 {
     const IBuildMode* buildMode = IBuildMode::GetCurrent();
     return buildMode && buildMode->IsInActiveState();
-}
-
-int32_t TintClampToInt32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // The flicker's phase: the haunting timer over the tuning divisor. False
@@ -157,7 +152,7 @@ void House::RefreshHauntedLevel()
                 level += type->GetHauntedLevel();
         });
     }
-    m_HauntedLevel = TintClampToInt32(level);
+    m_HauntedLevel = SaturateToInt32(level);
     if (!m_Haunting)
         m_HauntingTimer = NextHauntingInterval();
 }
@@ -171,12 +166,12 @@ int32_t House::NextHauntingInterval() const
     const float share = float(level) / float(Tweaks::MAX_HAUNTED_CAP);
     const float most = float(Tweaks::HAUNTED_MAX_FREQ);
     const float seconds = most + (float(Tweaks::HAUNTED_MIN_FREQ) - most) * share;
-    const int32_t f = std::isfinite(seconds) ? TintClampToInt32(int64_t(std::clamp(seconds, -2.0e9f, 2.0e9f))) : 0;
+    const int32_t f = std::isfinite(seconds) ? SaturateToInt32(int64_t(std::clamp(seconds, -2.0e9f, 2.0e9f))) : 0;
     // An empty range (f / 5 of 0) draws 0.
     const int32_t jitter = Random::GetInt(0, f / 5);
     if (Tweaks::HAUNTED_LIGHT_FLICKER)
         return 5000;
-    return TintClampToInt32((int64_t(f) - jitter) * 1000);
+    return SaturateToInt32((int64_t(f) - jitter) * 1000);
 }
 
 void House::UpdateHaunting(int32_t elapsed)
@@ -195,13 +190,13 @@ void House::UpdateHaunting(int32_t elapsed)
         return;
     }
     const int32_t old = m_HauntingTimer;
-    m_HauntingTimer = TintClampToInt32(int64_t(old) - elapsed);
+    m_HauntingTimer = SaturateToInt32(int64_t(old) - elapsed);
     ISceneGame* scene = GetScene();
     if (!m_Haunting) {
         if (m_HauntingTimer > 0)
             return;
         m_Haunting = true;
-        m_HauntingTimer = TintClampToInt32(int64_t(Tweaks::HAUNT_LENGTH) * 1000);
+        m_HauntingTimer = SaturateToInt32(int64_t(Tweaks::HAUNT_LENGTH) * 1000);
         if (scene)
             scene->AdvertiseEvent(Symbol(EVENT_HAUNTED), nullptr, nullptr, 0);
         sound::GameSoundManager::GetInstance().PlaySound2D(Symbol("SOUND_GHOSTS_HAUNTEDHOUSE"));

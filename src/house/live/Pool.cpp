@@ -13,6 +13,7 @@
 #include "house/gen/mesh/MeshData.h"
 #include "house/live/House.h"
 #include "house/live/VertexColour.h"
+#include "qf/math/Saturate.h"
 #include "savegame/ObjectType.h"
 #include "savegame/SurfaceData.h"
 #include "store/Price.h"
@@ -100,46 +101,6 @@ CurrencyValue PoolSurfacePrice(const Symbol& id)
 {
     const Surface* surface = PoolKnownSurface(id);
     return surface ? surface->m_Price : CurrencyValue::Free;
-}
-
-int32_t PoolSaturate(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-int32_t PoolAmountTimes(int32_t amount, int64_t count)
-{
-    int64_t product = 0;
-    if (__builtin_mul_overflow(int64_t(amount), count, &product))
-        return (amount < 0) != (count < 0) ? std::numeric_limits<int32_t>::min()
-                                           : std::numeric_limits<int32_t>::max();
-    return PoolSaturate(product);
-}
-
-// Prices and tile counts come from data and saves: products and sums stop
-// at the 32-bit bounds instead of wrapping.
-CurrencyValue PoolPriceTimes(const CurrencyValue& price, int64_t count)
-{
-    return {PoolAmountTimes(price.m_Zebcoins, count), PoolAmountTimes(price.m_LifestylePoints, count),
-            PoolAmountTimes(price.m_Currency3, count)};
-}
-
-CurrencyValue PoolAddCosts(const CurrencyValue& a, const CurrencyValue& b)
-{
-    return {PoolSaturate(int64_t(a.m_Zebcoins) + b.m_Zebcoins),
-            PoolSaturate(int64_t(a.m_LifestylePoints) + b.m_LifestylePoints),
-            PoolSaturate(int64_t(a.m_Currency3) + b.m_Currency3)};
-}
-
-// Compared on the third currency first, then lifestyle points, then
-// Zebcoins: the first amount that differs decides.
-bool PoolCostIsLarger(const CurrencyValue& a, const CurrencyValue& b)
-{
-    if (a.m_Currency3 != b.m_Currency3)
-        return a.m_Currency3 > b.m_Currency3;
-    if (a.m_LifestylePoints != b.m_LifestylePoints)
-        return a.m_LifestylePoints > b.m_LifestylePoints;
-    return a.m_Zebcoins > b.m_Zebcoins;
 }
 
 int64_t PoolTiles(const Footprint& footprint)
@@ -308,9 +269,7 @@ void Pool::CreateGeometry()
         // Panel y runs outwards, away from the pool on the walk's left.
         const PaverEndType lowType = backwards ? edge.m_EndType : edge.m_StartType;
         const PaverEndType highType = backwards ? edge.m_StartType : edge.m_EndType;
-        const Ref<Panel> strip =
-            Panel::PaverPanel(int32_t(std::min<int64_t>(length, std::numeric_limits<int32_t>::max())), tint,
-                              lowType, highType);
+        const Ref<Panel> strip = Panel::PaverPanel(SaturateToInt32(length), tint, lowType, highType);
         const float sign = backwards ? -1.0f : 1.0f;
         if (alongX)
             paving.AddPanel(strip, along, PoolFixedAxis(0.0f), PoolPanelAxis(float(edge.m_Start.m_Z), 1, -sign));
@@ -857,7 +816,7 @@ CurrencyValue Pool::SetPoolType(const Symbol& surface)
         PoolSetUpAppearance(m_InteriorMesh, kPoolInteriorLayer, true, true);
     }
     m_InteriorKey = key;
-    return PoolPriceTimes(known->m_Price, PoolTiles(m_Footprint));
+    return PoolTiles(m_Footprint) * known->m_Price;
 }
 
 CurrencyValue Pool::SetPaverType(const Symbol& surface)
@@ -883,7 +842,7 @@ CurrencyValue Pool::SetPaverType(const Symbol& surface)
     }
     m_PavingKey = pavingKey;
     m_LipKey = lipKey;
-    return PoolPriceTimes(known->m_Price, GetPerimeter() * GetPaverWidth());
+    return (GetPerimeter() * GetPaverWidth()) * known->m_Price;
 }
 
 CurrencyValue Pool::SetPaverWidthType(const Symbol& width)
@@ -899,16 +858,16 @@ CurrencyValue Pool::SetPaverWidthType(const Symbol& width)
     if (after < before) {
         // Narrower paving pays back what selling the strip taken away
         // would, as a positive amount.
-        return Price(PoolPriceTimes(price, perimeter * (before - after)), Symbol(), 0).GetConstructionRefund();
+        return Price(perimeter * (before - after) * price, Symbol(), 0).GetConstructionRefund();
     }
-    return PoolPriceTimes(price, perimeter * (after - before));
+    return perimeter * (after - before) * price;
 }
 
 CurrencyValue Pool::SetPoolTypeForGroup(const Symbol& surface)
 {
     CurrencyValue total;
     for (Pool* pool : GetPoolGroup())
-        total = PoolAddCosts(total, pool->SetPoolType(surface));
+        total += pool->SetPoolType(surface);
     return total;
 }
 
@@ -916,7 +875,7 @@ CurrencyValue Pool::SetPaverTypeForGroup(const Symbol& surface)
 {
     CurrencyValue total;
     for (Pool* pool : GetPoolGroup())
-        total = PoolAddCosts(total, pool->SetPaverType(surface));
+        total += pool->SetPaverType(surface);
     return total;
 }
 
@@ -926,7 +885,7 @@ CurrencyValue Pool::SetPaverWidthTypeForGroup(const Symbol& width)
     bool changed = false;
     for (Pool* pool : GetPoolGroup()) {
         const Symbol before = pool->GetPaverWidthType();
-        total = PoolAddCosts(total, pool->SetPaverWidthType(width));
+        total += pool->SetPaverWidthType(width);
         changed = changed || pool->GetPaverWidthType() != before;
     }
     // The paving areas follow the new width only through a rebuild.
@@ -938,11 +897,10 @@ CurrencyValue Pool::SetPaverWidthTypeForGroup(const Symbol& width)
 Price Pool::GetPrice() const
 {
     const int64_t tiles = PoolTiles(m_Footprint);
-    const CurrencyValue paving = PoolPriceTimes(PoolSurfacePrice(GetPaverType()), GetPerimeter());
-    const CurrencyValue value =
-        PoolAddCosts(PoolPriceTimes(PoolSurfacePrice(GetPoolType()), tiles), PoolPriceTimes(paving, GetPaverWidth()));
-    const CurrencyValue minimum = PoolPriceTimes(ConstructionPricingData::Get().GetRoomMinimumTileCost(), tiles);
-    return Price(PoolCostIsLarger(minimum, value) ? minimum : value, Symbol(), 0);
+    const CurrencyValue paving = GetPerimeter() * PoolSurfacePrice(GetPaverType());
+    const CurrencyValue value = tiles * PoolSurfacePrice(GetPoolType()) + GetPaverWidth() * paving;
+    const CurrencyValue minimum = tiles * ConstructionPricingData::Get().GetRoomMinimumTileCost();
+    return Price(IsLargerCost(minimum, value) ? minimum : value, Symbol(), 0);
 }
 
 // ---- Containment ----------------------------------------------------------------------

@@ -32,7 +32,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 namespace qf::app {
 namespace {
@@ -67,35 +66,6 @@ CurrencyValue RoomSurfacePrice(const Symbol& id)
 {
     const Surface* surface = RoomFindSurface(id);
     return surface ? surface->m_Price : CurrencyValue::Free;
-}
-
-int RoomClampCount(int64_t count)
-{
-    return int(std::clamp<int64_t>(count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-int32_t RoomClampAmount(int64_t amount)
-{
-    return int32_t(
-        std::clamp<int64_t>(amount, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-CurrencyValue RoomAddCosts(const CurrencyValue& a, const CurrencyValue& b)
-{
-    return CurrencyValue{RoomClampAmount(int64_t(a.m_Zebcoins) + b.m_Zebcoins),
-                         RoomClampAmount(int64_t(a.m_LifestylePoints) + b.m_LifestylePoints),
-                         RoomClampAmount(int64_t(a.m_Currency3) + b.m_Currency3)};
-}
-
-// Whether `a` is the larger cost: the third currency decides first, then
-// lifestyle points, then Zebcoins.
-bool RoomCostIsLarger(const CurrencyValue& a, const CurrencyValue& b)
-{
-    if (a.m_Currency3 != b.m_Currency3)
-        return a.m_Currency3 > b.m_Currency3;
-    if (a.m_LifestylePoints != b.m_LifestylePoints)
-        return a.m_LifestylePoints > b.m_LifestylePoints;
-    return a.m_Zebcoins > b.m_Zebcoins;
 }
 
 // Both footprints share a storey and overlap with positive width and depth.
@@ -237,7 +207,7 @@ CurrencyValue Room::SetFloorType(const Symbol& surface)
             ReplaceTextures(object);
     }
     const int64_t tiles = int64_t(m_Footprint.m_Width) * m_Footprint.m_Depth;
-    return RoomClampCount(tiles) * RoomSurfacePrice(surface);
+    return tiles * RoomSurfacePrice(surface);
 }
 
 CurrencyValue Room::SetWallType(const Symbol& surface)
@@ -250,18 +220,18 @@ CurrencyValue Room::SetWallType(const Symbol& surface)
     for (MapObject* object : stairs)
         ReplaceTextures(object);
     const int64_t tiles = 2 * (int64_t(m_Footprint.m_Width) + m_Footprint.m_Depth);
-    return RoomClampCount(tiles) * RoomSurfacePrice(surface);
+    return tiles * RoomSurfacePrice(surface);
 }
 
 Price Room::GetPrice() const
 {
-    const int area = RoomClampCount(int64_t(m_Footprint.m_Width) * m_Footprint.m_Depth);
-    const int perimeter = RoomClampCount(2 * (int64_t(m_Footprint.m_Width) + m_Footprint.m_Depth));
+    const int64_t area = int64_t(m_Footprint.m_Width) * m_Footprint.m_Depth;
+    const int64_t perimeter = 2 * (int64_t(m_Footprint.m_Width) + m_Footprint.m_Depth);
     const CurrencyValue floor = m_Record ? RoomSurfacePrice(m_Record->GetFloorSurface()) : CurrencyValue::Free;
     const CurrencyValue walls = m_Record ? RoomSurfacePrice(m_Record->GetWallSurface()) : CurrencyValue::Free;
-    const CurrencyValue value = RoomAddCosts(area * floor, perimeter * walls);
+    const CurrencyValue value = area * floor + perimeter * walls;
     const CurrencyValue minimum = area * ConstructionPricingData::Get().GetRoomMinimumTileCost();
-    return Price(RoomCostIsLarger(minimum, value) ? minimum : value, Symbol(), 0);
+    return Price(IsLargerCost(minimum, value) ? minimum : value, Symbol(), 0);
 }
 
 // ---- Tints, lights and people ----

@@ -89,7 +89,7 @@ void ActionData::BeginAction(ZebObject* person)
     }
     if (MapObject* target = m_Arg1.get()) {
         person->SetOccupied(target, -1, true);
-        if (ZebObject* partner = queue::AsPerson(target); partner && m_Action->HasFlag(Action::Zeb))
+        if (ZebObject* partner = target ? target->ToZebObject() : nullptr; partner && m_Action->HasFlag(Action::Zeb))
             person->SetConversation(person, partner);
     }
     m_PhaseIndex = std::max(m_PhaseIndex, 0);
@@ -132,7 +132,7 @@ void ActionData::EndAction(ZebObject* person)
     person->SetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly | ZebObject::kRuntimeFlagCleared8, false);
     person->m_AbstractPhaseResult = 3;
     ZebRecord* record = person->GetZebRecord();
-    ZebObject* partner = queue::AsPerson(m_Arg1.get());
+    ZebObject* partner = m_Arg1 ? m_Arg1->ToZebObject() : nullptr;
     if (!failed) {
         if (m_Action && !EarnsNoExperience(m_Action, person)) {
             const int xp = m_Action->GetXP(person, m_Arg1.get());

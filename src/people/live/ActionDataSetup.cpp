@@ -218,7 +218,7 @@ void ActionData::EndActionSpecificCleanup(ZebObject* person, bool failed)
     if (!m_Action)
         return;
     MapObject* target = m_Arg1.get();
-    ZebObject* other = queue::AsPerson(target);
+    ZebObject* other = target ? target->ToZebObject() : nullptr;
     MinigameComponent* creature = person->GetCreatureComponent();
     switch (int(m_Action->GetID())) {
     case ACTION_BEAFISH:
@@ -315,7 +315,7 @@ void ActionData::EndActionSpecificCleanupOnSuccess(ZebObject* person)
     if (!m_Action)
         return;
     MapObject* target = m_Arg1.get();
-    ZebObject* other = queue::AsPerson(target);
+    ZebObject* other = target ? target->ToZebObject() : nullptr;
     ZebRecord* record = person->GetZebRecord();
     ZebRecord* otherRecord = other ? other->GetZebRecord() : nullptr;
     ISceneGame* game = person->GetScene();

@@ -1,6 +1,5 @@
 // What the action queue and its entries reach around a person: the scene's
-// two faces, its icon layer and goal keeper, the action definitions, and the
-// target of an entry seen as a person.
+// two faces, its icon layer and goal keeper, and the action definitions.
 #pragma once
 
 #include "definitions/Action.h"
@@ -17,14 +16,6 @@ inline const Action* LookUpAction(const Symbol& action)
 {
     ActionFactory* factory = ActionFactory::m_Instance;
     return factory ? factory->GetAction(action) : nullptr;
-}
-
-// The object as a person; null for none or for any other object.
-inline ZebObject* AsPerson(MapObject* object)
-{
-    if (!object || !object->HasObjectFlag(MapObject::ObjectZeb))
-        return nullptr;
-    return dynamic_cast<ZebObject*>(object);
 }
 
 inline bool HasActionFlag(const Action* action, uint32_t flag)

@@ -12,12 +12,12 @@
 #include "people/ActionLength.h"
 #include "people/live/PhaseTimingData.h"
 #include "people/live/ZebObject.h"
+#include "qf/math/Saturate.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ZebRecord.h"
 #include "world/model/AnimData3D.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -86,12 +86,6 @@ private:
     bool m_Entered = false;
 };
 
-int32_t TimingClamp(int64_t value)
-{
-    return int32_t(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 int TimingQualityOf(const ObjectType* type)
 {
     return type ? type->GetQuality() : 1;
@@ -157,7 +151,7 @@ int64_t TimingLoopCycle(const ZebObject& person, const Phase& phase)
     int64_t cycle = 0;
     for (int index = 1; index <= std::min(count, kTimingMaxLoopSequence); ++index)
         cycle += LengthOfAnim(own, person.LoopAnimGetAnimForStage(phase, 1, index));
-    return TimingClamp(cycle);
+    return SaturateToInt32(cycle);
 }
 
 int32_t TimingLoopAnimPhase(ZebObject* person, const Action* action, const ObjectType* type, const Phase& phase)
@@ -168,7 +162,7 @@ int32_t TimingLoopAnimPhase(ZebObject* person, const Action* action, const Objec
     }
     if (action && action->IsType(Symbol(ACTION_GIVE_TODDLER_BATH))) {
         ZebObject* toddler = TimingToddlerInBath(person);
-        return toddler ? TimingClamp(TimingToddlerBathLength(toddler)) : 0;
+        return toddler ? SaturateToInt32(TimingToddlerBathLength(toddler)) : 0;
     }
     if (!person)
         return 0;
@@ -181,7 +175,7 @@ int32_t TimingLoopAnimPhase(ZebObject* person, const Action* action, const Objec
     if (loops == -1)
         loops = phase.GetLoopRepeats();
     // Each factor fits 32 bits, so the product fits 64.
-    return TimingClamp(intro + outro + cycle * loops);
+    return SaturateToInt32(intro + outro + cycle * loops);
 }
 
 } // namespace
@@ -202,7 +196,7 @@ int32_t LengthOfAnim(const ObjectType* type, const Symbol& animation)
     const int64_t rate = fps < 1e12f ? int64_t(fps) : int64_t(1e12);
     const AnimData3D::AnimChannel& channel = data->GetChannel(animation);
     const int64_t frames = int64_t(channel.m_EndFrame) - int64_t(channel.m_StartFrame);
-    return TimingClamp(frames * 1000 / rate);
+    return SaturateToInt32(frames * 1000 / rate);
 }
 
 int32_t GetLengthOfPhase(ZebObject* person, const Action* action, const ObjectType* type, const Phase& phase)
@@ -241,13 +235,13 @@ int32_t HandleCodeDrivenPhaseTiming(ZebObject* person, const Action* action, con
             const Meal* meal = person && mealId != Symbol() && MealFactory::m_Instance
                                    ? MealFactory::m_Instance->GetMeal(mealId)
                                    : nullptr;
-            return meal ? TimingClamp(int64_t(meal->m_TimeToCook) * 1000) : 0;
+            return meal ? SaturateToInt32(int64_t(meal->m_TimeToCook) * 1000) : 0;
         }
         break;
     case PHASE_SINGLEANIM:
     case PHASE_WASH:
         if (loopTimer != 0 && loopTimer != -1)
-            return TimingClamp(loopTimer);
+            return SaturateToInt32(loopTimer);
         return person ? LengthOfAnim(own, person->GetAnimationForFeedback(action, phase)) : 0;
     case PHASE_SUPPORTANIM: {
         ZebObject* supported = TimingTargetPerson(person);
@@ -269,11 +263,11 @@ int32_t HandleCodeDrivenPhaseTiming(ZebObject* person, const Action* action, con
         return person->GetWorkDuration(record ? record->GetCareerID() : Symbol()).GetMilliseconds();
     }
     case PHASE_COMPETE:
-        return TimingClamp(ICompetitions::GetCompetitionDuration() * 1000);
+        return SaturateToInt32(ICompetitions::GetCompetitionDuration() * 1000);
     default:
         break;
     }
-    return loopTimer == -1 ? 0 : TimingClamp(loopTimer);
+    return loopTimer == -1 ? 0 : SaturateToInt32(loopTimer);
 }
 
 int32_t GetLengthOfActionFrom(int firstPhase, ZebObject* person, const Action* action, MapObject* object,
@@ -315,7 +309,7 @@ int32_t GetLengthOfActionFrom(int firstPhase, ZebObject* person, const Action* a
         }
         total += GetLengthOfPhase(person, action, type, phase);
     }
-    return TimingClamp(total);
+    return SaturateToInt32(total);
 }
 
 int32_t GetLengthOfAction(ZebObject* person, const Action* action, MapObject* object, const ObjectType* type)
@@ -345,7 +339,7 @@ int32_t CalculateNumLoopsFromRequiredTime(ZebObject* person, const Phase& phase,
         ZebObject* toddler = TimingToddlerInBath(person);
         if (!toddler)
             return 0;
-        seconds = uint32_t(TimingClamp(TimingToddlerBathLength(toddler))) / 1000u;
+        seconds = uint32_t(SaturateToInt32(TimingToddlerBathLength(toddler))) / 1000u;
         break;
     }
     case ACTION_MAKEMEAL:
@@ -380,7 +374,7 @@ int32_t CalculateNumLoopsFromRequiredTime(ZebObject* person, const Phase& phase,
     const int64_t cycle = TimingLoopCycle(*person, phase);
     if (seconds <= 0 || cycle <= 0)
         return 0;
-    return TimingClamp(seconds * 1000 / cycle);
+    return SaturateToInt32(seconds * 1000 / cycle);
 }
 
 namespace {

@@ -42,9 +42,6 @@ void ReportPostureTableMissing(const CString& path)
                            << path.c_str() << "\n";
 }
 
-// A symbol counts as empty when it converts to 0.
-bool PostureSymbolIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
 bool PostureIsInfant(const ZebObject* person)
 {
     return person && person->IsType(Symbol(OBJECT_INFANT));
@@ -94,7 +91,7 @@ Symbol PostureData::GetIdleAnimForPosture(const Symbol& posture, int variationFl
     const serialization::Object element =
         GetSymbolInArrayData(m_Database->GetRoot().GetArray("postures"), posture, "current_posture");
     const Symbol idle = element.Get<Symbol>("idle", Symbol());
-    return PostureSymbolIsEmpty(idle) ? Symbol(ANIM_IDLE) : idle;
+    return idle.IsEmpty() ? Symbol(ANIM_IDLE) : idle;
 }
 
 bool PostureData::ChangePosture(PostureTransition& out, const Symbol& current, const Symbol& target,
@@ -141,7 +138,7 @@ bool PostureData::CheckAnimationTransition(const serialization::BoundEnumLayout&
     if ((flagsSync & Infant) && partner && !PostureIsInfant(partner))
         return false;
     const Symbol anim = step.Get<Symbol>("anim", Symbol());
-    return PostureSymbolIsEmpty(anim) || (person && person->HasAnim(anim));
+    return anim.IsEmpty() || (person && person->HasAnim(anim));
 }
 
 serialization::Object PostureData::GetSymbolInArrayData(const serialization::Array& array, const Symbol& symbol,

@@ -15,6 +15,7 @@
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/KeyframeSequence.h"
 #include "people/live/PostureData.h"
+#include "people/live/PosturePhase.h"
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
 #include "qf/serialization/Database.h"
@@ -732,6 +733,17 @@ TEST_F(Posture, ShowerAndParkToiletEventsWorkTheTarget)
         EXPECT_EQ(ann->GetFacing(), 1) << c.event;
         m_Scene.m_People.clear();
     }
+}
+
+TEST(PosturePhase, OnlyThePhasesOfAPostureOfTheirOwnArePosturePhases)
+{
+    for (const SymbolConstant phase :
+         {PHASE_POSTURE_BATH, PHASE_POSTURE_CROUCHING, PHASE_POSTURE_HIDE, PHASE_POSTURE_LYING,
+          PHASE_POSTURE_PARKTOILET, PHASE_POSTURE_RELAX, PHASE_POSTURE_SHOWER, PHASE_POSTURE_SITTING,
+          PHASE_POSTURE_SITTING_BED, PHASE_POSTURE_SITTING_CHAIR, PHASE_POSTURE_SITTING_TOILET, PHASE_POSTURE_STANDING})
+        EXPECT_TRUE(IsPosturePhase(phase)) << Symbol(phase).c_str();
+    for (const SymbolConstant phase : {PHASE_POSTURE_CHANGE, PHASE_WALK, PHASE_LOOPANIM, PHASE_AGE, SYMBOL_NULL})
+        EXPECT_FALSE(IsPosturePhase(phase)) << Symbol(phase).c_str();
 }
 
 TEST_F(Posture, EachPosturePhaseAsksForItsPosture)

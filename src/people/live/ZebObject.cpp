@@ -3,6 +3,7 @@
 #include "people/live/ZebObject.h"
 
 #include "microedition/m3g/Node.h"
+#include "qf/math/Saturate.h"
 
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
@@ -29,7 +30,6 @@
 #include "worldview/ui/Moodgem.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace qf::app {
@@ -163,9 +163,8 @@ void ZebObject::ResetZeb(MapObject* spawnObject)
     }
 
     // The tweak is downloadable data: its milliseconds are kept to 32 bits.
-    const int64_t cooldownMs = std::clamp<int64_t>(int64_t(Tweaks::AUTONOMY_COOLDOWN) * 1000, 0,
-                                                   std::numeric_limits<int32_t>::max());
-    m_NeedCheckTimer = Random::GetInt(0, int(cooldownMs));
+    const int32_t cooldownMs = SaturateToInt32(std::max<int64_t>(int64_t(Tweaks::AUTONOMY_COOLDOWN) * 1000, 0));
+    m_NeedCheckTimer = Random::GetInt(0, cooldownMs);
 
     m_Running = false;
     m_ConversationPartner = Symbol();
@@ -206,7 +205,7 @@ void ZebObject::Activate(const Point3& position, int facing, MapObject* spawnObj
     // The time away: a clock moved back gives nothing.
     const int64_t now = Time::Get().NowUTC_unsafe() * 1000;
     if (now > m_LastUpdateTime)
-        UpdateMotives(int(std::min<int64_t>(now - m_LastUpdateTime, std::numeric_limits<int>::max())));
+        UpdateMotives(SaturateToInt32(now - m_LastUpdateTime));
     m_LastUpdateTime = now;
 
     LoadZebModelsGameThread();

@@ -13,8 +13,8 @@
 // PathfindComponent.cpp (walks), ZebObjectPhaseSetup.cpp (each kind of
 // phase), ZebObjectAnimation.cpp and ZebObjectLoopAnim.cpp (animations),
 // ZebObjectPostures.cpp, ZebObjectPositioning.cpp, ZebObjectRandomSpots.cpp,
-// ZebObjectNeeds.cpp, ZebObjectAutonomy.cpp, ZebObjectPending.cpp (what the
-// house, saving and later people work fill).
+// ZebObjectNeeds.cpp, ZebObjectAutonomy.cpp; the sections below name the
+// other slices.
 #pragma once
 
 #include "game/TimeValue.h"
@@ -318,13 +318,13 @@ public:
     virtual void ZebUpdateGetAttention(int frameMS);
     virtual void ZebUpdateListen(int frameMS);
     virtual void ZebUpdateSeaSickness(int frameMS);
-    // ---- animation: calls into other concerns ----
+    // ---- animation: what it asks of the pools and the buffs ----
     // Pools: whether a toddler in the bath faces left (ZebObjectPools.cpp).
     virtual bool IsToddlerFacingLeftInBath() const;
     // Buff effects of snuggling and of a wedding.
     virtual void AddSnuggleFX();
     virtual void AddWeddingFX();
-    // ---- end animation: calls into later work ----
+    // ---- end animation: pools and buffs ----
 
     // ---- walking: the path follower's use (ZebObjectWalking.cpp) ----
     // Starts the walk of the current walk phase towards an interest point of
@@ -458,8 +458,8 @@ public:
     void SetPostureModel();
     virtual void RepositionForChairSitting();
     int GetFacingForChairType(MapObject* chair, int side, int interestPoint) const;
-    // The appearance changes a posture step asks for, neutral until the
-    // appearance work: undressing, and the work-clothes mark.
+    // The appearance changes a posture step asks for: undressing
+    // (ZebObjectUIHooks.cpp) and the work-clothes mark (ZebObjectCareer.cpp).
     virtual void MakeModelNaked();
     virtual void SetWearingWorkClothes(bool on);
     // Runtime flag: the spin costume change has switched to the posture
@@ -587,8 +587,7 @@ public:
     bool IsPersistenceValid(const Symbol& place) const override;
     // The saved "valid" mark alone (false when missing).
     virtual bool IsPersistenceMarkedValid() const;
-    // Appearance work fills it (ZebObjectPending.cpp): a restored person in
-    // its work clothes.
+    // A restored person in its work clothes (ZebObjectCareer.cpp).
     virtual void PutOnWorkClothes();
     // A save keeps at most this many queue entries and events per entry.
     static constexpr int kMaxSavedQueueEntries = 16;
@@ -1002,6 +1001,7 @@ public:
     bool IsHiddenForIntro() const { return m_ZebState == Symbol(ZEB_STATE_HIDE); }
     MapObject* GetActivationSupport() const { return m_Support.get(); }
     const IMapObject* GetPersonObject() const override { return this; }
+    // For the placed object and the person interface alike.
     ZebObject* ToZebObject() override { return this; }
 
     // ---- The person's fields, named as every part of the simulation uses

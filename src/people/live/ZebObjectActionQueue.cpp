@@ -232,7 +232,7 @@ void ZebObject::Interrupt()
     const Action* action = current->m_Action;
     const Symbol phase = current->m_CurrentPhase.GetID();
     if (queue::IsAction(action, ACTION_FEEDINFANT) && phase == Symbol(PHASE_SYNC)) {
-        if (ZebObject* infant = queue::AsPerson(current->m_Arg1.get())) {
+        if (ZebObject* infant = current->m_Arg1 ? current->m_Arg1->ToZebObject() : nullptr) {
             int first = -1;
             int last = -1;
             const ActionQueue& feeding = infant->GetActionQueue();
@@ -266,7 +266,7 @@ void ZebObject::Interrupt()
         return;
     }
     if (!queue::HasActionFlag(action, Action::SoftInterupt) && current->m_CurrentPhase.IsInterruptable()) {
-        ZebObject* partner = queue::AsPerson(current->m_Arg1.get());
+        ZebObject* partner = current->m_Arg1 ? current->m_Arg1->ToZebObject() : nullptr;
         if (queue::HasActionFlag(action, Action::Zeb) && !queue::HasActionFlag(action, Action::NoResponse) && partner &&
             !partner->GetRuntimeFlag(kRuntimeFlagInterrupted))
             partner->Interrupt();
@@ -307,7 +307,8 @@ void ZebObject::ActuallyInterruptImmediately(int depth)
             held = HoldWhileCallingOut(person);
             continue;
         }
-        ZebObject* partner = queue::AsPerson(person->m_ActionQueue.front()->m_Arg1.get());
+        MapObject* target = person->m_ActionQueue.front()->m_Arg1.get();
+        ZebObject* partner = target ? target->ToZebObject() : nullptr;
         if (partner && partner->GetZebActionArg1() != person)
             partner->ActuallyInterruptImmediately(depth + 1);
         person->ReleaseSupportModel();
@@ -367,7 +368,7 @@ void ZebObject::KillAutonomousActions()
 {
     if (IsBusy())
         return;
-    ZebObject* target = queue::AsPerson(GetZebActionArg1());
+    ZebObject* target = GetZebActionArg1ZebObject();
     if (target && !target->IsBusy())
         target->Interrupt();
     Interrupt();
@@ -382,7 +383,7 @@ void ZebObject::BeginShellAction()
 void ZebObject::HandleNoAvailableActions(MapObject* object, bool& alreadyReported)
 {
     alreadyReported = false;
-    if (queue::AsPerson(object) || !m_Active || IsBusy())
+    if ((object && object->ToZebObject()) || !m_Active || IsBusy())
         return;
     const int64_t now = Time::Get().NowUTC();
     if (object == m_LastNoActionsReportObject.get() && now - m_LastNoActionsReportTime < kNoActionsReportWindowSeconds) {

@@ -41,8 +41,6 @@ const char* const kDefaultPlateTexture = "texture_object_food_cheeseburgers.m3g"
 // The longest texture name an action's saved argument may give.
 constexpr size_t kMaxPlateTextureName = 64;
 
-bool AnimIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
 // Case-insensitive prefix test on a symbol's text.
 bool AnimStartsWith(const std::string& name, const char* prefix)
 {
@@ -84,11 +82,6 @@ bool AnimTownMapShown()
 {
     const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
     return scene && scene->IsTownMapView();
-}
-
-ZebObject* AnimAsPerson(MapObject* object)
-{
-    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
 }
 
 const ObjectType* AnimObjectType(const Symbol& id)
@@ -167,7 +160,7 @@ bool ZebObject::IsPlainTextureFileName(const char* name)
 CString ZebObject::ResolvePlateTexture(ActionData& data)
 {
     const MealFactory* meals = MealFactory::m_Instance;
-    if (AnimIsEmpty(data.m_Arg4)) {
+    if (data.m_Arg4.IsEmpty()) {
         CString texture;
         if (meals && data.m_Action)
             texture = meals->GetPlateTextureForAction(data.m_Action->GetID());
@@ -286,7 +279,8 @@ bool ZebObject::RenameByAction(const Symbol& anim, Symbol& renamed) const
     return false;
 }
 
-// Rules 4 to 14; false when the rule returns at once (no recliner step).
+// The renames by the clip itself and the objects it is played at, the first that applies
+// deciding; false when that rename is final (no recliner rename follows it).
 bool ZebObject::RenameByAnimation(const Symbol& anim, Symbol& renamed) const
 {
     renamed = anim;
@@ -302,13 +296,14 @@ bool ZebObject::RenameByAnimation(const Symbol& anim, Symbol& renamed) const
     };
     const std::string name = anim.c_str();
 
-    // 4.
+    // Rocked from the side the horse does not face, the rocking horse's clips are mirrored.
     if (AnimIn(anim, {"ANIM_ROCKING_HORSE_INTRO", "ANIM_ROCKING_HORSE_LOOP", "ANIM_ROCKING_HORSE_OUTRO"})) {
         if (target && Facing::GetDifference(int(GetFacingAngle()), int(target->GetFacingAngle())) > 0)
             renamed = Symbol(("ANIM_ROCKING_HORSE_MIRROR_" + name.substr(std::strlen("ANIM_ROCKING_HORSE_"))).c_str());
         return true;
     }
-    // 5.
+    // The chair idle: a toddler on a couch or a living-room chair relaxes on it, and a person at a
+    // desk studies.
     if (AnimIs(anim, "ANIM_SIT_CHAIR_IDLE")) {
         if (IsType(Symbol("OBJECT_TODDLER")) && posture &&
             (posture->IsType(Symbol("OBJECT_ABSTRACT_COUCH")) || posture->IsType(Symbol("OBJECT_ABSTRACT_LIVINGCHAIR"))))
@@ -317,20 +312,21 @@ bool ZebObject::RenameByAnimation(const Symbol& anim, Symbol& renamed) const
             renamed = Symbol("ANIM_SIT_CHAIR_IDLE_STUDY");
         return true;
     }
-    // 6.
+    // Sitting down at a desk and standing up from one play the study clips.
     if (AnimIn(anim, {"ANIM_SIT_TO_STAND_FROM_LEFT", "ANIM_SIT_TO_STAND_FROM_RIGHT", "ANIM_STAND_TO_SIT_FROM_LEFT",
                       "ANIM_STAND_TO_SIT_FROM_RIGHT"})) {
         if (isDesk())
             renamed = Symbol((name + "_STUDY").c_str());
         return true;
     }
-    // 7.
+    // At the table football's first slot the person plays the other side's clips.
     if (AnimIn(anim, {"ANIM_FOOSEBALL_1_INTRO", "ANIM_FOOSEBALL_1_LOOP", "ANIM_FOOSEBALL_1_OUTRO"})) {
         if (target && GetSlotHeldOn(target) == 0)
             renamed = Symbol(("ANIM_FOOSEBALL_2_" + name.substr(std::strlen("ANIM_FOOSEBALL_1_"))).c_str());
         return true;
     }
-    // 8.
+    // A music device taken from a coffee table or a bench is taken low or high; these names are
+    // final.
     if (AnimIn(anim, {"ANIM_MUSICDEVICE_INTRO", "ANIM_MUSICDEVICE_OUTRO"})) {
         const bool intro = AnimIs(anim, "ANIM_MUSICDEVICE_INTRO");
         if (MapObject* under = underTarget()) {
@@ -345,7 +341,7 @@ bool ZebObject::RenameByAnimation(const Symbol& anim, Symbol& renamed) const
         }
         return true;
     }
-    // 9.
+    // A magazine taken from a coffee table has a clip of its own, final too.
     if (AnimIs(anim, "ANIM_SELECT_MAGAZINE_TABLE")) {
         MapObject* under = underTarget();
         if (under && under->IsType(Symbol("OBJECT_ABSTRACT_COFFEETABLE"))) {
@@ -354,7 +350,7 @@ bool ZebObject::RenameByAnimation(const Symbol& anim, Symbol& renamed) const
         }
         return true;
     }
-    // 10.
+    // A diary held at its first slot is written in from the other side.
     if (target && AnimStartsWith(name, "ANIM_WRITE_IN_DIARY_") && name.find("OTHER_SIDE") == std::string::npos) {
         if (GetSlotHeldOn(target) == 0) {
             const size_t prefix = std::strlen("ANIM_WRITE_IN_DIARY_");
@@ -362,7 +358,7 @@ bool ZebObject::RenameByAnimation(const Symbol& anim, Symbol& renamed) const
         }
         return true;
     }
-    // 11.
+    // Spraying or fighting a plant from an even slot turns the clip's left into right.
     if (target && (AnimStartsWith(name, "ANIM_HERBICIDE") || AnimStartsWith(name, "ANIM_FIGHTPLANT")) &&
         name.find("FROM_RIGHT") == std::string::npos) {
         const int slot = GetSlotHeldOn(target);
@@ -371,12 +367,13 @@ bool ZebObject::RenameByAnimation(const Symbol& anim, Symbol& renamed) const
             renamed = Symbol((name.substr(0, left) + "RIGHT" + name.substr(left + 4)).c_str());
         return true;
     }
-    // 12.
+    // A vanity's present clips take the side of the slot held.
     if (target && target->IsType(Symbol("OBJECT_ABSTRACT_VANITY"))) {
         renamed = RenameAnimationForVanity(anim, GetSlotHeldOn(target));
         return true;
     }
-    // 13.
+    // In a toddler pool the bath's clips become the wading pool's, the right-hand ones
+    // mirrored.
     if (target && target->IsType(Symbol("OBJECT_ABSTRACT_TODDLER_POOL"))) {
         renamed = AnimMap(anim, {{"ANIM_BATH_INTRO", "ANIM_WADING_POOL_MIRROR_INTRO"},
                                  {"ANIM_BATH_OUTRO", "ANIM_WADING_POOL_MIRROR_OUTRO"},
@@ -384,7 +381,7 @@ bool ZebObject::RenameByAnimation(const Symbol& anim, Symbol& renamed) const
                                  {"ANIM_BATH_LEFT_OUTRO", "ANIM_WADING_POOL_OUTRO"}});
         return true;
     }
-    // 14.
+    // In the pool, a refusal and the idle are the pool's own.
     if (IsInPool())
         renamed = AnimMap(anim, {{"ANIM_ACTION_FAILED", "ANIM_POOL_REFUSE_ACTION"}, {"ANIM_IDLE", "ANIM_POOL_IDLE"}});
     return true;
@@ -544,25 +541,24 @@ void ZebObject::ShowCensor(bool on)
 
 void ZebObject::SetAnimation(const Animation& request, bool force)
 {
-    // 1.
+    // The clip asked for, renamed for the action and the objects in use, then varied.
     const Symbol anim = GetAnimationVariation(RenameAnimation(request.m_Anim));
-    // 2.
     const Symbol previous = m_CurrentAnim;
     m_CurrentAnim = anim;
-    // 3. The model starts the recorded animation when it is built.
+    // The model starts the recorded animation when it is built.
     if (!IsActive())
         return;
-    // 4.
+    // A clip that already plays and is not near its end plays on, unless forced.
     Model* model = GetModel();
     const AnimPlayer3D* player = model ? model->GetAnimPlayer() : nullptr;
     if (!force && anim == previous && player && player->m_CurrentAnim == anim && IsAnimating3D() &&
         !IsNearEndOfAnim())
         return;
-    // 5.
+    // No blending in a catch-up, nor where the request asks for none.
     SetAnim3D(anim, IsAbstractUpdate() || !request.m_Blend);
-    // 6.
+    // Clips with special cases set them up; some of them need the censor.
     bool censor = SetupAnimationSpecialCases(anim);
-    // 7.
+    // A censored snuggle while kissing or hugging, and a wedding, show their effects.
     const Action* action = GetAction();
     if (action && (action->GetFlags() & kActionFlagCensor) != 0 && action->GetID() == Symbol("ACTION_SNUGGLE") &&
         (AnimIs(m_Posture, "POSTURE_KISSING") || AnimIs(m_Posture, "POSTURE_HUGGING"))) {
@@ -571,27 +567,27 @@ void ZebObject::SetAnimation(const Animation& request, bool force)
     }
     if (AnimIs(anim, "ANIM_SOCIAL_WEDDING"))
         AddWeddingFX();
-    // 8.
+    // The phase's support model; otherwise the target's own model plays the phase's support
+    // clip (a vanity's by the side held), and a target person becomes the supporter.
     const Phase& phase = GetZebPhase();
     MapObject* target = GetZebActionArg1();
     if (!phase.GetSupportModel().empty()) {
         SetSupportModel(phase.GetSupportModel(), phase.GetSupportAnim(), Model::SUPPORT_END_START,
                         Model::SupportAnimOnEnd(0));
-    } else if (target && !AnimIsEmpty(phase.GetSupportAnim())) {
+    } else if (target && !phase.GetSupportAnim().IsEmpty()) {
         const Symbol supportAnim = RenameAnimationForVanity(phase.GetSupportAnim(), GetSlotHeldOn(target));
         if (target->GetModel())
             SetSupportModel(target->GetModel(), supportAnim, Model::SupportAnimEndState(phase.GetSupportAnimEndState()),
                             Model::SUPPORT_ON_END_APART);
-        if (ZebObject* person = AnimAsPerson(target)) {
+        if (ZebObject* person = target->ToZebObject()) {
             person->m_SupportController = this;
             person->ZebStateTransition(Symbol(ZEB_STATE_SUPPORT));
         }
     }
-    // 9.
+    // The support model hangs under the node of the person's model that the phase names.
     SetSupportNode(phase.LookupExtra<Symbol>("support_node_id", Symbol()));
-    // 10.
     ShowCensor(censor);
-    // 11.
+    // A phase may play its clips at a speed of its own.
     const int speed = phase.LookupExtra<int32_t>("anim_playback_speed", 0);
     if (speed != 0 && model && model->GetAnimPlayer())
         model->GetAnimPlayer()->m_Speed = speed;

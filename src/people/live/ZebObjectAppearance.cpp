@@ -26,8 +26,6 @@ class Buff;
 
 namespace {
 
-bool AppearanceIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
 // The editor over the person's record in the mode, with nothing set yet;
 // null without a record.
 std::shared_ptr<MAZLayer> AppearanceMakeEditor(const std::shared_ptr<ZebRecord>& record, int mode)
@@ -128,7 +126,7 @@ void ZebObject::ForceChangeAge(const Symbol& age)
 
     SetType(AppearanceTypeForAge(age));
     const Symbol goalEvent = AppearanceGoalEventForAge(age);
-    if (!AppearanceIsEmpty(goalEvent) && m_Scene)
+    if (!goalEvent.IsEmpty() && m_Scene)
         m_Scene->CompleteEvent(goalEvent, this);
     if (IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent())
         placed->WatchedConditionalEvent(Symbol(WATCHERTYPE_ZEBSOFTYPE), GetType());
@@ -177,7 +175,7 @@ void ZebObject::ApplyCostume()
     // The costume is the model's only: the stored look stays as it is.
     const Symbol costume = GetZebPhase().GetCostume();
     Model* model = GetModel();
-    if (AppearanceIsEmpty(costume) || !model || !m_ZebRecord)
+    if (costume.IsEmpty() || !model || !m_ZebRecord)
         return;
     MAZEditor_Simplified editor(*m_ZebRecord, 0);
     editor.ApplyOutfit(costume);
@@ -192,7 +190,7 @@ void ZebObject::HandleSpinChangeCostume()
         PutOnWorkClothes();
     else if (phase.GetID() == Symbol(PHASE_SPINCHANGE_NAKED))
         MakeModelNaked();
-    else if (AppearanceIsEmpty(phase.GetCostume()) && !phase.UseHobbyClothes() && !phase.HasMAZType())
+    else if (phase.GetCostume().IsEmpty() && !phase.UseHobbyClothes() && !phase.HasMAZType())
         PutOnHomeClothes();
     else
         PutOnWorkClothes();

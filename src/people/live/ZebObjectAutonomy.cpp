@@ -10,6 +10,7 @@
 #include "people/live/MinigameComponent.h"
 #include "people/live/GhostComponent.h"
 #include "people/live/Autonomy.h"
+#include "qf/math/Saturate.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
 #include "world/live/IPlacedObjectScene.h"
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 namespace qf::app {
 
@@ -94,7 +94,7 @@ void ZebObject::ZebUpdateIdle(int frameMS)
     UpdateAnim3D(frameMS);
     // Saturates: a person left idle for weeks of frames keeps its turn.
     const int64_t timer = int64_t(m_NeedCheckTimer) + frameMS;
-    m_NeedCheckTimer = int32_t(std::min<int64_t>(std::max<int64_t>(timer, 0), std::numeric_limits<int32_t>::max()));
+    m_NeedCheckTimer = SaturateToInt32(std::max<int64_t>(timer, 0));
 
     if (const auto* ghost = dynamic_cast<GhostComponent*>(m_CreatureComponent.get()))
         QueueZebAction(ghost->GetRunaroundAction(this), nullptr, Tile::NotSet, Symbol(), -1);
@@ -124,8 +124,7 @@ void ZebObject::ZebUpdateIdle(int frameMS)
 
     // The tweak is in seconds and downloadable: its milliseconds are kept
     // to 32 bits.
-    const int64_t cooldownMs = std::min<int64_t>(std::max<int64_t>(int64_t(Tweaks::AUTONOMY_COOLDOWN), 0) * 1000,
-                                                 std::numeric_limits<int32_t>::max());
+    const int32_t cooldownMs = SaturateToInt32(std::max<int64_t>(int64_t(Tweaks::AUTONOMY_COOLDOWN), 0) * 1000);
     if (int64_t(m_NeedCheckTimer) <= cooldownMs)
         return;
     if (AutonomyIsOccupiedByAnyone(*this) && !IsIdle())

@@ -22,6 +22,7 @@
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "qf/LogBuffer.h"
+#include "qf/math/Saturate.h"
 #include "savegame/Career.h"
 #include "savegame/CareerFactory.h"
 #include "savegame/CareerLevel.h"
@@ -232,7 +233,7 @@ void CareerCatchUpNeeds(ZebObject& person)
     const int64_t now = Time::Get().NowUTC() * 1000;
     if (now > person.m_LastUpdateTime) {
         const int64_t elapsed = now - person.m_LastUpdateTime;
-        person.UpdateMotives(int(std::min<int64_t>(elapsed, INT32_MAX)));
+        person.UpdateMotives(SaturateToInt32(elapsed));
     }
     person.m_LastUpdateTime = now;
     person.MaybeInspireOnLoad();
@@ -658,7 +659,7 @@ void ZebObject::SetupBeingAtWorldRecordCenter()
 {
     if (!m_ZebRecord)
         return;
-    const int32_t duration = int32_t(std::min<int64_t>(ICompetitions::GetCompetitionDuration() * 1000, INT32_MAX));
+    const int32_t duration = SaturateToInt32(ICompetitions::GetCompetitionDuration() * 1000);
     if (GetZebPhaseID() != Symbol(PHASE_COMPETE))
         CareerQueueInPhase(*this, Symbol(ACTION_GOTO_WORLD_RECORD_CENTER), nullptr, Symbol(PHASE_COMPETE));
     m_CompletedPhaseTime = 0;

@@ -11,6 +11,8 @@
 #include "game/Time.h"
 #include "people/live/ActionData.h"
 #include "people/live/PhaseTimings.h"
+#include "people/live/PosturePhase.h"
+#include "qf/math/Saturate.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
 #include "savegame/ZebRecord.h"
@@ -21,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <memory>
 
 namespace qf::app {
@@ -36,13 +37,6 @@ constexpr int kCatchUpNakedAppearance = 3;
 // rounds without progress: a table whose steps cycle for ever stops here.
 constexpr int kCatchUpMaxPostureRounds = 1024;
 
-bool CatchUpIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
-ZebObject* CatchUpAsPerson(MapObject* object)
-{
-    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
-}
-
 // Milliseconds of a catch-up of `seconds`: truncated, at most seven days;
 // a negative time or one that is no number catches up nothing.
 int32_t CatchUpMilliseconds(float seconds)
@@ -54,19 +48,13 @@ int32_t CatchUpMilliseconds(float seconds)
     return int32_t(std::min<double>(double(seconds) * 1000.0, double(ZebObject::kMaxCatchUpMS)));
 }
 
-int32_t CatchUpClamp(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
-}
-
 // The other person of an action: its target when that is a person, else the
 // person its fourth argument names.
 ZebObject* CatchUpPartner(const ZebObject& person, const ActionData& data)
 {
-    if (ZebObject* target = CatchUpAsPerson(data.m_Arg1.get()))
+    if (ZebObject* target = data.m_Arg1 ? data.m_Arg1->ToZebObject() : nullptr)
         return target;
-    if (CatchUpIsEmpty(data.m_Arg4) || !person.GetScene())
+    if (data.m_Arg4.IsEmpty() || !person.GetScene())
         return nullptr;
     return dynamic_cast<ZebObject*>(person.GetScene()->GetZeb(data.m_Arg4));
 }
@@ -74,27 +62,6 @@ ZebObject* CatchUpPartner(const ZebObject& person, const ActionData& data)
 bool CatchUpIsAnimationPhase(const Symbol& id)
 {
     return id == Symbol(PHASE_RANDOMANIM) || id == Symbol(PHASE_LOOPANIM) || id == Symbol(PHASE_SINGLEANIM);
-}
-
-bool CatchUpIsPosturePhase(int id)
-{
-    switch (id) {
-    case PHASE_POSTURE_BATH:
-    case PHASE_POSTURE_CROUCHING:
-    case PHASE_POSTURE_HIDE:
-    case PHASE_POSTURE_LYING:
-    case PHASE_POSTURE_PARKTOILET:
-    case PHASE_POSTURE_RELAX:
-    case PHASE_POSTURE_SHOWER:
-    case PHASE_POSTURE_SITTING:
-    case PHASE_POSTURE_SITTING_BED:
-    case PHASE_POSTURE_SITTING_CHAIR:
-    case PHASE_POSTURE_SITTING_TOILET:
-    case PHASE_POSTURE_STANDING:
-        return true;
-    default:
-        return false;
-    }
 }
 
 AnimPlayer3D* CatchUpPlayer(const MapObject* object)
@@ -112,7 +79,7 @@ bool CatchUpIsNaked(const ZebObject& person)
 const ObjectType* CatchUpObjectType(const Symbol& id)
 {
     const ObjectFactory* factory = ObjectFactory::GetInstance();
-    return factory && !CatchUpIsEmpty(id) ? factory->GetObjectType(id) : nullptr;
+    return factory && !id.IsEmpty() ? factory->GetObjectType(id) : nullptr;
 }
 
 const ObjectType* CatchUpTypeOf(const MapObject* object)
@@ -126,11 +93,11 @@ const ObjectType* CatchUpTypeOf(const MapObject* object)
 
 bool ZebObject::RestoreRealTimeActionState(float seconds)
 {
-    // 1.
+    // Until the finishing step the person runs without playing its animations.
     SetAbstractUpdate(true);
     int available = CatchUpMilliseconds(seconds);
     bool stopped = false;
-    // 2.
+    // The queue's actions in turn, while there is time, for at most kMaxCatchUpActions passes.
     for (int pass = 0; pass < kMaxCatchUpActions && !m_ActionQueue.empty(); ++pass) {
         const std::shared_ptr<ActionData> front = m_ActionQueue.front();
         // A celebration that has not started waits for the end of the
@@ -171,7 +138,7 @@ bool ZebObject::RestoreRealTimeActionState(float seconds)
             m_ActionQueue.erase(m_ActionQueue.begin());
         m_AbstractPhaseResult = 0;
     }
-    // 3.
+    // Stopped to wait for a partner with time to catch up: the scene passes again.
     return stopped && seconds > 0.0f;
 }
 
@@ -181,7 +148,7 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
                                      AbstractUpdateType type)
 {
     (void)type;
-    // 1.
+    // An entry without a definition is done with at once.
     m_QueueChanged = false;
     stopped = false;
     int remaining = std::max(remainingMS, 0);
@@ -197,21 +164,21 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
     // An entry that was never begun starts at its first phase.
     data->m_PhaseIndex = std::max(data->m_PhaseIndex, 0);
 
-    // 2.
+    // Phase by phase, until the action's last phase or the time runs out.
     while (data->m_PhaseIndex < action->GetPhaseCount()) {
-        // 1. The first phase may be one injected into the action or put in
+        // The first phase may be one injected into the action or put in
         // its place: that one runs.
         const Phase& definition = action->GetPhase(data->m_PhaseIndex);
         const Symbol running = data->m_CurrentPhase.GetID();
-        if (!(first && running != definition.GetID() && running != Symbol(PHASE_IDLE) && !CatchUpIsEmpty(running)))
+        if (!(first && running != definition.GetID() && running != Symbol(PHASE_IDLE) && !running.IsEmpty()))
             data->m_CurrentPhase = definition;
         Phase phase = data->m_CurrentPhase;
         const Symbol id = phase.GetID();
-        // 2.
+        // The phase has no result yet; the partner is the one the entry names now.
         m_AbstractPhaseResult = 0;
         ZebObject* partner = CatchUpPartner(*this, *data);
 
-        // 3. Only the supporting side passes a meeting, once both wait at
+        // Only the supporting side passes a meeting, once both wait at
         // meetings of the same label.
         if (id == Symbol(PHASE_SYNC)) {
             if (!partner || !partner->GetAction() || GetRuntimeFlag(kCatchUpFailing)) {
@@ -227,7 +194,8 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
             }
         }
 
-        // 4.
+        // Each phase but a walk begins as it would live (a walk is simulated instead); a failing
+        // action ends at its walk.
         if (id != Symbol(PHASE_WALK)) {
             BeginZebPhase(phase);
             if (m_QueueChanged)
@@ -239,13 +207,14 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
         }
         const Symbol current = phase.GetID();
 
-        // 5. A loop that may not be run consumes all the time with its needs.
+        // A loop that may not be run consumes all the time with its needs.
         if (loopHead >= 0 && !action->GetPhase(loopHead).LookupExtra<bool>("allow_abstract_execute", false)) {
             UpdateMotivesForPhaseDoLoop(action->GetPhase(loopHead), TimeValue(remaining, Denomination::kMilliseconds));
             return 0;
         }
 
-        // 6. Partner waits.
+        // Partners wait for each other: an animation for the partner's support phase, a support
+        // phase for the partner's animation, the end of a support for the target's support state.
         if (CatchUpIsAnimationPhase(current) && partner && partner->GetCurrentActionData() && partner->GetAction()) {
             const int support = partner->GetAction()->GetPhasePosition(Symbol(PHASE_SUPPORTANIM));
             if (support >= 0 && partner->GetCurrentActionData()->m_PhaseIndex < support &&
@@ -260,14 +229,14 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
             return remaining;
         }
         if (current == Symbol(PHASE_ENDSUPPORTANIM)) {
-            const ZebObject* target = CatchUpAsPerson(data->m_Arg1.get());
+            const ZebObject* target = data->m_Arg1 ? data->m_Arg1->ToZebObject() : nullptr;
             if (target && target->GetCurrentState() != Symbol(ZEB_STATE_SUPPORT)) {
                 stopped = true;
                 return remaining;
             }
         }
 
-        // 7. Settled by its set-up, or no time for it.
+        // Settled by its set-up, or no time for it.
         if ((remaining <= 0 && !first) || m_AbstractPhaseResult != 0) {
             if (m_AbstractPhaseResult == 1) {
                 first = false;
@@ -276,25 +245,27 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
             break;
         }
 
-        // 8.
-        const int32_t budget = CatchUpClamp(std::min<int64_t>(int64_t(m_PhaseElapsedTime) + remaining, kMaxPhaseBudgetMS));
+        // The phase runs for what it ran already and the time left, at most a phase's budget.
+        const int32_t budget =
+            SaturateToInt32(std::min<int64_t>(int64_t(m_PhaseElapsedTime) + remaining, kMaxPhaseBudgetMS));
         const int32_t result = std::clamp(AbstractExecutePhase(phase, budget, stopped), 0, std::max(budget, 0));
         if (stopped)
             return remaining;
         const int32_t used = std::max(result - m_PhaseElapsedTime, 0);
 
-        // 9. Hidden actions consume no time.
+        // Hidden actions consume no time.
         if (!hidden)
             remaining -= used;
         m_LastUpdateTime += used;
         if (m_AbstractPhaseResult != 1)
-            m_PhaseElapsedTime = CatchUpClamp(int64_t(m_PhaseElapsedTime) + used);
+            m_PhaseElapsedTime = SaturateToInt32(int64_t(m_PhaseElapsedTime) + used);
         if (!GetRuntimeFlag(kCatchUpFailing))
             UpdateMotives(used);
         if (CatchUpIsAnimationPhase(current) && partner)
             partner->m_LastUpdateTime += used;
 
-        // 10.
+        // With time left the phase ends and the next one runs; out of time, a supporting partner's
+        // clock stops where this person's does.
         first = false;
         if (m_AbstractPhaseResult == 1)
             continue;
@@ -309,7 +280,7 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
         break;
     }
 
-    // 3.
+    // Its last phase done, the action is done.
     if (data->m_PhaseIndex >= action->GetPhaseCount())
         m_QueueChanged = true;
     return remaining;
@@ -340,7 +311,7 @@ void ZebObject::AbstractExecuteEndShellAction(const std::shared_ptr<ActionData>&
         BeginZebPhase(shell->m_CurrentPhase);
     }
     if (type == kAbstractUpdateCatchUp)
-        m_ShellElapsedTime = CatchUpClamp(int64_t(m_ShellElapsedTime) + actionMS);
+        m_ShellElapsedTime = SaturateToInt32(int64_t(m_ShellElapsedTime) + actionMS);
 }
 
 // ---- Running a phase ----
@@ -388,7 +359,7 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
         ZebStateTransition(Symbol(ZEB_STATE_REMOVE));
         return 0;
     case PHASE_LISTEN:
-        m_TimeInState = CatchUpClamp(int64_t(m_TimeInState) + budgetMS);
+        m_TimeInState = SaturateToInt32(int64_t(m_TimeInState) + budgetMS);
         ZebUpdateListen(budgetMS);
         return 0;
     case PHASE_LOOPANIM: {
@@ -402,17 +373,17 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
     case PHASE_RANDOMANIM:
         return SimulateRandomAnim(budgetMS);
     default:
-        if (CatchUpIsPosturePhase(id))
+        if (IsPosturePhase(id))
             break;
         switch (int(m_ZebState)) {
         case ZEB_STATE_FACING_ANIMATION:
             return SimulateFeedback(budgetMS);
         case ZEB_STATE_GETATTENTION:
-            m_TimeInState = CatchUpClamp(int64_t(m_TimeInState) + budgetMS);
+            m_TimeInState = SaturateToInt32(int64_t(m_TimeInState) + budgetMS);
             ZebUpdateGetAttention(budgetMS);
             return 0;
         case ZEB_STATE_WAIT:
-            m_TimeInState = CatchUpClamp(int64_t(m_TimeInState) + budgetMS);
+            m_TimeInState = SaturateToInt32(int64_t(m_TimeInState) + budgetMS);
             ZebUpdateWait(budgetMS);
             return std::min(budgetMS, GetWaitPhaseTimeOut(GetZebActionID()));
         case ZEB_STATE_BARTENDER: {
@@ -439,7 +410,7 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
             const int posed = std::max(AbstractExecuteAnimation(budgetMS - used, m_CurrentAnim), 0);
             if (postureObject && postureObject->GetModel()) {
                 const AnimPlayer3D* player = CatchUpPlayer(postureObject);
-                if (player && !CatchUpIsEmpty(player->m_CurrentAnim))
+                if (player && !player->m_CurrentAnim.IsEmpty())
                     postureObject->AbstractExecuteAnimation(budgetMS, player->m_CurrentAnim);
             }
             const bool stepPending = GetRuntimeFlag(kRuntimeFlagPostureStepPending);
@@ -504,7 +475,7 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
     m_PhaseLoopTimer = 0;
     const int32_t actionTime = m_CompletedPhaseTime;
     EndZebPhase();
-    if (ZebObject* person = CatchUpAsPerson(target)) {
+    if (ZebObject* person = target ? target->ToZebObject() : nullptr) {
         person->m_LastUpdateTime += int64_t(actionTime) + budgetMS;
         if (ActionData* other = person->GetCurrentActionData(); other && other->m_Action)
             other->m_PhaseIndex = other->m_Action->GetPhaseCount();
@@ -516,12 +487,13 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
 
 void ZebObject::SimulateWalk(const Phase& phase, bool& stopped)
 {
-    // 1.
+    // Decided before the walk: a person naked out of the pool stays as it is after the walk.
     const bool updateNaked = IsInPool() || !CatchUpIsNaked(*this);
     ActionData* data = GetCurrentActionData();
     if (!data)
         return;
-    // 2.
+    // The walk's end: an interest point of the target (the walk to a person waits while that
+    // person gets up), or the argument's tile.
     Point3 destination(0.0f, 0.0f, 0.0f);
     int facing = GetFacing();
     if (data->m_Arg1 && phase.GetID() != Symbol(PHASE_WALK_TO)) {
@@ -535,7 +507,8 @@ void ZebObject::SimulateWalk(const Phase& phase, bool& stopped)
     } else {
         destination = ZebWorld::TileToWorld(data->m_ArgTile);
     }
-    // 3.
+    // A place out of reach fails the walk; otherwise the person is put there at once, and a pool
+    // too dirty to stay in fails the walk after all.
     if (!ZebCanWalkTo(destination)) {
         FailZebPhase(false);
         return;
@@ -556,18 +529,19 @@ bool ZebObject::SimulateWalkToObject(bool& stopped, Point3& point, int& facing)
     MapObject* object = data ? data->m_Arg1.get() : nullptr;
     if (!object)
         return false;
-    // 1. A person still getting up is waited for.
-    if (const ZebObject* person = CatchUpAsPerson(object);
+    // A person still getting up is waited for.
+    if (const ZebObject* person = object->ToZebObject();
         person && person->GetZebPhaseID() == Symbol(PHASE_POSTURE_STANDING)) {
         stopped = true;
         return false;
     }
-    // 2.
+    // An object out of reach fails; a posture change under way ends.
     if (!ZebCanWalkTo(object))
         return false;
     if (m_ZebState == Symbol(ZEB_STATE_CHANGEPOSTURE))
         ZebStateTransition(Symbol(ZEB_STATE_IDLE));
-    // 3.
+    // The slot: the one held, or another where the held one is out of reach; without one, an
+    // appropriate interest point nobody else holds, for the type the action may restrict it to.
     int slot = -1;
     if (HasOccupied(object)) {
         slot = GetOccupiedObject(object).m_Slot;
@@ -585,12 +559,12 @@ bool ZebObject::SimulateWalkToObject(bool& stopped, Point3& point, int& facing)
         const serialization::Object extra = action ? action->FindExtraWithKey("restrict_ip_type")
                                                    : serialization::Object();
         const Symbol restricted = extra.IsValid() ? extra.Get<Symbol>("restrict_ip_type", Symbol()) : Symbol();
-        const ObjectType* type = CatchUpIsEmpty(restricted) ? GetTypeDefinition() : CatchUpObjectType(restricted);
+        const ObjectType* type = restricted.IsEmpty() ? GetTypeDefinition() : CatchUpObjectType(restricted);
         slot = object->GetAppropriateInterestPoint(GetPos(), true, static_cast<const IZebObject*>(this), type);
         if (slot == -1)
             return false;
     }
-    // 4.
+    // The person stands at the slot's interest point, facing its way, and holds the slot.
     point = object->GetInterestPoint(slot);
     facing = object->GetInterestPointFacing(slot);
     SetOccupied(object, slot, false);
@@ -614,7 +588,7 @@ int ZebObject::SimulateLoopAnim(int ms, const Phase& phase)
 {
     ActionData* data = GetCurrentActionData();
     MapObject* target = data ? data->m_Arg1.get() : nullptr;
-    // 1. The intro.
+    // The intro.
     UnsetRuntimeFlag(kRuntimeFlagLoop);
     if (target)
         target->UnsetRuntimeFlag(kRuntimeFlagLoop);
@@ -625,7 +599,7 @@ int ZebObject::SimulateLoopAnim(int ms, const Phase& phase)
     used += std::max(AbstractExecuteAnimation(ms - used, m_CurrentAnim), 0);
     if (used >= ms)
         return ms;
-    // 2. The loop's count and cycle.
+    // The loop's count and cycle.
     LoopAnimStageStartSpecialCases(1);
     const ObjectType* type = data ? CatchUpObjectType(data->m_QualityObjectType) : nullptr;
     if (!type)
@@ -642,7 +616,7 @@ int ZebObject::SimulateLoopAnim(int ms, const Phase& phase)
         for (int index = 1; index <= count; ++index)
             cycle += LengthOfAnim(GetTypeDefinition(), LoopAnimGetAnimForStage(phase, 1, index));
     }
-    // 3. Whole cycles at once.
+    // Whole cycles at once.
     if (actionId != Symbol(ACTION_STARGAZE)) {
         int64_t loops = m_LoopAnim.m_Loops;
         const int64_t left = ms - used;
@@ -652,7 +626,7 @@ int ZebObject::SimulateLoopAnim(int ms, const Phase& phase)
         LoopAnimLoopEndSpecialCases();
         used = int(std::min<int64_t>(used + cycle * std::max<int64_t>(loops, 0), ms));
     }
-    // 4. The rest of the loop, animation by animation.
+    // The rest of the loop, animation by animation.
     while (m_LoopAnim.m_LoopsDone < m_LoopAnim.m_Loops) {
         const int before = used;
         for (m_LoopAnimSequenceIndex = 1; m_LoopAnimSequenceIndex <= (sequence ? count : 1); ++m_LoopAnimSequenceIndex) {
@@ -667,8 +641,8 @@ int ZebObject::SimulateLoopAnim(int ms, const Phase& phase)
             break;
         ++m_LoopAnim.m_LoopsDone;
     }
-    // 5. The outro, then done.
-    if (!CatchUpIsEmpty(LoopAnimGetAnimForStage(phase, 2, -1))) {
+    // The outro, then done.
+    if (!LoopAnimGetAnimForStage(phase, 2, -1).IsEmpty()) {
         LoopAnimStageStartSpecialCases(2);
         m_LoopAnim.m_Stage = 2;
         PlayNextLoopAnimStage(2);
@@ -750,23 +724,22 @@ int ZebObject::AbstractExecuteAnimation(int ms, const Symbol& animation)
 
 void ZebObject::PostRestoreRealTimeActionState(float seconds)
 {
-    // 1.
+    // A snuggle whose posture change has reached its posture stands idle.
     if (m_ZebState == Symbol(ZEB_STATE_CHANGEPOSTURE) && m_Posture == m_TargetPosture &&
         GetZebActionID() == Symbol(ACTION_SNUGGLE))
         ZebStateTransition(Symbol(ZEB_STATE_IDLE));
-    // 2.
+    // The needs for the whole time caught up.
     UpdateMotives(CatchUpMilliseconds(seconds));
-    // 3.
+    // Live again from now.
     m_LastUpdateTime = Time::Get().NowUTC() * 1000;
     SetAbstractUpdate(false);
-    // 4.
     MaybeInspireOnLoad();
-    // 5. The action set aside, else an idle one.
+    // The action set aside, else an idle one.
     const Symbol pending = m_PendingAction;
     const qf::Ref<MapObject> pendingTarget = m_PendingActionTarget;
     m_PendingAction = Symbol();
     m_PendingActionTarget = nullptr;
-    if (!CatchUpIsEmpty(pending) && m_ActionQueue.empty()) {
+    if (!pending.IsEmpty() && m_ActionQueue.empty()) {
         QueueZebActionAtFront(pending, pendingTarget.get(), Tile::NotSet, Symbol(), -1);
         BeginZebAction();
     }
@@ -774,7 +747,8 @@ void ZebObject::PostRestoreRealTimeActionState(float seconds)
         QueueZebAction(Symbol(ACTION_IDLE), nullptr, Tile::NotSet, Symbol(), -1);
         BeginZebAction();
     }
-    // 6.
+    // Sound, the path-finding footprint (none while out of sight in a bath, a bed or a shower),
+    // the model and the busy bar, as a live person has them.
     MuteSound(false);
     const bool hidden = m_Posture == Symbol(POSTURE_BATH) || m_Posture == Symbol(POSTURE_LYING_BED) ||
                         m_Posture == Symbol(POSTURE_SHOWER);

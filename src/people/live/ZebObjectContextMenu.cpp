@@ -42,12 +42,10 @@ namespace qf::app {
 
 namespace {
 
-bool MenuIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
 const Action* MenuLookUpAction(const Symbol& id)
 {
     const ActionFactory* factory = ActionFactory::GetInstance();
-    return factory && !MenuIsEmpty(id) ? factory->GetAction(id) : nullptr;
+    return factory && !id.IsEmpty() ? factory->GetAction(id) : nullptr;
 }
 
 IGoalKeeper* MenuGoals(const ZebObject& person)
@@ -147,10 +145,10 @@ bool MenuWantsMarriageAttention(const Action& action)
 MapObject::CreateContextMenuResult ZebObject::CreateContextMenu(ZebObject* actor, bool probe)
 {
     (void)probe;
-    // 1.
+    // On the map a tapped person offers nothing here, and the tap counts as handled.
     if (m_Scene && m_Scene->IsMapMode() && IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
         return kContextMenuPrepared;
-    // 2.
+    // The person's autonomous actions stop; a tap with a meaning of its own ends here.
     KillAutonomousActions();
     if (HandleZebSpecificContextMenuEarlyOut(actor))
         return kContextMenuPrepared;
@@ -158,7 +156,7 @@ MapObject::CreateContextMenuResult ZebObject::CreateContextMenu(ZebObject* actor
     if (!actor)
         return kContextMenuSwitchZeb;
 
-    // 3.
+    // The menu (platinum when the actor's mood is) is the one the context-menu layer shows.
     const ZebRecord* actorRecord = actor->GetZebRecord();
     const std::shared_ptr<CircularContextMenu> menu =
         ContextMenuFactory::CreateCircularMenu(this, actorRecord && actorRecord->HasPlatinumMood());
@@ -167,13 +165,13 @@ MapObject::CreateContextMenuResult ZebObject::CreateContextMenu(ZebObject* actor
         layer->SetPreparedCircularMenu(menu);
     const auto result = [&menu] { return menu->IsEmpty() ? kContextMenuSwitchZeb : kContextMenuPrepared; };
 
-    // 4.
+    // Titled with the person's name, a pet's with its first name.
     if (const ZebRecord* record = GetZebRecord()) {
         const String first = record->GetFirstName();
         menu->SetTitle(IsType(Symbol(OBJECT_ABSTRACT_PET)) && !first.empty() ? first : record->GetName());
     }
 
-    // 5.
+    // While a house template is edited: the appearance and the name.
     if (m_Scene && m_Scene->IsHouseTemplateEditing()) {
         menu->AddItem(
             [selfRef = MenuPersonRef(this)] {
@@ -190,7 +188,7 @@ MapObject::CreateContextMenuResult ZebObject::CreateContextMenu(ZebObject* actor
             Symbol(STRING_ACTION_EDITNAME), Symbol(), false);
     }
 
-    // 6.
+    // An infant or a toddler can be aged from its menu.
     if (IsType(Symbol(OBJECT_ABSTRACT_CHILD)) && !IsType(Symbol(OBJECT_TWEEN))) {
         const Symbol ageing(IsType(Symbol(OBJECT_INFANT)) ? ACTION_INFANT_AGE : ACTION_TODDLER_AGE);
         if (const Action* action = MenuLookUpAction(ageing))
@@ -198,7 +196,8 @@ MapObject::CreateContextMenuResult ZebObject::CreateContextMenu(ZebObject* actor
     }
 
     const ObjectType* type = GetTypeDefinition();
-    // 7.
+    // The person acted for tapped itself: its supertype's actions, tai chi at the lake for all but
+    // children, and its own solo actions, green where they meet a need.
     if (actor == this) {
         if (const ObjectType* parent = type ? type->GetSuperType() : nullptr) {
             for (const Action* action : parent->m_Actions)
@@ -215,13 +214,14 @@ MapObject::CreateContextMenuResult ZebObject::CreateContextMenu(ZebObject* actor
                 if (!action || !action->HasFlag(Action::Solo))
                     continue;
                 ContextMenuItem& item = MenuAddOwnItem(*menu, *this, *action, actor, this, this);
-                item.SetColour(MenuIsEmpty(action->GetMotiveAffected()) ? Symbol() : Symbol(IDLE_GREEN));
+                item.SetColour(action->GetMotiveAffected().IsEmpty() ? Symbol() : Symbol(IDLE_GREEN));
             }
         }
         return result();
     }
 
-    // 8.
+    // Another person: a pet's relocation (once its treasure goal is done) and its new name; then,
+    // unless either is busy, the switch to the tapped person and what the two can do together.
     if (IsType(Symbol(OBJECT_ABSTRACT_PET))) {
         if (MenuGoalCompleted(*this, GOAL_DOG_FINDTREASURE) && !IsBusy()) {
             menu->AddItem(
@@ -266,12 +266,13 @@ MapObject::CreateContextMenuResult ZebObject::CreateContextMenu(ZebObject* actor
 
 bool ZebObject::HandleZebSpecificContextMenuEarlyOut(ZebObject* actor)
 {
-    // 1.
+    // A special creature answers the tap itself.
     if (m_CreatureComponent) {
         m_CreatureComponent->OnTapped(this);
         return true;
     }
-    // 2. IsHousebound holds only for people and compares the motive average
+    // A housebound person on the way out says why it goes. IsHousebound holds only for people and
+    // compares the motive average with the tuning.
     // with the tuning.
     if (GetZebActionID() == Symbol(ACTION_LEAVEAREA) && IsHousebound()) {
         String text = StringHelper::GetInstance().GetLocalizedString(
@@ -281,26 +282,27 @@ bool ZebObject::HandleZebSpecificContextMenuEarlyOut(ZebObject* actor)
         MessageBox::CreateMessage(Symbol(STRING_HOUSEBOUND_HEADER), text, Symbol(SOUND_UI_GENERIC_BACKBUTTON));
         return true;
     }
-    // 3.
+    // A person waiting for the treasure to be tapped digs it up.
     if (IsWaitingForTreasureTap()) {
         DigUpTreasureIconTapped();
         return true;
     }
-    // 4.
+    // A hobby's wait icon takes the tap.
     if (HasHobbyWaitIcon()) {
         WaitIconTapped();
         return true;
     }
-    // 5.
+    // Nothing interrupts the clothing slot machine.
     if (GetZebActionID() == Symbol(ACTION_MAKE_CLOTHING_SLOT_MACHINE))
         return true;
-    // 6.
+    // A person up high comes down by standing idle.
     if (m_Posture == Symbol(POSTURE_UP_HIGH) || m_Posture == Symbol(POSTURE_LYING_UP_HIGH) ||
         m_Posture == Symbol(POSTURE_SITTING_UP_HIGH)) {
         QueueZebAction(Symbol("ACTION_IDLE_STAND"), nullptr, Tile::NotSet, Symbol(), 0);
         return true;
     }
-    // 7.
+    // The player's person tapping another: with nothing the two can do together, or while either
+    // is busy, the tap hands control to the tapped person.
     if (!actor || !m_Scene || m_Scene->GetPlayerZeb() != static_cast<IZebObject*>(actor))
         return false;
     const bool blocked = actor->IsBusy() || !actor->IsActive() || IsBusy();
@@ -341,30 +343,32 @@ void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* acto
     const uint32_t actorFlags = actor->GetActorFlags();
     const uint32_t tappedFlags = GetActorFlags();
     const bool poolAction = action->HasFlag(Action::Pool);
-    // 1.
+    // Only actions between people that the actor's or the tapped person's kind may take.
     if (!action->HasFlag(Action::Zeb) || (mask & (actorFlags | tappedFlags)) == 0)
         return;
-    // 2.
+    // The tapped person performs the action on the actor, titled with its inverse description,
+    // when only it may, or when only the inverse suits where the two are (in the pool or not).
     ZebObject* performer = actor;
     ZebObject* target = this;
     Symbol title = action->GetDescription();
-    if ((mask & tappedFlags) != 0 && !MenuIsEmpty(action->GetInvDescription()) &&
+    if ((mask & tappedFlags) != 0 && !action->GetInvDescription().IsEmpty() &&
         ((mask & actorFlags) == 0 || IsInPool() != poolAction)) {
         performer = this;
         target = actor;
         title = action->GetInvDescription();
     }
-    // 3.
+    // A pool action needs its target in the pool, any other one out of it.
     if (target->IsInPool() != poolAction)
         return;
-    // 4.
+    // Not offered: an action for a persona the actor lacks, or one without a description.
     ZebRecord* actorRecord = actor->GetZebRecord();
     const Symbol persona = actorRecord ? actorRecord->GetTraitKeeper().GetPersona() : Symbol();
-    if (!MenuIsEmpty(action->GetPersonaRequired()) && action->GetPersonaRequired() != persona)
+    if (!action->GetPersonaRequired().IsEmpty() && action->GetPersonaRequired() != persona)
         return;
-    if (MenuIsEmpty(action->GetDescription()))
+    if (action->GetDescription().IsEmpty())
         return;
-    // 5.
+    // The colour by the relationship effect: pink or red for romance, red for unfriendliness; an
+    // effect that asks for the relationship's own trigger needs it.
     Symbol colour(IDLE_GREEN);
     if (action->GetRelationshipEffectCount() > 0) {
         const ActionRelationshipEffect effect = GetRelationshipEffect(id, actor->GetID());
@@ -381,10 +385,11 @@ void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* acto
                 return;
         }
     }
-    // 6.
+    // The tutorial offers only its own conversations until its goals are met.
     if (IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && RestrictActionsForTutorial(action))
         return;
-    // 7.
+    // Actions for a visitor only when the tapped person visits the actor's home, actions at home
+    // only when the actor visits the tapped person's; deactivated and solo actions never.
     const ZebWorld* world = GetZebWorld();
     const Symbol lot = world ? world->GetHouseID() : Symbol();
     const Symbol tappedHome = MenuHome(this);
@@ -395,7 +400,10 @@ void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* acto
         return;
     if (action->HasFlag(Action::Deactivated) || action->HasFlag(Action::Solo))
         return;
-    // 8.
+    // Conditions of their own: moving in (never between housemates), getting married and a
+    // proposal while engaged or married become refusals; a call to someone at hand, sandpit or
+    // swing play without one nearby, a rattle not owned and jokes without a sense of humour are
+    // not offered.
     IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
     Symbol refusal;
     String refusalText;
@@ -428,18 +436,18 @@ void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* acto
     if (action->GetGroup() == Symbol(STRING_GROUP_BEFUNNY) && actorRecord &&
         actorRecord->GetTraitKeeper().HasTrait(Symbol(TRAIT_NSOH)))
         return;
-    // 9. Asking does not consume the trigger: an unlocked entry stays
+    // Asking does not consume the trigger: an unlocked entry stays
     // unlocked for every tap and every probe of the menu.
     const serialization::Object extra = action->FindExtraWithKey("unlock_event");
     const Symbol unlockEvent = extra.IsValid() ? extra.Get<Symbol>("unlock_event", Symbol()) : Symbol();
-    if (!MenuIsEmpty(unlockEvent) && !Triggers::Get().IsActive(unlockEvent, Triggers::s_empty))
+    if (!unlockEvent.IsEmpty() && !Triggers::Get().IsActive(unlockEvent, Triggers::s_empty))
         return;
 
     const int time = int(action->GetIdealizedTime(performer, target));
     const int xp = action->GetXP(performer, static_cast<IMapObject*>(target));
     const Symbol attention = MenuWantsMarriageAttention(*action) ? Symbol("MARRIAGE_ATTENTION") : Symbol();
     // Refusals: an entry that explains why instead of the action.
-    if (!MenuIsEmpty(refusal)) {
+    if (!refusal.IsEmpty()) {
         const Symbol header = action->GetDescription();
         std::function<void()> explain;
         if (id == Symbol(ACTION_PROPOSEMARRIAGE)) {
@@ -459,7 +467,7 @@ void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* acto
         item.SetSpecialAttentionState(attention);
         return;
     }
-    // 10.
+    // The entry: the action queued, or the proposal's own menu.
     std::function<void()> choose;
     if (id == Symbol(ACTION_PROPOSEMARRIAGE)) {
         choose = [actorRef = MenuPersonRef(actor), tappedRef = MenuPersonRef(this)] {

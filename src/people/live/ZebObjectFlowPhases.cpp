@@ -7,6 +7,7 @@
 #include "definitions/Action.h"
 #include "game/ISceneGame.h"
 #include "game/Time.h"
+#include "qf/math/Saturate.h"
 #include "world/live/IPlacedObjectScene.h"
 
 #include <algorithm>
@@ -19,19 +20,12 @@ namespace qf::app {
 
 namespace {
 
-bool FlowIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
 // Holds a person while a set-up calls out, in case the last reference to it
 // goes meanwhile. A person that nobody holds yet stays uncounted: letting go
 // of the hold would destroy it.
 qf::Ref<ZebObject> FlowHold(ZebObject* person)
 {
     return person && person->GetRefCount() > 0 ? qf::Ref<ZebObject>(person) : qf::Ref<ZebObject>();
-}
-
-ZebObject* FlowAsPerson(MapObject* object)
-{
-    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
 }
 
 // The front entry when it has a definition.
@@ -46,12 +40,12 @@ std::shared_ptr<ActionData> FlowRunningAction(const ZebObject& person)
 ZebObject* FlowTargetPerson(const ZebObject& person)
 {
     const ActionData* data = person.GetCurrentActionData();
-    return data ? FlowAsPerson(data->m_Arg1.get()) : nullptr;
+    return data && data->m_Arg1 ? data->m_Arg1->ToZebObject() : nullptr;
 }
 
 ZebObject* FlowNamedPerson(const ZebObject& person, const Symbol& id)
 {
-    if (FlowIsEmpty(id) || !person.GetScene())
+    if (id.IsEmpty() || !person.GetScene())
         return nullptr;
     IZebObject* named = person.GetScene()->GetZeb(id);
     return named ? named->ToZebObject() : nullptr;
@@ -63,7 +57,7 @@ ZebObject* FlowPartner(const ZebObject& person)
     const ActionData* data = person.GetCurrentActionData();
     if (!data)
         return nullptr;
-    if (ZebObject* target = FlowAsPerson(data->m_Arg1.get()))
+    if (ZebObject* target = data->m_Arg1 ? data->m_Arg1->ToZebObject() : nullptr)
         return target;
     return FlowNamedPerson(person, data->m_Arg4);
 }
@@ -120,7 +114,7 @@ bool FlowPointsAt(const ZebObject& partner, const ZebObject& person)
         return false;
     if (data->m_Arg1.get() == &person)
         return true;
-    return !FlowIsEmpty(data->m_Arg4) && data->m_Arg4 == person.GetID();
+    return !data->m_Arg4.IsEmpty() && data->m_Arg4 == person.GetID();
 }
 
 // a + b, held at the ends of the 64-bit range (saved times are untrusted).
@@ -139,7 +133,7 @@ int FlowSecondsSince(int64_t now, int64_t since)
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(now, since, &elapsed))
         elapsed = since < 0 ? std::numeric_limits<int64_t>::max() : 0;
-    return int(std::clamp<int64_t>(elapsed, 0, std::numeric_limits<int>::max()));
+    return SaturateToInt32(std::max<int64_t>(elapsed, 0));
 }
 
 } // namespace
@@ -226,7 +220,7 @@ void ZebObject::PerformPhaseInjectAction()
     const Symbol inject = copy.GetInjectAction();
     ZebObject* const target = FlowTargetPerson(*this);
     const qf::Ref<ZebObject> heldTarget = FlowHold(target);
-    if (!FlowIsEmpty(inject) && target) {
+    if (!inject.IsEmpty() && target) {
         const ActionQueue& queue = target->GetActionQueue();
         const bool alreadyHas = std::any_of(queue.begin(), queue.end(), [&inject](const auto& entry) {
             return entry && entry->m_Action && entry->m_Action->IsType(inject);
@@ -288,7 +282,7 @@ void ZebObject::PerformPhaseSwapArg4()
     const qf::Ref<MapObject> previousTarget = data->m_Arg1;
     // The current target is remembered first.
     if (previousTarget) {
-        if (const ZebObject* person = FlowAsPerson(previousTarget.get())) {
+        if (const ZebObject* person = previousTarget ? previousTarget->ToZebObject() : nullptr) {
             data->m_Arg4 = person->GetID();
             data->m_Arg6 = 0;
         } else {
@@ -385,8 +379,7 @@ void ZebObject::PerformPhaseEndLoop()
         if (head >= 0) {
             const int32_t loopMS = data->m_Action->GetPhase(head).GetLoopTimer(GetActionArgQuality()).GetMilliseconds();
             if (loopMS > 0)
-                m_CompletedPhaseTime = int32_t(std::min<int64_t>(int64_t(m_CompletedPhaseTime) + loopMS,
-                                                                 std::numeric_limits<int32_t>::max()));
+                m_CompletedPhaseTime = SaturateToInt32(int64_t(m_CompletedPhaseTime) + loopMS);
         }
         EndZebPhase(false);
         return;

@@ -47,13 +47,6 @@ constexpr int32_t kLeavingMaxTilesAhead = ZebWorld::kTownGroundTiles;
 constexpr float kLeavingIconSeconds = 1.5f;
 constexpr float kLeavingIconDelay = -15.0f;
 
-bool LeavingIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
-ZebObject* LeavingAsPerson(MapObject* object)
-{
-    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
-}
-
 bool LeavingNotificationShown()
 {
     IGameApplication* application = GetApplication();
@@ -106,7 +99,7 @@ void LeavingReposition(ZebObject& person, const Phase& phase, bool move)
 {
     MapObject* object = LeavingRepositionObject(person);
     const Symbol type = phase.LookupExtra<Symbol>("interest_point_id", Symbol());
-    if (LeavingIsEmpty(type) || !object) {
+    if (type.IsEmpty() || !object) {
         person.FailZebPhase(false);
         return;
     }
@@ -145,7 +138,7 @@ void LeavingGoto(ZebObject& person, const Phase& phase)
     const Symbol destination = data ? data->m_CurrentPhase.GetScene() : phase.GetScene();
     const ZebWorld* world = person.GetZebWorld();
     const bool here = world && destination == world->GetHouseID();
-    if (!LeavingIsEmpty(destination) && !here) {
+    if (!destination.IsEmpty() && !here) {
         if (LeavingIsPlayerPerson(person)) {
             int32_t reason = kLeavingReasonNone;
             if (destination == Symbol(TOWN)) {
@@ -189,7 +182,7 @@ void LeavingMarkCarDriving(const Symbol& location)
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     const std::shared_ptr<HouseRecord> house = save ? save->GetHouseRecord(location) : nullptr;
     const Symbol car = house ? house->GetHouseCar() : Symbol();
-    if (LeavingIsEmpty(car))
+    if (car.IsEmpty())
         return;
     ObjectRecord record = house->GetFirstObjectRecord(car);
     if (!record.IsValid())
@@ -282,7 +275,7 @@ void ZebObject::BeginLeavingPhase(const Phase& phase)
 void ZebObject::PerformPhaseTeleport(const Symbol& locatorId)
 {
     MapObject* target = GetZebActionArg1();
-    if (target && LeavingIsEmpty(locatorId)) {
+    if (target && locatorId.IsEmpty()) {
         const int point = target->GetAppropriateInterestPoint(GetPos(), false, this, GetTypeDefinition());
         // Without a usable point the person stays where it is.
         if (point == -1)
@@ -292,7 +285,7 @@ void ZebObject::PerformPhaseTeleport(const Symbol& locatorId)
         ClearOverrideFacingAngle();
         return;
     }
-    ZebObject* partner = LeavingAsPerson(target);
+    ZebObject* partner = target ? target->ToZebObject() : nullptr;
     const ZebWorld* world = GetZebWorld();
     if (!world)
         return;

@@ -46,13 +46,6 @@ constexpr uint32_t kLoopMomentPassed = MapObject::kRuntimeFlagAnimStarted;
 constexpr uint32_t kLoopSupportStart = 16;
 constexpr uint32_t kLoopSupportBlend = 32;
 
-bool LoopIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
-ZebObject* LoopAsPerson(MapObject* object)
-{
-    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
-}
-
 IconLayer* LoopIcons()
 {
     GameLayer* layer = GameLayer::GetInstance();
@@ -62,7 +55,7 @@ IconLayer* LoopIcons()
 const ObjectType* LoopObjectType(const Symbol& id)
 {
     const ObjectFactory* factory = ObjectFactory::GetInstance();
-    return factory && !LoopIsEmpty(id) ? factory->GetObjectType(id) : nullptr;
+    return factory && !id.IsEmpty() ? factory->GetObjectType(id) : nullptr;
 }
 
 bool LoopActionIs(const Action* action, const char* id) { return action && action->GetID() == Symbol(id); }
@@ -72,7 +65,7 @@ bool LoopActionIsType(const Action* action, const char* id) { return action && a
 // A target person still turning to face: the person waits for it.
 bool LoopTargetStillTurning(const ZebObject& person)
 {
-    const ZebObject* target = LoopAsPerson(person.GetZebActionArg1());
+    const ZebObject* target = person.GetZebActionArg1ZebObject();
     return target && target->GetCurrentState() == Symbol(ZEB_STATE_FACING_ANIMATION);
 }
 
@@ -115,14 +108,14 @@ Symbol ZebObject::LoopAnimGetDefaultAnimForStage(int stage, const std::string& b
 Symbol ZebObject::LoopAnimGetAnimsImpl(const Phase& phase, int stage, int sequenceIndex, const char* prefix,
                                        const Symbol& chosen)
 {
-    if (stage == 2 && !LoopIsEmpty(chosen))
+    if (stage == 2 && !chosen.IsEmpty())
         return chosen;
     static const char* const keys[] = {"intro_anim", "loop_anim", "outro_anim"};
     if (stage < 0 || stage > 2)
         return Symbol();
     const std::string start(prefix ? prefix : "");
     const Symbol named = phase.LookupExtra<Symbol>((start + keys[stage]).c_str(), Symbol());
-    if (!LoopIsEmpty(named))
+    if (!named.IsEmpty())
         return named;
     const CString base = phase.LookupExtra<CString>((start + "anim_name").c_str(), CString());
     if (!base.empty())
@@ -148,32 +141,33 @@ MapObject* ZebObject::LoopAnimPartner() const
         return nullptr;
     if (data->m_Arg6 > 0)
         return m_Scene->FindObjectBySaveID(data->m_Arg6, false);
-    if (LoopIsEmpty(data->m_Arg4))
+    if (data->m_Arg4.IsEmpty())
         return nullptr;
     return dynamic_cast<MapObject*>(m_Scene->GetZeb(data->m_Arg4));
 }
 
 bool ZebObject::BeginLoopAnim(const Symbol& anim, const Phase& phase)
 {
-    // 1.
+    // From the intro, with no loop done, at the sequence's first clip.
     m_LoopAnim.m_Stage = 0;
     m_LoopAnim.m_LoopsDone = 0;
     m_LoopAnimSequenceIndex = 1;
     m_LoopAnimSequenceLength = phase.GetLoopSequenceCount();
-    // 2.
+    // The object whose type sets the loops: the target unless it is a person, else the partner;
+    // the entry's quality object type when it names one.
     const ActionData* data = GetCurrentActionData();
     MapObject* target = GetZebActionArg1();
-    MapObject* counter = target && !LoopAsPerson(target) ? target : LoopAnimPartner();
+    MapObject* counter = target && !target->ToZebObject() ? target : LoopAnimPartner();
     const ObjectType* type = counter ? counter->GetTypeDefinition() : nullptr;
     if (const ObjectType* quality = data ? LoopObjectType(data->m_QualityObjectType) : nullptr)
         type = quality;
-    // 3.
+    // As many loops as make up the time the phase asks for.
     m_LoopAnim.m_Loops = CalculateNumLoopsFromRequiredTime(this, phase, type, anim, data ? data->m_Arg4 : Symbol());
-    // 4.
+    // No end asked for yet.
     m_LoopAnim.m_EndRequested = false;
     m_LoopAnim.m_EndAnim = Symbol();
     m_LoopAnimChosenSupportOutro = Symbol();
-    // 5.
+    // The intro plays, unless the start waits for a target still turning to face.
     if (!PlayNextLoopAnimStage(0))
         return false;
     LoopAnimStageStartSpecialCases(0);
@@ -185,27 +179,30 @@ bool ZebObject::PlayNextLoopAnimStage(int stage)
 {
     const Phase& phase = GetZebPhase();
     m_LoopAnim.m_Stage = stage;
-    // 1.
+    // The stage's clips for the person, its support and the support's partner (of the sequence's
+    // current clip, in a sequence).
     const int index = phase.IsLoopSequence() ? m_LoopAnimSequenceIndex : -1;
     const Symbol own = LoopAnimGetAnimsImpl(phase, stage, index, "", m_LoopAnim.m_EndAnim);
     const Symbol support = LoopAnimGetAnimsImpl(phase, stage, index, "support_", m_LoopAnimChosenSupportOutro);
     const Symbol partnerAnim = LoopAnimGetAnimsImpl(phase, stage, index, "support_support_", Symbol());
-    // 2.
+    // The person's clip, never blended inside the loop.
     UnsetRuntimeFlag(kLoopAnimLoops);
     const bool blend = stage == 1 ? false : phase.GetMagicBlending();
     m_StateDeadline = -1;
     m_CurrentAnim = Symbol();
     SetAnimation(Animation{own, blend}, false);
-    // 3.
+    // The support clip: on the phase's support model, or on the target's model with a target
+    // person as the supporter (waiting while it still turns to face); a herbicide's monster
+    // faces the person and plays it.
     MapObject* target = GetZebActionArg1();
-    if (!LoopIsEmpty(support)) {
+    if (!support.IsEmpty()) {
         Model* model = GetModel();
         if (IsActive() && !phase.GetSupportModel().empty()) {
             Model* attached = model ? model->GetSupportModel() : nullptr;
             if (AnimPlayer3D* player = attached ? attached->GetAnimPlayer() : nullptr)
                 player->StartAnim(support, kLoopSupportStart | (blend ? kLoopSupportBlend : 0u));
         } else if (target && target->GetModel()) {
-            ZebObject* person = LoopAsPerson(target);
+            ZebObject* person = target->ToZebObject();
             if (person && person->GetCurrentState() == Symbol(ZEB_STATE_FACING_ANIMATION)) {
                 InjectPhase(Symbol(PHASE_WAIT_FOR_FACING));
                 return false;
@@ -221,21 +218,21 @@ bool ZebObject::PlayNextLoopAnimStage(int stage)
             target->SetAnim3D(support, false);
         }
     }
-    // 4.
-    if (!LoopIsEmpty(partnerAnim)) {
+    // The partner's clip on the partner's model, which the target carries; a partner person supports.
+    if (!partnerAnim.IsEmpty()) {
         if (MapObject* partner = LoopAnimPartner()) {
             if (target && partner->GetModel())
                 target->SetSupportModel(partner->GetModel(), partnerAnim, Model::SUPPORT_END_START,
                                         Model::SUPPORT_ON_END_APART);
-            if (ZebObject* person = LoopAsPerson(partner)) {
+            if (ZebObject* person = partner->ToZebObject()) {
                 person->m_SupportController = this;
                 person->ZebStateTransition(Symbol(ZEB_STATE_SUPPORT));
             }
         }
     }
-    // 5.
+    // The action's speech bubble shows with the loop.
     const Action* action = GetAction();
-    if (!IsAbstractUpdate() && stage == 1 && action && !LoopIsEmpty(action->GetIconGroupID()))
+    if (!IsAbstractUpdate() && stage == 1 && action && !action->GetIconGroupID().IsEmpty())
         if (IconLayer* icons = LoopIcons())
             icons->AddSpeech(*action, this, 3.0f);
     return true;
@@ -243,18 +240,17 @@ bool ZebObject::PlayNextLoopAnimStage(int stage)
 
 void ZebObject::ZebUpdateLoopAnim(int frameMS)
 {
-    // 1.
+    // A target still turning to face is waited for.
     if (LoopTargetStillTurning(*this)) {
         InjectPhase(Symbol(PHASE_WAIT_FOR_FACING));
         return;
     }
-    // 2.
     UpdateAnim3D(frameMS);
-    // 3.
+    // Nothing more while the clip plays, unless an end is asked for in the loop.
     const int stage = m_LoopAnim.m_Stage;
     if (IsAnimating3D() && !(m_LoopAnim.m_EndRequested && stage == 1))
         return;
-    // 4.
+    // In the loop: the sequence's next clip, then the next loop, until the loops are done or an end is asked for.
     if (stage == 1 && !m_LoopAnim.m_EndRequested) {
         ++m_LoopAnimSequenceIndex;
         if (m_LoopAnimSequenceIndex <= m_LoopAnimSequenceLength) {
@@ -273,14 +269,15 @@ void ZebObject::ZebUpdateLoopAnim(int frameMS)
             LoopAnimLoopEndSpecialCases();
         }
     }
-    // 5. A sequence of no animations has no loop to play.
+    // The next stage, from the intro straight to the outro when an end is asked for. A sequence
+    // of no animations has no loop to play.
     int next = stage + 1;
     const bool emptySequence = GetZebPhase().IsLoopSequence() && m_LoopAnimSequenceLength <= 0;
     if (stage == 0 && (m_LoopAnim.m_EndRequested || emptySequence))
         next = 2;
     m_LoopAnim.m_Stage = next;
     LoopAnimStageStartSpecialCases(next);
-    // 6.
+    // After the outro the support model goes and the phase ends (the action, when interrupted).
     if (next >= 3) {
         ReleaseSupportModel();
         if (GetRuntimeFlag(kLoopInterrupted))
@@ -327,7 +324,7 @@ void ZebObject::LoopAnimStageStartSpecialCases(int stage)
             target->PutOutFire();
     }
     const Symbol sound = GetZebPhase().GetLoopAnimSound();
-    if (!LoopIsEmpty(sound) && target) {
+    if (!sound.IsEmpty() && target) {
         if (stage == 1)
             target->PlaySound(sound);
         else if (stage == 2)
@@ -369,19 +366,19 @@ void ZebObject::SetRandomAnim()
     if (!m_RandomAnimComponent)
         m_RandomAnimComponent = std::make_unique<RandomAnimComponent>();
     RandomAnimComponent& component = *m_RandomAnimComponent;
-    // 1.
+    // The variation's clip plays once; the partner is the target person.
     UnsetRuntimeFlag(kLoopAnimLoops);
     ActionData* data = GetCurrentActionData();
-    ZebObject* partner = LoopAsPerson(GetZebActionArg1());
+    ZebObject* partner = GetZebActionArg1ZebObject();
     ActionData* partnerData = partner ? partner->GetCurrentActionData() : nullptr;
 
     Symbol partnerAnim;
     bool partnerBlend = true;
     Symbol partnerPosture;
     const Phase::AnimVariant* variant = nullptr;
-    // 2. A variation that waited for a posture change goes on.
+    // A variation that waited for a posture change goes on.
     if (component.m_Index > 0 && component.m_Index <= phase.GetNumAnimVariations() &&
-        (!LoopIsEmpty(component.m_PendingPosture) || (partnerData && !LoopIsEmpty(partnerData->m_Arg5)))) {
+        (!component.m_PendingPosture.IsEmpty() || (partnerData && !partnerData->m_Arg5.IsEmpty()))) {
         variant = &phase.GetAnimVariation(component.m_Index - 1);
         partnerPosture = variant->m_PostureSynced;
         if (partner && component.m_PartnerIndex > 0 && component.m_PartnerIndex <= phase.GetNumAnimVariations()) {
@@ -393,7 +390,9 @@ void ZebObject::SetRandomAnim()
         if (SetupRandomAnimPostures(variant->m_Posture, partnerPosture))
             return;
     } else {
-        // 3.
+        // Otherwise a new variation at random among those the flags and hobby levels of the person
+        // and its partner allow, other than the one recorded; a partner that the variation shows
+        // without a synced clip gets a variation of its own. A phase without a length lasts the clip.
         const uint32_t partnerFlags =
             partner ? partner->GetAnimationVariationFlags(partner->IsMaleForAnimation() == IsMaleForAnimation()) : 0;
         const ZebRecord* record = GetZebRecord();
@@ -406,7 +405,7 @@ void ZebObject::SetRandomAnim()
         component.m_PartnerIndex = 0;
         variant = &phase.GetAnimVariation(index);
         partnerPosture = variant->m_PostureSynced;
-        if (partner && LoopIsEmpty(variant->m_AnimSynced) && variant->m_SyncVisibility) {
+        if (partner && variant->m_AnimSynced.IsEmpty() && variant->m_SyncVisibility) {
             const int partnerRecorded = partnerData ? partnerData->m_ArgIndex : -1;
             const int partnerIndex = phase.GetRandomAnimVariant(matcher, partnerRecorded - 1, index);
             const Phase::AnimVariant& own = phase.GetAnimVariation(partnerIndex);
@@ -422,7 +421,8 @@ void ZebObject::SetRandomAnim()
         if (SetupRandomAnimPostures(variant->m_Posture, partnerPosture))
             return;
     }
-    // 4.
+    // The postures are reached, so none is pending any more; the person plays the variation,
+    // hidden where the variation hides it.
     if (data)
         data->m_Arg5 = Symbol();
     if (partnerData)
@@ -431,22 +431,22 @@ void ZebObject::SetRandomAnim()
     component.m_PendingPartnerPosture = Symbol();
     SetAnimation(Animation{variant->m_Anim, variant->m_MagicBlending}, false);
     SetRuntimeFlag(kLoopHidden, !variant->m_Visibility);
-    // 5.
+    // The partner plays the synced clip or its own variation, or is hidden where the variation hides it.
     if (partner) {
-        if (!LoopIsEmpty(variant->m_AnimSynced)) {
+        if (!variant->m_AnimSynced.IsEmpty()) {
             partnerAnim = variant->m_AnimSynced;
             partnerBlend = variant->m_SyncedMagicBlending;
         }
-        if (!LoopIsEmpty(partnerAnim)) {
+        if (!partnerAnim.IsEmpty()) {
             partner->UnsetRuntimeFlag(kLoopHidden | kLoopAnimLoops);
             partner->SetAnimation(Animation{partnerAnim, partnerBlend}, false);
         } else if (!variant->m_SyncVisibility) {
             partner->SetRuntimeFlag(kLoopHidden, true);
         }
     }
-    // 6.
+    // Without a partner person, the target's model plays the synced clip as the support.
     MapObject* target = GetZebActionArg1();
-    if (target && !partner && !LoopIsEmpty(variant->m_AnimSynced) && target->GetModel())
+    if (target && !partner && !variant->m_AnimSynced.IsEmpty() && target->GetModel())
         SetSupportModel(target->GetModel(), variant->m_AnimSynced, Model::SUPPORT_END_END,
                         Model::SUPPORT_ON_END_APART);
 }
@@ -459,7 +459,7 @@ bool ZebObject::SetupRandomAnimPostures(const Symbol& posture, const Symbol& par
     m_RandomAnimComponent->m_PendingPartnerPosture = partnerPosture;
     bool wait = false;
     ActionData* data = GetCurrentActionData();
-    if (!LoopIsEmpty(posture) && posture != m_Posture) {
+    if (!posture.IsEmpty() && posture != m_Posture) {
         if (IsAbstractUpdate()) {
             m_Posture = posture;
             SetPostureModel();
@@ -471,12 +471,12 @@ bool ZebObject::SetupRandomAnimPostures(const Symbol& posture, const Symbol& par
     } else if (data) {
         data->m_Arg5 = Symbol();
     }
-    ZebObject* partner = LoopAsPerson(GetZebActionArg1());
+    ZebObject* partner = GetZebActionArg1ZebObject();
     if (!partner)
         return wait;
     ActionData* partnerData = partner->GetCurrentActionData();
     const bool supporting = partner->IsActive() && partner->GetZebPhaseID() == Symbol(PHASE_SUPPORTANIM);
-    if (supporting && !LoopIsEmpty(partnerPosture) && partnerPosture != partner->GetPosture()) {
+    if (supporting && !partnerPosture.IsEmpty() && partnerPosture != partner->GetPosture()) {
         if (partner->IsAbstractUpdate()) {
             partner->m_Posture = partnerPosture;
             partner->SetPostureModel();
@@ -493,9 +493,9 @@ bool ZebObject::SetupRandomAnimPostures(const Symbol& posture, const Symbol& par
 
 void ZebObject::ZebUpdateRandomAnim(int frameMS)
 {
-    // 1.
     UpdateAnim3D(frameMS);
-    // 2.
+    // At the phase's length the phase ends once the clip has played out or nearly so; a catch-up
+    // ends it itself.
     const bool abstract = IsAbstractUpdate();
     const int64_t elapsed = int64_t(m_PhaseElapsedTime) + (abstract ? frameMS : 0);
     if (elapsed >= m_PhaseLength) {
@@ -505,7 +505,8 @@ void ZebObject::ZebUpdateRandomAnim(int frameMS)
             EndZebPhase(false);
         return;
     }
-    // 3.
+    // A clip still playing plays on, except near its end, where the next variation may blend in
+    // unless the phase is in its last blend time.
     if (IsAnimating3D() && m_CurrentAnim != Symbol("ANIM_IDLE")) {
         if (!IsNearEndOfAnim())
             return;
@@ -515,21 +516,22 @@ void ZebObject::ZebUpdateRandomAnim(int frameMS)
         if (m_RandomAnimComponent && !m_RandomAnimComponent->IsBlending(GetZebPhase()))
             return;
     }
-    // 4.
+    // While a variation hides the person, nothing new starts.
     if (GetRuntimeFlag(kLoopHidden))
         return;
-    // 5.
-    ZebObject* partner = LoopAsPerson(GetZebActionArg1());
+    // Live, a standing partner busy with a clip of its own (other than the dance) is waited for in
+    // the posture's idle.
+    ZebObject* partner = GetZebActionArg1ZebObject();
     if (!abstract && partner && partner->IsActive() && partner->m_CurrentAnim != Symbol("ANIM_IDLE") &&
         partner->GetPosture() == Symbol("POSTURE_STANDING") && !LoopActionIs(GetAction(), "ACTION_CONVERSATION_DANCE")) {
         const PostureData* postures = PostureData::GetInstance();
         const Symbol idle = postures ? postures->GetIdleAnimForPosture(
                                            m_Posture, int(partner->GetAnimationVariationFlags(false)))
                                      : Symbol();
-        SetAnimation(Animation{LoopIsEmpty(idle) ? Symbol("ANIM_IDLE") : idle, true}, false);
+        SetAnimation(Animation{idle.IsEmpty() ? Symbol("ANIM_IDLE") : idle, true}, false);
         return;
     }
-    // 6.
+    // The next variation; painting turns the easel to its first canvas.
     SetRandomAnim();
     MapObject* target = GetZebActionArg1();
     if (LoopActionIs(GetAction(), "ACTION_PAINT") && target && target->GetPersistentValue("current_canvas", 0) != 1)
@@ -550,15 +552,15 @@ void ZebObject::ZebFeedback(const Symbol& anim, TimeValue duration)
 
 void ZebObject::ZebUpdateFeedback(int frameMS)
 {
-    // 1.
+    // A target still turning to face is waited for.
     if (LoopTargetStillTurning(*this)) {
         InjectPhase(Symbol(PHASE_WAIT_FOR_FACING));
         return;
     }
-    // 2.
+    // The clip plays on; its one-shot moment may pass.
     UpdateAnim3D(frameMS);
     CheckOneShotFeedback();
-    // 3.
+    // Done: a timed feedback at its deadline, an untimed one when its clip ends or it is interrupted.
     bool done = false;
     if (m_FeedbackIsTimed && m_StateDeadline > 0) {
         if (Time::Get().NowUTC() >= m_StateDeadline) {
@@ -570,7 +572,7 @@ void ZebObject::ZebUpdateFeedback(int frameMS)
     } else if (!m_FeedbackIsTimed) {
         done = !IsAnimating3D() || GetRuntimeFlag(kLoopInterrupted);
     }
-    // 4.
+    // Running from a fire or panicking stops looping once the target no longer burns.
     const Action* action = GetAction();
     if (!done && m_FeedbackIsTimed && (LoopActionIs(action, "ACTION_RUNANDNOTICE") || LoopActionIs(action, "ACTION_PANIC"))) {
         MapObject* target = GetZebActionArg1();
@@ -579,7 +581,7 @@ void ZebObject::ZebUpdateFeedback(int frameMS)
             m_FeedbackIsTimed = false;
         }
     }
-    // 5.
+    // Halfway through the spin change, the costume changes.
     if (m_CurrentAnim == Symbol("ANIM_SPINCHANGE") && !GetRuntimeFlag(kLoopMomentPassed)) {
         Model* model = GetModel();
         const AnimPlayer3D* player = model ? model->GetAnimPlayer() : nullptr;
@@ -588,7 +590,7 @@ void ZebObject::ZebUpdateFeedback(int frameMS)
             HandleSpinChangeCostume();
         }
     }
-    // 6.
+    // Done, the feedback is reset and the phase ends.
     if (done) {
         m_FeedbackAnim = Symbol();
         m_StateDeadline = -1;
@@ -623,7 +625,7 @@ void ZebObject::CheckOneShotFeedback()
     if (!moment || player->GetAnimTime() < moment->m_From)
         return;
     MapObject* target = GetZebActionArg1();
-    ZebObject* person = LoopAsPerson(target);
+    ZebObject* person = target ? target->ToZebObject() : nullptr;
     const Symbol id = action->GetID();
     if (id == Symbol("ACTION_FART")) {
         SetRuntimeFlag(kLoopMomentPassed, true);
@@ -655,11 +657,11 @@ Symbol ZebObject::GetAnimationForFeedback(const Action* action, const Phase& pha
     Symbol anim = phase.GetAnim();
     if (phase.GetID() == Symbol(PHASE_SINGLEANIM) && m_Posture == Symbol("POSTURE_SITTING_CHAIR")) {
         const Symbol seated = phase.GetIsSeatedAnim();
-        if (!LoopIsEmpty(seated))
+        if (!seated.IsEmpty())
             anim = seated;
     }
     const bool sleeping = LoopActionIsType(action, "ACTION_ABSTRACT_SLEEP");
-    if (!sleeping && !(LoopIsEmpty(anim) && m_Posture == Symbol("POSTURE_LYING_BED")))
+    if (!sleeping && !(anim.IsEmpty() && m_Posture == Symbol("POSTURE_LYING_BED")))
         return anim;
     if (m_PostureLock.m_Valid && m_PostureLock.m_Object && m_PostureLock.m_Object->IsType(Symbol("OBJECT_ABSTRACT_COUCH")))
         return Symbol("ANIM_SLEEPCOUCH_IDLE");
@@ -725,7 +727,7 @@ void ZebObject::OnAnimTrigger(const Symbol& trigger)
     } else if (trigger == Symbol("APPEAR_FISH")) {
         // The fish's own model comes from the fishing game, which does not
         // name one yet; without a fish the phase cannot go on.
-        if (!data || LoopIsEmpty(data->m_Arg4))
+        if (!data || data->m_Arg4.IsEmpty())
             FailZebPhase(false);
     } else if (trigger == Symbol("DISAPPEAR_FISH")) {
         ReleaseSupportModel();
@@ -753,7 +755,7 @@ void ZebObject::BeginVocalisation(const Symbol& sound)
     m_DelayedSound = Symbol();
     StopSoundIfLooping();
     const AudioData* audio = AudioData::GetInstance();
-    const Vocalisation* vocalisation = audio && !LoopIsEmpty(sound) ? audio->GetVocalisation(sound) : nullptr;
+    const Vocalisation* vocalisation = audio && !sound.IsEmpty() ? audio->GetVocalisation(sound) : nullptr;
     if (!vocalisation)
         return;
     m_DelayedSound = sound;
@@ -765,7 +767,7 @@ void ZebObject::BeginVocalisation(const Symbol& sound)
 void ZebObject::PlaySound(const Symbol& sound)
 {
     const AudioData* audio = AudioData::GetInstance();
-    const Vocalisation* vocalisation = audio && !LoopIsEmpty(sound) ? audio->GetVocalisation(sound) : nullptr;
+    const Vocalisation* vocalisation = audio && !sound.IsEmpty() ? audio->GetVocalisation(sound) : nullptr;
     if (vocalisation && (sound != m_DelayedSound || m_DelayedSoundCountdown > 0)) {
         BeginVocalisation(sound);
     } else if (vocalisation) {
@@ -793,7 +795,7 @@ void ZebObject::PlayZebbishSoundAction(const Symbol& action, bool unused)
         sound = Random::GetPercent() > 59 && audio ? audio->GetRandomIdleChat() : Symbol("SOUND_ZEBBISH_CONVO");
     else if (audio)
         sound = audio->GetConversationStyleForAction(action);
-    if (!LoopIsEmpty(sound))
+    if (!sound.IsEmpty())
         PlaySound(sound);
 }
 

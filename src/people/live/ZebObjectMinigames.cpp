@@ -26,8 +26,6 @@ namespace qf::app {
 
 namespace {
 
-bool MinigameIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
 void MinigameToggleIcons(int state)
 {
     if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer())
@@ -125,7 +123,7 @@ void ZebObject::BeginMinigamePhase(const Phase& phase)
     case PHASE_DIVE_SPECIAL: {
         const Symbol forced = DivingHobby::GetDebugForceMedal();
         const Symbol medal =
-            MinigameIsEmpty(forced) ? MinigameComponent::ChooseCollectible(Symbol(HOBBY_DIVING)) : forced;
+            forced.IsEmpty() ? MinigameComponent::ChooseCollectible(Symbol(HOBBY_DIVING)) : forced;
         if (data)
             data->m_Arg4 = medal;
         PlayDivingAnimations(medal);
@@ -145,7 +143,7 @@ void ZebObject::PerformPhaseSpawnDoll()
 {
     const ActionData* data = GetCurrentActionData();
     const Symbol dollType = data ? data->m_Arg4 : Symbol();
-    if (MinigameIsEmpty(dollType)) {
+    if (dollType.IsEmpty()) {
         FailZebPhase(true);
         return;
     }

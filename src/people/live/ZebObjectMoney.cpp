@@ -56,8 +56,6 @@ constexpr const char* kMoneyTreasurePrizeText = "STRING_MYSTERY_BOX_REWARD";
 // characters.
 constexpr size_t kMoneyFinderNameLength = 4;
 
-bool MoneyIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
 IconLayer* MoneyIcons()
 {
     GameLayer* layer = GameLayer::GetInstance();
@@ -74,7 +72,7 @@ ZebObject::Point3 MoneyAbove(const ZebObject& person)
 const ObjectType* MoneyObjectType(const Symbol& id)
 {
     const ObjectFactory* factory = ObjectFactory::GetInstance();
-    return factory && !MoneyIsEmpty(id) ? factory->GetObjectType(id) : nullptr;
+    return factory && !id.IsEmpty() ? factory->GetObjectType(id) : nullptr;
 }
 
 NotificationDirector* MoneyDirector()
@@ -117,7 +115,7 @@ std::wstring MoneyFinderName(const ZebObject& person, const MapObject* target)
         return L"Fish";
     if (target) {
         const Symbol type = target->GetType();
-        const std::string name = MoneyIsEmpty(type) ? std::string() : std::string(type.c_str());
+        const std::string name = type.IsEmpty() ? std::string() : std::string(type.c_str());
         const size_t start = name.size() > kMoneyFinderNameLength ? name.size() - kMoneyFinderNameLength : 0;
         return MoneyWide(name.c_str() + start);
     }
@@ -207,7 +205,7 @@ void ZebObject::AdjustXP(int amount, const std::wstring* reason)
 std::wstring ZebObject::GetActionReason() const
 {
     const Symbol id = GetZebActionID();
-    const std::string text = MoneyIsEmpty(id) ? std::string() : std::string(id.c_str());
+    const std::string text = id.IsEmpty() ? std::string() : std::string(id.c_str());
     const size_t start = text.size() > kActionReasonLength ? text.size() - kActionReasonLength : 0;
     return MoneyWide(text.c_str() + start);
 }
@@ -352,12 +350,12 @@ int ZebObject::GetZebcoanCostForAction(const Symbol& action) const
             cost = MoneyTruncate(double(float(cost) * float(Tweaks::BUY_INGREDIENTS_FROM_HOME_FEE)));
     } else if (action == Symbol(ACTION_MAKEMEAL)) {
         const MealFactory* meals = MealFactory::m_Instance;
-        const Meal* meal = meals && !MoneyIsEmpty(arg) ? meals->GetMeal(arg) : nullptr;
+        const Meal* meal = meals && !arg.IsEmpty() ? meals->GetMeal(arg) : nullptr;
         int lifestylePoints = 0;
         GetMealCost(meal, cost, lifestylePoints);
     } else if (action == Symbol(ACTION_CLUB_ORDERDRINK)) {
         const ActionFactory* factory = ActionFactory::GetInstance();
-        const Action* definition = factory && !MoneyIsEmpty(action) ? factory->GetAction(action) : nullptr;
+        const Action* definition = factory && !action.IsEmpty() ? factory->GetAction(action) : nullptr;
         const int index = definition ? definition->GetPhasePosition(Symbol(PHASE_CHECKMONEY)) : -1;
         return index < 0 ? 0 : definition->GetPhase(index).GetZebcoinPrice();
     } else {
@@ -405,7 +403,7 @@ bool ZebObject::IsHobbyTraining() const
 {
     const Action* action = GetAction();
     const CareerFactory* careers = CareerFactory::GetInstance();
-    return action && careers && !MoneyIsEmpty(action->GetLearning()) && careers->GetHobby(action->GetLearning());
+    return action && careers && !action->GetLearning().IsEmpty() && careers->GetHobby(action->GetLearning());
 }
 
 bool ZebObject::HasHobbyWaitIcon() const
@@ -415,7 +413,7 @@ bool ZebObject::HasHobbyWaitIcon() const
 
 void ZebObject::HandleHobbySkillIncrease(const Symbol& hobby, float amount)
 {
-    if (amount == 0.0f || !m_ZebRecord || MoneyIsEmpty(hobby))
+    if (amount == 0.0f || !m_ZebRecord || hobby.IsEmpty())
         return;
     const Hobby::NextState next = m_ZebRecord->GetCurrentHobby().GetNextState(hobby, amount, 1.0f);
     m_ZebRecord->SetCurrentHobby(next.m_Hobby);
@@ -441,7 +439,7 @@ void ZebObject::OnHobbyLevelIncrease(const Hobby& hobby)
     if (IGoalKeeper* keeper = IGoalKeeper::GetCurrent())
         keeper->CheckSpecialGoalTypeComplete(CareerOrHobbyLevel);
     const CareerFactory* careers = CareerFactory::GetInstance();
-    const Career* career = careers && !MoneyIsEmpty(id) ? careers->GetHobby(id) : nullptr;
+    const Career* career = careers && !id.IsEmpty() ? careers->GetHobby(id) : nullptr;
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     // A hobby the data no longer knows has no levels to reward.
     if (!career || !save)
@@ -451,7 +449,7 @@ void ZebObject::OnHobbyLevelIncrease(const Hobby& hobby)
     save->GetTelemetry().LogCareerLevelUpTelemetry(careerId, level);
     const CareerLevel reached = career->GetLevel(level);
     const Symbol unlock = reached.GetUnlockEvent();
-    if (MoneyIsEmpty(unlock))
+    if (unlock.IsEmpty())
         return;
     Triggers& triggers = Triggers::Get();
     if (!triggers.IsTriggered(unlock, Triggers::s_empty)) {
@@ -478,7 +476,7 @@ Symbol ZebObject::GetActionCompleteCelebration(bool cancelled, MapObject*& targe
     Symbol celebration;
     if (DoingSignificantAction() && !cancelled && !(action && action->HasFlag(Action::Extrinsic)))
         celebration = Symbol(ACTION_COMPLETE);
-    if (!MoneyIsEmpty(celebration) && IsAdult() && data) {
+    if (!celebration.IsEmpty() && IsAdult() && data) {
         const auto has = [data](SymbolConstant event) {
             return std::find(data->m_Events.begin(), data->m_Events.end(), Symbol(event)) != data->m_Events.end();
         };
@@ -491,7 +489,7 @@ Symbol ZebObject::GetActionCompleteCelebration(bool cancelled, MapObject*& targe
     if (!cancelled && action) {
         const serialization::Object extra = action->FindExtraWithKey("celebrate_action");
         const Symbol own = extra.IsValid() ? extra.Get<Symbol>("celebrate_action", Symbol()) : Symbol();
-        if (!MoneyIsEmpty(own)) {
+        if (!own.IsEmpty()) {
             target = data ? data->m_Arg1.get() : nullptr;
             return own;
         }
@@ -515,7 +513,7 @@ void ZebObject::DisplayActionEffect(bool cancelled)
 void ZebObject::SpawnTransientEffect(const Symbol& type, const Symbol& locator)
 {
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-    if (!scene || MoneyIsEmpty(type))
+    if (!scene || type.IsEmpty())
         return;
     const float angle = GetFacingAngle();
     const int facing = Facing::RotationToFacing(Facing::ClosestRotationTo(int(std::lround(angle))));
@@ -524,7 +522,7 @@ void ZebObject::SpawnTransientEffect(const Symbol& type, const Symbol& locator)
     if (!effect)
         return;
     effect->SetOverrideFacingAngle(angle);
-    if (!MoneyIsEmpty(locator)) {
+    if (!locator.IsEmpty()) {
         if (Model* model = GetModel())
             effect->SetPos(model->GetLocatorPos(int32_t(int(locator)), true));
     }

@@ -52,8 +52,6 @@ constexpr float kPaymentToiletExitOffset = -32.0f;
 // A sleep animation is never played faster than normal (1/128ths).
 constexpr int64_t kPaymentNormalAnimSpeed = 128;
 
-bool PaymentIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
 bool PaymentIsAction(const Symbol& id, SymbolConstant action) { return id == Symbol(action); }
 
 NotificationDirector* PaymentDirector()
@@ -78,20 +76,20 @@ ZebObject::Point3 PaymentAbove(const ZebObject& person)
 const ObjectType* PaymentObjectType(const Symbol& id)
 {
     const ObjectFactory* factory = ObjectFactory::GetInstance();
-    return factory && !PaymentIsEmpty(id) ? factory->GetObjectType(id) : nullptr;
+    return factory && !id.IsEmpty() ? factory->GetObjectType(id) : nullptr;
 }
 
 const Action* PaymentActionDefinition(const Symbol& id)
 {
     const ActionFactory* factory = ActionFactory::GetInstance();
-    return factory && !PaymentIsEmpty(id) ? factory->GetAction(id) : nullptr;
+    return factory && !id.IsEmpty() ? factory->GetAction(id) : nullptr;
 }
 
 // The current action's id, only its last characters when it is longer.
 std::wstring PaymentPurchaseReason(const ZebObject& person)
 {
     const Symbol id = person.GetZebActionID();
-    const std::string text = PaymentIsEmpty(id) ? std::string() : std::string(id.c_str());
+    const std::string text = id.IsEmpty() ? std::string() : std::string(id.c_str());
     const size_t start = text.size() > kPaymentReasonLength ? text.size() - kPaymentReasonLength : 0;
     std::wstring reason;
     for (size_t index = start; index < text.size(); ++index)
@@ -174,7 +172,7 @@ void ZebObject::PerformPhasePayMoney()
         save->GetProgress().AdjustMoney(-cost, PaymentPurchaseReason(*this));
         // A meal the player holds is served from the inventory.
         const MealFactory* meals = MealFactory::m_Instance;
-        const Meal* meal = meals && !PaymentIsEmpty(GetZebActionArg4()) ? meals->GetMeal(GetZebActionArg4()) : nullptr;
+        const Meal* meal = meals && !GetZebActionArg4().IsEmpty() ? meals->GetMeal(GetZebActionArg4()) : nullptr;
         if (meal && save->GetInventory().GetQuantity(meal->m_Id) > 0)
             save->GetInventory().AdjustQuantity(meal->m_Id, -1);
     }
@@ -213,12 +211,12 @@ void ZebObject::PerformPhaseUseConsumable()
         return;
     }
     const Symbol text = phase.LookupExtra<Symbol>("buy_msg_text", Symbol());
-    if (PaymentIsEmpty(text)) {
+    if (text.IsEmpty()) {
         FailZebPhase(false);
         return;
     }
     Symbol title = phase.LookupExtra<Symbol>("buy_msg_title", Symbol());
-    if (PaymentIsEmpty(title) && GetAction())
+    if (title.IsEmpty() && GetAction())
         title = GetAction()->GetDescription();
     const StringHelper& strings = StringHelper::GetInstance();
     String question = strings.GetLocalizedString(text);
@@ -248,7 +246,7 @@ void ZebObject::PerformPhaseCheckInventoryOrPurchase()
     const Symbol item = data ? data->m_Arg4 : Symbol();
     // The target is looked at before anything is taken or paid, so that an
     // action without one costs the player nothing.
-    if (PaymentIsEmpty(item) || !data->m_Arg1) {
+    if (item.IsEmpty() || !data->m_Arg1) {
         FailZebPhase(false);
         return;
     }
@@ -448,7 +446,7 @@ void ZebObject::PerformPhaseCheckForMultiplayer()
     const Symbol supportLabel = phase.LookupExtra<Symbol>("support_label", Symbol());
     const std::shared_ptr<ActionData> partnerData =
         partner->m_ActionQueue.empty() ? nullptr : partner->m_ActionQueue.front();
-    if (PaymentIsEmpty(masterLabel) || !support || PaymentIsEmpty(supportLabel) || !partnerData) {
+    if (masterLabel.IsEmpty() || !support || supportLabel.IsEmpty() || !partnerData) {
         FailZebPhase(false);
         return;
     }

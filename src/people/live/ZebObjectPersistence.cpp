@@ -10,6 +10,7 @@
 #include "game/Time.h"
 #include "people/live/FashionDesignComponent.h"
 #include "qf/LogBuffer.h"
+#include "qf/math/Saturate.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Field.h"
@@ -25,7 +26,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -182,11 +182,6 @@ bool PersistenceObjectTypeKnown(const Symbol& type)
 {
     const IObjectFactory* factory = GetRegisteredObjectFactory();
     return factory && factory->GetObjectType(type);
-}
-
-int32_t PersistenceMillisecondsSince(int64_t earlier, int64_t now)
-{
-    return int32_t(std::min<int64_t>(now - earlier, std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace
@@ -503,7 +498,7 @@ bool ZebObject::DeserializeActions(const serialization::Object& object, bool ina
         m_StateDeadline = -1;
         const int64_t now = Time::Get().NowUTC_unsafe() * 1000;
         if (now > m_LastUpdateTime)
-            UpdateMotives(PersistenceMillisecondsSince(m_LastUpdateTime, now));
+            UpdateMotives(SaturateToInt32(now - m_LastUpdateTime));
         m_LastUpdateTime = now;
         if (m_ZebRecord) {
             static const Symbol kNonHouse[] = {Symbol(LIMBO), Symbol(TOWN), Symbol("TOWN_DRIVING"), Symbol("WORK"),

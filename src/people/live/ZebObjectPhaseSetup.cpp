@@ -1,14 +1,18 @@
 // Each kind of phase does its own set-up when it begins: it starts a state,
 // an animation, a walk or a turn, switches a device, or settles the phase at
 // once. A set-up ends in exactly one of three ways: it ends the phase at
-// once, fails it, or leaves it running until what it started ends it. Kinds
-// whose set-up belongs to later work fail, so that the person goes on.
+// once, fails it, or leaves it running until what it started ends it. The
+// kinds without a set-up of their own (PHASE_CHECKLOCK, the PHASE_EVENT_
+// kinds, PHASE_FEEDTODDLER, PHASE_GETOLD, PHASE_GET_TODDLER, PHASE_INJECT,
+// PHASE_LISTEN, PHASE_TAKEPAINTING, PHASE_WAITFORBISTROTABLE, PHASE_WATCH)
+// and any name outside the phase kinds fail, so that the person goes on.
 #include "people/live/ZebObject.h"
 
 #include "definitions/Action.h"
 #include "game/ISceneGame.h"
 #include "game/Random.h"
 #include "people/live/ActionData.h"
+#include "people/live/PosturePhase.h"
 #include "savegame/ObjectType.h"
 #include "savegame/Persona.h"
 #include "savegame/SaveGame.h"
@@ -46,13 +50,6 @@ constexpr int kSetupAgingTimerMS = 200;
 constexpr int kSetupMinimumThrowTiles = 2;
 // Where a bin is checked from, before it is turned to the bin's facing.
 constexpr float kSetupBinCheckOffset = 100.0f;
-
-bool SetupIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
-ZebObject* SetupAsPerson(MapObject* object)
-{
-    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
-}
 
 // What every case reads, taken once when the set-up begins. Without an
 // action: no action, no target, no tile, an empty fourth argument and the
@@ -206,7 +203,7 @@ void SetupSetSupportAnim(ZebObject& person, const SetupSnapshot& snapshot)
     }
     target->UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
     Symbol anim = snapshot.m_PhaseCopy->GetSupportAnim();
-    if (!SetupIsEmpty(anim))
+    if (!anim.IsEmpty())
         anim = person.RenameAnimationForVanity(anim, SetupInterestPointOn(person, target));
     target->SetAnim3D(anim, false);
     person.EndZebPhase(false);
@@ -323,7 +320,7 @@ void SetupFaceForThrow(ZebObject& person, const SetupSnapshot& snapshot)
 void SetupFaceCustom(ZebObject& person, const SetupSnapshot& snapshot)
 {
     if (snapshot.m_ActionId == Symbol(ACTION_GIVE_TODDLER_BATH)) {
-        const ZebObject* toddler = SetupAsPerson(snapshot.m_Target.get());
+        const ZebObject* toddler = snapshot.m_Target ? snapshot.m_Target->ToZebObject() : nullptr;
         if (!toddler || !toddler->IsType(Symbol(OBJECT_TODDLER))) {
             person.FailZebPhase(false);
             return;
@@ -516,6 +513,11 @@ void RunSetup(ZebObject& person, const Phase& phase)
     MapObject* target = snapshot.m_Target.get();
     ISceneGame* scene = person.GetScene();
 
+    // The posture phases and the change of posture by the table's steps.
+    if (IsPosturePhase(kind) || kind == PHASE_POSTURE_CHANGE) {
+        person.PerformPhasePosture(phase);
+        return;
+    }
     switch (kind) {
     // State and ageing phases.
     case PHASE_SUPPORTANIM:
@@ -578,23 +580,6 @@ void RunSetup(ZebObject& person, const Phase& phase)
         person.SpawnTransientEffect(phase.LookupExtra<Symbol>("fx", Symbol()),
                                     phase.LookupExtra<Symbol>("locator", Symbol()));
         person.EndZebPhase(false);
-        return;
-
-    // Postures.
-    case PHASE_POSTURE_BATH:
-    case PHASE_POSTURE_CROUCHING:
-    case PHASE_POSTURE_HIDE:
-    case PHASE_POSTURE_LYING:
-    case PHASE_POSTURE_PARKTOILET:
-    case PHASE_POSTURE_RELAX:
-    case PHASE_POSTURE_SHOWER:
-    case PHASE_POSTURE_SITTING:
-    case PHASE_POSTURE_SITTING_BED:
-    case PHASE_POSTURE_SITTING_CHAIR:
-    case PHASE_POSTURE_SITTING_TOILET:
-    case PHASE_POSTURE_STANDING:
-    case PHASE_POSTURE_CHANGE:
-        person.PerformPhasePosture(phase);
         return;
 
     // Facing phases.

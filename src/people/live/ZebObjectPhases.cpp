@@ -5,6 +5,7 @@
 #include "people/live/ZebObject.h"
 
 #include "microedition/m3g/Node.h"
+#include "qf/math/Saturate.h"
 
 #include "data/DigReward.h"
 #include "definitions/Action.h"
@@ -35,7 +36,6 @@
 #include "worldview/ui/Moodgem.h"
 #include "worldview/ui/TownMapIconLayer.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -63,18 +63,6 @@ constexpr int32_t kSceneStateNoDriveReturn = 7;
 // The object flag of a person that is the target of a random animation.
 constexpr uint32_t kObjectFlagRandomAnimTarget = 0x200;
 
-int32_t ClampToInt32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-bool IsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
-ZebObject* AsPerson(MapObject* object)
-{
-    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
-}
-
 // The front entry when it has a definition; the person then has a current
 // action.
 std::shared_ptr<ActionData> RunningAction(const ZebObject& person)
@@ -94,7 +82,7 @@ bool IsStillCurrent(const ZebObject& person, const std::shared_ptr<ActionData>& 
 ZebObject* TargetPerson(const ZebObject& person)
 {
     ActionData* data = person.GetCurrentActionData();
-    return data ? AsPerson(data->m_Arg1.get()) : nullptr;
+    return data && data->m_Arg1 ? data->m_Arg1->ToZebObject() : nullptr;
 }
 
 // The other person of a partner action: its target when that is a person,
@@ -104,9 +92,9 @@ ZebObject* Partner(const ZebObject& person)
     ActionData* data = person.GetCurrentActionData();
     if (!data)
         return nullptr;
-    if (ZebObject* target = AsPerson(data->m_Arg1.get()))
+    if (ZebObject* target = data->m_Arg1 ? data->m_Arg1->ToZebObject() : nullptr)
         return target;
-    if (IsEmpty(data->m_Arg4) || !person.GetScene())
+    if (data->m_Arg4.IsEmpty() || !person.GetScene())
         return nullptr;
     return dynamic_cast<ZebObject*>(person.GetScene()->GetZeb(data->m_Arg4));
 }
@@ -173,13 +161,13 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
     if (!data)
         return;
 
-    // 1. The eleventh failure since the last update takes the normal path.
+    // The eleventh failure since the last update takes the normal path.
     if (++person.m_FailuresThisFrame > kMaxFailuresPerUpdate)
         person.m_FailuresThisFrame = 0;
     else if (specialCases && person.FailZebPhaseSpecialCases())
         return;
 
-    // 2.
+    // The person fails from here on; a catch-up reads the phase as failed.
     person.SetRuntimeFlag(kFailing);
     person.m_AbstractPhaseResult = 2;
     Symbol icon;
@@ -189,7 +177,7 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
     const Symbol phaseId = failing.GetID();
     const qf::Ref<MapObject> target = data->m_Arg1;
 
-    // 3. The partner fails too, unless it is already failing.
+    // The partner fails too, unless it is already failing.
     const qf::Ref<ZebObject> partner = Partner(person);
     if (partner) {
         if (!partner->GetRuntimeFlag(kFailing)) {
@@ -204,11 +192,11 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
         target->UpdateTint();
     }
 
-    // 4.
+    // A looping sound stops with the failure.
     person.m_LoopingSound = Symbol();
     person.StopSoundIfLooping();
 
-    // 5. By the kind of the failing phase.
+    // By the kind of the failing phase.
     switch (int(phaseId)) {
     case PHASE_BINCHECK:
     case PHASE_USE_STAIRS:
@@ -272,7 +260,7 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
     }
     case PHASE_SINGLEANIM:
         if (actionId == Symbol(ACTION_PUSH_SWING) || actionId == Symbol(ACTION_PLAY_IN_SANDPIT)) {
-            if (const qf::Ref<ZebObject> other = AsPerson(target.get()))
+            if (const qf::Ref<ZebObject> other = target ? target->ToZebObject() : nullptr)
                 other->FailZebPhase(quiet);
         }
         break;
@@ -298,53 +286,51 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
         break;
     }
 
-    // 6. The phase's own failure message.
+    // The phase's own failure message.
     const Symbol failText = failing.LookupExtra<Symbol>("fail_msg_text", Symbol());
-    if (!IsEmpty(failText)) {
+    if (!failText.IsEmpty()) {
         Symbol title = failing.LookupExtra<Symbol>("fail_msg_title", Symbol());
-        if (IsEmpty(title))
+        if (title.IsEmpty())
             title = action->GetDescription();
-        if (IsEmpty(title))
+        if (title.IsEmpty())
             title = Symbol(STRING_ACTIONFAILED);
         ShowFailureBox(title, failText);
     }
 
-    // 7.
+    // A toddler's bath the adult cannot reach says so, and the toddler's bath fails with it.
     if (actionId == Symbol(ACTION_GIVE_TODDLER_BATH) &&
         (phaseId == Symbol(PHASE_WALK_TO) || phaseId == Symbol(PHASE_FINDWALKTOSPOT))) {
         ShowFailureBox(Symbol(STRING_ACTIONFAILED), Symbol(STRING_ADULT_BATHTUB));
         icon = Symbol(ICON_FOOTPRINTS);
-        const qf::Ref<ZebObject> toddler = AsPerson(target.get());
+        const qf::Ref<ZebObject> toddler = target ? target->ToZebObject() : nullptr;
         if (toddler && toddler->GetAction() && toddler->GetAction()->IsType(Symbol(ACTION_TODDLER_HAVEBATH)))
             toddler->FailZebPhase(false);
     }
 
-    // 8.
+    // The pet's treasure icon goes.
     if (IsPetTreasureAction(actionId)) {
         if (IconLayer* icons = Icons())
             icons->RemovePetActionIcon(&person);
     }
 
-    // 9.
     person.SetWalkToMarkerVisible(false);
 
-    // 10. The waiting action fails as soon as it begins.
+    // The waiting action fails as soon as it begins.
     if (action->HasFlag(Action::HiddenAction) && person.GetActionQueue().size() >= 2)
         person.SetRuntimeFlag(ZebObject::kRuntimeFlagFailNextAction);
 
-    // 11.
+    // A pool too dirty to stay in: the person leaves it instead of reacting.
     if (person.PoolIsTooDirty() && actionId != Symbol(ACTION_FAIL_AND_LEAVE_POOL)) {
         person.QueueZebAction(Symbol(ACTION_FAIL_AND_LEAVE_POOL), nullptr, Tile::NotSet, Symbol(), -1);
         EndFailedAction(person, data);
         return;
     }
 
-    // 12. The reaction shows the icon over a standing person.
-    if (!IsEmpty(icon) && !quiet && !person.IsIdle() && !person.IsType(Symbol(OBJECT_INFANT)) &&
+    // The reaction shows the icon over a standing person.
+    if (!icon.IsEmpty() && !quiet && !person.IsIdle() && !person.IsType(Symbol(OBJECT_INFANT)) &&
         !person.IsType(Symbol(OBJECT_PEE_CLEANER)) && person.GetPosture() == Symbol(POSTURE_STANDING))
         person.QueueZebAction(Symbol(ACTION_FAIL), nullptr, Tile::NotSet, icon, -1);
 
-    // 13.
     EndFailedAction(person, data);
 }
 
@@ -419,11 +405,11 @@ void ReturnFromDrive(ZebObject& person)
         return;
 
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    std::shared_ptr<HouseRecord> house = save && !IsEmpty(location) ? save->GetHouseRecord(location) : nullptr;
+    std::shared_ptr<HouseRecord> house = save && !location.IsEmpty() ? save->GetHouseRecord(location) : nullptr;
     if (house) {
         record->SetMapLocation(location);
         const Symbol car = house->GetHouseCar();
-        if (!IsEmpty(car)) {
+        if (!car.IsEmpty()) {
             const ObjectRecord carRecord = house->GetFirstObjectRecord(car);
             serialization::Object state = carRecord.IsValid() ? carRecord.GetState() : serialization::Object();
             if (state.IsValid())
@@ -432,7 +418,7 @@ void ReturnFromDrive(ZebObject& person)
     } else {
         location = record->GetHome();
         record->SetMapLocation(location);
-        house = save && !IsEmpty(location) ? save->GetHouseRecord(location) : nullptr;
+        house = save && !location.IsEmpty() ? save->GetHouseRecord(location) : nullptr;
     }
 
     ISceneGame* scene = person.GetScene();
@@ -457,7 +443,7 @@ void ReturnFromDrive(ZebObject& person)
             scene->SpawnZebIfInCurrentScene(&person, 1);
     }
     const Symbol car = house ? house->GetHouseCar() : Symbol();
-    if (IsEmpty(car))
+    if (car.IsEmpty())
         return;
     MapObject* carObject = placed ? placed->FindFirstObjectOfType(car) : nullptr;
     if (carObject)
@@ -502,7 +488,7 @@ void EnterIdle(ZebObject& person)
     if (anim == Symbol(ANIM_IDLE)) {
         const Symbol fromData = PostureData::GetInstance()->GetIdleAnimForPosture(
             person.GetPosture(), int(person.GetAnimationVariationFlags(false)));
-        if (!IsEmpty(fromData))
+        if (!fromData.IsEmpty())
             anim = fromData;
     }
     if (person.IsInPool())
@@ -517,17 +503,17 @@ void EnterFeedback(ZebObject& person)
 {
     const qf::Ref<ZebObject> partner = TargetPerson(person);
     const Phase& phase = person.GetZebPhase();
-    if (partner && !IsEmpty(phase.GetSupportAnim()) &&
+    if (partner && !phase.GetSupportAnim().IsEmpty() &&
         partner->GetCurrentState() == Symbol(ZEB_STATE_FACING_ANIMATION)) {
         person.InjectPhase(Symbol(PHASE_WAIT_FOR_FACING));
         return;
     }
     const Action* action = person.GetAction();
     IconLayer* icons = Icons();
-    if (icons && action && !IsEmpty(action->GetIconGroupID()))
+    if (icons && action && !action->GetIconGroupID().IsEmpty())
         icons->AddSpeech(*action, &person, 3.0f);
     const ActionData* data = person.GetCurrentActionData();
-    if (icons && data && person.m_FeedbackAnim == Symbol(ANIM_ACTION_FAILED) && !IsEmpty(data->m_Arg4))
+    if (icons && data && person.m_FeedbackAnim == Symbol(ANIM_ACTION_FAILED) && !data->m_Arg4.IsEmpty())
         icons->AddSpeech(data->m_Arg4, &person, 1.5f, 0.0f);
 
     if (partner && action) {
@@ -575,9 +561,9 @@ void EnterFeedback(ZebObject& person)
 void EnterWait(ZebObject& person)
 {
     Symbol anim = person.GetZebPhase().GetAnim();
-    if (IsEmpty(anim))
+    if (anim.IsEmpty())
         anim = PostureData::GetInstance()->GetIdleAnimForPosture(person.GetPosture(), 0);
-    if (IsEmpty(anim))
+    if (anim.IsEmpty())
         anim = Symbol(ANIM_IDLE);
     if (person.GetPosture() == Symbol(POSTURE_SITTING_CHAIR))
         anim = Symbol(ANIM_SIT_CHAIR_IDLE);
@@ -614,7 +600,7 @@ void EnterListen(ZebObject& person)
         person.SetFacingDir(int(target->GetPos().getX() - person.GetPos().getX()),
                             int(target->GetPos().getZ() - person.GetPos().getZ()));
     Symbol anim(person.GetPosture() == Symbol(POSTURE_SITTING_CHAIR) ? ANIM_SEATED_LISTEN : ANIM_LISTEN);
-    if (const ZebObject* other = AsPerson(target)) {
+    if (const ZebObject* other = target ? target->ToZebObject() : nullptr) {
         const Symbol otherAction = other->GetZebActionID();
         if (otherAction == Symbol(ACTION_EMBRACE) || otherAction == Symbol(ACTION_KISS))
             anim = Symbol(ANIM_IDLE);
@@ -669,33 +655,34 @@ void ZebObject::BeginZebPhase(const Phase& phase)
     {
         const PhaseChainScope scope(*this);
         const Phase& current = data->m_CurrentPhase;
-        // 2.
+        // The phase's vocalisation, when it starts with the phase.
         if (current.GetStartSoundWhenPhaseBegins())
             BeginVocalisation(current.GetVocalisationEvent());
-        // 3.
+        // The phase's length, for the target's type.
         MapObject* target = data->m_Arg1.get();
         m_PhaseLength = GetLengthOfPhase(this, data->m_Action,
                                          target ? dynamic_cast<const ObjectType*>(target->GetObjectType()) : nullptr,
                                          current);
-        // 4.
+        // The kind's own set-up.
         BeginZebPhaseSpecificActions(Phase(data->m_CurrentPhase));
-        // 5.
+        // An interrupted person fails the phase at once, quietly.
         if (GetRuntimeFlag(kRuntimeFlagInterrupted))
             FailZebPhase(true);
-        // 6. The info-panel tutorial of a learning action, from its second
+        // The info-panel tutorial of a learning action, from its second
         // phase on.
         const Symbol learning = data->m_Action->GetLearning();
         Symbol tutorial;
         const ZebRecord* record = GetZebRecord();
-        if (!IsEmpty(learning) && record && learning == record->GetCareerID() && !record->IsCareerMaxed(learning))
+        if (!learning.IsEmpty() && record && learning == record->GetCareerID() && !record->IsCareerMaxed(learning))
             tutorial = Symbol(TUTE_CAREER_PANEL);
-        else if (!IsEmpty(learning) && CareerFactory::GetInstance() && CareerFactory::GetInstance()->GetHobby(learning))
+        else if (!learning.IsEmpty() && CareerFactory::GetInstance() &&
+                 CareerFactory::GetInstance()->GetHobby(learning))
             tutorial = Symbol(TUTE_HOBBY_PANEL);
-        if (!IsEmpty(tutorial) && m_CompletedPhaseTime > 0) {
+        if (!tutorial.IsEmpty() && m_CompletedPhaseTime > 0) {
             if (HUDLayer* hud = Hud())
                 hud->DoInfoPanelTutorial(tutorial, this);
         }
-        // 7.
+        // The record learns at the phase's skill rate.
         const float skillFactor = GetSkillIncreaseFactor();
         if (skillFactor > 0.0f && m_ZebRecord)
             m_ZebRecord->SetSkillRateFactor(skillFactor);
@@ -717,40 +704,41 @@ void ZebObject::BeginZebPhase(const Phase& phase)
 void ZebObject::EndZebPhase(bool holdNext)
 {
     const std::shared_ptr<ActionData> data = RunningAction(*this);
-    if (!data || IsEmpty(data->m_Action->GetID()))
+    if (!data || data->m_Action->GetID().IsEmpty())
         return;
     const bool abstract = IsAbstractUpdate();
-    // 1.
+    // A catch-up reads the phase as ended.
     if (abstract)
         m_AbstractPhaseResult = 1;
-    // 2. A posture change's time carries into the phase that follows it.
+    // A posture change's time carries into the phase that follows it.
     const Phase& ending = data->m_CurrentPhase;
     if (ending.GetID() != Symbol(PHASE_POSTURE_CHANGE))
         m_PhaseElapsedTime = 0;
-    m_CompletedPhaseTime = ClampToInt32(int64_t(m_CompletedPhaseTime) + m_PhaseLength);
+    m_CompletedPhaseTime = SaturateToInt32(int64_t(m_CompletedPhaseTime) + m_PhaseLength);
     const bool stopSound = ending.GetStopSoundWhenPhaseEnds();
-    // 3.
+    // The kind's own clean-up, which may end the action.
     EndZebPhaseSpecificCleanup(false);
     if (!IsStillCurrent(*this, data))
         return;
-    // 4.
+    // The phase's looping sound stops when the phase asks for it.
     if (stopSound) {
         m_LoopingSound = Symbol();
         StopSoundIfLooping();
     }
-    // 5.
+    // No feedback clip and no support model carry into the next phase.
     m_FeedbackAnim = Symbol();
     m_FeedbackAnimLoops = false;
     m_FeedbackAnimIndex = -1;
     m_FeedbackAnimVariation = -1;
     ReleaseSupportModel();
-    // 6.
+    // On to the next phase, past the conditional ones that do not apply.
     if (data->m_PhaseIndex < std::numeric_limits<int32_t>::max())
         ++data->m_PhaseIndex;
     data->SkipConditionalPhases(this);
-    // 7.
+    // Idle until the next phase begins.
     data->m_CurrentPhase = Phase(Symbol(PHASE_IDLE));
-    // 8. An index outside the action resumes nothing.
+    // The next phase begins at once, unless held or in a catch-up (which begins it itself). An
+    // index outside the action resumes nothing.
     if (holdNext || abstract)
         return;
     if (data->m_PhaseIndex < 0 || data->m_PhaseIndex > data->m_Action->GetPhaseCount() - 1)
@@ -794,7 +782,7 @@ bool ZebObject::FailZebPhaseSpecialCases()
         break;
     }
     const Symbol jump = phase.LookupExtra<Symbol>("on_fail_jump_to", Symbol());
-    return !IsEmpty(jump) && JumpToLabeledPhase(jump);
+    return !jump.IsEmpty() && JumpToLabeledPhase(jump);
 }
 
 // ---- Jumps, injected phases and loops ----
@@ -802,7 +790,7 @@ bool ZebObject::FailZebPhaseSpecialCases()
 bool ZebObject::JumpToLabeledPhase(const Symbol& label)
 {
     const std::shared_ptr<ActionData> data = RunningAction(*this);
-    if (!data || IsEmpty(label))
+    if (!data || label.IsEmpty())
         return false;
     const int count = data->m_Action->GetPhaseCount();
     // From the phase after the current one, wrapping around; the current
@@ -892,7 +880,7 @@ int ZebObject::GetWaitPhaseWait(const Symbol& actionId, const Phase& phase) cons
         if (DigReward::m_Instance->GetTimeout(GetObjectType(), timeout))
             return timeout.GetMilliseconds();
     }
-    return ClampToInt32(int64_t(phase.LookupExtra<int32_t>("wait_time", 0)) * 1000);
+    return SaturateToInt32(int64_t(phase.LookupExtra<int32_t>("wait_time", 0)) * 1000);
 }
 
 int ZebObject::GetWaitPhaseTimeOut(const Symbol& actionId) const
@@ -901,12 +889,11 @@ int ZebObject::GetWaitPhaseTimeOut(const Symbol& actionId) const
     int64_t wait = GetWaitPhaseWait(actionId, phase);
     if (phase.IncludeTimeoutForWait())
         wait += kWaitTimeOutMS;
-    return ClampToInt32(wait);
+    return SaturateToInt32(wait);
 }
 
 void ZebObject::ZebUpdateWait(int frameMS)
 {
-    // 1.
     UpdateAnim3D(frameMS);
     const std::shared_ptr<ActionData> data = RunningAction(*this);
     if (!data)
@@ -914,7 +901,7 @@ void ZebObject::ZebUpdateWait(int frameMS)
     const Symbol actionId = data->m_Action->GetID();
     const Symbol phaseId = GetZebPhaseID();
 
-    // 2. A support action waits for its partner's sync phase.
+    // A support action waits for its partner's sync phase.
     const qf::Ref<ZebObject> target = TargetPerson(*this);
     if (data->m_Action->HasFlag(Action::SupportAction) && target) {
         if (target->GetZebPhaseID() == Symbol(PHASE_SYNC)) {
@@ -928,7 +915,7 @@ void ZebObject::ZebUpdateWait(int frameMS)
         }
     }
 
-    // 3.
+    // Waiting for the partner to turn: until it faces.
     if (phaseId == Symbol(PHASE_WAIT_FOR_FACING)) {
         const ZebObject* partner = Partner(*this);
         if (!partner)
@@ -938,7 +925,8 @@ void ZebObject::ZebUpdateWait(int frameMS)
         return;
     }
 
-    // 4.
+    // The doll catching waits as long as the doll is about; any other wait times out, except
+    // while the partner still walks.
     if (actionId == Symbol(ACTION_WOODWORKING_DOLL_CATCHING)) {
         const ZebObject* doll = m_Scene ? m_Scene->FindZebByType(Symbol(OBJECT_ABSTRACT_DOLL)) : nullptr;
         if (!doll || !doll->IsActive())
@@ -964,7 +952,7 @@ void ZebObject::OnPhaseMsgBoxDismissed(const Symbol& tutorialId)
 
 void ZebObject::ZebStateTransition(const Symbol& newState)
 {
-    // 1. Leave the old state.
+    // Leave the old state.
     switch (int(m_ZebState)) {
     case ZEB_STATE_CHANGEPOSTURE:
         if (m_PostureLock.m_Valid && m_Posture == Symbol(POSTURE_STANDING) && !IsType(Symbol(OBJECT_INFANT))) {
@@ -1003,16 +991,16 @@ void ZebObject::ZebStateTransition(const Symbol& newState)
         break;
     }
 
-    // 2.
+    // Only a supporter keeps its support node.
     if (newState != Symbol(ZEB_STATE_SUPPORT))
         m_SupportNode.reset();
 
-    // 3.
+    // The new state's clips loop, from no time in the state.
     SetRuntimeFlag(kAnimLoops);
     m_ZebState = newState;
     m_TimeInState = 0;
 
-    // 4. Enter the new state.
+    // Enter the new state.
     switch (int(newState)) {
     case ZEB_STATE_IDLE:
         EnterIdle(*this);
@@ -1104,7 +1092,7 @@ void ZebObject::EndZebPhaseSpecificCleanup(bool unused)
         }
         ZebStateTransition(Symbol(ZEB_STATE_IDLE));
         data->m_ArgIndex = 0;
-        if (const qf::Ref<ZebObject> other = AsPerson(target.get())) {
+        if (const qf::Ref<ZebObject> other = target ? target->ToZebObject() : nullptr) {
             ReleaseWaitingSupportPartner(*this, true);
             other->UnsetFlag(kObjectFlagRandomAnimTarget);
         }

@@ -43,8 +43,6 @@ constexpr uint32_t kPoolStairCountMax = ATTRIB_OCCUPANCY_COUNT >> ATTRIB_OCCUPAN
 // The scene state of build mode.
 constexpr int32_t kPoolBuildModeState = 7;
 
-bool PoolIsEmptySymbol(const Symbol& symbol) { return int(symbol) == 0; }
-
 bool PoolIsWater(const ZebWorld& world, const Tile& tile)
 {
     return (world.GetAttribute(tile) & ZebWorld::kAttributePool) != 0;
@@ -291,7 +289,7 @@ bool ZebObject::IsToddlerFacingLeftInBath() const
 MapObject* ZebObject::GetPeeCleanerStation() const
 {
     const Symbol own = GetID();
-    if (PoolIsEmptySymbol(own))
+    if (own.IsEmpty())
         return nullptr;
     for (MapObject* station : PoolPlacedOfType(OBJECT_PEE_CLEANER_STATION)) {
         if (station->HasValidRecord() && Symbol(station->GetPersistentValue("pee_cleaner_id", "")) == own)
@@ -427,7 +425,7 @@ void ZebObject::PerformPhaseUseStairs()
             break;
         }
     }
-    if (!chosen || PoolIsEmptySymbol(chosen->m_Anim)) {
+    if (!chosen || chosen->m_Anim.IsEmpty()) {
         FailZebPhase(false);
         return;
     }
@@ -437,7 +435,7 @@ void ZebObject::PerformPhaseUseStairs()
         PoolStepStairCount(*world, exit.m_Tile, true);
     ZebFeedback(exit.m_Anim, TimeValue(TimeValue::NotSet, Denomination::kMilliseconds));
     const ActionData* after = GetCurrentActionData();
-    if (!PoolIsEmptySymbol(exit.m_SupportAnim) && after && after->m_Arg1 && stairs->GetModel())
+    if (!exit.m_SupportAnim.IsEmpty() && after && after->m_Arg1 && stairs->GetModel())
         SetSupportModel(stairs->GetModel(), exit.m_SupportAnim, Model::SUPPORT_END_START,
                         Model::SUPPORT_ON_END_APART);
 }

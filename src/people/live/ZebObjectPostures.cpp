@@ -27,8 +27,6 @@ namespace {
 using PostureVector3 = MapObject::Vector3;
 using Point3 = MapObject::Point3;
 
-bool PostureIsEmptySymbol(const Symbol& symbol) { return int(symbol) == 0; }
-
 // (a - b) brought into 0 .. 3.
 int PostureModulo4(int a, int b) { return ((a - b) % 4 + 4) % 4; }
 
@@ -82,7 +80,7 @@ serialization::Object PostureAppearanceObject(const ZebObject& person)
 void ZebObject::PerformPhasePosture(const Phase& phase)
 {
     MapObject* target = GetZebActionArg1();
-    // 1. Without a floor-sitting animation a person sits on what it was
+    // Without a floor-sitting animation a person sits on what it was
     // given.
     int id = int(phase.GetID());
     if (id == PHASE_POSTURE_SITTING && !HasAnim(Symbol(ANIM_STAND_TO_SIT)) && target) {
@@ -93,7 +91,7 @@ void ZebObject::PerformPhasePosture(const Phase& phase)
             id = PHASE_POSTURE_SITTING_BED;
     }
 
-    // 2.
+    // The posture the phase asks for; a change takes the entry's posture, else the phase's.
     Symbol wanted;
     switch (id) {
     case PHASE_POSTURE_STANDING:
@@ -136,7 +134,7 @@ void ZebObject::PerformPhasePosture(const Phase& phase)
         break;
     case PHASE_POSTURE_CHANGE: {
         const ActionData* data = GetCurrentActionData();
-        wanted = data && !PostureIsEmptySymbol(data->m_Arg5) ? data->m_Arg5 : phase.GetPostureChange();
+        wanted = data && !data->m_Arg5.IsEmpty() ? data->m_Arg5 : phase.GetPostureChange();
         break;
     }
     default:
@@ -144,12 +142,13 @@ void ZebObject::PerformPhasePosture(const Phase& phase)
         break;
     }
 
-    // 3.
+    // Already in it, the phase ends; with none, the person idles and the phase ends; otherwise
+    // the person changes posture step by step.
     if (wanted == m_Posture) {
         EndZebPhase();
         return;
     }
-    if (PostureIsEmptySymbol(wanted)) {
+    if (wanted.IsEmpty()) {
         SetAnimation(Animation{Symbol(ANIM_IDLE), true}, false);
         EndZebPhase();
         return;
@@ -285,7 +284,7 @@ bool ZebObject::PostureStepFromTable(PostureStep& step) const
     if (!PostureData::GetInstance()->ChangePosture(transition, m_Posture, m_TargetPosture, this, male, arg1Person))
         return false;
     // A step that names no posture would leave the person nowhere.
-    if (PostureIsEmptySymbol(transition.m_EndPosture))
+    if (transition.m_EndPosture.IsEmpty())
         return false;
     step.m_Anim = transition.m_Anim;
     step.m_Next = transition.m_EndPosture;
@@ -397,7 +396,7 @@ bool ZebObject::PostureStepFromStanding(PostureStep& step, MapObject* target)
                     step.m_Anim = Symbol(ANIM_STAND_TO_SIT_BEHIND_FROM_RIGHT);
             }
         }
-        if (PostureIsEmptySymbol(step.m_Anim)) {
+        if (step.m_Anim.IsEmpty()) {
             FailZebPhase(false);
             return false;
         }
@@ -441,7 +440,7 @@ bool ZebObject::PostureStepFromStanding(PostureStep& step, MapObject* target)
 
 bool ZebObject::PostureStepDressing(PostureStep& step, MapObject* target)
 {
-    // 1.
+    // Standing up from a naked posture, the person stands at once.
     const serialization::Object appearance = PostureAppearanceObject(*this);
     if (appearance.IsValid() && appearance.HasField("previous_maz_type") &&
         m_TargetPosture == Symbol(POSTURE_STANDING) &&
@@ -449,10 +448,10 @@ bool ZebObject::PostureStepDressing(PostureStep& step, MapObject* target)
         step.m_Next = Symbol(POSTURE_STANDING);
         return true;
     }
-    // 2.
+    // The model wears what the posture asks for, unless it shows the person naked.
     if (IsActive() && GetModel() && GetModel()->GetAppearanceState() != 3)
         SetPostureModel();
-    // 3.
+    // Into the bath: the side the person gets in from, and the bath held as the posture object.
     if (m_TargetPosture == Symbol(POSTURE_BATH)) {
         if (!target) {
             FailZebPhase(false);
@@ -466,7 +465,7 @@ bool ZebObject::PostureStepDressing(PostureStep& step, MapObject* target)
         SetRuntimeFlag(kRuntimeFlagPostureLeftSide, left);
         OccupySpecialObject(m_PostureLock, target, true);
     } else if (m_TargetPosture == Symbol(POSTURE_STANDING)) {
-        // 4.
+        // Out of a posture: a toddler turns round, and the posture object is let go.
         if (IsType(Symbol(OBJECT_TODDLER)))
             PostureTurnAround();
         ReleasePostureObject();
@@ -500,19 +499,19 @@ bool ZebObject::PostureStepStandUpFromChair(PostureStep& step)
 {
     step.m_Next = Symbol(POSTURE_STANDING);
     MapObject* chair = GetPostureObject();
-    // 1.
+    // Without a chair the person simply stands, and the phase fails quietly.
     if (!chair) {
         m_Posture = Symbol(POSTURE_STANDING);
         FailZebPhase(true);
         return false;
     }
     const bool toddler = IsType(Symbol(OBJECT_TODDLER));
-    // 2.
+    // From a couch the person stands straight up.
     if (PostureIsCouch(chair)) {
         step.m_Anim = Symbol(ANIM_SIT_CHAIR_TO_STAND);
         return true;
     }
-    // 3. A chair at a table, desk or booth.
+    // A chair at a table, desk or booth.
     const int point = m_PostureLock.m_Slot;
     const bool desk = PostureIsType(chair, OBJECT_ABSTRACT_DESK);
     const bool picnic = PostureIsType(chair, OBJECT_ABSTRACT_PICNICTABLE);
@@ -571,7 +570,7 @@ bool ZebObject::PostureStepStandUpFromChair(PostureStep& step)
     }
 
     const ZebWorld* world = GetZebWorld();
-    // 4.
+    // A chair that places the person by its interest point stands the person there (a vanity with its own outro).
     const ObjectType* chairType = chair->GetTypeDefinition();
     if (chairType && chairType->GetExtraData<bool>("use_reposition_offset", false)) {
         RepositionFromInterestPoint(chair->GetRelativeInterestPoint(point), chair->GetInterestPointFacing(point), chair,
@@ -583,34 +582,34 @@ bool ZebObject::PostureStepStandUpFromChair(PostureStep& step)
             step.m_Anim = Symbol(ANIM_SIT_CHAIR_TO_STAND);
         }
     }
-    // 5.
-    if (PostureIsEmptySymbol(step.m_Anim) && PostureReachable(world, PostureOffset(p, front), p, false)) {
+    // Otherwise in front of the chair, where the tile is free (a toddler turns round).
+    if (step.m_Anim.IsEmpty() && PostureReachable(world, PostureOffset(p, front), p, false)) {
         step.m_Anim = Symbol(ANIM_SIT_CHAIR_TO_STAND);
         if (toddler)
             PostureTurnAround();
     }
-    // 6.
-    if (PostureIsEmptySymbol(step.m_Anim) && PostureReachable(world, PostureOffset(p, left), p, false)) {
+    // Or to the chair's left.
+    if (step.m_Anim.IsEmpty() && PostureReachable(world, PostureOffset(p, left), p, false)) {
         step.m_Anim = Symbol(ANIM_SIT_TO_STAND_FROM_LEFT);
         PosturePlace(PostureOffset(p, left), (f + 3) % 4);
     }
-    // 7. The right side wins over the left when it is the nearer one.
+    // The right side wins over the left when it is the nearer one.
     const bool leftFarther = step.m_Anim == Symbol(ANIM_SIT_TO_STAND_FROM_LEFT) &&
                              PostureDistanceSquared(PostureOffset(p, left), chair->GetPos()) >
                                  PostureDistanceSquared(PostureOffset(seat, right), chair->GetPos());
-    if ((PostureIsEmptySymbol(step.m_Anim) || leftFarther) &&
+    if ((step.m_Anim.IsEmpty() || leftFarther) &&
         PostureReachable(world, PostureOffset(seat, right), seat, false)) {
         step.m_Anim = Symbol(ANIM_SIT_TO_STAND_FROM_RIGHT);
         PosturePlace(PostureOffset(p, right), (f + 1) % 4);
     }
-    // 8.
-    if (PostureIsEmptySymbol(step.m_Anim) && PostureReachable(world, PostureOffset(p, back), p, false) &&
+    // Or behind, with a table in front: out from the side that is clear.
+    if (step.m_Anim.IsEmpty() && PostureReachable(world, PostureOffset(p, back), p, false) &&
         PostureTableOnTile(PostureOffset(p, front))) {
         if (PostureReachable(world, PostureOffset(p, left), p, true))
             step.m_Anim = Symbol(ANIM_SIT_TO_STAND_BEHIND_FROM_RIGHT);
         else if (PostureReachable(world, PostureOffset(p, right), p, true))
             step.m_Anim = Symbol(ANIM_SIT_TO_STAND_BEHIND_FROM_LEFT);
-        if (!PostureIsEmptySymbol(step.m_Anim))
+        if (!step.m_Anim.IsEmpty())
             PosturePlace(PostureOffset(p, back), f);
     }
     return true;
@@ -631,7 +630,7 @@ void ZebObject::ApplyPostureStep(const PostureStep& step, MapObject* target)
     UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
     SetAnimation(Animation{step.m_Anim, false}, false);
     UpdateAnim3D(0);
-    if (!PostureIsEmptySymbol(step.m_AnimSynced) && target) {
+    if (!step.m_AnimSynced.IsEmpty() && target) {
         target->UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
         target->SetAnim3D(RenameAnimationForVanity(step.m_AnimSynced, GetOccupiedObject(target).m_Slot), true);
     }
@@ -641,20 +640,19 @@ void ZebObject::ApplyPostureStep(const PostureStep& step, MapObject* target)
 
 void ZebObject::ZebUpdateChangePosture(int frameMS)
 {
-    // 1.
     UpdateAnim3D(frameMS);
     AnimPlayer3D* player = GetModel() ? GetModel()->GetAnimPlayer() : nullptr;
-    // 2.
+    // A second into the spin change, the posture's clothes go on.
     if (m_CurrentAnim == Symbol(ANIM_SPINCHANGE) && player && player->GetAnimTime() >= 1000 &&
         !GetRuntimeFlag(kRuntimeFlagSpinChangeSwitched)) {
         SetRuntimeFlag(kRuntimeFlagSpinChangeSwitched);
         SetPostureModel();
     }
-    // 3. A step's animation plays once; a loop still running is what the
+    // A step's animation plays once; a loop still running is what the
     // person did before the step, which is not waited for.
     if (IsAnimating3D() && !(player && (player->m_StateFlags & AnimPlayer3D::FLAG_LOOP)))
         return;
-    // 4.
+    // A pet out of its kennel turns round, one off a bed or a chair stands on the floor; both idle.
     if (m_CurrentAnim == Symbol(ANIM_EXIT_KENNEL)) {
         PosturePlace(GetPos(), Facing::ReverseFacing(GetFacing()));
         SetAnimation(Animation{Symbol(ANIM_IDLE), true}, false);
@@ -662,11 +660,11 @@ void ZebObject::ZebUpdateChangePosture(int frameMS)
         RepositionForUpHigh();
         SetAnimation(Animation{Symbol(ANIM_IDLE), true}, false);
     }
-    // 5.
+    // The path-finding footprint, none while out of sight in a bath, a bed or a shower.
     const bool hidden = m_Posture == Symbol(POSTURE_BATH) || m_Posture == Symbol(POSTURE_LYING_BED) ||
                         m_Posture == Symbol(POSTURE_SHOWER);
     ApplyPathfindOccupiedFootprint(!hidden);
-    // 6.
+    // The target posture reached ends the phase; otherwise the next step.
     if (m_Posture == m_TargetPosture) {
         m_PostureSteps = 0;
         EndZebPhase();
@@ -736,17 +734,17 @@ void ZebObject::SetPostureModel()
 void ZebObject::RepositionForChairSitting()
 {
     MapObject* chair = GetPostureObject();
-    // 1.
+    // Without a chair the phase fails.
     if (!chair) {
         FailZebPhase(false);
         return;
     }
     const int point = m_PostureLock.m_Slot;
     const int pointFacing = chair->GetInterestPointFacing(point);
-    // 2.
+    // A chair that places the person by its interest point does so.
     if (RepositionFromInterestPoint(chair->GetRelativeInterestPoint(point), pointFacing, chair, true))
         return;
-    // 3.
+    // Otherwise an offset from the seat, in tiles, by the kind of chair and the side.
     const Point3 seat = chair->GetInterestPoint(point);
     const int f = GetFacingForChairType(chair, chair->GetFacing(), point);
     int x = 0;
@@ -781,7 +779,7 @@ void ZebObject::RepositionForChairSitting()
     }
     if (PostureIsType(chair, OBJECT_ABSTRACT_DESK))
         z += point;
-    // 4.
+    // The person sits at the seat plus the offset, facing the chair's way (a toddler on a couch turned round).
     const PostureVector3 offset = 32.0f * Facing::GetFacingOffsetWrong(PostureVector3(float(x), 0, float(z)), f);
     PosturePlace(PostureOffset(seat, offset), f);
     if (IsType(Symbol(OBJECT_TODDLER)) && PostureIsCouch(chair))

@@ -17,19 +17,6 @@ namespace qf::app {
 
 namespace {
 
-// The placed object as a live person; null for anything else.
-ZebObject* QueriesAsPerson(MapObject* object)
-{
-    if (!object || !object->HasObjectFlag(MapObject::ObjectZeb))
-        return nullptr;
-    return dynamic_cast<ZebObject*>(object);
-}
-
-ZebObject* QueriesAsPerson(IZebObject* person)
-{
-    return QueriesAsPerson(dynamic_cast<MapObject*>(person));
-}
-
 // The first entry of the saved queue of the person's record; an invalid
 // object without one.
 serialization::Object QueriesFirstSavedEntry(const ZebRecord* record)
@@ -54,7 +41,8 @@ const ZebObject* QueriesSupportedPerson(const ZebObject& person)
 
 const ZebObject* QueriesPersonInteractingWith(const ZebObject& person)
 {
-    return QueriesAsPerson(person.FindZebInteractingWithMe());
+    IZebObject* other = person.FindZebInteractingWithMe();
+    return other ? other->ToZebObject() : nullptr;
 }
 
 } // namespace
@@ -96,7 +84,8 @@ void ZebObject::SetZebActionArg1(MapObject* object)
 
 ZebObject* ZebObject::GetZebActionArg1ZebObject() const
 {
-    return QueriesAsPerson(GetZebActionArg1());
+    MapObject* target = GetZebActionArg1();
+    return target ? target->ToZebObject() : nullptr;
 }
 
 IZebObject* ZebObject::GetZebActionArg1Zeb() const
@@ -327,7 +316,8 @@ ZebObject* ZebObject::GetSerializedActionArg1Zeb() const
     if (!first.IsValid() || !m_Scene)
         return nullptr;
     const int32_t saveId = first.Get<int32_t>("obj_id", 0);
-    return QueriesAsPerson(m_Scene->FindObjectBySaveID(saveId, false));
+    MapObject* found = m_Scene->FindObjectBySaveID(saveId, false);
+    return found ? found->ToZebObject() : nullptr;
 }
 
 } // namespace qf::app

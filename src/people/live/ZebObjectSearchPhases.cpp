@@ -47,13 +47,6 @@ constexpr int kSearchDropSpotTiles = 2;
 // skipped with the search: three phases in all.
 constexpr int kSearchSkippedWithoutRoomSpot = 3;
 
-bool SearchIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
-ZebObject* SearchAsPerson(MapObject* object)
-{
-    return object && object->HasObjectFlag(MapObject::ObjectZeb) ? dynamic_cast<ZebObject*>(object) : nullptr;
-}
-
 // The running entry the search writes into and what it read when its phase
 // began; the mark tells whether that phase still stands after the search
 // has called out (a chooser or another person may have failed it, jumped
@@ -120,7 +113,7 @@ Tile SearchTileOf(const Point3& point) { return ZebWorld::WorldToTile(point); }
 // again: it counts as none.
 bool SearchJumpToLabel(ZebObject& person, const SearchContext& context, const Symbol& label)
 {
-    if (SearchIsEmpty(label))
+    if (label.IsEmpty())
         return false;
     const Action& action = *context.m_Data->m_Action;
     bool elsewhere = false;
@@ -158,7 +151,7 @@ void SearchRandomSpot(ZebObject& person, const SearchContext& context, const Pha
 void SearchRandomObject(ZebObject& person, const SearchContext& context, const Phase& phase)
 {
     const Symbol type = phase.LookupExtra<Symbol>("autonomy_object", Symbol());
-    if (SearchIsEmpty(type)) {
+    if (type.IsEmpty()) {
         person.FailZebPhase(false);
         return;
     }
@@ -533,7 +526,7 @@ void SearchDanceFloorRadio(ZebObject& person, const SearchContext& context)
 
 void SearchDropSpotInFront(ZebObject& person, const SearchContext& context)
 {
-    const ZebObject* carried = SearchAsPerson(context.m_Target.get());
+    const ZebObject* carried = context.m_Target ? context.m_Target->ToZebObject() : nullptr;
     if (!carried) {
         person.FailZebPhase(false);
         return;
@@ -547,7 +540,7 @@ void SearchWalkToSpot(ZebObject& person, const SearchContext& context)
     const Action& action = *context.m_Data->m_Action;
     const Symbol actionId = action.GetID();
     MapObject* target = context.m_Target.get();
-    const ZebObject* other = SearchAsPerson(target);
+    const ZebObject* other = target ? target->ToZebObject() : nullptr;
     // The other person is busy with something of its own (a toddler in its
     // bath, a tween at play).
     const bool otherHasTarget = other && other->GetZebActionArg1();

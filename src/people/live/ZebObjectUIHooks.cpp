@@ -38,8 +38,6 @@ constexpr float kUIHooksDefaultCensorScale = 15.0f;
 // The budget that runs an action to its end without animation.
 constexpr int kUIHooksWholeAction = ZebObject::kMaxPhaseBudgetMS;
 
-bool UIHooksIsEmpty(const Symbol& symbol) { return int(symbol) == 0; }
-
 IconLayer* UIHooksIcons() { return IPlacedObjectScene::GetCurrentIconLayer(); }
 
 NotificationDirector* UIHooksDirector()
@@ -103,11 +101,11 @@ void ZebObject::TryShowBusyBar()
     if (!icons || IsAbstractUpdate())
         return;
     const Action* action = GetAction();
-    // 1.
+    // The bar over a person busy with an action that counts, unless the action hides it.
     if (DoingSignificantAction() && m_Active && IsType(Symbol(OBJECT_ABSTRACT_ZEB)) &&
         !UIHooksExtraFlag(action, "suppress_busybar") && !GetRuntimeFlag(kRuntimeFlagHidden))
         icons->AddBusyEffect(this);
-    // 2.
+    // And over a target person, unless the action is an idle one.
     if (action && !action->HasFlag(Action::Idle)) {
         const ZebObject* target = GetZebActionArg1ZebObject();
         if (target && target->IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && !target->GetRuntimeFlag(kRuntimeFlagHidden))
@@ -121,7 +119,7 @@ void ZebObject::DisplayActionProgressPanel()
     if (!data || !data->m_Action)
         return;
     const Action* action = data->m_Action;
-    // 1. The leader's panel; a leader that supports someone in turn shows
+    // The leader's panel; a leader that supports someone in turn shows
     // its own, so that two people supporting each other cannot send the
     // tap back and forth for ever.
     if (action->HasFlag(Action::SupportAction)) {
@@ -133,16 +131,17 @@ void ZebObject::DisplayActionProgressPanel()
             }
         }
     }
-    // 2.
+    // A hobby's wait icon takes the tap instead.
     if (HasHobbyWaitIcon()) {
         WaitIconTapped();
         return;
     }
-    // 3.
+    // Actions that show no panel.
     if (action->GetID() == Symbol(ACTION_MAKE_CLOTHING_SLOT_MACHINE) ||
         UIHooksExtraFlag(action, "suppress_actionprogresspanel"))
         return;
-    // 4.
+    // The action shown: the one behind a hidden action, or the shell action that holds the
+    // current one, with its own length.
     const Action* shown = action;
     const MapObject* target = data->m_Arg1.get();
     if (action->HasFlag(Action::HiddenAction) && m_ActionQueue.size() >= 2) {
@@ -155,7 +154,7 @@ void ZebObject::DisplayActionProgressPanel()
         target = nullptr;
         measure = m_ShellActionLength;
     }
-    // 5.
+    // Only an action that takes time and is no idle one shows the panel.
     if (measure <= 0 || !shown || shown->HasFlag(Action::Idle))
         return;
     if (NotificationDirector* director = UIHooksDirector())
@@ -244,10 +243,10 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
     const bool cancelled = GetRuntimeFlag(kRuntimeFlagEndedEarly);
     const AbstractUpdateType type = cancelled ? kAbstractUpdateCancel : kAbstractUpdateComplete;
     IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
-    // 1.
+    // The alarm of the action completed is not needed any more.
     if (placed)
         placed->CancelActionAlarmFor(this);
-    // 2.
+    // A hidden action ahead of the real one runs out first.
     if (IsPerformingHiddenAction() && m_ActionQueue.size() >= 2) {
         const std::shared_ptr<ActionData> hidden = m_ActionQueue.front();
         SetAbstractUpdate(true);
@@ -257,20 +256,21 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
         if (position != m_ActionQueue.end())
             m_ActionQueue.erase(position);
     }
-    // 3.
+    // A person out of the scene completes only what may run in the background.
     if (!m_Active && !IsValidBackgroundAction(GetAction()))
         return;
-    // 4.
+    // The action's effect shows, and the conversation ends.
     DisplayActionEffect(cancelled);
     ClearConversation();
 
-    // 5.
+    // Everyone in the action (the person, the target person and the one the fourth argument
+    // names) completes it without animation, with the celebration each would have.
     std::vector<UIHooksParticipant> participants;
     UIHooksAddParticipant(participants, this);
     ZebObject* target = GetZebActionArg1ZebObject();
     UIHooksAddParticipant(participants, target);
     const Symbol arg4 = GetZebActionArg4();
-    if (!UIHooksIsEmpty(arg4) && m_Scene) {
+    if (!arg4.IsEmpty() && m_Scene) {
         ZebObject* named = dynamic_cast<ZebObject*>(m_Scene->GetZeb(arg4));
         if (named != target)
             UIHooksAddParticipant(participants, named);
@@ -285,7 +285,8 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
         participant.m_CelebrationTarget = celebrationTarget;
     }
 
-    // 6.
+    // Each runs its action to the end at once; one that waits for a partner with time left goes
+    // again in the next pass, and a shell action's own end may follow.
     std::vector<ZebObject*> inPlay;
     for (const UIHooksParticipant& participant : participants)
         inPlay.push_back(participant.m_Person);
@@ -322,7 +323,7 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
         inPlay = std::move(nextPass);
     }
 
-    // 7. The toddler being fed finishes its own eating at once.
+    // The toddler being fed finishes its own eating at once.
     if (!nested) {
         for (auto participant = participants.begin(); participant != participants.end(); ++participant) {
             ZebObject& person = *participant->m_Person;
@@ -344,7 +345,7 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
         }
     }
 
-    // 8.
+    // Loops that are still running end with the action.
     if (!m_QueueChanged) {
         for (const UIHooksParticipant& participant : participants) {
             const Action* action = participant.m_Person->GetAction();
@@ -353,7 +354,8 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
         }
     }
 
-    // 9.
+    // Each starts live again with the celebration it earned, or an idle action, unless it is
+    // inside a shell action; the camera follows the player's person unless build mode holds it.
     const IBuildMode* buildMode = IBuildMode::GetCurrent();
     const bool cameraHeld = buildMode && buildMode->GetState() == IBuildMode::kStateActive;
     for (const UIHooksParticipant& participant : participants) {
@@ -367,7 +369,7 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
             const Action* next = person.GetAction();
             if (!(next && next->IsType(Symbol(ACTION_ABSTRACT_CELEBRATE)))) {
                 person.m_ActionQueue.clear();
-                if (!UIHooksIsEmpty(participant.m_Celebration))
+                if (!participant.m_Celebration.IsEmpty())
                     person.QueueZebAction(participant.m_Celebration, participant.m_CelebrationTarget.get(),
                                           Tile::NotSet, Symbol(), -1);
                 // A celebration that is not defined counts as none.
@@ -388,7 +390,7 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
             placed->SetCameraLookAt(&person);
     }
 
-    // 10.
+    // A cancel is saved at once for everyone in it.
     if (cancelled) {
         for (const UIHooksParticipant& participant : participants)
             participant.m_Person->Serialize(true);

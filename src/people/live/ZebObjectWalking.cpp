@@ -45,9 +45,6 @@ constexpr int kWalkingPathFlagGhost = 0x800;
 constexpr int kWalkingPathFlagSwim = 0x1000;
 constexpr int kWalkingPathFlagDoll = 0x2000;
 
-// The empty text is the only one interned as the empty symbol.
-bool WalkingIsEmpty(const Symbol& symbol) { return symbol == Symbol(); }
-
 bool WalkingIsFinite(const Point3& point)
 {
     return std::isfinite(point.getX()) && std::isfinite(point.getY()) && std::isfinite(point.getZ());
@@ -138,7 +135,7 @@ void ZebObject::ZebWalkTo(MapObject* target, const Point3& point)
         return;
     }
 
-    // 1. The destination: the point's tile, or an interest point of the
+    // The destination: the point's tile, or an interest point of the
     // target.
     Tile destination = ZebWorld::WorldToTile(point);
     bool occupiedTarget = false;
@@ -169,19 +166,20 @@ void ZebObject::ZebWalkTo(MapObject* target, const Point3& point)
         m_WalkTargetPos = target->GetPos();
     }
 
-    // 2. No walk into the water of a pool that is too dirty.
+    // No walk into the water of a pool that is too dirty.
     ZebWorld* world = GetZebWorld();
     if (IsInPool() && PoolIsTooDirty() && world && (world->GetAttribute(destination) & ZebWorld::kAttributePool)) {
         FailZebPhase(false);
         return;
     }
 
-    // 3.
+    // A walk is needed to another tile, or to step off the person's own when the walk avoids it.
     const bool avoid = WalkingIsAvoid(*this);
     const bool walkNeeded = GetTilePosition() != destination || avoid;
 
     if (walkNeeded && m_Posture == Symbol(POSTURE_STANDING)) {
-        // 4.
+        // A standing person walks: a path is planned with the person's flags (through an occupied
+        // destination when the action allows it) and followed at the movement clip's speed.
         const Action* action = GetAction();
         const serialization::Object extra = action ? action->FindExtraWithKey("ignore_nonwalkable_dest")
                                                    : serialization::Object();
@@ -202,7 +200,7 @@ void ZebObject::ZebWalkTo(MapObject* target, const Point3& point)
         return;
     }
     if (walkNeeded) {
-        // 5. Stand up first, then walk.
+        // Stand up first, then walk.
         if (IsType(Symbol(OBJECT_INFANT)) || !entry) {
             FailZebPhase(false);
             return;
@@ -211,7 +209,7 @@ void ZebObject::ZebWalkTo(MapObject* target, const Point3& point)
         BeginZebPhase(Phase(Symbol(PHASE_POSTURE_STANDING)));
         return;
     }
-    // 6. Already there: wait for the target when it is taken.
+    // Already there: wait for the target when it is taken.
     if (target && !occupiedTarget && entry) {
         --entry->m_PhaseIndex;
         BeginZebPhase(Phase(Symbol(PHASE_GETOCCUPIED)));
@@ -225,10 +223,10 @@ void ZebObject::ZebUpdateWalking(int frameMS)
     PathfindComponent* follower = m_PathfindComponent.get();
     if (!follower)
         return;
-    // 1.
+    // An interrupted walk stops at the follower's next chance.
     if (GetRuntimeFlag(kRuntimeFlagInterrupted))
         follower->Interrupt();
-    // 2. The animation's root motion gives the step.
+    // The animation's root motion gives the step.
     if (Model* model = GetModel()) {
         const AnimPlayer3D* player = model->GetAnimPlayer();
         if (player && player->m_OffsetLocator) {
@@ -236,13 +234,13 @@ void ZebObject::ZebUpdateWalking(int frameMS)
             follower->SetOffsetLocatorVector(Vector3(offset[0], offset[1], offset[2]));
         }
     }
-    // 3. - 4.
+    // The follower moves on; a path that is gone fails the walk.
     follower->Update(float(frameMS));
     if (follower->m_State == PathfindComponent::kStateNoPath) {
         FailZebPhase(WalkingIsAvoid(*this));
         return;
     }
-    // 5.
+    // The person faces the way it moves; a turn on the spot comes first (a dog picks its gait again).
     const Vector3& direction = follower->m_Direction;
     const int facing = GetFacingDirFull(int(direction.getX()), int(direction.getZ()));
     SetFacingDir(facing);
@@ -251,15 +249,17 @@ void ZebObject::ZebUpdateWalking(int frameMS)
             SelectMovementAnim();
         return;
     }
-    // 6.
+    // The person stands where the follower is, turning smoothly where the facing is overridden.
     Reposition(follower->m_Position, facing);
     if (GetFacingOverrideMode() != 0)
         UpdateInterpolatedTurn(frameMS);
-    // 7.
+    // The clip for moving or for standing still, in the pool or out of it.
     const Symbol wanted = follower->m_State == PathfindComponent::kStateMoving ? m_MovementAnim
                           : IsInPool()                                         ? Symbol(ANIM_POOL_IDLE)
                                                                                : Symbol(ANIM_IDLE);
-    // 8. - 10.
+    // What the path asks for at this tile: a spin change to jump into the pool naked, an action
+    // with the object at the tile, or a clip of its own; otherwise the movement clip (a one-shot
+    // one played out first).
     Symbol annotation;
     if (follower->GetPathAnnotation(annotation)) {
         UnsetRuntimeFlag(kRuntimeFlagLoop);
@@ -295,7 +295,7 @@ void ZebObject::ZebUpdateWalking(int frameMS)
         ZebStateTransition(Symbol(ZEB_STATE_FACING_ANIMATION));
         m_WalkingFlag1 = false;
         return;
-    } else if (!WalkingIsEmpty(m_OneShotMovementAnim) && m_CurrentAnim == m_OneShotMovementAnim) {
+    } else if (m_OneShotMovementAnim != Symbol() && m_CurrentAnim == m_OneShotMovementAnim) {
         const Model* model = GetModel();
         const AnimPlayer3D* player = model ? model->GetAnimPlayer() : nullptr;
         if (!player || (player->m_StateFlags & AnimPlayer3D::FLAG_ANIMATING) == 0) {
@@ -307,11 +307,11 @@ void ZebObject::ZebUpdateWalking(int frameMS)
         SetRuntimeFlag(kRuntimeFlagLoop);
         SetAnimation(wanted, false);
     }
-    // 11. - 12.
+    // The clip plays on; the walk ends when the follower has arrived.
     UpdateAnim3D(frameMS);
     if (follower->m_State != PathfindComponent::kStateIdle)
         return;
-    // 13. A dog arriving away from a plain walk first turns to a clear
+    // A dog arriving away from a plain walk first turns to a clear
     // direction.
     if (IsType(Symbol(OBJECT_ABSTRACT_DOG)) && GetZebPhaseID() != Symbol(PHASE_WALK)) {
         const int clear = GetClearFacingDir(false);
@@ -354,15 +354,15 @@ void ZebObject::EndZebWalk()
 
 float ZebObject::GetMovementSpeed() const
 {
-    // 1. A ghost of the hunting game runs at its own pace.
+    // A ghost of the hunting game runs at its own pace.
     // The component's speed already carries the tuned ghost pace.
     if (const auto* ghost = dynamic_cast<const GhostComponent*>(m_CreatureComponent.get()))
         return ghost->GetMovementSpeed();
-    // 2. The phase's own speed; one that is no positive number is ignored.
+    // The phase's own speed; one that is no positive number is ignored.
     const float phaseSpeed = GetZebPhase().LookupExtra<float>("walk_speed", 0.0f);
     if (std::isfinite(phaseSpeed) && phaseSpeed > 0.0f)
         return phaseSpeed;
-    // 3. By animation and walker.
+    // By animation and walker.
     const bool dog = IsType(Symbol(OBJECT_ABSTRACT_DOG));
     const bool cat = !dog && IsType(Symbol(OBJECT_ABSTRACT_CAT));
     const Symbol& anim = m_MovementAnim;
@@ -385,14 +385,14 @@ float ZebObject::GetMovementSpeed() const
 
 void ZebObject::SelectMovementAnim()
 {
-    // 1. - 2.
+    // The phase's own walking clip, when it names one.
     Symbol anim(ANIM_WALK);
     const Symbol phaseAnim = GetZebPhase().LookupExtra<Symbol>("walk_anim", Symbol());
-    if (!WalkingIsEmpty(phaseAnim)) {
+    if (phaseAnim != Symbol()) {
         m_MovementAnim = phaseAnim;
         return;
     }
-    // 3.
+    // Swimming in the pool, which counts for the swim goal.
     if (IsInPool()) {
         m_MovementAnim = Symbol(ANIM_POOL_SWIM);
         if (m_Scene)
@@ -402,7 +402,8 @@ void ZebObject::SelectMovementAnim()
     const bool naked = WalkingIsNaked(*this);
     const bool workClothes = IsWearingWorkClothes();
     if (IsType(Symbol(OBJECT_TODDLER))) {
-        // 4.
+        // A toddler walks its Halloween walk in a vampire or witch costume, its dress-up walk in
+        // work clothes.
         if (!workClothes || naked) {
             if (!naked && (WalkingHasCostume(*this, "dracula") || WalkingHasCostume(*this, "witch")))
                 anim = Symbol(ANIM_HALLOWEEN_WALK);
@@ -410,7 +411,8 @@ void ZebObject::SelectMovementAnim()
             anim = WalkingDressUpAnim(*this);
         }
     } else {
-        // 5.
+        // Anyone else now and then walks its mood (happy or sad), else a gait the action allows
+        // (a jog for an emergency).
         if (WalkingHasBuff(*this, BUFF_PLATINUM) && Random::GetPercent() < Tweaks::MOOD_WALK_FREQUENCY) {
             anim = Symbol(ANIM_WALK_MOOD_HAPPY);
         } else if (WalkingHasBuff(*this, BUFF_SAD) && Random::GetPercent() < Tweaks::MOOD_WALK_FREQUENCY) {
@@ -428,7 +430,7 @@ void ZebObject::SelectMovementAnim()
                 anim = Symbol(ANIM_JOG);
         }
     }
-    // 6.
+    // A costume with a walk of its own walks it, unless in work clothes or naked.
     if (!workClothes && !naked) {
         static const struct {
             const char* m_Costume;
@@ -446,11 +448,11 @@ void ZebObject::SelectMovementAnim()
             }
         }
     }
-    // 7.
+    // A walk the model has no clip for is a plain walk.
     if (!HasAnim(anim))
         anim = Symbol(ANIM_WALK);
     m_MovementAnim = anim;
-    // 8.
+    // The follower paces and plans for the gait.
     if (PathfindComponent* follower = m_PathfindComponent.get()) {
         int flags = follower->m_PathFlags;
         if (anim != Symbol(ANIM_WALK) || IsType(Symbol(OBJECT_ABSTRACT_DOG)))
@@ -576,7 +578,7 @@ bool ZebObject::ZebCanWalkTo(MapObject* object) const
 void ZebObject::QueueLeaveArea(const Symbol& destination)
 {
     Symbol place = destination;
-    if (WalkingIsEmpty(place) && m_ZebRecord)
+    if (place == Symbol() && m_ZebRecord)
         place = m_ZebRecord->GetHome();
     if (!IsActive()) {
         if (m_ZebRecord)

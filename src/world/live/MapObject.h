@@ -101,6 +101,8 @@ public:
     void SetObjectType(const IObjectType* type);
     // True when the object's type is `type` or derives from it.
     bool IsType(const Symbol& type) const;
+    // The object as the live person it is; null for every other object.
+    virtual ZebObject* ToZebObject() { return nullptr; }
 
     // The object type's flag word.
     uint32_t GetObjectFlags() const { return m_ObjectFlags; }
@@ -384,9 +386,9 @@ public:
     void DeserializePersistentTimers();
     virtual void OnPersistentTimerComplete(const Symbol& eventId);
 
-    // ---- Calls into later work (neutral until the behaviours are built) ------
-    // Model, highlight, effects, sound and animation.
+    // ---- The model and its effects, device states and the kinds' behaviours ----
     virtual void DestroyModels();
+    // The view test of a person's model, which the person makes itself.
     virtual void UpdateInView() {}
     virtual void Render2D() {}
     virtual void UpdateModelShadows();

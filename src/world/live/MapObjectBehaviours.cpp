@@ -18,6 +18,7 @@
 #include "people/IZebObject.h"
 #include "qf/Format.h"
 #include "qf/Platform.h"
+#include "qf/math/Saturate.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Object.h"
 #include "savegame/SaveGame.h"
@@ -154,7 +155,7 @@ void MapObject::UpdateDancefloorGameTick(int ms)
         last = save->GetRewards().GetDancefloorLastUpdateTime(now);
         save->GetRewards().StoreDancefloorLastUpdateTime(now);
     }
-    UpdateDancefloorRelationships(int(std::clamp<int64_t>(now - last, INT32_MIN, INT32_MAX)), last, now);
+    UpdateDancefloorRelationships(SaturateToInt32(now - last), last, now);
     const Symbol& dance = BehaviourNames().ClubDance;
     std::erase_if(m_Dancers, [&dance](const Dancer& dancer) {
         const IZebObject* zeb = IZebObject::Find(dancer.m_ID);

@@ -138,11 +138,6 @@ const MenuSymbols& MenuNames()
     return names;
 }
 
-bool IsEmpty(const Symbol& symbol)
-{
-    return int(symbol) == 0;
-}
-
 // Wall bits behind a wall object by its facing (0 +x, 1 +z, 2 -x, 3 -z).
 constexpr uint32_t kWallBehind[4] = { 16, 64, 8, 32 };
 constexpr uint32_t kPoolBit = 0x1000000;
@@ -185,7 +180,7 @@ struct ChoiceTarget {
     }
     IZebObject* Person() const
     {
-        if (IsEmpty(m_PersonID))
+        if (m_PersonID.IsEmpty())
             return nullptr;
         IZebObject* person = IZebObject::Find(m_PersonID);
         return person == m_Person ? person : nullptr;
@@ -321,7 +316,7 @@ MapObject::CreateContextMenuResult MapObject::CreateContextMenuFor(IZebObject* p
     addCallOver(n.CallOverCat, n.Cat);
     addCallOver(n.CallOverDog, n.Dog);
 
-    if (type && !IsEmpty(type->m_Description))
+    if (type && !type->m_Description.IsEmpty())
         menu->SetTitle(type->m_Description);
 
     const bool busy = person->IsBusy();
@@ -414,7 +409,7 @@ MapObject::CreateContextMenuResult MapObject::CreateContextMenuFor(IZebObject* p
         if (burning)
             continue;
         const Symbol channel = GetPersistentValue("tv_channel", Symbol());
-        const Symbol tvChannel = IsEmpty(channel) ? n.ChannelAction : channel;
+        const Symbol tvChannel = channel.IsEmpty() ? n.ChannelAction : channel;
         if (id == n.SwitchToComedy && tvChannel == n.ChannelComedy)
             continue;
         if (id == n.SwitchToAction && tvChannel == n.ChannelAction)
@@ -463,7 +458,7 @@ MapObject::CreateContextMenuResult MapObject::CreateContextMenuFor(IZebObject* p
                 continue;
         }
         if (id == n.Plant || id == n.MakeMeal) {
-            if (id == n.Plant && !IsEmpty(GetPlantSeed()))
+            if (id == n.Plant && !GetPlantSeed().IsEmpty())
                 continue;
             if (testOnly)
                 return kContextMenuPrepared;
@@ -522,7 +517,7 @@ MapObject::CreateContextMenuResult MapObject::CreateContextMenuFor(IZebObject* p
         if (action->IsType(n.Dressup) && person->IsWearingWorkClothes() && record) {
             const Symbol outfit = record->GetZebObject().Get<Symbol>("appearance_outfit", Symbol());
             const int phase = action->GetPhasePosition(n.PhaseSingleAnim);
-            if (!IsEmpty(outfit) && phase >= 0 && action->GetPhase(phase).GetCostume() == outfit)
+            if (!outfit.IsEmpty() && phase >= 0 && action->GetPhase(phase).GetCostume() == outfit)
                 continue;
         }
         if (id == n.Foosball && !m_Occupants.empty() && AddJoinInAction(menu, person) == kContextMenuPrepared)
@@ -572,7 +567,7 @@ MapObject::CreateContextMenuResult MapObject::CreateContextMenuFor(IZebObject* p
         const Symbol learning = action->GetLearningHobby();
         const Symbol hobby = record ? record->GetCurrentHobby().GetID() : Symbol();
         ContextMenuItem* item = nullptr;
-        if (!IsEmpty(learning) && !IsEmpty(hobby) && hobby != learning) {
+        if (!learning.IsEmpty() && !hobby.IsEmpty() && hobby != learning) {
             const CareerFactory* careers = CareerFactory::GetInstance();
             const Career* hobbyCareer = careers ? careers->GetCareerOrHobby(hobby) : nullptr;
             String text = StringHelper::GetInstance().GetLocalizedString(n.HobbyText);
@@ -636,7 +631,7 @@ bool MapObject::InvalidActionConditions(const IZebObject* person, const Action* 
         return true;
     if ((flags & Action::ChangesScene) && person && person->IsHousebound())
         return true;
-    if (!IsEmpty(action->GetPersonaRequired()) && (!person || person->GetPersona() != action->GetPersonaRequired()))
+    if (!action->GetPersonaRequired().IsEmpty() && (!person || person->GetPersona() != action->GetPersonaRequired()))
         return true;
     const bool poolAction = (flags & Action::Pool) != 0;
     if (HasObjectFlag(BuildPoolside)) {
@@ -690,7 +685,8 @@ bool MapObject::HandleMapObjectSpecificEarlyOut(IZebObject* person)
             ShowDailyReward();
         return true;
     }
-    if (IsType(n.Stove) && !IsEmpty(GetPersistentValue("meal_made", Symbol())) && !GetPersistentValue("burning", false))
+    if (IsType(n.Stove) && !GetPersistentValue("meal_made", Symbol()).IsEmpty() &&
+        !GetPersistentValue("burning", false))
         return true;
     if (IsType(n.GardenStake) && m_StateNumber == 1)
         return true;
@@ -720,7 +716,7 @@ int MapObject::GetTimeEventSusceptibility() const
     if (IsType(n.Stove)) {
         const Symbol meal = GetPersistentValue("meal_in_progress", Symbol());
         const MealFactory* meals = MealFactory::m_Instance;
-        const Meal* found = meals && !IsEmpty(meal) ? meals->GetMeal(meal) : nullptr;
+        const Meal* found = meals && !meal.IsEmpty() ? meals->GetMeal(meal) : nullptr;
         return found ? found->m_FireSusceptibility : 0;
     }
     if (IsType(n.AbstractGardenStake))

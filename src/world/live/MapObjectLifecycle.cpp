@@ -125,18 +125,18 @@ void MapObject::SetType(const Symbol& type)
 void MapObject::Init(const Symbol& type, const Point3& position, int facing, const Symbol& id)
 {
     const LifecycleSymbols& n = LifecycleNames();
-    // 1. Footprint writes and animation-trigger sounds wait until the end.
+    // Footprint writes and animation-trigger sounds wait until the end.
     const bool muted = m_MuteAnimTriggers;
     const bool suppressed = m_SuppressFootprint;
     m_MuteAnimTriggers = true;
     m_SuppressFootprint = true;
 
-    // 2. The type.
+    // The type.
     m_ID = id;
     SetType(type);
     const ObjectType* definition = m_TypeDefinition;
 
-    // 3. Position and facing; an object without a type covers no tiles.
+    // Position and facing; an object without a type covers no tiles.
     if (definition != nullptr)
         ApplyFootprint(false);
     m_Position = position;
@@ -154,20 +154,20 @@ void MapObject::Init(const Symbol& type, const Point3& position, int facing, con
             RefreshFootprint();
     }
 
-    // 4. The type's facing override.
+    // The type's facing override.
     const int angleOffset = definition != nullptr ? definition->GetExtraData<int32_t>("angle_offset", 0) : 0;
     m_FacingOverrideAngle = float(angleOffset);
     if (angleOffset != 0)
         m_FacingOverrideMode = 1;
 
-    // 5. Flags.
+    // Flags.
     SetObjectFlags(definition != nullptr ? definition->GetFlags() : 0);
     m_FlaggedForDestroy = false;
     m_RuntimeFlags = kRuntimeFlagLoop;
     UpdateTappableObjectFlags();
 
     if (definition != nullptr) {
-        // 6. and 7. Model and the per-kind start.
+        // The model and the start of each kind.
         InitModel(type);
         if (IsType(n.Letterbox))
             InitMailbox();
@@ -177,7 +177,7 @@ void MapObject::Init(const Symbol& type, const Point3& position, int facing, con
         }
         InitKind();
 
-        // 8. The road's additive visuals belong to the world.
+        // The road's additive visuals belong to the world.
         if (IsType(n.RoadPath) && m_Model != nullptr && m_Model->GetNode() != nullptr) {
             IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
             if (ZebWorld* world = scene != nullptr ? scene->GetZebWorld() : nullptr)
@@ -185,7 +185,7 @@ void MapObject::Init(const Symbol& type, const Point3& position, int facing, con
         }
     }
 
-    // 9. and 10. The restored state; a trash can's lasts one game day.
+    // The restored state; a trash can's lasts one game day.
     int state = GetPersistentValue("state", 0);
     if (IsType(n.Trashcan) && state != 0) {
         const int time = GetPersistentValue("time", -1);
@@ -201,32 +201,32 @@ void MapObject::Init(const Symbol& type, const Point3& position, int facing, con
     }
 
     if (definition != nullptr) {
-        // 11. to 13.
+        // Devices start switched off, then in the restored state.
         if (IsType(n.Dancefloor) || HasObjectFlag(TurnsOn))
             TurnOnOff(false);
         StateTransition(state);
         if (m_Model != nullptr)
             UpdateModel();
-        // 14. and 15.
+        // A fire that was burning burns again; fountains spray.
         if (GetPersistentValue("burning", false))
             StartFire();
         if (IsType(n.FountainLarge) || IsType(n.ToddlerPool))
             AddParticleFXOnUserID(n.UserIdFxFountain, n.FxFountain, CString("fountain.bin"), 20.0f);
-        // 16. One free slot per benchtop locator.
+        // One free slot per benchtop locator.
         if ((definition->GetFlags() & BuildBenchtopCreate) != 0 && m_Model != nullptr)
             m_BenchtopChildren.resize(m_BenchtopChildren.size() + size_t(m_Model->GetBenchtopCount()), nullptr);
-        // 17.
+        // A fish tank's fish, a consumable container's contents.
         if (IsType(n.Fishtank))
             InitFishtank();
         else if (IsType(n.ConsumableContainer))
             ConsumableContainerRefresh();
-        // 18. A rechargeable object starts charged after its recharge time.
+        // A rechargeable object starts charged after its recharge time.
         const int recharge = definition->GetExtraData<int32_t>("recharge_time", 0);
         if (recharge > 0 && !m_Record.GetState().HasField("recharge_timer"))
             SetPersistentValue("recharge_timer", int64_t(Time::Get().NowUTC() + recharge));
     }
 
-    // 19.
+    // On no benchtop yet; footprint writes and trigger sounds go back to how they were.
     m_BenchtopParent = nullptr;
     m_MuteAnimTriggers = muted;
     m_SuppressFootprint = suppressed;
@@ -511,7 +511,7 @@ void MapObject::CheckAndRepairState()
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
     if (HasObjectFlag(TurnsOn) && !IsType(n.Dancefloor) && GetOccupantCount() == 0)
         TurnOff();
-    // 2. The garden stake's plant data is the plants' own repair.
+    // The garden stake's plant data is repaired by the plants themselves.
     if (IsType(n.ExtinguisherReceptacle))
         SetAnim3D(scene != nullptr && scene->AreObjectsBurning() ? n.AnimOn : n.AnimIdle, false);
     if (IsType(n.Cot))

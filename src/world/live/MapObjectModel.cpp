@@ -12,6 +12,7 @@
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/NodeInstance.h"
 #include "qf/math/Color.h"
+#include "qf/math/Saturate.h"
 #include "symbols/Tweaks.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/AnimPlayer3D.h"
@@ -206,8 +207,8 @@ void MapObject::UpdateModel()
 {
     if (m_Model == nullptr)
         return;
-    // 2. The node to place. Most frames place nothing: the placement (1.)
-    // is worked out only for a node that needs it.
+    // The node to place. Most frames place nothing: the placement below is worked out only for a
+    // node that needs it.
     ::m3g::Node* root = m_Model->GetNode();
     const bool rootChanged = root != nullptr && !root->IsCompositeTransformValid();
     ::m3g::Node* node = nullptr;
@@ -225,7 +226,7 @@ void MapObject::UpdateModel()
         }
     }
 
-    // 3. Upstairs parts show only while the storey above the object is hidden.
+    // Upstairs parts show only while the storey above the object is hidden.
     if (m_Footprint.m_FloorCount >= 2) {
         ZebWorld* world = GetZebWorld();
         if (world != nullptr && world->GetCurrentFloor() != m_CurrentFloorSeen) {
@@ -234,10 +235,10 @@ void MapObject::UpdateModel()
         }
     }
 
-    // 4.
     if (node == nullptr)
         return;
-    // 1.
+    // The placement: the position (with build mode's offset while carried) and the facing as a
+    // turn about the vertical axis.
     const float angle = GetFacingAngle();
     Point3 position = m_Position + m_ModelOffset;
     if (GetRuntimeFlag(kRuntimeFlagBuildModeCarried))
@@ -293,7 +294,7 @@ void MapObject::UpdateTint()
     const qf::app::House* house = world != nullptr ? world->GetHouse().get() : nullptr;
     const ObjectType* type = m_TypeDefinition;
 
-    // 1.
+    // The world's tint, or the house's flicker for a haunted object in a haunted house.
     uint32_t base = world != nullptr ? world->GetTint() : 0xFFFFFFFFu;
     const bool haunted = type != nullptr && type->IsHaunted() && house != nullptr && house->IsHaunted();
     // The house's flicker is ARGB; the object's tint keeps red in the low byte.
@@ -302,7 +303,9 @@ void MapObject::UpdateTint()
     const bool carried = GetRuntimeFlag(kRuntimeFlagBuildModeCarried);
 
     if (type == nullptr || !type->ObjectAltersWallGeometry() || HasObjectFlag(BuildPoolside)) {
-        // 2.
+        // An object on one storey takes its room's inside tint (a lamp updates its light first; a
+        // road and a haunted object keep the world's); a taller one also tints its upstairs parts by
+        // the room above, unless it is carried or haunted.
         if (m_Footprint.m_FloorCount < 2) {
             if (IsType(n.Lamp))
                 UpdateLightStatus();
@@ -329,7 +332,7 @@ void MapObject::UpdateTint()
             SetTint(int(base));
         }
     } else if (!carried && !haunted) {
-        // 3. A door or window takes the tints of the wall faces around it.
+        // A door or window takes the tints of the wall faces around it.
         const std::shared_ptr<RoomWall> wall = house != nullptr ? house->FindWall(this) : nullptr;
         if (wall != nullptr && m_Model != nullptr) {
             const uint32_t ownTint = wall->GetFace(GetTilePosition()).GetTint(base);
@@ -344,7 +347,7 @@ void MapObject::UpdateTint()
         SetTint(int(base));
     }
 
-    // 4. A town-map building's lights follow the night.
+    // A town-map building's lights follow the night.
     IMeshCompactor* compactor = GetMeshCompactor();
     if (m_Model != nullptr && m_Model->IsMacromapAssembled() && compactor != nullptr && world != nullptr) {
         Model::BuildingNode lit = Model::BUILDING_EMPTY;
@@ -437,12 +440,12 @@ int MapObject::GetMinimumDurationForHighlightEffect(int effect, int elapsedMs)
 
 void MapObject::UpdateHighlight()
 {
-    // 1.
     if (m_Model == nullptr)
         return;
     const int64_t now = SceneClockMs();
 
-    // 2. An effect whose end is not yet known: 3 to 5 run while their flag holds.
+    // An effect whose end is not yet known runs while its flag holds; once the flag goes, it ends
+    // after its minimum duration.
     if (m_HighlightEffect != kHighlightNone && m_HighlightEnd == 0) {
         const bool flagHolds = (m_HighlightEffect == kHighlightEnRoute && GetRuntimeFlag(kRuntimeFlagEnRoute))
                                || (m_HighlightEffect == kHighlightInvalidPosition
@@ -450,12 +453,12 @@ void MapObject::UpdateHighlight()
                                || (m_HighlightEffect == kHighlightBuildModeBlocking
                                    && GetRuntimeFlag(kRuntimeFlagBuildModeBlocking));
         if (!flagHolds) {
-            const int elapsed = int(std::clamp<int64_t>(now - m_HighlightStart, 0, INT32_MAX));
+            const int elapsed = SaturateToInt32(std::max<int64_t>(now - m_HighlightStart, 0));
             m_HighlightEnd = m_HighlightStart + GetMinimumDurationForHighlightEffect(m_HighlightEffect, elapsed);
         }
     }
 
-    // 3.
+    // Without an effect, one starts when its flag is set (build mode's flags before the walk's).
     if (m_HighlightEffect == kHighlightNone) {
         HighlightEffect start = kHighlightNone;
         if (GetRuntimeFlag(kRuntimeFlagEnRoute))
@@ -471,7 +474,7 @@ void MapObject::UpdateHighlight()
         m_HighlightEnd = 0;
     }
 
-    // 4. A block whose times add up to 0 (missing from the tuning data) has
+    // A block whose times add up to 0 (missing from the tuning data) has
     // nothing to show: it ends at once, whatever keeps it running.
     const bool emptyBlock = HighlightTuningOf(m_HighlightEffect).Cycle() <= 0;
     if (emptyBlock || (m_HighlightEnd != 0 && now >= m_HighlightEnd)) {
@@ -482,8 +485,8 @@ void MapObject::UpdateHighlight()
         return;
     }
 
-    // 5.
-    const int elapsed = int(std::clamp<int64_t>(now - m_HighlightStart, 0, INT32_MAX));
+    // The highlight fades between its two colours, eased in and out.
+    const int elapsed = SaturateToInt32(std::max<int64_t>(now - m_HighlightStart, 0));
     const float f = GetLinearFadeAmountForHighlightEffect(m_HighlightEffect, elapsed);
     const float s = f * f * f * (6.0f * f * f - 15.0f * f + 10.0f);
     const Color from = ColorFromARGB(GetFadedOutColorForHighlightEffect(m_HighlightEffect));
@@ -568,9 +571,10 @@ void MapObject::StartModelAnim(Model& model, const Symbol& anim, uint32_t option
 void MapObject::SetAnim3D(const Symbol& anim, bool noFade)
 {
     const ModelSymbols& n = ModelNames();
-    // 1.
+    // The new clip's one-time moment (a person's one-shot feedback, a spin change) is still ahead.
     UnsetRuntimeFlag(kRuntimeFlagAnimStarted);
-    // 2.
+    // The clip starts at normal speed, blended unless asked not to; the support model goes, and
+    // the meshes and the tint follow the new clip.
     bool changed = true;
     if (m_Model != nullptr) {
         AnimPlayer3D* player = m_Model->GetAnimPlayer();
@@ -583,7 +587,7 @@ void MapObject::SetAnim3D(const Symbol& anim, bool noFade)
         RefreshModelMeshes();
         UpdateTint();
     }
-    // 3. The frisbee holds its tile only while it lies idle.
+    // The frisbee holds its tile only while it lies idle.
     if (changed && IsType(n.DogFrisbee))
         ApplyFootprint(anim == n.AnimIdle);
 }

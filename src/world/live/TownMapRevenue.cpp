@@ -2,6 +2,7 @@
 // current save's building entries.
 #include "world/live/TownMapRevenue.h"
 
+#include "qf/math/Saturate.h"
 #include "savegame/SaveGame.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ void TownMapRevenue::Update()
     // Time away from the game counts: the stamp lives in the save.
     const int64_t elapsed = save->GetRevenue().SetTownRevenueUpdateTimeToNow();
     const int64_t limit = INT_MAX / 1000 + 1;
-    const int32_t step = int32_t(std::clamp<int64_t>(std::clamp<int64_t>(elapsed, 0, limit) * 1000, 0, INT_MAX));
+    const int32_t step = SaturateToInt32(std::clamp<int64_t>(elapsed, 0, limit) * 1000);
 
     m_Summary = 0;
     for (SaveGame::BuildingUnlockIterator walk(save, SaveGame::kBuildingUnlocked); walk.MoveNext();) {

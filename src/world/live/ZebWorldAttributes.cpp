@@ -10,6 +10,7 @@
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Mesh.h"
 #include "qf/m3gext/M3GVisitor.h"
+#include "qf/math/Saturate.h"
 #include "symbols/SymbolConstant.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/RoomRecord.h"
@@ -199,8 +200,8 @@ void ZebWorld::PaintRoomAttributes(const std::shared_ptr<RoomRecord>& room)
     const auto strip = [layer](int64_t x, int64_t z, int64_t width, int64_t depth, uint32_t bit) {
         if (x < INT32_MIN || x > INT32_MAX || z < INT32_MIN || z > INT32_MAX)
             return;
-        layer->PaintAttributes(int32_t(x), int32_t(z), int32_t(std::min<int64_t>(width, INT32_MAX)),
-                               int32_t(std::min<int64_t>(depth, INT32_MAX)), ATTRIB_KEEP_ALL, bit);
+        layer->PaintAttributes(int32_t(x), int32_t(z), SaturateToInt32(width), SaturateToInt32(depth), ATTRIB_KEEP_ALL,
+                               bit);
     };
     const int64_t x = f.m_X;
     const int64_t z = f.m_Z;
@@ -353,8 +354,7 @@ void ZebWorld::PaintNodeAttributes(::m3g::Node* node, int keep, int set, const M
     const int64_t depth = int64_t(z1) - z0;
     AttributeLayer* layer = GetAttributeLayer(storey);
     if (width >= 1 && depth >= 1 && layer)
-        layer->PaintAttributes(x0, z0, int32_t(std::min<int64_t>(width, INT32_MAX)),
-                               int32_t(std::min<int64_t>(depth, INT32_MAX)), uint32_t(keep), uint32_t(set));
+        layer->PaintAttributes(x0, z0, SaturateToInt32(width), SaturateToInt32(depth), uint32_t(keep), uint32_t(set));
 }
 
 void ZebWorld::PaintUserIDAttributes(::m3g::Group* scene, bool clear, bool keepNodes)

@@ -8,6 +8,7 @@
 #include "microedition/m3g/Node.h"
 #include "microedition/m3g/Submesh.h"
 #include "qf/m3gext/Visit.h"
+#include "qf/math/Saturate.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,12 +20,6 @@ int32_t AnimPlayer3D::s_AnimBlendTime = 200;
 bool AnimPlayer3D::s_AllowMagicBlending = true;
 
 namespace {
-
-// Times are 32-bit; sums of outside values are worked out wider and kept in range.
-int32_t Clamp32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 // A float time as a 32-bit time; out of range (or not a number) it is
 // clamped, never converted out of range.
@@ -43,7 +38,7 @@ int32_t AtSpeed(int64_t length, int32_t speed)
 {
     if (speed == 0)
         return INT32_MAX;
-    return Clamp32(length * 128 / speed);
+    return SaturateToInt32(length * 128 / speed);
 }
 
 // Whether the name ends with `suffix` where it first occurs.
@@ -77,9 +72,9 @@ int32_t AnimPlayer3D::AnimBlendFactor::GetClipTime() const
     const int64_t elapsed = std::max(m_Elapsed, 0);
     if (m_Looping) {
         const int64_t period = int64_t(m_ClipLength) + 1;
-        return Clamp32(m_ClipStart + (period > 0 ? elapsed % period : 0));
+        return SaturateToInt32(m_ClipStart + (period > 0 ? elapsed % period : 0));
     }
-    return Clamp32(m_ClipStart + std::min<int64_t>(elapsed, m_ClipLength));
+    return SaturateToInt32(m_ClipStart + std::min<int64_t>(elapsed, m_ClipLength));
 }
 
 // ---- the player -------------------------------------------------------------
@@ -216,7 +211,7 @@ void AnimPlayer3D::AddAnimBlendFactor(bool immediate)
 {
     const char* name = m_CurrentAnim.c_str();
     const bool looping = EndsWithFirst(name, "_IDLE") || (m_StateFlags & FLAG_LOOP) || EndsWithFirst(name, "_LOOP");
-    const int32_t clipLength = Clamp32(int64_t(m_ClipEnd) - m_ClipStart);
+    const int32_t clipLength = SaturateToInt32(int64_t(m_ClipEnd) - m_ClipStart);
     int32_t duration = s_AnimBlendTime;
     // A short clip fades in over its own length.
     if (!looping && clipLength < duration)
@@ -276,11 +271,11 @@ void AnimPlayer3D::BlendOutStack(bool keep)
             const int64_t remaining = int64_t(entry.m_ClipLength) - entry.m_ClipStart -
                                       std::min(entry.m_Elapsed, entry.m_ClipLength);
             if (remaining < duration)
-                duration = Clamp32(remaining);
+                duration = SaturateToInt32(remaining);
         }
         entry.m_State = BLEND_FADING_OUT;
         entry.m_FadeStart = entry.m_Elapsed;
-        entry.m_FadeEnd = Clamp32(int64_t(entry.m_Elapsed) + duration);
+        entry.m_FadeEnd = SaturateToInt32(int64_t(entry.m_Elapsed) + duration);
         entry.m_FadeDuration = duration != 0 ? float(duration) : 1.0f;
         entry.m_InverseFadeDuration = 1.0f / entry.m_FadeDuration;
         entry.m_FadeScale = weight;
@@ -323,7 +318,7 @@ bool AnimPlayer3D::AlreadyBlendingIn(const Symbol& animation, bool& loopingOut, 
         }
         back.m_State = BLEND_FADING_IN;
         back.m_FadeStart = back.m_Elapsed;
-        back.m_FadeEnd = Clamp32(int64_t(back.m_Elapsed) + duration);
+        back.m_FadeEnd = SaturateToInt32(int64_t(back.m_Elapsed) + duration);
         back.m_FadeDuration = duration != 0 ? float(duration) : 1.0f;
         back.m_InverseFadeDuration = 1.0f / back.m_FadeDuration;
         back.m_FadeScale = weight;
@@ -362,7 +357,7 @@ void AnimPlayer3D::UpdateAnim(int32_t elapsed, bool culled)
         }
     }
     const int32_t previous = m_Time;
-    m_Time = Clamp32(time);
+    m_Time = SaturateToInt32(time);
     if (m_Node && !(culled && (m_StateFlags & FLAG_ANIMATING))) {
         if (m_CurrentController) {
             m_Node->Animate(m_Time);
@@ -395,7 +390,7 @@ void AnimPlayer3D::UpdateBlends(int32_t step)
         if (step < 0)
             entry.m_Elapsed = entry.m_ClipLength;
         else
-            entry.m_Elapsed = Clamp32(std::max<int64_t>(0, int64_t(entry.m_Elapsed) + step));
+            entry.m_Elapsed = SaturateToInt32(std::max<int64_t>(0, int64_t(entry.m_Elapsed) + step));
         if (entry.m_State == BLEND_FADING_OUT && entry.m_Elapsed >= entry.m_FadeEnd)
             entry.m_State = BLEND_FINISHED;
         if (m_OffsetLocator) {
@@ -447,7 +442,7 @@ void AnimPlayer3D::SetAnimTime(int32_t clipTime)
         if (entry.m_State == BLEND_FADING_IN)
             entry.m_Elapsed = clipTime;
     const int32_t previous = m_Time;
-    m_Time = Clamp32(int64_t(clipTime) + m_ClipStart);
+    m_Time = SaturateToInt32(int64_t(clipTime) + m_ClipStart);
     Pose();
     NotifyTime(previous);
 }
@@ -478,7 +473,7 @@ void AnimPlayer3D::SetAnimating(bool animating)
 
 int32_t AnimPlayer3D::GetAnimTime() const
 {
-    return (m_StateFlags & FLAG_ENABLED) ? Clamp32(int64_t(m_Time) - m_ClipStart) : 0;
+    return (m_StateFlags & FLAG_ENABLED) ? SaturateToInt32(int64_t(m_Time) - m_ClipStart) : 0;
 }
 
 int32_t AnimPlayer3D::GetAnimDuration() const

@@ -142,4 +142,21 @@ MeshUtil::GroupLocatorMap MeshUtil::GetGroupLocators(::m3g::Node* root)
     return locators;
 }
 
+void MeshUtil::ForEachMesh(::m3g::Node* root, const std::function<void(::m3g::Mesh&)>& visit)
+{
+    if (!root)
+        return;
+    if (::m3g::Group* group = ::m3g::m3g_cast<::m3g::Group>(root)) {
+        for (int i = 0; i < group->GetChildCount(); ++i)
+            ForEachMesh(group->GetChild(i), visit);
+        return;
+    }
+    ::m3g::Mesh* mesh = ::m3g::m3g_cast<::m3g::Mesh>(root);
+    if (!mesh)
+        return;
+    visit(*mesh);
+    if (::m3g::SkinnedMesh* skinned = mesh->AsSkinnedMesh())
+        ForEachMesh(skinned->GetSkeleton(), visit);
+}
+
 } // namespace qf::app

@@ -1,17 +1,20 @@
 // Questions and small repairs on loaded scene trees: visibility up the
 // parents, animation, removal of empty groups, cached world transforms,
-// nodes by name, a character's skinned mesh and the named groups.
+// nodes by name, a character's skinned mesh, the named groups and the walk
+// over a tree's meshes.
 #pragma once
 
 #include "microedition/ReferenceCountedPointer.h"
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Matrix4.h"
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
 namespace m3g {
 class Group;
+class Mesh;
 class Node;
 class SkinnedMesh;
 } // namespace m3g
@@ -47,6 +50,10 @@ public:
     // Every named group by its name; of two with one name, the later in
     // pre-order.
     static GroupLocatorMap GetGroupLocators(::m3g::Node* root);
+    // Visits every mesh of the tree in pre-order, through groups into their
+    // children and from a skinned mesh, after it, into its skeleton; hidden
+    // nodes too. Nothing for null.
+    static void ForEachMesh(::m3g::Node* root, const std::function<void(::m3g::Mesh&)>& visit);
 };
 
 } // namespace qf::app

@@ -800,27 +800,11 @@ void Model::CacheMeshes()
 {
     m_Meshes.clear();
     m_HasSkinnedMesh = false;
-    CacheMeshes(m_Root.get());
+    MeshUtil::ForEachMesh(m_Root.get(), [this](::m3g::Mesh& mesh) {
+        m_Meshes.push_back(&mesh);
+        m_HasSkinnedMesh = m_HasSkinnedMesh || mesh.AsSkinnedMesh() != nullptr;
+    });
     m_MeshCacheCurrent = m_Root != nullptr;
-}
-
-void Model::CacheMeshes(::m3g::Node* node)
-{
-    if (!node)
-        return;
-    if (::m3g::Group* group = ::m3g::m3g_cast<::m3g::Group>(node)) {
-        for (int i = 0; i < group->GetChildCount(); ++i)
-            CacheMeshes(group->GetChild(i));
-        return;
-    }
-    ::m3g::Mesh* mesh = ::m3g::m3g_cast<::m3g::Mesh>(node);
-    if (!mesh)
-        return;
-    m_Meshes.push_back(mesh);
-    if (::m3g::SkinnedMesh* skinned = mesh->AsSkinnedMesh()) {
-        m_HasSkinnedMesh = true;
-        CacheMeshes(skinned->GetSkeleton());
-    }
 }
 
 void Model::RebuildAppearanceCache()

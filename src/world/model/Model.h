@@ -142,7 +142,6 @@ public:
     void CacheZebLocators();
     void CacheZebLocator(::m3g::Node* node);
     void CacheMeshes();
-    void CacheMeshes(::m3g::Node* node);
     static void InitUserIDLists();
 
     // ---- appearance ----

@@ -2,6 +2,7 @@
 // effect cache.
 #include "world/model/ModelManager.h"
 
+#include "world/model/MeshUtil.h"
 #include "world/model/ResourceManager.h"
 
 #include "game/IAppEngine.h"
@@ -56,30 +57,20 @@ ModelManager::~ModelManager() = default;
 
 namespace {
 
-// Walks groups into their children, meshes into their submesh appearances
-// and skinned meshes on into their skeletons, as highlight and tint do.
+// The appearances of every mesh of the tree's walk, submesh by submesh, as
+// highlight and tint reach them.
 template <class Function>
 void ForEachAppearance(::m3g::Node* node, const Function& function)
 {
-    if (!node)
-        return;
-    if (::m3g::Group* group = ::m3g::m3g_cast<::m3g::Group>(node)) {
-        for (int i = 0; i < group->GetChildCount(); ++i)
-            ForEachAppearance(group->GetChild(i), function);
-        return;
-    }
-    ::m3g::Mesh* mesh = ::m3g::m3g_cast<::m3g::Mesh>(node);
-    if (!mesh)
-        return;
-    for (int i = 0; i < mesh->GetSubmeshCount(); ++i) {
-        ::m3g::Submesh* submesh = mesh->GetSubmesh(i);
-        ::m3g::Appearance* appearance =
-            submesh ? ::m3g::m3g_cast<::m3g::Appearance>(submesh->GetAppearance()) : nullptr;
-        if (appearance)
-            function(*mesh, *appearance);
-    }
-    if (::m3g::SkinnedMesh* skinned = mesh->AsSkinnedMesh())
-        ForEachAppearance(skinned->GetSkeleton(), function);
+    MeshUtil::ForEachMesh(node, [&function](::m3g::Mesh& mesh) {
+        for (int i = 0; i < mesh.GetSubmeshCount(); ++i) {
+            ::m3g::Submesh* submesh = mesh.GetSubmesh(i);
+            ::m3g::Appearance* appearance =
+                submesh ? ::m3g::m3g_cast<::m3g::Appearance>(submesh->GetAppearance()) : nullptr;
+            if (appearance)
+                function(mesh, *appearance);
+        }
+    });
 }
 
 bool IsOneOf(int value, std::initializer_list<SymbolConstant> constants)

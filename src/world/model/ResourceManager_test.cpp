@@ -1,7 +1,7 @@
 // Readying loaded trees: user ids from names over a model's nodes, the
 // camera-aligned groups, lighting by blending, paths under the published
-// data, and the scene-tree utilities (Clean, the skinned mesh, named groups,
-// visibility and world transforms).
+// data, and the scene-tree utilities (Clean, the skinned mesh, the walk over
+// the meshes, named groups, visibility and world transforms).
 #include "world/model/MeshUtil.h"
 #include "world/model/ResourceManager.h"
 
@@ -269,6 +269,41 @@ TEST(MeshUtil, AJointsGroupBecomesTheSkeletonOfANewSkinnedMesh)
     ReferenceCountedPointer<::m3g::Group> plain(new ::m3g::Group());
     Child(plain.get(), "joint");
     EXPECT_EQ(MeshUtil::GetOrCreateSkinnedMesh(plain.get()), nullptr);
+}
+
+// Every mesh in tree order: into groups, hidden ones too, and from a skinned
+// mesh into its skeleton after the skinned mesh itself.
+TEST(MeshUtil, ForEachMeshVisitsTheMeshesInTreeOrderAndTheSkeletonsMeshes)
+{
+    const auto mesh = [](::m3g::Group* parent, const char* name) {
+        auto* added = new ::m3g::Mesh();
+        added->SetName(name);
+        parent->AddChild(added);
+        return added;
+    };
+    ReferenceCountedPointer<::m3g::Group> root(new ::m3g::Group());
+    mesh(root.get(), "first");
+    ::m3g::Group* hidden = Child(root.get(), "hidden");
+    hidden->SetRenderingEnable(false);
+    mesh(Child(hidden, nullptr), "inside hidden");
+    ReferenceCountedPointer<::m3g::Group> joints(new ::m3g::Group());
+    mesh(Child(joints.get(), "J_hand"), "on the skeleton");
+    auto* skinned = new ::m3g::SkinnedMesh();
+    skinned->SetName("skinned");
+    skinned->SetSkeleton(joints.get());
+    root->AddChild(skinned);
+    Child(root.get(), "empty");
+    mesh(root.get(), "last");
+
+    std::vector<std::string> met;
+    MeshUtil::ForEachMesh(root.get(), [&met](::m3g::Mesh& each) { met.emplace_back(each.GetName().c_str()); });
+    EXPECT_EQ(met, (std::vector<std::string>{"first", "inside hidden", "skinned", "on the skeleton", "last"}));
+
+    met.clear();
+    MeshUtil::ForEachMesh(skinned, [&met](::m3g::Mesh& each) { met.emplace_back(each.GetName().c_str()); });
+    EXPECT_EQ(met, (std::vector<std::string>{"skinned", "on the skeleton"})) << "a mesh as the root";
+    MeshUtil::ForEachMesh(nullptr, [&met](::m3g::Mesh&) { met.emplace_back("from nothing"); });
+    EXPECT_EQ(met.size(), 2u);
 }
 
 TEST(MeshUtil, NamedGroupsLocatorsVisibilityAndWorldTransforms)

@@ -2,6 +2,7 @@
 // the screenshot pair.
 #include "worldview/ui/IconLayer.h"
 
+#include "qf/math/Saturate.h"
 #include "worldview/ui/BusyZebProgressWidget.h"
 #include "worldview/ui/ClickableWorldspaceWidget.h"
 #include "worldview/ui/FloatyValueWidget.h"
@@ -511,9 +512,7 @@ void IconLayer::AddEffect(int32_t type, const ZebObject* zeb, int32_t amount)
     if (std::shared_ptr<FloatyValueWidget> pending = FindPendingFloatyValueWidget(type, person)) {
         // Summed in 64 bits and kept within the 32-bit amount.
         const int64_t sum = int64_t(pending->GetValue()) + int64_t(amount);
-        pending->SetValue(pending->GetType(),
-                          int32_t(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                      std::numeric_limits<int32_t>::max())));
+        pending->SetValue(pending->GetType(), SaturateToInt32(sum));
         pending->SetPosition(gem);
         return;
     }

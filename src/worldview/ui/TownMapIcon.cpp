@@ -1,6 +1,7 @@
 // The town-map icon's modes, pictures, counter, reveal rules, fading and taps.
 #include "worldview/ui/TownMapIcon.h"
 
+#include "qf/math/Saturate.h"
 #include "worldview/ui/ITownMapScene.h"
 #include "worldview/ui/Portrait.h"
 #include "worldview/ui/TownMapIconLayer.h"
@@ -547,7 +548,7 @@ void TownMapIcon::UpdateActiveMode()
         seconds = save ? save->GetSocialGifts().GetSocialGiftCountdownSeconds() : 0;
         ready = save && save->GetSocialGifts().IsSocialGiftAvailable();
     } else {
-        seconds = int(std::clamp<int64_t>(scene->GetRevenueMillis(m_MapObject) / 1000, INT32_MIN, INT32_MAX));
+        seconds = SaturateToInt32(scene->GetRevenueMillis(m_MapObject) / 1000);
         ready = scene->HasRevenueToBeCollected(m_MapObject);
     }
     if (m_TimeText)

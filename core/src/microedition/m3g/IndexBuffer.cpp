@@ -1,6 +1,8 @@
 // Index storage, index ranges and the collapse of strips into triangle lists.
 #include "microedition/m3g/IndexBuffer.h"
 
+#include "qf/math/Saturate.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -152,8 +154,7 @@ void IndexBuffer::CalculateIndexRanges()
     } else {
         range.m_FirstVertex = m_FirstIndex;
         // Counts come from files: saturate rather than overflow.
-        range.m_VertexCount = static_cast<int32_t>(
-            std::clamp<int64_t>(3 * static_cast<int64_t>(m_PrimitiveCount), INT32_MIN, INT32_MAX));
+        range.m_VertexCount = qf::SaturateToInt32(3 * static_cast<int64_t>(m_PrimitiveCount));
     }
     m_IndexRanges.push_back(range);
 }

@@ -2,10 +2,10 @@
 #include "microedition/m3g/VertexArray.h"
 
 #include "qf/Memory.h"
+#include "qf/math/Saturate.h"
 
 #include <algorithm>
 #include <cassert>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -173,7 +173,7 @@ bool VertexArray::Resize(int vertexCount)
         return false;
     if (vertexCount > m_VertexCapacity) {
         const int64_t grown = std::max<int64_t>(vertexCount, 2 * int64_t(m_VertexCapacity));
-        const int64_t capacity = std::min<int64_t>(grown, INT32_MAX);
+        const int32_t capacity = qf::SaturateToInt32(grown);
         auto* data = static_cast<uint8_t*>(qf::Alloc(static_cast<size_t>(capacity) * static_cast<size_t>(m_VertexStride),
                                                      "VertexArray", "m3g", __FILE__, __LINE__));
         if (!data)
@@ -182,7 +182,7 @@ bool VertexArray::Resize(int vertexCount)
             std::memcpy(data, m_Data, static_cast<size_t>(m_VertexCount) * static_cast<size_t>(m_VertexStride));
         FreeData();
         m_Data = data;
-        m_VertexCapacity = int32_t(capacity);
+        m_VertexCapacity = capacity;
     }
     m_VertexCount = vertexCount;
     return true;

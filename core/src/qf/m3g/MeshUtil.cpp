@@ -17,6 +17,7 @@
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "qf/m3gext/Visit.h"
+#include "qf/math/Saturate.h"
 
 #include <algorithm>
 #include <climits>
@@ -369,7 +370,7 @@ boost::intrusive_ptr<IndexBuffer> ConcatIndexBuffers(const boost::intrusive_ptr<
                         std::max(keptEnd, static_cast<int64_t>(range.m_FirstVertex) + range.m_VertexCount);
                     const int64_t start = std::min(kept.m_FirstVertex, range.m_FirstVertex);
                     kept.m_FirstVertex = static_cast<int32_t>(start);
-                    kept.m_VertexCount = static_cast<int32_t>(std::min<int64_t>(end - start, INT32_MAX));
+                    kept.m_VertexCount = SaturateToInt32(end - start);
                     continue;
                 }
             }

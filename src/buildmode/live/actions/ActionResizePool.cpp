@@ -4,13 +4,13 @@
 #include "buildmode/live/actions/ActionMoveObject.h"
 #include "house/live/House.h"
 #include "house/live/Pool.h"
+#include "qf/math/Saturate.h"
 #include "savegame/HouseRecord.h"
 #include "house/PoolRecord.h"
 #include "store/Price.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/ZebWorld.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -21,7 +21,7 @@ const std::wstring s_ResizePoolTelemetry = L"BM ResizePool";
 
 int32_t AbsoluteChange(int32_t now, int32_t before)
 {
-    return int32_t(std::min<int64_t>(std::llabs(int64_t(now) - before), INT32_MAX));
+    return SaturateToInt32(std::llabs(int64_t(now) - before));
 }
 
 } // namespace

@@ -5,24 +5,19 @@
 #include "house/live/House.h"
 #include "house/live/Room.h"
 #include "house/live/RoomWall.h"
+#include "qf/math/Saturate.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/RoomRecord.h"
 #include "store/Price.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/ZebWorld.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace qf::app {
 namespace {
 
 const std::wstring s_ResizeRoomTelemetry = L"BM ResizeRoom";
-
-int32_t ResizeClamp(int64_t amount)
-{
-    return int32_t(std::clamp<int64_t>(amount, INT32_MIN, INT32_MAX));
-}
 
 // What one rebuilt room's change of price charges. A wall between two rooms
 // charges only a room that got dearer: the first non-zero amount, from the
@@ -31,9 +26,9 @@ int32_t ResizeClamp(int64_t amount)
 CurrencyValue ResizeCharge(const CurrencyValue& now, const CurrencyValue& before, bool innerWall)
 {
     CurrencyValue d;
-    d.m_Zebcoins = ResizeClamp(int64_t(now.m_Zebcoins) - before.m_Zebcoins);
-    d.m_LifestylePoints = ResizeClamp(int64_t(now.m_LifestylePoints) - before.m_LifestylePoints);
-    d.m_Currency3 = ResizeClamp(int64_t(now.m_Currency3) - before.m_Currency3);
+    d.m_Zebcoins = SaturateToInt32(int64_t(now.m_Zebcoins) - before.m_Zebcoins);
+    d.m_LifestylePoints = SaturateToInt32(int64_t(now.m_LifestylePoints) - before.m_LifestylePoints);
+    d.m_Currency3 = SaturateToInt32(int64_t(now.m_Currency3) - before.m_Currency3);
     if (innerWall) {
         for (const int32_t amount : {d.m_Currency3, d.m_LifestylePoints, d.m_Zebcoins}) {
             if (amount != 0)
@@ -41,9 +36,9 @@ CurrencyValue ResizeCharge(const CurrencyValue& now, const CurrencyValue& before
         }
         return d;
     }
-    d.m_Zebcoins = ResizeClamp(std::abs(int64_t(d.m_Zebcoins)));
-    d.m_LifestylePoints = ResizeClamp(std::abs(int64_t(d.m_LifestylePoints)));
-    d.m_Currency3 = ResizeClamp(std::abs(int64_t(d.m_Currency3)));
+    d.m_Zebcoins = SaturateToInt32(std::abs(int64_t(d.m_Zebcoins)));
+    d.m_LifestylePoints = SaturateToInt32(std::abs(int64_t(d.m_LifestylePoints)));
+    d.m_Currency3 = SaturateToInt32(std::abs(int64_t(d.m_Currency3)));
     return d;
 }
 

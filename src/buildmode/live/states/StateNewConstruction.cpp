@@ -6,10 +6,10 @@
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeMesh.h"
 #include "qf/Timestep.h"
+#include "qf/math/Saturate.h"
 #include "worldgrid/ZebWorld.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace qf::app {
 namespace {
@@ -24,7 +24,7 @@ void SpanOf(int32_t a, int32_t b, int32_t& start, int32_t& count)
 {
     start = std::min(a, b);
     const int64_t wide = int64_t(std::max(a, b)) + 1 - start;
-    count = int32_t(std::min<int64_t>(wide, std::numeric_limits<int32_t>::max()));
+    count = SaturateToInt32(wide);
 }
 
 } // namespace

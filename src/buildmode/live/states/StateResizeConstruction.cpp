@@ -5,10 +5,8 @@
 #include "app/GameInputEventArg.h"
 #include "buildmode/live/BuildMode.h"
 #include "qf/Timestep.h"
+#include "qf/math/Saturate.h"
 #include "worldgrid/ZebWorld.h"
-
-#include <algorithm>
-#include <limits>
 
 namespace qf::app {
 namespace {
@@ -16,13 +14,6 @@ namespace {
 constexpr int kResizeMove = 1;
 constexpr int kResizeRelease = 2;
 constexpr int kResizeCancel = 3;
-
-// Tile arithmetic far outside any lot saturates instead of wrapping.
-int32_t SaturateTiles(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
-}
 
 } // namespace
 
@@ -91,9 +82,9 @@ void StateResizeConstruction::UpdateResize(int x, int y)
     const int32_t oldX = m_OffsetX;
     const int32_t oldZ = m_OffsetZ;
     if (m_DragAlongX)
-        m_OffsetX = SaturateTiles(int64_t(tile.m_X) - m_StartTile.m_X);
+        m_OffsetX = SaturateToInt32(int64_t(tile.m_X) - m_StartTile.m_X);
     else
-        m_OffsetZ = SaturateTiles(int64_t(tile.m_Z) - m_StartTile.m_Z);
+        m_OffsetZ = SaturateToInt32(int64_t(tile.m_Z) - m_StartTile.m_Z);
     if (m_OffsetX != oldX || m_OffsetZ != oldZ) {
         OnUpdateResize();
         UpdateMeshes();
@@ -105,18 +96,18 @@ Footprint StateResizeConstruction::GetNewFootprint(DRAG_WALL wall, const Footpri
     Footprint moved = footprint;
     switch (wall) {
     case DRAG_WALL_LOW_Z:
-        moved.m_Z = SaturateTiles(int64_t(footprint.m_Z) + m_OffsetZ);
-        moved.m_Depth = SaturateTiles(int64_t(footprint.m_Depth) - m_OffsetZ);
+        moved.m_Z = SaturateToInt32(int64_t(footprint.m_Z) + m_OffsetZ);
+        moved.m_Depth = SaturateToInt32(int64_t(footprint.m_Depth) - m_OffsetZ);
         break;
     case DRAG_WALL_HIGH_Z:
-        moved.m_Depth = SaturateTiles(int64_t(footprint.m_Depth) + m_OffsetZ);
+        moved.m_Depth = SaturateToInt32(int64_t(footprint.m_Depth) + m_OffsetZ);
         break;
     case DRAG_WALL_LOW_X:
-        moved.m_X = SaturateTiles(int64_t(footprint.m_X) + m_OffsetX);
-        moved.m_Width = SaturateTiles(int64_t(footprint.m_Width) - m_OffsetX);
+        moved.m_X = SaturateToInt32(int64_t(footprint.m_X) + m_OffsetX);
+        moved.m_Width = SaturateToInt32(int64_t(footprint.m_Width) - m_OffsetX);
         break;
     case DRAG_WALL_HIGH_X:
-        moved.m_Width = SaturateTiles(int64_t(footprint.m_Width) + m_OffsetX);
+        moved.m_Width = SaturateToInt32(int64_t(footprint.m_Width) + m_OffsetX);
         break;
     default:
         return footprint;
