@@ -17,7 +17,7 @@
 #include "people/live/ZebObject.h"
 #include "world/live/MapObject.h"
 #include "world/live/WorldCameraTestSupport.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/gamecamera/BoomSplineController.h"
 #include "worldview/ui/gamecamera/Camera.h"
 #include "worldview/ui/gamecamera/DollyController.h"

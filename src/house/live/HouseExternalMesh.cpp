@@ -20,7 +20,7 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "world/model/Model.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Mesh.h"
@@ -310,7 +310,7 @@ void HouseExternalMesh::CreateTrees(const HouseRecord& record)
         const Tile far(int32_t(int64_t(tile.m_X) + 1 - type->m_FootprintWidth),
                        int32_t(int64_t(tile.m_Z) + 1 - type->m_FootprintHeight), tile.m_Floor);
         const Vector3 middle =
-            (Vector3(ZebWorld::TileToWorld(tile)) + Vector3(ZebWorld::TileToWorld(far))) * 0.5f;
+            (Vector3(TileToWorld(tile)) + Vector3(TileToWorld(far))) * 0.5f;
         const Point3 position((town * Point3(middle)).getXYZ());
         g_DisableModelInstance = true;
         MapObject* tree = scene->CreateObject(Symbol(row->m_Town), position, 1, Symbol(), ObjectRecord(), true);

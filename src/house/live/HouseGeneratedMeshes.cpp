@@ -8,7 +8,7 @@
 #include "house/gen/mesh/MeshData.h"
 #include "house/live/HouseHelpers.h"
 #include "house/PoolRecord.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/CompositingMode.h"

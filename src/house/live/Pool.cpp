@@ -20,7 +20,7 @@
 #include "world/live/MapObject.h"
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/CompositingMode.h"
@@ -968,7 +968,7 @@ bool Pool::Contains(const MapObject* object) const
         const IBuildMode* buildMode = IBuildMode::GetCurrent();
         Tile anchor = buildMode ? buildMode->GetPoolsideAnchor(const_cast<MapObject*>(object)) : Tile::NotSet;
         if (!anchor.IsSet())
-            anchor = ZebWorld::WorldToTile(object->GetPos());
+            anchor = WorldToTile(object->GetPos());
         const int64_t x = int64_t(anchor.m_X) + Facing::GetOffsetX(object->GetFacing());
         const int64_t z = int64_t(anchor.m_Z) + Facing::GetOffsetZ(object->GetFacing());
         return PoolFitsInt32(x) && PoolFitsInt32(z) && Contains(Tile(int32_t(x), int32_t(z), anchor.m_Floor));

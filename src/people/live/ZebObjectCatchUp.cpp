@@ -16,7 +16,7 @@
 #include "savegame/ZebRecord.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -533,7 +533,7 @@ void ZebObject::SimulateWalk(const Phase& phase, bool& stopped)
             return;
         }
     } else {
-        destination = ZebWorld::TileToWorld(data->m_ArgTile);
+        destination = TileToWorld(data->m_ArgTile);
     }
     // 3.
     if (!ZebCanWalkTo(destination)) {

@@ -29,7 +29,7 @@
 #include "world/model/Model.h"
 #include "world/model/ModelManager.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/ConstructionProgressIcon.h"
 #include "worldview/ui/IconLayer.h"
 
@@ -237,8 +237,8 @@ int MapObject::TvViewingScore(MapObject* seat) const
         return 0;
     if (!seat->HasObjectFlag(ObjectZeb) && seat->GetFacing() == GetFacing())
         return 0;
-    const Tile tv = ZebWorld::WorldToTile(m_Position);
-    const Tile place = ZebWorld::WorldToTile(seat->GetPos());
+    const Tile tv = WorldToTile(m_Position);
+    const Tile place = WorldToTile(seat->GetPos());
     if (tv.m_Floor != place.m_Floor)
         return 0;
     const int fx = Facing::GetFacingOffsetWrongX(1, 0, GetFacing());
@@ -263,7 +263,7 @@ namespace {
 // The floor-tile score of a TV (watching) or a radio (dancing) at `tile`.
 int FloorTileScore(const MapObject& object, const Tile& tile, const ZebObject* person, bool tv)
 {
-    const Tile own = ZebWorld::WorldToTile(object.GetPos());
+    const Tile own = WorldToTile(object.GetPos());
     if (tile.m_Floor != own.m_Floor)
         return 0;
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
@@ -278,7 +278,7 @@ int FloorTileScore(const MapObject& object, const Tile& tile, const ZebObject* p
     if (tv) {
         if (dot < 0)
             return 0;
-        if (scene != nullptr && scene->IsZebAt(ZebWorld::TileToWorld(tile), person))
+        if (scene != nullptr && scene->IsZebAt(TileToWorld(tile), person))
             return 0;
     }
     float distance = std::sqrt(float(dx * dx + dz * dz));

@@ -35,7 +35,7 @@
 #include "world/live/TownMapRevenue.h"
 #include "world/model/MeshUtil.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/HUDLayer.h"
 #include "worldview/ui/IconLayer.h"
 #include "worldview/ui/TownMapIcon.h"

@@ -20,7 +20,7 @@
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
 #include "world/model/ModelTestSupport.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/HUDLayer.h"
 #include "worldview/ui/TownMapIconLayer.h"
 #include "game/Time.h"

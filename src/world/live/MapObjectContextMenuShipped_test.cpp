@@ -31,7 +31,7 @@
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "TestSupport.h"
 
@@ -291,7 +291,7 @@ public:
     {
         qf::Ref<MapObject> object = new MapObject();
         object->SetRecord(ObjectRecord(m_Save->GetDatabase().CreateObject()));
-        object->Init(Symbol(type), ZebWorld::TileToWorld(tile), facing, Symbol("menu_object"));
+        object->Init(Symbol(type), TileToWorld(tile), facing, Symbol("menu_object"));
         m_Objects.push_back(object);
         m_Scene.m_Held.push_back(object.get());
         return object.get();

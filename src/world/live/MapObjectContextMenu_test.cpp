@@ -22,7 +22,7 @@
 #include "sound/MusicManager.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/ModelTestSupport.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "TestSupport.h"
 

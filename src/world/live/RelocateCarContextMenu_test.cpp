@@ -11,7 +11,7 @@
 #include "ui/StringHelper.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 

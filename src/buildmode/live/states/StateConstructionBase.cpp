@@ -14,7 +14,7 @@
 #include "qf/Timestep.h"
 #include "qf/debug/DebugGraphics.h"
 #include "qf/layer/LayerStack.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cfloat>
 
@@ -117,7 +117,7 @@ void StateConstructionBase::ProcessInput(int type, const GameInputEventArg& arg)
     switch (type) {
     case kConstructionPress: {
         m_PressedInWorld = true;
-        m_PressTile = m_World ? ZebWorld::WorldToTile(m_World->CoordScreenToWorld(x, y)) : Tile::NotSet;
+        m_PressTile = m_World ? WorldToTile(m_World->CoordScreenToWorld(x, y)) : Tile::NotSet;
         m_PressOnRegion = IsExistingRegion(m_PressTile);
         if (const std::shared_ptr<BuildModeMesh> handle = PickHandle(x, y)) {
             OnMeshSelected(handle);

@@ -6,7 +6,7 @@
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeMesh.h"
 #include "qf/Timestep.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <limits>
@@ -94,7 +94,7 @@ void StateNewConstruction::UpdateCreate(int x, int y)
 {
     if (!m_Mesh || m_World == nullptr)
         return;
-    m_CurrentTile = ZebWorld::WorldToTile(m_World->CoordScreenToWorld(x, y));
+    m_CurrentTile = WorldToTile(m_World->CoordScreenToWorld(x, y));
     const Footprint before = m_Rectangle;
     const bool wasValid = HasValidFootprint();
     SpanOf(m_StartTile.m_X, m_CurrentTile.m_X, m_Rectangle.m_X, m_Rectangle.m_Width);

@@ -5,7 +5,7 @@
 #include "app/GameInputEventArg.h"
 #include "buildmode/live/BuildMode.h"
 #include "qf/Timestep.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <limits>
@@ -87,7 +87,7 @@ void StateResizeConstruction::UpdateResize(int x, int y)
 {
     if (m_World == nullptr)
         return;
-    const Tile tile = ZebWorld::WorldToTile(m_World->CoordScreenToWorld(x, y));
+    const Tile tile = WorldToTile(m_World->CoordScreenToWorld(x, y));
     const int32_t oldX = m_OffsetX;
     const int32_t oldZ = m_OffsetZ;
     if (m_DragAlongX)
