@@ -25,6 +25,7 @@
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/CompositingMode.h"
 #include "qf/LogBuffer.h"
+#include "worldgrid/Tile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,6 @@ constexpr float kPoolFloorHeight = -2.25f;
 constexpr float kPoolWallHeight = 2.0913749f;
 constexpr float kPoolWallTopBand = 0.3245f;
 constexpr float kPoolLipHeight = 0.158625f;
-constexpr float kPoolTileUnits = 32.0f;
 // Water quads a tile side with the pool program: its ripple needs vertices.
 constexpr int64_t kPoolShaderWaterSteps = 4;
 constexpr int32_t kPoolInteriorLayer = -21;
@@ -369,9 +369,9 @@ void Pool::CreateGeometryForWater()
     }
     const uint32_t quads = uint32_t(columns * rows);
     MeshData data(MeshData::TYPE_POSITIONS | MeshData::TYPE_COLOURS, quads * 4, quads * 6, false, false);
-    const double step = double(kPoolTileUnits) / double(steps);
-    const double x = double(m_Footprint.m_X) * kPoolTileUnits;
-    const double z = double(m_Footprint.m_Z) * kPoolTileUnits;
+    const double step = double(kTileSize) / double(steps);
+    const double x = double(m_Footprint.m_X) * kTileSize;
+    const double z = double(m_Footprint.m_Z) * kTileSize;
     uint32_t vertex = 0;
     uint32_t index = 0;
     for (int64_t g = 0; g < columns; ++g) {
