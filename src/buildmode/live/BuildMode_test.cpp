@@ -11,11 +11,11 @@
 
 #include "MessageBoxTestSupport.h"
 #include "TestAppEngine.h"
-#include "app/GameInputEventArg.h"
 #include "buildmode/ui/FloorSelectWidget.h"
 #include "data/MetascoreData.h"
 #include "data/Triggers.h"
 #include "definitions/ZebObjectTestSupport.h"
+#include "game/GameInputEventArg.h"
 #include "game/ISceneGame.h"
 #include "notifications/ui/GameLayer.h"
 #include "platform/posix/PosixFileSystem.h"

@@ -2,12 +2,12 @@
 // press, tap and hold gestures that start the tools' edits.
 #include "buildmode/live/states/StateConstructionBase.h"
 
-#include "app/GameInputEventArg.h"
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeArcTool.h"
 #include "buildmode/live/BuildModeConstructionLayer.h"
 #include "buildmode/live/BuildModeLayer.h"
 #include "buildmode/live/BuildModeMesh.h"
+#include "game/GameInputEventArg.h"
 #include "house/CameraRay.h"
 #include "house/Intersection.h"
 #include "notifications/ui/GameLayer.h"

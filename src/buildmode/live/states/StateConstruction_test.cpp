@@ -8,7 +8,6 @@
 #include "buildmode/live/states/StateResizeConstruction.h"
 
 #include "TestAppEngine.h"
-#include "app/GameInputEventArg.h"
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeArcTool.h"
 #include "buildmode/live/BuildModeConstructionLayer.h"
@@ -18,6 +17,7 @@
 #include "buildmode/live/BuildModeMesh.h"
 #include "buildmode/live/InvalidatingHighlight.h"
 #include "definitions/ZebObjectTestSupport.h"
+#include "game/GameInputEventArg.h"
 #include "game/ISceneGame.h"
 #include "house/CameraRay.h"
 #include "qf/Timestep.h"

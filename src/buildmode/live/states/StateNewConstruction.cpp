@@ -2,9 +2,9 @@
 // under the finger, the camera following the finger, and the release.
 #include "buildmode/live/states/StateNewConstruction.h"
 
-#include "app/GameInputEventArg.h"
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeMesh.h"
+#include "game/GameInputEventArg.h"
 #include "qf/Timestep.h"
 #include "world/live/ZebWorld.h"
 

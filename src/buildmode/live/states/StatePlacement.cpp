@@ -3,7 +3,6 @@
 // unconfirmed edit back.
 #include "buildmode/live/states/StatePlacement.h"
 
-#include "app/GameInputEventArg.h"
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeArcTool.h"
 #include "buildmode/live/BuildModeLayer.h"
@@ -14,6 +13,7 @@
 #include "buildmode/live/actions/ActionMoveObject.h"
 #include "buildmode/live/actions/ActionMoveToInventory.h"
 #include "buildmode/live/actions/ActionRotateObject.h"
+#include "game/GameInputEventArg.h"
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"
 #include "house/CameraRay.h"

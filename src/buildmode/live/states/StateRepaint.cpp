@@ -2,12 +2,12 @@
 // handed to the arc tool.
 #include "buildmode/live/states/StateRepaint.h"
 
-#include "app/GameInputEventArg.h"
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeArcTool.h"
 #include "buildmode/live/BuildModeMesh.h"
 #include "buildmode/live/actions/ActionRepaint.h"
 #include "buildmode/live/actions/ActionRepaintPools.h"
+#include "game/GameInputEventArg.h"
 #include "game/ISceneGame.h"
 #include "house/CameraRay.h"
 #include "house/PoolRecord.h"

@@ -2,8 +2,8 @@
 // footprint each side gives, and the release.
 #include "buildmode/live/states/StateResizeConstruction.h"
 
-#include "app/GameInputEventArg.h"
 #include "buildmode/live/BuildMode.h"
+#include "game/GameInputEventArg.h"
 #include "qf/Timestep.h"
 #include "world/live/ZebWorld.h"
 
