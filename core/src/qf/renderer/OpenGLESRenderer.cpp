@@ -6,6 +6,7 @@
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Background.h"
 #include "microedition/m3g/Fog.h"
+#include "microedition/m3g/Image2DPlatformData.h"
 #include "microedition/m3g/Texture2D.h"
 #include "platform/opengles/ContextBinder.h"
 #include "platform/opengles/GLES.h"
@@ -15,7 +16,6 @@
 #include "qf/debug/DebugMenu.h"
 #include "qf/renderer/FrameBufferGLES.h"
 #include "qf/renderer/FramePixels.h"
-#include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/RenderBufferGLES.h"
 #include "qf/renderer/RendererAPI.h"
 

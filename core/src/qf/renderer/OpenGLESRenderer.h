@@ -7,8 +7,8 @@
 // and its frames draw nothing.
 #pragma once
 
+#include "microedition/m3g/Image2DPlatformData.h"
 #include "microedition/m3g/IndexBuffer.h"
-#include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/Renderer.h"
 
 #include "microedition/ReferenceCountedPointer.h"
