@@ -6,9 +6,9 @@
 #include "app/SceneGame.h"
 
 #include "buildmode/live/BuildMode.h"
-#include "contextmenus/ui/CircularContextMenu.h"
-#include "contextmenus/ui/ContextMenuFactory.h"
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/CircularContextMenu.h"
+#include "contextmenus/ContextMenuFactory.h"
+#include "contextmenus/ContextMenuLayer.h"
 #include "symbols/Tweaks.h"
 #include "world/model/AnimData3D.h"
 #include "world/model/AnimDataTestFile.h"

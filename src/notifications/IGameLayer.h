@@ -13,6 +13,15 @@ namespace qf::app {
 
 class IGameLayer {
 public:
+    // A rectangle of the screen in points: the empty screen space it hands
+    // out, and where a context menu opens.
+    struct Bounds {
+        int32_t m_Left = 0;
+        int32_t m_Top = 0;
+        int32_t m_Right = 0;
+        int32_t m_Bottom = 0;
+    };
+
     // Bits of a game-mode set.
     static constexpr uint32_t kModeFade = 0x001;
     static constexpr uint32_t kModeHUD = 0x008;

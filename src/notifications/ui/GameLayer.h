@@ -31,12 +31,7 @@ public:
     // The game-mode bit that asks for build mode's screen.
     static constexpr uint32_t kGameModeBuild = 0x10;
 
-    struct Bounds {
-        int32_t m_Left = 0;
-        int32_t m_Top = 0;
-        int32_t m_Right = 0;
-        int32_t m_Bottom = 0;
-    };
+    using Bounds = IGameLayer::Bounds;
 
     // Registers itself as the live game layer.
     GameLayer();

@@ -3,7 +3,7 @@
 // interactions with their refusals, colours, locks and the tutorial limit.
 #include "people/live/ContextMenuTestSupport.h"
 
-#include "contextmenus/ui/ContextMenuItem.h"
+#include "contextmenus/ContextMenuItem.h"
 #include "people/live/FishyComponent.h"
 #include "savegame/RelationshipData.h"
 #include "savegame/SaveGame.h"

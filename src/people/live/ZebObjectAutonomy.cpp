@@ -3,7 +3,7 @@
 // by kind of person, and a pet called over by an object.
 #include "people/live/ZebObject.h"
 
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/ContextMenuLayer.h"
 #include "data/DigReward.h"
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"

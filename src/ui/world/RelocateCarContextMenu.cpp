@@ -1,8 +1,8 @@
 // The car relocation list: who is offered the car, what each item shows and
 // what picking it does.
-#include "world/live/RelocateCarContextMenu.h"
+#include "ui/world/RelocateCarContextMenu.h"
 
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/ContextMenuLayer.h"
 #include "game/IAppEngine.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/ObjectFactory.h"

@@ -14,7 +14,7 @@
 #include "goals/IGoalKeeper.h"
 #include "microedition/JRandom.h"
 #include "microedition/m3g/Group.h"
-#include "network/ui/MailboxController.h"
+#include "network/MailboxController.h"
 #include "people/IZebObject.h"
 #include "qf/Format.h"
 #include "qf/Platform.h"

@@ -16,7 +16,7 @@
 #include "game/Time.h"
 #include "goals/IGoalKeeper.h"
 #include "microedition/m3g/Group.h"
-#include "network/ui/MailboxController.h"
+#include "network/MailboxController.h"
 #include "people/IZebObject.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/MemoryBuffer.h"
