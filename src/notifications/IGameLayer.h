@@ -11,6 +11,9 @@ class Event;
 
 namespace qf::app {
 
+class HUDLayer;
+class TownMapIconLayer;
+
 class IGameLayer {
 public:
     // A rectangle of the screen in points: the empty screen space it hands
@@ -41,6 +44,10 @@ public:
     // Whether the pause menu shows a menu or has one pending (its layer
     // exists).
     virtual bool IsPauseMenuActive() const { return false; }
+    // The HUD and the town map's icon layer it holds (the world view's);
+    // null while it holds none.
+    virtual HUDLayer* GetHUDLayer() const { return nullptr; }
+    virtual TownMapIconLayer* GetTownMapIconLayer() const { return nullptr; }
 
     // The live game layer; null while none exists.
     static IGameLayer* GetCurrent();

@@ -15,6 +15,7 @@
 #include "microedition/JRandom.h"
 #include "microedition/m3g/Group.h"
 #include "network/MailboxController.h"
+#include "notifications/IMessageBoxes.h"
 #include "people/IZebObject.h"
 #include "qf/Format.h"
 #include "qf/Platform.h"
@@ -23,7 +24,6 @@
 #include "savegame/SaveGame.h"
 #include "symbols/Tweaks.h"
 #include "ui/StringHelper.h"
-#include "ui/dialogs/MessageBox.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
@@ -536,8 +536,10 @@ void MapObject::DisplayCotDisabledMessage()
     bool offerBuy = false;
     if (!GetCotDisabledString(text, offerBuy))
         return;
+    IMessageBoxes* boxes = IMessageBoxes::GetCurrent();
     if (!offerBuy) {
-        MessageBox::CreateMessage(n.AddBabyTitle, String(text.c_str()), n.SoundSelect);
+        if (boxes != nullptr)
+            boxes->ShowMessageText(n.AddBabyTitle, String(text.c_str()), n.SoundSelect);
         return;
     }
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
@@ -546,9 +548,10 @@ void MapObject::DisplayCotDisabledMessage()
         + (save != nullptr ? save->GetBuildings().GetLifestylePointsRequiredToAddZeb() : 0);
     const qf::Ref<MapObject> self(GetRefCount() > 0 ? this : nullptr);
     MapObject* raw = this;
-    MessageBox::CreateOKBuy(n.AddBabyTitle, String(text.c_str()), price,
-                            [self, raw, price](const UIButton*, uint32_t) { raw->AddBabyForLP(price); },
-                            n.SoundCancel, n.SoundSelect);
+    if (boxes != nullptr)
+        boxes->ShowOKBuy(n.AddBabyTitle, String(text.c_str()), price,
+                         [self, raw, price](const UIButton*, uint32_t) { raw->AddBabyForLP(price); },
+                         n.SoundCancel, n.SoundSelect);
 }
 
 void MapObject::AddBabyForLP(int price)
@@ -561,8 +564,9 @@ void MapObject::AddBabyForLP(int price)
         sound::GameSoundManager::GetInstance().PlaySound2D(n.SoundNotEnoughLP);
         const qf::Ref<MapObject> self(GetRefCount() > 0 ? this : nullptr);
         MapObject* raw = this;
-        MessageBox::CreateBuyFailMTX(CString("Add Baby For LP"), n.AddZebTitle, n.AddZebNotEnough,
-                                     [self, raw] { raw->SetupCot(); }, n.SoundGotoMTX, n.SoundCancel);
+        if (IMessageBoxes* boxes = IMessageBoxes::GetCurrent())
+            boxes->ShowBuyFail(CString("Add Baby For LP"), n.AddZebTitle, n.AddZebNotEnough,
+                               [self, raw] { raw->SetupCot(); }, n.SoundGotoMTX, n.SoundCancel);
         return;
     }
     save->AdjustLifestylePoints(-price, L"CreateChildZeb");

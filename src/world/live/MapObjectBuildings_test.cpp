@@ -107,11 +107,17 @@ public:
 
 class BuildingApplication final : public IGameApplication {
 public:
+    // Like the game's application, it registers its director while it lives.
     explicit BuildingApplication(ScreenCalls& calls) : m_Director(std::make_shared<BuildingDirector>(calls))
     {
         RegisterApplication(this);
+        INotificationDirector::Register(m_Director.get());
     }
-    ~BuildingApplication() { DeregisterApplication(this); }
+    ~BuildingApplication()
+    {
+        INotificationDirector::Deregister(m_Director.get());
+        DeregisterApplication(this);
+    }
     MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
     const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const override { return m_Director; }
     std::shared_ptr<NotificationDirector> m_Director;
