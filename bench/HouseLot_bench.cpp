@@ -225,10 +225,10 @@ int main(int argc, char** argv)
 {
     const int result = zt::bench::RunBenchmarksAndPrintRatios(
         argc, argv,
-        {{"a furnished lot's frame / its batch meshes added directly (goal 1.5)", "BM_LotFrame",
-          "BM_LotBatchesDirect"},
-         {"the compacted town culled and collected / collected through the scene graph (goal 0.5)",
-          "BM_CompactedTownCulledAndCollected", "BM_TownThroughTheSceneGraph"}});
+        {{"a furnished lot's frame / its batch meshes added directly", "BM_LotFrame", "BM_LotBatchesDirect",
+          zt::bench::AtMost(1.5)},
+         {"the compacted town culled and collected / collected through the scene graph",
+          "BM_CompactedTownCulledAndCollected", "BM_TownThroughTheSceneGraph", zt::bench::AtMost(0.5)}});
     zt::bench::TheHouseBench().Release();
     return result;
 }
