@@ -16,6 +16,8 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -317,6 +319,30 @@ TEST_F(MergeRenderNodeTest, AnAppearanceWithoutCompositingModeIsNotMergeableAndS
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "different cm: 7 pair(s) of appearances without a compositing mode not merged\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(MergeRenderNodeTest, PairsRefusedOnSeveralThreadsAreAllCounted)
+{
+    // The count is one for the process, shared by the mesh compactor and the
+    // merging walk, whatever thread each runs on.
+    midp::ReferenceCountedPointer<Appearance> bare(MakeMergeAppearance(m_Image.get()));
+    bare->SetCompositingMode(nullptr);
+    testing::internal::CaptureStderr();
+    m3g::Renderer::ReportPairsWithoutCompositingMode();
+    testing::internal::GetCapturedStderr();
+    constexpr int kThreads = 4;
+    constexpr int kPairs = 1000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kPairs; ++i)
+                EXPECT_FALSE(m3g::Renderer::GetAppearancesMergable(m_Appearance.get(), bare.get()));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(m3g::Renderer::ReportPairsWithoutCompositingMode(), kThreads * kPairs);
+    testing::internal::GetCapturedStderr();
 }
 
 TEST_F(MergeRenderNodeTest, OnlyTheUsedIndexRangeIsCopiedAndRebased)
