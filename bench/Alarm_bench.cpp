@@ -89,7 +89,8 @@ int main(int argc, char** argv)
 {
     return zt::bench::RunPreparedBenchmarks(
         argc, argv, &PrepareAlarmBench, "the alarms' save could not be made",
-        { { "ApplyAlarmTimeout/sort (500 alarms)", "BM_ApplyAlarmTimeout500", "BM_SortDates500" } }, [] {
+        { { "ApplyAlarmTimeout/sort (500 alarms)", "BM_ApplyAlarmTimeout500", "BM_SortDates500",
+            zt::bench::ReportedOnly("the limits apply when a save loads or alarms are set, not every frame or tick") } }, [] {
             AlarmBench().m_Engine.reset();
             AlarmBench().m_Save.reset();
         });

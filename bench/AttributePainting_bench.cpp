@@ -77,6 +77,6 @@ int main(int argc, char** argv)
 {
     return zt::bench::RunBenchmarksAndPrintRatios(
         argc, argv,
-        {{"PaintUserIDAttributes of the lot scene / filling its rectangles (goal 2)", "BM_PaintUserIDAttributes",
-          "BM_FillRectangles"}});
+        {{"PaintUserIDAttributes of the lot scene / filling its rectangles", "BM_PaintUserIDAttributes",
+          "BM_FillRectangles", zt::bench::AtMost(2)}});
 }

@@ -129,9 +129,8 @@ int main(int argc, char** argv)
     return zt::bench::RunPreparedBenchmarks(
         argc, argv, PrepareAutonomyBench, "the published actions or the autonomy database could not be loaded",
         {
-            {"one DoAutonomy of an idle adult / one open, read and close of the autonomy database (goal 2.00 or "
-             "less)",
-             "BM_DoAutonomyIdleAdult", "BM_AutonomyDatabaseOpenReadClose"},
+            {"one DoAutonomy of an idle adult / one open, read and close of the autonomy database",
+             "BM_DoAutonomyIdleAdult", "BM_AutonomyDatabaseOpenReadClose", zt::bench::AtMost(2)},
         },
         [] { qf::VFS::GetVFS()->Clear(); });
 }

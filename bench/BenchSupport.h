@@ -1,6 +1,7 @@
-// What the benchmark programs share: a reporter that keeps each benchmark's
-// best time and prints ratios between them, and a folder of the run for the
-// platform's files and the benchmark's own.
+// What the benchmark programs share: the goal a ratio or time is held to, a
+// reporter that keeps each benchmark's best time and prints ratios between
+// them with their goals, and a folder of the run for the platform's files and
+// the benchmark's own.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,67 @@
 #include <vector>
 
 namespace zt::bench {
+
+// What a figure is held to, stated once where the figure is declared:
+// lower is better up to an upper bound, higher is better down to a lower
+// bound, or the figure is reported only, with the reason why it has no goal.
+struct Goal {
+    enum class Kind { AtMost, AtLeast, ReportedOnly };
+    Kind m_Kind;
+    double m_Bound;
+    const char* m_Reason;
+};
+
+constexpr Goal AtMost(double bound) { return {Goal::Kind::AtMost, bound, nullptr}; }
+constexpr Goal AtLeast(double bound) { return {Goal::Kind::AtLeast, bound, nullptr}; }
+constexpr Goal ReportedOnly(const char* reason) { return {Goal::Kind::ReportedOnly, 0.0, reason}; }
+
+// One ratio to print after the run: "label = T(numerator) / T(denominator)"
+// of the best times, with its goal.
+struct Ratio {
+    const char* m_Label;
+    const char* m_Numerator;
+    const char* m_Denominator;
+    Goal m_Goal;
+};
+
+// One best time to print after the run: "label = T(name) unit", with its
+// goal in the same unit.
+struct Time {
+    const char* m_Label;
+    const char* m_Name;
+    const char* m_Unit;
+    Goal m_Goal;
+};
+
+// Prints one figure line, the form `./zebtown bench` reads
+// (tools/bench_table.py):
+//   label = 1.23 (goal at most 1.5)
+//   label = 1.23 (goal at least 0.8)
+//   label = 1.23 (reported only: reason)
+//   label = 12.3 ms (goal at most 50 ms)
+// and "label = not measured (...)" when a benchmark it needs did not run
+// (null `value`). `unit` is empty for a ratio.
+inline void PrintFigure(const char* label, const double* value, int decimals, const std::string& unit,
+                        const Goal& goal)
+{
+    const std::string spacedUnit = unit.empty() ? unit : " " + unit;
+    if (value)
+        std::printf("%s = %.*f%s", label, decimals, *value, spacedUnit.c_str());
+    else
+        std::printf("%s = not measured", label);
+    switch (goal.m_Kind) {
+    case Goal::Kind::AtMost:
+        std::printf(" (goal at most %g%s)\n", goal.m_Bound, spacedUnit.c_str());
+        break;
+    case Goal::Kind::AtLeast:
+        std::printf(" (goal at least %g%s)\n", goal.m_Bound, spacedUnit.c_str());
+        break;
+    case Goal::Kind::ReportedOnly:
+        std::printf(" (reported only: %s)\n", goal.m_Reason ? goal.m_Reason : "no reason given");
+        break;
+    }
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -35,34 +97,28 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Prints "label = T(numerator) / T(denominator)" of the best times, when
-    // both benchmarks ran.
-    void PrintRatio(const char* label, const char* numerator, const char* denominator) const
+    // Prints the ratio of the best times with its goal ("not measured" when
+    // either benchmark did not run).
+    void PrintRatio(const Ratio& ratio) const
     {
-        const auto top = m_Best.find(numerator);
-        const auto bottom = m_Best.find(denominator);
-        if (top != m_Best.end() && bottom != m_Best.end() && bottom->second > 0)
-            std::printf("%s = %.2f\n", label, top->second / bottom->second);
+        const auto top = m_Best.find(ratio.m_Numerator);
+        const auto bottom = m_Best.find(ratio.m_Denominator);
+        const bool measured = top != m_Best.end() && bottom != m_Best.end() && bottom->second > 0;
+        const double value = measured ? top->second / bottom->second : 0.0;
+        PrintFigure(ratio.m_Label, measured ? &value : nullptr, 2, std::string(), ratio.m_Goal);
     }
 
-    // Prints "label = T(name) unit" of the best time, when the benchmark ran;
-    // `unit` names the time unit the benchmark reports in.
-    void PrintTime(const char* label, const char* name, const char* unit) const
+    // Prints the best time in the unit the benchmark reports in, with its
+    // goal.
+    void PrintTime(const Time& time) const
     {
-        const auto found = m_Best.find(name);
-        if (found != m_Best.end())
-            std::printf("%s = %.1f %s\n", label, found->second, unit);
+        const auto found = m_Best.find(time.m_Name);
+        PrintFigure(time.m_Label, found != m_Best.end() ? &found->second : nullptr, 1, time.m_Unit ? time.m_Unit : "",
+                    time.m_Goal);
     }
 
 private:
     std::map<std::string, double> m_Best;
-};
-
-// One ratio to print after the run: "label = T(numerator) / T(denominator)".
-struct Ratio {
-    const char* m_Label;
-    const char* m_Numerator;
-    const char* m_Denominator;
 };
 
 // Ratios that the *_bench.cpp files of a program made of several register at
@@ -75,17 +131,10 @@ inline std::vector<Ratio>& GetRegisteredRatios()
 }
 
 struct RegisterRatio {
-    RegisterRatio(const char* label, const char* numerator, const char* denominator)
+    RegisterRatio(const char* label, const char* numerator, const char* denominator, Goal goal)
     {
-        GetRegisteredRatios().push_back({label, numerator, denominator});
+        GetRegisteredRatios().push_back({label, numerator, denominator, goal});
     }
-};
-
-// One best time to print after the run: "label = T(name) unit".
-struct Time {
-    const char* m_Label;
-    const char* m_Name;
-    const char* m_Unit;
 };
 
 // The main of a benchmark program that needs no set-up: runs the benchmarks
@@ -98,7 +147,7 @@ inline int RunBenchmarksAndPrintRatios(int argc, char** argv, const std::vector<
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const Ratio& ratio : ratios)
-        reporter.PrintRatio(ratio.m_Label, ratio.m_Numerator, ratio.m_Denominator);
+        reporter.PrintRatio(ratio);
     benchmark::Shutdown();
     return 0;
 }
@@ -140,9 +189,9 @@ inline int RunPreparedBenchmarks(int argc, char** argv, const std::function<bool
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         for (const Ratio& ratio : ratios)
-            reporter.PrintRatio(ratio.m_Label, ratio.m_Numerator, ratio.m_Denominator);
+            reporter.PrintRatio(ratio);
         for (const Time& time : times)
-            reporter.PrintTime(time.m_Label, time.m_Name, time.m_Unit);
+            reporter.PrintTime(time);
     }
     benchmark::Shutdown();
     release();

@@ -98,7 +98,7 @@ BENCHMARK(BM_CameraAlignedGroupPlainLoop);
 
 const zt::bench::RegisterRatio s_AlignedGroupRatio(
     "PreRender of 100 camera-aligned groups / the same matrix work in a loop", "BM_CameraAlignedGroupPreRender",
-    "BM_CameraAlignedGroupPlainLoop");
+    "BM_CameraAlignedGroupPlainLoop", zt::bench::AtMost(3));
 
 
 } // namespace

@@ -90,7 +90,8 @@ int main(int argc, char** argv)
             return CatchUpBenchOpen() != nullptr;
         },
         "the dev save away-24h could not be opened on the lot",
-        {{"a day caught up / a minute played (goal at most 1)", "BM_CatchUpADayOfEight", "BM_LiveMinuteOfEight"}},
+        {{"a day caught up / a minute played", "BM_CatchUpADayOfEight", "BM_LiveMinuteOfEight",
+          zt::bench::AtMost(1)}},
         [] {},
-        {{"a day caught up, eight people (goal at most 50 ms)", "BM_CatchUpADayOfEight", "ms"}});
+        {{"a day caught up, eight people", "BM_CatchUpADayOfEight", "ms", zt::bench::AtMost(50)}});
 }

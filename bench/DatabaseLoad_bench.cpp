@@ -231,10 +231,11 @@ int main(int argc, char** argv)
     zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // Throughput of each load over its plain work's: the plain time over the load's.
-    reporter.PrintRatio("SBIN load / FNV-1 pass throughput (higher is better)", "BM_Fnv1Pass", "BM_LoadSbinFromMemory");
-    reporter.PrintRatio("SBIN mapped load / FNV-1 pass throughput (higher is better)", "BM_Fnv1Pass",
-                        "BM_LoadSbinMapped");
-    reporter.PrintRatio("ZBIN load / inflate throughput (higher is better)", "BM_Inflate", "BM_LoadZbin");
+    reporter.PrintRatio({"SBIN load / FNV-1 pass throughput", "BM_Fnv1Pass", "BM_LoadSbinFromMemory",
+                         zt::bench::AtLeast(0.8)});
+    reporter.PrintRatio({"SBIN mapped load / FNV-1 pass throughput", "BM_Fnv1Pass", "BM_LoadSbinMapped",
+                         zt::bench::AtLeast(0.8)});
+    reporter.PrintRatio({"ZBIN load / inflate throughput", "BM_Inflate", "BM_LoadZbin", zt::bench::AtLeast(0.8)});
     benchmark::Shutdown();
 
     std::error_code ignored;

@@ -120,8 +120,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const int status = zt::bench::RunBenchmarksAndPrintRatios(
-        argc, argv, {{"GetGlyphs over one hash look-up a character (lower is better)", "BM_GetGlyphsCached",
-                      "BM_HashLookupPerCharacter"}});
+        argc, argv, {{"GetGlyphs over one hash look-up a character", "BM_GetGlyphsCached",
+                      "BM_HashLookupPerCharacter", zt::bench::AtMost(2)}});
     g_GlyphBenchFont.reset();
     return status;
 }

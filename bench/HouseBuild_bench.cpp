@@ -82,10 +82,10 @@ int main(int argc, char** argv)
 {
     const int result = zt::bench::RunBenchmarksAndPrintRatios(
         argc, argv,
-        {{"one room edit and its storey's refresh / building the house (goal 0.5)", "BM_HouseRoomEditRefresh",
-          "BM_HouseCreate"},
-         {"a frame's cut-away and drawing / submitting the batched meshes (goal 1.5)", "BM_HouseFrame",
-          "BM_HouseBatcherSubmit"}});
+        {{"one room edit and its storey's refresh / building the house", "BM_HouseRoomEditRefresh", "BM_HouseCreate",
+          zt::bench::AtMost(0.5)},
+         {"a frame's cut-away and drawing / submitting the batched meshes", "BM_HouseFrame", "BM_HouseBatcherSubmit",
+          zt::bench::AtMost(1.5)}});
     zt::bench::TheHouseBench().Release();
     return result;
 }

@@ -187,8 +187,8 @@ int main(int argc, char** argv)
 {
     return zt::bench::RunBenchmarksAndPrintRatios(
         argc, argv,
-        {{"batching a 10-room house add by add/one CreateMesh (goal 10)", "BM_BatchHouseAddByAdd",
-          "BM_CreateMeshOfTheSameVertices"},
-         {"outline of a 20-room house, one clipper per rectangle / one union (goal at most 3)",
-          "BM_OutlineOneClipperPerRectangle", "BM_OutlineOneUnion"}});
+        {{"batching a 10-room house add by add/one CreateMesh", "BM_BatchHouseAddByAdd",
+          "BM_CreateMeshOfTheSameVertices", zt::bench::AtMost(10)},
+         {"outline of a 20-room house, one clipper per rectangle / one union", "BM_OutlineOneClipperPerRectangle",
+          "BM_OutlineOneUnion", zt::bench::AtMost(3)}});
 }

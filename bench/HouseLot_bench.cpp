@@ -2,12 +2,12 @@
 // following the camera, the furniture merged by the mesh compactor and
 // culled, the house's batches and the merged furniture collected) against
 // adding the same batch meshes to the render list directly; and the town
-// fixture's static scenery (its ground and roads, with the five published
-// town-map buildings repeated over an 8 x 8 grid of plots) merged by the
-// compactor, culled by a camera that sees part of the town and collected,
-// against the same scenery left uncompacted and collected through the scene
-// graph (world transforms and the walk of every mesh) as the world's render
-// pass does it.
+// map's published scene (its ground, its roads and the town's buildings at
+// their locators, each building finished, so its empty plot and construction
+// site are hidden as the town map hides them) merged by the compactor, culled
+// by a camera that sees part of the town and collected, against the same
+// scenery left uncompacted and collected through the scene graph (world
+// transforms and the walk of every mesh) as the world's render pass does it.
 #include "BenchSupport.h"
 #include "HouseBenchSupport.h"
 
@@ -15,6 +15,7 @@
 #include "platform/opengles/ContextBinder.h"
 #include "qf/m3g/Loader.h"
 #include "qf/m3g/ObjectCache.h"
+#include "qf/m3gext/Visit.h"
 #include "world/model/MeshUtil.h"
 #include "worldview/ui/gamecamera/Frustum.h"
 
@@ -28,7 +29,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -37,11 +40,7 @@ using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Point3;
 using Vectormath::Aos::Vector3;
 
-constexpr int kLotBenchPlots = 8;
-constexpr float kLotBenchPlotSpacing = 128.0f;
 constexpr int kLotBenchFrameSide = 8;
-const char* const kLotBenchBuildings[] = {"mm_house_1", "mm_player_home", "mm_school", "mm_salon",
-                                          "mm_communitycenter"};
 
 midp::ReferenceCountedPointer<::m3g::Node> LoadLotBenchNode(const std::string& path)
 {
@@ -56,23 +55,30 @@ midp::ReferenceCountedPointer<::m3g::Node> LoadLotBenchNode(const std::string& p
     return node;
 }
 
-// A new copy of the town's scenery, every time the same.
+// A new copy of the town map's scene, every time the same.
 midp::ReferenceCountedPointer<::m3g::Group> MakeLotBenchTown()
 {
     midp::ReferenceCountedPointer<::m3g::Group> root(new ::m3g::Group());
-    root->AddChild(LoadLotBenchNode(ZT_FIXTURES_DIR "/town-small/models/town_small.m3g").get());
-    int next = 0;
-    for (int row = 0; row < kLotBenchPlots; ++row) {
-        for (int column = 0; column < kLotBenchPlots; ++column) {
-            const std::string path = std::string(ZT_PUBLISHED_CONTENT_DIR "/models/") +
-                                     kLotBenchBuildings[next++ % 5] + ".m3g";
-            midp::ReferenceCountedPointer<::m3g::Node> building = LoadLotBenchNode(path);
-            building->SetTranslation(-448.0f + float(column) * kLotBenchPlotSpacing, 0.0f,
-                                     -256.0f + float(row) * kLotBenchPlotSpacing);
-            root->AddChild(building.get());
-        }
-    }
+    root->AddChild(LoadLotBenchNode(ZT_PUBLISHED_CONTENT_DIR "/townmap_briarcombe").get());
     return root;
+}
+
+// The nodes a finished building hides: its empty plot and its construction
+// site.
+std::vector<::m3g::Node*> LotBenchHiddenTownNodes(::m3g::Group* town)
+{
+    std::vector<::m3g::Node*> hidden;
+    qf::m3g::Visit<::m3g::Node>(town, [&](::m3g::Node* node) {
+        const std::string_view name = node->GetName().c_str();
+        if (name.ends_with("_EMPTY") || name.ends_with("_CONSTRUCTION"))
+            hidden.push_back(node);
+        return false;
+    });
+    if (hidden.empty()) {
+        std::fprintf(stderr, "the town map's scene has no empty plots or construction sites\n");
+        std::exit(1);
+    }
+    return hidden;
 }
 
 // The world's scene-graph collection: every plain mesh of the shown subtree.
@@ -189,8 +195,15 @@ void BM_CompactedTownCulledAndCollected(benchmark::State& state)
 {
     zt::bench::TheHouseBench();
     const midp::ReferenceCountedPointer<::m3g::Group> town = MakeLotBenchTown();
-    // With normals, as the world compacts its scenery.
+    // With normals, as the world compacts its scenery; the hidden nodes'
+    // submeshes are hidden in the merged copies, as the town's buildings
+    // hide theirs.
     qf::app::MeshCompactor compactor(town.get(), true);
+    for (::m3g::Node* node : LotBenchHiddenTownNodes(town.get())) {
+        std::vector<qf::app::SubmeshInstance> submeshes;
+        compactor.CollectSubMeshes(node, nullptr, submeshes);
+        compactor.SetMeshVisibility(submeshes, false);
+    }
     compactor.FreeOriginalMeshes(true);
     ::m3g::RenderNodeList list;
     for (auto _ : state) {
@@ -208,6 +221,8 @@ void BM_TownThroughTheSceneGraph(benchmark::State& state)
 {
     HouseBench& bench = zt::bench::TheHouseBench();
     const midp::ReferenceCountedPointer<::m3g::Group> town = MakeLotBenchTown();
+    for (::m3g::Node* node : LotBenchHiddenTownNodes(town.get()))
+        node->SetRenderingEnable(false);
     ::m3g::RenderNodeList list;
     for (auto _ : state) {
         list.clear();
@@ -225,10 +240,10 @@ int main(int argc, char** argv)
 {
     const int result = zt::bench::RunBenchmarksAndPrintRatios(
         argc, argv,
-        {{"a furnished lot's frame / its batch meshes added directly (goal 1.5)", "BM_LotFrame",
-          "BM_LotBatchesDirect"},
-         {"the compacted town culled and collected / collected through the scene graph (goal 0.5)",
-          "BM_CompactedTownCulledAndCollected", "BM_TownThroughTheSceneGraph"}});
+        {{"a furnished lot's frame / its batch meshes added directly", "BM_LotFrame", "BM_LotBatchesDirect",
+          zt::bench::AtMost(1.5)},
+         {"the compacted town culled and collected / collected through the scene graph",
+          "BM_CompactedTownCulledAndCollected", "BM_TownThroughTheSceneGraph", zt::bench::AtMost(0.5)}});
     zt::bench::TheHouseBench().Release();
     return result;
 }

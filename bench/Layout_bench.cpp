@@ -85,9 +85,9 @@ int main(int argc, char** argv)
 {
     return zt::bench::RunBenchmarksAndPrintRatios(
         argc, argv,
-        {{"TextLayout::Layout of 10,000 glyphs over summing their advances once (lower is better)",
-          "BM_TextLayoutLayout", "BM_SumAdvancesOnce"},
+        {{"TextLayout::Layout of 10,000 glyphs over summing their advances once", "BM_TextLayoutLayout",
+          "BM_SumAdvancesOnce", zt::bench::AtMost(10)},
          // LayoutCache_bench.cpp; the cost per entity is its "per_entity" counter.
-         {"GetLayout of 200 entities over building their nodes in code (lower is better)",
-          "BM_GetLayout200Entities", "BM_NodeTree200InCode"}});
+         {"GetLayout of 200 entities over building their nodes in code", "BM_GetLayout200Entities",
+          "BM_NodeTree200InCode", zt::bench::ReportedOnly("a layout is built as its screen opens, not every frame")}});
 }

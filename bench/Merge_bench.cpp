@@ -156,6 +156,6 @@ int main(int argc, char** argv)
 {
     return zt::bench::RunBenchmarksAndPrintRatios(
         argc, argv,
-        {{"merging on Mesa, 1,000 small meshes: merged / separate frame time (lower is better)", "BM_MergeFrameMerged",
-          "BM_MergeFrameSeparate"}});
+        {{"merging on Mesa, 1,000 small meshes: merged / separate frame time", "BM_MergeFrameMerged",
+          "BM_MergeFrameSeparate", zt::bench::AtMost(1)}});
 }

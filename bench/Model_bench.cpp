@@ -186,6 +186,7 @@ int main(int argc, char** argv)
 {
     return zt::bench::RunBenchmarksAndPrintRatios(
         argc, argv,
-        {{"UpdateAnim/scene graph animation (200 models, goal 1.25)", "BM_ModelUpdateAnim", "BM_SceneGraphAnimation"},
-         {"ApplyTintColor/set colours (goal 1.5)", "BM_ApplyTintColor", "BM_SetColoursLoop"}});
+        {{"UpdateAnim/scene graph animation (200 models)", "BM_ModelUpdateAnim", "BM_SceneGraphAnimation",
+          zt::bench::AtMost(1.25)},
+         {"ApplyTintColor/set colours", "BM_ApplyTintColor", "BM_SetColoursLoop", zt::bench::AtMost(1.5)}});
 }

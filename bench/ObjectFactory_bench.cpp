@@ -119,8 +119,8 @@ int main(int argc, char** argv)
             return PrepareObjectFactoryBench();
         },
         "the benchmark's object types could not be made and loaded",
-        {{"GetObjectType / unordered_map look-up (goal at most 1.25)", "BM_GetObjectType", "BM_UnorderedMapLookup"},
+        {{"GetObjectType / unordered_map look-up", "BM_GetObjectType", "BM_UnorderedMapLookup", zt::bench::AtMost(1.25)},
          {"FindObjectTypes by buy category / plain loop over a vector", "BM_FindObjectTypesByBuyCategory",
-          "BM_PlainLoopByBuyCategory"}},
+          "BM_PlainLoopByBuyCategory", zt::bench::ReportedOnly("a category is searched as the catalogue opens it, not every frame")}},
         [] { g_Factory.reset(); });
 }

@@ -306,8 +306,9 @@ int main(int argc, char** argv)
     }
     const int result = zt::bench::RunBenchmarksAndPrintRatios(
         argc, argv,
-        {{"lot pathfinding / plain A* (goal at most 2)", "BM_LotPathfinding", "BM_PlainAStar"},
-         {"scanned open list / heap", "BM_LotPathfindingScan", "BM_LotPathfinding"}});
+        {{"lot pathfinding / plain A*", "BM_LotPathfinding", "BM_PlainAStar", zt::bench::AtMost(2)},
+         {"scanned open list / heap", "BM_LotPathfindingScan", "BM_LotPathfinding",
+          zt::bench::ReportedOnly("two open lists of the pathfinder itself compared; its goal is against plain A*")}});
     qf::app::IPlacedObjectScene::SetCurrent(nullptr);
     return result;
 }

@@ -13,7 +13,7 @@
 #include "qf/renderer/RenderNodeCompare.h"
 #include "qf/renderer/SortedRenderNode.h"
 
-#include "RendererBench.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -132,5 +132,6 @@ BENCHMARK(BM_SortByKey)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 
-const zt::bench::RegisterRendererRatio kRenderListSortRatio(
-    "render list sort, comparator / 64-bit key time (lower is better)", "BM_SortWithComparator", "BM_SortByKey");
+const zt::bench::RegisterRatio kRenderListSortRatio("render list sort, comparator / 64-bit key time",
+                                                    "BM_SortWithComparator", "BM_SortByKey",
+                                                    zt::bench::AtMost(1.5));

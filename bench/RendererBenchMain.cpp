@@ -7,12 +7,6 @@
 
 namespace zt::bench {
 
-std::vector<RendererRatio>& GetRendererRatios()
-{
-    static std::vector<RendererRatio> s_Ratios;
-    return s_Ratios;
-}
-
 std::vector<std::function<void()>>& GetRendererNotes()
 {
     static std::vector<std::function<void()>> s_Notes;
@@ -28,8 +22,8 @@ int main(int argc, char** argv)
         return 1;
     zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const zt::bench::RendererRatio& ratio : zt::bench::GetRendererRatios())
-        reporter.PrintRatio(ratio.m_Label.c_str(), ratio.m_Numerator.c_str(), ratio.m_Denominator.c_str());
+    for (const zt::bench::Ratio& ratio : zt::bench::GetRegisteredRatios())
+        reporter.PrintRatio(ratio);
     for (const std::function<void()>& note : zt::bench::GetRendererNotes())
         note();
     benchmark::Shutdown();

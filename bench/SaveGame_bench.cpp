@@ -212,12 +212,14 @@ int main(int argc, char** argv)
             return true;
         },
         "the large town could not be made and saved",
-        {{"save / raw write of its bytes", "BM_SaveGameSave", "BM_RawWrite"},
-         {"save / plain database save with the same syncs (goal at most 1.25)", "BM_SaveGameSave",
-          "BM_DatabaseSavePlain"},
-         {"listing / raw read of its bytes", "BM_LoadSaveGames", "BM_RawRead"},
-         {"listing / plain database load (goal at most 2.5)", "BM_LoadSaveGames", "BM_DatabaseLoadPlain"},
-         {"check of two generations / two plain loads (goal at most 1.1)", "BM_SafeSaveFileCheck",
-          "BM_TwoPlainLoads"}},
+        {{"save / raw write of its bytes", "BM_SaveGameSave", "BM_RawWrite",
+          zt::bench::ReportedOnly("the disk's floor; the save's goal is against the plain database save")},
+         {"save / plain database save with the same syncs", "BM_SaveGameSave", "BM_DatabaseSavePlain",
+          zt::bench::AtMost(1.25)},
+         {"listing / raw read of its bytes", "BM_LoadSaveGames", "BM_RawRead",
+          zt::bench::ReportedOnly("the disk's floor; the listing's goal is against the plain database load")},
+         {"listing / plain database load", "BM_LoadSaveGames", "BM_DatabaseLoadPlain", zt::bench::AtMost(2.5)},
+         {"check of two generations / two plain loads", "BM_SafeSaveFileCheck", "BM_TwoPlainLoads",
+          zt::bench::AtMost(1.1)}},
         [] { g_Game.reset(); });
 }

@@ -184,7 +184,7 @@ int main(int argc, char** argv)
             return true;
         },
         "the large town could not be written in both layouts",
-        { { "listing the version-1 town / listing the current town (goal at most 2)", "BM_ListVersion1Town",
-            "BM_ListCurrentTown" } },
+        { { "listing the version-1 town / listing the current town", "BM_ListVersion1Town", "BM_ListCurrentTown",
+            zt::bench::AtMost(2) } },
         [] {});
 }

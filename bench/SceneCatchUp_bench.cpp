@@ -106,6 +106,7 @@ void BM_DirectRestoreCalls51Passes(benchmark::State& state)
 BENCHMARK(BM_DirectRestoreCalls51Passes);
 
 const zt::bench::RegisterRatio s_CatchUpRatio("catch-up of 8 people through 51 passes / direct restore calls",
-                                              "BM_SceneCatchUp51Passes", "BM_DirectRestoreCalls51Passes");
+                                              "BM_SceneCatchUp51Passes", "BM_DirectRestoreCalls51Passes",
+                                              zt::bench::AtMost(2));
 
 } // namespace

@@ -404,9 +404,9 @@ int main(int argc, char** argv)
         std::printf("scene file: %zu bytes, %u bytes inflated\n", g_Scene.m_FileSize, g_Scene.m_ContentSize);
         zt::bench::RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.PrintRatio("scene load / gunzip and copy time (lower is better)", "BM_LoadScene", "BM_GunzipAndCopy");
-        reporter.PrintRatio("strip scene load / gunzip and copy time (lower is better)", "BM_LoadStripScene",
-                            "BM_GunzipAndCopyStripScene");
+        reporter.PrintRatio({"scene load / gunzip and copy time", "BM_LoadScene", "BM_GunzipAndCopy", zt::bench::ReportedOnly("a scene loads as a lot opens, not every frame")});
+        reporter.PrintRatio({"strip scene load / gunzip and copy time", "BM_LoadStripScene",
+                             "BM_GunzipAndCopyStripScene", zt::bench::ReportedOnly("a scene loads as a lot opens, not every frame")});
     }
     benchmark::Shutdown();
 

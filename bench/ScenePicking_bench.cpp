@@ -152,7 +152,7 @@ void BM_PlainRayBoxLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PlainRayBoxLoop);
 
-const zt::bench::RegisterRatio s_PickingRatio("FindObjectAtScreen over 200 objects / plain ray-box loop (goal 1.5)",
-                                              "BM_FindObjectAtScreen", "BM_PlainRayBoxLoop");
+const zt::bench::RegisterRatio s_PickingRatio("FindObjectAtScreen over 200 objects / plain ray-box loop",
+                                              "BM_FindObjectAtScreen", "BM_PlainRayBoxLoop", zt::bench::AtMost(1.5));
 
 } // namespace

@@ -219,12 +219,15 @@ int main(int argc, char** argv)
     return zt::bench::RunPreparedBenchmarks(
         argc, argv, PrepareSceneBench, "the running game could not be made",
         {
-            { "scene frame / plain loop, 8 people and 200 objects", "BM_SceneFrame", "BM_PlainUpdateLoop" },
-            { "scene object and person pass / plain loop", "BM_SceneUpdateObjects", "BM_PlainUpdateLoop" },
+            { "scene frame / plain loop, 8 people and 200 objects", "BM_SceneFrame", "BM_PlainUpdateLoop",
+              zt::bench::AtMost(1.25) },
+            { "scene object and person pass / plain loop", "BM_SceneUpdateObjects", "BM_PlainUpdateLoop",
+              zt::bench::AtMost(1.25) },
             { "one tick of 20 people over three frames / direct calls", "BM_SceneTickOverFrames",
-              "BM_DirectTickCalls" },
+              "BM_DirectTickCalls", zt::bench::AtMost(8) },
             { "three frames with the tick / the same frames without it", "BM_SceneTickOverFrames",
-              "BM_SceneFramesWithoutTick" },
+              "BM_SceneFramesWithoutTick",
+              zt::bench::ReportedOnly("the tick's share of its frames; the tick's goal is against direct calls") },
         },
         [] {
             s_BenchEngine.reset();

@@ -10,6 +10,7 @@
 #include "qf/renderer/FixedFunctionShaderSupport.h"
 #include "qf/renderer/ShaderStateKey.h"
 
+#include "BenchSupport.h"
 #include "RendererBench.h"
 
 #include <benchmark/benchmark.h>
@@ -136,9 +137,9 @@ void PrintShaderFirstUse()
                 build.size(), ShaderBenchMedian(build), ShaderBenchMedian(firstDraw), ShaderBenchMedian(cachedDraw));
 }
 
-const zt::bench::RegisterRendererRatio kShaderCacheRatio(
-    "shader cache: BindProgram / unordered_map find, key changing every draw (lower is better)",
-    "BM_ShaderCacheBindProgram", "BM_ShaderCacheMapFind");
+const zt::bench::RegisterRatio kShaderCacheRatio("shader cache: BindProgram / unordered_map find, key changing every draw",
+                                                 "BM_ShaderCacheBindProgram", "BM_ShaderCacheMapFind",
+                                                 zt::bench::AtMost(2));
 const zt::bench::RegisterRendererNote kShaderFirstUseNote(&PrintShaderFirstUse);
 
 } // namespace

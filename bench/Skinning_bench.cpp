@@ -108,19 +108,19 @@ int main(int argc, char** argv)
             const std::string& slow = names.m_Storage.emplace_back(std::string("Generic_as_") + kernel.m_Name + suffix);
             const std::string& label = names.m_Storage.emplace_back(
                 "generic / " + std::string(kernel.m_Name) + ", " + std::to_string(influences) +
-                " influence(s), 10000 vertices (higher is better; goal >= 2)");
+                " influence(s), 10000 vertices");
             benchmark::RegisterBenchmark(fast.c_str(), [&kernel, influences](benchmark::State& state) {
                 BenchKernel(state, kernel, influences);
             });
             benchmark::RegisterBenchmark(slow.c_str(), [&kernel, influences](benchmark::State& state) {
                 BenchGeneric(state, kernel, influences);
             });
-            names.m_Ratios.push_back({label.c_str(), slow.c_str(), fast.c_str()});
+            names.m_Ratios.push_back({label.c_str(), slow.c_str(), fast.c_str(), zt::bench::AtLeast(2)});
         }
     }
     benchmark::RegisterBenchmark("BoneNumberCheck_4influences", &BenchBoneCheck);
-    names.m_Ratios.push_back({"bone-number check / ProcessSkinSB, 4 influences (lower is better: the share the "
-                              "check adds to a skinned draw)",
-                              "BoneNumberCheck_4influences", "ProcessSkinSB_4influences"});
+    // The share the check adds to a skinned draw.
+    names.m_Ratios.push_back({"bone-number check / ProcessSkinSB, 4 influences", "BoneNumberCheck_4influences",
+                              "ProcessSkinSB_4influences", zt::bench::AtMost(0.1)});
     return zt::bench::RunBenchmarksAndPrintRatios(argc, argv, names.m_Ratios);
 }

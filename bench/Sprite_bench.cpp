@@ -321,9 +321,8 @@ int main(int argc, char** argv)
 {
     return zt::bench::RunBenchmarksAndPrintRatios(
         argc, argv,
-        {{"16 x 16 textured quads on Mesa: SpriteGraphics quads per second / raw draw's (higher is better, goal "
-          ">= 0.5)",
-          "BM_RawQuadsOnMesa", "BM_SpriteQuadsOnMesa"},
-         {"CPU side: FillQuad on a null GL table / copying precomputed vertices (lower is better)",
-          "BM_SpriteFillQuadWithoutGL", "BM_CopyPrecomputedVertices"}});
+        {{"16 x 16 textured quads on Mesa: SpriteGraphics quads per second / raw draw's", "BM_RawQuadsOnMesa",
+          "BM_SpriteQuadsOnMesa", zt::bench::AtLeast(0.5)},
+         {"CPU side: FillQuad on a null GL table / copying precomputed vertices", "BM_SpriteFillQuadWithoutGL",
+          "BM_CopyPrecomputedVertices", zt::bench::AtMost(3)}});
 }

@@ -3,6 +3,7 @@
 // setting all of its state, on a null GL table that only counts calls.
 // Reports the cached time over the raw time (lower is better) and prints
 // how many GL calls a draw sends each way (fewer is better).
+#include "BenchSupport.h"
 #include "RendererBench.h"
 
 #include "platform/opengles/GLES.h"
@@ -143,8 +144,10 @@ void BM_StateFlushRaw(benchmark::State& state)
 BENCHMARK(BM_StateFlushCached);
 BENCHMARK(BM_StateFlushRaw);
 
-const zt::bench::RegisterRendererRatio kStateFlushRatio(
-    "state flush of a typical draw, cached / raw time (lower is better)", "BM_StateFlushCached", "BM_StateFlushRaw");
+const zt::bench::RegisterRatio kStateFlushRatio(
+    "state flush of a typical draw, cached / raw time", "BM_StateFlushCached", "BM_StateFlushRaw",
+    zt::bench::ReportedOnly("on a null GL table a raw call costs nothing; the cache's gain is the calls it saves, "
+                            "printed below"));
 
 const zt::bench::RegisterRendererNote kStateFlushCallsNote([] {
     const double cached = CountCallsPerDraw(DrawThroughTheCache, 1000);

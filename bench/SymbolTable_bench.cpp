@@ -153,10 +153,10 @@ int main(int argc, char** argv)
     zt::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // Throughput of the table over the map's: the map's time over the table's.
-    reporter.PrintRatio("symbol / map throughput, intern and look up (higher is better)", "BM_MapInsertAndFind",
-                        "BM_SymbolInternAndLookUp");
-    reporter.PrintRatio("symbol / map throughput, lookups alone (higher is better)", "BM_MapFind",
-                        "BM_SymbolLookUp");
+    reporter.PrintRatio({"symbol / map throughput, intern and look up", "BM_MapInsertAndFind",
+                         "BM_SymbolInternAndLookUp", zt::bench::AtLeast(0.8)});
+    reporter.PrintRatio({"symbol / map throughput, lookups alone", "BM_MapFind", "BM_SymbolLookUp",
+                         zt::bench::ReportedOnly("a part of the whole workload, which the goal is for")});
     benchmark::Shutdown();
     return 0;
 }

@@ -141,7 +141,7 @@ void BM_TownTrafficValuesAlone(benchmark::State& state)
 }
 BENCHMARK(BM_TownTrafficValuesAlone);
 
-const zt::bench::RegisterRatio kTrafficRatio("town traffic frame / position values alone (goal 2)",
-                                             "BM_TownTrafficFrame", "BM_TownTrafficValuesAlone");
+const zt::bench::RegisterRatio kTrafficRatio("town traffic frame / position values alone", "BM_TownTrafficFrame",
+                                             "BM_TownTrafficValuesAlone", zt::bench::AtMost(2));
 
 } // namespace

@@ -325,5 +325,5 @@ BENCHMARK(BM_HandFedAnimatedTransformUpdate);
 int main(int argc, char** argv)
 {
     return zt::bench::RunBenchmarksAndPrintRatios(
-        argc, argv, {{"tree / plain (lower is better)", "BM_TransformUpdate", "BM_PlainTransformUpdate"}});
+        argc, argv, {{"tree / plain", "BM_TransformUpdate", "BM_PlainTransformUpdate", zt::bench::AtMost(1.5)}});
 }

@@ -7,8 +7,9 @@ int main(int argc, char** argv)
 {
     return zt::bench::RunBenchmarksAndPrintRatios(
         argc, argv,
-        {{"UILayoutFactory::CreateLayout of 200 entities over LayoutCache::GetLayout of them (goal 1.25)",
-          "BM_FactoryCreateLayout200Entities", "BM_FactoryCacheGetLayout200Entities"},
-         {"StringHelper::GetLocalizedString over TextManager::GetString of 1,000 ids (reported only)",
-          "BM_StringHelperGetLocalizedString", "BM_TextManagerGetString"}});
+        {{"UILayoutFactory::CreateLayout of 200 entities over LayoutCache::GetLayout of them",
+          "BM_FactoryCreateLayout200Entities", "BM_FactoryCacheGetLayout200Entities", zt::bench::AtMost(1.25)},
+         {"StringHelper::GetLocalizedString over TextManager::GetString of 1,000 ids",
+          "BM_StringHelperGetLocalizedString", "BM_TextManagerGetString",
+          zt::bench::ReportedOnly("interface texts are looked up as a screen is built, not every frame")}});
 }

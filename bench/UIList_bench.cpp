@@ -106,7 +106,8 @@ int main(int argc, char** argv)
 {
     return zt::bench::RunBenchmarksAndPrintRatios(
         argc, argv,
-        {{"culled / unculled frame time, 1000 items showing 10 (lower is better)", "BM_ListFrameCulled",
-          "BM_ListFrameUnculled"},
-         {"repack / width sum time, 1000 items in a row (reported only)", "BM_RowRepack", "BM_RowWidthSum"}});
+        {{"culled / unculled frame time, 1000 items showing 10", "BM_ListFrameCulled", "BM_ListFrameUnculled",
+          zt::bench::AtMost(0.5)},
+         {"repack / width sum time, 1000 items in a row", "BM_RowRepack", "BM_RowWidthSum",
+          zt::bench::ReportedOnly("a row repacks when its items change, not every frame")}});
 }

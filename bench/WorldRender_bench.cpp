@@ -214,9 +214,10 @@ void BM_PlainMeshList(benchmark::State& state)
 BENCHMARK(BM_PlainMeshList);
 
 const zt::bench::RegisterRatio s_WorldRenderRatio(
-    "render pass collection of 200 objects / plain mesh list (goal at most 1.25)", "BM_WorldRenderCollection",
-    "BM_PlainMeshList");
-const zt::bench::RegisterRatio s_WorldRenderClearRatio("the frame's clear alone / plain mesh list (reported only)",
-                                                       "BM_WorldRenderClearOnly", "BM_PlainMeshList");
+    "render pass collection of 200 objects / plain mesh list", "BM_WorldRenderCollection", "BM_PlainMeshList",
+    zt::bench::AtMost(1.25));
+const zt::bench::RegisterRatio s_WorldRenderClearRatio(
+    "the frame's clear alone / plain mesh list", "BM_WorldRenderClearOnly", "BM_PlainMeshList",
+    zt::bench::ReportedOnly("the frame's fixed part within the collection's ratio"));
 
 } // namespace

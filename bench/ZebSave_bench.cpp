@@ -112,8 +112,8 @@ int main(int argc, char** argv)
     return zt::bench::RunPreparedBenchmarks(
         argc, argv, [](const std::string& folder) { return PrepareZebSaveBench(folder); },
         "the starter save with eight people could not be made and saved",
-        {{"eight people written and saved / the save alone (goal at most 1.5)", "BM_SerializeEightAndSave",
-          "BM_SaveAlone"}},
+        {{"eight people written and saved / the save alone", "BM_SerializeEightAndSave", "BM_SaveAlone",
+          zt::bench::AtMost(1.5)}},
         [] {
             g_ZebSavePeople.clear();
             g_ZebSaveGame.reset();

@@ -92,8 +92,8 @@ int main(int argc, char** argv)
 {
     return zt::bench::RunBenchmarksAndPrintRatios(
         argc, argv,
-        {{"symbol / map time, constant to symbol (lower is better; goal at most 1.25)", "BM_SymbolFromConstant",
-          "BM_MapFindConstant"},
-         {"symbol / map time, text to number (lower is better; reported only)", "BM_SymbolFromText",
-          "BM_MapFindText"}});
+        {{"symbol / map time, constant to symbol", "BM_SymbolFromConstant", "BM_MapFindConstant",
+          zt::bench::AtMost(1.25)},
+         {"symbol / map time, text to number", "BM_SymbolFromText", "BM_MapFindText",
+          zt::bench::ReportedOnly("texts become numbers as content loads, not every frame or tick")}});
 }

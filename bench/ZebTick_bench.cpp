@@ -384,10 +384,10 @@ int main(int argc, char** argv)
         "the published content or the save template could not be loaded, or a quick completion did not end a "
         "conversation",
         {
-            {"one game tick of 8 people, buffs on / buffs off (goal 1.50 or less)", "BM_GameTickWithBuffs",
-             "BM_GameTickBuffsOff"},
-            {"quick completion of a conversation / one catch-up pass of the two (goal 2.00 or less)",
-             "BM_QuickCompleteConversation", "BM_CatchUpPassOfTheTwo"},
+            {"one game tick of 8 people, buffs on / buffs off", "BM_GameTickWithBuffs", "BM_GameTickBuffsOff",
+             zt::bench::AtMost(1.5)},
+            {"quick completion of a conversation / one catch-up pass of the two", "BM_QuickCompleteConversation",
+             "BM_CatchUpPassOfTheTwo", zt::bench::AtMost(2)},
         },
         [] {
             g_TickBenchSave.reset();

@@ -192,10 +192,10 @@ int main(int argc, char** argv)
     return zt::bench::RunPreparedBenchmarks(
         argc, argv, PrepareZebUpdateBench, "the published actions could not be loaded",
         {
-            {"one frame of 8 people in a loop phase / 8 bare placed objects (goal 3.00 or less)",
-             "BM_ZebUpdateSittingLoop", "BM_BareObjectUpdate"},
-            {"completion query, lengths cached / recomputed every call (goal 0.25 or less)", "BM_CompletionCached",
-             "BM_CompletionRecomputed"},
+            {"one frame of 8 people in a loop phase / 8 bare placed objects", "BM_ZebUpdateSittingLoop",
+             "BM_BareObjectUpdate", zt::bench::AtMost(3)},
+            {"completion query, lengths cached / recomputed every call", "BM_CompletionCached",
+             "BM_CompletionRecomputed", zt::bench::AtMost(0.25)},
         },
         [] {
             ZebObject::InstallPhaseSetup(nullptr);

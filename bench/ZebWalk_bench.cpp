@@ -223,9 +223,8 @@ int main(int argc, char** argv)
     return zt::bench::RunPreparedBenchmarks(
         argc, argv, PrepareZebWalkBench, "the published content could not be loaded",
         {
-            {"one frame of a walk across the starter lot / one path search of the walk divided by its frames "
-             "(goal 2.00 or less)",
-             "BM_ZebWalkFrames", "BM_PathFindOfTheWalk"},
+            {"one frame of a walk across the starter lot / one path search of the walk divided by its frames",
+             "BM_ZebWalkFrames", "BM_PathFindOfTheWalk", zt::bench::AtMost(2)},
         },
         [] {
             ZebObject::InstallPhaseSetup(nullptr);

@@ -657,19 +657,19 @@ int main(int argc, char** argv)
     return zt::bench::RunPreparedBenchmarks(
         argc, argv, PrepareBuildModeBench, "the published content or the starter lot could not be loaded",
         {
-            {"the spiral search over a full lot / a scan of the same tiles' attribute words (goal 3.00 or less)",
-             "BM_FindValidObjectPosition", "BM_ScanSpiralAttributes"},
-            {"a room resize judged on the starter lot / one pass over its objects' footprints (goal 3.00 or less)",
-             "BM_ValidateRoomResize", "BM_ObjectFootprintPass"},
+            {"the spiral search over a full lot / a scan of the same tiles' attribute words",
+             "BM_FindValidObjectPosition", "BM_ScanSpiralAttributes", zt::bench::AtMost(3)},
+            {"a room resize judged on the starter lot / one pass over its objects' footprints",
+             "BM_ValidateRoomResize", "BM_ObjectFootprintPass", zt::bench::AtMost(3)},
             // ---- catalogue ----
-            {"a catalogue refill of 60 item buttons from the pool / building the 60 buttons (goal 0.50 or less)",
-             "BM_CatalogueRefillFromPool", "BM_CatalogueCreateButtons"},
-            {"the item list refilled as the category switches / the same fill of a new list (goal 0.50 or less)",
-             "BM_CatalogueListRefill", "BM_CatalogueListFreshFill"},
+            {"a catalogue refill of 60 item buttons from the pool / building the 60 buttons",
+             "BM_CatalogueRefillFromPool", "BM_CatalogueCreateButtons", zt::bench::AtMost(0.5)},
+            {"the item list refilled as the category switches / the same fill of a new list",
+             "BM_CatalogueListRefill", "BM_CatalogueListFreshFill", zt::bench::AtMost(0.5)},
             // ---- end catalogue ----
             // ---- phone screen ----
-            {"the phone screen's refresh of a 40-item category / that category's fill alone (goal 1.30 or less)",
-             "BM_PhoneRefreshCategory", "BM_PhonePopulateItems"},
+            {"the phone screen's refresh of a 40-item category / that category's fill alone",
+             "BM_PhoneRefreshCategory", "BM_PhonePopulateItems", zt::bench::AtMost(1.3)},
             // ---- end phone screen ----
         },
         [] {

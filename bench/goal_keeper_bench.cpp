@@ -198,10 +198,10 @@ int main(int argc, char** argv)
             return PrepareGoalKeeperBench();
         },
         "the benchmark's goals and save could not be made",
-        { { "CheckGoalComplete of a purchase / plain loop of the same tests (goal at most 1.5)",
-            "BM_CheckGoalComplete", "BM_PlainCheckLoop" },
-          { "idle UpdateGoals / reading the slots and timers directly (goal at most 2)", "BM_IdleUpdateGoals",
-            "BM_ReadSlotsAndTimers" } },
+        { { "CheckGoalComplete of a purchase / plain loop of the same tests", "BM_CheckGoalComplete",
+            "BM_PlainCheckLoop", zt::bench::AtMost(1.5) },
+          { "idle UpdateGoals / reading the slots and timers directly", "BM_IdleUpdateGoals", "BM_ReadSlotsAndTimers",
+            zt::bench::AtMost(2) } },
         [] {
             g_Keeper.reset();
             g_Game.reset();

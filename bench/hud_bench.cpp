@@ -80,10 +80,10 @@ void BM_WidgetRefreshes(benchmark::State& state)
 }
 BENCHMARK(BM_WidgetRefreshes);
 
-const zt::bench::RegisterRatio s_FrameRatio("HUD frame / plain layout frame (goal 1.25)", "BM_HUDFrame",
-                                            "BM_PlainLayoutFrame");
-const zt::bench::RegisterRatio s_RefreshRatio("HUD refresh / widgets' refreshes (goal 1.5)", "BM_HUDRefresh",
-                                              "BM_WidgetRefreshes");
+const zt::bench::RegisterRatio s_FrameRatio("HUD frame / plain layout frame", "BM_HUDFrame", "BM_PlainLayoutFrame",
+                                            zt::bench::AtMost(1.25));
+const zt::bench::RegisterRatio s_RefreshRatio("HUD refresh / widgets' refreshes", "BM_HUDRefresh", "BM_WidgetRefreshes",
+                                              zt::bench::AtMost(1.5));
 
 } // namespace
 

@@ -251,10 +251,10 @@ int main(int argc, char** argv)
             return PrepareLiveEventsBench();
         },
         "the live events' database could not be prepared",
-        {{"ProcessEventTriggers / adding the same triggers directly (goal 2x)", "BM_ProcessEventTriggers",
-          "BM_AddTriggersDirectly"},
-         {"ShowTriggeredNotifications, none firing / the same trigger queries (goal 1.25x)",
-          "BM_ShowTriggeredNotifications", "BM_QueryTheSameTriggers"}},
+        {{"ProcessEventTriggers / adding the same triggers directly", "BM_ProcessEventTriggers",
+          "BM_AddTriggersDirectly", zt::bench::AtMost(2)},
+         {"ShowTriggeredNotifications, none firing / the same trigger queries", "BM_ShowTriggeredNotifications",
+          "BM_QueryTheSameTriggers", zt::bench::AtMost(1.25)}},
         [] {
             TimedEventData::Install(nullptr);
             g_NoticeEvents.reset();

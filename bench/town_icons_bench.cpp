@@ -177,8 +177,8 @@ void BM_TownIconPlainLoop(benchmark::State& state)
 BENCHMARK(BM_TownIconPlainLoop);
 
 const zt::bench::RegisterRatio s_TownIconRatio(
-    "town-map icon layer frame of 60 building icons / the same alphas, fades and projections in a loop (goal 1.5)",
-    "BM_TownIconLayerFrame", "BM_TownIconPlainLoop");
+    "town-map icon layer frame of 60 building icons / the same alphas, fades and projections in a loop",
+    "BM_TownIconLayerFrame", "BM_TownIconPlainLoop", zt::bench::AtMost(1.5));
 
 // ---- a find's walk over its collection ----
 
@@ -372,8 +372,8 @@ void BM_CollectibleWalkPlainLoop(benchmark::State& state)
 BENCHMARK(BM_CollectibleWalkPlainLoop);
 
 const zt::bench::RegisterRatio s_CollectibleWalkRatio(
-    "first find's set and progress walk over 5 sets of 8 items / the same walk over the counts in a loop (goal 2)",
-    "BM_CollectibleFirstFindWalk", "BM_CollectibleWalkPlainLoop");
+    "first find's set and progress walk over 5 sets of 8 items / the same walk over the counts in a loop",
+    "BM_CollectibleFirstFindWalk", "BM_CollectibleWalkPlainLoop", zt::bench::AtMost(2));
 
 } // namespace
 

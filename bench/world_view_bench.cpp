@@ -139,8 +139,8 @@ void BM_IconLayerPlainLoop(benchmark::State& state)
 BENCHMARK(BM_IconLayerPlainLoop);
 
 const zt::bench::RegisterRatio s_IconLayerRatio(
-    "icon-layer frame of 100 icons over 20 people / the same projections and sort in a loop (goal 1.5)",
-    "BM_IconLayerFrame", "BM_IconLayerPlainLoop");
+    "icon-layer frame of 100 icons over 20 people / the same projections and sort in a loop", "BM_IconLayerFrame",
+    "BM_IconLayerPlainLoop", zt::bench::AtMost(1.5));
 
 } // namespace
 
@@ -264,8 +264,8 @@ void BM_CameraUpdatePlain(benchmark::State& state)
 }
 BENCHMARK(BM_CameraUpdatePlain);
 
-const zt::bench::RegisterRatio s_CameraRatio("camera_update_ratio (goal 1.25)", "BM_CameraUpdateHouse",
-                                             "BM_CameraUpdatePlain");
+const zt::bench::RegisterRatio s_CameraRatio("camera_update_ratio", "BM_CameraUpdateHouse", "BM_CameraUpdatePlain",
+                                             zt::bench::AtMost(1.25));
 
 } // namespace
 // ---- end of the game camera's frame -----------------------------------------

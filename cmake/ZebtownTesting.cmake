@@ -74,7 +74,18 @@ function(zt_add_benchmark name)
     add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
     zt_benchmark_program(${name})
+    # The list `./zebtown bench` runs, in the order the programs are added.
+    set_property(GLOBAL APPEND_STRING PROPERTY ZT_BENCH_PROGRAMS "${name}\t$<TARGET_FILE:${name}>\n")
 endfunction()
+
+# Writes the benchmark programs' list once every folder has added its own.
+function(zt_write_bench_programs)
+    get_property(programs GLOBAL PROPERTY ZT_BENCH_PROGRAMS)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bench-programs.txt CONTENT "${programs}")
+endfunction()
+if(ZT_BUILD_BENCHMARKS)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zt_write_bench_programs)
+endif()
 
 # zt_benchmark_program(NAME): NAME is built with the benchmarks.
 function(zt_benchmark_program name)
@@ -236,4 +247,7 @@ if(ZT_BUILD_TESTS)
     # The build-time report's table of steps by part.
     add_test(NAME buildtime_steps COMMAND ${PROJECT_SOURCE_DIR}/tools/buildtime_steps_test.sh)
     set_tests_properties(buildtime_steps PROPERTIES TIMEOUT 60)
+    # The table of `./zebtown bench` over kept outputs of made-up programs.
+    add_test(NAME bench_table COMMAND ${PROJECT_SOURCE_DIR}/tools/bench_table_test.sh)
+    set_tests_properties(bench_table PROPERTIES TIMEOUT 60 ENVIRONMENT "PYTHON=${ZT_PYTHON3}")
 endif()

@@ -192,6 +192,7 @@ bool M3GApplication::UpdateAndRender()
     renderer->Bind(m_RenderTarget);
     m_LayerStack->Draw(m_Renderer);
     renderer->Release();
+    ::m3g::Renderer::ReportPairsWithoutCompositingMode();
     OnPostRender();
     if (m_DisplayTarget != m_RenderTarget)
         m_RenderTarget->Resolve(m_DisplayTarget);

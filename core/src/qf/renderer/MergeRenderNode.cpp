@@ -13,11 +13,12 @@
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
+#include "qf/LogBuffer.h"
 #include "qf/renderer/DrawColour.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace m3g {
@@ -27,6 +28,10 @@ using Vectormath::Aos::Point3;
 using Vectormath::Aos::Vector4;
 
 namespace {
+
+// Pairs refused for a missing compositing mode since the last report; the
+// merging walk and the mesh compactor may ask from different threads.
+std::atomic<int64_t> s_PairsWithoutCompositingMode{0};
 
 // What merging reads of one candidate record, gathered once by the
 // candidate test.
@@ -229,6 +234,15 @@ void Renderer::MergeRenderNode(const SortedRenderNode& node)
         MergeAppend(node, source, m_MergeVBO, m_MergeIndices);
 }
 
+int64_t Renderer::ReportPairsWithoutCompositingMode()
+{
+    const int64_t pairs = s_PairsWithoutCompositingMode.exchange(0, std::memory_order_relaxed);
+    if (pairs > 0)
+        qf::log::trace.GetStream() << "different cm: " << pairs
+                                   << " pair(s) of appearances without a compositing mode not merged\n";
+    return pairs;
+}
+
 bool Renderer::GetAppearancesMergable(const AppearanceBase* a, const AppearanceBase* b)
 {
     if (a == b)
@@ -247,7 +261,7 @@ bool Renderer::GetAppearancesMergable(const AppearanceBase* a, const AppearanceB
     const CompositingMode* firstMode = first->GetCompositingMode();
     const CompositingMode* secondMode = second->GetCompositingMode();
     if (firstMode == nullptr || secondMode == nullptr) {
-        std::fputs("different cm\n", stdout);
+        s_PairsWithoutCompositingMode.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
     if (firstMode != secondMode && !MergeCompositingModesAgree(*firstMode, *secondMode))

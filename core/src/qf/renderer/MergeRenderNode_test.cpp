@@ -16,6 +16,8 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -287,16 +289,60 @@ TEST_F(MergeRenderNodeTest, MergeabilityComparesTheStateThatChangesTheDraw)
     EXPECT_FALSE(m3g::Renderer::GetAppearancesMergable(m_Appearance.get(), nullptr));
 }
 
-TEST_F(MergeRenderNodeTest, AnAppearanceWithoutCompositingModeIsNotMergeableAndSaysSo)
+TEST_F(MergeRenderNodeTest, AnAppearanceWithoutCompositingModeIsNotMergeableAndSaysSoOnceAReport)
 {
     midp::ReferenceCountedPointer<Appearance> bare(MakeMergeAppearance(m_Image.get()));
     bare->SetCompositingMode(nullptr);
-    Add(MergeSquare(0, 0, 4));
-    Add(MergeSquare(0, 0, 4), bare.get());
+    // Whatever earlier tests of the process left uncounted.
+    testing::internal::CaptureStderr();
+    m3g::Renderer::ReportPairsWithoutCompositingMode();
+    testing::internal::GetCapturedStderr();
+    // Complete and bare records in turn: each of the seven neighbouring
+    // pairs is refused.
+    for (int i = 0; i < 4; ++i) {
+        Add(MergeSquare(0, 0, 4));
+        Add(MergeSquare(0, 0, 4), bare.get());
+    }
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     m_Renderer->RenderRenderNodeList(m_List);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "different cm\n");
-    EXPECT_EQ(DrawKinds(), (std::vector<RecordedCall::Kind>{kPlain, kPlain}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(DrawKinds(), std::vector<RecordedCall::Kind>(8, kPlain));
+    // The frame's report: one line on the trace channel (which the console
+    // listener writes to the standard error), then nothing until more pairs
+    // are refused.
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(m3g::Renderer::ReportPairsWithoutCompositingMode(), 7);
+    EXPECT_EQ(m3g::Renderer::ReportPairsWithoutCompositingMode(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "different cm: 7 pair(s) of appearances without a compositing mode not merged\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(MergeRenderNodeTest, PairsRefusedOnSeveralThreadsAreAllCounted)
+{
+    // The count is one for the process, shared by the mesh compactor and the
+    // merging walk, whatever thread each runs on.
+    midp::ReferenceCountedPointer<Appearance> bare(MakeMergeAppearance(m_Image.get()));
+    bare->SetCompositingMode(nullptr);
+    testing::internal::CaptureStderr();
+    m3g::Renderer::ReportPairsWithoutCompositingMode();
+    testing::internal::GetCapturedStderr();
+    constexpr int kThreads = 4;
+    constexpr int kPairs = 1000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kPairs; ++i)
+                EXPECT_FALSE(m3g::Renderer::GetAppearancesMergable(m_Appearance.get(), bare.get()));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(m3g::Renderer::ReportPairsWithoutCompositingMode(), kThreads * kPairs);
+    testing::internal::GetCapturedStderr();
 }
 
 TEST_F(MergeRenderNodeTest, OnlyTheUsedIndexRangeIsCopiedAndRebased)

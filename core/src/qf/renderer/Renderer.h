@@ -204,8 +204,16 @@ public:
     // Appends a candidate's vertices (world space, colour and UV rotation
     // and offset baked in) and its rebased indices to the batch.
     void MergeRenderNode(const SortedRenderNode& node);
-    // Whether records of these two appearances may share one draw.
+    // Whether records of these two appearances may share one draw. A pair
+    // refused because either has no compositing mode is counted for the
+    // next report.
     static bool GetAppearancesMergable(const AppearanceBase* a, const AppearanceBase* b);
+    // Writes one line "different cm: N pair(s) ..." to the trace channel when
+    // pairs were refused for a missing compositing mode since the last
+    // report, and starts the count again; returns the count. The
+    // application reports once a frame, so a frame of the town logs a line
+    // at most, where every refused pair printed one.
+    static int64_t ReportPairsWithoutCompositingMode();
     const qf::m3g::VBO& GetMergeVBO() const { return m_MergeVBO; }
     const MergeIndexList& GetMergeIndices() const { return m_MergeIndices; }
 
