@@ -15,6 +15,7 @@
 #include "maz/MAZEditor.h"
 #include "maz/MAZModelFactory.h"
 #include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/BindingEdits.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Mesh.h"
 #include "microedition/m3g/SkinnedMesh.h"
@@ -455,6 +456,7 @@ void Model::Unload()
     SetAssemblyKind(KIND_UNLOADED);
     m_ParticleSystem = nullptr;
     m_MeshCacheCurrent = false;
+    m_TintTargetsCurrent = false;
 }
 
 // ---- locators ----
@@ -799,6 +801,7 @@ void Model::CacheZebLocator(::m3g::Node* node)
 void Model::CacheMeshes()
 {
     m_Meshes.clear();
+    m_TintTargetsCurrent = false;
     m_HasSkinnedMesh = false;
     MeshUtil::ForEachMesh(m_Root.get(), [this](::m3g::Mesh& mesh) {
         m_Meshes.push_back(&mesh);
@@ -871,13 +874,25 @@ void Model::SetTint(uint32_t colour)
         ModelManager::ApplyTintColor(m_Root.get(), colour);
         return;
     }
-    ModelManager::ApplyTintColor(m_Meshes, colour);
-    // Particle effects are hung under the root after the list was made.
-    for (int i = 0; m_Root && i < m_Root->GetChildCount(); ++i) {
-        ::m3g::Node* child = m_Root->GetChild(i);
-        if (!::m3g::m3g_cast<::m3g::Group>(child))
-            ModelManager::ApplyTintColor(child, colour);
+    // The appearances the list and the root's other children reach are
+    // gathered once and kept while no edit of the scene graph could have
+    // changed them: a lot tints all its models at once, and their trees
+    // stand still between tints.
+    const uint64_t edits = ::m3g::GetBindingEditCount();
+    if (!m_TintTargetsCurrent || m_TintTargetsEdits != edits || m_TintTargetsRoot != m_Root.get()) {
+        m_TintTargets.clear();
+        ModelManager::CollectTintTargets(m_Meshes, m_TintTargets);
+        // Particle effects are hung under the root after the list was made.
+        for (int i = 0; m_Root && i < m_Root->GetChildCount(); ++i) {
+            ::m3g::Node* child = m_Root->GetChild(i);
+            if (!::m3g::m3g_cast<::m3g::Group>(child))
+                ModelManager::CollectTintTargets(child, m_TintTargets);
+        }
+        m_TintTargetsCurrent = true;
+        m_TintTargetsEdits = edits;
+        m_TintTargetsRoot = m_Root.get();
     }
+    ModelManager::ApplyTintColor(m_TintTargets, colour);
 }
 
 // ---- support model and effects ----

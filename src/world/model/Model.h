@@ -13,6 +13,7 @@
 #include "symbols/ZebSymbol.h"
 #include "vectormath/Matrix4.h"
 #include "vectormath/Point3.h"
+#include "world/model/ModelManager.h"
 
 #include <cstdint>
 #include <functional>
@@ -219,6 +220,13 @@ private:
     // The mesh list was made from the root's tree as it stands: set by
     // CacheMeshes, cleared by Unload (whose list may name freed meshes).
     bool m_MeshCacheCurrent = false;
+    // What SetTint colours, made from the mesh list and the root's children
+    // at the scene graph's edit count `m_TintTargetsEdits`; cleared with
+    // the mesh list.
+    std::vector<ModelManager::TintTarget> m_TintTargets;
+    bool m_TintTargetsCurrent = false;
+    uint64_t m_TintTargetsEdits = 0;
+    const ::m3g::Group* m_TintTargetsRoot = nullptr;
     midp::ReferenceCountedPointer<AnimPlayer3D> m_AnimPlayer;
     midp::ReferenceCountedPointer<Model> m_SupportModel;
     bool m_SupportAttached = false;

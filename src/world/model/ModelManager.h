@@ -91,6 +91,19 @@ public:
     static void ApplyTintColor(const std::vector<::m3g::Mesh*>& meshes, uint32_t colour);
     // The appearance's colour becomes the tint as given; null gives null.
     static ::m3g::Appearance* ApplyTintColor(::m3g::Appearance* appearance, uint32_t colour);
+    // One appearance that a tint reaches and the alpha bits of its mesh's
+    // default vertex colour, read when the list was made.
+    struct TintTarget {
+        ::m3g::Appearance* m_Appearance;
+        uint32_t m_Alpha;
+    };
+    // Appends what ApplyTintColor of the node, or of the mesh list, would
+    // colour, in the order it would; whether an appearance is skipped is
+    // left to the time the list is applied.
+    static void CollectTintTargets(::m3g::Node* node, std::vector<TintTarget>& targets);
+    static void CollectTintTargets(const std::vector<::m3g::Mesh*>& meshes, std::vector<TintTarget>& targets);
+    // The tint on each target that is not skipped.
+    static void ApplyTintColor(const std::vector<TintTarget>& targets, uint32_t colour);
     static bool IsColourSkipped(const ::m3g::Appearance* appearance);
 
     // Takes the node out of its parent when that is a group.

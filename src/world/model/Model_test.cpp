@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -596,6 +597,79 @@ TEST_F(ModelFileTest, TintReachesWhatTheWalkFromTheRootReaches)
     model.Unload();
     EXPECT_EQ(expectSameAsTheWalk("unloaded"), 0u);
     EXPECT_EQ(expectSameAsTheWalk("unloaded, its former tree", root.get()), 8u);
+}
+
+// Between two tints the tree is edited behind the model's back, each edit
+// of a kind that changes what a tint reaches or the colour it gives: every
+// tint still colours what the walk from the root colours, as the walk does.
+TEST(Model, TintAfterEditsOfTheTreeBehindTheModelsBack)
+{
+    ReferenceCountedPointer<::m3g::Group> root(AddGroup(nullptr, "chair"));
+    ::m3g::Mesh* seat = AddMesh(AddGroup(root.get(), "seat"), "seat", {0, 0, 0}, {MakeAppearance()}, 0x80FFFFFFu);
+    ::m3g::Mesh* back = AddMesh(root.get(), "back", {0, 0, 0}, {MakeAppearance(), MakeAppearance()});
+    ReferenceCountedPointer<::m3g::Group> skeleton(AddGroup(nullptr, "joints"));
+    AddMesh(skeleton.get(), "joint", {0, 0, 0}, {MakeAppearance()}, 0x20FFFFFFu);
+    Model model;
+    model.AssembleObject(root.get(), false, false);
+    // What the model hangs under its own root stays out of its mesh list.
+    ::m3g::Group* top = ::m3g::m3g_cast<::m3g::Group>(model.GetNode());
+    ASSERT_TRUE(top);
+    ReferenceCountedPointer<::m3g::SkinnedMesh> skinned(new ::m3g::SkinnedMesh());
+    skinned->SetVertexBuffer(new ::m3g::VertexBuffer());
+    skinned->AddSubmesh(ReferenceCountedPointer<::m3g::Submesh>(new ::m3g::Submesh(nullptr, MakeAppearance())));
+    ReferenceCountedPointer<::m3g::Mesh> loose(AddMesh(nullptr, "loose", {0, 0, 0}, {MakeAppearance()}, 0x40FFFFFFu));
+
+    struct Case {
+        const char* m_Edit;
+        std::function<void()> m_Apply;
+    };
+    const Case cases[] = {
+        {"none", [] {}},
+        {"a submesh's appearance replaced", [&] { seat->GetSubmesh(0)->SetAppearance(MakeAppearance()); }},
+        {"a mesh's appearance set by index", [&] { back->SetAppearance(1, MakeAppearance()); }},
+        {"a default colour changed", [&] { seat->GetVertexBuffer()->SetDefaultColor(0x30FFFFFFu); }},
+        {"a vertex buffer replaced", [&] {
+             auto* buffer = new ::m3g::VertexBuffer();
+             buffer->SetDefaultColor(0x10FFFFFFu);
+             back->SetVertexBuffer(buffer);
+         }},
+        {"a submesh added", [&] {
+             back->AddSubmesh(ReferenceCountedPointer<::m3g::Submesh>(new ::m3g::Submesh(nullptr, MakeAppearance())));
+         }},
+        {"a submesh set by index", [&] {
+             back->SetSubmesh(0, ReferenceCountedPointer<::m3g::Submesh>(new ::m3g::Submesh(nullptr, MakeAppearance())));
+         }},
+        {"a submesh removed", [&] { back->RemoveSubmesh(back->GetSubmesh(1)); }},
+        {"the submesh count cut", [&] { back->SetSubmeshCount(1); }},
+        {"a mesh hung under the root", [&] { top->AddChild(loose.get()); }},
+        {"a skinned mesh hung under the root", [&] { top->AddChild(skinned.get()); }},
+        {"its skeleton set", [&] { skinned->SetSkeleton(skeleton.get()); }},
+        {"the mesh taken from the root", [&] { top->RemoveChild(loose.get()); }},
+    };
+    uint32_t tint = 0x00102030u;
+    for (const Case& c : cases) {
+        c.m_Apply();
+        std::vector<::m3g::Appearance*> appearances;
+        CollectAppearances(top, appearances);
+        auto colours = [&] {
+            std::vector<std::vector<float>> all;
+            for (::m3g::Appearance* appearance : appearances) {
+                std::vector<float> rgba(4);
+                appearance->GetColor(rgba.data());
+                all.push_back(rgba);
+            }
+            return all;
+        };
+        tint += 0x00010101u;
+        for (::m3g::Appearance* appearance : appearances)
+            appearance->SetColor(0x11223344u);
+        model.SetTint(tint);
+        const std::vector<std::vector<float>> tinted = colours();
+        for (::m3g::Appearance* appearance : appearances)
+            appearance->SetColor(0x11223344u);
+        ModelManager::ApplyTintColor(model.GetNode(), tint);
+        EXPECT_EQ(tinted, colours()) << c.m_Edit;
+    }
 }
 
 class RecordingCompactor final : public IMeshCompactor {

@@ -3,6 +3,7 @@
 #include "microedition/m3g/Group.h"
 
 #include "microedition/m3g/AnimationTrack.h"
+#include "microedition/m3g/BindingEdits.h"
 #include "microedition/m3g/Object3DFinder.h"
 
 #include <algorithm>
@@ -35,6 +36,8 @@ void Group::TakeChildren(ChildVector& out)
 {
     // A node kept elsewhere must never point at a dead parent. Pushed last
     // to first, so the work list releases the first child first.
+    if (!m_Children.empty())
+        NoteBindingEdit();
     for (auto it = m_Children.rbegin(); it != m_Children.rend(); ++it) {
         if (*it && (*it)->GetParent() == this)
             (*it)->SetParent(nullptr);
@@ -128,6 +131,7 @@ bool Group::AddChild(Node* child)
 {
     if (!child || IsSelfOrAncestor(child))
         return false;
+    NoteBindingEdit();
     child->SetParent(this);
     child->SetParentVisibility(IsRenderingEnabled());
     m_Children.emplace_back(child);
@@ -141,6 +145,7 @@ void Group::RemoveChild(Node* child)
         return;
     if (child->GetParent() == this)
         child->SetParent(nullptr);
+    NoteBindingEdit();
     m_Children.erase(found);
 }
 
@@ -156,6 +161,7 @@ bool Group::InterposeChild(Group* group, Node* child)
     group->SetParent(this);
     // The new group is counted before the child's count here is released;
     // the child lives on in the new group.
+    NoteBindingEdit();
     *found = group;
     return true;
 }

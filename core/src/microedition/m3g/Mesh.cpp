@@ -133,6 +133,7 @@ void Mesh::SetSubmeshCount(int count)
 {
     const size_t size = static_cast<size_t>(std::max(0, count));
     while (m_Submeshes.size() > size) {
+        NoteBindingEdit();
         Release(m_Submeshes.back());
         m_Submeshes.pop_back();
     }
@@ -151,6 +152,7 @@ void Mesh::SetSubmesh(int index, const midp::ReferenceCountedPointer<Submesh>& s
     midp::ReferenceCountedPointer<Submesh>& entry = m_Submeshes[static_cast<size_t>(index)];
     if (entry == submesh.get())
         return;
+    NoteBindingEdit();
     Release(entry);
     entry = submesh;
     Adopt(submesh);
@@ -158,6 +160,7 @@ void Mesh::SetSubmesh(int index, const midp::ReferenceCountedPointer<Submesh>& s
 
 void Mesh::AddSubmesh(const midp::ReferenceCountedPointer<Submesh>& submesh)
 {
+    NoteBindingEdit();
     m_Submeshes.push_back(submesh);
     Adopt(submesh);
 }
@@ -169,6 +172,7 @@ void Mesh::RemoveSubmesh(const midp::ReferenceCountedPointer<Submesh>& submesh)
     const auto removed = std::remove(m_Submeshes.begin(), m_Submeshes.end(), submesh);
     if (removed == m_Submeshes.end())
         return;
+    NoteBindingEdit();
     m_Submeshes.erase(removed, m_Submeshes.end());
     if (hold)
         hold->SetParentMesh(nullptr);

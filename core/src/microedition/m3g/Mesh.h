@@ -71,7 +71,12 @@ public:
                                     Submesh*& submesh, int level) const;
 
     VertexBuffer* GetVertexBuffer() const { return m_VertexBuffer; }
-    void SetVertexBuffer(VertexBuffer* vertexBuffer) { m_VertexBuffer = vertexBuffer; }
+    void SetVertexBuffer(VertexBuffer* vertexBuffer)
+    {
+        if (m_VertexBuffer.get() != vertexBuffer)
+            NoteBindingEdit();
+        m_VertexBuffer = vertexBuffer;
+    }
 
     int GetSubmeshCount() const { return static_cast<int>(m_Submeshes.size()); }
     // Null for an index outside the list or an empty entry.

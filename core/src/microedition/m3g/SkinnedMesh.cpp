@@ -134,6 +134,7 @@ void SkinnedMesh::SetSkeleton(Group* skeleton)
     if (skeleton == m_Skeleton.get())
         return;
     midp::ReferenceCountedPointer<Group> hold(skeleton);
+    NoteBindingEdit();
     ReleaseSkeleton();
     m_Skeleton = skeleton;
     if (skeleton)

@@ -5,6 +5,7 @@
 
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/AppearanceBase.h"
+#include "microedition/m3g/BindingEdits.h"
 #include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/Object3D.h"
 #include "microedition/m3g/VertexBuffer.h"
@@ -46,7 +47,12 @@ public:
     int GetM3GCastID() const override;
     int GetM3GCastMask() const override;
 
-    void SetAppearance(AppearanceBase* appearance) { m_Appearance = appearance; }
+    void SetAppearance(AppearanceBase* appearance)
+    {
+        if (m_Appearance.get() != appearance)
+            NoteBindingEdit();
+        m_Appearance = appearance;
+    }
     AppearanceBase* GetAppearance() const { return m_Appearance; }
     void SetIndexBuffer(IndexBuffer* indexBuffer) { m_IndexBuffer = indexBuffer; }
     // The buffer drawn at a level of detail: level 0 (and every level when

@@ -6,6 +6,7 @@
 
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/array.h"
+#include "microedition/m3g/BindingEdits.h"
 #include "microedition/m3g/Object3D.h"
 #include "microedition/m3g/VertexArray.h"
 #include "qf/vnstl.h"
@@ -72,7 +73,12 @@ public:
     VertexArray* GetSkinWeights() const { return m_BoneWeights; }
 
     // ARGB; the colour of every vertex when there is no colour array.
-    void SetDefaultColor(uint32_t argb) { m_DefaultColor = argb; }
+    void SetDefaultColor(uint32_t argb)
+    {
+        if (m_DefaultColor != argb)
+            NoteBindingEdit();
+        m_DefaultColor = argb;
+    }
     uint32_t GetDefaultColor() const { return m_DefaultColor; }
 
     // Releases every array and texture unit.

@@ -75,23 +75,28 @@ FixedFunctionShaderSupport::FixedFunctionShaderSupport()
 FixedFunctionShaderSupport::~FixedFunctionShaderSupport()
 {
     ClearShaders();
-    m_CurrentBinding.reset();
+    m_CurrentBinding = &m_HeldBinding;
+    m_HeldBinding.reset();
 }
 
 const qf::Ref<ShaderBinding>& FixedFunctionShaderSupport::BindProgram(uint32_t key)
 {
     if (key != m_CurrentKey) {
-        // A hit is assigned straight from the cache: one count up and one
-        // down per key change, the cost of a draw that switches programs.
+        // A hit points at the cache's entry: no count moves on a key change,
+        // the cost of every draw that switches programs.
         auto found = m_Bindings.find(key);
-        if (found != m_Bindings.end())
-            m_CurrentBinding = found->second;
-        else
-            m_CurrentBinding = LookupBinding(key);
+        if (found != m_Bindings.end()) {
+            m_CurrentBinding = &found->second;
+            if (m_HeldBinding)
+                m_HeldBinding.reset();
+        } else {
+            m_HeldBinding = LookupBinding(key);
+            m_CurrentBinding = &m_HeldBinding;
+        }
         m_CurrentKey = key;
     }
-    qf::gles::UseProgram(m_CurrentBinding->m_Program);
-    return m_CurrentBinding;
+    qf::gles::UseProgram((*m_CurrentBinding)->m_Program);
+    return *m_CurrentBinding;
 }
 
 qf::Ref<ShaderBinding> FixedFunctionShaderSupport::LookupBinding(uint32_t key)
@@ -227,6 +232,11 @@ void FixedFunctionShaderSupport::ExtractParameters(ShaderBinding& binding, uint3
 
 void FixedFunctionShaderSupport::ClearShaders()
 {
+    // The current binding stays until a key replaces it.
+    if (m_CurrentBinding != &m_HeldBinding) {
+        m_HeldBinding = *m_CurrentBinding;
+        m_CurrentBinding = &m_HeldBinding;
+    }
     m_Bindings.clear();
 }
 

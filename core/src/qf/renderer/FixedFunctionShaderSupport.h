@@ -66,7 +66,11 @@ private:
 
     vnstl::hash_map<uint32_t, qf::Ref<ShaderBinding>> m_Bindings;
     uint32_t m_CurrentKey = kNoKey;
-    qf::Ref<ShaderBinding> m_CurrentBinding;
+    // The current binding: the cache's own entry, so that a key change
+    // moves no reference count, or `m_HeldBinding` when the cache does not
+    // hold it (built by this key's look-up, or kept past ClearShaders).
+    qf::Ref<ShaderBinding> m_HeldBinding;
+    const qf::Ref<ShaderBinding>* m_CurrentBinding = &m_HeldBinding;
     // Only the debug options of these are kept; the device's answers are
     // read when a program is generated.
     ShaderTextSettings m_TextSettings;
