@@ -125,8 +125,10 @@ bool BatcherAppendsInPlace(const ::m3g::VertexBuffer& buffer, const bool units[2
     return true;
 }
 
-// A triangle list of the indices, with its index ranges.
-::m3g::IndexBuffer* BatcherTriangles(const midp::array<int>& indices, int primitives)
+// A triangle list of the indices, with its index ranges. Built from 16-bit
+// indices directly: a removal renumbers every later submesh of the batch, and
+// indices that lie in a batch need no range check of a conversion.
+::m3g::IndexBuffer* BatcherTriangles(const midp::array<unsigned short>& indices, int primitives)
 {
     return new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, primitives, indices, true);
 }
@@ -338,9 +340,11 @@ void MeshBatcher::RemoveMeshData(const SubmeshPointer& submesh, const TextureID&
             if (!buffer || buffer->GetIndices().Length() == 0 || buffer->GetIndices()[0] <= hi)
                 continue;
             const midp::array<unsigned short>& old = buffer->GetIndices();
-            midp::array<int> moved(old.Length());
+            // Every index of a later submesh lies above the cut range, so
+            // the moved one stays within 0 .. 65535.
+            midp::array<unsigned short> moved(old.Length());
             for (int32_t i = 0; i < old.Length(); ++i)
-                moved[i] = int(old[i]) - cut;
+                moved[i] = static_cast<unsigned short>(int(old[i]) - cut);
             other->SetIndexBuffer(BatcherTriangles(moved, buffer->GetPrimitiveCount()));
         }
         const ::m3g::VertexBuffer& old = *mesh->GetVertexBuffer();
