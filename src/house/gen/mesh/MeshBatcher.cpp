@@ -1,7 +1,8 @@
-// Texture-batched meshes. Every add and remove rebuilds the batch's whole
-// vertex buffer: geometry changes only when a house is built or edited,
-// never per frame, and a rebuilt buffer keeps each item's vertices in one
-// contiguous range that its submesh's indices name.
+// Texture-batched meshes. Every add and remove leaves the batch's vertex
+// buffer holding each item's vertices in one contiguous range that its
+// submesh's indices name: grown or closed up in the batch's own storage when
+// nothing else holds it, else rebuilt whole, so a holder keeps what it held.
+// Geometry changes only when a house is built or edited, never per frame.
 #include "house/gen/mesh/MeshBatcher.h"
 
 #include "house/gen/mesh/MeshData.h"
@@ -131,6 +132,22 @@ bool BatcherAppendsInPlace(const ::m3g::VertexBuffer& buffer, const bool units[2
 ::m3g::IndexBuffer* BatcherTriangles(const midp::array<unsigned short>& indices, int primitives)
 {
     return new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, primitives, indices, true);
+}
+
+// Whether a later submesh's indices can move down in place and end as a new
+// triangle list of the moved indices would: nothing but its submesh holds
+// the buffer, nothing else shares the indices' storage, and the buffer is a
+// plain list of explicit indices drawn from client memory, as the batch made
+// it. Moving in place costs a subtraction an index; a new buffer costs its
+// allocations, and a storey's refresh removes hundreds of items, each moving
+// every later one.
+bool BatcherRenumbersInPlace(const ::m3g::IndexBuffer& buffer)
+{
+    const midp::array_data* block = buffer.GetIndices().GetBlock();
+    return buffer.GetReferenceCount() == 1 && block && block->GetReferenceCount() == 1 &&
+           buffer.GetPrimitiveType() == ::m3g::IndexBuffer::TRIANGLES && buffer.GetFirstIndex() < 0 &&
+           buffer.GetStripLengths().IsEmpty() && !buffer.GetUseBufferObject() && buffer.GetGLBufferName() == 0 &&
+           !buffer.IsCommitted();
 }
 
 // The settings every textured batch's textures get: smooth and repeating,
@@ -342,22 +359,49 @@ void MeshBatcher::RemoveMeshData(const SubmeshPointer& submesh, const TextureID&
             const midp::array<unsigned short>& old = buffer->GetIndices();
             // Every index of a later submesh lies above the cut range, so
             // the moved one stays within 0 .. 65535.
+            if (BatcherRenumbersInPlace(*buffer)) {
+                unsigned short* indices = old.Data();
+                for (int32_t i = 0; i < old.Length(); ++i)
+                    indices[i] = static_cast<unsigned short>(int(indices[i]) - cut);
+                other->GetIndexBuffer()->CalculateIndexRanges();
+                continue;
+            }
             midp::array<unsigned short> moved(old.Length());
             for (int32_t i = 0; i < old.Length(); ++i)
                 moved[i] = static_cast<unsigned short>(int(old[i]) - cut);
             other->SetIndexBuffer(BatcherTriangles(moved, buffer->GetPrimitiveCount()));
         }
-        const ::m3g::VertexBuffer& old = *mesh->GetVertexBuffer();
+        ::m3g::VertexBuffer& old = *mesh->GetVertexBuffer();
         const uint32_t n = uint32_t(old.GetVertexCount());
         const bool units[2] = {!key.m_Texture0.empty(), !key.m_Texture1.empty()};
         const uint32_t below = std::min(lo, n);
         const uint32_t above = hi + 1 < n ? n - hi - 1 : 0;
-        mesh->SetVertexBuffer(BatcherRebuild(
-            old, below + above, units, [&](int, const ::m3g::VertexArray& source, ::m3g::VertexArray& array) {
-                const size_t stride = size_t(array.GetVertexStride());
-                std::memcpy(BatcherBytes(array, 0), BatcherBytes(source, 0), size_t(below) * stride);
-                std::memcpy(BatcherBytes(array, below), BatcherBytes(source, hi + 1), size_t(above) * stride);
-            }));
+        if (BatcherAppendsInPlace(old, units)) {
+            // The later vertices move down inside the batch's own arrays,
+            // which end as a rebuild would have made them; the next draw
+            // uploads the whole buffer again.
+            ::m3g::VertexArray* positions = nullptr;
+            for (int attribute = 0; attribute < kBatcherAttributes; ++attribute) {
+                auto* array = const_cast<::m3g::VertexArray*>(BatcherArray(old, attribute, units));
+                if (!array)
+                    continue;
+                const size_t stride = size_t(array->GetVertexStride());
+                std::memmove(BatcherBytes(*array, below), BatcherBytes(*array, hi + 1), size_t(above) * stride);
+                array->Resize(int(below + above));
+                if (attribute == kBatcherPositions)
+                    positions = array;
+            }
+            const float noBias[3] = {0.0f, 0.0f, 0.0f};
+            old.SetPositions(positions, 1.0f, noBias);
+            old.SetBufferUploaded(false);
+        } else {
+            mesh->SetVertexBuffer(BatcherRebuild(
+                old, below + above, units, [&](int, const ::m3g::VertexArray& source, ::m3g::VertexArray& array) {
+                    const size_t stride = size_t(array.GetVertexStride());
+                    std::memcpy(BatcherBytes(array, 0), BatcherBytes(source, 0), size_t(below) * stride);
+                    std::memcpy(BatcherBytes(array, below), BatcherBytes(source, hi + 1), size_t(above) * stride);
+                }));
+        }
     }
     mesh->RemoveSubmesh(submesh);
 }
