@@ -190,11 +190,21 @@ MeshBatcher::~MeshBatcher()
     Clear();
 }
 
+MeshBatcher::Batches::const_iterator MeshBatcher::FindBatch(const TextureID& key) const
+{
+    // A house adds, recolours and removes its items a key at a time: the
+    // last key found is asked again far more often than not, and one
+    // equality test is cheaper than a search that compares names.
+    if (m_LastFound == m_Batches.end() || !(m_LastFound->first == key))
+        m_LastFound = m_Batches.find(key);
+    return m_LastFound;
+}
+
 ::m3g::Mesh* MeshBatcher::FindHolder(const SubmeshPointer& submesh, const TextureID& key) const
 {
     if (!submesh)
         return nullptr;
-    const auto found = m_Batches.find(key);
+    const auto found = FindBatch(key);
     if (found == m_Batches.end() || submesh->GetParentMesh() != found->second.get())
         return nullptr;
     return found->second.get();
@@ -252,12 +262,12 @@ MeshBatcher::SubmeshPointer MeshBatcher::AddMeshData(const MeshData& data, const
     const bool usesTexture0 = (data.m_Type & MeshData::TYPE_TEXCOORDS0) && !key.m_Texture0.empty();
     const bool usesTexture1 = (data.m_Type & MeshData::TYPE_TEXCOORDS1) && !key.m_Texture1.empty();
 
-    const auto found = m_Batches.find(key);
+    const auto found = FindBatch(key);
     if (found == m_Batches.end()) {
         MeshPointer mesh = CreateBatch(data, key, usesTexture0, usesTexture1);
         if (!mesh)
             return nullptr;
-        m_Batches.emplace(key, mesh);
+        m_LastFound = m_Batches.emplace(key, mesh).first;
         return SubmeshPointer(mesh->GetSubmesh(0));
     }
 
@@ -343,6 +353,7 @@ void MeshBatcher::RemoveMeshData(const SubmeshPointer& submesh, const TextureID&
         // Unlinked first, so a caller still holding the batch mesh cannot
         // reach the item through it.
         mesh->RemoveSubmesh(submesh);
+        m_LastFound = m_Batches.end();
         m_Batches.erase(key);
         return;
     }
@@ -464,6 +475,7 @@ void MeshBatcher::RepaintAll(const TextureID& from, const TextureID& to)
     if (found == m_Batches.end())
         return;
     MeshPointer mesh = found->second;
+    m_LastFound = m_Batches.end();
     m_Batches.erase(found);
     m_Batches.emplace(to, mesh);
     auto* appearance = dynamic_cast<::m3g::Appearance*>(mesh->GetAppearance(0));
@@ -501,12 +513,13 @@ void MeshBatcher::GetVertexColours(const SubmeshPointer& submesh, const TextureI
 
 MeshBatcher::MeshPointer MeshBatcher::GetMesh(const TextureID& key) const
 {
-    const auto found = m_Batches.find(key);
+    const auto found = FindBatch(key);
     return found != m_Batches.end() ? found->second : MeshPointer();
 }
 
 void MeshBatcher::Clear()
 {
+    m_LastFound = m_Batches.end();
     m_Batches.clear();
 }
 
