@@ -20,9 +20,6 @@ namespace {
 constexpr const char kGoalsPendingKey[] = "completed_goals";
 constexpr const char kGoalsDisabledTutorialsKey[] = "disabled_tutorials";
 constexpr const char kGoalsTutorialIdKey[] = "tutorialId";
-constexpr const char kGoalsBribeTimeKey[] = "goalBribeTime";
-constexpr const char kGoalsTriggerTimeKey[] = "goalTriggerTime";
-constexpr const char kGoalsLPBelowCostKey[] = "lpBelowGoalAutocompleteCostTime";
 // Tutorials of the HUD panels, which are shown again after a clean-up.
 constexpr const char* const kGoalsHUDPanelTutorials[] = { "TUTE_HOBBY_PANEL", "TUTE_CAREER_PANEL" };
 
@@ -134,36 +131,36 @@ void SaveGameGoals::ClearHUDPanelTutorials()
 
 int64_t SaveGameGoals::GetGoalBribeTime() const
 {
-    return m_PlayerData.Get<int64_t>(kGoalsBribeTimeKey, 0);
+    return m_BribeTimePlace.Get<int64_t>(m_PlayerData, 0);
 }
 
 void SaveGameGoals::SetGoalBribeTime(int64_t time)
 {
-    m_PlayerData.Set<int64_t>(kGoalsBribeTimeKey, time);
+    m_BribeTimePlace.Set<int64_t>(m_PlayerData, time);
 }
 
 int64_t SaveGameGoals::GetGoalTriggerTime() const
 {
-    return m_PlayerData.Get<int64_t>(kGoalsTriggerTimeKey, 0);
+    return m_TriggerTimePlace.Get<int64_t>(m_PlayerData, 0);
 }
 
 void SaveGameGoals::SetGoalTriggerTime(int64_t time)
 {
-    m_PlayerData.Set<int64_t>(kGoalsTriggerTimeKey, time);
+    m_TriggerTimePlace.Set<int64_t>(m_PlayerData, time);
 }
 
 int64_t SaveGameGoals::GetLPBelowGoalAutocompleteCostTime()
 {
-    const int64_t time = m_PlayerData.Get<int64_t>(kGoalsLPBelowCostKey, 0);
+    const int64_t time = m_LPBelowCostPlace.Get<int64_t>(m_PlayerData, 0);
     if (time != 0)
         return time;
     ResetLPBelowGoalAutocompleteCostTime();
-    return m_PlayerData.Get<int64_t>(kGoalsLPBelowCostKey, 0);
+    return m_LPBelowCostPlace.Get<int64_t>(m_PlayerData, 0);
 }
 
 void SaveGameGoals::ResetLPBelowGoalAutocompleteCostTime()
 {
-    m_PlayerData.Set<int64_t>(kGoalsLPBelowCostKey, Time::m_Time.NowUTC());
+    m_LPBelowCostPlace.Set<int64_t>(m_PlayerData, Time::m_Time.NowUTC());
 }
 
 bool SaveGameGoals::IsTutorialGoalCompleted(const Symbol& goal) const

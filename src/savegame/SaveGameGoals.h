@@ -5,6 +5,7 @@
 #pragma once
 
 #include "savegame/GoalList.h"
+#include "savegame/SaveFieldPlace.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Object.h"
 #include "qf/vnstl.h"
@@ -83,6 +84,14 @@ private:
     serialization::Object& m_PlayerData;
     GoalList m_GoalList;
     serialization::Array m_DisabledTutorials;
+    // The goal bribe reads its times on every game second: their places in
+    // "player_data" are kept (reads stay const to callers).
+    static constexpr const char kGoalsBribeTimeKey[] = "goalBribeTime";
+    static constexpr const char kGoalsTriggerTimeKey[] = "goalTriggerTime";
+    static constexpr const char kGoalsLPBelowCostKey[] = "lpBelowGoalAutocompleteCostTime";
+    mutable SaveFieldPlace m_BribeTimePlace { kGoalsBribeTimeKey };
+    mutable SaveFieldPlace m_TriggerTimePlace { kGoalsTriggerTimeKey };
+    SaveFieldPlace m_LPBelowCostPlace { kGoalsLPBelowCostKey };
 };
 
 } // namespace qf::app

@@ -297,6 +297,29 @@ private:
     mutable WinCache m_WinCache;
     // ---- end the tick's win conditions ----
 
+    // ---- the goal bribe's readings ----
+    // What the bribe read from the save and the definitions on a tick, kept
+    // under the stamp taken once it had read them: an idle tick, whose save
+    // is unchanged, compares the clock with them without reading again. The
+    // times are read in the bribe's own order, each the first time a tick
+    // reaches it.
+    struct BribeReadings {
+        SaveStamp m_Stamp;
+        bool m_Valid = false;
+        // Whether the main goal has a definition that is not a tutorial's.
+        bool m_MainBribable = false;
+        bool m_HasTriggerTime = false;
+        bool m_HasLPBelowCostTime = false;
+        bool m_HasBribeTime = false;
+        bool m_HasLifestylePoints = false;
+        int64_t m_TriggerTime = 0;
+        int64_t m_LPBelowCostTime = 0;
+        int64_t m_BribeTime = 0;
+        int m_LifestylePoints = 0;
+    };
+    BribeReadings m_BribeReadings;
+    // ---- end the goal bribe's readings ----
+
     // The save's goal lists; null without a save.
     GoalList* Lists() const;
     // The definition of the goal; null for the empty symbol or an unknown id.

@@ -291,24 +291,44 @@ void GoalKeeper::UpdateGoalBribe()
 {
     if (!m_SaveGame || m_SaveGame->IsInactivityPresentTime(false))
         return;
-    const Goal* main = Definition(GetMainGoal());
-    if (!main || main->HasFlags(GoalFactory::Tutorial))
+    BribeReadings& kept = m_BribeReadings;
+    if (!kept.m_Valid || !(kept.m_Stamp == CurrentStamp())) {
+        kept = BribeReadings();
+        const Goal* main = Definition(GetMainGoal());
+        kept.m_MainBribable = main && !main->HasFlags(GoalFactory::Tutorial);
+        kept.m_Valid = true;
+        kept.m_Stamp = CurrentStamp();
+    }
+    if (!kept.m_MainBribable)
         return;
     SaveGameGoals& goals = m_SaveGame->GetGoals();
     const int64_t now = Time::Get().NowUTC();
     const int64_t day = Time::GetDayInSecs();
     const int64_t wait = day * int64_t(Tweaks::TWEAK_GOAL_BRIBE_WAIT_DAYS);
     const int64_t frequency = day * int64_t(Tweaks::TWEAK_GOAL_BRIBE_FREQUENCY_DAYS);
-    if (!(now - goals.GetGoalTriggerTime() > wait))
+    // A reading that writes (a save without the below-cost time takes now)
+    // moves the stamp: the readings are kept under the stamp after it.
+    const auto read = [&](bool& has, auto& value, auto get) {
+        if (!has) {
+            value = get();
+            has = true;
+            kept.m_Stamp = CurrentStamp();
+        }
+        return value;
+    };
+    if (!(now - read(kept.m_HasTriggerTime, kept.m_TriggerTime, [&] { return goals.GetGoalTriggerTime(); }) > wait))
         return;
-    if (!(now - goals.GetLPBelowGoalAutocompleteCostTime() > wait))
+    if (!(now - read(kept.m_HasLPBelowCostTime, kept.m_LPBelowCostTime,
+                     [&] { return goals.GetLPBelowGoalAutocompleteCostTime(); }) > wait))
         return;
-    if (!(now - goals.GetGoalBribeTime() > frequency))
+    if (!(now - read(kept.m_HasBribeTime, kept.m_BribeTime, [&] { return goals.GetGoalBribeTime(); }) > frequency))
         return;
     const int cost = Tweaks::TWEAK_GOAL_AUTOCOMPLETE;
-    const int lifestylePoints = m_SaveGame->GetLifestylePoints();
+    const int lifestylePoints = read(kept.m_HasLifestylePoints, kept.m_LifestylePoints,
+                                     [&] { return m_SaveGame->GetLifestylePoints(); });
     if (!(lifestylePoints < cost))
         return;
+    kept.m_Valid = false;
     m_SaveGame->AdjustLifestylePoints(cost - lifestylePoints, L"GoalBribe");
     goals.SetGoalBribeTime(now);
     if (IAppEngine* engine = IAppEngine::GetCanvas())

@@ -491,6 +491,53 @@ TEST_F(GoalKeeperCompletion, TheBribeTopsUpOnceEachConditionHoldsStrictly)
     }
 }
 
+// Ticks that pay nothing leave the bribe's readings as they were; each later
+// change (of the save, the main goal, the clock) is seen by the next tick.
+TEST_F(GoalKeeperCompletion, TheBribeOfALaterTickSeesWhatChangedSinceTheLast)
+{
+    const int64_t day = 86400;
+    AddGoal(m_Main, "GOAL_STUCK", "BuyObject");
+    AddGoal(m_Main, "GOAL_TUTE_STUCK", "BuyObject", { "Tutorial" });
+    LoadGoals();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool paid;
+    };
+    GoalKeeper& keeper = MakeKeeper({});
+    Lists().GetMainGoalList().ClearActiveGoalList();
+    Lists().GetMainGoalList().AddActiveGoal(Symbol("GOAL_TUTE_STUCK"), 0);
+    m_Save->SetLifestylePoints(50);
+    m_Save->GetGoals().SetGoalTriggerTime(m_Now - 2 * day);
+    m_Save->GetGoals().ResetLPBelowGoalAutocompleteCostTime();
+    m_Save->GetPlayerData().Set<int64_t>("lpBelowGoalAutocompleteCostTime", m_Now - 3 * day);
+    m_Save->GetGoals().SetGoalBribeTime(m_Now - 6 * day);
+    const Step steps[] = {
+        { "a tutorial goal", [] {}, false },
+        { "a main goal that is not a tutorial's",
+          [&] {
+              Lists().GetMainGoalList().ClearActiveGoalList();
+              Lists().GetMainGoalList().AddActiveGoal(Symbol("GOAL_STUCK"), 0);
+          },
+          false },
+        { "the wait since the trigger passed", [&] { Time::Get().SetFixedNowUTC(m_Now + 1); }, false },
+        { "points fall below the cost, which starts the wait", [&] { m_Save->SetLifestylePoints(20); }, false },
+        { "the wait below the cost passed",
+          [&] { m_Save->GetPlayerData().Set<int64_t>("lpBelowGoalAutocompleteCostTime", m_Now - 3 * day); }, true },
+        { "bribed just now", [] {}, false },
+        { "points below the cost again, within the frequency", [&] { m_Save->SetLifestylePoints(20); }, false },
+        { "the frequency passed", [&] { Time::Get().SetFixedNowUTC(m_Now + 1 + 5 * day + 1); }, true },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const int before = m_Save->GetLifestylePoints();
+        keeper.UpdateGoalBribe();
+        keeper.UpdateGoalBribe();
+        EXPECT_EQ(m_Save->GetLifestylePoints(), step.paid ? 50 : before);
+    }
+}
+
 // A goal that is won the moment it starts, with a follow-up timer of 0,
 // would start and complete itself again inside each completion; the nested
 // updates stop at their cap and the next tick goes on.

@@ -1,7 +1,8 @@
-// Texture-batched meshes. Every add and remove rebuilds the batch's whole
-// vertex buffer: geometry changes only when a house is built or edited,
-// never per frame, and a rebuilt buffer keeps each item's vertices in one
-// contiguous range that its submesh's indices name.
+// Texture-batched meshes. Every add and remove leaves the batch's vertex
+// buffer holding each item's vertices in one contiguous range that its
+// submesh's indices name: grown or closed up in the batch's own storage when
+// nothing else holds it, else rebuilt whole, so a holder keeps what it held.
+// Geometry changes only when a house is built or edited, never per frame.
 #include "house/gen/mesh/MeshBatcher.h"
 
 #include "house/gen/mesh/MeshData.h"
@@ -125,10 +126,28 @@ bool BatcherAppendsInPlace(const ::m3g::VertexBuffer& buffer, const bool units[2
     return true;
 }
 
-// A triangle list of the indices, with its index ranges.
-::m3g::IndexBuffer* BatcherTriangles(const midp::array<int>& indices, int primitives)
+// A triangle list of the indices, with its index ranges. Built from 16-bit
+// indices directly: a removal renumbers every later submesh of the batch, and
+// indices that lie in a batch need no range check of a conversion.
+::m3g::IndexBuffer* BatcherTriangles(const midp::array<unsigned short>& indices, int primitives)
 {
     return new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, primitives, indices, true);
+}
+
+// Whether a later submesh's indices can move down in place and end as a new
+// triangle list of the moved indices would: nothing but its submesh holds
+// the buffer, nothing else shares the indices' storage, and the buffer is a
+// plain list of explicit indices drawn from client memory, as the batch made
+// it. Moving in place costs a subtraction an index; a new buffer costs its
+// allocations, and a storey's refresh removes hundreds of items, each moving
+// every later one.
+bool BatcherRenumbersInPlace(const ::m3g::IndexBuffer& buffer)
+{
+    const midp::array_data* block = buffer.GetIndices().GetBlock();
+    return buffer.GetReferenceCount() == 1 && block && block->GetReferenceCount() == 1 &&
+           buffer.GetPrimitiveType() == ::m3g::IndexBuffer::TRIANGLES && buffer.GetFirstIndex() < 0 &&
+           buffer.GetStripLengths().IsEmpty() && !buffer.GetUseBufferObject() && buffer.GetGLBufferName() == 0 &&
+           !buffer.IsCommitted();
 }
 
 // The settings every textured batch's textures get: smooth and repeating,
@@ -171,11 +190,21 @@ MeshBatcher::~MeshBatcher()
     Clear();
 }
 
+MeshBatcher::Batches::const_iterator MeshBatcher::FindBatch(const TextureID& key) const
+{
+    // A house adds, recolours and removes its items a key at a time: the
+    // last key found is asked again far more often than not, and one
+    // equality test is cheaper than a search that compares names.
+    if (m_LastFound == m_Batches.end() || !(m_LastFound->first == key))
+        m_LastFound = m_Batches.find(key);
+    return m_LastFound;
+}
+
 ::m3g::Mesh* MeshBatcher::FindHolder(const SubmeshPointer& submesh, const TextureID& key) const
 {
     if (!submesh)
         return nullptr;
-    const auto found = m_Batches.find(key);
+    const auto found = FindBatch(key);
     if (found == m_Batches.end() || submesh->GetParentMesh() != found->second.get())
         return nullptr;
     return found->second.get();
@@ -233,12 +262,12 @@ MeshBatcher::SubmeshPointer MeshBatcher::AddMeshData(const MeshData& data, const
     const bool usesTexture0 = (data.m_Type & MeshData::TYPE_TEXCOORDS0) && !key.m_Texture0.empty();
     const bool usesTexture1 = (data.m_Type & MeshData::TYPE_TEXCOORDS1) && !key.m_Texture1.empty();
 
-    const auto found = m_Batches.find(key);
+    const auto found = FindBatch(key);
     if (found == m_Batches.end()) {
         MeshPointer mesh = CreateBatch(data, key, usesTexture0, usesTexture1);
         if (!mesh)
             return nullptr;
-        m_Batches.emplace(key, mesh);
+        m_LastFound = m_Batches.emplace(key, mesh).first;
         return SubmeshPointer(mesh->GetSubmesh(0));
     }
 
@@ -324,6 +353,7 @@ void MeshBatcher::RemoveMeshData(const SubmeshPointer& submesh, const TextureID&
         // Unlinked first, so a caller still holding the batch mesh cannot
         // reach the item through it.
         mesh->RemoveSubmesh(submesh);
+        m_LastFound = m_Batches.end();
         m_Batches.erase(key);
         return;
     }
@@ -338,22 +368,51 @@ void MeshBatcher::RemoveMeshData(const SubmeshPointer& submesh, const TextureID&
             if (!buffer || buffer->GetIndices().Length() == 0 || buffer->GetIndices()[0] <= hi)
                 continue;
             const midp::array<unsigned short>& old = buffer->GetIndices();
-            midp::array<int> moved(old.Length());
+            // Every index of a later submesh lies above the cut range, so
+            // the moved one stays within 0 .. 65535.
+            if (BatcherRenumbersInPlace(*buffer)) {
+                unsigned short* indices = old.Data();
+                for (int32_t i = 0; i < old.Length(); ++i)
+                    indices[i] = static_cast<unsigned short>(int(indices[i]) - cut);
+                other->GetIndexBuffer()->CalculateIndexRanges();
+                continue;
+            }
+            midp::array<unsigned short> moved(old.Length());
             for (int32_t i = 0; i < old.Length(); ++i)
-                moved[i] = int(old[i]) - cut;
+                moved[i] = static_cast<unsigned short>(int(old[i]) - cut);
             other->SetIndexBuffer(BatcherTriangles(moved, buffer->GetPrimitiveCount()));
         }
-        const ::m3g::VertexBuffer& old = *mesh->GetVertexBuffer();
+        ::m3g::VertexBuffer& old = *mesh->GetVertexBuffer();
         const uint32_t n = uint32_t(old.GetVertexCount());
         const bool units[2] = {!key.m_Texture0.empty(), !key.m_Texture1.empty()};
         const uint32_t below = std::min(lo, n);
         const uint32_t above = hi + 1 < n ? n - hi - 1 : 0;
-        mesh->SetVertexBuffer(BatcherRebuild(
-            old, below + above, units, [&](int, const ::m3g::VertexArray& source, ::m3g::VertexArray& array) {
-                const size_t stride = size_t(array.GetVertexStride());
-                std::memcpy(BatcherBytes(array, 0), BatcherBytes(source, 0), size_t(below) * stride);
-                std::memcpy(BatcherBytes(array, below), BatcherBytes(source, hi + 1), size_t(above) * stride);
-            }));
+        if (BatcherAppendsInPlace(old, units)) {
+            // The later vertices move down inside the batch's own arrays,
+            // which end as a rebuild would have made them; the next draw
+            // uploads the whole buffer again.
+            ::m3g::VertexArray* positions = nullptr;
+            for (int attribute = 0; attribute < kBatcherAttributes; ++attribute) {
+                auto* array = const_cast<::m3g::VertexArray*>(BatcherArray(old, attribute, units));
+                if (!array)
+                    continue;
+                const size_t stride = size_t(array->GetVertexStride());
+                std::memmove(BatcherBytes(*array, below), BatcherBytes(*array, hi + 1), size_t(above) * stride);
+                array->Resize(int(below + above));
+                if (attribute == kBatcherPositions)
+                    positions = array;
+            }
+            const float noBias[3] = {0.0f, 0.0f, 0.0f};
+            old.SetPositions(positions, 1.0f, noBias);
+            old.SetBufferUploaded(false);
+        } else {
+            mesh->SetVertexBuffer(BatcherRebuild(
+                old, below + above, units, [&](int, const ::m3g::VertexArray& source, ::m3g::VertexArray& array) {
+                    const size_t stride = size_t(array.GetVertexStride());
+                    std::memcpy(BatcherBytes(array, 0), BatcherBytes(source, 0), size_t(below) * stride);
+                    std::memcpy(BatcherBytes(array, below), BatcherBytes(source, hi + 1), size_t(above) * stride);
+                }));
+        }
     }
     mesh->RemoveSubmesh(submesh);
 }
@@ -416,6 +475,7 @@ void MeshBatcher::RepaintAll(const TextureID& from, const TextureID& to)
     if (found == m_Batches.end())
         return;
     MeshPointer mesh = found->second;
+    m_LastFound = m_Batches.end();
     m_Batches.erase(found);
     m_Batches.emplace(to, mesh);
     auto* appearance = dynamic_cast<::m3g::Appearance*>(mesh->GetAppearance(0));
@@ -453,12 +513,13 @@ void MeshBatcher::GetVertexColours(const SubmeshPointer& submesh, const TextureI
 
 MeshBatcher::MeshPointer MeshBatcher::GetMesh(const TextureID& key) const
 {
-    const auto found = m_Batches.find(key);
+    const auto found = FindBatch(key);
     return found != m_Batches.end() ? found->second : MeshPointer();
 }
 
 void MeshBatcher::Clear()
 {
+    m_LastFound = m_Batches.end();
     m_Batches.clear();
 }
 

@@ -112,6 +112,10 @@ public:
     void OnRender(::m3g::RenderNodeList& list) const;
 
 private:
+    using Batches = std::map<TextureID, MeshPointer>;
+
+    // The key's batch, or the end of the batches.
+    Batches::const_iterator FindBatch(const TextureID& key) const;
     // The key's batch when it holds the submesh, else null.
     ::m3g::Mesh* FindHolder(const SubmeshPointer& submesh, const TextureID& key) const;
     // A new batch of the data under the key; null when the data makes none.
@@ -119,7 +123,10 @@ private:
 
     int32_t m_TexturedLayer;
     int32_t m_UntexturedLayer;
-    std::map<TextureID, MeshPointer> m_Batches;
+    Batches m_Batches;
+    // The batch the last look-up found, kept by the const look-ups too; the
+    // end whenever a batch leaves.
+    mutable Batches::const_iterator m_LastFound = m_Batches.end();
 };
 
 } // namespace qf::app

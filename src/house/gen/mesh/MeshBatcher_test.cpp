@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -434,6 +435,128 @@ TEST_F(MeshBatcherTest, AnItemWithoutSecondCoordinatesLeavesTheBatchItsSecondCoo
         }
         ExpectOwnVertices(*mesh, *first, 1, 1, true, "first");
         ExpectOwnVertices(*mesh, *second, 2, 1, true, "second");
+    }
+}
+
+// Removals move the later items down inside the batch's own storage when
+// nothing else holds it; whether they do or not, the batch ends exactly as a
+// fresh batch of the remaining items, and whatever someone held keeps what
+// it held.
+TEST_F(MeshBatcherTest, RemovalsLeaveTheBatchAFreshBatchOfTheRemainingItemsWouldBe)
+{
+    enum Held { kNothing, kVertexBuffer, kIndexBuffer, kIndices };
+    const struct Case {
+        const char* what;
+        std::vector<uint32_t> quads;  // item i (tag i + 1) has quads[i] quads
+        std::vector<int> removed;     // items taken out, in this order
+        Held held;                    // what is held of the last item while they are
+    } cases[] = {
+        {"the first item", {2, 1, 3}, {0}, kNothing},
+        {"a middle item", {2, 1, 3}, {1}, kNothing},
+        {"the last item", {2, 1, 3}, {2}, kNothing},
+        {"every other item, first to last", {1, 2, 1, 3, 2, 1}, {0, 2, 4}, kNothing},
+        {"all but the last, last to first", {1, 2, 1, 3, 2, 1}, {4, 3, 2, 1, 0}, kNothing},
+        {"a run in the middle, in a mixed order", {3, 1, 2, 2, 1, 3}, {3, 1, 2}, kNothing},
+        {"while the vertex buffer is held", {2, 1, 3, 1}, {0, 2}, kVertexBuffer},
+        {"while the last item's index buffer is held", {2, 1, 3, 1}, {0, 2}, kIndexBuffer},
+        {"while the last item's indices are shared", {2, 1, 3, 1}, {1, 0}, kIndices},
+    };
+    const Key key("wall.m3g", "trim.m3g");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshBatcher edited(-5, -10);
+        std::vector<SubmeshPointer> items;
+        for (size_t i = 0; i < c.quads.size(); ++i)
+            items.push_back(edited.AddMeshData(*BatcherTestQuads(int(i) + 1, c.quads[i]), key));
+        ::m3g::VertexBuffer* buffer = edited.GetMesh(key)->GetVertexBuffer();
+        buffer->SetBufferUploaded(true);
+
+        const ::m3g::Submesh& last = *items.back();
+        midp::ReferenceCountedPointer<::m3g::VertexBuffer> heldBuffer;
+        midp::ReferenceCountedPointer<::m3g::IndexBuffer> heldIndexBuffer;
+        midp::array<unsigned short> heldIndices;
+        std::vector<unsigned short> heldValues(last.GetIndexBuffer()->GetIndices().Data(),
+                                               last.GetIndexBuffer()->GetIndices().Data() +
+                                                   last.GetIndexBuffer()->GetIndices().Length());
+        const int heldVertices = buffer->GetVertexCount();
+        if (c.held == kVertexBuffer)
+            heldBuffer = buffer;
+        if (c.held == kIndexBuffer)
+            heldIndexBuffer = last.GetIndexBuffer();
+        if (c.held == kIndices)
+            heldIndices = last.GetIndexBuffer()->GetIndices();
+
+        std::vector<bool> gone(c.quads.size(), false);
+        for (const int item : c.removed) {
+            edited.RemoveMeshData(items[size_t(item)], key);
+            gone[size_t(item)] = true;
+        }
+        MeshBatcher fresh(-5, -10);
+        std::vector<SubmeshPointer> kept;
+        std::vector<SubmeshPointer> rebuilt;
+        for (size_t i = 0; i < c.quads.size(); ++i) {
+            if (gone[i])
+                continue;
+            kept.push_back(items[i]);
+            rebuilt.push_back(fresh.AddMeshData(*BatcherTestQuads(int(i) + 1, c.quads[i]), key));
+        }
+
+        const MeshBatcher::MeshPointer mesh = edited.GetMesh(key);
+        const MeshBatcher::MeshPointer expected = fresh.GetMesh(key);
+        ASSERT_TRUE(mesh && expected);
+        ASSERT_EQ(mesh->GetSubmeshCount(), expected->GetSubmeshCount());
+        for (int s = 0; s < mesh->GetSubmeshCount(); ++s) {
+            ASSERT_EQ(mesh->GetSubmesh(s), kept[size_t(s)].get()) << "the kept items in their order";
+            const ::m3g::IndexBuffer& got = *mesh->GetSubmesh(s)->GetIndexBuffer();
+            const ::m3g::IndexBuffer& want = *expected->GetSubmesh(s)->GetIndexBuffer();
+            EXPECT_EQ(got.GetPrimitiveType(), want.GetPrimitiveType()) << "submesh " << s;
+            EXPECT_EQ(got.GetPrimitiveCount(), want.GetPrimitiveCount()) << "submesh " << s;
+            EXPECT_EQ(got.GetFirstIndex(), want.GetFirstIndex()) << "submesh " << s;
+            EXPECT_EQ(got.GetUseBufferObject(), want.GetUseBufferObject()) << "submesh " << s;
+            ASSERT_EQ(got.GetIndices().Length(), want.GetIndices().Length()) << "submesh " << s;
+            EXPECT_TRUE(std::equal(got.GetIndices().Data(), got.GetIndices().Data() + got.GetIndices().Length(),
+                                   want.GetIndices().Data()))
+                << "submesh " << s;
+            ASSERT_EQ(got.GetIndexRanges().size(), want.GetIndexRanges().size()) << "submesh " << s;
+            for (size_t r = 0; r < got.GetIndexRanges().size(); ++r) {
+                EXPECT_EQ(got.GetIndexRanges()[r].m_FirstVertex, want.GetIndexRanges()[r].m_FirstVertex);
+                EXPECT_EQ(got.GetIndexRanges()[r].m_VertexCount, want.GetIndexRanges()[r].m_VertexCount);
+            }
+        }
+        const ::m3g::VertexBuffer& got = *mesh->GetVertexBuffer();
+        const ::m3g::VertexBuffer& want = *expected->GetVertexBuffer();
+        ASSERT_EQ(got.GetVertexCount(), want.GetVertexCount());
+        EXPECT_EQ(got.GetUseBufferObject(), want.GetUseBufferObject());
+        EXPECT_EQ(got.GetDefaultColor(), want.GetDefaultColor());
+        EXPECT_FALSE(got.IsBufferUploaded()) << "the next draw sends the changed buffer";
+        const ::m3g::VertexArray* arrays[][2] = {{got.GetPositions(nullptr), want.GetPositions(nullptr)},
+                                                 {got.GetColors(), want.GetColors()},
+                                                 {got.GetTexCoords(0, nullptr), want.GetTexCoords(0, nullptr)},
+                                                 {got.GetTexCoords(1, nullptr), want.GetTexCoords(1, nullptr)}};
+        for (const auto& [edit, built] : arrays) {
+            ASSERT_TRUE(edit && built);
+            ASSERT_EQ(edit->GetVertexCount(), built->GetVertexCount());
+            ASSERT_EQ(edit->GetComponentCount(), built->GetComponentCount());
+            ASSERT_EQ(edit->GetComponentType(), built->GetComponentType());
+            const auto* a = static_cast<const uint8_t*>(edit->GetData());
+            const auto* b = static_cast<const uint8_t*>(built->GetData());
+            EXPECT_TRUE(std::equal(a, a + size_t(edit->GetVertexCount()) * size_t(edit->GetVertexStride()), b));
+        }
+
+        if (heldBuffer) {
+            EXPECT_NE(heldBuffer.get(), mesh->GetVertexBuffer());
+            EXPECT_EQ(heldBuffer->GetVertexCount(), heldVertices) << "the held buffer as it was";
+        }
+        const auto same = [&](const midp::array<unsigned short>& indices) {
+            return std::vector<unsigned short>(indices.Data(), indices.Data() + indices.Length()) == heldValues;
+        };
+        if (heldIndexBuffer) {
+            EXPECT_NE(heldIndexBuffer.get(), last.GetIndexBuffer());
+            EXPECT_TRUE(same(heldIndexBuffer->GetIndices())) << "the held index buffer as it was";
+        }
+        if (c.held == kIndices) {
+            EXPECT_TRUE(same(heldIndices)) << "the shared indices as they were";
+        }
     }
 }
 
