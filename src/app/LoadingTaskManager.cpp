@@ -9,20 +9,28 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace qf::app {
 
 namespace {
 
-// The installed host and the count of loading threads not yet ended, with
-// the signal the count's waiters wait on. Never destroyed: a loading thread
-// may still end while the process shuts down.
+// The installed host, the count of loading bodies not yet ended with the
+// signal the count's waiters wait on, and the loading threads not yet joined.
+// Never destroyed: a loading thread may still end while the process shuts
+// down.
 struct LoadingTaskState {
     std::mutex m_Lock;
     std::condition_variable m_TasksEnded;
     std::shared_ptr<ILoadingHost> m_Host;
     int m_RunningTasks = 0;
+    std::vector<std::thread> m_Threads;
+    // Held while threads are taken and joined, so that a waiter returns
+    // only once every thread it waited for is joined, whoever took it.
+    std::mutex m_JoinLock;
 };
 
 LoadingTaskState& GetLoadingTaskState()
@@ -31,31 +39,37 @@ LoadingTaskState& GetLoadingTaskState()
     return *state;
 }
 
-// A loading thread's body: it owns itself and, through itself, the task.
-class LoadingTaskThread final : public IThread {
-public:
-    explicit LoadingTaskThread(std::shared_ptr<Task> task)
-        : m_Task(std::move(task))
-    {
-    }
+// A loading thread's body, which shares the task's ownership until it ends.
+void RunLoadingTask(std::shared_ptr<Task> task)
+{
+    IThread::SetName("qf::IThread");
+    task->Run();
+    task.reset();
+    ReleaseThreadCryptoState();
+    // The body's last act. The thread itself ends later: its thread-local
+    // objects are destroyed after this, so a waiter joins it before it frees
+    // what those destructors may reach (at exit, the whole process).
+    LoadingTaskState& state = GetLoadingTaskState();
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    --state.m_RunningTasks;
+    state.m_TasksEnded.notify_all();
+}
 
-    void Run() override
+// Takes the threads whose bodies have all ended (every thread when `wait`,
+// once their bodies end) and joins them; the caller holds m_JoinLock.
+void JoinEndedThreads(LoadingTaskState& state, bool wait)
+{
+    std::vector<std::thread> ended;
     {
-        std::shared_ptr<Task> task = std::move(m_Task);
-        delete this;
-        task->Run();
-        task.reset();
-        ReleaseThreadCryptoState();
-        // The last act: after it a waiter may free what the task used.
-        LoadingTaskState& state = GetLoadingTaskState();
-        std::lock_guard<std::mutex> guard(state.m_Lock);
-        --state.m_RunningTasks;
-        state.m_TasksEnded.notify_all();
+        std::unique_lock<std::mutex> lock(state.m_Lock);
+        if (wait)
+            state.m_TasksEnded.wait(lock, [&state] { return state.m_RunningTasks == 0; });
+        if (state.m_RunningTasks == 0)
+            ended.swap(state.m_Threads);
     }
-
-private:
-    std::shared_ptr<Task> m_Task;
-};
+    for (std::thread& thread : ended)
+        thread.join();
+}
 
 } // namespace
 
@@ -81,21 +95,20 @@ bool LoadingTaskManager::StartTask(std::shared_ptr<Task> task)
         return false;
     }
     LoadingTaskState& state = GetLoadingTaskState();
-    // Counted before it starts, so a waiter never misses a thread that has
-    // not reached its body yet.
-    {
-        std::lock_guard<std::mutex> guard(state.m_Lock);
-        ++state.m_RunningTasks;
-    }
-    auto* thread = new LoadingTaskThread(std::move(task));
-    if (thread->Start()) {
-        return true;
-    }
-    delete thread;
+    std::lock_guard<std::mutex> joining(state.m_JoinLock);
+    // Threads of earlier loads that have ended are joined, so that their
+    // stacks do not pile up over a long session.
+    JoinEndedThreads(state, false);
+    // Counted and kept before its body can end, so a waiter never misses a
+    // thread: the body's end takes the same lock.
     std::lock_guard<std::mutex> guard(state.m_Lock);
-    --state.m_RunningTasks;
-    state.m_TasksEnded.notify_all();
-    return false;
+    try {
+        state.m_Threads.emplace_back(RunLoadingTask, std::move(task));
+    } catch (const std::system_error&) {
+        return false;
+    }
+    ++state.m_RunningTasks;
+    return true;
 }
 
 bool LoadingTaskManager::IsTaskRunning()
@@ -108,8 +121,8 @@ bool LoadingTaskManager::IsTaskRunning()
 void LoadingTaskManager::WaitForTasks()
 {
     LoadingTaskState& state = GetLoadingTaskState();
-    std::unique_lock<std::mutex> lock(state.m_Lock);
-    state.m_TasksEnded.wait(lock, [&state] { return state.m_RunningTasks == 0; });
+    std::lock_guard<std::mutex> joining(state.m_JoinLock);
+    JoinEndedThreads(state, true);
 }
 
 void LoadingTaskManager::loadUnload(Task* task, uint16_t unloadMask, uint16_t loadMask)

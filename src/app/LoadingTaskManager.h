@@ -55,8 +55,9 @@ public:
     static bool StartTask(std::shared_ptr<Task> task);
     // Whether a thread started by StartTask has not ended yet.
     static bool IsTaskRunning();
-    // Waits until every thread started by StartTask has ended; the caller
-    // first makes sure their waits stop (the host withdrawn).
+    // Waits until every thread started by StartTask has ended and is joined,
+    // its thread-local objects destroyed too; the caller first makes sure
+    // their waits stop (the host withdrawn).
     static void WaitForTasks();
 };
 

@@ -3,10 +3,12 @@
 #include "app/LoadingTaskManager.h"
 #include "qf/IThread.h"
 #include "qf/Platform.h"
+#include "qf/Task.h"
 #include "tests/RecordingLoadingHost.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -179,6 +181,42 @@ TEST(GameLoadingTask, AQuitEndsTheWaitForTheSplashAtOnce)
     EXPECT_FLOAT_EQ(task->GetProgress(), 1.0f);
     EXPECT_FLOAT_EQ(host.m_SleepTime.load(), 0.0f);
     LoadingTaskManager::loadedFlags = 0;
+}
+
+// What a loading thread's thread-local objects do as the thread ends comes
+// after the task's body: a waiter that went on at the body's end could free
+// what they still use (the process's statics, when the program exits during
+// a load).
+std::atomic<bool> g_ThreadEndDone{false};
+
+struct SlowThreadEnd {
+    ~SlowThreadEnd()
+    {
+        IThread::Sleep(0.1f);
+        g_ThreadEndDone.store(true);
+    }
+};
+
+class ThreadLocalTask : public Task {
+public:
+    void Run() override
+    {
+        thread_local SlowThreadEnd s_End;
+        (void)&s_End;
+        SetProgress(1.0f);
+    }
+};
+
+TEST(LoadingTaskManager, WaitingForTheTasksWaitsForTheirThreadsToEndWhole)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        g_ThreadEndDone.store(false);
+        ASSERT_TRUE(LoadingTaskManager::StartTask(std::make_shared<ThreadLocalTask>()));
+        LoadingTaskManager::WaitForTasks();
+        EXPECT_TRUE(g_ThreadEndDone.load());
+        EXPECT_FALSE(LoadingTaskManager::IsTaskRunning());
+    }
 }
 
 } // namespace

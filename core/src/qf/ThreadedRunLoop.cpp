@@ -7,6 +7,7 @@
 #include "qf/LogBuffer.h"
 #include "qf/Platform.h"
 #include "qf/ThreadCryptoState.h"
+#include "qf/ThreadGraphicsState.h"
 #include "qf/ThreadLock.h"
 #include "qf/ThreadSpecific.h"
 
@@ -69,6 +70,7 @@ public:
         state.m_Lock.Unlock();
         state.m_IsLoopThread.Set(nullptr);
         // A waiter may end the process as soon as it hears of the end.
+        ReleaseThreadGraphicsState();
         ReleaseThreadCryptoState();
         state.ThreadEnded();
         // Nothing touches this object after IThread's Run() returns.

@@ -4,12 +4,14 @@
 #include "qf/ThreadedRunLoop.h"
 
 #include "qf/Platform.h"
+#include "qf/ThreadGraphicsState.h"
 
 #include "NullPlatformDelegate.h"
 #include "TestProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -151,6 +153,36 @@ TEST_F(ThreadedRunLoopTest, StartTwiceTicksOnOneThreadOfItsOwnUntilJoined)
     EXPECT_EQ(threads.size(), 1u);
     EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
     EXPECT_FALSE(m_Probe.m_TickOutsideLoopThread) << "IsThreadExecuting() is true inside a tick";
+}
+
+// The loop thread draws, so it lets go of its graphics state before its end
+// is heard: a waiter may end the process at once, and the driver's own
+// thread-exit clean-up would then race the process's.
+std::atomic<int> g_GraphicsReleases{0};
+std::atomic<bool> g_ReleasedBeforeTheEnd{false};
+qf::ThreadedRunLoop* g_ReleasingLoop = nullptr;
+
+void RecordGraphicsRelease()
+{
+    g_GraphicsReleases.fetch_add(1);
+    // Stopped, and its thread not yet counted as ended.
+    g_ReleasedBeforeTheEnd.store(g_ReleasingLoop != nullptr && !g_ReleasingLoop->IsRunning()
+                                 && !g_ReleasingLoop->WaitForExit(0));
+}
+
+TEST_F(ThreadedRunLoopTest, TheLoopThreadLetsGoOfItsGraphicsStateBeforeItsEndIsHeard)
+{
+    g_GraphicsReleases.store(0);
+    g_ReleasedBeforeTheEnd.store(false);
+    g_ReleasingLoop = &m_Loop;
+    qf::SetThreadGraphicsRelease(&RecordGraphicsRelease);
+    m_Loop.Start();
+    ASSERT_TRUE(m_Probe.WaitForTicks(3));
+    m_Loop.Join();
+    qf::SetThreadGraphicsRelease(nullptr);
+    g_ReleasingLoop = nullptr;
+    EXPECT_EQ(g_GraphicsReleases.load(), 1);
+    EXPECT_TRUE(g_ReleasedBeforeTheEnd.load()) << "released after the loop stopped and before its thread said it had ended";
 }
 
 TEST_F(ThreadedRunLoopTest, StopDuringATickReturnsAfterItAndNoTickFollows)

@@ -6,6 +6,7 @@
 #include "platform/linux/host/HeadlessGLContext.h"
 #include "platform/linux/host/WindowGLContext.h"
 #include "platform/opengles/GLES.h"
+#include "qf/ThreadGraphicsState.h"
 
 #include <EGL/egl.h>
 #include <SDL.h>
@@ -25,6 +26,18 @@ namespace qf {
 namespace {
 
 std::atomic<SDL_Window*> s_HostWindow{nullptr};
+
+// The context this thread made current, if any.
+thread_local GLContext* t_CurrentContext = nullptr;
+
+// A thread's graphics state let go while the driver is whole: the context it
+// holds released, and the EGL library's record of the thread freed.
+void ReleaseCallingThreadsGL()
+{
+    if (GLContext* context = t_CurrentContext)
+        context->ReleaseCurrent();
+    eglReleaseThread();
+}
 
 // Once per process, before the first context can be current: Mesa's EGL
 // answers every GL entry point (core ones too, for OpenGL ES 1.1 and 2.0
@@ -68,6 +81,7 @@ GLContext::GLContext(int32_t majorVersion, int32_t minorVersion)
     , m_MinorVersion(minorVersion)
 {
     FillGLDispatchTable();
+    SetThreadGraphicsRelease(&ReleaseCallingThreadsGL);
 #if defined(ZT_THREAD_SANITIZER)
     KeepSoftwareDriverLoaded();
 #endif
@@ -134,9 +148,11 @@ void GLContext::NoteCurrent(bool current)
 {
     if (current) {
         gles::SetCurrentContext(this);
+        t_CurrentContext = this;
         m_CurrentThread.store(std::this_thread::get_id());
     } else if (IsCurrent()) {
         gles::SetCurrentContext(nullptr);
+        t_CurrentContext = nullptr;
         m_CurrentThread.store(std::thread::id());
     }
 }
