@@ -3,8 +3,12 @@
 if(ZT_BUILD_TESTS)
     enable_testing()
     find_package(GTest REQUIRED)
+    set(ZT_TEST_LIST_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZebtownTestList.cmake)
     include(GoogleTest)
 endif()
+# A process per suite, not per test: starting a test program, its test main
+# and its temporary root cost most of a test's time.
+option(ZT_TEST_SUITE_PROCESSES "CTest runs each test suite in one process, not each test" ON)
 
 # zt_add_test(NAME [GL] SOURCES... LIBS ...)
 # GL: the suite makes GL contexts. A GL call without a current context
@@ -25,7 +29,7 @@ function(zt_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} zt_testmain GTest::gtest GTest::gmock)
     zt_test_build_settings(${name})
-    set(properties TIMEOUT 120)
+    set(properties "")
     if(ARG_GL)
         # Every GL call of the suite passes a check for a current context.
         target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/core/tests/GLCallGuard.cpp)
@@ -47,10 +51,38 @@ function(zt_add_test name)
     endif()
     set_property(GLOBAL APPEND_STRING PROPERTY ZT_TEST_PROGRAMS
         "${name}\t$<TARGET_FILE:${name}>\t${CMAKE_CURRENT_BINARY_DIR}\t${environment}\n")
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES ${properties}
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    if(NOT ZT_TEST_SUITE_PROCESSES)
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            PROPERTIES TIMEOUT 120 ${properties}
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        return()
+    endif()
+    # CTest lists the program's tests before it runs them (as GoogleTest's
+    # discovery before the tests does) and runs each suite in one process
+    # (cmake/ZebtownTestList.cmake).
+    set(property_text "")
+    foreach(item IN LISTS properties)
+        string(APPEND property_text " [=[${item}]=]")
+    endforeach()
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${name}>]==])
+    if(NOT EXISTS [==[${list_file}]==] OR
+       NOT [==[${list_file}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${name}>]==] OR
+       NOT [==[${list_file}]==] IS_NEWER_THAN [==[${ZT_TEST_LIST_SCRIPT}]==] OR
+       NOT [==[${list_file}]==] IS_NEWER_THAN \${CMAKE_CURRENT_LIST_FILE})
+        include([==[${ZT_TEST_LIST_SCRIPT}]==])
+        zt_list_suites([==[$<TARGET_FILE:${name}>]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] [==[${list_file}]==]
+                       PROPERTIES [==[${property_text}]==])
+    endif()
+    include([==[${list_file}]==])
+else()
+    add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # Writes the test programs' list once every folder has added its own.
@@ -115,7 +147,10 @@ function(zt_add_fuzz source)
         set_property(GLOBAL APPEND PROPERTY ZT_FUZZ_REPLAY_NAMES ${name})
         target_link_libraries(fuzz_replay PRIVATE ${ARG_LIBS})
         add_test(NAME ${name}_corpus COMMAND $<TARGET_FILE:fuzz_replay> ${name} ${corpus})
-        set_tests_properties(${name}_corpus PROPERTIES TIMEOUT 300)
+        # A replay takes seconds, the largest a minute on two busy cores:
+        # started before the suites (CTest runs the costliest first), it
+        # never ends the test run alone.
+        set_tests_properties(${name}_corpus PROPERTIES TIMEOUT 300 COST 10)
     endif()
 endfunction()
 

@@ -9,12 +9,16 @@
 #include "platform/linux/host/FramePNG.h"
 #include "platform/linux/host/GLContext.h"
 #include "platform/opengles/GLES.h"
+#include "TestProcess.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+
+// A test clears the reference update variable of the process.
+ZT_EACH_TEST_ALONE(ReferenceImage);
 
 namespace {
 

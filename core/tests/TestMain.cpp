@@ -1,14 +1,21 @@
 // Test entry point: gives the process a temporary root of its own, so that
 // suites can run in parallel without touching the user's files.
+#include "TestProcess.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace zt {
@@ -66,11 +73,105 @@ void RemoveRoot()
         std::fprintf(stderr, "cannot remove %s: %s\n", g_RootToRemove.c_str(), error.message().c_str());
 }
 
+// Ends the process when a test runs past its time limit, naming the test.
+// CTest runs a whole suite in one process, so its limit on that process is
+// the sum of the tests' and would neither stop a hang soon nor say which
+// test hung. A guard against hangs only: no test waits for it.
+class TestTimeLimit : public testing::EmptyTestEventListener {
+public:
+    explicit TestTimeLimit(std::chrono::seconds limit)
+        : m_Limit(limit)
+        // A test may point the standard error stream elsewhere while it runs.
+        , m_Report(fcntl(2, F_DUPFD_CLOEXEC, 3))
+        , m_Watcher([this] { Watch(); })
+    {
+    }
+    ~TestTimeLimit() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stop = true;
+        }
+        m_Changed.notify_one();
+        m_Watcher.join();
+        if (m_Report >= 0)
+            close(m_Report);
+    }
+    TestTimeLimit(const TestTimeLimit&) = delete;
+    TestTimeLimit& operator=(const TestTimeLimit&) = delete;
+
+    void OnTestStart(const testing::TestInfo& test) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Test = std::string(test.test_suite_name()) + "." + test.name();
+            m_Deadline = std::chrono::steady_clock::now() + m_Limit;
+            m_Running = true;
+        }
+        m_Changed.notify_one();
+    }
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Running = false;
+        }
+        m_Changed.notify_one();
+    }
+
+private:
+    void Watch()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        while (!m_Stop) {
+            if (!m_Running) {
+                m_Changed.wait(lock);
+                continue;
+            }
+            const auto deadline = m_Deadline;
+            m_Changed.wait_until(lock, deadline);
+            if (m_Running && !m_Stop && m_Deadline == deadline && std::chrono::steady_clock::now() >= deadline) {
+                dprintf(m_Report >= 0 ? m_Report : 2, "[  FAILED  ] %s: still running after its limit of %lld s\n",
+                        m_Test.c_str(), static_cast<long long>(m_Limit.count()));
+                std::_Exit(1);
+            }
+        }
+    }
+
+    const std::chrono::seconds m_Limit;
+    const int m_Report;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::string m_Test;
+    std::chrono::steady_clock::time_point m_Deadline;
+    bool m_Running = false;
+    bool m_Stop = false;
+    std::thread m_Watcher;
+};
+
+// Seconds a test may run: ZT_TEST_TIME_LIMIT, 0 for no limit; 120 by default.
+long TestTimeLimitSeconds()
+{
+    const char* text = std::getenv("ZT_TEST_TIME_LIMIT");
+    if (!text || !*text)
+        return 120;
+    char* end = nullptr;
+    const long seconds = std::strtol(text, &end, 10);
+    return *end == '\0' && seconds >= 0 ? seconds : 120;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--zt_alone_suites") == 0) {
+            for (const std::string& suite : zt::AloneSuites())
+                std::printf("%s\n", suite.c_str());
+            return 0;
+        }
+    }
     std::string root = MakeRoot();
     zt::SetTempRoot(root);
     PointEnvironmentAt(root);
@@ -85,5 +186,14 @@ int main(int argc, char** argv)
     g_RootToRemove = root;
     g_RootOwner = getpid();
     std::atexit(RemoveRoot);
-    return RUN_ALL_TESTS();
+    testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+    TestTimeLimit* limit = nullptr;
+    if (const long seconds = TestTimeLimitSeconds(); seconds > 0) {
+        limit = new TestTimeLimit(std::chrono::seconds(seconds));
+        listeners.Append(limit);
+    }
+    const int result = RUN_ALL_TESTS();
+    if (limit)
+        delete listeners.Release(limit);
+    return result;
 }

@@ -14,8 +14,21 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace zt {
+
+// CTest runs a suite's tests in one process (cmake/ZebtownTestList.cmake).
+// A suite whose tests change state of the whole process (the environment,
+// the time zone, the file mode mask), which a test that fails or crashes
+// before it puts it back would leave changed for the tests after it, is
+// marked at file scope with ZT_EACH_TEST_ALONE(Suite): each of its tests
+// runs in a process of its own. `--zt_alone_suites` prints the marked suites.
+bool MarkSuiteAlone(const char* suite);
+std::vector<std::string>& AloneSuites();
+
+#define ZT_EACH_TEST_ALONE(suite) \
+    [[maybe_unused]] static const bool ztEachTestAlone_##suite = ::zt::MarkSuiteAlone(#suite)
 
 // Runs `body` (gtest assertions allowed) in a child process that exits
 // through std::exit, so that its static objects are destroyed as at a real

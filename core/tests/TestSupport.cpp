@@ -8,6 +8,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <vector>
 
 namespace zt {
 
@@ -57,6 +58,18 @@ CommandResult RunCommandCapturingOutput(const std::string& command, const char* 
     const std::string output = TempRoot() + "/" + hint + "-output.txt";
     const int status = RunCommand(command + " > '" + output + "' 2>&1");
     return CommandResult{status, ReadFile(output)};
+}
+
+std::vector<std::string>& AloneSuites()
+{
+    static std::vector<std::string> suites;
+    return suites;
+}
+
+bool MarkSuiteAlone(const char* suite)
+{
+    AloneSuites().push_back(suite);
+    return true;
 }
 
 ScopedTimeZone::ScopedTimeZone(const char* zone)

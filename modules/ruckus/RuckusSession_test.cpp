@@ -16,6 +16,9 @@
 #include <memory>
 #include <vector>
 
+// A test sets the proxy variables of the process.
+ZT_EACH_TEST_ALONE(RuckusSession);
+
 namespace {
 
 using qf::Ref;

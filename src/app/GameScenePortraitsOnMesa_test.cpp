@@ -26,6 +26,9 @@
 #include <memory>
 #include <string>
 
+// The test leaves its runs' shared root in the process's environment.
+ZT_EACH_TEST_ALONE(GameScenePortraitsOnMesa);
+
 namespace qf::app {
 namespace {
 

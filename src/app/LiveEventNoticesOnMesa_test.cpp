@@ -30,12 +30,16 @@
 #include "toolkit/UIToggle.h"
 #include "toolkit/UIToggleGroup.h"
 #include "ui/StringHelper.h"
+#include "TestProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+// The fixture sets the process's time zone.
+ZT_EACH_TEST_ALONE(LiveEventNoticesOnMesa);
 
 namespace qf::app {
 namespace {

@@ -9,10 +9,14 @@
 #include "savegame/SaveGame.h"
 #include "savegame/SaveGameTestSupport.h"
 #include "symbols/Tweaks.h"
+#include "TestProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// A test sets the process's time zone.
+ZT_EACH_TEST_ALONE(SceneClockTest);
 
 namespace qf::app::test {
 namespace {

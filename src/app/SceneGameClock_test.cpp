@@ -16,6 +16,7 @@
 #include "game/Time.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
+#include "TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+// The fixture sets the process's time zone.
+ZT_EACH_TEST_ALONE(SceneGameClockTest);
 
 namespace qf::app::test {
 namespace {

@@ -8,6 +8,7 @@
 #include "game/Time.h"
 #include "save/TestSaveGame.h"
 
+#include "TestProcess.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// A test sets the process's time zone.
+ZT_EACH_TEST_ALONE(Time);
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "game/Alarm.h"
 #include "qf/serialization/Database.h"
 
+#include "TestProcess.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// A test sets the process's time zone.
+ZT_EACH_TEST_ALONE(SaveGameAlarmsTest);
 
 namespace qf::app {
 namespace {

@@ -14,6 +14,7 @@
 #include "qf/serialization/Struct.h"
 #include "symbols/SymbolConstants.h"
 
+#include "TestProcess.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// Tests set the process's time zone.
+ZT_EACH_TEST_ALONE(SaveGameMigration5to8Test);
 
 namespace qf::app {
 namespace {

@@ -8,6 +8,7 @@
 #include "VNStdC/DateTime.h"
 #include "qf/SealedText.h"
 #include "qf/serialization/Struct.h"
+#include "TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+// Tests set the process's time zone.
+ZT_EACH_TEST_ALONE(SaveMigration);
 
 namespace qf::app {
 namespace {

@@ -10,6 +10,7 @@
 #include "qf/Path.h"
 #include "qf/VFS.h"
 #include "qf/locale/Locale.h"
+#include "TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@
 #include <memory>
 #include <regex>
 #include <string>
+
+// A test sets the process's preferred languages (LANGUAGE).
+ZT_EACH_TEST_ALONE(PublishedStringsTest);
 
 namespace {
 

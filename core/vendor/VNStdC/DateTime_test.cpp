@@ -1,12 +1,17 @@
 // Tests of DateTime's calendar arithmetic and its wall-clock readers.
 #include "VNStdC/DateTime.h"
 
+#include "TestProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/time.h>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+
+// The fixture sets the process's time zone.
+ZT_EACH_TEST_ALONE(DateTimeInFixedZone);
 
 using VN::StdC::DateTime;
 

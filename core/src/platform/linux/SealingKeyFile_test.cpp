@@ -2,6 +2,7 @@
 // replaced, and processes that make it at the same moment ending with one key.
 #include "platform/linux/SealingKeyFile.h"
 
+#include "TestProcess.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+// A test sets the process's file mode mask.
+ZT_EACH_TEST_ALONE(SealingKeyFile);
 
 namespace {
 

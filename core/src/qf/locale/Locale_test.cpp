@@ -11,6 +11,7 @@
 
 #include "platform/posix/PosixFileSystem.h"
 
+#include "TestProcess.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The fixture sets the process's language variables.
+ZT_EACH_TEST_ALONE(LocaleTest);
 
 namespace {
 
