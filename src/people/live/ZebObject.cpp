@@ -19,6 +19,7 @@
 #include "people/live/PathfindComponent.h"
 #include "qf/LogBuffer.h"
 #include "people/live/RandomAnimComponent.h"
+#include "people/live/ZebCatchUp.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
@@ -56,6 +57,8 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     IZebObject::InstallFromZebObject([](ZebObject* zeb) -> IZebObject* { return zeb; });
     IZebObject::InstallMealIcon(&ZebObject::GetMealIcon);
     m_PathfindComponent = std::make_unique<PathfindComponent>(GetZebWorld(), this);
+    // The components of the action queue, the phases and being away.
+    m_CatchUp = std::make_unique<ZebCatchUp>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
         m_ZebRecord->GetMotiveKeeper().ConstructMotiveList();

@@ -55,6 +55,8 @@ class MinigameComponent;
 class Moodgem;
 class PathfindComponent;
 class RandomAnimComponent;
+// The person's components of the action queue, the phases and being away.
+class ZebCatchUp;
 
 class ZebObject : public MapObject, public IZebObject {
 public:
@@ -594,53 +596,18 @@ public:
     static constexpr int kMaxSavedEvents = 64;
     // ---- end saved state ----
 
-    // ---- catch-up after a resume (ZebObjectCatchUp.cpp) ----
-    // Who runs actions without animation: the catch-up after a resume, the
-    // interface completing an action, or cancelling one.
-    enum AbstractUpdateType : int32_t {
-        kAbstractUpdateCatchUp = 0,
-        kAbstractUpdateComplete = 1,
-        kAbstractUpdateCancel = 2,
-    };
-    // Catches up that many seconds of real time (at most seven days, at
-    // most 50 passes over the queue). True when it stopped to wait for a
-    // partner with time left: the scene calls it again in a later pass.
+    // ---- catch-up after a resume (ZebCatchUp.cpp: the component ZebCatchUp) ----
+    // Catches up that many seconds of real time; true when it stopped to
+    // wait for a partner with time left (the scene calls it again).
     bool RestoreRealTimeActionState(float seconds) override;
-    // The finishing step after all passes: the needs for the time left, the
-    // time stamp, the set-aside action or an idle one, and the footprint.
+    // The finishing step after all passes.
     virtual void PostRestoreRealTimeActionState(float seconds);
-    // Runs the phases of the action for at most remainingMS; returns the
-    // milliseconds left. stopped: it waits for its partner.
-    int AbstractExecuteAction(const std::shared_ptr<ActionData>& data, int remainingMS, bool& stopped,
-                              AbstractUpdateType type);
-    // After an action ended, puts its shell action back at the front.
-    void AbstractExecuteEndShellAction(const std::shared_ptr<ActionData>& data, AbstractUpdateType type,
-                                       int actionMS);
-    // Runs one phase; budgetMS is its elapsed time plus the time still
-    // available. Returns the phase's elapsed time when it stops.
-    int AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stopped);
-    // The simulated forms of walking, loop, random and feedback animations.
-    void SimulateWalk(const Phase& phase, bool& stopped);
-    bool SimulateWalkToObject(bool& stopped, Point3& point, int& facing);
-    int SimulateLoopAnim(int ms, const Phase& phase);
-    int SimulateRandomAnim(int ms);
-    int SimulateFeedback(int ms);
     // Undresses a person in a pool, dresses one out of it after a walk.
     virtual void UpdateNakedState(const Action* action);
     // Poses the model (and its attached model) where the animation would
     // be after ms; returns the time posed.
     int AbstractExecuteAnimation(int ms, const Symbol& animation) override;
-    // Runtime flag the posture stepping watches between its rounds.
-    static constexpr uint32_t kRuntimeFlagPostureStepPending = 0x20000;
-    // Rounds of posture stepping without progress before the target
-    // posture is taken at once.
-    static constexpr int kMaxIdlePostureRounds = 64;
-    // The longest catch-up: seven days.
-    static constexpr int32_t kMaxCatchUpMS = 604800000;
-    // Passes over the queue in one catch-up call.
-    static constexpr int kMaxCatchUpActions = 50;
-    // The largest budget one phase is simulated with.
-    static constexpr int32_t kMaxPhaseBudgetMS = 0x3FFFFFFF;
+    ZebCatchUp& GetCatchUp() const { return *m_CatchUp; }
     // ---- end catch-up ----
 
     // ---- search phases (ZebObjectSearchPhases.cpp) ----
@@ -1054,8 +1021,6 @@ public:
     int64_t m_PhaseLoopLastTime = 0;
     bool m_QueueChanged = false;
     std::vector<OccupiedLock> m_OccupiedObjects;
-    Symbol m_PendingAction;
-    qf::Ref<MapObject> m_PendingActionTarget;
     LoopAnimState m_LoopAnim;
     bool m_WalkingFlag1 = false;
     bool m_WalkingFlag2 = false;
@@ -1102,6 +1067,7 @@ public:
     // ---- fields: saved state ----
     // ---- end fields: saved state ----
     // ---- fields: catch-up ----
+    std::unique_ptr<ZebCatchUp> m_CatchUp;
     // ---- end fields: catch-up ----
     // ---- fields: search phases ----
     // ---- end fields: search phases ----
