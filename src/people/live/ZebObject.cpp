@@ -20,6 +20,7 @@
 #include "qf/LogBuffer.h"
 #include "people/live/RandomAnimComponent.h"
 #include "people/live/ZebCatchUp.h"
+#include "people/live/ZebPhaseSetup.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
@@ -59,6 +60,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     m_PathfindComponent = std::make_unique<PathfindComponent>(GetZebWorld(), this);
     // The components of the action queue, the phases and being away.
     m_CatchUp = std::make_unique<ZebCatchUp>(*this);
+    m_PhaseSetup = std::make_unique<ZebPhaseSetup>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
         m_ZebRecord->GetMotiveKeeper().ConstructMotiveList();

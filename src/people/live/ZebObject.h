@@ -10,7 +10,7 @@
 // the state transition), PhaseTimings.cpp (lengths and completion),
 // ZebObjectQueries.cpp (what the person does), ZebObjectOccupancy.cpp
 // (locks, carried objects, support), ZebObjectWalking.cpp and
-// PathfindComponent.cpp (walks), ZebObjectPhaseSetup.cpp (each kind of
+// PathfindComponent.cpp (walks), ZebPhaseSetup.cpp (each kind of
 // phase), ZebObjectAnimation.cpp and ZebObjectLoopAnim.cpp (animations),
 // ZebObjectPostures.cpp, ZebObjectPositioning.cpp, ZebObjectRandomSpots.cpp,
 // ZebObjectNeeds.cpp, ZebObjectAutonomy.cpp; the sections below name the
@@ -57,6 +57,7 @@ class PathfindComponent;
 class RandomAnimComponent;
 // The person's components of the action queue, the phases and being away.
 class ZebCatchUp;
+class ZebPhaseSetup;
 
 class ZebObject : public MapObject, public IZebObject {
 public:
@@ -351,8 +352,11 @@ public:
     virtual void CheckForNoLadderTutorial();
     // ---- end walking ----
 
-    // ---- phase set-up: each kind of phase does its own (ZebObjectPhaseSetup.cpp) ----
+    // ---- phase set-up: each kind of phase does its own (ZebPhaseSetup.cpp: the
+    // component ZebPhaseSetup, which owns the search, flow-control, payment,
+    // leaving, bartending and mini-game phases) ----
     virtual void BeginZebPhaseSpecificActions(const Phase& phase);
+    ZebPhaseSetup& GetPhaseSetup() const { return *m_PhaseSetup; }
     using PhaseSetupFunction = std::function<void(ZebObject& person, const Phase& phase)>;
     static void InstallPhaseSetup(PhaseSetupFunction setup);
     // Operations of other concerns that the set-up calls: the ageing effect
@@ -610,55 +614,7 @@ public:
     ZebCatchUp& GetCatchUp() const { return *m_CatchUp; }
     // ---- end catch-up ----
 
-    // ---- search phases (ZebObjectSearchPhases.cpp) ----
-    // The set-up of a search phase: it looks for a spot, a seat, an object
-    // or a person and writes what it found into the current action (the
-    // target, the tile, the fourth or sixth argument), then ends the phase;
-    // a search that finds nothing fails it, jumps to its label or skips
-    // forward. The action changes only when something is found, but the
-    // glass search always sets the target.
-    void BeginSearchPhase(const Phase& phase);
-    // ---- end search phases ----
-
-    // ---- partner, loop and flow-control phases (ZebObjectFlowPhases.cpp) ----
-    // The partner of these phases is the action's target when it is a
-    // person, else the person its fourth argument names. Each set-up ends
-    // its phase at once, fails it or leaves it running, as the kind says.
-    // Meets the partner's sync phase of the same label, or waits for it.
-    void PerformPhaseSync(const Phase& phase);
-    // Ends the partner's phase and this one, the supporting side's first.
-    void PerformPhaseWakeZeb();
-    // Waits while the partner still turns.
-    void PerformPhaseWaitForFacing();
-    void PerformPhaseInterrupt();
-    // Ends the phase of a target person held in its support state.
-    void PerformPhaseEndSupportAnim();
-    // Queues the phase's action on the target person unless it has one.
-    void PerformPhaseInjectAction();
-    // Exchanges the current actions and loop timers with the target person.
-    void PerformPhaseSwapActions();
-    void PerformPhaseClearArgs();
-    // Exchanges the target with the object or person the arguments keep.
-    void PerformPhaseSwapArg4();
-    // Sits down beside a seated target, or jumps to the phase of the same
-    // label while the two sit in conversation.
-    void PerformPhaseJumpIfSeatedConversation(const Phase& phase);
-    void PerformPhaseEndAction();
-    // The loop head and end on the phase-loop timer (UTC seconds).
-    void PerformPhaseDoLoop(const Phase& phase);
-    void PerformPhaseEndLoop();
-    // ---- end flow phases ----
-
-    // ---- payment, consumable, inventory, message-box, sub-action and
-    // feedback phases (ZebObjectPaymentPhases.cpp) ----
-    // Each settles its phase: ends or fails it, jumps, replaces the action
-    // or leaves a state to end it.
-    void PerformPhasePayMoney();
-    void PerformPhaseCheckHappy();
-    void PerformPhaseUseConsumable();
-    void PerformPhaseCheckInventoryOrPurchase();
-    void PerformPhaseMsgBox();
-    void PerformPhaseCheckForMultiplayer();
+    // ---- payment phases (ZebPaymentPhases.cpp, a part of the phase set-up) ----
     // Runs the action in place of the current one, the object as its target.
     void PerformPhaseInvokeSubAction(const Symbol& actionId, MapObject* object);
     // Plays the phase's feedback animation for the action and applies the
@@ -820,19 +776,9 @@ public:
     static constexpr size_t kActionReasonLength = 20;
     // ---- end money, experience and rewards ----
 
-    // ---- leaving the lot, pools and stairs (ZebObjectLeaving.cpp, ZebObjectPools.cpp) ----
-    // The set-up of the kinds that move the person without walking, mark
-    // tiles in front of it or take it off the lot: teleport, occupy tile,
-    // reposition (and its check), go to, leave, go for a drive and work.
-    void BeginLeavingPhase(const Phase& phase);
-    // With a target and no locator id: onto the target's interest point.
-    // Otherwise onto one of the world's teleport locators drawn at random
-    // (the id only selects this mode); a lot without locators, or a target
-    // without a usable point, leaves the person where it is.
-    void PerformPhaseTeleport(const Symbol& locatorId);
-    // Raises ("set") or lowers the occupancy count of the "distance" tiles in
-    // front, the farthest first; the count stays within 0 and 7.
-    void PerformPhaseOccupyTile();
+    // ---- leaving the lot, pools and stairs (ZebLeavingPhases.cpp, ZebObjectPools.cpp) ----
+    // The kinds that move the person without walking or take it off the lot
+    // are a part of the phase set-up (ZebLeavingPhases.cpp).
     // The set-up of the pool, pee-cleaner and stairs kinds.
     void BeginPoolPhase(const Phase& phase);
     // Pools: who may swim, leave, and how dirty the water may be.
@@ -865,7 +811,7 @@ public:
     void PerformPhaseUseStairs();
     // ---- end leaving the lot, pools and stairs ----
 
-    // ---- appearance, bartending and mini-games (ZebObjectAppearance.cpp, ZebObjectBartending.cpp, ZebObjectMinigames.cpp) ----
+    // ---- appearance, bartending and mini-games (ZebObjectAppearance.cpp, ZebBartending.cpp, ZebMinigames.cpp) ----
     // The character editor's modes a person opens it in: its own look, a
     // new person's, each also while the house template is edited.
     static constexpr int kAppearanceEditorEdit = 2;
@@ -882,21 +828,8 @@ public:
     // Ages the person at once: its type, stored look, model, cot and buffs
     // follow the new age.
     virtual void ForceChangeAge(const Symbol& age);
-    // The set-up of the bartending kinds: the bartender's waiting phase, a
-    // customer's order and the bartender's break.
-    void BeginBartendingPhase(const Phase& phase);
-    // A customer hands its order to the bar's bartender as a sub-action.
-    void PerformPhaseBartenderDo();
-    // The bartender's break releases the customers waiting at its bar.
-    void PerformPhaseBartenderBreakWait();
-    // The set-up of the hobby mini-game kinds: the actors spawned beside
-    // the person, the targets they go to, and what was collected.
-    void BeginMinigamePhase(const Phase& phase);
-    void PerformPhaseSpawnDoll();
-    void PerformPhaseSpawnDollFinish(const Symbol& dollType);
-    void PerformPhaseSpawnGhost();
-    void PerformPhaseSpawnDummyFish();
-    void PerformPhaseChooseDollEscape();
+    // The bar's and the hobby mini-games' phases are parts of the phase set-up
+    // (ZebBartending.cpp, ZebMinigames.cpp).
     // ---- end appearance, bartending and mini-games ----
 
     // Buffs, relationships, work, money and the interface's hooks.
@@ -1057,6 +990,8 @@ public:
     int64_t m_LastNoActionsReportTime = 0;
     qf::Ref<MapObject> m_LastNoActionsReportObject;
     int32_t m_FailuresThisFrame = 0;
+    // The phase set-up and its kinds' parts.
+    std::unique_ptr<ZebPhaseSetup> m_PhaseSetup;
     // ---- phases: the chain of phases begun within one outermost call ----
     int32_t m_PhaseChainDepth = 0;
     int32_t m_PhaseChainCount = 0;
