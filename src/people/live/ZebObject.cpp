@@ -20,6 +20,7 @@
 #include "qf/LogBuffer.h"
 #include "people/live/RandomAnimComponent.h"
 #include "people/live/ZebCatchUp.h"
+#include "people/live/ZebPhaseMachine.h"
 #include "people/live/ZebPhaseSetup.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
@@ -59,6 +60,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     IZebObject::InstallMealIcon(&ZebObject::GetMealIcon);
     m_PathfindComponent = std::make_unique<PathfindComponent>(GetZebWorld(), this);
     // The components of the action queue, the phases and being away.
+    m_PhaseMachine = std::make_unique<ZebPhaseMachine>(*this);
     m_CatchUp = std::make_unique<ZebCatchUp>(*this);
     m_PhaseSetup = std::make_unique<ZebPhaseSetup>(*this);
     if (m_ZebRecord) {

@@ -6,7 +6,7 @@
 //
 // The sources are split by concern: ZebObject.cpp (life cycle, updates,
 // view), ZebObjectModels.cpp (model loading), ZebObjectActionQueue.cpp and
-// ActionData*.cpp (the queue), ZebObjectPhases.cpp (the phase machine and
+// ActionData*.cpp (the queue), ZebPhaseMachine.cpp (the phase machine and
 // the state transition), PhaseTimings.cpp (lengths and completion),
 // ZebObjectQueries.cpp (what the person does), ZebObjectOccupancy.cpp
 // (locks, carried objects, support), ZebObjectWalking.cpp and
@@ -57,6 +57,7 @@ class PathfindComponent;
 class RandomAnimComponent;
 // The person's components of the action queue, the phases and being away.
 class ZebCatchUp;
+class ZebPhaseMachine;
 class ZebPhaseSetup;
 
 class ZebObject : public MapObject, public IZebObject {
@@ -224,11 +225,10 @@ public:
     ActionData* GetCurrentActionData() const { return m_ActionQueue.empty() ? nullptr : m_ActionQueue.front().get(); }
     const std::shared_ptr<ActionData>& GetShellAction() const { return m_ShellAction; }
 
-    // ---- The phase machine (ZebObjectPhases.cpp) ----
+    // ---- The phase machine (ZebPhaseMachine.cpp: the component ZebPhaseMachine) ----
     void BeginZebPhase(const Phase& phase);
     void EndZebPhase(bool holdNext = false);
     void FailZebPhase(bool quiet);
-    bool FailZebPhaseSpecialCases();
     bool JumpToLabeledPhase(const Symbol& label);
     void InjectPhase(const Symbol& phaseId);
     bool ContinueNextPhaseDoLoop(bool onlySetIndex);
@@ -242,12 +242,7 @@ public:
     // The only way the person state changes: the old state's exit, the
     // common step, the new state's entry.
     void ZebStateTransition(const Symbol& newState);
-    void EndZebPhaseSpecificCleanup(bool unused);
-    // ---- phases: the bound on phases that end at once ----
-    // Phases begun within one outermost BeginZebPhase: past this many the
-    // action fails, so that a loop body of no length cannot exhaust the
-    // stack.
-    static constexpr int kMaxChainedPhases = 256;
+    ZebPhaseMachine& GetPhaseMachine() const { return *m_PhaseMachine; }
 
     // ---- Completion (PhaseTimings.cpp) ----
     // The completed milliseconds of the current action; sets total.
@@ -992,13 +987,8 @@ public:
     int32_t m_FailuresThisFrame = 0;
     // The phase set-up and its kinds' parts.
     std::unique_ptr<ZebPhaseSetup> m_PhaseSetup;
-    // ---- phases: the chain of phases begun within one outermost call ----
-    int32_t m_PhaseChainDepth = 0;
-    int32_t m_PhaseChainCount = 0;
-    // The chain has failed its action once in this outermost call.
-    bool m_PhaseChainFailed = false;
-    // The action whose chain ran away, failed once the chain has unwound.
-    std::weak_ptr<ActionData> m_PhaseChainRunaway;
+    // The phase machine.
+    std::unique_ptr<ZebPhaseMachine> m_PhaseMachine;
     // ---- fields: saved state ----
     // ---- end fields: saved state ----
     // ---- fields: catch-up ----

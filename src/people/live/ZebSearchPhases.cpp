@@ -4,6 +4,7 @@
 #include "people/live/ZebSearchPhases.h"
 
 #include "people/live/ZebObject.h"
+#include "people/live/ZebPhaseMachine.h"
 
 #include "buildmode/Footprint.h"
 #include "buildmode/IBuildMode.h"
@@ -68,7 +69,7 @@ bool SearchTakeContext(const ZebObject& person, SearchContext& context)
     context.m_Data = queue.front();
     context.m_Target = context.m_Data->m_Arg1;
     context.m_PhaseIndex = context.m_Data->m_PhaseIndex;
-    context.m_ChainCount = person.m_PhaseChainCount;
+    context.m_ChainCount = person.GetPhaseMachine().GetChainCount();
     return true;
 }
 
@@ -83,7 +84,7 @@ bool SearchActionIsCurrent(const ZebObject& person, const SearchContext& context
 bool SearchPhaseStands(const ZebObject& person, const SearchContext& context)
 {
     return SearchActionIsCurrent(person, context) && context.m_Data->m_PhaseIndex == context.m_PhaseIndex &&
-           person.m_PhaseChainCount == context.m_ChainCount && person.m_AbstractPhaseResult == 0;
+           person.GetPhaseMachine().GetChainCount() == context.m_ChainCount && person.m_AbstractPhaseResult == 0;
 }
 
 // Ends the search's phase unless what it called has already settled it.
