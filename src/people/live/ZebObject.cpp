@@ -20,8 +20,10 @@
 #include "qf/LogBuffer.h"
 #include "people/live/RandomAnimComponent.h"
 #include "people/live/ZebCatchUp.h"
+#include "people/live/ZebContextMenu.h"
 #include "people/live/ZebPhaseMachine.h"
 #include "people/live/ZebPhaseSetup.h"
+#include "people/live/ZebPools.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
@@ -63,6 +65,8 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     m_PhaseMachine = std::make_unique<ZebPhaseMachine>(*this);
     m_CatchUp = std::make_unique<ZebCatchUp>(*this);
     m_PhaseSetup = std::make_unique<ZebPhaseSetup>(*this);
+    m_Pools = std::make_unique<ZebPools>(*this);
+    m_ContextMenu = std::make_unique<ZebContextMenu>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
         m_ZebRecord->GetMotiveKeeper().ConstructMotiveList();

@@ -57,8 +57,10 @@ class PathfindComponent;
 class RandomAnimComponent;
 // The person's components of the action queue, the phases and being away.
 class ZebCatchUp;
+class ZebContextMenu;
 class ZebPhaseMachine;
 class ZebPhaseSetup;
+class ZebPools;
 
 class ZebObject : public MapObject, public IZebObject {
 public:
@@ -317,7 +319,7 @@ public:
     virtual void ZebUpdateListen(int frameMS);
     virtual void ZebUpdateSeaSickness(int frameMS);
     // ---- animation: what it asks of the pools and the buffs ----
-    // Pools: whether a toddler in the bath faces left (ZebObjectPools.cpp).
+    // Pools: whether a toddler in the bath faces left (ZebPools.cpp).
     virtual bool IsToddlerFacingLeftInBath() const;
     // Buff effects of snuggling and of a wedding.
     virtual void AddSnuggleFX();
@@ -343,7 +345,7 @@ public:
     // Sends the person off the lot through one of the house's exits.
     void QueueLeaveArea(const Symbol& destination);
     PathfindComponent* GetPathfindComponent() const { return m_PathfindComponent.get(); }
-    // The no-ladder tutorial's test (ZebObjectPools.cpp).
+    // The no-ladder tutorial's test (ZebPools.cpp).
     virtual void CheckForNoLadderTutorial();
     // ---- end walking ----
 
@@ -619,20 +621,11 @@ public:
     virtual void BuyConsumableConfirmed(bool confirmed);
     // ---- end payment phases ----
 
-    // ---- context menu and interface hooks (ZebObjectContextMenu.cpp, ZebObjectUIHooks.cpp) ----
-    // A tap on this person by the actor: kContextMenuPrepared when the tap
-    // was handled or a menu with items was prepared, kContextMenuSwitchZeb
-    // when nothing was (the scene then hands control to this person). The
-    // flag is not used.
+    // ---- context menu and interface hooks (ZebContextMenu.cpp: the component
+    // ZebContextMenu; ZebObjectUIHooks.cpp) ----
+    // A tap on this person by the actor (the menu is the component's).
     CreateContextMenuResult CreateContextMenu(ZebObject* actor, bool probe) override;
-    // True when the tap was consumed without a menu.
-    virtual bool HandleZebSpecificContextMenuEarlyOut(ZebObject* actor);
-    // True while the social tutorial hides the action.
-    bool RestrictActionsForTutorial(const Action* action) const;
-    // The filter of one person-to-person action between the actor and this
-    // person: adds the action's entry, an entry that explains a refusal, or
-    // nothing.
-    void AddZebInteractionItem(CircularContextMenu& menu, ZebObject* actor, const Action* action);
+    ZebContextMenu& GetContextMenu() const { return *m_ContextMenu; }
     // Taps on the person's world icons: the hobby wait icon, and the stop of
     // the fashion-design slot machine with its result.
     void WaitIconTapped();
@@ -771,11 +764,11 @@ public:
     static constexpr size_t kActionReasonLength = 20;
     // ---- end money, experience and rewards ----
 
-    // ---- leaving the lot, pools and stairs (ZebLeavingPhases.cpp, ZebObjectPools.cpp) ----
+    // ---- leaving the lot, pools and stairs (ZebLeavingPhases.cpp, ZebPools.cpp) ----
     // The kinds that move the person without walking or take it off the lot
     // are a part of the phase set-up (ZebLeavingPhases.cpp).
-    // The set-up of the pool, pee-cleaner and stairs kinds.
-    void BeginPoolPhase(const Phase& phase);
+    // Pools, the bath, the pee cleaner and stairs (ZebPools.cpp: the
+    // component ZebPools).
     // Pools: who may swim, leave, and how dirty the water may be.
     bool CanLeavePool() const;
     // Cleans the pool in front (or under) the person by the share of the
@@ -787,23 +780,10 @@ public:
     // The nearest free puddle by path on the person's storey, locked and
     // written into the current action's tile; false without one.
     bool WalkToRandomPeeCleanerTarget();
-    // The last tile off the water, walking the path from the other person
-    // to the point backwards, that this person can reach, and the water
-    // tile after it (all coordinates INT32_MAX when the point itself is off
-    // the water).
-    bool FindPoolEdgeSpot(const ZebObject* other, const Point3& point, Tile& poolTile, Tile& edgeTile) const;
     // The station whose record names this person as its cleaner; null when
     // none.
     MapObject* GetPeeCleanerStation() const override;
-    // The phase handlers; each ends or fails its own phase.
-    void PerformPhaseFindLeavePool();
-    void PerformPhaseFindDunkSpot();
-    void PerformPhaseFindPoolCleanSpot();
-    void PerformPhasePeeCleanerClean();
-    void PerformPhaseStartReturnToPeeCleanerStation();
-    void PerformPhaseCheckPeeCleanerAtStation();
-    void PerformPhaseCheckPeeCleanerInFrontOfStation();
-    void PerformPhaseUseStairs();
+    ZebPools& GetPools() const { return *m_Pools; }
     // ---- end leaving the lot, pools and stairs ----
 
     // ---- appearance, bartending and mini-games (ZebObjectAppearance.cpp, ZebBartending.cpp, ZebMinigames.cpp) ----
@@ -1001,6 +981,7 @@ public:
     // ---- fields: payment phases ----
     // ---- end fields: payment phases ----
     // ---- fields: context menu and interface hooks ----
+    std::unique_ptr<ZebContextMenu> m_ContextMenu;
     // ---- end fields: context menu and interface hooks ----
     // ---- fields: buffs ----
     // ---- end fields: buffs ----
@@ -1011,6 +992,7 @@ public:
     // ---- fields: money, experience and rewards ----
     // ---- end fields: money, experience and rewards ----
     // ---- fields: leaving the lot, pools and stairs ----
+    std::unique_ptr<ZebPools> m_Pools;
     // ---- end fields: leaving the lot, pools and stairs ----
     // ---- fields: appearance, bartending and mini-games ----
     // ---- end fields: appearance, bartending and mini-games ----

@@ -15,6 +15,7 @@
 #include "game/Random.h"
 #include "people/live/ActionData.h"
 #include "people/live/PosturePhase.h"
+#include "people/live/ZebPools.h"
 #include "savegame/ObjectType.h"
 #include "savegame/Persona.h"
 #include "savegame/SaveGame.h"
@@ -807,7 +808,7 @@ void ZebPhaseSetup::Begin(const Phase& phase)
     case PHASE_START_RETURN_TO_PEE_CLEANER_STATION:
     case PHASE_CHECK_PEE_CLEANER_AT_STATION:
     case PHASE_CHECK_PEE_CLEANER_IN_FRONT_OF_STATION:
-        person.BeginPoolPhase(phase);
+        person.GetPools().BeginPoolPhase(phase);
         return;
 
     // Bartending.
