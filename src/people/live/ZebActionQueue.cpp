@@ -1,6 +1,8 @@
 // The person's action queue: one running action and, as a rule, one waiting
 // action that a new command replaces; queueing, beginning, ending,
 // interrupting and cancelling its entries.
+#include "people/live/ZebActionQueue.h"
+
 #include "people/live/ZebObject.h"
 
 #include "game/IAppEngine.h"
@@ -51,191 +53,200 @@ void LetAnimationEndItsCycle(Model* model)
 
 } // namespace
 
-void ZebObject::QueueZebAction(const Symbol& action, MapObject* arg1, const Tile& argTile, const Symbol& arg4, int arg6)
+ZebActionQueue::ZebActionQueue(ZebObject& person) : m_Person(person) {}
+
+ZebActionQueue::~ZebActionQueue() = default;
+
+std::vector<std::shared_ptr<ActionData>>& ZebActionQueue::Queue() const { return m_Person.m_ActionQueue; }
+
+void ZebActionQueue::QueueZebAction(const Symbol& action, MapObject* arg1, const Tile& argTile, const Symbol& arg4,
+                                    int arg6)
 {
     const Action* definition = queue::LookUpAction(action);
     if (!definition)
         return;
-    if (queue::HasActionFlag(GetAction(), Action::HiddenAction) && m_ActionQueue.size() >= 2 &&
-        queue::IsAction(m_ActionQueue[1]->m_Action, ACTION_WALKTO))
-        SetWalkToMarkerVisible(false);
+    if (queue::HasActionFlag(m_Person.GetAction(), Action::HiddenAction) && Queue().size() >= 2 &&
+        queue::IsAction(Queue()[1]->m_Action, ACTION_WALKTO))
+        m_Person.SetWalkToMarkerVisible(false);
     // The waiting action is replaced.
-    if (m_ActionQueue.size() >= 2) {
-        m_QueueChanged = true;
-        m_ActionQueue.pop_back();
+    if (Queue().size() >= 2) {
+        m_Person.m_QueueChanged = true;
+        Queue().pop_back();
     }
     if (definition->GetID() == Symbol(ACTION_BEEXTINGUISHED)) {
-        m_QueueChanged = true;
-        m_ActionQueue.clear();
-        Interrupt();
+        m_Person.m_QueueChanged = true;
+        Queue().clear();
+        m_Person.Interrupt();
     }
     // A walk is abandoned for the new command.
-    if (queue::IsAction(GetAction(), ACTION_WALKTO))
-        Interrupt();
+    if (queue::IsAction(m_Person.GetAction(), ACTION_WALKTO))
+        m_Person.Interrupt();
     std::shared_ptr<ActionData> entry = MakeQueueEntry(definition, arg1, argTile, arg4, arg6);
     if (arg1 && (definition->IsType(Symbol(ACTION_FEAST)) || definition->IsType(Symbol(ACTION_WATCHTV))))
         entry->m_QualityObjectType = arg1->GetType();
-    m_ActionQueue.push_back(entry);
-    if (int(definition->GetEventTrigger()) != 0 && m_Scene)
-        m_Scene->CompleteEvent(definition->GetEventTrigger(), this);
+    Queue().push_back(entry);
+    if (int(definition->GetEventTrigger()) != 0 && m_Person.GetScene())
+        m_Person.GetScene()->CompleteEvent(definition->GetEventTrigger(), &m_Person);
     // The idle action ends and the new one begins in this call.
-    if (!definition->HasFlag(Action::Idle) && IsIdle()) {
-        SetRuntimeFlag(kRuntimeFlagEndedEarly, true);
-        EndZebAction();
+    if (!definition->HasFlag(Action::Idle) && m_Person.IsIdle()) {
+        m_Person.SetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly, true);
+        m_Person.EndZebAction();
     }
 }
 
-void ZebObject::QueueZebAction(const Symbol& action, IMapObject* object)
+void ZebActionQueue::QueueZebAction(const Symbol& action, IMapObject* object)
 {
-    QueueZebAction(action, dynamic_cast<MapObject*>(object), Tile::NotSet, Symbol(), -1);
+    m_Person.QueueZebAction(action, dynamic_cast<MapObject*>(object), Tile::NotSet, Symbol(), -1);
 }
 
-void ZebObject::QueueZebActionAtFront(const Symbol& action, MapObject* arg1, const Tile& argTile, const Symbol& arg4,
-                                      int arg6)
+void ZebActionQueue::QueueZebActionAtFront(const Symbol& action, MapObject* arg1, const Tile& argTile,
+                                           const Symbol& arg4, int arg6)
 {
     const Action* definition = queue::LookUpAction(action);
     if (!definition)
         return;
     std::shared_ptr<ActionData> entry = MakeQueueEntry(definition, arg1, argTile, arg4, arg6);
     // Before the waiting action, so the queue may hold three.
-    if (m_ActionQueue.size() < 2)
-        m_ActionQueue.push_back(entry);
+    if (Queue().size() < 2)
+        Queue().push_back(entry);
     else
-        m_ActionQueue.insert(m_ActionQueue.begin() + 1, entry);
-    if (!definition->HasFlag(Action::Idle) && m_ActionQueue.size() >= 2 &&
-        queue::HasActionFlag(GetAction(), Action::Idle)) {
-        m_QueueChanged = true;
-        m_ActionQueue.erase(m_ActionQueue.begin());
-        if (!IsAbstractUpdate())
-            BeginZebAction();
+        Queue().insert(Queue().begin() + 1, entry);
+    if (!definition->HasFlag(Action::Idle) && Queue().size() >= 2 &&
+        queue::HasActionFlag(m_Person.GetAction(), Action::Idle)) {
+        m_Person.m_QueueChanged = true;
+        Queue().erase(Queue().begin());
+        if (!m_Person.IsAbstractUpdate())
+            m_Person.BeginZebAction();
     }
 }
 
-void ZebObject::InterruptWithAction(const Symbol& action, MapObject* arg1, const Tile& argTile, const Symbol& arg4,
-                                    int arg6)
+void ZebActionQueue::InterruptWithAction(const Symbol& action, MapObject* arg1, const Tile& argTile,
+                                         const Symbol& arg4, int arg6)
 {
     const Action* definition = queue::LookUpAction(action);
     if (!definition)
         return;
     // The current action moves back one place without being ended.
-    m_ActionQueue.insert(m_ActionQueue.begin(), MakeQueueEntry(definition, arg1, argTile, arg4, arg6));
-    BeginZebAction();
+    Queue().insert(Queue().begin(), MakeQueueEntry(definition, arg1, argTile, arg4, arg6));
+    m_Person.BeginZebAction();
 }
 
-void ZebObject::BeginZebAction()
+void ZebActionQueue::BeginZebAction()
 {
-    if (m_ActionQueue.empty())
+    if (Queue().empty())
         return;
     // A dog puts down what it carries before anything else.
-    const Action* action = GetAction();
-    if (m_CarryLock.m_Valid) {
+    const Action* action = m_Person.GetAction();
+    if (m_Person.m_CarryLock.m_Valid) {
         const bool fetchWithoutFrisbee =
             queue::IsAction(action, ACTION_DOG_FETCH_FRISBEE) &&
-            !(m_CarryLock.m_Object && m_CarryLock.m_Object->IsType(Symbol(OBJECT_ABSTRACT_DOG_FRISBEE)));
+            !(m_Person.m_CarryLock.m_Object &&
+              m_Person.m_CarryLock.m_Object->IsType(Symbol(OBJECT_ABSTRACT_DOG_FRISBEE)));
         if (!queue::HasActionFlag(action, Action::CarrySafe) || fetchWithoutFrisbee) {
-            const bool puttingDown = std::any_of(m_ActionQueue.begin(), m_ActionQueue.end(), [](const auto& entry) {
+            const bool puttingDown = std::any_of(Queue().begin(), Queue().end(), [](const auto& entry) {
                 return entry->m_Action && entry->m_Action->IsType(Symbol(ACTION_DOG_PUTDOWN));
             });
-            if (IsType(Symbol(OBJECT_ABSTRACT_DOG)) && !puttingDown) {
-                InterruptWithAction(Symbol(ACTION_DOG_PUTDOWN), nullptr, Tile::NotSet, Symbol(), -1);
+            if (m_Person.IsType(Symbol(OBJECT_ABSTRACT_DOG)) && !puttingDown) {
+                m_Person.InterruptWithAction(Symbol(ACTION_DOG_PUTDOWN), nullptr, Tile::NotSet, Symbol(), -1);
                 return;
             }
         }
     }
-    if (GetRuntimeFlag(kRuntimeFlagFailNextAction)) {
-        SetRuntimeFlag(kRuntimeFlagFailNextAction, false);
-        SetRuntimeFlag(kRuntimeFlagEndedEarly, true);
-        EndZebAction();
+    if (m_Person.GetRuntimeFlag(ZebObject::kRuntimeFlagFailNextAction)) {
+        m_Person.SetRuntimeFlag(ZebObject::kRuntimeFlagFailNextAction, false);
+        m_Person.SetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly, true);
+        m_Person.EndZebAction();
         return;
     }
-    TryShowBusyBar();
-    m_CompletedPhaseTime = 0;
-    m_PhaseElapsedTime = 0;
-    m_QueueChanged = false;
+    m_Person.TryShowBusyBar();
+    m_Person.m_CompletedPhaseTime = 0;
+    m_Person.m_PhaseElapsedTime = 0;
+    m_Person.m_QueueChanged = false;
     // Kept alive while it begins: its set-up may change the queue.
-    const std::shared_ptr<ActionData> current = m_ActionQueue.front();
-    current->BeginAction(this);
+    const std::shared_ptr<ActionData> current = Queue().front();
+    current->BeginAction(&m_Person);
 }
 
-void ZebObject::EndZebAction()
+void ZebActionQueue::EndZebAction()
 {
-    if (m_ActionQueue.empty())
+    if (Queue().empty())
         return;
-    const qf::Ref<ZebObject> self = HoldWhileCallingOut(this);
-    const bool endedEarly = GetRuntimeFlag(kRuntimeFlagEndedEarly | kRuntimeFlagInterrupted);
+    const qf::Ref<ZebObject> self = HoldWhileCallingOut(&m_Person);
+    const bool endedEarly =
+        m_Person.GetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly | ZebObject::kRuntimeFlagInterrupted);
     if (IconLayer* icons = queue::Icons())
-        icons->RemoveBusyEffect(this);
-    const std::shared_ptr<ActionData> ended = m_ActionQueue.front();
+        icons->RemoveBusyEffect(&m_Person);
+    const std::shared_ptr<ActionData> ended = Queue().front();
     const Action* action = ended->m_Action;
     if (action && !endedEarly) {
         const Symbol hobby = action->GetLearningHobby();
         if (int(hobby) != 0)
-            HandleHobbySkillIncrease(hobby, GetSkillIncreaseFactor());
+            m_Person.HandleHobbySkillIncrease(hobby, m_Person.GetSkillIncreaseFactor());
     }
     MapObject* celebrationTarget = nullptr;
-    const Symbol celebration = GetActionCompleteCelebration(endedEarly, celebrationTarget);
+    const Symbol celebration = m_Person.GetActionCompleteCelebration(endedEarly, celebrationTarget);
     const qf::Ref<MapObject> keptTarget(celebrationTarget);
-    const int32_t endedLength = m_ActionLength;
+    const int32_t endedLength = m_Person.m_ActionLength;
     const bool endedShell = queue::HasActionFlag(action, Action::ShellAction);
-    ended->EndAction(this);
-    m_ActionLength = 0;
-    m_PhaseLoopTimer = 0;
+    ended->EndAction(&m_Person);
+    m_Person.m_ActionLength = 0;
+    m_Person.m_PhaseLoopTimer = 0;
     if (int(celebration) != 0) {
-        if (m_Scene)
-            m_Scene->AdvertiseEvent(celebration, this, nullptr, 0);
-        if (m_Active) {
-            if (!IsAbstractUpdate())
+        if (m_Person.GetScene())
+            m_Person.GetScene()->AdvertiseEvent(celebration, &m_Person, nullptr, 0);
+        if (m_Person.m_Active) {
+            if (!m_Person.IsAbstractUpdate())
                 if (IAppEngine* engine = IAppEngine::GetCanvas())
                     engine->SaveWhenSafe();
-            QueueZebActionAtFront(celebration, keptTarget.get(), Tile::NotSet, Symbol(), -1);
+            m_Person.QueueZebActionAtFront(celebration, keptTarget.get(), Tile::NotSet, Symbol(), -1);
         }
     }
-    m_QueueChanged = true;
-    if (IsAbstractUpdate()) {
+    m_Person.m_QueueChanged = true;
+    if (m_Person.IsAbstractUpdate()) {
         // The entry stays; the catch-up removes it.
         if (action)
             ended->m_PhaseIndex = action->GetPhaseCount();
         return;
     }
     // The ended entry, wherever the clean-up moved it.
-    const auto position = std::find(m_ActionQueue.begin(), m_ActionQueue.end(), ended);
-    if (position != m_ActionQueue.end())
-        m_ActionQueue.erase(position);
-    if (m_ActionQueue.empty() && m_ShellAction && !endedShell) {
+    const auto position = std::find(Queue().begin(), Queue().end(), ended);
+    if (position != Queue().end())
+        Queue().erase(position);
+    if (Queue().empty() && m_Person.m_ShellAction && !endedShell) {
         // The shell waits outside the queue while its inner actions run.
-        m_ShellElapsedTime += endedLength;
-        m_QueueChanged = false;
-        m_AbstractPhaseResult = 0;
-        m_ActionQueue.insert(m_ActionQueue.begin(), m_ShellAction);
-        if (m_ShellAction->m_Arg1)
-            SetOccupied(m_ShellAction->m_Arg1.get(), -1, true);
-        TryShowBusyBar();
-        EndZebPhase(false);
+        m_Person.m_ShellElapsedTime += endedLength;
+        m_Person.m_QueueChanged = false;
+        m_Person.m_AbstractPhaseResult = 0;
+        Queue().insert(Queue().begin(), m_Person.m_ShellAction);
+        if (m_Person.m_ShellAction->m_Arg1)
+            m_Person.SetOccupied(m_Person.m_ShellAction->m_Arg1.get(), -1, true);
+        m_Person.TryShowBusyBar();
+        m_Person.EndZebPhase(false);
         return;
     }
     if (endedShell) {
-        m_ShellAction.reset();
-        m_ShellElapsedTime = 0;
-        m_ShellActionLength = 0;
+        m_Person.m_ShellAction.reset();
+        m_Person.m_ShellElapsedTime = 0;
+        m_Person.m_ShellActionLength = 0;
     }
-    if (m_ActionQueue.empty())
-        QueueZebAction(Symbol(ACTION_IDLE), nullptr, Tile::NotSet, Symbol(), -1);
-    BeginZebAction();
+    if (Queue().empty())
+        m_Person.QueueZebAction(Symbol(ACTION_IDLE), nullptr, Tile::NotSet, Symbol(), -1);
+    m_Person.BeginZebAction();
 }
 
-void ZebObject::Interrupt()
+void ZebActionQueue::Interrupt()
 {
-    if (m_ActionQueue.empty())
+    if (Queue().empty())
         return;
-    const qf::Ref<ZebObject> self = HoldWhileCallingOut(this);
-    const std::shared_ptr<ActionData> current = m_ActionQueue.front();
+    const qf::Ref<ZebObject> self = HoldWhileCallingOut(&m_Person);
+    const std::shared_ptr<ActionData> current = Queue().front();
     const Action* action = current->m_Action;
     const Symbol phase = current->m_CurrentPhase.GetID();
     if (queue::IsAction(action, ACTION_FEEDINFANT) && phase == Symbol(PHASE_SYNC)) {
         if (ZebObject* infant = current->m_Arg1 ? current->m_Arg1->ToZebObject() : nullptr) {
             int first = -1;
             int last = -1;
-            const ActionQueue& feeding = infant->GetActionQueue();
+            const ZebObject::ActionQueue& feeding = infant->GetActionQueue();
             for (int index = 0; index < int(feeding.size()); ++index) {
                 if (!feeding[size_t(index)]->m_Action ||
                     !feeding[size_t(index)]->m_Action->IsType(Symbol(ACTION_INFANTFEEDING)))
@@ -249,58 +260,58 @@ void ZebObject::Interrupt()
             else
                 infant->RemoveQueuedAction(last);
         }
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         // The interrupt was the feeding's: once its failure has ended it, the
         // action that began next is not interrupted in turn.
-        if (m_ActionQueue.empty() || m_ActionQueue.front() != current)
+        if (Queue().empty() || Queue().front() != current)
             return;
     }
-    SetRuntimeFlag(kRuntimeFlagInterrupted, true);
-    if (phase == Symbol(PHASE_SUPPORTANIM) && m_SupportController) {
-        m_SupportController->Interrupt();
+    m_Person.SetRuntimeFlag(ZebObject::kRuntimeFlagInterrupted, true);
+    if (phase == Symbol(PHASE_SUPPORTANIM) && m_Person.m_SupportController) {
+        m_Person.m_SupportController->Interrupt();
         return;
     }
     if (phase == Symbol(PHASE_LOOPANIM)) {
         // The loop plays its end stage at its next stage end.
-        m_LoopAnim.m_EndRequested = true;
+        m_Person.m_LoopAnim.m_EndRequested = true;
         return;
     }
     if (!queue::HasActionFlag(action, Action::SoftInterupt) && current->m_CurrentPhase.IsInterruptable()) {
         ZebObject* partner = current->m_Arg1 ? current->m_Arg1->ToZebObject() : nullptr;
         if (queue::HasActionFlag(action, Action::Zeb) && !queue::HasActionFlag(action, Action::NoResponse) && partner &&
-            !partner->GetRuntimeFlag(kRuntimeFlagInterrupted))
+            !partner->GetRuntimeFlag(ZebObject::kRuntimeFlagInterrupted))
             partner->Interrupt();
-        if (m_ZebState == Symbol(ZEB_STATE_SUPPORT) && m_SupportController)
-            m_SupportController->Interrupt();
+        if (m_Person.m_ZebState == Symbol(ZEB_STATE_SUPPORT) && m_Person.m_SupportController)
+            m_Person.m_SupportController->Interrupt();
         if (queue::IsAction(action, ACTION_MOPUP))
             return;
         // A walk stops itself on the interrupted flag.
         if (phase == Symbol(PHASE_WALK) || phase == Symbol(PHASE_WALK_TO))
-            SetWalkToMarkerVisible(false);
+            m_Person.SetWalkToMarkerVisible(false);
         else
-            FailZebPhase(true);
+            m_Person.FailZebPhase(true);
         return;
     }
     if (phase == Symbol(PHASE_WALK)) {
-        FailZebPhase(true);
+        m_Person.FailZebPhase(true);
         return;
     }
     // The current animation ends after its cycle.
-    if (Model* model = GetModel()) {
+    if (Model* model = m_Person.GetModel()) {
         LetAnimationEndItsCycle(model);
         LetAnimationEndItsCycle(model->GetSupportModel());
     }
-    m_FeedbackIsTimed = false;
+    m_Person.m_FeedbackIsTimed = false;
 }
 
-void ZebObject::ActuallyInterruptImmediately(int depth)
+void ZebActionQueue::ActuallyInterruptImmediately(int depth)
 {
-    ZebObject* person = this;
+    ZebObject* person = &m_Person;
     qf::Ref<ZebObject> held = HoldWhileCallingOut(person);
     while (depth <= 1) {
         if (person->m_ActionQueue.empty() || !person->m_ActionQueue.front()->m_Action)
             return;
-        person->SetRuntimeFlag(kRuntimeFlagEndedEarly, true);
+        person->SetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly, true);
         if (person->m_SupportController) {
             ++depth;
             person = person->m_SupportController.get();
@@ -317,76 +328,78 @@ void ZebObject::ActuallyInterruptImmediately(int depth)
     }
 }
 
-void ZebObject::CancelCurrentActionWith(MapObject* object)
+void ZebActionQueue::CancelCurrentActionWith(MapObject* object)
 {
-    if (!m_ActionQueue.empty() && object && m_ActionQueue.front()->m_Arg1.get() == object)
-        ActuallyInterruptImmediately(0);
+    if (!Queue().empty() && object && Queue().front()->m_Arg1.get() == object)
+        m_Person.ActuallyInterruptImmediately(0);
 }
 
-void ZebObject::CancelQueuedActions()
+void ZebActionQueue::CancelQueuedActions()
 {
-    while (m_ActionQueue.size() > 1)
-        m_ActionQueue.pop_back();
-    m_QueueChanged = true;
+    while (Queue().size() > 1)
+        Queue().pop_back();
+    m_Person.m_QueueChanged = true;
 }
 
-void ZebObject::CancelQueuedActionsWith(MapObject* object)
+void ZebActionQueue::CancelQueuedActionsWith(MapObject* object)
 {
-    if (m_ActionQueue.empty() || !object)
+    if (Queue().empty() || !object)
         return;
-    if (m_ActionQueue.front()->m_Arg1.get() == object)
-        Interrupt();
-    if (m_ActionQueue.size() > 1)
-        m_ActionQueue.erase(std::remove_if(m_ActionQueue.begin() + 1, m_ActionQueue.end(),
+    if (Queue().front()->m_Arg1.get() == object)
+        m_Person.Interrupt();
+    if (Queue().size() > 1)
+        Queue().erase(std::remove_if(Queue().begin() + 1, Queue().end(),
                                            [object](const auto& entry) { return entry->m_Arg1.get() == object; }),
-                            m_ActionQueue.end());
+                            Queue().end());
 }
 
-void ZebObject::ClearActionQueue()
+void ZebActionQueue::ClearActionQueue()
 {
-    m_QueueChanged = true;
-    m_ActionQueue.clear();
-    if (m_PostureLock.m_Valid) {
-        ReleasePostureObject();
-        m_PostureLock = OccupiedLock();
+    m_Person.m_QueueChanged = true;
+    Queue().clear();
+    if (m_Person.m_PostureLock.m_Valid) {
+        m_Person.ReleasePostureObject();
+        m_Person.m_PostureLock = OccupiedLock();
     }
-    ReleaseOccupiedObjects();
-    m_OccupiedObjects.clear();
-    SetRuntimeFlag(kRuntimeFlagInterrupted | kRuntimeFlagEndedEarly | kRuntimeFlagCleared8 | kRuntimeFlagCleared1000,
-                   false);
+    m_Person.ReleaseOccupiedObjects();
+    m_Person.m_OccupiedObjects.clear();
+    m_Person.SetRuntimeFlag(ZebObject::kRuntimeFlagInterrupted | ZebObject::kRuntimeFlagEndedEarly |
+                                ZebObject::kRuntimeFlagCleared8 | ZebObject::kRuntimeFlagCleared1000,
+                            false);
 }
 
-void ZebObject::RemoveQueuedAction(int index)
+void ZebActionQueue::RemoveQueuedAction(int index)
 {
-    if (index < 0 || index >= int(m_ActionQueue.size()))
+    if (index < 0 || index >= int(Queue().size()))
         return;
-    m_ActionQueue.erase(m_ActionQueue.begin() + index);
-    m_QueueChanged = true;
+    Queue().erase(Queue().begin() + index);
+    m_Person.m_QueueChanged = true;
 }
 
-void ZebObject::KillAutonomousActions()
+void ZebActionQueue::KillAutonomousActions()
 {
-    if (IsBusy())
+    if (m_Person.IsBusy())
         return;
-    ZebObject* target = GetZebActionArg1ZebObject();
+    ZebObject* target = m_Person.GetZebActionArg1ZebObject();
     if (target && !target->IsBusy())
         target->Interrupt();
-    Interrupt();
+    m_Person.Interrupt();
 }
 
-void ZebObject::BeginShellAction()
+void ZebActionQueue::BeginShellAction()
 {
-    if (!m_ActionQueue.empty() && queue::HasActionFlag(m_ActionQueue.front()->m_Action, Action::ShellAction))
-        m_ShellAction = m_ActionQueue.front();
+    if (!Queue().empty() && queue::HasActionFlag(Queue().front()->m_Action, Action::ShellAction))
+        m_Person.m_ShellAction = Queue().front();
 }
 
-void ZebObject::HandleNoAvailableActions(MapObject* object, bool& alreadyReported)
+void ZebActionQueue::HandleNoAvailableActions(MapObject* object, bool& alreadyReported)
 {
     alreadyReported = false;
-    if ((object && object->ToZebObject()) || !m_Active || IsBusy())
+    if ((object && object->ToZebObject()) || !m_Person.m_Active || m_Person.IsBusy())
         return;
     const int64_t now = Time::Get().NowUTC();
-    if (object == m_LastNoActionsReportObject.get() && now - m_LastNoActionsReportTime < kNoActionsReportWindowSeconds) {
+    if (object == m_LastNoActionsReportObject.get() &&
+        now - m_LastNoActionsReportTime < kNoActionsReportWindowSeconds) {
         m_LastNoActionsReportTime = now;
         alreadyReported = true;
         return;
@@ -394,13 +407,68 @@ void ZebObject::HandleNoAvailableActions(MapObject* object, bool& alreadyReporte
     m_LastNoActionsReportObject = object;
     m_LastNoActionsReportTime = now;
     // The person shrugs with the no-actions icon.
-    if (m_Posture == Symbol(POSTURE_STANDING))
-        InterruptWithAction(Symbol(ACTION_FAIL), nullptr, Tile::NotSet, Symbol("ICON_NOACTIONS"), -1);
+    if (m_Person.m_Posture == Symbol(POSTURE_STANDING))
+        m_Person.InterruptWithAction(Symbol(ACTION_FAIL), nullptr, Tile::NotSet, Symbol("ICON_NOACTIONS"), -1);
 }
 
-void ZebObject::ResetNoAvailableActions()
+void ZebActionQueue::ResetNoAvailableActions()
 {
     m_LastNoActionsReportObject = nullptr;
 }
+
+// ---- The person's action queue operations ----
+
+void ZebObject::QueueZebAction(const Symbol& action, MapObject* arg1, const Tile& argTile, const Symbol& arg4, int arg6)
+{
+    m_ActionQueueComponent->QueueZebAction(action, arg1, argTile, arg4, arg6);
+}
+
+void ZebObject::QueueZebAction(const Symbol& action, IMapObject* object)
+{
+    m_ActionQueueComponent->QueueZebAction(action, object);
+}
+
+void ZebObject::QueueZebActionAtFront(const Symbol& action, MapObject* arg1, const Tile& argTile, const Symbol& arg4,
+                                      int arg6)
+{
+    m_ActionQueueComponent->QueueZebActionAtFront(action, arg1, argTile, arg4, arg6);
+}
+
+void ZebObject::InterruptWithAction(const Symbol& action, MapObject* arg1, const Tile& argTile, const Symbol& arg4,
+                                    int arg6)
+{
+    m_ActionQueueComponent->InterruptWithAction(action, arg1, argTile, arg4, arg6);
+}
+
+void ZebObject::BeginZebAction() { m_ActionQueueComponent->BeginZebAction(); }
+
+void ZebObject::EndZebAction() { m_ActionQueueComponent->EndZebAction(); }
+
+void ZebObject::Interrupt() { m_ActionQueueComponent->Interrupt(); }
+
+void ZebObject::ActuallyInterruptImmediately(int depth) { m_ActionQueueComponent->ActuallyInterruptImmediately(depth); }
+
+void ZebObject::CancelCurrentActionWith(MapObject* object) { m_ActionQueueComponent->CancelCurrentActionWith(object); }
+
+void ZebObject::CancelQueuedActions() { m_ActionQueueComponent->CancelQueuedActions(); }
+
+void ZebObject::CancelQueuedActionsWith(MapObject* object) { m_ActionQueueComponent->CancelQueuedActionsWith(object); }
+
+void ZebObject::ClearActionQueue() { m_ActionQueueComponent->ClearActionQueue(); }
+
+void ZebObject::RemoveQueuedAction(int index) { m_ActionQueueComponent->RemoveQueuedAction(index); }
+
+void ZebObject::KillAutonomousActions() { m_ActionQueueComponent->KillAutonomousActions(); }
+
+void ZebObject::BeginShellAction() { m_ActionQueueComponent->BeginShellAction(); }
+
+void ZebObject::HandleNoAvailableActions(MapObject* object, bool& alreadyReported)
+{
+    m_ActionQueueComponent->HandleNoAvailableActions(object, alreadyReported);
+}
+
+void ZebObject::ResetNoAvailableActions() { m_ActionQueueComponent->ResetNoAvailableActions(); }
+
+bool ZebObject::HasNoAvailableActions() const { return m_ActionQueueComponent->HasNoAvailableActions(); }
 
 } // namespace qf::app

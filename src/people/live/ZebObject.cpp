@@ -19,6 +19,7 @@
 #include "people/live/PathfindComponent.h"
 #include "qf/LogBuffer.h"
 #include "people/live/RandomAnimComponent.h"
+#include "people/live/ZebActionQueue.h"
 #include "people/live/ZebCatchUp.h"
 #include "people/live/ZebContextMenu.h"
 #include "people/live/ZebPhaseMachine.h"
@@ -62,6 +63,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     IZebObject::InstallMealIcon(&ZebObject::GetMealIcon);
     m_PathfindComponent = std::make_unique<PathfindComponent>(GetZebWorld(), this);
     // The components of the action queue, the phases and being away.
+    m_ActionQueueComponent = std::make_unique<ZebActionQueue>(*this);
     m_PhaseMachine = std::make_unique<ZebPhaseMachine>(*this);
     m_CatchUp = std::make_unique<ZebCatchUp>(*this);
     m_PhaseSetup = std::make_unique<ZebPhaseSetup>(*this);

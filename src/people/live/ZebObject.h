@@ -5,7 +5,7 @@
 // components of special creatures. The record keeps what lasts.
 //
 // The sources are split by concern: ZebObject.cpp (life cycle, updates,
-// view), ZebObjectModels.cpp (model loading), ZebObjectActionQueue.cpp and
+// view), ZebObjectModels.cpp (model loading), ZebActionQueue.cpp and
 // ActionData*.cpp (the queue), ZebPhaseMachine.cpp (the phase machine and
 // the state transition), PhaseTimings.cpp (lengths and completion),
 // ZebObjectQueries.cpp (what the person does), ZebObjectOccupancy.cpp
@@ -56,6 +56,7 @@ class Moodgem;
 class PathfindComponent;
 class RandomAnimComponent;
 // The person's components of the action queue, the phases and being away.
+class ZebActionQueue;
 class ZebCatchUp;
 class ZebContextMenu;
 class ZebPhaseMachine;
@@ -187,7 +188,7 @@ public:
     // FinishThreadedLoad and UpdateAppearance call it).
     static void ShowWornParts(Model& model, const MAZDescription& description);
 
-    // ---- The action queue (ZebObjectActionQueue.cpp) ----
+    // ---- The action queue (ZebActionQueue.cpp: the component ZebActionQueue) ----
     // Queues a command: replaces the waiting action, begins it at once when
     // the person idles. An undefined action queues nothing.
     virtual void QueueZebAction(const Symbol& action, MapObject* arg1, const Tile& argTile, const Symbol& arg4,
@@ -221,7 +222,7 @@ public:
     // than 10 seconds ago.
     virtual void HandleNoAvailableActions(MapObject* object, bool& alreadyReported);
     virtual void ResetNoAvailableActions();
-    bool HasNoAvailableActions() const { return bool(m_LastNoActionsReportObject); }
+    bool HasNoAvailableActions() const;
     const ActionQueue& GetActionQueue() const { return m_ActionQueue; }
     // The current entry; null with an empty queue.
     ActionData* GetCurrentActionData() const { return m_ActionQueue.empty() ? nullptr : m_ActionQueue.front().get(); }
@@ -962,8 +963,8 @@ public:
     std::unique_ptr<RandomAnimComponent> m_RandomAnimComponent;
     std::unique_ptr<MinigameComponent> m_CreatureComponent;
     std::unique_ptr<FashionDesignComponent> m_FashionComponent;
-    int64_t m_LastNoActionsReportTime = 0;
-    qf::Ref<MapObject> m_LastNoActionsReportObject;
+    // The action queue's own steps and state.
+    std::unique_ptr<ZebActionQueue> m_ActionQueueComponent;
     int32_t m_FailuresThisFrame = 0;
     // The phase set-up and its kinds' parts.
     std::unique_ptr<ZebPhaseSetup> m_PhaseSetup;
