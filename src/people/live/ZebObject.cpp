@@ -22,6 +22,7 @@
 #include "people/live/ZebActionQueue.h"
 #include "people/live/ZebCatchUp.h"
 #include "people/live/ZebContextMenu.h"
+#include "people/live/ZebPersistence.h"
 #include "people/live/ZebPhaseMachine.h"
 #include "people/live/ZebPhaseSetup.h"
 #include "people/live/ZebPools.h"
@@ -69,6 +70,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     m_PhaseSetup = std::make_unique<ZebPhaseSetup>(*this);
     m_Pools = std::make_unique<ZebPools>(*this);
     m_ContextMenu = std::make_unique<ZebContextMenu>(*this);
+    m_Persistence = std::make_unique<ZebPersistence>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
         m_ZebRecord->GetMotiveKeeper().ConstructMotiveList();

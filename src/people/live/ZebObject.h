@@ -59,6 +59,7 @@ class RandomAnimComponent;
 class ZebActionQueue;
 class ZebCatchUp;
 class ZebContextMenu;
+class ZebPersistence;
 class ZebPhaseMachine;
 class ZebPhaseSetup;
 class ZebPools;
@@ -564,7 +565,7 @@ public:
     virtual bool IsZebTalkableTo(ZebObject* other) const;
     // ---- end autonomy ----
 
-    // ---- saved state (ZebObjectPersistence.cpp) ----
+    // ---- saved state (ZebPersistence.cpp: the component ZebPersistence) ----
     // Writes the live state into the record's "zeb_persistence"; without
     // force, only for an active person at the loaded house or away on a
     // background action.
@@ -580,12 +581,6 @@ public:
     // Restores the live state when the saved state passes
     // ValidateSerialisation; otherwise leaves the person as it is.
     void Deserialize() override;
-    // One queued action in and out of its saved form; reading answers false
-    // to stop the restoring of the queue.
-    static void SerializeActionData(const ZebObject* person, serialization::Object& object,
-                                    const std::shared_ptr<ActionData>& entry);
-    static bool DeserializeActionData(const ZebObject* person, const serialization::Object& object,
-                                      const std::shared_ptr<ActionData>& entry, bool queueEntry, bool inactive);
     // Whether the saved state may be restored.
     bool ValidateSerialisation(const serialization::Object& object) const;
     bool IsPersistenceValid(const Symbol& place) const override;
@@ -593,9 +588,6 @@ public:
     virtual bool IsPersistenceMarkedValid() const;
     // A restored person in its work clothes (ZebObjectCareer.cpp).
     virtual void PutOnWorkClothes();
-    // A save keeps at most this many queue entries and events per entry.
-    static constexpr int kMaxSavedQueueEntries = 16;
-    static constexpr int kMaxSavedEvents = 64;
     // ---- end saved state ----
 
     // ---- catch-up after a resume (ZebCatchUp.cpp: the component ZebCatchUp) ----
@@ -971,6 +963,7 @@ public:
     // The phase machine.
     std::unique_ptr<ZebPhaseMachine> m_PhaseMachine;
     // ---- fields: saved state ----
+    std::unique_ptr<ZebPersistence> m_Persistence;
     // ---- end fields: saved state ----
     // ---- fields: catch-up ----
     std::unique_ptr<ZebCatchUp> m_CatchUp;
