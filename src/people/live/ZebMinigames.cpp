@@ -17,7 +17,7 @@
 #include "symbols/Tweaks.h"
 #include "ui/dialogs/MessageBox.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 
 #include <memory>
@@ -252,7 +252,7 @@ void ZebMinigames::PerformPhaseChooseDollEscape()
     if (m_Person.IsType(Symbol(OBJECT_ABSTRACT_DOLL))) {
         if (ActionData* data = m_Person.GetCurrentActionData()) {
             const int point = chosen->GetInterestPointWithType(Symbol(DOLL));
-            data->m_ArgTile = ZebWorld::WorldToTile(chosen->GetInterestPoint(point));
+            data->m_ArgTile = WorldToTile(chosen->GetInterestPoint(point));
         }
     }
     m_Person.SetZebActionArg1(chosen);

@@ -23,7 +23,7 @@
 #include "savegame/ZebRecord.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/Model.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -262,7 +262,7 @@ void ZebPersistence::Serialize(bool force)
     if (!m_Person.HasValidRecord() && m_Person.GetZebRecord()->GetOrCreateObjectRecordObject().IsValid())
         m_Person.SetRecord(ObjectRecord(m_Person.GetZebRecord()->GetObjectRecordObject()));
     if (m_Person.HasValidRecord()) {
-        m_Person.GetRecord().SetPosition(ZebWorld::WorldToTile(m_Person.GetPos()));
+        m_Person.GetRecord().SetPosition(WorldToTile(m_Person.GetPos()));
         m_Person.GetRecord().SetFacingDir(m_Person.GetFacing());
     }
     m_Person.SerializePersistentTimers();
@@ -449,7 +449,7 @@ void ZebPersistence::Deserialize()
     m_Person.m_RelationshipDecayTimer = save.Get<int32_t>("relationship_decay_timer", 0);
     m_Person.m_SupportController = PersistenceFindPerson(scene, save.Get<Symbol>("support_anim_controller", Symbol()));
 
-    ZebObject::Point3 position = ZebWorld::TileToWorld(m_Person.GetRecord().GetPosition());
+    ZebObject::Point3 position = TileToWorld(m_Person.GetRecord().GetPosition());
     int facing = m_Person.GetRecord().GetFacingEnum();
 
     if (infant) {
@@ -479,7 +479,7 @@ void ZebPersistence::Deserialize()
             m_Person.ApplyPathfindOccupiedFootprint(false);
             const ZebWorld* world = m_Person.GetZebWorld();
             if (world && !m_Person.m_PostureLock.m_Valid &&
-                (world->GetAttribute(ZebWorld::WorldToTile(position)) & kPersistenceTakenTileBits) != 0) {
+                (world->GetAttribute(WorldToTile(position)) & kPersistenceTakenTileBits) != 0) {
                 ZebObject::Point3 free = position;
                 if (world->FindWalkableLocationNearby(position, 1, 3, 0, kPersistenceTakenTileBits, free))
                     position = free;

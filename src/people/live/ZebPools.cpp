@@ -21,7 +21,7 @@
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
 #include "worldgrid/PathNode.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cmath>
 #include <limits>
@@ -172,7 +172,7 @@ void ZebPools::WalkToRandomSpotInPool()
             chosen = found;
     }
     if (ActionData* data = m_Person.GetCurrentActionData())
-        data->m_ArgTile = ZebWorld::WorldToTile(chosen);
+        data->m_ArgTile = WorldToTile(chosen);
 }
 
 bool ZebPools::FindPoolEdgeSpot(const ZebObject* other, const Point3& point, Tile& poolTile, Tile& edgeTile) const
@@ -194,7 +194,7 @@ bool ZebPools::FindPoolEdgeSpot(const ZebObject* other, const Point3& point, Til
     bool laterIsWater = true;
     for (auto it = tiles.rbegin(); it != tiles.rend(); ++it) {
         const bool water = PoolIsWater(*world, *it);
-        if (!water && laterIsWater && m_Person.ZebCanWalkTo(ZebWorld::TileToWorld(*it))) {
+        if (!water && laterIsWater && m_Person.ZebCanWalkTo(TileToWorld(*it))) {
             edgeTile = *it;
             poolTile = later;
             return true;
@@ -228,7 +228,7 @@ void ZebPools::PerformPhaseFindPoolCleanSpot()
     Tile poolTile;
     Tile edgeTile;
     if (!data || !data->m_ArgTile.IsSet() ||
-        !FindPoolEdgeSpot(&m_Person, ZebWorld::TileToWorld(data->m_ArgTile), poolTile, edgeTile)) {
+        !FindPoolEdgeSpot(&m_Person, TileToWorld(data->m_ArgTile), poolTile, edgeTile)) {
         m_Person.FailZebPhase(false);
         return;
     }
@@ -253,7 +253,7 @@ void ZebPools::PerformPhaseFindLeavePool()
         if (!house->IsConnectedToPoolGroup(pool, ladder))
             continue;
         const Tile anchor = buildMode ? buildMode->GetPoolsideAnchor(ladder) : Tile::NotSet;
-        if (!anchor.IsSet() || !m_Person.ZebCanWalkTo(ZebWorld::TileToWorld(anchor)))
+        if (!anchor.IsSet() || !m_Person.ZebCanWalkTo(TileToWorld(anchor)))
             continue;
         const float distance = PoolDistanceSquared(ladder->GetPos(), m_Person.GetPos());
         // The first in the scene's list wins a tie.
@@ -324,15 +324,15 @@ bool ZebPools::WalkToRandomPeeCleanerTarget()
         if (exit == -1)
             return false;
         start = station->GetInterestPoint(exit);
-        if (!world->IsWorldTileWalkable(ZebWorld::WorldToTile(start)))
+        if (!world->IsWorldTileWalkable(WorldToTile(start)))
             return false;
     }
-    const int32_t storey = ZebWorld::WorldToFloor(m_Person.GetPos().getY());
+    const int32_t storey = WorldToFloor(m_Person.GetPos().getY());
     // The nearest by the length of its path; the first in the list on ties.
     MapObject* nearest = nullptr;
     size_t nearestSteps = 0;
     for (MapObject* puddle : puddles) {
-        if (ZebWorld::WorldToFloor(puddle->GetPos().getY()) != storey || puddle->GetOccupantCount() != 0)
+        if (WorldToFloor(puddle->GetPos().getY()) != storey || puddle->GetOccupantCount() != 0)
             continue;
         const size_t steps = world->PathFind(start, puddle->GetPos(), kPoolPuddlePathFlags, &m_Person).size();
         if (steps == 0)
@@ -398,7 +398,7 @@ void ZebPools::PerformPhaseCheckPeeCleanerInFrontOfStation()
     const MapObject* station = m_Person.GetPeeCleanerStation();
     const int entry = station ? PoolStationEntry(*station) : -1;
     // Without a station or its entry point nothing would ever end the phase.
-    if (entry != -1 && m_Person.GetTilePosition() == ZebWorld::WorldToTile(station->GetInterestPoint(entry)))
+    if (entry != -1 && m_Person.GetTilePosition() == WorldToTile(station->GetInterestPoint(entry)))
         m_Person.EndZebPhase(false);
     else
         m_Person.FailZebPhase(false);
@@ -455,8 +455,8 @@ void ZebPools::PerformPhaseUseStairsEnd()
     const int count = stairs ? stairs->GetInterestPointCount() : 0;
     for (int i = 0; i < count; ++i) {
         if (stairs->GetInterestPointType(i) == Symbol(STAIR_EXIT) &&
-            ZebWorld::WorldToTile(stairs->GetInterestPoint(i)) == tile) {
-            m_Person.Reposition(ZebWorld::TileToWorld(tile), stairs->GetInterestPointFacing(i));
+            WorldToTile(stairs->GetInterestPoint(i)) == tile) {
+            m_Person.Reposition(TileToWorld(tile), stairs->GetInterestPointFacing(i));
             return;
         }
     }
