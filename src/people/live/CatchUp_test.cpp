@@ -11,6 +11,7 @@
 #include "game/Time.h"
 #include "people/live/PeopleTestLot.h"
 #include "people/live/PhaseTimingData.h"
+#include "people/live/ZebCatchUp.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "savegame/MotiveFactory.h"
@@ -333,11 +334,11 @@ TEST_F(CatchUp, CelebrationIsSetAsideAndQueuedAtTheEnd)
     Start(zeb, "ACTION_CHEER");
     EXPECT_FALSE(CatchUpFor(zeb, 100, false));
     EXPECT_TRUE(zeb.GetActionQueue().empty());
-    EXPECT_EQ(zeb.m_PendingAction, Symbol("ACTION_CHEER"));
+    EXPECT_EQ(zeb.GetCatchUp().GetPendingAction(), Symbol("ACTION_CHEER"));
     zeb.PostRestoreRealTimeActionState(float(m_Now - zeb.m_LastUpdateTime / 1000));
     EXPECT_EQ(zeb.GetZebActionID(), Symbol("ACTION_CHEER"));
     EXPECT_EQ(zeb.GetCurrentState(), Symbol(ZEB_STATE_FEEDBACK)) << "begun live";
-    EXPECT_EQ(zeb.m_PendingAction, Symbol());
+    EXPECT_EQ(zeb.GetCatchUp().GetPendingAction(), Symbol());
     EXPECT_FALSE(zeb.IsAbstractUpdate());
     EXPECT_EQ(zeb.m_LastUpdateTime, m_Now * 1000);
 
@@ -432,7 +433,7 @@ TEST_F(CatchUp, PostureSteppingThatGetsNowhereTakesTheTargetPosture)
     zeb.m_StuckPosture = true;
     Start(zeb, "ACTION_SIT_DOWN");
     CatchUpFor(zeb, 4, false);
-    EXPECT_EQ(zeb.m_PostureRounds, ZebObject::kMaxIdlePostureRounds);
+    EXPECT_EQ(zeb.m_PostureRounds, ZebCatchUp::kMaxIdlePostureRounds);
     EXPECT_EQ(zeb.GetPosture(), Symbol(POSTURE_SITTING_FLOOR));
     EXPECT_EQ(PhaseIndex(zeb), 1) << "the catch-up went on";
     EXPECT_EQ(zeb.m_PhaseElapsedTime, 4000);

@@ -5,6 +5,7 @@
 
 #include "contextmenus/ContextMenuItem.h"
 #include "people/live/FishyComponent.h"
+#include "people/live/ZebContextMenu.h"
 #include "savegame/RelationshipData.h"
 #include "savegame/SaveGame.h"
 
@@ -222,7 +223,7 @@ TEST_F(ContextMenuLot, TheTutorialLetsOnlyItsConversationsThrough)
         m_Scene.m_Goals.m_Completed = c.completed;
         std::vector<bool> hidden;
         for (const char* id : actions)
-            hidden.push_back(zeb->RestrictActionsForTutorial(m_ActionFactory.GetAction(Symbol(id))));
+            hidden.push_back(zeb->GetContextMenu().RestrictActionsForTutorial(m_ActionFactory.GetAction(Symbol(id))));
         EXPECT_EQ(hidden, c.hidden) << c.completed.size() << " goals completed";
     }
 }
@@ -240,7 +241,7 @@ protected:
     Labels Filter(MenuTestZeb& tapped, MenuTestZeb& actor, const char* action)
     {
         m_Menu = std::make_shared<CircularContextMenu>(&tapped, false);
-        tapped.AddZebInteractionItem(*m_Menu, &actor, m_ActionFactory.GetAction(Symbol(action)));
+        tapped.GetContextMenu().AddZebInteractionItem(*m_Menu, &actor, m_ActionFactory.GetAction(Symbol(action)));
         Labels labels;
         for (int index = 0; index < m_Menu->GetItemCount(); ++index)
             labels.push_back(std::string(m_Menu->GetItem(index)->GetLabel().c_str()) + " " +

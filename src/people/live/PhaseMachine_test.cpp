@@ -12,6 +12,7 @@
 #include "game/ISceneGame.h"
 #include "game/TownValueReward.h"
 #include "notifications/ui/GameLayer.h"
+#include "people/live/ZebPhaseMachine.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "world/model/AnimPlayer3D.h"
@@ -661,9 +662,9 @@ TEST_F(PhaseMachine, ALoopOfPhasesThatEndAtOnceFailsItsActionAfterTheLimit)
         EXPECT_NE(log.find("ACTION_TEST_RUNAWAY"), std::string::npos) << log;
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
         EXPECT_EQ(zeb->m_EndedActions, c.ended) << c.next;
-        ASSERT_EQ(zeb->m_Begun.size(), ZebObject::kMaxChainedPhases + c.begunAfterRunaway) << c.next;
+        ASSERT_EQ(zeb->m_Begun.size(), ZebPhaseMachine::kMaxChainedPhases + c.begunAfterRunaway) << c.next;
         EXPECT_EQ(zeb->GetZebActionID(), Symbol(c.next));
-        EXPECT_EQ(zeb->m_PhaseChainDepth, 0);
+        EXPECT_EQ(zeb->GetPhaseMachine().GetChainDepth(), 0);
     }
 }
 

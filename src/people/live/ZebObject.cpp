@@ -19,6 +19,13 @@
 #include "people/live/PathfindComponent.h"
 #include "qf/LogBuffer.h"
 #include "people/live/RandomAnimComponent.h"
+#include "people/live/ZebActionQueue.h"
+#include "people/live/ZebCatchUp.h"
+#include "people/live/ZebContextMenu.h"
+#include "people/live/ZebPersistence.h"
+#include "people/live/ZebPhaseMachine.h"
+#include "people/live/ZebPhaseSetup.h"
+#include "people/live/ZebPools.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
@@ -56,6 +63,14 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     IZebObject::InstallFromZebObject([](ZebObject* zeb) -> IZebObject* { return zeb; });
     IZebObject::InstallMealIcon(&ZebObject::GetMealIcon);
     m_PathfindComponent = std::make_unique<PathfindComponent>(GetZebWorld(), this);
+    // The components of the action queue, the phases and being away.
+    m_ActionQueueComponent = std::make_unique<ZebActionQueue>(*this);
+    m_PhaseMachine = std::make_unique<ZebPhaseMachine>(*this);
+    m_CatchUp = std::make_unique<ZebCatchUp>(*this);
+    m_PhaseSetup = std::make_unique<ZebPhaseSetup>(*this);
+    m_Pools = std::make_unique<ZebPools>(*this);
+    m_ContextMenu = std::make_unique<ZebContextMenu>(*this);
+    m_Persistence = std::make_unique<ZebPersistence>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
         m_ZebRecord->GetMotiveKeeper().ConstructMotiveList();

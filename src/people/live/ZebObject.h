@@ -5,12 +5,12 @@
 // components of special creatures. The record keeps what lasts.
 //
 // The sources are split by concern: ZebObject.cpp (life cycle, updates,
-// view), ZebObjectModels.cpp (model loading), ZebObjectActionQueue.cpp and
-// ActionData*.cpp (the queue), ZebObjectPhases.cpp (the phase machine and
+// view), ZebObjectModels.cpp (model loading), ZebActionQueue.cpp and
+// ActionData*.cpp (the queue), ZebPhaseMachine.cpp (the phase machine and
 // the state transition), PhaseTimings.cpp (lengths and completion),
 // ZebObjectQueries.cpp (what the person does), ZebObjectOccupancy.cpp
 // (locks, carried objects, support), ZebObjectWalking.cpp and
-// PathfindComponent.cpp (walks), ZebObjectPhaseSetup.cpp (each kind of
+// PathfindComponent.cpp (walks), ZebPhaseSetup.cpp (each kind of
 // phase), ZebObjectAnimation.cpp and ZebObjectLoopAnim.cpp (animations),
 // ZebObjectPostures.cpp, ZebObjectPositioning.cpp, ZebObjectRandomSpots.cpp,
 // ZebObjectNeeds.cpp, ZebObjectAutonomy.cpp; the sections below name the
@@ -55,6 +55,14 @@ class MinigameComponent;
 class Moodgem;
 class PathfindComponent;
 class RandomAnimComponent;
+// The person's components of the action queue, the phases and being away.
+class ZebActionQueue;
+class ZebCatchUp;
+class ZebContextMenu;
+class ZebPersistence;
+class ZebPhaseMachine;
+class ZebPhaseSetup;
+class ZebPools;
 
 class ZebObject : public MapObject, public IZebObject {
 public:
@@ -181,7 +189,7 @@ public:
     // FinishThreadedLoad and UpdateAppearance call it).
     static void ShowWornParts(Model& model, const MAZDescription& description);
 
-    // ---- The action queue (ZebObjectActionQueue.cpp) ----
+    // ---- The action queue (ZebActionQueue.cpp: the component ZebActionQueue) ----
     // Queues a command: replaces the waiting action, begins it at once when
     // the person idles. An undefined action queues nothing.
     virtual void QueueZebAction(const Symbol& action, MapObject* arg1, const Tile& argTile, const Symbol& arg4,
@@ -215,17 +223,16 @@ public:
     // than 10 seconds ago.
     virtual void HandleNoAvailableActions(MapObject* object, bool& alreadyReported);
     virtual void ResetNoAvailableActions();
-    bool HasNoAvailableActions() const { return bool(m_LastNoActionsReportObject); }
+    bool HasNoAvailableActions() const;
     const ActionQueue& GetActionQueue() const { return m_ActionQueue; }
     // The current entry; null with an empty queue.
     ActionData* GetCurrentActionData() const { return m_ActionQueue.empty() ? nullptr : m_ActionQueue.front().get(); }
     const std::shared_ptr<ActionData>& GetShellAction() const { return m_ShellAction; }
 
-    // ---- The phase machine (ZebObjectPhases.cpp) ----
+    // ---- The phase machine (ZebPhaseMachine.cpp: the component ZebPhaseMachine) ----
     void BeginZebPhase(const Phase& phase);
     void EndZebPhase(bool holdNext = false);
     void FailZebPhase(bool quiet);
-    bool FailZebPhaseSpecialCases();
     bool JumpToLabeledPhase(const Symbol& label);
     void InjectPhase(const Symbol& phaseId);
     bool ContinueNextPhaseDoLoop(bool onlySetIndex);
@@ -239,12 +246,7 @@ public:
     // The only way the person state changes: the old state's exit, the
     // common step, the new state's entry.
     void ZebStateTransition(const Symbol& newState);
-    void EndZebPhaseSpecificCleanup(bool unused);
-    // ---- phases: the bound on phases that end at once ----
-    // Phases begun within one outermost BeginZebPhase: past this many the
-    // action fails, so that a loop body of no length cannot exhaust the
-    // stack.
-    static constexpr int kMaxChainedPhases = 256;
+    ZebPhaseMachine& GetPhaseMachine() const { return *m_PhaseMachine; }
 
     // ---- Completion (PhaseTimings.cpp) ----
     // The completed milliseconds of the current action; sets total.
@@ -319,7 +321,7 @@ public:
     virtual void ZebUpdateListen(int frameMS);
     virtual void ZebUpdateSeaSickness(int frameMS);
     // ---- animation: what it asks of the pools and the buffs ----
-    // Pools: whether a toddler in the bath faces left (ZebObjectPools.cpp).
+    // Pools: whether a toddler in the bath faces left (ZebPools.cpp).
     virtual bool IsToddlerFacingLeftInBath() const;
     // Buff effects of snuggling and of a wedding.
     virtual void AddSnuggleFX();
@@ -345,12 +347,15 @@ public:
     // Sends the person off the lot through one of the house's exits.
     void QueueLeaveArea(const Symbol& destination);
     PathfindComponent* GetPathfindComponent() const { return m_PathfindComponent.get(); }
-    // The no-ladder tutorial's test (ZebObjectPools.cpp).
+    // The no-ladder tutorial's test (ZebPools.cpp).
     virtual void CheckForNoLadderTutorial();
     // ---- end walking ----
 
-    // ---- phase set-up: each kind of phase does its own (ZebObjectPhaseSetup.cpp) ----
+    // ---- phase set-up: each kind of phase does its own (ZebPhaseSetup.cpp: the
+    // component ZebPhaseSetup, which owns the search, flow-control, payment,
+    // leaving, bartending and mini-game phases) ----
     virtual void BeginZebPhaseSpecificActions(const Phase& phase);
+    ZebPhaseSetup& GetPhaseSetup() const { return *m_PhaseSetup; }
     using PhaseSetupFunction = std::function<void(ZebObject& person, const Phase& phase)>;
     static void InstallPhaseSetup(PhaseSetupFunction setup);
     // Operations of other concerns that the set-up calls: the ageing effect
@@ -560,7 +565,7 @@ public:
     virtual bool IsZebTalkableTo(ZebObject* other) const;
     // ---- end autonomy ----
 
-    // ---- saved state (ZebObjectPersistence.cpp) ----
+    // ---- saved state (ZebPersistence.cpp: the component ZebPersistence) ----
     // Writes the live state into the record's "zeb_persistence"; without
     // force, only for an active person at the loaded house or away on a
     // background action.
@@ -576,12 +581,6 @@ public:
     // Restores the live state when the saved state passes
     // ValidateSerialisation; otherwise leaves the person as it is.
     void Deserialize() override;
-    // One queued action in and out of its saved form; reading answers false
-    // to stop the restoring of the queue.
-    static void SerializeActionData(const ZebObject* person, serialization::Object& object,
-                                    const std::shared_ptr<ActionData>& entry);
-    static bool DeserializeActionData(const ZebObject* person, const serialization::Object& object,
-                                      const std::shared_ptr<ActionData>& entry, bool queueEntry, bool inactive);
     // Whether the saved state may be restored.
     bool ValidateSerialisation(const serialization::Object& object) const;
     bool IsPersistenceValid(const Symbol& place) const override;
@@ -589,109 +588,23 @@ public:
     virtual bool IsPersistenceMarkedValid() const;
     // A restored person in its work clothes (ZebObjectCareer.cpp).
     virtual void PutOnWorkClothes();
-    // A save keeps at most this many queue entries and events per entry.
-    static constexpr int kMaxSavedQueueEntries = 16;
-    static constexpr int kMaxSavedEvents = 64;
     // ---- end saved state ----
 
-    // ---- catch-up after a resume (ZebObjectCatchUp.cpp) ----
-    // Who runs actions without animation: the catch-up after a resume, the
-    // interface completing an action, or cancelling one.
-    enum AbstractUpdateType : int32_t {
-        kAbstractUpdateCatchUp = 0,
-        kAbstractUpdateComplete = 1,
-        kAbstractUpdateCancel = 2,
-    };
-    // Catches up that many seconds of real time (at most seven days, at
-    // most 50 passes over the queue). True when it stopped to wait for a
-    // partner with time left: the scene calls it again in a later pass.
+    // ---- catch-up after a resume (ZebCatchUp.cpp: the component ZebCatchUp) ----
+    // Catches up that many seconds of real time; true when it stopped to
+    // wait for a partner with time left (the scene calls it again).
     bool RestoreRealTimeActionState(float seconds) override;
-    // The finishing step after all passes: the needs for the time left, the
-    // time stamp, the set-aside action or an idle one, and the footprint.
+    // The finishing step after all passes.
     virtual void PostRestoreRealTimeActionState(float seconds);
-    // Runs the phases of the action for at most remainingMS; returns the
-    // milliseconds left. stopped: it waits for its partner.
-    int AbstractExecuteAction(const std::shared_ptr<ActionData>& data, int remainingMS, bool& stopped,
-                              AbstractUpdateType type);
-    // After an action ended, puts its shell action back at the front.
-    void AbstractExecuteEndShellAction(const std::shared_ptr<ActionData>& data, AbstractUpdateType type,
-                                       int actionMS);
-    // Runs one phase; budgetMS is its elapsed time plus the time still
-    // available. Returns the phase's elapsed time when it stops.
-    int AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stopped);
-    // The simulated forms of walking, loop, random and feedback animations.
-    void SimulateWalk(const Phase& phase, bool& stopped);
-    bool SimulateWalkToObject(bool& stopped, Point3& point, int& facing);
-    int SimulateLoopAnim(int ms, const Phase& phase);
-    int SimulateRandomAnim(int ms);
-    int SimulateFeedback(int ms);
     // Undresses a person in a pool, dresses one out of it after a walk.
     virtual void UpdateNakedState(const Action* action);
     // Poses the model (and its attached model) where the animation would
     // be after ms; returns the time posed.
     int AbstractExecuteAnimation(int ms, const Symbol& animation) override;
-    // Runtime flag the posture stepping watches between its rounds.
-    static constexpr uint32_t kRuntimeFlagPostureStepPending = 0x20000;
-    // Rounds of posture stepping without progress before the target
-    // posture is taken at once.
-    static constexpr int kMaxIdlePostureRounds = 64;
-    // The longest catch-up: seven days.
-    static constexpr int32_t kMaxCatchUpMS = 604800000;
-    // Passes over the queue in one catch-up call.
-    static constexpr int kMaxCatchUpActions = 50;
-    // The largest budget one phase is simulated with.
-    static constexpr int32_t kMaxPhaseBudgetMS = 0x3FFFFFFF;
+    ZebCatchUp& GetCatchUp() const { return *m_CatchUp; }
     // ---- end catch-up ----
 
-    // ---- search phases (ZebObjectSearchPhases.cpp) ----
-    // The set-up of a search phase: it looks for a spot, a seat, an object
-    // or a person and writes what it found into the current action (the
-    // target, the tile, the fourth or sixth argument), then ends the phase;
-    // a search that finds nothing fails it, jumps to its label or skips
-    // forward. The action changes only when something is found, but the
-    // glass search always sets the target.
-    void BeginSearchPhase(const Phase& phase);
-    // ---- end search phases ----
-
-    // ---- partner, loop and flow-control phases (ZebObjectFlowPhases.cpp) ----
-    // The partner of these phases is the action's target when it is a
-    // person, else the person its fourth argument names. Each set-up ends
-    // its phase at once, fails it or leaves it running, as the kind says.
-    // Meets the partner's sync phase of the same label, or waits for it.
-    void PerformPhaseSync(const Phase& phase);
-    // Ends the partner's phase and this one, the supporting side's first.
-    void PerformPhaseWakeZeb();
-    // Waits while the partner still turns.
-    void PerformPhaseWaitForFacing();
-    void PerformPhaseInterrupt();
-    // Ends the phase of a target person held in its support state.
-    void PerformPhaseEndSupportAnim();
-    // Queues the phase's action on the target person unless it has one.
-    void PerformPhaseInjectAction();
-    // Exchanges the current actions and loop timers with the target person.
-    void PerformPhaseSwapActions();
-    void PerformPhaseClearArgs();
-    // Exchanges the target with the object or person the arguments keep.
-    void PerformPhaseSwapArg4();
-    // Sits down beside a seated target, or jumps to the phase of the same
-    // label while the two sit in conversation.
-    void PerformPhaseJumpIfSeatedConversation(const Phase& phase);
-    void PerformPhaseEndAction();
-    // The loop head and end on the phase-loop timer (UTC seconds).
-    void PerformPhaseDoLoop(const Phase& phase);
-    void PerformPhaseEndLoop();
-    // ---- end flow phases ----
-
-    // ---- payment, consumable, inventory, message-box, sub-action and
-    // feedback phases (ZebObjectPaymentPhases.cpp) ----
-    // Each settles its phase: ends or fails it, jumps, replaces the action
-    // or leaves a state to end it.
-    void PerformPhasePayMoney();
-    void PerformPhaseCheckHappy();
-    void PerformPhaseUseConsumable();
-    void PerformPhaseCheckInventoryOrPurchase();
-    void PerformPhaseMsgBox();
-    void PerformPhaseCheckForMultiplayer();
+    // ---- payment phases (ZebPaymentPhases.cpp, a part of the phase set-up) ----
     // Runs the action in place of the current one, the object as its target.
     void PerformPhaseInvokeSubAction(const Symbol& actionId, MapObject* object);
     // Plays the phase's feedback animation for the action and applies the
@@ -701,20 +614,11 @@ public:
     virtual void BuyConsumableConfirmed(bool confirmed);
     // ---- end payment phases ----
 
-    // ---- context menu and interface hooks (ZebObjectContextMenu.cpp, ZebObjectUIHooks.cpp) ----
-    // A tap on this person by the actor: kContextMenuPrepared when the tap
-    // was handled or a menu with items was prepared, kContextMenuSwitchZeb
-    // when nothing was (the scene then hands control to this person). The
-    // flag is not used.
+    // ---- context menu and interface hooks (ZebContextMenu.cpp: the component
+    // ZebContextMenu; ZebObjectUIHooks.cpp) ----
+    // A tap on this person by the actor (the menu is the component's).
     CreateContextMenuResult CreateContextMenu(ZebObject* actor, bool probe) override;
-    // True when the tap was consumed without a menu.
-    virtual bool HandleZebSpecificContextMenuEarlyOut(ZebObject* actor);
-    // True while the social tutorial hides the action.
-    bool RestrictActionsForTutorial(const Action* action) const;
-    // The filter of one person-to-person action between the actor and this
-    // person: adds the action's entry, an entry that explains a refusal, or
-    // nothing.
-    void AddZebInteractionItem(CircularContextMenu& menu, ZebObject* actor, const Action* action);
+    ZebContextMenu& GetContextMenu() const { return *m_ContextMenu; }
     // Taps on the person's world icons: the hobby wait icon, and the stop of
     // the fashion-design slot machine with its result.
     void WaitIconTapped();
@@ -853,21 +757,11 @@ public:
     static constexpr size_t kActionReasonLength = 20;
     // ---- end money, experience and rewards ----
 
-    // ---- leaving the lot, pools and stairs (ZebObjectLeaving.cpp, ZebObjectPools.cpp) ----
-    // The set-up of the kinds that move the person without walking, mark
-    // tiles in front of it or take it off the lot: teleport, occupy tile,
-    // reposition (and its check), go to, leave, go for a drive and work.
-    void BeginLeavingPhase(const Phase& phase);
-    // With a target and no locator id: onto the target's interest point.
-    // Otherwise onto one of the world's teleport locators drawn at random
-    // (the id only selects this mode); a lot without locators, or a target
-    // without a usable point, leaves the person where it is.
-    void PerformPhaseTeleport(const Symbol& locatorId);
-    // Raises ("set") or lowers the occupancy count of the "distance" tiles in
-    // front, the farthest first; the count stays within 0 and 7.
-    void PerformPhaseOccupyTile();
-    // The set-up of the pool, pee-cleaner and stairs kinds.
-    void BeginPoolPhase(const Phase& phase);
+    // ---- leaving the lot, pools and stairs (ZebLeavingPhases.cpp, ZebPools.cpp) ----
+    // The kinds that move the person without walking or take it off the lot
+    // are a part of the phase set-up (ZebLeavingPhases.cpp).
+    // Pools, the bath, the pee cleaner and stairs (ZebPools.cpp: the
+    // component ZebPools).
     // Pools: who may swim, leave, and how dirty the water may be.
     bool CanLeavePool() const;
     // Cleans the pool in front (or under) the person by the share of the
@@ -879,26 +773,13 @@ public:
     // The nearest free puddle by path on the person's storey, locked and
     // written into the current action's tile; false without one.
     bool WalkToRandomPeeCleanerTarget();
-    // The last tile off the water, walking the path from the other person
-    // to the point backwards, that this person can reach, and the water
-    // tile after it (all coordinates INT32_MAX when the point itself is off
-    // the water).
-    bool FindPoolEdgeSpot(const ZebObject* other, const Point3& point, Tile& poolTile, Tile& edgeTile) const;
     // The station whose record names this person as its cleaner; null when
     // none.
     MapObject* GetPeeCleanerStation() const override;
-    // The phase handlers; each ends or fails its own phase.
-    void PerformPhaseFindLeavePool();
-    void PerformPhaseFindDunkSpot();
-    void PerformPhaseFindPoolCleanSpot();
-    void PerformPhasePeeCleanerClean();
-    void PerformPhaseStartReturnToPeeCleanerStation();
-    void PerformPhaseCheckPeeCleanerAtStation();
-    void PerformPhaseCheckPeeCleanerInFrontOfStation();
-    void PerformPhaseUseStairs();
+    ZebPools& GetPools() const { return *m_Pools; }
     // ---- end leaving the lot, pools and stairs ----
 
-    // ---- appearance, bartending and mini-games (ZebObjectAppearance.cpp, ZebObjectBartending.cpp, ZebObjectMinigames.cpp) ----
+    // ---- appearance, bartending and mini-games (ZebObjectAppearance.cpp, ZebBartending.cpp, ZebMinigames.cpp) ----
     // The character editor's modes a person opens it in: its own look, a
     // new person's, each also while the house template is edited.
     static constexpr int kAppearanceEditorEdit = 2;
@@ -915,21 +796,8 @@ public:
     // Ages the person at once: its type, stored look, model, cot and buffs
     // follow the new age.
     virtual void ForceChangeAge(const Symbol& age);
-    // The set-up of the bartending kinds: the bartender's waiting phase, a
-    // customer's order and the bartender's break.
-    void BeginBartendingPhase(const Phase& phase);
-    // A customer hands its order to the bar's bartender as a sub-action.
-    void PerformPhaseBartenderDo();
-    // The bartender's break releases the customers waiting at its bar.
-    void PerformPhaseBartenderBreakWait();
-    // The set-up of the hobby mini-game kinds: the actors spawned beside
-    // the person, the targets they go to, and what was collected.
-    void BeginMinigamePhase(const Phase& phase);
-    void PerformPhaseSpawnDoll();
-    void PerformPhaseSpawnDollFinish(const Symbol& dollType);
-    void PerformPhaseSpawnGhost();
-    void PerformPhaseSpawnDummyFish();
-    void PerformPhaseChooseDollEscape();
+    // The bar's and the hobby mini-games' phases are parts of the phase set-up
+    // (ZebBartending.cpp, ZebMinigames.cpp).
     // ---- end appearance, bartending and mini-games ----
 
     // Buffs, relationships, work, money and the interface's hooks.
@@ -1054,8 +922,6 @@ public:
     int64_t m_PhaseLoopLastTime = 0;
     bool m_QueueChanged = false;
     std::vector<OccupiedLock> m_OccupiedObjects;
-    Symbol m_PendingAction;
-    qf::Ref<MapObject> m_PendingActionTarget;
     LoopAnimState m_LoopAnim;
     bool m_WalkingFlag1 = false;
     bool m_WalkingFlag2 = false;
@@ -1089,19 +955,18 @@ public:
     std::unique_ptr<RandomAnimComponent> m_RandomAnimComponent;
     std::unique_ptr<MinigameComponent> m_CreatureComponent;
     std::unique_ptr<FashionDesignComponent> m_FashionComponent;
-    int64_t m_LastNoActionsReportTime = 0;
-    qf::Ref<MapObject> m_LastNoActionsReportObject;
+    // The action queue's own steps and state.
+    std::unique_ptr<ZebActionQueue> m_ActionQueueComponent;
     int32_t m_FailuresThisFrame = 0;
-    // ---- phases: the chain of phases begun within one outermost call ----
-    int32_t m_PhaseChainDepth = 0;
-    int32_t m_PhaseChainCount = 0;
-    // The chain has failed its action once in this outermost call.
-    bool m_PhaseChainFailed = false;
-    // The action whose chain ran away, failed once the chain has unwound.
-    std::weak_ptr<ActionData> m_PhaseChainRunaway;
+    // The phase set-up and its kinds' parts.
+    std::unique_ptr<ZebPhaseSetup> m_PhaseSetup;
+    // The phase machine.
+    std::unique_ptr<ZebPhaseMachine> m_PhaseMachine;
     // ---- fields: saved state ----
+    std::unique_ptr<ZebPersistence> m_Persistence;
     // ---- end fields: saved state ----
     // ---- fields: catch-up ----
+    std::unique_ptr<ZebCatchUp> m_CatchUp;
     // ---- end fields: catch-up ----
     // ---- fields: search phases ----
     // ---- end fields: search phases ----
@@ -1110,6 +975,7 @@ public:
     // ---- fields: payment phases ----
     // ---- end fields: payment phases ----
     // ---- fields: context menu and interface hooks ----
+    std::unique_ptr<ZebContextMenu> m_ContextMenu;
     // ---- end fields: context menu and interface hooks ----
     // ---- fields: buffs ----
     // ---- end fields: buffs ----
@@ -1120,6 +986,7 @@ public:
     // ---- fields: money, experience and rewards ----
     // ---- end fields: money, experience and rewards ----
     // ---- fields: leaving the lot, pools and stairs ----
+    std::unique_ptr<ZebPools> m_Pools;
     // ---- end fields: leaving the lot, pools and stairs ----
     // ---- fields: appearance, bartending and mini-games ----
     // ---- end fields: appearance, bartending and mini-games ----

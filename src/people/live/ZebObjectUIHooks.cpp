@@ -15,6 +15,7 @@
 #include "microedition/m3g/Node.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "people/live/ActionData.h"
+#include "people/live/ZebCatchUp.h"
 #include "qf/RefCounted.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
@@ -36,7 +37,7 @@ constexpr int kUIHooksNakedAppearance = 3;
 // The censor's scale where no model locator gives one.
 constexpr float kUIHooksDefaultCensorScale = 15.0f;
 // The budget that runs an action to its end without animation.
-constexpr int kUIHooksWholeAction = ZebObject::kMaxPhaseBudgetMS;
+constexpr int kUIHooksWholeAction = ZebCatchUp::kMaxPhaseBudgetMS;
 
 IconLayer* UIHooksIcons() { return IPlacedObjectScene::GetCurrentIconLayer(); }
 
@@ -241,7 +242,8 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
 {
     const qf::Ref<ZebObject> hold = UIHooksHold(this);
     const bool cancelled = GetRuntimeFlag(kRuntimeFlagEndedEarly);
-    const AbstractUpdateType type = cancelled ? kAbstractUpdateCancel : kAbstractUpdateComplete;
+    const ZebCatchUp::AbstractUpdateType type =
+        cancelled ? ZebCatchUp::kAbstractUpdateCancel : ZebCatchUp::kAbstractUpdateComplete;
     IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
     // The alarm of the action completed is not needed any more.
     if (placed)
@@ -251,7 +253,7 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
         const std::shared_ptr<ActionData> hidden = m_ActionQueue.front();
         SetAbstractUpdate(true);
         bool stopped = false;
-        AbstractExecuteAction(hidden, kUIHooksWholeAction, stopped, type);
+        m_CatchUp->AbstractExecuteAction(hidden, kUIHooksWholeAction, stopped, type);
         const auto position = std::find(m_ActionQueue.begin(), m_ActionQueue.end(), hidden);
         if (position != m_ActionQueue.end())
             m_ActionQueue.erase(position);
@@ -297,7 +299,7 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
                 continue;
             const std::shared_ptr<ActionData> front = person->m_ActionQueue.front();
             bool stopped = false;
-            const int left = person->AbstractExecuteAction(front, kUIHooksWholeAction, stopped, type);
+            const int left = person->GetCatchUp().AbstractExecuteAction(front, kUIHooksWholeAction, stopped, type);
             // Stopped with time left: it waits for a partner that this pass
             // may still move on.
             if (stopped && left >= 1) {
@@ -309,7 +311,8 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
             person->EndZebAction();
             if (!person->m_ShellAction)
                 continue;
-            person->AbstractExecuteEndShellAction(front, cancelled ? kAbstractUpdateCancel : kAbstractUpdateComplete, 0);
+            person->GetCatchUp().AbstractExecuteEndShellAction(
+                front, cancelled ? ZebCatchUp::kAbstractUpdateCancel : ZebCatchUp::kAbstractUpdateComplete, 0);
             if (!person->m_ShellAction)
                 continue;
             if (person == this) {

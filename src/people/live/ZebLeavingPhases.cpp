@@ -1,6 +1,8 @@
 // The kinds of phase that move a person without walking (teleport,
 // reposition onto an interest point), mark the tiles in front of it, and take
 // it off the lot: to another scene, to the town map, on a drive or to work.
+#include "people/live/ZebLeavingPhases.h"
+
 #include "people/live/ZebObject.h"
 
 #include "definitions/Action.h"
@@ -239,55 +241,56 @@ void LeavingWork(ZebObject& person)
 
 } // namespace
 
-void ZebObject::BeginLeavingPhase(const Phase& phase)
+void ZebLeavingPhases::Begin(const Phase& phase)
 {
     // Held: leaving the scene may drop the scene's reference to the person.
-    const qf::Ref<ZebObject> self(this);
+    const qf::Ref<ZebObject> self(&m_Person);
     switch (int(phase.GetID())) {
     case PHASE_TELEPORT:
         PerformPhaseTeleport(phase.LookupExtra<Symbol>("locator_id", Symbol()));
-        EndZebPhase(false);
+        m_Person.EndZebPhase(false);
         return;
     case PHASE_OCCUPYTILE:
         PerformPhaseOccupyTile();
         return;
     case PHASE_REPOSITION:
     case PHASE_REPOSITION_CHECK:
-        LeavingReposition(*this, phase, int(phase.GetID()) == PHASE_REPOSITION);
+        LeavingReposition(m_Person, phase, int(phase.GetID()) == PHASE_REPOSITION);
         return;
     case PHASE_GOTO:
-        LeavingGoto(*this, phase);
+        LeavingGoto(m_Person, phase);
         return;
     case PHASE_LEAVE:
-        LeavingLeave(*this);
+        LeavingLeave(m_Person);
         return;
     case PHASE_GOFORDRIVE:
-        LeavingGoForDrive(*this, phase);
+        LeavingGoForDrive(m_Person, phase);
         return;
     case PHASE_WORK:
-        LeavingWork(*this);
+        LeavingWork(m_Person);
         return;
     default:
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
 }
 
-void ZebObject::PerformPhaseTeleport(const Symbol& locatorId)
+void ZebLeavingPhases::PerformPhaseTeleport(const Symbol& locatorId)
 {
-    MapObject* target = GetZebActionArg1();
+    MapObject* target = m_Person.GetZebActionArg1();
     if (target && locatorId.IsEmpty()) {
-        const int point = target->GetAppropriateInterestPoint(GetPos(), false, this, GetTypeDefinition());
+        const int point =
+            target->GetAppropriateInterestPoint(m_Person.GetPos(), false, &m_Person, m_Person.GetTypeDefinition());
         // Without a usable point the person stays where it is.
         if (point == -1)
             return;
-        SetPos(target->GetInterestPoint(point));
-        SetFacingDir(target->GetInterestPointFacing(point));
-        ClearOverrideFacingAngle();
+        m_Person.SetPos(target->GetInterestPoint(point));
+        m_Person.SetFacingDir(target->GetInterestPointFacing(point));
+        m_Person.ClearOverrideFacingAngle();
         return;
     }
     ZebObject* partner = target ? target->ToZebObject() : nullptr;
-    const ZebWorld* world = GetZebWorld();
+    const ZebWorld* world = m_Person.GetZebWorld();
     if (!world)
         return;
     const std::vector<::m3g::Transform> locators = world->GetTeleportLocators();
@@ -296,30 +299,30 @@ void ZebObject::PerformPhaseTeleport(const Symbol& locatorId)
         return;
     const int count = int(locators.size());
     int index = Random::GetInt(0, count);
-    Vector3 at = locators[size_t(index)].GetTranslation();
-    const Vector3 offset = at - Vector3(GetPos());
+    ZebObject::Vector3 at = locators[size_t(index)].GetTranslation();
+    const ZebObject::Vector3 offset = at - ZebObject::Vector3(m_Person.GetPos());
     if (dot(offset, offset) < kLeavingSameSpotSquared) {
         // The second draw is taken as it comes, even the same spot again.
         index = Random::GetInt(0, count);
         at = locators[size_t(index)].GetTranslation();
     }
     const float angle = float(Facing::RotationFromTransform(locators[size_t(index)]));
-    SetPos(Point3(at));
-    SetOverrideFacingAngle(angle);
+    m_Person.SetPos(ZebObject::Point3(at));
+    m_Person.SetOverrideFacingAngle(angle);
     if (partner) {
-        partner->SetPos(Point3(at));
+        partner->SetPos(ZebObject::Point3(at));
         partner->SetOverrideFacingAngle(angle);
     }
 }
 
-void ZebObject::PerformPhaseOccupyTile()
+void ZebLeavingPhases::PerformPhaseOccupyTile()
 {
-    const Phase& phase = GetZebPhase();
+    const Phase& phase = m_Person.GetZebPhase();
     const bool set = phase.LookupExtra<bool>("set", false);
     const int32_t distance = std::min(phase.LookupExtra<int32_t>("distance", 1), kLeavingMaxTilesAhead);
-    if (ZebWorld* world = GetZebWorld()) {
+    if (ZebWorld* world = m_Person.GetZebWorld()) {
         for (int32_t k = distance; k >= 1; --k) {
-            const Tile tile = GetTilePositionInFront(k);
+            const Tile tile = m_Person.GetTilePositionInFront(k);
             uint32_t count = (world->GetAttribute(tile) & ATTRIB_OCCUPANCY_COUNT) >> ATTRIB_OCCUPANCY_SHIFT;
             // The count is three bits wide: a full tile stays full rather
             // than read as free, and an empty one stays empty.
@@ -330,7 +333,7 @@ void ZebObject::PerformPhaseOccupyTile()
             world->SetAttribute(tile, int(~ATTRIB_OCCUPANCY_COUNT), int(count << ATTRIB_OCCUPANCY_SHIFT));
         }
     }
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
 } // namespace qf::app

@@ -2,6 +2,8 @@
 // failing phases, label jumps, injected phases, the loop head and its
 // switches, wait phases, the clean-up a phase kind needs when it ends, and
 // the person-state transition with each state's exit and entry.
+#include "people/live/ZebPhaseMachine.h"
+
 #include "people/live/ZebObject.h"
 
 #include "microedition/m3g/Node.h"
@@ -164,7 +166,7 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
     // The eleventh failure since the last update takes the normal path.
     if (++person.m_FailuresThisFrame > kMaxFailuresPerUpdate)
         person.m_FailuresThisFrame = 0;
-    else if (specialCases && person.FailZebPhaseSpecialCases())
+    else if (specialCases && person.GetPhaseMachine().FailZebPhaseSpecialCases())
         return;
 
     // The person fails from here on; a catch-up reads the phase as failed.
@@ -611,23 +613,27 @@ void EnterListen(ZebObject& person)
 // Counts the phases begun within one outermost BeginZebPhase.
 class PhaseChainScope {
 public:
-    explicit PhaseChainScope(ZebObject& person) : m_Person(person) { ++m_Person.m_PhaseChainDepth; }
-    ~PhaseChainScope() { --m_Person.m_PhaseChainDepth; }
+    explicit PhaseChainScope(int32_t& depth) : m_Depth(depth) { ++m_Depth; }
+    ~PhaseChainScope() { --m_Depth; }
     PhaseChainScope(const PhaseChainScope&) = delete;
     PhaseChainScope& operator=(const PhaseChainScope&) = delete;
 
 private:
-    ZebObject& m_Person;
+    int32_t& m_Depth;
 };
 
 } // namespace
 
+ZebPhaseMachine::ZebPhaseMachine(ZebObject& person) : m_Person(person) {}
+
+ZebPhaseMachine::~ZebPhaseMachine() = default;
+
 // ---- Beginning, ending and failing a phase ----
 
-void ZebObject::BeginZebPhase(const Phase& phase)
+void ZebPhaseMachine::BeginZebPhase(const Phase& phase)
 {
     // The entry stays alive while its phases run, even when a set-up ends it.
-    const std::shared_ptr<ActionData> data = RunningAction(*this);
+    const std::shared_ptr<ActionData> data = RunningAction(m_Person);
     if (!data)
         return;
     const bool outermost = m_PhaseChainDepth == 0;
@@ -635,106 +641,107 @@ void ZebObject::BeginZebPhase(const Phase& phase)
         m_PhaseChainCount = 0;
         m_PhaseChainFailed = false;
     }
-    m_AbstractPhaseResult = 0;
+    m_Person.m_AbstractPhaseResult = 0;
     data->m_CurrentPhase = phase;
 
     if (++m_PhaseChainCount > kMaxChainedPhases) {
         // Phases that end at once chain within this call: the phase stays
         // current without its set-up and the outermost call fails the action
         // once the chain has unwound.
-        m_PhaseLength = 0;
+        m_Person.m_PhaseLength = 0;
         if (!m_PhaseChainFailed) {
             m_PhaseChainFailed = true;
             m_PhaseChainRunaway = data;
-            log::error.GetStream() << "ZebObject: " << GetID().c_str() << ": action " << data->m_Action->GetID().c_str()
+            log::error.GetStream() << "ZebObject: " << m_Person.GetID().c_str() << ": action "
+                                   << data->m_Action->GetID().c_str()
                                    << " began more than " << kMaxChainedPhases << " phases in one call; it fails\n";
         }
         return;
     }
 
     {
-        const PhaseChainScope scope(*this);
+        const PhaseChainScope scope(m_PhaseChainDepth);
         const Phase& current = data->m_CurrentPhase;
         // The phase's vocalisation, when it starts with the phase.
         if (current.GetStartSoundWhenPhaseBegins())
-            BeginVocalisation(current.GetVocalisationEvent());
+            m_Person.BeginVocalisation(current.GetVocalisationEvent());
         // The phase's length, for the target's type.
         MapObject* target = data->m_Arg1.get();
-        m_PhaseLength = GetLengthOfPhase(this, data->m_Action,
+        m_Person.m_PhaseLength = GetLengthOfPhase(&m_Person, data->m_Action,
                                          target ? dynamic_cast<const ObjectType*>(target->GetObjectType()) : nullptr,
                                          current);
         // The kind's own set-up.
-        BeginZebPhaseSpecificActions(Phase(data->m_CurrentPhase));
+        m_Person.BeginZebPhaseSpecificActions(Phase(data->m_CurrentPhase));
         // An interrupted person fails the phase at once, quietly.
-        if (GetRuntimeFlag(kRuntimeFlagInterrupted))
-            FailZebPhase(true);
+        if (m_Person.GetRuntimeFlag(ZebObject::kRuntimeFlagInterrupted))
+            m_Person.FailZebPhase(true);
         // The info-panel tutorial of a learning action, from its second
         // phase on.
         const Symbol learning = data->m_Action->GetLearning();
         Symbol tutorial;
-        const ZebRecord* record = GetZebRecord();
+        const ZebRecord* record = m_Person.GetZebRecord();
         if (!learning.IsEmpty() && record && learning == record->GetCareerID() && !record->IsCareerMaxed(learning))
             tutorial = Symbol(TUTE_CAREER_PANEL);
         else if (!learning.IsEmpty() && CareerFactory::GetInstance() &&
                  CareerFactory::GetInstance()->GetHobby(learning))
             tutorial = Symbol(TUTE_HOBBY_PANEL);
-        if (!tutorial.IsEmpty() && m_CompletedPhaseTime > 0) {
+        if (!tutorial.IsEmpty() && m_Person.m_CompletedPhaseTime > 0) {
             if (HUDLayer* hud = Hud())
-                hud->DoInfoPanelTutorial(tutorial, this);
+                hud->DoInfoPanelTutorial(tutorial, &m_Person);
         }
         // The record learns at the phase's skill rate.
-        const float skillFactor = GetSkillIncreaseFactor();
-        if (skillFactor > 0.0f && m_ZebRecord)
-            m_ZebRecord->SetSkillRateFactor(skillFactor);
+        const float skillFactor = m_Person.GetSkillIncreaseFactor();
+        if (skillFactor > 0.0f && m_Person.GetZebRecord())
+            m_Person.GetZebRecord()->SetSkillRateFactor(skillFactor);
     }
 
     if (outermost) {
         const std::shared_ptr<ActionData> runaway = m_PhaseChainRunaway.lock();
         m_PhaseChainRunaway.reset();
-        if (runaway && IsStillCurrent(*this, runaway)) {
+        if (runaway && IsStillCurrent(m_Person, runaway)) {
             // The action that follows gets a chain of its own; should it run
             // away too, it only stops where it stands.
-            const PhaseChainScope scope(*this);
+            const PhaseChainScope scope(m_PhaseChainDepth);
             m_PhaseChainCount = 0;
-            FailPhase(*this, true, false);
+            FailPhase(m_Person, true, false);
         }
     }
 }
 
-void ZebObject::EndZebPhase(bool holdNext)
+void ZebPhaseMachine::EndZebPhase(bool holdNext)
 {
-    const std::shared_ptr<ActionData> data = RunningAction(*this);
+    const std::shared_ptr<ActionData> data = RunningAction(m_Person);
     if (!data || data->m_Action->GetID().IsEmpty())
         return;
-    const bool abstract = IsAbstractUpdate();
+    const bool abstract = m_Person.IsAbstractUpdate();
     // A catch-up reads the phase as ended.
     if (abstract)
-        m_AbstractPhaseResult = 1;
+        m_Person.m_AbstractPhaseResult = 1;
     // A posture change's time carries into the phase that follows it.
     const Phase& ending = data->m_CurrentPhase;
     if (ending.GetID() != Symbol(PHASE_POSTURE_CHANGE))
-        m_PhaseElapsedTime = 0;
-    m_CompletedPhaseTime = SaturateToInt32(int64_t(m_CompletedPhaseTime) + m_PhaseLength);
+        m_Person.m_PhaseElapsedTime = 0;
+    m_Person.m_CompletedPhaseTime = SaturateToInt32(int64_t(m_Person.m_CompletedPhaseTime) + m_Person.m_PhaseLength);
     const bool stopSound = ending.GetStopSoundWhenPhaseEnds();
     // The kind's own clean-up, which may end the action.
     EndZebPhaseSpecificCleanup(false);
-    if (!IsStillCurrent(*this, data))
+    if (!IsStillCurrent(m_Person, data))
         return;
     // The phase's looping sound stops when the phase asks for it.
     if (stopSound) {
-        m_LoopingSound = Symbol();
-        StopSoundIfLooping();
+        m_Person.m_LoopingSound = Symbol();
+        m_Person.StopSoundIfLooping();
     }
     // No feedback clip and no support model carry into the next phase.
-    m_FeedbackAnim = Symbol();
-    m_FeedbackAnimLoops = false;
-    m_FeedbackAnimIndex = -1;
-    m_FeedbackAnimVariation = -1;
-    ReleaseSupportModel();
+    m_Person.m_FeedbackAnim = Symbol();
+    m_Person.m_FeedbackAnimLoops = false;
+    m_Person.m_FeedbackAnimIndex = -1;
+    m_Person.m_FeedbackAnimVariation = -1;
+    m_Person.ReleaseSupportModel();
     // On to the next phase, past the conditional ones that do not apply.
     if (data->m_PhaseIndex < std::numeric_limits<int32_t>::max())
         ++data->m_PhaseIndex;
-    data->SkipConditionalPhases(this);
+    data->SkipConditionalPhases(&m_Person);
     // Idle until the next phase begins.
     data->m_CurrentPhase = Phase(Symbol(PHASE_IDLE));
     // The next phase begins at once, unless held or in a catch-up (which begins it itself). An
@@ -742,36 +749,36 @@ void ZebObject::EndZebPhase(bool holdNext)
     if (holdNext || abstract)
         return;
     if (data->m_PhaseIndex < 0 || data->m_PhaseIndex > data->m_Action->GetPhaseCount() - 1)
-        EndZebAction();
+        m_Person.EndZebAction();
     else
-        BeginZebPhase(data->m_Action->GetPhase(data->m_PhaseIndex));
+        m_Person.BeginZebPhase(data->m_Action->GetPhase(data->m_PhaseIndex));
 }
 
-void ZebObject::FailZebPhase(bool quiet)
+void ZebPhaseMachine::FailZebPhase(bool quiet)
 {
-    FailPhase(*this, quiet, true);
+    FailPhase(m_Person, quiet, true);
 }
 
-bool ZebObject::FailZebPhaseSpecialCases()
+bool ZebPhaseMachine::FailZebPhaseSpecialCases()
 {
-    const std::shared_ptr<ActionData> data = RunningAction(*this);
+    const std::shared_ptr<ActionData> data = RunningAction(m_Person);
     if (!data)
         return false;
     const Phase phase = data->m_CurrentPhase;
     switch (int(phase.GetID())) {
     case PHASE_WALK:
-        if (OnErrorResumeNextEnabled()) {
-            UnsetRuntimeFlag(kFailing);
-            m_AbstractPhaseResult = 0;
-            return ContinueNextPhaseDoLoop(false);
+        if (m_Person.OnErrorResumeNextEnabled()) {
+            m_Person.UnsetRuntimeFlag(kFailing);
+            m_Person.m_AbstractPhaseResult = 0;
+            return m_Person.ContinueNextPhaseDoLoop(false);
         }
         if (phase.LookupExtra<bool>("ignore_failed_walk", false)) {
-            EndZebPhase(false);
+            m_Person.EndZebPhase(false);
             return true;
         }
         break;
     case PHASE_USE_STAIRS:
-        if (ZebWorld* world = GetZebWorld()) {
+        if (ZebWorld* world = m_Person.GetZebWorld()) {
             const uint32_t attribute = world->GetAttribute(data->m_ArgTile);
             const uint32_t count = (attribute & kStairsCountMask) >> kStairsCountShift;
             const uint32_t left = count > 1 ? count - 1 : 0;
@@ -782,14 +789,14 @@ bool ZebObject::FailZebPhaseSpecialCases()
         break;
     }
     const Symbol jump = phase.LookupExtra<Symbol>("on_fail_jump_to", Symbol());
-    return !jump.IsEmpty() && JumpToLabeledPhase(jump);
+    return !jump.IsEmpty() && m_Person.JumpToLabeledPhase(jump);
 }
 
 // ---- Jumps, injected phases and loops ----
 
-bool ZebObject::JumpToLabeledPhase(const Symbol& label)
+bool ZebPhaseMachine::JumpToLabeledPhase(const Symbol& label)
 {
-    const std::shared_ptr<ActionData> data = RunningAction(*this);
+    const std::shared_ptr<ActionData> data = RunningAction(m_Person);
     if (!data || label.IsEmpty())
         return false;
     const int count = data->m_Action->GetPhaseCount();
@@ -799,28 +806,28 @@ bool ZebObject::JumpToLabeledPhase(const Symbol& label)
         const int index = int(((int64_t(data->m_PhaseIndex) + step) % count + count) % count);
         if (data->m_Action->GetPhase(index).GetLabel() == label) {
             data->m_PhaseIndex = index - 1;
-            EndZebPhase(false);
+            m_Person.EndZebPhase(false);
             return true;
         }
     }
     return false;
 }
 
-void ZebObject::InjectPhase(const Symbol& phaseId)
+void ZebPhaseMachine::InjectPhase(const Symbol& phaseId)
 {
-    const std::shared_ptr<ActionData> data = RunningAction(*this);
+    const std::shared_ptr<ActionData> data = RunningAction(m_Person);
     if (!data)
         return;
     // Ending the injected phase steps the index back to the phase it
     // interrupted, which then begins again.
     if (data->m_PhaseIndex > std::numeric_limits<int32_t>::min())
         --data->m_PhaseIndex;
-    BeginZebPhase(Phase(phaseId));
+    m_Person.BeginZebPhase(Phase(phaseId));
 }
 
-bool ZebObject::ContinueNextPhaseDoLoop(bool onlySetIndex)
+bool ZebPhaseMachine::ContinueNextPhaseDoLoop(bool onlySetIndex)
 {
-    const std::shared_ptr<ActionData> data = RunningAction(*this);
+    const std::shared_ptr<ActionData> data = RunningAction(m_Person);
     if (!data)
         return false;
     const int head = data->m_Action->GetPhasePosition(Symbol(PHASE_DOLOOP));
@@ -828,19 +835,19 @@ bool ZebObject::ContinueNextPhaseDoLoop(bool onlySetIndex)
         return false;
     data->m_PhaseIndex = head;
     if (!onlySetIndex)
-        BeginZebPhase(data->m_Action->GetPhase(head));
+        m_Person.BeginZebPhase(data->m_Action->GetPhase(head));
     return true;
 }
 
-bool ZebObject::IsPhaseConditionalSatisfied(const Symbol& condition) const
+bool ZebPhaseMachine::IsPhaseConditionalSatisfied(const Symbol& condition) const
 {
     switch (int(condition)) {
     case INITIATED_BY_PLAYER: {
-        const Action* action = GetAction();
-        return !action || m_ActionQueue.size() < 2 || !action->HasFlag(Action::HiddenAction);
+        const Action* action = m_Person.GetAction();
+        return !action || m_Person.m_ActionQueue.size() < 2 || !action->HasFlag(Action::HiddenAction);
     }
     case CLUB: {
-        const ZebWorld* world = GetZebWorld();
+        const ZebWorld* world = m_Person.GetZebWorld();
         return world && world->GetHouseID() == Symbol(CLUB);
     }
     default:
@@ -848,9 +855,9 @@ bool ZebObject::IsPhaseConditionalSatisfied(const Symbol& condition) const
     }
 }
 
-bool ZebObject::OnErrorResumeNextEnabled() const
+bool ZebPhaseMachine::OnErrorResumeNextEnabled() const
 {
-    const std::shared_ptr<ActionData> data = RunningAction(*this);
+    const std::shared_ptr<ActionData> data = RunningAction(m_Person);
     if (!data)
         return false;
     const int head = data->m_Action->GetPhasePosition(Symbol(PHASE_DOLOOP));
@@ -862,9 +869,9 @@ bool ZebObject::OnErrorResumeNextEnabled() const
     return data->m_Action->GetPhase(head).LookupExtra<bool>("on_error_resume_next", false);
 }
 
-bool ZebObject::AllowAbstractUpdateOfLoop() const
+bool ZebPhaseMachine::AllowAbstractUpdateOfLoop() const
 {
-    const std::shared_ptr<ActionData> data = RunningAction(*this);
+    const std::shared_ptr<ActionData> data = RunningAction(m_Person);
     if (!data)
         return false;
     const int head = data->m_Action->GetPhasePosition(Symbol(PHASE_DOLOOP));
@@ -873,117 +880,119 @@ bool ZebObject::AllowAbstractUpdateOfLoop() const
 
 // ---- Wait phases ----
 
-int ZebObject::GetWaitPhaseWait(const Symbol& actionId, const Phase& phase) const
+int ZebPhaseMachine::GetWaitPhaseWait(const Symbol& actionId, const Phase& phase) const
 {
     if (IsPetTreasureAction(actionId) && DigReward::m_Instance) {
         TimeValue timeout;
-        if (DigReward::m_Instance->GetTimeout(GetObjectType(), timeout))
+        if (DigReward::m_Instance->GetTimeout(m_Person.GetObjectType(), timeout))
             return timeout.GetMilliseconds();
     }
     return SaturateToInt32(int64_t(phase.LookupExtra<int32_t>("wait_time", 0)) * 1000);
 }
 
-int ZebObject::GetWaitPhaseTimeOut(const Symbol& actionId) const
+int ZebPhaseMachine::GetWaitPhaseTimeOut(const Symbol& actionId) const
 {
-    const Phase& phase = GetZebPhase();
-    int64_t wait = GetWaitPhaseWait(actionId, phase);
+    const Phase& phase = m_Person.GetZebPhase();
+    int64_t wait = m_Person.GetWaitPhaseWait(actionId, phase);
     if (phase.IncludeTimeoutForWait())
         wait += kWaitTimeOutMS;
     return SaturateToInt32(wait);
 }
 
-void ZebObject::ZebUpdateWait(int frameMS)
+void ZebPhaseMachine::ZebUpdateWait(int frameMS)
 {
-    UpdateAnim3D(frameMS);
-    const std::shared_ptr<ActionData> data = RunningAction(*this);
+    m_Person.UpdateAnim3D(frameMS);
+    const std::shared_ptr<ActionData> data = RunningAction(m_Person);
     if (!data)
         return;
     const Symbol actionId = data->m_Action->GetID();
-    const Symbol phaseId = GetZebPhaseID();
+    const Symbol phaseId = m_Person.GetZebPhaseID();
 
     // A support action waits for its partner's sync phase.
-    const qf::Ref<ZebObject> target = TargetPerson(*this);
+    const qf::Ref<ZebObject> target = TargetPerson(m_Person);
     if (data->m_Action->HasFlag(Action::SupportAction) && target) {
         if (target->GetZebPhaseID() == Symbol(PHASE_SYNC)) {
-            EndZebPhase();
+            m_Person.EndZebPhase();
             target->EndZebPhase();
             return;
         }
         if (phaseId == Symbol(PHASE_SYNC) && target->GetZebPhaseID() == Symbol(PHASE_IDLE)) {
-            FailZebPhase(false);
+            m_Person.FailZebPhase(false);
             return;
         }
     }
 
     // Waiting for the partner to turn: until it faces.
     if (phaseId == Symbol(PHASE_WAIT_FOR_FACING)) {
-        const ZebObject* partner = Partner(*this);
+        const ZebObject* partner = Partner(m_Person);
         if (!partner)
-            FailZebPhase(false);
+            m_Person.FailZebPhase(false);
         else if (partner->GetCurrentState() != Symbol(ZEB_STATE_FACING_ANIMATION))
-            EndZebPhase();
+            m_Person.EndZebPhase();
         return;
     }
 
     // The doll catching waits as long as the doll is about; any other wait times out, except
     // while the partner still walks.
     if (actionId == Symbol(ACTION_WOODWORKING_DOLL_CATCHING)) {
-        const ZebObject* doll = m_Scene ? m_Scene->FindZebByType(Symbol(OBJECT_ABSTRACT_DOLL)) : nullptr;
+        ISceneGame* scene = m_Person.GetScene();
+        const ZebObject* doll = scene ? scene->FindZebByType(Symbol(OBJECT_ABSTRACT_DOLL)) : nullptr;
         if (!doll || !doll->IsActive())
-            FailZebPhase(false);
+            m_Person.FailZebPhase(false);
         return;
     }
-    if (m_TimeInState <= GetWaitPhaseTimeOut(actionId))
+    if (m_Person.m_TimeInState <= m_Person.GetWaitPhaseTimeOut(actionId))
         return;
-    const ZebObject* partner = Partner(*this);
+    const ZebObject* partner = Partner(m_Person);
     if (partner && partner->GetCurrentState() == Symbol(ZEB_STATE_WALKING))
         return;
-    FailZebPhase(false);
+    m_Person.FailZebPhase(false);
 }
 
-void ZebObject::OnPhaseMsgBoxDismissed(const Symbol& tutorialId)
+void ZebPhaseMachine::OnPhaseMsgBoxDismissed(const Symbol& tutorialId)
 {
     if (const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent())
         save->DisableTutorial(tutorialId);
-    EndZebPhase();
+    m_Person.EndZebPhase();
 }
 
 // ---- The person-state transition ----
 
-void ZebObject::ZebStateTransition(const Symbol& newState)
+void ZebPhaseMachine::ZebStateTransition(const Symbol& newState)
 {
     // Leave the old state.
-    switch (int(m_ZebState)) {
+    switch (int(m_Person.m_ZebState)) {
     case ZEB_STATE_CHANGEPOSTURE:
-        if (m_PostureLock.m_Valid && m_Posture == Symbol(POSTURE_STANDING) && !IsType(Symbol(OBJECT_INFANT))) {
-            if (m_PostureLock.m_Object)
-                m_PostureLock.m_Object->OccupiedRelease(m_PostureLock);
-            m_PostureLock.Reset();
+        if (m_Person.m_PostureLock.m_Valid && m_Person.m_Posture == Symbol(POSTURE_STANDING) &&
+            !m_Person.IsType(Symbol(OBJECT_INFANT))) {
+            if (m_Person.m_PostureLock.m_Object)
+                m_Person.m_PostureLock.m_Object->OccupiedRelease(m_Person.m_PostureLock);
+            m_Person.m_PostureLock.Reset();
         }
         break;
     case ZEB_STATE_WALKING:
         if (newState != Symbol(ZEB_STATE_WALKING) && newState != Symbol(ZEB_STATE_FACING_ANIMATION) &&
-            m_PathfindComponent)
-            m_PathfindComponent->Cancel();
+            m_Person.m_PathfindComponent)
+            m_Person.m_PathfindComponent->Cancel();
         break;
     case ZEB_STATE_FACING_ANIMATION:
-        m_FacingAngle = float(Facing::FacingToRotation(GetFacing()));
+        m_Person.m_FacingAngle = float(Facing::FacingToRotation(m_Person.GetFacing()));
         break;
     case ZEB_STATE_HIDE:
-        UnsetRuntimeFlag(kHidden);
-        if (m_Moodgem)
-            m_Moodgem->SetVisible(true);
+        m_Person.UnsetRuntimeFlag(kHidden);
+        if (m_Person.m_Moodgem)
+            m_Person.m_Moodgem->SetVisible(true);
         break;
     case ZEB_STATE_WAIT:
         if (IconLayer* icons = Icons()) {
-            const Symbol actionId = GetZebActionID();
+            const Symbol actionId = m_Person.GetZebActionID();
             if (IsPetTreasureAction(actionId)) {
-                icons->RemovePetActionIcon(this);
+                icons->RemovePetActionIcon(&m_Person);
             } else if (actionId == Symbol(ACTION_SEARCHFORGHOSTS_WAIT)) {
-                if (MapObject* target = GetZebActionArg1())
+                if (MapObject* target = m_Person.GetZebActionArg1())
                     icons->RemoveMapObjectEffect(target);
             } else if (actionId == Symbol(ACTION_FISH_WAIT) || actionId == Symbol(ACTION_DIVE_WAIT)) {
-                icons->RemoveMapObjectEffect(this);
+                icons->RemoveMapObjectEffect(&m_Person);
             }
         }
         break;
@@ -993,61 +1002,61 @@ void ZebObject::ZebStateTransition(const Symbol& newState)
 
     // Only a supporter keeps its support node.
     if (newState != Symbol(ZEB_STATE_SUPPORT))
-        m_SupportNode.reset();
+        m_Person.m_SupportNode.reset();
 
     // The new state's clips loop, from no time in the state.
-    SetRuntimeFlag(kAnimLoops);
-    m_ZebState = newState;
-    m_TimeInState = 0;
+    m_Person.SetRuntimeFlag(kAnimLoops);
+    m_Person.m_ZebState = newState;
+    m_Person.m_TimeInState = 0;
 
     // Enter the new state.
     switch (int(newState)) {
     case ZEB_STATE_IDLE:
-        EnterIdle(*this);
+        EnterIdle(m_Person);
         break;
     case ZEB_STATE_CHANGEPOSTURE:
-        ZebStateTransitionChangePosture();
+        m_Person.ZebStateTransitionChangePosture();
         break;
     case ZEB_STATE_WALKING:
-        SetWalkToMarkerVisible(true);
+        m_Person.SetWalkToMarkerVisible(true);
         break;
     case ZEB_STATE_FEEDBACK:
-        EnterFeedback(*this);
+        EnterFeedback(m_Person);
         break;
     case ZEB_STATE_GETATTENTION:
     case ZEB_STATE_GETOCCUPIED:
     case ZEB_STATE_WAITFORPOSTURE:
     case ZEB_STATE_WAIT:
-        EnterWait(*this);
+        EnterWait(m_Person);
         break;
     case ZEB_STATE_LISTEN:
-        EnterListen(*this);
+        EnterListen(m_Person);
         break;
     case ZEB_STATE_HIDE:
-        SetRuntimeFlag(kHidden);
-        if (m_Moodgem)
-            m_Moodgem->SetVisible(false);
+        m_Person.SetRuntimeFlag(kHidden);
+        if (m_Person.m_Moodgem)
+            m_Person.m_Moodgem->SetVisible(false);
         break;
     case ZEB_STATE_REMOVE:
         // Never kept: the person hides at once, without the hiding entry.
-        if (IsActive() && m_Scene)
-            m_Scene->FlagZebForRemoval(this);
-        m_ZebState = Symbol(ZEB_STATE_HIDE);
+        if (m_Person.IsActive() && m_Person.GetScene())
+            m_Person.GetScene()->FlagZebForRemoval(&m_Person);
+        m_Person.m_ZebState = Symbol(ZEB_STATE_HIDE);
         break;
     case ZEB_STATE_SUPPORT:
-        if (m_CurrentAnim == Symbol(ANIM_TURN90_LEFT) || m_CurrentAnim == Symbol(ANIM_TURN90_RIGHT) ||
-            m_CurrentAnim == Symbol(ANIM_TURN180)) {
-            SetAnimation(Animation{Symbol(ANIM_IDLE), true}, false);
-            UpdateAnim3D(0);
+        if (m_Person.m_CurrentAnim == Symbol(ANIM_TURN90_LEFT) || m_Person.m_CurrentAnim == Symbol(ANIM_TURN90_RIGHT) ||
+            m_Person.m_CurrentAnim == Symbol(ANIM_TURN180)) {
+            m_Person.SetAnimation(ZebObject::Animation{Symbol(ANIM_IDLE), true}, false);
+            m_Person.UpdateAnim3D(0);
         }
         break;
     case ZEB_STATE_RANDOMANIM:
-        UnsetRuntimeFlag(kAnimLoops);
-        SetRandomAnim();
+        m_Person.UnsetRuntimeFlag(kAnimLoops);
+        m_Person.SetRandomAnim();
         break;
     case ZEB_STATE_BARTENDER:
-        UnsetRuntimeFlag(kAnimLoops);
-        SetAnimation(Animation{Symbol(ANIM_IDLE), true}, false);
+        m_Person.UnsetRuntimeFlag(kAnimLoops);
+        m_Person.SetAnimation(ZebObject::Animation{Symbol(ANIM_IDLE), true}, false);
         break;
     default:
         break;
@@ -1056,87 +1065,129 @@ void ZebObject::ZebStateTransition(const Symbol& newState)
 
 // ---- Clean-up by the kind of the phase that ends ----
 
-void ZebObject::EndZebPhaseSpecificCleanup(bool unused)
+void ZebPhaseMachine::EndZebPhaseSpecificCleanup(bool unused)
 {
     (void)unused;
-    const std::shared_ptr<ActionData> data = RunningAction(*this);
+    const std::shared_ptr<ActionData> data = RunningAction(m_Person);
     if (!data)
         return;
     const qf::Ref<MapObject> target = data->m_Arg1;
     switch (int(data->m_CurrentPhase.GetID())) {
     case PHASE_USE_STAIRS:
-        PerformPhaseUseStairsEnd();
+        m_Person.PerformPhaseUseStairsEnd();
         break;
     case PHASE_GOFORDRIVE:
-        ReturnFromDrive(*this);
+        ReturnFromDrive(m_Person);
         break;
     case PHASE_LOOPANIM:
-        ReleaseWaitingSupportPartner(*this, false);
+        ReleaseWaitingSupportPartner(m_Person, false);
         break;
     case PHASE_POSTURE_SITTING_CHAIR:
-        RepositionForChairSitting();
-        if (IsType(Symbol(OBJECT_TODDLER)))
-            SetAnimation(Animation{Symbol(ANIM_SIT_CHAIR_IDLE), true}, false);
+        m_Person.RepositionForChairSitting();
+        if (m_Person.IsType(Symbol(OBJECT_TODDLER)))
+            m_Person.SetAnimation(ZebObject::Animation{Symbol(ANIM_SIT_CHAIR_IDLE), true}, false);
         break;
     case PHASE_POSTURE_CHANGE:
-        if (m_Posture == Symbol(POSTURE_UP_HIGH))
-            RepositionForUpHigh();
-        else if (m_Posture == Symbol(POSTURE_COSTUME))
-            ApplyCostume();
+        if (m_Person.m_Posture == Symbol(POSTURE_UP_HIGH))
+            m_Person.RepositionForUpHigh();
+        else if (m_Person.m_Posture == Symbol(POSTURE_COSTUME))
+            m_Person.ApplyCostume();
         break;
     case PHASE_RANDOMANIM:
-        m_RandomAnimComponent.reset();
+        m_Person.m_RandomAnimComponent.reset();
         if (data->m_Action->GetID() == Symbol(ACTION_PAINT) && target) {
             IGameApplication* application = GetApplication();
             target->EaselSwitchCanvas(application ? application->Rand(1, 7) : 1);
         }
-        ZebStateTransition(Symbol(ZEB_STATE_IDLE));
+        m_Person.ZebStateTransition(Symbol(ZEB_STATE_IDLE));
         data->m_ArgIndex = 0;
         if (const qf::Ref<ZebObject> other = target ? target->ToZebObject() : nullptr) {
-            ReleaseWaitingSupportPartner(*this, true);
+            ReleaseWaitingSupportPartner(m_Person, true);
             other->UnsetFlag(kObjectFlagRandomAnimTarget);
         }
         break;
     case PHASE_SINGLEANIM:
     case PHASE_TALK:
-        m_FeedbackAnim = Symbol();
-        m_FeedbackAnimLoops = false;
-        m_FeedbackAnimIndex = -1;
-        m_FeedbackAnimVariation = -1;
-        ReleaseSupportModel();
-        ReleaseWaitingSupportPartner(*this, true);
-        if (m_CurrentAnim == Symbol(ANIM_SPINCHANGE))
-            HandleSpinChangeCostume();
+        m_Person.m_FeedbackAnim = Symbol();
+        m_Person.m_FeedbackAnimLoops = false;
+        m_Person.m_FeedbackAnimIndex = -1;
+        m_Person.m_FeedbackAnimVariation = -1;
+        m_Person.ReleaseSupportModel();
+        ReleaseWaitingSupportPartner(m_Person, true);
+        if (m_Person.m_CurrentAnim == Symbol(ANIM_SPINCHANGE))
+            m_Person.HandleSpinChangeCostume();
         else
-            ShowerExit(*this);
+            ShowerExit(m_Person);
         break;
     case PHASE_CHANGESTATE:
-        if (m_Posture == Symbol(POSTURE_SITTING_CHAIR))
-            RepositionForChairSitting();
-        ZebStateTransition(Symbol(ZEB_STATE_IDLE));
+        if (m_Person.m_Posture == Symbol(POSTURE_SITTING_CHAIR))
+            m_Person.RepositionForChairSitting();
+        m_Person.ZebStateTransition(Symbol(ZEB_STATE_IDLE));
         break;
     case PHASE_WALK:
-        EndOfWalk(*this, target.get());
+        EndOfWalk(m_Person, target.get());
         break;
     case PHASE_WASH:
         if (target && target->IsType(Symbol(OBJECT_ABSTRACT_SHOWER))) {
-            if (m_Scene) {
-                m_Scene->CompleteEvent(Symbol(EVENT_SHOWER), this);
-                m_Scene->CompleteEvent(Symbol(GOAL_TUTE_HAVE_SHOWER), this);
+            if (m_Person.GetScene()) {
+                m_Person.GetScene()->CompleteEvent(Symbol(EVENT_SHOWER), &m_Person);
+                m_Person.GetScene()->CompleteEvent(Symbol(GOAL_TUTE_HAVE_SHOWER), &m_Person);
             }
         } else if (target && target->IsType(Symbol(OBJECT_ABSTRACT_BASIN))) {
             target->BasinEnd();
         }
         break;
     case PHASE_WORK:
-        PerformPhaseWorkEnd();
+        m_Person.PerformPhaseWorkEnd();
         break;
     case PHASE_COMPETE:
-        PerformPhaseCompeteEnd();
+        m_Person.PerformPhaseCompeteEnd();
         break;
     default:
         break;
     }
 }
+
+// ---- The person's phase machine operations ----
+
+void ZebObject::BeginZebPhase(const Phase& phase) { m_PhaseMachine->BeginZebPhase(phase); }
+
+void ZebObject::EndZebPhase(bool holdNext) { m_PhaseMachine->EndZebPhase(holdNext); }
+
+void ZebObject::FailZebPhase(bool quiet) { m_PhaseMachine->FailZebPhase(quiet); }
+
+bool ZebObject::JumpToLabeledPhase(const Symbol& label) { return m_PhaseMachine->JumpToLabeledPhase(label); }
+
+void ZebObject::InjectPhase(const Symbol& phaseId) { m_PhaseMachine->InjectPhase(phaseId); }
+
+bool ZebObject::ContinueNextPhaseDoLoop(bool onlySetIndex)
+{
+    return m_PhaseMachine->ContinueNextPhaseDoLoop(onlySetIndex);
+}
+
+bool ZebObject::IsPhaseConditionalSatisfied(const Symbol& condition) const
+{
+    return m_PhaseMachine->IsPhaseConditionalSatisfied(condition);
+}
+
+bool ZebObject::OnErrorResumeNextEnabled() const { return m_PhaseMachine->OnErrorResumeNextEnabled(); }
+
+bool ZebObject::AllowAbstractUpdateOfLoop() const { return m_PhaseMachine->AllowAbstractUpdateOfLoop(); }
+
+int ZebObject::GetWaitPhaseWait(const Symbol& actionId, const Phase& phase) const
+{
+    return m_PhaseMachine->GetWaitPhaseWait(actionId, phase);
+}
+
+int ZebObject::GetWaitPhaseTimeOut(const Symbol& actionId) const
+{
+    return m_PhaseMachine->GetWaitPhaseTimeOut(actionId);
+}
+
+void ZebObject::ZebUpdateWait(int frameMS) { m_PhaseMachine->ZebUpdateWait(frameMS); }
+
+void ZebObject::OnPhaseMsgBoxDismissed(const Symbol& tutorialId) { m_PhaseMachine->OnPhaseMsgBoxDismissed(tutorialId); }
+
+void ZebObject::ZebStateTransition(const Symbol& newState) { m_PhaseMachine->ZebStateTransition(newState); }
 
 } // namespace qf::app

@@ -2,6 +2,8 @@
 // support ends, injected and swapped actions), pass arguments between actions
 // and steer the phase sequence itself: loops on the UTC loop timer, labelled
 // jumps and the end of the action.
+#include "people/live/ZebFlowPhases.h"
+
 #include "people/live/ZebObject.h"
 
 #include "definitions/Action.h"
@@ -140,88 +142,88 @@ int FlowSecondsSince(int64_t now, int64_t since)
 
 // ---- Pairs of people ----
 
-void ZebObject::PerformPhaseSync(const Phase& phase)
+void ZebFlowPhases::PerformPhaseSync(const Phase& phase)
 {
-    ZebObject* const partner = FlowPartner(*this);
+    ZebObject* const partner = FlowPartner(m_Person);
     const qf::Ref<ZebObject> heldPartner = FlowHold(partner);
     if (!partner) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
-    const bool meets = partner->GetZebPhaseID() == Symbol(PHASE_SYNC) && FlowPointsAt(*partner, *this) &&
+    const bool meets = partner->GetZebPhaseID() == Symbol(PHASE_SYNC) && FlowPointsAt(*partner, m_Person) &&
                        partner->GetZebPhase().GetLabel() == phase.GetLabel();
     if (!meets) {
         // The partner's sync phase ends both when it begins.
-        ZebStateTransition(Symbol(ZEB_STATE_WAIT));
+        m_Person.ZebStateTransition(Symbol(ZEB_STATE_WAIT));
         return;
     }
-    if (FlowActionHasFlag(*this, Action::SupportAction))
-        FlowEndBoth(*this, *partner);
+    if (FlowActionHasFlag(m_Person, Action::SupportAction))
+        FlowEndBoth(m_Person, *partner);
     else
-        FlowEndBoth(*partner, *this);
+        FlowEndBoth(*partner, m_Person);
 }
 
-void ZebObject::PerformPhaseWakeZeb()
+void ZebFlowPhases::PerformPhaseWakeZeb()
 {
-    ZebObject* const partner = FlowPartner(*this);
+    ZebObject* const partner = FlowPartner(m_Person);
     const qf::Ref<ZebObject> heldPartner = FlowHold(partner);
     if (!partner) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
     if (FlowActionHasFlag(*partner, Action::SupportAction))
-        FlowEndBoth(*partner, *this);
+        FlowEndBoth(*partner, m_Person);
     else
-        FlowEndBoth(*this, *partner);
+        FlowEndBoth(m_Person, *partner);
 }
 
-void ZebObject::PerformPhaseWaitForFacing()
+void ZebFlowPhases::PerformPhaseWaitForFacing()
 {
-    const ZebObject* partner = FlowPartner(*this);
+    const ZebObject* partner = FlowPartner(m_Person);
     if (!partner) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
     // The wait ends once the partner has turned (ZebUpdateWait).
     if (partner->GetCurrentState() == Symbol(ZEB_STATE_FACING_ANIMATION)) {
-        ZebStateTransition(Symbol(ZEB_STATE_WAIT));
+        m_Person.ZebStateTransition(Symbol(ZEB_STATE_WAIT));
         return;
     }
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
-void ZebObject::PerformPhaseInterrupt()
+void ZebFlowPhases::PerformPhaseInterrupt()
 {
-    const FlowPhaseMark own = FlowMark(*this);
-    ZebObject* const target = FlowTargetPerson(*this);
+    const FlowPhaseMark own = FlowMark(m_Person);
+    ZebObject* const target = FlowTargetPerson(m_Person);
     const qf::Ref<ZebObject> heldTarget = FlowHold(target);
     if (target)
         target->Interrupt();
-    FlowEndPhaseAt(*this, own);
+    FlowEndPhaseAt(m_Person, own);
 }
 
-void ZebObject::PerformPhaseEndSupportAnim()
+void ZebFlowPhases::PerformPhaseEndSupportAnim()
 {
-    const FlowPhaseMark own = FlowMark(*this);
-    ZebObject* const target = FlowTargetPerson(*this);
+    const FlowPhaseMark own = FlowMark(m_Person);
+    ZebObject* const target = FlowTargetPerson(m_Person);
     const qf::Ref<ZebObject> heldTarget = FlowHold(target);
     if (target && target->GetCurrentState() == Symbol(ZEB_STATE_SUPPORT))
         target->EndZebPhase(false);
     // During a catch-up the catch-up settles this phase.
-    if (!IsAbstractUpdate())
-        FlowEndPhaseAt(*this, own);
+    if (!m_Person.IsAbstractUpdate())
+        FlowEndPhaseAt(m_Person, own);
 }
 
-void ZebObject::PerformPhaseInjectAction()
+void ZebFlowPhases::PerformPhaseInjectAction()
 {
-    const FlowPhaseMark own = FlowMark(*this);
+    const FlowPhaseMark own = FlowMark(m_Person);
     const ActionData* data = own.m_Data.get();
     const Phase& copy = data ? data->m_CurrentPhase : Phase::DefaultInstance();
     const Symbol inject = copy.GetInjectAction();
-    ZebObject* const target = FlowTargetPerson(*this);
+    ZebObject* const target = FlowTargetPerson(m_Person);
     const qf::Ref<ZebObject> heldTarget = FlowHold(target);
     if (!inject.IsEmpty() && target) {
-        const ActionQueue& queue = target->GetActionQueue();
+        const ZebObject::ActionQueue& queue = target->GetActionQueue();
         const bool alreadyHas = std::any_of(queue.begin(), queue.end(), [&inject](const auto& entry) {
             return entry && entry->m_Action && entry->m_Action->IsType(inject);
         });
@@ -232,16 +234,16 @@ void ZebObject::PerformPhaseInjectAction()
                 arg4 = data ? data->m_Arg4 : Symbol();
                 arg6 = data ? data->m_Arg6 : 0;
             }
-            target->QueueZebAction(inject, this, Tile::NotSet, arg4, arg6);
+            target->QueueZebAction(inject, &m_Person, Tile::NotSet, arg4, arg6);
         }
     }
-    FlowEndPhaseAt(*this, own);
+    FlowEndPhaseAt(m_Person, own);
 }
 
-void ZebObject::PerformPhaseSwapActions()
+void ZebFlowPhases::PerformPhaseSwapActions()
 {
-    ActionData* own = GetCurrentActionData();
-    ZebObject* const target = FlowTargetPerson(*this);
+    ActionData* own = m_Person.GetCurrentActionData();
+    ZebObject* const target = FlowTargetPerson(m_Person);
     const qf::Ref<ZebObject> heldTarget = FlowHold(target);
     const std::shared_ptr<ActionData> other = target ? FlowRunningAction(*target) : nullptr;
     // Without a target person that runs an action nothing happens; this
@@ -251,30 +253,30 @@ void ZebObject::PerformPhaseSwapActions()
     std::swap(own->m_Action, other->m_Action);
     std::swap(own->m_PhaseIndex, other->m_PhaseIndex);
     std::swap(own->m_CurrentPhase, other->m_CurrentPhase);
-    std::swap(m_PhaseLoopTimer, target->m_PhaseLoopTimer);
-    std::swap(m_PhaseLoopLastTime, target->m_PhaseLoopLastTime);
+    std::swap(m_Person.m_PhaseLoopTimer, target->m_PhaseLoopTimer);
+    std::swap(m_Person.m_PhaseLoopLastTime, target->m_PhaseLoopLastTime);
     target->EndZebPhase(false);
 }
 
 // ---- Arguments ----
 
-void ZebObject::PerformPhaseClearArgs()
+void ZebFlowPhases::PerformPhaseClearArgs()
 {
-    if (ActionData* data = GetCurrentActionData()) {
+    if (ActionData* data = m_Person.GetCurrentActionData()) {
         data->m_Arg1 = nullptr;
         data->m_Arg4 = Symbol();
         data->m_ArgTile = Tile::NotSet;
         data->m_ArgIndex = 0;
         data->m_Arg6 = -1;
     }
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
-void ZebObject::PerformPhaseSwapArg4()
+void ZebFlowPhases::PerformPhaseSwapArg4()
 {
-    ActionData* data = GetCurrentActionData();
+    ActionData* data = m_Person.GetCurrentActionData();
     if (!data) {
-        EndZebPhase(false);
+        m_Person.EndZebPhase(false);
         return;
     }
     const Symbol previousArg4 = data->m_Arg4;
@@ -291,40 +293,40 @@ void ZebObject::PerformPhaseSwapArg4()
         }
     }
     MapObject* next = nullptr;
-    if (previousArg6 >= 1 && m_Scene)
-        next = m_Scene->FindObjectBySaveID(previousArg6, false);
+    if (previousArg6 >= 1 && m_Person.GetScene())
+        next = m_Person.GetScene()->FindObjectBySaveID(previousArg6, false);
     if (!next)
-        next = FlowNamedPerson(*this, previousArg4);
+        next = FlowNamedPerson(m_Person, previousArg4);
     if (next)
         data->m_Arg1 = next;
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
 // ---- Jumps and the end of the action ----
 
-void ZebObject::PerformPhaseJumpIfSeatedConversation(const Phase& phase)
+void ZebFlowPhases::PerformPhaseJumpIfSeatedConversation(const Phase& phase)
 {
-    ZebObject* const target = FlowTargetPerson(*this);
+    ZebObject* const target = FlowTargetPerson(m_Person);
     const qf::Ref<ZebObject> heldTarget = FlowHold(target);
     if (!target) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
     // Standing beside a seated partner: sit down on the chair in front of it
     // first.
-    if (m_Posture != Symbol(POSTURE_SITTING_CHAIR) && target->GetPosture() == Symbol(POSTURE_SITTING_CHAIR)) {
+    if (m_Person.m_Posture != Symbol(POSTURE_SITTING_CHAIR) && target->GetPosture() == Symbol(POSTURE_SITTING_CHAIR)) {
         const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
         MapObject* chair =
             scene ? scene->GetObjectAtByType(Symbol(OBJECT_ABSTRACT_CHAIR), target->GetWalkableTilePositionInFront(1),
                                              false)
                   : nullptr;
         if (chair && chair->CanOccupy()) {
-            InterruptWithAction(Symbol(ACTION_SIT_CHAIR), chair, Tile::NotSet, Symbol(), -1);
+            m_Person.InterruptWithAction(Symbol(ACTION_SIT_CHAIR), chair, Tile::NotSet, Symbol(), -1);
             return;
         }
     }
-    const std::shared_ptr<ActionData> data = FlowRunningAction(*this);
-    if (data && IsSeatedConversation()) {
+    const std::shared_ptr<ActionData> data = FlowRunningAction(m_Person);
+    if (data && m_Person.IsSeatedConversation()) {
         const int count = data->m_Action->GetPhaseCount();
         const int first = data->m_PhaseIndex < 0 ? 0 : std::min(data->m_PhaseIndex, count - 1) + 1;
         for (int index = first; index < count; ++index) {
@@ -335,53 +337,55 @@ void ZebObject::PerformPhaseJumpIfSeatedConversation(const Phase& phase)
             }
         }
     }
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
-void ZebObject::PerformPhaseEndAction()
+void ZebFlowPhases::PerformPhaseEndAction()
 {
     // During a catch-up the catch-up ends the action.
-    if (IsAbstractUpdate()) {
-        m_QueueChanged = true;
+    if (m_Person.IsAbstractUpdate()) {
+        m_Person.m_QueueChanged = true;
         return;
     }
-    EndZebAction();
+    m_Person.EndZebAction();
 }
 
 // ---- Loops ----
 
-void ZebObject::PerformPhaseDoLoop(const Phase& phase)
+void ZebFlowPhases::PerformPhaseDoLoop(const Phase& phase)
 {
     const int64_t now = Time::Get().NowUTC();
-    const int32_t loopMS = phase.GetLoopTimer(GetActionArgQuality()).GetMilliseconds();
-    if (m_PhaseLoopTimer == 0 && loopMS != TimeValue::NotSet) {
-        m_PhaseLoopTimer = FlowSaturatingAdd(loopMS, m_LastUpdateTime) / 1000;
-        m_PhaseLoopLastTime = now;
+    const int32_t loopMS = phase.GetLoopTimer(m_Person.GetActionArgQuality()).GetMilliseconds();
+    if (m_Person.m_PhaseLoopTimer == 0 && loopMS != TimeValue::NotSet) {
+        m_Person.m_PhaseLoopTimer = FlowSaturatingAdd(loopMS, m_Person.m_LastUpdateTime) / 1000;
+        m_Person.m_PhaseLoopLastTime = now;
     }
-    UpdateMotivesForPhaseDoLoop(phase, TimeValue(FlowSecondsSince(now, m_PhaseLoopLastTime), Denomination::kSeconds));
-    m_PhaseLoopLastTime = now;
-    EndZebPhase(false);
+    m_Person.UpdateMotivesForPhaseDoLoop(
+        phase, TimeValue(FlowSecondsSince(now, m_Person.m_PhaseLoopLastTime), Denomination::kSeconds));
+    m_Person.m_PhaseLoopLastTime = now;
+    m_Person.EndZebPhase(false);
 }
 
-void ZebObject::PerformPhaseEndLoop()
+void ZebFlowPhases::PerformPhaseEndLoop()
 {
     // During a catch-up the catch-up runs the loop.
-    if (IsAbstractUpdate())
+    if (m_Person.IsAbstractUpdate())
         return;
-    const std::shared_ptr<ActionData> data = FlowRunningAction(*this);
+    const std::shared_ptr<ActionData> data = FlowRunningAction(m_Person);
     if (!data)
         return;
     const int head = data->m_Action->GetPhasePosition(Symbol(PHASE_DOLOOP));
-    if (m_PhaseLoopTimer > 0 && m_PhaseLoopTimer <= Time::Get().NowUTC()) {
+    if (m_Person.m_PhaseLoopTimer > 0 && m_Person.m_PhaseLoopTimer <= Time::Get().NowUTC()) {
         // The loop is over: its time counts as done and the action goes on
         // after the loop.
-        m_PhaseLoopTimer = 0;
+        m_Person.m_PhaseLoopTimer = 0;
         if (head >= 0) {
-            const int32_t loopMS = data->m_Action->GetPhase(head).GetLoopTimer(GetActionArgQuality()).GetMilliseconds();
+            const int32_t loopMS =
+                data->m_Action->GetPhase(head).GetLoopTimer(m_Person.GetActionArgQuality()).GetMilliseconds();
             if (loopMS > 0)
-                m_CompletedPhaseTime = SaturateToInt32(int64_t(m_CompletedPhaseTime) + loopMS);
+                m_Person.m_CompletedPhaseTime = SaturateToInt32(int64_t(m_Person.m_CompletedPhaseTime) + loopMS);
         }
-        EndZebPhase(false);
+        m_Person.EndZebPhase(false);
         return;
     }
     // The loop goes on from its head. Without a head, or with the end before
@@ -390,7 +394,7 @@ void ZebObject::PerformPhaseEndLoop()
         data->m_CurrentPhase = Phase(Symbol(PHASE_DOLOOP));
         data->m_PhaseIndex = head - 1;
     }
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
 } // namespace qf::app

@@ -1,6 +1,8 @@
 // The hobby mini-games' phases: they spawn the game's actor (a doll, a
 // ghost, a dummy fish) beside the person, choose where it goes, and report
 // what was collected, the dive's medal among it.
+#include "people/live/ZebMinigames.h"
+
 #include "people/live/ZebObject.h"
 
 #include "game/ISceneGame.h"
@@ -57,9 +59,9 @@ float MinigameHauntingFraction(const ZebWorld* world)
 
 } // namespace
 
-void ZebObject::BeginMinigamePhase(const Phase& phase)
+void ZebMinigames::Begin(const Phase& phase)
 {
-    ActionData* data = GetCurrentActionData();
+    ActionData* data = m_Person.GetCurrentActionData();
     const Symbol hobby = phase.LookupExtra<Symbol>("hobby_id", Symbol());
     IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
 
@@ -78,24 +80,25 @@ void ZebObject::BeginMinigamePhase(const Phase& phase)
     case PHASE_CHOOSE_DOLL_ENTRANCE: {
         MapObject* entrance = placed ? placed->FindFirstObjectOfType(Symbol(OBJECT_DOLL_ENTRANCE)) : nullptr;
         if (!entrance) {
-            FailZebPhase(false);
+            m_Person.FailZebPhase(false);
             return;
         }
-        SetZebActionArg1(entrance);
-        EndZebPhase(false);
+        m_Person.SetZebActionArg1(entrance);
+        m_Person.EndZebPhase(false);
         return;
     }
     case PHASE_CHOOSE_DOLL_ESCAPE:
         PerformPhaseChooseDollEscape();
         return;
     case PHASE_FINDGHOSTOBJECT: {
-        MapObject* object = m_Scene ? m_Scene->FindRandomObjectForGhostHunt(this) : nullptr;
+        ISceneGame* scene = m_Person.GetScene();
+        MapObject* object = scene ? scene->FindRandomObjectForGhostHunt(&m_Person) : nullptr;
         if (!object) {
-            FailZebPhase(false);
+            m_Person.FailZebPhase(false);
             return;
         }
-        SetZebActionArg1(object);
-        EndZebPhase(false);
+        m_Person.SetZebActionArg1(object);
+        m_Person.EndZebPhase(false);
         return;
     }
     case PHASE_CHOOSE_MINIGAME_OBJECT: {
@@ -104,21 +107,21 @@ void ZebObject::BeginMinigamePhase(const Phase& phase)
             data->m_Arg4 = collectible;
         if (!MinigameComponent::ShouldCreateMinigameActor(hobby, collectible)) {
             MinigameToggleIcons(IconLayer::kIconsEnabled);
-            EndZebPhase(false);
+            m_Person.EndZebPhase(false);
             return;
         }
         // Without a label to go to the phase keeps running.
-        JumpToLabeledPhase(phase.GetLabel());
+        m_Person.JumpToLabeledPhase(phase.GetLabel());
         return;
     }
     case PHASE_MINIGAME_OBJECT_COLLECTED:
         MinigameComponent::OnCollected(hobby, data ? data->m_Arg4 : Symbol());
-        EndZebPhase(false);
+        m_Person.EndZebPhase(false);
         return;
     case PHASE_DIVE_NORMAL:
         if (data)
             data->m_Arg4 = Symbol();
-        PlayDivingAnimations(Symbol());
+        m_Person.PlayDivingAnimations(Symbol());
         return;
     case PHASE_DIVE_SPECIAL: {
         const Symbol forced = DivingHobby::GetDebugForceMedal();
@@ -126,50 +129,50 @@ void ZebObject::BeginMinigamePhase(const Phase& phase)
             forced.IsEmpty() ? MinigameComponent::ChooseCollectible(Symbol(HOBBY_DIVING)) : forced;
         if (data)
             data->m_Arg4 = medal;
-        PlayDivingAnimations(medal);
+        m_Person.PlayDivingAnimations(medal);
         return;
     }
     case PHASE_AWARD_DIVING_MEDAL:
         MinigameComponent::OnCollected(Symbol(HOBBY_DIVING), data ? data->m_Arg4 : Symbol());
-        EndZebPhase(false);
+        m_Person.EndZebPhase(false);
         return;
     default:
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
 }
 
-void ZebObject::PerformPhaseSpawnDoll()
+void ZebMinigames::PerformPhaseSpawnDoll()
 {
-    const ActionData* data = GetCurrentActionData();
+    const ActionData* data = m_Person.GetCurrentActionData();
     const Symbol dollType = data ? data->m_Arg4 : Symbol();
     if (dollType.IsEmpty()) {
-        FailZebPhase(true);
+        m_Person.FailZebPhase(true);
         return;
     }
     MinigameToggleIcons(IconLayer::kIconsHidden);
-    MinigameKillActors(m_Scene, Symbol(OBJECT_ABSTRACT_DOLL));
+    MinigameKillActors(m_Person.GetScene(), Symbol(OBJECT_ABSTRACT_DOLL));
     PerformPhaseSpawnDollFinish(dollType);
 }
 
-void ZebObject::PerformPhaseSpawnDollFinish(const Symbol& dollType)
+void ZebMinigames::PerformPhaseSpawnDollFinish(const Symbol& dollType)
 {
-    ZebObject* doll = m_Scene ? m_Scene->AddDoll(this, dollType) : nullptr;
+    ZebObject* doll = m_Person.GetScene() ? m_Person.GetScene()->AddDoll(&m_Person, dollType) : nullptr;
     if (!doll || !doll->IsType(Symbol(OBJECT_ABSTRACT_DOLL))) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
     IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
     if (MapObject* siren = placed ? placed->FindFirstObjectOfType(Symbol(OBJECT_COMMUNITY_CENTER_SIREN)) : nullptr)
         siren->TurnOn();
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
-void ZebObject::PerformPhaseSpawnGhost()
+void ZebMinigames::PerformPhaseSpawnGhost()
 {
     MinigameToggleIcons(IconLayer::kIconsHidden);
-    MinigameKillActors(m_Scene, Symbol(OBJECT_ABSTRACT_GHOST));
-    const Symbol ghostType = GhostComponent::GetGhostTypeToSpawn(MinigameHauntingFraction(GetZebWorld()));
+    MinigameKillActors(m_Person.GetScene(), Symbol(OBJECT_ABSTRACT_GHOST));
+    const Symbol ghostType = GhostComponent::GetGhostTypeToSpawn(MinigameHauntingFraction(m_Person.GetZebWorld()));
 
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     const Symbol tutorial("TUTORIAL_GHOSTTAPPING");
@@ -177,7 +180,7 @@ void ZebObject::PerformPhaseSpawnGhost()
         // The first ghost waits for the player to read about it. By then the
         // person may have left: it is found again by its id, and nothing is
         // added without it.
-        const Symbol id = GetID();
+        const Symbol id = m_Person.GetID();
         MessageBox::CreateMessage(
             Symbol("STRING_FIRST_FIRST_GHOST_APPEARS_TITLE"), Symbol("STRING_FIRST_FIRST_GHOST_APPEARS"),
             [id, ghostType](const UIButton*, uint32_t) {
@@ -189,29 +192,30 @@ void ZebObject::PerformPhaseSpawnGhost()
             },
             Symbol(SOUND_UI_GENERIC_SELECTITEM));
         save->DisableTutorial(tutorial);
-        EndZebPhase(false);
+        m_Person.EndZebPhase(false);
         return;
     }
-    ZebObject* ghost = m_Scene ? m_Scene->AddGhost(this, ghostType) : nullptr;
+    ZebObject* ghost = m_Person.GetScene() ? m_Person.GetScene()->AddGhost(&m_Person, ghostType) : nullptr;
     if (!ghost || !ghost->IsType(Symbol(OBJECT_ABSTRACT_GHOST))) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
-void ZebObject::PerformPhaseSpawnDummyFish()
+void ZebMinigames::PerformPhaseSpawnDummyFish()
 {
-    ZebObject* fish = m_Scene ? m_Scene->AddDummyFish(this, Symbol("OBJECT_FISH_DUMMY")) : nullptr;
+    ISceneGame* scene = m_Person.GetScene();
+    ZebObject* fish = scene ? scene->AddDummyFish(&m_Person, Symbol("OBJECT_FISH_DUMMY")) : nullptr;
     if (!fish || !fish->IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_FISH))) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
-    SetZebActionArg1(fish);
-    EndZebPhase(false);
+    m_Person.SetZebActionArg1(fish);
+    m_Person.EndZebPhase(false);
 }
 
-void ZebObject::PerformPhaseChooseDollEscape()
+void ZebMinigames::PerformPhaseChooseDollEscape()
 {
     IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
     std::vector<MapObject*> escapes;
@@ -224,18 +228,18 @@ void ZebObject::PerformPhaseChooseDollEscape()
         std::swap(escapes[i], escapes[j]);
     }
 
-    const MapObject* current = GetZebActionArg1();
-    const auto* ownType = dynamic_cast<const ObjectType*>(GetObjectType());
+    const MapObject* current = m_Person.GetZebActionArg1();
+    const auto* ownType = dynamic_cast<const ObjectType*>(m_Person.GetObjectType());
     MapObject* chosen = nullptr;
     for (MapObject* escape : escapes) {
         if (!escape || escape == current)
             continue;
-        int point = GetSlotHeldOn(escape);
+        int point = m_Person.GetSlotHeldOn(escape);
         if (point == -1)
-            point = escape->GetAppropriateInterestPoint(GetPos(), true, this, ownType);
+            point = escape->GetAppropriateInterestPoint(m_Person.GetPos(), true, &m_Person, ownType);
         if (point == -1)
             continue;
-        if (ZebCanWalkTo(escape->GetInterestPoint(point))) {
+        if (m_Person.ZebCanWalkTo(escape->GetInterestPoint(point))) {
             chosen = escape;
             break;
         }
@@ -245,14 +249,14 @@ void ZebObject::PerformPhaseChooseDollEscape()
     if (!chosen)
         return;
 
-    if (IsType(Symbol(OBJECT_ABSTRACT_DOLL))) {
-        if (ActionData* data = GetCurrentActionData()) {
+    if (m_Person.IsType(Symbol(OBJECT_ABSTRACT_DOLL))) {
+        if (ActionData* data = m_Person.GetCurrentActionData()) {
             const int point = chosen->GetInterestPointWithType(Symbol(DOLL));
             data->m_ArgTile = WorldToTile(chosen->GetInterestPoint(point));
         }
     }
-    SetZebActionArg1(chosen);
-    EndZebPhase(false);
+    m_Person.SetZebActionArg1(chosen);
+    m_Person.EndZebPhase(false);
 }
 
 } // namespace qf::app

@@ -1,7 +1,10 @@
 // The phases that tie a person's action to the player's money, lifestyle
 // points and inventory, to message boxes and partners, to sub-actions, and
 // the feedback phase with the one-off effects of particular actions.
+#include "people/live/ZebPaymentPhases.h"
+
 #include "people/live/ZebObject.h"
+#include "people/live/ZebPhaseSetup.h"
 
 #include "data/Meal.h"
 #include "data/MealFactory.h"
@@ -155,75 +158,76 @@ void PaymentPaceSleep(ZebObject& person)
 
 // ---- Paying and checking ----
 
-void ZebObject::PerformPhasePayMoney()
+void ZebPaymentPhases::PerformPhasePayMoney()
 {
-    if (GetRuntimeFlag(kRuntimeFlagInterrupted | kRuntimeFlagEndedEarly)) {
-        FailZebPhase(false);
+    if (m_Person.GetRuntimeFlag(ZebObject::kRuntimeFlagInterrupted | ZebObject::kRuntimeFlagEndedEarly)) {
+        m_Person.FailZebPhase(false);
         return;
     }
-    const int cost = GetZebcoanCostForAction(GetZebActionID());
+    const int cost = m_Person.GetZebcoanCostForAction(m_Person.GetZebActionID());
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     const int money = save ? save->GetMoney() : 0;
     if (money < cost) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
     if (save) {
-        save->GetProgress().AdjustMoney(-cost, PaymentPurchaseReason(*this));
+        save->GetProgress().AdjustMoney(-cost, PaymentPurchaseReason(m_Person));
         // A meal the player holds is served from the inventory.
         const MealFactory* meals = MealFactory::m_Instance;
-        const Meal* meal = meals && !GetZebActionArg4().IsEmpty() ? meals->GetMeal(GetZebActionArg4()) : nullptr;
+        const Symbol arg4 = m_Person.GetZebActionArg4();
+        const Meal* meal = meals && !arg4.IsEmpty() ? meals->GetMeal(arg4) : nullptr;
         if (meal && save->GetInventory().GetQuantity(meal->m_Id) > 0)
             save->GetInventory().AdjustQuantity(meal->m_Id, -1);
     }
     if (cost > 0) {
         if (IconLayer* icons = PaymentIcons())
-            icons->AddMoneyEffect(this, PaymentAbove(*this), -cost, 0);
+            icons->AddMoneyEffect(&m_Person, PaymentAbove(m_Person), -cost, 0);
     }
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
-void ZebObject::PerformPhaseCheckHappy()
+void ZebPaymentPhases::PerformPhaseCheckHappy()
 {
-    const ZebRecord* record = GetZebRecord();
+    const ZebRecord* record = m_Person.GetZebRecord();
     if (record && (record->HasBuff(Symbol(BUFF_LONELY)) || record->HasBuff(Symbol(BUFF_BORED))))
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
     else
-        EndZebPhase(false);
+        m_Person.EndZebPhase(false);
 }
 
 // ---- Consumables and purchases ----
 
-void ZebObject::PerformPhaseUseConsumable()
+void ZebPaymentPhases::PerformPhaseUseConsumable()
 {
-    const Phase& phase = GetZebPhase();
+    const Phase& phase = m_Person.GetZebPhase();
     const ObjectType* type = PaymentObjectType(phase.GetObjectType());
     if (!type) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     if (save && save->GetInventory().HasObjectType(type->GetID())) {
         save->GetInventory().AdjustQuantity(type->GetID(), -1);
-        if (m_Scene)
-            m_Scene->RefreshConsumableContainers();
-        EndZebPhase(false);
+        if (m_Person.GetScene())
+            m_Person.GetScene()->RefreshConsumableContainers();
+        m_Person.EndZebPhase(false);
         return;
     }
     const Symbol text = phase.LookupExtra<Symbol>("buy_msg_text", Symbol());
     if (text.IsEmpty()) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
     Symbol title = phase.LookupExtra<Symbol>("buy_msg_title", Symbol());
-    if (title.IsEmpty() && GetAction())
-        title = GetAction()->GetDescription();
+    if (title.IsEmpty() && m_Person.GetAction())
+        title = m_Person.GetAction()->GetDescription();
     const StringHelper& strings = StringHelper::GetInstance();
     String question = strings.GetLocalizedString(text);
     internal::Replace(FormatOptions::Default, question, 0, strings.GetLocalizedString(type->m_Description));
 
-    const qf::WeakRef<ZebObject> person(this);
-    const std::weak_ptr<ActionData> entry = PaymentRunningEntry(*this);
+    const qf::WeakRef<ZebObject> person(&m_Person);
+    const std::weak_ptr<ActionData> entry = PaymentRunningEntry(m_Person);
     const auto answer = [person, entry](bool confirmed) {
         if (PaymentStillOnPhase(person.Get(), entry, PHASE_USECONSUMABLE))
             person.Get()->BuyConsumableConfirmed(confirmed);
@@ -234,29 +238,29 @@ void ZebObject::PerformPhaseUseConsumable()
         [answer](const UIButton*, uint32_t) { answer(false); }, price.m_Zebcoins, price.m_LifestylePoints);
     // Without a box no answer would ever come to end the wait.
     if (!box) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
-    ZebStateTransition(Symbol(ZEB_STATE_WAIT));
+    m_Person.ZebStateTransition(Symbol(ZEB_STATE_WAIT));
 }
 
-void ZebObject::PerformPhaseCheckInventoryOrPurchase()
+void ZebPaymentPhases::PerformPhaseCheckInventoryOrPurchase()
 {
-    ActionData* data = GetCurrentActionData();
+    ActionData* data = m_Person.GetCurrentActionData();
     const Symbol item = data ? data->m_Arg4 : Symbol();
     // The target is looked at before anything is taken or paid, so that an
     // action without one costs the player nothing.
     if (item.IsEmpty() || !data->m_Arg1) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
     const qf::Ref<MapObject> target = data->m_Arg1;
-    const Symbol actionId = GetZebActionID();
+    const Symbol actionId = m_Person.GetZebActionID();
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     if (save && save->GetInventory().GetQuantity(item) > 0) {
         save->GetInventory().AdjustQuantity(item, -1);
     } else {
-        const int cost = GetZebcoanCostForAction(actionId);
+        const int cost = m_Person.GetZebcoanCostForAction(actionId);
         int lifestylePoints = 0;
         if (PaymentIsAction(actionId, ACTION_PROPOSEMARRIAGE) || PaymentIsAction(actionId, ACTION_MAKEMEAL) ||
             PaymentIsAction(actionId, ACTION_PLANT)) {
@@ -265,46 +269,46 @@ void ZebObject::PerformPhaseCheckInventoryOrPurchase()
         }
         const int money = save ? save->GetMoney() : 0;
         const int points = save ? save->GetLifestylePoints() : 0;
-        const std::wstring reason = PaymentPurchaseReason(*this);
+        const std::wstring reason = PaymentPurchaseReason(m_Person);
         if (cost >= 1 && money >= cost) {
             save->GetProgress().AdjustMoney(-cost, reason);
             if (IconLayer* icons = PaymentIcons())
-                icons->AddMoneyEffect(this, PaymentAbove(*this), -cost, 0);
+                icons->AddMoneyEffect(&m_Person, PaymentAbove(m_Person), -cost, 0);
             PaymentBuyItemSound();
         } else if (lifestylePoints >= 1 && points >= lifestylePoints) {
             if (reason.empty())
                 save->AdjustLifestylePointsNoTelemetry(-lifestylePoints);
             else
                 save->AdjustLifestylePoints(-lifestylePoints, reason);
-            if (IsActive()) {
+            if (m_Person.IsActive()) {
                 if (IconLayer* icons = PaymentIcons())
-                    icons->AddLifeStylePointEffect(this, PaymentAbove(*this), -lifestylePoints, 0);
+                    icons->AddLifeStylePointEffect(&m_Person, PaymentAbove(m_Person), -lifestylePoints, 0);
             }
             PaymentBuyItemSound();
         } else if (lifestylePoints != 0) {
             PaymentBuyFailBox(STRING_NOT_ENOUGH_LSP_TITLE, STRING_NOT_ENOUGH_LSP_STORE);
-            FailZebPhase(false);
+            m_Person.FailZebPhase(false);
             return;
         } else if (cost != 0) {
             PaymentBuyFailBox(STRING_NOT_ENOUGH_ZEBCOINS_TITLE, STRING_NOT_ENOUGH_ZEBCOANS_BUY);
-            FailZebPhase(false);
+            m_Person.FailZebPhase(false);
             return;
         }
     }
     if (PaymentIsAction(actionId, ACTION_PLANT)) {
-        target->SetPlantPersistence(item, this);
+        target->SetPlantPersistence(item, &m_Person);
     } else if (PaymentIsAction(actionId, ACTION_MAKEMEAL)) {
-        const ZebRecord* record = GetZebRecord();
+        const ZebRecord* record = m_Person.GetZebRecord();
         target->SetMealPersistence(item, record && record->HasPlatinumMood());
     }
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
 // ---- Message boxes ----
 
-void ZebObject::PerformPhaseMsgBox()
+void ZebPaymentPhases::PerformPhaseMsgBox()
 {
-    const Phase& phase = GetZebPhase();
+    const Phase& phase = m_Person.GetZebPhase();
     const Symbol title = phase.LookupExtra<Symbol>("title", Symbol());
     const Symbol text = phase.LookupExtra<Symbol>("text", Symbol());
     const Symbol tutorial = phase.LookupExtra<Symbol>("tutorial", Symbol());
@@ -314,12 +318,12 @@ void ZebObject::PerformPhaseMsgBox()
     }
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     if (save && save->IsTutorialDisabled(tutorial)) {
-        EndZebPhase(false);
+        m_Person.EndZebPhase(false);
         return;
     }
     const Symbol anim = phase.GetAnim();
-    const qf::WeakRef<ZebObject> person(this);
-    const std::weak_ptr<ActionData> entry = PaymentRunningEntry(*this);
+    const qf::WeakRef<ZebObject> person(&m_Person);
+    const std::weak_ptr<ActionData> entry = PaymentRunningEntry(m_Person);
     const auto dismissed = [person, entry, tutorial](const UIButton*, uint32_t) {
         if (PaymentStillOnPhase(person.Get(), entry, PHASE_MSGBOX)) {
             person.Get()->OnPhaseMsgBoxDismissed(tutorial);
@@ -333,88 +337,89 @@ void ZebObject::PerformPhaseMsgBox()
         MessageBox::CreateMessage(title, text, dismissed, Symbol(SOUND_UI_GENERIC_SELECTITEM));
     // Without a box nothing would end the phase for a day.
     if (!box) {
-        EndZebPhase(false);
+        m_Person.EndZebPhase(false);
         return;
     }
     box->SetNotificationType(kPaymentBoxType);
-    ZebFeedback(anim, TimeValue(kPaymentMsgBoxHours, Denomination::kHours));
+    m_Person.ZebFeedback(anim, TimeValue(kPaymentMsgBoxHours, Denomination::kHours));
 }
 
 // ---- Sub-actions ----
 
-void ZebObject::PerformPhaseInvokeSubAction(const Symbol& actionId, MapObject* object)
+void ZebPaymentPhases::PerformPhaseInvokeSubAction(const Symbol& actionId, MapObject* object)
 {
     const Action* definition = PaymentActionDefinition(actionId);
     if (!definition) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
     // The replaced action is dropped without being ended; it stays alive
     // until the phase machine that began this phase has unwound.
     std::shared_ptr<ActionData> replaced;
-    if (!m_ActionQueue.empty()) {
-        replaced = m_ActionQueue.front();
-        m_ActionQueue.erase(m_ActionQueue.begin());
+    if (!m_Person.m_ActionQueue.empty()) {
+        replaced = m_Person.m_ActionQueue.front();
+        m_Person.m_ActionQueue.erase(m_Person.m_ActionQueue.begin());
     }
-    m_ActionLength = 0;
-    m_CompletedPhaseTime = 0;
+    m_Person.m_ActionLength = 0;
+    m_Person.m_CompletedPhaseTime = 0;
     auto entry = std::make_shared<ActionData>(definition);
     entry->m_Arg1 = object;
-    m_ActionQueue.insert(m_ActionQueue.begin(), std::move(entry));
-    BeginZebAction();
+    m_Person.m_ActionQueue.insert(m_Person.m_ActionQueue.begin(), std::move(entry));
+    m_Person.BeginZebAction();
 }
 
 // ---- Feedback ----
 
-void ZebObject::PerformPhaseFeedback(const Symbol& actionId, const Phase& phase)
+void ZebPaymentPhases::PerformPhaseFeedback(const Symbol& actionId, const Phase& phase)
 {
     const Action* definition = PaymentActionDefinition(actionId);
-    PlayZebbishSoundAction(actionId, false);
-    const Symbol anim = GetAnimationForFeedback(GetAction(), GetZebPhase());
-    const TimeValue duration = phase.GetLoopTimer(GetActionArgQuality());
+    m_Person.PlayZebbishSoundAction(actionId, false);
+    const Symbol anim = m_Person.GetAnimationForFeedback(m_Person.GetAction(), m_Person.GetZebPhase());
+    const TimeValue duration = phase.GetLoopTimer(m_Person.GetActionArgQuality());
     // Taken before the feedback starts: the effects belong to this action.
-    const qf::Ref<MapObject> target = GetZebActionArg1();
+    const qf::Ref<MapObject> target = m_Person.GetZebActionArg1();
 
-    if (anim == Symbol(ANIM_EXIT_SHOWER) && GetAction() && GetAction()->IsType(Symbol(ACTION_CLUB_USE_TOILET))) {
-        const int facing = GetFacing();
-        Reposition(GetPos() + Facing::GetFacingOffsetWrong(Vector3(kPaymentToiletExitOffset, 0.0f, 0.0f), facing),
-                   facing);
+    const Action* action = m_Person.GetAction();
+    if (anim == Symbol(ANIM_EXIT_SHOWER) && action && action->IsType(Symbol(ACTION_CLUB_USE_TOILET))) {
+        const int facing = m_Person.GetFacing();
+        const ZebObject::Vector3 offset(kPaymentToiletExitOffset, 0.0f, 0.0f);
+        m_Person.Reposition(m_Person.GetPos() + Facing::GetFacingOffsetWrong(offset, facing), facing);
         // The exit starts at the new spot, not blended from the old pose.
-        if (Model* model = GetModel()) {
+        if (Model* model = m_Person.GetModel()) {
             if (AnimPlayer3D* player = model->GetAnimPlayer())
                 player->ClearBlendStack();
         }
     }
-    ZebFeedback(anim, duration);
+    m_Person.ZebFeedback(anim, duration);
 
     if (PaymentIsAction(actionId, ACTION_KICKOVER)) {
         if (target)
-            target->TrashCanKick(this);
-        if (m_Scene)
-            m_Scene->CompleteEvent(Symbol(GOAL_KICKTRASHCAN), this);
+            target->TrashCanKick(&m_Person);
+        if (m_Person.GetScene())
+            m_Person.GetScene()->CompleteEvent(Symbol(GOAL_KICKTRASHCAN), &m_Person);
     } else if (PaymentIsAction(actionId, ACTION_BLADDERFAILURE) ||
                PaymentIsAction(actionId, ACTION_TODDLER_BLADDERFAILURE)) {
-        AdjustMotiveLevel(Symbol(MOTIVE_HYGIENE), -1.0f);
-        AdjustMotiveLevel(Symbol(MOTIVE_BLADDER), IsType(Symbol(OBJECT_TODDLER)) ? 0.5f : 1.0f);
-        PaymentPlacePuddle(*this);
-        if (m_Scene)
-            m_Scene->AdvertiseEvent(Symbol(ACTION_BLADDERFAILURE), this, nullptr, 0);
+        m_Person.AdjustMotiveLevel(Symbol(MOTIVE_HYGIENE), -1.0f);
+        m_Person.AdjustMotiveLevel(Symbol(MOTIVE_BLADDER), m_Person.IsType(Symbol(OBJECT_TODDLER)) ? 0.5f : 1.0f);
+        PaymentPlacePuddle(m_Person);
+        if (m_Person.GetScene())
+            m_Person.GetScene()->AdvertiseEvent(Symbol(ACTION_BLADDERFAILURE), &m_Person, nullptr, 0);
     } else if (PaymentIsAction(actionId, ACTION_INFANT_PEE)) {
         const MotiveFactory* motives = MotiveFactory::GetInstance();
-        AdjustMotiveLevel(Symbol(MOTIVE_HYGIENE), -1.0f);
-        AdjustMotiveLevel(Symbol(MOTIVE_BLADDER), motives ? motives->m_Highest : 0.0f);
+        m_Person.AdjustMotiveLevel(Symbol(MOTIVE_HYGIENE), -1.0f);
+        m_Person.AdjustMotiveLevel(Symbol(MOTIVE_BLADDER), motives ? motives->m_Highest : 0.0f);
     } else if (definition && definition->IsType(Symbol(ACTION_ABSTRACT_SLEEP))) {
-        PaymentPaceSleep(*this);
+        PaymentPaceSleep(m_Person);
     }
 }
 
 // ---- Partners ----
 
-void ZebObject::PerformPhaseCheckForMultiplayer()
+void ZebPaymentPhases::PerformPhaseCheckForMultiplayer()
 {
-    const std::shared_ptr<ActionData> data = m_ActionQueue.empty() ? nullptr : m_ActionQueue.front();
+    const std::shared_ptr<ActionData> data = m_Person.m_ActionQueue.empty() ? nullptr : m_Person.m_ActionQueue.front();
     if (!data || !data->m_Action || !data->m_Arg1) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
     const qf::Ref<MapObject> target = data->m_Arg1;
@@ -422,11 +427,11 @@ void ZebObject::PerformPhaseCheckForMultiplayer()
     // A copy: the locks may change while the partners jump.
     const std::vector<OccupiedLock> occupants = target->GetOccupants();
     for (const OccupiedLock& lock : occupants) {
-        if (!lock.m_Holder || lock.m_Holder == static_cast<IZebObject*>(this))
+        if (!lock.m_Holder || lock.m_Holder == static_cast<IZebObject*>(&m_Person))
             continue;
         ZebObject* holder = lock.m_Holder->ToZebObject();
         if (holder && holder->GetZebPhase().LookupExtra<bool>("is_multiplayer_wait", false) &&
-            target->IsSharingInterestPointGroup(holder, this)) {
+            target->IsSharingInterestPointGroup(holder, &m_Person)) {
             partner = holder;
             break;
         }
@@ -437,17 +442,17 @@ void ZebObject::PerformPhaseCheckForMultiplayer()
                                       Symbol("STRING_VOLLEYBALL_MOREZEBS_MSG"), Symbol(SOUND_UI_GENERIC_SELECTITEM));
         if (box)
             box->SetNotificationType(kPaymentBoxType);
-        EndZebPhase(false);
+        m_Person.EndZebPhase(false);
         return;
     }
-    const Phase& phase = GetZebPhase();
+    const Phase& phase = m_Person.GetZebPhase();
     const Symbol masterLabel = phase.LookupExtra<Symbol>("master_label", Symbol());
     const Action* support = PaymentActionDefinition(phase.LookupExtra<Symbol>("support_action", Symbol()));
     const Symbol supportLabel = phase.LookupExtra<Symbol>("support_label", Symbol());
     const std::shared_ptr<ActionData> partnerData =
         partner->m_ActionQueue.empty() ? nullptr : partner->m_ActionQueue.front();
     if (masterLabel.IsEmpty() || !support || supportLabel.IsEmpty() || !partnerData) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
 
@@ -455,20 +460,32 @@ void ZebObject::PerformPhaseCheckForMultiplayer()
     const qf::Ref<MapObject> partnerTarget = partnerData->m_Arg1;
     partnerData->m_Arg6 = partnerTarget ? partnerTarget->GetRecord().GetSaveID() : -1;
     data->m_Arg1 = partner.get();
-    partnerData->m_Arg1 = this;
+    partnerData->m_Arg1 = &m_Person;
 
-    if (!JumpToLabeledPhase(masterLabel)) {
-        FailZebPhase(false);
+    if (!m_Person.JumpToLabeledPhase(masterLabel)) {
+        m_Person.FailZebPhase(false);
         return;
     }
     // This person's new phase may have moved the partner on meanwhile.
     if (partner->GetCurrentActionData() != partnerData.get()) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
     partnerData->m_Action = support;
     if (!partner->JumpToLabeledPhase(supportLabel))
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
+}
+
+// ---- The person's payment phase operations ----
+
+void ZebObject::PerformPhaseInvokeSubAction(const Symbol& actionId, MapObject* object)
+{
+    m_PhaseSetup->GetPaymentPhases().PerformPhaseInvokeSubAction(actionId, object);
+}
+
+void ZebObject::PerformPhaseFeedback(const Symbol& actionId, const Phase& phase)
+{
+    m_PhaseSetup->GetPaymentPhases().PerformPhaseFeedback(actionId, phase);
 }
 
 } // namespace qf::app

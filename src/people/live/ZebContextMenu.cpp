@@ -2,6 +2,8 @@
 // and the circular menu of what the controlled person can do with the tapped
 // one (ageing, its own actions, pet services, the switch entry and the
 // person-to-person interactions with their time, experience, colour and lock).
+#include "people/live/ZebContextMenu.h"
+
 #include "people/live/ZebObject.h"
 
 #include "contextmenus/CircularContextMenu.h"
@@ -142,45 +144,47 @@ bool MenuWantsMarriageAttention(const Action& action)
 
 } // namespace
 
-MapObject::CreateContextMenuResult ZebObject::CreateContextMenu(ZebObject* actor, bool probe)
+MapObject::CreateContextMenuResult ZebContextMenu::CreateContextMenu(ZebObject* actor, bool probe)
 {
     (void)probe;
     // On the map a tapped person offers nothing here, and the tap counts as handled.
-    if (m_Scene && m_Scene->IsMapMode() && IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
-        return kContextMenuPrepared;
+    if (m_Person.GetScene() && m_Person.GetScene()->IsMapMode() && m_Person.IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
+        return ZebObject::kContextMenuPrepared;
     // The person's autonomous actions stop; a tap with a meaning of its own ends here.
-    KillAutonomousActions();
+    m_Person.KillAutonomousActions();
     if (HandleZebSpecificContextMenuEarlyOut(actor))
-        return kContextMenuPrepared;
+        return ZebObject::kContextMenuPrepared;
     // Nobody to act: nothing is offered.
     if (!actor)
-        return kContextMenuSwitchZeb;
+        return ZebObject::kContextMenuSwitchZeb;
 
     // The menu (platinum when the actor's mood is) is the one the context-menu layer shows.
     const ZebRecord* actorRecord = actor->GetZebRecord();
     const std::shared_ptr<CircularContextMenu> menu =
-        ContextMenuFactory::CreateCircularMenu(this, actorRecord && actorRecord->HasPlatinumMood());
+        ContextMenuFactory::CreateCircularMenu(&m_Person, actorRecord && actorRecord->HasPlatinumMood());
     IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
     if (ContextMenuLayer* layer = placed ? placed->GetSceneContextMenuLayer() : nullptr)
         layer->SetPreparedCircularMenu(menu);
-    const auto result = [&menu] { return menu->IsEmpty() ? kContextMenuSwitchZeb : kContextMenuPrepared; };
+    const auto result = [&menu] {
+        return menu->IsEmpty() ? ZebObject::kContextMenuSwitchZeb : ZebObject::kContextMenuPrepared;
+    };
 
     // Titled with the person's name, a pet's with its first name.
-    if (const ZebRecord* record = GetZebRecord()) {
+    if (const ZebRecord* record = m_Person.GetZebRecord()) {
         const String first = record->GetFirstName();
-        menu->SetTitle(IsType(Symbol(OBJECT_ABSTRACT_PET)) && !first.empty() ? first : record->GetName());
+        menu->SetTitle(m_Person.IsType(Symbol(OBJECT_ABSTRACT_PET)) && !first.empty() ? first : record->GetName());
     }
 
     // While a house template is edited: the appearance and the name.
-    if (m_Scene && m_Scene->IsHouseTemplateEditing()) {
+    if (m_Person.GetScene() && m_Person.GetScene()->IsHouseTemplateEditing()) {
         menu->AddItem(
-            [selfRef = MenuPersonRef(this)] {
+            [selfRef = MenuPersonRef(&m_Person)] {
                 if (ZebObject* self = selfRef.Get())
                     self->EditAppearance();
             },
             Symbol(STRING_ACTION_EDITZEB), Symbol(), false);
         menu->AddItem(
-            [selfRef = MenuPersonRef(this)] {
+            [selfRef = MenuPersonRef(&m_Person)] {
                 ZebObject* self = selfRef.Get();
                 if (self && self->GetScene())
                     self->GetScene()->NameSelectedZeb(self->GetZebRecord());
@@ -189,31 +193,31 @@ MapObject::CreateContextMenuResult ZebObject::CreateContextMenu(ZebObject* actor
     }
 
     // An infant or a toddler can be aged from its menu.
-    if (IsType(Symbol(OBJECT_ABSTRACT_CHILD)) && !IsType(Symbol(OBJECT_TWEEN))) {
-        const Symbol ageing(IsType(Symbol(OBJECT_INFANT)) ? ACTION_INFANT_AGE : ACTION_TODDLER_AGE);
+    if (m_Person.IsType(Symbol(OBJECT_ABSTRACT_CHILD)) && !m_Person.IsType(Symbol(OBJECT_TWEEN))) {
+        const Symbol ageing(m_Person.IsType(Symbol(OBJECT_INFANT)) ? ACTION_INFANT_AGE : ACTION_TODDLER_AGE);
         if (const Action* action = MenuLookUpAction(ageing))
-            MenuAddOwnItem(*menu, *this, *action, this, nullptr, nullptr);
+            MenuAddOwnItem(*menu, m_Person, *action, &m_Person, nullptr, nullptr);
     }
 
-    const ObjectType* type = GetTypeDefinition();
+    const ObjectType* type = m_Person.GetTypeDefinition();
     // The person acted for tapped itself: its supertype's actions, tai chi at the lake for all but
     // children, and its own solo actions, green where they meet a need.
-    if (actor == this) {
+    if (actor == &m_Person) {
         if (const ObjectType* parent = type ? type->GetSuperType() : nullptr) {
             for (const Action* action : parent->m_Actions)
                 if (action)
-                    MenuAddOwnItem(*menu, *this, *action, actor, this, this);
+                    MenuAddOwnItem(*menu, m_Person, *action, actor, &m_Person, &m_Person);
         }
-        const ZebWorld* world = GetZebWorld();
-        if (!IsType(Symbol(OBJECT_ABSTRACT_CHILD)) && world && world->GetHouseID() == Symbol(LAKE)) {
+        const ZebWorld* world = m_Person.GetZebWorld();
+        if (!m_Person.IsType(Symbol(OBJECT_ABSTRACT_CHILD)) && world && world->GetHouseID() == Symbol(LAKE)) {
             if (const Action* taichi = MenuLookUpAction(Symbol(ACTION_TAICHI)))
-                MenuAddOwnItem(*menu, *this, *taichi, this, this, nullptr);
+                MenuAddOwnItem(*menu, m_Person, *taichi, &m_Person, &m_Person, nullptr);
         }
         if (type) {
             for (const Action* action : type->m_Actions) {
                 if (!action || !action->HasFlag(Action::Solo))
                     continue;
-                ContextMenuItem& item = MenuAddOwnItem(*menu, *this, *action, actor, this, this);
+                ContextMenuItem& item = MenuAddOwnItem(*menu, m_Person, *action, actor, &m_Person, &m_Person);
                 item.SetColour(action->GetMotiveAffected().IsEmpty() ? Symbol() : Symbol(IDLE_GREEN));
             }
         }
@@ -222,10 +226,10 @@ MapObject::CreateContextMenuResult ZebObject::CreateContextMenu(ZebObject* actor
 
     // Another person: a pet's relocation (once its treasure goal is done) and its new name; then,
     // unless either is busy, the switch to the tapped person and what the two can do together.
-    if (IsType(Symbol(OBJECT_ABSTRACT_PET))) {
-        if (MenuGoalCompleted(*this, GOAL_DOG_FINDTREASURE) && !IsBusy()) {
+    if (m_Person.IsType(Symbol(OBJECT_ABSTRACT_PET))) {
+        if (MenuGoalCompleted(m_Person, GOAL_DOG_FINDTREASURE) && !m_Person.IsBusy()) {
             menu->AddItem(
-                [petRef = MenuPersonRef(this)] {
+                [petRef = MenuPersonRef(&m_Person)] {
                     MenuRunOnGameThread([petRef] {
                         if (ZebObject* pet = petRef.Get())
                             ContextMenuFactory::CreatePetRelocateMenu(pet);
@@ -234,7 +238,7 @@ MapObject::CreateContextMenuResult ZebObject::CreateContextMenu(ZebObject* actor
                 Symbol(STRING_ACTION_RELOCATEPET), Symbol(), false);
         }
         menu->AddItem(
-            [petRef = MenuPersonRef(this)] {
+            [petRef = MenuPersonRef(&m_Person)] {
                 MenuRunOnGameThread([petRef] {
                     ZebObject* pet = petRef.Get();
                     IGameApplication* application = GetApplication();
@@ -246,102 +250,102 @@ MapObject::CreateContextMenuResult ZebObject::CreateContextMenu(ZebObject* actor
             },
             Symbol(STRING_ACTION_RENAMEPET), Symbol(), false);
     }
-    if (IsBusy() || actor->IsBusy() || !actor->IsActive())
+    if (m_Person.IsBusy() || actor->IsBusy() || !actor->IsActive())
         return result();
-    if (!IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR))) {
-        menu->AddSwitchZebItem([selfRef = MenuPersonRef(this)] {
+    if (!m_Person.IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR))) {
+        menu->AddSwitchZebItem([selfRef = MenuPersonRef(&m_Person)] {
             ZebObject* self = selfRef.Get();
             if (self && self->GetScene())
                 self->GetScene()->SwitchPlayer(self->GetID(), true);
         });
     }
-    if (MenuIsLooseInfant(this) || MenuIsLooseInfant(actor))
-        return kContextMenuSwitchZeb;
+    if (MenuIsLooseInfant(&m_Person) || MenuIsLooseInfant(actor))
+        return ZebObject::kContextMenuSwitchZeb;
     std::vector<const Action*> interactions;
-    GetAppropriateZebToZebActions(interactions, actor);
+    m_Person.GetAppropriateZebToZebActions(interactions, actor);
     for (const Action* action : interactions)
         AddZebInteractionItem(*menu, actor, action);
     return result();
 }
 
-bool ZebObject::HandleZebSpecificContextMenuEarlyOut(ZebObject* actor)
+bool ZebContextMenu::HandleZebSpecificContextMenuEarlyOut(ZebObject* actor)
 {
     // A special creature answers the tap itself.
-    if (m_CreatureComponent) {
-        m_CreatureComponent->OnTapped(this);
+    if (m_Person.GetCreatureComponent()) {
+        m_Person.GetCreatureComponent()->OnTapped(&m_Person);
         return true;
     }
     // A housebound person on the way out says why it goes. IsHousebound holds only for people and
     // compares the motive average with the tuning.
     // with the tuning.
-    if (GetZebActionID() == Symbol(ACTION_LEAVEAREA) && IsHousebound()) {
+    if (m_Person.GetZebActionID() == Symbol(ACTION_LEAVEAREA) && m_Person.IsHousebound()) {
         String text = StringHelper::GetInstance().GetLocalizedString(
             Symbol(STRING_HELP_POPUP_HOUSEBOUND_LEAVING_SCENE));
-        if (const ZebRecord* record = GetZebRecord())
+        if (const ZebRecord* record = m_Person.GetZebRecord())
             qf::internal::Replace(FormatOptions::Default, text, 0, record->GetName());
         MessageBox::CreateMessage(Symbol(STRING_HOUSEBOUND_HEADER), text, Symbol(SOUND_UI_GENERIC_BACKBUTTON));
         return true;
     }
     // A person waiting for the treasure to be tapped digs it up.
-    if (IsWaitingForTreasureTap()) {
-        DigUpTreasureIconTapped();
+    if (m_Person.IsWaitingForTreasureTap()) {
+        m_Person.DigUpTreasureIconTapped();
         return true;
     }
     // A hobby's wait icon takes the tap.
-    if (HasHobbyWaitIcon()) {
-        WaitIconTapped();
+    if (m_Person.HasHobbyWaitIcon()) {
+        m_Person.WaitIconTapped();
         return true;
     }
     // Nothing interrupts the clothing slot machine.
-    if (GetZebActionID() == Symbol(ACTION_MAKE_CLOTHING_SLOT_MACHINE))
+    if (m_Person.GetZebActionID() == Symbol(ACTION_MAKE_CLOTHING_SLOT_MACHINE))
         return true;
     // A person up high comes down by standing idle.
-    if (m_Posture == Symbol(POSTURE_UP_HIGH) || m_Posture == Symbol(POSTURE_LYING_UP_HIGH) ||
-        m_Posture == Symbol(POSTURE_SITTING_UP_HIGH)) {
-        QueueZebAction(Symbol("ACTION_IDLE_STAND"), nullptr, Tile::NotSet, Symbol(), 0);
+    if (m_Person.m_Posture == Symbol(POSTURE_UP_HIGH) || m_Person.m_Posture == Symbol(POSTURE_LYING_UP_HIGH) ||
+        m_Person.m_Posture == Symbol(POSTURE_SITTING_UP_HIGH)) {
+        m_Person.QueueZebAction(Symbol("ACTION_IDLE_STAND"), nullptr, Tile::NotSet, Symbol(), 0);
         return true;
     }
     // The player's person tapping another: with nothing the two can do together, or while either
     // is busy, the tap hands control to the tapped person.
-    if (!actor || !m_Scene || m_Scene->GetPlayerZeb() != static_cast<IZebObject*>(actor))
+    if (!actor || !m_Person.GetScene() || m_Person.GetScene()->GetPlayerZeb() != static_cast<IZebObject*>(actor))
         return false;
-    const bool blocked = actor->IsBusy() || !actor->IsActive() || IsBusy();
+    const bool blocked = actor->IsBusy() || !actor->IsActive() || m_Person.IsBusy();
     if (!blocked) {
-        if (actor == this)
+        if (actor == &m_Person)
             return false;
         std::vector<const Action*> interactions;
-        GetAppropriateZebToZebActions(interactions, actor);
+        m_Person.GetAppropriateZebToZebActions(interactions, actor);
         if (!interactions.empty())
             return false;
     }
-    if (!IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
+    if (!m_Person.IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
         return false;
-    if (!IsBusy()) {
+    if (!m_Person.IsBusy()) {
         if (IconLayer* icons = MenuIcons())
             icons->ShowObjectActionEffects();
     }
-    m_Scene->SwitchPlayer(GetID(), false);
+    m_Person.GetScene()->SwitchPlayer(m_Person.GetID(), false);
     return true;
 }
 
-bool ZebObject::RestrictActionsForTutorial(const Action* action) const
+bool ZebContextMenu::RestrictActionsForTutorial(const Action* action) const
 {
     const Symbol id = action ? action->GetID() : Symbol();
-    if (!MenuGoalCompleted(*this, GOAL_TUTE_INTERACTWITHZEB))
+    if (!MenuGoalCompleted(m_Person, GOAL_TUTE_INTERACTWITHZEB))
         return id != Symbol(ACTION_CONVERSATION_BEFUNNY);
-    if (!MenuGoalCompleted(*this, GOAL_MAKE_ACQUAINTANCE))
+    if (!MenuGoalCompleted(m_Person, GOAL_MAKE_ACQUAINTANCE))
         return id != Symbol(ACTION_CONVERSATION_BEFUNNY) && id != Symbol(ACTION_CONVERSATION_BENICE);
     return false;
 }
 
-void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* actor, const Action* action)
+void ZebContextMenu::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* actor, const Action* action)
 {
     if (!actor || !action)
         return;
     const Symbol id = action->GetID();
     const uint32_t mask = action->GetActorFlags();
     const uint32_t actorFlags = actor->GetActorFlags();
-    const uint32_t tappedFlags = GetActorFlags();
+    const uint32_t tappedFlags = m_Person.GetActorFlags();
     const bool poolAction = action->HasFlag(Action::Pool);
     // Only actions between people that the actor's or the tapped person's kind may take.
     if (!action->HasFlag(Action::Zeb) || (mask & (actorFlags | tappedFlags)) == 0)
@@ -349,11 +353,11 @@ void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* acto
     // The tapped person performs the action on the actor, titled with its inverse description,
     // when only it may, or when only the inverse suits where the two are (in the pool or not).
     ZebObject* performer = actor;
-    ZebObject* target = this;
+    ZebObject* target = &m_Person;
     Symbol title = action->GetDescription();
     if ((mask & tappedFlags) != 0 && !action->GetInvDescription().IsEmpty() &&
-        ((mask & actorFlags) == 0 || IsInPool() != poolAction)) {
-        performer = this;
+        ((mask & actorFlags) == 0 || m_Person.IsInPool() != poolAction)) {
+        performer = &m_Person;
         target = actor;
         title = action->GetInvDescription();
     }
@@ -371,7 +375,7 @@ void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* acto
     // effect that asks for the relationship's own trigger needs it.
     Symbol colour(IDLE_GREEN);
     if (action->GetRelationshipEffectCount() > 0) {
-        const ActionRelationshipEffect effect = GetRelationshipEffect(id, actor->GetID());
+        const ActionRelationshipEffect effect = m_Person.GetRelationshipEffect(id, actor->GetID());
         if (!effect.IsValid())
             return;
         if (effect.GetAffectCommodity() == Symbol(ROMANTIC))
@@ -380,19 +384,19 @@ void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* acto
             colour = Symbol(IDLE_RED);
         if (effect.GetConditionRequiresCode()) {
             const RelationshipData* data = RelationshipData::m_Instance;
-            ZebRecord* record = GetZebRecord();
+            ZebRecord* record = m_Person.GetZebRecord();
             if (!data || !record || !data->HasActionTrigger(record->GetRelationship(actor->GetID()), id))
                 return;
         }
     }
     // The tutorial offers only its own conversations until its goals are met.
-    if (IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && RestrictActionsForTutorial(action))
+    if (m_Person.IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && RestrictActionsForTutorial(action))
         return;
     // Actions for a visitor only when the tapped person visits the actor's home, actions at home
     // only when the actor visits the tapped person's; deactivated and solo actions never.
-    const ZebWorld* world = GetZebWorld();
+    const ZebWorld* world = m_Person.GetZebWorld();
     const Symbol lot = world ? world->GetHouseID() : Symbol();
-    const Symbol tappedHome = MenuHome(this);
+    const Symbol tappedHome = MenuHome(&m_Person);
     const Symbol actorHome = MenuHome(actor);
     if (action->HasFlag(Action::Visitor) && !(lot == actorHome && tappedHome != lot))
         return;
@@ -410,23 +414,23 @@ void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* acto
     if (id == Symbol(ACTION_ASKTOMOVEIN) && tappedHome == actorHome)
         return;
     if (id == Symbol(ACTION_ASKTOMOVEIN) || id == Symbol(ACTION_GETMARRIED)) {
-        if (GetAskToMoveInFailMessage(actor, refusalText))
+        if (m_Person.GetAskToMoveInFailMessage(actor, refusalText))
             refusal = action->GetDescription();
     } else if (id == Symbol(ACTION_PROPOSEMARRIAGE)) {
-        if (MenuHasRelationshipWithState(this, RELATIONSHIP_SPOUSE) ||
+        if (MenuHasRelationshipWithState(&m_Person, RELATIONSHIP_SPOUSE) ||
             MenuHasRelationshipWithState(actor, RELATIONSHIP_SPOUSE))
             refusal = Symbol(STRING_PROPOSE_ALREADYMARRIED_TEXT);
-        else if (MenuHasRelationshipWithState(this, RELATIONSHIP_FIANCEE) ||
+        else if (MenuHasRelationshipWithState(&m_Person, RELATIONSHIP_FIANCEE) ||
                  MenuHasRelationshipWithState(actor, RELATIONSHIP_FIANCEE))
             refusal = Symbol(STRING_PROPOSE_ALREADYENGAGED_TEXT);
     } else if (id == Symbol(ACTION_CALLOVER)) {
-        const int dx = int(std::fabs(GetPos().getX() - actor->GetPos().getX()));
-        const int dz = int(std::fabs(GetPos().getZ() - actor->GetPos().getZ()));
+        const int dx = int(std::fabs(m_Person.GetPos().getX() - actor->GetPos().getX()));
+        const int dz = int(std::fabs(m_Person.GetPos().getZ() - actor->GetPos().getZ()));
         if (dx + dz <= 128)
             return;
     } else if (id == Symbol(ACTION_PLAY_IN_SANDPIT_WITH_TODDLER) || id == Symbol(ACTION_PUSH_SWING_WITH_TODDLER)) {
         const Symbol needed(id == Symbol(ACTION_PLAY_IN_SANDPIT_WITH_TODDLER) ? OBJECT_SANDPIT : OBJECT_SWING);
-        if (!placed || !placed->FindObjectByTypeNearest(needed, GetPos(), false))
+        if (!placed || !placed->FindObjectByTypeNearest(needed, m_Person.GetPos(), false))
             return;
     } else if (id == Symbol(ACTION_INFANT_RATTLE)) {
         const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
@@ -470,7 +474,7 @@ void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* acto
     // The entry: the action queued, or the proposal's own menu.
     std::function<void()> choose;
     if (id == Symbol(ACTION_PROPOSEMARRIAGE)) {
-        choose = [actorRef = MenuPersonRef(actor), tappedRef = MenuPersonRef(this)] {
+        choose = [actorRef = MenuPersonRef(actor), tappedRef = MenuPersonRef(&m_Person)] {
             MenuRunOnGameThread([actorRef, tappedRef] {
                 ZebObject* proposer = actorRef.Get();
                 ZebObject* partner = tappedRef.Get();
@@ -490,8 +494,8 @@ void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* acto
         // The feeding shows what the toddler's eating takes; it is never
         // locked.
         if (eating) {
-            item.SetTime(int(eating->GetIdealizedTime(target, this)));
-            item.SetXP(eating->GetXP(target, static_cast<IMapObject*>(this)));
+            item.SetTime(int(eating->GetIdealizedTime(target, &m_Person)));
+            item.SetXP(eating->GetXP(target, static_cast<IMapObject*>(&m_Person)));
             item.SetMotive(eating->GetContextMenuIcon());
         }
         return;
@@ -500,6 +504,13 @@ void ZebObject::AddZebInteractionItem(CircularContextMenu& menu, ZebObject* acto
     item.SetXP(xp);
     item.SetMotive(MenuInteractionMotive(*action));
     MenuSetLock(item, *action);
+}
+
+// ---- The person's context menu operation ----
+
+MapObject::CreateContextMenuResult ZebObject::CreateContextMenu(ZebObject* actor, bool probe)
+{
+    return m_ContextMenu->CreateContextMenu(actor, probe);
 }
 
 } // namespace qf::app

@@ -1,6 +1,8 @@
 // The person's saved state: its live state written into and read from the
 // record's "zeb_persistence" (the queue with the phase it stands in, its
 // posture, locks and timers), and the test of whether a save may be restored.
+#include "people/live/ZebPersistence.h"
+
 #include "people/live/ZebObject.h"
 
 #include "definitions/Action.h"
@@ -188,38 +190,39 @@ bool PersistenceObjectTypeKnown(const Symbol& type)
 
 // ---- Writing ----
 
-void ZebObject::Serialize(bool force)
+void ZebPersistence::Serialize(bool force)
 {
-    if (!m_ZebRecord)
+    if (!m_Person.GetZebRecord())
         return;
     if (!force) {
-        const ZebWorld* world = GetZebWorld();
+        const ZebWorld* world = m_Person.GetZebWorld();
         const Symbol house = world ? world->GetHouseID() : Symbol();
-        if (m_ZebRecord->GetMapLocation() != house && !IsValidBackgroundAction(GetAction()))
+        if (m_Person.GetZebRecord()->GetMapLocation() != house &&
+            !ZebObject::IsValidBackgroundAction(m_Person.GetAction()))
             return;
-        if (!m_Active)
+        if (!m_Person.m_Active)
             return;
     }
-    serialization::Object save = m_ZebRecord->GetOrCreateZebPersistence();
+    serialization::Object save = m_Person.GetZebRecord()->GetOrCreateZebPersistence();
     if (!save.IsValid())
         return;
     // False first and true last: a write cut short never passes for a save.
     save.Set("valid", false);
 
-    save.Set("conversation_zeb", m_ConversationPartner);
-    PersistenceWriteLock(save, "posture_obj", m_PostureLock, true);
-    save.Set("posture", m_Posture);
-    PersistenceWriteLock(save, "carry_obj", m_CarryLock, false);
-    save.Set<int32_t>("runtime_flags", int32_t(GetRuntimeFlags() & kRuntimeFlagPostureLeftSide));
-    save.Set<int32_t>("appearance_state", GetModel() ? int32_t(GetModel()->GetAppearanceState()) : 0);
+    save.Set("conversation_zeb", m_Person.m_ConversationPartner);
+    PersistenceWriteLock(save, "posture_obj", m_Person.m_PostureLock, true);
+    save.Set("posture", m_Person.m_Posture);
+    PersistenceWriteLock(save, "carry_obj", m_Person.m_CarryLock, false);
+    save.Set<int32_t>("runtime_flags", int32_t(m_Person.GetRuntimeFlags() & ZebObject::kRuntimeFlagPostureLeftSide));
+    save.Set<int32_t>("appearance_state", m_Person.GetModel() ? int32_t(m_Person.GetModel()->GetAppearanceState()) : 0);
 
     serialization::Database& database = *save.GetDatabase();
     serialization::Array locks = PersistenceSizedArray(save, "occupied_objects", PersistenceLockStruct(database),
-                                                       int(m_OccupiedObjects.size()));
+                                                       int(m_Person.m_OccupiedObjects.size()));
     int written = 0;
-    for (const OccupiedLock& lock : m_OccupiedObjects) {
+    for (const OccupiedLock& lock : m_Person.m_OccupiedObjects) {
         MapObject* object = lock.m_Object;
-        if (!object || object->HasObjectFlag(MacroMap) || !object->HasValidRecord())
+        if (!object || object->HasObjectFlag(MapObject::MacroMap) || !object->HasValidRecord())
             continue;
         serialization::Object element = GetOrCreateSaveArrayElement(locks, written);
         if (!element.IsValid())
@@ -235,67 +238,67 @@ void ZebObject::Serialize(bool force)
     }
     locks.Resize(written);
 
-    save.Set<int32_t>("need_check_timer", m_NeedCheckTimer);
-    save.Set<int32_t>("regular_autonomous_action_timer", m_RegularAutonomousActionTimer);
-    save.Set<int64_t>("phase_loop_timer", m_PhaseLoopTimer);
-    save.Set<int64_t>("phase_loop_last_time", m_PhaseLoopLastTime);
-    save.Set<int64_t>("feedback_time", m_StateDeadline);
-    SerializeActions(save);
-    save.Set("running", m_Running);
-    if (m_SupportController)
-        save.Set("support_anim_controller", m_SupportController->GetID());
-    save.Set<int32_t>("commodity_decay_timer", m_CommodityDecayTimer);
-    save.Set<int32_t>("relationship_decay_timer", m_RelationshipDecayTimer);
+    save.Set<int32_t>("need_check_timer", m_Person.m_NeedCheckTimer);
+    save.Set<int32_t>("regular_autonomous_action_timer", m_Person.m_RegularAutonomousActionTimer);
+    save.Set<int64_t>("phase_loop_timer", m_Person.m_PhaseLoopTimer);
+    save.Set<int64_t>("phase_loop_last_time", m_Person.m_PhaseLoopLastTime);
+    save.Set<int64_t>("feedback_time", m_Person.m_StateDeadline);
+    m_Person.SerializeActions(save);
+    save.Set("running", m_Person.m_Running);
+    if (m_Person.m_SupportController)
+        save.Set("support_anim_controller", m_Person.m_SupportController->GetID());
+    save.Set<int32_t>("commodity_decay_timer", m_Person.m_CommodityDecayTimer);
+    save.Set<int32_t>("relationship_decay_timer", m_Person.m_RelationshipDecayTimer);
 
-    if (!m_CompletedEvents.empty() && m_Active && m_ZebRecord->BuffsEnabled()) {
-        UpdateExistingBuffs(0);
-        CheckForNewBuffs();
-        m_CompletedEvents.clear();
+    if (!m_Person.m_CompletedEvents.empty() && m_Person.m_Active && m_Person.GetZebRecord()->BuffsEnabled()) {
+        m_Person.UpdateExistingBuffs(0);
+        m_Person.CheckForNewBuffs();
+        m_Person.m_CompletedEvents.clear();
     }
 
     // The person's placed-object record is its record's "object_record",
     // made when the record has none: without it the tile is not kept and
     // the save never passes for a valid one.
-    if (!HasValidRecord() && m_ZebRecord->GetOrCreateObjectRecordObject().IsValid())
-        SetRecord(ObjectRecord(m_ZebRecord->GetObjectRecordObject()));
-    if (HasValidRecord()) {
-        GetRecord().SetPosition(WorldToTile(GetPos()));
-        GetRecord().SetFacingDir(GetFacing());
+    if (!m_Person.HasValidRecord() && m_Person.GetZebRecord()->GetOrCreateObjectRecordObject().IsValid())
+        m_Person.SetRecord(ObjectRecord(m_Person.GetZebRecord()->GetObjectRecordObject()));
+    if (m_Person.HasValidRecord()) {
+        m_Person.GetRecord().SetPosition(WorldToTile(m_Person.GetPos()));
+        m_Person.GetRecord().SetFacingDir(m_Person.GetFacing());
     }
-    SerializePersistentTimers();
-    if (m_FashionComponent)
-        m_FashionComponent->Serialize(save);
+    m_Person.SerializePersistentTimers();
+    if (m_Person.m_FashionComponent)
+        m_Person.m_FashionComponent->Serialize(save);
     save.Set("valid", true);
 }
 
-void ZebObject::SerializeCurrentActionOnly()
+void ZebPersistence::SerializeCurrentActionOnly()
 {
-    if (!m_ZebRecord)
+    if (!m_Person.GetZebRecord())
         return;
-    serialization::Object save = m_ZebRecord->GetOrCreateZebPersistence();
+    serialization::Object save = m_Person.GetZebRecord()->GetOrCreateZebPersistence();
     if (save.IsValid())
-        SerializeActions(save);
+        m_Person.SerializeActions(save);
 }
 
-void ZebObject::SerializeActions(serialization::Object& object)
+void ZebPersistence::SerializeActions(serialization::Object& object)
 {
     if (!object.IsValid())
         return;
-    object.Set<uint32_t>("action_time", uint32_t(m_CompletedPhaseTime));
-    object.Set<uint32_t>("current_phase_time", uint32_t(m_PhaseElapsedTime));
-    object.Set<uint32_t>("current_phase_length", uint32_t(m_PhaseLength));
+    object.Set<uint32_t>("action_time", uint32_t(m_Person.m_CompletedPhaseTime));
+    object.Set<uint32_t>("current_phase_time", uint32_t(m_Person.m_PhaseElapsedTime));
+    object.Set<uint32_t>("current_phase_length", uint32_t(m_Person.m_PhaseLength));
 
     serialization::Database& database = *object.GetDatabase();
     serialization::Array queue = PersistenceSizedArray(object, "action_queue", database.GetStruct("ActionData2"),
-                                                       int(m_ActionQueue.size()));
-    for (int i = 0; i < int(m_ActionQueue.size()); ++i) {
+                                                       int(m_Person.m_ActionQueue.size()));
+    for (int i = 0; i < int(m_Person.m_ActionQueue.size()); ++i) {
         serialization::Object element = GetOrCreateSaveArrayElement(queue, i);
-        if (element.IsValid() && m_ActionQueue[size_t(i)])
-            SerializeActionData(this, element, m_ActionQueue[size_t(i)]);
+        if (element.IsValid() && m_Person.m_ActionQueue[size_t(i)])
+            SerializeActionData(&m_Person, element, m_Person.m_ActionQueue[size_t(i)]);
     }
 
-    if (m_ShellAction) {
-        if (!m_ActionQueue.empty() && m_ActionQueue.front() == m_ShellAction) {
+    if (m_Person.m_ShellAction) {
+        if (!m_Person.m_ActionQueue.empty() && m_Person.m_ActionQueue.front() == m_Person.m_ShellAction) {
             object.Set("shell_action_in_queue", true);
         } else {
             serialization::Object shell = object.GetObject("shell_action");
@@ -303,18 +306,18 @@ void ZebObject::SerializeActions(serialization::Object& object)
                 shell = database.CreateObject();
                 object.Set("shell_action", shell);
             }
-            SerializeActionData(this, shell, m_ShellAction);
+            SerializeActionData(&m_Person, shell, m_Person.m_ShellAction);
             object.Set("shell_action_in_queue", false);
         }
-        object.Set<uint32_t>("shell_action_time", uint32_t(m_ShellElapsedTime));
-        object.Set<uint32_t>("shell_action_length", uint32_t(m_ShellActionLength));
+        object.Set<uint32_t>("shell_action_time", uint32_t(m_Person.m_ShellElapsedTime));
+        object.Set<uint32_t>("shell_action_length", uint32_t(m_Person.m_ShellActionLength));
     }
-    object.Set("has_shell_action", bool(m_ShellAction));
-    object.Set<int64_t>("last_update_time", m_LastUpdateTime);
-    object.Set<uint32_t>("action_length", uint32_t(m_ActionLength));
+    object.Set("has_shell_action", bool(m_Person.m_ShellAction));
+    object.Set<int64_t>("last_update_time", m_Person.m_LastUpdateTime);
+    object.Set<uint32_t>("action_length", uint32_t(m_Person.m_ActionLength));
 }
 
-void ZebObject::SerializeActionData(const ZebObject* person, serialization::Object& object,
+void ZebPersistence::SerializeActionData(const ZebObject* person, serialization::Object& object,
                                     const std::shared_ptr<ActionData>& entry)
 {
     (void)person;
@@ -325,7 +328,7 @@ void ZebObject::SerializeActionData(const ZebObject* person, serialization::Obje
     object.Set("phaseID", entry->m_CurrentPhase.GetID());
     object.Set("obj_type", Symbol());
     object.Set<int32_t>("obj_id", 0);
-    if (MapObject* target = entry->m_Arg1.get(); target && !target->HasObjectFlag(MacroMap)) {
+    if (MapObject* target = entry->m_Arg1.get(); target && !target->HasObjectFlag(MapObject::MacroMap)) {
         object.Set("obj_type", target->GetType());
         if (target->HasValidRecord())
             object.Set<int32_t>("obj_id", target->GetRecord().GetSaveID());
@@ -358,57 +361,59 @@ void ZebObject::SerializeActionData(const ZebObject* person, serialization::Obje
 
 // ---- Reading ----
 
-void ZebObject::Deserialize()
+void ZebPersistence::Deserialize()
 {
-    if (!m_ZebRecord)
+    if (!m_Person.GetZebRecord())
         return;
-    const serialization::Object save = m_ZebRecord->GetZebPersistence();
-    if (!ValidateSerialisation(save))
+    ISceneGame* const scene = m_Person.GetScene();
+    const serialization::Object save = m_Person.GetZebRecord()->GetZebPersistence();
+    if (!m_Person.ValidateSerialisation(save))
         return;
-    if (!HasValidRecord() && m_ZebRecord->GetOrCreateObjectRecordObject().IsValid())
-        SetRecord(ObjectRecord(m_ZebRecord->GetObjectRecordObject()));
-    DeserializePersistentTimers();
-    if (m_FashionComponent)
-        m_FashionComponent->Deserialize(save);
+    if (!m_Person.HasValidRecord() && m_Person.GetZebRecord()->GetOrCreateObjectRecordObject().IsValid())
+        m_Person.SetRecord(ObjectRecord(m_Person.GetZebRecord()->GetObjectRecordObject()));
+    m_Person.DeserializePersistentTimers();
+    if (m_Person.m_FashionComponent)
+        m_Person.m_FashionComponent->Deserialize(save);
 
-    m_ConversationPartner = save.Get<Symbol>("conversation_zeb", Symbol());
+    m_Person.m_ConversationPartner = save.Get<Symbol>("conversation_zeb", Symbol());
 
     IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
-    const bool infant = IsType(Symbol(OBJECT_INFANT));
+    const bool infant = m_Person.IsType(Symbol(OBJECT_INFANT));
     {
         const int32_t slot = save.Get<int32_t>("posture_obj_interest_point", -1);
         const int32_t saveId = save.Get<int32_t>("posture_obj_sid", 0);
-        if (MapObject* object = PersistenceFindNamed(m_Scene, save.Get<Symbol>("posture_obj_target", Symbol()),
+        if (MapObject* object = PersistenceFindNamed(scene, save.Get<Symbol>("posture_obj_target", Symbol()),
                                                      saveId)) {
-            SetOccupied(object, slot, false);
-            OccupySpecialObject(m_PostureLock, object, false);
+            m_Person.SetOccupied(object, slot, false);
+            m_Person.OccupySpecialObject(m_Person.m_PostureLock, object, false);
         }
         if (saveId == 0 && infant && placed) {
-            MapObject* cot = placed->FindObjectByTypeNearest(Symbol(OBJECT_ABSTRACT_COT), GetPos(), true);
-            if (cot && SetOccupied(cot, slot, false))
-                OccupySpecialObject(m_PostureLock, cot, false);
+            MapObject* cot = placed->FindObjectByTypeNearest(Symbol(OBJECT_ABSTRACT_COT), m_Person.GetPos(), true);
+            if (cot && m_Person.SetOccupied(cot, slot, false))
+                m_Person.OccupySpecialObject(m_Person.m_PostureLock, cot, false);
         }
     }
 
-    m_Posture = save.Get<Symbol>("posture", Symbol(POSTURE_STANDING));
-    m_TargetPosture = m_Posture;
-    if (m_Posture == Symbol(POSTURE_STANDING) && m_PostureLock.m_Valid && !infant) {
-        if (m_PostureLock.m_Object)
-            m_PostureLock.m_Object->OccupiedRelease(m_PostureLock);
-        m_PostureLock.Reset();
+    m_Person.m_Posture = save.Get<Symbol>("posture", Symbol(POSTURE_STANDING));
+    m_Person.m_TargetPosture = m_Person.m_Posture;
+    if (m_Person.m_Posture == Symbol(POSTURE_STANDING) && m_Person.m_PostureLock.m_Valid && !infant) {
+        if (m_Person.m_PostureLock.m_Object)
+            m_Person.m_PostureLock.m_Object->OccupiedRelease(m_Person.m_PostureLock);
+        m_Person.m_PostureLock.Reset();
     }
 
     // Only the mirrored-posture bit comes back from a save, whatever a
     // damaged one holds; the standing mark keeps its live value.
-    SetRuntimeFlag(~kRuntimeFlagPathfindOccupied, false);
-    SetRuntimeFlag(uint32_t(save.Get<int32_t>("runtime_flags", 0)) & kRuntimeFlagPostureLeftSide, true);
+    m_Person.SetRuntimeFlag(~ZebObject::kRuntimeFlagPathfindOccupied, false);
+    m_Person.SetRuntimeFlag(uint32_t(save.Get<int32_t>("runtime_flags", 0)) & ZebObject::kRuntimeFlagPostureLeftSide,
+                            true);
 
     switch (save.Get<int32_t>("appearance_state", 0)) {
     case 2:
-        PutOnWorkClothes();
+        m_Person.PutOnWorkClothes();
         break;
     case 3:
-        MakeModelNaked();
+        m_Person.MakeModelNaked();
         break;
     default:
         break;
@@ -416,10 +421,10 @@ void ZebObject::Deserialize()
 
     {
         const int32_t slot = save.Get<int32_t>("carry_obj_interest_point", -1);
-        if (MapObject* object = PersistenceFindNamed(m_Scene, save.Get<Symbol>("carry_obj_target", Symbol()),
+        if (MapObject* object = PersistenceFindNamed(scene, save.Get<Symbol>("carry_obj_target", Symbol()),
                                                      save.Get<int32_t>("carry_obj_sid", 0))) {
-            SetOccupied(object, slot, false);
-            OccupyCarryObject(object);
+            m_Person.SetOccupied(object, slot, false);
+            m_Person.OccupyCarryObject(object);
         }
     }
 
@@ -427,37 +432,37 @@ void ZebObject::Deserialize()
     for (int i = 0; i < locks.Size(); ++i) {
         const serialization::Object element = locks.GetObject(i);
         const int32_t saveId = element.Get<int32_t>("obj_id", 0);
-        MapObject* object = saveId != 0 && m_Scene ? m_Scene->FindObjectBySaveID(saveId, false) : nullptr;
+        MapObject* object = saveId != 0 && scene ? scene->FindObjectBySaveID(saveId, false) : nullptr;
         if (object)
-            SetOccupied(object, element.Get<int32_t>("interest_point", -1), false);
+            m_Person.SetOccupied(object, element.Get<int32_t>("interest_point", -1), false);
     }
 
-    DeserializeActions(save, false);
+    m_Person.DeserializeActions(save, false);
 
-    m_NeedCheckTimer = save.Get<int32_t>("need_check_timer", 0);
-    m_RegularAutonomousActionTimer = save.Get<int32_t>("regular_autonomous_action_timer", 0);
-    m_PhaseLoopTimer = save.Get<int64_t>("phase_loop_timer", 0);
-    m_PhaseLoopLastTime = save.Get<int64_t>("phase_loop_last_time", 0);
-    m_StateDeadline = save.Get<int64_t>("feedback_time", -1);
-    m_Running = save.Get<bool>("running", false);
-    m_CommodityDecayTimer = save.Get<int32_t>("commodity_decay_timer", 0);
-    m_RelationshipDecayTimer = save.Get<int32_t>("relationship_decay_timer", 0);
-    m_SupportController = PersistenceFindPerson(m_Scene, save.Get<Symbol>("support_anim_controller", Symbol()));
+    m_Person.m_NeedCheckTimer = save.Get<int32_t>("need_check_timer", 0);
+    m_Person.m_RegularAutonomousActionTimer = save.Get<int32_t>("regular_autonomous_action_timer", 0);
+    m_Person.m_PhaseLoopTimer = save.Get<int64_t>("phase_loop_timer", 0);
+    m_Person.m_PhaseLoopLastTime = save.Get<int64_t>("phase_loop_last_time", 0);
+    m_Person.m_StateDeadline = save.Get<int64_t>("feedback_time", -1);
+    m_Person.m_Running = save.Get<bool>("running", false);
+    m_Person.m_CommodityDecayTimer = save.Get<int32_t>("commodity_decay_timer", 0);
+    m_Person.m_RelationshipDecayTimer = save.Get<int32_t>("relationship_decay_timer", 0);
+    m_Person.m_SupportController = PersistenceFindPerson(scene, save.Get<Symbol>("support_anim_controller", Symbol()));
 
-    Point3 position = TileToWorld(GetRecord().GetPosition());
-    int facing = GetRecord().GetFacingEnum();
+    ZebObject::Point3 position = TileToWorld(m_Person.GetRecord().GetPosition());
+    int facing = m_Person.GetRecord().GetFacingEnum();
 
     if (infant) {
         MapObject* cot = nullptr;
         if (placed) {
             MapObject* nearest = placed->FindObjectByTypeNearest(Symbol(OBJECT_ABSTRACT_COT), position, false);
-            if (nearest && (nearest->GetFirstOccupant() == this || nearest->CanOccupy()))
+            if (nearest && (nearest->GetFirstOccupant() == &m_Person || nearest->CanOccupy()))
                 cot = nearest;
             if (!cot) {
                 std::vector<MapObject*> cots;
                 placed->FindObjectsByType(Symbol(OBJECT_ABSTRACT_COT), cots);
                 for (MapObject* candidate : cots) {
-                    if (candidate && (candidate->CanOccupy() || candidate->GetFirstOccupant() == this)) {
+                    if (candidate && (candidate->CanOccupy() || candidate->GetFirstOccupant() == &m_Person)) {
                         cot = candidate;
                         break;
                     }
@@ -469,100 +474,101 @@ void ZebObject::Deserialize()
             facing = cot->GetFacing();
         }
     } else {
-        const ActionData* current = GetCurrentActionData();
+        const ActionData* current = m_Person.GetCurrentActionData();
         if (!current || !current->m_Action) {
-            ApplyPathfindOccupiedFootprint(false);
-            const ZebWorld* world = GetZebWorld();
-            if (world && !m_PostureLock.m_Valid &&
+            m_Person.ApplyPathfindOccupiedFootprint(false);
+            const ZebWorld* world = m_Person.GetZebWorld();
+            if (world && !m_Person.m_PostureLock.m_Valid &&
                 (world->GetAttribute(WorldToTile(position)) & kPersistenceTakenTileBits) != 0) {
-                Point3 free = position;
+                ZebObject::Point3 free = position;
                 if (world->FindWalkableLocationNearby(position, 1, 3, 0, kPersistenceTakenTileBits, free))
                     position = free;
             }
-            const bool lying = m_Posture == Symbol(POSTURE_BATH) || m_Posture == Symbol(POSTURE_LYING_BED) ||
-                               m_Posture == Symbol(POSTURE_SHOWER);
-            ApplyPathfindOccupiedFootprint(!lying);
+            const bool lying = m_Person.m_Posture == Symbol(POSTURE_BATH) ||
+                               m_Person.m_Posture == Symbol(POSTURE_LYING_BED) ||
+                               m_Person.m_Posture == Symbol(POSTURE_SHOWER);
+            m_Person.ApplyPathfindOccupiedFootprint(!lying);
         }
     }
-    SetPos(position);
-    SetFacingDir(facing);
+    m_Person.SetPos(position);
+    m_Person.SetFacingDir(facing);
 }
 
-bool ZebObject::DeserializeActions(const serialization::Object& object, bool inactive)
+bool ZebPersistence::DeserializeActions(const serialization::Object& object, bool inactive)
 {
     if (!object.Get<bool>("valid", false)) {
-        m_ActionQueue.clear();
-        m_ActionLength = 0;
-        m_CompletedPhaseTime = 0;
-        m_PhaseElapsedTime = 0;
-        m_StateDeadline = -1;
+        m_Person.m_ActionQueue.clear();
+        m_Person.m_ActionLength = 0;
+        m_Person.m_CompletedPhaseTime = 0;
+        m_Person.m_PhaseElapsedTime = 0;
+        m_Person.m_StateDeadline = -1;
         const int64_t now = Time::Get().NowUTC_unsafe() * 1000;
-        if (now > m_LastUpdateTime)
-            UpdateMotives(SaturateToInt32(now - m_LastUpdateTime));
-        m_LastUpdateTime = now;
-        if (m_ZebRecord) {
+        if (now > m_Person.m_LastUpdateTime)
+            m_Person.UpdateMotives(SaturateToInt32(now - m_Person.m_LastUpdateTime));
+        m_Person.m_LastUpdateTime = now;
+        if (m_Person.GetZebRecord()) {
             static const Symbol kNonHouse[] = {Symbol(LIMBO), Symbol(TOWN), Symbol("TOWN_DRIVING"), Symbol("WORK"),
                                                Symbol("WORLDRECORDVENUE")};
-            const Symbol location = m_ZebRecord->GetMapLocation();
+            const Symbol location = m_Person.GetZebRecord()->GetMapLocation();
             if (std::find(std::begin(kNonHouse), std::end(kNonHouse), location) != std::end(kNonHouse))
-                m_ZebRecord->SetMapLocation(m_ZebRecord->GetHome());
+                m_Person.GetZebRecord()->SetMapLocation(m_Person.GetZebRecord()->GetHome());
         }
         return false;
     }
 
-    m_CompletedPhaseTime = int32_t(object.Get<uint32_t>("action_time", 0));
-    m_ActionLength = int32_t(object.Get<uint32_t>("action_length", 0));
-    m_PhaseElapsedTime = int32_t(object.Get<uint32_t>("current_phase_time", 0));
-    m_PhaseLength = int32_t(object.Get<uint32_t>("current_phase_length", 0));
-    m_LastUpdateTime = object.Get<int64_t>("last_update_time", Time::Get().NowUTC_unsafe() * 1000);
-    m_StateDeadline = object.Get<int64_t>("feedback_time", -1);
+    m_Person.m_CompletedPhaseTime = int32_t(object.Get<uint32_t>("action_time", 0));
+    m_Person.m_ActionLength = int32_t(object.Get<uint32_t>("action_length", 0));
+    m_Person.m_PhaseElapsedTime = int32_t(object.Get<uint32_t>("current_phase_time", 0));
+    m_Person.m_PhaseLength = int32_t(object.Get<uint32_t>("current_phase_length", 0));
+    m_Person.m_LastUpdateTime = object.Get<int64_t>("last_update_time", Time::Get().NowUTC_unsafe() * 1000);
+    m_Person.m_StateDeadline = object.Get<int64_t>("feedback_time", -1);
 
     const serialization::Array queue = object.GetArray("action_queue");
     if (!queue.IsValid()) {
         // A person outside the scene keeps the queue it has.
         if (!inactive)
-            m_ActionQueue.clear();
+            m_Person.m_ActionQueue.clear();
         return false;
     }
-    m_ActionQueue.clear();
+    m_Person.m_ActionQueue.clear();
     const bool hasShell = object.Get<bool>("has_shell_action", false);
     const bool shellInQueue = object.Get<bool>("shell_action_in_queue", false);
 
     if (hasShell && !shellInQueue) {
         auto shell = std::make_shared<ActionData>();
-        if (!DeserializeActionData(this, object.GetObject("shell_action"), shell, false, inactive))
+        if (!DeserializeActionData(&m_Person, object.GetObject("shell_action"), shell, false, inactive))
             return true;
-        m_ShellAction = shell;
+        m_Person.m_ShellAction = shell;
     }
     if (hasShell) {
-        m_ShellElapsedTime = int32_t(object.Get<uint32_t>("shell_action_time", 0));
-        m_ShellActionLength = int32_t(object.Get<uint32_t>("shell_action_length", 0));
+        m_Person.m_ShellElapsedTime = int32_t(object.Get<uint32_t>("shell_action_time", 0));
+        m_Person.m_ShellActionLength = int32_t(object.Get<uint32_t>("shell_action_length", 0));
     }
 
     const int count = queue.Size();
     if (count > kMaxSavedQueueEntries) {
-        log::error.GetStream() << "Saved queue of " << GetID().c_str() << " holds " << count << " entries; "
+        log::error.GetStream() << "Saved queue of " << m_Person.GetID().c_str() << " holds " << count << " entries; "
                                << kMaxSavedQueueEntries << " restored\n";
     }
     for (int i = 0; i < std::min(count, kMaxSavedQueueEntries); ++i) {
         auto entry = std::make_shared<ActionData>();
         if (i == 0 && hasShell && shellInQueue)
-            m_ShellAction = entry;
-        if (!DeserializeActionData(this, queue.GetObject(i), entry, true, inactive))
+            m_Person.m_ShellAction = entry;
+        if (!DeserializeActionData(&m_Person, queue.GetObject(i), entry, true, inactive))
             break;
         if (entry->m_Action)
-            m_ActionQueue.push_back(entry);
+            m_Person.m_ActionQueue.push_back(entry);
     }
     return true;
 }
 
-bool ZebObject::DeserializeActionData(const ZebObject* person, const serialization::Object& object,
+bool ZebPersistence::DeserializeActionData(const ZebObject* person, const serialization::Object& object,
                                       const std::shared_ptr<ActionData>& entry, bool queueEntry, bool inactive)
 {
     const ActionFactory* actions = ActionFactory::GetInstance();
     const Symbol actionId = object.Get<Symbol>("actionID", Symbol());
     const Action* action = actions && int(actionId) != 0 ? actions->GetAction(actionId) : nullptr;
-    if (!queueEntry && inactive && !IsValidBackgroundAction(action))
+    if (!queueEntry && inactive && !ZebObject::IsValidBackgroundAction(action))
         return false;
     entry->m_Action = action;
     if (!action)
@@ -611,7 +617,7 @@ bool ZebObject::DeserializeActionData(const ZebObject* person, const serializati
 
 // ---- Validity ----
 
-bool ZebObject::ValidateSerialisation(const serialization::Object& object) const
+bool ZebPersistence::ValidateSerialisation(const serialization::Object& object) const
 {
     if (!object.Get<bool>("valid", false))
         return false;
@@ -622,7 +628,8 @@ bool ZebObject::ValidateSerialisation(const serialization::Object& object) const
         return false;
     if (PersistencePostureNeedsObject(posture)) {
         const int32_t saveId = object.Get<int32_t>("posture_obj_sid", 0);
-        const bool inScene = saveId != 0 && m_Scene && m_Scene->FindObjectBySaveID(saveId, false);
+        ISceneGame* scene = m_Person.GetScene();
+        const bool inScene = saveId != 0 && scene && scene->FindObjectBySaveID(saveId, false);
         if (!inScene && !PersistenceRawTargetNamesObject(object))
             return false;
     }
@@ -637,7 +644,7 @@ bool ZebObject::ValidateSerialisation(const serialization::Object& object) const
         const Symbol actionId = element.Get<Symbol>("actionID", invalid);
         if (actionId == invalid || element.Get<Symbol>("phaseID", invalid) == invalid)
             return false;
-        if (!PersistenceSaveIdResolves(m_Scene, element.Get<int32_t>("obj_id", 0)))
+        if (!PersistenceSaveIdResolves(m_Person.GetScene(), element.Get<int32_t>("obj_id", 0)))
             return false;
         if (!actions || int(actionId) == 0 || !actions->GetAction(actionId))
             return false;
@@ -651,30 +658,56 @@ bool ZebObject::ValidateSerialisation(const serialization::Object& object) const
         return false;
     for (int i = 0; i < locks.Size(); ++i) {
         const serialization::Object element = locks.GetObject(i);
-        if (!PersistenceSaveIdResolves(m_Scene, element.Get<int32_t>("obj_id", 0)) ||
+        if (!PersistenceSaveIdResolves(m_Person.GetScene(), element.Get<int32_t>("obj_id", 0)) ||
             !element.Get<bool>("valid", false))
             return false;
     }
 
     const serialization::Object place =
-        HasValidRecord() ? const_cast<ZebObject*>(this)->GetRecord().GetRecordObject()
-                         : (m_ZebRecord ? m_ZebRecord->GetObjectRecordObject() : serialization::Object());
+        m_Person.HasValidRecord() ? m_Person.GetRecord().GetRecordObject()
+                                  : (m_Person.GetZebRecord() ? m_Person.GetZebRecord()->GetObjectRecordObject()
+                                                             : serialization::Object());
     constexpr int32_t kNoCoordinate = 0x7FFFFFFF;
     return place.Get<int32_t>("x", kNoCoordinate) != kNoCoordinate &&
            place.Get<int32_t>("y", kNoCoordinate) != kNoCoordinate;
 }
 
-bool ZebObject::IsPersistenceValid(const Symbol& place) const
+bool ZebPersistence::IsPersistenceValid(const Symbol& place) const
 {
-    if (!m_ZebRecord)
+    if (!m_Person.GetZebRecord())
         return false;
-    const serialization::Object save = m_ZebRecord->GetZebPersistence();
-    return save.Get<bool>("valid", false) && m_ZebRecord->GetMapLocation() == place && ValidateSerialisation(save);
+    const serialization::Object save = m_Person.GetZebRecord()->GetZebPersistence();
+    return save.Get<bool>("valid", false) && m_Person.GetZebRecord()->GetMapLocation() == place &&
+           m_Person.ValidateSerialisation(save);
 }
 
-bool ZebObject::IsPersistenceMarkedValid() const
+bool ZebPersistence::IsPersistenceMarkedValid() const
 {
-    return m_ZebRecord && m_ZebRecord->GetZebPersistence().Get<bool>("valid", false);
+    return m_Person.GetZebRecord() && m_Person.GetZebRecord()->GetZebPersistence().Get<bool>("valid", false);
 }
+
+// ---- The person's saved-state operations ----
+
+void ZebObject::Serialize(bool force) { m_Persistence->Serialize(force); }
+
+void ZebObject::SerializeCurrentActionOnly() { m_Persistence->SerializeCurrentActionOnly(); }
+
+void ZebObject::SerializeActions(serialization::Object& object) { m_Persistence->SerializeActions(object); }
+
+void ZebObject::Deserialize() { m_Persistence->Deserialize(); }
+
+bool ZebObject::DeserializeActions(const serialization::Object& object, bool inactive)
+{
+    return m_Persistence->DeserializeActions(object, inactive);
+}
+
+bool ZebObject::ValidateSerialisation(const serialization::Object& object) const
+{
+    return m_Persistence->ValidateSerialisation(object);
+}
+
+bool ZebObject::IsPersistenceValid(const Symbol& place) const { return m_Persistence->IsPersistenceValid(place); }
+
+bool ZebObject::IsPersistenceMarkedValid() const { return m_Persistence->IsPersistenceMarkedValid(); }
 
 } // namespace qf::app

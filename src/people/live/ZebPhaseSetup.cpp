@@ -6,6 +6,8 @@
 // kinds, PHASE_FEEDTODDLER, PHASE_GETOLD, PHASE_GET_TODDLER, PHASE_INJECT,
 // PHASE_LISTEN, PHASE_TAKEPAINTING, PHASE_WAITFORBISTROTABLE, PHASE_WATCH)
 // and any name outside the phase kinds fail, so that the person goes on.
+#include "people/live/ZebPhaseSetup.h"
+
 #include "people/live/ZebObject.h"
 
 #include "definitions/Action.h"
@@ -13,6 +15,7 @@
 #include "game/Random.h"
 #include "people/live/ActionData.h"
 #include "people/live/PosturePhase.h"
+#include "people/live/ZebPools.h"
 #include "savegame/ObjectType.h"
 #include "savegame/Persona.h"
 #include "savegame/SaveGame.h"
@@ -502,8 +505,17 @@ void SetupOpenMAZShop(ZebObject& person, const SetupSnapshot& snapshot)
         scene->OpenMAZShop(&person, snapshot.m_Target ? snapshot.m_Target->GetID() : Symbol());
 }
 
-void RunSetup(ZebObject& person, const Phase& phase)
+} // namespace
+
+ZebPhaseSetup::ZebPhaseSetup(ZebObject& person)
+    : m_Person(person), m_SearchPhases(person), m_FlowPhases(person), m_PaymentPhases(person),
+      m_LeavingPhases(person), m_Bartending(person), m_Minigames(person)
 {
+}
+
+void ZebPhaseSetup::Begin(const Phase& phase)
+{
+    ZebObject& person = m_Person;
     const int kind = int(phase.GetID());
     if (kind < PHASE_AGE || kind > PHASE_SWAPACTIONS) {
         person.FailZebPhase(false);
@@ -678,7 +690,7 @@ void RunSetup(ZebObject& person, const Phase& phase)
     case PHASE_FINDSPOTINROOM:
     case PHASE_FINDDROPSPOTINFRONT:
     case PHASE_FINDWALKTOSPOT:
-        person.BeginSearchPhase(phase);
+        m_SearchPhases.Begin(phase);
         return;
 
     // Money, shops and other phases.
@@ -712,67 +724,67 @@ void RunSetup(ZebObject& person, const Phase& phase)
 
     // Partners, loops and flow control.
     case PHASE_CLEARARGS:
-        person.PerformPhaseClearArgs();
+        m_FlowPhases.PerformPhaseClearArgs();
         return;
     case PHASE_ENDACTION:
-        person.PerformPhaseEndAction();
+        m_FlowPhases.PerformPhaseEndAction();
         return;
     case PHASE_ENDSUPPORTANIM:
-        person.PerformPhaseEndSupportAnim();
+        m_FlowPhases.PerformPhaseEndSupportAnim();
         return;
     case PHASE_INJECTACTION:
-        person.PerformPhaseInjectAction();
+        m_FlowPhases.PerformPhaseInjectAction();
         return;
     case PHASE_INTERUPT:
-        person.PerformPhaseInterrupt();
+        m_FlowPhases.PerformPhaseInterrupt();
         return;
     case PHASE_JUMPTO_IF_SEATED_CONVERSATION:
-        person.PerformPhaseJumpIfSeatedConversation(phase);
+        m_FlowPhases.PerformPhaseJumpIfSeatedConversation(phase);
         return;
     case PHASE_SYNC:
-        person.PerformPhaseSync(phase);
+        m_FlowPhases.PerformPhaseSync(phase);
         return;
     case PHASE_WAKEZEB:
-        person.PerformPhaseWakeZeb();
+        m_FlowPhases.PerformPhaseWakeZeb();
         return;
     case PHASE_WAIT_FOR_FACING:
-        person.PerformPhaseWaitForFacing();
+        m_FlowPhases.PerformPhaseWaitForFacing();
         return;
     case PHASE_DOLOOP:
-        person.PerformPhaseDoLoop(phase);
+        m_FlowPhases.PerformPhaseDoLoop(phase);
         return;
     case PHASE_ENDLOOP:
-        person.PerformPhaseEndLoop();
+        m_FlowPhases.PerformPhaseEndLoop();
         return;
     case PHASE_SWAPARG4:
-        person.PerformPhaseSwapArg4();
+        m_FlowPhases.PerformPhaseSwapArg4();
         return;
     case PHASE_SWAPACTIONS:
-        person.PerformPhaseSwapActions();
+        m_FlowPhases.PerformPhaseSwapActions();
         return;
 
     // Payment, consumable, inventory, message-box, sub-action and
     // multiplayer phases.
     case PHASE_PAYMONEY:
-        person.PerformPhasePayMoney();
+        m_PaymentPhases.PerformPhasePayMoney();
         return;
     case PHASE_CHECKHAPPY:
-        person.PerformPhaseCheckHappy();
+        m_PaymentPhases.PerformPhaseCheckHappy();
         return;
     case PHASE_USECONSUMABLE:
-        person.PerformPhaseUseConsumable();
+        m_PaymentPhases.PerformPhaseUseConsumable();
         return;
     case PHASE_CHECKINVENTORY_OR_PURCHASE:
-        person.PerformPhaseCheckInventoryOrPurchase();
+        m_PaymentPhases.PerformPhaseCheckInventoryOrPurchase();
         return;
     case PHASE_MSGBOX:
-        person.PerformPhaseMsgBox();
+        m_PaymentPhases.PerformPhaseMsgBox();
         return;
     case PHASE_INVOKESUBACTION:
-        person.PerformPhaseInvokeSubAction(snapshot.m_PhaseCopy->GetInjectAction(), nullptr);
+        m_PaymentPhases.PerformPhaseInvokeSubAction(snapshot.m_PhaseCopy->GetInjectAction(), nullptr);
         return;
     case PHASE_CHECKFORMULTIPLAYER:
-        person.PerformPhaseCheckForMultiplayer();
+        m_PaymentPhases.PerformPhaseCheckForMultiplayer();
         return;
 
     // Teleports, tile occupation, repositioning and leaving the lot.
@@ -784,7 +796,7 @@ void RunSetup(ZebObject& person, const Phase& phase)
     case PHASE_REPOSITION_CHECK:
     case PHASE_TELEPORT:
     case PHASE_WORK:
-        person.BeginLeavingPhase(phase);
+        m_LeavingPhases.Begin(phase);
         return;
 
     // Pools, the pee cleaner and stairs.
@@ -796,14 +808,14 @@ void RunSetup(ZebObject& person, const Phase& phase)
     case PHASE_START_RETURN_TO_PEE_CLEANER_STATION:
     case PHASE_CHECK_PEE_CLEANER_AT_STATION:
     case PHASE_CHECK_PEE_CLEANER_IN_FRONT_OF_STATION:
-        person.BeginPoolPhase(phase);
+        person.GetPools().BeginPoolPhase(phase);
         return;
 
     // Bartending.
     case PHASE_BARTENDER_AUTONOMY:
     case PHASE_BARTENDER_BREAKWAIT:
     case PHASE_BARTENDER_DO:
-        person.BeginBartendingPhase(phase);
+        m_Bartending.Begin(phase);
         return;
 
     // Hobby mini-games.
@@ -816,7 +828,7 @@ void RunSetup(ZebObject& person, const Phase& phase)
     case PHASE_FINDGHOSTOBJECT:
     case PHASE_CHOOSE_MINIGAME_OBJECT:
     case PHASE_SPAWN_HOBBYZEB:
-        person.BeginMinigamePhase(phase);
+        m_Minigames.Begin(phase);
         return;
 
     // No set-up: PHASE_CHECKLOCK, the PHASE_EVENT_ kinds, PHASE_FEEDTODDLER,
@@ -828,7 +840,7 @@ void RunSetup(ZebObject& person, const Phase& phase)
     }
 }
 
-} // namespace
+// ---- The person's phase set-up operations ----
 
 void ZebObject::BeginZebPhaseSpecificActions(const Phase& phase)
 {
@@ -837,7 +849,7 @@ void ZebObject::BeginZebPhaseSpecificActions(const Phase& phase)
         InstalledPhaseSetup()(*this, phase);
         return;
     }
-    RunSetup(*this, phase);
+    m_PhaseSetup->Begin(phase);
 }
 
 void ZebObject::InstallPhaseSetup(PhaseSetupFunction setup)

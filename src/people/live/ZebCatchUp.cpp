@@ -3,6 +3,8 @@
 // consuming the time it would have taken, walks jumping to their
 // destination, loops consuming whole cycles and needs changing for the time
 // used; then the finishing step that hands the person back to live play.
+#include "people/live/ZebCatchUp.h"
+
 #include "people/live/ZebObject.h"
 
 #include "definitions/Action.h"
@@ -44,8 +46,8 @@ int32_t CatchUpMilliseconds(float seconds)
     if (!std::isfinite(seconds) || seconds <= 0.0f)
         return 0;
     if (seconds > 604800.0f)
-        return ZebObject::kMaxCatchUpMS;
-    return int32_t(std::min<double>(double(seconds) * 1000.0, double(ZebObject::kMaxCatchUpMS)));
+        return ZebCatchUp::kMaxCatchUpMS;
+    return int32_t(std::min<double>(double(seconds) * 1000.0, double(ZebCatchUp::kMaxCatchUpMS)));
 }
 
 // The other person of an action: its target when that is a person, else the
@@ -89,54 +91,58 @@ const ObjectType* CatchUpTypeOf(const MapObject* object)
 
 } // namespace
 
+ZebCatchUp::ZebCatchUp(ZebObject& person) : m_Person(person) {}
+
+ZebCatchUp::~ZebCatchUp() = default;
+
 // ---- Catching up ----
 
-bool ZebObject::RestoreRealTimeActionState(float seconds)
+bool ZebCatchUp::RestoreRealTimeActionState(float seconds)
 {
     // Until the finishing step the person runs without playing its animations.
-    SetAbstractUpdate(true);
+    m_Person.SetAbstractUpdate(true);
     int available = CatchUpMilliseconds(seconds);
     bool stopped = false;
     // The queue's actions in turn, while there is time, for at most kMaxCatchUpActions passes.
-    for (int pass = 0; pass < kMaxCatchUpActions && !m_ActionQueue.empty(); ++pass) {
-        const std::shared_ptr<ActionData> front = m_ActionQueue.front();
+    for (int pass = 0; pass < kMaxCatchUpActions && !m_Person.m_ActionQueue.empty(); ++pass) {
+        const std::shared_ptr<ActionData> front = m_Person.m_ActionQueue.front();
         // A celebration that has not started waits for the end of the
         // catch-up.
         if (front->m_Action && front->m_Action->IsType(Symbol(ACTION_ABSTRACT_CELEBRATE)) &&
             front->m_PhaseIndex < 1) {
             m_PendingAction = front->m_Action->GetID();
             m_PendingActionTarget = front->m_Arg1;
-            m_QueueChanged = true;
-            m_ActionQueue.erase(m_ActionQueue.begin());
+            m_Person.m_QueueChanged = true;
+            m_Person.m_ActionQueue.erase(m_Person.m_ActionQueue.begin());
             return false;
         }
-        if (m_AbstractPhaseResult != 3) {
+        if (m_Person.m_AbstractPhaseResult != 3) {
             if (pass > 0) {
-                m_AbstractPhaseResult = 0;
-                BeginZebAction();
-                if (m_AbstractPhaseResult == 3)
+                m_Person.m_AbstractPhaseResult = 0;
+                m_Person.BeginZebAction();
+                if (m_Person.m_AbstractPhaseResult == 3)
                     continue;
             }
             available = AbstractExecuteAction(front, available, stopped, kAbstractUpdateCatchUp);
             if (stopped)
                 break;
         }
-        if (available <= 0 && !m_QueueChanged)
+        if (available <= 0 && !m_Person.m_QueueChanged)
             break;
         // The action is finished.
-        const int32_t lengthBefore = m_ActionLength;
-        if (m_AbstractPhaseResult != 3)
-            EndZebAction();
-        if (m_ShellAction) {
+        const int32_t lengthBefore = m_Person.m_ActionLength;
+        if (m_Person.m_AbstractPhaseResult != 3)
+            m_Person.EndZebAction();
+        if (m_Person.m_ShellAction) {
             AbstractExecuteEndShellAction(front, kAbstractUpdateCatchUp, lengthBefore);
-            if (m_ShellAction) {
-                m_AbstractPhaseResult = 0;
+            if (m_Person.m_ShellAction) {
+                m_Person.m_AbstractPhaseResult = 0;
                 continue;
             }
         }
-        if (!m_ActionQueue.empty())
-            m_ActionQueue.erase(m_ActionQueue.begin());
-        m_AbstractPhaseResult = 0;
+        if (!m_Person.m_ActionQueue.empty())
+            m_Person.m_ActionQueue.erase(m_Person.m_ActionQueue.begin());
+        m_Person.m_AbstractPhaseResult = 0;
     }
     // Stopped to wait for a partner with time to catch up: the scene passes again.
     return stopped && seconds > 0.0f;
@@ -144,16 +150,16 @@ bool ZebObject::RestoreRealTimeActionState(float seconds)
 
 // ---- Running an action ----
 
-int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, int remainingMS, bool& stopped,
+int ZebCatchUp::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, int remainingMS, bool& stopped,
                                      AbstractUpdateType type)
 {
     (void)type;
     // An entry without a definition is done with at once.
-    m_QueueChanged = false;
+    m_Person.m_QueueChanged = false;
     stopped = false;
     int remaining = std::max(remainingMS, 0);
     if (!data || !data->m_Action) {
-        m_QueueChanged = true;
+        m_Person.m_QueueChanged = true;
         return remaining;
     }
     const std::shared_ptr<ActionData> keep = data;
@@ -175,20 +181,20 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
         Phase phase = data->m_CurrentPhase;
         const Symbol id = phase.GetID();
         // The phase has no result yet; the partner is the one the entry names now.
-        m_AbstractPhaseResult = 0;
-        ZebObject* partner = CatchUpPartner(*this, *data);
+        m_Person.m_AbstractPhaseResult = 0;
+        ZebObject* partner = CatchUpPartner(m_Person, *data);
 
         // Only the supporting side passes a meeting, once both wait at
         // meetings of the same label.
         if (id == Symbol(PHASE_SYNC)) {
-            if (!partner || !partner->GetAction() || GetRuntimeFlag(kCatchUpFailing)) {
-                m_QueueChanged = true;
+            if (!partner || !partner->GetAction() || m_Person.GetRuntimeFlag(kCatchUpFailing)) {
+                m_Person.m_QueueChanged = true;
                 return remaining;
             }
             const bool supporting = action->HasFlag(Action::SupportAction) || phase.LookupExtra<bool>("is_support", false);
             const Phase& other = partner->GetZebPhase();
             if (!supporting || other.GetID() != Symbol(PHASE_SYNC) || other.GetLabel() != phase.GetLabel()) {
-                ZebStateTransition(Symbol(ZEB_STATE_WAIT));
+                m_Person.ZebStateTransition(Symbol(ZEB_STATE_WAIT));
                 stopped = true;
                 return remaining;
             }
@@ -197,19 +203,20 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
         // Each phase but a walk begins as it would live (a walk is simulated instead); a failing
         // action ends at its walk.
         if (id != Symbol(PHASE_WALK)) {
-            BeginZebPhase(phase);
-            if (m_QueueChanged)
+            m_Person.BeginZebPhase(phase);
+            if (m_Person.m_QueueChanged)
                 return remaining;
             phase = data->m_CurrentPhase;
-        } else if (GetRuntimeFlag(kCatchUpFailing)) {
-            m_QueueChanged = true;
+        } else if (m_Person.GetRuntimeFlag(kCatchUpFailing)) {
+            m_Person.m_QueueChanged = true;
             return remaining;
         }
         const Symbol current = phase.GetID();
 
         // A loop that may not be run consumes all the time with its needs.
         if (loopHead >= 0 && !action->GetPhase(loopHead).LookupExtra<bool>("allow_abstract_execute", false)) {
-            UpdateMotivesForPhaseDoLoop(action->GetPhase(loopHead), TimeValue(remaining, Denomination::kMilliseconds));
+            m_Person.UpdateMotivesForPhaseDoLoop(action->GetPhase(loopHead),
+                                                 TimeValue(remaining, Denomination::kMilliseconds));
             return 0;
         }
 
@@ -237,8 +244,8 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
         }
 
         // Settled by its set-up, or no time for it.
-        if ((remaining <= 0 && !first) || m_AbstractPhaseResult != 0) {
-            if (m_AbstractPhaseResult == 1) {
+        if ((remaining <= 0 && !first) || m_Person.m_AbstractPhaseResult != 0) {
+            if (m_Person.m_AbstractPhaseResult == 1) {
                 first = false;
                 continue;
             }
@@ -247,79 +254,79 @@ int ZebObject::AbstractExecuteAction(const std::shared_ptr<ActionData>& data, in
 
         // The phase runs for what it ran already and the time left, at most a phase's budget.
         const int32_t budget =
-            SaturateToInt32(std::min<int64_t>(int64_t(m_PhaseElapsedTime) + remaining, kMaxPhaseBudgetMS));
+            SaturateToInt32(std::min<int64_t>(int64_t(m_Person.m_PhaseElapsedTime) + remaining, kMaxPhaseBudgetMS));
         const int32_t result = std::clamp(AbstractExecutePhase(phase, budget, stopped), 0, std::max(budget, 0));
         if (stopped)
             return remaining;
-        const int32_t used = std::max(result - m_PhaseElapsedTime, 0);
+        const int32_t used = std::max(result - m_Person.m_PhaseElapsedTime, 0);
 
         // Hidden actions consume no time.
         if (!hidden)
             remaining -= used;
-        m_LastUpdateTime += used;
-        if (m_AbstractPhaseResult != 1)
-            m_PhaseElapsedTime = SaturateToInt32(int64_t(m_PhaseElapsedTime) + used);
-        if (!GetRuntimeFlag(kCatchUpFailing))
-            UpdateMotives(used);
+        m_Person.m_LastUpdateTime += used;
+        if (m_Person.m_AbstractPhaseResult != 1)
+            m_Person.m_PhaseElapsedTime = SaturateToInt32(int64_t(m_Person.m_PhaseElapsedTime) + used);
+        if (!m_Person.GetRuntimeFlag(kCatchUpFailing))
+            m_Person.UpdateMotives(used);
         if (CatchUpIsAnimationPhase(current) && partner)
             partner->m_LastUpdateTime += used;
 
         // With time left the phase ends and the next one runs; out of time, a supporting partner's
         // clock stops where this person's does.
         first = false;
-        if (m_AbstractPhaseResult == 1)
+        if (m_Person.m_AbstractPhaseResult == 1)
             continue;
         if (remaining > 0) {
-            if (m_QueueChanged)
+            if (m_Person.m_QueueChanged)
                 return remaining;
-            EndZebPhase(true);
+            m_Person.EndZebPhase(true);
             continue;
         }
         if (partner && partner->GetZebPhaseID() == Symbol(PHASE_SUPPORTANIM))
-            partner->m_LastUpdateTime = m_LastUpdateTime;
+            partner->m_LastUpdateTime = m_Person.m_LastUpdateTime;
         break;
     }
 
     // Its last phase done, the action is done.
     if (data->m_PhaseIndex >= action->GetPhaseCount())
-        m_QueueChanged = true;
+        m_Person.m_QueueChanged = true;
     return remaining;
 }
 
-void ZebObject::AbstractExecuteEndShellAction(const std::shared_ptr<ActionData>& data, AbstractUpdateType type,
+void ZebCatchUp::AbstractExecuteEndShellAction(const std::shared_ptr<ActionData>& data, AbstractUpdateType type,
                                               int actionMS)
 {
     if (data && data->m_Action && data->m_Action->HasFlag(Action::ShellAction)) {
-        m_ShellAction.reset();
-        m_ShellElapsedTime = 0;
-        m_ShellActionLength = 0;
+        m_Person.m_ShellAction.reset();
+        m_Person.m_ShellElapsedTime = 0;
+        m_Person.m_ShellActionLength = 0;
         return;
     }
-    if (m_ActionQueue.empty() || !m_ShellAction)
+    if (m_Person.m_ActionQueue.empty() || !m_Person.m_ShellAction)
         return;
-    const std::shared_ptr<ActionData> shell = m_ShellAction;
-    m_ActionQueue.erase(m_ActionQueue.begin());
-    m_QueueChanged = false;
-    m_AbstractPhaseResult = 0;
-    m_ActionQueue.insert(m_ActionQueue.begin(), shell);
+    const std::shared_ptr<ActionData> shell = m_Person.m_ShellAction;
+    m_Person.m_ActionQueue.erase(m_Person.m_ActionQueue.begin());
+    m_Person.m_QueueChanged = false;
+    m_Person.m_AbstractPhaseResult = 0;
+    m_Person.m_ActionQueue.insert(m_Person.m_ActionQueue.begin(), shell);
     if (shell->m_Arg1)
-        SetOccupied(shell->m_Arg1.get(), -1, true);
-    TryShowBusyBar();
-    EndZebPhase(true);
+        m_Person.SetOccupied(shell->m_Arg1.get(), -1, true);
+    m_Person.TryShowBusyBar();
+    m_Person.EndZebPhase(true);
     if (shell->m_Action && shell->m_PhaseIndex >= 0 && shell->m_PhaseIndex < shell->m_Action->GetPhaseCount()) {
         shell->m_CurrentPhase = shell->m_Action->GetPhase(shell->m_PhaseIndex);
-        BeginZebPhase(shell->m_CurrentPhase);
+        m_Person.BeginZebPhase(shell->m_CurrentPhase);
     }
     if (type == kAbstractUpdateCatchUp)
-        m_ShellElapsedTime = SaturateToInt32(int64_t(m_ShellElapsedTime) + actionMS);
+        m_Person.m_ShellElapsedTime = SaturateToInt32(int64_t(m_Person.m_ShellElapsedTime) + actionMS);
 }
 
 // ---- Running a phase ----
 
-int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stopped)
+int ZebCatchUp::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stopped)
 {
     const int id = int(phase.GetID());
-    ActionData* data = GetCurrentActionData();
+    ActionData* data = m_Person.GetCurrentActionData();
     MapObject* target = data ? data->m_Arg1.get() : nullptr;
     switch (id) {
     case PHASE_WALK:
@@ -337,7 +344,7 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
     case PHASE_DIVE_NORMAL:
     case PHASE_DIVE_SPECIAL: {
         const int result = SimulateFeedback(budgetMS);
-        if (target && target->GetModel() && !target->HasObjectFlag(ObjectZeb)) {
+        if (target && target->GetModel() && !target->HasObjectFlag(MapObject::ObjectZeb)) {
             const AnimPlayer3D* player = CatchUpPlayer(target);
             target->AbstractExecuteAnimation(result, player ? player->m_CurrentAnim : Symbol());
         }
@@ -354,16 +361,16 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
     case PHASE_ENDLOOP:
         break;
     case PHASE_HAILCARANDWAIT:
-        if (ZebRecord* record = GetZebRecord())
+        if (ZebRecord* record = m_Person.GetZebRecord())
             record->SetMapLocation(Symbol(TOWN));
-        ZebStateTransition(Symbol(ZEB_STATE_REMOVE));
+        m_Person.ZebStateTransition(Symbol(ZEB_STATE_REMOVE));
         return 0;
     case PHASE_LISTEN:
-        m_TimeInState = SaturateToInt32(int64_t(m_TimeInState) + budgetMS);
-        ZebUpdateListen(budgetMS);
+        m_Person.m_TimeInState = SaturateToInt32(int64_t(m_Person.m_TimeInState) + budgetMS);
+        m_Person.ZebUpdateListen(budgetMS);
         return 0;
     case PHASE_LOOPANIM: {
-        const int ms = std::min(budgetMS, m_PhaseLength);
+        const int ms = std::min(budgetMS, m_Person.m_PhaseLength);
         SimulateLoopAnim(ms, phase);
         return ms;
     }
@@ -375,24 +382,24 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
     default:
         if (IsPosturePhase(id))
             break;
-        switch (int(m_ZebState)) {
+        switch (int(m_Person.m_ZebState)) {
         case ZEB_STATE_FACING_ANIMATION:
             return SimulateFeedback(budgetMS);
         case ZEB_STATE_GETATTENTION:
-            m_TimeInState = SaturateToInt32(int64_t(m_TimeInState) + budgetMS);
-            ZebUpdateGetAttention(budgetMS);
+            m_Person.m_TimeInState = SaturateToInt32(int64_t(m_Person.m_TimeInState) + budgetMS);
+            m_Person.ZebUpdateGetAttention(budgetMS);
             return 0;
         case ZEB_STATE_WAIT:
-            m_TimeInState = SaturateToInt32(int64_t(m_TimeInState) + budgetMS);
-            ZebUpdateWait(budgetMS);
-            return std::min(budgetMS, GetWaitPhaseTimeOut(GetZebActionID()));
+            m_Person.m_TimeInState = SaturateToInt32(int64_t(m_Person.m_TimeInState) + budgetMS);
+            m_Person.ZebUpdateWait(budgetMS);
+            return std::min(budgetMS, m_Person.GetWaitPhaseTimeOut(m_Person.GetZebActionID()));
         case ZEB_STATE_BARTENDER: {
             int t = budgetMS;
-            const int32_t loop = phase.GetLoopTimer(GetActionArgQuality()).GetMilliseconds();
-            if (loop >= 0 && int64_t(m_ShellElapsedTime) + budgetMS > loop)
+            const int32_t loop = phase.GetLoopTimer(m_Person.GetActionArgQuality()).GetMilliseconds();
+            if (loop >= 0 && int64_t(m_Person.m_ShellElapsedTime) + budgetMS > loop)
                 t = std::clamp(loop, 0, budgetMS);
-            m_ShellElapsedTime = t;
-            m_TimeInState = t;
+            m_Person.m_ShellElapsedTime = t;
+            m_Person.m_TimeInState = t;
             return t;
         }
         default:
@@ -403,36 +410,37 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
     if (id != PHASE_ENDLOOP) {
         // Posture stepping: each round poses what plays for the time left
         // and takes the next step.
-        MapObject* postureObject = GetPostureObject();
+        MapObject* postureObject = m_Person.GetPostureObject();
         int used = 0;
         int idleRounds = 0;
         for (int round = 0; round < kCatchUpMaxPostureRounds; ++round) {
-            const int posed = std::max(AbstractExecuteAnimation(budgetMS - used, m_CurrentAnim), 0);
+            const int posed = std::max(m_Person.AbstractExecuteAnimation(budgetMS - used, m_Person.m_CurrentAnim), 0);
             if (postureObject && postureObject->GetModel()) {
                 const AnimPlayer3D* player = CatchUpPlayer(postureObject);
                 if (player && !player->m_CurrentAnim.IsEmpty())
                     postureObject->AbstractExecuteAnimation(budgetMS, player->m_CurrentAnim);
             }
-            const bool stepPending = GetRuntimeFlag(kRuntimeFlagPostureStepPending);
-            const Symbol before = m_CurrentAnim;
-            ZebUpdateChangePosture(0);
+            const bool stepPending = m_Person.GetRuntimeFlag(kRuntimeFlagPostureStepPending);
+            const Symbol before = m_Person.m_CurrentAnim;
+            m_Person.ZebUpdateChangePosture(0);
             used = std::min(used + posed, budgetMS);
-            if (m_AbstractPhaseResult == 2)
+            if (m_Person.m_AbstractPhaseResult == 2)
                 return used;
-            if ((stepPending && !GetRuntimeFlag(kRuntimeFlagPostureStepPending)) || m_CurrentAnim != before) {
+            if ((stepPending && !m_Person.GetRuntimeFlag(kRuntimeFlagPostureStepPending)) ||
+                m_Person.m_CurrentAnim != before) {
                 idleRounds = 0;
                 continue;
             }
             if (used >= budgetMS)
                 return budgetMS;
-            if (m_Posture == m_TargetPosture)
+            if (m_Person.m_Posture == m_Person.m_TargetPosture)
                 return used;
             if (posed == 0 && ++idleRounds >= kMaxIdlePostureRounds)
                 break;
         }
         // Stepping that gets nowhere takes the target posture at once, as a
         // change without a step does.
-        m_Posture = m_TargetPosture;
+        m_Person.m_Posture = m_Person.m_TargetPosture;
         return used;
     }
 
@@ -441,18 +449,19 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
         return 0;
     const Action* action = data->m_Action;
     const int loopHead = action->GetPhasePosition(Symbol(PHASE_DOLOOP));
-    if (AllowAbstractUpdateOfLoop()) {
+    if (m_Person.AllowAbstractUpdateOfLoop()) {
         const int loopEnd = action->GetPhasePosition(Symbol(PHASE_ENDLOOP));
         const ObjectType* type = CatchUpTypeOf(target);
         int64_t cycle = 0;
         for (int index = loopHead; index >= 0 && index < action->GetPhaseCount() && index != loopEnd; ++index)
-            cycle += std::max(GetLengthOfPhase(this, action, type, action->GetPhase(index)), 0);
+            cycle += std::max(GetLengthOfPhase(&m_Person, action, type, action->GetPhase(index)), 0);
         // Exact modulo 2^32, as the loop's end and the time stamp are both
         // kept that way. A loop without an end repeats for all the time.
         int64_t toEnd = budgetMS;
-        if (m_PhaseLoopTimer > 0)
-            toEnd = std::min<int64_t>(
-                int32_t(uint32_t(uint64_t(m_PhaseLoopTimer) * 1000u) - uint32_t(uint64_t(m_LastUpdateTime))), budgetMS);
+        if (m_Person.m_PhaseLoopTimer > 0)
+            toEnd = std::min<int64_t>(int32_t(uint32_t(uint64_t(m_Person.m_PhaseLoopTimer) * 1000u) -
+                                              uint32_t(uint64_t(m_Person.m_LastUpdateTime))),
+                                      budgetMS);
         // A loop of no length cannot be split into cycles: it uses no time.
         if (toEnd < 1 || cycle <= 0)
             return 0;
@@ -463,18 +472,19 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
         }
         return int(whole);
     }
-    const int loopSeconds = data->m_CurrentPhase.GetLoopTimer(GetActionArgQuality()).Get(Denomination::kSeconds);
-    if (loopSeconds > m_CompletedPhaseTime / 1000) {
+    const int loopSeconds =
+        data->m_CurrentPhase.GetLoopTimer(m_Person.GetActionArgQuality()).Get(Denomination::kSeconds);
+    if (loopSeconds > m_Person.m_CompletedPhaseTime / 1000) {
         if (loopHead >= 0 && data->m_PhaseIndex > loopHead) {
             data->m_CurrentPhase = Phase(Symbol(PHASE_DOLOOP));
             data->m_PhaseIndex = loopHead;
         }
-        EndZebPhase();
+        m_Person.EndZebPhase();
         return 0;
     }
-    m_PhaseLoopTimer = 0;
-    const int32_t actionTime = m_CompletedPhaseTime;
-    EndZebPhase();
+    m_Person.m_PhaseLoopTimer = 0;
+    const int32_t actionTime = m_Person.m_CompletedPhaseTime;
+    m_Person.EndZebPhase();
     if (ZebObject* person = target ? target->ToZebObject() : nullptr) {
         person->m_LastUpdateTime += int64_t(actionTime) + budgetMS;
         if (ActionData* other = person->GetCurrentActionData(); other && other->m_Action)
@@ -485,23 +495,23 @@ int ZebObject::AbstractExecutePhase(const Phase& phase, int budgetMS, bool& stop
 
 // ---- Simulated walks ----
 
-void ZebObject::SimulateWalk(const Phase& phase, bool& stopped)
+void ZebCatchUp::SimulateWalk(const Phase& phase, bool& stopped)
 {
     // Decided before the walk: a person naked out of the pool stays as it is after the walk.
-    const bool updateNaked = IsInPool() || !CatchUpIsNaked(*this);
-    ActionData* data = GetCurrentActionData();
+    const bool updateNaked = m_Person.IsInPool() || !CatchUpIsNaked(m_Person);
+    ActionData* data = m_Person.GetCurrentActionData();
     if (!data)
         return;
     // The walk's end: an interest point of the target (the walk to a person waits while that
     // person gets up), or the argument's tile.
     Point3 destination(0.0f, 0.0f, 0.0f);
-    int facing = GetFacing();
+    int facing = m_Person.GetFacing();
     if (data->m_Arg1 && phase.GetID() != Symbol(PHASE_WALK_TO)) {
         const bool found = SimulateWalkToObject(stopped, destination, facing);
         if (stopped)
             return;
         if (!found) {
-            FailZebPhase(false);
+            m_Person.FailZebPhase(false);
             return;
         }
     } else {
@@ -509,23 +519,23 @@ void ZebObject::SimulateWalk(const Phase& phase, bool& stopped)
     }
     // A place out of reach fails the walk; otherwise the person is put there at once, and a pool
     // too dirty to stay in fails the walk after all.
-    if (!ZebCanWalkTo(destination)) {
-        FailZebPhase(false);
+    if (!m_Person.ZebCanWalkTo(destination)) {
+        m_Person.FailZebPhase(false);
         return;
     }
-    Reposition(destination, facing);
+    m_Person.Reposition(destination, facing);
     if (updateNaked)
-        UpdateNakedState(GetAction());
-    if (PoolIsTooDirty()) {
-        FailZebPhase(false);
+        m_Person.UpdateNakedState(m_Person.GetAction());
+    if (m_Person.PoolIsTooDirty()) {
+        m_Person.FailZebPhase(false);
         return;
     }
-    CheckForNoLadderTutorial();
+    m_Person.CheckForNoLadderTutorial();
 }
 
-bool ZebObject::SimulateWalkToObject(bool& stopped, Point3& point, int& facing)
+bool ZebCatchUp::SimulateWalkToObject(bool& stopped, Point3& point, int& facing)
 {
-    ActionData* data = GetCurrentActionData();
+    ActionData* data = m_Person.GetCurrentActionData();
     MapObject* object = data ? data->m_Arg1.get() : nullptr;
     if (!object)
         return false;
@@ -536,225 +546,240 @@ bool ZebObject::SimulateWalkToObject(bool& stopped, Point3& point, int& facing)
         return false;
     }
     // An object out of reach fails; a posture change under way ends.
-    if (!ZebCanWalkTo(object))
+    if (!m_Person.ZebCanWalkTo(object))
         return false;
-    if (m_ZebState == Symbol(ZEB_STATE_CHANGEPOSTURE))
-        ZebStateTransition(Symbol(ZEB_STATE_IDLE));
+    if (m_Person.m_ZebState == Symbol(ZEB_STATE_CHANGEPOSTURE))
+        m_Person.ZebStateTransition(Symbol(ZEB_STATE_IDLE));
     // The slot: the one held, or another where the held one is out of reach; without one, an
     // appropriate interest point nobody else holds, for the type the action may restrict it to.
     int slot = -1;
-    if (HasOccupied(object)) {
-        slot = GetOccupiedObject(object).m_Slot;
+    if (m_Person.HasOccupied(object)) {
+        slot = m_Person.GetOccupiedObject(object).m_Slot;
         if (slot == -1)
             return false;
-        if (!ZebCanWalkTo(object->GetInterestPoint(slot))) {
-            ReleaseOccupiedObject(object);
-            SetOccupied(object, -1, true);
-            slot = GetOccupiedObject(object).m_Slot;
+        if (!m_Person.ZebCanWalkTo(object->GetInterestPoint(slot))) {
+            m_Person.ReleaseOccupiedObject(object);
+            m_Person.SetOccupied(object, -1, true);
+            slot = m_Person.GetOccupiedObject(object).m_Slot;
             if (slot == -1)
                 return false;
         }
     } else {
-        const Action* action = GetAction();
+        const Action* action = m_Person.GetAction();
         const serialization::Object extra = action ? action->FindExtraWithKey("restrict_ip_type")
                                                    : serialization::Object();
         const Symbol restricted = extra.IsValid() ? extra.Get<Symbol>("restrict_ip_type", Symbol()) : Symbol();
-        const ObjectType* type = restricted.IsEmpty() ? GetTypeDefinition() : CatchUpObjectType(restricted);
-        slot = object->GetAppropriateInterestPoint(GetPos(), true, static_cast<const IZebObject*>(this), type);
+        const ObjectType* type = restricted.IsEmpty() ? m_Person.GetTypeDefinition() : CatchUpObjectType(restricted);
+        slot = object->GetAppropriateInterestPoint(m_Person.GetPos(), true, static_cast<const IZebObject*>(&m_Person),
+                                                   type);
         if (slot == -1)
             return false;
     }
     // The person stands at the slot's interest point, facing its way, and holds the slot.
     point = object->GetInterestPoint(slot);
     facing = object->GetInterestPointFacing(slot);
-    SetOccupied(object, slot, false);
+    m_Person.SetOccupied(object, slot, false);
     return true;
 }
 
-void ZebObject::UpdateNakedState(const Action* action)
+void ZebCatchUp::UpdateNakedState(const Action* action)
 {
-    const bool naked = CatchUpIsNaked(*this);
-    if (IsInPool()) {
+    const bool naked = CatchUpIsNaked(m_Person);
+    if (m_Person.IsInPool()) {
         if (!naked)
-            MakeModelNaked();
+            m_Person.MakeModelNaked();
     } else if (naked && !(action && action->HasFlag(Action::Bathers))) {
-        HandleSpinChangeCostume();
+        m_Person.HandleSpinChangeCostume();
     }
 }
 
 // ---- Simulated animations ----
 
-int ZebObject::SimulateLoopAnim(int ms, const Phase& phase)
+int ZebCatchUp::SimulateLoopAnim(int ms, const Phase& phase)
 {
-    ActionData* data = GetCurrentActionData();
+    ActionData* data = m_Person.GetCurrentActionData();
     MapObject* target = data ? data->m_Arg1.get() : nullptr;
     // The intro.
-    UnsetRuntimeFlag(kRuntimeFlagLoop);
+    m_Person.UnsetRuntimeFlag(ZebObject::kRuntimeFlagLoop);
     if (target)
-        target->UnsetRuntimeFlag(kRuntimeFlagLoop);
+        target->UnsetRuntimeFlag(ZebObject::kRuntimeFlagLoop);
     int used = 0;
-    LoopAnimStageStartSpecialCases(0);
-    m_LoopAnim.m_Stage = 0;
-    PlayNextLoopAnimStage(0);
-    used += std::max(AbstractExecuteAnimation(ms - used, m_CurrentAnim), 0);
+    m_Person.LoopAnimStageStartSpecialCases(0);
+    m_Person.m_LoopAnim.m_Stage = 0;
+    m_Person.PlayNextLoopAnimStage(0);
+    used += std::max(m_Person.AbstractExecuteAnimation(ms - used, m_Person.m_CurrentAnim), 0);
     if (used >= ms)
         return ms;
     // The loop's count and cycle.
-    LoopAnimStageStartSpecialCases(1);
+    m_Person.LoopAnimStageStartSpecialCases(1);
     const ObjectType* type = data ? CatchUpObjectType(data->m_QualityObjectType) : nullptr;
     if (!type)
-        type = CatchUpTypeOf(GetMapObjectForQuality());
-    const Symbol actionId = GetZebActionID();
-    m_LoopAnim.m_Loops =
-        CalculateNumLoopsFromRequiredTime(this, phase, type, actionId, data ? data->m_Arg4 : Symbol());
+        type = CatchUpTypeOf(m_Person.GetMapObjectForQuality());
+    const Symbol actionId = m_Person.GetZebActionID();
+    m_Person.m_LoopAnim.m_Loops =
+        CalculateNumLoopsFromRequiredTime(&m_Person, phase, type, actionId, data ? data->m_Arg4 : Symbol());
     const bool sequence = phase.IsLoopSequence();
     const int count = sequence ? phase.GetLoopSequenceCount() : -1;
     int64_t cycle = 0;
     if (!sequence) {
-        cycle = LengthOfAnim(GetTypeDefinition(), LoopAnimGetAnimForStage(phase, 1, -1));
+        cycle = LengthOfAnim(m_Person.GetTypeDefinition(), m_Person.LoopAnimGetAnimForStage(phase, 1, -1));
     } else {
         for (int index = 1; index <= count; ++index)
-            cycle += LengthOfAnim(GetTypeDefinition(), LoopAnimGetAnimForStage(phase, 1, index));
+            cycle += LengthOfAnim(m_Person.GetTypeDefinition(), m_Person.LoopAnimGetAnimForStage(phase, 1, index));
     }
     // Whole cycles at once.
     if (actionId != Symbol(ACTION_STARGAZE)) {
-        int64_t loops = m_LoopAnim.m_Loops;
+        int64_t loops = m_Person.m_LoopAnim.m_Loops;
         const int64_t left = ms - used;
         if (cycle > 0 && cycle * loops >= left)
             loops = left / cycle;
-        m_LoopAnim.m_LoopsDone = int32_t(loops);
-        LoopAnimLoopEndSpecialCases();
+        m_Person.m_LoopAnim.m_LoopsDone = int32_t(loops);
+        m_Person.LoopAnimLoopEndSpecialCases();
         used = int(std::min<int64_t>(used + cycle * std::max<int64_t>(loops, 0), ms));
     }
     // The rest of the loop, animation by animation.
-    while (m_LoopAnim.m_LoopsDone < m_LoopAnim.m_Loops) {
+    while (m_Person.m_LoopAnim.m_LoopsDone < m_Person.m_LoopAnim.m_Loops) {
         const int before = used;
-        for (m_LoopAnimSequenceIndex = 1; m_LoopAnimSequenceIndex <= (sequence ? count : 1); ++m_LoopAnimSequenceIndex) {
-            PlayNextLoopAnimStage(1);
-            used += std::max(AbstractExecuteAnimation(ms - used, m_CurrentAnim), 0);
+        int32_t& sequenceIndex = m_Person.m_LoopAnimSequenceIndex;
+        for (sequenceIndex = 1; sequenceIndex <= (sequence ? count : 1); ++sequenceIndex) {
+            m_Person.PlayNextLoopAnimStage(1);
+            used += std::max(m_Person.AbstractExecuteAnimation(ms - used, m_Person.m_CurrentAnim), 0);
             if (used >= ms)
                 return ms;
         }
-        LoopAnimLoopEndSpecialCases();
+        m_Person.LoopAnimLoopEndSpecialCases();
         // A cycle that takes no time would never use the time up.
-        if (m_LoopAnim.m_EndRequested || used == before)
+        if (m_Person.m_LoopAnim.m_EndRequested || used == before)
             break;
-        ++m_LoopAnim.m_LoopsDone;
+        ++m_Person.m_LoopAnim.m_LoopsDone;
     }
     // The outro, then done.
-    if (!LoopAnimGetAnimForStage(phase, 2, -1).IsEmpty()) {
-        LoopAnimStageStartSpecialCases(2);
-        m_LoopAnim.m_Stage = 2;
-        PlayNextLoopAnimStage(2);
-        used += std::max(AbstractExecuteAnimation(ms - used, m_CurrentAnim), 0);
+    if (!m_Person.LoopAnimGetAnimForStage(phase, 2, -1).IsEmpty()) {
+        m_Person.LoopAnimStageStartSpecialCases(2);
+        m_Person.m_LoopAnim.m_Stage = 2;
+        m_Person.PlayNextLoopAnimStage(2);
+        used += std::max(m_Person.AbstractExecuteAnimation(ms - used, m_Person.m_CurrentAnim), 0);
         if (used >= ms)
             return ms;
     }
-    m_LoopAnim.m_Stage = 3;
-    LoopAnimStageStartSpecialCases(3);
+    m_Person.m_LoopAnim.m_Stage = 3;
+    m_Person.LoopAnimStageStartSpecialCases(3);
     return used;
 }
 
-int ZebObject::SimulateRandomAnim(int ms)
+int ZebCatchUp::SimulateRandomAnim(int ms)
 {
-    const int time = std::min(ms, m_PhaseLength);
-    ZebUpdateRandomAnim(std::max(time - m_PhaseElapsedTime, 0));
-    AnimPlayer3D* player = CatchUpPlayer(this);
-    if (IsActive() && player && player->m_CurrentAnim == m_CurrentAnim) {
+    const int time = std::min(ms, m_Person.m_PhaseLength);
+    m_Person.ZebUpdateRandomAnim(std::max(time - m_Person.m_PhaseElapsedTime, 0));
+    AnimPlayer3D* player = CatchUpPlayer(&m_Person);
+    if (m_Person.IsActive() && player && player->m_CurrentAnim == m_Person.m_CurrentAnim) {
         const int32_t length = player->GetAnimDuration();
         const int32_t at = length > 0 ? ms % length : 0;
         player->SetAnimTime(at);
-        ZebObject* partner = GetZebActionArg1ZebObject();
+        ZebObject* partner = m_Person.GetZebActionArg1ZebObject();
         if (partner && partner->IsActive())
             if (AnimPlayer3D* other = CatchUpPlayer(partner))
                 other->SetAnimTime(at);
-        Model* attached = GetModel()->GetSupportModel();
+        Model* attached = m_Person.GetModel()->GetSupportModel();
         if (AnimPlayer3D* support = attached ? attached->GetAnimPlayer() : nullptr)
             support->SetAnimTime(at);
     }
     return time;
 }
 
-int ZebObject::SimulateFeedback(int ms)
+int ZebCatchUp::SimulateFeedback(int ms)
 {
-    AnimPlayer3D* player = CatchUpPlayer(this);
-    const int32_t length = LengthOfAnim(GetTypeDefinition(), m_FeedbackAnim);
-    if (m_FeedbackIsTimed && m_StateDeadline > 0) {
+    AnimPlayer3D* player = CatchUpPlayer(&m_Person);
+    const int32_t length = LengthOfAnim(m_Person.GetTypeDefinition(), m_Person.m_FeedbackAnim);
+    if (m_Person.m_FeedbackIsTimed && m_Person.m_StateDeadline > 0) {
         // Where the catch-up stands once this phase has used its time.
-        const int64_t now = m_LastUpdateTime + (int64_t(ms) - m_PhaseElapsedTime);
-        if (now < m_StateDeadline * 1000) {
+        const int64_t now = m_Person.m_LastUpdateTime + (int64_t(ms) - m_Person.m_PhaseElapsedTime);
+        if (now < m_Person.m_StateDeadline * 1000) {
             if (player)
                 player->SetAnimTime(length > 0 ? ms % length : 0);
             return ms;
         }
-        m_FeedbackAnim = Symbol();
-        m_StateDeadline = -1;
-        m_FeedbackIsTimed = false;
+        m_Person.m_FeedbackAnim = Symbol();
+        m_Person.m_StateDeadline = -1;
+        m_Person.m_FeedbackIsTimed = false;
         if (player) {
             player->SetAnimTime(player->GetAnimDuration());
             player->m_StateFlags &= ~uint32_t(AnimPlayer3D::FLAG_LOOP);
         }
-        return m_PhaseLength;
+        return m_Person.m_PhaseLength;
     }
     if (ms < length) {
         if (player)
             player->SetAnimTime(ms);
         return ms;
     }
-    if (m_FeedbackAnim == Symbol(ANIM_SPINCHANGE))
-        HandleSpinChangeCostume();
+    if (m_Person.m_FeedbackAnim == Symbol(ANIM_SPINCHANGE))
+        m_Person.HandleSpinChangeCostume();
     if (player)
         player->SetAnimTime(player->GetAnimDuration());
-    m_FeedbackAnim = Symbol();
-    m_StateDeadline = -1;
-    m_FeedbackIsTimed = true;
+    m_Person.m_FeedbackAnim = Symbol();
+    m_Person.m_StateDeadline = -1;
+    m_Person.m_FeedbackIsTimed = true;
     return length;
 }
 
-int ZebObject::AbstractExecuteAnimation(int ms, const Symbol& animation)
+int ZebCatchUp::AbstractExecuteAnimation(int ms, const Symbol& animation)
 {
-    Model* model = GetModel();
+    Model* model = m_Person.GetModel();
     if (!model)
         return ms;
-    SetAnimation(Animation{animation, false}, false);
-    return PoseModelAfter(*model, ms);
+    m_Person.SetAnimation(ZebObject::Animation{animation, false}, false);
+    return ZebObject::PoseModelAfter(*model, ms);
 }
 
 // ---- Finishing ----
 
-void ZebObject::PostRestoreRealTimeActionState(float seconds)
+void ZebCatchUp::PostRestoreRealTimeActionState(float seconds)
 {
     // A snuggle whose posture change has reached its posture stands idle.
-    if (m_ZebState == Symbol(ZEB_STATE_CHANGEPOSTURE) && m_Posture == m_TargetPosture &&
-        GetZebActionID() == Symbol(ACTION_SNUGGLE))
-        ZebStateTransition(Symbol(ZEB_STATE_IDLE));
+    if (m_Person.m_ZebState == Symbol(ZEB_STATE_CHANGEPOSTURE) && m_Person.m_Posture == m_Person.m_TargetPosture &&
+        m_Person.GetZebActionID() == Symbol(ACTION_SNUGGLE))
+        m_Person.ZebStateTransition(Symbol(ZEB_STATE_IDLE));
     // The needs for the whole time caught up.
-    UpdateMotives(CatchUpMilliseconds(seconds));
+    m_Person.UpdateMotives(CatchUpMilliseconds(seconds));
     // Live again from now.
-    m_LastUpdateTime = Time::Get().NowUTC() * 1000;
-    SetAbstractUpdate(false);
-    MaybeInspireOnLoad();
+    m_Person.m_LastUpdateTime = Time::Get().NowUTC() * 1000;
+    m_Person.SetAbstractUpdate(false);
+    m_Person.MaybeInspireOnLoad();
     // The action set aside, else an idle one.
     const Symbol pending = m_PendingAction;
     const qf::Ref<MapObject> pendingTarget = m_PendingActionTarget;
     m_PendingAction = Symbol();
     m_PendingActionTarget = nullptr;
-    if (!pending.IsEmpty() && m_ActionQueue.empty()) {
-        QueueZebActionAtFront(pending, pendingTarget.get(), Tile::NotSet, Symbol(), -1);
-        BeginZebAction();
+    if (!pending.IsEmpty() && m_Person.m_ActionQueue.empty()) {
+        m_Person.QueueZebActionAtFront(pending, pendingTarget.get(), Tile::NotSet, Symbol(), -1);
+        m_Person.BeginZebAction();
     }
-    if (m_ActionQueue.empty()) {
-        QueueZebAction(Symbol(ACTION_IDLE), nullptr, Tile::NotSet, Symbol(), -1);
-        BeginZebAction();
+    if (m_Person.m_ActionQueue.empty()) {
+        m_Person.QueueZebAction(Symbol(ACTION_IDLE), nullptr, Tile::NotSet, Symbol(), -1);
+        m_Person.BeginZebAction();
     }
     // Sound, the path-finding footprint (none while out of sight in a bath, a bed or a shower),
     // the model and the busy bar, as a live person has them.
-    MuteSound(false);
-    const bool hidden = m_Posture == Symbol(POSTURE_BATH) || m_Posture == Symbol(POSTURE_LYING_BED) ||
-                        m_Posture == Symbol(POSTURE_SHOWER);
-    ApplyPathfindOccupiedFootprint(!hidden);
-    ForceUpdateModel();
-    TryShowBusyBar();
+    m_Person.MuteSound(false);
+    const bool hidden = m_Person.m_Posture == Symbol(POSTURE_BATH) || m_Person.m_Posture == Symbol(POSTURE_LYING_BED) ||
+                        m_Person.m_Posture == Symbol(POSTURE_SHOWER);
+    m_Person.ApplyPathfindOccupiedFootprint(!hidden);
+    m_Person.ForceUpdateModel();
+    m_Person.TryShowBusyBar();
+}
+
+// ---- The person's catch-up operations ----
+
+bool ZebObject::RestoreRealTimeActionState(float seconds) { return m_CatchUp->RestoreRealTimeActionState(seconds); }
+
+void ZebObject::PostRestoreRealTimeActionState(float seconds) { m_CatchUp->PostRestoreRealTimeActionState(seconds); }
+
+void ZebObject::UpdateNakedState(const Action* action) { m_CatchUp->UpdateNakedState(action); }
+
+int ZebObject::AbstractExecuteAnimation(int ms, const Symbol& animation)
+{
+    return m_CatchUp->AbstractExecuteAnimation(ms, animation);
 }
 
 } // namespace qf::app

@@ -1,5 +1,7 @@
 // The bar's phases: the bartender waits in its own state, customers hand
 // their orders to it as sub-actions, and its break releases the customers.
+#include "people/live/ZebBartending.h"
+
 #include "people/live/ZebObject.h"
 
 #include "definitions/Action.h"
@@ -11,13 +13,13 @@
 
 namespace qf::app {
 
-void ZebObject::BeginBartendingPhase(const Phase& phase)
+void ZebBartending::Begin(const Phase& phase)
 {
     switch (int(phase.GetID())) {
     case PHASE_BARTENDER_AUTONOMY:
         // The bartender state serves from here; the phase keeps running.
-        ZebStateTransition(Symbol(ZEB_STATE_BARTENDER));
-        BeginShellAction();
+        m_Person.ZebStateTransition(Symbol(ZEB_STATE_BARTENDER));
+        m_Person.BeginShellAction();
         return;
     case PHASE_BARTENDER_DO:
         PerformPhaseBartenderDo();
@@ -26,44 +28,45 @@ void ZebObject::BeginBartendingPhase(const Phase& phase)
         PerformPhaseBartenderBreakWait();
         return;
     default:
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
 }
 
-void ZebObject::PerformPhaseBartenderDo()
+void ZebBartending::PerformPhaseBartenderDo()
 {
-    ActionData* data = GetCurrentActionData();
+    ActionData* data = m_Person.GetCurrentActionData();
     const Symbol order = data ? data->m_CurrentPhase.GetInjectAction() : Symbol();
+    ISceneGame* scene = m_Person.GetScene();
     const qf::Ref<ZebObject> bartender =
-        m_Scene ? m_Scene->FindActiveZebWithShellAction(Symbol(ACTION_BECOMEBARTENDER)) : nullptr;
+        scene ? scene->FindActiveZebWithShellAction(Symbol(ACTION_BECOMEBARTENDER)) : nullptr;
     if (int(order) == 0 || !bartender) {
-        FailZebPhase(true);
+        m_Person.FailZebPhase(true);
         return;
     }
     data->m_Arg4 = bartender->GetID();
     // Once the order is served the bartender repeats the phase it was in.
     if (ActionData* serving = bartender->GetCurrentActionData())
         --serving->m_PhaseIndex;
-    bartender->PerformPhaseInvokeSubAction(order, this);
-    EndZebPhase(false);
+    bartender->PerformPhaseInvokeSubAction(order, &m_Person);
+    m_Person.EndZebPhase(false);
 }
 
-void ZebObject::PerformPhaseBartenderBreakWait()
+void ZebBartending::PerformPhaseBartenderBreakWait()
 {
     std::vector<qf::Ref<ZebObject>> customers;
-    if (m_Scene) {
-        for (ZebObject* customer : m_Scene->FindActiveZebsInteractingWith(GetZebActionArg1()))
+    if (m_Person.GetScene()) {
+        for (ZebObject* customer : m_Person.GetScene()->FindActiveZebsInteractingWith(m_Person.GetZebActionArg1()))
             customers.emplace_back(customer);
     }
     for (const qf::Ref<ZebObject>& customer : customers) {
-        if (!customer || customer.get() == this)
+        if (!customer || customer.get() == &m_Person)
             continue;
         // While catching up, a customer that has not reached its state
         // change is moved there at once.
         const std::shared_ptr<ActionData> entry =
             customer->GetActionQueue().empty() ? nullptr : customer->GetActionQueue().front();
-        if (IsAbstractUpdate() && entry && entry->m_Action &&
+        if (m_Person.IsAbstractUpdate() && entry && entry->m_Action &&
             customer->GetZebPhaseID() != Symbol(PHASE_CHANGESTATE)) {
             const int position = entry->m_Action->GetPhasePosition(Symbol(PHASE_CHANGESTATE));
             if (position != -1) {
@@ -83,7 +86,7 @@ void ZebObject::PerformPhaseBartenderBreakWait()
         if (customer->GetZebPhaseID() == Symbol(PHASE_CHANGESTATE))
             customer->EndZebPhase(false);
     }
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
 } // namespace qf::app

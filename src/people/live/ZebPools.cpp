@@ -1,6 +1,8 @@
 // A person's rules for the special places of a lot: swimming pools (who may
 // swim and leave, the dirty-water limit, spots in and beside the water,
 // cleaning), the toddler's bath, the pee cleaner's rounds and stairs.
+#include "people/live/ZebPools.h"
+
 #include "people/live/ZebObject.h"
 
 #include "buildmode/IBuildMode.h"
@@ -94,22 +96,22 @@ int PoolStationEntry(const MapObject& station) { return station.GetInterestPoint
 
 // ---- pools ----
 
-bool ZebObject::CanSwim() const { return HasAnim(Symbol(ANIM_POOL_SWIM)); }
+bool ZebPools::CanSwim() const { return m_Person.HasAnim(Symbol(ANIM_POOL_SWIM)); }
 
-bool ZebObject::PoolIsTooDirty() const
+bool ZebPools::PoolIsTooDirty() const
 {
-    if (IsType(Symbol(OBJECT_POOL_CLEANER)))
+    if (m_Person.IsType(Symbol(OBJECT_POOL_CLEANER)))
         return false;
-    const std::shared_ptr<Pool> pool = PoolUnder(*this);
+    const std::shared_ptr<Pool> pool = PoolUnder(m_Person);
     return pool && pool->GetDirtiness() >= Tweaks::POOL_ZEB_DIRTY_LIMIT;
 }
 
-bool ZebObject::CanLeavePool() const
+bool ZebPools::CanLeavePool() const
 {
-    const std::shared_ptr<Pool> pool = PoolUnder(*this);
+    const std::shared_ptr<Pool> pool = PoolUnder(m_Person);
     if (!pool)
         return true;
-    const ZebWorld* world = GetZebWorld();
+    const ZebWorld* world = m_Person.GetZebWorld();
     // The placed object's flag of the same name hides the class here.
     const std::shared_ptr<qf::app::House>& house = world->GetHouse();
     if (!house)
@@ -121,11 +123,11 @@ bool ZebObject::CanLeavePool() const
     return false;
 }
 
-void ZebObject::CheckForNoLadderTutorial()
+void ZebPools::CheckForNoLadderTutorial()
 {
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     const Symbol tutorial(TUTORIAL_POOL_NOLADDER);
-    if ((save && save->IsTutorialDisabled(tutorial)) || CanLeavePool())
+    if ((save && save->IsTutorialDisabled(tutorial)) || m_Person.CanLeavePool())
         return;
     const std::shared_ptr<MessageBoxDialog> box =
         MessageBox::CreateMessage(Symbol(STRING_SWIMMINGPOOL_NOLADDER_TITLE), Symbol(STRING_SWIMMINGPOOL_NOLADDER_MSG),
@@ -137,47 +139,48 @@ void ZebObject::CheckForNoLadderTutorial()
         save->DisableTutorial(tutorial);
 }
 
-void ZebObject::UpdatePoolCleaning(float seconds)
+void ZebPools::UpdatePoolCleaning(float seconds)
 {
-    if (IsType(Symbol(OBJECT_POOL_CLEANER))) {
+    if (m_Person.IsType(Symbol(OBJECT_POOL_CLEANER))) {
         const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
         if (scene && scene->GetSceneState() == kPoolBuildModeState)
             return;
     }
-    const float amount = GetZebPhase().LookupExtra<float>("pool_clean_amount", 0.0f);
-    const ZebWorld* world = GetZebWorld();
+    const float amount = m_Person.GetZebPhase().LookupExtra<float>("pool_clean_amount", 0.0f);
+    const ZebWorld* world = m_Person.GetZebWorld();
     if (amount == 0.0f || !world)
         return;
     // An adult cleans the water in front of it from the side; anyone else
     // the water it stands in.
-    const bool fromTheSide = IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && IsAdult();
-    const Tile tile = fromTheSide ? GetWalkableTilePositionInFront(1) : GetTilePosition();
+    const bool fromTheSide = m_Person.IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && m_Person.IsAdult();
+    const Tile tile = fromTheSide ? m_Person.GetWalkableTilePositionInFront(1) : m_Person.GetTilePosition();
     const std::shared_ptr<Pool> pool = world->GetPoolAt(tile);
-    if (!pool || m_PhaseLength == 0)
+    if (!pool || m_Person.m_PhaseLength == 0)
         return;
     // Over a whole phase the pool loses the phase's amount.
-    pool->CleanByAmount(seconds * amount / (float(m_PhaseLength) * 0.001f));
+    pool->CleanByAmount(seconds * amount / (float(m_Person.m_PhaseLength) * 0.001f));
 }
 
-void ZebObject::WalkToRandomSpotInPool()
+void ZebPools::WalkToRandomSpotInPool()
 {
-    Point3 chosen = GetPos();
-    ZebWorld* world = GetZebWorld();
-    if (const std::shared_ptr<Pool> pool = PoolUnder(*this)) {
+    Point3 chosen = m_Person.GetPos();
+    ZebWorld* world = m_Person.GetZebWorld();
+    if (const std::shared_ptr<Pool> pool = PoolUnder(m_Person)) {
         Point3 found(0.0f, 0.0f, 0.0f);
-        if (world->FindWalkableLocationInPool(pool, this, found) && !(m_Scene && m_Scene->IsZebAt(found, this)))
+        ISceneGame* scene = m_Person.GetScene();
+        if (world->FindWalkableLocationInPool(pool, &m_Person, found) && !(scene && scene->IsZebAt(found, &m_Person)))
             chosen = found;
     }
-    if (ActionData* data = GetCurrentActionData())
+    if (ActionData* data = m_Person.GetCurrentActionData())
         data->m_ArgTile = WorldToTile(chosen);
 }
 
-bool ZebObject::FindPoolEdgeSpot(const ZebObject* other, const Point3& point, Tile& poolTile, Tile& edgeTile) const
+bool ZebPools::FindPoolEdgeSpot(const ZebObject* other, const Point3& point, Tile& poolTile, Tile& edgeTile) const
 {
-    ZebWorld* world = GetZebWorld();
+    ZebWorld* world = m_Person.GetZebWorld();
     if (!world || !other)
         return false;
-    const std::vector<PathNode> path = world->PathFind(other->GetPos(), point, kPoolEdgePathFlags, this);
+    const std::vector<PathNode> path = world->PathFind(other->GetPos(), point, kPoolEdgePathFlags, &m_Person);
     if (path.empty())
         return false;
     // Backwards from the destination to the other person's own tile; the
@@ -191,7 +194,7 @@ bool ZebObject::FindPoolEdgeSpot(const ZebObject* other, const Point3& point, Ti
     bool laterIsWater = true;
     for (auto it = tiles.rbegin(); it != tiles.rend(); ++it) {
         const bool water = PoolIsWater(*world, *it);
-        if (!water && laterIsWater && ZebCanWalkTo(TileToWorld(*it))) {
+        if (!water && laterIsWater && m_Person.ZebCanWalkTo(TileToWorld(*it))) {
             edgeTile = *it;
             poolTile = later;
             return true;
@@ -202,45 +205,45 @@ bool ZebObject::FindPoolEdgeSpot(const ZebObject* other, const Point3& point, Ti
     return false;
 }
 
-void ZebObject::PerformPhaseFindDunkSpot()
+void ZebPools::PerformPhaseFindDunkSpot()
 {
     // Only a person can be dunked: any other target fails.
-    ZebObject* target = GetZebActionArg1ZebObject();
-    ActionData* data = GetCurrentActionData();
+    ZebObject* target = m_Person.GetZebActionArg1ZebObject();
+    ActionData* data = m_Person.GetCurrentActionData();
     Tile poolTile;
     Tile edgeTile;
-    if (!target || !data || !FindPoolEdgeSpot(this, target->GetPos(), poolTile, edgeTile)) {
-        FailZebPhase(false);
+    if (!target || !data || !FindPoolEdgeSpot(&m_Person, target->GetPos(), poolTile, edgeTile)) {
+        m_Person.FailZebPhase(false);
         return;
     }
     if (ActionData* targetData = target->GetCurrentActionData())
         targetData->m_ArgTile = poolTile;
     data->m_ArgTile = edgeTile;
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
-void ZebObject::PerformPhaseFindPoolCleanSpot()
+void ZebPools::PerformPhaseFindPoolCleanSpot()
 {
-    ActionData* data = GetCurrentActionData();
+    ActionData* data = m_Person.GetCurrentActionData();
     Tile poolTile;
     Tile edgeTile;
     if (!data || !data->m_ArgTile.IsSet() ||
-        !FindPoolEdgeSpot(this, TileToWorld(data->m_ArgTile), poolTile, edgeTile)) {
-        FailZebPhase(false);
+        !FindPoolEdgeSpot(&m_Person, TileToWorld(data->m_ArgTile), poolTile, edgeTile)) {
+        m_Person.FailZebPhase(false);
         return;
     }
     data->m_ArgTile = edgeTile;
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
-void ZebObject::PerformPhaseFindLeavePool()
+void ZebPools::PerformPhaseFindLeavePool()
 {
-    const std::shared_ptr<Pool> pool = PoolUnder(*this);
-    const ZebWorld* world = GetZebWorld();
+    const std::shared_ptr<Pool> pool = PoolUnder(m_Person);
+    const ZebWorld* world = m_Person.GetZebWorld();
     const std::shared_ptr<qf::app::House> house = world ? world->GetHouse() : nullptr;
-    ActionData* data = GetCurrentActionData();
+    ActionData* data = m_Person.GetCurrentActionData();
     if (!pool || !house || !data) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
     const IBuildMode* buildMode = IBuildMode::GetCurrent();
@@ -250,9 +253,9 @@ void ZebObject::PerformPhaseFindLeavePool()
         if (!house->IsConnectedToPoolGroup(pool, ladder))
             continue;
         const Tile anchor = buildMode ? buildMode->GetPoolsideAnchor(ladder) : Tile::NotSet;
-        if (!anchor.IsSet() || !ZebCanWalkTo(TileToWorld(anchor)))
+        if (!anchor.IsSet() || !m_Person.ZebCanWalkTo(TileToWorld(anchor)))
             continue;
-        const float distance = PoolDistanceSquared(ladder->GetPos(), GetPos());
+        const float distance = PoolDistanceSquared(ladder->GetPos(), m_Person.GetPos());
         // The first in the scene's list wins a tie.
         if (!nearest || distance < nearestDistance) {
             nearest = ladder;
@@ -260,20 +263,20 @@ void ZebObject::PerformPhaseFindLeavePool()
         }
     }
     if (!nearest) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
     data->m_ArgTile = nearest->GetTilePosition();
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
 // ---- the toddler's bath ----
 
-bool ZebObject::IsToddlerFacingLeftInBath() const
+bool ZebPools::IsToddlerFacingLeftInBath() const
 {
-    if (GetCurrentActionID() != Symbol(ACTION_GIVE_TODDLER_BATH))
+    if (m_Person.GetCurrentActionID() != Symbol(ACTION_GIVE_TODDLER_BATH))
         return false;
-    const ZebObject* toddler = GetZebActionArg1ZebObject();
+    const ZebObject* toddler = m_Person.GetZebActionArg1ZebObject();
     if (!toddler || !toddler->IsType(Symbol(OBJECT_TODDLER)))
         return false;
     const MapObject* bath = toddler->GetZebActionArg1();
@@ -286,9 +289,9 @@ bool ZebObject::IsToddlerFacingLeftInBath() const
 
 // ---- the pee cleaner ----
 
-MapObject* ZebObject::GetPeeCleanerStation() const
+MapObject* ZebPools::GetPeeCleanerStation() const
 {
-    const Symbol own = GetID();
+    const Symbol own = m_Person.GetID();
     if (own.IsEmpty())
         return nullptr;
     for (MapObject* station : PoolPlacedOfType(OBJECT_PEE_CLEANER_STATION)) {
@@ -298,24 +301,24 @@ MapObject* ZebObject::GetPeeCleanerStation() const
     return nullptr;
 }
 
-bool ZebObject::CheckPeeCleanerAtStation(MapObject* station) const
+bool ZebPools::CheckPeeCleanerAtStation(MapObject* station) const
 {
-    const MapObject* at = station ? station : GetPeeCleanerStation();
-    return at && GetTilePosition() == at->GetTilePosition();
+    const MapObject* at = station ? station : m_Person.GetPeeCleanerStation();
+    return at && m_Person.GetTilePosition() == at->GetTilePosition();
 }
 
-bool ZebObject::WalkToRandomPeeCleanerTarget()
+bool ZebPools::WalkToRandomPeeCleanerTarget()
 {
-    ZebWorld* world = GetZebWorld();
-    ActionData* data = GetCurrentActionData();
+    ZebWorld* world = m_Person.GetZebWorld();
+    ActionData* data = m_Person.GetCurrentActionData();
     std::vector<MapObject*> puddles = PoolPlacedOfType(OBJECT_EFFECT_PEEPUDDLE);
     const std::vector<MapObject*> vomit = PoolPlacedOfType(OBJECT_EFFECT_VOMITPUDDLE);
     puddles.insert(puddles.end(), vomit.begin(), vomit.end());
-    MapObject* station = GetPeeCleanerStation();
+    MapObject* station = m_Person.GetPeeCleanerStation();
     if (!world || !data || puddles.empty() || !station)
         return false;
-    Point3 start = GetPos();
-    if (CheckPeeCleanerAtStation(station)) {
+    Point3 start = m_Person.GetPos();
+    if (m_Person.CheckPeeCleanerAtStation(station)) {
         // From the station the cleaner sets out through its exit.
         const int exit = station->GetInterestPointWithType(Symbol(OBJECT_EVENT_EXIT));
         if (exit == -1)
@@ -324,14 +327,14 @@ bool ZebObject::WalkToRandomPeeCleanerTarget()
         if (!world->IsWorldTileWalkable(WorldToTile(start)))
             return false;
     }
-    const int32_t storey = WorldToFloor(GetPos().getY());
+    const int32_t storey = WorldToFloor(m_Person.GetPos().getY());
     // The nearest by the length of its path; the first in the list on ties.
     MapObject* nearest = nullptr;
     size_t nearestSteps = 0;
     for (MapObject* puddle : puddles) {
         if (WorldToFloor(puddle->GetPos().getY()) != storey || puddle->GetOccupantCount() != 0)
             continue;
-        const size_t steps = world->PathFind(start, puddle->GetPos(), kPoolPuddlePathFlags, this).size();
+        const size_t steps = world->PathFind(start, puddle->GetPos(), kPoolPuddlePathFlags, &m_Person).size();
         if (steps == 0)
             continue;
         if (!nearest || steps < nearestSteps) {
@@ -339,130 +342,130 @@ bool ZebObject::WalkToRandomPeeCleanerTarget()
             nearestSteps = steps;
         }
     }
-    if (!nearest || !SetOccupied(nearest, 0, false))
+    if (!nearest || !m_Person.SetOccupied(nearest, 0, false))
         return false;
     data->m_ArgTile = nearest->GetTilePosition();
     return true;
 }
 
-void ZebObject::PerformPhasePeeCleanerClean()
+void ZebPools::PerformPhasePeeCleanerClean()
 {
     std::vector<MapObject*> covering;
     if (const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
-        scene->GetObjectsWithFlagsAt(GetTilePosition(), 0, 0, covering, false);
+        scene->GetObjectsWithFlagsAt(m_Person.GetTilePosition(), 0, 0, covering, false);
     std::vector<qf::Ref<MapObject>> puddles;
     for (MapObject* object : covering) {
         if (object && PoolIsPuddle(*object))
             puddles.emplace_back(object);
     }
-    ZebWorld* world = GetZebWorld();
+    ZebWorld* world = m_Person.GetZebWorld();
     for (const qf::Ref<MapObject>& puddle : puddles) {
-        ReleaseOccupiedObject(puddle.get());
+        m_Person.ReleaseOccupiedObject(puddle.get());
         if (world && puddle->HasValidRecord())
             world->RemoveObject(puddle->GetRecord());
         puddle->FlagForDestroy();
     }
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
-void ZebObject::PerformPhaseStartReturnToPeeCleanerStation()
+void ZebPools::PerformPhaseStartReturnToPeeCleanerStation()
 {
-    MapObject* station = GetPeeCleanerStation();
-    ActionData* data = GetCurrentActionData();
+    MapObject* station = m_Person.GetPeeCleanerStation();
+    ActionData* data = m_Person.GetCurrentActionData();
     // Heights compared in whole units.
-    const bool sameHeight = station && std::trunc(GetPos().getY()) == std::trunc(station->GetPos().getY());
+    const bool sameHeight = station && std::trunc(m_Person.GetPos().getY()) == std::trunc(station->GetPos().getY());
     const int entry = station ? PoolStationEntry(*station) : -1;
     // Without an entry point nothing would ever end the phase.
-    if (!station || !data || CheckPeeCleanerAtStation(station) || !sameHeight || entry == -1) {
-        FailZebPhase(false);
+    if (!station || !data || m_Person.CheckPeeCleanerAtStation(station) || !sameHeight || entry == -1) {
+        m_Person.FailZebPhase(false);
         return;
     }
-    SetOccupied(station, entry, false);
+    m_Person.SetOccupied(station, entry, false);
     data->m_Arg1 = station;
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
-void ZebObject::PerformPhaseCheckPeeCleanerAtStation()
+void ZebPools::PerformPhaseCheckPeeCleanerAtStation()
 {
-    if (CheckPeeCleanerAtStation(nullptr))
-        EndZebPhase(false);
+    if (m_Person.CheckPeeCleanerAtStation(nullptr))
+        m_Person.EndZebPhase(false);
     else
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
 }
 
-void ZebObject::PerformPhaseCheckPeeCleanerInFrontOfStation()
+void ZebPools::PerformPhaseCheckPeeCleanerInFrontOfStation()
 {
-    const MapObject* station = GetPeeCleanerStation();
+    const MapObject* station = m_Person.GetPeeCleanerStation();
     const int entry = station ? PoolStationEntry(*station) : -1;
     // Without a station or its entry point nothing would ever end the phase.
-    if (entry != -1 && GetTilePosition() == WorldToTile(station->GetInterestPoint(entry)))
-        EndZebPhase(false);
+    if (entry != -1 && m_Person.GetTilePosition() == WorldToTile(station->GetInterestPoint(entry)))
+        m_Person.EndZebPhase(false);
     else
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
 }
 
 // ---- stairs ----
 
-void ZebObject::PerformPhaseUseStairs()
+void ZebPools::PerformPhaseUseStairs()
 {
-    ActionData* data = GetCurrentActionData();
+    ActionData* data = m_Person.GetCurrentActionData();
     const qf::Ref<MapObject> stairs = data ? data->m_Arg1 : qf::Ref<MapObject>();
     if (!stairs) {
-        FailZebPhase(true);
+        m_Person.FailZebPhase(true);
         return;
     }
-    const std::vector<ExitTile> exits = stairs->GetUsableExitsFrom(GetTilePosition(), this);
+    const std::vector<MapObject::ExitTile> exits = stairs->GetUsableExitsFrom(m_Person.GetTilePosition(), &m_Person);
     if (exits.empty()) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
     if (!data->m_ArgTile.IsSet())
         data->m_ArgTile = exits.front().m_Tile;
-    const ExitTile* chosen = nullptr;
-    for (const ExitTile& exit : exits) {
+    const MapObject::ExitTile* chosen = nullptr;
+    for (const MapObject::ExitTile& exit : exits) {
         if (exit.m_Tile == data->m_ArgTile) {
             chosen = &exit;
             break;
         }
     }
     if (!chosen || chosen->m_Anim.IsEmpty()) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
-    const ExitTile exit = *chosen;
-    SetFacingFromInterestPoint(stairs.get());
-    if (ZebWorld* world = GetZebWorld())
+    const MapObject::ExitTile exit = *chosen;
+    m_Person.SetFacingFromInterestPoint(stairs.get());
+    if (ZebWorld* world = m_Person.GetZebWorld())
         PoolStepStairCount(*world, exit.m_Tile, true);
-    ZebFeedback(exit.m_Anim, TimeValue(TimeValue::NotSet, Denomination::kMilliseconds));
-    const ActionData* after = GetCurrentActionData();
+    m_Person.ZebFeedback(exit.m_Anim, TimeValue(TimeValue::NotSet, Denomination::kMilliseconds));
+    const ActionData* after = m_Person.GetCurrentActionData();
     if (!exit.m_SupportAnim.IsEmpty() && after && after->m_Arg1 && stairs->GetModel())
-        SetSupportModel(stairs->GetModel(), exit.m_SupportAnim, Model::SUPPORT_END_START,
+        m_Person.SetSupportModel(stairs->GetModel(), exit.m_SupportAnim, Model::SUPPORT_END_START,
                         Model::SUPPORT_ON_END_APART);
 }
 
-void ZebObject::PerformPhaseUseStairsEnd()
+void ZebPools::PerformPhaseUseStairsEnd()
 {
-    ActionData* data = GetCurrentActionData();
+    ActionData* data = m_Person.GetCurrentActionData();
     if (!data)
         return;
     const Tile tile = data->m_ArgTile;
-    if (ZebWorld* world = GetZebWorld())
+    if (ZebWorld* world = m_Person.GetZebWorld())
         PoolStepStairCount(*world, tile, false);
     const qf::Ref<MapObject> stairs = data->m_Arg1;
     const int count = stairs ? stairs->GetInterestPointCount() : 0;
     for (int i = 0; i < count; ++i) {
         if (stairs->GetInterestPointType(i) == Symbol(STAIR_EXIT) &&
             WorldToTile(stairs->GetInterestPoint(i)) == tile) {
-            Reposition(TileToWorld(tile), stairs->GetInterestPointFacing(i));
+            m_Person.Reposition(TileToWorld(tile), stairs->GetInterestPointFacing(i));
             return;
         }
     }
-    FailZebPhase(false);
+    m_Person.FailZebPhase(false);
 }
 
 // ---- the set-up of these kinds ----
 
-void ZebObject::BeginPoolPhase(const Phase& phase)
+void ZebPools::BeginPoolPhase(const Phase& phase)
 {
     switch (int(phase.GetID())) {
     case PHASE_USE_STAIRS:
@@ -490,9 +493,36 @@ void ZebObject::BeginPoolPhase(const Phase& phase)
         PerformPhaseCheckPeeCleanerInFrontOfStation();
         return;
     default:
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
 }
+
+// ---- The person's pool and stairs operations ----
+
+bool ZebObject::CanSwim() const { return m_Pools->CanSwim(); }
+
+bool ZebObject::PoolIsTooDirty() const { return m_Pools->PoolIsTooDirty(); }
+
+bool ZebObject::CanLeavePool() const { return m_Pools->CanLeavePool(); }
+
+void ZebObject::CheckForNoLadderTutorial() { m_Pools->CheckForNoLadderTutorial(); }
+
+void ZebObject::UpdatePoolCleaning(float seconds) { m_Pools->UpdatePoolCleaning(seconds); }
+
+void ZebObject::WalkToRandomSpotInPool() { m_Pools->WalkToRandomSpotInPool(); }
+
+bool ZebObject::WalkToRandomPeeCleanerTarget() { return m_Pools->WalkToRandomPeeCleanerTarget(); }
+
+bool ZebObject::IsToddlerFacingLeftInBath() const { return m_Pools->IsToddlerFacingLeftInBath(); }
+
+MapObject* ZebObject::GetPeeCleanerStation() const { return m_Pools->GetPeeCleanerStation(); }
+
+bool ZebObject::CheckPeeCleanerAtStation(MapObject* station) const
+{
+    return m_Pools->CheckPeeCleanerAtStation(station);
+}
+
+void ZebObject::PerformPhaseUseStairsEnd() { m_Pools->PerformPhaseUseStairsEnd(); }
 
 } // namespace qf::app

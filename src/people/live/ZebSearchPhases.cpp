@@ -1,7 +1,10 @@
 // The search phases: before a walk or an interaction they look for a spot, a
 // seat, an object or another person and leave what they found in the current
 // action's arguments, where the phases that follow read it.
+#include "people/live/ZebSearchPhases.h"
+
 #include "people/live/ZebObject.h"
+#include "people/live/ZebPhaseMachine.h"
 
 #include "buildmode/Footprint.h"
 #include "buildmode/IBuildMode.h"
@@ -66,7 +69,7 @@ bool SearchTakeContext(const ZebObject& person, SearchContext& context)
     context.m_Data = queue.front();
     context.m_Target = context.m_Data->m_Arg1;
     context.m_PhaseIndex = context.m_Data->m_PhaseIndex;
-    context.m_ChainCount = person.m_PhaseChainCount;
+    context.m_ChainCount = person.GetPhaseMachine().GetChainCount();
     return true;
 }
 
@@ -81,7 +84,7 @@ bool SearchActionIsCurrent(const ZebObject& person, const SearchContext& context
 bool SearchPhaseStands(const ZebObject& person, const SearchContext& context)
 {
     return SearchActionIsCurrent(person, context) && context.m_Data->m_PhaseIndex == context.m_PhaseIndex &&
-           person.m_PhaseChainCount == context.m_ChainCount && person.m_AbstractPhaseResult == 0;
+           person.GetPhaseMachine().GetChainCount() == context.m_ChainCount && person.m_AbstractPhaseResult == 0;
 }
 
 // Ends the search's phase unless what it called has already settled it.
@@ -577,56 +580,56 @@ void SearchWalkToSpot(ZebObject& person, const SearchContext& context)
 
 } // namespace
 
-void ZebObject::BeginSearchPhase(const Phase& phase)
+void ZebSearchPhases::Begin(const Phase& phase)
 {
     SearchContext context;
-    if (!SearchTakeContext(*this, context))
+    if (!SearchTakeContext(m_Person, context))
         return;
     switch (int(phase.GetID())) {
     case PHASE_CHOOSE_RANDOMSPOT:
-        SearchRandomSpot(*this, context, phase);
+        SearchRandomSpot(m_Person, context, phase);
         return;
     case PHASE_CHOOSE_RANDOMOBJECT:
-        SearchRandomObject(*this, context, phase);
+        SearchRandomObject(m_Person, context, phase);
         return;
     case PHASE_FINDOBJECT:
-        SearchObject(*this, context, phase);
+        SearchObject(m_Person, context, phase);
         return;
     case PHASE_FINDSEAT:
-        SearchSeat(*this, context, phase);
+        SearchSeat(m_Person, context, phase);
         return;
     case PHASE_FINDGLASS:
-        SearchGlass(*this, context);
+        SearchGlass(m_Person, context);
         return;
     case PHASE_FINDHIDINGPLACE:
-        SearchHidingPlace(*this, context);
+        SearchHidingPlace(m_Person, context);
         return;
     case PHASE_FINDADULT:
-        SearchAdult(*this, context, phase);
+        SearchAdult(m_Person, context, phase);
         return;
     case PHASE_FINDZEB:
-        SearchZeb(*this, context);
+        SearchZeb(m_Person, context);
         return;
     case PHASE_FINDSITFLOORTV:
-        SearchSitFloorTV(*this, context);
+        SearchSitFloorTV(m_Person, context);
         return;
     case PHASE_FINDSITOBJECTTV:
-        SearchSitObjectTV(*this, context, phase);
+        SearchSitObjectTV(m_Person, context, phase);
         return;
     case PHASE_FINDDANCEFLOORRADIO:
-        SearchDanceFloorRadio(*this, context);
+        SearchDanceFloorRadio(m_Person, context);
         return;
     case PHASE_FINDSPOTINROOM:
-        SearchSpotInRoom(*this, context);
+        SearchSpotInRoom(m_Person, context);
         return;
     case PHASE_FINDDROPSPOTINFRONT:
-        SearchDropSpotInFront(*this, context);
+        SearchDropSpotInFront(m_Person, context);
         return;
     case PHASE_FINDWALKTOSPOT:
-        SearchWalkToSpot(*this, context);
+        SearchWalkToSpot(m_Person, context);
         return;
     default:
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
 }

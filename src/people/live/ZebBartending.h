@@ -1,0 +1,27 @@
+// The bar's phases: the bartender waits in its own state, customers hand
+// their orders to it as sub-actions, and its break releases the customers.
+#pragma once
+
+namespace qf::app {
+
+class Phase;
+class ZebObject;
+
+class ZebBartending {
+public:
+    explicit ZebBartending(ZebObject& person) : m_Person(person) {}
+
+    // The set-up of the bartending kinds: the bartender's waiting phase, a
+    // customer's order and the bartender's break.
+    void Begin(const Phase& phase);
+
+private:
+    // A customer hands its order to the bar's bartender as a sub-action.
+    void PerformPhaseBartenderDo();
+    // The bartender's break releases the customers waiting at its bar.
+    void PerformPhaseBartenderBreakWait();
+
+    ZebObject& m_Person;
+};
+
+} // namespace qf::app
