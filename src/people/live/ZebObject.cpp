@@ -19,6 +19,9 @@
 #include "people/live/PathfindComponent.h"
 #include "qf/LogBuffer.h"
 #include "people/live/RandomAnimComponent.h"
+#include "people/live/ZebBuffs.h"
+#include "people/live/ZebNeeds.h"
+#include "people/live/ZebSeaSickness.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
@@ -56,6 +59,11 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     IZebObject::InstallFromZebObject([](ZebObject* zeb) -> IZebObject* { return zeb; });
     IZebObject::InstallMealIcon(&ZebObject::GetMealIcon);
     m_PathfindComponent = std::make_unique<PathfindComponent>(GetZebWorld(), this);
+    // The components of the body and life reach the person through its
+    // public members.
+    m_Buffs = std::make_unique<ZebBuffs>(*this);
+    m_Needs = std::make_unique<ZebNeeds>(*this);
+    m_SeaSickness = std::make_unique<ZebSeaSickness>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
         m_ZebRecord->GetMotiveKeeper().ConstructMotiveList();

@@ -22,7 +22,6 @@
 #include "people/IZebObject.h"
 #include "people/OccupiedLock.h"
 #include "people/live/ActionData.h"
-#include "qf/vnstl.h"
 #include "symbols/ZebSymbol.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/Tile.h"
@@ -46,7 +45,6 @@ class Object;
 namespace qf::app {
 
 class Buff;
-class BuffFactory;
 class CircularContextMenu;
 class DollComponent;
 class FashionDesignComponent;
@@ -55,6 +53,10 @@ class MinigameComponent;
 class Moodgem;
 class PathfindComponent;
 class RandomAnimComponent;
+// The components of the person's body and life.
+class ZebBuffs;
+class ZebNeeds;
+class ZebSeaSickness;
 
 class ZebObject : public MapObject, public IZebObject {
 public:
@@ -79,16 +81,6 @@ public:
         bool m_Started = false;
         Symbol m_LoopAnim;
         Symbol m_EndAnim;
-    };
-
-    // What sea sickness restores when it ends.
-    struct SeaSicknessState {
-        Symbol m_Anim;
-        uint32_t m_AnimFlags = 0;
-        Symbol m_State;
-        float m_Facing = 0.0f;
-        // Cleared when vomiting starts, set once the puddle is placed.
-        bool m_Vomited = false;
     };
 
     // The appearance a background model load builds from, prepared on the
@@ -313,11 +305,9 @@ public:
     const std::vector<OccupiedLock>& GetOccupiedObjects() const { return m_OccupiedObjects; }
     MapObject* GetPostureObject() const override { return m_PostureLock.m_Valid ? m_PostureLock.m_Object : nullptr; }
 
-    // ---- The states of attention, listening and sea sickness
-    // (ZebObjectRelationships.cpp, ZebObjectBuffs.cpp) ----
+    // ---- The states of attention and listening (ZebObjectRelationships.cpp) ----
     virtual void ZebUpdateGetAttention(int frameMS);
     virtual void ZebUpdateListen(int frameMS);
-    virtual void ZebUpdateSeaSickness(int frameMS);
     // ---- animation: what it asks of the pools and the buffs ----
     // Pools: whether a toddler in the bath faces left (ZebObjectPools.cpp).
     virtual bool IsToddlerFacingLeftInBath() const;
@@ -531,12 +521,11 @@ public:
     void WalkToRandomSpotNearHouse(bool leaveRoom, bool teleportIfNeeded);
     // ---- end random walk targets ----
 
-    // ---- needs (ZebObjectNeeds.cpp) ----
+    // ---- needs (ZebNeeds.cpp) ----
     virtual void UpdateMotives(int ms);
     virtual void SetMotiveLevel(const Symbol& motive, float level);
     // Adds a change after the trait and buff modifiers.
     void AdjustMotiveLevel(const Symbol& motive, float change);
-    float GetMotiveIncreaseFromAction(const Symbol& motive, int ms) const;
     void UpdateMotivesForPhaseDoLoop(const Phase& phase, TimeValue elapsed);
     // The average the person would have had it been ticking since its last
     // tick.
@@ -544,9 +533,7 @@ public:
     bool IsHousebound() const override;
     bool IsSleeping() const;
     void MaybeInspireOnLoad() override;
-    // Every held need at half the maximum: the hold while the game's motive
-    // decay is off.
-    void NeedsHoldAtHalf();
+    ZebNeeds& GetNeeds() const { return *m_Needs; }
     // ---- end needs ----
 
     // ---- autonomy (ZebObjectAutonomy.cpp, Autonomy.cpp) ----
@@ -735,29 +722,34 @@ public:
     static constexpr int kMaxQuickCompletePasses = 11;
     // ---- end context menu and interface hooks ----
 
-    // ---- buffs (ZebObjectBuffs.cpp) ----
+    // ---- buffs (ZebBuffs.cpp) ----
+    // The buff pass of the game tick: the held buffs timed, chained and
+    // ended, then the buffs of the person's kind whose conditions hold
+    // started.
+    virtual void UpdateExistingBuffs(int ms);
+    virtual void CheckForNewBuffs();
     // Starts the buff unless its resolution is already triggered: its
     // immediate motive changes, the buffs it excludes removed, its custom
     // effects and its trigger event. A buff the data lacks starts nothing.
     virtual void ActivateBuff(const Symbol& buff);
-    // The particle effects, pass-out and events of a buff starting or
-    // ending.
-    void ActivateBuffCustomEffects(const Symbol& buff);
+    // The particle effects and walk of a buff that ended.
     void DeactivateBuffCustomEffects(const Symbol& buff);
-    // No timeout chain buff held and every start condition true.
-    bool BuffStartConditionsExist(const class Buff* buff) const;
-    // Any end condition true; without end conditions, the start conditions
-    // gone.
-    bool BuffIsResolutionTriggered(const class Buff* buff) const;
-    // Whether one of the held buffs lists the buff among its exclusions.
-    static bool BuffIsExcludedByCurrentBuffs(const Symbol& buff, const std::vector<const class Buff*>& held);
-    // What a buff flagged Event does when it times out.
-    void TriggerBuffTimeoutEvent(const class Buff* buff);
-    void AddPlatinumFX();
     void AddStinkFX();
     // The ageing timers, before the placed object's own handling.
     void OnPersistentTimerComplete(const Symbol& timer) override;
+    // The particle effects of the held buffs, again after a model change.
+    virtual void ReapplyBuffFX();
+    ZebBuffs& GetBuffs() const { return *m_Buffs; }
     // ---- end buffs ----
+
+    // ---- sea sickness (ZebSeaSickness.cpp) ----
+    // Accepts only standing, idle adults and tweens outside pools.
+    virtual bool StartSeaSickness();
+    virtual void StartVomit();
+    // The handler of the sea-sick person state.
+    virtual void ZebUpdateSeaSickness(int frameMS);
+    ZebSeaSickness& GetSeaSickness() const { return *m_SeaSickness; }
+    // ---- end sea sickness ----
 
     // ---- relationships and company (ZebObjectRelationships.cpp) ----
     // Applies the effect toward the other person `count` times (once for a
@@ -932,10 +924,7 @@ public:
     void PerformPhaseChooseDollEscape();
     // ---- end appearance, bartending and mini-games ----
 
-    // Buffs, relationships, work, money and the interface's hooks.
-    virtual void UpdateExistingBuffs(int ms);
-    virtual void CheckForNewBuffs();
-    virtual void ReapplyBuffFX();
+    // Relationships, work, money and the interface's hooks.
     virtual void SetConversation(ZebObject* a, ZebObject* b);
     virtual void ClearConversation();
     virtual void ChangeRelationshipState(ZebObject* other, const Symbol& newState);
@@ -988,9 +977,6 @@ public:
     bool CareerPassNextLevelRequirements() const override;
     void SetCareer(const Symbol& career, int level, int optionalStartTimeIndex) override;
     int CheckXPRequirements(int xp, IMapObject* placedObject) const override;
-    virtual void StartVomit();
-    // Accepts only standing, idle adults and tweens outside pools.
-    virtual bool StartSeaSickness();
     bool HasPlayerBehaviour() const { return m_PlayerBehaviour; }
     // Opens the appearance editor with a randomise option (1 a new adult,
     // 2 a new baby) and the new person's cost; the completion runs when
@@ -1063,7 +1049,6 @@ public:
     std::vector<Symbol> m_CompletedEvents;
     int32_t m_CommodityDecayTimer = 0;
     int32_t m_RelationshipDecayTimer = 0;
-    SeaSicknessState m_SeaSickness;
     // UTC milliseconds of the last game tick.
     int64_t m_LastUpdateTime = 0;
     // 0 while the phase runs, 1 ended and 2 failed during an abstract
@@ -1074,7 +1059,6 @@ public:
     int32_t m_PhaseLength = 0;
     // Computed on first use; 0 = not yet.
     int32_t m_ActionLength = 0;
-    int32_t m_MotiveTickAccumulator = 0;
     bool m_MotivesEnabled = true;
     bool m_Active = false;
     bool m_KeepModelOnDeactivation = false;
@@ -1147,41 +1131,15 @@ private:
     // Asks the goal keeper to refresh its use-object prompts.
     void ReloadGoalPrompt() const;
 
-    // The buffs of the person's kind as the buff factory lists them, asked
-    // by the buff pass of every tick: kept for the factory's serial and the
-    // type they were listed for, and shared with a pass under way, so that
-    // a change of either during the pass leaves its list as it was.
-    struct BuffsOfKind {
-        uint64_t m_FactorySerial = 0;
-        const IObjectType* m_Type = nullptr;
-        std::shared_ptr<const vnstl::vector<const Buff*>> m_Buffs;
-    };
-    std::shared_ptr<const vnstl::vector<const Buff*>> GetBuffsOfKind(const BuffFactory& factory);
-    // The buffs the person holds as a buff pass last knew them, for the
-    // state of the save and the buff data they held in: the database's
-    // image serial and write count, the buff array and the factory's serial.
-    // A pass's own time writes change no held buff, so it stamps its list
-    // again after them and the next pass of the tick reads nothing.
-    struct HeldBuffs {
-        uint64_t m_ImageSerial = 0;
-        uint64_t m_WriteCount = 0;
-        int m_Array = -1;
-        uint64_t m_FactorySerial = 0;
-        std::vector<const Buff*> m_Buffs;
-    };
-    // False when there is no save or buff data to stamp with.
-    bool StampHeldBuffs(HeldBuffs& stamp) const;
-    // The held buffs into `held` (whose storage is used again).
-    void ReadHeldBuffs(std::vector<const Buff*>& held);
-    // Remembers `held`, which must be current, for the state as it is now.
-    void KeepHeldBuffs(const std::vector<const Buff*>& held);
-
     ISceneGame* m_Scene;
     std::shared_ptr<ZebRecord> m_ZebRecord;
     qf::Ref<MapObject> m_Support;
     bool m_PlayerBehaviour = false;
-    BuffsOfKind m_BuffsOfKind;
-    HeldBuffs m_HeldBuffs;
+    // The components of the person's body and life, made in the
+    // constructor, each reaching the person through its public members.
+    std::unique_ptr<ZebBuffs> m_Buffs;
+    std::unique_ptr<ZebNeeds> m_Needs;
+    std::unique_ptr<ZebSeaSickness> m_SeaSickness;
 };
 
 // ---- animation selection: free helpers ----
