@@ -227,7 +227,8 @@ bool ZebNeeds::IsSleeping() const
     const Symbol id = action->GetID();
     const bool sleeps = id == Symbol(ACTION_NAP) || action->IsType(Symbol(ACTION_ABSTRACT_SLEEP)) ||
                         id == Symbol(ACTION_TODDLER_SLEEP) || id == Symbol(ACTION_INFANT_SLEEP);
-    return sleeps && (m_Person.m_Posture == Symbol(POSTURE_LYING_BED) || m_Person.m_Posture == Symbol(POSTURE_LYING_COUCH));
+    const Symbol& posture = m_Person.m_Posture;
+    return sleeps && (posture == Symbol(POSTURE_LYING_BED) || posture == Symbol(POSTURE_LYING_COUCH));
 }
 
 void ZebNeeds::MaybeInspireOnLoad()

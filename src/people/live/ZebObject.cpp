@@ -19,8 +19,10 @@
 #include "people/live/PathfindComponent.h"
 #include "qf/LogBuffer.h"
 #include "people/live/RandomAnimComponent.h"
+#include "people/live/ZebAnimation.h"
 #include "people/live/ZebBuffs.h"
 #include "people/live/ZebNeeds.h"
+#include "people/live/ZebPostures.h"
 #include "people/live/ZebSeaSickness.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
@@ -61,8 +63,10 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     m_PathfindComponent = std::make_unique<PathfindComponent>(GetZebWorld(), this);
     // The components of the body and life reach the person through its
     // public members.
+    m_Animation = std::make_unique<ZebAnimation>(*this);
     m_Buffs = std::make_unique<ZebBuffs>(*this);
     m_Needs = std::make_unique<ZebNeeds>(*this);
+    m_Postures = std::make_unique<ZebPostures>(*this);
     m_SeaSickness = std::make_unique<ZebSeaSickness>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();

@@ -33,9 +33,7 @@
 #include <vector>
 
 namespace m3g {
-class Mesh;
 class Node;
-class Texture2D;
 }
 
 namespace qf::serialization {
@@ -54,8 +52,10 @@ class Moodgem;
 class PathfindComponent;
 class RandomAnimComponent;
 // The components of the person's body and life.
+class ZebAnimation;
 class ZebBuffs;
 class ZebNeeds;
+class ZebPostures;
 class ZebSeaSickness;
 
 class ZebObject : public MapObject, public IZebObject {
@@ -349,46 +349,20 @@ public:
     virtual void SpawnTransientEffect(const Symbol& type, const Symbol& locator);
     // ---- end phase set-up ----
 
-    // ---- animation selection (ZebObjectAnimation.cpp) ----
+    // ---- animation selection (ZebAnimation.cpp) ----
     // Renames, varies, records and plays the request.
     virtual void SetAnimation(const Animation& request, bool force);
     void SetAnimation(const Symbol& anim, bool force) { SetAnimation(Animation{anim, true}, force); }
     Symbol RenameAnimation(const Symbol& anim) const;
     Symbol RenameAnimationForVanity(const Symbol& anim, int slot) const;
-    Symbol RenameAnimationForRecliner(const Symbol& anim) const;
     virtual uint32_t GetAnimationVariationFlags(bool otherGender) const;
     virtual Symbol GetChatAnimation(const ObjectType* partnerType) const;
-    // The plate texture of an eating loop for the action entry: the meal's,
-    // the action's or the default one (stored as "arg4" when it was empty);
-    // a saved name that is no meal is taken only when it is a plain file
-    // name (IsPlainTextureFileName), else the default.
-    static CString ResolvePlateTexture(ActionData& data);
-    // At most 64 characters of [A-Za-z0-9_.-], without "..".
-    static bool IsPlainTextureFileName(const char* name);
     // The interest point this person holds on the object (an occupied lock
     // first, then the posture lock); -1 without one.
     int GetSlotHeldOn(const MapObject* object) const;
     // The gender the variation flags use: the record's, male without one.
     bool IsMaleForAnimation() const;
-
-private:
-    // The renaming rules by the current action (true when one applied) and
-    // by the animation (false when the rule returns without the recliner
-    // step).
-    bool RenameByAction(const Symbol& anim, Symbol& renamed) const;
-    bool RenameByAnimation(const Symbol& anim, Symbol& renamed) const;
-    // The set-up that goes with the started animation; true when it asks
-    // for the censor.
-    bool SetupAnimationSpecialCases(const Symbol& anim);
-    bool CensorForSeatedAnim() const;
-    bool AnyoneStillBathingIn(const MapObject* bath) const;
-    void SetupPlate();
-    void ShowCensor(bool on);
-
-public:
-    // fields:
-    // Whether the icon layer shows this person's censor.
-    bool m_CensorShown = false;
+    ZebAnimation& GetAnimationSelection() const { return *m_Animation; }
     // ---- end animation selection ----
 
     // ---- loop, random and feedback animations, triggers and voices
@@ -437,7 +411,7 @@ public:
     Symbol m_LoopAnimChosenSupportOutro;
     // ---- end loop, random and feedback animations ----
 
-    // ---- postures (ZebObjectPostures.cpp, PostureData.cpp) ----
+    // ---- postures (ZebPostures.cpp, PostureData.cpp) ----
     // The set-up of the posture phases.
     virtual void PerformPhasePosture(const Phase& phase);
     // One posture step.
@@ -447,7 +421,6 @@ public:
     void ProcessPostureEvent(const Symbol& event);
     void SetPostureModel();
     virtual void RepositionForChairSitting();
-    int GetFacingForChairType(MapObject* chair, int side, int interestPoint) const;
     // The appearance changes a posture step asks for: undressing
     // (ZebObjectUIHooks.cpp) and the work-clothes mark (ZebObjectCareer.cpp).
     virtual void MakeModelNaked();
@@ -455,38 +428,7 @@ public:
     // Runtime flag: the spin costume change has switched to the posture
     // model (the bit that starting an animation clears).
     static constexpr uint32_t kRuntimeFlagSpinChangeSwitched = 0x10000;
-    // A posture change that takes more steps than this has met a table
-    // whose steps lead nowhere: the target posture is taken at once.
-    static constexpr int kMaxPostureSteps = 32;
-    // fields:
-    // Steps taken in the posture change under way (since its phase began
-    // or the last change ended).
-    int32_t m_PostureSteps = 0;
-
-private:
-    // What one posture step plays and reaches.
-    struct PostureStep {
-        Symbol m_Anim;
-        Symbol m_Next;
-        Symbol m_Event;
-        Symbol m_AnimSynced;
-    };
-    // The fixed steps from standing, from undressed, getting down from up
-    // high and standing up from a chair; false when the step stops (the
-    // phase failed or a turn was injected).
-    bool PostureStepFromStanding(PostureStep& step, MapObject* target);
-    bool PostureStepDressing(PostureStep& step, MapObject* target);
-    bool PostureStepGettingDown(PostureStep& step, MapObject* target);
-    bool PostureStepStandUpFromChair(PostureStep& step);
-    // The table's step; false when it has none.
-    bool PostureStepFromTable(PostureStep& step) const;
-    void ApplyPostureStep(const PostureStep& step, MapObject* target);
-    // Turns to the reverse facing on the spot.
-    void PostureTurnAround();
-    // Moves to the point with the facing, the rotation following.
-    void PosturePlace(const Point3& point, int facing);
-
-public:
+    ZebPostures& GetPostures() const { return *m_Postures; }
     // ---- end postures ----
 
     // ---- positioning and facing (ZebObjectPositioning.cpp) ----
@@ -1137,17 +1079,11 @@ private:
     bool m_PlayerBehaviour = false;
     // The components of the person's body and life, made in the
     // constructor, each reaching the person through its public members.
+    std::unique_ptr<ZebAnimation> m_Animation;
     std::unique_ptr<ZebBuffs> m_Buffs;
     std::unique_ptr<ZebNeeds> m_Needs;
+    std::unique_ptr<ZebPostures> m_Postures;
     std::unique_ptr<ZebSeaSickness> m_SeaSickness;
 };
-
-// ---- animation selection: free helpers ----
-// A random variation of a chat, laugh, listen or annoyed animation; any
-// other is returned unchanged (a percentage is drawn either way).
-Symbol GetAnimationVariation(const Symbol& anim);
-// Puts the texture into texture unit 0 of the mesh's first appearance.
-void ApplyTextures(::m3g::Texture2D* texture, ::m3g::Mesh* mesh);
-// ---- end animation selection: free helpers ----
 
 } // namespace qf::app
