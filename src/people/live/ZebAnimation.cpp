@@ -213,11 +213,12 @@ int ZebAnimation::GetSlotHeldOn(const MapObject* object) const
 {
     if (!object)
         return -1;
-    for (const OccupiedLock& lock : m_Person.m_OccupiedObjects)
+    for (const OccupiedLock& lock : m_Person.GetOccupiedObjects())
         if (lock.m_Valid && lock.m_Object == object)
             return lock.m_Slot;
-    if (m_Person.m_PostureLock.m_Valid && m_Person.m_PostureLock.m_Object == object)
-        return m_Person.m_PostureLock.m_Slot;
+    const OccupiedLock& posture = m_Person.GetPostureLock();
+    if (posture.m_Valid && posture.m_Object == object)
+        return posture.m_Slot;
     return -1;
 }
 

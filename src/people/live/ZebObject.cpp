@@ -21,6 +21,7 @@
 #include "people/live/RandomAnimComponent.h"
 #include "people/live/ZebAnimation.h"
 #include "people/live/ZebBuffs.h"
+#include "people/live/ZebMoney.h"
 #include "people/live/ZebNeeds.h"
 #include "people/live/ZebPostures.h"
 #include "people/live/ZebSeaSickness.h"
@@ -65,6 +66,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     // public members.
     m_Animation = std::make_unique<ZebAnimation>(*this);
     m_Buffs = std::make_unique<ZebBuffs>(*this);
+    m_Money = std::make_unique<ZebMoney>(*this);
     m_Needs = std::make_unique<ZebNeeds>(*this);
     m_Postures = std::make_unique<ZebPostures>(*this);
     m_SeaSickness = std::make_unique<ZebSeaSickness>(*this);

@@ -54,6 +54,7 @@ class RandomAnimComponent;
 // The components of the person's body and life.
 class ZebAnimation;
 class ZebBuffs;
+class ZebMoney;
 class ZebNeeds;
 class ZebPostures;
 class ZebSeaSickness;
@@ -756,7 +757,7 @@ public:
     void StartCareerSelection() override { StartCareerSelection(this); }
     // ---- end careers and work ----
 
-    // ---- money, experience and rewards (ZebObjectMoney.cpp) ----
+    // ---- money, experience and rewards (ZebMoney.cpp) ----
     // Every change of the player's Zebcoins, lifestyle points and
     // experience made for a person goes through these three: telemetry
     // when a reason is given, a floating value above an active person.
@@ -776,15 +777,9 @@ public:
     void GetMealCost(const struct Meal* meal, int& money, int& lifestylePoints) const;
     // The icon of the meal's object type; empty without one.
     static const char* GetMealIcon(const Symbol& meal);
-    // The promotion in a hobby: the dialog, the goals, the telemetry and
-    // the level's unlock or its fallback rewards.
-    void OnHobbyLevelIncrease(const class Hobby& hobby);
     // The cancel or quick-complete effect above an active person.
     void DisplayActionEffect(bool cancelled);
-    // The reason a phase gives the telemetry: the current action's id, its
-    // last characters when it is longer.
-    std::wstring GetActionReason() const;
-    static constexpr size_t kActionReasonLength = 20;
+    ZebMoney& GetMoney() const { return *m_Money; }
     // ---- end money, experience and rewards ----
 
     // ---- leaving the lot, pools and stairs (ZebObjectLeaving.cpp, ZebObjectPools.cpp) ----
@@ -1081,6 +1076,7 @@ private:
     // constructor, each reaching the person through its public members.
     std::unique_ptr<ZebAnimation> m_Animation;
     std::unique_ptr<ZebBuffs> m_Buffs;
+    std::unique_ptr<ZebMoney> m_Money;
     std::unique_ptr<ZebNeeds> m_Needs;
     std::unique_ptr<ZebPostures> m_Postures;
     std::unique_ptr<ZebSeaSickness> m_SeaSickness;
