@@ -24,6 +24,7 @@
 #include "people/live/ZebMoney.h"
 #include "people/live/ZebNeeds.h"
 #include "people/live/ZebPostures.h"
+#include "people/live/ZebRelationships.h"
 #include "people/live/ZebSeaSickness.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
@@ -69,6 +70,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     m_Money = std::make_unique<ZebMoney>(*this);
     m_Needs = std::make_unique<ZebNeeds>(*this);
     m_Postures = std::make_unique<ZebPostures>(*this);
+    m_Relationships = std::make_unique<ZebRelationships>(*this);
     m_SeaSickness = std::make_unique<ZebSeaSickness>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();

@@ -11,9 +11,9 @@
 // ZebObjectQueries.cpp (what the person does), ZebObjectOccupancy.cpp
 // (locks, carried objects, support), ZebObjectWalking.cpp and
 // PathfindComponent.cpp (walks), ZebObjectPhaseSetup.cpp (each kind of
-// phase), ZebObjectAnimation.cpp and ZebObjectLoopAnim.cpp (animations),
-// ZebObjectPostures.cpp, ZebObjectPositioning.cpp, ZebObjectRandomSpots.cpp,
-// ZebObjectNeeds.cpp, ZebObjectAutonomy.cpp; the sections below name the
+// phase), ZebAnimation.cpp and ZebObjectLoopAnim.cpp (animations),
+// ZebPostures.cpp, ZebObjectPositioning.cpp, ZebObjectRandomSpots.cpp,
+// ZebNeeds.cpp, ZebObjectAutonomy.cpp; the sections below name the
 // other slices.
 #pragma once
 
@@ -57,6 +57,7 @@ class ZebBuffs;
 class ZebMoney;
 class ZebNeeds;
 class ZebPostures;
+class ZebRelationships;
 class ZebSeaSickness;
 
 class ZebObject : public MapObject, public IZebObject {
@@ -306,9 +307,6 @@ public:
     const std::vector<OccupiedLock>& GetOccupiedObjects() const { return m_OccupiedObjects; }
     MapObject* GetPostureObject() const override { return m_PostureLock.m_Valid ? m_PostureLock.m_Object : nullptr; }
 
-    // ---- The states of attention and listening (ZebObjectRelationships.cpp) ----
-    virtual void ZebUpdateGetAttention(int frameMS);
-    virtual void ZebUpdateListen(int frameMS);
     // ---- animation: what it asks of the pools and the buffs ----
     // Pools: whether a toddler in the bath faces left (ZebObjectPools.cpp).
     virtual bool IsToddlerFacingLeftInBath() const;
@@ -345,7 +343,7 @@ public:
     using PhaseSetupFunction = std::function<void(ZebObject& person, const Phase& phase)>;
     static void InstallPhaseSetup(PhaseSetupFunction setup);
     // Operations of other concerns that the set-up calls: the ageing effect
-    // (ZebObjectBuffs.cpp) and the transient effect (ZebObjectMoney.cpp).
+    // (ZebBuffs.cpp) and the transient effect (ZebMoney.cpp).
     virtual void AddAgeFX();
     virtual void SpawnTransientEffect(const Symbol& type, const Symbol& locator);
     // ---- end phase set-up ----
@@ -486,7 +484,7 @@ public:
     // A pet goes to the object that called it over.
     void QueueAutonomousActionFor(MapObject* object);
     // Whether this person can start a chat with the other
-    // (ZebObjectRelationships.cpp).
+    // (ZebRelationships.cpp).
     virtual bool IsZebTalkableTo(ZebObject* other) const;
     // ---- end autonomy ----
 
@@ -627,7 +625,7 @@ public:
     // Plays the phase's feedback animation for the action and applies the
     // action's one-off effects.
     virtual void PerformPhaseFeedback(const Symbol& actionId, const Phase& phase);
-    // The answer to a consumable's purchase box (ZebObjectMoney.cpp).
+    // The answer to a consumable's purchase box (ZebMoney.cpp).
     virtual void BuyConsumableConfirmed(bool confirmed);
     // ---- end payment phases ----
 
@@ -694,7 +692,7 @@ public:
     ZebSeaSickness& GetSeaSickness() const { return *m_SeaSickness; }
     // ---- end sea sickness ----
 
-    // ---- relationships and company (ZebObjectRelationships.cpp) ----
+    // ---- relationships and company (ZebRelationships.cpp) ----
     // Applies the effect toward the other person `count` times (once for a
     // count below 2), each amount truncated to a whole number.
     void ApplyRelationshipEffect(const ActionRelationshipEffect& effect, IZebObject* other, int count) override;
@@ -716,10 +714,19 @@ public:
     virtual bool IsMarried() const;
     // True with the refusal text when the two cannot move in together.
     bool GetAskToMoveInFailMessage(ZebObject* other, String& text) const;
-    // How far a talker may stand from the person whose attention it wants,
-    // and how long it tries.
-    static constexpr float kGetAttentionRange = 48.0f;
-    static constexpr int32_t kGetAttentionTimeoutMS = 4000;
+    ActionRelationshipEffect GetRelationshipEffect(const Symbol& actionId, const Symbol& targetId) const override;
+    virtual void ChangeRelationshipState(ZebObject* other, const Symbol& newState);
+    virtual bool RespondToEvent(const Symbol& event, MapObject* source, MapObject* target);
+    // The two people's conversation partners, and this one's cleared.
+    virtual void SetConversation(ZebObject* a, ZebObject* b);
+    virtual void ClearConversation();
+    // The states of getting another's attention and of listening.
+    virtual void ZebUpdateGetAttention(int frameMS);
+    virtual void ZebUpdateListen(int frameMS);
+    bool IsBabysitting() const override;
+    bool NeedsToTakeCareOfBabyInCot() const override;
+    int CheckXPRequirements(int xp, IMapObject* placedObject) const override;
+    ZebRelationships& GetRelationships() const { return *m_Relationships; }
     // ---- end relationships and company ----
 
     // ---- careers and work (ZebObjectCareer.cpp) ----
@@ -779,6 +786,14 @@ public:
     static const char* GetMealIcon(const Symbol& meal);
     // The cancel or quick-complete effect above an active person.
     void DisplayActionEffect(bool cancelled);
+    void AdjustXP(int amount, const std::wstring* reason) override;
+    virtual void AwardTreasure();
+    virtual float GetSkillIncreaseFactor() const;
+    virtual void HandleHobbySkillIncrease(const Symbol& hobby, float amount);
+    // The celebration action (possibly empty) and its target.
+    virtual Symbol GetActionCompleteCelebration(bool cancelled, MapObject*& target);
+    virtual bool HasHobbyWaitIcon() const;
+    bool IsHobbyTraining() const override;
     ZebMoney& GetMoney() const { return *m_Money; }
     // ---- end money, experience and rewards ----
 
@@ -861,19 +876,7 @@ public:
     void PerformPhaseChooseDollEscape();
     // ---- end appearance, bartending and mini-games ----
 
-    // Relationships, work, money and the interface's hooks.
-    virtual void SetConversation(ZebObject* a, ZebObject* b);
-    virtual void ClearConversation();
-    virtual void ChangeRelationshipState(ZebObject* other, const Symbol& newState);
-    ActionRelationshipEffect GetRelationshipEffect(const Symbol& actionId, const Symbol& targetId) const override;
-    void AdjustXP(int amount, const std::wstring* reason) override;
-    virtual void AwardTreasure();
-    virtual float GetSkillIncreaseFactor() const;
-    virtual void HandleHobbySkillIncrease(const Symbol& hobby, float amount);
-    // The celebration action (possibly empty) and its target.
-    virtual Symbol GetActionCompleteCelebration(bool cancelled, MapObject*& target);
-    virtual bool HasHobbyWaitIcon() const;
-    bool IsHobbyTraining() const override;
+    // Work and the interface's hooks.
     virtual void TryShowBusyBar();
     virtual void SetupBeingAtWork();
     virtual void PutOnHomeClothes();
@@ -893,15 +896,12 @@ public:
     // ---- Kept from the scene's and screens' earlier use ----
     virtual bool IsWaitingForTreasureTap() const;
     virtual void DigUpTreasureIconTapped();
-    virtual bool RespondToEvent(const Symbol& event, MapObject* source, MapObject* target);
     void CompleteEvent(const Symbol& event) override;
     bool HasCompletedEvent(const Symbol& event) const override;
     ZebRecord* GetZebRecord() const override { return m_ZebRecord.get(); }
     virtual bool CanSwim() const;
     bool IsAdult() const override;
     virtual void GetParents(Symbol& parent1, Symbol& parent2) const;
-    bool IsBabysitting() const override;
-    bool NeedsToTakeCareOfBabyInCot() const override;
     Symbol GetCurrentState() const { return m_ZebState; }
     Symbol GetPosture() const override { return m_Posture; }
     virtual bool IsWorking() const;
@@ -913,7 +913,6 @@ public:
     virtual void CareerDayWorked();
     bool CareerPassNextLevelRequirements() const override;
     void SetCareer(const Symbol& career, int level, int optionalStartTimeIndex) override;
-    int CheckXPRequirements(int xp, IMapObject* placedObject) const override;
     bool HasPlayerBehaviour() const { return m_PlayerBehaviour; }
     // Opens the appearance editor with a randomise option (1 a new adult,
     // 2 a new baby) and the new person's cost; the completion runs when
@@ -1079,6 +1078,7 @@ private:
     std::unique_ptr<ZebMoney> m_Money;
     std::unique_ptr<ZebNeeds> m_Needs;
     std::unique_ptr<ZebPostures> m_Postures;
+    std::unique_ptr<ZebRelationships> m_Relationships;
     std::unique_ptr<ZebSeaSickness> m_SeaSickness;
 };
 
