@@ -8,10 +8,10 @@
 #include "savegame/ObjectRecord.h"
 #include "savegame/ZebRecord.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/ZebWorld.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
 
 #include <cstdint>
 
@@ -92,7 +92,7 @@ void ZebSeaSickness::Update(int frameMS)
         m_Restore.m_Vomited = true;
         IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
         ZebWorld* world = m_Person.GetZebWorld();
-        const Point3 point = ZebWorld::TileToWorld(m_Person.GetTilePositionInFront(1));
+        const Point3 point = TileToWorld(m_Person.GetTilePositionInFront(1));
         const Symbol puddle(OBJECT_EFFECT_VOMITPUDDLE);
         if (scene && world && !scene->IsObjectAt(Symbol(OBJECT_ABSTRACT_EFFECT_PEE), point, false) &&
             world->IsWorldPointWalkable(point)) {

@@ -24,7 +24,7 @@
 #include "world/model/ModelManager.h"
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 
 #include <algorithm>
@@ -671,7 +671,7 @@ IZebObject* MapObject::MonsterFindNearbyZeb()
     Vector3 half(0.0f, 0.0f, 0.0f);
     GetWorldFootprint(centre, half);
     const Point3 from(centre.getX(), m_Position.getY(), centre.getZ());
-    const float reach = Tweaks::PLANT_MONSTER_HARASS_DISTANCE * ZebWorld::kTileSize;
+    const float reach = Tweaks::PLANT_MONSTER_HARASS_DISTANCE * kTileSize;
     float best = reach * reach;
     IZebObject* nearest = nullptr;
     for (IZebObject* zeb : scene->GetActiveZebObjects()) {
