@@ -7,6 +7,7 @@
 #include "game/Random.h"
 #include "maz/MAZDescription.h"
 #include "people/live/PeopleTestLot.h"
+#include "people/live/ZebAnimation.h"
 #include "qf/serialization/Database.h"
 #include "savegame/ZebRecord.h"
 #include "world/model/AnimPlayer3D.h"
@@ -276,7 +277,7 @@ TEST_F(AnimationSelection, SeatedAnimationsOnAToiletShowTheCensor)
     for (const Case& c : cases) {
         AnimSelSitOn(*person, c.seat);
         person->SetAnimation(Symbol(c.anim), true);
-        EXPECT_EQ(person->m_CensorShown, c.censor) << c.what;
+        EXPECT_EQ(person->GetAnimationSelection().IsCensorShown(), c.censor) << c.what;
     }
 }
 
@@ -309,15 +310,15 @@ TEST_F(AnimationSelection, PlateTextureIsAMealsAPlainFileOrTheDefault)
     for (const Case& c : cases) {
         ActionData data(eat);
         data.m_Arg4 = Symbol(c.arg4.c_str());
-        EXPECT_EQ(std::string(ZebObject::ResolvePlateTexture(data).c_str()), c.expected) << c.arg4;
+        EXPECT_EQ(std::string(ZebAnimation::ResolvePlateTexture(data).c_str()), c.expected) << c.arg4;
     }
     // Without a name the default is stored, and still works once reloaded.
     ActionData fresh(eat);
-    EXPECT_EQ(std::string(ZebObject::ResolvePlateTexture(fresh).c_str()), "texture_object_food_cheeseburgers.m3g");
+    EXPECT_EQ(std::string(ZebAnimation::ResolvePlateTexture(fresh).c_str()), "texture_object_food_cheeseburgers.m3g");
     EXPECT_EQ(fresh.m_Arg4, Symbol("texture_object_food_cheeseburgers.m3g"));
     ActionData reloaded(eat);
     reloaded.m_Arg4 = Symbol(fresh.m_Arg4.c_str());
-    EXPECT_EQ(std::string(ZebObject::ResolvePlateTexture(reloaded).c_str()), "texture_object_food_cheeseburgers.m3g");
+    EXPECT_EQ(std::string(ZebAnimation::ResolvePlateTexture(reloaded).c_str()), "texture_object_food_cheeseburgers.m3g");
     MealFactory::m_Instance = before;
 }
 

@@ -11,6 +11,7 @@
 #include "game/Time.h"
 #include "goals/IGoalKeeper.h"
 #include "people/live/PeopleTestLot.h"
+#include "people/live/ZebNeeds.h"
 #include "savegame/MotiveFactory.h"
 #include "savegame/NeedsTestSupport.h"
 #include "savegame/TraitData.h"
@@ -208,7 +209,7 @@ TEST_F(Needs, WholeHalfSecondStepsCarryTheRest)
         ZebObject& person = MakePerson("zeb_steps");
         for (const int tick : c.ticks)
             person.UpdateMotives(tick);
-        EXPECT_EQ(person.m_MotiveTickAccumulator, c.accumulator) << c.ticks.size() << " " << c.ticks.front();
+        EXPECT_EQ(person.GetNeeds().GetTickAccumulator(), c.accumulator) << c.ticks.size() << " " << c.ticks.front();
         EXPECT_NEAR(Level(person, "MOTIVE_HUNGER"), 0.5f - 0.01f * c.seconds, 1e-6f) << c.ticks.front();
     }
 }

@@ -16,6 +16,7 @@
 #include "microedition/m3g/KeyframeSequence.h"
 #include "people/live/PostureData.h"
 #include "people/live/PosturePhase.h"
+#include "people/live/ZebPostures.h"
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
 #include "qf/serialization/Database.h"
@@ -434,7 +435,7 @@ TEST_F(Posture, ATableWhoseStepsGoRoundInACircleEndsInTheTargetPosture)
     for (; frames < 1000 && ann->GetZebPhaseID() != Symbol("PHASE_TEST_AFTER"); ++frames)
         ann->Update(16);
     EXPECT_EQ(ann->GetPosture(), Symbol(POSTURE_SHOWER));
-    EXPECT_LE(frames, ZebObject::kMaxPostureSteps + 1);
+    EXPECT_LE(frames, ZebPostures::kMaxPostureSteps + 1);
 }
 
 // ---- The fixed steps ----

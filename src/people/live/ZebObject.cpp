@@ -20,12 +20,19 @@
 #include "qf/LogBuffer.h"
 #include "people/live/RandomAnimComponent.h"
 #include "people/live/ZebActionQueue.h"
+#include "people/live/ZebAnimation.h"
+#include "people/live/ZebBuffs.h"
 #include "people/live/ZebCatchUp.h"
 #include "people/live/ZebContextMenu.h"
+#include "people/live/ZebMoney.h"
+#include "people/live/ZebNeeds.h"
 #include "people/live/ZebPersistence.h"
 #include "people/live/ZebPhaseMachine.h"
 #include "people/live/ZebPhaseSetup.h"
 #include "people/live/ZebPools.h"
+#include "people/live/ZebPostures.h"
+#include "people/live/ZebRelationships.h"
+#include "people/live/ZebSeaSickness.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
@@ -71,6 +78,15 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     m_Pools = std::make_unique<ZebPools>(*this);
     m_ContextMenu = std::make_unique<ZebContextMenu>(*this);
     m_Persistence = std::make_unique<ZebPersistence>(*this);
+    // The components of the body and life reach the person through its
+    // public members.
+    m_Animation = std::make_unique<ZebAnimation>(*this);
+    m_Buffs = std::make_unique<ZebBuffs>(*this);
+    m_Money = std::make_unique<ZebMoney>(*this);
+    m_Needs = std::make_unique<ZebNeeds>(*this);
+    m_Postures = std::make_unique<ZebPostures>(*this);
+    m_Relationships = std::make_unique<ZebRelationships>(*this);
+    m_SeaSickness = std::make_unique<ZebSeaSickness>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
         m_ZebRecord->GetMotiveKeeper().ConstructMotiveList();

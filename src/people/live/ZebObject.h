@@ -11,9 +11,9 @@
 // ZebObjectQueries.cpp (what the person does), ZebObjectOccupancy.cpp
 // (locks, carried objects, support), ZebObjectWalking.cpp and
 // PathfindComponent.cpp (walks), ZebPhaseSetup.cpp (each kind of
-// phase), ZebObjectAnimation.cpp and ZebObjectLoopAnim.cpp (animations),
-// ZebObjectPostures.cpp, ZebObjectPositioning.cpp, ZebObjectRandomSpots.cpp,
-// ZebObjectNeeds.cpp, ZebObjectAutonomy.cpp; the sections below name the
+// phase), ZebAnimation.cpp and ZebObjectLoopAnim.cpp (animations),
+// ZebPostures.cpp, ZebObjectPositioning.cpp, ZebObjectRandomSpots.cpp,
+// ZebNeeds.cpp, ZebObjectAutonomy.cpp; the sections below name the
 // other slices.
 #pragma once
 
@@ -22,7 +22,6 @@
 #include "people/IZebObject.h"
 #include "people/OccupiedLock.h"
 #include "people/live/ActionData.h"
-#include "qf/vnstl.h"
 #include "symbols/ZebSymbol.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/Tile.h"
@@ -34,9 +33,7 @@
 #include <vector>
 
 namespace m3g {
-class Mesh;
 class Node;
-class Texture2D;
 }
 
 namespace qf::serialization {
@@ -46,7 +43,6 @@ class Object;
 namespace qf::app {
 
 class Buff;
-class BuffFactory;
 class CircularContextMenu;
 class DollComponent;
 class FashionDesignComponent;
@@ -63,6 +59,14 @@ class ZebPersistence;
 class ZebPhaseMachine;
 class ZebPhaseSetup;
 class ZebPools;
+// The components of the person's body and life.
+class ZebAnimation;
+class ZebBuffs;
+class ZebMoney;
+class ZebNeeds;
+class ZebPostures;
+class ZebRelationships;
+class ZebSeaSickness;
 
 class ZebObject : public MapObject, public IZebObject {
 public:
@@ -87,16 +91,6 @@ public:
         bool m_Started = false;
         Symbol m_LoopAnim;
         Symbol m_EndAnim;
-    };
-
-    // What sea sickness restores when it ends.
-    struct SeaSicknessState {
-        Symbol m_Anim;
-        uint32_t m_AnimFlags = 0;
-        Symbol m_State;
-        float m_Facing = 0.0f;
-        // Cleared when vomiting starts, set once the puddle is placed.
-        bool m_Vomited = false;
     };
 
     // The appearance a background model load builds from, prepared on the
@@ -315,11 +309,6 @@ public:
     const std::vector<OccupiedLock>& GetOccupiedObjects() const { return m_OccupiedObjects; }
     MapObject* GetPostureObject() const override { return m_PostureLock.m_Valid ? m_PostureLock.m_Object : nullptr; }
 
-    // ---- The states of attention, listening and sea sickness
-    // (ZebObjectRelationships.cpp, ZebObjectBuffs.cpp) ----
-    virtual void ZebUpdateGetAttention(int frameMS);
-    virtual void ZebUpdateListen(int frameMS);
-    virtual void ZebUpdateSeaSickness(int frameMS);
     // ---- animation: what it asks of the pools and the buffs ----
     // Pools: whether a toddler in the bath faces left (ZebPools.cpp).
     virtual bool IsToddlerFacingLeftInBath() const;
@@ -359,51 +348,25 @@ public:
     using PhaseSetupFunction = std::function<void(ZebObject& person, const Phase& phase)>;
     static void InstallPhaseSetup(PhaseSetupFunction setup);
     // Operations of other concerns that the set-up calls: the ageing effect
-    // (ZebObjectBuffs.cpp) and the transient effect (ZebObjectMoney.cpp).
+    // (ZebBuffs.cpp) and the transient effect (ZebMoney.cpp).
     virtual void AddAgeFX();
     virtual void SpawnTransientEffect(const Symbol& type, const Symbol& locator);
     // ---- end phase set-up ----
 
-    // ---- animation selection (ZebObjectAnimation.cpp) ----
+    // ---- animation selection (ZebAnimation.cpp) ----
     // Renames, varies, records and plays the request.
     virtual void SetAnimation(const Animation& request, bool force);
     void SetAnimation(const Symbol& anim, bool force) { SetAnimation(Animation{anim, true}, force); }
     Symbol RenameAnimation(const Symbol& anim) const;
     Symbol RenameAnimationForVanity(const Symbol& anim, int slot) const;
-    Symbol RenameAnimationForRecliner(const Symbol& anim) const;
     virtual uint32_t GetAnimationVariationFlags(bool otherGender) const;
     virtual Symbol GetChatAnimation(const ObjectType* partnerType) const;
-    // The plate texture of an eating loop for the action entry: the meal's,
-    // the action's or the default one (stored as "arg4" when it was empty);
-    // a saved name that is no meal is taken only when it is a plain file
-    // name (IsPlainTextureFileName), else the default.
-    static CString ResolvePlateTexture(ActionData& data);
-    // At most 64 characters of [A-Za-z0-9_.-], without "..".
-    static bool IsPlainTextureFileName(const char* name);
     // The interest point this person holds on the object (an occupied lock
     // first, then the posture lock); -1 without one.
     int GetSlotHeldOn(const MapObject* object) const;
     // The gender the variation flags use: the record's, male without one.
     bool IsMaleForAnimation() const;
-
-private:
-    // The renaming rules by the current action (true when one applied) and
-    // by the animation (false when the rule returns without the recliner
-    // step).
-    bool RenameByAction(const Symbol& anim, Symbol& renamed) const;
-    bool RenameByAnimation(const Symbol& anim, Symbol& renamed) const;
-    // The set-up that goes with the started animation; true when it asks
-    // for the censor.
-    bool SetupAnimationSpecialCases(const Symbol& anim);
-    bool CensorForSeatedAnim() const;
-    bool AnyoneStillBathingIn(const MapObject* bath) const;
-    void SetupPlate();
-    void ShowCensor(bool on);
-
-public:
-    // fields:
-    // Whether the icon layer shows this person's censor.
-    bool m_CensorShown = false;
+    ZebAnimation& GetAnimationSelection() const { return *m_Animation; }
     // ---- end animation selection ----
 
     // ---- loop, random and feedback animations, triggers and voices
@@ -452,7 +415,7 @@ public:
     Symbol m_LoopAnimChosenSupportOutro;
     // ---- end loop, random and feedback animations ----
 
-    // ---- postures (ZebObjectPostures.cpp, PostureData.cpp) ----
+    // ---- postures (ZebPostures.cpp, PostureData.cpp) ----
     // The set-up of the posture phases.
     virtual void PerformPhasePosture(const Phase& phase);
     // One posture step.
@@ -462,7 +425,6 @@ public:
     void ProcessPostureEvent(const Symbol& event);
     void SetPostureModel();
     virtual void RepositionForChairSitting();
-    int GetFacingForChairType(MapObject* chair, int side, int interestPoint) const;
     // The appearance changes a posture step asks for: undressing
     // (ZebObjectUIHooks.cpp) and the work-clothes mark (ZebObjectCareer.cpp).
     virtual void MakeModelNaked();
@@ -470,38 +432,7 @@ public:
     // Runtime flag: the spin costume change has switched to the posture
     // model (the bit that starting an animation clears).
     static constexpr uint32_t kRuntimeFlagSpinChangeSwitched = 0x10000;
-    // A posture change that takes more steps than this has met a table
-    // whose steps lead nowhere: the target posture is taken at once.
-    static constexpr int kMaxPostureSteps = 32;
-    // fields:
-    // Steps taken in the posture change under way (since its phase began
-    // or the last change ended).
-    int32_t m_PostureSteps = 0;
-
-private:
-    // What one posture step plays and reaches.
-    struct PostureStep {
-        Symbol m_Anim;
-        Symbol m_Next;
-        Symbol m_Event;
-        Symbol m_AnimSynced;
-    };
-    // The fixed steps from standing, from undressed, getting down from up
-    // high and standing up from a chair; false when the step stops (the
-    // phase failed or a turn was injected).
-    bool PostureStepFromStanding(PostureStep& step, MapObject* target);
-    bool PostureStepDressing(PostureStep& step, MapObject* target);
-    bool PostureStepGettingDown(PostureStep& step, MapObject* target);
-    bool PostureStepStandUpFromChair(PostureStep& step);
-    // The table's step; false when it has none.
-    bool PostureStepFromTable(PostureStep& step) const;
-    void ApplyPostureStep(const PostureStep& step, MapObject* target);
-    // Turns to the reverse facing on the spot.
-    void PostureTurnAround();
-    // Moves to the point with the facing, the rotation following.
-    void PosturePlace(const Point3& point, int facing);
-
-public:
+    ZebPostures& GetPostures() const { return *m_Postures; }
     // ---- end postures ----
 
     // ---- positioning and facing (ZebObjectPositioning.cpp) ----
@@ -536,12 +467,11 @@ public:
     void WalkToRandomSpotNearHouse(bool leaveRoom, bool teleportIfNeeded);
     // ---- end random walk targets ----
 
-    // ---- needs (ZebObjectNeeds.cpp) ----
+    // ---- needs (ZebNeeds.cpp) ----
     virtual void UpdateMotives(int ms);
     virtual void SetMotiveLevel(const Symbol& motive, float level);
     // Adds a change after the trait and buff modifiers.
     void AdjustMotiveLevel(const Symbol& motive, float change);
-    float GetMotiveIncreaseFromAction(const Symbol& motive, int ms) const;
     void UpdateMotivesForPhaseDoLoop(const Phase& phase, TimeValue elapsed);
     // The average the person would have had it been ticking since its last
     // tick.
@@ -549,9 +479,7 @@ public:
     bool IsHousebound() const override;
     bool IsSleeping() const;
     void MaybeInspireOnLoad() override;
-    // Every held need at half the maximum: the hold while the game's motive
-    // decay is off.
-    void NeedsHoldAtHalf();
+    ZebNeeds& GetNeeds() const { return *m_Needs; }
     // ---- end needs ----
 
     // ---- autonomy (ZebObjectAutonomy.cpp, Autonomy.cpp) ----
@@ -561,7 +489,7 @@ public:
     // A pet goes to the object that called it over.
     void QueueAutonomousActionFor(MapObject* object);
     // Whether this person can start a chat with the other
-    // (ZebObjectRelationships.cpp).
+    // (ZebRelationships.cpp).
     virtual bool IsZebTalkableTo(ZebObject* other) const;
     // ---- end autonomy ----
 
@@ -610,7 +538,7 @@ public:
     // Plays the phase's feedback animation for the action and applies the
     // action's one-off effects.
     virtual void PerformPhaseFeedback(const Symbol& actionId, const Phase& phase);
-    // The answer to a consumable's purchase box (ZebObjectMoney.cpp).
+    // The answer to a consumable's purchase box (ZebMoney.cpp).
     virtual void BuyConsumableConfirmed(bool confirmed);
     // ---- end payment phases ----
 
@@ -639,31 +567,36 @@ public:
     static constexpr int kMaxQuickCompletePasses = 11;
     // ---- end context menu and interface hooks ----
 
-    // ---- buffs (ZebObjectBuffs.cpp) ----
+    // ---- buffs (ZebBuffs.cpp) ----
+    // The buff pass of the game tick: the held buffs timed, chained and
+    // ended, then the buffs of the person's kind whose conditions hold
+    // started.
+    virtual void UpdateExistingBuffs(int ms);
+    virtual void CheckForNewBuffs();
     // Starts the buff unless its resolution is already triggered: its
     // immediate motive changes, the buffs it excludes removed, its custom
     // effects and its trigger event. A buff the data lacks starts nothing.
     virtual void ActivateBuff(const Symbol& buff);
-    // The particle effects, pass-out and events of a buff starting or
-    // ending.
-    void ActivateBuffCustomEffects(const Symbol& buff);
+    // The particle effects and walk of a buff that ended.
     void DeactivateBuffCustomEffects(const Symbol& buff);
-    // No timeout chain buff held and every start condition true.
-    bool BuffStartConditionsExist(const class Buff* buff) const;
-    // Any end condition true; without end conditions, the start conditions
-    // gone.
-    bool BuffIsResolutionTriggered(const class Buff* buff) const;
-    // Whether one of the held buffs lists the buff among its exclusions.
-    static bool BuffIsExcludedByCurrentBuffs(const Symbol& buff, const std::vector<const class Buff*>& held);
-    // What a buff flagged Event does when it times out.
-    void TriggerBuffTimeoutEvent(const class Buff* buff);
-    void AddPlatinumFX();
     void AddStinkFX();
     // The ageing timers, before the placed object's own handling.
     void OnPersistentTimerComplete(const Symbol& timer) override;
+    // The particle effects of the held buffs, again after a model change.
+    virtual void ReapplyBuffFX();
+    ZebBuffs& GetBuffs() const { return *m_Buffs; }
     // ---- end buffs ----
 
-    // ---- relationships and company (ZebObjectRelationships.cpp) ----
+    // ---- sea sickness (ZebSeaSickness.cpp) ----
+    // Accepts only standing, idle adults and tweens outside pools.
+    virtual bool StartSeaSickness();
+    virtual void StartVomit();
+    // The handler of the sea-sick person state.
+    virtual void ZebUpdateSeaSickness(int frameMS);
+    ZebSeaSickness& GetSeaSickness() const { return *m_SeaSickness; }
+    // ---- end sea sickness ----
+
+    // ---- relationships and company (ZebRelationships.cpp) ----
     // Applies the effect toward the other person `count` times (once for a
     // count below 2), each amount truncated to a whole number.
     void ApplyRelationshipEffect(const ActionRelationshipEffect& effect, IZebObject* other, int count) override;
@@ -685,10 +618,19 @@ public:
     virtual bool IsMarried() const;
     // True with the refusal text when the two cannot move in together.
     bool GetAskToMoveInFailMessage(ZebObject* other, String& text) const;
-    // How far a talker may stand from the person whose attention it wants,
-    // and how long it tries.
-    static constexpr float kGetAttentionRange = 48.0f;
-    static constexpr int32_t kGetAttentionTimeoutMS = 4000;
+    ActionRelationshipEffect GetRelationshipEffect(const Symbol& actionId, const Symbol& targetId) const override;
+    virtual void ChangeRelationshipState(ZebObject* other, const Symbol& newState);
+    virtual bool RespondToEvent(const Symbol& event, MapObject* source, MapObject* target);
+    // The two people's conversation partners, and this one's cleared.
+    virtual void SetConversation(ZebObject* a, ZebObject* b);
+    virtual void ClearConversation();
+    // The states of getting another's attention and of listening.
+    virtual void ZebUpdateGetAttention(int frameMS);
+    virtual void ZebUpdateListen(int frameMS);
+    bool IsBabysitting() const override;
+    bool NeedsToTakeCareOfBabyInCot() const override;
+    int CheckXPRequirements(int xp, IMapObject* placedObject) const override;
+    ZebRelationships& GetRelationships() const { return *m_Relationships; }
     // ---- end relationships and company ----
 
     // ---- careers and work (ZebObjectCareer.cpp) ----
@@ -726,7 +668,7 @@ public:
     void StartCareerSelection() override { StartCareerSelection(this); }
     // ---- end careers and work ----
 
-    // ---- money, experience and rewards (ZebObjectMoney.cpp) ----
+    // ---- money, experience and rewards (ZebMoney.cpp) ----
     // Every change of the player's Zebcoins, lifestyle points and
     // experience made for a person goes through these three: telemetry
     // when a reason is given, a floating value above an active person.
@@ -746,15 +688,17 @@ public:
     void GetMealCost(const struct Meal* meal, int& money, int& lifestylePoints) const;
     // The icon of the meal's object type; empty without one.
     static const char* GetMealIcon(const Symbol& meal);
-    // The promotion in a hobby: the dialog, the goals, the telemetry and
-    // the level's unlock or its fallback rewards.
-    void OnHobbyLevelIncrease(const class Hobby& hobby);
     // The cancel or quick-complete effect above an active person.
     void DisplayActionEffect(bool cancelled);
-    // The reason a phase gives the telemetry: the current action's id, its
-    // last characters when it is longer.
-    std::wstring GetActionReason() const;
-    static constexpr size_t kActionReasonLength = 20;
+    void AdjustXP(int amount, const std::wstring* reason) override;
+    virtual void AwardTreasure();
+    virtual float GetSkillIncreaseFactor() const;
+    virtual void HandleHobbySkillIncrease(const Symbol& hobby, float amount);
+    // The celebration action (possibly empty) and its target.
+    virtual Symbol GetActionCompleteCelebration(bool cancelled, MapObject*& target);
+    virtual bool HasHobbyWaitIcon() const;
+    bool IsHobbyTraining() const override;
+    ZebMoney& GetMoney() const { return *m_Money; }
     // ---- end money, experience and rewards ----
 
     // ---- leaving the lot, pools and stairs (ZebLeavingPhases.cpp, ZebPools.cpp) ----
@@ -800,22 +744,7 @@ public:
     // (ZebBartending.cpp, ZebMinigames.cpp).
     // ---- end appearance, bartending and mini-games ----
 
-    // Buffs, relationships, work, money and the interface's hooks.
-    virtual void UpdateExistingBuffs(int ms);
-    virtual void CheckForNewBuffs();
-    virtual void ReapplyBuffFX();
-    virtual void SetConversation(ZebObject* a, ZebObject* b);
-    virtual void ClearConversation();
-    virtual void ChangeRelationshipState(ZebObject* other, const Symbol& newState);
-    ActionRelationshipEffect GetRelationshipEffect(const Symbol& actionId, const Symbol& targetId) const override;
-    void AdjustXP(int amount, const std::wstring* reason) override;
-    virtual void AwardTreasure();
-    virtual float GetSkillIncreaseFactor() const;
-    virtual void HandleHobbySkillIncrease(const Symbol& hobby, float amount);
-    // The celebration action (possibly empty) and its target.
-    virtual Symbol GetActionCompleteCelebration(bool cancelled, MapObject*& target);
-    virtual bool HasHobbyWaitIcon() const;
-    bool IsHobbyTraining() const override;
+    // Work and the interface's hooks.
     virtual void TryShowBusyBar();
     virtual void SetupBeingAtWork();
     virtual void PutOnHomeClothes();
@@ -835,15 +764,12 @@ public:
     // ---- Kept from the scene's and screens' earlier use ----
     virtual bool IsWaitingForTreasureTap() const;
     virtual void DigUpTreasureIconTapped();
-    virtual bool RespondToEvent(const Symbol& event, MapObject* source, MapObject* target);
     void CompleteEvent(const Symbol& event) override;
     bool HasCompletedEvent(const Symbol& event) const override;
     ZebRecord* GetZebRecord() const override { return m_ZebRecord.get(); }
     virtual bool CanSwim() const;
     bool IsAdult() const override;
     virtual void GetParents(Symbol& parent1, Symbol& parent2) const;
-    bool IsBabysitting() const override;
-    bool NeedsToTakeCareOfBabyInCot() const override;
     Symbol GetCurrentState() const { return m_ZebState; }
     Symbol GetPosture() const override { return m_Posture; }
     virtual bool IsWorking() const;
@@ -855,10 +781,6 @@ public:
     virtual void CareerDayWorked();
     bool CareerPassNextLevelRequirements() const override;
     void SetCareer(const Symbol& career, int level, int optionalStartTimeIndex) override;
-    int CheckXPRequirements(int xp, IMapObject* placedObject) const override;
-    virtual void StartVomit();
-    // Accepts only standing, idle adults and tweens outside pools.
-    virtual bool StartSeaSickness();
     bool HasPlayerBehaviour() const { return m_PlayerBehaviour; }
     // Opens the appearance editor with a randomise option (1 a new adult,
     // 2 a new baby) and the new person's cost; the completion runs when
@@ -929,7 +851,6 @@ public:
     std::vector<Symbol> m_CompletedEvents;
     int32_t m_CommodityDecayTimer = 0;
     int32_t m_RelationshipDecayTimer = 0;
-    SeaSicknessState m_SeaSickness;
     // UTC milliseconds of the last game tick.
     int64_t m_LastUpdateTime = 0;
     // 0 while the phase runs, 1 ended and 2 failed during an abstract
@@ -940,7 +861,6 @@ public:
     int32_t m_PhaseLength = 0;
     // Computed on first use; 0 = not yet.
     int32_t m_ActionLength = 0;
-    int32_t m_MotiveTickAccumulator = 0;
     bool m_MotivesEnabled = true;
     bool m_Active = false;
     bool m_KeepModelOnDeactivation = false;
@@ -1014,49 +934,19 @@ private:
     // Asks the goal keeper to refresh its use-object prompts.
     void ReloadGoalPrompt() const;
 
-    // The buffs of the person's kind as the buff factory lists them, asked
-    // by the buff pass of every tick: kept for the factory's serial and the
-    // type they were listed for, and shared with a pass under way, so that
-    // a change of either during the pass leaves its list as it was.
-    struct BuffsOfKind {
-        uint64_t m_FactorySerial = 0;
-        const IObjectType* m_Type = nullptr;
-        std::shared_ptr<const vnstl::vector<const Buff*>> m_Buffs;
-    };
-    std::shared_ptr<const vnstl::vector<const Buff*>> GetBuffsOfKind(const BuffFactory& factory);
-    // The buffs the person holds as a buff pass last knew them, for the
-    // state of the save and the buff data they held in: the database's
-    // image serial and write count, the buff array and the factory's serial.
-    // A pass's own time writes change no held buff, so it stamps its list
-    // again after them and the next pass of the tick reads nothing.
-    struct HeldBuffs {
-        uint64_t m_ImageSerial = 0;
-        uint64_t m_WriteCount = 0;
-        int m_Array = -1;
-        uint64_t m_FactorySerial = 0;
-        std::vector<const Buff*> m_Buffs;
-    };
-    // False when there is no save or buff data to stamp with.
-    bool StampHeldBuffs(HeldBuffs& stamp) const;
-    // The held buffs into `held` (whose storage is used again).
-    void ReadHeldBuffs(std::vector<const Buff*>& held);
-    // Remembers `held`, which must be current, for the state as it is now.
-    void KeepHeldBuffs(const std::vector<const Buff*>& held);
-
     ISceneGame* m_Scene;
     std::shared_ptr<ZebRecord> m_ZebRecord;
     qf::Ref<MapObject> m_Support;
     bool m_PlayerBehaviour = false;
-    BuffsOfKind m_BuffsOfKind;
-    HeldBuffs m_HeldBuffs;
+    // The components of the person's body and life, made in the
+    // constructor, each reaching the person through its public members.
+    std::unique_ptr<ZebAnimation> m_Animation;
+    std::unique_ptr<ZebBuffs> m_Buffs;
+    std::unique_ptr<ZebMoney> m_Money;
+    std::unique_ptr<ZebNeeds> m_Needs;
+    std::unique_ptr<ZebPostures> m_Postures;
+    std::unique_ptr<ZebRelationships> m_Relationships;
+    std::unique_ptr<ZebSeaSickness> m_SeaSickness;
 };
-
-// ---- animation selection: free helpers ----
-// A random variation of a chat, laugh, listen or annoyed animation; any
-// other is returned unchanged (a percentage is drawn either way).
-Symbol GetAnimationVariation(const Symbol& anim);
-// Puts the texture into texture unit 0 of the mesh's first appearance.
-void ApplyTextures(::m3g::Texture2D* texture, ::m3g::Mesh* mesh);
-// ---- end animation selection: free helpers ----
 
 } // namespace qf::app

@@ -1,13 +1,14 @@
 // A person's buffs on the game tick (starting, timing, chaining and ending
 // them with their motive and custom effects), the particle effects of moods
-// and moments, the ageing timers, and sea sickness with its vomit puddle.
+// and moments, and the ageing timers.
+#include "people/live/ZebBuffs.h"
+
 #include "people/live/ZebObject.h"
 
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Node.h"
 
 #include "game/ISceneGame.h"
-#include "game/Random.h"
 #include "game/TimeValue.h"
 #include "maz/MAZDescription.h"
 #include "people/ModifierData.h"
@@ -15,14 +16,10 @@
 #include "savegame/Buff.h"
 #include "savegame/BuffFactory.h"
 #include "savegame/BuffKeeper.h"
-#include "savegame/ObjectRecord.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
-#include "worldgrid/Facing.h"
-#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,8 +31,6 @@ namespace {
 // Starting a buff that changes what the person does holds back the next
 // event reaction this long.
 constexpr int kBuffEventDelayMS = 2500;
-// A sick person's animations play at 90 to 110 percent of the normal speed.
-constexpr int32_t kBuffNormalAnimSpeed = 128;
 // Ageing: the lift of the puff's group, how long the new look stays hidden
 // and how long the puffs last.
 constexpr float kBuffAgeingLift = 12.0f;
@@ -89,7 +84,7 @@ bool BuffStartConditionsMet(const ZebObject& person, const Buff* buff, const std
                        [&person](const BuffCondition* condition) { return condition->IsSatisfied(person); });
 }
 
-// ZebObject::BuffIsResolutionTriggered over a held list that is current.
+// ZebBuffs::IsResolutionTriggered over a held list that is current.
 bool BuffResolutionMet(const ZebObject& person, const Buff* buff, const std::vector<const Buff*>& held,
                        const BuffKeeper& keeper)
 {
@@ -103,25 +98,6 @@ bool BuffTownMapShown()
 {
     const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
     return scene && scene->IsTownMapView();
-}
-
-AnimPlayer3D* BuffAnimPlayer(const ZebObject& person)
-{
-    Model* model = person.GetModel();
-    return model ? model->GetAnimPlayer() : nullptr;
-}
-
-// Plays the animation from its start with the options; a person without a
-// model keeps the name for when its model is built.
-void BuffPlayAnim(ZebObject& person, const Symbol& anim, uint32_t options, bool randomSpeed)
-{
-    person.m_CurrentAnim = anim;
-    const int32_t percent = randomSpeed ? Random::GetInt(90, 111) : 100;
-    AnimPlayer3D* player = BuffAnimPlayer(person);
-    if (!player)
-        return;
-    player->StartAnim(anim, options | AnimPlayer3D::OPTION_RESTART);
-    player->m_Speed = kBuffNormalAnimSpeed * percent / 100;
 }
 
 // The age a person grows into from its own look's age; empty for an adult.
@@ -145,29 +121,32 @@ Symbol BuffNextAge(const ZebRecord& record)
 
 } // namespace
 
+ZebBuffs::ZebBuffs(ZebObject& person) : m_Person(person) {}
+
 // ---- Conditions ----
 
-bool ZebObject::BuffStartConditionsExist(const Buff* buff) const
+bool ZebBuffs::StartConditionsExist(const Buff* buff) const
 {
+    ZebRecord* const record = m_Person.GetZebRecord();
     if (!buff)
         return false;
-    if (int(buff->m_TimeoutChain) != 0 && m_ZebRecord && m_ZebRecord->HasBuff(buff->m_TimeoutChain))
+    if (int(buff->m_TimeoutChain) != 0 && record && record->HasBuff(buff->m_TimeoutChain))
         return false;
     return std::all_of(buff->m_StartConditions.begin(), buff->m_StartConditions.end(),
-                       [this](const BuffCondition* condition) { return condition->IsSatisfied(*this); });
+                       [this](const BuffCondition* condition) { return condition->IsSatisfied(m_Person); });
 }
 
-bool ZebObject::BuffIsResolutionTriggered(const Buff* buff) const
+bool ZebBuffs::IsResolutionTriggered(const Buff* buff) const
 {
     if (!buff)
         return true;
     if (buff->m_EndConditions.empty())
-        return !BuffStartConditionsExist(buff);
+        return !StartConditionsExist(buff);
     return std::any_of(buff->m_EndConditions.begin(), buff->m_EndConditions.end(),
-                       [this](const BuffCondition* condition) { return condition->IsSatisfied(*this); });
+                       [this](const BuffCondition* condition) { return condition->IsSatisfied(m_Person); });
 }
 
-bool ZebObject::BuffIsExcludedByCurrentBuffs(const Symbol& buff, const std::vector<const Buff*>& held)
+bool ZebBuffs::IsExcludedByCurrentBuffs(const Symbol& buff, const std::vector<const Buff*>& held)
 {
     return std::any_of(held.begin(), held.end(), [&buff](const Buff* other) {
         return other && std::find(other->m_Excludes.begin(), other->m_Excludes.end(), buff) != other->m_Excludes.end();
@@ -176,9 +155,9 @@ bool ZebObject::BuffIsExcludedByCurrentBuffs(const Symbol& buff, const std::vect
 
 // ---- The game tick ----
 
-std::shared_ptr<const vnstl::vector<const Buff*>> ZebObject::GetBuffsOfKind(const BuffFactory& factory)
+std::shared_ptr<const vnstl::vector<const Buff*>> ZebBuffs::GetBuffsOfKind(const BuffFactory& factory)
 {
-    const IObjectType* type = GetObjectType();
+    const IObjectType* type = m_Person.GetObjectType();
     if (!m_BuffsOfKind.m_Buffs || m_BuffsOfKind.m_FactorySerial != factory.GetSerial() || m_BuffsOfKind.m_Type != type) {
         m_BuffsOfKind.m_FactorySerial = factory.GetSerial();
         m_BuffsOfKind.m_Type = type;
@@ -187,10 +166,11 @@ std::shared_ptr<const vnstl::vector<const Buff*>> ZebObject::GetBuffsOfKind(cons
     return m_BuffsOfKind.m_Buffs;
 }
 
-bool ZebObject::StampHeldBuffs(HeldBuffs& stamp) const
+bool ZebBuffs::StampHeldBuffs(HeldBuffs& stamp) const
 {
+    ZebRecord* const record = m_Person.GetZebRecord();
     const BuffFactory* factory = BuffFactory::GetInstance();
-    const serialization::Array& buffs = m_ZebRecord->GetBuffKeeper().GetArray();
+    const serialization::Array& buffs = record->GetBuffKeeper().GetArray();
     const serialization::Database* database = buffs.GetDatabase();
     if (!factory || !database)
         return false;
@@ -201,8 +181,9 @@ bool ZebObject::StampHeldBuffs(HeldBuffs& stamp) const
     return true;
 }
 
-void ZebObject::ReadHeldBuffs(std::vector<const Buff*>& held)
+void ZebBuffs::ReadHeldBuffs(std::vector<const Buff*>& held)
 {
+    ZebRecord* const record = m_Person.GetZebRecord();
     HeldBuffs now;
     if (StampHeldBuffs(now) && now.m_ImageSerial == m_HeldBuffs.m_ImageSerial &&
         now.m_WriteCount == m_HeldBuffs.m_WriteCount && now.m_Array == m_HeldBuffs.m_Array &&
@@ -210,12 +191,12 @@ void ZebObject::ReadHeldBuffs(std::vector<const Buff*>& held)
         held = m_HeldBuffs.m_Buffs;
         return;
     }
-    const vnstl::vector<const Buff*> read = m_ZebRecord->GetBuffKeeper().GetBuffs();
+    const vnstl::vector<const Buff*> read = record->GetBuffKeeper().GetBuffs();
     held.assign(read.begin(), read.end());
     KeepHeldBuffs(held);
 }
 
-void ZebObject::KeepHeldBuffs(const std::vector<const Buff*>& held)
+void ZebBuffs::KeepHeldBuffs(const std::vector<const Buff*>& held)
 {
     if (!StampHeldBuffs(m_HeldBuffs)) {
         m_HeldBuffs.m_Array = -1;
@@ -225,12 +206,13 @@ void ZebObject::KeepHeldBuffs(const std::vector<const Buff*>& held)
     m_HeldBuffs.m_Buffs = held;
 }
 
-void ZebObject::CheckForNewBuffs()
+void ZebBuffs::CheckForNewBuffs()
 {
+    ZebRecord* const record = m_Person.GetZebRecord();
     const BuffFactory* factory = BuffFactory::GetInstance();
-    if (!factory || !m_ZebRecord)
+    if (!factory || !record)
         return;
-    BuffKeeper& keeper = m_ZebRecord->GetBuffKeeper();
+    BuffKeeper& keeper = record->GetBuffKeeper();
     // The held list is read once and again only after a buff starts, the one
     // step of this pass that changes what the person holds.
     std::vector<const Buff*> held;
@@ -239,7 +221,7 @@ void ZebObject::CheckForNewBuffs()
     for (const Buff* buff : *ofKind) {
         if ((buff->m_Flags & Buff::ChainTarget) != 0)
             continue;
-        if (!BuffStartConditionsMet(*this, buff, held, keeper) || BuffIsExcludedByCurrentBuffs(buff->m_ID, held))
+        if (!BuffStartConditionsMet(m_Person, buff, held, keeper) || IsExcludedByCurrentBuffs(buff->m_ID, held))
             continue;
         if (BuffHeldIn(held, keeper, buff->m_ID)) {
             // Met again, the buzz starts over; any other buff runs on.
@@ -247,19 +229,20 @@ void ZebObject::CheckForNewBuffs()
                 keeper.ResetTime(buff->m_ID);
             continue;
         }
-        ActivateBuff(buff->m_ID);
-        m_ZebRecord->SetTimeoutDelay(kBuffEventDelayMS);
+        m_Person.ActivateBuff(buff->m_ID);
+        record->SetTimeoutDelay(kBuffEventDelayMS);
         ReadHeldBuffs(held);
     }
     // Still current: the buzz's time reset changed no held buff.
     KeepHeldBuffs(held);
 }
 
-void ZebObject::UpdateExistingBuffs(int ms)
+void ZebBuffs::UpdateExistingBuffs(int ms)
 {
-    if (!m_ZebRecord)
+    ZebRecord* const record = m_Person.GetZebRecord();
+    if (!record)
         return;
-    BuffKeeper& keeper = m_ZebRecord->GetBuffKeeper();
+    BuffKeeper& keeper = record->GetBuffKeeper();
     // Ids the save names but the data lacks are left out of the list, so
     // they are never looked at.
     std::vector<const Buff*> atStart;
@@ -278,9 +261,9 @@ void ZebObject::UpdateExistingBuffs(int ms)
         // exclusion).
         if (!BuffHeldIn(*held, keeper, id))
             continue;
-        if ((buff->m_Flags & Buff::MustTimeout) == 0 && BuffResolutionMet(*this, buff, *held, keeper)) {
+        if ((buff->m_Flags & Buff::MustTimeout) == 0 && BuffResolutionMet(m_Person, buff, *held, keeper)) {
             keeper.RemoveBuff(id);
-            DeactivateBuffCustomEffects(id);
+            DeactivateCustomEffects(id);
             readAgain();
             continue;
         }
@@ -288,14 +271,14 @@ void ZebObject::UpdateExistingBuffs(int ms)
             continue;
         keeper.ResetTime(id);
         if ((buff->m_Flags & Buff::Event) != 0)
-            TriggerBuffTimeoutEvent(buff);
+            TriggerTimeoutEvent(buff);
         if (int(buff->m_TimeoutChain) != 0) {
             keeper.RemoveBuff(id);
-            DeactivateBuffCustomEffects(id);
-            ActivateBuff(buff->m_TimeoutChain);
-        } else if (!BuffStartConditionsExist(buff)) {
+            DeactivateCustomEffects(id);
+            m_Person.ActivateBuff(buff->m_TimeoutChain);
+        } else if (!StartConditionsExist(buff)) {
             keeper.RemoveBuff(id);
-            DeactivateBuffCustomEffects(id);
+            DeactivateCustomEffects(id);
         }
         // A time-out's event, chain or end may have started or ended buffs.
         readAgain();
@@ -307,93 +290,99 @@ void ZebObject::UpdateExistingBuffs(int ms)
 
 // ---- Starting and ending ----
 
-void ZebObject::ActivateBuff(const Symbol& id)
+void ZebBuffs::Activate(const Symbol& id)
 {
+    ZebRecord* const record = m_Person.GetZebRecord();
+    ISceneGame* const scene = m_Person.GetScene();
     const Buff* buff = BuffFindDefinition(id);
-    if (!buff || !m_ZebRecord || BuffIsResolutionTriggered(buff))
+    if (!buff || !record || IsResolutionTriggered(buff))
         return;
-    BuffKeeper& keeper = m_ZebRecord->GetBuffKeeper();
+    BuffKeeper& keeper = record->GetBuffKeeper();
     keeper.AddBuff(id);
     for (const ModifierData* modifier : buff->m_Modifiers) {
         if (modifier->m_EventKind != ModifierData::Arbitrary)
             continue;
-        const float level = m_ZebRecord->GetMotiveLevel(modifier->m_Modifier);
-        m_ZebRecord->SetMotiveLevel(modifier->m_Modifier, level + modifier->m_Value);
+        const float level = record->GetMotiveLevel(modifier->m_Modifier);
+        record->SetMotiveLevel(modifier->m_Modifier, level + modifier->m_Value);
     }
     for (const Symbol& excluded : buff->m_Excludes) {
         if (!keeper.HasBuff(excluded))
             continue;
         keeper.RemoveBuff(excluded);
-        DeactivateBuffCustomEffects(excluded);
+        DeactivateCustomEffects(excluded);
     }
-    ActivateBuffCustomEffects(id);
-    if (int(buff->m_TriggerEvent) != 0 && m_Scene)
-        m_Scene->CompleteEvent(buff->m_TriggerEvent, this);
+    ActivateCustomEffects(id);
+    if (int(buff->m_TriggerEvent) != 0 && scene)
+        scene->CompleteEvent(buff->m_TriggerEvent, &m_Person);
 }
 
-void ZebObject::ActivateBuffCustomEffects(const Symbol& id)
+void ZebBuffs::ActivateCustomEffects(const Symbol& id)
 {
+    ZebRecord* const record = m_Person.GetZebRecord();
+    ISceneGame* const scene = m_Person.GetScene();
     if (id == Symbol(BUFF_PLATINUM)) {
         AddPlatinumFX();
         // The action under way earns the platinum mood's rewards.
-        if (IsBusy()) {
-            if (ActionData* current = GetCurrentActionData())
+        if (m_Person.IsBusy()) {
+            if (ActionData* current = m_Person.GetCurrentActionData())
                 current->m_Events.push_back(id);
         }
     } else if (BuffIsFoul(id)) {
         AddStinkFX();
     } else if (id == Symbol(BUFF_PASSEDOUT)) {
-        Interrupt();
-        QueueZebActionAtFront(Symbol(ACTION_PASSOUT), nullptr, Tile::NotSet, Symbol(), -1);
-        if (m_ZebRecord)
-            m_ZebRecord->SetTimeoutDelay(kBuffEventDelayMS);
+        m_Person.Interrupt();
+        m_Person.QueueZebActionAtFront(Symbol(ACTION_PASSOUT), nullptr, Tile::NotSet, Symbol(), -1);
+        if (record)
+            record->SetTimeoutDelay(kBuffEventDelayMS);
     }
     // A buff may change the walk.
-    const Symbol phase = GetZebPhaseID();
+    const Symbol phase = m_Person.GetZebPhaseID();
     if (phase == Symbol(PHASE_WALK) || phase == Symbol(PHASE_WALK_TO))
-        SelectMovementAnim();
-    if (m_Scene)
-        m_Scene->CompleteEvent(id, this);
+        m_Person.SelectMovementAnim();
+    if (scene)
+        scene->CompleteEvent(id, &m_Person);
 }
 
-void ZebObject::DeactivateBuffCustomEffects(const Symbol& id)
+void ZebBuffs::DeactivateCustomEffects(const Symbol& id)
 {
     if (id == Symbol(BUFF_PLATINUM))
-        RemoveFX(Symbol(FX_PLATINUM));
+        m_Person.RemoveFX(Symbol(FX_PLATINUM));
     else if (BuffIsFoul(id))
-        RemoveFX(Symbol(FX_STINK));
-    const Symbol phase = GetZebPhaseID();
+        m_Person.RemoveFX(Symbol(FX_STINK));
+    const Symbol phase = m_Person.GetZebPhaseID();
     if (phase == Symbol(PHASE_WALK) || phase == Symbol(PHASE_WALK_TO))
-        SelectMovementAnim();
+        m_Person.SelectMovementAnim();
 }
 
-void ZebObject::TriggerBuffTimeoutEvent(const Buff* buff)
+void ZebBuffs::TriggerTimeoutEvent(const Buff* buff)
 {
+    ZebRecord* const record = m_Person.GetZebRecord();
     if (!buff)
         return;
     const Symbol id = buff->m_ID;
     if (id == Symbol(BUFF_TODDLER_NEEDSTOPEE)) {
-        QueueZebAction(Symbol(ACTION_TODDLER_BLADDERFAILURE), nullptr, Tile::NotSet, Symbol(), -1);
+        m_Person.QueueZebAction(Symbol(ACTION_TODDLER_BLADDERFAILURE), nullptr, Tile::NotSet, Symbol(), -1);
     } else if (id == Symbol(BUFF_REALLYNEEDSTOPEE)) {
-        if (!BuffTownMapShown() && !IsBusy() && !IsInPool())
-            QueueZebAction(Symbol(ACTION_BLADDERFAILURE), nullptr, Tile::NotSet, Symbol(), -1);
+        if (!BuffTownMapShown() && !m_Person.IsBusy() && !m_Person.IsInPool())
+            m_Person.QueueZebAction(Symbol(ACTION_BLADDERFAILURE), nullptr, Tile::NotSet, Symbol(), -1);
     } else if (id == Symbol(BUFF_EXHAUSTED)) {
-        QueueZebActionAtFront(Symbol(ACTION_PASSOUT), nullptr, Tile::NotSet, Symbol(), -1);
-        if (m_ZebRecord) {
-            m_ZebRecord->SetTimeoutDelay(kBuffEventDelayMS);
-            m_ZebRecord->GetBuffKeeper().RemoveBuff(id);
+        m_Person.QueueZebActionAtFront(Symbol(ACTION_PASSOUT), nullptr, Tile::NotSet, Symbol(), -1);
+        if (record) {
+            record->SetTimeoutDelay(kBuffEventDelayMS);
+            record->GetBuffKeeper().RemoveBuff(id);
         }
-        DeactivateBuffCustomEffects(id);
+        DeactivateCustomEffects(id);
     }
 }
 
 // ---- Particle effects ----
 
-void ZebObject::ReapplyBuffFX()
+void ZebBuffs::ReapplyFX()
 {
-    if (!m_ZebRecord)
+    ZebRecord* const record = m_Person.GetZebRecord();
+    if (!record)
         return;
-    for (const Buff* buff : BuffHeldNow(*m_ZebRecord)) {
+    for (const Buff* buff : BuffHeldNow(*record)) {
         if (BuffIsFoul(buff->m_ID))
             AddStinkFX();
         else if (buff->m_ID == Symbol(BUFF_PLATINUM))
@@ -401,48 +390,48 @@ void ZebObject::ReapplyBuffFX()
     }
 }
 
-void ZebObject::AddPlatinumFX()
+void ZebBuffs::AddPlatinumFX()
 {
-    const float scale = Tweaks::PLATINUM_MOOD_FX_SCALE * (IsType(Symbol(OBJECT_INFANT)) ? 0.5f : 1.0f);
-    AddParticleFXOnUserID(Symbol(USERID_CAMERA_FOLLOW_TARGET), Symbol(FX_PLATINUM), CString("inspired_sparkles.bin"),
-                          scale);
+    const float scale = Tweaks::PLATINUM_MOOD_FX_SCALE * (m_Person.IsType(Symbol(OBJECT_INFANT)) ? 0.5f : 1.0f);
+    m_Person.AddParticleFXOnUserID(Symbol(USERID_CAMERA_FOLLOW_TARGET), Symbol(FX_PLATINUM),
+                                   CString("inspired_sparkles.bin"), scale);
 }
 
-void ZebObject::AddStinkFX()
+void ZebBuffs::AddStinkFX()
 {
-    if (HasFX(Symbol(FX_STINK)))
+    if (m_Person.HasFX(Symbol(FX_STINK)))
         return;
-    Model* model = GetModel();
+    Model* model = m_Person.GetModel();
     ::m3g::Group* group = model ? ::m3g::m3g_cast<::m3g::Group>(model->GetHotspotNode(kBuffStinkHotspot)) : nullptr;
     if (!group)
         return;
     float scale = kBuffStinkScaleOther;
-    if (IsType(Symbol(OBJECT_INFANT)))
+    if (m_Person.IsType(Symbol(OBJECT_INFANT)))
         scale = kBuffStinkScaleInfant;
-    else if (IsType(Symbol(OBJECT_TODDLER)))
+    else if (m_Person.IsType(Symbol(OBJECT_TODDLER)))
         scale = kBuffStinkScaleToddler;
-    AddParticleFXOnNode(group, Symbol(FX_STINK), CString("stink.bin"), scale);
+    m_Person.AddParticleFXOnNode(group, Symbol(FX_STINK), CString("stink.bin"), scale);
 }
 
-void ZebObject::AddWeddingFX()
+void ZebBuffs::AddWeddingFX()
 {
-    if (HasFX(Symbol(FX_WEDDING)))
+    if (m_Person.HasFX(Symbol(FX_WEDDING)))
         return;
-    AddParticleFXOnUserID(Symbol(USERID_FOOD_NODE), Symbol(FX_WEDDING), CString("marriage_sparkles.bin"),
-                          Tweaks::WEDDING_FX_SCALE);
+    m_Person.AddParticleFXOnUserID(Symbol(USERID_FOOD_NODE), Symbol(FX_WEDDING), CString("marriage_sparkles.bin"),
+                                   Tweaks::WEDDING_FX_SCALE);
 }
 
-void ZebObject::AddSnuggleFX()
+void ZebBuffs::AddSnuggleFX()
 {
-    if (HasFX(Symbol(FX_SNUGGLE)))
+    if (m_Person.HasFX(Symbol(FX_SNUGGLE)))
         return;
-    AddParticleFXOnUserID(Symbol(USERID_CENSOR_NODE), Symbol(FX_SNUGGLE), CString("snuggle_hearts.bin"),
-                          Tweaks::SNUGGLE_FX_SCALE);
+    m_Person.AddParticleFXOnUserID(Symbol(USERID_CENSOR_NODE), Symbol(FX_SNUGGLE), CString("snuggle_hearts.bin"),
+                                   Tweaks::SNUGGLE_FX_SCALE);
 }
 
-void ZebObject::AddAgeFX()
+void ZebBuffs::AddAgeFX()
 {
-    MapObject* posture = GetPostureObject();
+    MapObject* posture = m_Person.GetPostureObject();
     if (!posture || posture->HasFX(Symbol(FX_AGE)))
         return;
     posture->AddParticleFXOnUserID(Symbol(USERID_NODE_BENCHTOP_01), Symbol(FX_AGE), CString("transition_puff.bin"),
@@ -452,101 +441,54 @@ void ZebObject::AddAgeFX()
 
 // ---- Ageing timers ----
 
-void ZebObject::OnPersistentTimerComplete(const Symbol& timer)
+void ZebBuffs::OnPersistentTimerComplete(const Symbol& timer)
 {
+    ZebRecord* const record = m_Person.GetZebRecord();
     if (timer == Symbol(EVENT_TRIGGER_AGING)) {
-        const Symbol age = m_ZebRecord ? BuffNextAge(*m_ZebRecord) : Symbol();
+        const Symbol age = record ? BuffNextAge(*record) : Symbol();
         if (int(age) != 0)
-            ForceChangeAge(age);
-        Model* model = GetModel();
+            m_Person.ForceChangeAge(age);
+        Model* model = m_Person.GetModel();
         if (::m3g::Group* root = model ? ::m3g::m3g_cast<::m3g::Group>(model->GetNode()) : nullptr) {
             // The first node (the new look) stays hidden under the puff.
-            ::m3g::Node* first = BuffModelFirstNode(*this);
+            ::m3g::Node* first = BuffModelFirstNode(m_Person);
             midp::ReferenceCountedPointer<::m3g::Group> puff(new ::m3g::Group());
             puff->Translate(0.0f, kBuffAgeingLift, 0.0f);
             root->AddChild(puff.get());
             if (first)
                 first->SetRenderingEnable(false);
-            AddParticleFXOnNode(puff.get(), Symbol(FX_AGE), CString("transition_puff.bin"),
-                                Tweaks::PLATINUM_MOOD_FX_SCALE * 0.25f);
+            m_Person.AddParticleFXOnNode(puff.get(), Symbol(FX_AGE), CString("transition_puff.bin"),
+                                         Tweaks::PLATINUM_MOOD_FX_SCALE * 0.25f);
         }
-        StartPersistentTimer(Symbol(EVENT_END_TODDLER_AGING),
-                             TimeValue(kBuffAgeingHiddenMS, Denomination::kMilliseconds), false);
-        StartPersistentTimer(Symbol(FX_AGE), TimeValue(kBuffAgeingPuffSeconds, Denomination::kSeconds), false);
+        m_Person.StartPersistentTimer(Symbol(EVENT_END_TODDLER_AGING),
+                                      TimeValue(kBuffAgeingHiddenMS, Denomination::kMilliseconds), false);
+        m_Person.StartPersistentTimer(Symbol(FX_AGE), TimeValue(kBuffAgeingPuffSeconds, Denomination::kSeconds), false);
     } else if (timer == Symbol(EVENT_END_TODDLER_AGING)) {
-        if (::m3g::Node* first = BuffModelFirstNode(*this))
+        if (::m3g::Node* first = BuffModelFirstNode(m_Person))
             first->SetRenderingEnable(true);
-        const Action* action = GetAction();
+        const Action* action = m_Person.GetAction();
         if (action && action->IsType(Symbol(ACTION_ABSTRACT_AGE)))
-            EndZebPhase(false);
+            m_Person.EndZebPhase(false);
     }
+}
+
+
+// ---- The person's buff operations ----
+
+void ZebObject::CheckForNewBuffs() { m_Buffs->CheckForNewBuffs(); }
+void ZebObject::UpdateExistingBuffs(int ms) { m_Buffs->UpdateExistingBuffs(ms); }
+void ZebObject::ActivateBuff(const Symbol& id) { m_Buffs->Activate(id); }
+void ZebObject::DeactivateBuffCustomEffects(const Symbol& id) { m_Buffs->DeactivateCustomEffects(id); }
+void ZebObject::ReapplyBuffFX() { m_Buffs->ReapplyFX(); }
+void ZebObject::AddStinkFX() { m_Buffs->AddStinkFX(); }
+void ZebObject::AddWeddingFX() { m_Buffs->AddWeddingFX(); }
+void ZebObject::AddSnuggleFX() { m_Buffs->AddSnuggleFX(); }
+void ZebObject::AddAgeFX() { m_Buffs->AddAgeFX(); }
+
+void ZebObject::OnPersistentTimerComplete(const Symbol& timer)
+{
+    m_Buffs->OnPersistentTimerComplete(timer);
     MapObject::OnPersistentTimerComplete(timer);
-}
-
-// ---- Sea sickness ----
-
-bool ZebObject::StartSeaSickness()
-{
-    if (!IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
-        return false;
-    const bool ageAccepted = (m_ZebRecord && m_ZebRecord->IsAdult()) || IsType(Symbol(OBJECT_TWEEN));
-    // A person busy with another (its idle action aside) is not free either.
-    if (!ageAccepted || m_Posture != Symbol(POSTURE_STANDING) || !IsIdle() || IsBusy() || IsInPool())
-        return false;
-    PlaySound(Symbol(SOUND_ZEBBISH_SAD));
-    const AnimPlayer3D* player = BuffAnimPlayer(*this);
-    m_SeaSickness.m_Anim = m_CurrentAnim;
-    m_SeaSickness.m_AnimFlags = player ? (player->m_StateFlags & AnimPlayer3D::FLAG_LOOP) : 0u;
-    BuffPlayAnim(*this, Symbol(ANIM_NAUSEOUS), AnimPlayer3D::OPTION_BLEND_IN, true);
-    m_SeaSickness.m_State = m_ZebState;
-    m_SeaSickness.m_Facing = float(GetFacing());
-    ZebStateTransition(Symbol(ZEB_STATE_SEASICK));
-    return true;
-}
-
-void ZebObject::StartVomit()
-{
-    if (!IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
-        return;
-    StartSeaSickness();
-    const AnimPlayer3D* player = BuffAnimPlayer(*this);
-    const bool vomiting = m_CurrentAnim == Symbol(ANIM_VOMIT) && (!player || IsAnimating3D());
-    if (vomiting || m_ZebState == Symbol(ZEB_STATE_CHANGEPOSTURE))
-        return;
-    BuffPlayAnim(*this, Symbol(ANIM_VOMIT), AnimPlayer3D::OPTION_BLEND_IN, true);
-    m_SeaSickness.m_Vomited = false;
-    const int facing = GetClearFacingDir(false);
-    if (facing != -1) {
-        SetFacingDir(facing);
-        SnapFacingAngle();
-    }
-}
-
-void ZebObject::ZebUpdateSeaSickness(int frameMS)
-{
-    UpdateAnim3D(frameMS);
-    const bool playing = IsAnimating3D();
-    // The puddle follows a vomit that has played out, once.
-    if (m_CurrentAnim == Symbol(ANIM_VOMIT) && !playing && !m_SeaSickness.m_Vomited) {
-        m_SeaSickness.m_Vomited = true;
-        IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-        ZebWorld* world = GetZebWorld();
-        const Point3 point = TileToWorld(GetTilePositionInFront(1));
-        const Symbol puddle(OBJECT_EFFECT_VOMITPUDDLE);
-        if (scene && world && !scene->IsObjectAt(Symbol(OBJECT_ABSTRACT_EFFECT_PEE), point, false) &&
-            world->IsWorldPointWalkable(point)) {
-            const int direction = Facing::GetFacingDirFromFacingFull(GetFacing());
-            const ObjectRecord record =
-                world->GetHouseRecord() ? world->AddObject(puddle, point, direction) : ObjectRecord();
-            scene->CreateObject(puddle, point, direction, Symbol(), record, true);
-        }
-    }
-    if (playing || m_ZebState != Symbol(ZEB_STATE_SEASICK))
-        return;
-    BuffPlayAnim(*this, m_SeaSickness.m_Anim, m_SeaSickness.m_AnimFlags | AnimPlayer3D::OPTION_BLEND_IN, false);
-    ZebStateTransition(m_SeaSickness.m_State);
-    SetFacing(int(m_SeaSickness.m_Facing));
-    SnapFacingAngle();
 }
 
 } // namespace qf::app

@@ -1,6 +1,8 @@
 // A person's needs: they drain while the person is free and fill with what
 // the current phase or action gives, in whole half-second steps of the game
 // tick. While the game's motive decay is off, needs are held at half.
+#include "people/live/ZebNeeds.h"
+
 #include "people/live/ZebObject.h"
 
 #include "definitions/Action.h"
@@ -35,43 +37,46 @@ float NeedsDrainFactor()
 
 } // namespace
 
-void ZebObject::UpdateMotives(int ms)
+ZebNeeds::ZebNeeds(ZebObject& person) : m_Person(person) {}
+
+void ZebNeeds::UpdateMotives(int ms)
 {
-    if (!m_ZebRecord)
+    ZebRecord* const record = m_Person.GetZebRecord();
+    if (!record)
         return;
     const IAppEngine* engine = IAppEngine::GetCanvas();
     if (engine && !engine->IsMotiveDecayEnabled()) {
-        NeedsHoldAtHalf();
+        HoldAtHalf();
         return;
     }
-    MotiveKeeper& keeper = m_ZebRecord->GetMotiveKeeper();
+    MotiveKeeper& keeper = record->GetMotiveKeeper();
     // A negative time lowers what waits, never below nothing.
-    const int64_t waiting = std::max<int64_t>(int64_t(m_MotiveTickAccumulator) + ms, 0);
+    const int64_t waiting = std::max<int64_t>(int64_t(m_TickAccumulator) + ms, 0);
     // Exactly one step's worth still waits for the next tick.
     if (waiting <= kNeedsStepMs) {
-        m_MotiveTickAccumulator = int32_t(waiting);
+        m_TickAccumulator = int32_t(waiting);
         keeper.SortMotives();
         return;
     }
     const int64_t steps = waiting / kNeedsStepMs;
-    m_MotiveTickAccumulator = int32_t(waiting - steps * kNeedsStepMs);
+    m_TickAccumulator = int32_t(waiting - steps * kNeedsStepMs);
     const float seconds = float(steps * kNeedsStepMs) * 0.001f;
     // Cleaning a pool advances with the whole steps only.
-    UpdatePoolCleaning(seconds);
+    m_Person.UpdatePoolCleaning(seconds);
 
-    const bool busy = IsBusy();
+    const bool busy = m_Person.IsBusy();
     const float drain = NeedsDrainFactor();
     // The supported person, when this one supports its action.
     ZebObject* supported = nullptr;
-    if (busy && GetCurrentActionData()) {
-        MapObject* target = GetZebActionArg1();
-        ZebObject* other = GetZebActionArg1ZebObject();
+    if (busy && m_Person.GetCurrentActionData()) {
+        MapObject* target = m_Person.GetZebActionArg1();
+        ZebObject* other = m_Person.GetZebActionArg1ZebObject();
         const Action* otherAction = other ? other->GetAction() : nullptr;
         if (target && target->HasObjectFlag(MapObject::ObjectZeb) && otherAction &&
             otherAction->HasFlag(Action::SupportAction))
             supported = other;
     }
-    const Phase& phase = GetZebPhase();
+    const Phase& phase = m_Person.GetZebPhase();
     const float supportIncrease = phase.GetSupportMotiveIncrease();
     const Symbol supportMotive = phase.GetSupportMotive();
 
@@ -85,23 +90,25 @@ void ZebObject::UpdateMotives(int ms)
         if (busy) {
             AdjustMotiveLevel(id, increase);
             if (supported) {
-                const bool gives = supportIncrease != 0.0f && id == supportMotive && m_PhaseLength != 0;
-                supported->AdjustMotiveLevel(id, gives ? float(ms) * supportIncrease / float(m_PhaseLength) : 0.0f);
+                const bool gives = supportIncrease != 0.0f && id == supportMotive && m_Person.m_PhaseLength != 0;
+                const float given = gives ? float(ms) * supportIncrease / float(m_Person.m_PhaseLength) : 0.0f;
+                supported->AdjustMotiveLevel(id, given);
             }
         } else {
-            AdjustMotiveLevel(id, increase + seconds * m_ZebRecord->GetMotiveDecay(id) * drain);
+            AdjustMotiveLevel(id, increase + seconds * record->GetMotiveDecay(id) * drain);
         }
     }
     keeper.SortMotives();
 }
 
-void ZebObject::NeedsHoldAtHalf()
+void ZebNeeds::HoldAtHalf()
 {
+    ZebRecord* const record = m_Person.GetZebRecord();
     const MotiveFactory* motives = MotiveFactory::GetInstance();
     if (!motives)
         return;
     const float half = motives->m_Highest * 0.5f;
-    MotiveKeeper& keeper = m_ZebRecord->GetMotiveKeeper();
+    MotiveKeeper& keeper = record->GetMotiveKeeper();
     const serialization::Array& elements = keeper.GetArray();
     for (int index = 0; index < elements.Size(); ++index) {
         const Symbol motive = elements.GetObject(index).Get<Symbol>("motiveid", Symbol());
@@ -110,27 +117,29 @@ void ZebObject::NeedsHoldAtHalf()
     }
 }
 
-void ZebObject::SetMotiveLevel(const Symbol& motive, float level)
+void ZebNeeds::SetMotiveLevel(const Symbol& motive, float level)
 {
-    if (m_ZebRecord)
-        m_ZebRecord->SetMotiveLevel(motive, level);
+    ZebRecord* const record = m_Person.GetZebRecord();
+    if (record)
+        record->SetMotiveLevel(motive, level);
 }
 
-void ZebObject::AdjustMotiveLevel(const Symbol& motive, float change)
+void ZebNeeds::AdjustMotiveLevel(const Symbol& motive, float change)
 {
-    if (!m_MotivesEnabled || !m_ZebRecord || !m_ZebRecord->GetMotiveKeeper().HasMotives())
+    ZebRecord* const record = m_Person.GetZebRecord();
+    if (!m_Person.AreMotivesEnabled() || !record || !record->GetMotiveKeeper().HasMotives())
         return;
-    const float traitChange = m_ZebRecord->GetTraitKeeper().MotiveModifier(motive, change);
-    const float buffChange = m_ZebRecord->GetBuffKeeper().MotiveModifier(motive, traitChange);
+    const float traitChange = record->GetTraitKeeper().MotiveModifier(motive, change);
+    const float buffChange = record->GetBuffKeeper().MotiveModifier(motive, traitChange);
     // The record checks the goals of a need that reaches the top and clamps.
-    m_ZebRecord->SetMotiveLevel(motive, m_ZebRecord->GetMotiveLevel(motive) + buffChange);
+    record->SetMotiveLevel(motive, record->GetMotiveLevel(motive) + buffChange);
 }
 
-float ZebObject::GetMotiveIncreaseFromAction(const Symbol& motive, int ms) const
+float ZebNeeds::GetMotiveIncreaseFromAction(const Symbol& motive, int ms) const
 {
     if (int(motive) == 0)
         return 0.0f;
-    const Phase& phase = GetZebPhase();
+    const Phase& phase = m_Person.GetZebPhase();
     float total = 0.0f;
     if (motive == phase.GetMotive())
         total = phase.GetMotiveIncrease();
@@ -139,9 +148,9 @@ float ZebObject::GetMotiveIncreaseFromAction(const Symbol& motive, int ms) const
     if (total != 0.0f) {
         // A phase without a length (one that runs until something ends it)
         // gives its whole amount on every tick.
-        return m_PhaseLength != 0 ? total / float(m_PhaseLength) * float(ms) : total;
+        return m_Person.m_PhaseLength != 0 ? total / float(m_Person.m_PhaseLength) * float(ms) : total;
     }
-    const Action* action = GetCurrentActionData() ? GetAction() : nullptr;
+    const Action* action = m_Person.GetCurrentActionData() ? m_Person.GetAction() : nullptr;
     if (!action)
         return 0.0f;
     const serialization::Object named = action->FindExtraWithKey("motive");
@@ -149,16 +158,16 @@ float ZebObject::GetMotiveIncreaseFromAction(const Symbol& motive, int ms) const
         return 0.0f;
     const serialization::Object amount = action->FindExtraWithKey("motive_increase");
     const float increase = amount.IsValid() ? amount.Get<float>("motive_increase", 0.0f) : 0.0f;
-    if (increase == 0.0f || m_ActionLength == 0)
+    if (increase == 0.0f || m_Person.m_ActionLength == 0)
         return 0.0f;
-    return increase * float(ms) / float(m_ActionLength);
+    return increase * float(ms) / float(m_Person.m_ActionLength);
 }
 
-void ZebObject::UpdateMotivesForPhaseDoLoop(const Phase& phase, TimeValue elapsed)
+void ZebNeeds::UpdateMotivesForPhaseDoLoop(const Phase& phase, TimeValue elapsed)
 {
     if (int(phase.GetMotive()) == 0)
         return;
-    const int loopSeconds = phase.GetLoopTimer(GetActionArgQuality()).Get(Denomination::kSeconds);
+    const int loopSeconds = phase.GetLoopTimer(m_Person.GetActionArgQuality()).Get(Denomination::kSeconds);
     const int elapsedSeconds = elapsed.Get(Denomination::kSeconds);
     float fraction = 0.0f;
     if (loopSeconds == 0) {
@@ -170,13 +179,14 @@ void ZebObject::UpdateMotivesForPhaseDoLoop(const Phase& phase, TimeValue elapse
     AdjustMotiveLevel(phase.GetMotive(), fraction * phase.GetMotiveIncrease());
 }
 
-float ZebObject::GetPredictedMotiveAverage() const
+float ZebNeeds::GetPredictedMotiveAverage() const
 {
-    if (!m_ZebRecord)
+    ZebRecord* const record = m_Person.GetZebRecord();
+    if (!record)
         return 0.0f;
-    if (m_ZebRecord->GetInspireOnLoadFlag())
+    if (record->GetInspireOnLoadFlag())
         return 1.0f;
-    const MotiveKeeper& keeper = m_ZebRecord->GetMotiveKeeper();
+    const MotiveKeeper& keeper = record->GetMotiveKeeper();
     // Without needs, the record's own average: so the active and the
     // inactive answers agree.
     if (!keeper.HasMotives())
@@ -184,7 +194,7 @@ float ZebObject::GetPredictedMotiveAverage() const
     // Whole seconds on both sides, as the tick keeps them; a clock moved
     // back predicts no change.
     const int64_t elapsedMs =
-        std::max<int64_t>((Time::Get().NowUTC() - m_LastUpdateTime / 1000) * 1000, 0);
+        std::max<int64_t>((Time::Get().NowUTC() - m_Person.m_LastUpdateTime / 1000) * 1000, 0);
     const int64_t periods = elapsedMs / kNeedsStepMs;
     // Each period is half a second of the per-second rate, as ticking
     // applies it.
@@ -192,42 +202,59 @@ float ZebObject::GetPredictedMotiveAverage() const
     const double drain = NeedsDrainFactor();
     double sum = 0.0;
     for (const Motive* motive : keeper.GetMotives()) {
-        const double level = double(m_ZebRecord->GetMotiveLevel(motive->GetID())) +
-                             double(periods) * periodSeconds * double(m_ZebRecord->GetMotiveDecay(motive->GetID())) *
+        const double level = double(record->GetMotiveLevel(motive->GetID())) +
+                             double(periods) * periodSeconds * double(record->GetMotiveDecay(motive->GetID())) *
                                  drain;
         sum += std::clamp(level, 0.0, 1.0);
     }
     return float(sum / double(keeper.GetMotives().size()));
 }
 
-bool ZebObject::IsHousebound() const
+bool ZebNeeds::IsHousebound() const
 {
-    if (!m_ZebRecord || !IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
+    ZebRecord* const record = m_Person.GetZebRecord();
+    if (!record || !m_Person.IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
         return false;
-    const float average = m_Active ? m_ZebRecord->GetMotiveAverage() : GetPredictedMotiveAverage();
+    const float average = m_Person.m_Active ? record->GetMotiveAverage() : GetPredictedMotiveAverage();
     return !(average > float(Tweaks::MOOD_HOUSEBOUND));
 }
 
-bool ZebObject::IsSleeping() const
+bool ZebNeeds::IsSleeping() const
 {
-    const Action* action = GetCurrentActionData() ? GetAction() : nullptr;
+    const Action* action = m_Person.GetCurrentActionData() ? m_Person.GetAction() : nullptr;
     if (!action)
         return false;
     const Symbol id = action->GetID();
     const bool sleeps = id == Symbol(ACTION_NAP) || action->IsType(Symbol(ACTION_ABSTRACT_SLEEP)) ||
                         id == Symbol(ACTION_TODDLER_SLEEP) || id == Symbol(ACTION_INFANT_SLEEP);
-    return sleeps && (m_Posture == Symbol(POSTURE_LYING_BED) || m_Posture == Symbol(POSTURE_LYING_COUCH));
+    const Symbol& posture = m_Person.m_Posture;
+    return sleeps && (posture == Symbol(POSTURE_LYING_BED) || posture == Symbol(POSTURE_LYING_COUCH));
 }
 
-void ZebObject::MaybeInspireOnLoad()
+void ZebNeeds::MaybeInspireOnLoad()
 {
-    if (!m_ZebRecord || !m_ZebRecord->GetInspireOnLoadFlag())
+    ZebRecord* const record = m_Person.GetZebRecord();
+    if (!record || !record->GetInspireOnLoadFlag())
         return;
     // Every need of the game to the top, as the scene fills them.
     if (const MotiveFactory* motives = MotiveFactory::GetInstance())
         for (const Motive* motive : motives->GetMotives())
-            SetMotiveLevel(motive->GetID(), motives->m_Highest);
-    m_ZebRecord->SetInspireOnLoadFlag(false);
+            m_Person.SetMotiveLevel(motive->GetID(), motives->m_Highest);
+    record->SetInspireOnLoadFlag(false);
 }
+
+// ---- The person's needs operations ----
+
+void ZebObject::UpdateMotives(int ms) { m_Needs->UpdateMotives(ms); }
+void ZebObject::SetMotiveLevel(const Symbol& motive, float level) { m_Needs->SetMotiveLevel(motive, level); }
+void ZebObject::AdjustMotiveLevel(const Symbol& motive, float change) { m_Needs->AdjustMotiveLevel(motive, change); }
+void ZebObject::UpdateMotivesForPhaseDoLoop(const Phase& phase, TimeValue elapsed)
+{
+    m_Needs->UpdateMotivesForPhaseDoLoop(phase, elapsed);
+}
+float ZebObject::GetPredictedMotiveAverage() const { return m_Needs->GetPredictedMotiveAverage(); }
+bool ZebObject::IsHousebound() const { return m_Needs->IsHousebound(); }
+bool ZebObject::IsSleeping() const { return m_Needs->IsSleeping(); }
+void ZebObject::MaybeInspireOnLoad() { m_Needs->MaybeInspireOnLoad(); }
 
 } // namespace qf::app

@@ -2,6 +2,8 @@
 // and experience with their telemetry and floating values, and the rewards
 // built on them (treasure, the cupcake, consumables, action costs, hobby
 // levels and the celebration after an action).
+#include "people/live/ZebMoney.h"
+
 #include "people/live/ZebObject.h"
 
 #include "data/DigReward.h"
@@ -154,9 +156,11 @@ void MoneyBuyFailBox(SymbolConstant title, SymbolConstant text)
 
 } // namespace
 
+ZebMoney::ZebMoney(ZebObject& person) : m_Person(person) {}
+
 // ---- The three currencies ----
 
-void ZebObject::AdjustZebcoins(int amount, const std::wstring& reason)
+void ZebMoney::AdjustZebcoins(int amount, const std::wstring& reason)
 {
     if (amount == 0)
         return;
@@ -166,13 +170,13 @@ void ZebObject::AdjustZebcoins(int amount, const std::wstring& reason)
         else
             save->GetProgress().AdjustMoney(amount, reason);
     }
-    if (m_Active) {
+    if (m_Person.m_Active) {
         if (IconLayer* icons = MoneyIcons())
-            icons->AddMoneyEffect(this, MoneyAbove(*this), amount, 0);
+            icons->AddMoneyEffect(&m_Person, MoneyAbove(m_Person), amount, 0);
     }
 }
 
-void ZebObject::AdjustLifestylePoints(int amount, const std::wstring& reason)
+void ZebMoney::AdjustLifestylePoints(int amount, const std::wstring& reason)
 {
     if (const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent()) {
         if (reason.empty())
@@ -180,31 +184,31 @@ void ZebObject::AdjustLifestylePoints(int amount, const std::wstring& reason)
         else
             save->AdjustLifestylePoints(amount, reason);
     }
-    if (m_Active) {
+    if (m_Person.m_Active) {
         if (IconLayer* icons = MoneyIcons())
-            icons->AddLifeStylePointEffect(this, MoneyAbove(*this), amount, 0);
+            icons->AddLifeStylePointEffect(&m_Person, MoneyAbove(m_Person), amount, 0);
     }
 }
 
-void ZebObject::AdjustXP(int amount, const std::wstring* reason)
+void ZebMoney::AdjustXP(int amount, const std::wstring* reason)
 {
     if (amount <= 0)
         return;
     if (const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent()) {
-        if (reason && IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
+        if (reason && m_Person.IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
             save->GetProgress().AdjustMetascoreXP(amount, *reason);
         else
             save->AdjustMetascoreXPNoTelemetry(amount);
     }
-    if (m_Active) {
+    if (m_Person.m_Active) {
         if (IconLayer* icons = MoneyIcons())
-            icons->AddXPEffect(this, MoneyAbove(*this), amount, 0);
+            icons->AddXPEffect(&m_Person, MoneyAbove(m_Person), amount, 0);
     }
 }
 
-std::wstring ZebObject::GetActionReason() const
+std::wstring ZebMoney::GetActionReason() const
 {
-    const Symbol id = GetZebActionID();
+    const Symbol id = m_Person.GetZebActionID();
     const std::string text = id.IsEmpty() ? std::string() : std::string(id.c_str());
     const size_t start = text.size() > kActionReasonLength ? text.size() - kActionReasonLength : 0;
     return MoneyWide(text.c_str() + start);
@@ -212,15 +216,15 @@ std::wstring ZebObject::GetActionReason() const
 
 // ---- Treasure ----
 
-void ZebObject::AwardTreasure()
+void ZebMoney::AwardTreasure()
 {
     // The dig timer starts again from the find.
-    m_RegularAutonomousActionTimer = 0;
+    m_Person.m_RegularAutonomousActionTimer = 0;
     MoneyWatched(Symbol(WATCHERTYPE_FINDTREASURE));
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     if (!save)
         return;
-    MapObject* target = GetZebActionArg1();
+    MapObject* target = m_Person.GetZebActionArg1();
     int kind = DigReward::kAwardNone;
     int amount = 0;
     Symbol awardType;
@@ -229,8 +233,8 @@ void ZebObject::AwardTreasure()
         amount = Tweaks::DOG_DIG_TUTE_LP_COUNT;
         save->DisableTutorial(Symbol(EVENT_DOG_TUTE_REWARD));
     } else if (DigReward* rewards = DigReward::m_Instance) {
-        const IObjectType* type = IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && target ? target->GetObjectType()
-                                                                                : GetObjectType();
+        const IObjectType* type = m_Person.IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && target ? target->GetObjectType()
+                                                                                : m_Person.GetObjectType();
         if (type)
             kind = rewards->CalculateReward(type, type->GetQuality(), amount, awardType);
     }
@@ -239,7 +243,7 @@ void ZebObject::AwardTreasure()
 
     std::wstring reason = L"{1} Treasure:{0}";
     reason.replace(reason.find(L"{0}"), 3, std::to_wstring(amount));
-    reason.replace(reason.find(L"{1}"), 3, MoneyFinderName(*this, target));
+    reason.replace(reason.find(L"{1}"), 3, MoneyFinderName(m_Person, target));
     switch (kind) {
     case DigReward::kAwardZebcoins:
         AdjustZebcoins(amount, reason);
@@ -247,11 +251,11 @@ void ZebObject::AwardTreasure()
     case DigReward::kAwardLifepoints:
         AdjustLifestylePoints(amount, reason);
         if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
-            scene->WatchedConditionalEvent(Symbol(WATCHERTYPE_FINDTREASURE_LP), GetType());
+            scene->WatchedConditionalEvent(Symbol(WATCHERTYPE_FINDTREASURE_LP), m_Person.GetType());
         MoneyWatched(Symbol(WATCHERTYPE_FINDTREASURE_LP));
         break;
     case DigReward::kAwardXP:
-        AdjustXP(amount, &reason);
+        m_Person.AdjustXP(amount, &reason);
         break;
     case DigReward::kAwardObject:
         MoneyAwardObject(awardType, amount);
@@ -263,46 +267,49 @@ void ZebObject::AwardTreasure()
 
 // ---- The cupcake ----
 
-bool ZebObject::CanCupcake() const
+bool ZebMoney::CanCupcake() const
 {
+    ZebRecord* const record = m_Person.GetZebRecord();
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    return save && m_ZebRecord && save->GetLifestylePoints() >= Tweaks::CUPCAKE_LIFEPOINTS_COST &&
-           !(m_ZebRecord->GetMotiveAverage() > float(Tweaks::CUPCAKE_MAX_MOOD));
+    return save && record && save->GetLifestylePoints() >= Tweaks::CUPCAKE_LIFEPOINTS_COST &&
+           !(record->GetMotiveAverage() > float(Tweaks::CUPCAKE_MAX_MOOD));
 }
 
-bool ZebObject::Cupcake()
+bool ZebMoney::Cupcake()
 {
+    ZebRecord* const record = m_Person.GetZebRecord();
+    ISceneGame* const scene = m_Person.GetScene();
     if (!CanCupcake())
         return false;
     AdjustLifestylePoints(-Tweaks::CUPCAKE_LIFEPOINTS_COST, L"Cupcake");
-    BuffKeeper& buffs = m_ZebRecord->GetBuffKeeper();
+    BuffKeeper& buffs = record->GetBuffKeeper();
     for (const Buff* buff : buffs.GetBuffs())
-        DeactivateBuffCustomEffects(buff->m_ID);
+        m_Person.DeactivateBuffCustomEffects(buff->m_ID);
     buffs.ClearBuffs();
-    if (GetZebActionID() == Symbol(ACTION_LEAVEAREA) && IsHousebound())
-        FailZebPhase(false);
-    m_ZebRecord->SetMotivesMax();
-    if (m_Scene)
-        m_Scene->CompleteEvent(Symbol(GOAL_USECUPCAKE), nullptr);
+    if (m_Person.GetZebActionID() == Symbol(ACTION_LEAVEAREA) && m_Person.IsHousebound())
+        m_Person.FailZebPhase(false);
+    record->SetMotivesMax();
+    if (scene)
+        scene->CompleteEvent(Symbol(GOAL_USECUPCAKE), nullptr);
     MoneyWatched(Symbol(WATCHERTYPE_CUPCAKE));
-    if (!IsBusy())
-        QueueZebAction(Symbol(ACTION_PERSONALITY), nullptr, Tile::NotSet, Symbol(), -1);
+    if (!m_Person.IsBusy())
+        m_Person.QueueZebAction(Symbol(ACTION_PERSONALITY), nullptr, Tile::NotSet, Symbol(), -1);
     return true;
 }
 
 // ---- Consumables ----
 
-void ZebObject::BuyConsumableConfirmed(bool confirmed)
+void ZebMoney::BuyConsumableConfirmed(bool confirmed)
 {
-    if (GetZebPhaseID() != Symbol(PHASE_USECONSUMABLE) || m_ZebState != Symbol(ZEB_STATE_WAIT))
+    if (m_Person.GetZebPhaseID() != Symbol(PHASE_USECONSUMABLE) || m_Person.m_ZebState != Symbol(ZEB_STATE_WAIT))
         return;
     if (!confirmed) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
-    const ObjectType* type = MoneyObjectType(GetZebPhase().GetObjectType());
+    const ObjectType* type = MoneyObjectType(m_Person.GetZebPhase().GetObjectType());
     if (!type) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
     const CurrencyValue price = type->m_Price.GetCost(false);
@@ -317,10 +324,10 @@ void ZebObject::BuyConsumableConfirmed(bool confirmed)
     bool paid = true;
     if (zebcoins >= 1 && money >= zebcoins) {
         AdjustZebcoins(-zebcoins, reason);
-        MoneyBuyItemSound(*this);
+        MoneyBuyItemSound(m_Person);
     } else if (lifestylePoints >= 1 && points >= lifestylePoints) {
         AdjustLifestylePoints(-lifestylePoints, reason);
-        MoneyBuyItemSound(*this);
+        MoneyBuyItemSound(m_Person);
     } else if (lifestylePoints != 0) {
         MoneyBuyFailBox(STRING_NOT_ENOUGH_LSP_TITLE, STRING_NOT_ENOUGH_LSP_STORE);
         paid = false;
@@ -329,18 +336,19 @@ void ZebObject::BuyConsumableConfirmed(bool confirmed)
         paid = false;
     }
     if (paid)
-        EndZebPhase(false);
+        m_Person.EndZebPhase(false);
     else
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
     if (IAppEngine* engine = IAppEngine::GetCanvas())
         engine->SaveWhenSafe();
 }
 
 // ---- Costs ----
 
-int ZebObject::GetZebcoanCostForAction(const Symbol& action) const
+int ZebMoney::GetZebcoanCostForAction(const Symbol& action) const
 {
-    const ActionData* data = GetCurrentActionData();
+    ZebRecord* const record = m_Person.GetZebRecord();
+    const ActionData* data = m_Person.GetCurrentActionData();
     const Symbol arg = data ? data->m_Arg4 : Symbol();
     int cost = 0;
     if (action == Symbol(ACTION_PROPOSEMARRIAGE) || action == Symbol(ACTION_PLANT)) {
@@ -361,12 +369,12 @@ int ZebObject::GetZebcoanCostForAction(const Symbol& action) const
     } else {
         return 0;
     }
-    if (m_ZebRecord)
-        return MoneyTruncate(double(m_ZebRecord->PriceModifier(action, float(cost))));
+    if (record)
+        return MoneyTruncate(double(record->PriceModifier(action, float(cost))));
     return cost;
 }
 
-void ZebObject::GetMealCost(const Meal* meal, int& money, int& lifestylePoints) const
+void ZebMoney::GetMealCost(const Meal* meal, int& money, int& lifestylePoints) const
 {
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     if (!meal || (save && save->GetInventory().GetQuantity(meal->m_Id) > 0)) {
@@ -382,7 +390,7 @@ void ZebObject::GetMealCost(const Meal* meal, int& money, int& lifestylePoints) 
     lifestylePoints = price.m_LifestylePoints;
 }
 
-const char* ZebObject::GetMealIcon(const Symbol& meal)
+const char* ZebMoney::GetMealIcon(const Symbol& meal)
 {
     const ObjectType* type = MoneyObjectType(meal);
     return type ? type->GetInventoryIconPath().c_str() : "";
@@ -390,52 +398,53 @@ const char* ZebObject::GetMealIcon(const Symbol& meal)
 
 // ---- Hobbies ----
 
-float ZebObject::GetSkillIncreaseFactor() const
+float ZebMoney::GetSkillIncreaseFactor() const
 {
-    const Action* action = GetAction();
+    const Action* action = m_Person.GetAction();
     if (!action)
         return 0.0f;
     const serialization::Object extra = action->FindExtraWithKey("skill_increase_factor");
     return extra.IsValid() ? extra.Get<float>("skill_increase_factor", 0.0f) : 0.0f;
 }
 
-bool ZebObject::IsHobbyTraining() const
+bool ZebMoney::IsHobbyTraining() const
 {
-    const Action* action = GetAction();
+    const Action* action = m_Person.GetAction();
     const CareerFactory* careers = CareerFactory::GetInstance();
     return action && careers && !action->GetLearning().IsEmpty() && careers->GetHobby(action->GetLearning());
 }
 
-bool ZebObject::HasHobbyWaitIcon() const
+bool ZebMoney::HasHobbyWaitIcon() const
 {
-    return GetCurrentActionData() && GetZebPhase().LookupExtra<bool>("show_hobby_ready_icon", false);
+    return m_Person.GetCurrentActionData() && m_Person.GetZebPhase().LookupExtra<bool>("show_hobby_ready_icon", false);
 }
 
-void ZebObject::HandleHobbySkillIncrease(const Symbol& hobby, float amount)
+void ZebMoney::HandleHobbySkillIncrease(const Symbol& hobby, float amount)
 {
-    if (amount == 0.0f || !m_ZebRecord || hobby.IsEmpty())
+    ZebRecord* const record = m_Person.GetZebRecord();
+    if (amount == 0.0f || !record || hobby.IsEmpty())
         return;
-    const Hobby::NextState next = m_ZebRecord->GetCurrentHobby().GetNextState(hobby, amount, 1.0f);
-    m_ZebRecord->SetCurrentHobby(next.m_Hobby);
-    Hobby entry = m_ZebRecord->GetHobby(next.m_Hobby);
+    const Hobby::NextState next = record->GetCurrentHobby().GetNextState(hobby, amount, 1.0f);
+    record->SetCurrentHobby(next.m_Hobby);
+    Hobby entry = record->GetHobby(next.m_Hobby);
     const float gain = next.m_Progress - entry.GetProgress() + (next.m_LevelledUp ? 1.0f : 0.0f);
     entry.ApplyState(next);
     if (next.m_LevelledUp)
         OnHobbyLevelIncrease(entry);
-    m_ZebRecord->SetSkillRateFactor(0.0f);
+    record->SetSkillRateFactor(0.0f);
     if (GameLayer* layer = GameLayer::GetInstance())
         layer->SendEventToGameLayers(RefreshEvent(kMoneyRefreshHobby));
-    if (gain > 0.0f && m_Active) {
+    if (gain > 0.0f && m_Person.m_Active) {
         if (IconLayer* icons = MoneyIcons())
-            icons->AddHobbySkillEffect(this, MoneyAbove(*this), gain, 0);
+            icons->AddHobbySkillEffect(&m_Person, MoneyAbove(m_Person), gain, 0);
     }
 }
 
-void ZebObject::OnHobbyLevelIncrease(const Hobby& hobby)
+void ZebMoney::OnHobbyLevelIncrease(const Hobby& hobby)
 {
     const Symbol id = hobby.GetID();
     if (NotificationDirector* director = MoneyDirector())
-        director->AddCareerPromotionDialog(this, id);
+        director->AddCareerPromotionDialog(&m_Person, id);
     if (IGoalKeeper* keeper = IGoalKeeper::GetCurrent())
         keeper->CheckSpecialGoalTypeComplete(CareerOrHobbyLevel);
     const CareerFactory* careers = CareerFactory::GetInstance();
@@ -468,23 +477,23 @@ void ZebObject::OnHobbyLevelIncrease(const Hobby& hobby)
 
 // ---- Celebration and small effects ----
 
-Symbol ZebObject::GetActionCompleteCelebration(bool cancelled, MapObject*& target)
+Symbol ZebMoney::GetActionCompleteCelebration(bool cancelled, MapObject*& target)
 {
     target = nullptr;
-    const Action* action = GetAction();
-    const ActionData* data = GetCurrentActionData();
+    const Action* action = m_Person.GetAction();
+    const ActionData* data = m_Person.GetCurrentActionData();
     Symbol celebration;
-    if (DoingSignificantAction() && !cancelled && !(action && action->HasFlag(Action::Extrinsic)))
+    if (m_Person.DoingSignificantAction() && !cancelled && !(action && action->HasFlag(Action::Extrinsic)))
         celebration = Symbol(ACTION_COMPLETE);
-    if (!celebration.IsEmpty() && IsAdult() && data) {
+    if (!celebration.IsEmpty() && m_Person.IsAdult() && data) {
         const auto has = [data](SymbolConstant event) {
             return std::find(data->m_Events.begin(), data->m_Events.end(), Symbol(event)) != data->m_Events.end();
         };
         if (has(EVENT_RELATIONSHIP_CHANGED) || has(BUFF_PLATINUM))
             celebration = Symbol(ACTION_PERSONALITY);
     }
-    if (IsType(Symbol(OBJECT_INFANT)) || m_ShellAction || IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR)) ||
-        IsInPool())
+    if (m_Person.IsType(Symbol(OBJECT_INFANT)) || m_Person.GetShellAction() ||
+        m_Person.IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR)) || m_Person.IsInPool())
         celebration = Symbol();
     if (!cancelled && action) {
         const serialization::Object extra = action->FindExtraWithKey("celebrate_action");
@@ -497,35 +506,70 @@ Symbol ZebObject::GetActionCompleteCelebration(bool cancelled, MapObject*& targe
     return celebration;
 }
 
-void ZebObject::DisplayActionEffect(bool cancelled)
+void ZebMoney::DisplayActionEffect(bool cancelled)
 {
-    if (!m_Active)
+    if (!m_Person.m_Active)
         return;
     IconLayer* icons = MoneyIcons();
     if (!icons)
         return;
     if (cancelled)
-        icons->AddCancelActionEffect(this);
+        icons->AddCancelActionEffect(&m_Person);
     else
-        icons->AddQuickCompleteEffect(this);
+        icons->AddQuickCompleteEffect(&m_Person);
 }
 
-void ZebObject::SpawnTransientEffect(const Symbol& type, const Symbol& locator)
+void ZebMoney::SpawnTransientEffect(const Symbol& type, const Symbol& locator)
 {
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
     if (!scene || type.IsEmpty())
         return;
-    const float angle = GetFacingAngle();
+    const float angle = m_Person.GetFacingAngle();
     const int facing = Facing::RotationToFacing(Facing::ClosestRotationTo(int(std::lround(angle))));
     // An effect is never saved and claims no tiles.
-    MapObject* effect = scene->CreateObject(type, GetPos(), facing, Symbol(), ObjectRecord(), false);
+    MapObject* effect = scene->CreateObject(type, m_Person.GetPos(), facing, Symbol(), ObjectRecord(), false);
     if (!effect)
         return;
     effect->SetOverrideFacingAngle(angle);
     if (!locator.IsEmpty()) {
-        if (Model* model = GetModel())
+        if (Model* model = m_Person.GetModel())
             effect->SetPos(model->GetLocatorPos(int32_t(int(locator)), true));
     }
+}
+
+// ---- The person's money operations ----
+
+void ZebObject::AdjustZebcoins(int amount, const std::wstring& reason) { m_Money->AdjustZebcoins(amount, reason); }
+void ZebObject::AdjustLifestylePoints(int amount, const std::wstring& reason)
+{
+    m_Money->AdjustLifestylePoints(amount, reason);
+}
+void ZebObject::AdjustXP(int amount, const std::wstring* reason) { m_Money->AdjustXP(amount, reason); }
+void ZebObject::AwardTreasure() { m_Money->AwardTreasure(); }
+bool ZebObject::CanCupcake() const { return m_Money->CanCupcake(); }
+bool ZebObject::Cupcake() { return m_Money->Cupcake(); }
+void ZebObject::BuyConsumableConfirmed(bool confirmed) { m_Money->BuyConsumableConfirmed(confirmed); }
+int ZebObject::GetZebcoanCostForAction(const Symbol& action) const { return m_Money->GetZebcoanCostForAction(action); }
+void ZebObject::GetMealCost(const Meal* meal, int& money, int& lifestylePoints) const
+{
+    m_Money->GetMealCost(meal, money, lifestylePoints);
+}
+const char* ZebObject::GetMealIcon(const Symbol& meal) { return ZebMoney::GetMealIcon(meal); }
+float ZebObject::GetSkillIncreaseFactor() const { return m_Money->GetSkillIncreaseFactor(); }
+bool ZebObject::IsHobbyTraining() const { return m_Money->IsHobbyTraining(); }
+bool ZebObject::HasHobbyWaitIcon() const { return m_Money->HasHobbyWaitIcon(); }
+void ZebObject::HandleHobbySkillIncrease(const Symbol& hobby, float amount)
+{
+    m_Money->HandleHobbySkillIncrease(hobby, amount);
+}
+Symbol ZebObject::GetActionCompleteCelebration(bool cancelled, MapObject*& target)
+{
+    return m_Money->GetActionCompleteCelebration(cancelled, target);
+}
+void ZebObject::DisplayActionEffect(bool cancelled) { m_Money->DisplayActionEffect(cancelled); }
+void ZebObject::SpawnTransientEffect(const Symbol& type, const Symbol& locator)
+{
+    m_Money->SpawnTransientEffect(type, locator);
 }
 
 } // namespace qf::app

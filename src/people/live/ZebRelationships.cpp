@@ -2,6 +2,8 @@
 // effects of actions, state changes with their milestone rewards, answers to
 // others' actions and events, the two conversation states, and the
 // household questions (talkable, babysitting, moving in, shared actions).
+#include "people/live/ZebRelationships.h"
+
 #include "people/live/ZebObject.h"
 
 #include "definitions/Action.h"
@@ -131,23 +133,26 @@ int s_RelRomancingAdvertisements = 0;
 
 } // namespace
 
+ZebRelationships::ZebRelationships(ZebObject& person) : m_Person(person) {}
+
 // ---- Effects and levels ----
 
-ActionRelationshipEffect ZebObject::GetRelationshipEffect(const Symbol& actionId, const Symbol& targetId) const
+ActionRelationshipEffect ZebRelationships::GetRelationshipEffect(const Symbol& actionId, const Symbol& targetId) const
 {
+    ZebRecord* const record = m_Person.GetZebRecord();
     const Action* action = queue::LookUpAction(actionId);
-    if (!action || action->GetRelationshipEffectCount() == 0 || !m_ZebRecord)
+    if (!action || action->GetRelationshipEffectCount() == 0 || !record)
         return ActionRelationshipEffect();
-    const ZebObject* other = RelFindPerson(*this, targetId);
-    if (!RelTakesPartInRelationships(GetObjectType()) || !other ||
+    const ZebObject* other = RelFindPerson(m_Person, targetId);
+    if (!RelTakesPartInRelationships(m_Person.GetObjectType()) || !other ||
         !RelTakesPartInRelationships(other->GetObjectType()))
         return ActionRelationshipEffect();
-    const Symbol state = m_ZebRecord->GetRelationship(targetId).GetRelationshipState();
+    const Symbol state = record->GetRelationship(targetId).GetRelationshipState();
     // The last effect in definition order that applies wins.
     for (int index = action->GetRelationshipEffectCount() - 1; index >= 0; --index) {
         const ActionRelationshipEffect effect = action->GetRelationshipEffect(index);
         const Symbol trait = effect.GetConditionTrait();
-        if (int(trait) != 0 && !RelHasTrait(*this, trait))
+        if (int(trait) != 0 && !RelHasTrait(m_Person, trait))
             continue;
         if (!effect.GetConditionRelationshipStateMatches(state))
             continue;
@@ -158,8 +163,9 @@ ActionRelationshipEffect ZebObject::GetRelationshipEffect(const Symbol& actionId
     return ActionRelationshipEffect();
 }
 
-void ZebObject::ApplyRelationshipEffect(const ActionRelationshipEffect& effect, IZebObject* other, int count)
+void ZebRelationships::ApplyRelationshipEffect(const ActionRelationshipEffect& effect, IZebObject* other, int count)
 {
+    ZebRecord* const record = m_Person.GetZebRecord();
     ZebObject* person = other ? other->ToZebObject() : nullptr;
     if (!person || !effect.IsValid())
         return;
@@ -167,14 +173,15 @@ void ZebObject::ApplyRelationshipEffect(const ActionRelationshipEffect& effect, 
     AdjustRelationshipLevels(person, RelTruncate(times * RelFinite(effect.GetAffectFriendshipAmount())),
                              RelTruncate(times * RelFinite(effect.GetAffectRomanceAmount())));
     const Symbol commodity = effect.GetAffectCommodity();
-    if (int(commodity) != 0 && m_ZebRecord)
-        m_ZebRecord->GetRelationship(person->GetID())
+    if (int(commodity) != 0 && record)
+        record->GetRelationship(person->GetID())
             .AdjustCommodity(commodity, RelFinite(effect.GetAffectCommodityAmount()));
 }
 
-void ZebObject::AdjustRelationshipLevels(ZebObject* other, float friendship, float romance)
+void ZebRelationships::AdjustRelationshipLevels(ZebObject* other, float friendship, float romance)
 {
-    if (!other || !m_ZebRecord)
+    ZebRecord* const record = m_Person.GetZebRecord();
+    if (!other || !record)
         return;
     if (Tweaks::REL_CHEAT_EASY) {
         friendship *= 100.0f;
@@ -182,12 +189,12 @@ void ZebObject::AdjustRelationshipLevels(ZebObject* other, float friendship, flo
     }
     friendship = RelFinite(friendship);
     romance = RelFinite(romance);
-    ZebRelationship relationship = m_ZebRecord->GetRelationship(other->GetID());
+    ZebRelationship relationship = record->GetRelationship(other->GetID());
     relationship.SetFriendshipLevel(relationship.GetFriendshipLevel() + friendship);
     relationship.SetRomanceLevel(relationship.GetRomanceLevel() + romance);
     // A run's log shows how people grow closer, as it shows what they chose.
     if (friendship != 0.0f || romance != 0.0f)
-        log::info.GetStream() << "Relationship: " << GetID().c_str() << " with " << other->GetID().c_str()
+        log::info.GetStream() << "Relationship: " << m_Person.GetID().c_str() << " with " << other->GetID().c_str()
                               << " friendship " << relationship.GetFriendshipLevel() << " romance "
                               << relationship.GetRomanceLevel() << "\n";
     const RelationshipData* data = RelationshipData::m_Instance;
@@ -199,115 +206,116 @@ void ZebObject::AdjustRelationshipLevels(ZebObject* other, float friendship, flo
         OnRelationshipStateChange(other, current, next);
 }
 
-void ZebObject::ChangeRelationshipState(ZebObject* other, const Symbol& newState)
+void ZebRelationships::ChangeRelationshipState(ZebObject* other, const Symbol& newState)
 {
-    if (!other || !m_ZebRecord)
+    ZebRecord* const record = m_Person.GetZebRecord();
+    if (!other || !record)
         return;
-    const Symbol oldState = m_ZebRecord->GetRelationship(other->GetID()).GetRelationshipState();
+    const Symbol oldState = record->GetRelationship(other->GetID()).GetRelationshipState();
     OnRelationshipStateChange(other, oldState, newState);
 }
 
-void ZebObject::OnRelationshipStateChange(ZebObject* other, const Symbol& oldState, const Symbol& newState)
+void ZebRelationships::OnRelationshipStateChange(ZebObject* other, const Symbol& oldState, const Symbol& newState)
 {
-    if (!other || !m_ZebRecord)
+    ZebRecord* const record = m_Person.GetZebRecord();
+    ISceneGame* const scene = m_Person.GetScene();
+    if (!other || !record)
         return;
     // Held: the rewards and the scene may reach code that lets go of people.
-    const qf::Ref<ZebObject> self(this);
+    const qf::Ref<ZebObject> self(&m_Person);
     const qf::Ref<ZebObject> held(other);
-    if (ActionData* data = GetCurrentActionData()) {
+    if (ActionData* data = m_Person.GetCurrentActionData()) {
         RelAddEventOnce(*data, Symbol(EVENT_RELATIONSHIP_CHANGED));
         if (ActionData* theirs = other->GetCurrentActionData())
             RelAddEventOnce(*theirs, Symbol(EVENT_RELATIONSHIP_CHANGED));
     }
-    if (oldState != Symbol(RELATIONSHIP_DATE) && newState == Symbol(RELATIONSHIP_ROMANCE) && m_Scene) {
-        m_Scene->CompleteEvent(Symbol(GOAL_ROMANTIC), this);
-        m_Scene->CompleteEvent(Symbol(GOAL_ROMANTIC), other);
+    if (oldState != Symbol(RELATIONSHIP_DATE) && newState == Symbol(RELATIONSHIP_ROMANCE) && scene) {
+        scene->CompleteEvent(Symbol(GOAL_ROMANTIC), &m_Person);
+        scene->CompleteEvent(Symbol(GOAL_ROMANTIC), other);
     }
-    if (oldState == Symbol(RELATIONSHIP_ACQUAINTANCE) && newState == Symbol(RELATIONSHIP_FRIEND) && m_Scene)
-        m_Scene->CompleteEvent(Symbol(GOAL_FRIENDLYTOURIST_LIKEME), nullptr);
+    if (oldState == Symbol(RELATIONSHIP_ACQUAINTANCE) && newState == Symbol(RELATIONSHIP_FRIEND) && scene)
+        scene->CompleteEvent(Symbol(GOAL_FRIENDLYTOURIST_LIKEME), nullptr);
 
-    ZebRelationship relationship = m_ZebRecord->GetRelationship(other->GetID());
+    ZebRelationship relationship = record->GetRelationship(other->GetID());
     if (!relationship.IsStateInHistory(newState)) {
         const RelationshipData* data = RelationshipData::m_Instance;
         const std::wstring reason = RelMilestoneReason(newState);
         other->AdjustXP(data ? data->GetStateTransitionXP(newState) : 0, &reason);
         other->AdjustZebcoins(data ? data->GetStateTransitionZebcoins(newState) : 0, reason);
-        if (m_Scene)
-            m_Scene->OnRelationshipRewardReceived(newState, this, other);
+        if (scene)
+            scene->OnRelationshipRewardReceived(newState, &m_Person, other);
     }
 
-    if (SaveGame* save = m_ZebRecord->GetSaveGame())
+    if (SaveGame* save = record->GetSaveGame())
         save->GetGoalList().GetWatcherList().RegisterConditionalChange(Symbol(WATCHERTYPE_RELATIONSHIP), newState, 1);
-    IGoalKeeper* goals = RelGoalKeeper(*this);
+    IGoalKeeper* goals = RelGoalKeeper(m_Person);
     if (goals) {
-        goals->CheckGoalComplete(newState, GetID(), RelationshipWithSpecificNPC);
+        goals->CheckGoalComplete(newState, m_Person.GetID(), RelationshipWithSpecificNPC);
         goals->CheckGoalComplete(newState, other->GetID(), RelationshipWithSpecificNPC);
     }
-    m_ZebRecord->ChangeRelationshipState(other->GetID(), newState);
-    log::info.GetStream() << "Relationship: " << GetID().c_str() << " with " << other->GetID().c_str() << " from "
-                          << oldState.c_str() << " to " << newState.c_str() << "\n";
+    record->ChangeRelationshipState(other->GetID(), newState);
+    log::info.GetStream() << "Relationship: " << m_Person.GetID().c_str() << " with " << other->GetID().c_str()
+                          << " from " << oldState.c_str() << " to " << newState.c_str() << "\n";
     if (goals)
         goals->CheckSpecialGoalTypeComplete(ZebWithRelationships);
 }
 
 // ---- Responses ----
 
-void ZebObject::RespondToAction(const Symbol& action, IZebObject* actor)
+bool ZebRelationships::RespondToAction(const Symbol& action, ZebObject* actor)
 {
-    RespondToAction(action, actor ? actor->ToZebObject() : nullptr);
-}
-
-bool ZebObject::RespondToAction(const Symbol& action, ZebObject* actor)
-{
+    ISceneGame* const scene = m_Person.GetScene();
     if (!actor)
         return false;
-    const ActionRelationshipEffect effect = GetRelationshipEffect(action, actor->GetID());
+    const ActionRelationshipEffect effect = m_Person.GetRelationshipEffect(action, actor->GetID());
     if (!effect.IsValid())
         return false;
-    const qf::Ref<ZebObject> self(this);
+    const qf::Ref<ZebObject> self(&m_Person);
     const qf::Ref<ZebObject> held(actor);
-    ApplyRelationshipEffect(effect, actor, 1);
+    m_Person.ApplyRelationshipEffect(effect, actor, 1);
     const float friendship = RelFinite(effect.GetAffectFriendshipAmount());
     const float romance = RelFinite(effect.GetAffectRomanceAmount());
     if (romance != 0.0f) {
-        if (IsType(Symbol(OBJECT_TODDLER)) || actor->IsType(Symbol(OBJECT_TODDLER)))
+        if (m_Person.IsType(Symbol(OBJECT_TODDLER)) || actor->IsType(Symbol(OBJECT_TODDLER)))
             return false;
-        if (m_Scene && s_RelRomancingAdvertisements == 0) {
+        if (scene && s_RelRomancingAdvertisements == 0) {
             ++s_RelRomancingAdvertisements;
-            m_Scene->AdvertiseEvent(Symbol(ACTION_EVENT_ROMANCING), actor, this, 0);
+            scene->AdvertiseEvent(Symbol(ACTION_EVENT_ROMANCING), actor, &m_Person, 0);
             --s_RelRomancingAdvertisements;
         }
     }
     if (effect.GetResponseAction() == Symbol(ACTION_IDLE_ANNOYED)) {
-        const Action* current = GetAction();
+        const Action* current = m_Person.GetAction();
         if (current && current->IsType(Symbol(ACTION_ABSTRACT_SLEEP)))
-            Interrupt();
+            m_Person.Interrupt();
     }
-    RelShowResponseIcons(*this, *actor, friendship, romance);
+    RelShowResponseIcons(m_Person, *actor, friendship, romance);
     return (effect.GetResponseFlags() & kRelResponseFlagRespond) != 0;
 }
 
-bool ZebObject::RespondToEvent(const Symbol& event, MapObject* source, MapObject* target)
+bool ZebRelationships::RespondToEvent(const Symbol& event, MapObject* source, MapObject* target)
 {
-    if (IsSleeping())
+    ZebRecord* const record = m_Person.GetZebRecord();
+    if (m_Person.IsSleeping())
         return false;
-    if (event == Symbol(ACTION_EVENT_ROMANCING) && !IsPlayerZeb() && !IsType(Symbol(OBJECT_ABSTRACT_CHILD))) {
-        const ZebRelationship partner = m_ZebRecord ? m_ZebRecord->GetPartnerRelationship() : ZebRelationship();
+    if (event == Symbol(ACTION_EVENT_ROMANCING) && !m_Person.IsPlayerZeb() &&
+        !m_Person.IsType(Symbol(OBJECT_ABSTRACT_CHILD))) {
+        const ZebRelationship partner = record ? record->GetPartnerRelationship() : ZebRelationship();
         if (!target || !partner.IsValid() || partner.GetTarget() != target->GetID())
             return false;
     }
     ZebObject* actor = dynamic_cast<ZebObject*>(source);
-    const qf::Ref<ZebObject> self(this);
+    const qf::Ref<ZebObject> self(&m_Person);
     const qf::Ref<ZebObject> held(actor);
-    Autonomy().ReactToEvent(event, this, actor);
-    if (actor && actor->IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && IsAdult() && !IsPlayerZeb())
+    Autonomy().ReactToEvent(event, &m_Person, actor);
+    if (actor && actor->IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && m_Person.IsAdult() && !m_Person.IsPlayerZeb())
         RespondToAction(event, actor);
     return false;
 }
 
 // ---- Conversations ----
 
-void ZebObject::SetConversation(ZebObject* a, ZebObject* b)
+void ZebRelationships::SetConversation(ZebObject* a, ZebObject* b)
 {
     if (!a || !b)
         return;
@@ -317,93 +325,95 @@ void ZebObject::SetConversation(ZebObject* a, ZebObject* b)
     b->m_PreviousConversationPartner = a->GetID();
 }
 
-void ZebObject::ClearConversation()
+void ZebRelationships::ClearConversation()
 {
-    ZebObject* partner = RelFindPerson(*this, m_ConversationPartner);
+    ZebObject* partner = RelFindPerson(m_Person, m_Person.m_ConversationPartner);
     if (partner && partner->IsActive())
         partner->m_ConversationPartner = Symbol();
-    m_ConversationPartner = Symbol();
+    m_Person.m_ConversationPartner = Symbol();
 }
 
-bool ZebObject::IsSeatedConversation() const
+bool ZebRelationships::IsSeatedConversation() const
 {
-    const ZebObject* target = GetZebActionArg1ZebObject();
-    if (!target || m_Posture != Symbol(POSTURE_SITTING_CHAIR) || target->GetPosture() != Symbol(POSTURE_SITTING_CHAIR))
+    const ZebObject* target = m_Person.GetZebActionArg1ZebObject();
+    if (!target || m_Person.m_Posture != Symbol(POSTURE_SITTING_CHAIR) ||
+        target->GetPosture() != Symbol(POSTURE_SITTING_CHAIR))
         return false;
-    return Vectormath::Aos::distSqr(GetPos(), target->GetPos()) == 0.0f;
+    return Vectormath::Aos::distSqr(m_Person.GetPos(), target->GetPos()) == 0.0f;
 }
 
-void ZebObject::ZebUpdateGetAttention(int frameMS)
+void ZebRelationships::ZebUpdateGetAttention(int frameMS)
 {
-    UpdateAnim3D(frameMS);
-    const qf::Ref<ZebObject> target(GetZebActionArg1ZebObject());
+    m_Person.UpdateAnim3D(frameMS);
+    const qf::Ref<ZebObject> target(m_Person.GetZebActionArg1ZebObject());
     if (!target || !target->IsActive()) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
-    if (m_TimeInState > kGetAttentionTimeoutMS) {
+    if (m_Person.m_TimeInState > kGetAttentionTimeoutMS) {
         // A toddler still getting up is worth the wait.
         if (target->IsType(Symbol(OBJECT_TODDLER)) && target->GetCurrentState() == Symbol(ZEB_STATE_CHANGEPOSTURE)) {
-            m_TimeInState = 0;
+            m_Person.m_TimeInState = 0;
         } else {
-            FailZebPhase(false);
+            m_Person.FailZebPhase(false);
             return;
         }
     }
-    if (GetZebActionID() != Symbol(ACTION_CALLOVER) &&
-        Vectormath::Aos::dist(GetPos(), target->GetPos()) > kGetAttentionRange) {
-        FailZebPhase(false);
+    if (m_Person.GetZebActionID() != Symbol(ACTION_CALLOVER) &&
+        Vectormath::Aos::dist(m_Person.GetPos(), target->GetPos()) > kGetAttentionRange) {
+        m_Person.FailZebPhase(false);
         return;
     }
     if (target->IsIdle()) {
-        if (target->IsPlayerZeb() && m_ActionQueue.size() > 1)
+        if (target->IsPlayerZeb() && m_Person.GetActionQueue().size() > 1)
             return;
         const Symbol listen(IsSeatedConversation() ? ACTION_SEATED_LISTEN : ACTION_LISTEN);
-        target->QueueZebActionAtFront(listen, this, Tile::NotSet, Symbol(), -1);
+        target->QueueZebActionAtFront(listen, &m_Person, Tile::NotSet, Symbol(), -1);
     }
     const ActionData* theirs = target->GetCurrentActionData();
-    if (target->GetCurrentState() == Symbol(ZEB_STATE_LISTEN) && theirs && theirs->m_Arg1.get() == this)
-        EndZebPhase(false);
+    if (target->GetCurrentState() == Symbol(ZEB_STATE_LISTEN) && theirs && theirs->m_Arg1.get() == &m_Person)
+        m_Person.EndZebPhase(false);
 }
 
-void ZebObject::ZebUpdateListen(int frameMS)
+void ZebRelationships::ZebUpdateListen(int frameMS)
 {
-    UpdateAnim3D(frameMS);
-    const qf::Ref<ZebObject> talker(GetZebActionArg1ZebObject());
+    m_Person.UpdateAnim3D(frameMS);
+    const qf::Ref<ZebObject> talker(m_Person.GetZebActionArg1ZebObject());
     if (!talker) {
-        EndZebPhase(false);
+        m_Person.EndZebPhase(false);
         return;
     }
     if (talker->IsIdle() && talker->GetZebActionID() != Symbol(ACTION_BISTRO_CUSTOMER_CHAT_IDLE)) {
-        EndZebPhase(false);
+        m_Person.EndZebPhase(false);
         return;
     }
     if (!RelHasBuff(*talker, BUFF_SMELLY) && !RelHasBuff(*talker, BUFF_FOUL))
         return;
-    if (RelHasTrait(*this, Symbol(TRAIT_SLOB))) {
-        if (!GetRuntimeFlag(kRuntimeFlagCleared1000))
-            SetRuntimeFlag(kRuntimeFlagCleared1000, true);
+    if (RelHasTrait(m_Person, Symbol(TRAIT_SLOB))) {
+        if (!m_Person.GetRuntimeFlag(ZebObject::kRuntimeFlagCleared1000))
+            m_Person.SetRuntimeFlag(ZebObject::kRuntimeFlagCleared1000, true);
         return;
     }
     talker->Interrupt();
-    ClearConversation();
-    if (RelHasTrait(*this, Symbol(TRAIT_NEAT)))
+    m_Person.ClearConversation();
+    if (RelHasTrait(m_Person, Symbol(TRAIT_NEAT)))
         AdjustRelationshipLevels(talker.get(), -1.0f, -1.0f);
-    QueueZebAction(Symbol(ACTION_IDLE_NOTINTERESTED), talker.get(), Tile::NotSet, Symbol(), -1);
+    m_Person.QueueZebAction(Symbol(ACTION_IDLE_NOTINTERESTED), talker.get(), Tile::NotSet, Symbol(), -1);
 }
 
 // ---- Company ----
 
-bool ZebObject::IsZebTalkableTo(ZebObject* other) const
+bool ZebRelationships::IsZebTalkableTo(ZebObject* other) const
 {
-    if (!other || other == this)
+    ISceneGame* const scene = m_Person.GetScene();
+    if (!other || other == &m_Person)
         return false;
     if (other->IsType(Symbol(OBJECT_ABSTRACT_CHILD)) || other->IsPlayerZeb())
         return false;
-    if (m_Scene && m_Scene->GetContextMenuObject() == other)
+    if (scene && scene->GetContextMenuObject() == other)
         return false;
     if (!other->IsType(Symbol(OBJECT_ABSTRACT_ZEB)) || other->IsSleeping() || RelIsHeldByAnyone(*other) ||
-        other->GetRuntimeFlag(kRuntimeFlagCleared8))
+        other->GetRuntimeFlag(ZebObject::kRuntimeFlagCleared8))
         return false;
     if (RelHasBuff(*other, BUFF_SMELLY) && RelHasTrait(*other, Symbol(TRAIT_SLOB)))
         return false;
@@ -411,39 +421,40 @@ bool ZebObject::IsZebTalkableTo(ZebObject* other) const
            !other->IsType(Symbol(OBJECT_SPECIAL_ZEB)) && !other->IsInPool();
 }
 
-uint32_t ZebObject::GetActorFlags() const
+uint32_t ZebRelationships::GetActorFlags() const
 {
-    const bool male = !m_ZebRecord || m_ZebRecord->IsMale();
+    ZebRecord* const record = m_Person.GetZebRecord();
+    const bool male = !record || record->IsMale();
     uint32_t flags = 0;
-    if (IsType(Symbol(OBJECT_PEE_CLEANER)) || IsType(Symbol(OBJECT_POOL_CLEANER)))
+    if (m_Person.IsType(Symbol(OBJECT_PEE_CLEANER)) || m_Person.IsType(Symbol(OBJECT_POOL_CLEANER)))
         flags = Action::ActorPoolCleaner;
-    else if (IsType(Symbol(OBJECT_TODDLER)))
+    else if (m_Person.IsType(Symbol(OBJECT_TODDLER)))
         flags = Action::ActorToddler;
-    else if (IsType(Symbol(OBJECT_INFANT)))
+    else if (m_Person.IsType(Symbol(OBJECT_INFANT)))
         flags = Action::ActorInfant;
-    else if (IsType(Symbol(OBJECT_TWEEN)))
+    else if (m_Person.IsType(Symbol(OBJECT_TWEEN)))
         flags = Action::ActorTween | (male ? Action::ActorTweenMale : Action::ActorTweenFemale);
-    else if (IsType(Symbol(OBJECT_ADULT_ZEB)))
+    else if (m_Person.IsType(Symbol(OBJECT_ADULT_ZEB)))
         flags = Action::ActorAdult | (male ? Action::ActorAdultMale : Action::ActorAdultFemale);
-    if (IsType(Symbol(OBJECT_ABSTRACT_DOG)))
+    if (m_Person.IsType(Symbol(OBJECT_ABSTRACT_DOG)))
         flags |= Action::ActorDog;
-    if (IsType(Symbol(OBJECT_ABSTRACT_CAT)))
+    if (m_Person.IsType(Symbol(OBJECT_ABSTRACT_CAT)))
         flags |= Action::ActorCat;
     return flags;
 }
 
-void ZebObject::GetAppropriateZebToZebActions(std::vector<const Action*>& out, ZebObject* other) const
+void ZebRelationships::GetAppropriateZebToZebActions(std::vector<const Action*>& out, ZebObject* other) const
 {
     if (!other)
         return;
-    const uint32_t own = GetActorFlags();
+    const uint32_t own = m_Person.GetActorFlags();
     const uint32_t theirs = other->GetActorFlags();
     if (const ObjectType* type = other->GetTypeDefinition()) {
         for (const Action* action : type->m_Actions)
             if (action && (action->GetActorFlags() & own) != 0)
                 out.push_back(action);
     }
-    if (const ObjectType* type = GetTypeDefinition()) {
+    if (const ObjectType* type = m_Person.GetTypeDefinition()) {
         for (const Action* action : type->m_Actions)
             if (action && (action->GetActorFlags() & theirs) != 0 &&
                 std::find(out.begin(), out.end(), action) == out.end())
@@ -453,67 +464,74 @@ void ZebObject::GetAppropriateZebToZebActions(std::vector<const Action*>& out, Z
 
 // ---- Household ----
 
-bool ZebObject::IsMarried() const { return m_ZebRecord && m_ZebRecord->IsMarried(); }
-
-bool ZebObject::IsBabysitting() const
+bool ZebRelationships::IsMarried() const
 {
-    SaveGame* save = m_ZebRecord ? m_ZebRecord->GetSaveGame() : nullptr;
-    if (!save || !IsAdult())
+    const ZebRecord* record = m_Person.GetZebRecord();
+    return record && record->IsMarried();
+}
+
+bool ZebRelationships::IsBabysitting() const
+{
+    ZebRecord* const record = m_Person.GetZebRecord();
+    SaveGame* save = record ? record->GetSaveGame() : nullptr;
+    if (!save || !m_Person.IsAdult())
         return false;
-    const Symbol place = m_ZebRecord->GetMapLocation();
+    const Symbol place = record->GetMapLocation();
     if (!save->IsChildAtHouse(place, false))
         return false;
     const int adults = save->GetAdultCountAtHouse(place);
-    const Action* active = queue::LookUpAction(m_ZebRecord->GetActiveAction());
+    const Action* active = queue::LookUpAction(record->GetActiveAction());
     if (active && active->HasFlag(Action::ChangesScene))
         return adults == 0;
     return adults < 2;
 }
 
-bool ZebObject::NeedsToTakeCareOfBabyInCot() const
+bool ZebRelationships::NeedsToTakeCareOfBabyInCot() const
 {
-    SaveGame* save = m_ZebRecord ? m_ZebRecord->GetSaveGame() : nullptr;
-    if (!save || !IsAdult())
+    ZebRecord* const record = m_Person.GetZebRecord();
+    SaveGame* save = record ? record->GetSaveGame() : nullptr;
+    if (!save || !m_Person.IsAdult())
         return false;
-    const Symbol place = m_ZebRecord->GetMapLocation();
+    const Symbol place = record->GetMapLocation();
     return save->GetAdultCountAtHouse(place) == 1 && save->GetBuildings().GetBabyConstructionHouse() == place;
 }
 
-int ZebObject::CheckXPRequirements(int xp, IMapObject* placedObject) const
+int ZebRelationships::CheckXPRequirements(int xp, IMapObject* placedObject) const
 {
     const ZebObject* other = dynamic_cast<const ZebObject*>(placedObject);
-    if (!other || other == this)
+    if (!other || other == &m_Person)
         return xp;
-    const bool infant = IsType(Symbol(OBJECT_INFANT));
+    const bool infant = m_Person.IsType(Symbol(OBJECT_INFANT));
     const bool otherInfant = other->IsType(Symbol(OBJECT_INFANT));
     if (!infant && !otherInfant)
         return xp;
     if (infant && otherInfant)
         return 0;
-    const ZebObject& baby = infant ? *this : *other;
-    const ZebObject& grown = infant ? *other : *this;
+    const ZebObject& baby = infant ? m_Person : *other;
+    const ZebObject& grown = infant ? *other : m_Person;
     const ZebRecord* record = baby.GetZebRecord();
     return record && record->IsParent(grown.GetID()) ? xp : 0;
 }
 
-bool ZebObject::GetAskToMoveInFailMessage(ZebObject* other, String& text) const
+bool ZebRelationships::GetAskToMoveInFailMessage(ZebObject* other, String& text) const
 {
+    ZebRecord* const record = m_Person.GetZebRecord();
     ZebRecord* theirs = other ? other->GetZebRecord() : nullptr;
-    SaveGame* save = m_ZebRecord ? m_ZebRecord->GetSaveGame() : nullptr;
+    SaveGame* save = record ? record->GetSaveGame() : nullptr;
     if (!theirs || !save)
         return false;
-    const ZebWorld* world = GetZebWorld();
+    const ZebWorld* world = m_Person.GetZebWorld();
     const Symbol shown = world ? world->GetHouseID() : Symbol();
-    const Symbol home = m_ZebRecord->GetHome();
+    const Symbol home = record->GetHome();
     const Symbol otherHome = theirs->GetHome();
-    if ((IsMarried() && home != shown) || (other->IsMarried() && otherHome != shown)) {
+    if ((m_Person.IsMarried() && home != shown) || (other->IsMarried() && otherHome != shown)) {
         text = StringHelper::GetInstance().GetLocalizedString(Symbol(STRING_RELOCATE_MARRIED_TEXT));
         return true;
     }
     if (home == shown && otherHome == shown)
         return false;
     if (home != shown && otherHome != shown) {
-        text = RelTextWithName(STRING_MOVEIN_LOCATION, *this);
+        text = RelTextWithName(STRING_MOVEIN_LOCATION, m_Person);
         return true;
     }
     if (save->GetOccupantsOfHouse(shown).size() > 3) {
@@ -521,7 +539,7 @@ bool ZebObject::GetAskToMoveInFailMessage(ZebObject* other, String& text) const
         return true;
     }
     // Moving out must not leave a child without its only adult.
-    for (const ZebObject* mover : {static_cast<const ZebObject*>(this), static_cast<const ZebObject*>(other)}) {
+    for (const ZebObject* mover : {static_cast<const ZebObject*>(&m_Person), static_cast<const ZebObject*>(other)}) {
         const Symbol moverHome = mover->GetZebRecord()->GetHome();
         if (moverHome != shown && mover->IsAdult() && save->IsChildLivingAtHouse(moverHome) &&
             save->GetAdultCountLivingAtHouse(moverHome) == 1) {
@@ -530,6 +548,63 @@ bool ZebObject::GetAskToMoveInFailMessage(ZebObject* other, String& text) const
         }
     }
     return false;
+}
+
+// ---- The person's relationship operations ----
+
+ActionRelationshipEffect ZebObject::GetRelationshipEffect(const Symbol& actionId, const Symbol& targetId) const
+{
+    return m_Relationships->GetRelationshipEffect(actionId, targetId);
+}
+void ZebObject::ApplyRelationshipEffect(const ActionRelationshipEffect& effect, IZebObject* other, int count)
+{
+    m_Relationships->ApplyRelationshipEffect(effect, other, count);
+}
+void ZebObject::AdjustRelationshipLevels(ZebObject* other, float friendship, float romance)
+{
+    m_Relationships->AdjustRelationshipLevels(other, friendship, romance);
+}
+void ZebObject::ChangeRelationshipState(ZebObject* other, const Symbol& newState)
+{
+    m_Relationships->ChangeRelationshipState(other, newState);
+}
+void ZebObject::OnRelationshipStateChange(ZebObject* other, const Symbol& oldState, const Symbol& newState)
+{
+    m_Relationships->OnRelationshipStateChange(other, oldState, newState);
+}
+void ZebObject::RespondToAction(const Symbol& action, IZebObject* actor)
+{
+    RespondToAction(action, actor ? actor->ToZebObject() : nullptr);
+}
+bool ZebObject::RespondToAction(const Symbol& action, ZebObject* actor)
+{
+    return m_Relationships->RespondToAction(action, actor);
+}
+bool ZebObject::RespondToEvent(const Symbol& event, MapObject* source, MapObject* target)
+{
+    return m_Relationships->RespondToEvent(event, source, target);
+}
+void ZebObject::SetConversation(ZebObject* a, ZebObject* b) { m_Relationships->SetConversation(a, b); }
+void ZebObject::ClearConversation() { m_Relationships->ClearConversation(); }
+bool ZebObject::IsSeatedConversation() const { return m_Relationships->IsSeatedConversation(); }
+void ZebObject::ZebUpdateGetAttention(int frameMS) { m_Relationships->ZebUpdateGetAttention(frameMS); }
+void ZebObject::ZebUpdateListen(int frameMS) { m_Relationships->ZebUpdateListen(frameMS); }
+bool ZebObject::IsZebTalkableTo(ZebObject* other) const { return m_Relationships->IsZebTalkableTo(other); }
+uint32_t ZebObject::GetActorFlags() const { return m_Relationships->GetActorFlags(); }
+void ZebObject::GetAppropriateZebToZebActions(std::vector<const Action*>& out, ZebObject* other) const
+{
+    m_Relationships->GetAppropriateZebToZebActions(out, other);
+}
+bool ZebObject::IsMarried() const { return m_Relationships->IsMarried(); }
+bool ZebObject::IsBabysitting() const { return m_Relationships->IsBabysitting(); }
+bool ZebObject::NeedsToTakeCareOfBabyInCot() const { return m_Relationships->NeedsToTakeCareOfBabyInCot(); }
+int ZebObject::CheckXPRequirements(int xp, IMapObject* placedObject) const
+{
+    return m_Relationships->CheckXPRequirements(xp, placedObject);
+}
+bool ZebObject::GetAskToMoveInFailMessage(ZebObject* other, String& text) const
+{
+    return m_Relationships->GetAskToMoveInFailMessage(other, text);
 }
 
 } // namespace qf::app

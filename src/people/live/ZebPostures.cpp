@@ -2,6 +2,8 @@
 // one posture to another (the common furniture in code, everything else from
 // the posture table), placing a seated person, and the posture events that
 // work showers and park toilets.
+#include "people/live/ZebPostures.h"
+
 #include "people/live/ZebObject.h"
 
 #include "definitions/Action.h"
@@ -75,15 +77,17 @@ serialization::Object PostureAppearanceObject(const ZebObject& person)
 
 } // namespace
 
+ZebPostures::ZebPostures(ZebObject& person) : m_Person(person) {}
+
 // ---- The posture phases ----
 
-void ZebObject::PerformPhasePosture(const Phase& phase)
+void ZebPostures::PerformPhasePosture(const Phase& phase)
 {
-    MapObject* target = GetZebActionArg1();
+    MapObject* target = m_Person.GetZebActionArg1();
     // Without a floor-sitting animation a person sits on what it was
     // given.
     int id = int(phase.GetID());
-    if (id == PHASE_POSTURE_SITTING && !HasAnim(Symbol(ANIM_STAND_TO_SIT)) && target) {
+    if (id == PHASE_POSTURE_SITTING && !m_Person.HasAnim(Symbol(ANIM_STAND_TO_SIT)) && target) {
         id = PHASE_POSTURE_SITTING_CHAIR;
         if (PostureIsCouch(target))
             PostureTurnAround();
@@ -117,7 +121,7 @@ void ZebObject::PerformPhasePosture(const Phase& phase)
         break;
     case PHASE_POSTURE_LYING:
         wanted = Symbol(POSTURE_LYING_FLOOR);
-        if (target && !IsType(Symbol(OBJECT_ABSTRACT_PET)))
+        if (target && !m_Person.IsType(Symbol(OBJECT_ABSTRACT_PET)))
             wanted = Symbol(PostureIsType(target, OBJECT_ABSTRACT_COUCH) ? POSTURE_LYING_COUCH : POSTURE_LYING_BED);
         break;
     case PHASE_POSTURE_RELAX:
@@ -133,7 +137,7 @@ void ZebObject::PerformPhasePosture(const Phase& phase)
         wanted = Symbol(POSTURE_PARKTOILET);
         break;
     case PHASE_POSTURE_CHANGE: {
-        const ActionData* data = GetCurrentActionData();
+        const ActionData* data = m_Person.GetCurrentActionData();
         wanted = data && !data->m_Arg5.IsEmpty() ? data->m_Arg5 : phase.GetPostureChange();
         break;
     }
@@ -144,49 +148,49 @@ void ZebObject::PerformPhasePosture(const Phase& phase)
 
     // Already in it, the phase ends; with none, the person idles and the phase ends; otherwise
     // the person changes posture step by step.
-    if (wanted == m_Posture) {
-        EndZebPhase();
+    if (wanted == m_Person.m_Posture) {
+        m_Person.EndZebPhase();
         return;
     }
     if (wanted.IsEmpty()) {
-        SetAnimation(Animation{Symbol(ANIM_IDLE), true}, false);
-        EndZebPhase();
+        m_Person.SetAnimation(ZebObject::Animation{Symbol(ANIM_IDLE), true}, false);
+        m_Person.EndZebPhase();
         return;
     }
-    m_TargetPosture = wanted;
-    m_PostureSteps = 0;
-    ZebStateTransition(Symbol(ZEB_STATE_CHANGEPOSTURE));
+    m_Person.m_TargetPosture = wanted;
+    m_Steps = 0;
+    m_Person.ZebStateTransition(Symbol(ZEB_STATE_CHANGEPOSTURE));
 }
 
 // ---- One step ----
 
-void ZebObject::ZebStateTransitionChangePosture()
+void ZebPostures::ZebStateTransitionChangePosture()
 {
-    MapObject* target = GetZebActionArg1();
+    MapObject* target = m_Person.GetZebActionArg1();
     PostureStep step;
-    step.m_Next = m_Posture;
+    step.m_Next = m_Person.m_Posture;
     // A table whose steps lead nowhere must not keep the person changing
     // posture for ever.
-    if (++m_PostureSteps > kMaxPostureSteps) {
-        m_Posture = m_TargetPosture;
+    if (++m_Steps > kMaxPostureSteps) {
+        m_Person.m_Posture = m_Person.m_TargetPosture;
         return;
     }
 
-    const bool toddler = IsType(Symbol(OBJECT_TODDLER));
-    const Symbol& wanted = m_TargetPosture;
-    switch (int(m_Posture)) {
+    const bool toddler = m_Person.IsType(Symbol(OBJECT_TODDLER));
+    const Symbol& wanted = m_Person.m_TargetPosture;
+    switch (int(m_Person.m_Posture)) {
     case POSTURE_CROUCHING:
         step.m_Anim = Symbol(ANIM_CROUCH_TO_STAND);
         step.m_Next = Symbol(POSTURE_STANDING);
         break;
     case POSTURE_LYING_BED: {
-        const bool left = GetRuntimeFlag(kRuntimeFlagPostureLeftSide);
-        if (IsType(Symbol(OBJECT_INFANT)))
+        const bool left = m_Person.GetRuntimeFlag(ZebObject::kRuntimeFlagPostureLeftSide);
+        if (m_Person.IsType(Symbol(OBJECT_INFANT)))
             break;
         if (toddler) {
             if (wanted == Symbol(POSTURE_STANDING) || wanted == Symbol(POSTURE_SITTING_FLOOR)) {
                 step.m_Anim = Symbol(left ? ANIM_TODDLER_GET_OFF_BED_LEFT : ANIM_TODDLER_GET_OFF_BED_RIGHT);
-                ReleasePostureObject();
+                m_Person.ReleasePostureObject();
                 step.m_Next = Symbol(POSTURE_STANDING);
             }
             break;
@@ -211,12 +215,12 @@ void ZebObject::ZebStateTransitionChangePosture()
     case POSTURE_SITTING_BED:
         if (wanted == Symbol(POSTURE_STANDING)) {
             step.m_Anim = Symbol(ANIM_SIT_BED_TO_STAND);
-            ReleasePostureObject();
+            m_Person.ReleasePostureObject();
             step.m_Next = Symbol(POSTURE_STANDING);
         } else if (wanted == Symbol(POSTURE_LYING_BED)) {
             if (target) {
-                const bool left = PostureModulo4(GetFacing(), target->GetFacing()) == 3;
-                SetRuntimeFlag(kRuntimeFlagPostureLeftSide, left);
+                const bool left = PostureModulo4(m_Person.GetFacing(), target->GetFacing()) == 3;
+                m_Person.SetRuntimeFlag(ZebObject::kRuntimeFlagPostureLeftSide, left);
                 step.m_Anim = Symbol(left ? ANIM_SIT_BED_TO_LIE_LEFTSIDE : ANIM_SIT_BED_TO_LIE_RIGHTSIDE);
             }
             step.m_Next = Symbol(POSTURE_LYING_BED);
@@ -239,7 +243,7 @@ void ZebObject::ZebStateTransitionChangePosture()
         step.m_Next = Symbol(POSTURE_STANDING);
         break;
     case POSTURE_STANDING:
-        UnsetRuntimeFlag(kRuntimeFlagPostureLeftSide);
+        m_Person.UnsetRuntimeFlag(ZebObject::kRuntimeFlagPostureLeftSide);
         if (!PostureStepFromStanding(step, target))
             return;
         break;
@@ -253,35 +257,36 @@ void ZebObject::ZebStateTransitionChangePosture()
         break;
     case POSTURE_KENNEL:
         if (wanted == Symbol(POSTURE_STANDING))
-            ReleasePostureObject();
+            m_Person.ReleasePostureObject();
         break;
     default:
         break;
     }
 
-    if (step.m_Next == m_Posture && !PostureStepFromTable(step)) {
+    if (step.m_Next == m_Person.m_Posture && !PostureStepFromTable(step)) {
         // Neither the furniture nor the table knows a way: the person takes
         // the posture at once, playing nothing.
-        m_Posture = m_TargetPosture;
+        m_Person.m_Posture = m_Person.m_TargetPosture;
         return;
     }
     ApplyPostureStep(step, target);
 }
 
-bool ZebObject::PostureStepFromTable(PostureStep& step) const
+bool ZebPostures::PostureStepFromTable(PostureStep& step) const
 {
     // The same-sex test of a supporting person is between the person it
     // supports and that person's own partner.
-    const ZebObject* flagsOf = this;
-    const Action* action = GetAction();
-    ZebObject* arg1Person = GetZebActionArg1ZebObject();
+    const ZebObject* flagsOf = &m_Person;
+    const Action* action = m_Person.GetAction();
+    ZebObject* arg1Person = m_Person.GetZebActionArg1ZebObject();
     if (action && action->HasFlag(Action::SupportAction) && arg1Person) {
         if (ZebObject* supported = arg1Person->GetZebActionArg1ZebObject())
             flagsOf = supported;
     }
     const bool male = (flagsOf->GetAnimationVariationFlags(false) & 0x1492u) != 0;
     PostureData::PostureTransition transition;
-    if (!PostureData::GetInstance()->ChangePosture(transition, m_Posture, m_TargetPosture, this, male, arg1Person))
+    if (!PostureData::GetInstance()->ChangePosture(transition, m_Person.m_Posture, m_Person.m_TargetPosture, &m_Person,
+                                                   male, arg1Person))
         return false;
     // A step that names no posture would leave the person nowhere.
     if (transition.m_EndPosture.IsEmpty())
@@ -293,10 +298,10 @@ bool ZebObject::PostureStepFromTable(PostureStep& step) const
     return true;
 }
 
-bool ZebObject::PostureStepFromStanding(PostureStep& step, MapObject* target)
+bool ZebPostures::PostureStepFromStanding(PostureStep& step, MapObject* target)
 {
-    const bool toddler = IsType(Symbol(OBJECT_TODDLER));
-    switch (int(m_TargetPosture)) {
+    const bool toddler = m_Person.IsType(Symbol(OBJECT_TODDLER));
+    switch (int(m_Person.m_TargetPosture)) {
     case POSTURE_SITTING_FLOOR:
         step.m_Anim = Symbol(ANIM_STAND_TO_SIT);
         step.m_Next = Symbol(POSTURE_SITTING_FLOOR);
@@ -304,17 +309,17 @@ bool ZebObject::PostureStepFromStanding(PostureStep& step, MapObject* target)
     case POSTURE_SITTING_TOILET:
         step.m_Anim = Symbol(ANIM_STAND_TO_SIT_CHAIR);
         step.m_Next = Symbol(POSTURE_SITTING_TOILET);
-        if (!OccupySpecialObject(m_PostureLock, target, true)) {
-            FailZebPhase(true);
+        if (!m_Person.OccupySpecialObject(m_Person.m_PostureLock, target, true)) {
+            m_Person.FailZebPhase(true);
             return false;
         }
         return true;
     case POSTURE_SITTING_BED:
     case POSTURE_LYING_BED:
-        if (IsType(Symbol(OBJECT_INFANT)))
+        if (m_Person.IsType(Symbol(OBJECT_INFANT)))
             return true;
-        if (!OccupySpecialObject(m_PostureLock, target, true)) {
-            FailZebPhase(true);
+        if (!m_Person.OccupySpecialObject(m_Person.m_PostureLock, target, true)) {
+            m_Person.FailZebPhase(true);
             return false;
         }
         if (!toddler) {
@@ -327,13 +332,13 @@ bool ZebObject::PostureStepFromStanding(PostureStep& step, MapObject* target)
             return true;
         }
         PostureTurnAround();
-        switch (PostureModulo4(target->GetFacing(), GetFacing())) {
+        switch (PostureModulo4(target->GetFacing(), m_Person.GetFacing())) {
         case 3:
-            SetRuntimeFlag(kRuntimeFlagPostureLeftSide);
+            m_Person.SetRuntimeFlag(ZebObject::kRuntimeFlagPostureLeftSide);
             step.m_Anim = Symbol(ANIM_TODDLER_GET_ON_BED_LEFT);
             break;
         case 1:
-            UnsetRuntimeFlag(kRuntimeFlagPostureLeftSide);
+            m_Person.UnsetRuntimeFlag(ZebObject::kRuntimeFlagPostureLeftSide);
             step.m_Anim = Symbol(ANIM_TODDLER_GET_ON_BED_RIGHT);
             break;
         default:
@@ -348,13 +353,13 @@ bool ZebObject::PostureStepFromStanding(PostureStep& step, MapObject* target)
     case POSTURE_SITTING_CHAIR:
     case POSTURE_RELAXING:
     case POSTURE_LYING_COUCH: {
-        if (!target || !OccupySpecialObject(m_PostureLock, target, true)) {
-            FailZebPhase(true);
+        if (!target || !m_Person.OccupySpecialObject(m_Person.m_PostureLock, target, true)) {
+            m_Person.FailZebPhase(true);
             return false;
         }
         step.m_Next = Symbol(POSTURE_SITTING_CHAIR);
         step.m_Anim = Symbol(ANIM_STAND_TO_SIT_CHAIR);
-        MapObject* chair = GetPostureObject();
+        MapObject* chair = m_Person.GetPostureObject();
         if (PostureIsCouch(target)) {
             if (!toddler)
                 PostureTurnAround();
@@ -365,8 +370,8 @@ bool ZebObject::PostureStepFromStanding(PostureStep& step, MapObject* target)
             step.m_AnimSynced = step.m_Anim;
             return true;
         }
-        const int chairFacing = GetFacingForChairType(chair, -1, m_PostureLock.m_Slot);
-        switch (PostureModulo4(chairFacing, GetFacing())) {
+        const int chairFacing = GetFacingForChairType(chair, -1, m_Person.m_PostureLock.m_Slot);
+        switch (PostureModulo4(chairFacing, m_Person.GetFacing())) {
         case 1:
             step.m_Anim = Symbol(ANIM_STAND_TO_SIT_FROM_RIGHT);
             return true;
@@ -388,7 +393,7 @@ bool ZebObject::PostureStepFromStanding(PostureStep& step, MapObject* target)
             const Point3 front = PostureOffset(seat, Facing::GetFacingOffset(PostureVector3(0, 0, 32), chairFacing));
             const Point3 plusX = PostureOffset(seat, Facing::GetFacingOffset(PostureVector3(32, 0, 0), chairFacing));
             const Point3 minusX = PostureOffset(seat, Facing::GetFacingOffset(PostureVector3(-32, 0, 0), chairFacing));
-            const ZebWorld* world = GetZebWorld();
+            const ZebWorld* world = m_Person.GetZebWorld();
             if (PostureTableOnTile(front)) {
                 if (PostureReachable(world, plusX, seat, true))
                     step.m_Anim = Symbol(ANIM_STAND_TO_SIT_BEHIND_FROM_LEFT);
@@ -397,7 +402,7 @@ bool ZebObject::PostureStepFromStanding(PostureStep& step, MapObject* target)
             }
         }
         if (step.m_Anim.IsEmpty()) {
-            FailZebPhase(false);
+            m_Person.FailZebPhase(false);
             return false;
         }
         return true;
@@ -412,18 +417,18 @@ bool ZebObject::PostureStepFromStanding(PostureStep& step, MapObject* target)
         if (target) {
             if (PostureIsType(target, OBJECT_ABSTRACT_BED))
                 step.m_Anim = Symbol(ANIM_CAT_JUMP_ON_BED);
-            OccupySpecialObject(m_PostureLock, target, true);
+            m_Person.OccupySpecialObject(m_Person.m_PostureLock, target, true);
         }
         return true;
     case POSTURE_KENNEL:
         if (target)
-            OccupySpecialObject(m_PostureLock, target, true);
+            m_Person.OccupySpecialObject(m_Person.m_PostureLock, target, true);
         return true;
     case POSTURE_HUGGING:
     case POSTURE_KISSING: {
         step.m_Anim = Symbol(ANIM_SPINCHANGE);
         step.m_Next = Symbol(POSTURE_NAKED);
-        serialization::Object appearance = PostureAppearanceObject(*this);
+        serialization::Object appearance = PostureAppearanceObject(m_Person);
         if (appearance.IsValid()) {
             if (appearance.HasField("appearance_maz_type"))
                 appearance.Set<int32_t>("previous_maz_type",
@@ -438,81 +443,81 @@ bool ZebObject::PostureStepFromStanding(PostureStep& step, MapObject* target)
     }
 }
 
-bool ZebObject::PostureStepDressing(PostureStep& step, MapObject* target)
+bool ZebPostures::PostureStepDressing(PostureStep& step, MapObject* target)
 {
     // Standing up from a naked posture, the person stands at once.
-    const serialization::Object appearance = PostureAppearanceObject(*this);
+    const serialization::Object appearance = PostureAppearanceObject(m_Person);
     if (appearance.IsValid() && appearance.HasField("previous_maz_type") &&
-        m_TargetPosture == Symbol(POSTURE_STANDING) &&
+        m_Person.m_TargetPosture == Symbol(POSTURE_STANDING) &&
         MAZDescription::GetMAZType(appearance, "previous_maz_type") == MAZDescription::Naked) {
         step.m_Next = Symbol(POSTURE_STANDING);
         return true;
     }
     // The model wears what the posture asks for, unless it shows the person naked.
-    if (IsActive() && GetModel() && GetModel()->GetAppearanceState() != 3)
+    if (m_Person.IsActive() && m_Person.GetModel() && m_Person.GetModel()->GetAppearanceState() != 3)
         SetPostureModel();
     // Into the bath: the side the person gets in from, and the bath held as the posture object.
-    if (m_TargetPosture == Symbol(POSTURE_BATH)) {
+    if (m_Person.m_TargetPosture == Symbol(POSTURE_BATH)) {
         if (!target) {
-            FailZebPhase(false);
+            m_Person.FailZebPhase(false);
             return false;
         }
         bool left = false;
         if (target->IsType(Symbol("OBJECT_TODDLER_POOL_SC")))
-            left = GetOccupiedObject(target).m_Slot == 0;
+            left = m_Person.GetOccupiedObject(target).m_Slot == 0;
         else
-            left = PostureModulo4(target->GetFacing(), Facing::GetFacingDirFromFacingFull(GetFacing())) == 1;
-        SetRuntimeFlag(kRuntimeFlagPostureLeftSide, left);
-        OccupySpecialObject(m_PostureLock, target, true);
-    } else if (m_TargetPosture == Symbol(POSTURE_STANDING)) {
+            left = PostureModulo4(target->GetFacing(), Facing::GetFacingDirFromFacingFull(m_Person.GetFacing())) == 1;
+        m_Person.SetRuntimeFlag(ZebObject::kRuntimeFlagPostureLeftSide, left);
+        m_Person.OccupySpecialObject(m_Person.m_PostureLock, target, true);
+    } else if (m_Person.m_TargetPosture == Symbol(POSTURE_STANDING)) {
         // Out of a posture: a toddler turns round, and the posture object is let go.
-        if (IsType(Symbol(OBJECT_TODDLER)))
+        if (m_Person.IsType(Symbol(OBJECT_TODDLER)))
             PostureTurnAround();
-        ReleasePostureObject();
+        m_Person.ReleasePostureObject();
     }
     return true;
 }
 
-bool ZebObject::PostureStepGettingDown(PostureStep& step, MapObject* target)
+bool ZebPostures::PostureStepGettingDown(PostureStep& step, MapObject* target)
 {
-    MapObject* perch = GetPostureObject();
+    MapObject* perch = m_Person.GetPostureObject();
     if (perch) {
         const bool bed = PostureIsType(perch, OBJECT_ABSTRACT_BED);
-        int pointFacing = perch->GetInterestPointFacing(m_PostureLock.m_Slot);
+        int pointFacing = perch->GetInterestPointFacing(m_Person.m_PostureLock.m_Slot);
         if (!bed)
             pointFacing = Facing::ReverseFacing(pointFacing);
-        if (GetFacing() == pointFacing) {
+        if (m_Person.GetFacing() == pointFacing) {
             const bool offBed = target ? PostureIsType(target, OBJECT_ABSTRACT_BED) : bed;
             step.m_Anim = Symbol(offBed ? ANIM_CAT_JUMP_OFF_BED : ANIM_CAT_JUMP_OFF_CHAIR);
             step.m_Next = Symbol(POSTURE_STANDING);
             if (target)
-                ReleasePostureObject();
+                m_Person.ReleasePostureObject();
             return true;
         }
     }
     // Facing the wrong way: turn first, then the step is chosen again.
-    InjectPhase(Symbol(PHASE_FACE_CUSTOM));
+    m_Person.InjectPhase(Symbol(PHASE_FACE_CUSTOM));
     return false;
 }
 
-bool ZebObject::PostureStepStandUpFromChair(PostureStep& step)
+bool ZebPostures::PostureStepStandUpFromChair(PostureStep& step)
 {
     step.m_Next = Symbol(POSTURE_STANDING);
-    MapObject* chair = GetPostureObject();
+    MapObject* chair = m_Person.GetPostureObject();
     // Without a chair the person simply stands, and the phase fails quietly.
     if (!chair) {
-        m_Posture = Symbol(POSTURE_STANDING);
-        FailZebPhase(true);
+        m_Person.m_Posture = Symbol(POSTURE_STANDING);
+        m_Person.FailZebPhase(true);
         return false;
     }
-    const bool toddler = IsType(Symbol(OBJECT_TODDLER));
+    const bool toddler = m_Person.IsType(Symbol(OBJECT_TODDLER));
     // From a couch the person stands straight up.
     if (PostureIsCouch(chair)) {
         step.m_Anim = Symbol(ANIM_SIT_CHAIR_TO_STAND);
         return true;
     }
     // A chair at a table, desk or booth.
-    const int point = m_PostureLock.m_Slot;
+    const int point = m_Person.m_PostureLock.m_Slot;
     const bool desk = PostureIsType(chair, OBJECT_ABSTRACT_DESK);
     const bool picnic = PostureIsType(chair, OBJECT_ABSTRACT_PICNICTABLE);
     const bool booth = PostureIsClubBooth(chair);
@@ -522,7 +527,7 @@ bool ZebObject::PostureStepStandUpFromChair(PostureStep& step)
         f = Facing::ReverseFacing(f);
         r = 64.0f;
     } else if (picnic) {
-        f = GetFacing();
+        f = m_Person.GetFacing();
     } else if (booth) {
         f = 3 - 2 * point;
     }
@@ -547,8 +552,8 @@ bool ZebObject::PostureStepStandUpFromChair(PostureStep& step)
             p = PostureOffset(p, PostureVector3(-32, 0, 0));
         seat = PostureOffset(p, Facing::GetFacingOffsetWrong(PostureVector3(0, 0, 32), f));
     } else if (picnic) {
-        const int dx = PostureWholeDifference(chair->GetPos().getX(), GetPos().getX());
-        const int dz = PostureWholeDifference(chair->GetPos().getZ(), GetPos().getZ());
+        const int dx = PostureWholeDifference(chair->GetPos().getX(), m_Person.GetPos().getX());
+        const int dz = PostureWholeDifference(chair->GetPos().getZ(), m_Person.GetPos().getZ());
         const int turned = f ^ ((f & 1) + 1);
         const int tx = Facing::GetFacingOffsetWrongX(dx, dz, turned);
         const int tz = Facing::GetFacingOffsetWrongZ(dx, dz, turned);
@@ -569,12 +574,12 @@ bool ZebObject::PostureStepStandUpFromChair(PostureStep& step)
         seat = p;
     }
 
-    const ZebWorld* world = GetZebWorld();
+    const ZebWorld* world = m_Person.GetZebWorld();
     // A chair that places the person by its interest point stands the person there (a vanity with its own outro).
     const ObjectType* chairType = chair->GetTypeDefinition();
     if (chairType && chairType->GetExtraData<bool>("use_reposition_offset", false)) {
-        RepositionFromInterestPoint(chair->GetRelativeInterestPoint(point), chair->GetInterestPointFacing(point), chair,
-                                    false);
+        m_Person.RepositionFromInterestPoint(chair->GetRelativeInterestPoint(point),
+                                             chair->GetInterestPointFacing(point), chair, false);
         if (PostureIsType(chair, OBJECT_ABSTRACT_VANITY)) {
             step.m_Anim = Symbol(ANIM_USE_PRESENT_VANITY_OUTRO);
             step.m_AnimSynced = step.m_Anim;
@@ -615,80 +620,83 @@ bool ZebObject::PostureStepStandUpFromChair(PostureStep& step)
     return true;
 }
 
-void ZebObject::ApplyPostureStep(const PostureStep& step, MapObject* target)
+void ZebPostures::ApplyPostureStep(const PostureStep& step, MapObject* target)
 {
     const Symbol lyingBed(POSTURE_LYING_BED);
-    if (const std::shared_ptr<Room> room = GetRoom()) {
+    if (const std::shared_ptr<Room> room = m_Person.GetRoom()) {
         // Someone lying in bed does not keep the room's lights on.
-        if (step.m_Next == lyingBed && m_Posture != lyingBed)
-            room->RemoveZeb(this);
-        else if (m_Posture == lyingBed && step.m_Next != lyingBed)
-            room->AddZeb(this);
+        if (step.m_Next == lyingBed && m_Person.m_Posture != lyingBed)
+            room->RemoveZeb(&m_Person);
+        else if (m_Person.m_Posture == lyingBed && step.m_Next != lyingBed)
+            room->AddZeb(&m_Person);
     }
-    m_Posture = step.m_Next;
+    m_Person.m_Posture = step.m_Next;
     ProcessPostureEvent(step.m_Event);
-    UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
-    SetAnimation(Animation{step.m_Anim, false}, false);
-    UpdateAnim3D(0);
+    m_Person.UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
+    m_Person.SetAnimation(ZebObject::Animation{step.m_Anim, false}, false);
+    m_Person.UpdateAnim3D(0);
     if (!step.m_AnimSynced.IsEmpty() && target) {
         target->UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
-        target->SetAnim3D(RenameAnimationForVanity(step.m_AnimSynced, GetOccupiedObject(target).m_Slot), true);
+        const int slot = m_Person.GetOccupiedObject(target).m_Slot;
+        target->SetAnim3D(m_Person.RenameAnimationForVanity(step.m_AnimSynced, slot), true);
     }
 }
 
 // ---- Per frame ----
 
-void ZebObject::ZebUpdateChangePosture(int frameMS)
+void ZebPostures::ZebUpdateChangePosture(int frameMS)
 {
-    UpdateAnim3D(frameMS);
-    AnimPlayer3D* player = GetModel() ? GetModel()->GetAnimPlayer() : nullptr;
+    m_Person.UpdateAnim3D(frameMS);
+    AnimPlayer3D* player = m_Person.GetModel() ? m_Person.GetModel()->GetAnimPlayer() : nullptr;
     // A second into the spin change, the posture's clothes go on.
-    if (m_CurrentAnim == Symbol(ANIM_SPINCHANGE) && player && player->GetAnimTime() >= 1000 &&
-        !GetRuntimeFlag(kRuntimeFlagSpinChangeSwitched)) {
-        SetRuntimeFlag(kRuntimeFlagSpinChangeSwitched);
+    if (m_Person.m_CurrentAnim == Symbol(ANIM_SPINCHANGE) && player && player->GetAnimTime() >= 1000 &&
+        !m_Person.GetRuntimeFlag(ZebObject::kRuntimeFlagSpinChangeSwitched)) {
+        m_Person.SetRuntimeFlag(ZebObject::kRuntimeFlagSpinChangeSwitched);
         SetPostureModel();
     }
     // A step's animation plays once; a loop still running is what the
     // person did before the step, which is not waited for.
-    if (IsAnimating3D() && !(player && (player->m_StateFlags & AnimPlayer3D::FLAG_LOOP)))
+    if (m_Person.IsAnimating3D() && !(player && (player->m_StateFlags & AnimPlayer3D::FLAG_LOOP)))
         return;
     // A pet out of its kennel turns round, one off a bed or a chair stands on the floor; both idle.
-    if (m_CurrentAnim == Symbol(ANIM_EXIT_KENNEL)) {
-        PosturePlace(GetPos(), Facing::ReverseFacing(GetFacing()));
-        SetAnimation(Animation{Symbol(ANIM_IDLE), true}, false);
-    } else if (m_CurrentAnim == Symbol(ANIM_CAT_JUMP_OFF_BED) || m_CurrentAnim == Symbol(ANIM_CAT_JUMP_OFF_CHAIR)) {
-        RepositionForUpHigh();
-        SetAnimation(Animation{Symbol(ANIM_IDLE), true}, false);
+    if (m_Person.m_CurrentAnim == Symbol(ANIM_EXIT_KENNEL)) {
+        PosturePlace(m_Person.GetPos(), Facing::ReverseFacing(m_Person.GetFacing()));
+        m_Person.SetAnimation(ZebObject::Animation{Symbol(ANIM_IDLE), true}, false);
+    } else if (m_Person.m_CurrentAnim == Symbol(ANIM_CAT_JUMP_OFF_BED) ||
+               m_Person.m_CurrentAnim == Symbol(ANIM_CAT_JUMP_OFF_CHAIR)) {
+        m_Person.RepositionForUpHigh();
+        m_Person.SetAnimation(ZebObject::Animation{Symbol(ANIM_IDLE), true}, false);
     }
     // The path-finding footprint, none while out of sight in a bath, a bed or a shower.
-    const bool hidden = m_Posture == Symbol(POSTURE_BATH) || m_Posture == Symbol(POSTURE_LYING_BED) ||
-                        m_Posture == Symbol(POSTURE_SHOWER);
-    ApplyPathfindOccupiedFootprint(!hidden);
+    const bool hidden = m_Person.m_Posture == Symbol(POSTURE_BATH) || m_Person.m_Posture == Symbol(POSTURE_LYING_BED) ||
+                        m_Person.m_Posture == Symbol(POSTURE_SHOWER);
+    m_Person.ApplyPathfindOccupiedFootprint(!hidden);
     // The target posture reached ends the phase; otherwise the next step.
-    if (m_Posture == m_TargetPosture) {
-        m_PostureSteps = 0;
-        EndZebPhase();
+    if (m_Person.m_Posture == m_Person.m_TargetPosture) {
+        m_Steps = 0;
+        m_Person.EndZebPhase();
     } else {
-        ZebStateTransitionChangePosture();
+        m_Person.ZebStateTransitionChangePosture();
     }
 }
 
-void ZebObject::ZebUpdateWaitForPosture(int frameMS)
+void ZebPostures::ZebUpdateWaitForPosture(int frameMS)
 {
-    UpdateAnim3D(frameMS);
-    ActionData* data = GetCurrentActionData();
-    MapObject* target = GetZebActionArg1();
+    ISceneGame* const scene = m_Person.GetScene();
+    m_Person.UpdateAnim3D(frameMS);
+    ActionData* data = m_Person.GetCurrentActionData();
+    MapObject* target = m_Person.GetZebActionArg1();
     if (!data || !target || target->IsType(Symbol(OBJECT_ABSTRACT_CHILD)) ||
         target->IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
         return;
-    SetZebActionArg1(m_Scene ? m_Scene->FindChildZeb(data->m_Arg4) : nullptr);
+    m_Person.SetZebActionArg1(scene ? scene->FindChildZeb(data->m_Arg4) : nullptr);
 }
 
 // ---- Posture events, the posture model, seats ----
 
-void ZebObject::ProcessPostureEvent(const Symbol& event)
+void ZebPostures::ProcessPostureEvent(const Symbol& event)
 {
-    MapObject* target = GetZebActionArg1();
+    MapObject* target = m_Person.GetZebActionArg1();
     switch (int(event)) {
     case POSTUREEVENT_SHOWER_START:
         if (target)
@@ -697,52 +705,55 @@ void ZebObject::ProcessPostureEvent(const Symbol& event)
     case POSTUREEVENT_SHOWER_END:
         if (target)
             target->ShowerEnd();
-        ReleasePostureObject();
+        m_Person.ReleasePostureObject();
         break;
     case POSTUREEVENT_PARKTOILET_START:
         if (target) {
             target->ShowerClose();
-            const Point3 position = GetPos();
-            Reposition(Point3(position.getX(), position.getY(), target->GetPos().getZ() - 32.0f), GetFacing());
+            const Point3 position = m_Person.GetPos();
+            m_Person.Reposition(Point3(position.getX(), position.getY(), target->GetPos().getZ() - 32.0f),
+                                m_Person.GetFacing());
         }
         break;
-    case POSTUREEVENT_PARKTOILET_END:
-        Reposition(PostureOffset(GetPos(), 32.0f * Facing::GetFacingOffsetWrong(PostureVector3(-1, 0, 0), GetFacing())),
-                   GetFacing());
+    case POSTUREEVENT_PARKTOILET_END: {
+        const PostureVector3 back = 32.0f * Facing::GetFacingOffsetWrong(PostureVector3(-1, 0, 0), m_Person.GetFacing());
+        m_Person.Reposition(PostureOffset(m_Person.GetPos(), back), m_Person.GetFacing());
         break;
+    }
     default:
         break;
     }
 }
 
-void ZebObject::SetPostureModel()
+void ZebPostures::SetPostureModel()
 {
-    const int posture = int(m_Posture);
+    ZebRecord* const record = m_Person.GetZebRecord();
+    const int posture = int(m_Person.m_Posture);
     if (posture == POSTURE_NAKED || posture == POSTURE_KISSING || posture == POSTURE_HUGGING) {
-        MakeModelNaked();
+        m_Person.MakeModelNaked();
     } else if (posture == POSTURE_COSTUME) {
-        ApplyCostume();
-    } else if (!std::strstr(m_Posture.c_str(), "KARATE")) {
-        if (GetModel() && m_ZebRecord)
-            GetModel()->ModifyZeb(m_ZebRecord->GetMAZDescription(MAZDescription::Default), 0);
-        SetWearingWorkClothes(false);
+        m_Person.ApplyCostume();
+    } else if (!std::strstr(m_Person.m_Posture.c_str(), "KARATE")) {
+        if (m_Person.GetModel() && record)
+            m_Person.GetModel()->ModifyZeb(record->GetMAZDescription(MAZDescription::Default), 0);
+        m_Person.SetWearingWorkClothes(false);
     }
-    RemoveAllParticleFx();
-    ReapplyBuffFX();
+    m_Person.RemoveAllParticleFx();
+    m_Person.ReapplyBuffFX();
 }
 
-void ZebObject::RepositionForChairSitting()
+void ZebPostures::RepositionForChairSitting()
 {
-    MapObject* chair = GetPostureObject();
+    MapObject* chair = m_Person.GetPostureObject();
     // Without a chair the phase fails.
     if (!chair) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
-    const int point = m_PostureLock.m_Slot;
+    const int point = m_Person.m_PostureLock.m_Slot;
     const int pointFacing = chair->GetInterestPointFacing(point);
     // A chair that places the person by its interest point does so.
-    if (RepositionFromInterestPoint(chair->GetRelativeInterestPoint(point), pointFacing, chair, true))
+    if (m_Person.RepositionFromInterestPoint(chair->GetRelativeInterestPoint(point), pointFacing, chair, true))
         return;
     // Otherwise an offset from the seat, in tiles, by the kind of chair and the side.
     const Point3 seat = chair->GetInterestPoint(point);
@@ -751,8 +762,8 @@ void ZebObject::RepositionForChairSitting()
     int z = 0;
     if (PostureIsType(chair, OBJECT_ABSTRACT_PICNICTABLE)) {
         static constexpr int kPicnicSides[2][2] = {{1, -1}, {-1, 1}};
-        const int dx = PostureWholeDifference(chair->GetPos().getX(), GetPos().getX());
-        const int dz = PostureWholeDifference(chair->GetPos().getZ(), GetPos().getZ());
+        const int dx = PostureWholeDifference(chair->GetPos().getX(), m_Person.GetPos().getX());
+        const int dz = PostureWholeDifference(chair->GetPos().getZ(), m_Person.GetPos().getZ());
         const int row = dx < 1 ? 1 : 0;
         const int column = ((f ^ int(dz > 0)) % 2 == 0) ? 1 : 0;
         x = 1;
@@ -782,18 +793,18 @@ void ZebObject::RepositionForChairSitting()
     // The person sits at the seat plus the offset, facing the chair's way (a toddler on a couch turned round).
     const PostureVector3 offset = 32.0f * Facing::GetFacingOffsetWrong(PostureVector3(float(x), 0, float(z)), f);
     PosturePlace(PostureOffset(seat, offset), f);
-    if (IsType(Symbol(OBJECT_TODDLER)) && PostureIsCouch(chair))
+    if (m_Person.IsType(Symbol(OBJECT_TODDLER)) && PostureIsCouch(chair))
         PostureTurnAround();
 }
 
-int ZebObject::GetFacingForChairType(MapObject* chair, int side, int interestPoint) const
+int ZebPostures::GetFacingForChairType(MapObject* chair, int side, int interestPoint) const
 {
     if (!chair)
         return 0;
     if (chair->IsType(Symbol(OBJECT_ABSTRACT_PICNICTABLE))) {
         if ((side & ~2) != 0)
-            return PostureWholeDifference(chair->GetPos().getZ(), GetPos().getZ()) <= 0 ? 3 : 1;
-        return PostureWholeDifference(chair->GetPos().getX(), GetPos().getX()) > 0 ? 0 : 2;
+            return PostureWholeDifference(chair->GetPos().getZ(), m_Person.GetPos().getZ()) <= 0 ? 3 : 1;
+        return PostureWholeDifference(chair->GetPos().getX(), m_Person.GetPos().getX()) > 0 ? 0 : 2;
     }
     if (chair->IsType(Symbol(OBJECT_ABSTRACT_DESK)))
         return Facing::ReverseFacing(chair->GetFacing());
@@ -805,12 +816,22 @@ int ZebObject::GetFacingForChairType(MapObject* chair, int side, int interestPoi
 
 // ---- Helpers ----
 
-void ZebObject::PostureTurnAround() { PosturePlace(GetPos(), Facing::ReverseFacing(GetFacing())); }
+void ZebPostures::PostureTurnAround() { PosturePlace(m_Person.GetPos(), Facing::ReverseFacing(m_Person.GetFacing())); }
 
-void ZebObject::PosturePlace(const Point3& point, int facing)
+void ZebPostures::PosturePlace(const Point3& point, int facing)
 {
-    Reposition(point, facing);
-    m_FacingAngle = float(Facing::FacingToRotation(facing));
+    m_Person.Reposition(point, facing);
+    m_Person.m_FacingAngle = float(Facing::FacingToRotation(facing));
 }
+
+// ---- The person's posture operations ----
+
+void ZebObject::PerformPhasePosture(const Phase& phase) { m_Postures->PerformPhasePosture(phase); }
+void ZebObject::ZebStateTransitionChangePosture() { m_Postures->ZebStateTransitionChangePosture(); }
+void ZebObject::ZebUpdateChangePosture(int frameMS) { m_Postures->ZebUpdateChangePosture(frameMS); }
+void ZebObject::ZebUpdateWaitForPosture(int frameMS) { m_Postures->ZebUpdateWaitForPosture(frameMS); }
+void ZebObject::ProcessPostureEvent(const Symbol& event) { m_Postures->ProcessPostureEvent(event); }
+void ZebObject::SetPostureModel() { m_Postures->SetPostureModel(); }
+void ZebObject::RepositionForChairSitting() { m_Postures->RepositionForChairSitting(); }
 
 } // namespace qf::app

@@ -2,6 +2,8 @@
 // the situation (action, age and gender, object and side, posture object),
 // picks a variation, and starts it with what goes with it: props on support
 // models, baths, the plate, the privacy censor, effects and the speed.
+#include "people/live/ZebAnimation.h"
+
 #include "people/live/ZebObject.h"
 
 #include "data/MealFactory.h"
@@ -97,6 +99,16 @@ Symbol AnimPlayingOn(const MapObject* object)
     return player ? player->m_CurrentAnim : Symbol();
 }
 
+// Puts the texture into texture unit 0 of the mesh's first appearance.
+void ApplyTextures(::m3g::Texture2D* texture, ::m3g::Mesh* mesh)
+{
+    if (!mesh)
+        return;
+    auto* appearance = dynamic_cast<::m3g::Appearance*>(mesh->GetAppearance(0));
+    if (appearance)
+        appearance->SetTexture(0, texture);
+}
+
 } // namespace
 
 // ---- Free helpers ----
@@ -129,18 +141,11 @@ Symbol GetAnimationVariation(const Symbol& anim)
     return anim;
 }
 
-void ApplyTextures(::m3g::Texture2D* texture, ::m3g::Mesh* mesh)
-{
-    if (!mesh)
-        return;
-    auto* appearance = dynamic_cast<::m3g::Appearance*>(mesh->GetAppearance(0));
-    if (appearance)
-        appearance->SetTexture(0, texture);
-}
+ZebAnimation::ZebAnimation(ZebObject& person) : m_Person(person) {}
 
 // ---- Plate texture ----
 
-bool ZebObject::IsPlainTextureFileName(const char* name)
+bool ZebAnimation::IsPlainTextureFileName(const char* name)
 {
     if (!name)
         return false;
@@ -157,7 +162,7 @@ bool ZebObject::IsPlainTextureFileName(const char* name)
     return true;
 }
 
-CString ZebObject::ResolvePlateTexture(ActionData& data)
+CString ZebAnimation::ResolvePlateTexture(ActionData& data)
 {
     const MealFactory* meals = MealFactory::m_Instance;
     if (data.m_Arg4.IsEmpty()) {
@@ -178,11 +183,11 @@ CString ZebObject::ResolvePlateTexture(ActionData& data)
     return CString(kDefaultPlateTexture);
 }
 
-void ZebObject::SetupPlate()
+void ZebAnimation::SetupPlate()
 {
     midp::ReferenceCountedPointer<Model> plate =
-        SetSupportModel(CString(kPlateModel), Symbol(), Model::SUPPORT_END_START, Model::SupportAnimOnEnd(0));
-    Model* model = GetModel();
+        m_Person.SetSupportModel(CString(kPlateModel), Symbol(), Model::SUPPORT_END_START, Model::SupportAnimOnEnd(0));
+    Model* model = m_Person.GetModel();
     Model* support = model ? model->GetSupportModel() : nullptr;
     if (!support)
         return;
@@ -191,7 +196,7 @@ void ZebObject::SetupPlate()
         if (::m3g::Node* node = support->GetNode())
             node->SetTranslation(at.getX(), at.getY(), at.getZ());
     }
-    ActionData* data = GetCurrentActionData();
+    ActionData* data = m_Person.GetCurrentActionData();
     if (!data)
         return;
     const CString name = ResolvePlateTexture(*data);
@@ -204,19 +209,20 @@ void ZebObject::SetupPlate()
 
 // ---- Renaming ----
 
-int ZebObject::GetSlotHeldOn(const MapObject* object) const
+int ZebAnimation::GetSlotHeldOn(const MapObject* object) const
 {
     if (!object)
         return -1;
-    for (const OccupiedLock& lock : m_OccupiedObjects)
+    for (const OccupiedLock& lock : m_Person.GetOccupiedObjects())
         if (lock.m_Valid && lock.m_Object == object)
             return lock.m_Slot;
-    if (m_PostureLock.m_Valid && m_PostureLock.m_Object == object)
-        return m_PostureLock.m_Slot;
+    const OccupiedLock& posture = m_Person.GetPostureLock();
+    if (posture.m_Valid && posture.m_Object == object)
+        return posture.m_Slot;
     return -1;
 }
 
-Symbol ZebObject::RenameAnimationForVanity(const Symbol& anim, int slot) const
+Symbol ZebAnimation::RenameAnimationForVanity(const Symbol& anim, int slot) const
 {
     const std::string name = anim.c_str();
     if (slot < 0 || !AnimStartsWith(name, "ANIM_USE_PRESENT_VANITY_"))
@@ -230,7 +236,7 @@ Symbol ZebObject::RenameAnimationForVanity(const Symbol& anim, int slot) const
     return anim;
 }
 
-Symbol ZebObject::RenameAnimationForRecliner(const Symbol& anim) const
+Symbol ZebAnimation::RenameAnimationForRecliner(const Symbol& anim) const
 {
     return AnimMap(anim, {{"ANIM_SIT_CHAIR_IDLE", "ANIM_RECLINER_CHAIR_LOOP"},
                           {"ANIM_STAND_TO_SIT_CHAIR", "ANIM_RECLINER_CHAIR_INTRO"},
@@ -241,12 +247,12 @@ Symbol ZebObject::RenameAnimationForRecliner(const Symbol& anim) const
                           {"ANIM_SIT_TO_STAND_FROM_RIGHT", "ANIM_RECLINER_CHAIR_RIGHT_OUTRO"}});
 }
 
-bool ZebObject::RenameByAction(const Symbol& anim, Symbol& renamed) const
+bool ZebAnimation::RenameByAction(const Symbol& anim, Symbol& renamed) const
 {
-    const Action* action = GetAction();
+    const Action* action = m_Person.GetAction();
     if (!action)
         return false;
-    if (action->IsType(Symbol("ACTION_WATCHTV")) && IsAdult()) {
+    if (action->IsType(Symbol("ACTION_WATCHTV")) && m_Person.IsAdult()) {
         renamed = IsMaleForAnimation() ? anim
                        : AnimMap(anim, {{"ANIM_WATCH_TV_FLOOR_LOOP", "ANIM_WATCH_TV_FLOOR_FEMALE_LOOP"},
                                         {"ANIM_SIT_TO_STAND", "ANIM_WATCH_TV_FLOOR_FEMALE_OUTRO"},
@@ -255,7 +261,7 @@ bool ZebObject::RenameByAction(const Symbol& anim, Symbol& renamed) const
     }
     if (action->GetID() == Symbol("ACTION_PROPOSEMARRIAGE")) {
         renamed = anim;
-        const ObjectType* ring = AnimObjectType(GetZebActionArg4());
+        const ObjectType* ring = AnimObjectType(m_Person.GetZebActionArg4());
         const CString bit = ring ? ring->GetExtraData<CString>("anim_bit", CString()) : CString();
         if (bit.empty())
             return true;
@@ -270,7 +276,7 @@ bool ZebObject::RenameByAction(const Symbol& anim, Symbol& renamed) const
     }
     if (action->GetID() == Symbol("ACTION_GIVE_TODDLER_BATH")) {
         renamed = anim;
-        if (IsToddlerFacingLeftInBath())
+        if (m_Person.IsToddlerFacingLeftInBath())
             renamed = AnimMap(anim, {{"ANIM_WATCH_TODDLER_BATH_INTRO", "ANIM_WATCH_TODDLER_BATH_LEFT_INTRO"},
                                      {"ANIM_WATCH_TODDLER_BATH_LOOP", "ANIM_WATCH_TODDLER_BATH_LEFT_LOOP"},
                                      {"ANIM_WATCH_TODDLER_BATH_OUTRO", "ANIM_WATCH_TODDLER_BATH_LEFT_OUTRO"}});
@@ -281,11 +287,11 @@ bool ZebObject::RenameByAction(const Symbol& anim, Symbol& renamed) const
 
 // The renames by the clip itself and the objects it is played at, the first that applies
 // deciding; false when that rename is final (no recliner rename follows it).
-bool ZebObject::RenameByAnimation(const Symbol& anim, Symbol& renamed) const
+bool ZebAnimation::RenameByAnimation(const Symbol& anim, Symbol& renamed) const
 {
     renamed = anim;
-    MapObject* target = GetZebActionArg1();
-    MapObject* posture = GetPostureObject();
+    MapObject* target = m_Person.GetZebActionArg1();
+    MapObject* posture = m_Person.GetPostureObject();
     const auto isDesk = [&]() {
         const Symbol desk("OBJECT_ABSTRACT_DESK");
         return (target && target->IsType(desk)) || (posture && posture->IsType(desk));
@@ -298,14 +304,14 @@ bool ZebObject::RenameByAnimation(const Symbol& anim, Symbol& renamed) const
 
     // Rocked from the side the horse does not face, the rocking horse's clips are mirrored.
     if (AnimIn(anim, {"ANIM_ROCKING_HORSE_INTRO", "ANIM_ROCKING_HORSE_LOOP", "ANIM_ROCKING_HORSE_OUTRO"})) {
-        if (target && Facing::GetDifference(int(GetFacingAngle()), int(target->GetFacingAngle())) > 0)
+        if (target && Facing::GetDifference(int(m_Person.GetFacingAngle()), int(target->GetFacingAngle())) > 0)
             renamed = Symbol(("ANIM_ROCKING_HORSE_MIRROR_" + name.substr(std::strlen("ANIM_ROCKING_HORSE_"))).c_str());
         return true;
     }
     // The chair idle: a toddler on a couch or a living-room chair relaxes on it, and a person at a
     // desk studies.
     if (AnimIs(anim, "ANIM_SIT_CHAIR_IDLE")) {
-        if (IsType(Symbol("OBJECT_TODDLER")) && posture &&
+        if (m_Person.IsType(Symbol("OBJECT_TODDLER")) && posture &&
             (posture->IsType(Symbol("OBJECT_ABSTRACT_COUCH")) || posture->IsType(Symbol("OBJECT_ABSTRACT_LIVINGCHAIR"))))
             renamed = Symbol("ANIM_RELAX_COUCH_IDLE");
         if (isDesk())
@@ -382,17 +388,17 @@ bool ZebObject::RenameByAnimation(const Symbol& anim, Symbol& renamed) const
         return true;
     }
     // In the pool, a refusal and the idle are the pool's own.
-    if (IsInPool())
+    if (m_Person.IsInPool())
         renamed = AnimMap(anim, {{"ANIM_ACTION_FAILED", "ANIM_POOL_REFUSE_ACTION"}, {"ANIM_IDLE", "ANIM_POOL_IDLE"}});
     return true;
 }
 
-Symbol ZebObject::RenameAnimation(const Symbol& anim) const
+Symbol ZebAnimation::RenameAnimation(const Symbol& anim) const
 {
     Symbol renamed = anim;
     if (!RenameByAction(anim, renamed) && !RenameByAnimation(anim, renamed))
         return renamed;
-    MapObject* posture = GetPostureObject();
+    MapObject* posture = m_Person.GetPostureObject();
     if (posture && posture->IsType(Symbol("OBJECT_ABSTRACT_RECLINER")))
         renamed = RenameAnimationForRecliner(renamed);
     return renamed;
@@ -400,74 +406,78 @@ Symbol ZebObject::RenameAnimation(const Symbol& anim) const
 
 // ---- Flags and chat ----
 
-bool ZebObject::IsMaleForAnimation() const { return m_ZebRecord ? m_ZebRecord->IsMale() : true; }
+bool ZebAnimation::IsMaleForAnimation() const
+{
+    const ZebRecord* record = m_Person.GetZebRecord();
+    return record ? record->IsMale() : true;
+}
 
-uint32_t ZebObject::GetAnimationVariationFlags(bool otherGender) const
+uint32_t ZebAnimation::GetAnimationVariationFlags(bool otherGender) const
 {
     bool male = IsMaleForAnimation();
     if (otherGender)
         male = !male;
-    if (IsAdult())
+    if (m_Person.IsAdult())
         return male ? 0x1600 : 0x2A00;
-    if (IsType(Symbol("OBJECT_TWEEN")))
+    if (m_Person.IsType(Symbol("OBJECT_TWEEN")))
         return male ? 0x10C0 : 0x2140;
-    if (IsType(Symbol("OBJECT_TODDLER")))
+    if (m_Person.IsType(Symbol("OBJECT_TODDLER")))
         return male ? 0x1018 : 0x2028;
-    if (IsType(Symbol("OBJECT_INFANT")))
+    if (m_Person.IsType(Symbol("OBJECT_INFANT")))
         return male ? 0x1003 : 0x2005;
     return male ? 0x1000 : 0x2000;
 }
 
-Symbol ZebObject::GetChatAnimation(const ObjectType* partnerType) const
+Symbol ZebAnimation::GetChatAnimation(const ObjectType* partnerType) const
 {
     Symbol anim("ANIM_CHAT");
-    if (IsType(Symbol("OBJECT_TODDLER"))) {
+    if (m_Person.IsType(Symbol("OBJECT_TODDLER"))) {
         const bool partnerToddler = partnerType && partnerType->IsType(Symbol("OBJECT_TODDLER"));
         anim = Symbol(partnerToddler ? "ANIM_TODDLER_TALK_TO_TODDLER" : "ANIM_TODDLER_TALK");
     }
-    if (AnimIs(m_Posture, "POSTURE_SITTING_CHAIR"))
+    if (AnimIs(m_Person.m_Posture, "POSTURE_SITTING_CHAIR"))
         anim = Symbol("ANIM_SEATED_TALKING");
     return anim;
 }
 
 // ---- Starting an animation ----
 
-bool ZebObject::CensorForSeatedAnim() const
+bool ZebAnimation::CensorForSeatedAnim() const
 {
     const Symbol toilet("OBJECT_ABSTRACT_TOILET");
-    if (MapObject* posture = GetPostureObject())
+    if (MapObject* posture = m_Person.GetPostureObject())
         return posture->IsType(toilet);
-    MapObject* target = GetZebActionArg1();
-    const Action* action = GetAction();
+    MapObject* target = m_Person.GetZebActionArg1();
+    const Action* action = m_Person.GetAction();
     return target && target->IsType(toilet) && action && (action->GetFlags() & kActionFlagCensor) != 0;
 }
 
-bool ZebObject::SetupAnimationSpecialCases(const Symbol& anim)
+bool ZebAnimation::SetupAnimationSpecialCases(const Symbol& anim)
 {
-    MapObject* posture = GetPostureObject();
-    MapObject* target = GetZebActionArg1();
+    MapObject* posture = m_Person.GetPostureObject();
+    MapObject* target = m_Person.GetZebActionArg1();
     const auto support = [this](MapObject* from, const Symbol& play, int endState, int onEnd) {
         if (from && from->GetModel())
-            SetSupportModel(from->GetModel(), play, Model::SupportAnimEndState(endState),
+            m_Person.SetSupportModel(from->GetModel(), play, Model::SupportAnimEndState(endState),
                             Model::SupportAnimOnEnd(onEnd));
     };
     const auto supportFile = [this](const char* file, const char* play) {
-        SetSupportModel(CString(file), Symbol(play), Model::SUPPORT_END_START, Model::SupportAnimOnEnd(0));
+        m_Person.SetSupportModel(CString(file), Symbol(play), Model::SUPPORT_END_START, Model::SupportAnimOnEnd(0));
     };
     const std::string name = anim.c_str();
 
     if (AnimIn(anim, {"ANIM_BATH_LOOP", "ANIM_BATH_LEFT_LOOP", "ANIM_TODDLER_TAKE_BATH_LOOP"})) {
         if (posture)
-            posture->BathIdle(this);
+            posture->BathIdle(&m_Person);
     } else if (AnimIn(anim, {"ANIM_BATH_INTRO", "ANIM_BATH_LEFT_INTRO", "ANIM_TODDLER_TAKE_BATH_INTRO"})) {
         const Symbol playing = AnimPlayingOn(posture);
         if (posture && (AnimIs(playing, "ANIM_IDLE") || AnimIs(playing, "ANIM_BATH_OUTRO")))
-            posture->BathFill(this);
+            posture->BathFill(&m_Person);
     } else if (AnimIn(anim, {"ANIM_BATH_OUTRO", "ANIM_BATH_LEFT_OUTRO", "ANIM_TODDLER_TAKE_BATH_OUTRO"})) {
         if (posture && !AnyoneStillBathingIn(posture))
-            posture->BathDrain(this);
+            posture->BathDrain(&m_Person);
     } else if (AnimIn(anim, {"ANIM_DANCE", "ANIM_DEVIANTDANCE"})) {
-        if (AnimPlayer3D* player = GetModel() ? GetModel()->GetAnimPlayer() : nullptr)
+        if (AnimPlayer3D* player = m_Person.GetModel() ? m_Person.GetModel()->GetAnimPlayer() : nullptr)
             player->m_Speed = Random::GetInt(100, 140);
         else
             (void)Random::GetInt(100, 140);
@@ -489,14 +499,14 @@ bool ZebObject::SetupAnimationSpecialCases(const Symbol& anim)
     } else if (AnimIn(anim, {"ANIM_TODDLER_CHAIR_EAT_INTRO", "ANIM_TODDLER_CHAIR_EAT_LOOP",
                              "ANIM_TODDLER_CHAIR_EAT_OUTRO"})) {
         const std::string stage = name.substr(std::strlen("ANIM_TODDLER_CHAIR_EAT_"));
-        SetSupportModel(CString("support_dp_toddler_foodbowl.m3g"),
+        m_Person.SetSupportModel(CString("support_dp_toddler_foodbowl.m3g"),
                         Symbol(("ANIM_FOODBOWL_CHAIR_EAT_" + stage).c_str()), Model::SUPPORT_END_START,
                         Model::SupportAnimOnEnd(0));
     } else if (AnimIn(anim, {"ANIM_SWING_INTRO", "ANIM_SWING_LOOP", "ANIM_SWING_OUTRO"})) {
-        const Action* action = GetAction();
+        const Action* action = m_Person.GetAction();
         const Symbol reverse((name + "_REVERSE").c_str());
         if (action && !action->IsType(Symbol("ACTION_PLAY_SWING_SINGLE"))) {
-            SetupSwingSupportModels(anim, reverse);
+            m_Person.SetupSwingSupportModels(anim, reverse);
         } else if (target) {
             const std::string chosen = GetSlotHeldOn(target) == 0 ? std::string(reverse.c_str()) : name;
             support(target, Symbol(("ANIM_GROWNUP_" + chosen.substr(std::strlen("ANIM_"))).c_str()), 0, 1);
@@ -509,7 +519,7 @@ bool ZebObject::SetupAnimationSpecialCases(const Symbol& anim)
     return false;
 }
 
-bool ZebObject::AnyoneStillBathingIn(const MapObject* bath) const
+bool ZebAnimation::AnyoneStillBathingIn(const MapObject* bath) const
 {
     const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
     if (!scene)
@@ -525,7 +535,7 @@ bool ZebObject::AnyoneStillBathingIn(const MapObject* bath) const
     return false;
 }
 
-void ZebObject::ShowCensor(bool on)
+void ZebAnimation::ShowCensor(bool on)
 {
     if (on == m_CensorShown)
         return;
@@ -534,63 +544,86 @@ void ZebObject::ShowCensor(bool on)
     if (!icons)
         return;
     if (!on || AnimTownMapShown())
-        icons->RemoveCensor(this);
+        icons->RemoveCensor(&m_Person);
     else
-        icons->AddCensor(this);
+        icons->AddCensor(&m_Person);
 }
 
-void ZebObject::SetAnimation(const Animation& request, bool force)
+void ZebAnimation::SetAnimation(const Symbol& requested, bool blend, bool force)
 {
     // The clip asked for, renamed for the action and the objects in use, then varied.
-    const Symbol anim = GetAnimationVariation(RenameAnimation(request.m_Anim));
-    const Symbol previous = m_CurrentAnim;
-    m_CurrentAnim = anim;
+    const Symbol anim = GetAnimationVariation(RenameAnimation(requested));
+    const Symbol previous = m_Person.m_CurrentAnim;
+    m_Person.m_CurrentAnim = anim;
     // The model starts the recorded animation when it is built.
-    if (!IsActive())
+    if (!m_Person.IsActive())
         return;
     // A clip that already plays and is not near its end plays on, unless forced.
-    Model* model = GetModel();
+    Model* model = m_Person.GetModel();
     const AnimPlayer3D* player = model ? model->GetAnimPlayer() : nullptr;
-    if (!force && anim == previous && player && player->m_CurrentAnim == anim && IsAnimating3D() &&
-        !IsNearEndOfAnim())
+    if (!force && anim == previous && player && player->m_CurrentAnim == anim && m_Person.IsAnimating3D() &&
+        !m_Person.IsNearEndOfAnim())
         return;
     // No blending in a catch-up, nor where the request asks for none.
-    SetAnim3D(anim, IsAbstractUpdate() || !request.m_Blend);
+    m_Person.SetAnim3D(anim, m_Person.IsAbstractUpdate() || !blend);
     // Clips with special cases set them up; some of them need the censor.
     bool censor = SetupAnimationSpecialCases(anim);
     // A censored snuggle while kissing or hugging, and a wedding, show their effects.
-    const Action* action = GetAction();
+    const Action* action = m_Person.GetAction();
     if (action && (action->GetFlags() & kActionFlagCensor) != 0 && action->GetID() == Symbol("ACTION_SNUGGLE") &&
-        (AnimIs(m_Posture, "POSTURE_KISSING") || AnimIs(m_Posture, "POSTURE_HUGGING"))) {
-        AddSnuggleFX();
+        (AnimIs(m_Person.m_Posture, "POSTURE_KISSING") || AnimIs(m_Person.m_Posture, "POSTURE_HUGGING"))) {
+        m_Person.AddSnuggleFX();
         censor = true;
     }
     if (AnimIs(anim, "ANIM_SOCIAL_WEDDING"))
-        AddWeddingFX();
+        m_Person.AddWeddingFX();
     // The phase's support model; otherwise the target's own model plays the phase's support
     // clip (a vanity's by the side held), and a target person becomes the supporter.
-    const Phase& phase = GetZebPhase();
-    MapObject* target = GetZebActionArg1();
+    const Phase& phase = m_Person.GetZebPhase();
+    MapObject* target = m_Person.GetZebActionArg1();
     if (!phase.GetSupportModel().empty()) {
-        SetSupportModel(phase.GetSupportModel(), phase.GetSupportAnim(), Model::SUPPORT_END_START,
+        m_Person.SetSupportModel(phase.GetSupportModel(), phase.GetSupportAnim(), Model::SUPPORT_END_START,
                         Model::SupportAnimOnEnd(0));
     } else if (target && !phase.GetSupportAnim().IsEmpty()) {
         const Symbol supportAnim = RenameAnimationForVanity(phase.GetSupportAnim(), GetSlotHeldOn(target));
         if (target->GetModel())
-            SetSupportModel(target->GetModel(), supportAnim, Model::SupportAnimEndState(phase.GetSupportAnimEndState()),
-                            Model::SUPPORT_ON_END_APART);
+            m_Person.SetSupportModel(target->GetModel(), supportAnim,
+                                     Model::SupportAnimEndState(phase.GetSupportAnimEndState()),
+                                     Model::SUPPORT_ON_END_APART);
         if (ZebObject* person = target->ToZebObject()) {
-            person->m_SupportController = this;
+            person->m_SupportController = &m_Person;
             person->ZebStateTransition(Symbol(ZEB_STATE_SUPPORT));
         }
     }
     // The support model hangs under the node of the person's model that the phase names.
-    SetSupportNode(phase.LookupExtra<Symbol>("support_node_id", Symbol()));
+    m_Person.SetSupportNode(phase.LookupExtra<Symbol>("support_node_id", Symbol()));
     ShowCensor(censor);
     // A phase may play its clips at a speed of its own.
     const int speed = phase.LookupExtra<int32_t>("anim_playback_speed", 0);
     if (speed != 0 && model && model->GetAnimPlayer())
         model->GetAnimPlayer()->m_Speed = speed;
 }
+
+// ---- The person's animation operations ----
+
+void ZebObject::SetAnimation(const Animation& request, bool force)
+{
+    m_Animation->SetAnimation(request.m_Anim, request.m_Blend, force);
+}
+Symbol ZebObject::RenameAnimation(const Symbol& anim) const { return m_Animation->RenameAnimation(anim); }
+Symbol ZebObject::RenameAnimationForVanity(const Symbol& anim, int slot) const
+{
+    return m_Animation->RenameAnimationForVanity(anim, slot);
+}
+uint32_t ZebObject::GetAnimationVariationFlags(bool otherGender) const
+{
+    return m_Animation->GetAnimationVariationFlags(otherGender);
+}
+Symbol ZebObject::GetChatAnimation(const ObjectType* partnerType) const
+{
+    return m_Animation->GetChatAnimation(partnerType);
+}
+int ZebObject::GetSlotHeldOn(const MapObject* object) const { return m_Animation->GetSlotHeldOn(object); }
+bool ZebObject::IsMaleForAnimation() const { return m_Animation->IsMaleForAnimation(); }
 
 } // namespace qf::app
