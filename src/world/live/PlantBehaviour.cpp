@@ -1,8 +1,7 @@
-// Garden stakes and plant monsters: a planted seed grows in one plant model
-// per spawn node of the stake, hangs its fruits, is harvested and sold slot
-// by slot, and a risky harvest grows into a plant monster that harasses
-// nearby people until someone defeats it.
-#include "world/live/MapObject.h"
+// Garden stakes: a planted seed grows in one plant model per spawn node of
+// the stake, hangs its fruits, is harvested and sold slot by slot, and a
+// risky harvest grows into a plant monster on the stake's tile.
+#include "world/live/PlantBehaviour.h"
 
 #include "buildmode/IBuildMode.h"
 #include "data/SeedFactory.h"
@@ -20,9 +19,9 @@
 #include "savegame/SaveGameProgress.h"
 #include "symbols/Tweaks.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/MapObject.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/ModelManager.h"
-#include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
 #include "worldgrid/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
@@ -41,12 +40,8 @@ struct PlantSymbols {
     Symbol NodeStakes { "USERID_NODE_STAKES" };
     Symbol AnimFruitGrow { "ANIM_GARDENING_FRUIT_GROW" };
     Symbol AnimIdle { "ANIM_IDLE" };
-    Symbol AnimFidget { "ANIM_IDLEFIDGET_CHECKWATCH" };
-    Symbol AnimHarass1 { "ANIM_HARRASS_BYSTANDER1" };
-    Symbol AnimHarass2 { "ANIM_HARRASS_BYSTANDER2" };
     Symbol AnimSpawn { "ANIM_SPAWN" };
     Symbol AnimTentaclesIntro { "ANIM_TENTACLES_INTRO" };
-    Symbol AnimTentaclesLoop { "ANIM_TENTACLES_LOOP" };
     Symbol AnimTentaclesOutro { "ANIM_TENTACLES_OUTRO" };
     Symbol GoalHarvest { "GOAL_HARVESTSOMETHING" };
     Symbol TutorialSeedMonster { "TUTORIAL_SEED_MONSTER" };
@@ -124,18 +119,6 @@ void DetachModel(Model* model)
         ModelManager::OrphanNode(model->GetNode());
 }
 
-float NormaliseDegrees(float degrees)
-{
-    if (!std::isfinite(degrees))
-        return 0.0f;
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180.0f)
-        degrees -= 360.0f;
-    if (degrees < -180.0f)
-        degrees += 360.0f;
-    return degrees;
-}
-
 void RequestSaveWhenSafe()
 {
     if (IAppEngine* engine = IAppEngine::GetCanvas())
@@ -144,51 +127,53 @@ void RequestSaveWhenSafe()
 
 } // namespace
 
+PlantBehaviour::~PlantBehaviour() = default;
+
 // ---- Planting ----------------------------------------------------------------
 
-void MapObject::SetPlantPersistence(const Symbol& seed, IZebObject* planter)
+void PlantBehaviour::SetPersistence(const Symbol& seed, IZebObject* planter)
 {
-    if (!IsType(PlantNames().GardenStake))
+    if (!m_Object.IsType(PlantNames().GardenStake))
         return;
-    m_PlantSeed = seed;
-    SetPersistentValue("plant_seed", seed);
-    SetPersistentValue("was_platinum", planter != nullptr && planter->IsCurrentActionPlatinum());
+    m_Seed = seed;
+    m_Object.SetPersistentValue("plant_seed", seed);
+    m_Object.SetPersistentValue("was_platinum", planter != nullptr && planter->IsCurrentActionPlatinum());
 }
 
-void MapObject::PlantSeed(const Symbol& seed, IZebObject* planter)
+void PlantBehaviour::PlantSeed(const Symbol& seed, IZebObject* planter)
 {
     (void)planter;
     const PlantSymbols& n = PlantNames();
     SetupPlantModel(seed);
-    ExplainFirstRiskOrRefund(n.TutorialSeedMonster, n.RiskTitle, n.RiskText);
+    m_Object.ExplainFirstRiskOrRefund(n.TutorialSeedMonster, n.RiskTitle, n.RiskText);
 }
 
-void MapObject::SetupPlantModel(const Symbol& seed)
+void PlantBehaviour::SetupPlantModel(const Symbol& seed)
 {
-    m_PlantAge = 0;
+    m_Age = 0;
     if (SeedType(seed) == nullptr)
         return;
-    UnsetRuntimeFlag(kRuntimeFlagLoop);
+    m_Object.UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
     if (const PlantGrowthStyle* style = GrowthStyleOf(seed)) {
-        StateTransition(2);
+        m_Object.StateTransition(2);
         SpawnPlantModels(style);
     }
-    if (m_Model != nullptr && m_Model->GetAnimPlayer() != nullptr)
-        m_Model->GetAnimPlayer()->SetAnimating(false);
+    if (m_Object.GetModel() != nullptr && m_Object.GetModel()->GetAnimPlayer() != nullptr)
+        m_Object.GetModel()->GetAnimPlayer()->SetAnimating(false);
 }
 
-void MapObject::SpawnPlantModels(const PlantGrowthStyle* style)
+void PlantBehaviour::SpawnPlantModels(const PlantGrowthStyle* style)
 {
     if (style == nullptr)
         return;
     const CString file =
-        m_TypeDefinition != nullptr ? m_TypeDefinition->GetExtraData<CString>("plant_model", CString()) : CString();
-    const std::vector<::m3g::Node*> spawnNodes = m_Model != nullptr ? m_Model->FindSpawnTreeNodeList()
+        m_Object.GetTypeDefinition() != nullptr ? m_Object.GetTypeDefinition()->GetExtraData<CString>("plant_model", CString()) : CString();
+    const std::vector<::m3g::Node*> spawnNodes = m_Object.GetModel() != nullptr ? m_Object.GetModel()->FindSpawnTreeNodeList()
                                                                     : std::vector<::m3g::Node*>();
     for (ModelPointer& plant : m_PlantModels)
         DetachModel(plant.get());
     m_PlantModels.clear();
-    PlantClearFruit();
+    ClearFruit();
     for (::m3g::Node* spawn : spawnNodes) {
         ModelPointer plant(new Model());
         plant->AssembleObject(file, CString(), Symbol(), false, false);
@@ -205,13 +190,13 @@ void MapObject::SpawnPlantModels(const PlantGrowthStyle* style)
         plant->SwitchRoot(style->m_RootNode);
         StartStopped(*plant, style->m_GrowAnim);
     }
-    if (m_Model != nullptr)
-        m_Model->CacheMeshes();
-    UpdateTint();
-    UpdateModel();
+    if (m_Object.GetModel() != nullptr)
+        m_Object.GetModel()->CacheMeshes();
+    m_Object.UpdateTint();
+    m_Object.UpdateModel();
 }
 
-int MapObject::GetPlantMaturityAge(const Symbol& seed)
+int PlantBehaviour::GetMaturityAge(const Symbol& seed)
 {
     if (SeedType(seed) == nullptr)
         return 0;
@@ -220,33 +205,33 @@ int MapObject::GetPlantMaturityAge(const Symbol& seed)
 
 // ---- Growing -----------------------------------------------------------------
 
-void MapObject::PlantUpdate(int dtMs)
+void PlantBehaviour::Update(int dtMs)
 {
-    const int maturity = GetPlantMaturityAge(m_PlantSeed);
-    if (m_PlantSeed == Symbol() || maturity <= 0) {
-        m_PlantAge = 0;
+    const int maturity = GetMaturityAge(m_Seed);
+    if (m_Seed == Symbol() || maturity <= 0) {
+        m_Age = 0;
         return;
     }
-    UnsetRuntimeFlag(kRuntimeFlagLoop);
-    const PlantGrowthStyle* style = GrowthStyleOf(m_PlantSeed);
+    m_Object.UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
+    const PlantGrowthStyle* style = GrowthStyleOf(m_Seed);
     const float foliage = float(maturity) * (style != nullptr ? style->m_FoliageGrowthFraction : 0.0f);
-    const int spawn = SeedValue<int32_t>(m_PlantSeed, "fruit_spawn_duration", 0);
-    m_PlantAge += dtMs;
-    const float age = float(m_PlantAge);
+    const int spawn = SeedValue<int32_t>(m_Seed, "fruit_spawn_duration", 0);
+    m_Age += dtMs;
+    const float age = float(m_Age);
     float growth = 0.0f;
     float ripening = 0.0f;
-    int state = GetStateNumber();
+    int state = m_Object.GetStateNumber();
     if (state == 1) {
-        m_PlantAge = maturity;
+        m_Age = maturity;
         growth = 1.0f;
         ripening = 1.0f;
     } else if (state < 2 || state > 4) {
-        m_PlantAge = 0;
+        m_Age = 0;
     } else {
         if (state == 2) {
             growth = foliage > 0.0f ? age / foliage : 1.0f;
             if (age >= foliage) {
-                StateTransition(3);
+                m_Object.StateTransition(3);
                 state = 3;
             }
         }
@@ -256,11 +241,11 @@ void MapObject::PlantUpdate(int dtMs)
             const int elapsed = int(age - foliage);
             for (ModelPointer& plant : m_PlantModels) {
                 if (plant)
-                    DelayedFruitSpawnForModel(spawn, elapsed, plant.get(), m_PlantFruits[plant.get()]);
+                    DelayedFruitSpawnForModel(spawn, elapsed, plant.get(), m_Fruits[plant.get()]);
             }
             growth = 1.0f;
             if (age >= foliage + float(spawn)) {
-                StateTransition(4);
+                m_Object.StateTransition(4);
                 state = 4;
             }
         }
@@ -268,10 +253,10 @@ void MapObject::PlantUpdate(int dtMs)
             growth = 1.0f;
             const float ripeningTime = float(maturity) - (foliage + float(spawn));
             ripening = ripeningTime > 0.0f ? (age - (foliage + float(spawn))) / ripeningTime : 1.0f;
-            if (m_PlantAge >= maturity) {
-                StateTransition(1);
+            if (m_Age >= maturity) {
+                m_Object.StateTransition(1);
                 ripening = 1.0f;
-                m_PlantAge = maturity;
+                m_Age = maturity;
             }
         }
     }
@@ -279,7 +264,7 @@ void MapObject::PlantUpdate(int dtMs)
         if (plant)
             SetAnimFraction(*plant, growth);
     }
-    for (auto& [plant, fruits] : m_PlantFruits) {
+    for (auto& [plant, fruits] : m_Fruits) {
         for (ModelPointer& fruit : fruits) {
             if (fruit)
                 SetAnimFraction(*fruit, ripening);
@@ -287,18 +272,18 @@ void MapObject::PlantUpdate(int dtMs)
     }
 }
 
-void MapObject::DelayedFruitSpawnForModel(int spawnDuration, int elapsed, Model* plant,
+void PlantBehaviour::DelayedFruitSpawnForModel(int spawnDuration, int elapsed, Model* plant,
                                           std::vector<ModelPointer>& fruits)
 {
-    const PlantGrowthStyle* style = GrowthStyleOf(m_PlantSeed);
+    const PlantGrowthStyle* style = GrowthStyleOf(m_Seed);
     if (style == nullptr || plant == nullptr)
         return;
     const size_t count = style->m_SpawnNodes.size();
     for (size_t i = count; i < fruits.size(); ++i)
         DetachModel(fruits[i].get());
     fruits.resize(count);
-    const CString file = SeedType(m_PlantSeed)->GetExtraData<CString>("fruit_model", CString());
-    ZebWorld* world = GetZebWorld();
+    const CString file = SeedType(m_Seed)->GetExtraData<CString>("fruit_model", CString());
+    ZebWorld* world = m_Object.GetZebWorld();
     for (size_t i = 0; i < count; ++i) {
         const PlantGrowthStyle::FruitLocator& locator = style->m_SpawnNodes[i];
         const bool due = float(elapsed) >= float(spawnDuration) * locator.m_TimeRatio || elapsed >= spawnDuration;
@@ -309,41 +294,41 @@ void MapObject::DelayedFruitSpawnForModel(int spawnDuration, int elapsed, Model*
         fruit->SetTint(world != nullptr ? world->GetTint() : 0xFFFFFFFFu);
         if (fruit->GetNode() != nullptr)
             plant->AttachUnderLocator(fruit->GetNode(), locator.m_NodeId);
-        if (m_Model != nullptr)
-            m_Model->CacheMeshes();
-        UpdateModel();
+        if (m_Object.GetModel() != nullptr)
+            m_Object.GetModel()->CacheMeshes();
+        m_Object.UpdateModel();
         StartStopped(*fruit, PlantNames().AnimFruitGrow);
         fruits[i] = fruit;
     }
 }
 
-void MapObject::SetPlantGrowthComplete()
+void PlantBehaviour::SetGrowthComplete()
 {
-    m_PlantAge = GetPlantMaturityAge(m_PlantSeed);
+    m_Age = GetMaturityAge(m_Seed);
     if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer()) {
         for (size_t slot = 0; slot < m_PlantModels.size(); ++slot) {
             if (m_PlantModels[slot])
-                icons->AddFruitReadyEffect(this, int(slot));
+                icons->AddFruitReadyEffect(&m_Object, int(slot));
         }
     }
-    if (GetTimeEventSusceptibility() > 0) {
-        if (MapObject* monster = FindOrCreatePlantMonster()) {
-            monster->UnsetRuntimeFlag(kRuntimeFlagLoop);
+    if (m_Object.GetTimeEventSusceptibility() > 0) {
+        if (MapObject* monster = FindOrCreateMonster()) {
+            monster->UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
             monster->SetAnim3D(PlantNames().AnimTentaclesIntro, false);
             monster->StateTransition(6);
         }
     }
-    PlantUpdate(0);
-    StateTransition(1);
+    Update(0);
+    m_Object.StateTransition(1);
 }
 
-void MapObject::SetPlantModelsTint(uint32_t tint)
+void PlantBehaviour::SetModelsTint(uint32_t tint)
 {
     for (ModelPointer& plant : m_PlantModels) {
         if (plant)
             plant->SetTint(tint);
     }
-    for (auto& [plant, fruits] : m_PlantFruits) {
+    for (auto& [plant, fruits] : m_Fruits) {
         for (ModelPointer& fruit : fruits) {
             if (fruit)
                 fruit->SetTint(tint);
@@ -353,7 +338,7 @@ void MapObject::SetPlantModelsTint(uint32_t tint)
 
 // ---- Slots and harvest -------------------------------------------------------
 
-uint32_t MapObject::GetPlantMask() const
+uint32_t PlantBehaviour::GetPlantMask() const
 {
     uint32_t mask = 0;
     for (size_t slot = 0; slot < m_PlantModels.size() && slot < 32; ++slot) {
@@ -363,24 +348,24 @@ uint32_t MapObject::GetPlantMask() const
     return mask;
 }
 
-int MapObject::GetPlantMonsterSusceptibility() const
+int PlantBehaviour::GetMonsterSusceptibility() const
 {
     if (GetPlantMask() != 15)
         return 0;
-    return SeedValue<int32_t>(m_PlantSeed, "monster_susceptibility", 0);
+    return SeedValue<int32_t>(m_Seed, "monster_susceptibility", 0);
 }
 
-MapObject::Point3 MapObject::GetPlantPosition(unsigned slot)
+MapObject::Point3 PlantBehaviour::GetPlantPosition(unsigned slot) const
 {
-    Vector3 centre(0.0f, 0.0f, 0.0f);
-    Vector3 half(0.0f, 0.0f, 0.0f);
-    GetWorldFootprint(centre, half);
-    const Point3 base(centre.getX(), m_Position.getY(), centre.getZ());
+    MapObject::Vector3 centre(0.0f, 0.0f, 0.0f);
+    MapObject::Vector3 half(0.0f, 0.0f, 0.0f);
+    m_Object.GetWorldFootprint(centre, half);
+    const Point3 base(centre.getX(), m_Object.GetPos().getY(), centre.getZ());
     if (m_PlantModels.empty())
         return base;
     const size_t index = std::min<size_t>(slot, m_PlantModels.size() - 1);
     const Model* plant = m_PlantModels[index].get();
-    ::m3g::Node* root = m_Model != nullptr ? m_Model->GetNode() : nullptr;
+    ::m3g::Node* root = m_Object.GetModel() != nullptr ? m_Object.GetModel()->GetNode() : nullptr;
     if (plant == nullptr || plant->GetNode() == nullptr || root == nullptr)
         return base;
     // The locators above the plant carry translations only.
@@ -392,68 +377,68 @@ MapObject::Point3 MapObject::GetPlantPosition(unsigned slot)
         x += translation[0];
         z += translation[2];
     }
-    const float radians = float(Facing::FacingToRotation(m_Facing)) * kPi / 180.0f;
+    const float radians = float(Facing::FacingToRotation(m_Object.GetFacing())) * kPi / 180.0f;
     const float c = std::cos(radians);
     const float s = std::sin(radians);
     return Point3(base.getX() + c * x + s * z, base.getY(), base.getZ() + c * z - s * x);
 }
 
-std::string MapObject::GetFruitIconPathForSeed() const
+std::string PlantBehaviour::GetFruitIconPath() const
 {
-    const ObjectType* seed = SeedType(m_PlantSeed);
+    const ObjectType* seed = SeedType(m_Seed);
     return seed != nullptr ? std::string(seed->GetExtraData<CString>("fruit_icon", CString()).c_str()) : std::string();
 }
 
-bool MapObject::PlantCanSpawnMonster()
+bool PlantBehaviour::CanSpawnMonster() const
 {
-    return (GetStateNumber() == 1 || Tweaks::PLANT_MONSTER_ALWAYS_SPAWN) && GetTimeEventSusceptibility() > 0;
+    return (m_Object.GetStateNumber() == 1 || Tweaks::PLANT_MONSTER_ALWAYS_SPAWN) && m_Object.GetTimeEventSusceptibility() > 0;
 }
 
-bool MapObject::PlantWillSpawnMonster()
+bool PlantBehaviour::WillSpawnMonster()
 {
-    m_KindFlag = false;
-    if (GetStateNumber() != 1 && !Tweaks::PLANT_MONSTER_ALWAYS_SPAWN)
+    m_MonsterNext = false;
+    if (m_Object.GetStateNumber() != 1 && !Tweaks::PLANT_MONSTER_ALWAYS_SPAWN)
         return false;
-    m_KindFlag = Tweaks::PLANT_MONSTER_ALWAYS_SPAWN || Random::GetPercent() < GetTimeEventSusceptibility();
-    return m_KindFlag;
+    m_MonsterNext = Tweaks::PLANT_MONSTER_ALWAYS_SPAWN || Random::GetPercent() < m_Object.GetTimeEventSusceptibility();
+    return m_MonsterNext;
 }
 
-bool MapObject::PlantSpawnMonster()
+bool PlantBehaviour::SpawnMonster()
 {
     const PlantSymbols& n = PlantNames();
-    const bool spawn = m_KindFlag;
-    m_KindFlag = false;
+    const bool spawn = m_MonsterNext;
+    m_MonsterNext = false;
     if (spawn) {
-        if (MapObject* monster = FindOrCreatePlantMonster()) {
-            monster->UnsetRuntimeFlag(kRuntimeFlagLoop);
+        if (MapObject* monster = FindOrCreateMonster()) {
+            monster->UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
             monster->SetAnim3D(n.AnimSpawn, false);
             monster->StateTransition(0);
         }
         if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer())
-            icons->RemoveFruitEffects(this);
-        PlantClearFruit();
-        if (m_Model != nullptr)
-            m_Model->SetNodeRenderingEnable(int32_t(int(n.NodeStakes)), false);
-        StateTransition(6);
+            icons->RemoveFruitEffects(&m_Object);
+        ClearFruit();
+        if (m_Object.GetModel() != nullptr)
+            m_Object.GetModel()->SetNodeRenderingEnable(int32_t(int(n.NodeStakes)), false);
+        m_Object.StateTransition(6);
     } else {
         DestroyMonsterVines();
-        StateTransition(1);
+        m_Object.StateTransition(1);
     }
     RequestSaveWhenSafe();
     return spawn;
 }
 
-int MapObject::PlantSellHarvest(int slot)
+int PlantBehaviour::SellHarvest(int slot)
 {
-    if (PlantSpawnMonster() || GetStateNumber() != 1)
+    if (SpawnMonster() || m_Object.GetStateNumber() != 1)
         return 0;
-    float xp = float(SeedValue<int32_t>(m_PlantSeed, "harvest_xp", 0));
-    float reward = float(SeedValue<int32_t>(m_PlantSeed, "sale_reward", 0));
-    if (GetPersistentValue("was_platinum", false)) {
+    float xp = float(SeedValue<int32_t>(m_Seed, "harvest_xp", 0));
+    float reward = float(SeedValue<int32_t>(m_Seed, "sale_reward", 0));
+    if (m_Object.GetPersistentValue("was_platinum", false)) {
         xp *= Tweaks::PLATINUM_MOOD_ACTION_XP_MODIFIER;
         reward *= Tweaks::PLATINUM_MOOD_ACTION_XP_MODIFIER;
     }
-    if (GetPersistentValue("gardening_bonus", false)) {
+    if (m_Object.GetPersistentValue("gardening_bonus", false)) {
         xp *= kGardeningBonus;
         reward *= kGardeningBonus;
     }
@@ -461,10 +446,10 @@ int MapObject::PlantSellHarvest(int slot)
     Point3 position = GetPlantPosition(index);
     Point3 boxMin(0.0f, 0.0f, 0.0f);
     Point3 boxMax(0.0f, 0.0f, 0.0f);
-    GetWorldBoundingBox(boxMin, boxMax);
+    m_Object.GetWorldBoundingBox(boxMin, boxMax);
     position.setY(boxMax.getY());
 
-    std::string name(m_PlantSeed.c_str());
+    std::string name(m_Seed.c_str());
     if (name.size() >= 15)
         name = name.substr(name.size() - 14);
     const std::wstring reason = L"Sell:" + std::wstring(name.begin(), name.end());
@@ -477,27 +462,27 @@ int MapObject::PlantSellHarvest(int slot)
         if (save != nullptr)
             save->GetProgress().AdjustMoney(money, reason);
         if (icons != nullptr)
-            icons->AddMoneyEffect(this, position, money, slot);
+            icons->AddMoneyEffect(&m_Object, position, money, slot);
     }
     if (xp > 0.0f) {
         if (save != nullptr)
             save->GetProgress().AdjustMetascoreXP(experience, reason);
         if (icons != nullptr)
-            icons->AddXPEffect(this, position, experience, slot);
+            icons->AddXPEffect(&m_Object, position, experience, slot);
     }
     if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
         scene->CompleteEvent(PlantNames().GoalHarvest);
 
     const unsigned last = m_PlantModels.empty() ? 0u : unsigned(m_PlantModels.size() - 1);
-    PlantRemoveAtIndex(std::min(index, last));
+    RemoveAtIndex(std::min(index, last));
     if (GetPlantMask() == 0) {
-        PlantClearFruit();
-        PlantClearData();
+        ClearFruit();
+        ClearData();
     }
     return money;
 }
 
-void MapObject::PlantRemoveAtIndex(unsigned slot)
+void PlantBehaviour::RemoveAtIndex(unsigned slot)
 {
     if (slot >= m_PlantModels.size() || !m_PlantModels[slot])
         return;
@@ -505,15 +490,15 @@ void MapObject::PlantRemoveAtIndex(unsigned slot)
     if (AnimPlayer3D* player = plant->GetAnimPlayer())
         player->StartAnim(PlantNames().AnimIdle, AnimPlayer3D::OPTION_RESTART);
     DetachModel(plant);
-    if (m_Model != nullptr)
-        m_Model->CacheMeshes();
-    UpdateModel();
+    if (m_Object.GetModel() != nullptr)
+        m_Object.GetModel()->CacheMeshes();
+    m_Object.UpdateModel();
     m_PlantModels[slot] = nullptr;
 }
 
-void MapObject::PlantClearFruit()
+void PlantBehaviour::ClearFruit()
 {
-    for (auto& [plant, fruits] : m_PlantFruits) {
+    for (auto& [plant, fruits] : m_Fruits) {
         for (ModelPointer& fruit : fruits) {
             if (!fruit)
                 continue;
@@ -521,106 +506,106 @@ void MapObject::PlantClearFruit()
             fruit->Unload();
         }
     }
-    m_PlantFruits.clear();
-    if (m_Model != nullptr) {
-        m_Model->CacheMeshes();
-        UpdateModel();
+    m_Fruits.clear();
+    if (m_Object.GetModel() != nullptr) {
+        m_Object.GetModel()->CacheMeshes();
+        m_Object.UpdateModel();
     }
 }
 
-void MapObject::PlantClearData()
+void PlantBehaviour::ClearData()
 {
-    StateTransition(0);
-    UnsetRuntimeFlag(kRuntimeFlagLoop);
-    m_PlantSeed = Symbol();
-    SetPersistentValue("plant_seed", Symbol());
-    SetPersistentValue("was_platinum", false);
-    SetPersistentValue("plant_monster", false);
-    SetPersistentValue("gardening_bonus", false);
-    m_PlantAge = 0;
-    if (m_Model != nullptr)
-        m_Model->SetNodeRenderingEnable(int32_t(int(PlantNames().NodeStakes)), true);
-    m_KindFlag = false;
+    m_Object.StateTransition(0);
+    m_Object.UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
+    m_Seed = Symbol();
+    m_Object.SetPersistentValue("plant_seed", Symbol());
+    m_Object.SetPersistentValue("was_platinum", false);
+    m_Object.SetPersistentValue("plant_monster", false);
+    m_Object.SetPersistentValue("gardening_bonus", false);
+    m_Age = 0;
+    if (m_Object.GetModel() != nullptr)
+        m_Object.GetModel()->SetNodeRenderingEnable(int32_t(int(PlantNames().NodeStakes)), true);
+    m_MonsterNext = false;
 }
 
-void MapObject::ClearActivePlants()
+void PlantBehaviour::ClearActivePlants()
 {
     for (unsigned slot = 0; slot < m_PlantModels.size(); ++slot) {
         if (!m_PlantModels[slot])
             continue;
-        PlantRemoveAtIndex(slot);
+        RemoveAtIndex(slot);
         if (GetPlantMask() == 0) {
-            PlantClearFruit();
-            PlantClearData();
+            ClearFruit();
+            ClearData();
         }
     }
-    PlantClearData();
+    ClearData();
 }
 
 // ---- The save ----------------------------------------------------------------
 
-void MapObject::PlantSerialize()
+void PlantBehaviour::Serialize()
 {
-    SetPersistentValue("plant_seed", m_PlantSeed);
-    SetPersistentValue("plant_age", int(m_PlantAge));
-    SetPersistentValue("last_update", int64_t(Time::Get().NowUTC()));
-    SetPersistentValue("plant_mask", int(GetPlantMask()));
-    SetPersistentValue("plant_monster", GetStateNumber() == 6);
+    m_Object.SetPersistentValue("plant_seed", m_Seed);
+    m_Object.SetPersistentValue("plant_age", int(m_Age));
+    m_Object.SetPersistentValue("last_update", int64_t(Time::Get().NowUTC()));
+    m_Object.SetPersistentValue("plant_mask", int(GetPlantMask()));
+    m_Object.SetPersistentValue("plant_monster", m_Object.GetStateNumber() == 6);
 }
 
-void MapObject::PlantDeserialize()
+void PlantBehaviour::Deserialize()
 {
-    m_PlantSeed = GetPersistentValue("plant_seed", Symbol());
-    if (m_PlantSeed == Symbol())
+    m_Seed = m_Object.GetPersistentValue("plant_seed", Symbol());
+    if (m_Seed == Symbol())
         return;
-    SetupPlantModel(m_PlantSeed);
-    if (GetPersistentValue("plant_monster", false)) {
-        if (m_Model != nullptr)
-            m_Model->SetNodeRenderingEnable(int32_t(int(PlantNames().NodeStakes)), false);
-        StateTransition(6);
+    SetupPlantModel(m_Seed);
+    if (m_Object.GetPersistentValue("plant_monster", false)) {
+        if (m_Object.GetModel() != nullptr)
+            m_Object.GetModel()->SetNodeRenderingEnable(int32_t(int(PlantNames().NodeStakes)), false);
+        m_Object.StateTransition(6);
         return;
     }
     // The time away counts: the saved age plus the seconds since the save.
     const int64_t now = Time::Get().NowUTC();
     int64_t lastUpdate = now;
-    if (const serialization::Object state = GetRecord().GetState(); state.IsValid())
+    if (const serialization::Object state = m_Object.GetRecord().GetState(); state.IsValid())
         lastUpdate = state.Get<int64_t>("last_update", now);
-    const float age = float(GetPersistentValue("plant_age", 0)) + float(now - lastUpdate) * 1000.0f;
-    m_PlantAge = age >= 2147483647.0f ? INT32_MAX : age <= -2147483648.0f ? INT32_MIN : int32_t(age);
-    SetStateNumber(2);
-    PlantUpdate(0);
-    if (m_PlantAge >= GetPlantMaturityAge(m_PlantSeed)) {
-        const uint32_t mask = uint32_t(GetPersistentValue("plant_mask", 0));
+    const float age = float(m_Object.GetPersistentValue("plant_age", 0)) + float(now - lastUpdate) * 1000.0f;
+    m_Age = age >= 2147483647.0f ? INT32_MAX : age <= -2147483648.0f ? INT32_MIN : int32_t(age);
+    m_Object.SetStateNumber(2);
+    Update(0);
+    if (m_Age >= GetMaturityAge(m_Seed)) {
+        const uint32_t mask = uint32_t(m_Object.GetPersistentValue("plant_mask", 0));
         for (unsigned slot = 0; slot < m_PlantModels.size(); ++slot) {
             if (slot >= 32 || (mask & (1u << slot)) == 0)
-                PlantRemoveAtIndex(slot);
+                RemoveAtIndex(slot);
         }
-        SetPlantGrowthComplete();
+        SetGrowthComplete();
     }
 }
 
-// ---- Plant monsters ----------------------------------------------------------
+// ---- The plant monster on the stake's tile ------------------------------------
 
-bool MapObject::HasSpawnedPlantMonster() const
+bool PlantBehaviour::HasSpawnedMonster() const
 {
-    return IsType(PlantNames().GardenStake) && GetStateNumber() == 6;
+    return m_Object.IsType(PlantNames().GardenStake) && m_Object.GetStateNumber() == 6;
 }
 
-MapObject* MapObject::FindOrCreatePlantMonster()
+MapObject* PlantBehaviour::FindOrCreateMonster()
 {
     const PlantSymbols& n = PlantNames();
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
     if (scene == nullptr)
         return nullptr;
-    const Tile tile = GetTilePosition();
+    const Tile tile = m_Object.GetTilePosition();
     if (MapObject* monster = scene->GetObjectAtByType(n.PlantMonster, tile, false))
         return monster;
     ZebWorld* world = scene->GetZebWorld();
     ISceneGame* game = scene->GetSceneGame();
     if (world == nullptr || game == nullptr)
         return nullptr;
-    const ObjectRecord record = world->AddObject(n.PlantMonster, m_Position, m_Facing);
-    MapObject* monster = game->CreateObjectOnWorldTile(n.PlantMonster, tile, m_Facing, Symbol(), record, true);
+    const ObjectRecord record = world->AddObject(n.PlantMonster, m_Object.GetPos(), m_Object.GetFacing());
+    MapObject* monster = game->CreateObjectOnWorldTile(n.PlantMonster, tile, m_Object.GetFacing(), Symbol(), record, true);
     if (monster == nullptr)
         return nullptr;
     if (const std::shared_ptr<qf::app::House>& house = world->GetHouse())
@@ -630,234 +615,18 @@ MapObject* MapObject::FindOrCreatePlantMonster()
     return monster;
 }
 
-void MapObject::DestroyMonsterVines()
+void PlantBehaviour::DestroyMonsterVines()
 {
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
     MapObject* monster =
-        scene != nullptr ? scene->GetObjectAtByType(PlantNames().PlantMonster, GetTilePosition(), false) : nullptr;
+        scene != nullptr ? scene->GetObjectAtByType(PlantNames().PlantMonster, m_Object.GetTilePosition(), false) : nullptr;
     if (monster == nullptr || monster->GetStateNumber() == 7)
         return;
-    monster->UnsetRuntimeFlag(kRuntimeFlagLoop);
+    monster->UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
     monster->SetAnim3D(PlantNames().AnimTentaclesOutro, false);
     monster->StateTransition(7);
     if (ZebWorld* world = scene->GetZebWorld())
         world->RemoveObject(monster->GetRecord());
-}
-
-void MapObject::MonsterDefeated()
-{
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-    if (ZebWorld* world = scene != nullptr ? scene->GetZebWorld() : nullptr)
-        world->RemoveObject(GetRecord());
-    m_FlaggedForDestroy = true;
-    if (scene != nullptr) {
-        if (MapObject* stake = scene->GetObjectAtByType(PlantNames().GardenStake, GetTilePosition(), false))
-            stake->PlantClearData();
-    }
-}
-
-IZebObject* MapObject::GetMonsterTarget() const
-{
-    return dynamic_cast<IZebObject*>(m_TargetZeb.get());
-}
-
-IZebObject* MapObject::MonsterFindNearbyZeb()
-{
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-    if (scene == nullptr)
-        return nullptr;
-    ZebWorld* world = scene->GetZebWorld();
-    Vector3 centre(0.0f, 0.0f, 0.0f);
-    Vector3 half(0.0f, 0.0f, 0.0f);
-    GetWorldFootprint(centre, half);
-    const Point3 from(centre.getX(), m_Position.getY(), centre.getZ());
-    const float reach = Tweaks::PLANT_MONSTER_HARASS_DISTANCE * ZebWorld::kTileSize;
-    float best = reach * reach;
-    IZebObject* nearest = nullptr;
-    for (IZebObject* zeb : scene->GetActiveZebObjects()) {
-        const MapObject* person = dynamic_cast<const MapObject*>(zeb);
-        if (person == nullptr || person == this)
-            continue;
-        // People on room floor are never harassed.
-        if (world != nullptr && (uint32_t(world->GetAttribute(person->GetTilePosition())) & ATTRIB_ROOM) != 0)
-            continue;
-        const Vector3 d = person->GetPos() - from;
-        const float distance = float(lengthSqr(d));
-        if (distance < best || (nearest == nullptr && distance <= best)) {
-            best = distance;
-            nearest = zeb;
-        }
-    }
-    return nearest;
-}
-
-void MapObject::MonsterSnapToFace(IZebObject* zeb)
-{
-    const MapObject* person = dynamic_cast<const MapObject*>(zeb);
-    if (person == nullptr)
-        return;
-    Vector3 centre(0.0f, 0.0f, 0.0f);
-    Vector3 half(0.0f, 0.0f, 0.0f);
-    GetWorldFootprint(centre, half);
-    const int dx = int(person->GetPos().getX() - centre.getX());
-    const int dz = int(person->GetPos().getZ() - centre.getZ());
-    if (dx == 0 && dz == 0)
-        return;
-    int facing = 0;
-    if (std::abs(dz) < std::abs(dx))
-        facing = dx > 0 ? Facing::FACING_X_POS : Facing::FACING_X_NEG;
-    else
-        facing = dz > 0 ? Facing::FACING_Z_POS : Facing::FACING_Z_NEG;
-    SetOverrideFacingAngle(float(Facing::FacingToRotation(facing)));
-}
-
-bool MapObject::MonsterFaceZeb(IZebObject* zeb, int dtMs)
-{
-    const MapObject* person = dynamic_cast<const MapObject*>(zeb);
-    if (person == nullptr)
-        return false;
-    Vector3 centre(0.0f, 0.0f, 0.0f);
-    Vector3 half(0.0f, 0.0f, 0.0f);
-    GetWorldFootprint(centre, half);
-    const float dx = person->GetPos().getX() - centre.getX();
-    const float dz = person->GetPos().getZ() - centre.getZ();
-    // Facing +x is 90 degrees and +z is 0.
-    const int direction = int(std::lround(std::atan2(dx, dz) * 180.0 / double(kPi)));
-    const float target = NormaliseDegrees(
-        float(Facing::FacingToRotation(Facing::RotationToFacing(Facing::ClosestRotationTo(direction)))));
-    const float current = NormaliseDegrees(GetFacingAngle());
-    const float delta = NormaliseDegrees(target - current);
-    const float step = float(dtMs) * 0.001f * std::fabs(delta) * 6.0f;
-    float turned = current;
-    if (target < -90.0f && current > 90.0f)
-        turned += step;
-    else if (target > 90.0f && current < -90.0f)
-        turned -= step;
-    else
-        turned += delta >= 0.0f ? step : -step;
-    turned = NormaliseDegrees(turned);
-    const float remaining = NormaliseDegrees(target - turned);
-    if ((remaining > 0.0f && delta < 0.0f) || (remaining < 0.0f && delta > 0.0f))
-        turned = target;
-    SetOverrideFacingAngle(turned);
-    return std::lround(NormaliseDegrees(target - turned)) == 0;
-}
-
-void MapObject::MonsterUpdate(int dtMs)
-{
-    const PlantSymbols& n = PlantNames();
-    const bool idle = !IsModelAnimating();
-    const auto anyLock = [this] {
-        return std::any_of(m_Occupants.begin(), m_Occupants.end(),
-                           [](const OccupiedLock& lock) { return lock.m_Holder != nullptr; });
-    };
-    const auto playOnce = [this](const Symbol& anim) {
-        UnsetRuntimeFlag(kRuntimeFlagLoop);
-        SetAnim3D(anim, false);
-    };
-    switch (GetStateNumber()) {
-    case 0:
-        if (idle)
-            StateTransition(1);
-        break;
-    case 1:
-    case 5: {
-        if (anyLock()) {
-            StateTransition(2);
-            break;
-        }
-        if (!idle)
-            break;
-        UnsetRuntimeFlag(kRuntimeFlagLoop);
-        const int state = GetStateNumber();
-        if (m_TargetZeb) {
-            const int chance = state == 1 ? Tweaks::PLANT_MONSTER_HARASS_CHANCE_INITIAL
-                                          : Tweaks::PLANT_MONSTER_HARASS_CHANCE_REPEAT;
-            if (Random::GetPercent() < chance) {
-                StateTransition(3);
-                playOnce(n.AnimIdle);
-                break;
-            }
-        }
-        playOnce(state == 5 || Random::GetPercent() < 80 ? n.AnimIdle : n.AnimFidget);
-        break;
-    }
-    case 2: {
-        IZebObject* occupant = GetFirstOccupant();
-        if (occupant == nullptr) {
-            StateTransition(1);
-            break;
-        }
-        if (m_Model != nullptr && m_Model->IsDrivenByHost())
-            MonsterSnapToFace(occupant);
-        else
-            MonsterFaceZeb(occupant, dtMs);
-        break;
-    }
-    case 3:
-        if (!m_TargetZeb)
-            StateTransition(1);
-        else if (MonsterFaceZeb(GetMonsterTarget(), dtMs))
-            StateTransition(4);
-        else if (idle)
-            playOnce(n.AnimIdle);
-        break;
-    case 4:
-        if (!m_TargetZeb) {
-            StateTransition(1);
-        } else if (!MonsterFaceZeb(GetMonsterTarget(), 0)) {
-            StateTransition(3);
-        } else {
-            StateTransition(5);
-            playOnce(Random::GetBool() ? n.AnimHarass1 : n.AnimHarass2);
-        }
-        break;
-    case 6:
-        if (idle) {
-            SetRuntimeFlag(kRuntimeFlagLoop);
-            SetAnim3D(n.AnimTentaclesLoop, false);
-        }
-        break;
-    case 7:
-        if (idle)
-            m_FlaggedForDestroy = true;
-        break;
-    default:
-        break;
-    }
-}
-
-void MapObject::MonsterUpdateGameTick()
-{
-    if (std::any_of(m_Occupants.begin(), m_Occupants.end(),
-                    [](const OccupiedLock& lock) { return lock.m_Holder != nullptr; }))
-        return;
-    const auto asObject = [](IZebObject* zeb) { return dynamic_cast<MapObject*>(zeb); };
-    switch (GetStateNumber()) {
-    case 1:
-        m_TargetZeb = asObject(MonsterFindNearbyZeb());
-        if (m_TargetZeb)
-            StateTransition(3);
-        break;
-    case 3:
-    case 4:
-        m_TargetZeb = asObject(MonsterFindNearbyZeb());
-        if (!m_TargetZeb)
-            StateTransition(1);
-        break;
-    case 5: {
-        const qf::Ref<MapObject> nearest = asObject(MonsterFindNearbyZeb());
-        const bool changed = nearest.get() != m_TargetZeb.get();
-        m_TargetZeb = nearest;
-        if (!m_TargetZeb)
-            StateTransition(1);
-        else if (changed)
-            StateTransition(3);
-        break;
-    }
-    default:
-        break;
-    }
 }
 
 } // namespace qf::app
