@@ -10,7 +10,7 @@
 #include "qf/m3g/ObjectCache.h"
 #include "world/model/ResourceManager.h"
 #include "worldgrid/AttributeLayer.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -17,7 +17,7 @@
 #include "qf/serialization/Object.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/SurfaceData.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/gamecamera/Camera.h"
 
 #include "microedition/m3g/Transform.h"

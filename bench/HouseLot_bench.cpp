@@ -123,8 +123,8 @@ midp::ReferenceCountedPointer<::m3g::Group> MakeLotBenchFurniture()
                 midp::ReferenceCountedPointer<::m3g::Node> item = LoadLotBenchNode(path);
                 const float x = float(area.m_X + (corner & 1) * (area.m_Width - 1)) + 0.5f;
                 const float z = float(area.m_Z + (corner >> 1) * (area.m_Depth - 1)) + 0.5f;
-                item->SetTranslation(x * qf::app::ZebWorld::kTileSize, 96.0f * float(storey),
-                                     z * qf::app::ZebWorld::kTileSize);
+                item->SetTranslation(x * qf::app::kTileSize, 96.0f * float(storey),
+                                     z * qf::app::kTileSize);
                 root->AddChild(item.get());
             }
         }

@@ -8,7 +8,7 @@
 #include "world/live/MapObject.h"
 #include "world/live/Pathfinding.h"
 #include "world/live/ScriptedStairsTestSupport.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "qf/serialization/Database.h"
 

@@ -4,7 +4,7 @@
 
 #include "game/ISceneGame.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace zt::bench {
 

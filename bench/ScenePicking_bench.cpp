@@ -12,7 +12,7 @@
 #include "world/live/WorldCameraTestSupport.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +25,7 @@ using qf::app::MapObject;
 using qf::app::SceneGame;
 using qf::app::Symbol;
 using qf::app::Tile;
+using qf::app::TileToWorld;
 using qf::app::AimedCameraWorld;
 using qf::app::ZebWorld;
 using PickingPoint = Vectormath::Aos::Point3;
@@ -89,7 +90,7 @@ struct PickingBenchLot {
         m_World->AimCamera(PickingPoint(0.0f, 640.0f, 640.0f), PickingPoint(0.0f, 0.0f, 0.0f));
         for (int i = 0; i < kPickingBenchObjects; ++i) {
             const Tile tile(2 * (i % kPickingBenchColumns) - 10, 2 * (i / kPickingBenchColumns), 0);
-            m_Boxes.emplace_back(ZebWorld::TileToWorld(tile), m_Model.m_Model);
+            m_Boxes.emplace_back(TileToWorld(tile), m_Model.m_Model);
             m_Scene.AddObject(m_Boxes.back().m_Object.get(), false);
         }
     }

@@ -12,7 +12,7 @@
 #include "world/live/TownmapRoadHelper.h"
 #include "world/live/TrafficLightObject.h"
 #include "worldgrid/AttributeLayer.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <memory>
 #include <string>

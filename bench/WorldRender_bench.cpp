@@ -19,7 +19,7 @@
 #include "world/live/MapObject.h"
 #include "world/model/MeshUtil.h"
 #include "world/model/Model.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/gamecamera/Frustum.h"
 
 #include "microedition/m3g/Appearance.h"

@@ -29,7 +29,7 @@
 #include "symbols/ZebSymbol.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -180,7 +180,7 @@ public:
         qf::Ref<ZebObject> person(new ZebObject(&m_Scene, m_Records.Make(symbol, buffsEnabled)));
         person->Init(symbol, Symbol(kTickBenchPersonType));
         person->m_ActionQueue.clear();
-        person->SetPos(qf::app::ZebWorld::TileToWorld(tile));
+        person->SetPos(qf::app::TileToWorld(tile));
         person->m_Active = true;
         m_Scene.m_People.push_back(person.get());
         m_People.push_back(person);

@@ -23,7 +23,7 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <memory>
 #include <string>
@@ -36,6 +36,8 @@ using qf::app::PathfindComponent;
 using qf::app::Phase;
 using qf::app::Symbol;
 using qf::app::Tile;
+using qf::app::TileToWorld;
+using qf::app::WorldToTile;
 using qf::app::ZebObject;
 using qf::app::ZebWorld;
 using Vectormath::Aos::Point3;
@@ -71,7 +73,7 @@ struct WalkBenchLot {
             object->SetObjectType(type);
             object->SetObjectFlags(type ? type->GetFlags() : 0);
             object->SetFacing(record.GetFacingEnum());
-            object->SetPos(ZebWorld::TileToWorld(record.GetPosition()));
+            object->SetPos(TileToWorld(record.GetPosition()));
             object->CenterObject();
             object->ApplyFootprint(true);
             // The front door: the one whose own tile lies outside every room.
@@ -83,7 +85,7 @@ struct WalkBenchLot {
         }
         if (!bed || bed->GetWalkableInterestPoint() < 0 || !m_Start.IsSet())
             return "the starter house has no front door or bed";
-        m_Goal = ZebWorld::WorldToTile(bed->GetInterestPoint(bed->GetWalkableInterestPoint()));
+        m_Goal = WorldToTile(bed->GetInterestPoint(bed->GetWalkableInterestPoint()));
         if (!m_World.IsWorldTileWalkable(m_Start))
             return "the front door's tile is not walkable";
         return nullptr;
@@ -115,7 +117,7 @@ struct WalkBenchLot {
         }
         m_Person->ClearActionQueue();
         m_Person->ZebStateTransition(Symbol(qf::app::ZEB_STATE_IDLE));
-        m_Person->SetPos(ZebWorld::TileToWorld(m_Start));
+        m_Person->SetPos(TileToWorld(m_Start));
         m_World.InvalidatePathCache();
         m_Person->QueueZebAction(Symbol(qf::app::ACTION_IDLE), nullptr, Tile::NotSet, Symbol(), -1);
         m_Person->BeginZebAction();
@@ -139,7 +141,7 @@ void WalkBenchPhaseSetup(ZebObject& person, const Phase& phase)
 {
     const Symbol id = phase.GetID();
     if (id == Symbol(qf::app::PHASE_WALK) || id == Symbol(qf::app::PHASE_WALK_TO))
-        person.ZebWalkTo(nullptr, ZebWorld::TileToWorld(person.GetZebActionArgTile()));
+        person.ZebWalkTo(nullptr, TileToWorld(person.GetZebActionArgTile()));
     else if (id == Symbol(qf::app::PHASE_IDLE))
         person.ZebStateTransition(Symbol(qf::app::ZEB_STATE_IDLE));
     else
@@ -188,8 +190,8 @@ void BM_PathFindOfTheWalk(benchmark::State& state)
         state.SkipWithError(missing);
         return;
     }
-    const Point3 from = ZebWorld::TileToWorld(lot.m_Start);
-    const Point3 to = ZebWorld::TileToWorld(lot.m_Goal);
+    const Point3 from = TileToWorld(lot.m_Start);
+    const Point3 to = TileToWorld(lot.m_Goal);
     size_t steps = 0;
     for (auto _ : state) {
         lot.m_World.InvalidatePathCache();

@@ -51,7 +51,7 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +69,7 @@ using qf::app::HouseEditFootprint;
 using qf::app::MapObject;
 using qf::app::Symbol;
 using qf::app::Tile;
+using qf::app::TileToWorld;
 using qf::app::ZebWorld;
 
 // The full lot's layer reaches past the search's 25 rings on every side.
@@ -177,7 +178,7 @@ struct StarterLot {
             object->SetObjectType(type);
             object->SetObjectFlags(type ? type->GetFlags() : 0);
             object->SetFacing(record.GetFacingEnum());
-            object->SetPos(ZebWorld::TileToWorld(record.GetPosition()));
+            object->SetPos(TileToWorld(record.GetPosition()));
             object->CenterObject();
             object->ApplyFootprint(true);
             m_Scene.m_Objects.push_back(object);

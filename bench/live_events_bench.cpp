@@ -5,11 +5,12 @@
 // plain loop.
 #include "BenchSupport.h"
 
-#include "data/DataTableTestSupport.h"
 #include "data/Triggers.h"
 #include "game/Time.h"
 #include "goals/live/TimedEventData.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "qf/MemoryBuffer.h"
+#include "qf/MemoryBufferStream.h"
 #include "qf/VFS.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
@@ -41,6 +42,16 @@ std::string g_Folder;
 std::unique_ptr<BenchEvents> g_Events;
 std::unique_ptr<qf::app::TestAppEngine> g_Engine;
 ISaveGame::TriggerList g_Records;
+
+// The image of `database`; empty when it cannot be saved.
+std::string DatabaseImage(serialization::Database& database)
+{
+    qf::MemoryBuffer buffer;
+    qf::MemoryBufferStream stream(buffer);
+    if (!database.Save(stream))
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+}
 
 serialization::Array ObjectArray(serialization::Object parent, const char* name, int count)
 {
@@ -81,7 +92,7 @@ std::string EventsImage()
             trigger.Set<int32_t>("days", t == 3 ? -1 : 2);
         }
     }
-    return qf::app::test::DatabaseImage(database);
+    return DatabaseImage(database);
 }
 
 std::shared_ptr<SaveGame> NewSave()
@@ -173,7 +184,7 @@ std::string NotificationsImage()
         own.Set("title", Symbol("STRING_BENCH_OWN"));
         notification.Set("definition", own);
     }
-    return qf::app::test::DatabaseImage(database);
+    return DatabaseImage(database);
 }
 
 void BM_ShowTriggeredNotifications(benchmark::State& state)

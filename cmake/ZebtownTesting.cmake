@@ -205,8 +205,9 @@ function(zt_folder_fuzzers)
     endforeach()
 endfunction()
 
-# The target graph is the architecture, so a test fails on any cycle in it;
-# a second test runs the cycle checker on small graphs of its own.
+# The target graph is the architecture, so a test fails on any cycle in it
+# and on any include of a header outside the including target's link
+# closure; two more tests run the checkers on small trees of their own.
 if(ZT_BUILD_TESTS)
     # The system interpreter first: a version manager's shim on the PATH costs
     # a second or more at every start.
@@ -222,11 +223,16 @@ if(ZT_BUILD_TESTS)
             -DBENCHMARKS=${ZT_BUILD_BENCHMARKS}
             -DPYTHON=${ZT_PYTHON3}
             -DCHECKER=${ZT_GRAPH_CHECKER}
+            -DINCLUDE_CHECKER=${PROJECT_SOURCE_DIR}/tools/targetgraph/check_includes.py
+            -DSOURCES_WRITER=${PROJECT_SOURCE_DIR}/cmake/WriteTargetSources.cmake
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckTargetGraph.cmake)
     set_tests_properties(target_graph PROPERTIES TIMEOUT 120)
     add_test(NAME target_graph_selftest
         COMMAND ${ZT_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/targetgraph/check_cycles_test.py)
     set_tests_properties(target_graph_selftest PROPERTIES TIMEOUT 120)
+    add_test(NAME target_graph_includes_selftest
+        COMMAND ${ZT_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/targetgraph/check_includes_test.py)
+    set_tests_properties(target_graph_includes_selftest PROPERTIES TIMEOUT 120)
     # The build-time report's table of steps by part.
     add_test(NAME buildtime_steps COMMAND ${PROJECT_SOURCE_DIR}/tools/buildtime_steps_test.sh)
     set_tests_properties(buildtime_steps PROPERTIES TIMEOUT 60)

@@ -15,7 +15,7 @@
 #include "qf/Format.h"
 #include "ui/StringHelper.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>

@@ -21,6 +21,7 @@
 #include "goals/ui/CompetitionDialogs.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
+#include "ui/dialogs/StandardMessageBoxes.h"
 #include "store/Fiksu.h"
 #include "store/IBurstlyCurrency.h"
 #include "symbols/DataUpdater.h"
@@ -135,6 +136,7 @@ Application::~Application()
     DeregisterApplication(this);
     INotificationDirector::Deregister(m_NotificationDirector.get());
     IHelpManager::Deregister(m_HelpManager.get());
+    IMessageBoxes::Deregister(m_MessageBoxes.get());
     // The ticks call into this class: they end before its members go.
     if (!IsDestroyed())
         OnDestroyThreadUnsafe();
@@ -284,8 +286,10 @@ void Application::PreInit()
     m_NotificationDirector = std::make_shared<NotificationDirector>();
     m_NotificationLayer = std::make_shared<NotificationLayer>(m_NotificationDirector.get(), kApplicationNotificationFlags);
     m_HelpManager = std::make_unique<HelpManager>();
+    m_MessageBoxes = std::make_unique<StandardMessageBoxes>();
     INotificationDirector::Register(m_NotificationDirector.get());
     IHelpManager::Register(m_HelpManager.get());
+    IMessageBoxes::Register(m_MessageBoxes.get());
 }
 
 Tier& Application::GetTier()

@@ -41,6 +41,7 @@ class TickerAnswer;
 class FadeLayer;
 class GameLayer;
 class HelpManager;
+class StandardMessageBoxes;
 class LoadingScreenLayer;
 class NotificationDirector;
 class NotificationLayer;
@@ -314,6 +315,8 @@ private:
     std::shared_ptr<NotificationDirector> m_NotificationDirector;
     std::shared_ptr<NotificationLayer> m_NotificationLayer;
     std::unique_ptr<HelpManager> m_HelpManager;
+    // The message boxes that code below the dialog screens asks for.
+    std::unique_ptr<StandardMessageBoxes> m_MessageBoxes;
 
     // ---- data loading and the loading screen -----------------------------
 

@@ -18,7 +18,7 @@
 #include "qf/renderer/Renderer.h"
 #include "world/live/MapObject.h"
 #include "world/model/Model.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -53,7 +53,7 @@
 #include "symbols/SymbolConstants.h"
 #include "toolkit/UIButton.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/gamecamera/Camera.h"
 #include "worldview/ui/gamecamera/CameraProfile.h"
 #include "worldview/ui/gamecamera/DollyController.h"
@@ -250,7 +250,7 @@ protected:
         const Point3 screen = m_Scene->GetZebWorld()->CoordWorldToScreen(point);
         return { int32_t(std::lround(screen.getX())), int32_t(std::lround(screen.getY())) };
     }
-    std::pair<int32_t, int32_t> ScreenOf(const Tile& tile) const { return ScreenOf(ZebWorld::TileToWorld(tile)); }
+    std::pair<int32_t, int32_t> ScreenOf(const Tile& tile) const { return ScreenOf(TileToWorld(tile)); }
 
     // A tile of the object's footprint whose middle, under the finger, is
     // on the object, as the placement tool's press asks it.
@@ -516,13 +516,13 @@ void NewPlayerRun::Play(const RunDevice& device)
         // middle of one of its tiles and lets go over that tile's place (the
         // middle of a two-tile footprint lies on the line between its
         // tiles, where a pixel's rounding would decide which one is held).
-        const Tile start = ZebWorld::WorldToTile(bought->GetPos());
+        const Tile start = WorldToTile(bought->GetPos());
         int tries = 0;
         for (Tile to = start; tries < 12; ++tries) {
             to.m_X = start.m_X + 1 + tries;
             Tile held;
             MESA_RUN_ASSERT(FindHeldTile(*bought, held)) << "no tile of the object takes a press";
-            const Tile anchor = ZebWorld::WorldToTile(bought->GetPos());
+            const Tile anchor = WorldToTile(bought->GetPos());
             const auto from = ScreenOf(held);
             const auto at = ScreenOf(Tile(to.m_X + held.m_X - anchor.m_X, to.m_Z + held.m_Z - anchor.m_Z, to.m_Floor));
             m_Mode->ProcessInput(kTouchPress, BuildModeRunTouch(from));
@@ -534,7 +534,7 @@ void NewPlayerRun::Play(const RunDevice& device)
                 break;
         }
         MESA_RUN_ASSERT(tries < 12) << "no free place found on the lot";
-        EXPECT_NE(ZebWorld::WorldToTile(bought->GetPos()).m_X, start.m_X) << "the drag moved nothing";
+        EXPECT_NE(WorldToTile(bought->GetPos()).m_X, start.m_X) << "the drag moved nothing";
 
         // Turned and confirmed through the arc tool's buttons.
         const std::shared_ptr<BuildModeArcTool> tool = placing->GetArcTool();

@@ -41,7 +41,7 @@
 #include "world/live/TownCarObject.h"
 #include "world/live/TownmapRoadHelper.h"
 #include "world/live/TrafficLightObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "definitions/BuildableLotData.h"
 #include "savegame/ObjectFactory.h"
 #include "qf/Timestep.h"
@@ -162,16 +162,16 @@ TEST_F(GameSceneOnMesa, TheStarterLotAtNoonAndAt22WithTheTvAndLampOn)
         const auto [shadeX, shadeY] = FramePointOf(world, lamp->GetPos() + Vector3(0.0f, 50.0f, 0.0f));
         const auto [lampX, lampY] = FramePointOf(world, lamp->GetPos());
         const auto [tvX, tvY] = FramePointOf(world, tv->GetPos());
-        const auto [grassX, grassY] = FramePointOf(world, ZebWorld::TileToWorld(Tile(0, 6, 0)));
+        const auto [grassX, grassY] = FramePointOf(world, TileToWorld(Tile(0, 6, 0)));
         ASSERT_TRUE(world.GetHouse() && world.GetHouse()->GetFootPath());
         const std::vector<Vectormath::Aos::Point3>& path = world.GetHouse()->GetFootPath()->GetPath();
         ASSERT_GE(path.size(), 3u) << "the foot path from the front door to the letterbox";
         const auto [stoneX, stoneY] = FramePointOf(world, path[path.size() / 2]);
         // The path ends in front of the letterbox at (-3, 1) and marks its
         // tiles; the grass leaves the pool's 4 x 3 tiles at (2, 2) open.
-        EXPECT_EQ(ZebWorld::WorldToTile(path.back()), Tile(-3, 0, 0));
+        EXPECT_EQ(WorldToTile(path.back()), Tile(-3, 0, 0));
         for (const Vectormath::Aos::Point3& point : path)
-            EXPECT_NE(world.GetAttribute(ZebWorld::WorldToTile(point)) & ZebWorld::kAttributeFootpath, 0u);
+            EXPECT_NE(world.GetAttribute(WorldToTile(point)) & ZebWorld::kAttributeFootpath, 0u);
         ASSERT_NE(world.GetHouse()->GetGrass(), nullptr);
         std::vector<AbstractFloorMesh::Rect> grassRects;
         world.GetHouse()->GetGrass()->GenerateFloorQuads(grassRects);
@@ -371,7 +371,7 @@ TEST_F(GameSceneOnMesa, TheStarterLotWithTheRoomToolsHandlesAndTwoNewRooms)
         tool->CreateMeshes();
         ASSERT_FALSE(tool->GetMeshes().empty());
         const auto screenOf = [&world](const Tile& tile) {
-            const Vectormath::Aos::Point3 screen = world.CoordWorldToScreen(ZebWorld::TileToWorld(tile));
+            const Vectormath::Aos::Point3 screen = world.CoordWorldToScreen(TileToWorld(tile));
             return std::pair<int, int>(int(std::lround(screen.getX())), int(std::lround(screen.getY())));
         };
         const auto drag = [&](const Tile& from, const Tile& to) {

@@ -15,7 +15,7 @@
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
 #include "savegame/SaveGame.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <chrono>
 #include <filesystem>

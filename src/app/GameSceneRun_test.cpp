@@ -24,7 +24,7 @@
 #include "TestProcess.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/AttributeLayer.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "game/Time.h"
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"

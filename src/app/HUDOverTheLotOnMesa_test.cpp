@@ -27,7 +27,7 @@
 #include "symbols/SymbolConstants.h"
 #include "toolkit/ExpandablePanel.h"
 #include "toolkit/UITabList.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/HUDLayer.h"
 #include "worldview/ui/InfoPanelController.h"
 #include "worldview/ui/RadialMenu.h"

@@ -9,7 +9,7 @@
 #include "savegame/ZebRecord.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "symbols/Tweaks.h"
 #include "world/live/MapObject.h"
 #include "world/live/Pathfinding.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +227,7 @@ TEST(LotSim, ACommandedZebWalksRoundABlockedTileToAChairSitsLoopsAndStands)
             const int point = candidate->GetWalkableInterestPoint();
             if (point < 0)
                 continue;
-            const qf::app::Tile seat = qf::app::ZebWorld::WorldToTile(candidate->GetInterestPoint(point));
+            const qf::app::Tile seat = qf::app::WorldToTile(candidate->GetInterestPoint(point));
             std::vector<qf::app::PathNode> way =
                 world->GetPathfinding().PathFind(person->GetTilePosition(), seat, 0, person);
             if (way.size() > open.size()) {

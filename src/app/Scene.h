@@ -4,7 +4,7 @@
 // ProcessInput.
 #pragma once
 
-#include "app/GameInputEventArg.h"
+#include "game/GameInputEventArg.h"
 
 #include <array>
 #include <cstdint>

@@ -20,7 +20,7 @@
 #include "world/live/MapObject.h"
 #include "world/live/ZebLoader.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <utility>
@@ -188,7 +188,7 @@ void SceneActors::TeleportPoolCleanersToPools()
             Vectormath::Aos::Point3 spot;
             if (!world->FindWalkableLocationInPool(pools[static_cast<size_t>(index)], spot))
                 continue;
-            if (!m_Scene.IsTileFreeOfZebs(ZebWorld::WorldToTile(spot)))
+            if (!m_Scene.IsTileFreeOfZebs(WorldToTile(spot)))
                 continue;
             cleaner->SetPos(spot);
             break;
@@ -229,7 +229,7 @@ ZebObject* SceneActors::AddDoll(ZebObject* person, const Symbol& dollType)
     Vectormath::Aos::Point3 spot(0.0f, 0.0f, 0.0f);
     int facing = 0;
     if (owner != nullptr) {
-        spot = ZebWorld::TileToWorld(owner->GetTilePositionInFront(kActorsDollDistance));
+        spot = TileToWorld(owner->GetTilePositionInFront(kActorsDollDistance));
         facing = owner->GetFacing();
     }
     ZebLoader::GetInstance()->LoadZeb(doll->GetID(), spot, facing, nullptr, false);

@@ -20,7 +20,7 @@
 #include "symbols/Tweaks.h"
 #include "world/model/AnimData3D.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/gamecamera/BoomSplineController.h"
 #include "worldview/ui/gamecamera/Camera.h"
 #include "worldview/ui/gamecamera/DollyController.h"
@@ -238,7 +238,7 @@ void SceneCameraDirector::SetCameraLookAtPoint(float x, float z)
     gamecamera::DollyController* dolly = World() ? World()->GetDolly().get() : nullptr;
     if (!dolly)
         return;
-    const float y = ZebWorld::FloorToWorldY(World()->GetCurrentFloor()) + kCameraLookAtHeight;
+    const float y = FloorToWorldY(World()->GetCurrentFloor()) + kCameraLookAtHeight;
     dolly->ResetTargetPosition(Point3(x, y, z), false, false);
 }
 

@@ -22,7 +22,7 @@
 #include "people/live/ZebObject.h"
 #include "world/live/MapObject.h"
 #include "world/live/PortraitManager.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <memory>
 #include <utility>

@@ -34,7 +34,7 @@
 #include "ui/StringHelper.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/MessageBoxDialog.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/gamecamera/CameraTransition.h"
 #include "worldview/ui/gamecamera/Frustum.h"
 

@@ -13,7 +13,7 @@
 #include "people/live/ZebObject.h"
 #include "symbols/SymbolConstants.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "world/live/TownMapRevenue.h"
 #include "ui/world/AtmosphereLayer.h"
 #include "worldview/ui/AccelerometerGestureDetector.h"

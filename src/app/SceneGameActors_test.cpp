@@ -192,7 +192,7 @@ TEST_F(SceneGameActorsTest, PeeCleanerComesOncePerObject)
     LotObject* toilet = Place("OBJECT_TEST_TOILET", "TOILET", Tile(2, 2, 0));
     toilet->SetRecord(m_HouseRecord->AddObject(Symbol("OBJECT_TEST_TOILET"), Tile(2, 2, 0), 0));
     const size_t before = RecordCount();
-    m_Scene->AddPeeCleaner(toilet, ZebWorld::TileToWorld(Tile(3, 2, 0)), 2);
+    m_Scene->AddPeeCleaner(toilet, TileToWorld(Tile(3, 2, 0)), 2);
     ASSERT_EQ(RecordCount(), before + 1);
     const Symbol id(toilet->GetPersistentValue("pee_cleaner_id", "").c_str());
     ZebObject* cleaner = m_Scene->FindActiveZeb(id);
@@ -203,11 +203,11 @@ TEST_F(SceneGameActorsTest, PeeCleanerComesOncePerObject)
     EXPECT_EQ(Queue(cleaner), (std::vector<std::string> { "ACTION_PEE_CLEANER_RUN::-1" }));
     EXPECT_TRUE(m_Engine->IsSavePending());
 
-    m_Scene->AddPeeCleaner(toilet, ZebWorld::TileToWorld(Tile(3, 2, 0)), 2);
+    m_Scene->AddPeeCleaner(toilet, TileToWorld(Tile(3, 2, 0)), 2);
     // The same record read by the object of a later visit.
     LotObject* reloaded = Place("OBJECT_TEST_TOILET", "TOILET_AGAIN", Tile(2, 2, 0));
     reloaded->SetRecord(m_HouseRecord->GetObjectAt(Tile(2, 2, 0)));
-    m_Scene->AddPeeCleaner(reloaded, ZebWorld::TileToWorld(Tile(3, 2, 0)), 2);
+    m_Scene->AddPeeCleaner(reloaded, TileToWorld(Tile(3, 2, 0)), 2);
     EXPECT_EQ(RecordCount(), before + 1);
 }
 
@@ -257,9 +257,9 @@ TEST_F(SceneGameActorsTest, PoolCleanerRepairKeepsFifteenInPoolsOnce)
         ClearPoolCleanerFix();
         std::vector<ZebObject*> cleaners;
         for (int i = 0; i < c.m_InPools; ++i)
-            cleaners.push_back(m_Scene->AddPoolCleaner(ZebWorld::TileToWorld(Tile(i % 5, i / 5, 0)), 0));
+            cleaners.push_back(m_Scene->AddPoolCleaner(TileToWorld(Tile(i % 5, i / 5, 0)), 0));
         for (int i = 0; i < c.m_Outside; ++i)
-            cleaners.push_back(m_Scene->AddPoolCleaner(ZebWorld::TileToWorld(Tile(10, i, 0)), 0));
+            cleaners.push_back(m_Scene->AddPoolCleaner(TileToWorld(Tile(10, i, 0)), 0));
         ASSERT_EQ(cleaners.size(), size_t(c.m_InPools + c.m_Outside)) << c.m_Name;
         for (ZebObject* cleaner : cleaners) {
             ASSERT_NE(cleaner, nullptr) << c.m_Name;
@@ -282,7 +282,7 @@ TEST_F(SceneGameActorsTest, PoolCleanerRepairKeepsFifteenInPoolsOnce)
 
         // Never again for this house.
         m_Scene->RemoveFlaggedZebs();
-        ZebObject* stray = m_Scene->AddPoolCleaner(ZebWorld::TileToWorld(Tile(12, 12, 0)), 0);
+        ZebObject* stray = m_Scene->AddPoolCleaner(TileToWorld(Tile(12, 12, 0)), 0);
         m_Scene->DeleteExcessivePoolCleaners();
         EXPECT_FALSE(stray->GetZebRecord()->IsDead()) << c.m_Name;
     }
@@ -318,10 +318,10 @@ TEST_F(SceneGameActorsTest, StrandedPoolCleanersMoveToFreeSpotsInPools)
         Random::Seed(c.m_Seed);
         if (c.m_BobOnFirstPool)
             Enter("BOB", spots[0]);
-        ZebObject* swimming = m_Scene->AddPoolCleaner(ZebWorld::TileToWorld(Tile(1, 11, 0)), 0);
+        ZebObject* swimming = m_Scene->AddPoolCleaner(TileToWorld(Tile(1, 11, 0)), 0);
         std::vector<ZebObject*> stranded;
         for (int i = 0; i < c.m_Stranded; ++i)
-            stranded.push_back(m_Scene->AddPoolCleaner(ZebWorld::TileToWorld(Tile(12, i, 0)), 0));
+            stranded.push_back(m_Scene->AddPoolCleaner(TileToWorld(Tile(12, i, 0)), 0));
 
         m_Scene->TeleportPoolCleanersToPools();
         EXPECT_EQ(swimming->GetTilePosition(), Tile(1, 11, 0)) << c.m_Name;
@@ -361,7 +361,7 @@ TEST_F(SceneGameActorsTest, DollStandsThreeTilesInFrontOfItsOwner)
         ann->SetFacing(c.m_Facing);
         ZebObject* doll = m_Scene->AddDoll(ann, Symbol("OBJECT_TEST_DOLL"));
         ASSERT_NE(doll, nullptr);
-        const LotPoint expected = ZebWorld::TileToWorld(c.m_Expected);
+        const LotPoint expected = TileToWorld(c.m_Expected);
         EXPECT_EQ(doll->GetPos().getX(), expected.getX()) << c.m_Facing;
         EXPECT_EQ(doll->GetPos().getZ(), expected.getZ()) << c.m_Facing;
         EXPECT_EQ(doll->GetFacing(), c.m_Facing);

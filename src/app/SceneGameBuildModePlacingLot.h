@@ -99,7 +99,7 @@ protected:
         Add("OBJECT_EDITTEST_LAMP", Tile(4, 4, 0));
         MapObject* counter = Add("OBJECT_EDITTEST_COUNTER", Tile(3, 0, 0));
         if (counter && counter->GetBenchtopCount() > 0)
-            Add("OBJECT_EDITTEST_KETTLE", ZebWorld::WorldToTile(counter->GetBenchtopPosition(0)));
+            Add("OBJECT_EDITTEST_KETTLE", WorldToTile(counter->GetBenchtopPosition(0)));
         Add("OBJECT_EDITTEST_COT", Tile(10, 4, 0));
         History()->Clear();
         m_Scene->VisitMapObjects([](MapObject& object) { BuildMode::SetValidStateInternal(&object, false, false); });

@@ -19,7 +19,7 @@
 #include "qf/serialization/Database.h"
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // context-menu factory opens.
 #include "app/SceneGame.h"
 
-#include "contextmenus/ui/ContextMenuFactory.h"
+#include "contextmenus/ContextMenuFactory.h"
 #include "people/live/ZebObject.h"
-#include "world/live/RelocateCarContextMenu.h"
+#include "ui/world/RelocateCarContextMenu.h"
 
 namespace qf::app {
 

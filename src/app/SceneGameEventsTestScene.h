@@ -15,7 +15,7 @@
 #include "house/live/Room.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "people/live/ZebObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "world/live/ZebLoader.h"
 #include "worldview/ui/gamecamera/Frustum.h"
 #include "worldview/ui/gamecamera/GameCameraAnimating.h"

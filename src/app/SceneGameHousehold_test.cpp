@@ -213,7 +213,7 @@ TEST_F(SceneGameHouseholdTest, ABabyIsMadeInTheCotWithTutorialNeedsOnlyUnderTheB
             m_Save->GetGoalList().GetMainGoalList().AddActiveGoal(Symbol(GOAL_TUTE_HAVE_BABY), 0);
         }
         LotObject* cot = Place("OBJECT_TEST_COT", "cot", Tile(3, 4, 0));
-        cot->m_Benchtop = ZebWorld::TileToWorld(Tile(5, 6, 0));
+        cot->m_Benchtop = TileToWorld(Tile(5, 6, 0));
         cot->SetFacing(3);
         const Symbol id = m_Save->MakeNewZebID("CHILD_{0}");
 

@@ -25,7 +25,7 @@
 #include "ui/dialogs/MessageBox.h"
 #include "world/live/MapObject.h"
 #include "world/live/ZebLoader.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "world/live/TownMapRevenue.h"
 #include "worldview/ui/IconLayer.h"
 #include "symbols/SymbolConstants.h"

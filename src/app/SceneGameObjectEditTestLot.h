@@ -43,11 +43,11 @@ public:
     bool IsInBounds(CameraRay& ray, float& distance) const override
     {
         const Footprint& footprint = GetFootprint();
-        const LotPoint minimum(float(footprint.m_X) * ZebWorld::kTileSize,
-                               float(footprint.m_Floor) * ZebWorld::kStoreyHeight,
-                               float(footprint.m_Z) * ZebWorld::kTileSize);
-        const LotPoint maximum(float(footprint.m_X + footprint.m_Width) * ZebWorld::kTileSize,
-                               minimum.getY() + kHeight, float(footprint.m_Z + footprint.m_Depth) * ZebWorld::kTileSize);
+        const LotPoint minimum(float(footprint.m_X) * kTileSize,
+                               float(footprint.m_Floor) * kStoreyHeight,
+                               float(footprint.m_Z) * kTileSize);
+        const LotPoint maximum(float(footprint.m_X + footprint.m_Width) * kTileSize,
+                               minimum.getY() + kHeight, float(footprint.m_Z + footprint.m_Depth) * kTileSize);
         return ray.HitsBox(minimum, maximum, distance);
     }
     int GetBenchtopCount() const override
@@ -62,7 +62,7 @@ public:
             return GetPos();
         const Tile tile(footprint.m_X + slot % footprint.m_Width, footprint.m_Z + slot / footprint.m_Width,
                         footprint.m_Floor);
-        const LotPoint centre = ZebWorld::TileToWorld(tile);
+        const LotPoint centre = TileToWorld(tile);
         return LotPoint(centre.getX(), GetPos().getY() + kSlotHeight, centre.getZ());
     }
 };
@@ -137,7 +137,7 @@ public:
         EXPECT_EQ(found.size(), 1u) << type;
         return found.size() == 1 ? found.front() : nullptr;
     }
-    static Tile TileOf(const MapObject& object) { return ZebWorld::WorldToTile(object.GetPos()); }
+    static Tile TileOf(const MapObject& object) { return WorldToTile(object.GetPos()); }
     static bool Invalid(const MapObject& object) { return object.GetRuntimeFlag(BuildMode::kFlagInvalidPlacement); }
     static bool Tinted(const MapObject& object)
     {

@@ -40,7 +40,7 @@ protected:
         if (!counter || counter->GetBenchtopCount() != 2)
             return nullptr;
         for (int slot = 0; slot < 2; ++slot)
-            m_Slots[slot] = ZebWorld::WorldToTile(counter->GetBenchtopPosition(slot));
+            m_Slots[slot] = WorldToTile(counter->GetBenchtopPosition(slot));
         Add("OBJECT_EDITTEST_KETTLE", m_Slots[0]);
         Add("OBJECT_EDITTEST_KETTLE", m_Slots[1], 2);
         History()->Clear();
@@ -267,7 +267,7 @@ TEST_F(ActionRotateObjectTest, ASofaTurnsAboutItsCentreTileAndTheUndoTurnsItBack
     History()->Clear();
     std::vector<std::pair<Tile, int>> seen{{TileOf(*sofa), sofa->GetFacing()}};
     for (int turn = 0; turn < 4; ++turn) {
-        const Tile centre = ZebWorld::WorldToTile(sofa->GetCentrePosition());
+        const Tile centre = WorldToTile(sofa->GetCentrePosition());
         const Tile from = TileOf(*sofa);
         auto* rotate = History()->PushAction(new ActionRotateObject(Mode(), sofa));
         SCOPED_TRACE(Where(from));

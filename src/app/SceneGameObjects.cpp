@@ -14,7 +14,7 @@
 #include "world/live/TownCarObject.h"
 #include "world/live/TrafficLightObject.h"
 #include "symbols/SymbolConstants.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 
 #include <algorithm>
@@ -180,7 +180,7 @@ MapObject* SceneGame::CreateObject(const Symbol& type, const ScenePoint3& positi
 
     if ((flags & MapObject::ObjectZeb) != 0) {
         std::vector<MapObject*> here;
-        GetObjectsAt(ZebWorld::WorldToTile(position), here, true);
+        GetObjectsAt(WorldToTile(position), here, true);
         MapObject* support = nullptr;
         for (MapObject* candidate : here) {
             support = candidate;
@@ -227,7 +227,7 @@ void SceneGame::PlaceZeb(ZebObject& zeb, const ScenePoint3& position, int32_t fa
 MapObject* SceneGame::CreateObjectOnWorldTile(const Symbol& type, const Tile& tile, int32_t facing, Symbol id,
                                               ObjectRecord record, bool applyFootprint)
 {
-    return CreateObject(type, ZebWorld::TileToWorld(tile), facing, id, std::move(record), applyFootprint);
+    return CreateObject(type, TileToWorld(tile), facing, id, std::move(record), applyFootprint);
 }
 
 MapObject* SceneGame::CreateObjectInRoom(const Symbol& type, const std::shared_ptr<Room>& room, Symbol id,
@@ -296,11 +296,11 @@ MapObject* SceneGame::GetObjectAtByType(const Symbol& type, const Tile& tile, bo
 
 bool SceneGame::IsObjectAt(const Symbol& type, const ScenePoint3& point, bool byFootprint) const
 {
-    const Tile tile = ZebWorld::WorldToTile(point);
+    const Tile tile = WorldToTile(point);
     return m_Objects.FindFirst([&](MapObject* object) {
         if (!object->IsType(type))
             return false;
-        return byFootprint ? object->ContainsTile(tile) : ZebWorld::WorldToTile(object->GetPos()) == tile;
+        return byFootprint ? object->ContainsTile(tile) : WorldToTile(object->GetPos()) == tile;
     }) != nullptr;
 }
 

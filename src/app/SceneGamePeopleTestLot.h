@@ -21,7 +21,7 @@
 #include "qf/serialization/Database.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/ZebLoader.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -314,7 +314,7 @@ public:
     {
         auto* object = new LotObject(Symbol(type), Symbol(id));
         object->SetObjectType(m_Factory->GetObjectType(Symbol(type)));
-        object->SetPos(ZebWorld::TileToWorld(tile));
+        object->SetPos(TileToWorld(tile));
         m_Scene->AddObject(object, false);
         return object;
     }
@@ -322,7 +322,7 @@ public:
     LotZeb* Enter(const char* id, const Tile& tile)
     {
         LotZeb* zeb = m_Scene->Zeb(id);
-        zeb->SetPos(ZebWorld::TileToWorld(tile));
+        zeb->SetPos(TileToWorld(tile));
         zeb->m_InScene = true;
         m_Scene->AddObject(zeb, false);
         m_Scene->AddToActiveZebs(zeb);

@@ -62,7 +62,7 @@ TEST_F(SceneGamePickingTest, PeopleComeBeforeANearerObject)
     bob->SetInView(false);
     tile = Tile::NotSet;
     EXPECT_EQ(PickAt(middle, tile), front);
-    EXPECT_EQ(tile, ZebWorld::WorldToTile(front->GetPos()));
+    EXPECT_EQ(tile, WorldToTile(front->GetPos()));
 }
 
 // A person whose hit, like a placed object's with custom boxes, is its

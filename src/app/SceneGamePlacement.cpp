@@ -14,7 +14,7 @@
 #include "world/live/MapObject.h"
 #include "world/live/ZebLoader.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <utility>
 #include <vector>
@@ -49,13 +49,13 @@ void SceneGame::SpawnZeb(const Symbol& id)
         // the cot can be occupied: the nearest cot to its saved tile first.
         auto tryCot = [&](MapObject* cot) {
             const PlacementPoint3 spot = cot->GetBenchtopPosition(0);
-            if (!IsTileFreeOfZebs(ZebWorld::WorldToTile(spot)) || !cot->CanOccupy())
+            if (!IsTileFreeOfZebs(WorldToTile(spot)) || !cot->CanOccupy())
                 return false;
             activate(spot, cot->GetFacing());
             return true;
         };
         const Symbol cotType(OBJECT_ABSTRACT_COT);
-        const PlacementPoint3 saved = ZebWorld::TileToWorld(zeb->GetRecord().GetPosition());
+        const PlacementPoint3 saved = TileToWorld(zeb->GetRecord().GetPosition());
         if (MapObject* nearest = FindObjectByTypeNearest(cotType, saved, false); nearest != nullptr && tryCot(nearest))
             return;
         std::vector<MapObject*> cots;
@@ -92,7 +92,7 @@ void SceneGame::SpawnZeb(const Symbol& id)
                 tile.m_Z += Facing::GetOffsetZ(side);
             }
             if (m_ZebWorld->IsWorldTileWalkable(tile)) {
-                activate(ZebWorld::TileToWorld(tile), marker.GetFacingEnum());
+                activate(TileToWorld(tile), marker.GetFacingEnum());
                 return;
             }
         }
@@ -139,7 +139,7 @@ MapObject* SceneGame::TrySpawnZebOnObject(ZebObject* zeb, MapObject* object)
         return nullptr;
     for (int index = 0; index < object->GetInterestPointCount(); ++index) {
         const PlacementPoint3 point = object->GetInterestPoint(index);
-        if (!m_ZebWorld->IsWorldPointWalkable(point) || !IsTileFreeOfZebs(ZebWorld::WorldToTile(point)))
+        if (!m_ZebWorld->IsWorldPointWalkable(point) || !IsTileFreeOfZebs(WorldToTile(point)))
             continue;
         return CreateObject(zeb->GetType(), point, object->GetInterestPointFacing(index), zeb->GetID(), ObjectRecord(),
                             true);

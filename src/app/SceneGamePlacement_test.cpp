@@ -22,11 +22,11 @@ TEST_F(SceneGamePlacementTest, AnInfantTakesTheNearestFreeCotElseTheFirstFreeOne
     // The infant's saved tile is (0, 0); "near" is nearest to it.
     LotObject* unoccupiable = Place("OBJECT_TEST_COT", "cot-closed", Tile(6, 6, 0));
     unoccupiable->m_CanOccupy = false;
-    unoccupiable->m_Benchtop = ZebWorld::TileToWorld(Tile(6, 7, 0));
+    unoccupiable->m_Benchtop = TileToWorld(Tile(6, 7, 0));
     LotObject* nearest = Place("OBJECT_TEST_COT", "cot-near", Tile(1, 0, 0));
-    nearest->m_Benchtop = ZebWorld::TileToWorld(Tile(1, 1, 0));
+    nearest->m_Benchtop = TileToWorld(Tile(1, 1, 0));
     LotObject* free = Place("OBJECT_TEST_COT", "cot-free", Tile(9, 9, 0));
-    free->m_Benchtop = ZebWorld::TileToWorld(Tile(9, 10, 0));
+    free->m_Benchtop = TileToWorld(Tile(9, 10, 0));
     free->SetFacing(3);
     Enter("BOB", Tile(1, 1, 0)); // on the nearest cot's spot
 
@@ -68,8 +68,8 @@ TEST_F(SceneGamePlacementTest, AToddlerStandsAtAParentsInterestPointElseIsPlaced
         tod->GetZebRecord()->SetParents(Symbol(c.parent1), Symbol(c.parent2));
         for (const char* parent : { "ANN", "BOB" }) {
             LotZeb* zeb = m_Scene->Zeb(parent);
-            zeb->SetPos(ZebWorld::TileToWorld(Tile(7, 7, 0)));
-            zeb->AddInterestPoint({ ZebWorld::TileToWorld(Tile(3, 2, 0)), 2, c.parentHasPoint });
+            zeb->SetPos(TileToWorld(Tile(7, 7, 0)));
+            zeb->AddInterestPoint({ TileToWorld(Tile(3, 2, 0)), 2, c.parentHasPoint });
         }
         m_Scene->SpawnZeb(Symbol("TOD"));
         EXPECT_TRUE(IsActive("TOD")) << c.what;
@@ -124,7 +124,7 @@ TEST_F(SceneGamePlacementTest, AVisitorTakesTheOneFreeMarkerWhateverTheShuffle)
         Random::Seed(seed);
         for (int i = 0; i < 3; ++i) {
             LotObject* marker = Place("OBJECT_STARTPOS_VISITOR", "marker", markers[i]);
-            marker->AddInterestPoint({ ZebWorld::TileToWorld(markers[i]), 2, true });
+            marker->AddInterestPoint({ TileToWorld(markers[i]), 2, true });
         }
         Enter("BOB", markers[0]);
         Enter("ANN", markers[2]);
@@ -163,8 +163,8 @@ TEST_F(SceneGamePlacementTest, WithoutRoomsOrMarkersAPersonGoesToARandomTownObje
 
     LotRandApplication rand;
     rand.m_Next = [](int, int high) { return high; };
-    Place("OBJECT_TOWN", "town-a", Tile(1, 1, 0))->AddInterestPoint({ ZebWorld::TileToWorld(Tile(1, 2, 0)), 0, true });
-    Place("OBJECT_TOWN", "town-b", Tile(9, 9, 0))->AddInterestPoint({ ZebWorld::TileToWorld(Tile(9, 8, 0)), 0, true });
+    Place("OBJECT_TOWN", "town-a", Tile(1, 1, 0))->AddInterestPoint({ TileToWorld(Tile(1, 2, 0)), 0, true });
+    Place("OBJECT_TOWN", "town-b", Tile(9, 9, 0))->AddInterestPoint({ TileToWorld(Tile(9, 8, 0)), 0, true });
     m_Scene->SpawnZeb(Symbol("VIS"));
     ASSERT_TRUE(IsActive("VIS"));
     EXPECT_EQ(TileOf("VIS"), Tile(9, 8, 0));
@@ -207,7 +207,7 @@ TEST_F(SceneGamePlacementTest, RestoringResumesAValidSaveSpawnsOtherwiseAndDoesN
 TEST_F(SceneGamePlacementTest, APersonWhoseLocationIsTheLotLoadsAtTheTownObjectOnTheChosenThread)
 {
     LotObject* town = Place("OBJECT_TOWN", "town", Tile(2, 2, 0));
-    town->AddInterestPoint({ ZebWorld::TileToWorld(Tile(2, 3, 0)), 0, true });
+    town->AddInterestPoint({ TileToWorld(Tile(2, 3, 0)), 0, true });
     LotZeb* vis = m_Scene->Zeb("VIS"); // lives and stays elsewhere
     m_Scene->SpawnZebIfInCurrentScene(vis, SceneGame::kSpawnInBackground);
     EXPECT_EQ(ZebLoader::GetInstance()->GetPendingCount(), 0);
@@ -242,7 +242,7 @@ TEST_F(SceneGamePlacementTest, ACalledPersonEntersByAnExitAndTakesControlOnceLoa
 {
     // The lot's exit object, which the house finds.
     LotObject* exit = Place("OBJECT_TOWN", "exit", Tile(0, 8, 0));
-    exit->AddInterestPoint({ ZebWorld::TileToWorld(Tile(1, 8, 0)), 0, true });
+    exit->AddInterestPoint({ TileToWorld(Tile(1, 8, 0)), 0, true });
     m_House->SpawnExitObject();
     ASSERT_EQ(m_House->GetExits(), std::vector<MapObject*> { exit });
     Enter("ANN", Tile(5, 5, 0));

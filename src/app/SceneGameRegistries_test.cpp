@@ -13,7 +13,7 @@
 #include "maz/MAZDescription.h"
 #include "people/live/TriggerVolume.h"
 #include "people/live/ZebObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "world/model/Model.h"
 #include "world/live/ZebLoader.h"
 #include "worldview/ui/IconLayer.h"

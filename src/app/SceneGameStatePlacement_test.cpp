@@ -149,7 +149,7 @@ TEST_F(StatePlacementTest, ATapOnFreeGroundBringsTheObjectsCentreThereInOneStep)
     StatePlacement* state = Place(sofa);
     ASSERT_EQ(state->GetTarget(), sofa);
     Tap(Tile(8, 1, 0));
-    EXPECT_EQ(ZebWorld::WorldToTile(sofa->GetCentrePosition()), Tile(8, 1, 0));
+    EXPECT_EQ(WorldToTile(sofa->GetCentrePosition()), Tile(8, 1, 0));
     EXPECT_EQ(History()->GetPerformedCount(), 1u);
     EXPECT_TRUE(Played("sound/ui/buildbuy/itemmove"));
 }

@@ -6,9 +6,9 @@
 #include "RecordingIconLayer.h"
 #include "TestProcess.h"
 
-#include "contextmenus/ui/CircularContextMenu.h"
-#include "contextmenus/ui/ContextMenuFactory.h"
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/CircularContextMenu.h"
+#include "contextmenus/ContextMenuFactory.h"
+#include "contextmenus/ContextMenuLayer.h"
 #include "definitions/ActionFactory.h"
 #include "definitions/ActionTestSupport.h"
 #include "savegame/Career.h"

@@ -21,7 +21,7 @@
 #include "people/live/ZebObject.h"
 #include "world/live/WorldCameraTestSupport.h"
 #include "world/live/ZebLoader.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -284,11 +284,11 @@ public:
         return nullptr;
     }
 
-    static LotPoint TileCentre(const Tile& tile) { return ZebWorld::TileToWorld(tile); }
+    static LotPoint TileCentre(const Tile& tile) { return TileToWorld(tile); }
     static LotPoint TileCorner(const Tile& tile)
     {
-        return LotPoint(float(tile.m_X) * ZebWorld::kTileSize, float(tile.m_Floor) * ZebWorld::kStoreyHeight,
-                        float(tile.m_Z) * ZebWorld::kTileSize);
+        return LotPoint(float(tile.m_X) * kTileSize, float(tile.m_Floor) * kStoreyHeight,
+                        float(tile.m_Z) * kTileSize);
     }
 
     // Puts a person of the Zeb map into the lot at the tile's centre, models

@@ -28,7 +28,7 @@
 #include "symbols/Tweaks.h"
 #include "world/live/MapObject.h"
 #include "house/live/House.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "world/live/TownMapRevenue.h"
 #include "world/live/TownmapRoadHelper.h"
 #include "worldview/ui/AccelerometerGestureDetector.h"

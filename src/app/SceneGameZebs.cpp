@@ -11,7 +11,7 @@
 #include "house/live/Room.h"
 #include "people/live/ZebObject.h"
 #include "symbols/SymbolConstants.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 
@@ -129,14 +129,14 @@ ZebObject* SceneGame::FindActiveZebByType(const Symbol& type) const
 
 std::vector<ZebObject*> SceneGame::GetZebsAt(const Tile& tile) const
 {
-    return m_Zebs.CollectActive([&tile](ZebObject* zeb) { return ZebWorld::WorldToTile(zeb->GetPos()) == tile; });
+    return m_Zebs.CollectActive([&tile](ZebObject* zeb) { return WorldToTile(zeb->GetPos()) == tile; });
 }
 
 bool SceneGame::IsZebAt(const Vectormath::Aos::Point3& point, const ZebObject* except) const
 {
-    const Tile tile = ZebWorld::WorldToTile(point);
+    const Tile tile = WorldToTile(point);
     return m_Zebs.FindFirstActive([&](ZebObject* zeb) {
-        return zeb != except && ZebWorld::WorldToTile(zeb->GetPos()) == tile;
+        return zeb != except && WorldToTile(zeb->GetPos()) == tile;
     }) != nullptr;
 }
 

@@ -21,7 +21,7 @@
 #include "qf/RefCounted.h"
 #include "symbols/SymbolConstants.h"
 #include "ui/dialogs/MessageBox.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/HUDLayer.h"
 
 #include <functional>
@@ -146,7 +146,7 @@ void SceneHousehold::CreateChildZeb(MapObject* cot)
     if (!record)
         return;
     ObjectRecord place(record->GetObjectRecordObject());
-    place.SetPosition(ZebWorld::WorldToTile(cot->GetBenchtopPosition(0)));
+    place.SetPosition(WorldToTile(cot->GetBenchtopPosition(0)));
     place.SetFacingDir(cot->GetFacing());
     record->SetParents(parent1, parent2);
     HouseholdSettleAtHome(*record, houseId);

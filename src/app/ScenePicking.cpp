@@ -13,7 +13,7 @@
 #include "people/live/ZebObject.h"
 #include "symbols/SymbolConstants.h"
 #include "world/model/Model.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +81,7 @@ MapObject* NearestObjectAlong(const std::vector<qf::Ref<MapObject>>& objects, Ca
             test(entry.get());
     }
     if (nearest)
-        tile = ZebWorld::WorldToTile(nearest->GetPos());
+        tile = WorldToTile(nearest->GetPos());
     return nearest;
 }
 
@@ -275,8 +275,8 @@ Tile ScenePicking::ClipToFloor(CameraRay& ray)
         return Tile::NotSet;
     const int32_t storey = world->GetCurrentFloor();
     float distance = 0.0f;
-    if (storey >= 1 && PickingPlaneDistance(ray, ZebWorld::FloorToWorldY(storey), distance)) {
-        const Tile tile = ZebWorld::WorldToTile(ray.GetPoint(distance));
+    if (storey >= 1 && PickingPlaneDistance(ray, FloorToWorldY(storey), distance)) {
+        const Tile tile = WorldToTile(ray.GetPoint(distance));
         const Tile ground { tile.m_X, tile.m_Z, 0 };
         if ((world->GetAttribute(ground) & ZebWorld::kAttributeRoomFloor) != 0 ||
             (world->GetAttribute(tile) & ZebWorld::kAttributeRoomFloor) != 0) {
@@ -286,7 +286,7 @@ Tile ScenePicking::ClipToFloor(CameraRay& ray)
     }
     if (!PickingPlaneDistance(ray, 0.0f, distance))
         return Tile::NotSet;
-    const Tile tile = ZebWorld::WorldToTile(ray.GetPoint(distance));
+    const Tile tile = WorldToTile(ray.GetPoint(distance));
     if ((world->GetAttribute(tile) & ZebWorld::kAttributePool) != 0) {
         // Under water the pool's floor is what the finger reaches.
         float poolDistance = 0.0f;

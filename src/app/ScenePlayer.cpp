@@ -18,7 +18,7 @@
 #include "qf/layer/LayerStack.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/SymbolConstants.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "world/live/TownCarObject.h"
 
 #include <vector>

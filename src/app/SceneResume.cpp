@@ -24,7 +24,7 @@
 #include "sound/GameSoundManager.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/HUDLayer.h"
 #include "worldview/ui/TownMapIcon.h"
 #include "worldview/ui/TownMapIconLayer.h"

@@ -8,7 +8,7 @@
 #include "people/live/ZebObject.h"
 #include "symbols/SymbolConstants.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <array>
 #include <cmath>

@@ -11,16 +11,16 @@
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "buildmode/live/BuildMode.h"
-#include "contextmenus/ui/CircularContextMenu.h"
-#include "contextmenus/ui/ContextMenuFactory.h"
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/CircularContextMenu.h"
+#include "contextmenus/ContextMenuFactory.h"
+#include "contextmenus/ContextMenuLayer.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
 #include "notifications/ui/GameLayer.h"
 #include "people/live/ZebObject.h"
 #include "qf/LogBuffer.h"
 #include "symbols/SymbolConstants.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "world/live/TownCarObject.h"
 #include "worldview/ui/HUDLayer.h"
 #include "worldview/ui/TownMapIconLayer.h"
@@ -123,8 +123,8 @@ void SceneTapAction::ProcessPointerTap(const GameInputEventArg& arg)
         return;
     if (!world->IsWorldTileWalkable(tile) && (world->GetAttribute(tile) & ZebWorld::kAttributeWalkTap) == 0)
         return;
-    const Point3 position = ZebWorld::TileToWorld(tile);
-    const Tile target = ZebWorld::WorldToTile(position);
+    const Point3 position = TileToWorld(tile);
+    const Tile target = WorldToTile(position);
     if (!m_Scene.GetZebsAt(target).empty())
         return;
     // In minigame play the ground takes no taps.
@@ -284,7 +284,7 @@ void SceneTapAction::DisplayContextMenuForPool(const Point3& position, ZebObject
     if (!zeb)
         return;
     m_Scene.FocusCameraOnPosition(position);
-    const Tile tile = ZebWorld::WorldToTile(position);
+    const Tile tile = WorldToTile(position);
     const ZebRecord* record = zeb->GetZebRecord();
     const std::shared_ptr<CircularContextMenu> menu =
         ContextMenuFactory::CreateCircularMenu(nullptr, record && record->HasPlatinumMood());

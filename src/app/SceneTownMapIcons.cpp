@@ -10,7 +10,7 @@
 #include "savegame/ObjectType.h"
 #include "world/live/MapObject.h"
 #include "world/live/TownMapRevenue.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 

@@ -16,7 +16,7 @@
 #include "ui/StringHelper.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/MessageBoxDialog.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <memory>
 #include <utility>

@@ -19,7 +19,7 @@
 #include "world/live/TownCarObject.h"
 #include "world/model/Model.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/ViewStampTracker.h"
 #include "worldview/ui/gamecamera/Camera.h"
 
@@ -233,7 +233,7 @@ int32_t SceneWorldspace::ClipToFloorStorey(const Point3& from, const Point3& thr
     const Vector3 towards = through - from;
     const float length = Vectormath::Aos::length(towards);
     if (length <= 0.0f)
-        return ZebWorld::WorldToFloor(from.getY());
+        return WorldToFloor(from.getY());
     CameraRay ray;
     ray.m_Start = from;
     ray.m_Direction = towards / length;

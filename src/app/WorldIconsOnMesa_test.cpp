@@ -30,7 +30,7 @@
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/BusyZebProgressWidget.h"
 #include "worldview/ui/FloatyValueWidget.h"
 #include "worldview/ui/IconLayer.h"
@@ -242,9 +242,9 @@ TEST_F(WorldIconsOnMesa, TheStarterLotWithTheIconsAndTheGemOverThePlayersZebAtTw
                 // The Zeb stands on the tile in the middle of the near view,
                 // in the first frame of its clip.
                 const ZebWorld& world = *scene->GetZebWorld();
-                const Tile middle = ZebWorld::WorldToTile(
+                const Tile middle = WorldToTile(
                     world.CoordScreenToWorld(world.GetViewportWidth() / 2, world.GetViewportHeight() / 2));
-                player->Reposition(ZebWorld::TileToWorld(Tile(middle.m_X, middle.m_Z, 0)), 1);
+                player->Reposition(TileToWorld(Tile(middle.m_X, middle.m_Z, 0)), 1);
                 if (Model* model = player->GetModel()) {
                     if (AnimPlayer3D* animation = model->GetAnimPlayer())
                         animation->SetAnimTime(0);

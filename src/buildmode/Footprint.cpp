@@ -4,6 +4,7 @@
 #include "game/IAppEngine.h"
 #include "game/ISceneGame.h"
 #include "game/Random.h"
+#include "worldgrid/Tile.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,9 +12,6 @@
 namespace qf::app {
 
 namespace {
-
-constexpr double kFootprintTileSize = 32.0;
-constexpr double kFootprintStoreyHeight = 96.0;
 
 // The storey the game scene's world shows; none without a scene or world.
 std::optional<int32_t> ViewedFloor()
@@ -56,9 +54,9 @@ Vectormath::Aos::Point3 Footprint::GetCenterInWorldSpace() const
     if (const std::optional<int32_t> viewed = ViewedFloor(); viewed && *viewed >= m_Floor && m_FloorCount >= 1)
         storey = std::min<int64_t>(*viewed, int64_t(m_Floor) + m_FloorCount - 1);
     // Computed in double: the far tiles of the 32-bit range stay finite.
-    const double x = (double(m_X) + double(m_Width) * 0.5) * kFootprintTileSize;
-    const double z = (double(m_Z) + double(m_Depth) * 0.5) * kFootprintTileSize;
-    return Vectormath::Aos::Point3(float(x), float(double(storey) * kFootprintStoreyHeight), float(z));
+    const double x = (double(m_X) + double(m_Width) * 0.5) * kTileSize;
+    const double z = (double(m_Z) + double(m_Depth) * 0.5) * kTileSize;
+    return Vectormath::Aos::Point3(float(x), float(double(storey) * kStoreyHeight), float(z));
 }
 
 Footprint::TileIterator Footprint::GetRandomStart() const

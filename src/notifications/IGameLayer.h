@@ -11,8 +11,20 @@ class Event;
 
 namespace qf::app {
 
+class HUDLayer;
+class TownMapIconLayer;
+
 class IGameLayer {
 public:
+    // A rectangle of the screen in points: the empty screen space it hands
+    // out, and where a context menu opens.
+    struct Bounds {
+        int32_t m_Left = 0;
+        int32_t m_Top = 0;
+        int32_t m_Right = 0;
+        int32_t m_Bottom = 0;
+    };
+
     // Bits of a game-mode set.
     static constexpr uint32_t kModeFade = 0x001;
     static constexpr uint32_t kModeHUD = 0x008;
@@ -32,6 +44,10 @@ public:
     // Whether the pause menu shows a menu or has one pending (its layer
     // exists).
     virtual bool IsPauseMenuActive() const { return false; }
+    // The HUD and the town map's icon layer it holds (the world view's);
+    // null while it holds none.
+    virtual HUDLayer* GetHUDLayer() const { return nullptr; }
+    virtual TownMapIconLayer* GetTownMapIconLayer() const { return nullptr; }
 
     // The live game layer; null while none exists.
     static IGameLayer* GetCurrent();

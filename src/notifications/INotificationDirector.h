@@ -10,6 +10,7 @@
 namespace qf::app {
 
 class Goal;
+class MapObject;
 class NotificationWidget;
 
 class INotificationDirector {
@@ -49,6 +50,20 @@ public:
     // The dialog that rewards a cupcake the HUD's button bought; nothing for
     // a director without it.
     virtual void AddCupcakeRewardDialog() {}
+
+    // ---- Town-map buildings' dialogs (the lot dialogs' work shows them) ----
+    // The house options of a built house (create its household, demolish).
+    virtual void AddHouseOptionsDialog(MapObject* building) { (void)building; }
+    // The construction's progress, with the offer to skip the wait.
+    virtual void AddTownProgressDialog(MapObject* building) { (void)building; }
+    // The house designs for a plot; `lifestylePoints` is charged when one
+    // is picked.
+    virtual void AddHouseAddDialog(MapObject* building, int lifestylePoints)
+    {
+        (void)building;
+        (void)lifestylePoints;
+    }
+    virtual void AddConstructionRequirementsDialog(MapObject* building) { (void)building; }
 
     // The registered director; null until one registers.
     static INotificationDirector* GetCurrent();

@@ -1,6 +1,7 @@
 // The registrations of the notification screens' live services.
 #include "notifications/IGameLayer.h"
 #include "notifications/IHelpManager.h"
+#include "notifications/IMessageBoxes.h"
 #include "notifications/INotificationDirector.h"
 
 namespace qf::app {
@@ -36,5 +37,9 @@ void IHelpManager::Deregister(IHelpManager* help) { Registration<IHelpManager>::
 IGameLayer* IGameLayer::GetCurrent() { return Registration<IGameLayer>::Slot(); }
 void IGameLayer::Register(IGameLayer* layer) { Registration<IGameLayer>::Slot() = layer; }
 void IGameLayer::Deregister(IGameLayer* layer) { Registration<IGameLayer>::Withdraw(layer); }
+
+IMessageBoxes* IMessageBoxes::GetCurrent() { return Registration<IMessageBoxes>::Slot(); }
+void IMessageBoxes::Register(IMessageBoxes* boxes) { Registration<IMessageBoxes>::Slot() = boxes; }
+void IMessageBoxes::Deregister(IMessageBoxes* boxes) { Registration<IMessageBoxes>::Withdraw(boxes); }
 
 } // namespace qf::app

@@ -2,6 +2,7 @@
 // the object registered, so a second instance cannot unregister the first.
 #include "notifications/IGameLayer.h"
 #include "notifications/IHelpManager.h"
+#include "notifications/IMessageBoxes.h"
 #include "notifications/INotificationDirector.h"
 #include "notifications/NotificationDirectorTestSupport.h"
 
@@ -25,6 +26,18 @@ public:
     void NotifyCompleteEvent(const Symbol&) override {}
     bool TryShowTutorialDialog(const Symbol&) override { return false; }
     void RemoveGameGuideEffect(const Symbol&) override {}
+};
+
+class Boxes final : public IMessageBoxes {
+public:
+    void ShowMessage(const Symbol&, const Symbol&, const Symbol&) override {}
+    void ShowMessageText(const Symbol&, const String&, const Symbol&) override {}
+    void ShowOKBuy(const Symbol&, const String&, int, Handler, const Symbol&, const Symbol&) override {}
+    void ShowBuyFail(const CString&, const Symbol&, const Symbol&, std::function<void()>, const Symbol&,
+                     const Symbol&) override
+    {
+    }
+    void ShowAddHouseError(int32_t, Handler) override {}
 };
 
 using Director = test::FlagNotificationDirector;
@@ -51,6 +64,7 @@ TEST(NotificationServices, OnlyTheRegisteredServiceWithdrawsItsRegistration)
     ExpectOnlyTheRegisteredOneWithdraws<Layer>();
     ExpectOnlyTheRegisteredOneWithdraws<Help>();
     ExpectOnlyTheRegisteredOneWithdraws<Director>();
+    ExpectOnlyTheRegisteredOneWithdraws<Boxes>();
 }
 
 TEST(NotificationServices, FullscreenAndModeChangeAreReadFromTheirBits)

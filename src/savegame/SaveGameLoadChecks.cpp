@@ -10,8 +10,8 @@
 #include "savegame/ZebRecord.h"
 #include "savegame/ZebRelationship.h"
 #include "qf/LogBuffer.h"
+#include "worldgrid/GroundLayer.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -69,7 +69,7 @@ std::string LoadCheckTile(const Tile& tile)
 // one of the house's storeys.
 bool LoadCheckOnLot(const HouseRecord& house, const Tile& tile)
 {
-    const int64_t half = ZebWorld::LotGroundTiles(house.GetLotWidth(), house.GetLotHeight(),
+    const int64_t half = LotGroundTiles(house.GetLotWidth(), house.GetLotHeight(),
                                                   !house.GetMeshName().empty()) / 2;
     return tile.m_X >= -half && tile.m_X < half && tile.m_Z >= -half && tile.m_Z < half && tile.m_Floor >= 0 &&
            tile.m_Floor < house.GetFloors();

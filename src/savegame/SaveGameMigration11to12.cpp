@@ -14,7 +14,6 @@
 #include "maz/MAZEditor_Simplified.h"
 #include "symbols/SymbolConstants.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
 
 #include <algorithm>
 #include <array>
@@ -67,7 +66,7 @@ void MigrationQueueTiles(const serialization::Object& persistence)
         const int32_t x = action.Get<int32_t>("arg2", 0);
         const int32_t z = action.Get<int32_t>("arg3", 0);
         serialization::Object extra = action.GetOrCreateObject("extra");
-        const Tile tile = ZebWorld::WorldToTile(float(x) / kMigrationFixedPointOne, 0.0f,
+        const Tile tile = WorldToTile(float(x) / kMigrationFixedPointOne, 0.0f,
                                                 float(z) / kMigrationFixedPointOne);
         WriteSavedTile(extra, "argTile", tile);
         extra.Set<int32_t>("argIndex", x != 0 ? x : z);
@@ -202,7 +201,7 @@ void SaveGameMigration::UpgradeFromVersion12()
         const float x = float(record.Get<int32_t>("x", 0));
         const float z = float(record.Get<int32_t>("y", 0));
         const float height = zeb.GetObject("zeb_persistence").Get<float>("position_y", 0.0f);
-        const Tile tile = ZebWorld::WorldToTile(x, height, z);
+        const Tile tile = WorldToTile(x, height, z);
         record.Set<int32_t>("x", tile.m_X);
         record.Set<int32_t>("y", tile.m_Z);
         record.GetOrCreateObject("state").Set<int32_t>("floor", tile.m_Floor);

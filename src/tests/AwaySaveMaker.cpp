@@ -20,7 +20,7 @@
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ TEST(AwaySaveMaker, WritesTheSaveTheEnvironmentNames)
     // the seats they are sent to.
     for (size_t i = 0; i < std::size(kAwaySaveVisitors); ++i)
         if (qf::app::ZebObject* visitor = simulation.GetZeb(kAwaySaveVisitors[i]))
-            visitor->SetPos(qf::app::ZebWorld::TileToWorld(qf::app::Tile(-8 + 2 * int(i), 1, 0)));
+            visitor->SetPos(qf::app::TileToWorld(qf::app::Tile(-8 + 2 * int(i), 1, 0)));
     for (const AwaySaveTask& task : kAwaySaveTasks) {
         qf::app::ZebObject* zeb = simulation.GetZeb(task.m_Zeb);
         qf::app::MapObject* object = scene.FindFirstObjectOfType(Symbol(task.m_ObjectType));

@@ -3,6 +3,8 @@
 // layout factory that makes buttons; the six confirmation layouts written in
 // code with their titles, bodies, buttons and labels; and what a test reads
 // of a queued box (its texts, its buttons, a click as a player makes it).
+// Like the application, it registers the standard message boxes while it
+// lives, so that code below the dialogs shows its boxes through them.
 #pragma once
 
 #include "game/IGameApplication.h"
@@ -18,6 +20,7 @@
 #include "ui/StringHelper.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/MessageBoxDialog.h"
+#include "ui/dialogs/StandardMessageBoxes.h"
 
 #include <initializer_list>
 #include <memory>
@@ -101,6 +104,7 @@ public:
     }
     ~MessageBoxTestApplication()
     {
+        IMessageBoxes::Deregister(&m_MessageBoxes);
         DeregisterApplication(this);
         StringHelper::GetInstance().m_ShowMissingStrings = m_ShowedMissingStrings;
     }
@@ -117,6 +121,7 @@ private:
     {
         m_ShowedMissingStrings = StringHelper::GetInstance().m_ShowMissingStrings;
         RegisterApplication(this);
+        IMessageBoxes::Register(&m_MessageBoxes);
     }
 
 public:
@@ -226,6 +231,7 @@ public:
 
 private:
     UILayoutFactory m_Factory;
+    StandardMessageBoxes m_MessageBoxes;
     std::shared_ptr<NotificationDirector> m_Director;
     std::vector<std::string> m_StorePages;
     bool m_ShowedMissingStrings = false;

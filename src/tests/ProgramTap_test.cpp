@@ -15,7 +15,7 @@
 #include "qf/Platform.h"
 #include "qf/RunStates.h"
 #include "qf/application/IApplication.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <SDL2/SDL.h>
 
@@ -191,7 +191,7 @@ TEST(ProgramTap, FingerTapOnTheLotReachesTheSceneAtTheTileUnderIt)
         if (!world)
             return;
         if (read)
-            seen->m_Expected = qf::app::ZebWorld::WorldToTile(world->CoordScreenToWorldAtFloor(x, y, 0));
+            seen->m_Expected = qf::app::WorldToTile(world->CoordScreenToWorldAtFloor(x, y, 0));
         seen->m_Width = world->GetViewportWidth();
         seen->m_Height = world->GetViewportHeight();
     });

@@ -2,7 +2,6 @@
 // back to world points, and the facing table in both directions.
 #include "worldgrid/Facing.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
 
 #include "vectormath/Point3.h"
 
@@ -20,7 +19,7 @@ namespace {
 constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 
-TEST(ZebWorld, WorldToTileFloorsEachAxisAndClampsDamagedValues)
+TEST(Tile, WorldToTileFloorsEachAxisAndClampsDamagedValues)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -38,12 +37,12 @@ TEST(ZebWorld, WorldToTileFloorsEachAxisAndClampsDamagedValues)
         {1e30f, -1e30f, -1e30f, Tile(kIntMax, kIntMin, kIntMin)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ZebWorld::WorldToTile(c.x, c.y, c.z), c.expected) << c.x << " " << c.y << " " << c.z;
-        EXPECT_EQ(ZebWorld::WorldToTile(Vectormath::Aos::Point3(c.x, c.y, c.z)), c.expected);
+        EXPECT_EQ(WorldToTile(c.x, c.y, c.z), c.expected) << c.x << " " << c.y << " " << c.z;
+        EXPECT_EQ(WorldToTile(Vectormath::Aos::Point3(c.x, c.y, c.z)), c.expected);
     }
 }
 
-TEST(ZebWorld, TileCentresConvertBackToTheirTileAndStorey)
+TEST(Tile, TileCentresConvertBackToTheirTileAndStorey)
 {
     struct Case {
         Tile tile;
@@ -58,22 +57,22 @@ TEST(ZebWorld, TileCentresConvertBackToTheirTileAndStorey)
         {Tile(kIntMax, kIntMin, 0), float(double(kIntMax) * 32 + 16), 0.0f, float(double(kIntMin) * 32 + 16)},
     };
     for (const Case& c : cases) {
-        const Vectormath::Aos::Point3 point = ZebWorld::TileToWorld(c.tile);
+        const Vectormath::Aos::Point3 point = TileToWorld(c.tile);
         EXPECT_EQ(point.getX(), c.x);
         EXPECT_EQ(point.getY(), c.y);
         EXPECT_EQ(point.getZ(), c.z);
         if (c.tile.m_X != kIntMax) {
-            EXPECT_EQ(ZebWorld::WorldToTile(point), c.tile);
+            EXPECT_EQ(WorldToTile(point), c.tile);
         }
-        EXPECT_EQ(ZebWorld::FloorToWorldY(c.tile.m_Floor), c.y);
-        EXPECT_EQ(ZebWorld::WorldToFloor(c.y), c.tile.m_Floor);
+        EXPECT_EQ(FloorToWorldY(c.tile.m_Floor), c.y);
+        EXPECT_EQ(WorldToFloor(c.y), c.tile.m_Floor);
     }
     // A position up to 16 below a floor still stands on that storey.
-    EXPECT_EQ(ZebWorld::WorldToFloor(80.0f), 1);
-    EXPECT_EQ(ZebWorld::WorldToFloor(79.9f), 0);
-    EXPECT_EQ(ZebWorld::WorldToFloor(-16.0f), 0);
-    EXPECT_EQ(ZebWorld::WorldToFloor(-16.1f), -1);
-    EXPECT_EQ(ZebWorld::WorldToTile(-0.5f, 0.0f, -0.5f), Tile(-1, -1, 0));
+    EXPECT_EQ(WorldToFloor(80.0f), 1);
+    EXPECT_EQ(WorldToFloor(79.9f), 0);
+    EXPECT_EQ(WorldToFloor(-16.0f), 0);
+    EXPECT_EQ(WorldToFloor(-16.1f), -1);
+    EXPECT_EQ(WorldToTile(-0.5f, 0.0f, -0.5f), Tile(-1, -1, 0));
 }
 
 TEST(Tile, ComparesFieldByFieldAndIsSetWhenAnyPartDiffersFromNotSet)
@@ -124,7 +123,7 @@ TEST(WorldGrid, IsAboveFloorAgreesWithTheStoreyOfEveryHeight)
                                std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max() - 1};
     for (const float y : heights)
         for (const int32_t storey : storeys)
-            EXPECT_EQ(ZebWorld::IsAboveFloor(y, storey), ZebWorld::WorldToFloor(y) > storey)
+            EXPECT_EQ(IsAboveFloor(y, storey), WorldToFloor(y) > storey)
                 << "height " << y << ", storey " << storey;
 }
 

@@ -29,7 +29,7 @@
 #include "qf/scene2dnew/TextNode.h"
 #include "savegame/ObjectType.h"
 #include "savegame/SaveGame.h"
-#include "social/ui/PartyBoatLayer.h"
+#include "social/PartyBoatLayer.h"
 #include "sound/GameSoundManager.h"
 #include "store/Price.h"
 #include "toolkit/UIButton.h"
@@ -38,7 +38,7 @@
 #include "ui/dialogs/MessageBoxDialog.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 
 #include <cmath>
@@ -460,7 +460,7 @@ bool BuildModeArcTool::CanSellObject() const
             scene = IPlacedObjectScene::GetCurrent();
         if (scene) {
             for (int slot = 0; slot < m_TargetObject->GetBenchtopCount(); ++slot) {
-                const Tile tile = ZebWorld::WorldToTile(m_TargetObject->GetBenchtopPosition(slot));
+                const Tile tile = WorldToTile(m_TargetObject->GetBenchtopPosition(slot));
                 if (scene->FindObjectWithFlagsAt(tile, kFlagBuildBenchtop))
                     return false;
             }

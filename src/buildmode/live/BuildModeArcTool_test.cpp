@@ -33,7 +33,7 @@
 #include "savegame/RoomRecord.h"
 #include "savegame/ObjectRecord.h"
 #include "savegame/SaveGame.h"
-#include "social/ui/PartyBoatLayer.h"
+#include "social/PartyBoatLayer.h"
 #include "store/CurrencyValue.h"
 #include "store/Price.h"
 #include "toolkit/GameUIEvents.h"
@@ -1075,7 +1075,7 @@ TEST_F(BuildModeArcToolTest, WhatMayBeSoldStoredAndTurned)
 
     qf::Ref<MapObject> counter(new ArcToolCounter());
     counter->SetObjectFlags(BuildModeArcTool::kFlagBuildBenchtopCreate);
-    counter->SetPos(ZebWorld::TileToWorld(Tile(6, 6, 0)));
+    counter->SetPos(TileToWorld(Tile(6, 6, 0)));
     m_Held.push_back(counter);
     m_GameScene.m_Objects.push_back(counter.get());
     check({"an empty counter", true, true, true}, counter.get(), false);
@@ -1085,7 +1085,7 @@ TEST_F(BuildModeArcToolTest, WhatMayBeSoldStoredAndTurned)
 
     qf::Ref<MapObject> cot(new MapObject(Symbol("OBJECT_ABSTRACT_COT"), Symbol()));
     cot->SetRecord(ObjectRecord(records.CreateObject()));
-    cot->SetPos(ZebWorld::TileToWorld(Tile(2, 2, 0)));
+    cot->SetPos(TileToWorld(Tile(2, 2, 0)));
     check({"an empty cot", true, true, true}, cot.get(), false);
     cot->SetPersistentValue("infant_ready_for_maz", 1);
     check({"a cot preparing a baby", false, false, true}, cot.get(), false);

@@ -10,7 +10,7 @@
 #include "game/ISceneGame.h"
 #include "symbols/Tweaks.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/gamecamera/Camera.h"
 #include "worldview/ui/gamecamera/CameraProfile.h"
 #include "worldview/ui/gamecamera/DollyController.h"
@@ -193,7 +193,7 @@ void BuildMode::SetCameraTarget(const Point3& target, bool keepOnScreen)
                 return s;
             };
             const Point3 under = m_World->CoordScreenToWorldAtFloor(
-                int32_t(wanted(sx, width)), int32_t(wanted(sy, height)), ZebWorld::WorldToFloor(target.getY()));
+                int32_t(wanted(sx, width)), int32_t(wanted(sy, height)), WorldToFloor(target.getY()));
             m_CameraTarget = current + (target - under);
         }
     }

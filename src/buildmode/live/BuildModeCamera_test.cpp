@@ -10,7 +10,7 @@
 #include "savegame/ObjectRecord.h"
 #include "symbols/Tweaks.h"
 #include "vectormath/Matrix4.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/gamecamera/Camera.h"
 #include "worldview/ui/gamecamera/CameraProfile.h"
 #include "worldview/ui/gamecamera/DollyController.h"

@@ -4,7 +4,7 @@
 #include "buildmode/live/BuildModeMesh.h"
 #include "toolkit/UILayoutFactory.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>

@@ -31,7 +31,7 @@
 #include "toolkit/LayoutWidget.h"
 #include "toolkit/Scrollable.h"
 #include "toolkit/UIButton.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "world/live/IPlacedObjectScene.h"
 
 #include <limits>

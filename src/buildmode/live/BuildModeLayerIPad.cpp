@@ -19,7 +19,7 @@
 #include "toolkit/Scrollable.h"
 #include "toolkit/UIToggle.h"
 #include "ui/dialogs/MessageBox.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cstring>
 

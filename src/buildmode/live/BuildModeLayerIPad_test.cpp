@@ -39,7 +39,7 @@
 #include "toolkit/UIButton.h"
 #include "toolkit/UIToggle.h"
 #include "ui/StringHelper.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 

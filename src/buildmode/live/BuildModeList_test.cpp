@@ -36,7 +36,7 @@
 #include "toolkit/Thumbnail.h"
 #include "world/live/MapObject.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 

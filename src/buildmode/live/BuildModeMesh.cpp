@@ -16,7 +16,7 @@
 #include "vectormath/Vector3.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/ResourceManager.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 namespace {
@@ -24,7 +24,7 @@ namespace {
 using Vectormath::Aos::Point3;
 using Vectormath::Aos::Vector3;
 
-constexpr float kTile = ZebWorld::kTileSize;
+constexpr float kTile = kTileSize;
 // A room preview's walls stand this far to either side of the footprint's
 // edge; a wall preview's faces this far from the wall line.
 constexpr float kRoomWallHalfThickness = 3.0f;
@@ -294,7 +294,7 @@ BuildModeMesh::BuildModeMesh(const Footprint& footprint, const RoomParameters& p
     const float z1 = kTile * float(int64_t(footprint.m_Z) + footprint.m_Depth);
     const float w = float(footprint.m_Width);
     const float d = float(footprint.m_Depth);
-    const float y0 = ZebWorld::FloorToWorldY(int32_t(int64_t(footprint.m_Floor) + parameters.m_LevelOffset));
+    const float y0 = FloorToWorldY(int32_t(int64_t(footprint.m_Floor) + parameters.m_LevelOffset));
     const float top = y0 + kWallHeight;
 
     if (!parameters.m_HideFloor) {
@@ -347,7 +347,7 @@ BuildModeMesh::BuildModeMesh(const std::shared_ptr<RoomWall>& wall, const RoomPa
     const Vector3 n = wall->Normal();
     const float nx = h * n.getX();
     const float nz = h * n.getZ();
-    const float y0 = ZebWorld::FloorToWorldY(int32_t(int64_t(wall->GetFloor()) + parameters.m_LevelOffset));
+    const float y0 = FloorToWorldY(int32_t(int64_t(wall->GetFloor()) + parameters.m_LevelOffset));
     const float top = y0 + (parameters.m_FloorPlan ? kFloorPlanLift : kWallHeight);
     const float length = float(wall->Length());
 

@@ -14,7 +14,7 @@
 #include "qf/String.h"
 #include "world/model/ResourceManager.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@
 namespace qf::app {
 namespace {
 
-constexpr float kOverlayTile = ZebWorld::kTileSize;
+constexpr float kOverlayTile = kTileSize;
 // The lot's first column is 9 - width: the world's bounds and the grid agree.
 constexpr int64_t kOverlayColumnBase = 9;
 // Grid lines away from a border weigh this much in a vertex's alpha; lines
@@ -185,7 +185,7 @@ void BuildModeOverlay::SetToFloor(int32_t storey)
 {
     if (!m_Grid)
         return;
-    const float y = ZebWorld::FloorToWorldY(storey);
+    const float y = FloorToWorldY(storey);
     m_Grid->SetTranslation(0.0f, y, 0.0f);
     if (m_Highlight)
         m_Highlight->SetTranslation(0.0f, y, 0.0f);
@@ -228,7 +228,7 @@ void BuildModeOverlay::ShowHighlight(int32_t column, int32_t row)
     m_Highlight->SetColor(kCrossColour);
     ZebWorld* world = GetWorld();
     if (::m3g::Group* visuals = world ? world->GetVisuals() : nullptr) {
-        m_Highlight->SetTranslation(0.0f, ZebWorld::FloorToWorldY(world->GetCurrentFloor()), 0.0f);
+        m_Highlight->SetTranslation(0.0f, FloorToWorldY(world->GetCurrentFloor()), 0.0f);
         visuals->AddChild(m_Highlight.get());
     }
 }
@@ -238,7 +238,7 @@ void BuildModeOverlay::ShowHighlight(const Vectormath::Aos::Point3& point)
     // Counted from the grid's own first tile, so the cross lies on the tile
     // under the point whatever the lot's size; a point off the lot (also
     // just left of or in front of it) shows none.
-    const Tile tile = ZebWorld::WorldToTile(point);
+    const Tile tile = WorldToTile(point);
     const int64_t column = int64_t(tile.m_X) - GetFirstColumn();
     const int64_t row = int64_t(tile.m_Z) - kFirstRow;
     if (column < 0 || row < 0 || column >= int64_t(m_Width) || row >= int64_t(m_Height)) {

@@ -14,7 +14,7 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,10 +96,10 @@ bool EveryTile(const Footprint& footprint, const Visit& visit)
 // corners.
 double SegmentDistanceSquared(double px, double pz, const Tile& start, const Tile& end)
 {
-    const double sx = double(start.m_X) * ZebWorld::kTileSize;
-    const double sz = double(start.m_Z) * ZebWorld::kTileSize;
-    const double ex = double(end.m_X) * ZebWorld::kTileSize;
-    const double ez = double(end.m_Z) * ZebWorld::kTileSize;
+    const double sx = double(start.m_X) * kTileSize;
+    const double sz = double(start.m_Z) * kTileSize;
+    const double ex = double(end.m_X) * kTileSize;
+    const double ez = double(end.m_Z) * kTileSize;
     const double vx = ex - sx;
     const double vz = ez - sz;
     const double wx = px - sx;
@@ -217,7 +217,7 @@ bool BuildMode::IsValidPosition(const ObjectType* type, const Tile& tile)
         if (!TileBitsAllow(Attribute(at), required, forbidden))
             return false;
         if (scene != nullptr &&
-            (scene->IsZebAt(ZebWorld::TileToWorld(at), nullptr) || scene->GetObjectAt(at, false) != nullptr))
+            (scene->IsZebAt(TileToWorld(at), nullptr) || scene->GetObjectAt(at, false) != nullptr))
             return false;
         return true;
     });
@@ -436,7 +436,7 @@ Tile BuildMode::GetPoolsideAnchor(const ObjectType* type, int facing)
 
 Tile BuildMode::GetPoolsideAnchor(const MapObject& object)
 {
-    const Tile tile = ZebWorld::WorldToTile(object.GetPos());
+    const Tile tile = WorldToTile(object.GetPos());
     const Tile offset = GetPoolsideAnchor(object.GetTypeDefinition(), object.GetFacing());
     return Tile(SaturateToInt32(int64_t(tile.m_X) + offset.m_X), SaturateToInt32(int64_t(tile.m_Z) + offset.m_Z),
                 SaturateToInt32(int64_t(tile.m_Floor) + offset.m_Floor));
@@ -485,7 +485,7 @@ bool BuildMode::SnapToPoolside(const ObjectType* type, const Point3& point, Tile
     }
     if (!found)
         return false;
-    const EdgeTiles at = PositionAlongEdge(s, e, ZebWorld::WorldToTile(point), 0);
+    const EdgeTiles at = PositionAlongEdge(s, e, WorldToTile(point), 0);
     const bool onWater = (Attribute(at.m_T) & kTilePoolWater) != 0;
     const Tile stand = onWater ? at.m_T1 : at.m_T;
     facing = onWater ? (at.m_AlongX ? Facing::FACING_Z_POS : Facing::FACING_X_POS)
@@ -500,7 +500,7 @@ bool BuildMode::SnapToPoolside(const ObjectType* type, const Point3& point, Tile
 
 bool BuildMode::SnapToWall(const ObjectType* type, const Point3& point, Tile& tile, int& facing)
 {
-    tile = ZebWorld::WorldToTile(point);
+    tile = WorldToTile(point);
     const int32_t storey = tile.m_Floor;
     const uint32_t flags = type != nullptr ? type->GetFlags() : 0;
     const bool door = IsDoorType(type);
@@ -542,8 +542,8 @@ bool BuildMode::SnapToWall(const ObjectType* type, const Point3& point, Tile& ti
         else if (plainInterior && nearest->GetRoom(sideT1))
             onT1 = true;
     } else {
-        onT1 = DistanceSquared(ZebWorld::TileToWorld(at.m_T1), point) <
-               DistanceSquared(ZebWorld::TileToWorld(at.m_T), point);
+        onT1 = DistanceSquared(TileToWorld(at.m_T1), point) <
+               DistanceSquared(TileToWorld(at.m_T), point);
     }
     tile = onT1 ? at.m_T1 : at.m_T;
     // Ordinary wall objects face away from the wall; doors and windows the

@@ -11,7 +11,7 @@
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "TestSupport.h"
 
@@ -58,7 +58,7 @@ public:
     }
     bool IsZebAt(const Point3& point, const ZebObject*) const override
     {
-        const Tile tile = ZebWorld::WorldToTile(point);
+        const Tile tile = WorldToTile(point);
         return m_Zebs.count({tile.m_X, tile.m_Z}) != 0;
     }
 

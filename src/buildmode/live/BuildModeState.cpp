@@ -10,7 +10,7 @@
 #include "notifications/ui/GameLayer.h"
 #include "qf/layer/LayerStack.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 

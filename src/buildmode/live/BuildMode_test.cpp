@@ -11,11 +11,11 @@
 
 #include "MessageBoxTestSupport.h"
 #include "TestAppEngine.h"
-#include "app/GameInputEventArg.h"
 #include "buildmode/ui/FloorSelectWidget.h"
 #include "data/MetascoreData.h"
 #include "data/Triggers.h"
 #include "definitions/ZebObjectTestSupport.h"
+#include "game/GameInputEventArg.h"
 #include "game/ISceneGame.h"
 #include "notifications/ui/GameLayer.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -26,7 +26,7 @@
 #include "store/CurrencyValue.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 #include "zorb/LogTelemetry.h"
 
@@ -106,7 +106,7 @@ TEST(BuildMode, AnObjectBesideAWallFacingAwayHangsOnIt)
     const BuildMode mode;
     qf::Ref<MapObject> shelf(new MapObject(Symbol("OBJECT_TEST_SHELF"), Symbol()));
     shelf->SetFacing(0);
-    shelf->SetPos(ZebWorld::TileToWorld(Tile(0, 2, 0)));
+    shelf->SetPos(TileToWorld(Tile(0, 2, 0)));
     shelf->CenterObject();
     EXPECT_TRUE(mode.IsObjectOnWall(shelf.get(), Tile(0, 0, 0), Tile(0, 4, 0), true));
     EXPECT_TRUE(mode.IsObjectOnWall(shelf.get(), Tile(0, 4, 0), Tile(0, 0, 0), true));

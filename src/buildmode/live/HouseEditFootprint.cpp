@@ -17,7 +17,7 @@
 #include "world/live/MapObject.h"
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -539,7 +539,7 @@ bool HouseEditFootprint::AreZebsInvolved()
         MapObject* person = dynamic_cast<MapObject*>(zeb);
         if (person == nullptr)
             continue;
-        const Tile tile = ZebWorld::WorldToTile(person->GetPos());
+        const Tile tile = WorldToTile(person->GetPos());
         if (!FootprintHoldsTile(m_Region, tile))
             continue;
         // The cleaners step aside on their own.
@@ -657,7 +657,7 @@ bool HouseEditFootprint::BlocksEdit(const BuildMode* buildMode, MapObject& objec
                           FootprintHoldsTile(m_ExpandedRegion, BuildMode::GetPoolAnchor(object));
     bool heldInRegion = false;
     for (const OccupiedLock& lock : object.GetOccupants()) {
-        const Tile point = ZebWorld::WorldToTile(object.GetInterestPoint(lock.m_Slot));
+        const Tile point = WorldToTile(object.GetInterestPoint(lock.m_Slot));
         heldInRegion = heldInRegion || (lock.m_Valid && FootprintHoldsTile(m_Region, point));
     }
     if (!inRegion && !inMargin && !poolside && !heldInRegion)

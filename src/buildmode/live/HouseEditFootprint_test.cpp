@@ -19,7 +19,7 @@
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "TestSupport.h"
 
@@ -67,7 +67,7 @@ public:
     {
         SetObjectType(definition);
         SetObjectFlags(definition ? definition->GetFlags() : 0);
-        SetPos(ZebWorld::TileToWorld(tile));
+        SetPos(TileToWorld(tile));
         CenterObject();
     }
 };
@@ -185,7 +185,7 @@ protected:
     // Someone holds the object's first slot, whose point is on the tile.
     void Occupy(MapObject& object, const Tile& tile)
     {
-        object.AddInterestPoint({ZebWorld::TileToWorld(tile), 0, true});
+        object.AddInterestPoint({TileToWorld(tile), 0, true});
         OccupiedLock lock;
         ASSERT_TRUE(object.OccupiedCapture(0, &m_Holder, lock));
     }

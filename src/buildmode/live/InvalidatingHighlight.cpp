@@ -6,7 +6,7 @@
 #include "buildmode/live/BuildModeMesh.h"
 #include "symbols/Tweaks.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -45,7 +45,7 @@ InvalidatingHighlight::InvalidatingHighlight(MapObject* object, bool markObject)
     }
     Footprint area = m_Object->GetFootprint();
     if (area.m_Width == 0 || area.m_Depth == 0) {
-        const Tile tile = ZebWorld::WorldToTile(m_Object->GetPos());
+        const Tile tile = WorldToTile(m_Object->GetPos());
         area = Footprint(tile.m_Floor, tile.m_X, tile.m_Z, 1, 1);
     }
     m_Mesh = BuildModeMesh::CreateHightlightMesh(area, HighlightFirstColour());

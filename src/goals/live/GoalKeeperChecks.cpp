@@ -18,7 +18,7 @@
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
 #include "world/IMapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cstddef>

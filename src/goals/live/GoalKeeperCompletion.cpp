@@ -20,7 +20,7 @@
 #include "ui/StringHelper.h"
 #include "ui/dialogs/MessageBox.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 
 #include <algorithm>

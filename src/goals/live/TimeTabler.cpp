@@ -20,7 +20,7 @@
 #include "toolkit/GameUIEvents.h"
 #include "ui/StringHelper.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "vectormath/Point3.h"
 #include "vectormath/Vector3.h"
 

@@ -23,7 +23,7 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "vectormath/Point3.h"
 #include "vectormath/Vector3.h"
 

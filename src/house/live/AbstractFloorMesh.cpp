@@ -4,13 +4,12 @@
 
 #include "house/gen/mesh/MeshData.h"
 #include "house/live/VertexColour.h"
+#include "worldgrid/Tile.h"
 
 #include <limits>
 
 namespace qf::app {
 namespace {
-
-constexpr float kFloorTileSize = 32.0f;
 
 // Whether two rows hold the same runs: as many, each at the same column and
 // as wide.
@@ -75,10 +74,10 @@ bool AbstractFloorMesh::IsFloorAt(int32_t x, int32_t z) const
 
 void AbstractFloorMesh::GetPositions(const Rect& rect, float& x0, float& x1, float& z0, float& z1) const
 {
-    x0 = kFloorTileSize * float(rect.x);
-    x1 = kFloorTileSize * float(int64_t(rect.x) + rect.width);
-    z0 = kFloorTileSize * float(rect.y);
-    z1 = kFloorTileSize * float(int64_t(rect.y) + rect.height);
+    x0 = kTileSize * float(rect.x);
+    x1 = kTileSize * float(int64_t(rect.x) + rect.width);
+    z0 = kTileSize * float(rect.y);
+    z1 = kTileSize * float(int64_t(rect.y) + rect.height);
 }
 
 void AbstractFloorMesh::GetTexCoords(const Rect& rect, float& s0, float& s1, float& t0, float& t1) const

@@ -12,7 +12,7 @@
 #include "world/live/MapObject.h"
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +100,7 @@ bool BaseWall::ShouldHide(const ZebWorld* world, const std::vector<CameraRay>& r
     const float tiles = std::isnan(length) ? 0.0f : std::clamp(length, 0.0f, float(kMaxWallTiles));
     const float ends = 2.0f * tiles;
     const int32_t count = int32_t(ends) + 1;
-    const float floorY = ZebWorld::FloorToWorldY(from.m_Floor);
+    const float floorY = FloorToWorldY(from.m_Floor);
     const Point3 eye = rays.front().m_Start;
     const Vector3 step = direction * 16.0f;
     const float cornerX = float(double(from.m_X) * 32.0);
@@ -122,7 +122,7 @@ bool BaseWall::ShouldHide(const ZebWorld* world, const std::vector<CameraRay>& r
             if (sight.getY() != 0.0f) {
                 const float t = (floorY - eye.getY()) / sight.getY();
                 if (t >= 0.0f) {
-                    const Tile tile = ZebWorld::WorldToTile(eye + sight * t);
+                    const Tile tile = WorldToTile(eye + sight * t);
                     if (tile.m_Floor != layerStorey) {
                         layerStorey = tile.m_Floor;
                         layer = world->GetAttributeLayer(layerStorey);

@@ -9,7 +9,7 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -89,9 +89,9 @@ bool FindFrontDoor(const std::shared_ptr<HouseRecord>& house, const Tile& refere
     });
     const FrontDoorResult* chosen = &results.front();
     if (requirePath && world) {
-        const Vectormath::Aos::Point3 target = ZebWorld::TileToWorld(reference);
+        const Vectormath::Aos::Point3 target = TileToWorld(reference);
         for (const FrontDoorResult& result : results) {
-            if (!world->PathFind(ZebWorld::TileToWorld(result.m_Tile), target, pathFlags, nullptr).empty()) {
+            if (!world->PathFind(TileToWorld(result.m_Tile), target, pathFlags, nullptr).empty()) {
                 chosen = &result;
                 break;
             }

@@ -27,7 +27,7 @@
 #include "world/live/MapObject.h"
 #include "world/model/ResourceManager.h"
 #include "worldgrid/AttributeLayer.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "microedition/m3g/Texture2D.h"
 #include "qf/LogBuffer.h"
@@ -352,7 +352,7 @@ void House::CreateObjects()
     for (int i = 0; placed && i < int(benchtops.size()); ++i) {
         const ObjectRecord object = record.GetObject(benchtops[size_t(i)]);
         const Tile tile = object.GetPosition();
-        MapObject* created = placed->CreateObject(object.GetType(), ZebWorld::TileToWorld(tile),
+        MapObject* created = placed->CreateObject(object.GetType(), TileToWorld(tile),
                                                   object.GetFacingEnum(), Symbol(), object, true);
         MapObject* supplier = m_World ? m_World->GetBenchtopSupplierAt(tile) : nullptr;
         if (created && supplier)

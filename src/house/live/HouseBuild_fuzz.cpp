@@ -28,7 +28,7 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -162,7 +162,7 @@ public:
     MapObject* CreateObjectOnWorldTile(const Symbol& type, const qf::app::Tile& tile, int32_t facing, Symbol id,
                                        qf::app::ObjectRecord record, bool applyFootprint) override
     {
-        return CreateObject(type, qf::app::ZebWorld::TileToWorld(tile), facing, id, record, applyFootprint);
+        return CreateObject(type, qf::app::TileToWorld(tile), facing, id, record, applyFootprint);
     }
 
     qf::app::ZebWorld* m_World;

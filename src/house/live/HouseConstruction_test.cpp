@@ -51,7 +51,7 @@ public:
     MapObject* CreateObjectOnWorldTile(const Symbol& type, const Tile& tile, int32_t facing, Symbol id,
                                        ObjectRecord record, bool) override
     {
-        return Make(type, ZebWorld::TileToWorld(tile), facing, id, record, true);
+        return Make(type, TileToWorld(tile), facing, id, record, true);
     }
 
     // IPlacedObjectScene
@@ -312,7 +312,7 @@ TEST_F(HouseConstructionTest, ObjectsAreCreatedInTwoPassesWithoutCarsOrActors)
     EXPECT_TRUE(m_BuildScene.Find("OBJECT_CHAIR_TEST")->IsInView());
     // Without a counter under it the cup stays where its record puts it.
     const Vectormath::Aos::Point3 cup = m_BuildScene.Find("OBJECT_CUP_TEST")->GetPos();
-    const Vectormath::Aos::Point3 tile = ZebWorld::TileToWorld(Tile(5, 5, 0));
+    const Vectormath::Aos::Point3 tile = TileToWorld(Tile(5, 5, 0));
     EXPECT_FLOAT_EQ(cup.getX(), tile.getX());
     EXPECT_FLOAT_EQ(cup.getZ(), tile.getZ());
     // The actor leaves the record; the car and the unknown type stay.

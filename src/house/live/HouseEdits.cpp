@@ -20,7 +20,7 @@
 #include "symbols/SymbolConstants.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "microedition/m3g/AppearanceBase.h"
 #include "microedition/m3g/CompositingMode.h"

@@ -20,12 +20,13 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "world/model/Model.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Mesh.h"
 #include "microedition/m3g/Node.h"
 #include "vectormath/Matrix4.h"
+#include "worldgrid/Tile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +42,6 @@ using Vectormath::Aos::Vector3;
 
 constexpr float kExteriorDegreesToRadians = 0.017453294f;
 constexpr float kExteriorFar = 3.4028235e38f;
-constexpr float kExteriorTile = 32.0f;
 // The lot box of a house without rooms: 640 x 640 around its town position.
 constexpr float kExteriorEmptyLotHalf = 320.0f;
 // The house box stands from the ground to this height.
@@ -140,10 +140,10 @@ HouseExternalMesh::HouseExternalMesh(const std::shared_ptr<HouseRecord>& record,
         const float z1 = float(int64_t(footprint.m_Z) + footprint.m_Depth);
         const float xa = x0 * c + z0 * s, za = -x0 * s + z0 * c;
         const float xb = x1 * c + z1 * s, zb = -x1 * s + z1 * c;
-        Widen(Vector3(std::min(xa, xb) * kExteriorTile + townX + kExteriorBoxMargin, 0.0f,
-                      std::min(za, zb) * kExteriorTile + townZ + kExteriorBoxMargin));
-        Widen(Vector3(std::max(xa, xb) * kExteriorTile + townX + kExteriorBoxMargin, kExteriorBoxHeight,
-                      std::max(za, zb) * kExteriorTile + townZ + kExteriorBoxMargin));
+        Widen(Vector3(std::min(xa, xb) * kTileSize + townX + kExteriorBoxMargin, 0.0f,
+                      std::min(za, zb) * kTileSize + townZ + kExteriorBoxMargin));
+        Widen(Vector3(std::max(xa, xb) * kTileSize + townX + kExteriorBoxMargin, kExteriorBoxHeight,
+                      std::max(za, zb) * kTileSize + townZ + kExteriorBoxMargin));
     }
 
     m_FootPath = std::make_unique<HouseFootPathMesh>(true);
@@ -310,7 +310,7 @@ void HouseExternalMesh::CreateTrees(const HouseRecord& record)
         const Tile far(int32_t(int64_t(tile.m_X) + 1 - type->m_FootprintWidth),
                        int32_t(int64_t(tile.m_Z) + 1 - type->m_FootprintHeight), tile.m_Floor);
         const Vector3 middle =
-            (Vector3(ZebWorld::TileToWorld(tile)) + Vector3(ZebWorld::TileToWorld(far))) * 0.5f;
+            (Vector3(TileToWorld(tile)) + Vector3(TileToWorld(far))) * 0.5f;
         const Point3 position((town * Point3(middle)).getXYZ());
         g_DisableModelInstance = true;
         MapObject* tree = scene->CreateObject(Symbol(row->m_Town), position, 1, Symbol(), ObjectRecord(), true);

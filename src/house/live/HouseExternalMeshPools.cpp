@@ -15,6 +15,7 @@
 #include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/Mesh.h"
 #include "vectormath/Matrix4.h"
+#include "worldgrid/Tile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,6 @@ using Vectormath::Aos::Point3;
 using Vectormath::Aos::Vector3;
 
 constexpr float kPoolsDegreesToRadians = 0.017453294f;
-constexpr float kPoolsTile = 32.0f;
 constexpr float kPoolsFloorHeight = -16.0f;
 constexpr float kPoolsWaterHeight = -2.0f;
 // One repeat of the water texture spans 20 tiles.
@@ -135,8 +135,8 @@ void HouseExternalMesh::CreatePools(const std::shared_ptr<HouseRecord>& record, 
         PoolsCorner floor[4];
         PoolsCorner surface[4];
         for (int k = 0; k < 4; ++k) {
-            floor[k] = {Vector3(kPoolsTile * cx[k], kPoolsFloorHeight, kPoolsTile * cz[k]), cx[k], cz[k]};
-            surface[k] = {Vector3(kPoolsTile * cx[k], kPoolsWaterHeight, kPoolsTile * cz[k]),
+            floor[k] = {Vector3(kTileSize * cx[k], kPoolsFloorHeight, kTileSize * cz[k]), cx[k], cz[k]};
+            surface[k] = {Vector3(kTileSize * cx[k], kPoolsWaterHeight, kTileSize * cz[k]),
                           kPoolsWaterRepeat * cx[k], kPoolsWaterRepeat * cz[k]};
         }
         Widen((town * Point3(floor[0].m_Local)).getXYZ());
@@ -160,10 +160,10 @@ void HouseExternalMesh::CreatePools(const std::shared_ptr<HouseRecord>& record, 
             const uint32_t colour = HGFacingColour(facing, angle);
             const float length = std::fabs(p.getX() - q.getX()) + std::fabs(p.getY() - q.getY());
             const PoolsCorner wall[4] = {
-                {Vector3(kPoolsTile * p.getX(), kPoolsFloorHeight, kPoolsTile * p.getY()), 0.0f, 0.0f},
-                {Vector3(kPoolsTile * p.getX(), 0.0f, kPoolsTile * p.getY()), 0.0f, kPoolsFloorHeight},
-                {Vector3(kPoolsTile * q.getX(), 0.0f, kPoolsTile * q.getY()), length, kPoolsFloorHeight},
-                {Vector3(kPoolsTile * q.getX(), kPoolsFloorHeight, kPoolsTile * q.getY()), length, 0.0f},
+                {Vector3(kTileSize * p.getX(), kPoolsFloorHeight, kTileSize * p.getY()), 0.0f, 0.0f},
+                {Vector3(kTileSize * p.getX(), 0.0f, kTileSize * p.getY()), 0.0f, kPoolsFloorHeight},
+                {Vector3(kTileSize * q.getX(), 0.0f, kTileSize * q.getY()), length, kPoolsFloorHeight},
+                {Vector3(kTileSize * q.getX(), kPoolsFloorHeight, kTileSize * q.getY()), length, 0.0f},
             };
             PoolsQuad(insides, town, wall, colour);
         }
@@ -174,8 +174,8 @@ void HouseExternalMesh::CreatePools(const std::shared_ptr<HouseRecord>& record, 
     const uint32_t tiles = uint32_t(paving.size());
     MeshData pavingData(kPoolsData, tiles * 4, tiles * 6, false, false);
     for (const Tile& tile : paving) {
-        const float x0 = kPoolsTile * float(tile.m_X), z0 = kPoolsTile * float(tile.m_Z);
-        const float x1 = kPoolsTile * float(int64_t(tile.m_X) + 1), z1 = kPoolsTile * float(int64_t(tile.m_Z) + 1);
+        const float x0 = kTileSize * float(tile.m_X), z0 = kTileSize * float(tile.m_Z);
+        const float x1 = kTileSize * float(int64_t(tile.m_X) + 1), z1 = kTileSize * float(int64_t(tile.m_Z) + 1);
         const PoolsCorner quad[4] = {
             {Vector3(x0, 0.0f, z0), 0.0f, 0.0f},
             {Vector3(x1, 0.0f, z0), 0.0f, 1.0f},

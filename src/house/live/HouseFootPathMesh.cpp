@@ -18,7 +18,7 @@
 #include "savegame/ObjectType.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/ResourceManager.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cmath>
 #include <limits>
@@ -147,8 +147,8 @@ bool HouseFootPathMesh::CalcDoorAndDestInWorldSpace(Point3& door, Point3& destin
     ObjectRecord found;
     if (!FindFrontDoor(record, target, kFootPathFlags, found, m_DoorTile, true))
         return false;
-    door = ZebWorld::TileToWorld(m_DoorTile);
-    destination = ZebWorld::TileToWorld(target);
+    door = TileToWorld(m_DoorTile);
+    destination = TileToWorld(target);
     if (m_TownSpace) {
         const float angle = float(record->GetTownRot()) * kFootPathDegreesToRadians;
         const float c = std::cos(angle), s = std::sin(angle);
@@ -174,7 +174,7 @@ bool HouseFootPathMesh::CalcPath(const std::shared_ptr<HouseRecord>& record, Poi
     m_Path.clear();
     if (ZebWorld* world = GetWorld())
         for (const PathNode& node : world->PathFind(door, destination, kFootPathFlags, nullptr))
-            m_Path.push_back(ZebWorld::TileToWorld(node.m_Tile));
+            m_Path.push_back(TileToWorld(node.m_Tile));
     return true;
 }
 
@@ -219,7 +219,7 @@ void HouseFootPathMesh::FillMesh(MeshData& data, const Point3& point, const floa
 void HouseFootPathMesh::MarkPath(ZebWorld& world, bool set) const
 {
     for (const Point3& point : m_Path) {
-        const Tile tile = ZebWorld::WorldToTile(point);
+        const Tile tile = WorldToTile(point);
         if (set)
             world.SetAttribute(tile, ~0, kFootPathBit);
         else

@@ -109,7 +109,7 @@ protected:
     {
         std::set<std::pair<int32_t, int32_t>> tiles;
         for (const Point3& point : path.GetPath()) {
-            const Tile tile = ZebWorld::WorldToTile(point);
+            const Tile tile = WorldToTile(point);
             tiles.emplace(tile.m_X, tile.m_Z);
         }
         return tiles;
@@ -137,9 +137,9 @@ TEST_F(HouseFootPathMeshTest, StonesRunFromTheDoorToTheLetterboxWithTheDoormatLa
     ASSERT_GE(points.size(), 2u);
     // From the door's outside tile to the tile in front of the letterbox,
     // one tile a step.
-    EXPECT_EQ(ZebWorld::WorldToTile(points.back()), Tile(12, 9, 0));
+    EXPECT_EQ(WorldToTile(points.back()), Tile(12, 9, 0));
     for (size_t i = 1; i < points.size(); ++i) {
-        const Tile a = ZebWorld::WorldToTile(points[i - 1]), b = ZebWorld::WorldToTile(points[i]);
+        const Tile a = WorldToTile(points[i - 1]), b = WorldToTile(points[i]);
         EXPECT_LE(std::abs(a.m_X - b.m_X) + std::abs(a.m_Z - b.m_Z), 2) << "step " << i;
     }
 
@@ -155,7 +155,7 @@ TEST_F(HouseFootPathMeshTest, StonesRunFromTheDoorToTheLetterboxWithTheDoormatLa
     for (size_t i = 0; i < m_Draws.m_Calls.size(); ++i)
         EXPECT_EQ(m_Draws.m_Calls[i], (i % 2 == 0 ? std::pair{0, 2} : std::pair{0, 3})) << "draw " << i;
     for (size_t q = 0; q < quads; ++q) {
-        const Point3 centre = q < points.size() ? points[q] : ZebWorld::TileToWorld(Tile(6, 3, 0));
+        const Point3 centre = q < points.size() ? points[q] : TileToWorld(Tile(6, 3, 0));
         const float x = centre.getX(), z = centre.getZ();
         const std::vector<float> corners = {x - 16, 0, z - 16, x + 16, 0, z - 16, x + 16, 0, z + 16, x - 16, 0, z + 16};
         EXPECT_EQ(std::vector<float>(positions.begin() + long(12 * q), positions.begin() + long(12 * q + 12)), corners)
@@ -371,9 +371,9 @@ TEST_F(HouseFootPathMeshTest, OverTheHouseShapesThePathLeavesTheOuterDoorAndAvoi
             continue;
         EXPECT_EQ(path.GetDoorTile(), *c.door);
         ASSERT_FALSE(path.GetPath().empty());
-        EXPECT_EQ(ZebWorld::WorldToTile(path.GetPath().back()), Tile(10, 11, 0));
+        EXPECT_EQ(WorldToTile(path.GetPath().back()), Tile(10, 11, 0));
         for (const Point3& point : path.GetPath())
-            EXPECT_EQ(record->GetRoomAt(ZebWorld::WorldToTile(point)), nullptr);
+            EXPECT_EQ(record->GetRoomAt(WorldToTile(point)), nullptr);
         // No room beside the door's outside tile: the doormat is not turned.
         float coords[8] = {};
         path.FillTexCoordsDoormat(coords, record);

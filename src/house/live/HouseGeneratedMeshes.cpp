@@ -8,7 +8,7 @@
 #include "house/gen/mesh/MeshData.h"
 #include "house/live/HouseHelpers.h"
 #include "house/PoolRecord.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/CompositingMode.h"
@@ -16,6 +16,7 @@
 #include "microedition/m3g/Mesh.h"
 #include "microedition/m3g/PolygonMode.h"
 #include "microedition/m3g/Texture2D.h"
+#include "worldgrid/Tile.h"
 
 #include <algorithm>
 #include <limits>
@@ -29,7 +30,6 @@ constexpr const char* kAtticMeshDefaultTexture = "texture_atic_floor.m3g";
 constexpr float kGrassMeshTexelScale = 0.010416667f;
 constexpr int32_t kGrassMeshLayer = -20;
 constexpr int32_t kAtticMeshLayer = -6;
-constexpr float kAtticMeshStoreyHeight = 96.0f;
 
 // Takes the mesh out of the group it hangs in, when it hangs in one.
 void GeneratedMeshDetach(::m3g::Mesh* mesh)
@@ -249,7 +249,7 @@ void HouseAtticMesh::RefreshSubmeshForFloor(const std::string& texture, int32_t 
         m_Batcher.RemoveMeshData(entry, texture);
     entry.reset();
     m_Floor = storey;
-    SetFloorHeight(float(storey) * kAtticMeshStoreyHeight);
+    SetFloorHeight(float(storey) * kStoreyHeight);
     if (const std::unique_ptr<MeshData> data = GenerateMeshData(0xFFFFFFFFu, 0)) {
         entry = m_Batcher.AddMeshData(*data, texture);
         // Shown by UpdateCameraPos only.

@@ -7,7 +7,7 @@
 #include "house/live/HouseTestSupport.h"
 #include "microedition/m3g/Mesh.h"
 #include "microedition/m3g/VertexBuffer.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST(HouseHelpers, TileToWorldGivesTheTilesCornerNotItsCentre)
     ExpectPoint(HG_TileToWorld(tile), 96.0f, 96.0f, -64.0f);
     ExpectPoint(HG_TileToWorld_OffsetY(tile, 12.5f), 96.0f, 108.5f, -64.0f);
     // The world's conversion is half a tile further in x and z.
-    ExpectPoint(ZebWorld::TileToWorld(tile), 112.0f, 96.0f, -48.0f);
+    ExpectPoint(TileToWorld(tile), 112.0f, 96.0f, -48.0f);
 }
 
 TEST(HouseHelpers, PanelCoordinatesTakeAThirdOfTheTextureByVariantMirroredForSideOne)

@@ -18,6 +18,7 @@
 #include "microedition/m3g/Submesh.h"
 #include "vectormath/Matrix4.h"
 #include "vectormath/Vector4.h"
+#include "worldgrid/Tile.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -32,7 +33,6 @@ using Vectormath::Aos::Vector4;
 // The height a face rises per tile in from its eave.
 constexpr float kInternalRoofRise = 21.333334f;
 constexpr float kInternalRoofEaves = 96.0f;
-constexpr float kInternalRoofTile = 32.0f;
 
 // The texture file of the surface, when the table has exactly that surface
 // (the table answers an unknown id with its first one).
@@ -108,8 +108,8 @@ bool HouseInternalRoofMesh::Generate(const std::shared_ptr<HouseRecord>& record,
             Vector3 low(FLT_MAX), high(-FLT_MAX);
             for (Vector3& p : triangles) {
                 const float d = HGDistanceToLine(p, eaveFrom, eaveTo);
-                p = Vector3(kInternalRoofTile * p.getX(), kInternalRoofEaves + kInternalRoofRise * d,
-                            kInternalRoofTile * p.getY());
+                p = Vector3(kTileSize * p.getX(), kInternalRoofEaves + kInternalRoofRise * d,
+                            kTileSize * p.getY());
                 low = minPerElem(low, p);
                 high = maxPerElem(high, p);
             }

@@ -15,7 +15,7 @@
 #include "symbols/SymbolConstants.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -110,7 +110,7 @@ Tile House::GetTilePositionOfExit() const
     if (m_Exits.empty())
         return Tile::NotSet;
     const MapObject* exit = m_Exits[size_t(Random::GetInt(0, int(m_Exits.size())))];
-    return exit ? ZebWorld::WorldToTile(exit->GetPos()) : Tile::NotSet;
+    return exit ? WorldToTile(exit->GetPos()) : Tile::NotSet;
 }
 
 Footprint House::GetBoundsOfRooms() const

@@ -18,7 +18,7 @@
 #include "world/live/MapObject.h"
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -334,7 +334,7 @@ bool House::AddObject(MapObject* object)
             if (conflict != 0)
                 return refuse();
         }
-        if (!ghost && !door && !window && scene && scene->IsZebAt(ZebWorld::TileToWorld(tile), ignoredZeb))
+        if (!ghost && !door && !window && scene && scene->IsZebAt(TileToWorld(tile), ignoredZeb))
             return refuse();
     }
 
@@ -379,7 +379,7 @@ bool House::RelocateToValidPosition(MapObject* object)
             for (int facing = 0; facing < 4; ++facing) {
                 object->SetRuntimeFlag(kPlacementValid | kPlacementInvalid, false);
                 RemoveObject(object);
-                object->Reposition(ZebWorld::TileToWorld(tile), facing);
+                object->Reposition(TileToWorld(tile), facing);
                 object->CenterObject();
                 object->SetInView(true);
                 object->UpdateModel();
@@ -416,7 +416,7 @@ bool House::IsInterestPointInUseAt(const Tile& tile) const
     bool inUse = false;
     scene->VisitMapObjects([&](MapObject& placed) {
         for (int index = 0; !decided && index < placed.GetInterestPointCount(); ++index) {
-            if (ZebWorld::WorldToTile(placed.GetInterestPoint(index)) == tile) {
+            if (WorldToTile(placed.GetInterestPoint(index)) == tile) {
                 decided = true;
                 inUse = placed.IsOccupied(index);
             }

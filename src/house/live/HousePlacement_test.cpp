@@ -46,7 +46,7 @@ protected:
         const Footprint f = supplier.GetFootprint();
         for (int32_t z = 0; z < f.m_Depth; ++z)
             for (int32_t x = 0; x < f.m_Width; ++x)
-                supplier.m_Slots.push_back(ZebWorld::TileToWorld(Tile(f.m_X + x, f.m_Z + z, f.m_Floor)) +
+                supplier.m_Slots.push_back(TileToWorld(Tile(f.m_X + x, f.m_Z + z, f.m_Floor)) +
                                            Vectormath::Aos::Vector3(0.0f, 20.0f, 0.0f));
         return supplier;
     }
@@ -59,7 +59,7 @@ protected:
         const ObjectType* definition = Type(type);
         object->SetObjectType(definition);
         object->SetObjectFlags(definition ? definition->GetFlags() : 0);
-        object->SetPos(ZebWorld::TileToWorld(own));
+        object->SetPos(TileToWorld(own));
         object->CenterObject();
         m_Held.push_back(object);
         return WithSlots(*object);
@@ -241,7 +241,7 @@ TEST_F(HousePlacementTest, InterestPointsInUseAndPeopleBlockTheTilesTheyAreOn)
     // A table at (5, 2) whose interest point lies on `point`.
     const auto interestPoint = [&](const Tile& point, bool inUse) {
         MapObject& table = Put("OBJECT_HOUSETEST_TABLE", Tile(5, 2, 0));
-        table.AddInterestPoint({ZebWorld::TileToWorld(point), 0, true});
+        table.AddInterestPoint({TileToWorld(point), 0, true});
         OccupiedLock lock;
         if (inUse)
             table.OccupiedCapture(0, &m_Holder, lock);
@@ -431,7 +431,7 @@ TEST_F(HousePlacementTest, ABabyLiesInAFreeCotAtOnce)
     for (const Row& row : rows) {
         Reset(house);
         test::HouseSceneObject& cot = static_cast<test::HouseSceneObject&>(Put("OBJECT_HOUSETEST_COT", at, 1));
-        cot.m_Slots.push_back(ZebWorld::TileToWorld(at) + Vectormath::Aos::Vector3(0.0f, 12.0f, 0.0f));
+        cot.m_Slots.push_back(TileToWorld(at) + Vectormath::Aos::Vector3(0.0f, 12.0f, 0.0f));
         cot.SetRecord(house.GetRecord()->AddObject(Symbol("OBJECT_HOUSETEST_COT"), at, 0));
         if (row.buildingBaby)
             cot.SetPersistentValue("infant_ready_for_maz", true);

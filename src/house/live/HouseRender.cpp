@@ -12,7 +12,7 @@
 #include "microedition/m3g/Transform.h"
 #include "qf/renderer/Renderer.h"
 #include "vectormath/Matrix4.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/gamecamera/Camera.h"
 
 #include <vector>

@@ -20,7 +20,7 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/AttributeLayer.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "TestSupport.h"
 
@@ -122,7 +122,7 @@ public:
     }
     bool IsZebAt(const Vectormath::Aos::Point3& point, const ZebObject* except) const override
     {
-        const Tile tile = ZebWorld::WorldToTile(point);
+        const Tile tile = WorldToTile(point);
         for (const auto& [id, zeb] : m_Zebs) {
             if (zeb->m_Active && zeb->ToZebObject() != except && zeb->GetTilePosition() == tile)
                 return true;
@@ -153,7 +153,7 @@ public:
     MapObject* CreateObjectOnWorldTile(const Symbol& type, const Tile& tile, int32_t facing, Symbol id,
                                        ObjectRecord record, bool applyFootprint) override
     {
-        return CreateObject(type, ZebWorld::TileToWorld(tile), facing, id, record, applyFootprint);
+        return CreateObject(type, TileToWorld(tile), facing, id, record, applyFootprint);
     }
     MapObject* CreateObject(const Symbol& type, const Vectormath::Aos::Point3& position, int32_t facing, Symbol id,
                             ObjectRecord record, bool applyFootprint) override
@@ -210,7 +210,7 @@ public:
             zeb->SetObjectType(type);
             zeb->SetObjectFlags(type->GetFlags());
         }
-        zeb->SetPos(ZebWorld::TileToWorld(tile));
+        zeb->SetPos(TileToWorld(tile));
         zeb->m_Active = active;
         m_Zebs[zeb->GetID()] = zeb;
         Add(zeb.get());
@@ -321,7 +321,7 @@ protected:
         object->SetObjectType(definition);
         object->SetObjectFlags(definition ? definition->GetFlags() : 0);
         object->SetFacing(facing);
-        object->SetPos(ZebWorld::TileToWorld(tile));
+        object->SetPos(TileToWorld(tile));
         object->CenterObject();
         object->ApplyFootprint(true);
         m_Objects.Add(object.get());

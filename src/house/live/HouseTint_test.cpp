@@ -335,7 +335,7 @@ TEST_F(HouseTintTest, RoomLightingCountsThePeopleInsideEachRoomOnItsStoreys)
         auto zeb = std::make_unique<TintZeb>();
         zeb->m_Counts = person.m_Counts;
         zeb->m_Body = new MapObject(Symbol("TEST_ZEB"), Symbol());
-        zeb->m_Body->SetPos(ZebWorld::TileToWorld(person.m_Tile));
+        zeb->m_Body->SetPos(TileToWorld(person.m_Tile));
         m_TintScene.m_People.push_back(zeb.get());
         zebs.push_back(std::move(zeb));
     }

@@ -8,7 +8,7 @@
 #include "qf/m3gext/Visit.h"
 #include "savegame/RoomRecord.h"
 #include "worldgrid/AttributeLayer.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -21,11 +21,12 @@
 #include "world/live/MapObject.h"
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/CompositingMode.h"
 #include "qf/LogBuffer.h"
+#include "worldgrid/Tile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,6 @@ constexpr float kPoolFloorHeight = -2.25f;
 constexpr float kPoolWallHeight = 2.0913749f;
 constexpr float kPoolWallTopBand = 0.3245f;
 constexpr float kPoolLipHeight = 0.158625f;
-constexpr float kPoolTileUnits = 32.0f;
 // Water quads a tile side with the pool program: its ripple needs vertices.
 constexpr int64_t kPoolShaderWaterSteps = 4;
 constexpr int32_t kPoolInteriorLayer = -21;
@@ -328,9 +328,9 @@ void Pool::CreateGeometryForWater()
     }
     const uint32_t quads = uint32_t(columns * rows);
     MeshData data(MeshData::TYPE_POSITIONS | MeshData::TYPE_COLOURS, quads * 4, quads * 6, false, false);
-    const double step = double(kPoolTileUnits) / double(steps);
-    const double x = double(m_Footprint.m_X) * kPoolTileUnits;
-    const double z = double(m_Footprint.m_Z) * kPoolTileUnits;
+    const double step = double(kTileSize) / double(steps);
+    const double x = double(m_Footprint.m_X) * kTileSize;
+    const double z = double(m_Footprint.m_Z) * kTileSize;
     uint32_t vertex = 0;
     uint32_t index = 0;
     for (int64_t g = 0; g < columns; ++g) {
@@ -926,7 +926,7 @@ bool Pool::Contains(const MapObject* object) const
         const IBuildMode* buildMode = IBuildMode::GetCurrent();
         Tile anchor = buildMode ? buildMode->GetPoolsideAnchor(const_cast<MapObject*>(object)) : Tile::NotSet;
         if (!anchor.IsSet())
-            anchor = ZebWorld::WorldToTile(object->GetPos());
+            anchor = WorldToTile(object->GetPos());
         const int64_t x = int64_t(anchor.m_X) + Facing::GetOffsetX(object->GetFacing());
         const int64_t z = int64_t(anchor.m_Z) + Facing::GetOffsetZ(object->GetFacing());
         return PoolFitsInt32(x) && PoolFitsInt32(z) && Contains(Tile(int32_t(x), int32_t(z), anchor.m_Floor));

@@ -28,7 +28,7 @@
 #include "world/model/Model.h"
 #include "world/model/ResourceManager.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -119,7 +119,7 @@ void Room::CreateGeometry()
     if (!texture.empty())
         held = ResourceManager::LoadM3GTexture2D(CString(texture.c_str()));
     SetFloorRect(m_Footprint.m_X, m_Footprint.m_Z, m_Footprint.m_Width, m_Footprint.m_Depth);
-    SetFloorHeight(float(m_Footprint.m_Floor) * ZebWorld::kStoreyHeight);
+    SetFloorHeight(float(m_Footprint.m_Floor) * kStoreyHeight);
     std::vector<MapObject*> stairs;
     CollectObjects(stairs, true);
     if (!texture.empty() && m_House) {
@@ -334,7 +334,7 @@ void Room::ReplaceTextures(MapObject* object)
     const Model* model = object->GetModel();
     if (!model)
         return;
-    const bool sameStorey = ZebWorld::WorldToTile(object->GetPos()).m_Floor == m_Footprint.m_Floor;
+    const bool sameStorey = WorldToTile(object->GetPos()).m_Floor == m_Footprint.m_Floor;
     const int32_t floorId =
         int(sameStorey ? SYMBOL_USERID_MESH_FLOOR_REPLACE_DOWN : SYMBOL_USERID_MESH_FLOOR_REPLACE_UP);
     const int32_t wallId = int(sameStorey ? SYMBOL_USERID_MESH_WALL_REPLACE : SYMBOL_USERID_MESH_WALL_REPLACE_UP);
@@ -402,7 +402,7 @@ bool Room::IsStairsWithin(const MapObject* object, bool skipInvalid) const
 bool Room::IsObjectCuttingThough(const MapObject* object, bool skipInvalid) const
 {
     return IsStairsWithin(object, skipInvalid) && !object->HasObjectFlag(ObjectType::FloorNoCutThrough) &&
-           ZebWorld::WorldToTile(object->GetPos()).m_Floor < m_Footprint.m_Floor;
+           WorldToTile(object->GetPos()).m_Floor < m_Footprint.m_Floor;
 }
 
 bool Room::Contains(const IZebObject* zeb) const
@@ -411,7 +411,7 @@ bool Room::Contains(const IZebObject* zeb) const
     const MapObject* body = zeb ? dynamic_cast<const MapObject*>(zeb->GetPersonObject()) : nullptr;
     if (!body)
         return false;
-    const Tile tile = ZebWorld::WorldToTile(body->GetPos());
+    const Tile tile = WorldToTile(body->GetPos());
     const Footprint& f = m_Footprint;
     const auto within = [](int64_t value, int64_t start, int64_t length) {
         return value >= start && value < start + length;

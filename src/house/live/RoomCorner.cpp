@@ -10,6 +10,7 @@
 #include "qf/math/Color.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/HouseTextures.h"
+#include "worldgrid/Tile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +28,6 @@ using Vectormath::Aos::Vector4;
 constexpr float kCornerHalf = 2.0f;
 constexpr float kCornerFullHeight = 96.0f;
 constexpr float kCornerCutHeight = 12.0f;
-constexpr float kCornerStoreyHeight = 96.0f;
-constexpr float kCornerTileSize = 32.0f;
 // Lowers the post a hair under the floor, as the walls do.
 constexpr float kCornerFloorOffset = 0.03125f;
 // The texture variant that selects the fixed top strip.
@@ -293,9 +292,9 @@ void RoomCorner::CreateGeometry()
     const std::shared_ptr<HouseRecord>& record = m_House->GetRecord();
     const MeshBatcher::TextureID topId(record ? std::string(record->GetTextureNames().m_Footpath.c_str())
                                               : std::string());
-    m_Transform = Matrix4::translation(Vector3(float(m_Tile.m_X) * kCornerTileSize,
-                                               float(m_Tile.m_Floor) * kCornerStoreyHeight - kCornerFloorOffset,
-                                               float(m_Tile.m_Z) * kCornerTileSize));
+    m_Transform = Matrix4::translation(Vector3(float(m_Tile.m_X) * kTileSize,
+                                               float(m_Tile.m_Floor) * kStoreyHeight - kCornerFloorOffset,
+                                               float(m_Tile.m_Z) * kTileSize));
 
     for (int side = 0; side < SLOT_COUNT; ++side) {
         RoomWall* before = m_Walls[(side + 3) % SLOT_COUNT].get();

@@ -22,7 +22,7 @@
 #include "world/live/MapObject.h"
 #include "world/model/Model.h"
 #include "world/model/ResourceManager.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <limits>

@@ -82,7 +82,7 @@ public:
     {
         SetObjectType(type);
         SetObjectFlags(type->GetFlags());
-        SetPos(ZebWorld::TileToWorld(tile));
+        SetPos(TileToWorld(tile));
         CenterObject();
     }
     bool ContainsTile(const Tile& tile) const override { return MapObject::ContainsTile(tile) || tile == m_Across; }

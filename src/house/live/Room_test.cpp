@@ -345,7 +345,7 @@ TEST_F(RoomTest, ContainsThePeopleStandingInItsFootprint)
     EXPECT_FALSE(room.Contains(&zeb)) << "a person without a body";
     zeb.m_Body = qf::Ref<MapObject>(new MapObject(Symbol("OBJECT_ZEB"), Symbol()));
     for (const Case& c : cases) {
-        zeb.m_Body->SetPos(ZebWorld::TileToWorld(c.tile));
+        zeb.m_Body->SetPos(TileToWorld(c.tile));
         EXPECT_EQ(room.Contains(&zeb), c.inside) << c.tile.m_X << ", " << c.tile.m_Z << ", " << c.tile.m_Floor;
     }
     EXPECT_FALSE(room.Contains(nullptr));

@@ -31,12 +31,7 @@ public:
     // The game-mode bit that asks for build mode's screen.
     static constexpr uint32_t kGameModeBuild = 0x10;
 
-    struct Bounds {
-        int32_t m_Left = 0;
-        int32_t m_Top = 0;
-        int32_t m_Right = 0;
-        int32_t m_Bottom = 0;
-    };
+    using Bounds = IGameLayer::Bounds;
 
     // Registers itself as the live game layer.
     GameLayer();
@@ -78,11 +73,11 @@ public:
     // The world view's interface layers, made with the game layer and kept
     // for its life; the icon layer and the HUD are layers of the game layer's
     // stack.
-    HUDLayer* GetHUDLayer() const { return m_HUDLayer.get(); }
+    HUDLayer* GetHUDLayer() const override { return m_HUDLayer.get(); }
     const std::shared_ptr<HUDLayer>& GetHUDLayerShared() const { return m_HUDLayer; }
     IconLayer* GetIconLayer() const { return m_IconLayer.get(); }
     const std::shared_ptr<IconLayer>& GetIconLayerShared() const { return m_IconLayer; }
-    TownMapIconLayer* GetTownMapIconLayer() const { return m_TownMapIconLayer.get(); }
+    TownMapIconLayer* GetTownMapIconLayer() const override { return m_TownMapIconLayer.get(); }
     const std::shared_ptr<TownMapIconLayer>& GetTownMapIconLayerShared() const { return m_TownMapIconLayer; }
     // Replace the icon layers (a test installs ones that record); null is
     // ignored, the game layer always has both. A replaced icon layer in the

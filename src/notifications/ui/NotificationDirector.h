@@ -163,20 +163,7 @@ public:
                                                                    std::function<void()> callback);
     // The request's type: its notice's own when it has one.
     static int32_t GetRequestType(const Request& request);
-    // ---- Town-map buildings' dialogs (the lot dialogs' work shows them) ----
     virtual ~NotificationDirector() = default;
-    // The house options of a built house (create its household, demolish).
-    virtual void AddHouseOptionsDialog(MapObject* building) { (void)building; }
-    // The construction's progress, with the offer to skip the wait.
-    virtual void AddTownProgressDialog(MapObject* building) { (void)building; }
-    // The house designs for a plot; `lifestylePoints` is charged when one
-    // is picked.
-    virtual void AddHouseAddDialog(MapObject* building, int lifestylePoints)
-    {
-        (void)building;
-        (void)lifestylePoints;
-    }
-    virtual void AddConstructionRequirementsDialog(MapObject* building) { (void)building; }
     // ---- A cot's dialogs (its add-a-Zeb icon's taps) ----
     // The baby being prepared in the cot, and the offer to start one. The
     // family dialogs' own work gives both their bodies; until then a tap

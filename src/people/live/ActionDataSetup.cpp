@@ -24,7 +24,7 @@
 #include "world/model/Model.h"
 #include "world/model/ModelManager.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 
 #include <vector>
@@ -149,7 +149,7 @@ void ActionData::BeginActionSpecificSetup(ZebObject* person)
     case ACTION_FAIL:
         if (!queue::InBuildMode()) {
             const ZebWorld* world = ShownWorld();
-            if (scene && world && ZebWorld::WorldToFloor(person->GetPos().getY()) != world->GetCurrentFloor())
+            if (scene && world && WorldToFloor(person->GetPos().getY()) != world->GetCurrentFloor())
                 scene->SetCameraLookAt(person);
         }
         break;

@@ -32,7 +32,7 @@ protected:
     qf::Ref<MapObject> PlaceCot(const Tile& tile)
     {
         qf::Ref<MapObject> cot = PlaceObject("OBJECT_ABSTRACT_COT", tile);
-        cot->AddInterestPoint({ZebWorld::TileToWorld(Tile(tile.m_X + 1, tile.m_Z, 0)), 0, true});
+        cot->AddInterestPoint({TileToWorld(Tile(tile.m_X + 1, tile.m_Z, 0)), 0, true});
         return cot;
     }
 };
@@ -126,7 +126,7 @@ TEST_F(Appearance, AnInfantGrowingUpLeavesItsCotAndANewInfantTakesTheFirstFreeCo
     qf::Ref<ZebObject> baby = MakeZeb("BABY", "OBJECT_TODDLER", Tile(5, 5, 0), MakeRecord(MAZDescription::AgeToddler));
     baby->ForceChangeAge(MAZDescription::AgeInfant);
     EXPECT_EQ(baby->GetPostureObject(), free.get());
-    EXPECT_EQ(baby->GetTilePosition(), ZebWorld::WorldToTile(free->GetBenchtopPosition(0)));
+    EXPECT_EQ(baby->GetTilePosition(), WorldToTile(free->GetBenchtopPosition(0)));
     EXPECT_EQ(m_Scene.m_Told.back(), "cot icons");
 
     // Growing out of it: out of the cot at its first point, onto the floor.

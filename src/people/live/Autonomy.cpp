@@ -17,7 +17,7 @@
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -296,7 +296,7 @@ void Autonomy::PerformAction(ZebObject* zeb, const ActionData& candidate)
         const int point = target->GetAppropriateInterestPoint(target->GetPos(), false, zeb, nullptr);
         if (point < 0)
             return;
-        AutonomyQueue(*zeb, action, target, ZebWorld::WorldToTile(target->GetInterestPoint(point)));
+        AutonomyQueue(*zeb, action, target, WorldToTile(target->GetInterestPoint(point)));
     } else if (arg1 == Symbol(ARG1OBJECT)) {
         AutonomyQueue(*zeb, action, target, Tile::NotSet);
     }

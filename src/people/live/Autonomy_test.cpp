@@ -21,7 +21,7 @@
 #include "world/live/CornerGridTestSupport.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/LocationAI.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -225,7 +225,7 @@ protected:
         person->Init(Symbol(id), Symbol(type));
         person->m_ActionQueue.clear();
         person->m_ActionQueue.push_back(std::make_shared<ActionData>(m_Factory.GetAction(Symbol(ACTION_IDLE))));
-        person->SetPos(ZebWorld::TileToWorld(tile));
+        person->SetPos(TileToWorld(tile));
         person->m_Active = true;
         person->m_NeedCheckTimer = 0;
         m_Scene.m_People.push_back(person.get());
@@ -236,7 +236,7 @@ protected:
     qf::Ref<MapObject> PlaceObject(const char* type, const Tile& tile)
     {
         qf::Ref<MapObject> object(new MapObject(Symbol(type), Symbol()));
-        object->SetPos(ZebWorld::TileToWorld(tile));
+        object->SetPos(TileToWorld(tile));
         m_Scene.m_Objects.push_back(object.get());
         m_HeldObjects.push_back(object);
         return object;

@@ -42,7 +42,7 @@ public:
     }
     bool IsObjectAt(const Symbol& type, const Vectormath::Aos::Point3& point, bool) const override
     {
-        const Tile tile = ZebWorld::WorldToTile(point);
+        const Tile tile = WorldToTile(point);
         return type == Symbol(OBJECT_ABSTRACT_EFFECT_PEE) &&
                std::find(m_Puddles.begin(), m_Puddles.end(), tile) != m_Puddles.end();
     }
@@ -50,7 +50,7 @@ public:
                             bool) override
     {
         m_Created.push_back(std::string(type.c_str()));
-        m_Puddles.push_back(ZebWorld::WorldToTile(position));
+        m_Puddles.push_back(WorldToTile(position));
         return nullptr;
     }
     bool Told(const std::string& what) const { return std::find(m_Told.begin(), m_Told.end(), what) != m_Told.end(); }

@@ -205,7 +205,7 @@ protected:
         qf::Ref<CatchUpZeb> person = new CatchUpZeb(&m_Scene, std::make_shared<ZebRecord>(nullptr, database, zeb));
         person->Init(Symbol(id), Symbol("OBJECT_ADULT"));
         person->m_ActionQueue.clear();
-        person->SetPos(ZebWorld::TileToWorld(Tile(3, 3, 0)));
+        person->SetPos(TileToWorld(Tile(3, 3, 0)));
         person->m_Active = true;
         person->m_LastUpdateTime = m_Now * 1000;
         m_Scene.m_People.push_back(person.get());
@@ -460,7 +460,7 @@ TEST_F(CatchUp, WalksJumpToTheirDestination)
 TEST_F(CatchUp, CatchingUpEndsWhereLivePlayWould)
 {
     qf::Ref<MapObject> shower(new MapObject(Symbol("OBJECT_ABSTRACT_SHOWER"), Symbol("shower")));
-    shower->SetPos(ZebWorld::TileToWorld(Tile(5, 5, 0)));
+    shower->SetPos(TileToWorld(Tile(5, 5, 0)));
     struct Case {
         const char* action;
         MapObject* target;

@@ -6,8 +6,8 @@
 
 #include "MessageBoxTestSupport.h"
 #include "TestSupport.h"
-#include "contextmenus/ui/CircularContextMenu.h"
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/CircularContextMenu.h"
+#include "contextmenus/ContextMenuLayer.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
 #include "definitions/StoredEnumTestSupport.h"

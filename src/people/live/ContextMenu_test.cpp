@@ -3,7 +3,7 @@
 // interactions with their refusals, colours, locks and the tutorial limit.
 #include "people/live/ContextMenuTestSupport.h"
 
-#include "contextmenus/ui/ContextMenuItem.h"
+#include "contextmenus/ContextMenuItem.h"
 #include "people/live/FishyComponent.h"
 #include "savegame/RelationshipData.h"
 #include "savegame/SaveGame.h"
@@ -304,10 +304,10 @@ TEST_F(ContextMenuFilter, EachRuleLeavesTheActionOutOrColoursIt)
         {"ACTION_TEST_TODDLERS", {}, {}},
         {"ACTION_CALLOVER", {}, {}},
         // 4 + 1 tiles apart: 160 units.
-        {"ACTION_CALLOVER", [](MenuTestZeb& tapped, MenuTestZeb&) { tapped.SetPos(ZebWorld::TileToWorld(Tile(8, 5, 0))); },
+        {"ACTION_CALLOVER", [](MenuTestZeb& tapped, MenuTestZeb&) { tapped.SetPos(TileToWorld(Tile(8, 5, 0))); },
          {"STRING_ACTION_CALLOVER IDLE_GREEN"}},
         // Exactly 128 units is not far enough.
-        {"ACTION_CALLOVER", [](MenuTestZeb& tapped, MenuTestZeb&) { tapped.SetPos(ZebWorld::TileToWorld(Tile(8, 4, 0))); },
+        {"ACTION_CALLOVER", [](MenuTestZeb& tapped, MenuTestZeb&) { tapped.SetPos(TileToWorld(Tile(8, 4, 0))); },
          {}},
         {"ACTION_PLAY_IN_SANDPIT_WITH_TODDLER", {}, {}},
         {"ACTION_PLAY_IN_SANDPIT_WITH_TODDLER",

@@ -6,7 +6,7 @@
 #include "definitions/Phase.h"
 #include "people/live/ZebObject.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <climits>
 
@@ -61,7 +61,7 @@ void DollComponent::WhenTapped(ZebObject* actor)
 void DollComponent::StartDollFinishAction(ZebObject* doll)
 {
     const Tile front = doll->GetTilePositionInFront(1);
-    ZebObject* catcher = DollFindActive([&front](ZebObject& zeb) { return ZebWorld::WorldToTile(zeb.GetPos()) == front; });
+    ZebObject* catcher = DollFindActive([&front](ZebObject& zeb) { return WorldToTile(zeb.GetPos()) == front; });
     if (catcher && catcher->GetZebActionID() == Symbol(ACTION_WOODWORKING_DOLL_CATCHING)) {
         doll->QueueZebAction(Symbol(ACTION_DOLL_CAUGHT), catcher, Tile::NotSet, Symbol(), -1);
         if (catcher->GetZebPhaseID() == Symbol(PHASE_CHANGESTATE))

@@ -139,7 +139,7 @@ protected:
         qf::Ref<FlowZeb> person = new FlowZeb(&m_Scene, std::move(record), m_Log);
         person->Init(Symbol(id), Symbol("OBJECT_ADULT"));
         person->m_ActionQueue.clear();
-        person->SetPos(ZebWorld::TileToWorld(tile));
+        person->SetPos(TileToWorld(tile));
         person->SetFacing(0);
         person->m_Active = true;
         person->m_LastUpdateTime = kFlowNow * 1000;

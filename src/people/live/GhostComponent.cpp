@@ -14,7 +14,7 @@
 #include "savegame/ObjectType.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/Tweaks.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <vector>
 

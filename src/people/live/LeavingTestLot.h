@@ -49,7 +49,7 @@ public:
     {
         for (IZebObject* person : m_People) {
             const MapObject* object = dynamic_cast<const MapObject*>(person);
-            if (object && object != except && object->GetTilePosition() == ZebWorld::WorldToTile(point))
+            if (object && object != except && object->GetTilePosition() == WorldToTile(point))
                 return true;
         }
         return false;
@@ -126,7 +126,7 @@ protected:
     {
         qf::Ref<MapObject> object(new MapObject(Symbol(type), Symbol(id)));
         object->SetRecord(ObjectRecord(m_Records->CreateObject()));
-        object->SetPos(ZebWorld::TileToWorld(tile));
+        object->SetPos(TileToWorld(tile));
         m_Scene.m_Placed.push_back(object.get());
         return object;
     }

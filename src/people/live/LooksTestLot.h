@@ -70,7 +70,7 @@ public:
     MapObject* GetObjectAtByType(const Symbol& type, const Tile& tile, bool) const override
     {
         for (MapObject* object : m_Placed)
-            if (object->IsType(type) && ZebWorld::WorldToTile(object->GetPos()) == tile)
+            if (object->IsType(type) && WorldToTile(object->GetPos()) == tile)
                 return object;
         return nullptr;
     }
@@ -146,7 +146,7 @@ protected:
     {
         qf::Ref<MapObject> object(new MapObject(Symbol(type), Symbol()));
         object->SetFacing(1);
-        object->SetPos(ZebWorld::TileToWorld(tile));
+        object->SetPos(TileToWorld(tile));
         m_Scene.m_Placed.push_back(object.get());
         m_Objects.push_back(object);
         return object;

@@ -148,7 +148,7 @@ protected:
         person->Init(Symbol(id), Symbol("OBJECT_ADULT"));
         person->m_ActionQueue.clear();
         person->SetObjectFlags(MapObject::ObjectZeb);
-        person->SetPos(ZebWorld::TileToWorld(tile));
+        person->SetPos(TileToWorld(tile));
         if (active) {
             person->m_Active = true;
             m_Scene.m_People.push_back(person.get());

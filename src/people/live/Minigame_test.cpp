@@ -189,7 +189,7 @@ TEST_F(Minigame, TheDollGoesToAnEscapeItCanReachElseToTheLastOneShuffled)
         for (size_t i = 0; i < c.reachable.size(); ++i) {
             qf::Ref<MapObject> escape = PlaceObject("OBJECT_DOLL_ESCAPE", Tile(2 + 3 * int(i), 10, 0));
             const Tile point = c.reachable[i] ? Tile(2 + 3 * int(i), 11, 0) : Tile(40, 40, 0);
-            escape->AddInterestPoint({ZebWorld::TileToWorld(point), 0, true});
+            escape->AddInterestPoint({TileToWorld(point), 0, true});
             escapes.push_back(escape);
         }
         qf::Ref<ZebObject> doll = MakeZeb("DOLL", c.personType, Tile(4, 4, 0));

@@ -475,9 +475,9 @@ TEST_F(Occupancy, ADogPutsItsToyDownInFrontFacingBackAPersonWhereItLies)
         auto database = std::make_shared<serialization::Database>();
         qf::Ref<MapObject> toy(new MapObject(Symbol("OBJECT_ABSTRACT_DOG_PICKUP"), Symbol("toy")));
         toy->SetRecord(ObjectRecord(database->CreateObject()));
-        toy->AddInterestPoint({ZebWorld::TileToWorld(Tile(10, 11, 0)), 3, true});
+        toy->AddInterestPoint({TileToWorld(Tile(10, 11, 0)), 3, true});
         toy->SetFacing(1);
-        toy->SetPos(ZebWorld::TileToWorld(Tile(10, 10, 0)));
+        toy->SetPos(TileToWorld(Tile(10, 10, 0)));
         const qf::Ref<ZebObject> carrier = MakePerson("zeb_carrier", Tile(4, 4, 0), true, nullptr, c.carrier);
         carrier->SetFacing(c.facing);
         carrier->m_FacingAngle = c.angle;
@@ -526,8 +526,8 @@ TEST_F(Occupancy, ACarriedNodeGoesToTheHandOrTheMouthAndBack)
         midp::ReferenceCountedPointer<::m3g::Group> toyNode(new ::m3g::Group());
         const midp::ReferenceCountedPointer<Model> toyModel = OccupancyModelOver(toyNode.get());
         qf::Ref<MapObject> toy(new MapObject(Symbol("OBJECT_ABSTRACT_DOG_PICKUP"), Symbol("toy")));
-        toy->AddInterestPoint({ZebWorld::TileToWorld(Tile(10, 11, 0)), 3, true});
-        toy->SetPos(ZebWorld::TileToWorld(Tile(10, 10, 0)));
+        toy->AddInterestPoint({TileToWorld(Tile(10, 11, 0)), 3, true});
+        toy->SetPos(TileToWorld(Tile(10, 10, 0)));
         toy->SetModel(toyModel.get());
 
         midp::ReferenceCountedPointer<::m3g::Group> body(new ::m3g::Group());

@@ -8,7 +8,7 @@
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "symbols/Tweaks.h"
 #include "worldgrid/AttributeLayer.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,9 +56,9 @@ PathfindComponent::~PathfindComponent() = default;
 
 Point3 PathfindComponent::NodeCentre(const PathNode& node)
 {
-    return Point3(float(node.m_Tile.m_X) * ZebWorld::kTileSize + ZebWorld::kTileSize * 0.5f,
-                  float(node.m_Tile.m_Floor) * ZebWorld::kStoreyHeight,
-                  float(node.m_Tile.m_Z) * ZebWorld::kTileSize + ZebWorld::kTileSize * 0.5f);
+    return Point3(float(node.m_Tile.m_X) * kTileSize + kTileSize * 0.5f,
+                  float(node.m_Tile.m_Floor) * kStoreyHeight,
+                  float(node.m_Tile.m_Z) * kTileSize + kTileSize * 0.5f);
 }
 
 void PathfindComponent::SetOffsetLocatorVector(const Vector3& v)
@@ -84,7 +84,7 @@ void PathfindComponent::SetSpeed(float speed)
 
 void PathfindComponent::SetPosition(const Point3& p)
 {
-    if (ZebWorld::WorldToTile(p) == ZebWorld::WorldToTile(m_Position))
+    if (WorldToTile(p) == WorldToTile(m_Position))
         return;
     m_Position = p;
     m_PathValid = false;
@@ -92,7 +92,7 @@ void PathfindComponent::SetPosition(const Point3& p)
 
 void PathfindComponent::SetDestination(const Point3& p)
 {
-    if (ZebWorld::WorldToTile(p) == ZebWorld::WorldToTile(m_Destination))
+    if (WorldToTile(p) == WorldToTile(m_Destination))
         return;
     ReleaseReservation();
     m_Destination = p;
@@ -101,7 +101,7 @@ void PathfindComponent::SetDestination(const Point3& p)
         return;
     // A tile another walker has reserved is walked to without a hold, so
     // that its release stays that walker's.
-    const Tile tile = ZebWorld::WorldToTile(p);
+    const Tile tile = WorldToTile(p);
     if (m_World->GetAttribute(tile) & ATTRIB_DESTINATION_RESERVED)
         return;
     m_World->SetAttribute(tile, int(ATTRIB_KEEP_ALL), int(ATTRIB_DESTINATION_RESERVED));
@@ -114,7 +114,7 @@ void PathfindComponent::ReleaseReservation()
         return;
     m_HoldsReservation = false;
     if (m_World)
-        m_World->SetAttribute(ZebWorld::WorldToTile(m_Destination), int(~ATTRIB_DESTINATION_RESERVED), 0);
+        m_World->SetAttribute(WorldToTile(m_Destination), int(~ATTRIB_DESTINATION_RESERVED), 0);
 }
 
 void PathfindComponent::UpdatePath()
@@ -182,8 +182,8 @@ void PathfindComponent::CreatePath()
             m_Path.push_back(node);
         }
     }
-    const Tile destination = ZebWorld::WorldToTile(m_Destination);
-    if (m_Path.empty() && ZebWorld::WorldToTile(m_Position) == destination) {
+    const Tile destination = WorldToTile(m_Destination);
+    if (m_Path.empty() && WorldToTile(m_Position) == destination) {
         PathNode node;
         node.m_Tile = destination;
         m_Path.push_back(node);

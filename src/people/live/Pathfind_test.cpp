@@ -7,7 +7,7 @@
 #include "symbols/Tweaks.h"
 #include "world/live/CornerGridTestSupport.h"
 #include "worldgrid/AttributeLayer.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +49,8 @@ protected:
     {
         auto follower = std::make_unique<PathfindComponent>(&m_World, nullptr);
         follower->SetPathFlags(flags);
-        follower->SetPosition(ZebWorld::TileToWorld(from));
-        follower->SetDestination(ZebWorld::TileToWorld(to));
+        follower->SetPosition(TileToWorld(from));
+        follower->SetDestination(TileToWorld(to));
         follower->SetSpeed(speed);
         return follower;
     }
@@ -165,7 +165,7 @@ TEST_F(Pathfind, IntentionCountNeverExceedsThirtyOne)
 TEST_F(Pathfind, DestinationInTheOwnTileOrCloserThanATenth)
 {
     const Tile own(4, 4, 0);
-    const Point3 centre = ZebWorld::TileToWorld(own);
+    const Point3 centre = TileToWorld(own);
     const struct {
         const char* what;
         Point3 from;
@@ -207,9 +207,9 @@ TEST_F(Pathfind, SecondWalkerToAReservedTileHoldsNoReservation)
     EXPECT_TRUE(Reserved(goal)) << "the second walker leaves the first one's reservation alone";
 
     // A new destination moves the reservation; one in the same tile does not.
-    first->SetDestination(ZebWorld::TileToWorld(goal) + Vector3(6.0f, 0.0f, 6.0f));
+    first->SetDestination(TileToWorld(goal) + Vector3(6.0f, 0.0f, 6.0f));
     EXPECT_TRUE(Reserved(goal));
-    first->SetDestination(ZebWorld::TileToWorld(Tile(10, 9, 0)));
+    first->SetDestination(TileToWorld(Tile(10, 9, 0)));
     EXPECT_FALSE(Reserved(goal));
     EXPECT_TRUE(Reserved(Tile(10, 9, 0)));
     first->Cancel();
@@ -225,8 +225,8 @@ TEST_F(Pathfind, PlansLazilyOnlyForANewTileOrNewFlags)
     ASSERT_TRUE(follower->m_PathValid);
     EXPECT_EQ(follower->GetPath().size(), 5u);
 
-    follower->SetPosition(ZebWorld::TileToWorld(Tile(2, 2, 0)) + Vector3(3.0f, 0.0f, 3.0f));
-    follower->SetDestination(ZebWorld::TileToWorld(Tile(7, 2, 0)) + Vector3(-3.0f, 0.0f, 0.0f));
+    follower->SetPosition(TileToWorld(Tile(2, 2, 0)) + Vector3(3.0f, 0.0f, 3.0f));
+    follower->SetDestination(TileToWorld(Tile(7, 2, 0)) + Vector3(-3.0f, 0.0f, 0.0f));
     EXPECT_TRUE(follower->m_PathValid) << "moves within a tile keep the plan";
 
     follower->SetPathFlags(0x101);
@@ -234,7 +234,7 @@ TEST_F(Pathfind, PlansLazilyOnlyForANewTileOrNewFlags)
     follower->Update(0.0f);
     EXPECT_EQ(follower->m_PlannedFlags, 0x101) << "new flags plan again";
 
-    follower->SetDestination(ZebWorld::TileToWorld(Tile(2, 7, 0)));
+    follower->SetDestination(TileToWorld(Tile(2, 7, 0)));
     EXPECT_FALSE(follower->m_PathValid);
     follower->UpdatePath();
     EXPECT_EQ(Tiles(*follower).back(), Tile(2, 7, 0));
@@ -264,9 +264,9 @@ TEST_F(Pathfind, LeftoverDistanceTurnsTheCornerBoundedByTheNextSegment)
         Point3 expected;
         Tile next;
     } cases[] = {
-        {"10 units past the corner", 32.0f + 10.0f, ZebWorld::TileToWorld(Tile(2, 3, 0)) + Vector3(10.0f, 0.0f, 0.0f),
+        {"10 units past the corner", 32.0f + 10.0f, TileToWorld(Tile(2, 3, 0)) + Vector3(10.0f, 0.0f, 0.0f),
          Tile(3, 3, 0)},
-        {"50 units past the corner stop at the next centre", 32.0f + 50.0f, ZebWorld::TileToWorld(Tile(3, 3, 0)),
+        {"50 units past the corner stop at the next centre", 32.0f + 50.0f, TileToWorld(Tile(3, 3, 0)),
          Tile(3, 3, 0)},
     };
     for (const auto& c : cases) {
@@ -292,7 +292,7 @@ TEST_F(Pathfind, WalksTheWholePathAndArrives)
     } while (follower->m_State != PathfindComponent::kStateIdle && ++frames < 1000);
     // 4 tiles of 32 units at 0.08 units a millisecond: 1.6 s, 40 frames.
     EXPECT_EQ(frames, 39);
-    ExpectAt(*follower, ZebWorld::TileToWorld(Tile(2, 6, 0)), "at the destination's centre");
+    ExpectAt(*follower, TileToWorld(Tile(2, 6, 0)), "at the destination's centre");
     EXPECT_TRUE(follower->GetPath().empty());
     EXPECT_TRUE(Reserved(Tile(2, 6, 0))) << "the reservation is kept until the walk is cancelled";
     follower->Cancel();
@@ -305,7 +305,7 @@ TEST_F(Pathfind, BlockedWalkerWaitsThenPushesThrough)
     WallOffAllBut({Tile(2, 2, 0), Tile(2, 3, 0), Tile(2, 4, 0), Tile(2, 5, 0), Tile(2, 6, 0), Tile(2, 7, 0)});
     for (const Tile& tile : {Tile(2, 3, 0), Tile(2, 4, 0), Tile(2, 6, 0)})
         SetPersonOn(tile, true);
-    const Point3 start = ZebWorld::TileToWorld(Tile(2, 2, 0));
+    const Point3 start = TileToWorld(Tile(2, 2, 0));
     auto follower = MakeFollower(Tile(2, 2, 0), Tile(2, 7, 0), 0.1f);
     follower->UpdatePath();
     EXPECT_EQ(follower->m_State, PathfindComponent::kStateBlocked);
@@ -360,8 +360,8 @@ TEST_F(Pathfind, GhostFlagAndWalkerOffTheWalkableNeverWait)
         m_World.SetAttribute(Tile(2, 2, 0), c.startUnwalkable ? ATTRIB_OBJECT : 0u);
         PathfindComponent follower(&m_World, nullptr);
         follower.SetPathFlags(c.flags);
-        follower.SetPosition(ZebWorld::TileToWorld(Tile(2, 2, 0)));
-        follower.SetDestination(ZebWorld::TileToWorld(Tile(5, 2, 0)));
+        follower.SetPosition(TileToWorld(Tile(2, 2, 0)));
+        follower.SetDestination(TileToWorld(Tile(5, 2, 0)));
         follower.UpdatePath();
         ASSERT_FALSE(follower.GetPath().empty()) << c.what;
         ASSERT_EQ(follower.GetPath()[0].m_Tile, Tile(3, 2, 0)) << c.what;
@@ -381,15 +381,15 @@ TEST_F(Pathfind, InterruptStopsAtTheNextTileCentre)
 
     follower->Interrupt();
     follower->Update(400.0f);
-    ExpectAt(*follower, ZebWorld::TileToWorld(Tile(2, 3, 0)), "stopped at the centre");
+    ExpectAt(*follower, TileToWorld(Tile(2, 3, 0)), "stopped at the centre");
     EXPECT_EQ(follower->m_State, PathfindComponent::kStateIdle);
 
     // At a centre the walk is over at once.
     follower->Interrupt();
     EXPECT_FALSE(Reserved(Tile(2, 8, 0)));
     EXPECT_FALSE(follower->m_HoldsReservation);
-    ExpectAt(*follower, ZebWorld::TileToWorld(Tile(2, 3, 0)), "no further step");
-    EXPECT_EQ(ZebWorld::WorldToTile(follower->m_Destination), Tile(2, 3, 0));
+    ExpectAt(*follower, TileToWorld(Tile(2, 3, 0)), "no further step");
+    EXPECT_EQ(WorldToTile(follower->m_Destination), Tile(2, 3, 0));
 }
 
 TEST_F(Pathfind, CancelReleasesEveryMark)
@@ -405,7 +405,7 @@ TEST_F(Pathfind, CancelReleasesEveryMark)
     EXPECT_EQ(follower->m_State, PathfindComponent::kStateIdle);
     EXPECT_TRUE(follower->GetPath().empty());
     const Point3 stopped = follower->m_Position;
-    EXPECT_EQ(ZebWorld::WorldToTile(follower->m_Destination), ZebWorld::WorldToTile(stopped));
+    EXPECT_EQ(WorldToTile(follower->m_Destination), WorldToTile(stopped));
     follower->Update(1000.0f);
     ExpectAt(*follower, stopped, "a cancelled walker stays");
 }
@@ -424,7 +424,7 @@ TEST_F(Pathfind, LocatorStepReplacesTheSpeedOnce)
         auto follower = MakeFollower(Tile(2, 2, 0), Tile(2, 8, 0));
         follower->SetOffsetLocatorVector(Vector3(0.0f, 0.0f, c.locatorZ));
         follower->Update(40.0f);
-        ExpectAt(*follower, ZebWorld::TileToWorld(Tile(2, 2, 0)) + Vector3(0.0f, 0.0f, c.moved), c.what);
+        ExpectAt(*follower, TileToWorld(Tile(2, 2, 0)) + Vector3(0.0f, 0.0f, c.moved), c.what);
         follower->Cancel();
     }
 }

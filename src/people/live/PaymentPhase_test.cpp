@@ -85,13 +85,13 @@ public:
     bool IsObjectAt(const Symbol& type, const Vectormath::Aos::Point3& point, bool) const override
     {
         return type == Symbol(OBJECT_ABSTRACT_EFFECT_PEE) &&
-               std::find(m_Puddles.begin(), m_Puddles.end(), ZebWorld::WorldToTile(point)) != m_Puddles.end();
+               std::find(m_Puddles.begin(), m_Puddles.end(), WorldToTile(point)) != m_Puddles.end();
     }
     MapObject* CreateObject(const Symbol& type, const Vectormath::Aos::Point3& position, int32_t facing, Symbol,
                             ObjectRecord, bool) override
     {
         m_Told.push_back(std::string("create:") + type.c_str() + ":" + std::to_string(facing));
-        m_Puddles.push_back(ZebWorld::WorldToTile(position));
+        m_Puddles.push_back(WorldToTile(position));
         return nullptr;
     }
     bool HasTold(const std::string& what) const
@@ -218,7 +218,7 @@ protected:
         if (saveId != 0)
             record.Set<int32_t>("sid", saveId);
         object->GetRecord() = ObjectRecord(record);
-        object->SetPos(ZebWorld::TileToWorld(Tile(6, 4, 0)));
+        object->SetPos(TileToWorld(Tile(6, 4, 0)));
         return object;
     }
 

@@ -14,7 +14,7 @@
 #include "world/live/CornerGridTestSupport.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/QuietSceneTestSupport.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -217,7 +217,7 @@ protected:
     {
         person.Init(Symbol(id), Symbol(type));
         person.m_ActionQueue.clear();
-        person.SetPos(ZebWorld::TileToWorld(tile));
+        person.SetPos(TileToWorld(tile));
     }
     // An active person of the type on the tile, among the scene's people and
     // kept until the test ends.
@@ -336,7 +336,7 @@ protected:
         object->SetObjectType(definition);
         object->SetObjectFlags(flags);
         object->SetFacing(1);
-        object->SetPos(ZebWorld::TileToWorld(tile));
+        object->SetPos(TileToWorld(tile));
         return object;
     }
 };

@@ -207,7 +207,7 @@ protected:
                                     int facing = 1)
     {
         qf::Ref<SetupTarget> object = new SetupTarget(Symbol(type), Symbol(id));
-        object->SetPos(ZebWorld::TileToWorld(tile));
+        object->SetPos(TileToWorld(tile));
         object->SetFacing(facing);
         return object;
     }
@@ -706,7 +706,7 @@ TEST_F(PhaseSetup, WalksGoToTheTargetOrTheTileUnlessThereIsNoNeed)
     EXPECT_EQ(Begin(*walker, "ACTION_TEST_WALK_TO", nullptr, tile), SetupOutcome::Runs);
     ASSERT_EQ(walker->CallsOf("walk").size(), 1u);
     EXPECT_EQ(walker->m_WalkTarget.get(), nullptr);
-    EXPECT_TRUE(ZebWorld::WorldToTile(walker->m_WalkPoint) == tile);
+    EXPECT_TRUE(WorldToTile(walker->m_WalkPoint) == tile);
 
     struct Case {
         const char* action;
@@ -745,7 +745,7 @@ TEST_F(PhaseSetup, WalksGoToTheTargetOrTheTileUnlessThereIsNoNeed)
         EXPECT_EQ(zeb->CallsOf("walk").size(), c.walks ? 1u : 0u);
         if (c.walks) {
             EXPECT_EQ(zeb->m_WalkTarget.get(), target.get());
-            EXPECT_TRUE(ZebWorld::WorldToTile(zeb->m_WalkPoint) == tile);
+            EXPECT_TRUE(WorldToTile(zeb->m_WalkPoint) == tile);
         }
         EXPECT_EQ(target->GetRuntimeFlag(ZebObject::kRuntimeFlagTargetHighlight), c.highlighted);
         zeb->m_PostureLock = OccupiedLock();

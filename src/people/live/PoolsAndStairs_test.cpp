@@ -448,7 +448,7 @@ protected:
         m_Stairs = new PoolStaircase(Symbol("OBJECT_TEST_STAIRS"), Symbol("stairs"));
         m_Stairs->SetObjectType(m_Types.GetObjectType(Symbol("OBJECT_TEST_STAIRS")));
         m_Stairs->SetFacing(1);
-        m_Stairs->SetPos(ZebWorld::TileToWorld(Tile(2, 12, 0)));
+        m_Stairs->SetPos(TileToWorld(Tile(2, 12, 0)));
         // The stairs' exit point lies on (3, 12).
         m_Stairs->m_Exits = {{Tile(3, 12, 0), Symbol("ANIM_TEST_STAIRS_UP"), Symbol()},
                              {Tile(2, 13, 0), Symbol(), Symbol()}};
@@ -508,8 +508,8 @@ TEST_F(PoolStairs, EightStartsWithoutAnEndStopAtSevenAndTheEndNeverGoesBelowNoth
     // count.
     EXPECT_EQ(CountAt(Tile(3, 12, 0)), 1u);
     EXPECT_EQ(climber->GetTilePosition(), Tile(3, 12, 0));
-    EXPECT_FLOAT_EQ(climber->GetPos().getX(), ZebWorld::TileToWorld(Tile(3, 12, 0)).getX());
-    EXPECT_FLOAT_EQ(climber->GetPos().getZ(), ZebWorld::TileToWorld(Tile(3, 12, 0)).getZ());
+    EXPECT_FLOAT_EQ(climber->GetPos().getX(), TileToWorld(Tile(3, 12, 0)).getX());
+    EXPECT_FLOAT_EQ(climber->GetPos().getZ(), TileToWorld(Tile(3, 12, 0)).getZ());
     EXPECT_EQ(climber->GetFacing(), m_Stairs->GetInterestPointFacing(0));
 }
 

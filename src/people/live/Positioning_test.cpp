@@ -236,7 +236,7 @@ TEST_F(Positioning, UpHighIsInFrontAtTheHeightOfWhatWasClimbed)
         person->SetFacingDir(Facing::FACING_X_POS);
         person->m_Posture = Symbol(c.posture);
         person->RepositionForUpHigh();
-        const Point3 expected = ZebWorld::TileToWorld(Tile(6, 5, 0));
+        const Point3 expected = TileToWorld(Tile(6, 5, 0));
         EXPECT_EQ(person->GetTilePosition(), Tile(6, 5, 0));
         EXPECT_NEAR(person->GetPos().getX(), expected.getX(), 0.001f);
         EXPECT_NEAR(person->GetPos().getY(), c.height, 0.001f);
@@ -380,12 +380,12 @@ TEST_F(Positioning, InterestPointPlacementFollowsTheObjectsRepositionData)
     } cases[] = {
         {"no reposition data", {"IPInfront"}, false, true, false, start, Facing::FACING_X_NEG},
         {"in front, entering: a step towards the facing", {"IPInfront"}, true, true, true,
-         ZebWorld::TileToWorld(Tile(5, 7, 0)), Facing::FACING_X_NEG},
-        {"in front, leaving: a step back", {"IPInfront"}, true, false, true, ZebWorld::TileToWorld(Tile(5, 5, 0)),
+         TileToWorld(Tile(5, 7, 0)), Facing::FACING_X_NEG},
+        {"in front, leaving: a step back", {"IPInfront"}, true, false, true, TileToWorld(Tile(5, 5, 0)),
          Facing::FACING_X_NEG},
-        {"behind, entering", {"IPBehind"}, true, true, true, ZebWorld::TileToWorld(Tile(5, 5, 0)),
+        {"behind, entering", {"IPBehind"}, true, true, true, TileToWorld(Tile(5, 5, 0)),
          Facing::FACING_X_NEG},
-        {"behind, leaving", {"IPBehind"}, true, false, true, ZebWorld::TileToWorld(Tile(5, 7, 0)),
+        {"behind, leaving", {"IPBehind"}, true, false, true, TileToWorld(Tile(5, 7, 0)),
          Facing::FACING_X_NEG},
         // The base is the relative tile's centre (48, 0, 80); the offset
         // (1, 0) tiles turned by facing +z stays (32, 0) units; the facing
@@ -438,7 +438,7 @@ TEST_F(Positioning, MovingBetweenRoomsKeepsBothRoomsCountsRight)
         {"out of the house", Tile(6, 8, 0), 0, 0},
     };
     for (const Step& s : steps) {
-        person->Reposition(ZebWorld::TileToWorld(s.to), Facing::FACING_Z_POS);
+        person->Reposition(TileToWorld(s.to), Facing::FACING_Z_POS);
         EXPECT_EQ(person->GetTilePosition(), s.to) << s.what;
         EXPECT_EQ(kitchen->GetZebCount(), s.kitchen) << s.what;
         EXPECT_EQ(bedroom->GetZebCount(), s.bedroom) << s.what;
@@ -466,7 +466,7 @@ TEST_F(Positioning, FacingAnObjectTakesItsNearbyInterestPointsFacing)
         qf::Ref<ZebObject> person = MakePerson("zeb_face", Tile(5, 5, 0), true, nullptr, c.personType);
         person->SetFacingDir(Facing::FACING_Z_POS);
         qf::Ref<MapObject> object(new MapObject(Symbol(c.objectType), Symbol()));
-        object->SetPos(ZebWorld::TileToWorld(Tile(6, 5, 0)));
+        object->SetPos(TileToWorld(Tile(6, 5, 0)));
         const Point3 at = person->GetPos();
         object->AddInterestPoint({Point3(at.getX() + c.apart, at.getY(), at.getZ()), Facing::FACING_X_NEG, true});
         EXPECT_EQ(person->SetFacingFromSpecificInterestPoint(object.get(), 0), c.result);
@@ -499,14 +499,14 @@ TEST_F(Positioning, MovingToAnObjectsClosestPointOrNowhere)
     qf::Ref<ZebObject> person = MakePerson("zeb_goer", Tile(2, 2, 0));
     person->SetFacingDir(Facing::FACING_Z_POS);
     qf::Ref<MapObject> bare(new MapObject(Symbol("OBJECT_TEST_RUG"), Symbol()));
-    bare->SetPos(ZebWorld::TileToWorld(Tile(9, 9, 0)));
+    bare->SetPos(TileToWorld(Tile(9, 9, 0)));
     person->RepositionToObject(bare.get());
     EXPECT_EQ(person->GetTilePosition(), Tile(2, 2, 0)) << "no interest point: not moved";
 
     qf::Ref<MapObject> sink(new MapObject(Symbol("OBJECT_TEST_SINK"), Symbol()));
-    sink->SetPos(ZebWorld::TileToWorld(Tile(9, 9, 0)));
-    sink->AddInterestPoint({ZebWorld::TileToWorld(Tile(12, 12, 0)), Facing::FACING_X_NEG, true});
-    sink->AddInterestPoint({ZebWorld::TileToWorld(Tile(9, 8, 0)), Facing::FACING_Z_POS, true});
+    sink->SetPos(TileToWorld(Tile(9, 9, 0)));
+    sink->AddInterestPoint({TileToWorld(Tile(12, 12, 0)), Facing::FACING_X_NEG, true});
+    sink->AddInterestPoint({TileToWorld(Tile(9, 8, 0)), Facing::FACING_Z_POS, true});
     person->m_FacingAngle = 33.0f;
     person->RepositionToObject(sink.get());
     EXPECT_EQ(person->GetTilePosition(), Tile(9, 8, 0));

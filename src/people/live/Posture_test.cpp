@@ -251,8 +251,8 @@ qf::Ref<MapObject> PostureFurniture(const char* type, const Tile& tile, int faci
 {
     qf::Ref<MapObject> object(new MapObject(Symbol(type), Symbol()));
     object->SetFacing(facing);
-    object->SetPos(ZebWorld::TileToWorld(tile));
-    object->AddInterestPoint({ZebWorld::TileToWorld(tile), seatFacing, true});
+    object->SetPos(TileToWorld(tile));
+    object->AddInterestPoint({TileToWorld(tile), seatFacing, true});
     return object;
 }
 

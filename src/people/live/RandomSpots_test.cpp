@@ -28,7 +28,7 @@ class RandomSpotWalker : public ZebObject {
 public:
     RandomSpotWalker(ISceneGame* scene, const Tile& reachable) : ZebObject(scene, nullptr), m_Reachable(reachable) {}
     using ZebObject::ZebCanWalkTo;
-    bool ZebCanWalkTo(const Point3& point) const override { return ZebWorld::WorldToTile(point) == m_Reachable; }
+    bool ZebCanWalkTo(const Point3& point) const override { return WorldToTile(point) == m_Reachable; }
 
 private:
     Tile m_Reachable;
@@ -113,7 +113,7 @@ protected:
         m_World.PrepareWorldHouse(Symbol("HOUSE_TEST"));
         ASSERT_TRUE(m_World.SetAttributeLayer(0, 32, 32));
         m_Exit = new MapObject(Symbol("OBJECT_TOWN"), Symbol());
-        m_Exit->SetPos(ZebWorld::TileToWorld(Tile(6, -2, 0)));
+        m_Exit->SetPos(TileToWorld(Tile(6, -2, 0)));
         Random::Seed(7);
     }
     void TearDown() override
@@ -144,7 +144,7 @@ protected:
     {
         person.Init(Symbol("zeb_wanderer"), Symbol("OBJECT_ADULT"));
         person.m_ActionQueue.clear();
-        person.SetPos(ZebWorld::TileToWorld(tile));
+        person.SetPos(TileToWorld(tile));
         person.m_Active = true;
         m_Scene.m_People.push_back(&person);
         QueueAtPhase(person, "ACTION_TEST_WANDER", nullptr, 0);
@@ -293,7 +293,7 @@ TEST_F(RandomSpot, TheHousesBoundsHoldItsGroundRoomsAndItsExitTileIsDrawn)
 
     // Both exits of the lot are drawn, each its own tile.
     qf::Ref<MapObject> back(new MapObject(Symbol("OBJECT_TOWN"), Symbol()));
-    back->SetPos(ZebWorld::TileToWorld(Tile(-4, 9, 0)));
+    back->SetPos(TileToWorld(Tile(-4, 9, 0)));
     m_Scene.m_Placed = {m_Exit.get(), back.get()};
     house.SpawnExitObject();
     std::set<std::pair<int, int>> seen;

@@ -281,7 +281,7 @@ protected:
         qf::Ref<RelationshipZeb> person = new RelationshipZeb(&m_Scene, record);
         person->Init(Symbol(id), Symbol(type));
         person->m_ActionQueue.clear();
-        person->SetPos(ZebWorld::TileToWorld(tile));
+        person->SetPos(TileToWorld(tile));
         person->m_Active = true;
         m_Scene.m_People.push_back(person.get());
         m_Keep.push_back(person);

@@ -116,7 +116,7 @@ public:
             return nullptr;
         qf::Ref<MapObject> object = new MapObject(type, id);
         object->SetRecord(record);
-        object->SetPos(ZebWorld::TileToWorld(tile));
+        object->SetPos(TileToWorld(tile));
         // The placeholder's type gives it a spot to hold.
         object->AddInterestPoint({object->GetPos(), 0, true});
         m_Created.push_back(object);
@@ -243,7 +243,7 @@ protected:
         qf::Ref<SearchPerson> person = new SearchPerson(&m_Scene, std::move(record));
         person->Init(Symbol(id), Symbol(type));
         person->m_ActionQueue.clear();
-        person->SetPos(ZebWorld::TileToWorld(tile));
+        person->SetPos(TileToWorld(tile));
         person->SetFacing(0);
         person->m_Active = true;
         m_Keep.push_back(person.get());
@@ -257,7 +257,7 @@ protected:
                                   int32_t saveId = 0, bool placed = true)
     {
         qf::Ref<MapObject> object = new MapObject(Symbol(type), Symbol(id));
-        object->SetPos(ZebWorld::TileToWorld(tile));
+        object->SetPos(TileToWorld(tile));
         object->SetFacing(facing);
         // One spot to hold, on the object's own tile.
         object->AddInterestPoint({object->GetPos(), facing, true});
@@ -1040,7 +1040,7 @@ TEST_F(SearchPhase, FindAdultSendsTheAdultBesideTheSpotThePersonHolds)
         swing->SetObjectType(&swingType);
         swing->SetObjectFlags(MapObject::OccupiedMulti);
         swing->SetFacing(1);
-        swing->SetPos(ZebWorld::TileToWorld(Tile(5, 5, 0)));
+        swing->SetPos(TileToWorld(Tile(5, 5, 0)));
         serialization::Object record = m_Records.CreateObject();
         record.Set<int32_t>("sid", 31);
         swing->SetRecord(ObjectRecord(record));

@@ -23,7 +23,7 @@ using test::LeavingOutcomeName;
 ::m3g::Transform TeleportLocator(const Tile& tile, float degrees)
 {
     ::m3g::Transform transform;
-    const ZebObject::Point3 at = ZebWorld::TileToWorld(tile);
+    const ZebObject::Point3 at = TileToWorld(tile);
     transform.PostTranslate(at.getX(), at.getY(), at.getZ());
     transform.PostRotate(degrees, 0.0f, 1.0f, 0.0f);
     return transform;
@@ -67,7 +67,7 @@ TEST_F(TeleportPhase, TargetPointOrRandomLocatorAndNowhereLeavesThePersonWhereIt
         zeb->SetRelativeOverrideFacingAngle(10.0f);
         qf::Ref<MapObject> target = MakeObject("OBJECT_TEST_BOOTH", "booth", Tile(7, 4, 0));
         if (c.targetHasPoint)
-            target->AddInterestPoint({ZebWorld::TileToWorld(Tile(7, 3, 0)), 3, true});
+            target->AddInterestPoint({TileToWorld(Tile(7, 3, 0)), 3, true});
         EXPECT_STREQ(LeavingOutcomeName(Begin(*zeb, c.action, c.target ? target.get() : nullptr)),
                      LeavingOutcomeName(LeavingOutcome::Ends));
         EXPECT_EQ(zeb->GetTilePosition(), c.expected);
@@ -184,7 +184,7 @@ TEST_F(TeleportPhase, RepositionMovesOntoAHeldObjectsPointAndTheCheckOnlyReserve
         m_World.SetAttribute(point, std::string(c.action) == "ACTION_TEST_RESERVE" ? 0u : ATTRIB_DESTINATION_RESERVED);
         qf::Ref<ZebObject> zeb = MakeZeb("zeb_reposition", Tile(2, 2, 0));
         qf::Ref<MapObject> booth = MakeObject("OBJECT_TEST_BOOTH", "booth", Tile(6, 5, 0));
-        booth->AddInterestPoint({ZebWorld::TileToWorld(point), 2, true});
+        booth->AddInterestPoint({TileToWorld(point), 2, true});
         if (c.held) {
             ASSERT_TRUE(zeb->SetOccupied(booth.get(), 0, false));
         }
@@ -211,7 +211,7 @@ TEST_F(TeleportPhase, APeeCleanerRepositionsOnItsStationAndShowsFootprintsWithou
         qf::Ref<MapObject> station = MakeObject("OBJECT_PEE_CLEANER_STATION", "station", Tile(8, 8, 0));
         station->SetPersistentValue("pee_cleaner_id", "zeb_cleaner");
         if (withPoint)
-            station->AddInterestPoint({ZebWorld::TileToWorld(Tile(8, 7, 0)), 1, true});
+            station->AddInterestPoint({TileToWorld(Tile(8, 7, 0)), 1, true});
         EXPECT_STREQ(LeavingOutcomeName(Begin(*cleaner, "ACTION_TEST_REPOSITION")),
                      LeavingOutcomeName(withPoint ? LeavingOutcome::Ends : LeavingOutcome::Fails));
         EXPECT_EQ(cleaner->GetTilePosition(), withPoint ? Tile(8, 7, 0) : Tile(2, 2, 0));

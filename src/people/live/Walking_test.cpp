@@ -148,7 +148,7 @@ protected:
             if (phase.GetID() == Symbol(PHASE_WALK) && person.GetZebActionID() == Symbol("ACTION_TEST_NOWHERE"))
                 person.ZebWalkTo(nullptr, Point3(nan, 0.0f, nan));
             else if (phase.GetID() == Symbol(PHASE_WALK))
-                person.ZebWalkTo(person.GetZebActionArg1(), ZebWorld::TileToWorld(person.GetZebActionArgTile()));
+                person.ZebWalkTo(person.GetZebActionArg1(), TileToWorld(person.GetZebActionArgTile()));
             else if (phase.GetID() == Symbol(PHASE_IDLE))
                 person.ZebStateTransition(Symbol(ZEB_STATE_IDLE));
         });
@@ -164,7 +164,7 @@ protected:
     {
         qf::Ref<ZebObject> person = MakePerson(id, tile, true, nullptr, type);
         person->SetObjectFlags(MapObject::ObjectZeb);
-        person->SetPos(ZebWorld::TileToWorld(tile));
+        person->SetPos(TileToWorld(tile));
         return person;
     }
     // Begins the action with its arguments.
@@ -192,7 +192,7 @@ protected:
     }
     static bool AtCentreOf(const ZebObject& person, const Tile& tile)
     {
-        const Point3 centre = ZebWorld::TileToWorld(tile);
+        const Point3 centre = TileToWorld(tile);
         return std::fabs(person.GetPos().getX() - centre.getX()) < 1e-3f &&
                std::fabs(person.GetPos().getZ() - centre.getZ()) < 1e-3f;
     }
@@ -299,9 +299,9 @@ TEST_F(Walking, WalksToTheTargetsInterestPointAndTakesIt)
     Command(*ann, "ACTION_TEST_USE", Tile::NotSet, chair.get());
     const OccupiedLock lock = ann->GetOccupiedObject(chair.get());
     ASSERT_TRUE(lock.m_Valid);
-    const Tile spot = ZebWorld::WorldToTile(chair->GetInterestPoint(lock.m_Slot));
-    EXPECT_EQ(ZebWorld::WorldToTile(ann->GetPathfindComponent()->m_Destination), spot);
-    EXPECT_EQ(ZebWorld::WorldToTile(ann->m_WalkTargetPos), Tile(8, 5, 0)) << "the target's position is kept";
+    const Tile spot = WorldToTile(chair->GetInterestPoint(lock.m_Slot));
+    EXPECT_EQ(WorldToTile(ann->GetPathfindComponent()->m_Destination), spot);
+    EXPECT_EQ(WorldToTile(ann->m_WalkTargetPos), Tile(8, 5, 0)) << "the target's position is kept";
     WalkFrames(*ann);
     EXPECT_TRUE(AtCentreOf(*ann, spot));
     EXPECT_TRUE(Arrived());
@@ -364,7 +364,7 @@ TEST_F(Walking, RedirectChangesTheCommandsTileAndDestination)
             ann->Update(40);
             ann->RedirectPath(Tile(9, 2, 0));
             EXPECT_EQ(ann->GetZebActionArgTile(), Tile(9, 2, 0)) << c.what;
-            EXPECT_EQ(ZebWorld::WorldToTile(ann->GetPathfindComponent()->m_Destination), Tile(9, 2, 0)) << c.what;
+            EXPECT_EQ(WorldToTile(ann->GetPathfindComponent()->m_Destination), Tile(9, 2, 0)) << c.what;
             EXPECT_EQ(m_World.GetAttribute(Tile(2, 9, 0)) & ATTRIB_DESTINATION_RESERVED, 0u) << c.what;
             WalkFrames(*ann);
             EXPECT_TRUE(AtCentreOf(*ann, Tile(9, 2, 0))) << c.what;
@@ -494,11 +494,11 @@ TEST_F(Walking, ReachesPointsAndObjects)
         Point3 point;
         bool reachable;
     } points[] = {
-        {"across the lot", ZebWorld::TileToWorld(Tile(9, 9, 0)), true},
+        {"across the lot", TileToWorld(Tile(9, 9, 0)), true},
         {"its own tile", at + Vector3(5.0f, 0.0f, 0.0f), true},
         {"the neighbouring tile", at + Vector3(32.0f, 0.0f, 0.0f), true},
-        {"walled in", ZebWorld::TileToWorld(Tile(12, 14, 0)), false},
-        {"a wall", ZebWorld::TileToWorld(Tile(11, 11, 0)), false},
+        {"walled in", TileToWorld(Tile(12, 14, 0)), false},
+        {"a wall", TileToWorld(Tile(11, 11, 0)), false},
         {"no number", Point3(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f), false},
     };
     for (const auto& p : points)
@@ -566,7 +566,7 @@ TEST_F(Walking, MarkerShowsOnlyTheSelectedPersonsWalkCommand)
         const qf::Ref<ZebObject> ann = new ZebObject(&scene, nullptr);
         ann->Init(Symbol("ZEB_ANN"), Symbol("OBJECT_ADULT"));
         ann->m_ActionQueue.clear();
-        ann->SetPos(ZebWorld::TileToWorld(Tile(2, 2, 0)));
+        ann->SetPos(TileToWorld(Tile(2, 2, 0)));
         ann->m_Active = true;
         if (c.selected)
             scene.m_Player = ann.get();

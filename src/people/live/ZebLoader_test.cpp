@@ -10,7 +10,7 @@
 #include "world/live/LotHouseTestSupport.h"
 #include "people/live/ZebObject.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +139,7 @@ public:
     }
     bool IsZebAt(const Point3& point, const ZebObject*) const override
     {
-        return ZebWorld::WorldToTile(point) == m_ZebStandingAt;
+        return WorldToTile(point) == m_ZebStandingAt;
     }
     // The world shows the lot HOUSE_TEST, a house without rooms.
     void ShowHouse() { m_World.SetHouse(m_Records.NewHouse(m_World, "HOUSE_TEST")); }

@@ -26,7 +26,7 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/PortraitManager.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/Moodgem.h"
 
 #include <algorithm>
@@ -555,7 +555,7 @@ void ZebObject::UpdateInView()
                 height = GetModel()->GetLocatorPos(int(Symbol(USERID_CAMERA_FOLLOW_TARGET)), true).getY() +
                          float(Tweaks::ZEB_FOLLOW_HEIGHT);
         }
-        inView = onStairs || ZebWorld::WorldToFloor(height) <= shown;
+        inView = onStairs || WorldToFloor(height) <= shown;
     }
     const bool changed = inView != IsInView();
     SetInView(inView);

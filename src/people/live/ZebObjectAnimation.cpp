@@ -23,7 +23,7 @@
 #include "world/model/Model.h"
 #include "world/model/ResourceManager.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 
 #include <cstring>

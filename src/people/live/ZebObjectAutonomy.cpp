@@ -3,7 +3,7 @@
 // by kind of person, and a pet called over by an object.
 #include "people/live/ZebObject.h"
 
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/ContextMenuLayer.h"
 #include "data/DigReward.h"
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"
@@ -15,7 +15,7 @@
 #include "symbols/Tweaks.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/LocationAI.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -49,7 +49,7 @@ bool AutonomyIsInTheWay(const ZebObject& person)
     const ZebWorld* world = person.GetZebWorld();
     if (!world)
         return false;
-    const Tile tile = ZebWorld::WorldToTile(person.GetPos());
+    const Tile tile = WorldToTile(person.GetPos());
     const uint32_t attributes = world->GetAttribute(tile);
     if (!person.GetPostureObject() && !world->TileIsWalkable(tile))
         return true;

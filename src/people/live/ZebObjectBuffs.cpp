@@ -22,7 +22,7 @@
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -531,7 +531,7 @@ void ZebObject::ZebUpdateSeaSickness(int frameMS)
         m_SeaSickness.m_Vomited = true;
         IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
         ZebWorld* world = GetZebWorld();
-        const Point3 point = ZebWorld::TileToWorld(GetTilePositionInFront(1));
+        const Point3 point = TileToWorld(GetTilePositionInFront(1));
         const Symbol puddle(OBJECT_EFFECT_VOMITPUDDLE);
         if (scene && world && !scene->IsObjectAt(Symbol(OBJECT_ABSTRACT_EFFECT_PEE), point, false) &&
             world->IsWorldPointWalkable(point)) {

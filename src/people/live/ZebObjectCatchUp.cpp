@@ -18,7 +18,7 @@
 #include "savegame/ZebRecord.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -505,7 +505,7 @@ void ZebObject::SimulateWalk(const Phase& phase, bool& stopped)
             return;
         }
     } else {
-        destination = ZebWorld::TileToWorld(data->m_ArgTile);
+        destination = TileToWorld(data->m_ArgTile);
     }
     // A place out of reach fails the walk; otherwise the person is put there at once, and a pool
     // too dirty to stay in fails the walk after all.

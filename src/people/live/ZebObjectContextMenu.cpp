@@ -4,10 +4,10 @@
 // person-to-person interactions with their time, experience, colour and lock).
 #include "people/live/ZebObject.h"
 
-#include "contextmenus/ui/CircularContextMenu.h"
-#include "contextmenus/ui/ContextMenuFactory.h"
-#include "contextmenus/ui/ContextMenuItem.h"
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/CircularContextMenu.h"
+#include "contextmenus/ContextMenuFactory.h"
+#include "contextmenus/ContextMenuItem.h"
+#include "contextmenus/ContextMenuLayer.h"
 #include "data/Triggers.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
@@ -29,7 +29,7 @@
 #include "ui/StringHelper.h"
 #include "ui/dialogs/MessageBox.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 
 #include <cmath>

@@ -18,7 +18,8 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "worldgrid/GroundLayer.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ constexpr float kLeavingSameSpotSquared = 0.001f;
 constexpr uint32_t kLeavingCountMax = ATTRIB_OCCUPANCY_COUNT >> ATTRIB_OCCUPANCY_SHIFT;
 // No attribute layer is this many tiles wide: tiles farther ahead than this
 // lie on none, so a longer "distance" changes nothing more.
-constexpr int32_t kLeavingMaxTilesAhead = ZebWorld::kTownGroundTiles;
+constexpr int32_t kLeavingMaxTilesAhead = kTownGroundTiles;
 // The footprints bubble a pee cleaner shows when it finds no point.
 constexpr float kLeavingIconSeconds = 1.5f;
 constexpr float kLeavingIconDelay = -15.0f;
@@ -116,7 +117,7 @@ void LeavingReposition(ZebObject& person, const Phase& phase, bool move)
         return;
     }
     const ZebObject::Point3 position = object->GetInterestPoint(point);
-    const Tile tile = ZebWorld::WorldToTile(position);
+    const Tile tile = WorldToTile(position);
     ZebWorld* world = person.GetZebWorld();
     if (move) {
         person.Reposition(position, object->GetInterestPointFacing(point));

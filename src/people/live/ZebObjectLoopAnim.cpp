@@ -24,7 +24,7 @@
 #include "sound/MusicManager.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/HUDLayer.h"
 #include "worldview/ui/IconLayer.h"
 
@@ -683,7 +683,7 @@ void ZebObject::PlayDivingAnimations(const Symbol& medal)
 
 void ZebObject::MoveInFrontAfterAnim(int tiles, bool centre)
 {
-    const Point3 to = centre ? ZebWorld::TileToWorld(GetTilePositionInFront(tiles)) : GetWalkablePositionInFront(tiles);
+    const Point3 to = centre ? TileToWorld(GetTilePositionInFront(tiles)) : GetWalkablePositionInFront(tiles);
     Reposition(to, GetFacing());
 }
 

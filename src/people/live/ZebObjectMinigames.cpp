@@ -15,7 +15,7 @@
 #include "symbols/Tweaks.h"
 #include "ui/dialogs/MessageBox.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 
 #include <memory>
@@ -248,7 +248,7 @@ void ZebObject::PerformPhaseChooseDollEscape()
     if (IsType(Symbol(OBJECT_ABSTRACT_DOLL))) {
         if (ActionData* data = GetCurrentActionData()) {
             const int point = chosen->GetInterestPointWithType(Symbol(DOLL));
-            data->m_ArgTile = ZebWorld::WorldToTile(chosen->GetInterestPoint(point));
+            data->m_ArgTile = WorldToTile(chosen->GetInterestPoint(point));
         }
     }
     SetZebActionArg1(chosen);

@@ -22,7 +22,7 @@
 #include "savegame/ZebRecord.h"
 #include "symbols/ZebSymbol.h"
 #include "world/model/Model.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/Moodgem.h"
 
 #include <set>

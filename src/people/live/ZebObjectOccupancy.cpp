@@ -19,7 +19,7 @@
 #include "world/model/Model.h"
 #include "world/model/ModelManager.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>

@@ -21,7 +21,7 @@
 #include "savegame/ZebRecord.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/Model.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -259,7 +259,7 @@ void ZebObject::Serialize(bool force)
     if (!HasValidRecord() && m_ZebRecord->GetOrCreateObjectRecordObject().IsValid())
         SetRecord(ObjectRecord(m_ZebRecord->GetObjectRecordObject()));
     if (HasValidRecord()) {
-        GetRecord().SetPosition(ZebWorld::WorldToTile(GetPos()));
+        GetRecord().SetPosition(WorldToTile(GetPos()));
         GetRecord().SetFacingDir(GetFacing());
     }
     SerializePersistentTimers();
@@ -444,7 +444,7 @@ void ZebObject::Deserialize()
     m_RelationshipDecayTimer = save.Get<int32_t>("relationship_decay_timer", 0);
     m_SupportController = PersistenceFindPerson(m_Scene, save.Get<Symbol>("support_anim_controller", Symbol()));
 
-    Point3 position = ZebWorld::TileToWorld(GetRecord().GetPosition());
+    Point3 position = TileToWorld(GetRecord().GetPosition());
     int facing = GetRecord().GetFacingEnum();
 
     if (infant) {
@@ -474,7 +474,7 @@ void ZebObject::Deserialize()
             ApplyPathfindOccupiedFootprint(false);
             const ZebWorld* world = GetZebWorld();
             if (world && !m_PostureLock.m_Valid &&
-                (world->GetAttribute(ZebWorld::WorldToTile(position)) & kPersistenceTakenTileBits) != 0) {
+                (world->GetAttribute(WorldToTile(position)) & kPersistenceTakenTileBits) != 0) {
                 Point3 free = position;
                 if (world->FindWalkableLocationNearby(position, 1, 3, 0, kPersistenceTakenTileBits, free))
                     position = free;

@@ -20,7 +20,7 @@
 #include "savegame/ZebRecord.h"
 #include "world/model/Model.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,7 +264,7 @@ void SetupFacePoint(ZebObject& person, const SetupSnapshot& snapshot, int kind)
         if (!object) {
             // An unset tile gives no direction: the facing stays.
             if (snapshot.m_ArgTile.IsSet()) {
-                const ZebObject::Point3 centre = ZebWorld::TileToWorld(snapshot.m_ArgTile);
+                const ZebObject::Point3 centre = TileToWorld(snapshot.m_ArgTile);
                 person.SetFacingDir(SetupTruncate(centre.getX() - own.getX()),
                                     SetupTruncate(centre.getZ() - own.getZ()));
             }
@@ -400,7 +400,7 @@ void SetupWalk(ZebObject& person, const SetupSnapshot& snapshot, const Phase& ph
         target->SetRuntimeFlag(ZebObject::kRuntimeFlagTargetHighlight);
         target->UpdateTint();
     }
-    person.ZebWalkTo(target, ZebWorld::TileToWorld(snapshot.m_ArgTile));
+    person.ZebWalkTo(target, TileToWorld(snapshot.m_ArgTile));
 }
 
 // ---- devices and objects ----
@@ -468,7 +468,7 @@ void SetupBinCheck(ZebObject& person, const SetupSnapshot& snapshot)
             Facing::GetFacingOffsetWrong(ZebObject::Vector3(kSetupBinCheckOffset, 0.0f, 0.0f), target->GetFacing());
         const ZebObject::Point3 point = kick ? target->GetPos() + offset : target->GetPos() - offset;
         const ZebWorld* world = person.GetZebWorld();
-        const bool walkable = world && world->IsWorldTileWalkable(ZebWorld::WorldToTile(point));
+        const bool walkable = world && world->IsWorldTileWalkable(WorldToTile(point));
         const bool taken = person.GetScene() && person.GetScene()->IsZebAt(point, &person);
         if (!walkable || taken) {
             person.FailZebPhase(false);
@@ -607,7 +607,7 @@ void RunSetup(ZebObject& person, const Phase& phase)
 
     // Walking phases.
     case PHASE_WALK_TO:
-        person.ZebWalkTo(nullptr, ZebWorld::TileToWorld(snapshot.m_ArgTile));
+        person.ZebWalkTo(nullptr, TileToWorld(snapshot.m_ArgTile));
         return;
     case PHASE_WALK:
         SetupWalk(person, snapshot, phase);

@@ -30,7 +30,7 @@
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/HUDLayer.h"
 #include "worldview/ui/IconLayer.h"
 #include "worldview/ui/Moodgem.h"

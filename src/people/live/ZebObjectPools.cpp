@@ -19,7 +19,7 @@
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
 #include "worldgrid/PathNode.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cmath>
 #include <limits>
@@ -169,7 +169,7 @@ void ZebObject::WalkToRandomSpotInPool()
             chosen = found;
     }
     if (ActionData* data = GetCurrentActionData())
-        data->m_ArgTile = ZebWorld::WorldToTile(chosen);
+        data->m_ArgTile = WorldToTile(chosen);
 }
 
 bool ZebObject::FindPoolEdgeSpot(const ZebObject* other, const Point3& point, Tile& poolTile, Tile& edgeTile) const
@@ -191,7 +191,7 @@ bool ZebObject::FindPoolEdgeSpot(const ZebObject* other, const Point3& point, Ti
     bool laterIsWater = true;
     for (auto it = tiles.rbegin(); it != tiles.rend(); ++it) {
         const bool water = PoolIsWater(*world, *it);
-        if (!water && laterIsWater && ZebCanWalkTo(ZebWorld::TileToWorld(*it))) {
+        if (!water && laterIsWater && ZebCanWalkTo(TileToWorld(*it))) {
             edgeTile = *it;
             poolTile = later;
             return true;
@@ -225,7 +225,7 @@ void ZebObject::PerformPhaseFindPoolCleanSpot()
     Tile poolTile;
     Tile edgeTile;
     if (!data || !data->m_ArgTile.IsSet() ||
-        !FindPoolEdgeSpot(this, ZebWorld::TileToWorld(data->m_ArgTile), poolTile, edgeTile)) {
+        !FindPoolEdgeSpot(this, TileToWorld(data->m_ArgTile), poolTile, edgeTile)) {
         FailZebPhase(false);
         return;
     }
@@ -250,7 +250,7 @@ void ZebObject::PerformPhaseFindLeavePool()
         if (!house->IsConnectedToPoolGroup(pool, ladder))
             continue;
         const Tile anchor = buildMode ? buildMode->GetPoolsideAnchor(ladder) : Tile::NotSet;
-        if (!anchor.IsSet() || !ZebCanWalkTo(ZebWorld::TileToWorld(anchor)))
+        if (!anchor.IsSet() || !ZebCanWalkTo(TileToWorld(anchor)))
             continue;
         const float distance = PoolDistanceSquared(ladder->GetPos(), GetPos());
         // The first in the scene's list wins a tie.
@@ -321,15 +321,15 @@ bool ZebObject::WalkToRandomPeeCleanerTarget()
         if (exit == -1)
             return false;
         start = station->GetInterestPoint(exit);
-        if (!world->IsWorldTileWalkable(ZebWorld::WorldToTile(start)))
+        if (!world->IsWorldTileWalkable(WorldToTile(start)))
             return false;
     }
-    const int32_t storey = ZebWorld::WorldToFloor(GetPos().getY());
+    const int32_t storey = WorldToFloor(GetPos().getY());
     // The nearest by the length of its path; the first in the list on ties.
     MapObject* nearest = nullptr;
     size_t nearestSteps = 0;
     for (MapObject* puddle : puddles) {
-        if (ZebWorld::WorldToFloor(puddle->GetPos().getY()) != storey || puddle->GetOccupantCount() != 0)
+        if (WorldToFloor(puddle->GetPos().getY()) != storey || puddle->GetOccupantCount() != 0)
             continue;
         const size_t steps = world->PathFind(start, puddle->GetPos(), kPoolPuddlePathFlags, this).size();
         if (steps == 0)
@@ -395,7 +395,7 @@ void ZebObject::PerformPhaseCheckPeeCleanerInFrontOfStation()
     const MapObject* station = GetPeeCleanerStation();
     const int entry = station ? PoolStationEntry(*station) : -1;
     // Without a station or its entry point nothing would ever end the phase.
-    if (entry != -1 && GetTilePosition() == ZebWorld::WorldToTile(station->GetInterestPoint(entry)))
+    if (entry != -1 && GetTilePosition() == WorldToTile(station->GetInterestPoint(entry)))
         EndZebPhase(false);
     else
         FailZebPhase(false);
@@ -452,8 +452,8 @@ void ZebObject::PerformPhaseUseStairsEnd()
     const int count = stairs ? stairs->GetInterestPointCount() : 0;
     for (int i = 0; i < count; ++i) {
         if (stairs->GetInterestPointType(i) == Symbol(STAIR_EXIT) &&
-            ZebWorld::WorldToTile(stairs->GetInterestPoint(i)) == tile) {
-            Reposition(ZebWorld::TileToWorld(tile), stairs->GetInterestPointFacing(i));
+            WorldToTile(stairs->GetInterestPoint(i)) == tile) {
+            Reposition(TileToWorld(tile), stairs->GetInterestPointFacing(i));
             return;
         }
     }

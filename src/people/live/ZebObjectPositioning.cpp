@@ -12,7 +12,7 @@
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -118,7 +118,7 @@ void ZebObject::Reposition(const Point3& position, int facing)
     // Rooms are made of tiles: a step within the tile, as most frames of a
     // walk are, leaves the person in its room.
     const Tile tileBefore = GetTilePosition();
-    if (ZebWorld::WorldToTile(position) == tileBefore) {
+    if (WorldToTile(position) == tileBefore) {
         MapObject::Reposition(position, facing);
         return;
     }
@@ -158,9 +158,9 @@ bool ZebObject::RepositionFromInterestPoint(const Tile& relative, int ipFacing, 
     if (flags == kPositioningNoReposition)
         return true;
     if ((flags & ObjectType::OffsetOrigin) != 0) {
-        const Point3 base(float(relative.m_X) * ZebWorld::kTileSize + ZebWorld::kTileSize / 2,
-                          float(relative.m_Floor) * ZebWorld::kStoreyHeight,
-                          float(relative.m_Z) * ZebWorld::kTileSize + ZebWorld::kTileSize / 2);
+        const Point3 base(float(relative.m_X) * kTileSize + kTileSize / 2,
+                          float(relative.m_Floor) * kStoreyHeight,
+                          float(relative.m_Z) * kTileSize + kTileSize / 2);
         return RepositionFromIPOffsetOrigin(base, ipFacing, object, entering);
     }
     if ((flags & (ObjectType::IPInfront | ObjectType::IPBehind)) == 0)
@@ -172,7 +172,7 @@ bool ZebObject::RepositionFromInterestPoint(const Tile& relative, int ipFacing, 
     const Tile own = object->GetTilePosition();
     const Tile tile(int32_t(int64_t(own.m_X) + relative.m_X + step * Facing::GetOffsetX(ipFacing)),
                     int32_t(int64_t(own.m_Z) + relative.m_Z + step * Facing::GetOffsetZ(ipFacing)), own.m_Floor);
-    Reposition(ZebWorld::TileToWorld(tile), GetFacing());
+    Reposition(TileToWorld(tile), GetFacing());
     return true;
 }
 
@@ -186,9 +186,9 @@ bool ZebObject::RepositionFromIPOffsetOrigin(const Point3& offsetBase, int facin
         object->GetFacing());
     const Point3& at = GetPos();
     const float sign = entering ? -1.0f : 1.0f;
-    const Point3 position(at.getX() + sign * offsetBase.getX() - sign * offset.getX() * ZebWorld::kTileSize,
+    const Point3 position(at.getX() + sign * offsetBase.getX() - sign * offset.getX() * kTileSize,
                           at.getY() + offsetBase.getY(),
-                          at.getZ() + sign * offsetBase.getZ() - sign * offset.getZ() * ZebWorld::kTileSize);
+                          at.getZ() + sign * offsetBase.getZ() - sign * offset.getZ() * kTileSize);
     // A damaged base (not finite) leaves the person where it stands.
     if (!PositioningIsFinite(position))
         return false;
@@ -205,7 +205,7 @@ bool ZebObject::RepositionFromIPOffsetOrigin(const Point3& offsetBase, int facin
 
 void ZebObject::RepositionForUpHigh()
 {
-    Point3 position = ZebWorld::TileToWorld(GetTilePositionInFront(1));
+    Point3 position = TileToWorld(GetTilePositionInFront(1));
     if (m_Posture == Symbol(POSTURE_UP_HIGH)) {
         const MapObject* target = GetZebActionArg1();
         const bool chair = target && target->IsType(Symbol(OBJECT_ABSTRACT_CHAIR));

@@ -17,7 +17,7 @@
 #include "world/model/Model.h"
 #include "world/model/AnimPlayer3D.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cstring>
 
@@ -63,7 +63,7 @@ bool PostureReachable(const ZebWorld* world, const Point3& to, const Point3& fro
 bool PostureTableOnTile(const Point3& point)
 {
     const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-    return scene && scene->GetObjectAtByType(Symbol(OBJECT_ABSTRACT_TABLE), ZebWorld::WorldToTile(point), false);
+    return scene && scene->GetObjectAtByType(Symbol(OBJECT_ABSTRACT_TABLE), WorldToTile(point), false);
 }
 
 // The appearance's type field as the posture steps read and keep it.

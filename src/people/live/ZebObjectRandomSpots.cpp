@@ -7,7 +7,7 @@
 #include "game/Random.h"
 #include "house/live/House.h"
 #include "house/live/Room.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 
@@ -47,7 +47,7 @@ void ZebObject::WalkToRandomSpotCloseBy()
     const bool found = world != nullptr &&
                        world->FindWalkableLocationInFootprint(this, Footprint::CreateCentered(own, kRandomSpotCloseBy),
                                                               spot, false);
-    data->m_ArgTile = found ? ZebWorld::WorldToTile(spot) : own;
+    data->m_ArgTile = found ? WorldToTile(spot) : own;
 }
 
 void ZebObject::WalkToRandomSpotInRoom()
@@ -59,7 +59,7 @@ void ZebObject::WalkToRandomSpotInRoom()
     Point3 spot(0.0f);
     const ZebWorld* world = GetZebWorld();
     const bool found = world != nullptr && world->FindWalkableLocationInRoom(world->GetRoomAt(own), this, spot);
-    data->m_ArgTile = found ? ZebWorld::WorldToTile(spot) : own;
+    data->m_ArgTile = found ? WorldToTile(spot) : own;
 }
 
 void ZebObject::WalkToRandomSpotOutside()
@@ -74,7 +74,7 @@ void ZebObject::WalkToRandomSpotOutside()
     Point3 spot(0.0f);
     const ZebWorld* world = GetZebWorld();
     if (world != nullptr && world->FindWalkableLocationInFootprint(this, square, spot, true)) {
-        data->m_ArgTile = ZebWorld::WorldToTile(spot);
+        data->m_ArgTile = WorldToTile(spot);
         return;
     }
     FailZebPhase(false);
@@ -119,12 +119,12 @@ void ZebObject::WalkToRandomSpotNearHouse(bool leaveRoom, bool teleportIfNeeded)
     }
     Point3 spot(0.0f);
     if (world->FindWalkableLocationInFootprint(this, area, spot, false)) {
-        data->m_ArgTile = ZebWorld::WorldToTile(spot);
+        data->m_ArgTile = WorldToTile(spot);
         return;
     }
     if (teleportIfNeeded && world->FindStandableLocationInRectangle(area, spot)) {
         Reposition(spot, GetFacing());
-        data->m_ArgTile = ZebWorld::WorldToTile(spot);
+        data->m_ArgTile = WorldToTile(spot);
         return;
     }
     FailZebPhase(false);

@@ -20,7 +20,7 @@
 #include "savegame/ZebRelationship.h"
 #include "symbols/Tweaks.h"
 #include "ui/StringHelper.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "savegame/ZebRelationship.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cmath>
 #include <cstdint>
@@ -106,7 +106,7 @@ void SearchSkipPhases(ZebObject& person, const SearchContext& context, int32_t s
     }
 }
 
-Tile SearchTileOf(const Point3& point) { return ZebWorld::WorldToTile(point); }
+Tile SearchTileOf(const Point3& point) { return WorldToTile(point); }
 
 // Continues the action at the phase the search's label names. A label that
 // only the search itself carries would begin the same search again and

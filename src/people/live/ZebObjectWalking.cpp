@@ -18,7 +18,7 @@
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cctype>
 #include <cmath>
@@ -137,7 +137,7 @@ void ZebObject::ZebWalkTo(MapObject* target, const Point3& point)
 
     // The destination: the point's tile, or an interest point of the
     // target.
-    Tile destination = ZebWorld::WorldToTile(point);
+    Tile destination = WorldToTile(point);
     bool occupiedTarget = false;
     if (target) {
         occupiedTarget = SetOccupied(target, -1, true);
@@ -162,7 +162,7 @@ void ZebObject::ZebWalkTo(MapObject* target, const Point3& point)
             FailZebPhase(false);
             return;
         }
-        destination = ZebWorld::WorldToTile(slotPosition);
+        destination = WorldToTile(slotPosition);
         m_WalkTargetPos = target->GetPos();
     }
 
@@ -188,7 +188,7 @@ void ZebObject::ZebWalkTo(MapObject* target, const Point3& point)
                                                           : kWalkingPathFlagWalk));
         follower->Repath();
         follower->SetPosition(GetPos());
-        follower->SetDestination(ZebWorld::TileToWorld(destination));
+        follower->SetDestination(TileToWorld(destination));
         SelectMovementAnim();
         follower->SetSpeed(GetMovementSpeed());
         ZebStateTransition(Symbol(ZEB_STATE_WALKING));
@@ -316,8 +316,8 @@ void ZebObject::ZebUpdateWalking(int frameMS)
     if (IsType(Symbol(OBJECT_ABSTRACT_DOG)) && GetZebPhaseID() != Symbol(PHASE_WALK)) {
         const int clear = GetClearFacingDir(false);
         if (clear != -1 && clear != GetFacing()) {
-            follower->m_Direction = Vector3(float(Facing::GetOffsetX(clear)) * ZebWorld::kTileSize, 0.0f,
-                                            float(Facing::GetOffsetZ(clear)) * ZebWorld::kTileSize);
+            follower->m_Direction = Vector3(float(Facing::GetOffsetX(clear)) * kTileSize, 0.0f,
+                                            float(Facing::GetOffsetZ(clear)) * kTileSize);
             SetFacingDir(clear);
             StartAnimatedTurn();
             return;
@@ -514,7 +514,7 @@ void ZebObject::RedirectPath(const Tile& tile)
         return;
     entry->m_ArgTile = tile;
     if (m_PathfindComponent)
-        m_PathfindComponent->SetDestination(ZebWorld::TileToWorld(tile));
+        m_PathfindComponent->SetDestination(TileToWorld(tile));
     SetWalkToMarkerVisible(true);
 }
 
@@ -558,7 +558,7 @@ bool ZebObject::ZebCanWalkTo(const Point3& point) const
     // The search gives no step for the own tile: the same or the
     // neighbouring tile counts when it is walkable.
     const float distance = std::fabs(point.getX() - GetPos().getX()) + std::fabs(point.getZ() - GetPos().getZ());
-    return world->IsWorldPointWalkable(point) && distance <= ZebWorld::kTileSize;
+    return world->IsWorldPointWalkable(point) && distance <= kTileSize;
 }
 
 bool ZebObject::ZebCanWalkTo(MapObject* object) const

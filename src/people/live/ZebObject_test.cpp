@@ -27,7 +27,7 @@
 #include "people/live/GhostComponent.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/ZebLoader.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/Moodgem.h"
 
 #include <gtest/gtest.h>
@@ -250,7 +250,7 @@ TEST(ZebObject, DevicesReachTheRealPersonThroughItsLiveSelf)
     EXPECT_EQ(live.ToZebObject(), ann.get());
     EXPECT_EQ(IZebObject::FromZebObject(live.ToZebObject()), &live);
 
-    live.Reposition(ZebWorld::TileToWorld(Tile(3, 2, 0)), 1);
+    live.Reposition(TileToWorld(Tile(3, 2, 0)), 1);
     EXPECT_EQ(ann->GetTilePosition(), Tile(3, 2, 0));
     EXPECT_EQ(ann->GetFacing(), 1);
     const qf::Ref<MapObject> station = new MapObject(Symbol("OBJECT_PEE_CLEANER_STATION"), Symbol("station_1"));

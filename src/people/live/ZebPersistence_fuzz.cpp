@@ -27,7 +27,7 @@
 #include "savegame/StoredModifier.h"
 #include "savegame/ZebRecord.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -252,7 +252,7 @@ qf::Ref<qf::app::ZebObject> ZebPersistenceMakeOther(ZebPersistenceScene& scene, 
     qf::Ref<qf::app::ZebObject> other = new qf::app::ZebObject(&scene, record);
     other->Init(Symbol(kZebPersistenceOtherID), Symbol("OBJECT_ADULT"));
     other->SetObjectType(&type);
-    other->SetPos(qf::app::ZebWorld::TileToWorld(qf::app::Tile(8, 8, 0)));
+    other->SetPos(qf::app::TileToWorld(qf::app::Tile(8, 8, 0)));
     other->m_Active = true;
     return other;
 }
@@ -294,7 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int32_t saveId = 1; saveId <= 4; ++saveId) {
             qf::Ref<MapObject> object(new MapObject(Symbol("OBJECT_TEST_CHAIR"), Symbol()));
             object->SetObjectType(&s_Types.m_Type);
-            object->SetPos(qf::app::ZebWorld::TileToWorld(qf::app::Tile(saveId * 3, 4, 0)));
+            object->SetPos(qf::app::TileToWorld(qf::app::Tile(saveId * 3, 4, 0)));
             scene.m_BySaveID[saveId] = object.get();
             objects.push_back(object);
         }

@@ -16,7 +16,7 @@
 #include "savegame/SavedTile.h"
 #include "savegame/ZebRecord.h"
 #include "world/live/CornerGridTestSupport.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ public:
         qf::Ref<MapObject> object(new MapObject(Symbol(type), Symbol((std::string("obj_") + type).c_str())));
         object->SetObjectType(definition);
         object->SetFacing(2);
-        object->SetPos(ZebWorld::TileToWorld(tile));
+        object->SetPos(TileToWorld(tile));
         serialization::Object record = m_Game->GetDatabase().CreateObject();
         if (saveId != 0)
             record.Set<int32_t>("sid", saveId);
@@ -214,7 +214,7 @@ TEST_F(ZebPersistenceTest, EveryFieldSurvivesTheSaveFileIntoANewLot)
             ZebObject* bob = lot.Person("BOB");
             ZebObject* ann = lot.Person("ANN");
             ann->m_ActionQueue.clear();
-            ann->SetPos(ZebWorld::TileToWorld(Tile(5, 4, 0)));
+            ann->SetPos(TileToWorld(Tile(5, 4, 0)));
             ann->SetFacingDir(5);
 
             ann->m_ConversationPartner = Symbol("BOB");
@@ -455,7 +455,7 @@ TEST_F(ZebPersistenceOldSave, ASaveWithoutTheLockStructGainsItAndRestoresLocksAn
             ZebObject* person = lot.Person(c.m_Person);
             ASSERT_NE(person, nullptr);
             person->m_ActionQueue.clear();
-            person->SetPos(ZebWorld::TileToWorld(Tile(6, 3, 0)));
+            person->SetPos(TileToWorld(Tile(6, 3, 0)));
             person->SetFacingDir(3);
             for (MapObject* lamp : lamps)
                 ASSERT_TRUE(person->SetOccupied(lamp, 0, false));

@@ -4,7 +4,9 @@
 #include "ui/dialogs/MessageBox.h"
 
 #include "MessageBoxTestSupport.h"
+#include "notifications/IMessageBoxes.h"
 #include "qf/PlatformSettings.h"
+#include "savegame/SaveGameBuildings.h"
 #include "savegame/ZebRecord.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/SymbolConstants.h"
@@ -404,6 +406,49 @@ TEST_F(MessageBoxTest, ReminderForAPersonWithoutACareerHasNoTitleButShows)
     EXPECT_EQ(heard, std::vector<std::string> { "sound/ui/generic/selectitem" });
     EXPECT_TRUE(box->IsClosing());
     EXPECT_FALSE(MessageBox::CreateGoToWorkReminder(std::shared_ptr<qf::app::ZebRecord>()));
+}
+
+} // namespace
+
+namespace {
+
+// The message boxes registered for code below the dialogs queue the box of
+// the builder each call names, with its title; the add-house explanation
+// takes the save's requirement code.
+TEST_F(MessageBoxTest, TheRegisteredMessageBoxesQueueTheirBuildersBoxes)
+{
+    qf::app::IMessageBoxes* boxes = qf::app::IMessageBoxes::GetCurrent();
+    ASSERT_NE(boxes, nullptr);
+    const Symbol title("MB_TITLE");
+    const Symbol body("MB_BODY");
+    const Symbol sound("SOUND_MB_CLICK");
+    struct Case {
+        const char* m_Name;
+        std::function<void()> m_Show;
+        const char* m_Layout;
+        Symbol m_Title;
+    };
+    const Case cases[] = {
+        { "message", [&] { boxes->ShowMessage(title, body, sound); }, MessageBox::kOkLayout, title },
+        { "message text", [&] { boxes->ShowMessageText(title, String(L"Words"), sound); }, MessageBox::kOkLayout,
+          title },
+        { "OK or buy", [&] { boxes->ShowOKBuy(title, String(L"Words"), 5, Note("buy"), sound, sound); },
+          MessageBox::kZebUnlockLayout, title },
+        { "buy failed", [&] { boxes->ShowBuyFail(CString("coins"), title, body, [] {}, sound, sound); },
+          MessageBox::kBuyNoLayout, title },
+        { "house under construction",
+          [&] { boxes->ShowAddHouseError(qf::app::SaveGameBuildings::kAddHouseConstructionInProgress, Note("buy")); },
+          MessageBox::kOkLayout, Symbol("STRING_ADD_HOUSE_TITLE") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        m_Application.ClearBoxes();
+        c.m_Show();
+        const std::vector<Box> queued = m_Application.Boxes();
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(LayoutOf(*queued.front()), c.m_Layout);
+        EXPECT_EQ(MessageBoxTestApplication::TextID(*queued.front(), "TITLE"), c.m_Title);
+    }
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // cells outside the fixture read as they would outside a layer (0x78).
 #pragma once
 
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app::test {
 

@@ -19,7 +19,7 @@
 #include "symbols/UpdatableDatabase.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 

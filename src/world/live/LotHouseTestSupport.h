@@ -9,7 +9,7 @@
 #include "qf/serialization/Object.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/RoomRecord.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cstdint>
 #include <memory>

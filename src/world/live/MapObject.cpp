@@ -11,7 +11,7 @@
 #include "world/model/Model.h"
 #include "worldview/ui/IconLayer.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cmath>
 
@@ -61,7 +61,7 @@ void MapObject::SetRuntimeFlag(uint32_t bits, bool on)
 
 Tile MapObject::GetTilePosition() const
 {
-    return ZebWorld::WorldToTile(m_Position);
+    return WorldToTile(m_Position);
 }
 
 } // namespace qf::app

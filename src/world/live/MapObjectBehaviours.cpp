@@ -14,7 +14,8 @@
 #include "goals/IGoalKeeper.h"
 #include "microedition/JRandom.h"
 #include "microedition/m3g/Group.h"
-#include "network/ui/MailboxController.h"
+#include "network/MailboxController.h"
+#include "notifications/IMessageBoxes.h"
 #include "people/IZebObject.h"
 #include "qf/Format.h"
 #include "qf/Platform.h"
@@ -24,13 +25,12 @@
 #include "savegame/SaveGame.h"
 #include "symbols/Tweaks.h"
 #include "ui/StringHelper.h"
-#include "ui/dialogs/MessageBox.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "world/model/ModelManager.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/ConstructionProgressIcon.h"
 #include "worldview/ui/IconLayer.h"
 
@@ -238,8 +238,8 @@ int MapObject::TvViewingScore(MapObject* seat) const
         return 0;
     if (!seat->HasObjectFlag(ObjectZeb) && seat->GetFacing() == GetFacing())
         return 0;
-    const Tile tv = ZebWorld::WorldToTile(m_Position);
-    const Tile place = ZebWorld::WorldToTile(seat->GetPos());
+    const Tile tv = WorldToTile(m_Position);
+    const Tile place = WorldToTile(seat->GetPos());
     if (tv.m_Floor != place.m_Floor)
         return 0;
     const int fx = Facing::GetFacingOffsetWrongX(1, 0, GetFacing());
@@ -264,7 +264,7 @@ namespace {
 // The floor-tile score of a TV (watching) or a radio (dancing) at `tile`.
 int FloorTileScore(const MapObject& object, const Tile& tile, const ZebObject* person, bool tv)
 {
-    const Tile own = ZebWorld::WorldToTile(object.GetPos());
+    const Tile own = WorldToTile(object.GetPos());
     if (tile.m_Floor != own.m_Floor)
         return 0;
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
@@ -279,7 +279,7 @@ int FloorTileScore(const MapObject& object, const Tile& tile, const ZebObject* p
     if (tv) {
         if (dot < 0)
             return 0;
-        if (scene != nullptr && scene->IsZebAt(ZebWorld::TileToWorld(tile), person))
+        if (scene != nullptr && scene->IsZebAt(TileToWorld(tile), person))
             return 0;
     }
     float distance = std::sqrt(float(dx * dx + dz * dz));
@@ -537,8 +537,10 @@ void MapObject::DisplayCotDisabledMessage()
     bool offerBuy = false;
     if (!GetCotDisabledString(text, offerBuy))
         return;
+    IMessageBoxes* boxes = IMessageBoxes::GetCurrent();
     if (!offerBuy) {
-        MessageBox::CreateMessage(n.AddBabyTitle, String(text.c_str()), n.SoundSelect);
+        if (boxes != nullptr)
+            boxes->ShowMessageText(n.AddBabyTitle, String(text.c_str()), n.SoundSelect);
         return;
     }
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
@@ -547,9 +549,10 @@ void MapObject::DisplayCotDisabledMessage()
         + (save != nullptr ? save->GetBuildings().GetLifestylePointsRequiredToAddZeb() : 0);
     const qf::Ref<MapObject> self(GetRefCount() > 0 ? this : nullptr);
     MapObject* raw = this;
-    MessageBox::CreateOKBuy(n.AddBabyTitle, String(text.c_str()), price,
-                            [self, raw, price](const UIButton*, uint32_t) { raw->AddBabyForLP(price); },
-                            n.SoundCancel, n.SoundSelect);
+    if (boxes != nullptr)
+        boxes->ShowOKBuy(n.AddBabyTitle, String(text.c_str()), price,
+                         [self, raw, price](const UIButton*, uint32_t) { raw->AddBabyForLP(price); },
+                         n.SoundCancel, n.SoundSelect);
 }
 
 void MapObject::AddBabyForLP(int price)
@@ -562,8 +565,9 @@ void MapObject::AddBabyForLP(int price)
         sound::GameSoundManager::GetInstance().PlaySound2D(n.SoundNotEnoughLP);
         const qf::Ref<MapObject> self(GetRefCount() > 0 ? this : nullptr);
         MapObject* raw = this;
-        MessageBox::CreateBuyFailMTX(CString("Add Baby For LP"), n.AddZebTitle, n.AddZebNotEnough,
-                                     [self, raw] { raw->SetupCot(); }, n.SoundGotoMTX, n.SoundCancel);
+        if (IMessageBoxes* boxes = IMessageBoxes::GetCurrent())
+            boxes->ShowBuyFail(CString("Add Baby For LP"), n.AddZebTitle, n.AddZebNotEnough,
+                               [self, raw] { raw->SetupCot(); }, n.SoundGotoMTX, n.SoundCancel);
         return;
     }
     save->AdjustLifestylePoints(-price, L"CreateChildZeb");

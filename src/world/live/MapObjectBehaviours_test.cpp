@@ -16,7 +16,7 @@
 #include "game/Time.h"
 #include "goals/IGoalKeeper.h"
 #include "microedition/m3g/Group.h"
-#include "network/ui/MailboxController.h"
+#include "network/MailboxController.h"
 #include "people/IZebObject.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/MemoryBuffer.h"
@@ -38,7 +38,7 @@
 #include "world/model/AnimData3D.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 
 #include <gtest/gtest.h>
@@ -154,7 +154,7 @@ public:
     ZebWorld* GetZebWorld() const override { return m_World; }
     bool IsZebAt(const Vectormath::Aos::Point3& point, const ZebObject*) const override
     {
-        return ZebWorld::WorldToTile(point) == m_PersonAt;
+        return WorldToTile(point) == m_PersonAt;
     }
     const Symbol& GetLocation() const override { return m_Location; }
 
@@ -346,7 +346,7 @@ protected:
     {
         qf::Ref<BehaviourObject> object = new BehaviourObject();
         object->SetRecord(ObjectRecord(record));
-        object->Init(Symbol(type), ZebWorld::TileToWorld(tile), facing, Symbol(id));
+        object->Init(Symbol(type), TileToWorld(tile), facing, Symbol(id));
         m_Objects.push_back(object);
         return object.get();
     }
@@ -508,7 +508,7 @@ TEST_F(MapObjectBehavioursTest, DancersComeBackFromTheSaveFile)
 TEST_F(MapObjectBehavioursTest, TvSeatScores)
 {
     BehaviourObject* tv = Create("OBJECT_TV_BASIC", Tile(4, 4, 0), 0, "tv");
-    const Tile at = ZebWorld::WorldToTile(tv->GetPos());
+    const Tile at = WorldToTile(tv->GetPos());
     struct Case {
         const char* m_What;
         const char* m_Seat;
@@ -532,7 +532,7 @@ TEST_F(MapObjectBehavioursTest, TvSeatScores)
         SCOPED_TRACE(c.m_What);
         BehaviourObject* seat =
             Create(c.m_Seat, Tile(at.m_X + c.m_Ahead, at.m_Z + c.m_Aside, c.m_Storey), c.m_Facing, "seat");
-        seat->SetPos(ZebWorld::TileToWorld(Tile(at.m_X + c.m_Ahead, at.m_Z + c.m_Aside, c.m_Storey)));
+        seat->SetPos(TileToWorld(Tile(at.m_X + c.m_Ahead, at.m_Z + c.m_Aside, c.m_Storey)));
         EXPECT_EQ(tv->TvViewingScore(seat), c.m_Score);
         m_Objects.pop_back();
     }
@@ -549,8 +549,8 @@ TEST_F(MapObjectBehavioursTest, FloorTileScoresForTvAndRadio)
     m_Scene.m_World = &world;
     BehaviourObject* tv = Create("OBJECT_TV_BASIC", Tile(4, 4, 0), 0, "tv");
     BehaviourObject* radio = Create("OBJECT_RADIO_TEST", Tile(4, 4, 0), 0, "radio");
-    const Tile tvAt = ZebWorld::WorldToTile(tv->GetPos());
-    const Tile radioAt = ZebWorld::WorldToTile(radio->GetPos());
+    const Tile tvAt = WorldToTile(tv->GetPos());
+    const Tile radioAt = WorldToTile(radio->GetPos());
     struct Case {
         const char* m_What;
         int m_Ahead;

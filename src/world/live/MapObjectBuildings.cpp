@@ -18,24 +18,22 @@
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Node.h"
 #include "microedition/m3g/Transform.h"
-#include "notifications/ui/GameLayer.h"
-#include "notifications/ui/NotificationDirector.h"
-#include "game/IGameApplication.h"
+#include "notifications/IGameLayer.h"
+#include "notifications/IMessageBoxes.h"
+#include "notifications/INotificationDirector.h"
 #include "qf/LogBuffer.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
-#include "social/ui/PartyBoatLayer.h"
+#include "social/PartyBoatLayer.h"
 #include "symbols/Tweaks.h"
 #include "toolkit/GameUIEvents.h"
 #include "toolkit/UILayoutFactory.h"
-#include "ui/dialogs/MessageBox.h"
-#include "ui/dialogs/UICommon.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/TownMapRevenue.h"
 #include "world/model/MeshUtil.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/HUDLayer.h"
 #include "worldview/ui/IconLayer.h"
 #include "worldview/ui/TownMapIcon.h"
@@ -82,21 +80,20 @@ IGoalKeeper* BuildingGoals()
     return IGoalKeeper::GetCurrent();
 }
 
-NotificationDirector* BuildingDirector()
+INotificationDirector* BuildingDirector()
 {
-    IGameApplication* application = GetApplication();
-    return application ? application->GetNotificationDirector().get() : nullptr;
+    return INotificationDirector::GetCurrent();
 }
 
 HUDLayer* BuildingHud()
 {
-    GameLayer* layer = GameLayer::GetInstance();
+    IGameLayer* layer = IGameLayer::GetCurrent();
     return layer ? layer->GetHUDLayer() : nullptr;
 }
 
 TownMapIconLayer* BuildingTownIcons()
 {
-    GameLayer* layer = GameLayer::GetInstance();
+    IGameLayer* layer = IGameLayer::GetCurrent();
     return layer ? layer->GetTownMapIconLayer() : nullptr;
 }
 
@@ -552,7 +549,7 @@ void MapObject::CompleteConstruction(bool quiet)
         if (BuildingForceSpendLPGoal()) {
             if (scene)
                 scene->CreateNewZeb(this, 0, 0);
-        } else if (NotificationDirector* director = BuildingDirector()) {
+        } else if (INotificationDirector* director = BuildingDirector()) {
             director->AddHouseOptionsDialog(this);
         }
     }
@@ -689,7 +686,7 @@ bool MapObject::HandleMacromapContextMenu(ZebObject* person)
             PlaySound(visit);
     }
     IPlacedObjectScene* scene = BuildingScene();
-    NotificationDirector* director = BuildingDirector();
+    INotificationDirector* director = BuildingDirector();
     const bool npcHouse = IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE));
 
     if (save->IsBuildingUnlocked(m_Type)) {
@@ -769,9 +766,9 @@ bool MapObject::HandleMacromapContextMenu(ZebObject* person)
         if (requirement == 0) {
             if (director)
                 director->AddHouseAddDialog(this, 0);
-        } else {
+        } else if (IMessageBoxes* boxes = IMessageBoxes::GetCurrent()) {
             qf::Ref<MapObject> self(this);
-            UICommon::ShowAddHouseErrorMessage(requirement, [self](const UIButton*, uint32_t) { self->AddHouseForLP(); });
+            boxes->ShowAddHouseError(requirement, [self](const UIButton*, uint32_t) { self->AddHouseForLP(); });
         }
     } else if (director) {
         const bool canShow = (IsType(Symbol(OBJECT_ABSTRACT_WORKPLACE)) && save->GetBuildings().CanShowBuildWorkplace()) ||
@@ -790,15 +787,15 @@ void MapObject::AddHouseForLP()
     if (!save)
         return;
     const int price = save->GetBuildings().GetLifestylePointsRequiredToAddBuilding(m_Type);
-    NotificationDirector* director = BuildingDirector();
+    INotificationDirector* director = BuildingDirector();
     if (save->GetLifestylePoints() < price) {
         PlaySound(Symbol("SOUND_UI_MISC_NOTENOUGHLPS"));
         qf::Ref<MapObject> self(this);
-        // The factory queues the prompt with the director.
-        MessageBox::CreateBuyFailMTX(CString("Add House For LP"), Symbol("STRING_ADD_HOUSE_TITLE"),
-                                     Symbol("STRING_MSG_BUY_THIS_FAIL"),
-                                     [self] { self->HandleMacromapContextMenu(nullptr); },
-                                     Symbol("SOUND_UI_MAINHUD_GOTOMTX"), Symbol("SOUND_UI_GENERIC_CANCELITEM"));
+        // The message boxes queue the prompt with the director.
+        if (IMessageBoxes* boxes = IMessageBoxes::GetCurrent())
+            boxes->ShowBuyFail(CString("Add House For LP"), Symbol("STRING_ADD_HOUSE_TITLE"),
+                               Symbol("STRING_MSG_BUY_THIS_FAIL"), [self] { self->HandleMacromapContextMenu(nullptr); },
+                               Symbol("SOUND_UI_MAINHUD_GOTOMTX"), Symbol("SOUND_UI_GENERIC_CANCELITEM"));
         return;
     }
     if (director)

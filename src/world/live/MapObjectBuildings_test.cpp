@@ -20,7 +20,7 @@
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
 #include "world/model/ModelTestSupport.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/HUDLayer.h"
 #include "worldview/ui/TownMapIconLayer.h"
 #include "game/Time.h"
@@ -30,7 +30,7 @@
 #include "qf/scene2dnew/LayoutTestSupport.h"
 #include "qf/VFS.h"
 #include "data/HouseTemplateData.h"
-#include "social/ui/PartyBoatLayer.h"
+#include "social/PartyBoatLayer.h"
 #include "worldview/ui/TownMapIcon.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/TownMapRevenue.h"
@@ -107,11 +107,17 @@ public:
 
 class BuildingApplication final : public IGameApplication {
 public:
+    // Like the game's application, it registers its director while it lives.
     explicit BuildingApplication(ScreenCalls& calls) : m_Director(std::make_shared<BuildingDirector>(calls))
     {
         RegisterApplication(this);
+        INotificationDirector::Register(m_Director.get());
     }
-    ~BuildingApplication() { DeregisterApplication(this); }
+    ~BuildingApplication()
+    {
+        INotificationDirector::Deregister(m_Director.get());
+        DeregisterApplication(this);
+    }
     MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
     const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const override { return m_Director; }
     std::shared_ptr<NotificationDirector> m_Director;

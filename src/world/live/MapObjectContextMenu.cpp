@@ -4,10 +4,10 @@
 // object's answers to finished actions, animation triggers and pet calls.
 #include "world/live/MapObject.h"
 
-#include "contextmenus/ui/CircularContextMenu.h"
-#include "contextmenus/ui/ContextMenuFactory.h"
-#include "contextmenus/ui/ContextMenuItem.h"
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/CircularContextMenu.h"
+#include "contextmenus/ContextMenuFactory.h"
+#include "contextmenus/ContextMenuItem.h"
+#include "contextmenus/ContextMenuLayer.h"
 #include "data/Meal.h"
 #include "data/MealFactory.h"
 #include "definitions/Action.h"
@@ -35,7 +35,7 @@
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "microedition/m3g/Node.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 #include "game/IAppEngine.h"
 
@@ -641,7 +641,7 @@ bool MapObject::InvalidActionConditions(const IZebObject* person, const Action* 
         if (poolAction)
             return true;
     } else {
-        const bool inPool = world && (world->GetAttribute(ZebWorld::WorldToTile(m_Position)) & kPoolBit) != 0;
+        const bool inPool = world && (world->GetAttribute(WorldToTile(m_Position)) & kPoolBit) != 0;
         if (poolAction != inPool)
             return true;
     }
@@ -785,7 +785,7 @@ void MapObject::OnAnimTrigger(const Symbol& trigger)
             continue;
         for (int step = 0; step < tiles; ++step) {
             const Tile ahead = GetWalkableTilePositionInFront(1);
-            Reposition(ZebWorld::TileToWorld(ahead), m_Facing);
+            Reposition(TileToWorld(ahead), m_Facing);
         }
         SetAnim3D(n.AnimIdle, false);
         break;

@@ -5,9 +5,9 @@
 #include "world/live/MapObject.h"
 
 #include "TestAppEngine.h"
-#include "contextmenus/ui/CircularContextMenu.h"
-#include "contextmenus/ui/ContextMenuItem.h"
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/CircularContextMenu.h"
+#include "contextmenus/ContextMenuItem.h"
+#include "contextmenus/ContextMenuLayer.h"
 #include "data/MealFactory.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
@@ -15,7 +15,7 @@
 #include "definitions/ActionTestSupport.h"
 #include "definitions/ZebObjectTestSupport.h"
 #include "microedition/m3g/Group.h"
-#include "network/ui/MailboxController.h"
+#include "network/MailboxController.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "qf/m3g/ObjectCache.h"
@@ -31,7 +31,7 @@
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "TestSupport.h"
 
@@ -291,7 +291,7 @@ public:
     {
         qf::Ref<MapObject> object = new MapObject();
         object->SetRecord(ObjectRecord(m_Save->GetDatabase().CreateObject()));
-        object->Init(Symbol(type), ZebWorld::TileToWorld(tile), facing, Symbol("menu_object"));
+        object->Init(Symbol(type), TileToWorld(tile), facing, Symbol("menu_object"));
         m_Objects.push_back(object);
         m_Scene.m_Held.push_back(object.get());
         return object.get();

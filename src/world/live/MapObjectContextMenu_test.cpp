@@ -5,9 +5,9 @@
 #include "world/live/MapObject.h"
 
 #include "TestAppEngine.h"
-#include "contextmenus/ui/CircularContextMenu.h"
-#include "contextmenus/ui/ContextMenuFactory.h"
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/CircularContextMenu.h"
+#include "contextmenus/ContextMenuFactory.h"
+#include "contextmenus/ContextMenuLayer.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
 #include "definitions/ActionTestSupport.h"
@@ -22,7 +22,7 @@
 #include "sound/MusicManager.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/ModelTestSupport.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "TestSupport.h"
 

@@ -16,7 +16,7 @@
 #include "world/model/Model.h"
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 
 #include <algorithm>
@@ -468,7 +468,7 @@ void MapObject::ResetPeeCleanerPositionAndFacing(const Tile& tile, int facing)
     IZebObject* cleaner = GetPeeCleaner();
     if (cleaner == nullptr || cleaner->IsBusy() || !cleaner->CheckPeeCleanerAtStation(this))
         return;
-    cleaner->Reposition(ZebWorld::TileToWorld(tile), facing);
+    cleaner->Reposition(TileToWorld(tile), facing);
     if (MapObject* person = dynamic_cast<MapObject*>(cleaner)) {
         person->CenterObject();
         person->UpdateModel();

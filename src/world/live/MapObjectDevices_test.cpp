@@ -28,7 +28,7 @@
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 
 #include "TestSupport.h"
@@ -923,7 +923,7 @@ TEST_F(MapObjectDevicesTest, PeeCleanerReturnsToTheTileOnlyWhenFreeAtItsStation)
         SCOPED_TRACE(c.m_What);
         DeviceObject* station = Create("OBJECT_PEE_CLEANER_STATION", 0);
         qf::Ref<DevicePerson> cleaner = new DevicePerson("OBJECT_PEE_CLEANER", "zeb_cleaner");
-        cleaner->SetPos(ZebWorld::TileToWorld(Tile(1, 1, 0)));
+        cleaner->SetPos(TileToWorld(Tile(1, 1, 0)));
         cleaner->m_Busy = c.m_Busy;
         cleaner->m_AtStation = c.m_AtStation;
         if (c.m_StoredId != nullptr)

@@ -7,7 +7,7 @@
 #include "qf/serialization/Array.h"
 #include "savegame/ObjectType.h"
 #include "symbols/SymbolConstants.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 
@@ -26,7 +26,7 @@ std::vector<MapObject::ExitTile> MapObject::GetUsableExitsFrom(const Tile& from,
 
     int entrance = -1;
     for (int i = 0; i < GetInterestPointCount(); ++i) {
-        if (ZebWorld::WorldToTile(GetInterestPoint(i)) == from && GetInterestPointType(i) != SYMBOL_STAIR_EXIT &&
+        if (WorldToTile(GetInterestPoint(i)) == from && GetInterestPointType(i) != SYMBOL_STAIR_EXIT &&
             type->IsTypeAllowedToHoldInterestPoint(holder, i))
             entrance = i;
     }
@@ -45,7 +45,7 @@ std::vector<MapObject::ExitTile> MapObject::GetUsableExitsFrom(const Tile& from,
         const int32_t exitPoint = entry.Get<int32_t>("exit_ip", -1);
         if (exitPoint < 0 || exitPoint >= GetInterestPointCount())
             continue;
-        const Tile tile = ZebWorld::WorldToTile(GetInterestPoint(exitPoint));
+        const Tile tile = WorldToTile(GetInterestPoint(exitPoint));
         if (world->IsWorldTileWalkable(tile) && world->IsInterestPointUsable(tile, this))
             exits.push_back({tile, entry.Get<Symbol>("anim"), entry.Get<Symbol>("support_anim")});
     }

@@ -24,7 +24,7 @@ public:
     {
         SetObjectType(type);
         SetObjectFlags(MapObject::ObjectZeb);
-        SetPos(ZebWorld::TileToWorld(tile));
+        SetPos(TileToWorld(tile));
     }
 };
 

@@ -14,7 +14,7 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/Model.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -96,7 +96,7 @@ void MapObject::RefreshFootprint()
     Vector3 centre(0.0f);
     Vector3 half(0.0f);
     GetWorldFootprint(centre, half);
-    const Tile first = ZebWorld::WorldToTile(Point3(centre - half));
+    const Tile first = WorldToTile(Point3(centre - half));
     m_Footprint.m_X = first.m_X;
     m_Footprint.m_Z = first.m_Z;
     m_Footprint.m_Floor = first.m_Floor;
@@ -162,7 +162,7 @@ void MapObject::SetPos(const Point3& position)
 {
     // A walking person moves every frame, mostly within its tile: its mark
     // stays on the tile rather than being lifted and laid again.
-    const Tile tile = ZebWorld::WorldToTile(position);
+    const Tile tile = WorldToTile(position);
     const bool sameTile = GetRuntimeFlag(kRuntimeFlagPathfindOccupied) && tile == GetTilePosition();
     if (!sameTile)
         RemovePathfindOccupiedFootprint();
@@ -305,13 +305,13 @@ Tile MapObject::GetWalkableTilePositionInFront(int steps) const
 
 Point3 MapObject::GetWalkablePositionInFront(int steps) const
 {
-    return ZebWorld::TileToWorld(GetWalkableTilePositionInFront(steps));
+    return TileToWorld(GetWalkableTilePositionInFront(steps));
 }
 
 Point3 MapObject::GetPositionBeside(bool first, int steps) const
 {
     const int facing = (m_Facing + (first ? 3 : 1)) % 4;
-    return ZebWorld::TileToWorld(FootprintStep(GetTilePosition(), facing, steps));
+    return TileToWorld(FootprintStep(GetTilePosition(), facing, steps));
 }
 
 MapObject* MapObject::GetObjectInfront(const Symbol& type) const
@@ -427,7 +427,7 @@ void MapObject::ApplyFootprint(bool apply)
             const uint32_t bits =
                 stairs && GetInterestPointType(i) != SYMBOL_STAIR_EXIT ? ATTRIB_STAIRS | ATTRIB_OBJECT_INTEREST_POINT
                                                                        : ATTRIB_OBJECT_INTEREST_POINT;
-            const Tile tile = ZebWorld::WorldToTile(GetInterestPoint(i));
+            const Tile tile = WorldToTile(GetInterestPoint(i));
             const uint32_t word = world->GetAttribute(tile);
             world->SetAttribute(tile, apply ? word | bits : word & ~bits);
         }
@@ -545,10 +545,10 @@ Point3 MapObject::GetBenchtopPosition(int slot) const
 
 Point3 MapObject::GetBenchtopPosition(const Point3& point) const
 {
-    const Tile tile = ZebWorld::WorldToTile(point);
+    const Tile tile = WorldToTile(point);
     for (int slot = 0; slot < GetBenchtopCount(); ++slot) {
         const Point3 position = GetBenchtopPosition(slot);
-        if (ZebWorld::WorldToTile(position) == tile)
+        if (WorldToTile(position) == tile)
             return position;
     }
     return point;
@@ -584,7 +584,7 @@ bool MapObject::AddBenchtopChild(MapObject* child, int slot)
 bool MapObject::AddBenchtopChild(MapObject* child, const Tile& tile)
 {
     for (int slot = 0; slot < GetBenchtopCount(); ++slot) {
-        if (ZebWorld::WorldToTile(GetBenchtopPosition(slot)) == tile)
+        if (WorldToTile(GetBenchtopPosition(slot)) == tile)
             return AddBenchtopChild(child, slot);
     }
     return false;
@@ -809,7 +809,7 @@ bool MapObject::IsInBoundsOfOtherModel(const Model& model, CameraRay& ray, float
         const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
         const ZebWorld* world = scene && scene->IsHouseMode() ? scene->GetZebWorld() : nullptr;
         if (world)
-            maximum.setY(std::min(maximum.getY(), ZebWorld::FloorToWorldY(world->GetCurrentFloor() + 1)));
+            maximum.setY(std::min(maximum.getY(), FloorToWorldY(world->GetCurrentFloor() + 1)));
     }
     if (!ray.HitsBox(minimum, maximum, distance))
         return false;

@@ -10,7 +10,7 @@
 #include "world/live/CornerGridTestSupport.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ public:
     }
     bool IsObjectAt(const Symbol& type, const Vectormath::Aos::Point3& point, bool) const override
     {
-        return GetObjectAtByType(type, ZebWorld::WorldToTile(point), true) != nullptr;
+        return GetObjectAtByType(type, WorldToTile(point), true) != nullptr;
     }
     void FindObjectsByType(const Symbol& type, std::vector<MapObject*>& out) const override
     {
@@ -103,7 +103,7 @@ protected:
         object->SetObjectType(definition);
         object->SetObjectFlags(definition ? definition->GetFlags() : 0);
         object->SetFacing(facing);
-        object->SetPos(ZebWorld::TileToWorld(tile));
+        object->SetPos(TileToWorld(tile));
         object->CenterObject();
         return object;
     }

@@ -187,7 +187,7 @@ TEST_F(MapObjectFootprint, ALitLampTakesItsLightToTheRoomItMovesTo)
     };
     for (const Case& c : cases) {
         lamp->SetRuntimeFlag(MapObject::kRuntimeFlagOn, c.on);
-        lamp->Reposition(ZebWorld::TileToWorld(c.to), c.facing);
+        lamp->Reposition(TileToWorld(c.to), c.facing);
         EXPECT_EQ(lamp->GetTilePosition(), c.to) << c.what;
         EXPECT_EQ(lamp->GetFacing(), c.facing) << c.what;
         EXPECT_EQ(west->GetLightCount(), c.westLights) << c.what;
@@ -197,7 +197,7 @@ TEST_F(MapObjectFootprint, ALitLampTakesItsLightToTheRoomItMovesTo)
     // A chair that is "on" is no lamp.
     const qf::Ref<MapObject> chair = Place("OBJECT_CHAIR_WOOD", Tile(1, 1, 0), 0);
     chair->SetRuntimeFlag(MapObject::kRuntimeFlagOn, true);
-    chair->Reposition(ZebWorld::TileToWorld(Tile(5, 5, 0)), 0);
+    chair->Reposition(TileToWorld(Tile(5, 5, 0)), 0);
     EXPECT_EQ(west->GetLightCount(), 1);
     EXPECT_EQ(east->GetLightCount(), 0);
 }
@@ -312,7 +312,7 @@ TEST_F(MapObjectFootprint, OccupationCountStaysWithinItsBitsAndLeavesTheTrafficC
     for (int i = 0; i < 8; ++i) {
         qf::Ref<MapObject> person(new MapObject(Symbol("OBJECT_ADULT"), Symbol()));
         person->SetObjectFlags(MapObject::ObjectZeb);
-        person->SetPos(ZebWorld::TileToWorld(Tile(3, 3, 0)));
+        person->SetPos(TileToWorld(Tile(3, 3, 0)));
         EXPECT_TRUE(person->GetRuntimeFlag(MapObject::kRuntimeFlagPathfindOccupied));
         const uint32_t count = std::min(i + 1, 7);
         EXPECT_EQ(At(3, 3), traffic | 0x1 | (count << 12)) << i + 1 << " occupations";
@@ -338,8 +338,8 @@ TEST_F(MapObjectFootprint, MovingAPersonMovesItsOccupation)
 {
     qf::Ref<MapObject> person(new MapObject(Symbol("OBJECT_ADULT"), Symbol()));
     person->SetObjectFlags(MapObject::ObjectZeb);
-    person->SetPos(ZebWorld::TileToWorld(Tile(1, 1, 0)));
-    person->Reposition(ZebWorld::TileToWorld(Tile(2, 1, 0)), 3);
+    person->SetPos(TileToWorld(Tile(1, 1, 0)));
+    person->Reposition(TileToWorld(Tile(2, 1, 0)), 3);
     EXPECT_EQ(At(1, 1), 0u);
     EXPECT_EQ(At(2, 1), 0x1000u);
     EXPECT_EQ(person->GetFacing(), 3);
@@ -364,7 +364,7 @@ TEST_F(MapObjectFootprint, StepsWithinATileKeepItsOccupationCount)
         m_World.SetAttribute(Tile(3, 3, 0), traffic);
         qf::Ref<MapObject> person(new MapObject(Symbol("OBJECT_ADULT"), Symbol()));
         person->SetObjectFlags(MapObject::ObjectZeb);
-        const Point3 centre = ZebWorld::TileToWorld(Tile(3, 3, 0));
+        const Point3 centre = TileToWorld(Tile(3, 3, 0));
         person->SetPos(centre);
         m_World.SetAttribute(Tile(3, 3, 0), traffic | (c.before << 12));
         person->SetPos(centre + Vector3(5.0f, 0.0f, -7.0f));
@@ -372,7 +372,7 @@ TEST_F(MapObjectFootprint, StepsWithinATileKeepItsOccupationCount)
         EXPECT_EQ(At(3, 3), traffic | (c.after << 12)) << c.what;
         EXPECT_EQ(person->GetFootprint().m_X, 3) << c.what;
         // Leaving the tile still lifts the mark from it.
-        person->SetPos(ZebWorld::TileToWorld(Tile(4, 3, 0)));
+        person->SetPos(TileToWorld(Tile(4, 3, 0)));
         EXPECT_EQ(At(3, 3), traffic | ((c.after - 1) << 12)) << c.what;
         person->RemovePathfindOccupiedFootprint();
         m_World.SetAttribute(Tile(4, 3, 0), 0);
@@ -446,8 +446,8 @@ TEST_F(MapObjectFootprint, PositionsInFrontBesideAndClosest)
     const qf::Ref<MapObject> bed = Place("OBJECT_BED_DOUBLE", Tile(8, 8, 0), 0);
     // Facing 0 looks along +x; beside turns back (first) or on.
     EXPECT_EQ(bed->GetTilePositionInFront(2), Tile(10, 8, 0));
-    EXPECT_EQ(ZebWorld::WorldToTile(bed->GetPositionBeside(true, 1)), Tile(8, 7, 0));
-    EXPECT_EQ(ZebWorld::WorldToTile(bed->GetPositionBeside(false, 1)), Tile(8, 9, 0));
+    EXPECT_EQ(WorldToTile(bed->GetPositionBeside(true, 1)), Tile(8, 7, 0));
+    EXPECT_EQ(WorldToTile(bed->GetPositionBeside(false, 1)), Tile(8, 9, 0));
     m_World.SetAttribute(Tile(9, 8, 0), 0x80);
     EXPECT_EQ(bed->GetWalkableTilePositionInFront(1), Tile(8, 8, 0));
     EXPECT_EQ(bed->GetWalkableTilePositionInFront(2), Tile(10, 8, 0));
@@ -516,7 +516,7 @@ TEST_F(MapObjectFootprint, WorldBoxFollowsPositionAndFacingAndPicking)
     object->SetModel(&model);
     EXPECT_EQ(object->GetHotspotCount(), 1) << "a model without hotspots";
     object->SetFacing(1);
-    object->SetPos(ZebWorld::TileToWorld(Tile(2, 2, 0)));
+    object->SetPos(TileToWorld(Tile(2, 2, 0)));
     Point3 minimum(0.0f);
     Point3 maximum(0.0f);
     object->GetWorldBoundingBox(minimum, maximum);
@@ -573,7 +573,7 @@ TEST_F(MapObjectFootprint, LongObjectsAreMetOverEachOfTheirTiles)
             for (int32_t z = 0; z < footprint.m_Depth; ++z) {
                 for (int32_t x = 0; x < footprint.m_Width; ++x) {
                     CameraRay down;
-                    down.m_Start = ZebWorld::TileToWorld(Tile(footprint.m_X + x, footprint.m_Z + z, 0)) +
+                    down.m_Start = TileToWorld(Tile(footprint.m_X + x, footprint.m_Z + z, 0)) +
                                    Vector3(0.0f, 500.0f, 0.0f);
                     down.m_Direction = Vector3(0.0f, -1.0f, 0.0f);
                     float distance = 0.0f;
@@ -604,7 +604,7 @@ TEST_F(MapObjectFootprint, PickingMeetsOnlyTheCustomBoxesOfAModelThatHasThem)
     ASSERT_EQ(model.GetCustomBoxes().size(), 1u);
     qf::Ref<MapObject> object(new MapObject(Symbol("OBJECT_CHAIR_WOOD"), Symbol()));
     object->SetModel(&model);
-    object->SetPos(ZebWorld::TileToWorld(Tile(2, 2, 0)));
+    object->SetPos(TileToWorld(Tile(2, 2, 0)));
     std::vector<std::pair<Point3, Point3>> customBoxes;
     ASSERT_TRUE(object->GetWorldCustomBoundingBoxes(customBoxes));
     Point3 minimum(0.0f);
@@ -670,7 +670,7 @@ TEST_F(MapObjectFootprint, PickingRayTestAnswersAsTheObjectsOwnTest)
     ASSERT_TRUE(model.IsPlainObjectBox());
     qf::Ref<MapObject> plain(new MapObject(Symbol("OBJECT_CHAIR_WOOD"), Symbol()));
     qf::Ref<MapObject> own(new OwnRayTestObject());
-    const Point3 tile = ZebWorld::TileToWorld(Tile(2, 2, 0));
+    const Point3 tile = TileToWorld(Tile(2, 2, 0));
     struct Case {
         const char* what;
         bool moved;
@@ -801,7 +801,7 @@ TEST_F(MapObjectFootprint, BenchtopChildrenTakeFreeSlotsOfTheirKind)
     qf::Ref<MapObject> sink(new MapObject(Symbol("OBJECT_TEST_SINK"), Symbol()));
     qf::Ref<MapObject> plate(new MapObject(Symbol("OBJECT_TEST_PLATE"), Symbol()));
     sink->SetModel(&counter.m_Model);
-    plate->SetPos(ZebWorld::TileToWorld(Tile(2, 0, 0)));
+    plate->SetPos(TileToWorld(Tile(2, 0, 0)));
     EXPECT_TRUE(sink->AddBenchtopChild(plate.get()));
     EXPECT_EQ(sink->GetBenchtopObject(1), plate.get());
     EXPECT_FALSE(sink->AddBenchtopChild(plate.get(), Tile(5, 5, 0)));

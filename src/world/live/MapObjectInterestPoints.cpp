@@ -10,7 +10,7 @@
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cmath>
 #include <limits>
@@ -120,7 +120,7 @@ Point3 MapObject::GetInterestPoint(int index) const
     const Tile own = GetTilePosition();
     const Tile target(int32_t(int64_t(own.m_X) + offset.m_X), int32_t(int64_t(own.m_Z) + offset.m_Z),
                       int32_t(int64_t(own.m_Floor) + offset.m_Floor));
-    return ZebWorld::TileToWorld(target);
+    return TileToWorld(target);
 }
 
 int MapObject::GetInterestPointFacing(int index) const
@@ -292,10 +292,10 @@ bool MapObject::ChairIsSittable(ZebObject* zeb, int index) const
         return false;
     const Tile own = GetTilePosition();
     const Tile front(own.m_X + Facing::GetOffsetX(m_Facing), own.m_Z + Facing::GetOffsetZ(m_Facing), own.m_Floor);
-    Point3 target = ZebWorld::TileToWorld(front);
+    Point3 target = TileToWorld(front);
     if (index >= 0)
         target = GetInterestPoint(index);
-    const Tile targetTile = ZebWorld::WorldToTile(target);
+    const Tile targetTile = WorldToTile(target);
     // Reached from the seat: a wall between the two tiles rules it out.
     if (!world->IsWorldPointWalkableFrom(target, m_Position, true))
         return false;
@@ -344,7 +344,7 @@ bool MapObject::IsInterestPointAppropriate(int index, bool exclusive, const IZeb
         if (requireType && (pointType == Symbol() || !holderType->IsType(pointType)))
             return false;
     }
-    const Tile tile = ZebWorld::WorldToTile(GetInterestPoint(index));
+    const Tile tile = WorldToTile(GetInterestPoint(index));
     const ZebWorld* world = GetZebWorld();
     // A pool's exit point lies in the water, beyond the poolside's edge.
     const bool poolExit = HasObjectFlag(BuildPoolside) && GetInterestPointType(index) == SYMBOL_OBJECT_EVENT_EXIT;

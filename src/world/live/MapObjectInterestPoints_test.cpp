@@ -29,7 +29,7 @@ public:
     {
         SetObjectType(type);
         SetObjectFlags(MapObject::ObjectZeb);
-        SetPos(ZebWorld::TileToWorld(tile));
+        SetPos(TileToWorld(tile));
     }
     bool ZebCanWalkTo(const Point3&) const override { return m_CanWalk; }
     bool IsBusy() const override { return m_Busy; }
@@ -64,13 +64,13 @@ TEST_F(MapObjectInterestPoints, PointsTurnWithTheObject)
     for (const Case& c : cases) {
         const qf::Ref<MapObject> couch = Place("OBJECT_COUCH_BASIC", Tile(5, 5, 0), c.facing);
         ASSERT_EQ(couch->GetInterestPointCount(), 2);
-        EXPECT_EQ(ZebWorld::WorldToTile(couch->GetInterestPoint(0)), c.first) << "facing " << c.facing;
-        EXPECT_EQ(ZebWorld::WorldToTile(couch->GetInterestPoint(1)), c.second) << "facing " << c.facing;
+        EXPECT_EQ(WorldToTile(couch->GetInterestPoint(0)), c.first) << "facing " << c.facing;
+        EXPECT_EQ(WorldToTile(couch->GetInterestPoint(1)), c.second) << "facing " << c.facing;
         EXPECT_EQ(couch->GetInterestPointFacing(0), c.pointFacing) << "facing " << c.facing;
         // Outside the list: the object's own position and facing.
         for (const int outside : { -1, 2 }) {
             const Point3 at = couch->GetInterestPoint(outside);
-            EXPECT_EQ(ZebWorld::WorldToTile(at), Tile(5, 5, 0));
+            EXPECT_EQ(WorldToTile(at), Tile(5, 5, 0));
             EXPECT_EQ(couch->GetInterestPointFacing(outside), c.facing);
         }
     }
@@ -150,7 +150,7 @@ TEST_F(MapObjectInterestPoints, ThePartnersGroupComesBeforeANearerPoint)
     object->SetObjectFlags(MapObject::OccupiedMulti);
     GridPerson ann(adult, Tile(5, 6, 0));
     GridPerson bob(adult, Tile(9, 6, 0));
-    const Point3 nearThird = ZebWorld::TileToWorld(Tile(9, 6, 0));
+    const Point3 nearThird = TileToWorld(Tile(9, 6, 0));
     EXPECT_EQ(object->GetAppropriateInterestPoint(nearThird, true, &bob, adult), 2) << "nobody there yet";
     OccupiedLock annLock;
     ASSERT_TRUE(object->OccupiedCapture(0, &ann, annLock));
@@ -192,8 +192,8 @@ TEST_F(MapObjectInterestPoints, ExclusivePointsAndTheOccupationCount)
     EXPECT_FALSE(couch->IsInterestPointAppropriate(1, true, &bob, adult, false)) << "another holds the point";
     EXPECT_TRUE(couch->IsInterestPointAppropriate(1, true, &ann, adult, false)) << "its holder";
     EXPECT_FALSE(couch->IsInterestPointAppropriate(1, false, &bob, adult, true)) << "the point has no type";
-    EXPECT_EQ(couch->GetClosestInterestPoint(ZebWorld::TileToWorld(Tile(9, 6, 0)), true, &bob, adult), -1);
-    EXPECT_EQ(couch->GetClosestInterestPoint(ZebWorld::TileToWorld(Tile(9, 6, 0)), false, &bob, adult), 1);
+    EXPECT_EQ(couch->GetClosestInterestPoint(TileToWorld(Tile(9, 6, 0)), true, &bob, adult), -1);
+    EXPECT_EQ(couch->GetClosestInterestPoint(TileToWorld(Tile(9, 6, 0)), false, &bob, adult), 1);
 }
 
 TEST_F(MapObjectInterestPoints, AChairIsSatOnFromBehindOnlyAtATableBesideAnotherChair)
@@ -286,8 +286,8 @@ TEST_F(MapObjectInterestPoints, APointNeedsNoWallToTheObjectAndAWayThere)
     const qf::Ref<MapObject> ladder = Place("OBJECT_TEST_LADDER", Tile(5, 5, 0), 1, &poolside);
     m_World.SetAttribute(Tile(5, 6, 0), 0x40);
     m_World.SetAttribute(Tile(6, 6, 0), 0x40);
-    EXPECT_EQ(ZebWorld::WorldToTile(ladder->GetInterestPoint(0)), Tile(5, 6, 0));
-    EXPECT_EQ(ZebWorld::WorldToTile(ladder->GetInterestPoint(1)), Tile(6, 6, 0));
+    EXPECT_EQ(WorldToTile(ladder->GetInterestPoint(0)), Tile(5, 6, 0));
+    EXPECT_EQ(WorldToTile(ladder->GetInterestPoint(1)), Tile(6, 6, 0));
     EXPECT_FALSE(ladder->IsInterestPointAppropriate(0, false, nullptr, nullptr, false)) << "not a poolside";
     ladder->SetObjectFlags(MapObject::BuildPoolside);
     EXPECT_TRUE(ladder->IsInterestPointAppropriate(0, false, nullptr, nullptr, false)) << "the exit";

@@ -25,7 +25,7 @@
 #include "world/model/AnimData3D.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "sound/MusicManager.h"
 #include "worldview/ui/IconLayer.h"
 

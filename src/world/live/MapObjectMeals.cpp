@@ -6,12 +6,12 @@
 #include "data/MealFactory.h"
 #include "game/Random.h"
 #include "microedition/m3g/Node.h"
+#include "notifications/IMessageBoxes.h"
 #include "people/IZebObject.h"
 #include "savegame/Inventory.h"
 #include "savegame/SaveGame.h"
 #include "savegame/SaveGamePurchases.h"
 #include "symbols/Tweaks.h"
-#include "ui/dialogs/MessageBox.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/model/Model.h"
 #include "worldview/ui/IconLayer.h"
@@ -79,12 +79,14 @@ void MapObject::ExplainFirstRiskOrRefund(const Symbol& riskTutorial, const Symbo
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     if (save == nullptr)
         return;
+    IMessageBoxes* boxes = IMessageBoxes::GetCurrent();
     if (GetTimeEventSusceptibility() >= 1 && !save->IsTutorialDisabled(riskTutorial)) {
-        MessageBox::CreateMessage(riskTitle, riskText, n.SoundSelect);
+        if (boxes != nullptr)
+            boxes->ShowMessage(riskTitle, riskText, n.SoundSelect);
         save->DisableTutorial(riskTutorial);
     } else if (!save->IsTutorialDisabled(n.ConsumableRefund)) {
-        if (save->GetPurchases().RefundConsumables())
-            MessageBox::CreateMessage(n.GoneTitle, n.GoneText, n.SoundSelect);
+        if (save->GetPurchases().RefundConsumables() && boxes != nullptr)
+            boxes->ShowMessage(n.GoneTitle, n.GoneText, n.SoundSelect);
         save->DisableTutorial(n.ConsumableRefund);
     }
 }

@@ -19,7 +19,7 @@
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/MeshUtil.h"
 #include "world/model/ModelManager.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>

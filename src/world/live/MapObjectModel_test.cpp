@@ -25,7 +25,7 @@
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
 #include "worldgrid/AttributeLayer.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "TestSupport.h"
 
@@ -229,7 +229,7 @@ protected:
     {
         qf::Ref<TappableObject> object(new TappableObject());
         object->SetModel(model.get());
-        object->SetPos(ZebWorld::TileToWorld(tile));
+        object->SetPos(TileToWorld(tile));
         return object;
     }
 
@@ -526,7 +526,7 @@ TEST_F(MapObjectModelTest, WallShadowsAndUpstairsPartsFollowTheWallsAndTheStorey
         model->AssembleObject(root, false, false);
         qf::Ref<MapObject> stairs(new MapObject(Symbol("OBJECT_ABSTRACT_STAIRS"), Symbol("stairs")));
         stairs->SetModel(model.get());
-        stairs->SetPos(ZebWorld::TileToWorld(Tile(2, 2, 0)));
+        stairs->SetPos(TileToWorld(Tile(2, 2, 0)));
         ASSERT_EQ(stairs->GetFootprint().m_FloorCount, 2);
         m_World.SetAttribute(Tile(2, 2, 0), c.m_Walls);
         m_World.SetAttribute(Tile(2, 2, 1), c.m_WallsUp);
@@ -543,7 +543,7 @@ TEST_F(MapObjectModelTest, WallShadowsAndUpstairsPartsFollowTheWallsAndTheStorey
     model->AssembleObject(root, false, false);
     qf::Ref<MapObject> stairs(new MapObject(Symbol("OBJECT_ABSTRACT_STAIRS"), Symbol("stairs")));
     stairs->SetModel(model.get());
-    stairs->SetPos(ZebWorld::TileToWorld(Tile(2, 2, 0)));
+    stairs->SetPos(TileToWorld(Tile(2, 2, 0)));
     for (int floor : {1, 0, 1}) {
         m_World.SetCurrentFloor(floor);
         stairs->UpdateModel();

@@ -5,7 +5,7 @@
 
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +58,7 @@ std::vector<MapObject*> WrappedZebWorld::GetStairsAccessibleFrom(const Tile& til
             continue;
         const int count = stairs->GetInterestPointCount();
         for (int index = 0; index < count; ++index) {
-            if (ZebWorld::WorldToTile(stairs->GetInterestPoint(index)) == tile &&
+            if (WorldToTile(stairs->GetInterestPoint(index)) == tile &&
                 m_World->IsInterestPointUsable(tile, stairs)) {
                 usable.push_back(stairs);
                 break;

@@ -9,7 +9,7 @@
 
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "qf/serialization/Database.h"
 
@@ -173,7 +173,7 @@ TEST(Pathfinding, GridFixturesGiveTheExactSteps)
         world.GetPathfinding().SetOpenListForm(form);
         Paint(world, 0, c.rows);
         const std::vector<PathNode> path =
-            world.PathFind(ZebWorld::TileToWorld(c.start), ZebWorld::TileToWorld(c.goal), c.flags, nullptr);
+            world.PathFind(TileToWorld(c.start), TileToWorld(c.goal), c.flags, nullptr);
         EXPECT_EQ(Tiles(path), c.expected) << c.what << ": " << Describe(path);
         for (const PathNode& node : path) {
             EXPECT_EQ(node.m_Annotation, Symbol()) << c.what;
@@ -203,7 +203,7 @@ TEST(Pathfinding, WallBitsOfTheCrossedSidesBlockAStepAndADoorTileLetsItThrough)
             AddBits(world, Tile(1, z, 0), 0x08);
             AddBits(world, Tile(2, z, 0), 0x10);
         }
-        const auto path = world.PathFind(ZebWorld::TileToWorld(Tile(0, 0, 0)), ZebWorld::TileToWorld(Tile(3, 0, 0)), 0,
+        const auto path = world.PathFind(TileToWorld(Tile(0, 0, 0)), TileToWorld(Tile(3, 0, 0)), 0,
                                          nullptr);
         // The walled tiles next to the door are walkable, but no diagonal
         // crosses the wall: the route goes straight through the door's row.
@@ -214,14 +214,14 @@ TEST(Pathfinding, WallBitsOfTheCrossedSidesBlockAStepAndADoorTileLetsItThrough)
         oneSided.GetPathfinding().SetOpenListForm(form);
         Paint(oneSided, 0, {"A.B"});
         AddBits(oneSided, Tile(2, 0, 0), 0x10);
-        EXPECT_TRUE(oneSided.PathFind(ZebWorld::TileToWorld(Tile(0, 0, 0)), ZebWorld::TileToWorld(Tile(2, 0, 0)), 0, nullptr)
+        EXPECT_TRUE(oneSided.PathFind(TileToWorld(Tile(0, 0, 0)), TileToWorld(Tile(2, 0, 0)), 0, nullptr)
                         .empty());
         // A wall on the far side of the goal does not.
         ZebWorld farSide;
         farSide.GetPathfinding().SetOpenListForm(form);
         Paint(farSide, 0, {"A.B"});
         AddBits(farSide, Tile(2, 0, 0), 0x08);
-        EXPECT_EQ(farSide.PathFind(ZebWorld::TileToWorld(Tile(0, 0, 0)), ZebWorld::TileToWorld(Tile(2, 0, 0)), 0, nullptr).size(),
+        EXPECT_EQ(farSide.PathFind(TileToWorld(Tile(0, 0, 0)), TileToWorld(Tile(2, 0, 0)), 0, nullptr).size(),
                   2u);
     }
 }
@@ -237,7 +237,7 @@ TEST(Pathfinding, AStartOnABlockedTileRelaxesTheSearch)
         Paint(world, 0, {"#o#..",
                          "#o#.."});
         const auto path =
-            world.PathFind(ZebWorld::TileToWorld(Tile(1, 0, 0)), ZebWorld::TileToWorld(Tile(4, 0, 0)), 0, nullptr);
+            world.PathFind(TileToWorld(Tile(1, 0, 0)), TileToWorld(Tile(4, 0, 0)), 0, nullptr);
         EXPECT_EQ(Tiles(path), (std::vector<Tile>{Tile(2, 0, 0), Tile(3, 0, 0), Tile(4, 0, 0)})) << Describe(path);
         // Build-edit tiles still block a relaxed search.
         // (Outside the layer reads walled, which a relaxed search ignores: the
@@ -247,7 +247,7 @@ TEST(Pathfinding, AStartOnABlockedTileRelaxesTheSearch)
         Paint(edited, 0, {"#o.eee",
                           "#o.e.e",
                           "#o.eee"});
-        EXPECT_TRUE(edited.PathFind(ZebWorld::TileToWorld(Tile(1, 1, 0)), ZebWorld::TileToWorld(Tile(4, 1, 0)), 0, nullptr)
+        EXPECT_TRUE(edited.PathFind(TileToWorld(Tile(1, 1, 0)), TileToWorld(Tile(4, 1, 0)), 0, nullptr)
                         .empty());
     }
 }
@@ -316,7 +316,7 @@ TEST(Pathfinding, PoolEntryAndExitNeedSwimmingAndCarryTheirAnimations)
             world.GetPathfinding().SetOpenListForm(form);
             Paint(world, 0, rows);
             const auto path =
-                world.PathFind(ZebWorld::TileToWorld(c.start), ZebWorld::TileToWorld(c.goal), c.flags, nullptr);
+                world.PathFind(TileToWorld(c.start), TileToWorld(c.goal), c.flags, nullptr);
             EXPECT_EQ(path, c.expected) << c.what << ": " << Describe(path);
         }
     }
@@ -328,7 +328,7 @@ TEST(Pathfinding, PoolStepsCostTwentyMore)
     Paint(world, 0, {"..p.."});
     Pathfinding& finder = world.GetPathfinding();
     // A query sets the window: start (0, 0), goal (4, 0) -> corner (-30, -32).
-    world.PathFind(ZebWorld::TileToWorld(Tile(0, 0, 0)), ZebWorld::TileToWorld(Tile(4, 0, 0)), PF::PATHFLAG_SWIM,
+    world.PathFind(TileToWorld(Tile(0, 0, 0)), TileToWorld(Tile(4, 0, 0)), PF::PATHFLAG_SWIM,
                    nullptr);
     const PathTile dry(31, 32, 0);
     const PathTile wet(32, 32, 0);
@@ -349,21 +349,21 @@ TEST(Pathfinding, NearestFreeFindsTheCheapestFreeTileAndLeavesTheCache)
                          "...."});
         const Tile occupied(2, 1, 0);
         // A cached query first; the nearest-free searches must not touch it.
-        const auto cached = world.PathFind(ZebWorld::TileToWorld(Tile(0, 0, 0)), ZebWorld::TileToWorld(Tile(3, 2, 0)), 0,
+        const auto cached = world.PathFind(TileToWorld(Tile(0, 0, 0)), TileToWorld(Tile(3, 2, 0)), 0,
                                            nullptr);
         ASSERT_FALSE(cached.empty());
         const int flags = PF::PATHFLAG_NEAREST_FREE | PF::PATHFLAG_COSTS;
-        EXPECT_TRUE(world.PathFind(ZebWorld::TileToWorld(Tile(3, 0, 0)), ZebWorld::TileToWorld(Tile(0, 0, 0)), flags,
+        EXPECT_TRUE(world.PathFind(TileToWorld(Tile(3, 0, 0)), TileToWorld(Tile(0, 0, 0)), flags,
                                    nullptr)
                         .empty());
-        const auto path = world.PathFind(ZebWorld::TileToWorld(occupied), ZebWorld::TileToWorld(Tile(0, 0, 0)), flags,
+        const auto path = world.PathFind(TileToWorld(occupied), TileToWorld(Tile(0, 0, 0)), flags,
                                          nullptr);
         // Straight steps cost 5, diagonals 7: the first straight free tile in
         // offset order (-x is occupied, +x is free).
         EXPECT_EQ(Tiles(path), (std::vector<Tile>{Tile(3, 1, 0)})) << Describe(path);
         // The cached query is still answered, even after the grid changed.
         world.SetAttribute(Tile(1, 0, 0), 0x80);
-        EXPECT_EQ(world.PathFind(ZebWorld::TileToWorld(Tile(0, 0, 0)), ZebWorld::TileToWorld(Tile(3, 2, 0)), 0, nullptr),
+        EXPECT_EQ(world.PathFind(TileToWorld(Tile(0, 0, 0)), TileToWorld(Tile(3, 2, 0)), 0, nullptr),
                   cached);
     }
 }
@@ -375,8 +375,8 @@ TEST(Pathfinding, TheCacheHoldsOneQueryEvenAFailedOneUntilInvalidated)
         ZebWorld world;
         world.GetPathfinding().SetOpenListForm(form);
         Paint(world, 0, {"A.o.B"});
-        const Point3 from = ZebWorld::TileToWorld(Tile(0, 0, 0));
-        const Point3 to = ZebWorld::TileToWorld(Tile(4, 0, 0));
+        const Point3 from = TileToWorld(Tile(0, 0, 0));
+        const Point3 to = TileToWorld(Tile(4, 0, 0));
         EXPECT_TRUE(world.PathFind(from, to, 0, nullptr).empty());
         // Clearing the object does not reach the cached failure.
         world.SetAttribute(Tile(2, 0, 0), 0);
@@ -416,7 +416,7 @@ TEST(Pathfinding, TheWindowReachesSixtyThreeTilesAndNoFurther)
         };
         for (const Case& c : cases) {
             world.InvalidatePathCache();
-            const auto path = world.PathFind(ZebWorld::TileToWorld(c.start), ZebWorld::TileToWorld(c.goal), 0, nullptr);
+            const auto path = world.PathFind(TileToWorld(c.start), TileToWorld(c.goal), 0, nullptr);
             EXPECT_EQ(path.size(), c.steps) << c.goal.m_X << "," << c.goal.m_Z;
         }
     }

@@ -20,10 +20,10 @@
 #include "symbols/Tweaks.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
+#include "world/live/ZebWorld.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/ModelManager.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 
 #include <algorithm>

@@ -30,7 +30,7 @@
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
 #include "worldgrid/AttributeLayer.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 #include "zorb/LogTelemetry.h"
 
@@ -108,7 +108,7 @@ public:
     {
         qf::Ref<MapObject> object = new MapObject();
         object->SetRecord(record);
-        object->Init(type, ZebWorld::TileToWorld(tile), facing, id);
+        object->Init(type, TileToWorld(tile), facing, id);
         m_Objects.push_back(object);
         return object.get();
     }
@@ -547,7 +547,7 @@ TEST_F(PlantBehaviourTest, MonsterTargetsTheNearestPersonOffRoomFloor)
         }
         for (const Placed& placed : c.m_People) {
             qf::Ref<Person> person = new Person();
-            person->SetPos(ZebWorld::TileToWorld(Tile(placed.m_X, placed.m_Z, 0)));
+            person->SetPos(TileToWorld(Tile(placed.m_X, placed.m_Z, 0)));
             if (placed.m_RoomFloor)
                 m_World.SetAttribute(Tile(placed.m_X, placed.m_Z, 0), int(~0u), int(ATTRIB_ROOM));
             people.push_back(person);
@@ -586,7 +586,7 @@ TEST_F(PlantBehaviourTest, MonsterTurnsToFaceItsTarget)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.m_X) + "," + std::to_string(c.m_Z));
         qf::Ref<Person> person = new Person();
-        person->SetPos(ZebWorld::TileToWorld(Tile(c.m_X, c.m_Z, 0)));
+        person->SetPos(TileToWorld(Tile(c.m_X, c.m_Z, 0)));
         monster->SetOverrideFacingAngle(0.0f);
         monster->MonsterSnapToFace(person.get());
         EXPECT_FLOAT_EQ(monster->GetFacingAngle(), c.m_SnapAngle);
@@ -645,7 +645,7 @@ TEST_F(PlantBehaviourTest, MonsterStatesMoveOnAsTheirAnimationsEnd)
         AnimPlayer3D* player = monster->GetModel()->GetAnimPlayer();
         ASSERT_NE(player, nullptr);
         qf::Ref<Person> person = new Person();
-        person->SetPos(ZebWorld::TileToWorld(Tile(4, 3, 0)));
+        person->SetPos(TileToWorld(Tile(4, 3, 0)));
         if (c.m_Target) {
             m_Scene.m_People.push_back(person.get());
             monster->SetStateNumber(1);

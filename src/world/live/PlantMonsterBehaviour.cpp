@@ -9,10 +9,10 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "world/live/PlantBehaviour.h"
+#include "world/live/ZebWorld.h"
 #include "world/model/Model.h"
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +87,7 @@ IZebObject* PlantMonsterBehaviour::FindNearbyZeb() const
     MapObject::Vector3 half(0.0f, 0.0f, 0.0f);
     m_Object.GetWorldFootprint(centre, half);
     const MapObject::Point3 from(centre.getX(), m_Object.GetPos().getY(), centre.getZ());
-    const float reach = Tweaks::PLANT_MONSTER_HARASS_DISTANCE * ZebWorld::kTileSize;
+    const float reach = Tweaks::PLANT_MONSTER_HARASS_DISTANCE * kTileSize;
     float best = reach * reach;
     IZebObject* nearest = nullptr;
     for (IZebObject* zeb : scene->GetActiveZebObjects()) {

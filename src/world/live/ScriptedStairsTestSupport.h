@@ -10,7 +10,7 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "worldgrid/Tile.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cstdint>
 #include <vector>
@@ -55,9 +55,9 @@ public:
         : MapObject(Symbol("OBJECT_STAIRS_STRAIGHT"), Symbol("stairs_1")), m_Foot(foot), m_Head(head)
     {
         SetRecord(ObjectRecord(database.CreateObject()));
-        SetPos(ZebWorld::TileToWorld(foot));
-        AddInterestPoint({ZebWorld::TileToWorld(foot), 0, true});
-        AddInterestPoint({ZebWorld::TileToWorld(head), 0, true});
+        SetPos(TileToWorld(foot));
+        AddInterestPoint({TileToWorld(foot), 0, true});
+        AddInterestPoint({TileToWorld(head), 0, true});
     }
     std::vector<ExitTile> GetUsableExitsFrom(const Tile& from, const IZebObject*) override
     {

@@ -82,7 +82,7 @@ TEST_F(StarterHousePath, FromTheFrontDoorToTheBedThroughBothRooms)
     ASSERT_NE(bed, nullptr);
     const int bedPoint = bed->GetWalkableInterestPoint();
     ASSERT_GE(bedPoint, 0);
-    const Tile goal = ZebWorld::WorldToTile(bed->GetInterestPoint(bedPoint));
+    const Tile goal = WorldToTile(bed->GetInterestPoint(bedPoint));
 
     const std::vector<PathNode> path = m_World.GetPathfinding().PathFind(frontDoor, goal, 0, nullptr);
     ASSERT_FALSE(path.empty()) << "from " << frontDoor.m_X << "," << frontDoor.m_Z << " to " << goal.m_X << ","

@@ -16,7 +16,7 @@
 #include "world/model/Model.h"
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 #include "worldview/ui/Moodgem.h"
 
@@ -196,7 +196,7 @@ void TownCarObject::GetNewDest(bool keepDirection)
         size_t nearest = 0;
         float best = kTownCarFarAway;
         for (size_t k = 0; k < centres.size(); ++k) {
-            const Point3 centre = ZebWorld::TileToWorld(Tile(int32_t(centres[k].getX()), int32_t(centres[k].getZ()), 0));
+            const Point3 centre = TileToWorld(Tile(int32_t(centres[k].getX()), int32_t(centres[k].getZ()), 0));
             const float distance = Vectormath::Aos::dist(centre, GetPos());
             if (distance < best) {
                 best = distance;
@@ -220,7 +220,7 @@ void TownCarObject::GetNewDest(bool keepDirection)
     size_t written = 0;
     const auto write = [&]() {
         m_RouteTiles[written] = Tile(x, z, 0);
-        m_Route[written++] = ZebWorld::TileToWorld(Tile(x, z, 0));
+        m_Route[written++] = TileToWorld(Tile(x, z, 0));
     };
     write();
     // The cut across the intersection: diagonal when turning. Touching
@@ -278,7 +278,7 @@ void TownCarObject::UpdateMoving(int ms)
     float used = 0.0f;
     bool turning = false;
     if (scene && scene->IsTownMapView() && roads) {
-        const Point3 centre = ZebWorld::TileToWorld(own);
+        const Point3 centre = TileToWorld(own);
         if (dirZ != 0)
             turning = dirZ > 0 ? position.getZ() < centre.getZ() : position.getZ() > centre.getZ();
         else if (dirX != 0)
@@ -334,7 +334,7 @@ void TownCarObject::UpdateMoving(int ms)
         const int remaining = int(m_Route.size()) - m_RouteIndex;
         const bool nextExists = size_t(m_RouteIndex + 1) < m_Route.size();
         const bool onRoute = size_t(m_RouteIndex) < m_RouteTiles.size();
-        const Tile here = onRoute ? m_RouteTiles[size_t(m_RouteIndex)] : ZebWorld::WorldToTile(m_Target);
+        const Tile here = onRoute ? m_RouteTiles[size_t(m_RouteIndex)] : WorldToTile(m_Target);
         const Tile next = nextExists ? m_RouteTiles[size_t(m_RouteIndex + 1)] : here;
         m_AtJunction = (roads->GetAttribute(here.m_X, here.m_Z) & ATTRIB_FOOTPATH) == 0 && nextExists &&
                        (roads->GetAttribute(next.m_X, next.m_Z) & ATTRIB_FOOTPATH) != 0;

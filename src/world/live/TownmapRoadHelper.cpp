@@ -16,7 +16,7 @@
 #include "world/live/TrafficLightObject.h"
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -298,8 +298,8 @@ void TownmapRoadHelper::SpawnTrafficLights(::m3g::Group* root)
             Intersection* nearest = nullptr;
             float best = kTownFarAway;
             for (Intersection& crossing : m_Intersections) {
-                const Point3 stop(crossing.m_StopA1.getX() * ZebWorld::kTileSize, crossing.m_StopA1.getY(),
-                                  crossing.m_StopA1.getZ() * ZebWorld::kTileSize);
+                const Point3 stop(crossing.m_StopA1.getX() * kTileSize, crossing.m_StopA1.getY(),
+                                  crossing.m_StopA1.getZ() * kTileSize);
                 const float distance = Vectormath::Aos::dist(stop, position);
                 if (distance < best) {
                     best = distance;
@@ -408,7 +408,7 @@ bool TownmapRoadHelper::FindRandomRoadPositionOnMap(int& facing, Point3& positio
         if ((word & kTownLane) != 0 && (GetAttribute(x + 1, z) & kTownJunction) == 0 &&
             (GetAttribute(x - 1, z) & kTownJunction) == 0 && (GetAttribute(x, z + 1) & kTownJunction) == 0 &&
             (GetAttribute(x, z - 1) & kTownJunction) == 0) {
-            position = ZebWorld::TileToWorld(Tile(x, z, 0));
+            position = TileToWorld(Tile(x, z, 0));
             const bool left = (word & kTownLaneLeft) != 0;
             if (((GetAttribute(x + 1, z) | GetAttribute(x - 1, z)) & kTownLane) != 0)
                 facing = left ? Facing::FACING_X_NEG : Facing::FACING_X_POS;

@@ -19,7 +19,7 @@
 #include "world/model/ResourceManager.h"
 #include "worldgrid/AttributeLayer.h"
 #include "worldgrid/Facing.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 #include "worldview/ui/IconLayer.h"
 #include "worldview/ui/Moodgem.h"
 
@@ -145,7 +145,7 @@ protected:
     TownCarObject* PlaceCar(const Tile& tile, int facing)
     {
         return static_cast<TownCarObject*>(m_Scene.CreateObject(Symbol("OBJECT_TOWNMAP_CAR_RED"),
-                                                                 ZebWorld::TileToWorld(tile), facing, Symbol(),
+                                                                 TileToWorld(tile), facing, Symbol(),
                                                                  ObjectRecord(), false));
     }
 
@@ -262,8 +262,8 @@ TEST_F(TownRoads, GeneratedTownsKeepTheExitTableAndTheirCarsKeepDirectionWithout
     TownCarObject* car = PlaceCar(Tile(0, 1, 0), Facing::FACING_X_POS);
     car->GetNewDest(false);
     ASSERT_EQ(car->GetRoute().size(), size_t(TownCarObject::kRouteLength));
-    EXPECT_EQ(car->GetRoute()[0].getX(), ZebWorld::TileToWorld(Tile(1, 1, 0)).getX());
-    EXPECT_EQ(car->GetRoute()[5].getX(), ZebWorld::TileToWorld(Tile(6, 1, 0)).getX());
+    EXPECT_EQ(car->GetRoute()[0].getX(), TileToWorld(Tile(1, 1, 0)).getX());
+    EXPECT_EQ(car->GetRoute()[5].getX(), TileToWorld(Tile(6, 1, 0)).getX());
     EXPECT_EQ(car->GetRoute()[5].getZ(), car->GetRoute()[0].getZ());
 }
 
@@ -429,7 +429,7 @@ TEST_F(TownRoads, ACarStopsForCarsAheadAndForAnyMarkTwoToFiveTilesAhead)
         Roads().InitTownCars();
         TownCarObject* car = PlaceCar(Tile(0, 1, 0), Facing::FACING_X_POS);
         car->GetNewDest(true);
-        const Tile tile = ZebWorld::WorldToTile(car->GetRoute()[size_t(r.ahead)]);
+        const Tile tile = WorldToTile(car->GetRoute()[size_t(r.ahead)]);
         Roads().IncrementTownCarPositionValue(tile.m_X, tile.m_Z, r.value);
         car->UpdateMoving(16);
         EXPECT_EQ(car->GetSpeed() == 0.0f, r.stops);
@@ -458,7 +458,7 @@ TEST_F(TownRoads, ACarWhoseRouteLeavesTheRoadOrRunsShortReappearsOnALane)
             car->Reposition(car->GetTarget(), Facing::FACING_X_POS);
             car->UpdateMoving(16);
         }
-        car->Reposition(ZebWorld::TileToWorld(r.start), Facing::FACING_X_POS);
+        car->Reposition(TileToWorld(r.start), Facing::FACING_X_POS);
         car->UpdateMoving(16);
         const Tile tile = car->GetTilePosition();
         EXPECT_NE(Roads().GetAttribute(tile.m_X, tile.m_Z) & ROAD_CENTRE, 0u);
@@ -479,7 +479,7 @@ TEST_F(TownRoads, AtADeadEndTheCarTurnsBack)
     car->GetNewDest(false);
     const std::vector<Point3>& route = car->GetRoute();
     // Waypoint 0 ahead, then 120 straight steps back the other way.
-    EXPECT_EQ(route[120].getX() - route[119].getX(), -ZebWorld::kTileSize);
+    EXPECT_EQ(route[120].getX() - route[119].getX(), -kTileSize);
     EXPECT_EQ(route[120].getZ(), route[119].getZ());
 }
 
@@ -494,16 +494,16 @@ TEST_F(TownRoads, ACutThroughTouchingBlocksStopsAtNineStepsAndTheRouteEndsOnItsL
     const std::vector<Point3>& route = car->GetRoute();
     ASSERT_EQ(route.size(), size_t(TownCarObject::kRouteLength));
     for (size_t k = 0; k < route.size(); ++k)
-        EXPECT_EQ(route[k].getX(), ZebWorld::TileToWorld(Tile(-14 + int(k), 1, 0)).getX()) << k;
+        EXPECT_EQ(route[k].getX(), TileToWorld(Tile(-14 + int(k), 1, 0)).getX()) << k;
     // A car turned diagonally has no direction: on an intersection tile its
     // cut would never leave the tile; it stays there.
-    car->Reposition(ZebWorld::TileToWorld(Tile(0, 0, 0)), 5);
+    car->Reposition(TileToWorld(Tile(0, 0, 0)), 5);
     car->GetNewDest(true);
     for (size_t k = 0; k < route.size(); ++k)
-        EXPECT_EQ(ZebWorld::WorldToTile(route[k]), Tile(0, 0, 0)) << k;
+        EXPECT_EQ(WorldToTile(route[k]), Tile(0, 0, 0)) << k;
     // Off the blocks no cut is made: the entries after the 121 written
     // repeat the last, whatever an older route held.
-    car->Reposition(ZebWorld::TileToWorld(Tile(-100, 1, 0)), Facing::FACING_Z_POS);
+    car->Reposition(TileToWorld(Tile(-100, 1, 0)), Facing::FACING_Z_POS);
     car->GetNewDest(true);
     for (size_t k = 121; k < route.size(); ++k) {
         EXPECT_EQ(route[k].getX(), route[120].getX()) << k;

@@ -4,7 +4,7 @@
 // target and held there.
 #pragma once
 
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "microedition/m3g/Camera.h"
 #include "microedition/m3g/Transform.h"

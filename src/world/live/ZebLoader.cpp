@@ -10,7 +10,7 @@
 #include "symbols/SymbolConstants.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <mutex>
 #include <utility>
@@ -232,7 +232,7 @@ void ZebLoader::FinishLoadZeb(const Vectormath::Aos::Point3& position, int facin
     if (scene && m_Current) {
         // Only a seat beside a table or a dance floor holds a person placed
         // on it from the start.
-        MapObject* support = scene->GetObjectAt(ZebWorld::WorldToTile(position), false);
+        MapObject* support = scene->GetObjectAt(WorldToTile(position), false);
         if (support && !support->IsType(Symbol(OBJECT_ABSTRACT_SIDE_CHAIR)) &&
             !support->IsType(Symbol(OBJECT_DANCEFLOOR)))
             support = nullptr;

@@ -2,7 +2,7 @@
 // keep-and-set rule, and painted from the rooms and pools of a house, the
 // scene's bounds meshes, the houses of the town map and build mode's edit
 // footprint; and the wall test of a footprint's sides.
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "house/PoolRecord.h"
 #include "microedition/ReferenceCountedPointer.h"
@@ -102,7 +102,7 @@ int32_t FloorToTile(float value)
 // A mesh's box value snapped to the nearest multiple of 32.
 float SnapToTileEdge(float value)
 {
-    return std::floor((value + kHalfTile) * kPerTile) * ZebWorld::kTileSize;
+    return std::floor((value + kHalfTile) * kPerTile) * kTileSize;
 }
 
 // Adds 0.5 to a value that is not negative and -0.5 to a negative one, then
@@ -344,10 +344,10 @@ void ZebWorld::PaintNodeAttributes(::m3g::Node* node, int keep, int set, const M
     // that swaps the corners (a half turn) still covers the same tiles.
     const Point3 low = minPerElem(a, b);
     const Point3 high = maxPerElem(a, b);
-    const int32_t x0 = FloorToTile(low.getX() / ZebWorld::kTileSize);
-    const int32_t x1 = FloorToTile(high.getX() / ZebWorld::kTileSize);
-    const int32_t z0 = FloorToTile(low.getZ() / ZebWorld::kTileSize);
-    const int32_t z1 = FloorToTile(high.getZ() / ZebWorld::kTileSize);
+    const int32_t x0 = FloorToTile(low.getX() / kTileSize);
+    const int32_t x1 = FloorToTile(high.getX() / kTileSize);
+    const int32_t z0 = FloorToTile(low.getZ() / kTileSize);
+    const int32_t z1 = FloorToTile(high.getZ() / kTileSize);
     IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
     const int32_t storey = scene && scene->IsTownMapView() ? 0 : FloorToTile((low.getY() + kHalfTile) * kPerStorey);
     const int64_t width = int64_t(x1) - x0;

@@ -2,7 +2,7 @@
 // and their walls, pools and their paving, the whole-house repaint, build
 // mode's edit marking, the wall test, the scene's bounds meshes (the
 // lot-scene fixture and a half-turned mesh) and houses on the town map.
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "house/PoolRecord.h"
 #include "savegame/HouseRecord.h"

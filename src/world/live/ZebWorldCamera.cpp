@@ -2,7 +2,7 @@
 // camera's profiles and controllers, the dolly's box, the picking ray from
 // the camera's own transform, screen points to floor points and back, and
 // the per-frame follow-up of the camera position.
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "house/CameraRay.h"
 #include "house/Intersection.h"

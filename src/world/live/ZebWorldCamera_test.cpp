@@ -4,7 +4,7 @@
 // box, the picking ray from the camera's own transform, floor points and
 // screen points through the scene graph's active camera, and the frame's
 // follow-up of the house and the sky dome.
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "house/CameraRay.h"
 #include "house/live/House.h"

@@ -1,6 +1,6 @@
 // The live world: the houses of the town, the attribute grid and its
 // storeys.
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "game/CameraAlignedGroup.h"
 #include "house/live/House.h"

@@ -1,7 +1,7 @@
 // The world's render pass drawn on Mesa: the lot-scene fixture as the
 // scenery of a lot, seen from above through the world's camera at noon;
 // checked at probe pixels and against a kept reference frame.
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"

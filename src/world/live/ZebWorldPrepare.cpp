@@ -2,7 +2,7 @@
 // layers, the location's scene graph with its scenery, the placed objects that
 // the scene's locators stand for, light trigger volumes, sky domes and the
 // house's car.
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "data/Triggers.h"
 #include "game/IGameApplication.h"
@@ -36,6 +36,7 @@
 #include "world/model/ModelManager.h"
 #include "world/model/ResourceManager.h"
 #include "worldgrid/Facing.h"
+#include "worldgrid/GroundLayer.h"
 #include "worldview/ui/gamecamera/Camera.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // give its scene mesh and sky dome, the lot-scene fixture prepared as a lot
 // (scenery, bounds, the additive node with its light's trigger volume, the
 // placed scene objects and their records).
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/NodeInstance.h"

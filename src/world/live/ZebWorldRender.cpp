@@ -2,7 +2,7 @@
 // collected from them, the town's house exteriors, the scenery and the house,
 // drawn through the application's renderer; and the day-night tint blended
 // from the location's fog stages and pushed to everything that takes it.
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "game/CameraAlignedGroup.h"
 #include "house/live/House.h"
@@ -74,7 +74,7 @@ bool ZebWorldIsMeshVisible(const ::m3g::Node* mesh, const ::m3g::Node* root, boo
 // they keep their last decision.
 float ZebWorldSmallestCulledRadius()
 {
-    static const float s_Radius = ZebWorld::kTileSize * std::sqrt(2.0f);
+    static const float s_Radius = kTileSize * std::sqrt(2.0f);
     return s_Radius;
 }
 

@@ -2,7 +2,7 @@
 // view and drawn, the tint blended from the location's fog stages, its
 // period and forcing, what applying it reaches, and the developer switch
 // that leaves only the background.
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "house/gen/mesh/MeshData.h"
 #include "house/live/House.h"

@@ -1,6 +1,6 @@
 // The world's walkability tests and location searches over the attribute
 // grid, and its doors to the pathfinder.
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "buildmode/Footprint.h"
 #include "game/IGameApplication.h"

@@ -2,7 +2,7 @@
 // placing a person, interest points across walls, ring and rectangle
 // searches, the other-room pick, and the room, pool and benchtop lookups.
 #include "world/live/CornerGridTestSupport.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "buildmode/Footprint.h"
 #include "definitions/ZebObjectTestSupport.h"
@@ -29,7 +29,7 @@ using Vectormath::Aos::Point3;
 
 Point3 Centre(const Tile& tile)
 {
-    return ZebWorld::TileToWorld(tile);
+    return TileToWorld(tile);
 }
 
 TEST(ZebWorldSearch, StepsTestTheWallsFacingBackAndTheObjectBit)
@@ -95,7 +95,7 @@ public:
     void ChangeBackgroundZebLoads(int) override {}
     bool IsZebAt(const Point3& point, const ZebObject*) const override
     {
-        return ZebWorld::WorldToTile(point) == m_Standing;
+        return WorldToTile(point) == m_Standing;
     }
     Tile m_Standing = Tile::NotSet;
 };
@@ -103,7 +103,7 @@ public:
 // A scripted person: a placed object the world can ask where it may walk.
 class ScriptedPerson : public MapObject, public test::FakeZebObject {
 public:
-    bool ZebCanWalkTo(const Point3& point) const override { return ZebWorld::WorldToTile(point) != m_Forbidden; }
+    bool ZebCanWalkTo(const Point3& point) const override { return WorldToTile(point) != m_Forbidden; }
     Tile m_Forbidden = Tile::NotSet;
 };
 
@@ -214,7 +214,7 @@ TEST(ZebWorldSearch, RingSearchOrderAndRadii)
             world.SetAttribute(ring[second], 0);
             Point3 out(-1.0f, -1.0f, -1.0f);
             ASSERT_TRUE(world.FindWalkableLocationNearby(Centre(Tile(2, 2, 0)), 1, 1, 0, 0x80, out));
-            EXPECT_EQ(ZebWorld::WorldToTile(out), ring[first]) << first << "," << second;
+            EXPECT_EQ(WorldToTile(out), ring[first]) << first << "," << second;
         }
     }
     ZebWorld world;
@@ -223,14 +223,14 @@ TEST(ZebWorldSearch, RingSearchOrderAndRadii)
     Point3 out(-1.0f, -1.0f, -1.0f);
     // Radius 0 tests the centre alone; required bits must all be there.
     EXPECT_TRUE(world.FindWalkableLocationNearby(Centre(Tile(2, 2, 0)), 0, 0, 0x1, 0, out));
-    EXPECT_EQ(ZebWorld::WorldToTile(out), Tile(2, 2, 0));
+    EXPECT_EQ(WorldToTile(out), Tile(2, 2, 0));
     EXPECT_FALSE(world.FindWalkableLocationNearby(Centre(Tile(1, 1, 0)), 0, 0, 0x1, 0, out));
-    EXPECT_EQ(ZebWorld::WorldToTile(out), Tile(2, 2, 0)); // unchanged
+    EXPECT_EQ(WorldToTile(out), Tile(2, 2, 0)); // unchanged
     // Outside the layer reads 0x78.
     EXPECT_FALSE(world.FindWalkableLocationNearby(Centre(Tile(2, 2, 1)), 0, 3, 0, 0x78, out));
     // The ring of radius 2 is reached after radius 1 has nothing.
     EXPECT_TRUE(world.FindWalkableLocationNearby(Centre(Tile(2, 2, 0)), 2, 2, 0, 0x1, out));
-    EXPECT_EQ(ZebWorld::WorldToTile(out), Tile(0, 0, 0));
+    EXPECT_EQ(WorldToTile(out), Tile(0, 0, 0));
 }
 
 TEST(ZebWorldSearch, TheClosestWalkableLocationSkipsObjectsAndOccupancyButNotWalls)
@@ -247,7 +247,7 @@ TEST(ZebWorldSearch, TheClosestWalkableLocationSkipsObjectsAndOccupancyButNotWal
     world.SetAttribute(Tile(3, 2, 0), 0x78);    // walled all round, free
     Point3 out;
     ASSERT_TRUE(world.FindClosestWalkableLocation(&person, out));
-    EXPECT_EQ(ZebWorld::WorldToTile(out), Tile(3, 2, 0));
+    EXPECT_EQ(WorldToTile(out), Tile(3, 2, 0));
     test::FakeZebObject notPlaced;
     EXPECT_FALSE(world.FindClosestWalkableLocation(&notPlaced, out));
     EXPECT_FALSE(world.FindClosestWalkableLocation(nullptr, out));

@@ -1,7 +1,7 @@
 // The world's town-map houses, storeys and lookups: houses painted onto and
 // taken off the town grid, the camera following a storey change, the lot's
 // bounds, outside doors, and the object records of the shown house.
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "buildmode/IBuildMode.h"
 #include "house/live/House.h"

@@ -3,7 +3,7 @@
 // at 0 for any other building, and leaves them at 0; over the small town, a
 // house bound to its three town-mesh nodes shows the one of its state, or
 // the construction site under the all-buildings-construction tweak.
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"

@@ -1,5 +1,5 @@
 // The world's reach into the town's roads: the cars Zebs drive.
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "world/live/TownmapRoadHelper.h"
 

@@ -1,7 +1,7 @@
 // The world's town-map houses, storeys and lookups: storey changes and the
 // camera, the lot's bounds, outside doors, object records of the shown house
 // (none on the town map), and houses painted onto and off the town grid.
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "house/live/House.h"
 #include "house/live/HouseExternalMesh.h"

@@ -1,7 +1,7 @@
 // The live world's stand-in: painted attributes and walkability, the houses
 // of the town and what preparing shows, camera modes over the published
 // camera file, and the frame's colour.
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include "game/CameraAlignedGroup.h"
 #include "house/live/House.h"
@@ -81,7 +81,7 @@ TEST(ZebWorld, PaintedAttributesDecideWalkability)
     for (const Case& c : cases) {
         EXPECT_EQ(world.GetAttribute(c.tile), c.read) << c.tile.m_X << "," << c.tile.m_Z << "," << c.tile.m_Floor;
         EXPECT_EQ(world.IsWorldTileWalkable(c.tile), c.walkable) << c.tile.m_X << "," << c.tile.m_Z;
-        EXPECT_EQ(world.IsWorldPointWalkable(ZebWorld::TileToWorld(c.tile)), c.walkable);
+        EXPECT_EQ(world.IsWorldPointWalkable(TileToWorld(c.tile)), c.walkable);
     }
 }
 
@@ -128,7 +128,7 @@ TEST(ZebWorld, WalkableSpotsInPoolsAndRoomsAreWalkableTilesOfThem)
     };
     for (int round = 0; round < 8; ++round) {
         ASSERT_TRUE(world.FindWalkableLocationInPool(pool, spot));
-        EXPECT_TRUE(inside(pool->GetFootprint(), ZebWorld::WorldToTile(spot)));
+        EXPECT_TRUE(inside(pool->GetFootprint(), WorldToTile(spot)));
         EXPECT_TRUE(world.IsWorldPointWalkable(spot));
     }
     EXPECT_FALSE(world.FindWalkableLocationInPool(blocked, spot));
@@ -137,12 +137,12 @@ TEST(ZebWorld, WalkableSpotsInPoolsAndRoomsAreWalkableTilesOfThem)
     const std::shared_ptr<Room> room = test::AddLotRoom(*house, Footprint(0, 2, 2, 2, 2));
     for (int round = 0; round < 8; ++round) {
         ASSERT_TRUE(world.FindWalkableLocationInRoom(room, nullptr, spot));
-        EXPECT_TRUE(inside(room->GetFootprint(), ZebWorld::WorldToTile(spot)));
+        EXPECT_TRUE(inside(room->GetFootprint(), WorldToTile(spot)));
         EXPECT_TRUE(world.IsWorldPointWalkable(spot));
     }
     const Point3 found = spot;
     EXPECT_FALSE(world.FindWalkableLocationInRoom(nullptr, nullptr, spot));
-    EXPECT_EQ(ZebWorld::WorldToTile(spot), ZebWorld::WorldToTile(found));
+    EXPECT_EQ(WorldToTile(spot), WorldToTile(found));
 }
 
 TEST(ZebWorld, HouseLookupsFollowTheTownsHousesAndWhatIsPrepared)

@@ -19,7 +19,7 @@
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "savegame/SaveGame.h"
 #include "symbols/UpdatableDatabase.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const qf::app::ObjectRecord record(root);
     qf::Ref<qf::app::MapObject> object = new qf::app::MapObject();
     object->SetRecord(record);
-    object->Init(record.GetType(), qf::app::ZebWorld::TileToWorld(record.GetPosition()), record.GetFacingEnum(),
+    object->Init(record.GetType(), qf::app::TileToWorld(record.GetPosition()), record.GetFacingEnum(),
                  Symbol("fuzzed"));
     object->CenterObject();
     object->UpdateModel();

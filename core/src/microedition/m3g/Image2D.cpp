@@ -2,7 +2,7 @@
 // building, dirty-rectangle tracking and the hand-back of the GL texture.
 #include "microedition/m3g/Image2D.h"
 
-#include "qf/renderer/Image2DPlatformData.h"
+#include "microedition/m3g/Image2DPlatformData.h"
 
 #include <algorithm>
 #include <cassert>

@@ -5,8 +5,8 @@
 #include "microedition/m3g/Image2D.h"
 
 #include "GLRecorder.h"
+#include "microedition/m3g/Image2DPlatformData.h"
 #include "platform/opengles/ContextBinder.h"
-#include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/OpenGLESRenderer.h"
 
 #include <boost/intrusive_ptr.hpp>

@@ -1,11 +1,10 @@
 // Vertex buffers: array slots, the derived vertex count, texture units,
 // duplication and the interleaved packing for GL vertex buffers; also the
-// renderer's hand-back of a vertex buffer's GL buffer.
+// hand-back of a vertex buffer's GL buffer.
 #include "microedition/m3g/VertexBuffer.h"
 
 #include "microedition/m3g/VertexArrayTextureUnit.h"
 #include "platform/opengles/ContextBinder.h"
-#include "qf/renderer/OpenGLESRenderer.h"
 
 #include <algorithm>
 #include <climits>
@@ -20,16 +19,12 @@ constexpr int kPackedArrayCount = 11;
 
 } // namespace
 
-// The renderer draws the scene graph, so the scene graph cannot link the
-// renderer; the hand-back needs nothing of the renderer but the context
-// binder's deletion list, which the scene graph links, so it lives here
-// beside its only caller.
-void OpenGLESRenderer::DeleteVBO(VertexBuffer* buffer)
+void VertexBuffer::DeleteGLBuffer(VertexBuffer* buffer)
 {
     if (!buffer)
         return;
     qf::gles::ContextBinder::DeleteBuffer(buffer->GetGLBufferName());
-    s_HudVBOMemoryDeleted += buffer->GetGLBufferCapacity();
+    s_GLBufferMemoryDeleted += buffer->GetGLBufferCapacity();
 }
 
 VertexBuffer::VertexBuffer()
@@ -49,7 +44,7 @@ VertexBuffer::VertexBuffer()
 VertexBuffer::~VertexBuffer()
 {
     if (m_GLBufferName != 0)
-        OpenGLESRenderer::DeleteVBO(this);
+        DeleteGLBuffer(this);
     FreeM3GData();
 }
 

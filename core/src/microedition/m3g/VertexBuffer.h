@@ -10,6 +10,7 @@
 #include "microedition/m3g/VertexArray.h"
 #include "qf/vnstl.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace m3g {
@@ -100,6 +101,15 @@ public:
     void SetBufferUploaded(bool uploaded) { m_BufferUploaded = uploaded; }
     int GetGLBufferCapacity() const { return m_GLBufferCapacity; }
     void SetGLBufferCapacity(int bytes) { m_GLBufferCapacity = bytes; }
+    // Gives a vertex buffer's GL buffer back from any thread (the destructor
+    // does when the buffer has a GL name): the name goes to the context
+    // binder's deletion list and its capacity is added to
+    // s_GLBufferMemoryDeleted. It needs nothing of the renderer, which the
+    // scene graph does not link; the renderer hands buffers back through it.
+    static void DeleteGLBuffer(VertexBuffer* buffer);
+    // Bytes of GL buffer memory given back so far (the renderer's
+    // s_HudVBOMemoryDeleted, which it resets as a frame begins).
+    static inline std::atomic<int64_t> s_GLBufferMemoryDeleted{0};
 
 private:
     void UpdateVertexCount();

@@ -6,7 +6,9 @@
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Background.h"
 #include "microedition/m3g/Fog.h"
+#include "microedition/m3g/Image2DPlatformData.h"
 #include "microedition/m3g/Texture2D.h"
+#include "microedition/m3g/VertexBuffer.h"
 #include "platform/opengles/ContextBinder.h"
 #include "platform/opengles/GLES.h"
 #include "qf/Log.h"
@@ -15,7 +17,6 @@
 #include "qf/debug/DebugMenu.h"
 #include "qf/renderer/FrameBufferGLES.h"
 #include "qf/renderer/FramePixels.h"
-#include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/RenderBufferGLES.h"
 #include "qf/renderer/RendererAPI.h"
 
@@ -271,6 +272,13 @@ bool OpenGLESRenderer::SetFrameBuffer(const std::shared_ptr<qf::m3g::IFrameBuffe
         m_TextureUnitCount = std::clamp<int>(units, 0, RendererAPI::kMaxTextureUnits);
     }
     return frame->GetName() != 0;
+}
+
+std::atomic<int64_t>& OpenGLESRenderer::s_HudVBOMemoryDeleted = VertexBuffer::s_GLBufferMemoryDeleted;
+
+void OpenGLESRenderer::DeleteVBO(VertexBuffer* buffer)
+{
+    VertexBuffer::DeleteGLBuffer(buffer);
 }
 
 void OpenGLESRenderer::Bind(const std::shared_ptr<qf::m3g::IFrameBuffer>& frameBuffer)

@@ -7,8 +7,8 @@
 // and its frames draw nothing.
 #pragma once
 
+#include "microedition/m3g/Image2DPlatformData.h"
 #include "microedition/m3g/IndexBuffer.h"
-#include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/Renderer.h"
 
 #include "microedition/ReferenceCountedPointer.h"
@@ -196,14 +196,14 @@ public:
     // The texture list, first uploaded first.
     Image2DPlatformData* GetFirstTexture() const { return m_Textures; }
 
-    // Gives a vertex buffer's GL buffer back from any thread (its
-    // destructor calls this when the buffer has a GL name): the name goes
+    // Gives a vertex buffer's GL buffer back from any thread: the name goes
     // to the context binder's deletion list and its capacity is added to
-    // s_HudVBOMemoryDeleted. Defined with the vertex buffer, below the
-    // renderer, so that the scene graph does not link the renderer.
+    // s_HudVBOMemoryDeleted (the vertex buffer's own hand-back, which its
+    // destructor calls when the buffer has a GL name).
     static void DeleteVBO(VertexBuffer* buffer);
-    // Bytes of GL buffer memory given back so far.
-    static inline std::atomic<int64_t> s_HudVBOMemoryDeleted{0};
+    // Bytes of GL buffer memory given back so far: the scene graph's count,
+    // which the renderer resets as a frame begins.
+    static std::atomic<int64_t>& s_HudVBOMemoryDeleted;
 
     // ---- Vertex data of a draw (OpenGLESRendererVertexData.cpp): buffer
     // objects, morphing, software skinning and the draw calls of an index

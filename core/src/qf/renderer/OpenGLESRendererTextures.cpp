@@ -6,13 +6,13 @@
 
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Image2D.h"
+#include "microedition/m3g/Image2DPlatformData.h"
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "platform/opengles/ContextBinder.h"
 #include "platform/opengles/GLES.h"
 #include "qf/math/Color.h"
-#include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/TextureFormats.h"
 
 #include <algorithm>

@@ -10,12 +10,12 @@
 #include "microedition/m3g/VertexBuffer.h"
 #include "microedition/m3g/World.h"
 #include "GLRecorder.h"
+#include "microedition/m3g/Image2DPlatformData.h"
 #include "platform/opengles/ContextBinder.h"
 #include "platform/opengles/GLES.h"
 #include "qf/renderer/FrameBufferGLES.h"
 #include "qf/renderer/FramePixels.h"
 #include "qf/renderer/IFrameBuffer.h"
-#include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/RenderBufferGLES.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 #include "qf/renderer/RenderTextureGLES.h"
 
 #include "microedition/m3g/Image2D.h"
+#include "microedition/m3g/Image2DPlatformData.h"
 #include "microedition/m3g/Texture2D.h"
 #include "platform/opengles/GLES.h"
-#include "qf/renderer/Image2DPlatformData.h"
 
 namespace qf::m3g {
 

@@ -11,9 +11,9 @@
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "OffscreenGL.h"
+#include "microedition/m3g/Image2DPlatformData.h"
 #include "platform/opengles/GLES.h"
 #include "qf/math/Color.h"
-#include "qf/renderer/Image2DPlatformData.h"
 #include "qf/renderer/ShaderRendererAPI.h"
 #include "qf/renderer/TexturesTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "buildmode/ConstructionPricingData.h"
 #include "house/live/House.h"
 #include "store/Price.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 namespace {

@@ -7,7 +7,7 @@
 #include "savegame/ObjectType.h"
 #include "symbols/SymbolConstants.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 
@@ -25,7 +25,7 @@ ActionAddRemoveObject::ActionAddRemoveObject(BuildMode* buildMode, MapObject* ob
     if (object == nullptr)
         return;
     m_Type = object->GetType();
-    m_Tile = ZebWorld::WorldToTile(object->GetPos());
+    m_Tile = WorldToTile(object->GetPos());
     m_Facing = object->GetFacing();
     m_WasValid = object->GetRuntimeFlag(BuildMode::kFlagValidPlacement);
     m_WasInvalid = object->GetRuntimeFlag(BuildMode::kFlagInvalidPlacement);

@@ -11,7 +11,7 @@
 #include "symbols/SymbolConstants.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cstdint>
 
@@ -59,7 +59,7 @@ std::unique_ptr<BuildModeHistory::Action> ActionAlterHouse::MakeDisplacement(Map
         const MapObject* station = cleaner ? cleaner->GetPeeCleanerStation() : nullptr;
         if (station == nullptr)
             return nullptr;
-        return std::make_unique<ActionMoveObject>(m_BuildMode, object, ZebWorld::WorldToTile(station->GetPos()),
+        return std::make_unique<ActionMoveObject>(m_BuildMode, object, WorldToTile(station->GetPos()),
                                                   station->GetFacing());
     }
     return std::make_unique<ActionAddRemoveObject>(m_BuildMode, object, true);

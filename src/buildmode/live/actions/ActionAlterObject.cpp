@@ -13,7 +13,7 @@
 #include "symbols/SymbolConstants.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 IPlacedObjectScene* ActionAlterObject::EditedScene(const BuildMode* buildMode)
@@ -49,7 +49,7 @@ MapObject* ActionAlterObject::FindObject(const Symbol& type, const Tile& tile, i
     MapObject* last = nullptr;
     MapObject* firstInvalid = nullptr;
     scene->VisitMapObjects([&](MapObject& object) {
-        if (object.GetFacing() != facing || !object.IsType(type) || ZebWorld::WorldToTile(object.GetPos()) != tile)
+        if (object.GetFacing() != facing || !object.IsType(type) || WorldToTile(object.GetPos()) != tile)
             return;
         if (first == nullptr)
             first = &object;
@@ -68,7 +68,7 @@ MapObject* ActionAlterObject::CreateObject(const Symbol& type, const Tile& tile,
     valid = false;
     if (m_Scene == nullptr)
         return nullptr;
-    const Vectormath::Aos::Point3 point = ZebWorld::TileToWorld(tile);
+    const Vectormath::Aos::Point3 point = TileToWorld(tile);
     MapObject* object = nullptr;
     if (type == SYMBOL_OBJECT_POOL_CLEANER) {
         object = m_Scene->AddPoolCleaner(point, facing);

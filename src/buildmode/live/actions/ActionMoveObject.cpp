@@ -5,7 +5,7 @@
 #include "house/live/House.h"
 #include "symbols/SymbolConstants.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 
@@ -15,7 +15,7 @@ ActionMoveObject::ActionMoveObject(BuildMode* buildMode, MapObject* object, cons
     if (object == nullptr)
         return;
     m_Type = object->GetType();
-    m_FromTile = ZebWorld::WorldToTile(object->GetPos());
+    m_FromTile = WorldToTile(object->GetPos());
     m_FromFacing = object->GetFacing();
     // A validly placed object is found first; an invalid one is searched for
     // among its stacked twins.
@@ -51,7 +51,7 @@ bool ActionMoveObject::MoveFoundObject(ActionAlterObject& action, const Symbol& 
         action.m_House->RemoveObject(object);
     if (object->IsType(SYMBOL_OBJECT_PEE_CLEANER_STATION))
         object->ResetPeeCleanerPositionAndFacing(toTile, toFacing);
-    object->SetPos(ZebWorld::TileToWorld(toTile));
+    object->SetPos(TileToWorld(toTile));
     object->SetFacingDir(toFacing);
     object->GetRecord().SetPosition(toTile);
     object->GetRecord().SetFacingDir(toFacing);
@@ -69,7 +69,7 @@ bool ActionMoveObject::MoveFoundObject(ActionAlterObject& action, const Symbol& 
                 continue;
             if (turnSlots != 0)
                 item->SetFacingDir(((item->GetFacing() + turnSlots) % 4 + 4) % 4);
-            item->GetRecord().SetPosition(ZebWorld::WorldToTile(item->GetPos()));
+            item->GetRecord().SetPosition(WorldToTile(item->GetPos()));
             item->GetRecord().SetFacingDir(item->GetFacing());
         }
     }

@@ -10,7 +10,7 @@
 #include "symbols/SymbolConstants.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 namespace {
@@ -35,7 +35,7 @@ ActionMoveToInventory::ActionMoveToInventory(BuildMode* buildMode, MapObject* ob
     if (object == nullptr)
         return;
     m_Type = object->GetType();
-    m_Tile = ZebWorld::WorldToTile(object->GetPos());
+    m_Tile = WorldToTile(object->GetPos());
     m_Facing = object->GetFacing();
     m_LightState = LightStateOf(*object);
     m_WasValid = object->GetRuntimeFlag(BuildMode::kFlagValidPlacement);

@@ -6,7 +6,7 @@
 #include "savegame/HouseRecord.h"
 #include "savegame/RoomRecord.h"
 #include "savegame/SurfaceData.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <limits>
 #include <utility>

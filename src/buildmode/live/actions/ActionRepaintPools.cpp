@@ -4,7 +4,7 @@
 #include "house/live/House.h"
 #include "house/live/Pool.h"
 #include "savegame/SurfaceData.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 namespace {

@@ -9,7 +9,7 @@
 #include "house/PoolRecord.h"
 #include "store/Price.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -34,7 +34,7 @@ ActionResizePool::ActionResizePool(BuildMode* buildMode, const HouseEditFootprin
     std::vector<MapObject*> objects;
     m_Footprint.m_PoolWall.CollectObjects(objects);
     for (MapObject* object : objects) {
-        Tile tile = ZebWorld::WorldToTile(object->GetPos());
+        Tile tile = WorldToTile(object->GetPos());
         tile.m_X += dx;
         tile.m_Z += dz;
         AddSubAction(std::make_unique<ActionMoveObject>(buildMode, object, tile, object->GetFacing()));

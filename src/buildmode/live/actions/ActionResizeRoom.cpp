@@ -10,7 +10,7 @@
 #include "savegame/RoomRecord.h"
 #include "store/Price.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cstdint>
 
@@ -54,7 +54,7 @@ ActionResizeRoom::ActionResizeRoom(BuildMode* buildMode, const HouseEditFootprin
     for (MapObject* object : m_Footprint.m_Wall->GetTrackedObjects(false)) {
         if (object == nullptr)
             continue;
-        Tile tile = ZebWorld::WorldToTile(object->GetPos());
+        Tile tile = WorldToTile(object->GetPos());
         tile.m_X += dx;
         tile.m_Z += dz;
         AddSubAction(std::make_unique<ActionMoveObject>(buildMode, object, tile, object->GetFacing()));

@@ -5,7 +5,7 @@
 #include "buildmode/live/actions/ActionMoveObject.h"
 #include "symbols/SymbolConstants.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 
@@ -14,9 +14,9 @@ ActionRotateObject::ActionRotateObject(BuildMode* buildMode, MapObject* object) 
     if (object == nullptr)
         return;
     m_Type = object->GetType();
-    m_FromTile = ZebWorld::WorldToTile(object->GetPos());
+    m_FromTile = WorldToTile(object->GetPos());
     m_FromFacing = object->GetFacing();
-    const Tile centre = ZebWorld::WorldToTile(object->GetCentrePosition());
+    const Tile centre = WorldToTile(object->GetCentrePosition());
     // The offsets from the centre tile swap: a footprint anchored at one
     // corner stays centred when its width and depth swap.
     m_ToTile = Tile(centre.m_X + (m_FromTile.m_Z - centre.m_Z), centre.m_Z + (m_FromTile.m_X - centre.m_X),

@@ -9,7 +9,7 @@
 #include "house/live/House.h"
 #include "savegame/BuyCategory.h"
 #include "sound/GameSoundManager.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 

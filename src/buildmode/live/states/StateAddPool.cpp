@@ -8,7 +8,7 @@
 #include "house/live/House.h"
 #include "house/live/Pool.h"
 #include "sound/GameSoundManager.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 
@@ -39,7 +39,7 @@ void StateAddPool::OnEndCreate()
     PushAction(new ActionAddPool(m_BuildMode, m_Footprint));
     TriggerArcTool();
     sound::GameSoundManager::GetInstance().PlaySound(Symbol("SOUND_UI_BUILDBUY_CONFIRMPOOL"),
-                                                     ZebWorld::TileToWorld(m_StartTile));
+                                                     TileToWorld(m_StartTile));
 }
 
 void StateAddPool::TargetLastPool(BuildMode* buildMode, BuildModeArcTool* tool)

@@ -8,7 +8,7 @@
 #include "buildmode/live/states/StateConstruction.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/SymbolConstants.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 
@@ -39,7 +39,7 @@ void StateAddRoom::OnEndCreate()
     PushAction(new ActionAddRoom(m_BuildMode, m_Footprint));
     TriggerArcTool();
     sound::GameSoundManager::GetInstance().PlaySound(SYMBOL_SOUND_UI_BUILDBUY_MOVEWALL,
-                                                     ZebWorld::TileToWorld(m_StartTile));
+                                                     TileToWorld(m_StartTile));
 }
 
 void StateAddRoom::SetArcToolTarget()

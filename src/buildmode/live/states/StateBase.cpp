@@ -3,9 +3,9 @@
 
 #include "buildmode/live/states/StatePlacement.h"
 
-#include "app/GameInputEventArg.h"
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeLayer.h"
+#include "game/GameInputEventArg.h"
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"
 #include "world/live/MapObject.h"

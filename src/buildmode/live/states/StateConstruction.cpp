@@ -15,7 +15,7 @@
 #include "house/live/RoomWall.h"
 #include "store/Price.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 

@@ -2,19 +2,19 @@
 // press, tap and hold gestures that start the tools' edits.
 #include "buildmode/live/states/StateConstructionBase.h"
 
-#include "app/GameInputEventArg.h"
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeArcTool.h"
 #include "buildmode/live/BuildModeConstructionLayer.h"
 #include "buildmode/live/BuildModeLayer.h"
 #include "buildmode/live/BuildModeMesh.h"
+#include "game/GameInputEventArg.h"
 #include "house/CameraRay.h"
 #include "house/Intersection.h"
 #include "notifications/ui/GameLayer.h"
 #include "qf/Timestep.h"
 #include "qf/debug/DebugGraphics.h"
 #include "qf/layer/LayerStack.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cfloat>
 
@@ -117,7 +117,7 @@ void StateConstructionBase::ProcessInput(int type, const GameInputEventArg& arg)
     switch (type) {
     case kConstructionPress: {
         m_PressedInWorld = true;
-        m_PressTile = m_World ? ZebWorld::WorldToTile(m_World->CoordScreenToWorld(x, y)) : Tile::NotSet;
+        m_PressTile = m_World ? WorldToTile(m_World->CoordScreenToWorld(x, y)) : Tile::NotSet;
         m_PressOnRegion = IsExistingRegion(m_PressTile);
         if (const std::shared_ptr<BuildModeMesh> handle = PickHandle(x, y)) {
             OnMeshSelected(handle);

@@ -8,7 +8,6 @@
 #include "buildmode/live/states/StateResizeConstruction.h"
 
 #include "TestAppEngine.h"
-#include "app/GameInputEventArg.h"
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeArcTool.h"
 #include "buildmode/live/BuildModeConstructionLayer.h"
@@ -18,6 +17,7 @@
 #include "buildmode/live/BuildModeMesh.h"
 #include "buildmode/live/InvalidatingHighlight.h"
 #include "definitions/ZebObjectTestSupport.h"
+#include "game/GameInputEventArg.h"
 #include "game/ISceneGame.h"
 #include "house/CameraRay.h"
 #include "qf/Timestep.h"
@@ -26,7 +26,7 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
 #include "world/live/WorldCameraTestSupport.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -539,11 +539,11 @@ TEST_F(StateConstructionNewSpaceTest, AnEditBlockedByAZebTurnsValidWithinHalfASe
     public:
         Person() : MapObject(Symbol("OBJECT_CONSTRUCTIONTEST_ADULT"), Symbol())
         {
-            SetPos(ZebWorld::TileToWorld(Tile(4, 4, 0)));
+            SetPos(TileToWorld(Tile(4, 4, 0)));
         }
     };
     qf::Ref<MapObject> bed(new MapObject(Symbol("OBJECT_CONSTRUCTIONTEST_BED"), Symbol()));
-    bed->SetPos(ZebWorld::TileToWorld(Tile(4, 4, 0)));
+    bed->SetPos(TileToWorld(Tile(4, 4, 0)));
     qf::Ref<MapObject> person(new Person());
     static_cast<Person*>(person.get())->m_Posture = bed.get();
     m_Scene.m_People = {static_cast<Person*>(person.get())};

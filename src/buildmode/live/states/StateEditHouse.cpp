@@ -9,7 +9,7 @@
 #include "qf/Timestep.h"
 #include "world/IMapObject.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 

@@ -13,7 +13,7 @@
 #include "house/live/House.h"
 #include "house/live/RoomWall.h"
 #include "sound/GameSoundManager.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 

@@ -2,12 +2,12 @@
 // under the finger, the camera following the finger, and the release.
 #include "buildmode/live/states/StateNewConstruction.h"
 
-#include "app/GameInputEventArg.h"
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeMesh.h"
+#include "game/GameInputEventArg.h"
 #include "qf/Timestep.h"
 #include "qf/math/Saturate.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <algorithm>
 
@@ -94,7 +94,7 @@ void StateNewConstruction::UpdateCreate(int x, int y)
 {
     if (!m_Mesh || m_World == nullptr)
         return;
-    m_CurrentTile = ZebWorld::WorldToTile(m_World->CoordScreenToWorld(x, y));
+    m_CurrentTile = WorldToTile(m_World->CoordScreenToWorld(x, y));
     const Footprint before = m_Rectangle;
     const bool wasValid = HasValidFootprint();
     SpanOf(m_StartTile.m_X, m_CurrentTile.m_X, m_Rectangle.m_X, m_Rectangle.m_Width);

@@ -3,7 +3,6 @@
 // unconfirmed edit back.
 #include "buildmode/live/states/StatePlacement.h"
 
-#include "app/GameInputEventArg.h"
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeArcTool.h"
 #include "buildmode/live/BuildModeLayer.h"
@@ -14,6 +13,7 @@
 #include "buildmode/live/actions/ActionMoveObject.h"
 #include "buildmode/live/actions/ActionMoveToInventory.h"
 #include "buildmode/live/actions/ActionRotateObject.h"
+#include "game/GameInputEventArg.h"
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"
 #include "house/CameraRay.h"
@@ -25,7 +25,7 @@
 #include "symbols/SymbolConstants.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cfloat>
 
@@ -104,14 +104,14 @@ void StatePlacement::SetupNewObject(const ObjectType* type, bool fromInventory)
     if (m_BuildMode == nullptr || type == nullptr)
         return;
     Vectormath::Aos::Point3 point = m_BuildMode->GetCameraTarget();
-    Tile tile = ZebWorld::WorldToTile(point);
+    Tile tile = WorldToTile(point);
     int facing = 0;
     const uint32_t flags = type->GetFlags();
     const bool outside = (flags & ObjectType::BuildOutside) != 0 && (flags & ObjectType::BuildAnywhere) == 0;
     if (outside || (flags & (ObjectType::BuildPool | ObjectType::BuildPoolside)) != 0) {
         if (m_World)
             m_World->SetCurrentFloor(0);
-        point.setY(ZebWorld::FloorToWorldY(0));
+        point.setY(FloorToWorldY(0));
         tile.m_Floor = 0;
     }
     if (type->PlaceObjectOnWall())
@@ -126,7 +126,7 @@ void StatePlacement::SetupNewObject(const ObjectType* type, bool fromInventory)
     m_IsNewObject = true;
     m_FromInventory = fromInventory;
     if (MapObject* object = add ? add->GetObject() : nullptr)
-        OnSelectObject(object, ZebWorld::WorldToTile(object->GetPos()));
+        OnSelectObject(object, WorldToTile(object->GetPos()));
 }
 
 void StatePlacement::SetupExistingObject(MapObject* object)
@@ -134,7 +134,7 @@ void StatePlacement::SetupExistingObject(MapObject* object)
     m_IsNewObject = false;
     m_FromInventory = false;
     if (object != nullptr)
-        OnSelectObject(object, ZebWorld::WorldToTile(object->GetPos()));
+        OnSelectObject(object, WorldToTile(object->GetPos()));
 }
 
 // ---- the target ----
@@ -187,7 +187,7 @@ void StatePlacement::MoveTargetTo(const Vectormath::Aos::Point3& point)
         return;
     const Tile oldTile = m_Tile;
     const int32_t oldFacing = m_Facing;
-    const Tile under = ZebWorld::WorldToTile(point);
+    const Tile under = WorldToTile(point);
     m_Tile = Tile(int32_t(int64_t(under.m_X) - m_DragOffsetX), int32_t(int64_t(under.m_Z) - m_DragOffsetZ),
                   under.m_Floor);
     const ObjectType* type = m_Target->GetTypeDefinition();
@@ -202,7 +202,7 @@ void StatePlacement::MoveTargetTo(const Vectormath::Aos::Point3& point)
     PushAction(new ActionMoveObject(m_BuildMode, target, m_Tile, m_Facing));
     if (m_ArcTool)
         m_ArcTool->SetTargetObject(target);
-    OnSelectObject(target, ZebWorld::WorldToTile(target->GetPos()));
+    OnSelectObject(target, WorldToTile(target->GetPos()));
     if (m_BuildMode)
         m_BuildMode->SetCameraTarget(target->GetPos(), true);
     ShowTargetHighlight();
@@ -237,7 +237,7 @@ void StatePlacement::SetDragOffsetTo(int32_t x, int32_t y)
 {
     if (m_World == nullptr)
         return;
-    const Tile under = ZebWorld::WorldToTile(m_World->CoordScreenToWorld(x, y));
+    const Tile under = WorldToTile(m_World->CoordScreenToWorld(x, y));
     m_DragOffsetX = int32_t(int64_t(under.m_X) - m_Tile.m_X);
     m_DragOffsetZ = int32_t(int64_t(under.m_Z) - m_Tile.m_Z);
 }
@@ -309,8 +309,8 @@ void StatePlacement::ProcessInput(int type, const GameInputEventArg& arg)
             PlayPlacementSound(SYMBOL_SOUND_UI_BUILDBUY_ITEMMOVE);
         } else if (m_PointerDown && m_PressMissed && !m_PointerMoved && m_Target && m_World && !PickAt(x, y)) {
             // A tap on free ground brings the object's centre to the tile.
-            const Tile centre = ZebWorld::WorldToTile(m_Target->GetCentrePosition());
-            const Tile at = ZebWorld::WorldToTile(m_Target->GetPos());
+            const Tile centre = WorldToTile(m_Target->GetCentrePosition());
+            const Tile at = WorldToTile(m_Target->GetPos());
             m_DragOffsetX = int32_t(int64_t(centre.m_X) - at.m_X);
             m_DragOffsetZ = int32_t(int64_t(centre.m_Z) - at.m_Z);
             MoveTargetTo(m_World->CoordScreenToWorld(x, y));
@@ -373,14 +373,14 @@ void StatePlacement::OnArcToolRotate()
     }
     if (m_ArcTool)
         m_ArcTool->SetTargetObject(target);
-    OnSelectObject(target, ZebWorld::WorldToTile(target->GetPos()));
+    OnSelectObject(target, WorldToTile(target->GetPos()));
 }
 
 void StatePlacement::OnArcToolDragStart(int x, int y)
 {
     if (m_Target == nullptr)
         return;
-    OnSelectObject(m_Target, ZebWorld::WorldToTile(m_Target->GetPos()));
+    OnSelectObject(m_Target, WorldToTile(m_Target->GetPos()));
     SetDragOffsetTo(x, y);
     m_PointerDown = true;
     m_PressMissed = false;
@@ -427,7 +427,7 @@ void StatePlacement::OnHouseFloorChanged()
         return;
     Vectormath::Aos::Point3 point = m_Target->GetPos();
     if (m_World)
-        point.setY(ZebWorld::FloorToWorldY(m_World->GetCurrentFloor()));
+        point.setY(FloorToWorldY(m_World->GetCurrentFloor()));
     MoveTargetTo(point);
     RefreshUIElements();
 }

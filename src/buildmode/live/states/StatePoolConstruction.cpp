@@ -14,7 +14,7 @@
 #include "house/live/Pool.h"
 #include "sound/GameSoundManager.h"
 #include "store/Price.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 

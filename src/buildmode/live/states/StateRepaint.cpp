@@ -2,12 +2,12 @@
 // handed to the arc tool.
 #include "buildmode/live/states/StateRepaint.h"
 
-#include "app/GameInputEventArg.h"
 #include "buildmode/live/BuildMode.h"
 #include "buildmode/live/BuildModeArcTool.h"
 #include "buildmode/live/BuildModeMesh.h"
 #include "buildmode/live/actions/ActionRepaint.h"
 #include "buildmode/live/actions/ActionRepaintPools.h"
+#include "game/GameInputEventArg.h"
 #include "game/ISceneGame.h"
 #include "house/CameraRay.h"
 #include "house/PoolRecord.h"
@@ -18,7 +18,7 @@
 #include "savegame/RoomRecord.h"
 #include "savegame/SurfaceData.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <cfloat>
 
@@ -272,7 +272,7 @@ BuildModeHistory::Action* StateRepaint::MakeActionAt(int32_t x, int32_t y)
 {
     if (m_World == nullptr || m_Surface == nullptr)
         return nullptr;
-    const Tile tile = ZebWorld::WorldToTile(m_World->CoordScreenToWorld(x, y));
+    const Tile tile = WorldToTile(m_World->CoordScreenToWorld(x, y));
     const int32_t type = m_Surface->m_Type;
     if (IsPoolSurface()) {
         m_Pool = m_World->GetPoolAt(tile);

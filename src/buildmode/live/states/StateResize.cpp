@@ -11,7 +11,7 @@
 #include "house/live/RoomWall.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/SymbolConstants.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 namespace {
@@ -98,7 +98,7 @@ void StateResize::OnEndResize()
 {
     PushAction(new ActionResizeRoom(m_BuildMode, m_Footprint, m_OffsetX, m_OffsetZ));
     sound::GameSoundManager::GetInstance().PlaySound(SYMBOL_SOUND_UI_BUILDBUY_MOVEWALL,
-                                                     ZebWorld::TileToWorld(m_StartTile));
+                                                     TileToWorld(m_StartTile));
 }
 
 void StateResize::SetArcToolTarget()

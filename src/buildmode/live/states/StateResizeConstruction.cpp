@@ -2,11 +2,11 @@
 // footprint each side gives, and the release.
 #include "buildmode/live/states/StateResizeConstruction.h"
 
-#include "app/GameInputEventArg.h"
 #include "buildmode/live/BuildMode.h"
+#include "game/GameInputEventArg.h"
 #include "qf/Timestep.h"
 #include "qf/math/Saturate.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 namespace {
@@ -78,7 +78,7 @@ void StateResizeConstruction::UpdateResize(int x, int y)
 {
     if (m_World == nullptr)
         return;
-    const Tile tile = ZebWorld::WorldToTile(m_World->CoordScreenToWorld(x, y));
+    const Tile tile = WorldToTile(m_World->CoordScreenToWorld(x, y));
     const int32_t oldX = m_OffsetX;
     const int32_t oldZ = m_OffsetZ;
     if (m_DragAlongX)

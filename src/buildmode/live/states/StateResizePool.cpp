@@ -8,7 +8,7 @@
 #include "buildmode/live/states/StateAddPool.h"
 #include "house/live/Pool.h"
 #include "sound/GameSoundManager.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 namespace {
@@ -92,7 +92,7 @@ void StateResizePool::OnEndResize()
 {
     PushAction(new ActionResizePool(m_BuildMode, m_Footprint, m_OffsetX, m_OffsetZ));
     sound::GameSoundManager::GetInstance().PlaySound(Symbol("SOUND_UI_BUILDBUY_RESIZEPOOL"),
-                                                     ZebWorld::TileToWorld(m_StartTile));
+                                                     TileToWorld(m_StartTile));
 }
 
 void StateResizePool::SetArcToolTarget()

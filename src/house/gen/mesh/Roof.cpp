@@ -9,6 +9,7 @@
 
 #include "vectormath/Point3.h"
 #include "vectormath/Vector4.h"
+#include "worldgrid/Tile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +28,6 @@ constexpr float kAtlasCell = 0.16666667f;
 // float nearest 32 / 3: a slope of 2 in 3).
 constexpr float kCell = 16.0f;
 constexpr float kRise = 10.666667f;
-constexpr float kTile = 32.0f;
-constexpr float kStorey = 96.0f;
 // Corners of a face lie on the eave line within this.
 constexpr float kOnEave = 0.01f;
 constexpr float kShortEdge = 0.01f;
@@ -308,7 +307,7 @@ void RoofMesh::Generate(MeshData& data, const Matrix4& transform, float storeys)
     const Vector3 step(kCell * d.getX(), 0.0f, kCell * d.getY());
     const Vector3 up(-kCell * d.getY(), kRise, kCell * d.getX());
     const Vector3& v = m_Outline[static_cast<unsigned int>(m_StartVertex)];
-    const Vector3 anchor(kTile * v.getX(), kStorey * storeys, kTile * v.getY());
+    const Vector3 anchor(kTileSize * v.getX(), kStoreyHeight * storeys, kTileSize * v.getY());
     for (const Row& row : m_Rows)
         row.Generate(data, transform, anchor, step, up);
 }

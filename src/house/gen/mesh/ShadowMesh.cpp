@@ -11,6 +11,7 @@
 #include "vectormath/Matrix4.h"
 #include "vectormath/Point3.h"
 #include "vectormath/Vector4.h"
+#include "worldgrid/Tile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,6 @@ using Vectormath::Aos::Point3;
 using Vectormath::Aos::Vector3;
 using Vectormath::Aos::Vector4;
 
-constexpr float kShadowTile = 32.0f;
 // Tiles of grid beyond the walls: the shadow's side gets the long margin.
 constexpr int64_t kShadowNearMargin = 1;
 constexpr int64_t kShadowFarMargin = 4;
@@ -90,7 +90,7 @@ ShadowMesh::ShadowMesh(const OutlineGenerator& outline, int angle)
     m_GridPoints.reserve(size_t(width * rows));
     for (int64_t z = z0; z <= z1; ++z)
         for (int64_t x = x0; x <= x1; ++x)
-            m_GridPoints.push_back(Vector3(kShadowTile * float(x), kShadowTile * float(z), 0.0f));
+            m_GridPoints.push_back(Vector3(kTileSize * float(x), kTileSize * float(z), 0.0f));
     m_GridColours.assign(m_GridPoints.size(), 0u);
     m_GridIndices.reserve(size_t((rows - 1) * (width - 1) * 6));
     for (int64_t r = 0; r < rows - 1; ++r)

@@ -30,8 +30,6 @@ using Vectormath::Aos::Point3;
 using Vectormath::Aos::Vector3;
 using Vectormath::Aos::Vector4;
 
-constexpr float kWallTile = 32.0f;
-constexpr float kWallStorey = 96.0f;
 // The ground floor's wall reaches below the ground, so that no seam shows
 // where it meets uneven terrain.
 constexpr float kWallBelowGround = 3.2f;
@@ -248,8 +246,8 @@ void WallMesh::Generate(MeshData& data, const Matrix4& transform, int angle) con
 {
     if (!m_Valid || !WallDataHasRoom(data, uint32_t(m_NumVertices), uint32_t(m_NumIndices)))
         return;
-    const float y0 = kWallStorey * float(m_Floor);
-    const float heights[4] = {y0 + kWallStorey, y0 + kWallLintel, y0 + kWallSill, m_Floor == 0 ? y0 - kWallBelowGround : y0};
+    const float y0 = kStoreyHeight * float(m_Floor);
+    const float heights[4] = {y0 + kStoreyHeight, y0 + kWallLintel, y0 + kWallSill, m_Floor == 0 ? y0 - kWallBelowGround : y0};
     for (unsigned int i = 0; i < m_Outline.size(); ++i) {
         const WallEdge edge = WallEdgeAt(m_Outline, i);
         const std::vector<SubSection>& runs = m_EdgeSections[i];
@@ -265,9 +263,9 @@ void WallMesh::Generate(MeshData& data, const Matrix4& transform, int angle) con
         const bool startReflex = m_Outline.Reflex(edge.m_Start);
         const bool endReflex = m_Outline.Reflex(i);
         const auto at = [&](float k, float y, float* out) {
-            out[0] = kWallTile * (edge.m_From.getX() + edge.m_DX * k);
+            out[0] = kTileSize * (edge.m_From.getX() + edge.m_DX * k);
             out[1] = y;
-            out[2] = kWallTile * (edge.m_From.getY() + edge.m_DY * k);
+            out[2] = kTileSize * (edge.m_From.getY() + edge.m_DY * k);
         };
 
         for (const SubSection& run : runs) {

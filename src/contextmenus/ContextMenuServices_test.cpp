@@ -1,9 +1,9 @@
 // What people and their menus ask of the context menus: whether a menu is
 // open, the switch entry, an entry's colour and special-attention state, the
 // pet relocation menu and the ring pick list built by their installed owners.
-#include "contextmenus/ui/CircularContextMenu.h"
-#include "contextmenus/ui/ContextMenuFactory.h"
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/CircularContextMenu.h"
+#include "contextmenus/ContextMenuFactory.h"
+#include "contextmenus/ContextMenuLayer.h"
 
 #include <gtest/gtest.h>
 

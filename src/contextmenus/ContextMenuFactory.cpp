@@ -1,7 +1,7 @@
 // Makes the context menus the game opens.
-#include "contextmenus/ui/ContextMenuFactory.h"
+#include "contextmenus/ContextMenuFactory.h"
 
-#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/CircularContextMenu.h"
 
 #include <utility>
 

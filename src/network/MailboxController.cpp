@@ -1,5 +1,5 @@
 // The installed mailbox controller.
-#include "network/ui/MailboxController.h"
+#include "network/MailboxController.h"
 
 namespace qf::app {
 

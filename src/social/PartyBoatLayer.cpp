@@ -1,5 +1,5 @@
 // Opening the party boat screen through the installed handler.
-#include "social/ui/PartyBoatLayer.h"
+#include "social/PartyBoatLayer.h"
 
 #include <utility>
 

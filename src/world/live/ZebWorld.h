@@ -1,8 +1,7 @@
-// The world of the lot or town map being shown: the tile arithmetic that the
-// save game and the definitions use (defined in zebtownworldgrid), and the
-// live world that the game scene owns (defined in zebtownworldlive): its
-// attribute grid, the houses of the town, the camera it picks and renders
-// through, and its frame. Tests derive scripted worlds from it.
+// The world of the lot or town map being shown, which the game scene owns:
+// its attribute grid, the houses of the town, the camera it picks and renders
+// through, and its frame; tests derive scripted fakes from it. The tile
+// arithmetic it works in is the grid base's (worldgrid/Tile.h).
 #pragma once
 
 #include "worldgrid/PathNode.h"
@@ -23,16 +22,10 @@
 #include "vectormath/Point3.h"
 #include "vectormath/Vector4.h"
 
-#include <bit>
-#include <cmath>
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -93,36 +86,6 @@ class YawController;
 
 class ZebWorld {
 public:
-    // ---- Tile arithmetic (zebtownworldgrid) ----------------------------------
-
-    // World units per tile along x and z, and per storey along y.
-    static constexpr float kTileSize = 32.0f;
-    static constexpr float kStoreyHeight = 96.0f;
-    // A position this far below a storey's floor still counts as on it.
-    static constexpr float kStoreyOffset = 16.0f;
-
-    // Column floor(x / 32), row floor(z / 32), storey floor((y + 16) / 96).
-    // Positions come from saves too: each value is clamped to the 32-bit
-    // range, and a value that is not a number gives 0.
-    // Inline: walls sample the grid along their sight lines every frame.
-    static Tile WorldToTile(const Vectormath::Aos::Point3& point)
-    {
-        return WorldToTile(point.getX(), point.getY(), point.getZ());
-    }
-    static Tile WorldToTile(float x, float y, float z);
-    // The centre of the tile's floor: (column * 32 + 16, storey * 96,
-    // row * 32 + 16), computed in double so that no tile overflows.
-    static Vectormath::Aos::Point3 TileToWorld(const Tile& tile);
-    // The height of a storey's floor.
-    static float FloorToWorldY(int32_t storey);
-    // The storey of a height: floor((y + 16) / 96).
-    static int32_t WorldToFloor(float y) { return FloorToInt32((y + kStoreyOffset) * kWorldPerStorey); }
-    // ---- Render pass: the storey test of each object and frame ----
-    // WorldToFloor(y) > storey, without rounding the height down to a storey.
-    static bool IsAboveFloor(float y, int32_t storey);
-
-    // ---- The live world (zebtownworldlive) -------------------------------
-
     // Attribute bits the scene reads.
     static constexpr uint32_t kAttributeRoomFloor = 0x1;
     static constexpr uint32_t kAttributeBlockedMask = 0x78;
@@ -445,21 +408,6 @@ public:
     void RemoveObject(MapObject* object);
 
     // ---- World preparation (ZebWorldPrepare.cpp) ----------------------------
-    // Ground layers: a lot without scene mesh, a large one (wider or deeper
-    // than 18 tiles), a lot with a scene mesh, the town map.
-    static constexpr int32_t kGroundTiles = 64;
-    static constexpr int32_t kLargeGroundTiles = 128;
-    static constexpr int32_t kSceneMeshGroundTiles = 256;
-    static constexpr int32_t kTownGroundTiles = 512;
-    static constexpr int32_t kLargeLotTiles = 18;
-    // The side of a lot's ground layer, in tiles: the lot's tiles run from
-    // -side / 2 to side / 2 - 1 both ways around tile (0, 0).
-    static constexpr int32_t LotGroundTiles(int32_t lotWidth, int32_t lotHeight, bool sceneMesh)
-    {
-        if (sceneMesh)
-            return kSceneMeshGroundTiles;
-        return lotWidth > kLargeLotTiles || lotHeight > kLargeLotTiles ? kLargeGroundTiles : kGroundTiles;
-    }
     // The scene's state during the town-map introduction.
     static constexpr int32_t kTownmapIntroState = 151;
     // The common first step of both preparations: the layers (storey 0 kept
@@ -623,28 +571,6 @@ private:
     void UpdateHouseOrMap(int32_t ms);
     // UpdateCameraPos's work once something follows the camera.
     [[gnu::noinline]] void FollowCamera(int32_t ms);
-    // The conversions' own constants: 1/32 exactly, and the single-precision
-    // value nearest 1/96, whose rounding decides the storey of a point near
-    // a storey's edge.
-    static constexpr float kWorldPerTile = 0.03125f;
-    static constexpr float kWorldPerStorey = 0.010416667f;
-    // floor(value) clamped to the 32-bit range; 0 for a value that is not a
-    // number.
-    static int32_t FloorToInt32(float value)
-    {
-        // Inside the 32-bit range the truncation, one lower for a negative
-        // fraction, is the floor without a library call: walking people
-        // convert their position several times a frame. A value that is not
-        // a number fails both comparisons.
-        if (value > -2147483648.0f && value < 2147483648.0f) {
-            const int32_t truncated = int32_t(value);
-            return truncated - int32_t(float(truncated) > value);
-        }
-        if (std::isnan(value))
-            return 0;
-        return value < 0.0f ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
-    }
-
     // The fixed camera's camera-to-world matrix (ZebWorldLive.cpp).
     static Vectormath::Aos::Matrix4 FixedCameraToWorld();
     // The frame's camera-to-world transform: the world's active camera,
@@ -760,20 +686,5 @@ private:
     // ---- Town-map houses ----
     std::map<std::shared_ptr<HouseRecord>, std::shared_ptr<HouseExternalMesh>> m_TownHouseMeshes;
 };
-
-inline Tile ZebWorld::WorldToTile(float x, float y, float z)
-{
-    // In single precision, as the grid has always computed it. The column
-    // and row are joined in one register: set one by one, they went through
-    // memory and were read back as a pair, which stalled every conversion.
-    static_assert(std::is_trivially_copyable_v<Tile> && offsetof(Tile, m_X) == 0 && offsetof(Tile, m_Z) == 4 &&
-                  std::endian::native == std::endian::little);
-    const uint64_t columnAndRow = uint64_t(uint32_t(FloorToInt32(x * kWorldPerTile))) |
-                                  (uint64_t(uint32_t(FloorToInt32(z * kWorldPerTile))) << 32);
-    Tile tile;
-    std::memcpy(static_cast<void*>(&tile), &columnAndRow, sizeof(columnAndRow));
-    tile.m_Floor = WorldToFloor(y);
-    return tile;
-}
 
 } // namespace qf::app

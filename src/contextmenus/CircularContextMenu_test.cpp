@@ -1,9 +1,9 @@
 // The circular menu's entry forms, locks and emptying, the confirmation an
 // entry may ask for before it runs, and the pick-lists the factory opens
 // through what their owners install.
-#include "contextmenus/ui/CircularContextMenu.h"
-#include "contextmenus/ui/ContextMenuFactory.h"
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/CircularContextMenu.h"
+#include "contextmenus/ContextMenuFactory.h"
+#include "contextmenus/ContextMenuLayer.h"
 
 #include <gtest/gtest.h>
 

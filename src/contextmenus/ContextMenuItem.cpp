@@ -1,5 +1,5 @@
 // One entry of a circular context menu.
-#include "contextmenus/ui/ContextMenuItem.h"
+#include "contextmenus/ContextMenuItem.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 // The car relocation list: who is offered the car, what each item shows and
 // what picking it does.
-#include "world/live/RelocateCarContextMenu.h"
+#include "ui/world/RelocateCarContextMenu.h"
 
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/ContextMenuLayer.h"
 #include "game/IAppEngine.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/ObjectFactory.h"
@@ -12,7 +12,7 @@
 #include "ui/dialogs/MessageBox.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 namespace qf::app {
 namespace {

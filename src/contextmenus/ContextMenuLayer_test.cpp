@@ -1,8 +1,8 @@
 // The context-menu layer's prepared menu, its opening and closing, and the
 // choice of an entry.
-#include "contextmenus/ui/CircularContextMenu.h"
-#include "contextmenus/ui/ContextMenuFactory.h"
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/CircularContextMenu.h"
+#include "contextmenus/ContextMenuFactory.h"
+#include "contextmenus/ContextMenuLayer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // subsystem and so cannot be called directly).
 #pragma once
 
-#include "notifications/ui/GameLayer.h"
+#include "notifications/IGameLayer.h"
 
 #include <functional>
 #include <memory>
@@ -17,7 +17,7 @@ class ContextMenuItem;
 class ContextMenuLayer {
 public:
     // The screen rectangle a menu opens in, as the game layer gives it.
-    using Rectangle = GameLayer::Bounds;
+    using Rectangle = IGameLayer::Bounds;
 
     ContextMenuLayer();
     ~ContextMenuLayer();

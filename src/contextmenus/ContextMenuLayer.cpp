@@ -1,7 +1,7 @@
 // The layer that shows the game's circular context menus.
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/ContextMenuLayer.h"
 
-#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/CircularContextMenu.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // The circular context menu's entries.
-#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/CircularContextMenu.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 // entries in the order they were added, and the object it belongs to.
 #pragma once
 
-#include "contextmenus/ui/ContextMenuItem.h"
+#include "contextmenus/ContextMenuItem.h"
 
 #include <memory>
 #include <vector>

@@ -1,17 +1,17 @@
 // The car relocation list over a town of Zebs made in the save: who is
 // offered the car, what each home shows, where the car goes, and which
 // touches belong to the list.
-#include "world/live/RelocateCarContextMenu.h"
+#include "ui/world/RelocateCarContextMenu.h"
 
-#include "contextmenus/ui/ContextMenuFactory.h"
-#include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/ContextMenuFactory.h"
+#include "contextmenus/ContextMenuLayer.h"
 #include "qf/scene2dnew/Sprite.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/SaveGameZebsTestSupport.h"
 #include "ui/StringHelper.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/MapObject.h"
-#include "worldgrid/ZebWorld.h"
+#include "world/live/ZebWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,49 @@
+// The game's standard message boxes as code below the dialog screens asks
+// for them (the placed objects' notices, offers and not-enough-currency
+// prompts). The dialog screens' builders implement it, and the application
+// registers them at start-up; with none registered no box shows.
+#pragma once
+
+#include "qf/String.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace qf::app {
+
+class Symbol;
+class UIButton;
+
+class IMessageBoxes {
+public:
+    // What a button of a box runs: the button and the pointer of the click.
+    using Handler = std::function<void(const UIButton* button, uint32_t pointer)>;
+
+    // An OK box whose dismiss button closes it and plays `sound`; the body is
+    // a string id, or the text itself.
+    virtual void ShowMessage(const Symbol& title, const Symbol& body, const Symbol& sound) = 0;
+    virtual void ShowMessageText(const Symbol& title, const String& body, const Symbol& sound) = 0;
+    // An OK box that also offers to buy for `price` lifestyle points.
+    virtual void ShowOKBuy(const Symbol& title, const String& body, int price, Handler buy,
+                           const Symbol& dismissSound, const Symbol& buySound) = 0;
+    // The not-enough-currency prompt: its buy button opens the currency store
+    // for `context`, and `storeClosed` runs when the store closes.
+    virtual void ShowBuyFail(const CString& context, const Symbol& title, const Symbol& body,
+                             std::function<void()> storeClosed, const Symbol& buySound,
+                             const Symbol& cancelSound) = 0;
+    // Why no house can be added yet, by the save's add-house requirement
+    // code, with an offer to buy the missing level where a level is missing.
+    virtual void ShowAddHouseError(int32_t requirement, Handler buy) = 0;
+
+    // The registered message boxes; null until they register.
+    static IMessageBoxes* GetCurrent();
+    // Registers `boxes` (null withdraws the registration).
+    static void Register(IMessageBoxes* boxes);
+    // Withdraws the registration only when `boxes` is the registered one.
+    static void Deregister(IMessageBoxes* boxes);
+
+protected:
+    ~IMessageBoxes() = default;
+};
+
+} // namespace qf::app

@@ -1,0 +1,41 @@
+// The registered message boxes, built by the standard builders.
+#include "ui/dialogs/StandardMessageBoxes.h"
+
+#include "savegame/SaveGameBuildings.h"
+#include "symbols/ZebSymbol.h"
+#include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/UICommon.h"
+
+#include <utility>
+
+namespace qf::app {
+
+void StandardMessageBoxes::ShowMessage(const Symbol& title, const Symbol& body, const Symbol& sound)
+{
+    MessageBox::CreateMessage(title, body, sound);
+}
+
+void StandardMessageBoxes::ShowMessageText(const Symbol& title, const String& body, const Symbol& sound)
+{
+    MessageBox::CreateMessage(title, body, sound);
+}
+
+void StandardMessageBoxes::ShowOKBuy(const Symbol& title, const String& body, int price, Handler buy,
+                                     const Symbol& dismissSound, const Symbol& buySound)
+{
+    MessageBox::CreateOKBuy(title, body, price, std::move(buy), dismissSound, buySound);
+}
+
+void StandardMessageBoxes::ShowBuyFail(const CString& context, const Symbol& title, const Symbol& body,
+                                       std::function<void()> storeClosed, const Symbol& buySound,
+                                       const Symbol& cancelSound)
+{
+    MessageBox::CreateBuyFailMTX(context, title, body, std::move(storeClosed), buySound, cancelSound);
+}
+
+void StandardMessageBoxes::ShowAddHouseError(int32_t requirement, Handler buy)
+{
+    UICommon::ShowAddHouseErrorMessage(static_cast<SaveGameBuildings::AddHouseRequirementEnum>(requirement), buy);
+}
+
+} // namespace qf::app
