@@ -417,10 +417,10 @@ public:
     // Device states (MapObjectDevices.cpp): StateTransition shows the kind's
     // state on the model, keeps it and stores it in the save.
     virtual void StateTransition(int state);
+    // A door's frame (DoorBehaviour.h); nothing on any other object.
     virtual void DoorUpdate(int dtMs);
     virtual void UpdateLightStatus();
-    // Once the closing clip of a running shower has played out, its one
-    // user's censor goes.
+    // A shower's frame (ShowerBehaviour.h); nothing on any other object.
     virtual void ShowerUpdate();
     virtual void TurnOnOff(bool on);
     virtual void TurnOff();
@@ -515,13 +515,15 @@ public:
     // ---- Device states ----
     // The kinds' own transitions, which StateTransition hands the model work
     // to; each takes the new state while m_StateNumber still holds the old.
+    // Doors, showers, trash cans, TVs and stereos own theirs (their
+    // behaviours); these two kinds' are the object's.
     void PeePuddleStateTransition(int state);
     void BasinStateTransition(int state);
-    void DoorStateTransition(int state);
-    void ShowerStateTransition(int state);
-    void TrashCanStateTransition(int state);
-    void TvStateTransition(int state);
-    void StereoStateTransition(int state);
+    // Starts the animation and jumps to its end with the animation triggers
+    // muted, so that no trigger sound plays.
+    void JumpAnimToEnd(const Symbol& anim);
+    // Whether the model's player is still playing a clip.
+    bool IsModelAnimating() const;
     // Starts opening forward unless the door is open forward or opening so.
     void DoorOpen(ZebObject* zeb);
     // The TV's channel and sound and the stereo's channels, kept in the save.
@@ -581,6 +583,13 @@ public:
     PlantBehaviour* GetPlantBehaviour();
     const PlantBehaviour* GetPlantBehaviour() const;
     PlantMonsterBehaviour* GetPlantMonsterBehaviour();
+    // The object's behaviour when it is of the kind B (a MapObjectBehaviour
+    // with its kKind), else null: for callers that know the kind.
+    template <class B>
+    B* GetBehaviour()
+    {
+        return m_Behaviour && m_Behaviour->GetKind() == B::kKind ? static_cast<B*>(m_Behaviour.get()) : nullptr;
+    }
     // What the people and the icon layer ask of a garden stake; on any other
     // object nothing happens and the answers are 0, false, empty or the
     // object's position.
@@ -638,6 +647,8 @@ public:
     void GetWorldFootprint(Vector3& centre, Vector3& halfExtent) const;
     virtual void RefreshFootprint();
     const Footprint& GetFootprint() const { return m_Footprint; }
+    // The type's footprint width and depth in tiles, each at least 1.
+    void GetTypeFootprintSize(int32_t& width, int32_t& depth) const;
     bool GetFootprintFlag(uint32_t mask) const { return (uint32_t(GetFootprintFlag()) & mask) != 0; }
     const Vector3& GetModelOffset() const { return m_ModelOffset; }
     const Vector3& GetBuildModeOffset() const { return m_BuildModeOffset; }
@@ -879,13 +890,7 @@ private:
     sound::GameSoundManager::AutoSoundHandle m_Sound;
 
 private:
-    // Device states: starts the animation and jumps to its end with the
-    // animation triggers muted, so that no trigger sound plays.
-    void JumpAnimToEnd(const Symbol& anim);
-    // The trash can lifts its footprint, moves by `offset` and puts it back.
-    void MoveTrashCan(const Vector3& offset);
     // Life cycle helpers.
-    bool IsModelAnimating() const;
     void InitModel(const Symbol& type);
     void InitKind();
     void MoveToHeight(MapObject& object, float height);
@@ -918,8 +923,6 @@ private:
     // IsInBounds of every other object: people, town-map and custom boxes,
     // stairs.
     bool IsInBoundsOfOtherModel(const Model& model, CameraRay& ray, float& distance) const;
-    // The type's footprint width and depth in tiles, each at least 1.
-    void GetTypeFootprintSize(int32_t& width, int32_t& depth) const;
     // Every footprint tile's word becomes (word AND keep) OR set.
     void PaintFootprintAttributes(ZebWorld& world, uint32_t keep, uint32_t set) const;
     // Whether the tile is own tile plus one of the type's turned offsets

@@ -2,9 +2,14 @@
 // makes on the object that its behaviours answer.
 #include "world/live/MapObjectBehaviour.h"
 
+#include "world/live/DoorBehaviour.h"
 #include "world/live/MapObject.h"
 #include "world/live/PlantBehaviour.h"
 #include "world/live/PlantMonsterBehaviour.h"
+#include "world/live/ShowerBehaviour.h"
+#include "world/live/StereoBehaviour.h"
+#include "world/live/TrashCanBehaviour.h"
+#include "world/live/TvBehaviour.h"
 
 namespace qf::app {
 
@@ -14,6 +19,11 @@ struct BehaviourKindSymbols {
     Symbol GardenStake { "OBJECT_GARDEN_STAKE" };
     Symbol AbstractGardenStake { "OBJECT_ABSTRACT_GARDEN_STAKE" };
     Symbol PlantMonster { "OBJECT_PLANT_MONSTER" };
+    Symbol Door { "OBJECT_ABSTRACT_DOOR" };
+    Symbol Shower { "OBJECT_ABSTRACT_SHOWER" };
+    Symbol Trashcan { "OBJECT_ABSTRACT_TRASHCAN" };
+    Symbol Tv { "OBJECT_ABSTRACT_TV" };
+    Symbol Stereo { "OBJECT_ABSTRACT_STEREO" };
 };
 
 const BehaviourKindSymbols& BehaviourKindNames()
@@ -33,6 +43,17 @@ MapObjectBehaviour::Kind MapObjectBehaviour::KindOf(const MapObject& object)
         return Kind::GardenPlant;
     if (object.IsType(n.PlantMonster))
         return Kind::PlantMonster;
+    // The devices in the order the object's state transition asks for them.
+    if (object.IsType(n.Door))
+        return Kind::Door;
+    if (object.IsType(n.Shower))
+        return Kind::Shower;
+    if (object.IsType(n.Trashcan))
+        return Kind::TrashCan;
+    if (object.IsType(n.Tv))
+        return Kind::Tv;
+    if (object.IsType(n.Stereo))
+        return Kind::Stereo;
     return Kind::None;
 }
 
@@ -43,6 +64,16 @@ std::unique_ptr<MapObjectBehaviour> MapObjectBehaviour::Make(Kind kind, MapObjec
         return std::make_unique<PlantBehaviour>(object);
     case Kind::PlantMonster:
         return std::make_unique<PlantMonsterBehaviour>(object);
+    case Kind::Door:
+        return std::make_unique<DoorBehaviour>(object);
+    case Kind::Shower:
+        return std::make_unique<ShowerBehaviour>(object);
+    case Kind::TrashCan:
+        return std::make_unique<TrashCanBehaviour>(object);
+    case Kind::Tv:
+        return std::make_unique<TvBehaviour>(object);
+    case Kind::Stereo:
+        return std::make_unique<StereoBehaviour>(object);
     case Kind::None:
         break;
     }
@@ -143,5 +174,19 @@ int MapObject::PlantSellHarvest(int slot)
 }
 
 void MapObject::MonsterSnapToFace(IZebObject* zeb) { PlantMonsterBehaviour::SnapToFace(*this, zeb); }
+
+// ---- Devices ----------------------------------------------------------------
+
+void MapObject::DoorUpdate(int dtMs)
+{
+    if (DoorBehaviour* door = GetBehaviour<DoorBehaviour>())
+        door->Update(dtMs);
+}
+
+void MapObject::ShowerUpdate()
+{
+    if (ShowerBehaviour* shower = GetBehaviour<ShowerBehaviour>())
+        shower->Update();
+}
 
 } // namespace qf::app

@@ -16,6 +16,11 @@ public:
         None,
         GardenPlant,
         PlantMonster,
+        Door,
+        Shower,
+        TrashCan,
+        Tv,
+        Stereo,
     };
 
     virtual ~MapObjectBehaviour() = default;

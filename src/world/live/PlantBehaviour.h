@@ -22,10 +22,12 @@ struct PlantGrowthStyle;
 
 class PlantBehaviour final : public MapObjectBehaviour {
 public:
+    static constexpr Kind kKind = Kind::GardenPlant;
+
     using ModelPointer = midp::ReferenceCountedPointer<Model>;
     using Point3 = Vectormath::Aos::Point3;
 
-    explicit PlantBehaviour(MapObject& stake) : MapObjectBehaviour(stake, Kind::GardenPlant) {}
+    explicit PlantBehaviour(MapObject& stake) : MapObjectBehaviour(stake, kKind) {}
     ~PlantBehaviour() override;
 
     // ---- Planting ----

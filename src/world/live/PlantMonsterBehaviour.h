@@ -12,7 +12,9 @@ class IZebObject;
 
 class PlantMonsterBehaviour final : public MapObjectBehaviour {
 public:
-    explicit PlantMonsterBehaviour(MapObject& monster) : MapObjectBehaviour(monster, Kind::PlantMonster) {}
+    static constexpr Kind kKind = Kind::PlantMonster;
+
+    explicit PlantMonsterBehaviour(MapObject& monster) : MapObjectBehaviour(monster, kKind) {}
     ~PlantMonsterBehaviour() override;
 
     // Every frame: the monster's states (0 spawning, 1 idle, 2 fought, 3
