@@ -466,7 +466,8 @@ public:
     // ---- Meals, stoves, fire, pet bowls and consumable containers ----
     // (MapObjectMeals.cpp) The stove keeps the meal being cooked and the one
     // waiting to be sold in its save; the meal-ready icon sells it or, by
-    // the meal's fire risk, sets the stove on fire.
+    // the meal's fire risk, sets the stove on fire (the stove's behaviour,
+    // StoveBehaviour.h, sells and keeps the fire decision).
     void SetMealPersistence(const Symbol& meal, bool platinum);
     // What starting a meal or planting a seed explains once: a risky one's
     // first-risk message (the tutorial and the two texts), else whether the
@@ -476,7 +477,7 @@ public:
     void ResetMealPersistence();
     void SellMealFromStove();
     bool StoveCanStartFire();
-    // Takes the fire decision for the next sale and keeps it.
+    // Takes the fire decision for the next sale; a stove keeps it.
     bool StoveWillStartFire();
     // Bowls: full unless a pet emptied it; filling plays the full clip.
     bool IsBowlFull();
@@ -1003,9 +1004,7 @@ private:
     // the kind stays.
     void ChooseBehaviour();
 
-    // ---- Meals and the smaller behaviours' state ----
-    // A stove's fire decision, taken by one step and acted on by the next.
-    bool m_KindFlag = false;
+    // ---- The smaller behaviours' state ----
     std::vector<Dancer> m_Dancers;
     int32_t m_DanceAccumulator = 0;
     // The fish of a fish tank.

@@ -8,6 +8,7 @@
 #include "world/live/PlantMonsterBehaviour.h"
 #include "world/live/ShowerBehaviour.h"
 #include "world/live/StereoBehaviour.h"
+#include "world/live/StoveBehaviour.h"
 #include "world/live/TrashCanBehaviour.h"
 #include "world/live/TvBehaviour.h"
 
@@ -24,6 +25,7 @@ struct BehaviourKindSymbols {
     Symbol Trashcan { "OBJECT_ABSTRACT_TRASHCAN" };
     Symbol Tv { "OBJECT_ABSTRACT_TV" };
     Symbol Stereo { "OBJECT_ABSTRACT_STEREO" };
+    Symbol Stove { "OBJECT_ABSTRACT_STOVE" };
 };
 
 const BehaviourKindSymbols& BehaviourKindNames()
@@ -54,6 +56,8 @@ MapObjectBehaviour::Kind MapObjectBehaviour::KindOf(const MapObject& object)
         return Kind::Tv;
     if (object.IsType(n.Stereo))
         return Kind::Stereo;
+    if (object.IsType(n.Stove))
+        return Kind::Stove;
     return Kind::None;
 }
 
@@ -74,6 +78,8 @@ std::unique_ptr<MapObjectBehaviour> MapObjectBehaviour::Make(Kind kind, MapObjec
         return std::make_unique<TvBehaviour>(object);
     case Kind::Stereo:
         return std::make_unique<StereoBehaviour>(object);
+    case Kind::Stove:
+        return std::make_unique<StoveBehaviour>(object);
     case Kind::None:
         break;
     }

@@ -21,6 +21,7 @@ public:
         TrashCan,
         Tv,
         Stereo,
+        Stove,
     };
 
     virtual ~MapObjectBehaviour() = default;
