@@ -17,11 +17,11 @@
 #include "vectormath/Point3.h"
 #include "vectormath/Vector3.h"
 #include "world/IMapObject.h"
+#include "world/live/MapObjectBehaviour.h"
 #include "world/model/Model.h"
 #include "worldgrid/Tile.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -38,7 +38,6 @@ namespace qf::app {
 class Action;
 class CircularContextMenu;
 struct CameraRay;
-struct PlantGrowthStyle;
 class ActionRelationshipEffect;
 class IZebObject;
 class Model;
@@ -47,6 +46,8 @@ class Room;
 class ZebObject;
 class ZebWorld;
 class MapObject;
+class PlantBehaviour;
+class PlantMonsterBehaviour;
 // Town-map buildings.
 class BuildableLot;
 class HouseCost;
@@ -83,7 +84,7 @@ public:
     };
 
     MapObject() = default;
-    MapObject(const Symbol& type, const Symbol& id) : m_Type(type), m_ID(id) {}
+    MapObject(const Symbol& type, const Symbol& id) : m_Type(type), m_ID(id) { ChooseBehaviour(); }
     // Leaves the scene's burning list, unless the game is shutting down (the
     // scene is going away with everything in it).
     ~MapObject() override;
@@ -416,10 +417,10 @@ public:
     // Device states (MapObjectDevices.cpp): StateTransition shows the kind's
     // state on the model, keeps it and stores it in the save.
     virtual void StateTransition(int state);
+    // A door's frame (DoorBehaviour.h); nothing on any other object.
     virtual void DoorUpdate(int dtMs);
     virtual void UpdateLightStatus();
-    // Once the closing clip of a running shower has played out, its one
-    // user's censor goes.
+    // A shower's frame (ShowerBehaviour.h); nothing on any other object.
     virtual void ShowerUpdate();
     virtual void TurnOnOff(bool on);
     virtual void TurnOff();
@@ -427,15 +428,10 @@ public:
     // (MapObjectContextMenu.cpp).
     virtual void RespondToAction(const Symbol& action, IZebObject* actor);
     virtual void OnAnimTrigger(const Symbol& trigger);
-    // Per-kind behaviours: letterbox, plants and monsters, stove, dancefloor,
-    // fish tank, rabbit hutch and town-map buildings.
+    // Per-kind behaviours: letterbox, stove, dancefloor, fish tank, rabbit
+    // hutch and town-map buildings.
     virtual void InitMailbox();
     virtual void UpdateDailyMail(int ms);
-    virtual void PlantUpdate(int dtMs);
-    virtual void PlantSerialize();
-    virtual void PlantDeserialize();
-    virtual void MonsterUpdate(int dtMs);
-    virtual void MonsterUpdateGameTick();
     virtual void UpdateDancefloorGameTick(int ms);
     virtual void DancefloorSerialize();
     virtual void DancefloorDeserialize();
@@ -470,7 +466,8 @@ public:
     // ---- Meals, stoves, fire, pet bowls and consumable containers ----
     // (MapObjectMeals.cpp) The stove keeps the meal being cooked and the one
     // waiting to be sold in its save; the meal-ready icon sells it or, by
-    // the meal's fire risk, sets the stove on fire.
+    // the meal's fire risk, sets the stove on fire (the stove's behaviour,
+    // StoveBehaviour.h, sells and keeps the fire decision).
     void SetMealPersistence(const Symbol& meal, bool platinum);
     // What starting a meal or planting a seed explains once: a risky one's
     // first-risk message (the tutorial and the two texts), else whether the
@@ -480,7 +477,7 @@ public:
     void ResetMealPersistence();
     void SellMealFromStove();
     bool StoveCanStartFire();
-    // Takes the fire decision for the next sale and keeps it.
+    // Takes the fire decision for the next sale; a stove keeps it.
     bool StoveWillStartFire();
     // Bowls: full unless a pet emptied it; filling plays the full clip.
     bool IsBowlFull();
@@ -519,13 +516,15 @@ public:
     // ---- Device states ----
     // The kinds' own transitions, which StateTransition hands the model work
     // to; each takes the new state while m_StateNumber still holds the old.
+    // Doors, showers, trash cans, TVs and stereos own theirs (their
+    // behaviours); these two kinds' are the object's.
     void PeePuddleStateTransition(int state);
     void BasinStateTransition(int state);
-    void DoorStateTransition(int state);
-    void ShowerStateTransition(int state);
-    void TrashCanStateTransition(int state);
-    void TvStateTransition(int state);
-    void StereoStateTransition(int state);
+    // Starts the animation and jumps to its end with the animation triggers
+    // muted, so that no trigger sound plays.
+    void JumpAnimToEnd(const Symbol& anim);
+    // Whether the model's player is still playing a clip.
+    bool IsModelAnimating() const;
     // Starts opening forward unless the door is open forward or opening so.
     void DoorOpen(ZebObject* zeb);
     // The TV's channel and sound and the stereo's channels, kept in the save.
@@ -577,49 +576,39 @@ public:
                                     ::m3g::Node* construction, ::m3g::Node* walkTo);
     virtual void InitLakeObject(::m3g::Node* node);
 
-    // ---- Garden plants and plant monsters (MapObjectPlants.cpp) ----
-    // A garden stake grows one planted seed in one plant model per spawn
-    // node of its model; a risky harvest turns into a plant monster, a
-    // placed object of its own on the stake's tile.
-    using ModelPointer = midp::ReferenceCountedPointer<Model>;
+    // ---- Garden plants and plant monsters (PlantBehaviour.h,
+    // PlantMonsterBehaviour.h) ----
+    // A garden stake owns the plant behaviour and a plant monster the
+    // monster's: each null for every other object. The object's type
+    // chooses them whenever it is set.
+    PlantBehaviour* GetPlantBehaviour();
+    const PlantBehaviour* GetPlantBehaviour() const;
+    PlantMonsterBehaviour* GetPlantMonsterBehaviour();
+    // The object's behaviour when it is of the kind B (a MapObjectBehaviour
+    // with its kKind), else null: for callers that know the kind.
+    template <class B>
+    B* GetBehaviour()
+    {
+        return m_Behaviour && m_Behaviour->GetKind() == B::kKind ? static_cast<B*>(m_Behaviour.get()) : nullptr;
+    }
+    // What the people and the icon layer ask of a garden stake; on any other
+    // object nothing happens and the answers are 0, false, empty or the
+    // object's position.
     void PlantSeed(const Symbol& seed, IZebObject* planter);
     void SetPlantPersistence(const Symbol& seed, IZebObject* planter);
-    void SetupPlantModel(const Symbol& seed);
-    void SpawnPlantModels(const PlantGrowthStyle* style);
-    // Hangs the fruits whose share of the spawning phase has passed.
-    void DelayedFruitSpawnForModel(int spawnDuration, int elapsed, Model* plant, std::vector<ModelPointer>& fruits);
     void SetPlantGrowthComplete();
+    void ClearActivePlants();
     // Milliseconds; 0 when the seed type is missing.
     static int GetPlantMaturityAge(const Symbol& seed);
-    int GetPlantMaturityAge() const { return GetPlantMaturityAge(m_PlantSeed); }
-    // A slot past the end means the last slot; an empty slot gives the
-    // footprint centre.
+    int GetPlantMaturityAge() const;
     Point3 GetPlantPosition(unsigned slot);
     std::string GetFruitIconPathForSeed() const;
     bool PlantCanSpawnMonster();
     bool PlantWillSpawnMonster();
-    bool PlantSpawnMonster();
     int PlantSellHarvest(int slot);
-    void PlantRemoveAtIndex(unsigned slot);
-    void PlantClearData();
-    void ClearActivePlants();
-    // Bit i set when plant slot i holds a plant.
-    uint32_t GetPlantMask() const;
-    // The seed's "monster_susceptibility" while slots 0 to 3, and no other,
-    // hold a plant; else 0.
-    int GetPlantMonsterSusceptibility() const;
-    const Symbol& GetPlantSeed() const { return m_PlantSeed; }
-    int GetPlantAge() const { return m_PlantAge; }
-    const std::vector<ModelPointer>& GetPlantModels() const { return m_PlantModels; }
-    const std::map<Model*, std::vector<ModelPointer>>& GetPlantFruits() const { return m_PlantFruits; }
-    MapObject* FindOrCreatePlantMonster();
-    IZebObject* MonsterFindNearbyZeb();
-    bool MonsterFaceZeb(IZebObject* zeb, int dtMs);
+    // Faces the person's side at once: the herbicide sprayer's target, a
+    // plant monster.
     void MonsterSnapToFace(IZebObject* zeb);
-    void MonsterDefeated();
-    void DestroyMonsterVines();
-    bool HasSpawnedPlantMonster() const;
-    IZebObject* GetMonsterTarget() const;
 
     // Writes the cached world box and its dirty flag: a light's trigger
     // volume has no model, its box is the world's.
@@ -659,6 +648,8 @@ public:
     void GetWorldFootprint(Vector3& centre, Vector3& halfExtent) const;
     virtual void RefreshFootprint();
     const Footprint& GetFootprint() const { return m_Footprint; }
+    // The type's footprint width and depth in tiles, each at least 1.
+    void GetTypeFootprintSize(int32_t& width, int32_t& depth) const;
     bool GetFootprintFlag(uint32_t mask) const { return (uint32_t(GetFootprintFlag()) & mask) != 0; }
     const Vector3& GetModelOffset() const { return m_ModelOffset; }
     const Vector3& GetBuildModeOffset() const { return m_BuildModeOffset; }
@@ -834,10 +825,6 @@ public:
     void ReleaseSupportModel();
     void StopSoundIfLooping();
     void MuteSound(bool mute);
-    // The plant models take the stake's tint, and the fruit models go with
-    // the object's models.
-    virtual void SetPlantModelsTint(uint32_t tint);
-    virtual void PlantClearFruit();
     const sound::GameSoundManager::AutoSoundHandle& GetSoundHandle() const { return m_Sound; }
 
     // ---- Town-map buildings (MapObjectBuildings.cpp) ----
@@ -904,13 +891,7 @@ private:
     sound::GameSoundManager::AutoSoundHandle m_Sound;
 
 private:
-    // Device states: starts the animation and jumps to its end with the
-    // animation triggers muted, so that no trigger sound plays.
-    void JumpAnimToEnd(const Symbol& anim);
-    // The trash can lifts its footprint, moves by `offset` and puts it back.
-    void MoveTrashCan(const Vector3& offset);
     // Life cycle helpers.
-    bool IsModelAnimating() const;
     void InitModel(const Symbol& type);
     void InitKind();
     void MoveToHeight(MapObject& object, float height);
@@ -943,8 +924,6 @@ private:
     // IsInBounds of every other object: people, town-map and custom boxes,
     // stairs.
     bool IsInBoundsOfOtherModel(const Model& model, CameraRay& ray, float& distance) const;
-    // The type's footprint width and depth in tiles, each at least 1.
-    void GetTypeFootprintSize(int32_t& width, int32_t& depth) const;
     // Every footprint tile's word becomes (word AND keep) OR set.
     void PaintFootprintAttributes(ZebWorld& world, uint32_t keep, uint32_t set) const;
     // Whether the tile is own tile plus one of the type's turned offsets
@@ -1018,19 +997,14 @@ private:
     // Destruction: whether the type (asked when set) is a stereo.
     bool m_TypeIsStereo = false;
 
-    // ---- Garden plants and plant monsters ----
-    Symbol m_PlantSeed;
-    int32_t m_PlantAge = 0;
-    std::vector<ModelPointer> m_PlantModels;
-    std::map<Model*, std::vector<ModelPointer>> m_PlantFruits;
-    // Plant monster: the person it harasses; held so that a person leaving
-    // the scene between two ticks leaves no dangling target.
-    qf::Ref<MapObject> m_TargetZeb;
+    // The kind's behaviour its type chose (ChooseBehaviour); null for a type
+    // without one.
+    std::unique_ptr<MapObjectBehaviour> m_Behaviour;
+    // Makes the behaviour the type asks for, keeping the one there is when
+    // the kind stays.
+    void ChooseBehaviour();
 
-    // ---- Meals and the smaller behaviours' state ----
-    // A decision taken by one step and acted on by the next: a stove's coming
-    // fire, a garden stake's next harvest spawning a monster.
-    bool m_KindFlag = false;
+    // ---- The smaller behaviours' state ----
     std::vector<Dancer> m_Dancers;
     int32_t m_DanceAccumulator = 0;
     // The fish of a fish tank.

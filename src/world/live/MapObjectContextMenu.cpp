@@ -30,6 +30,8 @@
 #include "symbols/Tweaks.h"
 #include "ui/StringHelper.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/PlantBehaviour.h"
+#include "world/live/PlantMonsterBehaviour.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "microedition/m3g/Node.h"
@@ -458,7 +460,8 @@ MapObject::CreateContextMenuResult MapObject::CreateContextMenuFor(IZebObject* p
                 continue;
         }
         if (id == n.Plant || id == n.MakeMeal) {
-            if (id == n.Plant && !GetPlantSeed().IsEmpty())
+            const PlantBehaviour* plants = GetPlantBehaviour();
+            if (id == n.Plant && plants != nullptr && !plants->GetSeed().IsEmpty())
                 continue;
             if (testOnly)
                 return kContextMenuPrepared;
@@ -719,8 +722,10 @@ int MapObject::GetTimeEventSusceptibility() const
         const Meal* found = meals && !meal.IsEmpty() ? meals->GetMeal(meal) : nullptr;
         return found ? found->m_FireSusceptibility : 0;
     }
-    if (IsType(n.AbstractGardenStake))
-        return GetPlantMonsterSusceptibility();
+    if (IsType(n.AbstractGardenStake)) {
+        const PlantBehaviour* plants = GetPlantBehaviour();
+        return plants != nullptr ? plants->GetMonsterSusceptibility() : 0;
+    }
     return 0;
 }
 
@@ -741,8 +746,9 @@ void MapObject::RespondToAction(const Symbol& action, IZebObject* actor)
             StateTransition(3);
         return;
     }
-    if (IsType(n.PlantMonster) && !Tweaks::PLANT_MONSTER_INVINCIBLE)
-        MonsterDefeated();
+    PlantMonsterBehaviour* monster = GetPlantMonsterBehaviour();
+    if (monster != nullptr && !Tweaks::PLANT_MONSTER_INVINCIBLE)
+        monster->Defeated();
 }
 
 void MapObject::OnAnimTrigger(const Symbol& trigger)

@@ -1,23 +1,25 @@
 // Device states of placed objects: the state number each kind shows on its
-// model and keeps in the save, the door that opens for passing people, the
+// model and keeps in the save (doors, showers, trash cans, TVs and stereos
+// show theirs through their behaviours), the door opened for a person, the
 // kicked trash can, the shower's and the bath's clips, the pee cleaner at its
-// station, switching TVs, stereos, lamps and other devices on and off, the
-// lamps' automatic light, and recharging.
+// station, the TV's and the stereo's saved channels, switching TVs, stereos,
+// lamps and other devices on and off, the lamps' automatic light, and
+// recharging.
 #include "world/live/MapObject.h"
 
 #include "game/ISceneGame.h"
 #include "game/Time.h"
 #include "house/live/Room.h"
-#include "microedition/m3g/Group.h"
 #include "people/IZebObject.h"
-#include "sound/MusicManager.h"
+#include "world/live/DoorBehaviour.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/ShowerBehaviour.h"
+#include "world/live/StereoBehaviour.h"
+#include "world/live/TrashCanBehaviour.h"
+#include "world/live/TvBehaviour.h"
+#include "world/live/ZebWorld.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
-#include "worldgrid/AttributeLayer.h"
-#include "worldgrid/Facing.h"
-#include "world/live/ZebWorld.h"
-#include "worldview/ui/IconLayer.h"
 
 #include <algorithm>
 
@@ -31,9 +33,6 @@ struct DeviceSymbols {
     Symbol TransientEffect { "OBJECT_ABSTRACT_TRANSIENT_EFFECT" };
     Symbol Basin { "OBJECT_ABSTRACT_BASIN" };
     Symbol Computer { "OBJECT_ABSTRACT_COMPUTER" };
-    Symbol Door { "OBJECT_ABSTRACT_DOOR" };
-    Symbol Shower { "OBJECT_ABSTRACT_SHOWER" };
-    Symbol Trashcan { "OBJECT_ABSTRACT_TRASHCAN" };
     Symbol Tv { "OBJECT_ABSTRACT_TV" };
     Symbol Stereo { "OBJECT_ABSTRACT_STEREO" };
     Symbol MovieCamera { "OBJECT_MOVIE_CAMERA" };
@@ -49,15 +48,6 @@ struct DeviceSymbols {
     Symbol Microwave { "OBJECT_ABSTRACT_MICROWAVE" };
 
     Symbol AnimPeeAppear { "ANIM_PEE_PUDDLE_APPEAR" };
-    Symbol AnimDoorOpen { "ANIM_DOOR_OPEN" };
-    Symbol AnimDoorOpenBackward { "ANIM_DOOR_OPEN_BACKWARD" };
-    Symbol AnimDoorClose { "ANIM_DOOR_CLOSE" };
-    Symbol AnimDoorCloseBackward { "ANIM_DOOR_CLOSE_BACKWARD" };
-    Symbol AnimTrashIdle { "ANIM_TRASH_CAN_IDLE" };
-    Symbol AnimTrashKicked { "ANIM_TRASH_CAN_KICKEDOVER_IDLE_OFFSET" };
-    Symbol AnimTv { "ANIM_TV" };
-    Symbol AnimStereo { "ANIM_STEREO_SPEAKER_FX" };
-    Symbol AnimStereoIdle { "ANIM_STEREO_SPEAKER_FX_IDLE" };
     Symbol AnimIdle { "ANIM_IDLE" };
     Symbol AnimIdleWithoutCamera { "ANIM_IDLE_WITHOUTCAMERA" };
     Symbol AnimOn { "ANIM_ON" };
@@ -75,50 +65,24 @@ struct DeviceSymbols {
     Symbol ScreenOff { "USERID_MESH_SCREEN_OFF" };
     Symbol ScreenOn { "USERID_MESH_SCREEN_ON" };
     Symbol ScreenOnZebs { "USERID_MESH_SCREEN_ON_ZEBS" };
-    Symbol ScreenAction { "USERID_MESH_SCREEN_ON_ACTION" };
-    Symbol ScreenComedy { "USERID_MESH_SCREEN_ON_COMEDY" };
     Symbol ModelOn { "USERID_NODE_MODEL_ON" };
     Symbol ModelOff { "USERID_NODE_MODEL_OFF" };
     Symbol Hotspot1 { "USERID_NODE_HOTSPOT_01" };
-    Symbol SpeakerFx { "USERID_NODE_SPEAKER_FX" };
     Symbol Flame { "USERID_NODE_FLAME" };
     Symbol Steam { "USERID_NODE_STEAM" };
 
     Symbol FxSteam { "FX_STEAM" };
-    Symbol FxMusic { "FX_MUSIC" };
     Symbol FxFire { "FX_FIRE" };
     Symbol FxKettleSteam { "FX_KETTLE_STEAM" };
-    Symbol SoundShower { "SOUND_AMBIENT_SFXSHOWERRUNNING" };
     Symbol SoundBath { "SOUND_AMBIENT_BATH" };
     Symbol SoundSmallFire { "SOUND_AMBIENT_SMALLFIRE" };
     Symbol StereoShuffle { "SOUND_STEREO_2DSHUFFLE" };
-    Symbol ChannelAction { "TV_CHANNEL_ACTION" };
-    Symbol ChannelComedy { "TV_CHANNEL_COMEDY" };
 };
 
 const DeviceSymbols& DeviceNames()
 {
     static const DeviceSymbols names;
     return names;
-}
-
-// The traffic and occupancy counts of a row of tiles.
-struct DoorSide {
-    int32_t m_Traffic = 0;
-    bool m_Occupied = false;
-};
-
-DoorSide ReadDoorSide(const ZebWorld* world, const Tile* tiles, int count)
-{
-    DoorSide side;
-    if (world == nullptr)
-        return side;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t word = world->GetAttribute(tiles[i]);
-        side.m_Traffic += int32_t((word & ATTRIB_TRAFFIC_COUNT) >> 15);
-        side.m_Occupied = side.m_Occupied || (word & ATTRIB_OCCUPANCY_COUNT) != 0;
-    }
-    return side;
 }
 
 // The scene's person as a placed object: its facing and type; null without
@@ -140,12 +104,6 @@ ISceneGame* CurrentDeviceSceneGame()
     return scene != nullptr ? scene->GetSceneGame() : nullptr;
 }
 
-// A door wider than this many tiles reads only this many.
-constexpr int kMaxDoorWidth = 16;
-
-// Traffic at which a door counts as busy.
-constexpr int32_t kDoorBusyTraffic = 5;
-
 } // namespace
 
 // ---- Transitions -----------------------------------------------------------
@@ -166,16 +124,16 @@ void MapObject::StateTransition(int state)
             m_Model->CacheMeshes();
         }
         SetRuntimeFlag(kRuntimeFlagOn, state == 1 || state == 2);
-    } else if (IsType(n.Door)) {
-        DoorStateTransition(state);
-    } else if (IsType(n.Shower)) {
-        ShowerStateTransition(state);
-    } else if (IsType(n.Trashcan)) {
-        TrashCanStateTransition(state);
-    } else if (IsType(n.Tv)) {
-        TvStateTransition(state);
-    } else if (IsType(n.Stereo)) {
-        StereoStateTransition(state);
+    } else if (DoorBehaviour* door = GetBehaviour<DoorBehaviour>()) {
+        door->StateTransition(state);
+    } else if (ShowerBehaviour* shower = GetBehaviour<ShowerBehaviour>()) {
+        shower->StateTransition(state);
+    } else if (TrashCanBehaviour* can = GetBehaviour<TrashCanBehaviour>()) {
+        can->StateTransition(state);
+    } else if (TvBehaviour* tv = GetBehaviour<TvBehaviour>()) {
+        tv->StateTransition(state);
+    } else if (StereoBehaviour* stereo = GetBehaviour<StereoBehaviour>()) {
+        stereo->StateTransition(state);
     } else if (IsType(n.MovieCamera)) {
         if (state == 0)
             SetAnim3D(n.AnimIdle, false);
@@ -230,131 +188,6 @@ void MapObject::BasinStateTransition(int state)
         RemoveFX(n.FxSteam);
 }
 
-void MapObject::DoorStateTransition(int state)
-{
-    const DeviceSymbols& n = DeviceNames();
-    UnsetRuntimeFlag(kRuntimeFlagLoop);
-    switch (state) {
-    case 0:
-        JumpAnimToEnd(n.AnimDoorClose);
-        UnsetRuntimeFlag(kRuntimeFlagOn);
-        break;
-    case 1:
-        JumpAnimToEnd(n.AnimDoorOpen);
-        SetRuntimeFlag(kRuntimeFlagOn);
-        break;
-    case 2:
-        JumpAnimToEnd(n.AnimDoorOpenBackward);
-        SetRuntimeFlag(kRuntimeFlagOn);
-        break;
-    case 3:
-        SetAnim3D(n.AnimDoorOpen, false);
-        break;
-    case 4:
-        SetAnim3D(n.AnimDoorOpenBackward, false);
-        break;
-    case 5:
-        SetAnim3D(n.AnimDoorClose, false);
-        break;
-    case 6:
-        SetAnim3D(n.AnimDoorCloseBackward, false);
-        break;
-    default:
-        break;
-    }
-}
-
-void MapObject::ShowerStateTransition(int state)
-{
-    const DeviceSymbols& n = DeviceNames();
-    if (state == 1) {
-        // At the object's position: on the model's root.
-        AddParticleFXOnNode(m_Model ? ::m3g::m3g_cast<::m3g::Group>(m_Model->GetNode()) : nullptr, n.FxSteam,
-                            CString("shower_steam.bin"), 16.0f);
-        PlaySound(n.SoundShower);
-    } else {
-        RemoveFX(n.FxSteam);
-        StopSound();
-    }
-}
-
-void MapObject::MoveTrashCan(const Vector3& offset)
-{
-    ApplyFootprint(false);
-    Reposition(m_Position + offset, m_Facing);
-    ApplyFootprint(true);
-}
-
-void MapObject::TrashCanStateTransition(int state)
-{
-    const DeviceSymbols& n = DeviceNames();
-    UnsetRuntimeFlag(kRuntimeFlagLoop);
-    const Vector3 offset = Facing::GetFacingOffsetWrong(Vector3(96.0f, 0.0f, 0.0f), m_Facing);
-    if (state == 2)
-        return;
-    if (state == 1) {
-        JumpAnimToEnd(n.AnimTrashKicked);
-        // Only a can that was standing moves: it lies where it fell.
-        if (m_StateNumber != 1)
-            MoveTrashCan(offset);
-        return;
-    }
-    JumpAnimToEnd(n.AnimTrashIdle);
-    if (m_StateNumber == 1)
-        MoveTrashCan(-offset);
-}
-
-void MapObject::TvStateTransition(int state)
-{
-    const DeviceSymbols& n = DeviceNames();
-    if (state == 0) {
-        UnsetRuntimeFlag(kRuntimeFlagOn);
-        if (m_Model != nullptr) {
-            m_Model->SetNodeRenderingEnable(int(n.ScreenOff), true);
-            m_Model->SetNodeRenderingEnable(int(n.ScreenAction), false);
-            m_Model->SetNodeRenderingEnable(int(n.ScreenComedy), false);
-        }
-        StopSound();
-        // A TV that has nothing to forget leaves its save as it is.
-        if (GetPersistentValue("tv_channel", Symbol()) != Symbol())
-            SetPersistentValue("tv_channel", Symbol());
-        if (GetPersistentValue("tv_sound", Symbol()) != Symbol())
-            SetPersistentValue("tv_sound", Symbol());
-        return;
-    }
-    if (state != 1)
-        return;
-    Symbol channel = GetPersistentValue("tv_channel", Symbol());
-    if (channel == Symbol())
-        channel = n.ChannelAction;
-    if (m_Model != nullptr) {
-        m_Model->SetNodeRenderingEnable(int(n.ScreenOff), false);
-        m_Model->SetNodeRenderingEnable(int(n.ScreenAction), channel == n.ChannelAction);
-        m_Model->SetNodeRenderingEnable(int(n.ScreenComedy), channel == n.ChannelComedy);
-    }
-    SetAnim3D(n.AnimTv, false);
-    SetRuntimeFlag(kRuntimeFlagLoop);
-    PlaySound(GetPersistentValue("tv_sound", Symbol()));
-    SetRuntimeFlag(kRuntimeFlagOn);
-}
-
-void MapObject::StereoStateTransition(int state)
-{
-    const DeviceSymbols& n = DeviceNames();
-    if (state == 0) {
-        UnsetRuntimeFlag(kRuntimeFlagOn);
-        sound::MusicManager::GetInstance().StopStereo(this, true);
-        SetAnim3D(n.AnimStereoIdle, false);
-        RemoveFX(n.FxMusic);
-    } else if (state == 1) {
-        SetRuntimeFlag(kRuntimeFlagLoop);
-        SetAnim3D(n.AnimStereo, false);
-        sound::MusicManager::GetInstance().PlayStereo(this);
-        AddParticleFXOnUserID(n.SpeakerFx, n.FxMusic, CString("music_fx.bin"), 10.0f);
-        SetRuntimeFlag(kRuntimeFlagOn);
-    }
-}
-
 // ---- Doors -------------------------------------------------------------------
 
 void MapObject::DoorOpen(ZebObject* zeb)
@@ -362,60 +195,6 @@ void MapObject::DoorOpen(ZebObject* zeb)
     (void)zeb;
     if (m_StateNumber != 1 && m_StateNumber != 3)
         StateTransition(3);
-}
-
-void MapObject::DoorUpdate(int dtMs)
-{
-    // The door's own tiles run across its facing; the front tiles lie one
-    // step ahead of them.
-    int32_t width = 1;
-    int32_t depth = 1;
-    GetTypeFootprintSize(width, depth);
-    const int count = std::min<int32_t>(width, kMaxDoorWidth);
-    const int stepX = Facing::GetFacingOffsetWrongX(0, -1, m_Facing);
-    const int stepZ = Facing::GetFacingOffsetWrongZ(0, 1, m_Facing);
-    const int frontX = Facing::GetOffsetX(m_Facing);
-    const int frontZ = Facing::GetOffsetZ(m_Facing);
-    const Tile own = GetTilePosition();
-    Tile tilesA[kMaxDoorWidth];
-    Tile tilesB[kMaxDoorWidth];
-    for (int i = 0; i < count; ++i) {
-        tilesA[i] = Tile(own.m_X + i * stepX, own.m_Z + i * stepZ, own.m_Floor);
-        tilesB[i] = Tile(tilesA[i].m_X + frontX, tilesA[i].m_Z + frontZ, own.m_Floor);
-    }
-    const ZebWorld* world = GetZebWorld();
-    const DoorSide a = ReadDoorSide(world, tilesA, count);
-    const DoorSide b = ReadDoorSide(world, tilesB, count);
-
-    bool busy = false;
-    if (!((a.m_Traffic == 0 && !a.m_Occupied) || (b.m_Traffic == 0 && !b.m_Occupied)))
-        busy = a.m_Traffic >= kDoorBusyTraffic || b.m_Traffic >= kDoorBusyTraffic;
-
-    switch (m_StateNumber) {
-    case 0:
-        if (busy) {
-            const bool forward = b.m_Occupied || (!a.m_Occupied && a.m_Traffic <= b.m_Traffic);
-            StateTransition(forward ? 3 : 4);
-        }
-        break;
-    case 1:
-    case 2: {
-        const DoorSide& near = m_StateNumber == 1 ? a : b;
-        if (!near.m_Occupied && !busy && near.m_Traffic <= 1)
-            StateTransition(m_StateNumber == 1 ? 5 : 6);
-        break;
-    }
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-        UpdateAnim3D(2 * dtMs);
-        if (!IsModelAnimating())
-            StateTransition(m_StateNumber == 3 ? 1 : m_StateNumber == 4 ? 2 : 0);
-        break;
-    default:
-        break;
-    }
 }
 
 // ---- Trash can, bath, pee cleaner station ------------------------------------
@@ -503,19 +282,6 @@ void MapObject::ShowerClose()
 {
     UnsetRuntimeFlag(kRuntimeFlagLoop);
     SetAnim3D(DeviceNames().AnimShowerClose, false);
-}
-
-void MapObject::ShowerUpdate()
-{
-    if (m_StateNumber != 1 || m_Occupants.size() != 1 || IsModelAnimating())
-        return;
-    const AnimPlayer3D* player = m_Model != nullptr ? m_Model->GetAnimPlayer() : nullptr;
-    if (player == nullptr || player->m_CurrentAnim != DeviceNames().AnimShowerClose)
-        return;
-    IZebObject* person = m_Occupants.front().m_Holder;
-    IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer();
-    if (person != nullptr && icons != nullptr)
-        icons->RemoveCensor(person->ToZebObject());
 }
 
 void MapObject::PlayZebs()

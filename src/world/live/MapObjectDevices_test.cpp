@@ -23,7 +23,12 @@
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "sound/MusicManager.h"
 #include "symbols/UpdatableDatabase.h"
+#include "world/live/DoorBehaviour.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/ShowerBehaviour.h"
+#include "world/live/StereoBehaviour.h"
+#include "world/live/TrashCanBehaviour.h"
+#include "world/live/TvBehaviour.h"
 #include "world/model/AnimData3D.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
@@ -940,6 +945,86 @@ TEST_F(MapObjectDevicesTest, PeeCleanerReturnsToTheTileOnlyWhenFreeAtItsStation)
         m_Scene.m_HasGame = true;
         station->Destroy();
     }
+}
+
+// Runs the kind's own transition to state 1 on the object's behaviour.
+template <class B>
+void ShowStateOne(MapObject& object)
+{
+    B* behaviour = object.GetBehaviour<B>();
+    ASSERT_NE(behaviour, nullptr);
+    behaviour->StateTransition(1);
+}
+
+// The device's type chooses the behaviour that shows its states: each kind's
+// behaviour, run on its own, shows state 1 on the object (the object keeps
+// its own state number, which its StateTransition sets), and a lamp owns
+// none.
+TEST_F(MapObjectDevicesTest, EachDeviceKindOwnsTheBehaviourThatShowsItsStates)
+{
+    RecordingStereoMusic music;
+    sound::MusicManager::Install(&music);
+    struct Case {
+        const char* m_Type;
+        MapObjectBehaviour::Kind m_Kind;
+        void (*m_Show)(MapObject&);
+        std::function<void(DeviceObject&)> m_Check;
+    };
+    const Point3 standing(80.0f, 0.0f, 112.0f);
+    const Case cases[] = {
+        { "OBJECT_DOOR_BASIC", MapObjectBehaviour::Kind::Door,
+          ShowStateOne<DoorBehaviour>,
+          [](DeviceObject& o) {
+              EXPECT_TRUE(o.GetRuntimeFlag(MapObject::kRuntimeFlagOn));
+              EXPECT_EQ(o.m_Anims.back(), "ANIM_DOOR_OPEN");
+          } },
+        { "OBJECT_SHOWER_BASIC", MapObjectBehaviour::Kind::Shower,
+          ShowStateOne<ShowerBehaviour>,
+          [](DeviceObject& o) { EXPECT_EQ(o.m_Sounds.back(), "play SOUND_AMBIENT_SFXSHOWERRUNNING"); } },
+        { "OBJECT_TRASHCAN_BASIC", MapObjectBehaviour::Kind::TrashCan,
+          ShowStateOne<TrashCanBehaviour>,
+          [standing](DeviceObject& o) {
+              EXPECT_NE(o.GetPos().getX(), standing.getX()) << "a standing can falls a step along its facing";
+              EXPECT_EQ(o.m_Anims.back(), "ANIM_TRASH_CAN_KICKEDOVER_IDLE_OFFSET");
+          } },
+        { "OBJECT_TV_BASIC", MapObjectBehaviour::Kind::Tv,
+          ShowStateOne<TvBehaviour>,
+          [](DeviceObject& o) {
+              EXPECT_TRUE(o.GetRuntimeFlag(MapObject::kRuntimeFlagOn));
+              EXPECT_TRUE(o.IsShown("USERID_MESH_SCREEN_ON_ACTION"));
+          } },
+        { "OBJECT_LAMP_FLOOR", MapObjectBehaviour::Kind::None, nullptr, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Type);
+        DeviceObject* object = Create(c.m_Type, 0);
+        EXPECT_EQ(MapObjectBehaviour::KindOf(*object), c.m_Kind);
+        EXPECT_EQ(object->GetBehaviour<DoorBehaviour>() != nullptr, c.m_Kind == MapObjectBehaviour::Kind::Door);
+        EXPECT_EQ(object->GetBehaviour<TvBehaviour>() != nullptr, c.m_Kind == MapObjectBehaviour::Kind::Tv);
+        if (!c.m_Show)
+            continue;
+        c.m_Show(*object);
+        EXPECT_EQ(object->GetStateNumber(), 0);
+        c.m_Check(*object);
+    }
+
+    // The stereo, on a type made here.
+    test::DefinitionsDatabaseBuilder types;
+    DeclareEnums(types);
+    serialization::Object abstract = types.Add();
+    abstract.Set("typeid", Symbol("OBJECT_ABSTRACT_STEREO"));
+    abstract.Set("abstract", true);
+    serialization::Object stereoType = types.Add();
+    stereoType.Set("typeid", Symbol("OBJECT_STEREO_TEST"));
+    stereoType.Set("supertype", Symbol("OBJECT_ABSTRACT_STEREO"));
+    LoadTypes(types);
+    DeviceObject* stereo = Create("OBJECT_STEREO_TEST", 0);
+    ASSERT_NE(stereo->GetBehaviour<StereoBehaviour>(), nullptr);
+    music.m_Calls.clear();
+    stereo->GetBehaviour<StereoBehaviour>()->StateTransition(1);
+    EXPECT_EQ(music.m_Calls, std::vector<std::string>({ "play" }));
+    EXPECT_EQ(stereo->GetStateNumber(), 0);
+    sound::MusicManager::Install(nullptr);
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "savegame/ObjectFactory.h"
 #include "savegame/SaveGame.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/PlantBehaviour.h"
+#include "world/live/PlantMonsterBehaviour.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "world/model/ModelManager.h"
@@ -48,6 +50,7 @@ struct LifecycleSymbols {
     Symbol Painting { "OBJECT_ABSTRACT_PAINTING" };
     Symbol CocktailGlass { "OBJECT_COCKTAIL_GLASS" };
     Symbol Bowl { "OBJECT_ABSTRACT_BOWL" };
+    Symbol GardenStake { "OBJECT_GARDEN_STAKE" };
     Symbol PlantMonster { "OBJECT_PLANT_MONSTER" };
     Symbol Ufo { "OBJECT_UFO" };
     Symbol RabbitHutch { "OBJECT_ABSTRACT_RABBIT_HUTCH" };
@@ -61,7 +64,6 @@ struct LifecycleSymbols {
     Symbol ConsumableContainer { "OBJECT_ABSTRACT_CONSUMABLE_CONTAINER" };
     Symbol EffectPee { "OBJECT_ABSTRACT_EFFECT_PEE" };
     Symbol Door { "OBJECT_ABSTRACT_DOOR" };
-    Symbol GardenStake { "OBJECT_GARDEN_STAKE" };
     Symbol Shower { "OBJECT_ABSTRACT_SHOWER" };
     Symbol Ducks { "OBJECT_DUCKS" };
     Symbol BenchtopPlaceholder { "OBJECT_BENCHTOP_PLACEHOLDER" };
@@ -106,6 +108,7 @@ void MapObject::SetObjectType(const IObjectType* type)
     m_TypeIsStereo = type && type->IsType(LifecycleNames().Stereo);
     m_TypeDefinition = dynamic_cast<const ObjectType*>(type);
     m_PickingTypeTag = kPickingTypeTagUnknown;
+    ChooseBehaviour();
 }
 
 void MapObject::SetType(const Symbol& type)
@@ -368,7 +371,8 @@ void MapObject::Update(int dtMs)
     } else if (IsType(n.Door)) {
         DoorUpdate(dtMs);
     } else if (IsType(n.GardenStake)) {
-        PlantUpdate(dtMs);
+        // Every garden stake owns its plants.
+        GetPlantBehaviour()->Update(dtMs);
     } else if (IsType(n.Trashcan)) {
         if (m_StateNumber == 2 && !IsModelAnimating())
             StateTransition(1);
@@ -396,8 +400,8 @@ void MapObject::Update(int dtMs)
                 world->RemoveObject(this);
             m_FlaggedForDestroy = true;
         }
-    } else if (IsType(n.PlantMonster)) {
-        MonsterUpdate(dtMs);
+    } else if (PlantMonsterBehaviour* monster = GetPlantMonsterBehaviour()) {
+        monster->Update(dtMs);
     } else if (IsType(n.Ufo)) {
         if (!IsModelAnimating())
             m_FlaggedForDestroy = true;
@@ -420,8 +424,8 @@ void MapObject::UpdateGameTick(int ms)
         UpdateDancefloorGameTick(ms);
     else if (IsType(n.Letterbox))
         UpdateDailyMail(ms);
-    else if (IsType(n.PlantMonster))
-        MonsterUpdateGameTick();
+    else if (PlantMonsterBehaviour* monster = GetPlantMonsterBehaviour())
+        monster->UpdateGameTick();
     UpdatePersistentTimersOnGameTick();
 }
 
@@ -502,7 +506,8 @@ void MapObject::DestroyModels()
     m_Model = nullptr;
     m_SharesModel = false;
     m_ModelAssembled = false;
-    PlantClearFruit();
+    if (PlantBehaviour* plants = GetPlantBehaviour())
+        plants->ClearFruit();
 }
 
 void MapObject::CheckAndRepairState()

@@ -1,10 +1,9 @@
-// Meals on the stove (cooked, kept, sold or burnt), fire and its putting
+// Meals cooked on an object (kept in its save and shown ready; a stove's
+// sale and fire decision are the stove's behaviour), fire and its putting
 // out, pet bowls, and the consumable containers that show what the player
 // holds.
 #include "world/live/MapObject.h"
 
-#include "data/MealFactory.h"
-#include "game/Random.h"
 #include "microedition/m3g/Node.h"
 #include "notifications/IMessageBoxes.h"
 #include "people/IZebObject.h"
@@ -13,6 +12,7 @@
 #include "savegame/SaveGamePurchases.h"
 #include "symbols/Tweaks.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/StoveBehaviour.h"
 #include "world/model/Model.h"
 #include "worldview/ui/IconLayer.h"
 
@@ -23,11 +23,8 @@ namespace qf::app {
 namespace {
 
 struct MealSymbols {
-    Symbol Stove { "OBJECT_ABSTRACT_STOVE" };
     Symbol Bowl { "OBJECT_ABSTRACT_BOWL" };
     Symbol ConsumableContainer { "OBJECT_ABSTRACT_CONSUMABLE_CONTAINER" };
-    Symbol BirthdayCake { "OBJECT_MEAL_BIRTHDAYCAKE" };
-    Symbol BirthdayCakeBaked { "OBJECT_MEAL_BIRTHDAYCAKE_BAKED" };
     Symbol FxSmoke { "FX_SMOKE" };
     Symbol FxFire { "FX_FIRE" };
     Symbol UserIdFlame { "USERID_NODE_FLAME" };
@@ -46,21 +43,6 @@ const MealSymbols& MealNames()
 {
     static const MealSymbols names;
     return names;
-}
-
-const Meal* FindMeal(const Symbol& id)
-{
-    const MealFactory* meals = MealFactory::m_Instance;
-    return meals != nullptr && id != Symbol() ? meals->GetMeal(id) : nullptr;
-}
-
-// The money and experience reason: the meal's name, shortened to its last
-// 14 characters from 15 on.
-std::wstring SaleReason(const Symbol& meal)
-{
-    const std::string name = meal.c_str();
-    const std::string tail = name.size() >= 15 ? name.substr(name.size() - 14) : name;
-    return L"Sell:" + std::wstring(tail.begin(), tail.end());
 }
 
 } // namespace
@@ -114,56 +96,17 @@ void MapObject::ResetMealPersistence()
     SetPersistentValue("was_platinum", false);
     SetPersistentValue("gardening_bonus", false);
     RemoveFX(MealNames().FxSmoke);
-    m_KindFlag = false;
+    if (StoveBehaviour* stove = GetBehaviour<StoveBehaviour>())
+        stove->ForgetFire();
 }
 
 void MapObject::SellMealFromStove()
 {
-    const MealSymbols& n = MealNames();
-    const Symbol meal = GetPersistentValue("meal_made", Symbol());
-    const Meal* definition = IsType(n.Stove) ? FindMeal(meal) : nullptr;
-    if (definition == nullptr) {
+    // Only a stove sells; any other object's meal is forgotten.
+    if (StoveBehaviour* stove = GetBehaviour<StoveBehaviour>())
+        stove->SellMeal();
+    else
         ResetMealPersistence();
-        return;
-    }
-    const bool fire = m_KindFlag;
-    m_KindFlag = false;
-    if (fire) {
-        StartFire();
-        ResetMealPersistence();
-        return;
-    }
-    float xp = float(definition->m_CookXP);
-    float reward = float(definition->m_SaleReward);
-    if (GetPersistentValue("was_platinum", false)) {
-        SetPersistentValue("was_platinum", false);
-        xp *= Tweaks::PLATINUM_MOOD_ACTION_XP_MODIFIER;
-        reward *= Tweaks::PLATINUM_MOOD_ACTION_XP_MODIFIER;
-    }
-    Point3 boxMin;
-    Point3 boxMax;
-    GetWorldBoundingBox(boxMin, boxMax);
-    const Point3 centre = m_Footprint.GetCenterInWorldSpace();
-    const Point3 position(centre.getX(), boxMax.getY(), centre.getZ());
-    const std::wstring reason = SaleReason(meal);
-    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-    IconLayer* icons = scene != nullptr ? scene->GetIconLayer() : nullptr;
-    if (reward > 0.0f) {
-        if (save != nullptr)
-            save->GetProgress().AdjustMoney(int(reward), reason);
-        if (icons != nullptr)
-            icons->AddMoneyEffect(this, position, int(reward), 0);
-    }
-    if (xp > 0.0f) {
-        if (save != nullptr)
-            save->GetProgress().AdjustMetascoreXP(int(xp), reason);
-        if (icons != nullptr)
-            icons->AddXPEffect(this, position, int(xp), 0);
-    }
-    if (meal == n.BirthdayCake && save != nullptr)
-        save->GetInventory().AdjustQuantity(n.BirthdayCakeBaked, 1);
-    ResetMealPersistence();
 }
 
 bool MapObject::StoveCanStartFire()
@@ -173,8 +116,9 @@ bool MapObject::StoveCanStartFire()
 
 bool MapObject::StoveWillStartFire()
 {
-    m_KindFlag = Tweaks::PYROMANIAC || Random::GetPercent() < GetTimeEventSusceptibility();
-    return m_KindFlag;
+    if (StoveBehaviour* stove = GetBehaviour<StoveBehaviour>())
+        return stove->WillStartFire();
+    return StoveBehaviour::DecideFire(*this);
 }
 
 void MapObject::StartFire()

@@ -18,6 +18,7 @@
 #include "symbols/Tweaks.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/PublishedObjectTypesTestSupport.h"
+#include "world/live/StoveBehaviour.h"
 #include "world/model/AnimData3D.h"
 #include "world/model/ModelTestSupport.h"
 #include "worldview/ui/IconLayer.h"
@@ -285,6 +286,51 @@ TEST_F(MapObjectMealsTest, SavedMealAndFireComeBackAfterReload)
     stove->SellMealFromStove();
     EXPECT_EQ(reloaded->GetMoney() - money, 22);
     fire->PutOutFire();
+}
+
+// The stove keeps the fire decision its meal-ready icon takes and acts on it
+// at the sale, and forgets it with its meal; any other object decides too,
+// but only forgets its meal: it neither sells nor burns.
+TEST_F(MapObjectMealsTest, OnlyTheStoveKeepsTheFireDecisionForItsSale)
+{
+    struct Case {
+        const char* m_Type;
+        bool m_Stove;
+        bool m_ResetBetween;
+        bool m_Burns;
+        int m_Money;
+    };
+    const Case cases[] = {
+        { kStove, true, false, true, 0 },
+        { kStove, true, true, false, 15 },
+        { "OBJECT_LAMP_FLOOR", false, false, false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m_Type) + (c.m_ResetBetween ? " reset between" : ""));
+        StoveObject* object = Create(c.m_Type);
+        ASSERT_EQ(object->GetBehaviour<StoveBehaviour>() != nullptr, c.m_Stove);
+        object->SetMealPersistence(Symbol(kSalad), false);
+        object->SetMealCooked(Symbol(kSalad));
+        Tweaks::PYROMANIAC = true;
+        EXPECT_TRUE(object->StoveWillStartFire());
+        Tweaks::PYROMANIAC = false;
+        if (c.m_Stove) {
+            EXPECT_TRUE(object->GetBehaviour<StoveBehaviour>()->IsFireNext());
+        }
+        if (c.m_ResetBetween) {
+            object->ResetMealPersistence();
+            EXPECT_FALSE(object->GetBehaviour<StoveBehaviour>()->IsFireNext());
+            object->SetMealCooked(Symbol(kSalad));
+        }
+        const int money = m_Save->GetMoney();
+        object->SellMealFromStove();
+        EXPECT_EQ(object->IsOnFire(), c.m_Burns);
+        EXPECT_EQ(m_Save->GetMoney() - money, c.m_Money);
+        EXPECT_EQ(object->GetPersistentValue("meal_made", Symbol()), Symbol());
+        object->PutOutFire();
+        object->Destroy();
+    }
+    EXPECT_EQ(m_Scene.m_Burning, 0);
 }
 
 } // namespace

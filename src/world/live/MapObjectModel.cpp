@@ -15,6 +15,7 @@
 #include "qf/math/Saturate.h"
 #include "symbols/Tweaks.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/PlantBehaviour.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/MeshUtil.h"
 #include "world/model/ModelManager.h"
@@ -316,7 +317,7 @@ void MapObject::UpdateTint()
             }
             SetTint(int(colour));
             if (IsType(n.GardenStake))
-                SetPlantModelsTint(m_Tint);
+                GetPlantBehaviour()->SetModelsTint(m_Tint);
         } else if (!carried && !haunted && m_Model != nullptr) {
             uint32_t colour = base;
             if (const std::shared_ptr<Room> room = GetRoom())

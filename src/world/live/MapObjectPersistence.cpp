@@ -10,6 +10,7 @@
 #include "qf/serialization/Database.h"
 #include "savegame/SaveGame.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/PlantBehaviour.h"
 #include "worldview/ui/IconLayer.h"
 
 #include <algorithm>
@@ -24,7 +25,6 @@ struct PersistenceSymbols {
     Symbol FxAge { "FX_AGE" };
     Symbol Lamp { "OBJECT_ABSTRACT_LAMP" };
     Symbol WatchableToy { "OBJECT_ABSTRACT_WATCHABLE_TOY" };
-    Symbol GardenStake { "OBJECT_ABSTRACT_GARDEN_STAKE" };
     Symbol Dancefloor { "OBJECT_PLACABLE_CLUB_DANCEFLOOR" };
     Symbol Stove { "OBJECT_ABSTRACT_STOVE" };
 };
@@ -299,8 +299,8 @@ void MapObject::Serialize()
     if (HasObjectFlag(MacroMap) && m_StateNumber != 0) {
         if (const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent())
             save->GetBuildings().SetBuildingUpdateTime(m_Type, Time::Get().NowUTC());
-    } else if (IsType(n.GardenStake)) {
-        PlantSerialize();
+    } else if (PlantBehaviour* plants = GetPlantBehaviour()) {
+        plants->Serialize();
     } else if (IsType(n.Dancefloor)) {
         DancefloorSerialize();
     } else if (IsType(n.Lamp) || IsType(n.WatchableToy) || HasObjectFlag(TurnsOn)) {
@@ -317,8 +317,8 @@ void MapObject::Deserialize()
             const int64_t seconds = Time::Get().NowUTC() - save->GetBuildings().GetBuildingUpdateTime(m_Type);
             RestoreRealTimeActionState(float(seconds));
         }
-    } else if (IsType(n.GardenStake)) {
-        PlantDeserialize();
+    } else if (PlantBehaviour* plants = GetPlantBehaviour()) {
+        plants->Deserialize();
     } else if (IsType(n.Stove) && !GetPersistentValue("meal_made", "").empty()) {
         // A meal left on the stove shows again as ready.
         IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();

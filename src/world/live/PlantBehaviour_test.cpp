@@ -4,7 +4,10 @@
 // fruits staggered by their share of the spawning phase, harvest rewards and
 // their sale reason, which harvests can turn into a monster, the monster's
 // targets, and plant states kept through the real save file.
+#include "world/live/PlantBehaviour.h"
+
 #include "world/live/MapObject.h"
+#include "world/live/PlantMonsterBehaviour.h"
 
 #include "TestAppEngine.h"
 #include "data/SeedFactory.h"
@@ -120,7 +123,7 @@ public:
 // The published content with the garden fixture over it, the garden's
 // object types, the published seed table, a lot world and the scene; the
 // save game is the starter household's new-game template.
-class MapObjectPlantsTest : public test::SaveGameTest {
+class PlantBehaviourTest : public test::SaveGameTest {
 protected:
     void SetUp() override
     {
@@ -189,11 +192,12 @@ protected:
     static std::vector<size_t> FruitCounts(const MapObject& stake)
     {
         std::vector<size_t> counts;
-        for (const MapObject::ModelPointer& plant : stake.GetPlantModels()) {
+        const PlantBehaviour& plants = *stake.GetPlantBehaviour();
+        for (const PlantBehaviour::ModelPointer& plant : plants.GetPlantModels()) {
             size_t count = 0;
-            const auto found = stake.GetPlantFruits().find(plant.get());
-            if (found != stake.GetPlantFruits().end()) {
-                for (const MapObject::ModelPointer& fruit : found->second)
+            const auto found = plants.GetFruits().find(plant.get());
+            if (found != plants.GetFruits().end()) {
+                for (const PlantBehaviour::ModelPointer& fruit : found->second)
                     count += fruit ? 1 : 0;
             }
             counts.push_back(count);
@@ -221,7 +225,7 @@ protected:
 // The fruit bush (100 s: foliage to 50 s, fruits over the next 20 s at 60 %
 // and 80 % of it, ripe at 100 s), the flower (foliage takes all 60 s, no
 // fruits) and a seed whose style the table lacks, stepped through time.
-TEST_F(MapObjectPlantsTest, PlantsGrowThroughTheStatesWithStaggeredFruits)
+TEST_F(PlantBehaviourTest, PlantsGrowThroughTheStatesWithStaggeredFruits)
 {
     struct Step {
         int m_Dt;
@@ -257,16 +261,16 @@ TEST_F(MapObjectPlantsTest, PlantsGrowThroughTheStatesWithStaggeredFruits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_What);
         MapObject* stake = Plant(c.m_Stake, c.m_Seed);
-        EXPECT_EQ(stake->GetPlantSeed(), Symbol(c.m_Seed));
+        EXPECT_EQ(stake->GetPlantBehaviour()->GetSeed(), Symbol(c.m_Seed));
         EXPECT_EQ(stake->GetPersistentValue("plant_seed", Symbol()), Symbol(c.m_Seed));
-        ASSERT_EQ(stake->GetPlantModels().size(), c.m_Plants);
+        ASSERT_EQ(stake->GetPlantBehaviour()->GetPlantModels().size(), c.m_Plants);
         int elapsed = 0;
         for (const Step& step : c.m_Steps) {
             elapsed += step.m_Dt;
             SCOPED_TRACE(elapsed);
-            stake->PlantUpdate(step.m_Dt);
+            stake->GetPlantBehaviour()->Update(step.m_Dt);
             EXPECT_EQ(stake->GetStateNumber(), step.m_State);
-            EXPECT_EQ(stake->GetPlantAge(), step.m_Age);
+            EXPECT_EQ(stake->GetPlantBehaviour()->GetAge(), step.m_Age);
             EXPECT_EQ(FruitCounts(*stake), std::vector<size_t>(c.m_Plants, step.m_FruitsPerPlant));
         }
         m_Scene.m_Objects.clear();
@@ -275,31 +279,31 @@ TEST_F(MapObjectPlantsTest, PlantsGrowThroughTheStatesWithStaggeredFruits)
 
 // The growth animation follows the foliage share of the maturity time and
 // the fruits' ripening the time after the spawning phase.
-TEST_F(MapObjectPlantsTest, PlantAndFruitAnimationsFollowTheAge)
+TEST_F(PlantBehaviourTest, PlantAndFruitAnimationsFollowTheAge)
 {
     MapObject* stake = Plant(kStake, kFruitBush);
-    ASSERT_EQ(stake->GetPlantModels().size(), 4u);
-    const Model& plant = *stake->GetPlantModels()[0];
+    ASSERT_EQ(stake->GetPlantBehaviour()->GetPlantModels().size(), 4u);
+    const Model& plant = *stake->GetPlantBehaviour()->GetPlantModels()[0];
     const int growDuration = plant.GetAnimPlayer()->GetAnimDuration();
     ASSERT_GT(growDuration, 0);
-    stake->PlantUpdate(25000);
+    stake->GetPlantBehaviour()->Update(25000);
     EXPECT_EQ(AnimTime(plant), growDuration / 2);
-    stake->PlantUpdate(41000); // 66 s: both fruits hang, nothing ripe yet
+    stake->GetPlantBehaviour()->Update(41000); // 66 s: both fruits hang, nothing ripe yet
     EXPECT_EQ(AnimTime(plant), growDuration);
-    const auto& fruits = stake->GetPlantFruits().at(stake->GetPlantModels()[0].get());
+    const auto& fruits = stake->GetPlantBehaviour()->GetFruits().at(stake->GetPlantBehaviour()->GetPlantModels()[0].get());
     ASSERT_EQ(fruits.size(), 2u);
     const int fruitDuration = fruits[0]->GetAnimPlayer()->GetAnimDuration();
     EXPECT_EQ(AnimTime(*fruits[0]), 0);
-    stake->PlantUpdate(19000); // 85 s: half way through the 30 s of ripening
+    stake->GetPlantBehaviour()->Update(19000); // 85 s: half way through the 30 s of ripening
     EXPECT_EQ(AnimTime(*fruits[1]), fruitDuration / 2);
-    stake->PlantUpdate(15000);
+    stake->GetPlantBehaviour()->Update(15000);
     EXPECT_EQ(AnimTime(*fruits[1]), fruitDuration);
 }
 
 // Rewards of one harvested plant (40 Zebcoins, 10 XP) under the platinum
 // modifier (2 here) and the gardening bonus (1.25), truncated; the sale
 // reason is "Sell:" and the seed's name, its last 14 characters from 15 on.
-TEST_F(MapObjectPlantsTest, HarvestRewardsAndTheSaleReason)
+TEST_F(PlantBehaviourTest, HarvestRewardsAndTheSaleReason)
 {
     struct Case {
         const char* m_Seed;
@@ -343,7 +347,7 @@ TEST_F(MapObjectPlantsTest, HarvestRewardsAndTheSaleReason)
         for (const zorb::TelemetryEvent& event : events)
             EXPECT_TRUE(event.m_Value1 == c.m_Reason || event.m_Value2 == c.m_Reason) << event.m_EventType;
         EXPECT_EQ(m_Scene.m_Events, (std::vector<std::string>{ "GOAL_HARVESTSOMETHING" }));
-        EXPECT_EQ(stake->GetPlantMask(), 0b1011u) << "the harvested slot empties";
+        EXPECT_EQ(stake->GetPlantBehaviour()->GetPlantMask(), 0b1011u) << "the harvested slot empties";
         m_Scene.m_Objects.clear();
     }
     zorb::InstallTelemetrySink(nullptr);
@@ -351,7 +355,7 @@ TEST_F(MapObjectPlantsTest, HarvestRewardsAndTheSaleReason)
 
 // Planting tells once about risky plants (a full stake of a risky seed),
 // else once about refunded consumables; each tutorial flag is set once.
-TEST_F(MapObjectPlantsTest, PlantingDisablesTheFirstRiskOrTheRefundTutorial)
+TEST_F(PlantBehaviourTest, PlantingDisablesTheFirstRiskOrTheRefundTutorial)
 {
     struct Case {
         const char* m_Stake;
@@ -381,7 +385,7 @@ TEST_F(MapObjectPlantsTest, PlantingDisablesTheFirstRiskOrTheRefundTutorial)
 
 // Harvesting slot by slot: the stake stays grown until its last plant goes
 // and then is empty again; a slot past the end harvests the last one.
-TEST_F(MapObjectPlantsTest, TheLastHarvestClearsTheStake)
+TEST_F(PlantBehaviourTest, TheLastHarvestClearsTheStake)
 {
     MapObject* stake = Plant(kStake, kFlower);
     stake->SetPersistentValue("gardening_bonus", true);
@@ -394,10 +398,10 @@ TEST_F(MapObjectPlantsTest, TheLastHarvestClearsTheStake)
     } steps[] = { { 9, 0b0111u, 1 }, { 0, 0b0110u, 1 }, { 1, 0b0100u, 1 }, { 2, 0u, 0 } };
     for (const auto& step : steps) {
         stake->PlantSellHarvest(step.m_Slot);
-        EXPECT_EQ(stake->GetPlantMask(), step.m_Mask);
+        EXPECT_EQ(stake->GetPlantBehaviour()->GetPlantMask(), step.m_Mask);
         EXPECT_EQ(stake->GetStateNumber(), step.m_State);
     }
-    EXPECT_EQ(stake->GetPlantSeed(), Symbol());
+    EXPECT_EQ(stake->GetPlantBehaviour()->GetSeed(), Symbol());
     EXPECT_EQ(stake->GetPersistentValue("plant_seed", Symbol("kept")), Symbol());
     EXPECT_FALSE(stake->GetPersistentValue("gardening_bonus", true));
     EXPECT_EQ(stake->PlantSellHarvest(0), 0) << "an empty stake sells nothing";
@@ -406,7 +410,7 @@ TEST_F(MapObjectPlantsTest, TheLastHarvestClearsTheStake)
 // Which harvest taps can spin for a monster: only a full four-slot stake of
 // a risky seed, and only before its first harvest; the switch that always
 // spawns does not make a safe seed risky.
-TEST_F(MapObjectPlantsTest, OnlyTheFirstHarvestOfAFullRiskyStakeCanSpawnAMonster)
+TEST_F(PlantBehaviourTest, OnlyTheFirstHarvestOfAFullRiskyStakeCanSpawnAMonster)
 {
     struct Case {
         const char* m_What;
@@ -438,7 +442,7 @@ TEST_F(MapObjectPlantsTest, OnlyTheFirstHarvestOfAFullRiskyStakeCanSpawnAMonster
 
 // Timed mishaps weigh a stake only while all four slots hold a plant, by
 // its seed's monster weight.
-TEST_F(MapObjectPlantsTest, TimedMishapsWeighOnlyAFullFourSlotStake)
+TEST_F(PlantBehaviourTest, TimedMishapsWeighOnlyAFullFourSlotStake)
 {
     struct Case {
         const char* m_What;
@@ -468,7 +472,7 @@ TEST_F(MapObjectPlantsTest, TimedMishapsWeighOnlyAFullFourSlotStake)
 // A risky plant grows its monster's tentacles when complete; a harvest tap
 // decided for a monster sends it out and leaves the stake to it, one
 // decided against retracts the tentacles; the defeat clears the stake.
-TEST_F(MapObjectPlantsTest, MonsterFromTentaclesToDefeat)
+TEST_F(PlantBehaviourTest, MonsterFromTentaclesToDefeat)
 {
     Tweaks::PLANT_MONSTER_ALWAYS_SPAWN = true;
     MapObject* stake = Plant(kStake, kFruitBush);
@@ -484,15 +488,15 @@ TEST_F(MapObjectPlantsTest, MonsterFromTentaclesToDefeat)
     EXPECT_EQ(m_Icons.m_Calls, (std::vector<std::string>{ "remove fruit" }));
     EXPECT_EQ(Monster(), monster) << "the tentacles' object is sent out";
     EXPECT_EQ(monster->GetStateNumber(), 0);
-    EXPECT_TRUE(stake->HasSpawnedPlantMonster());
-    EXPECT_TRUE(stake->GetPlantFruits().empty());
+    EXPECT_TRUE(stake->GetPlantBehaviour()->HasSpawnedMonster());
+    EXPECT_TRUE(stake->GetPlantBehaviour()->GetFruits().empty());
     EXPECT_GT(m_Engine.GetSaveRequests(), 0);
-    stake->PlantSerialize();
+    stake->GetPlantBehaviour()->Serialize();
     EXPECT_TRUE(stake->GetPersistentValue("plant_monster", false));
-    monster->MonsterDefeated();
+    monster->GetPlantMonsterBehaviour()->Defeated();
     EXPECT_TRUE(monster->IsFlaggedForDestroy());
     EXPECT_EQ(stake->GetStateNumber(), 0);
-    EXPECT_EQ(stake->GetPlantSeed(), Symbol());
+    EXPECT_EQ(stake->GetPlantBehaviour()->GetSeed(), Symbol());
     EXPECT_FALSE(stake->GetPersistentValue("plant_monster", true));
 
     // Decided against: the tentacles retract, the sale goes through.
@@ -509,7 +513,7 @@ TEST_F(MapObjectPlantsTest, MonsterFromTentaclesToDefeat)
 
 // The person the monster picks: the strictly nearest within the harass
 // distance (4 tiles here) of its centre, never one on room floor.
-TEST_F(MapObjectPlantsTest, MonsterTargetsTheNearestPersonOffRoomFloor)
+TEST_F(PlantBehaviourTest, MonsterTargetsTheNearestPersonOffRoomFloor)
 {
     struct Placed {
         int m_X;
@@ -550,18 +554,18 @@ TEST_F(MapObjectPlantsTest, MonsterTargetsTheNearestPersonOffRoomFloor)
             m_Scene.m_People.push_back(person.get());
         }
         IZebObject* expected = c.m_Expected < 0 ? nullptr : m_Scene.m_People[size_t(c.m_Expected)];
-        EXPECT_EQ(monster->MonsterFindNearbyZeb(), expected);
+        EXPECT_EQ(monster->GetPlantMonsterBehaviour()->FindNearbyZeb(), expected);
         // Idle, it takes that person as its target and turns to it.
         monster->SetStateNumber(1);
-        monster->MonsterUpdateGameTick();
-        EXPECT_EQ(monster->GetMonsterTarget(), expected);
+        monster->GetPlantMonsterBehaviour()->UpdateGameTick();
+        EXPECT_EQ(monster->GetPlantMonsterBehaviour()->GetTarget(), expected);
         EXPECT_EQ(monster->GetStateNumber(), expected != nullptr ? 3 : 1);
     }
 }
 
 // Turning to a person: a snap to the dominant axis, or a gradual turn to the
 // nearest of the eight facings that reports facing once it arrives.
-TEST_F(MapObjectPlantsTest, MonsterTurnsToFaceItsTarget)
+TEST_F(PlantBehaviourTest, MonsterTurnsToFaceItsTarget)
 {
     Tweaks::PLANT_MONSTER_ALWAYS_SPAWN = true;
     MapObject* stake = Plant(kStake, kFruitBush);
@@ -589,7 +593,7 @@ TEST_F(MapObjectPlantsTest, MonsterTurnsToFaceItsTarget)
         monster->SetOverrideFacingAngle(c.m_TurnAngle == 0.0f ? 90.0f : 0.0f);
         bool facing = false;
         for (int frame = 0; frame < 200 && !facing; ++frame)
-            facing = monster->MonsterFaceZeb(person.get(), 40);
+            facing = monster->GetPlantMonsterBehaviour()->FaceZeb(person.get(), 40);
         EXPECT_TRUE(facing);
         EXPECT_NEAR(monster->GetFacingAngle(), c.m_TurnAngle, 0.5f);
     }
@@ -598,7 +602,7 @@ TEST_F(MapObjectPlantsTest, MonsterTurnsToFaceItsTarget)
 // The monster's frame by frame: each state moves on only once its
 // animation has ended (or at once where it watches its target), and shows
 // what it does next on its model.
-TEST_F(MapObjectPlantsTest, MonsterStatesMoveOnAsTheirAnimationsEnd)
+TEST_F(PlantBehaviourTest, MonsterStatesMoveOnAsTheirAnimationsEnd)
 {
     struct Case {
         const char* m_What;
@@ -645,8 +649,8 @@ TEST_F(MapObjectPlantsTest, MonsterStatesMoveOnAsTheirAnimationsEnd)
         if (c.m_Target) {
             m_Scene.m_People.push_back(person.get());
             monster->SetStateNumber(1);
-            monster->MonsterUpdateGameTick();
-            ASSERT_EQ(monster->GetMonsterTarget(), person.get());
+            monster->GetPlantMonsterBehaviour()->UpdateGameTick();
+            ASSERT_EQ(monster->GetPlantMonsterBehaviour()->GetTarget(), person.get());
         }
         monster->SetOverrideFacingAngle(c.m_Facing ? 90.0f : 0.0f);
         Tweaks::PLANT_MONSTER_HARASS_CHANCE_INITIAL = c.m_HarassChance;
@@ -654,7 +658,7 @@ TEST_F(MapObjectPlantsTest, MonsterStatesMoveOnAsTheirAnimationsEnd)
         monster->SetStateNumber(c.m_State);
         monster->SetAnim3D(Symbol("ANIM_SPAWN"), true);
         player->SetAnimating(c.m_Animating);
-        monster->MonsterUpdate(40);
+        monster->GetPlantMonsterBehaviour()->Update(40);
         EXPECT_EQ(monster->GetStateNumber(), c.m_Next);
         if (!c.m_Anims.empty()) {
             EXPECT_NE(std::find(c.m_Anims.begin(), c.m_Anims.end(), player->m_CurrentAnim.c_str()), c.m_Anims.end())
@@ -671,7 +675,7 @@ TEST_F(MapObjectPlantsTest, MonsterStatesMoveOnAsTheirAnimationsEnd)
 // a new start: a growing plant catches up on the time away, a ripe one
 // keeps only the slots not yet harvested and shows their icons, a stake
 // with a monster stays one.
-TEST_F(MapObjectPlantsTest, PlantStatesSurviveTheSaveFile)
+TEST_F(PlantBehaviourTest, PlantStatesSurviveTheSaveFile)
 {
     struct Case {
         const char* m_What;
@@ -702,7 +706,7 @@ TEST_F(MapObjectPlantsTest, PlantStatesSurviveTheSaveFile)
             MapObject* stake = CreateStake(kStake, &record);
             stake->SetPlantPersistence(Symbol(kFruitBush), nullptr);
             stake->PlantSeed(Symbol(kFruitBush), nullptr);
-            stake->PlantUpdate(c.m_GrowMs);
+            stake->GetPlantBehaviour()->Update(c.m_GrowMs);
             if (c.m_HarvestSlot >= 0) {
                 stake->SetPlantGrowthComplete();
                 stake->PlantSellHarvest(c.m_HarvestSlot);
@@ -726,14 +730,60 @@ TEST_F(MapObjectPlantsTest, PlantStatesSurviveTheSaveFile)
         const ObjectRecord record = loaded->GetHouseRecord(Symbol("HOUSE_PLAYER_HOME"))->GetObject(0);
         MapObject* stake = CreateStake(kStake, &record);
         stake->Deserialize();
-        EXPECT_EQ(stake->GetPlantSeed(), Symbol(kFruitBush));
+        EXPECT_EQ(stake->GetPlantBehaviour()->GetSeed(), Symbol(kFruitBush));
         EXPECT_EQ(stake->GetStateNumber(), c.m_State);
-        EXPECT_EQ(stake->GetPlantAge(), c.m_Age);
-        EXPECT_EQ(stake->GetPlantMask(), c.m_Mask);
+        EXPECT_EQ(stake->GetPlantBehaviour()->GetAge(), c.m_Age);
+        EXPECT_EQ(stake->GetPlantBehaviour()->GetPlantMask(), c.m_Mask);
         EXPECT_EQ(m_Icons.m_Calls, c.m_Icons);
-        EXPECT_EQ(stake->HasSpawnedPlantMonster(), c.m_Monster);
+        EXPECT_EQ(stake->GetPlantBehaviour()->HasSpawnedMonster(), c.m_Monster);
         m_Scene.m_Objects.clear();
     }
+}
+
+// The object's type chooses its plant behaviour: every garden stake, the
+// abstract one and one known only by its own type too, owns the plants and
+// the monster the monster's; a type set again of the same kind keeps the
+// plants growing, one of another kind lets them go, and the plant calls on
+// another object answer neutrally.
+TEST_F(PlantBehaviourTest, TheTypeChoosesThePlantsOrTheMonster)
+{
+    enum Kind { kNone, kPlants, kMonster };
+    struct Case {
+        const char* m_Type;
+        bool m_Defined;
+        Kind m_Kind;
+    };
+    const Case cases[] = {
+        { kStake, true, kPlants },
+        { kOneSlotStake, true, kPlants },
+        { "OBJECT_ABSTRACT_GARDEN_STAKE", true, kPlants },
+        { kStake, false, kPlants },
+        { "OBJECT_PLANT_MONSTER", true, kMonster },
+        { "OBJECT_PLANT_MONSTER", false, kMonster },
+        { kFruitBush, true, kNone },
+        { "OBJECT_GARDEN_STAKE_UNKNOWN", false, kNone },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.m_Type) + (c.m_Defined ? " defined" : " by its own type"));
+        qf::Ref<MapObject> object = new MapObject(Symbol(c.m_Type), Symbol("object_1"));
+        if (c.m_Defined)
+            object->SetType(Symbol(c.m_Type));
+        EXPECT_EQ(object->GetPlantBehaviour() != nullptr, c.m_Kind == kPlants);
+        EXPECT_EQ(object->GetPlantMonsterBehaviour() != nullptr, c.m_Kind == kMonster);
+    }
+
+    MapObject* stake = Plant(kStake, kFruitBush);
+    const PlantBehaviour* plants = stake->GetPlantBehaviour();
+    stake->SetType(Symbol(kOneSlotStake));
+    EXPECT_EQ(stake->GetPlantBehaviour(), plants);
+    EXPECT_EQ(plants->GetSeed(), Symbol(kFruitBush));
+    stake->SetType(Symbol(kFlower));
+    EXPECT_EQ(stake->GetPlantBehaviour(), nullptr);
+    stake->SetPlantGrowthComplete();
+    EXPECT_EQ(stake->PlantSellHarvest(0), 0);
+    EXPECT_FALSE(stake->PlantCanSpawnMonster());
+    EXPECT_EQ(stake->GetPlantMaturityAge(), 0);
+    EXPECT_EQ(stake->GetFruitIconPathForSeed(), std::string());
 }
 
 } // namespace

@@ -1,0 +1,198 @@
+// Which behaviour a placed object's type asks for, and the calls other code
+// makes on the object that its behaviours answer.
+#include "world/live/MapObjectBehaviour.h"
+
+#include "world/live/DoorBehaviour.h"
+#include "world/live/MapObject.h"
+#include "world/live/PlantBehaviour.h"
+#include "world/live/PlantMonsterBehaviour.h"
+#include "world/live/ShowerBehaviour.h"
+#include "world/live/StereoBehaviour.h"
+#include "world/live/StoveBehaviour.h"
+#include "world/live/TrashCanBehaviour.h"
+#include "world/live/TvBehaviour.h"
+
+namespace qf::app {
+
+namespace {
+
+struct BehaviourKindSymbols {
+    Symbol GardenStake { "OBJECT_GARDEN_STAKE" };
+    Symbol AbstractGardenStake { "OBJECT_ABSTRACT_GARDEN_STAKE" };
+    Symbol PlantMonster { "OBJECT_PLANT_MONSTER" };
+    Symbol Door { "OBJECT_ABSTRACT_DOOR" };
+    Symbol Shower { "OBJECT_ABSTRACT_SHOWER" };
+    Symbol Trashcan { "OBJECT_ABSTRACT_TRASHCAN" };
+    Symbol Tv { "OBJECT_ABSTRACT_TV" };
+    Symbol Stereo { "OBJECT_ABSTRACT_STEREO" };
+    Symbol Stove { "OBJECT_ABSTRACT_STOVE" };
+};
+
+const BehaviourKindSymbols& BehaviourKindNames()
+{
+    static const BehaviourKindSymbols s_Names;
+    return s_Names;
+}
+
+} // namespace
+
+MapObjectBehaviour::Kind MapObjectBehaviour::KindOf(const MapObject& object)
+{
+    const BehaviourKindSymbols& n = BehaviourKindNames();
+    // Every garden stake, the abstract one too: its save keeps the plants
+    // (an object without a definition answers to its own type alone).
+    if (object.IsType(n.AbstractGardenStake) || object.IsType(n.GardenStake))
+        return Kind::GardenPlant;
+    if (object.IsType(n.PlantMonster))
+        return Kind::PlantMonster;
+    // The devices in the order the object's state transition asks for them.
+    if (object.IsType(n.Door))
+        return Kind::Door;
+    if (object.IsType(n.Shower))
+        return Kind::Shower;
+    if (object.IsType(n.Trashcan))
+        return Kind::TrashCan;
+    if (object.IsType(n.Tv))
+        return Kind::Tv;
+    if (object.IsType(n.Stereo))
+        return Kind::Stereo;
+    if (object.IsType(n.Stove))
+        return Kind::Stove;
+    return Kind::None;
+}
+
+std::unique_ptr<MapObjectBehaviour> MapObjectBehaviour::Make(Kind kind, MapObject& object)
+{
+    switch (kind) {
+    case Kind::GardenPlant:
+        return std::make_unique<PlantBehaviour>(object);
+    case Kind::PlantMonster:
+        return std::make_unique<PlantMonsterBehaviour>(object);
+    case Kind::Door:
+        return std::make_unique<DoorBehaviour>(object);
+    case Kind::Shower:
+        return std::make_unique<ShowerBehaviour>(object);
+    case Kind::TrashCan:
+        return std::make_unique<TrashCanBehaviour>(object);
+    case Kind::Tv:
+        return std::make_unique<TvBehaviour>(object);
+    case Kind::Stereo:
+        return std::make_unique<StereoBehaviour>(object);
+    case Kind::Stove:
+        return std::make_unique<StoveBehaviour>(object);
+    case Kind::None:
+        break;
+    }
+    return nullptr;
+}
+
+// ---- The object's behaviour ------------------------------------------------
+
+void MapObject::ChooseBehaviour()
+{
+    const MapObjectBehaviour::Kind kind = MapObjectBehaviour::KindOf(*this);
+    const MapObjectBehaviour::Kind current = m_Behaviour ? m_Behaviour->GetKind() : MapObjectBehaviour::Kind::None;
+    if (kind != current)
+        m_Behaviour = MapObjectBehaviour::Make(kind, *this);
+}
+
+PlantBehaviour* MapObject::GetPlantBehaviour()
+{
+    return m_Behaviour && m_Behaviour->GetKind() == MapObjectBehaviour::Kind::GardenPlant
+               ? static_cast<PlantBehaviour*>(m_Behaviour.get())
+               : nullptr;
+}
+
+const PlantBehaviour* MapObject::GetPlantBehaviour() const
+{
+    return const_cast<MapObject*>(this)->GetPlantBehaviour();
+}
+
+PlantMonsterBehaviour* MapObject::GetPlantMonsterBehaviour()
+{
+    return m_Behaviour && m_Behaviour->GetKind() == MapObjectBehaviour::Kind::PlantMonster
+               ? static_cast<PlantMonsterBehaviour*>(m_Behaviour.get())
+               : nullptr;
+}
+
+// ---- Garden plants and plant monsters ---------------------------------------
+
+void MapObject::PlantSeed(const Symbol& seed, IZebObject* planter)
+{
+    if (PlantBehaviour* plants = GetPlantBehaviour())
+        plants->PlantSeed(seed, planter);
+}
+
+void MapObject::SetPlantPersistence(const Symbol& seed, IZebObject* planter)
+{
+    if (PlantBehaviour* plants = GetPlantBehaviour())
+        plants->SetPersistence(seed, planter);
+}
+
+void MapObject::SetPlantGrowthComplete()
+{
+    if (PlantBehaviour* plants = GetPlantBehaviour())
+        plants->SetGrowthComplete();
+}
+
+void MapObject::ClearActivePlants()
+{
+    if (PlantBehaviour* plants = GetPlantBehaviour())
+        plants->ClearActivePlants();
+}
+
+int MapObject::GetPlantMaturityAge(const Symbol& seed) { return PlantBehaviour::GetMaturityAge(seed); }
+
+int MapObject::GetPlantMaturityAge() const
+{
+    const PlantBehaviour* plants = GetPlantBehaviour();
+    return plants != nullptr ? plants->GetMaturityAge() : 0;
+}
+
+MapObject::Point3 MapObject::GetPlantPosition(unsigned slot)
+{
+    const PlantBehaviour* plants = GetPlantBehaviour();
+    return plants != nullptr ? plants->GetPlantPosition(slot) : GetPos();
+}
+
+std::string MapObject::GetFruitIconPathForSeed() const
+{
+    const PlantBehaviour* plants = GetPlantBehaviour();
+    return plants != nullptr ? plants->GetFruitIconPath() : std::string();
+}
+
+bool MapObject::PlantCanSpawnMonster()
+{
+    const PlantBehaviour* plants = GetPlantBehaviour();
+    return plants != nullptr && plants->CanSpawnMonster();
+}
+
+bool MapObject::PlantWillSpawnMonster()
+{
+    PlantBehaviour* plants = GetPlantBehaviour();
+    return plants != nullptr && plants->WillSpawnMonster();
+}
+
+int MapObject::PlantSellHarvest(int slot)
+{
+    PlantBehaviour* plants = GetPlantBehaviour();
+    return plants != nullptr ? plants->SellHarvest(slot) : 0;
+}
+
+void MapObject::MonsterSnapToFace(IZebObject* zeb) { PlantMonsterBehaviour::SnapToFace(*this, zeb); }
+
+// ---- Devices ----------------------------------------------------------------
+
+void MapObject::DoorUpdate(int dtMs)
+{
+    if (DoorBehaviour* door = GetBehaviour<DoorBehaviour>())
+        door->Update(dtMs);
+}
+
+void MapObject::ShowerUpdate()
+{
+    if (ShowerBehaviour* shower = GetBehaviour<ShowerBehaviour>())
+        shower->Update();
+}
+
+} // namespace qf::app
