@@ -11,11 +11,14 @@
 #include "people/live/PhaseTimingData.h"
 #include "people/live/PhaseTimings.h"
 #include "people/live/ZebObject.h"
+#include "people/live/ZebPhaseSetup.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "savegame/GameDefinitions.h"
 #include "symbols/ZebSymbol.h"
 #include "world/live/MapObject.h"
+#include "world/model/AnimPlayer3D.h"
+#include "world/model/Model.h"
 #include "worldgrid/Tile.h"
 
 #include <cstdint>
@@ -25,7 +28,9 @@
 
 namespace {
 
+using qf::app::AnimPlayer3D;
 using qf::app::MapObject;
+using qf::app::Model;
 using qf::app::Phase;
 using qf::app::PhaseTimingData;
 using qf::app::Symbol;
@@ -34,45 +39,66 @@ using qf::app::ZebObject;
 
 constexpr int kBenchPeople = 8;
 constexpr int kBenchFrameMs = 16;
+// Frames a person is given to reach the loop stage of its sitting loop.
+constexpr int kBenchSitFrames = 4;
 // The sitting action of the published content: walk to the couch, sit, loop
 // sitting, stand up.
 constexpr const char* kBenchAction = "ACTION_SIT_COUCH";
 constexpr const char* kBenchPersonType = "OBJECT_ADULT";
 constexpr const char* kBenchObjectType = "OBJECT_COUCH_BASIC";
 
-// Where the phases' own set-up stands until the movement work fills it: a
-// loop phase puts the person in the loop state and keeps running; an idle
-// phase keeps running; every other phase (the walk, the posture changes) ends
-// at once, so that the person reaches the loop as if it had walked and sat.
+// The phases' set-up: the loop phase gets the game's own (its loops counted
+// from the content's time, its intro played, the person in the loop state);
+// an idle phase keeps running; every other phase (the walk, the posture
+// changes) ends at once, so that the person reaches the loop as if it had
+// walked and sat.
 void BenchPhaseSetup(ZebObject& person, const Phase& phase)
 {
     const Symbol id = phase.GetID();
     if (id == Symbol(qf::app::PHASE_LOOPANIM))
-        person.ZebStateTransition(Symbol(qf::app::ZEB_STATE_LOOPANIM));
+        person.GetPhaseSetup().Begin(phase);
     else if (id != Symbol(qf::app::PHASE_IDLE))
         person.EndZebPhase(false);
 }
 
-// Whether the person runs the sitting action's loop phase in the loop state.
+// Whether the person runs the sitting action's loop phase in the loop state,
+// at the loop stage with its clip playing on its model.
 bool InSittingLoop(const ZebObject& person)
 {
-    return person.GetZebActionID() == Symbol(kBenchAction) &&
-           person.GetZebPhaseID() == Symbol(qf::app::PHASE_LOOPANIM) &&
-           person.GetCurrentState() == Symbol(qf::app::ZEB_STATE_LOOPANIM);
+    if (person.GetZebActionID() != Symbol(kBenchAction) ||
+        person.GetZebPhaseID() != Symbol(qf::app::PHASE_LOOPANIM) ||
+        person.GetCurrentState() != Symbol(qf::app::ZEB_STATE_LOOPANIM) || person.m_LoopAnim.m_Stage != 1)
+        return false;
+    const Model* model = person.GetModel();
+    const AnimPlayer3D* player = model ? model->GetAnimPlayer() : nullptr;
+    return player && person.IsAnimating3D() && !person.m_CurrentAnim.IsEmpty() &&
+           player->m_CurrentAnim == person.m_CurrentAnim;
 }
 
 // 8 active people who were told to sit on the couch and now sit in its loop,
-// and 8 couches of the content's type beside them.
+// and 8 couches of the content's type beside them. A person's loop moves on
+// each time its clip ends, so each person has a model, with an empty root:
+// its frames pose nothing and measure the person's own update. The first
+// frames end the loop's intro (the content names no intro clip) and start
+// the loop's clip; the model is then told to repeat that clip, so that the
+// loop outlasts the benchmark's frames (the game's person sits through its
+// clip as many times as the phase's time asks, a few thousand frames).
 struct BenchLot {
     BenchLot()
     {
         for (int i = 0; i < kBenchPeople; ++i) {
             const std::string id = "BENCH_ZEB_" + std::to_string(i);
             qf::Ref<ZebObject> person(new ZebObject(nullptr, nullptr));
+            const midp::ReferenceCountedPointer<Model> model(new Model());
             person->Init(Symbol(id.c_str()), Symbol(kBenchPersonType));
             person->m_Active = true;
+            person->SetModel(model.get());
             person->QueueZebAction(Symbol(kBenchAction), nullptr, Tile::NotSet, Symbol(), -1);
+            for (int frame = 0; frame < kBenchSitFrames && !InSittingLoop(*person); ++frame)
+                person->Update(kBenchFrameMs);
+            model->GetAnimPlayer()->m_StateFlags |= AnimPlayer3D::FLAG_LOOP;
             m_People.push_back(person);
+            m_Models.push_back(model);
 
             const std::string objectId = "BENCH_COUCH_" + std::to_string(i);
             qf::Ref<MapObject> couch(new MapObject());
@@ -83,8 +109,10 @@ struct BenchLot {
     }
     ~BenchLot()
     {
-        for (const qf::Ref<ZebObject>& person : m_People)
+        for (const qf::Ref<ZebObject>& person : m_People) {
             person->ClearActionQueue();
+            person->SetModel(nullptr);
+        }
     }
 
     // False (and the run marked failed) unless every person sits in the
@@ -101,6 +129,7 @@ struct BenchLot {
     }
 
     std::vector<qf::Ref<ZebObject>> m_People;
+    std::vector<midp::ReferenceCountedPointer<Model>> m_Models;
     std::vector<qf::Ref<MapObject>> m_Objects;
 };
 
@@ -170,7 +199,7 @@ void BM_CompletionRecomputed(benchmark::State& state)
 BENCHMARK(BM_CompletionRecomputed);
 
 // The published content mounted, the definitions and the phase timings
-// made, the action lengths installed and the phases' stand-in set-up.
+// made, the action lengths installed and the phases' set-up.
 bool PrepareZebUpdateBench(const std::string& folder)
 {
     (void)folder;
