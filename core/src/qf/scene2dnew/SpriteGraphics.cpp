@@ -524,14 +524,16 @@ void SpriteGraphics::FillGradientClippedQuad(const Vector4 positions[4], const f
     const Color top = m_Colors.back();
     const Gradient& gradient = m_Gradients.back();
     const bool premultiply = m_Attributes.back().m_Blending == kBlendingPremultiplied;
-    Color colors[4];
+    auto* outColors = static_cast<unsigned char*>(m_ColorArray->GetData()) + sizeof(Color) * m_VertexCount;
     if (!gradient.m_Enabled) {
         // The common quad: one colour for its four corners, premultiplied once.
         const Color color = premultiply ? SpritePremultiplied(top) : top;
-        for (Color& c : colors)
-            c = color;
+        for (int i = 0; i < 4; ++i)
+            std::memcpy(outColors + sizeof(Color) * i, &color, sizeof(Color));
     } else {
+        Color colors[4];
         SpriteGradientColors(gradient, positions, top, premultiply, colors);
+        std::memcpy(outColors, colors, sizeof(colors));
     }
 
     // The batch holds positions as four packed floats a vertex, as Vector4 does.
@@ -539,9 +541,7 @@ void SpriteGraphics::FillGradientClippedQuad(const Vector4 positions[4], const f
     auto* outPositions = static_cast<float*>(m_PositionArray->GetData()) + 4 * m_VertexCount;
     auto* outTex0 = static_cast<float*>(m_TexCoordArrays[0]->GetData()) + 2 * m_VertexCount;
     auto* outTex1 = static_cast<float*>(m_TexCoordArrays[1]->GetData()) + 2 * m_VertexCount;
-    auto* outColors = static_cast<unsigned char*>(m_ColorArray->GetData()) + sizeof(Color) * m_VertexCount;
     std::memcpy(outPositions, positions, 4 * sizeof(Vector4));
-    std::memcpy(outColors, colors, sizeof(colors));
     std::memcpy(outTex0, texcoords0, 8 * sizeof(float));
     std::memcpy(outTex1, texcoords1, 8 * sizeof(float));
     m_VertexCount += 4;
