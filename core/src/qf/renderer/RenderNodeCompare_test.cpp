@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -246,6 +247,41 @@ TEST(RenderNodeCompare, TheOpaqueRecordGoesFirstWhateverTheStateOfTheSeeThroughO
 // and vertex buffers, at depths that repeat (+0, -0 and equal values among
 // them), with orders of appending that repeat so that some records compare
 // equal.
+// See-through records are ordered by their depths' bit patterns read as
+// signed integers, larger first (+0, then the farthest, and -0 last, which
+// the renderer never appends), then by order of appending as a signed
+// number, across the whole range of both: each record of the list goes
+// before every later one.
+TEST(RenderNodeCompare, SeeThroughRecordsOrderByDepthThenOrderOverTheWholeRange)
+{
+    const Ptr<m3g::Appearance> blended(MakeAppearance(0, kAlpha));
+    struct Keys {
+        float depth;
+        int order;
+    };
+    const Keys ordered[] = {
+        {0.0f, INT_MIN},     {0.0f, 0},          {0.0f, INT_MAX},  {-FLT_MAX, INT_MIN},
+        {-FLT_MAX, INT_MAX}, {-1.0f, INT_MIN},   {-1.0f, 5},       {-FLT_MIN, -7},
+        {-FLT_MIN, 7},       {-0.0f, -1},        {-0.0f, 1},
+    };
+    std::vector<m3g::SortedRenderNode> records;
+    for (const Keys& keys : ordered) {
+        m3g::SortedRenderNode record;
+        record.appearance = blended;
+        record.blending = kAlpha;
+        record.depth = keys.depth;
+        record.order = keys.order;
+        records.push_back(record);
+    }
+    for (size_t a = 0; a < records.size(); ++a) {
+        for (size_t b = 0; b < records.size(); ++b) {
+            const int result = m3g::RenderNodeCompare(&records[a], &records[b]);
+            const int expected = a < b ? -1 : (a > b ? 1 : 0);
+            EXPECT_EQ((result > 0) - (result < 0), expected) << a << " against " << b;
+        }
+    }
+}
+
 TEST(RenderNodeCompare, IsAStrictWeakOrderingOverRandomRecords)
 {
     const int blendings[] = {kReplace, kAlpha, kModulate};

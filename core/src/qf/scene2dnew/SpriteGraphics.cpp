@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace qf {
 
@@ -34,6 +36,58 @@ constexpr int kSpriteCullNone = 162;
 constexpr float kSpriteArrowHead = 12.0f;
 constexpr const char* kSpriteReasonFull = "VertexBuffer full";
 constexpr const char* kSpriteReasonUnbind = "Unbind";
+
+// Four floats added and multiplied lane by lane in one instruction each, in
+// the order Vector4's operators take one component after another, so that
+// every lane's result is the one they give.
+using SpriteLanes = float __attribute__((vector_size(16)));
+
+// m × (x, y, depth, 1) for each of the four corners, as Matrix4's operator*
+// sums its columns: first times x, plus second times y, and so on.
+void SpriteTransformCorners(const Matrix4& m, const float* positions8, float depth, Vector4 out[4])
+{
+    static_assert(std::is_trivially_copyable_v<Matrix4> && sizeof(Matrix4) == 4 * sizeof(SpriteLanes));
+    SpriteLanes columns[4];
+    std::memcpy(columns, &m, sizeof(columns));
+    for (int i = 0; i < 4; ++i) {
+        const SpriteLanes corner =
+            columns[0] * positions8[2 * i] + columns[1] * positions8[2 * i + 1] + columns[2] * depth + columns[3] * 1.0f;
+        out[i] = Vector4(corner[0], corner[1], corner[2], corner[3]);
+    }
+}
+
+// The colour as premultiplied blending draws it: each channel times alpha,
+// truncated; an opaque colour is its own.
+Color SpritePremultiplied(Color c)
+{
+    if (c.m_A == 255)
+        return c;
+    c.m_R = static_cast<uint8_t>(c.m_R * c.m_A / 255);
+    c.m_G = static_cast<uint8_t>(c.m_G * c.m_A / 255);
+    c.m_B = static_cast<uint8_t>(c.m_B * c.m_A / 255);
+    return c;
+}
+
+// The colours of a quad's corners under a gradient: the top colour times the
+// gradient's colour where each corner projects onto it (clamped to its ends),
+// premultiplied when the blending asks for it. Kept out of the quad's common
+// path, which has no gradient.
+[[gnu::noinline]] void SpriteGradientColors(const SpriteGraphics::Gradient& gradient, const Vector4 positions[4],
+                                            Color top, bool premultiply, Color out[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        float t = std::max(Vectormath::Aos::dot(positions[i] - gradient.m_P0, gradient.m_D), 0.0f) /
+                  gradient.m_LengthSquared;
+        t = std::min(t, 1.0f);
+        const Vector4 g = gradient.m_C0 + gradient.m_DeltaC * t;
+        Color color = top;
+        color.m_R = static_cast<uint8_t>(static_cast<float>(top.m_R) * g.getX());
+        color.m_G = static_cast<uint8_t>(static_cast<float>(top.m_G) * g.getY());
+        color.m_B = static_cast<uint8_t>(static_cast<float>(top.m_B) * g.getZ());
+        color.m_A = static_cast<uint8_t>(static_cast<float>(top.m_A) * g.getW());
+        out[i] = premultiply ? SpritePremultiplied(color) : color;
+    }
+}
 
 } // namespace
 
@@ -413,10 +467,8 @@ void SpriteGraphics::FillQuad(const float* positions8, const float* texcoords8)
 {
     if (m_Colors.back().m_A == 0 && BlendingSkipsInvisible(m_Attributes.back().m_Blending))
         return;
-    const Matrix4& m = m_Transforms.back();
     Vector4 transformed[4];
-    for (int i = 0; i < 4; ++i)
-        transformed[i] = m * Vector4(positions8[2 * i], positions8[2 * i + 1], m_Depth, 1.0f);
+    SpriteTransformCorners(m_Transforms.back(), positions8, m_Depth, transformed);
     FillTransformedQuad(transformed, texcoords8);
 }
 
@@ -469,43 +521,29 @@ void SpriteGraphics::FillGradientClippedQuad(const Vector4 positions[4], const f
         Flush();
     }
 
-    Color colors[4];
     const Color top = m_Colors.back();
     const Gradient& gradient = m_Gradients.back();
-    for (int i = 0; i < 4; ++i) {
-        colors[i] = top;
-        if (gradient.m_Enabled) {
-            float t = std::max(Vectormath::Aos::dot(positions[i] - gradient.m_P0, gradient.m_D), 0.0f) /
-                      gradient.m_LengthSquared;
-            t = std::min(t, 1.0f);
-            const Vector4 g = gradient.m_C0 + gradient.m_DeltaC * t;
-            colors[i].m_R = static_cast<uint8_t>(static_cast<float>(top.m_R) * g.getX());
-            colors[i].m_G = static_cast<uint8_t>(static_cast<float>(top.m_G) * g.getY());
-            colors[i].m_B = static_cast<uint8_t>(static_cast<float>(top.m_B) * g.getZ());
-            colors[i].m_A = static_cast<uint8_t>(static_cast<float>(top.m_A) * g.getW());
-        }
-    }
-    if (m_Attributes.back().m_Blending == kBlendingPremultiplied) {
-        for (Color& c : colors) {
-            if (c.m_A == 255)
-                continue;
-            c.m_R = static_cast<uint8_t>(c.m_R * c.m_A / 255);
-            c.m_G = static_cast<uint8_t>(c.m_G * c.m_A / 255);
-            c.m_B = static_cast<uint8_t>(c.m_B * c.m_A / 255);
-        }
+    const bool premultiply = m_Attributes.back().m_Blending == kBlendingPremultiplied;
+    auto* outColors = static_cast<unsigned char*>(m_ColorArray->GetData()) + sizeof(Color) * m_VertexCount;
+    if (!gradient.m_Enabled) {
+        // The common quad: one colour for its four corners, premultiplied once.
+        const Color color = premultiply ? SpritePremultiplied(top) : top;
+        for (int i = 0; i < 4; ++i)
+            std::memcpy(outColors + sizeof(Color) * i, &color, sizeof(Color));
+    } else {
+        Color colors[4];
+        SpriteGradientColors(gradient, positions, top, premultiply, colors);
+        std::memcpy(outColors, colors, sizeof(colors));
     }
 
+    // The batch holds positions as four packed floats a vertex, as Vector4 does.
+    static_assert(sizeof(Vector4) == 4 * sizeof(float));
     auto* outPositions = static_cast<float*>(m_PositionArray->GetData()) + 4 * m_VertexCount;
-    auto* outColors = static_cast<Color*>(m_ColorArray->GetData()) + m_VertexCount;
     auto* outTex0 = static_cast<float*>(m_TexCoordArrays[0]->GetData()) + 2 * m_VertexCount;
     auto* outTex1 = static_cast<float*>(m_TexCoordArrays[1]->GetData()) + 2 * m_VertexCount;
-    for (int i = 0; i < 4; ++i) {
-        for (int k = 0; k < 4; ++k)
-            outPositions[4 * i + k] = positions[i][k];
-        outColors[i] = colors[i];
-    }
-    std::copy(texcoords0, texcoords0 + 8, outTex0);
-    std::copy(texcoords1, texcoords1 + 8, outTex1);
+    std::memcpy(outPositions, positions, 4 * sizeof(Vector4));
+    std::memcpy(outTex0, texcoords0, 8 * sizeof(float));
+    std::memcpy(outTex1, texcoords1, 8 * sizeof(float));
     m_VertexCount += 4;
     m_Depth += kSpriteDepthStep;
 }

@@ -157,6 +157,63 @@ TEST_F(SpriteGraphicsTest, ColoursArePremultipliedUnderBlending71Only)
     }
 }
 
+// Every field a quad writes: each corner transformed exactly as the
+// transform's own product gives it (at the depth the quads before reached),
+// its colour (plain, premultiplied, along a gradient) and both units' texture
+// coordinates (the second unit's 0 without a second texture).
+TEST_F(SpriteGraphicsTest, AQuadWritesEachCornerTransformedWithItsColourAndTexCoords)
+{
+    struct Case {
+        const char* name;
+        int blending;
+        Color color;
+        // White at a point, so that the gradient keeps the quad whole and
+        // its colour
+        bool gradient;
+        Color corners[4];
+    };
+    const Color plain{200, 100, 50, 128};
+    const Color premultiplied{100, 50, 25, 128};
+    const Case cases[] = {
+        {"plain", 0, plain, false, {plain, plain, plain, plain}},
+        {"premultiplied", 71, plain, false, {premultiplied, premultiplied, premultiplied, premultiplied}},
+        {"opaque premultiplied", 71, Color::WHITE, false, {Color::WHITE, Color::WHITE, Color::WHITE, Color::WHITE}},
+        {"gradient premultiplied", 71, plain, true, {premultiplied, premultiplied, premultiplied, premultiplied}},
+    };
+    const float positions[8] = {0.0f, 0.0f, 0.0f, 10.0f, 10.0f, 10.0f, 10.0f, 0.0f};
+    const float texcoords[8] = {0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f};
+    for (const Case& c : cases) {
+        SpriteGraphics sprites;
+        sprites.Bind(m_Renderer.get());
+        sprites.Translate(3.0f, 4.0f, 0.0f);
+        sprites.Scale(2.0f, 0.5f, 1.0f);
+        sprites.Rotate(0.3f);
+        sprites.SetBlending(c.blending);
+        sprites.SetColor(c.color);
+        if (c.gradient)
+            sprites.SetGradient(Color::WHITE, 5.0f, 5.0f, Color::BLACK, 5.0f, 5.0f);
+        sprites.FillQuad(positions, texcoords);
+        const float depth = sprites.GetDepth();
+        sprites.FillQuad(positions, texcoords);
+        const auto vertices = PendingVertices(sprites);
+        ASSERT_EQ(vertices.size(), 8u) << c.name;
+        for (int i = 0; i < 4; ++i) {
+            const BatchVertex& v = vertices[4 + i];
+            const Vectormath::Aos::Vector4 p =
+                sprites.GetTransform() * Vectormath::Aos::Vector4(positions[2 * i], positions[2 * i + 1], depth, 1.0f);
+            EXPECT_EQ(v.x, p.getX()) << c.name << " corner " << i;
+            EXPECT_EQ(v.y, p.getY()) << c.name << " corner " << i;
+            EXPECT_EQ(v.z, p.getZ()) << c.name << " corner " << i;
+            EXPECT_EQ(v.w, p.getW()) << c.name << " corner " << i;
+            EXPECT_EQ(v.color.GetARGB(), c.corners[i].GetARGB()) << c.name << " corner " << i;
+            EXPECT_EQ(v.u0, texcoords[2 * i]) << c.name << " corner " << i;
+            EXPECT_EQ(v.v0, texcoords[2 * i + 1]) << c.name << " corner " << i;
+            EXPECT_EQ(v.u1, 0.0f) << c.name << " corner " << i;
+            EXPECT_EQ(v.v1, 0.0f) << c.name << " corner " << i;
+        }
+    }
+}
+
 TEST_F(SpriteGraphicsTest, InvisibleQuadsAreSkippedUnderBlendingsThatWouldShowNothing)
 {
     for (const int blending : {64, 65, 71, 0, 69}) {
