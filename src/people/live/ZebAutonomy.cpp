@@ -1,6 +1,8 @@
 // An idle person chooses what to do by itself: the idle state's frame (out
 // of the way first, then the cool-down, then the scene's turn), the dispatch
 // by kind of person, and a pet called over by an object.
+#include "people/live/ZebAutonomy.h"
+
 #include "people/live/ZebObject.h"
 
 #include "contextmenus/ContextMenuLayer.h"
@@ -29,20 +31,29 @@ namespace {
 constexpr uint32_t kAutonomyStairUseCrowded = 0x6000;
 constexpr uint32_t kAutonomyIntentionCrowded = 0xF0000;
 
-// Some other person holds a lock on this one (a baby carried, a partner).
-bool AutonomyIsOccupiedByAnyone(const ZebObject& person)
+bool AutonomyMenuIsOpen()
 {
-    for (const OccupiedLock& lock : person.GetOccupants()) {
+    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    ContextMenuLayer* layer = scene ? scene->GetSceneContextMenuLayer() : nullptr;
+    return layer && layer->IsOpen();
+}
+
+} // namespace
+
+ZebAutonomy::ZebAutonomy(ZebObject& person) : m_Person(person) {}
+
+bool ZebAutonomy::IsOccupiedByAnyone() const
+{
+    for (const OccupiedLock& lock : m_Person.GetOccupants()) {
         if (lock.m_Holder != nullptr)
             return true;
     }
     return false;
 }
 
-// The in-the-way check: a person standing where it blocks others or cannot
-// stand.
-bool AutonomyIsInTheWay(const ZebObject& person)
+bool ZebAutonomy::IsInTheWay() const
 {
+    const ZebObject& person = m_Person;
     if (person.IsType(Symbol(OBJECT_INFANT)) || person.IsType(Symbol(OBJECT_PEE_CLEANER)) ||
         person.IsType(Symbol(OBJECT_POOL_CLEANER)))
         return false;
@@ -57,17 +68,10 @@ bool AutonomyIsInTheWay(const ZebObject& person)
            (attributes & kAutonomyIntentionCrowded) != 0;
 }
 
-bool AutonomyMenuIsOpen()
+// When its type's dig frequency has passed, or always under the switch.
+bool ZebAutonomy::PetDigs()
 {
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-    ContextMenuLayer* layer = scene ? scene->GetSceneContextMenuLayer() : nullptr;
-    return layer && layer->IsOpen();
-}
-
-// A pet digs for treasure once the treasure goal has been triggered: when
-// its type's dig frequency has passed, or always under the switch.
-bool AutonomyPetDigs(ZebObject& pet)
-{
+    ZebObject& pet = m_Person;
     if (!pet.IsType(Symbol(OBJECT_ABSTRACT_PET)) || !Tweaks::DIG_TREASURE_ENABLED)
         return false;
     TimeValue frequency;
@@ -87,100 +91,108 @@ bool AutonomyPetDigs(ZebObject& pet)
     return true;
 }
 
-} // namespace
-
-void ZebObject::ZebUpdateIdle(int frameMS)
+void ZebAutonomy::ZebUpdateIdle(int frameMS)
 {
-    UpdateAnim3D(frameMS);
+    m_Person.UpdateAnim3D(frameMS);
     // Saturates: a person left idle for weeks of frames keeps its turn.
-    const int64_t timer = int64_t(m_NeedCheckTimer) + frameMS;
-    m_NeedCheckTimer = SaturateToInt32(std::max<int64_t>(timer, 0));
+    const int64_t timer = int64_t(m_Person.m_NeedCheckTimer) + frameMS;
+    m_Person.m_NeedCheckTimer = SaturateToInt32(std::max<int64_t>(timer, 0));
 
-    if (const auto* ghost = dynamic_cast<GhostComponent*>(m_CreatureComponent.get()))
-        QueueZebAction(ghost->GetRunaroundAction(this), nullptr, Tile::NotSet, Symbol(), -1);
+    if (const auto* ghost = dynamic_cast<GhostComponent*>(m_Person.m_CreatureComponent.get()))
+        m_Person.QueueZebAction(ghost->GetRunaroundAction(&m_Person), nullptr, Tile::NotSet, Symbol(), -1);
 
-    const Symbol current = GetZebActionID();
+    const Symbol current = m_Person.GetZebActionID();
     if (current == Symbol(ACTION_IDLE)) {
-        if (m_ActionQueue.size() >= 2 && m_ActionQueue[1] && m_ActionQueue[1]->m_Action) {
-            const Symbol waiting = m_ActionQueue[1]->m_Action->GetID();
+        const ZebObject::ActionQueue& queue = m_Person.m_ActionQueue;
+        if (queue.size() >= 2 && queue[1] && queue[1]->m_Action) {
+            const Symbol waiting = queue[1]->m_Action->GetID();
             if (int(waiting) != 0 && waiting != Symbol(ACTION_IDLE)) {
-                Interrupt();
+                m_Person.Interrupt();
                 return;
             }
         }
     } else {
-        if (m_ActionQueue.empty() || int(current) == 0) {
-            QueueZebAction(Symbol(ACTION_IDLE), nullptr, Tile::NotSet, Symbol(), -1);
-            BeginZebAction();
+        if (m_Person.m_ActionQueue.empty() || int(current) == 0) {
+            m_Person.QueueZebAction(Symbol(ACTION_IDLE), nullptr, Tile::NotSet, Symbol(), -1);
+            m_Person.BeginZebAction();
         }
         return;
     }
 
     // Out of the way before anything else: others wait for this tile.
-    if (AutonomyIsInTheWay(*this) && m_Posture == Symbol(POSTURE_STANDING)) {
-        QueueZebAction(Symbol(ACTION_WALKTO_AVOID), nullptr, Tile::NotSet, Symbol(), -1);
+    if (IsInTheWay() && m_Person.m_Posture == Symbol(POSTURE_STANDING)) {
+        m_Person.QueueZebAction(Symbol(ACTION_WALKTO_AVOID), nullptr, Tile::NotSet, Symbol(), -1);
         return;
     }
 
     // The tweak is in seconds and downloadable: its milliseconds are kept
     // to 32 bits.
     const int32_t cooldownMs = SaturateToInt32(std::max<int64_t>(int64_t(Tweaks::AUTONOMY_COOLDOWN), 0) * 1000);
-    if (int64_t(m_NeedCheckTimer) <= cooldownMs)
+    if (int64_t(m_Person.m_NeedCheckTimer) <= cooldownMs)
         return;
-    if (AutonomyIsOccupiedByAnyone(*this) && !IsIdle())
+    if (IsOccupiedByAnyone() && !m_Person.IsIdle())
         return;
-    if (!m_Scene || !m_Scene->CanCheckNeedsNow(this))
+    ISceneGame* const scene = m_Person.GetScene();
+    if (!scene || !scene->CanCheckNeedsNow(&m_Person))
         return;
 
-    m_NeedCheckTimer = 0;
-    if (const std::shared_ptr<LocationAI>& driver = m_Scene->GetLocationAI())
-        driver->CheckZebNeeds(this);
-    else if (m_Active)
+    m_Person.m_NeedCheckTimer = 0;
+    if (const std::shared_ptr<LocationAI>& driver = scene->GetLocationAI())
+        driver->CheckZebNeeds(&m_Person);
+    else if (m_Person.m_Active)
         DoAutonomy();
 }
 
-void ZebObject::DoAutonomy()
+void ZebAutonomy::DoAutonomy()
 {
-    if (AutonomyMenuIsOpen() || AutonomyIsOccupiedByAnyone(*this) || IsBusy())
+    if (AutonomyMenuIsOpen() || IsOccupiedByAnyone() || m_Person.IsBusy())
         return;
-    if (AutonomyPetDigs(*this))
+    if (PetDigs())
         return;
 
     Autonomy autonomy;
-    if (IsType(Symbol(OBJECT_ABSTRACT_DOG))) {
-        autonomy.CheckNeedsDog(this);
-    } else if (IsType(Symbol(OBJECT_ABSTRACT_CAT))) {
-        autonomy.CheckNeedsCat(this);
-    } else if (IsType(Symbol(OBJECT_ABSTRACT_GHOST)) || IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_FISH)) ||
-               IsType(Symbol(OBJECT_ABSTRACT_DOLL))) {
+    if (m_Person.IsType(Symbol(OBJECT_ABSTRACT_DOG))) {
+        autonomy.CheckNeedsDog(&m_Person);
+    } else if (m_Person.IsType(Symbol(OBJECT_ABSTRACT_CAT))) {
+        autonomy.CheckNeedsCat(&m_Person);
+    } else if (m_Person.IsType(Symbol(OBJECT_ABSTRACT_GHOST)) ||
+               m_Person.IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_FISH)) ||
+               m_Person.IsType(Symbol(OBJECT_ABSTRACT_DOLL))) {
         // The creature has served its purpose.
         if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
-            scene->KillZebWithID(GetID());
-    } else if (IsType(Symbol(OBJECT_POOL_CLEANER))) {
-        autonomy.DoAutonomyAction(this, "autonomy_pool_cleaner");
-    } else if (IsType(Symbol(OBJECT_PEE_CLEANER))) {
-        autonomy.DoAutonomyAction(this, "autonomy_pee_cleaner");
-    } else if (IsType(Symbol(OBJECT_AUTONOMOUS_ALIEN))) {
-        autonomy.DoAutonomyAction(this, "autonomy_alien");
-    } else if ((m_ZebRecord && m_ZebRecord->IsAdult()) || IsType(Symbol(OBJECT_TWEEN))) {
-        if (!IsInPool())
-            autonomy.CheckNeedsAdult(this);
-    } else if (IsType(Symbol(OBJECT_TODDLER))) {
-        autonomy.CheckNeedsToddler(this);
-    } else if (IsType(Symbol(OBJECT_INFANT))) {
-        autonomy.CheckNeedsInfant(this);
+            scene->KillZebWithID(m_Person.GetID());
+    } else if (m_Person.IsType(Symbol(OBJECT_POOL_CLEANER))) {
+        autonomy.DoAutonomyAction(&m_Person, "autonomy_pool_cleaner");
+    } else if (m_Person.IsType(Symbol(OBJECT_PEE_CLEANER))) {
+        autonomy.DoAutonomyAction(&m_Person, "autonomy_pee_cleaner");
+    } else if (m_Person.IsType(Symbol(OBJECT_AUTONOMOUS_ALIEN))) {
+        autonomy.DoAutonomyAction(&m_Person, "autonomy_alien");
+    } else if ((m_Person.GetZebRecord() && m_Person.GetZebRecord()->IsAdult()) ||
+               m_Person.IsType(Symbol(OBJECT_TWEEN))) {
+        if (!m_Person.IsInPool())
+            autonomy.CheckNeedsAdult(&m_Person);
+    } else if (m_Person.IsType(Symbol(OBJECT_TODDLER))) {
+        autonomy.CheckNeedsToddler(&m_Person);
+    } else if (m_Person.IsType(Symbol(OBJECT_INFANT))) {
+        autonomy.CheckNeedsInfant(&m_Person);
     }
 }
 
-void ZebObject::QueueAutonomousActionFor(MapObject* object)
+void ZebAutonomy::QueueAutonomousActionFor(MapObject* object)
 {
     if (!object)
         return;
-    const Symbol group = Autonomy().GetAutonomousActionForObject(this, object->GetObjectType());
+    const Symbol group = Autonomy().GetAutonomousActionForObject(&m_Person, object->GetObjectType());
     if (int(group) == 0)
         return;
-    ClearActionQueue();
-    InterruptWithAction(group, object, Tile::NotSet, Symbol(), -1);
+    m_Person.ClearActionQueue();
+    m_Person.InterruptWithAction(group, object, Tile::NotSet, Symbol(), -1);
 }
+
+// ---- The person's autonomy operations ----
+
+void ZebObject::ZebUpdateIdle(int frameMS) { m_Autonomy->ZebUpdateIdle(frameMS); }
+void ZebObject::DoAutonomy() { m_Autonomy->DoAutonomy(); }
+void ZebObject::QueueAutonomousActionFor(MapObject* object) { m_Autonomy->QueueAutonomousActionFor(object); }
 
 } // namespace qf::app

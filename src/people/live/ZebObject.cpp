@@ -21,6 +21,7 @@
 #include "people/live/RandomAnimComponent.h"
 #include "people/live/ZebActionQueue.h"
 #include "people/live/ZebAnimation.h"
+#include "people/live/ZebAutonomy.h"
 #include "people/live/ZebBuffs.h"
 #include "people/live/ZebCatchUp.h"
 #include "people/live/ZebContextMenu.h"
@@ -81,6 +82,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     // The components of the body and life reach the person through its
     // public members.
     m_Animation = std::make_unique<ZebAnimation>(*this);
+    m_Autonomy = std::make_unique<ZebAutonomy>(*this);
     m_Buffs = std::make_unique<ZebBuffs>(*this);
     m_Money = std::make_unique<ZebMoney>(*this);
     m_Needs = std::make_unique<ZebNeeds>(*this);

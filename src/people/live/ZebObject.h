@@ -13,7 +13,7 @@
 // PathfindComponent.cpp (walks), ZebPhaseSetup.cpp (each kind of
 // phase), ZebAnimation.cpp and ZebObjectLoopAnim.cpp (animations),
 // ZebPostures.cpp, ZebObjectPositioning.cpp, ZebObjectRandomSpots.cpp,
-// ZebNeeds.cpp, ZebObjectAutonomy.cpp; the sections below name the
+// ZebNeeds.cpp, ZebAutonomy.cpp; the sections below name the
 // other slices.
 #pragma once
 
@@ -61,6 +61,7 @@ class ZebPhaseSetup;
 class ZebPools;
 // The components of the person's body and life.
 class ZebAnimation;
+class ZebAutonomy;
 class ZebBuffs;
 class ZebMoney;
 class ZebNeeds;
@@ -482,7 +483,8 @@ public:
     ZebNeeds& GetNeeds() const { return *m_Needs; }
     // ---- end needs ----
 
-    // ---- autonomy (ZebObjectAutonomy.cpp, Autonomy.cpp) ----
+    // ---- autonomy (ZebAutonomy.cpp: the component ZebAutonomy; its tables
+    // in Autonomy.cpp) ----
     virtual void ZebUpdateIdle(int frameMS);
     // Chooses and queues an action of the person's own.
     void DoAutonomy();
@@ -491,6 +493,7 @@ public:
     // Whether this person can start a chat with the other
     // (ZebRelationships.cpp).
     virtual bool IsZebTalkableTo(ZebObject* other) const;
+    ZebAutonomy& GetAutonomy() const { return *m_Autonomy; }
     // ---- end autonomy ----
 
     // ---- saved state (ZebPersistence.cpp: the component ZebPersistence) ----
@@ -941,6 +944,7 @@ private:
     // The components of the person's body and life, made in the
     // constructor, each reaching the person through its public members.
     std::unique_ptr<ZebAnimation> m_Animation;
+    std::unique_ptr<ZebAutonomy> m_Autonomy;
     std::unique_ptr<ZebBuffs> m_Buffs;
     std::unique_ptr<ZebMoney> m_Money;
     std::unique_ptr<ZebNeeds> m_Needs;
