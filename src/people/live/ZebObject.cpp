@@ -21,7 +21,9 @@
 #include "people/live/RandomAnimComponent.h"
 #include "people/live/ZebActionQueue.h"
 #include "people/live/ZebAnimation.h"
+#include "people/live/ZebAutonomy.h"
 #include "people/live/ZebBuffs.h"
+#include "people/live/ZebCareer.h"
 #include "people/live/ZebCatchUp.h"
 #include "people/live/ZebContextMenu.h"
 #include "people/live/ZebMoney.h"
@@ -81,7 +83,9 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     // The components of the body and life reach the person through its
     // public members.
     m_Animation = std::make_unique<ZebAnimation>(*this);
+    m_Autonomy = std::make_unique<ZebAutonomy>(*this);
     m_Buffs = std::make_unique<ZebBuffs>(*this);
+    m_Career = std::make_unique<ZebCareer>(*this);
     m_Money = std::make_unique<ZebMoney>(*this);
     m_Needs = std::make_unique<ZebNeeds>(*this);
     m_Postures = std::make_unique<ZebPostures>(*this);

@@ -13,7 +13,7 @@
 // PathfindComponent.cpp (walks), ZebPhaseSetup.cpp (each kind of
 // phase), ZebAnimation.cpp and ZebObjectLoopAnim.cpp (animations),
 // ZebPostures.cpp, ZebObjectPositioning.cpp, ZebObjectRandomSpots.cpp,
-// ZebNeeds.cpp, ZebObjectAutonomy.cpp; the sections below name the
+// ZebNeeds.cpp, ZebAutonomy.cpp; the sections below name the
 // other slices.
 #pragma once
 
@@ -61,7 +61,9 @@ class ZebPhaseSetup;
 class ZebPools;
 // The components of the person's body and life.
 class ZebAnimation;
+class ZebAutonomy;
 class ZebBuffs;
+class ZebCareer;
 class ZebMoney;
 class ZebNeeds;
 class ZebPostures;
@@ -426,7 +428,7 @@ public:
     void SetPostureModel();
     virtual void RepositionForChairSitting();
     // The appearance changes a posture step asks for: undressing
-    // (ZebObjectUIHooks.cpp) and the work-clothes mark (ZebObjectCareer.cpp).
+    // (ZebObjectUIHooks.cpp) and the work-clothes mark (ZebCareer.cpp).
     virtual void MakeModelNaked();
     virtual void SetWearingWorkClothes(bool on);
     // Runtime flag: the spin costume change has switched to the posture
@@ -482,7 +484,8 @@ public:
     ZebNeeds& GetNeeds() const { return *m_Needs; }
     // ---- end needs ----
 
-    // ---- autonomy (ZebObjectAutonomy.cpp, Autonomy.cpp) ----
+    // ---- autonomy (ZebAutonomy.cpp: the component ZebAutonomy; its tables
+    // in Autonomy.cpp) ----
     virtual void ZebUpdateIdle(int frameMS);
     // Chooses and queues an action of the person's own.
     void DoAutonomy();
@@ -491,6 +494,7 @@ public:
     // Whether this person can start a chat with the other
     // (ZebRelationships.cpp).
     virtual bool IsZebTalkableTo(ZebObject* other) const;
+    ZebAutonomy& GetAutonomy() const { return *m_Autonomy; }
     // ---- end autonomy ----
 
     // ---- saved state (ZebPersistence.cpp: the component ZebPersistence) ----
@@ -514,7 +518,7 @@ public:
     bool IsPersistenceValid(const Symbol& place) const override;
     // The saved "valid" mark alone (false when missing).
     virtual bool IsPersistenceMarkedValid() const;
-    // A restored person in its work clothes (ZebObjectCareer.cpp).
+    // A restored person in its work clothes (ZebCareer.cpp).
     virtual void PutOnWorkClothes();
     // ---- end saved state ----
 
@@ -633,7 +637,7 @@ public:
     ZebRelationships& GetRelationships() const { return *m_Relationships; }
     // ---- end relationships and company ----
 
-    // ---- careers and work (ZebObjectCareer.cpp) ----
+    // ---- careers and work (ZebCareer.cpp: the component ZebCareer) ----
     // The go-to-work flags of the shift at the current game minute.
     static constexpr int kWorkTimeEarly = 1;
     static constexpr int kWorkTimeOnTime = 2;
@@ -649,11 +653,24 @@ public:
     bool HasWorkedToday() const;
     bool CanGotoWork() const;
     bool IsGoToWorkMessageAllowed();
+    virtual bool GoToWorkMessageNeeded();
+    virtual void GotoWorkMessageShown();
+    virtual TimeValue GetWorkDuration(const Symbol& career) const;
+    virtual Symbol GetWorkAction() const;
+    virtual bool IsWorking() const;
+    virtual bool IsCompeting() const;
     // The object is of the career's workplace type.
     bool IsPlaceForWork(const MapObject* object) const;
     // The work day starts: at work, the day's start and the last work day
     // recorded (again when forced).
     void PerformPhaseWork(bool force);
+    virtual void SetupBeingAtWork();
+    virtual void PerformPhaseWorkEnd();
+    virtual void CareerDayWorked();
+    bool CareerPassNextLevelRequirements() const override;
+    void SetCareer(const Symbol& career, int level, int optionalStartTimeIndex) override;
+    virtual void LoseJob();
+    virtual void PerformPhaseCompeteEnd();
     // Puts the person into the competition phase with its whole length.
     void SetupBeingAtWorldRecordCenter() override;
     // The career's demotion layout; empty without a career.
@@ -666,6 +683,12 @@ public:
     // action progress panel instead.
     static void StartCareerSelection(ZebObject* zeb);
     void StartCareerSelection() override { StartCareerSelection(this); }
+    virtual void PutOnHomeClothes();
+    bool IsWearingWorkClothes() const override;
+    // The work outfit; isFullOutfit says whether it replaces the whole
+    // appearance.
+    virtual bool GetWorkOutfit(MAZDescription& description, bool& isFullOutfit) const;
+    ZebCareer& GetCareer() const { return *m_Career; }
     // ---- end careers and work ----
 
     // ---- money, experience and rewards (ZebMoney.cpp) ----
@@ -746,15 +769,6 @@ public:
 
     // Work and the interface's hooks.
     virtual void TryShowBusyBar();
-    virtual void SetupBeingAtWork();
-    virtual void PutOnHomeClothes();
-    bool IsWearingWorkClothes() const override;
-    // The work outfit; isFullOutfit says whether it replaces the whole
-    // appearance.
-    virtual bool GetWorkOutfit(MAZDescription& description, bool& isFullOutfit) const;
-    virtual TimeValue GetWorkDuration(const Symbol& career) const;
-    virtual void PerformPhaseWorkEnd();
-    virtual void PerformPhaseCompeteEnd();
     virtual void HandleSpinChangeCostume();
     virtual void ApplyCostume();
     virtual void PerformPhaseUseStairsEnd();
@@ -772,15 +786,6 @@ public:
     virtual void GetParents(Symbol& parent1, Symbol& parent2) const;
     Symbol GetCurrentState() const { return m_ZebState; }
     Symbol GetPosture() const override { return m_Posture; }
-    virtual bool IsWorking() const;
-    virtual bool IsCompeting() const;
-    virtual bool GoToWorkMessageNeeded();
-    virtual void GotoWorkMessageShown();
-    virtual Symbol GetWorkAction() const;
-    virtual void LoseJob();
-    virtual void CareerDayWorked();
-    bool CareerPassNextLevelRequirements() const override;
-    void SetCareer(const Symbol& career, int level, int optionalStartTimeIndex) override;
     bool HasPlayerBehaviour() const { return m_PlayerBehaviour; }
     // Opens the appearance editor with a randomise option (1 a new adult,
     // 2 a new baby) and the new person's cost; the completion runs when
@@ -941,7 +946,9 @@ private:
     // The components of the person's body and life, made in the
     // constructor, each reaching the person through its public members.
     std::unique_ptr<ZebAnimation> m_Animation;
+    std::unique_ptr<ZebAutonomy> m_Autonomy;
     std::unique_ptr<ZebBuffs> m_Buffs;
+    std::unique_ptr<ZebCareer> m_Career;
     std::unique_ptr<ZebMoney> m_Money;
     std::unique_ptr<ZebNeeds> m_Needs;
     std::unique_ptr<ZebPostures> m_Postures;

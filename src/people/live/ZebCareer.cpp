@@ -3,6 +3,8 @@
 // promotion, joining, leaving and changing levels, the promotion dialog's
 // layout and the choice of a career, competing at the record venue, and
 // dressing for work and back.
+#include "people/live/ZebCareer.h"
+
 #include "people/live/ZebObject.h"
 
 #include "contextmenus/ui/CareerDialog.h"
@@ -271,32 +273,36 @@ void CareerWaitAway(ZebObject& person, int32_t durationMS)
 
 } // namespace
 
+ZebCareer::ZebCareer(ZebObject& person) : m_Person(person) {}
+
+ZebRecord* ZebCareer::Record() const { return m_Person.GetZebRecord(); }
+
 // ---- When to go to work ----
 
-int ZebObject::GetTimeFlags() const
+int ZebCareer::GetTimeFlags() const
 {
-    const ZebRecord* record = m_ZebRecord.get();
+    const ZebRecord* record = Record();
     const Career* career = record ? record->GetCareer() : nullptr;
     if (!career)
-        return kWorkTimeNone;
-    const SaveGame* save = CareerSave(*this);
-    if (!save || !save->IsBuildingUnlocked(career->GetWorkplaceObjectType()) || HasWorkedToday())
-        return kWorkTimeNone;
-    const int32_t abs = CareerGameTimeAbs(*this);
+        return ZebObject::kWorkTimeNone;
+    const SaveGame* save = CareerSave(m_Person);
+    if (!save || !save->IsBuildingUnlocked(career->GetWorkplaceObjectType()) || m_Person.HasWorkedToday())
+        return ZebObject::kWorkTimeNone;
+    const int32_t abs = CareerGameTimeAbs(m_Person);
     const CareerLevel level = career->GetLevel(record->GetCareerLevel());
     const DayData* days = DayData::m_Instance;
     if (!days || (days->GetFlagFromDay(CareerGameDay(abs)) & level.GetDayFlags()) == 0)
-        return kWorkTimeNone;
+        return ZebObject::kWorkTimeNone;
     int32_t start = 0;
     int32_t end = 0;
     if (!CareerShiftMinutes(*career, level, record->GetOptionalStartTimeIndex(), start, end))
-        return kWorkTimeNone;
+        return ZebObject::kWorkTimeNone;
     return CareerFlagsAt(CareerMinuteOfDay(abs), start, end);
 }
 
-bool ZebObject::HasWorkedToday() const
+bool ZebCareer::HasWorkedToday() const
 {
-    const ZebRecord* record = m_ZebRecord.get();
+    const ZebRecord* record = Record();
     if (!record)
         return false;
     const Time& time = Time::Get();
@@ -308,57 +314,60 @@ bool ZebObject::HasWorkedToday() const
     const int32_t started = record->GetAbsTimeStartedWork();
     if (started == -1)
         return false;
-    const int32_t now = CareerGameTimeAbs(*this);
+    const int32_t now = CareerGameTimeAbs(m_Person);
     const int32_t midnight = now - CareerMinuteOfDay(now);
     return int64_t(now) - started < kCareerRecentWorkMinutes || started >= midnight;
 }
 
-bool ZebObject::CanGotoWork() const
+bool ZebCareer::CanGotoWork() const
 {
-    const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
-    const SaveGame* save = CareerSave(*this);
+    const Career* career = Record() ? Record()->GetCareer() : nullptr;
+    const SaveGame* save = CareerSave(m_Person);
     if (!career || !save || !save->IsBuildingUnlocked(career->GetWorkplaceObjectType()))
         return false;
-    const int flags = GetTimeFlags();
-    return (flags == kWorkTimeEarly || flags == kWorkTimeOnTime) && !IsWorking();
+    const int flags = m_Person.GetTimeFlags();
+    return (flags == ZebObject::kWorkTimeEarly || flags == ZebObject::kWorkTimeOnTime) && !m_Person.IsWorking();
 }
 
-bool ZebObject::GoToWorkMessageNeeded()
+bool ZebCareer::GoToWorkMessageNeeded()
 {
     // Asked of every person every tick: most have no career, and nothing
     // else is read for them.
-    const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
-    if (!career || IsWorking() || !IsGoToWorkMessageAllowed())
+    const Career* career = Record() ? Record()->GetCareer() : nullptr;
+    if (!career || m_Person.IsWorking() || !m_Person.IsGoToWorkMessageAllowed())
         return false;
-    const SaveGame* save = CareerSave(*this);
+    const SaveGame* save = CareerSave(m_Person);
     if (!save || !save->IsBuildingUnlocked(career->GetWorkplaceObjectType()))
         return false;
-    const int flags = GetTimeFlags();
-    return flags == kWorkTimeEarly || flags == kWorkTimeOnTime;
+    const int flags = m_Person.GetTimeFlags();
+    return flags == ZebObject::kWorkTimeEarly || flags == ZebObject::kWorkTimeOnTime;
 }
 
-bool ZebObject::IsGoToWorkMessageAllowed()
+bool ZebCareer::IsGoToWorkMessageAllowed()
 {
     const int64_t shownUntil =
-        HasValidRecord() ? GetRecord().GetState().Get<int64_t>(kGoToWorkMessageKey, 0) : int64_t(0);
+        m_Person.HasValidRecord()
+            ? m_Person.GetRecord().GetState().Get<int64_t>(ZebObject::kGoToWorkMessageKey, 0)
+            : int64_t(0);
     return shownUntil < Time::Get().NowUTC();
 }
 
-void ZebObject::GotoWorkMessageShown()
+void ZebCareer::GotoWorkMessageShown()
 {
-    SetPersistentValue(kGoToWorkMessageKey, int64_t(Time::Get().NowUTC() + kCareerReminderRestSeconds));
+    m_Person.SetPersistentValue(ZebObject::kGoToWorkMessageKey,
+                                int64_t(Time::Get().NowUTC() + kCareerReminderRestSeconds));
 }
 
-TimeValue ZebObject::GetWorkDuration(const Symbol& careerId) const
+TimeValue ZebCareer::GetWorkDuration(const Symbol& careerId) const
 {
     const CareerFactory* careers = CareerFactory::GetInstance();
     const Career* career = careers ? careers->GetCareer(careerId) : nullptr;
-    if (!career || !m_ZebRecord)
+    if (!career || !Record())
         return TimeValue();
     int32_t start = 0;
     int32_t end = 0;
-    if (!CareerShiftMinutes(*career, career->GetLevel(m_ZebRecord->GetCareerLevel()),
-                            m_ZebRecord->GetOptionalStartTimeIndex(), start, end))
+    if (!CareerShiftMinutes(*career, career->GetLevel(Record()->GetCareerLevel()),
+                            Record()->GetOptionalStartTimeIndex(), start, end))
         return TimeValue();
     int32_t minutes = end - start;
     if (minutes < 0)
@@ -366,141 +375,142 @@ TimeValue ZebObject::GetWorkDuration(const Symbol& careerId) const
     return TimeValue(int64_t(minutes) * Tweaks::GAME_TIME_RATIO, Denomination::kMilliseconds);
 }
 
-Symbol ZebObject::GetWorkAction() const
+Symbol ZebCareer::GetWorkAction() const
 {
-    const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
+    const Career* career = Record() ? Record()->GetCareer() : nullptr;
     if (career && int(career->GetActionID()) != 0)
         return career->GetActionID();
     return Symbol(ACTION_GOTOWORK);
 }
 
-bool ZebObject::IsPlaceForWork(const MapObject* object) const
+bool ZebCareer::IsPlaceForWork(const MapObject* object) const
 {
-    const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
+    const Career* career = Record() ? Record()->GetCareer() : nullptr;
     return career && object && object->GetType() == career->GetWorkplaceObjectType();
 }
 
-bool ZebObject::IsWorking() const
+bool ZebCareer::IsWorking() const
 {
-    return m_ZebRecord && m_ZebRecord->GetMapLocation() == Symbol(WORK);
+    return Record() && Record()->GetMapLocation() == Symbol(WORK);
 }
 
-bool ZebObject::IsCompeting() const
+bool ZebCareer::IsCompeting() const
 {
-    return m_ZebRecord && m_ZebRecord->GetMapLocation() == Symbol(WORLDRECORDVENUE);
+    return Record() && Record()->GetMapLocation() == Symbol(WORLDRECORDVENUE);
 }
 
 // ---- At work ----
 
-void ZebObject::PerformPhaseWork(bool force)
+void ZebCareer::PerformPhaseWork(bool force)
 {
-    if (!m_ZebRecord || (IsWorking() && !force))
+    if (!Record() || (m_Person.IsWorking() && !force))
         return;
     const MotiveFactory* motives = MotiveFactory::GetInstance();
-    ISceneGame* scene = CareerScene(*this);
-    if (motives && scene && m_ZebRecord->GetMotiveLevel(Symbol(MOTIVE_HYGIENE)) <= motives->m_Low)
-        scene->CompleteEvent(Symbol(GOAL_WORKSMELLY), this);
-    m_ZebRecord->SetMapLocation(Symbol(WORK));
-    m_ZebRecord->SetAbsTimeStartedWork();
-    m_ZebRecord->SetLastTimeWorked(Time::Get().NowUTC());
-    CareerWatch(*this, Symbol(WATCHERTYPE_ZEBATWORK), 1);
+    ISceneGame* scene = CareerScene(m_Person);
+    if (motives && scene && Record()->GetMotiveLevel(Symbol(MOTIVE_HYGIENE)) <= motives->m_Low)
+        scene->CompleteEvent(Symbol(GOAL_WORKSMELLY), &m_Person);
+    Record()->SetMapLocation(Symbol(WORK));
+    Record()->SetAbsTimeStartedWork();
+    Record()->SetLastTimeWorked(Time::Get().NowUTC());
+    CareerWatch(m_Person, Symbol(WATCHERTYPE_ZEBATWORK), 1);
 }
 
-void ZebObject::SetupBeingAtWork()
+void ZebCareer::SetupBeingAtWork()
 {
-    const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
+    const Career* career = Record() ? Record()->GetCareer() : nullptr;
     if (!career)
         return;
-    const int32_t duration = GetWorkDuration(career->GetID()).GetMilliseconds();
-    if (GetZebPhaseID() != Symbol(PHASE_WORK)) {
-        ISceneGame* scene = CareerScene(*this);
-        CareerQueueInPhase(*this, GetWorkAction(), scene ? scene->FindCareerRabbitHole(career) : nullptr,
+    const int32_t duration = m_Person.GetWorkDuration(career->GetID()).GetMilliseconds();
+    if (m_Person.GetZebPhaseID() != Symbol(PHASE_WORK)) {
+        ISceneGame* scene = CareerScene(m_Person);
+        CareerQueueInPhase(m_Person, m_Person.GetWorkAction(), scene ? scene->FindCareerRabbitHole(career) : nullptr,
                            Symbol(PHASE_WORK));
     }
-    m_CompletedPhaseTime = kCareerAtWorkCompletedMS;
-    m_PhaseElapsedTime = 0;
-    m_PhaseLength = duration;
-    CareerCatchUpNeeds(*this);
-    CareerWaitAway(*this, duration);
-    PerformPhaseWork(true);
-    Serialize(true);
+    m_Person.m_CompletedPhaseTime = kCareerAtWorkCompletedMS;
+    m_Person.m_PhaseElapsedTime = 0;
+    m_Person.m_PhaseLength = duration;
+    CareerCatchUpNeeds(m_Person);
+    CareerWaitAway(m_Person, duration);
+    m_Person.PerformPhaseWork(true);
+    m_Person.Serialize(true);
     CareerRefreshTownMapCounts();
     CareerSaveWhenSafe();
 }
 
-void ZebObject::PerformPhaseWorkEnd()
+void ZebCareer::PerformPhaseWorkEnd()
 {
-    if (!m_ZebRecord)
+    if (!Record())
         return;
-    const bool counts = !GetRuntimeFlag(kRuntimeFlagInterrupted | kRuntimeFlagEndedEarly);
-    CareerWatch(*this, Symbol(WATCHERTYPE_ZEBATWORK), -1);
-    m_ZebRecord->SetMapLocation(m_ZebRecord->GetHome());
-    PutOnHomeClothes();
+    const bool counts =
+        !m_Person.GetRuntimeFlag(ZebObject::kRuntimeFlagInterrupted | ZebObject::kRuntimeFlagEndedEarly);
+    CareerWatch(m_Person, Symbol(WATCHERTYPE_ZEBATWORK), -1);
+    Record()->SetMapLocation(Record()->GetHome());
+    m_Person.PutOnHomeClothes();
     if (counts) {
-        CareerDayWorked();
+        m_Person.CareerDayWorked();
     } else {
         // The day was not worked: it may be worked again.
-        const long long previous = m_ZebRecord->GetPreviousLastTimeWorked();
-        m_ZebRecord->SetLastTimeWorked(previous);
+        const long long previous = Record()->GetPreviousLastTimeWorked();
+        Record()->SetLastTimeWorked(previous);
     }
-    if (ISceneGame* scene = CareerScene(*this))
-        scene->FlagZebForBackgroundAddition(this);
-    ZebStateTransition(Symbol(ZEB_STATE_IDLE));
-    Serialize(true);
-    CareerCreateStartWorkAlarm(*this);
+    if (ISceneGame* scene = CareerScene(m_Person))
+        scene->FlagZebForBackgroundAddition(&m_Person);
+    m_Person.ZebStateTransition(Symbol(ZEB_STATE_IDLE));
+    m_Person.Serialize(true);
+    CareerCreateStartWorkAlarm(m_Person);
     CareerRefreshTownMapCounts();
 }
 
-void ZebObject::CareerDayWorked()
+void ZebCareer::CareerDayWorked()
 {
-    const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
+    const Career* career = Record() ? Record()->GetCareer() : nullptr;
     if (!career)
         return;
-    const CareerLevel level = career->GetLevel(m_ZebRecord->GetCareerLevel());
-    const float modifier = IsCurrentActionPlatinum() ? float(Tweaks::PLATINUM_MOOD_ACTION_XP_MODIFIER) : 1.0f;
+    const CareerLevel level = career->GetLevel(Record()->GetCareerLevel());
+    const float modifier = m_Person.IsCurrentActionPlatinum() ? float(Tweaks::PLATINUM_MOOD_ACTION_XP_MODIFIER) : 1.0f;
     const int xp = int(modifier * float(level.GetXP()));
     const std::wstring reason(kCareerFinishedWorkReason);
-    AdjustXP(xp, &reason);
-    m_ZebRecord->AdjustCareerLevelProgress(level.GetAttendanceRate());
+    m_Person.AdjustXP(xp, &reason);
+    Record()->AdjustCareerLevelProgress(level.GetAttendanceRate());
     const int money = int(modifier * float(level.GetIncome()));
-    if (SaveGame* save = CareerSave(*this))
+    if (SaveGame* save = CareerSave(m_Person))
         save->GetProgress().AdjustMoney(money, kCareerFinishedWorkReason);
-    m_ZebRecord->CareerDayWorked();
-    const int missed = m_ZebRecord->GetCareerDaysMissed();
-    if (m_ZebRecord->GetCareerDaysWorked() % 3 == 2 && missed > 0)
-        m_ZebRecord->SetCareerDaysMissed(missed - 1);
-    if (ISceneGame* scene = CareerScene(*this))
-        scene->PostPayMessageBox(this, money, xp);
-    if (m_ZebRecord->GetMapLocation() != m_ZebRecord->GetHome())
-        m_ZebRecord->SetMapLocation(m_ZebRecord->GetHome());
-    const int levelIndex = m_ZebRecord->GetCareerLevel();
-    if (CareerPassNextLevelRequirements() && levelIndex < INT32_MAX)
-        SetCareer(career->GetID(), levelIndex + 1, m_ZebRecord->GetOptionalStartTimeIndex());
+    Record()->CareerDayWorked();
+    const int missed = Record()->GetCareerDaysMissed();
+    if (Record()->GetCareerDaysWorked() % 3 == 2 && missed > 0)
+        Record()->SetCareerDaysMissed(missed - 1);
+    if (ISceneGame* scene = CareerScene(m_Person))
+        scene->PostPayMessageBox(&m_Person, money, xp);
+    if (Record()->GetMapLocation() != Record()->GetHome())
+        Record()->SetMapLocation(Record()->GetHome());
+    const int levelIndex = Record()->GetCareerLevel();
+    if (m_Person.CareerPassNextLevelRequirements() && levelIndex < INT32_MAX)
+        m_Person.SetCareer(career->GetID(), levelIndex + 1, Record()->GetOptionalStartTimeIndex());
     CareerSaveWhenSafe();
 }
 
-bool ZebObject::CareerPassNextLevelRequirements() const
+bool ZebCareer::CareerPassNextLevelRequirements() const
 {
-    const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
+    const Career* career = Record() ? Record()->GetCareer() : nullptr;
     if (!career)
         return false;
-    const int level = m_ZebRecord->GetCareerLevel();
+    const int level = Record()->GetCareerLevel();
     if (int64_t(level) + 1 >= int64_t(career->GetLevelCount()))
         return false;
     const CareerLevel next = career->GetLevel(level + 1);
     for (int index = 0; index < next.GetRequirementCount(); ++index)
-        if (!next.GetRequirement(index).IsSatisfied(*m_ZebRecord))
+        if (!next.GetRequirement(index).IsSatisfied(*Record()))
             return false;
-    return m_ZebRecord->GetCareerLevelProgress() == 1.0f;
+    return Record()->GetCareerLevelProgress() == 1.0f;
 }
 
 // ---- Joining, leaving, promotion and demotion ----
 
-void ZebObject::SetCareer(const Symbol& careerId, int level, int optionalStartTimeIndex)
+void ZebCareer::SetCareer(const Symbol& careerId, int level, int optionalStartTimeIndex)
 {
-    if (!m_ZebRecord)
+    if (!Record())
         return;
-    ZebRecord& record = *m_ZebRecord;
+    ZebRecord& record = *Record();
     const Symbol oldId = record.GetCareerID();
     const int oldLevel = record.GetCareerLevel();
     const int oldIndex = record.GetOptionalStartTimeIndex();
@@ -511,12 +521,12 @@ void ZebObject::SetCareer(const Symbol& careerId, int level, int optionalStartTi
     // A career the data does not hold is passed over as no career.
     const Career* oldCareer = careers && oldId != Symbol(CAREER_NONE) ? careers->GetCareer(oldId) : nullptr;
     const Career* newCareer = careers && careerId != Symbol(CAREER_NONE) ? careers->GetCareer(careerId) : nullptr;
-    ISceneGame* scene = CareerScene(*this);
-    SaveGame* save = CareerSave(*this);
+    ISceneGame* scene = CareerScene(m_Person);
+    SaveGame* save = CareerSave(m_Person);
 
     if (scene)
-        scene->CancelWorkAlarm(this);
-    SetPersistentValue(kGoToWorkMessageKey, int64_t(0));
+        scene->CancelWorkAlarm(&m_Person);
+    m_Person.SetPersistentValue(ZebObject::kGoToWorkMessageKey, int64_t(0));
     if (oldCareer && careerChanged) {
         record.SetCareer(oldId, std::max(oldLevel - 1, 0), oldIndex, true);
         if (save)
@@ -526,7 +536,7 @@ void ZebObject::SetCareer(const Symbol& careerId, int level, int optionalStartTi
     record.SetCareer(careerId, level, optionalStartTimeIndex, careerChanged || levelChanged);
     record.SetCareerRequested(Symbol());
 
-    IGoalKeeper* goals = CareerGoals(*this);
+    IGoalKeeper* goals = CareerGoals(m_Person);
     if (goals)
         goals->CheckSpecialGoalTypeComplete(CareerOrHobbyLevel);
     if (careerChanged) {
@@ -534,27 +544,27 @@ void ZebObject::SetCareer(const Symbol& careerId, int level, int optionalStartTi
             if (goals)
                 goals->CheckGoalComplete(careerId, GetJob);
             if (scene)
-                scene->CompleteEvent(Symbol(GOAL_TUTE_GET_1_JOB), this);
-            CareerWatchFor(*this, Symbol(WATCHERTYPE_ZEBSHAVECAREERX), careerId, 1);
+                scene->CompleteEvent(Symbol(GOAL_TUTE_GET_1_JOB), &m_Person);
+            CareerWatchFor(m_Person, Symbol(WATCHERTYPE_ZEBSHAVECAREERX), careerId, 1);
             if (save)
                 save->GetTelemetry().LogCareerChangeTelemetry(CareerWide(careerId), level, L"N");
         }
         if (oldCareer)
-            CareerWatchFor(*this, Symbol(WATCHERTYPE_ZEBSHAVECAREERX), oldId, -1);
+            CareerWatchFor(m_Person, Symbol(WATCHERTYPE_ZEBSHAVECAREERX), oldId, -1);
     }
     if (careerChanged || levelChanged) {
         if (oldCareer && int64_t(oldLevel) + 1 == int64_t(oldCareer->GetLevelCount()))
-            CareerWatchFor(*this, Symbol(WATCHERTYPE_ZEBSHAVECAREERXHIGHEST), oldId, -1);
+            CareerWatchFor(m_Person, Symbol(WATCHERTYPE_ZEBSHAVECAREERXHIGHEST), oldId, -1);
         if (newCareer && int64_t(level) + 1 == int64_t(newCareer->GetLevelCount())) {
-            CareerWatchFor(*this, Symbol(WATCHERTYPE_ZEBSHAVECAREERXHIGHEST), careerId, 1);
-            CareerWatchFor(*this, Symbol(WATCHERTYPE_REACHEDCAREERXHIGHEST), careerId, 1);
+            CareerWatchFor(m_Person, Symbol(WATCHERTYPE_ZEBSHAVECAREERXHIGHEST), careerId, 1);
+            CareerWatchFor(m_Person, Symbol(WATCHERTYPE_REACHEDCAREERXHIGHEST), careerId, 1);
         }
     }
     if (!careerChanged && newCareer && level > oldLevel) {
         if (save)
             save->GetTelemetry().LogCareerLevelUpTelemetry(CareerWide(careerId), level);
         if (NotificationDirector* director = CareerDirector())
-            director->AddCareerPromotionDialog(this, careerId);
+            director->AddCareerPromotionDialog(&m_Person, careerId);
         const CareerLevel reached = newCareer->GetLevel(level);
         const Symbol unlock = reached.GetUnlockEvent();
         // The unlocks go through the trigger store, whose readers (shops,
@@ -584,38 +594,38 @@ void ZebObject::SetCareer(const Symbol& careerId, int level, int optionalStartTi
     }
     if (!careerChanged && newCareer && level < oldLevel && !newCareer->GetDemotionLayout().empty()) {
         if (NotificationDirector* director = CareerDirector())
-            director->AddCareerDemotionDialog(this);
+            director->AddCareerDemotionDialog(&m_Person);
     }
     record.SetCareerDaysWorked(0);
     record.SetCareerDaysMissed(0);
     if (careerChanged && newCareer)
-        CareerCreateStartWorkAlarm(*this);
+        CareerCreateStartWorkAlarm(m_Person);
     if (GameLayer* layer = GameLayer::GetInstance())
         layer->SendEventToGameLayers(RefreshEvent(kCareerRefreshFlags));
 }
 
-void ZebObject::LoseJob()
+void ZebCareer::LoseJob()
 {
-    if (!IsWorking())
-        SetCareer(Symbol(CAREER_NONE), 0, -1);
-    SetWearingWorkClothes(false);
+    if (!m_Person.IsWorking())
+        m_Person.SetCareer(Symbol(CAREER_NONE), 0, -1);
+    m_Person.SetWearingWorkClothes(false);
 }
 
-CString ZebObject::GetCareerDemotionLayout() const
+CString ZebCareer::GetCareerDemotionLayout() const
 {
-    const Career* career = m_ZebRecord ? m_ZebRecord->GetCareer() : nullptr;
+    const Career* career = Record() ? Record()->GetCareer() : nullptr;
     return career ? career->GetDemotionLayout() : CString();
 }
 
-CString ZebObject::GetCareerPromotionLayout(const Symbol& careerOrHobby) const
+CString ZebCareer::GetCareerPromotionLayout(const Symbol& careerOrHobby) const
 {
-    if (!m_ZebRecord)
+    if (!Record())
         return CString();
-    const Career* career = m_ZebRecord->GetCareer();
-    int level = m_ZebRecord->GetCareerLevel();
+    const Career* career = Record()->GetCareer();
+    int level = Record()->GetCareerLevel();
     if (!career || career->GetID() != careerOrHobby) {
         // A hobby's levels are those of its own career definition.
-        const Hobby hobby = m_ZebRecord->GetHobby(careerOrHobby);
+        const Hobby hobby = Record()->GetHobby(careerOrHobby);
         const CareerFactory* careers = CareerFactory::GetInstance();
         career = hobby.IsValid() && careers && int(careerOrHobby) != 0 ? careers->GetHobby(careerOrHobby) : nullptr;
         level = hobby.GetCurrentLevel();
@@ -635,7 +645,7 @@ CString ZebObject::GetCareerPromotionLayout(const Symbol& careerOrHobby) const
 
 // ---- Choosing a career ----
 
-void ZebObject::StartCareerSelection(ZebObject* zeb)
+void ZebCareer::StartCareerSelection(ZebObject* zeb)
 {
     if (!zeb)
         return;
@@ -655,57 +665,58 @@ void ZebObject::StartCareerSelection(ZebObject* zeb)
 
 // ---- Competing at the record venue ----
 
-void ZebObject::SetupBeingAtWorldRecordCenter()
+void ZebCareer::SetupBeingAtWorldRecordCenter()
 {
-    if (!m_ZebRecord)
+    if (!Record())
         return;
     const int32_t duration = SaturateToInt32(ICompetitions::GetCompetitionDuration() * 1000);
-    if (GetZebPhaseID() != Symbol(PHASE_COMPETE))
-        CareerQueueInPhase(*this, Symbol(ACTION_GOTO_WORLD_RECORD_CENTER), nullptr, Symbol(PHASE_COMPETE));
-    m_CompletedPhaseTime = 0;
-    m_PhaseElapsedTime = 0;
-    m_PhaseLength = duration;
-    CareerCatchUpNeeds(*this);
-    CareerWaitAway(*this, duration);
-    m_ZebRecord->SetMapLocation(Symbol(WORLDRECORDVENUE));
-    CareerWatch(*this, Symbol(WATCHERTYPE_ZEBCOMPETING), 1);
-    Serialize(true);
+    if (m_Person.GetZebPhaseID() != Symbol(PHASE_COMPETE))
+        CareerQueueInPhase(m_Person, Symbol(ACTION_GOTO_WORLD_RECORD_CENTER), nullptr, Symbol(PHASE_COMPETE));
+    m_Person.m_CompletedPhaseTime = 0;
+    m_Person.m_PhaseElapsedTime = 0;
+    m_Person.m_PhaseLength = duration;
+    CareerCatchUpNeeds(m_Person);
+    CareerWaitAway(m_Person, duration);
+    Record()->SetMapLocation(Symbol(WORLDRECORDVENUE));
+    CareerWatch(m_Person, Symbol(WATCHERTYPE_ZEBCOMPETING), 1);
+    m_Person.Serialize(true);
     CareerSaveWhenSafe();
 }
 
-void ZebObject::PerformPhaseCompeteEnd()
+void ZebCareer::PerformPhaseCompeteEnd()
 {
-    if (!m_ZebRecord)
+    if (!Record())
         return;
-    const bool aborted = GetRuntimeFlag(kRuntimeFlagInterrupted | kRuntimeFlagEndedEarly);
-    CareerWatch(*this, Symbol(WATCHERTYPE_ZEBCOMPETING), -1);
-    m_ZebRecord->SetMapLocation(m_ZebRecord->GetHome());
+    const bool aborted =
+        m_Person.GetRuntimeFlag(ZebObject::kRuntimeFlagInterrupted | ZebObject::kRuntimeFlagEndedEarly);
+    CareerWatch(m_Person, Symbol(WATCHERTYPE_ZEBCOMPETING), -1);
+    Record()->SetMapLocation(Record()->GetHome());
     if (ICompetitions* competitions = ICompetitions::GetInstance())
         competitions->EndCompetition(aborted);
-    if (ISceneGame* scene = CareerScene(*this))
-        scene->FlagZebForBackgroundAddition(this);
-    ZebStateTransition(Symbol(ZEB_STATE_IDLE));
-    Serialize(true);
+    if (ISceneGame* scene = CareerScene(m_Person))
+        scene->FlagZebForBackgroundAddition(&m_Person);
+    m_Person.ZebStateTransition(Symbol(ZEB_STATE_IDLE));
+    m_Person.Serialize(true);
 }
 
 // ---- Work clothes ----
 
-void ZebObject::SetWearingWorkClothes(bool on)
+void ZebCareer::SetWearingWorkClothes(bool on)
 {
-    if (m_ZebRecord)
-        m_ZebRecord->GetZebObject().Set<int32_t>("appearance_state", on ? 2 : 0);
+    if (Record())
+        Record()->GetZebObject().Set<int32_t>("appearance_state", on ? 2 : 0);
 }
 
-bool ZebObject::IsWearingWorkClothes() const
+bool ZebCareer::IsWearingWorkClothes() const
 {
-    if (!m_ZebRecord)
+    if (!Record())
         return false;
-    const serialization::Object zeb = m_ZebRecord->GetZebObject();
+    const serialization::Object zeb = Record()->GetZebObject();
     switch (zeb.Get<int32_t>("appearance_state", 0)) {
     case 3:
         return true;
     case 2: {
-        const Symbol costume = GetZebPhase().GetCostume();
+        const Symbol costume = m_Person.GetZebPhase().GetCostume();
         return int(costume) == 0 || zeb.Get<Symbol>("appearance_outfit", Symbol()) == costume;
     }
     default:
@@ -713,41 +724,41 @@ bool ZebObject::IsWearingWorkClothes() const
     }
 }
 
-bool ZebObject::GetWorkOutfit(MAZDescription& description, bool& isFullOutfit) const
+bool ZebCareer::GetWorkOutfit(MAZDescription& description, bool& isFullOutfit) const
 {
     isFullOutfit = false;
     description = MAZDescription();
-    if (!m_ZebRecord)
+    if (!Record())
         return false;
-    const serialization::Object zeb = m_ZebRecord->GetZebObject();
-    Symbol costume = GetZebPhase().GetCostume();
+    const serialization::Object zeb = Record()->GetZebObject();
+    Symbol costume = m_Person.GetZebPhase().GetCostume();
     if (int(costume) == 0) {
-        const Career* career = m_ZebRecord->GetCareer();
-        if (m_Active && career) {
-            description = career->GetLevel(m_ZebRecord->GetCareerLevel()).GetOutfit();
+        const Career* career = Record()->GetCareer();
+        if (m_Person.m_Active && career) {
+            description = career->GetLevel(Record()->GetCareerLevel()).GetOutfit();
             return true;
         }
         if (zeb.HasField("appearance_maz_type")) {
             const MAZDescription::Type type = MAZDescription::GetMAZType(zeb, "appearance_maz_type");
             isFullOutfit = type == MAZDescription::Naked;
-            description = m_ZebRecord->GetMAZDescription(type);
+            description = Record()->GetMAZDescription(type);
             return true;
         }
         costume = zeb.Get<Symbol>("appearance_outfit", Symbol());
     }
     if (int(costume) == 0)
         return false;
-    description = MAZEditor_Simplified(*m_ZebRecord, 0).GetOutfitDescription(costume);
+    description = MAZEditor_Simplified(*Record(), 0).GetOutfitDescription(costume);
     return true;
 }
 
-void ZebObject::PutOnWorkClothes()
+void ZebCareer::PutOnWorkClothes()
 {
-    if (!m_ZebRecord)
+    if (!Record())
         return;
-    serialization::Object zeb = m_ZebRecord->GetZebObject();
-    const Phase& phase = GetZebPhase();
-    const Action* action = GetAction();
+    serialization::Object zeb = Record()->GetZebObject();
+    const Phase& phase = m_Person.GetZebPhase();
+    const Action* action = m_Person.GetAction();
     Symbol costume = phase.GetCostume();
     Symbol hobby = phase.UseHobbyClothes() && action ? action->GetLearningHobby() : Symbol();
     bool hasType = phase.HasMAZType();
@@ -760,19 +771,19 @@ void ZebObject::PutOnWorkClothes()
         if (hasType)
             type = MAZDescription::GetMAZType(zeb, "appearance_maz_type");
     }
-    MAZEditor_Simplified editor(*m_ZebRecord, 0);
+    MAZEditor_Simplified editor(*Record(), 0);
     if (int(costume) != 0) {
         editor.ApplyOutfit(costume);
     } else if (!hasType) {
         const CareerFactory* careers = CareerFactory::GetInstance();
         const Career* hobbyCareer = careers && int(hobby) != 0 ? careers->GetHobby(hobby) : nullptr;
         if (hobbyCareer)
-            editor.ApplyOutfit(hobbyCareer->GetLevel(m_ZebRecord->GetHobbyLevel(hobby)).GetOutfit());
-        else if (const Career* career = m_ZebRecord->GetCareer())
-            editor.ApplyOutfit(career->GetLevel(m_ZebRecord->GetCareerLevel()).GetOutfit());
+            editor.ApplyOutfit(hobbyCareer->GetLevel(Record()->GetHobbyLevel(hobby)).GetOutfit());
+        else if (const Career* career = Record()->GetCareer())
+            editor.ApplyOutfit(career->GetLevel(Record()->GetCareerLevel()).GetOutfit());
     }
     const MAZDescription::Type shown = hasType ? type : MAZDescription::Default;
-    if (Model* model = GetModel())
+    if (Model* model = m_Person.GetModel())
         model->SetZebAppearance(editor.GetDescription(shown), shown == MAZDescription::Naked ? 3 : 2, 0);
     zeb.Set("appearance_outfit", costume);
     zeb.Set("appearance_hobby", hobby);
@@ -780,25 +791,65 @@ void ZebObject::PutOnWorkClothes()
         zeb.Set<int32_t>("appearance_maz_type", int32_t(type));
     else
         zeb.Unset("appearance_maz_type");
-    RemoveAllParticleFx();
-    ReapplyBuffFX();
-    SetWearingWorkClothes(true);
+    m_Person.RemoveAllParticleFx();
+    m_Person.ReapplyBuffFX();
+    m_Person.SetWearingWorkClothes(true);
 }
 
-void ZebObject::PutOnHomeClothes()
+void ZebCareer::PutOnHomeClothes()
 {
-    if (!m_ZebRecord)
+    if (!Record())
         return;
-    if (Model* model = GetModel()) {
-        model->SetZebAppearance(m_ZebRecord->GetMAZDescription(MAZDescription::Default), 0, 0);
-        RemoveAllParticleFx();
-        ReapplyBuffFX();
+    if (Model* model = m_Person.GetModel()) {
+        model->SetZebAppearance(Record()->GetMAZDescription(MAZDescription::Default), 0, 0);
+        m_Person.RemoveAllParticleFx();
+        m_Person.ReapplyBuffFX();
     }
-    SetWearingWorkClothes(false);
-    serialization::Object zeb = m_ZebRecord->GetZebObject();
+    m_Person.SetWearingWorkClothes(false);
+    serialization::Object zeb = Record()->GetZebObject();
     zeb.Set("appearance_outfit", Symbol());
     zeb.Set("appearance_hobby", Symbol());
     zeb.Unset("appearance_maz_type");
 }
+
+// ---- The person's career operations ----
+
+int ZebObject::GetTimeFlags() const { return m_Career->GetTimeFlags(); }
+bool ZebObject::HasWorkedToday() const { return m_Career->HasWorkedToday(); }
+bool ZebObject::CanGotoWork() const { return m_Career->CanGotoWork(); }
+bool ZebObject::GoToWorkMessageNeeded() { return m_Career->GoToWorkMessageNeeded(); }
+bool ZebObject::IsGoToWorkMessageAllowed() { return m_Career->IsGoToWorkMessageAllowed(); }
+void ZebObject::GotoWorkMessageShown() { m_Career->GotoWorkMessageShown(); }
+TimeValue ZebObject::GetWorkDuration(const Symbol& career) const { return m_Career->GetWorkDuration(career); }
+Symbol ZebObject::GetWorkAction() const { return m_Career->GetWorkAction(); }
+bool ZebObject::IsPlaceForWork(const MapObject* object) const { return m_Career->IsPlaceForWork(object); }
+bool ZebObject::IsWorking() const { return m_Career->IsWorking(); }
+bool ZebObject::IsCompeting() const { return m_Career->IsCompeting(); }
+void ZebObject::PerformPhaseWork(bool force) { m_Career->PerformPhaseWork(force); }
+void ZebObject::SetupBeingAtWork() { m_Career->SetupBeingAtWork(); }
+void ZebObject::PerformPhaseWorkEnd() { m_Career->PerformPhaseWorkEnd(); }
+void ZebObject::CareerDayWorked() { m_Career->CareerDayWorked(); }
+bool ZebObject::CareerPassNextLevelRequirements() const { return m_Career->CareerPassNextLevelRequirements(); }
+void ZebObject::SetCareer(const Symbol& career, int level, int optionalStartTimeIndex)
+{
+    m_Career->SetCareer(career, level, optionalStartTimeIndex);
+}
+void ZebObject::LoseJob() { m_Career->LoseJob(); }
+CString ZebObject::GetCareerDemotionLayout() const { return m_Career->GetCareerDemotionLayout(); }
+CString ZebObject::GetCareerPromotionLayout(const Symbol& careerOrHobby) const
+{
+    return m_Career->GetCareerPromotionLayout(careerOrHobby);
+}
+void ZebObject::StartCareerSelection(ZebObject* zeb) { ZebCareer::StartCareerSelection(zeb); }
+void ZebObject::SetupBeingAtWorldRecordCenter() { m_Career->SetupBeingAtWorldRecordCenter(); }
+void ZebObject::PerformPhaseCompeteEnd() { m_Career->PerformPhaseCompeteEnd(); }
+void ZebObject::SetWearingWorkClothes(bool on) { m_Career->SetWearingWorkClothes(on); }
+bool ZebObject::IsWearingWorkClothes() const { return m_Career->IsWearingWorkClothes(); }
+bool ZebObject::GetWorkOutfit(MAZDescription& description, bool& isFullOutfit) const
+{
+    return m_Career->GetWorkOutfit(description, isFullOutfit);
+}
+void ZebObject::PutOnWorkClothes() { m_Career->PutOnWorkClothes(); }
+void ZebObject::PutOnHomeClothes() { m_Career->PutOnHomeClothes(); }
 
 } // namespace qf::app
