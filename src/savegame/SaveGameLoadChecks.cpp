@@ -160,11 +160,17 @@ struct LoadCheckHolder {
 // Save ids are never shared: the first holder, in save order (the houses'
 // objects, then the Zebs), keeps an id, and each later one gets a fresh id
 // past every id in use. Each id is read once, straight from its record (each
-// house's object list looked up once): a record is taken up as an
+// house's object list looked up once, the field by its name's index): a record is taken up as an
 // ObjectRecord only when its id is put right, and the holders are walked one
 // by one only when two of them hold the same id.
 void LoadCheckSaveIds(SaveGame& save)
 {
+    const int sidName = save.GetDatabase().GetCDataIfExists("sid");
+    auto loadedId = [sidName](const serialization::Object& object) {
+        int32_t id = 0;
+        object.ReadByNameIndex(sidName, &id);
+        return id;
+    };
     std::vector<LoadCheckHolder> holders;
     const SaveGameHouses& houses = save.GetHouses();
     for (int h = 0; h < houses.GetHouseRecordCount(); ++h) {
@@ -175,12 +181,12 @@ void LoadCheckSaveIds(SaveGame& save)
         const int count = objects.Size();
         for (int index = 0; index < count; ++index) {
             const serialization::Object object = objects.GetObject(index);
-            holders.push_back({object, object.Get<int32_t>("sid", 0), house.get(), nullptr});
+            holders.push_back({object, loadedId(object), house.get(), nullptr});
         }
     }
     for (const SaveGame::ZebRecordPointer& record : save.GetZebRecords())
         if (const serialization::Object object = record->GetObjectRecordObject(); object.IsValid())
-            holders.push_back({object, object.Get<int32_t>("sid", 0), nullptr, record.get()});
+            holders.push_back({object, loadedId(object), nullptr, record.get()});
 
     int32_t highest = 0;
     for (const LoadCheckHolder& holder : holders)
