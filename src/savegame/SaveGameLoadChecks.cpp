@@ -140,41 +140,57 @@ void LoadCheckZeb(SaveGame& save, ZebRecord& record)
     line.AddText(where + ", which has no start position: the lot places it anew");
 }
 
-// A holder of a save id: a placed object of a house, or a Zeb.
+// A holder of a save id: a placed object of a house, or a Zeb, with the id
+// it was loaded with.
 struct LoadCheckHolder {
-    ObjectRecord m_Record;
+    serialization::Object m_Object;
+    int32_t m_SaveId;
     const HouseRecord* m_House;
     const ZebRecord* m_Zeb;
 
-    std::string Name() const
+    std::string Name(const ObjectRecord& record) const
     {
         if (m_Zeb)
             return std::string("Zeb ") + m_Zeb->GetID().c_str();
-        return std::string("object ") + m_Record.GetType().c_str() + " at " + LoadCheckTile(m_Record.GetPosition()) +
+        return std::string("object ") + record.GetType().c_str() + " at " + LoadCheckTile(record.GetPosition()) +
                " of house " + (m_House ? m_House->GetID().c_str() : "");
     }
 };
 
 // Save ids are never shared: the first holder, in save order (the houses'
 // objects, then the Zebs), keeps an id, and each later one gets a fresh id
-// past every id in use.
+// past every id in use. Each id is read once, straight from its record (each
+// house's object list looked up once, the field by its name's index): a record is taken up as an
+// ObjectRecord only when its id is put right, and the holders are walked one
+// by one only when two of them hold the same id.
 void LoadCheckSaveIds(SaveGame& save)
 {
+    const int sidName = save.GetDatabase().GetCDataIfExists("sid");
+    auto loadedId = [sidName](const serialization::Object& object) {
+        int32_t id = 0;
+        object.ReadByNameIndex(sidName, &id);
+        return id;
+    };
     std::vector<LoadCheckHolder> holders;
     const SaveGameHouses& houses = save.GetHouses();
     for (int h = 0; h < houses.GetHouseRecordCount(); ++h) {
         const SaveGame::HouseRecordPointer house = houses.GetHouseRecordAt(h);
-        const int count = house ? house->GetObjectCount() : 0;
-        for (int index = 0; index < count; ++index)
-            holders.push_back({house->GetObject(index), house.get(), nullptr});
+        if (!house)
+            continue;
+        const serialization::Array objects = house->GetRecordObject().GetArray("objects");
+        const int count = objects.Size();
+        for (int index = 0; index < count; ++index) {
+            const serialization::Object object = objects.GetObject(index);
+            holders.push_back({object, loadedId(object), house.get(), nullptr});
+        }
     }
     for (const SaveGame::ZebRecordPointer& record : save.GetZebRecords())
-        if (record->GetObjectRecordObject().IsValid())
-            holders.push_back({ObjectRecord(record->GetObjectRecordObject()), nullptr, record.get()});
+        if (const serialization::Object object = record->GetObjectRecordObject(); object.IsValid())
+            holders.push_back({object, loadedId(object), nullptr, record.get()});
 
     int32_t highest = 0;
     for (const LoadCheckHolder& holder : holders)
-        highest = std::max(highest, holder.m_Record.GetSaveIDIfExists());
+        highest = std::max(highest, holder.m_SaveId);
     serialization::Object root = save.GetRoot();
     const int32_t next = root.Get<int32_t>("next_object_sid", 1);
     if (next <= highest && highest < ObjectRecord::kLastSaveID) {
@@ -183,24 +199,35 @@ void LoadCheckSaveIds(SaveGame& save)
         root.Set<int32_t>("next_object_sid", highest + 1);
     }
 
+    // Ids held by no two holders leave nothing to put right.
+    std::vector<int32_t> ids;
+    ids.reserve(holders.size());
+    for (const LoadCheckHolder& holder : holders)
+        if (holder.m_SaveId > 0)
+            ids.push_back(holder.m_SaveId);
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) == ids.end())
+        return;
+
     std::unordered_set<int32_t> taken;
     std::unordered_set<int> seen;
     for (LoadCheckHolder& holder : holders) {
-        const int32_t id = holder.m_Record.GetSaveIDIfExists();
+        const int32_t id = holder.m_SaveId;
         // One object listed twice is one holder.
-        if (id <= 0 || !seen.insert(holder.m_Record.GetRecordObject().GetObjectIndex()).second)
+        if (id <= 0 || !seen.insert(holder.m_Object.GetObjectIndex()).second)
             continue;
         if (taken.insert(id).second)
             continue;
         // A counter that could not be moved past the ids in use may hand out
         // one of them: each try uses up a number, so the tries end.
-        serialization::Object object = holder.m_Record.GetRecordObject();
+        ObjectRecord record(holder.m_Object);
+        serialization::Object object = record.GetRecordObject();
         int32_t fresh = 0;
         do {
             object.Set<int32_t>("sid", 0);
-            fresh = holder.m_Record.GetSaveID();
+            fresh = record.GetSaveID();
         } while (fresh != 0 && taken.count(fresh) != 0);
-        LoadCheckLine line(holder.Name());
+        LoadCheckLine line(holder.Name(record));
         line.Add("save id, held by an earlier one too,", id,
                  fresh == 0 ? std::string("none (no id is left)") : std::to_string(fresh));
         taken.insert(fresh);

@@ -7,6 +7,7 @@
 #include "qf/serialization/Struct.h"
 #include "symbols/ZebSymbol.h"
 
+#include <cstdint>
 #include <string>
 
 namespace zt {
@@ -96,6 +97,11 @@ bool BuildLargeTown(serialization::Database& save, const LargeTownSize& size)
         }
         FillLargeTownHouse(save, house, objectStruct, number, size.m_ObjectsPerHouse);
     }
+    // The placed objects' ids were handed out here, not by the save's
+    // counter: it moves past them, as it does in a save the game wrote.
+    const int32_t nextId = size.m_Houses * size.m_ObjectsPerHouse + 1;
+    if (size.m_Houses > 0 && root.Get<int32_t>("next_object_sid", 1) < nextId)
+        root.Set<int32_t>("next_object_sid", nextId);
 
     inventory.Resize(size.m_InventoryEntries);
     for (int index = 0; index < size.m_InventoryEntries; ++index) {

@@ -18,8 +18,9 @@ struct LargeTownSize {
 };
 
 // Grows the save's "zebs" and "houses" to the given counts (the template's
-// own entries count), gives every house its placed objects and fills the
-// inventory. False when the save lacks the template's structs or arrays.
+// own entries count), gives every house its placed objects (with save ids,
+// the save's counter of ids moved past them) and fills the inventory. False
+// when the save lacks the template's structs or arrays.
 bool BuildLargeTown(qf::serialization::Database& save, const LargeTownSize& size = LargeTownSize());
 
 } // namespace zt
