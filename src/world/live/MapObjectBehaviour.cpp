@@ -3,6 +3,7 @@
 #include "world/live/MapObjectBehaviour.h"
 
 #include "world/live/DoorBehaviour.h"
+#include "world/live/FishTankBehaviour.h"
 #include "world/live/MapObject.h"
 #include "world/live/PlantBehaviour.h"
 #include "world/live/PlantMonsterBehaviour.h"
@@ -26,6 +27,7 @@ struct BehaviourKindSymbols {
     Symbol Tv { "OBJECT_ABSTRACT_TV" };
     Symbol Stereo { "OBJECT_ABSTRACT_STEREO" };
     Symbol Stove { "OBJECT_ABSTRACT_STOVE" };
+    Symbol FishTank { "OBJECT_ABSTRACT_FISHTANK" };
 };
 
 const BehaviourKindSymbols& BehaviourKindNames()
@@ -58,6 +60,9 @@ MapObjectBehaviour::Kind MapObjectBehaviour::KindOf(const MapObject& object)
         return Kind::Stereo;
     if (object.IsType(n.Stove))
         return Kind::Stove;
+    // The smaller kinds.
+    if (object.IsType(n.FishTank))
+        return Kind::FishTank;
     return Kind::None;
 }
 
@@ -80,6 +85,8 @@ std::unique_ptr<MapObjectBehaviour> MapObjectBehaviour::Make(Kind kind, MapObjec
         return std::make_unique<StereoBehaviour>(object);
     case Kind::Stove:
         return std::make_unique<StoveBehaviour>(object);
+    case Kind::FishTank:
+        return std::make_unique<FishTankBehaviour>(object);
     case Kind::None:
         break;
     }
@@ -193,6 +200,21 @@ void MapObject::ShowerUpdate()
 {
     if (ShowerBehaviour* shower = GetBehaviour<ShowerBehaviour>())
         shower->Update();
+}
+
+// ---- The smaller kinds ------------------------------------------------------
+
+void MapObject::InitFishtank()
+{
+    if (FishTankBehaviour* tank = GetBehaviour<FishTankBehaviour>())
+        tank->Init();
+}
+
+const std::vector<midp::ReferenceCountedPointer<Model>>& MapObject::GetExtraModels() const
+{
+    static const std::vector<midp::ReferenceCountedPointer<Model>> s_None;
+    const FishTankBehaviour* tank = GetBehaviour<FishTankBehaviour>();
+    return tank != nullptr ? tank->GetFish() : s_None;
 }
 
 } // namespace qf::app

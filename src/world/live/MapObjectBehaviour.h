@@ -22,6 +22,7 @@ public:
         Tv,
         Stereo,
         Stove,
+        FishTank,
     };
 
     virtual ~MapObjectBehaviour() = default;

@@ -1,7 +1,7 @@
 // The smaller behaviours of placed objects: the dancefloor's dancers and
 // their relationships (also across time away), where to watch a TV or dance
-// to a radio, the easel's canvas, the letterbox's daily reward, the fish
-// tank's fish, the rabbit hutch and the cot.
+// to a radio, the easel's canvas, the letterbox's daily reward, the rabbit
+// hutch and the cot.
 #include "world/live/MapObject.h"
 
 #include "data/MetascoreData.h"
@@ -388,54 +388,6 @@ void MapObject::ShowDailyReward()
     if (townIcons != nullptr && save != nullptr)
         townIcons->AddMoneyEffect(this, m_Position, save->GetRewards().GetCurrentDailyReward(), 0);
     MailboxController::GetInstance().OpenMailbox();
-}
-
-// ---- Fish tank -------------------------------------------------------------------
-
-void MapObject::InitFishtank()
-{
-    for (midp::ReferenceCountedPointer<Model>& fish : m_ExtraModels) {
-        if (fish && fish->GetNode() != nullptr && fish->GetNode()->GetParent() != nullptr)
-            ModelManager::OrphanNode(fish->GetNode());
-    }
-    m_ExtraModels.clear();
-    int seed = 0;
-    if (!GetPersistentValue("fishtank_rand_seed", seed, 0)) {
-        midp::JRandom clock(static_cast<long long>(Platform::GetTime()));
-        seed = clock.NextInt();
-        SetPersistentValue("fishtank_rand_seed", seed);
-    }
-    midp::JRandom random(static_cast<long long>(int64_t(seed)));
-    if (m_Model == nullptr || m_TypeDefinition == nullptr)
-        return;
-    const std::string meshes = m_TypeDefinition->GetExtraData<CString>("fish_meshes", CString()).c_str();
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = meshes.find(',', start);
-        names.push_back(meshes.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    if (meshes.empty())
-        names.clear();
-    for (::m3g::Node* node : names.empty() ? std::vector<::m3g::Node*>() : m_Model->FindSpawnFishNodeList()) {
-        const int choice = random.NextInt(int32_t(names.size()));
-        const float size = random.NextFloat() * 0.4f + 0.6f;
-        midp::ReferenceCountedPointer<Model> fish(new Model());
-        fish->AssembleObject(CString(names[size_t(choice)].c_str()), CString(), Symbol(), false, true);
-        if (::m3g::Node* root = fish->GetNode())
-            root->SetScale(size, size, size);
-        ::m3g::Group* group = ::m3g::m3g_cast<::m3g::Group>(node);
-        if (group != nullptr && fish->GetNode() != nullptr) {
-            group->AddChild(fish->GetNode());
-            m_ExtraModels.push_back(fish);
-        }
-    }
-    RefreshModelMeshes();
-    UpdateTint();
-    UpdateModel();
 }
 
 // ---- Rabbit hutch ------------------------------------------------------------------

@@ -33,6 +33,7 @@
 #include "symbols/Tweaks.h"
 #include "symbols/UpdatableDatabase.h"
 #include "ui/StringHelper.h"
+#include "world/live/FishTankBehaviour.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/PublishedObjectTypesTestSupport.h"
 #include "world/model/AnimData3D.h"
@@ -45,6 +46,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -970,6 +972,40 @@ TEST_F(MapObjectBehavioursTest, ConsumableContainerShowsWhatThePlayerHolds)
     shelf->ConsumableContainerRefresh();
     EXPECT_FALSE(shown("USERID_NODE_CONSUMABLE_CAKE"));
     EXPECT_TRUE(shown("USERID_NODE_CONSUMABLE_SALAD"));
+}
+
+// ---- The kinds' behaviours --------------------------------------------------------------
+
+// The type chooses the smaller kinds' behaviours: each, run on its own,
+// does its kind's work on the object; the TV, a device, owns none of them.
+TEST_F(MapObjectBehavioursTest, EachSmallerKindOwnsItsBehaviour)
+{
+    struct Case {
+        const char* m_Type;
+        MapObjectBehaviour::Kind m_Kind;
+        std::function<void(BehaviourObject&)> m_Check;
+    };
+    const Case cases[] = {
+        { "OBJECT_FISHTANK_TEST", MapObjectBehaviour::Kind::FishTank,
+          [](BehaviourObject& o) {
+              FishTankBehaviour* tank = o.GetBehaviour<FishTankBehaviour>();
+              ASSERT_NE(tank, nullptr);
+              tank->Init();
+              EXPECT_EQ(tank->GetFish().size(), 5u) << "one fish per spawn node";
+              EXPECT_EQ(&o.GetExtraModels(), &tank->GetFish());
+          } },
+        { "OBJECT_TV_BASIC", MapObjectBehaviour::Kind::Tv,
+          [](BehaviourObject& o) {
+              EXPECT_EQ(o.GetBehaviour<FishTankBehaviour>(), nullptr);
+              EXPECT_TRUE(o.GetExtraModels().empty());
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Type);
+        BehaviourObject* object = Create(c.m_Type);
+        EXPECT_EQ(MapObjectBehaviour::KindOf(*object), c.m_Kind);
+        c.m_Check(*object);
+    }
 }
 
 } // namespace
