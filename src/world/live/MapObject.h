@@ -483,9 +483,9 @@ public:
     bool IsBowlFull();
     void FillBowl();
 
-    // ---- Dancefloor, viewing scores, easel, letterbox, rabbit hutch and
-    // cot ---- (MapObjectBehaviours.cpp; the fish tank's in
-    // FishTankBehaviour.h)
+    // ---- Dancefloor, viewing scores, easel, rabbit hutch and cot ----
+    // (MapObjectBehaviours.cpp; the fish tank's in FishTankBehaviour.h, the
+    // letterbox's in LetterboxBehaviour.h)
     struct Dancer {
         Symbol m_ID;
         int64_t m_JoinTime = 0;
@@ -502,6 +502,7 @@ public:
     void ApplyDancefloorRelationships(const ActionRelationshipEffect& effect, int count);
     // Shows canvas state 0 to 7 on the model and keeps the state.
     void EaselSwitchCanvas(int state);
+    // The letterbox's daily reward; nothing on any other object.
     void TriggerDailyReward();
     void ShowDailyReward();
     // Lettuce in the rabbit hutch, shown on its model.

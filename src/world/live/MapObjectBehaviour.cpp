@@ -4,6 +4,7 @@
 
 #include "world/live/DoorBehaviour.h"
 #include "world/live/FishTankBehaviour.h"
+#include "world/live/LetterboxBehaviour.h"
 #include "world/live/MapObject.h"
 #include "world/live/PlantBehaviour.h"
 #include "world/live/PlantMonsterBehaviour.h"
@@ -28,6 +29,7 @@ struct BehaviourKindSymbols {
     Symbol Stereo { "OBJECT_ABSTRACT_STEREO" };
     Symbol Stove { "OBJECT_ABSTRACT_STOVE" };
     Symbol FishTank { "OBJECT_ABSTRACT_FISHTANK" };
+    Symbol Letterbox { "OBJECT_LETTERBOX" };
 };
 
 const BehaviourKindSymbols& BehaviourKindNames()
@@ -63,6 +65,8 @@ MapObjectBehaviour::Kind MapObjectBehaviour::KindOf(const MapObject& object)
     // The smaller kinds.
     if (object.IsType(n.FishTank))
         return Kind::FishTank;
+    if (object.IsType(n.Letterbox))
+        return Kind::Letterbox;
     return Kind::None;
 }
 
@@ -87,6 +91,8 @@ std::unique_ptr<MapObjectBehaviour> MapObjectBehaviour::Make(Kind kind, MapObjec
         return std::make_unique<StoveBehaviour>(object);
     case Kind::FishTank:
         return std::make_unique<FishTankBehaviour>(object);
+    case Kind::Letterbox:
+        return std::make_unique<LetterboxBehaviour>(object);
     case Kind::None:
         break;
     }
@@ -215,6 +221,32 @@ const std::vector<midp::ReferenceCountedPointer<Model>>& MapObject::GetExtraMode
     static const std::vector<midp::ReferenceCountedPointer<Model>> s_None;
     const FishTankBehaviour* tank = GetBehaviour<FishTankBehaviour>();
     return tank != nullptr ? tank->GetFish() : s_None;
+}
+
+void MapObject::InitMailbox()
+{
+    if (LetterboxBehaviour* letterbox = GetBehaviour<LetterboxBehaviour>())
+        letterbox->Init();
+}
+
+void MapObject::UpdateDailyMail(int ms)
+{
+    // The reward time is real time; the tick's length plays no part.
+    (void)ms;
+    if (LetterboxBehaviour* letterbox = GetBehaviour<LetterboxBehaviour>())
+        letterbox->UpdateDailyMail();
+}
+
+void MapObject::TriggerDailyReward()
+{
+    if (LetterboxBehaviour* letterbox = GetBehaviour<LetterboxBehaviour>())
+        letterbox->TriggerDailyReward();
+}
+
+void MapObject::ShowDailyReward()
+{
+    if (LetterboxBehaviour* letterbox = GetBehaviour<LetterboxBehaviour>())
+        letterbox->ShowDailyReward();
 }
 
 } // namespace qf::app

@@ -23,6 +23,7 @@ public:
         Stereo,
         Stove,
         FishTank,
+        Letterbox,
     };
 
     virtual ~MapObjectBehaviour() = default;

@@ -1,20 +1,16 @@
 // The smaller behaviours of placed objects: the dancefloor's dancers and
 // their relationships (also across time away), where to watch a TV or dance
-// to a radio, the easel's canvas, the letterbox's daily reward, the rabbit
-// hutch and the cot.
+// to a radio, the easel's canvas, the rabbit hutch and the cot.
 #include "world/live/MapObject.h"
 
-#include "data/MetascoreData.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
 #include "definitions/ActionRelationshipEffect.h"
 #include "definitions/BuildableLotData.h"
 #include "definitions/Phase.h"
 #include "game/Time.h"
-#include "goals/IGoalKeeper.h"
 #include "microedition/JRandom.h"
 #include "microedition/m3g/Group.h"
-#include "network/MailboxController.h"
 #include "notifications/IMessageBoxes.h"
 #include "people/IZebObject.h"
 #include "qf/Format.h"
@@ -47,7 +43,6 @@ struct BehaviourSymbols {
     Symbol Easel { "OBJECT_EASEL" };
     Symbol Cot { "OBJECT_ABSTRACT_COT" };
     Symbol Tv { "OBJECT_ABSTRACT_TV" };
-    Symbol GoalCheckMail { "GOAL_TUTE_CHECKMAIL" };
     Symbol InfantTimer { "EVENT_INFANT_TIMER" };
     Symbol FxAge { "FX_AGE" };
     Symbol AnimIdle { "ANIM_IDLE" };
@@ -324,70 +319,6 @@ void MapObject::EaselSwitchCanvas(int state)
     if (root != Symbol() && m_Model != nullptr)
         m_Model->SwitchRoot(root);
     SetPersistentValue("current_canvas", state);
-}
-
-// ---- Letterbox -----------------------------------------------------------------
-
-void MapObject::InitMailbox()
-{
-    IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer();
-    if (icons == nullptr)
-        return;
-    icons->AddOwnerPortrait(this);
-    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    if (save != nullptr && save->GetRewards().GetCurrentDailyReward() > 0)
-        icons->ShowDailyMailEffect();
-    else
-        icons->HideDailyMailEffect();
-}
-
-void MapObject::UpdateDailyMail(int ms)
-{
-    // The reward time is real time; the tick's length plays no part.
-    (void)ms;
-    const IGoalKeeper* goals = IGoalKeeper::GetCurrent();
-    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    if (goals == nullptr || save == nullptr || !goals->IsTriggered(BehaviourNames().GoalCheckMail))
-        return;
-    const int64_t next = save->GetNextDailyRewardTime();
-    if (next != 0) {
-        if (Time::Get().NowUTC() < next)
-            return;
-        TriggerDailyReward();
-        if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer())
-            icons->ShowDailyMailEffect();
-    } else if (save->GetRewards().GetCurrentDailyReward() <= 0) {
-        save->GetRewards().SetupNextDailyRewardTime();
-    }
-}
-
-void MapObject::TriggerDailyReward()
-{
-    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    if (save == nullptr)
-        return;
-    const MetascoreData* metascore = MetascoreData::GetInstance();
-    const int reward = metascore != nullptr ? metascore->GetDailyRewardForTownValue(save->GetTownmapValue()) : 0;
-    if (reward <= 0) {
-        save->GetRewards().SetupNextDailyRewardTime();
-        return;
-    }
-    save->GetRewards().SetCurrentDailyReward(reward);
-    save->GetRewards().ClearNextDailyRewardTime();
-    if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer())
-        icons->ShowDailyMailEffect();
-}
-
-void MapObject::ShowDailyReward()
-{
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-    if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer())
-        icons->HideDailyMailEffect();
-    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    IconLayer* townIcons = scene != nullptr ? scene->GetTownMapIconLayer() : nullptr;
-    if (townIcons != nullptr && save != nullptr)
-        townIcons->AddMoneyEffect(this, m_Position, save->GetRewards().GetCurrentDailyReward(), 0);
-    MailboxController::GetInstance().OpenMailbox();
 }
 
 // ---- Rabbit hutch ------------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include "ui/StringHelper.h"
 #include "world/live/FishTankBehaviour.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/LetterboxBehaviour.h"
 #include "world/live/PublishedObjectTypesTestSupport.h"
 #include "world/model/AnimData3D.h"
 #include "world/model/Model.h"
@@ -977,7 +978,8 @@ TEST_F(MapObjectBehavioursTest, ConsumableContainerShowsWhatThePlayerHolds)
 // ---- The kinds' behaviours --------------------------------------------------------------
 
 // The type chooses the smaller kinds' behaviours: each, run on its own,
-// does its kind's work on the object; the TV, a device, owns none of them.
+// does its kind's work on the object; the TV, a device, owns none of them
+// and the kinds' calls do nothing on it.
 TEST_F(MapObjectBehavioursTest, EachSmallerKindOwnsItsBehaviour)
 {
     struct Case {
@@ -994,10 +996,23 @@ TEST_F(MapObjectBehavioursTest, EachSmallerKindOwnsItsBehaviour)
               EXPECT_EQ(tank->GetFish().size(), 5u) << "one fish per spawn node";
               EXPECT_EQ(&o.GetExtraModels(), &tank->GetFish());
           } },
+        { "OBJECT_LETTERBOX", MapObjectBehaviour::Kind::Letterbox,
+          [this](BehaviourObject& o) {
+              LetterboxBehaviour* letterbox = o.GetBehaviour<LetterboxBehaviour>();
+              ASSERT_NE(letterbox, nullptr);
+              m_Save->GetRewards().SetCurrentDailyReward(0);
+              m_Scene.m_Icons.m_Calls.clear();
+              letterbox->Init();
+              EXPECT_EQ(m_Scene.m_Icons.m_Calls, (std::vector<std::string> { "owner portrait", "hide mail" }));
+          } },
         { "OBJECT_TV_BASIC", MapObjectBehaviour::Kind::Tv,
-          [](BehaviourObject& o) {
+          [this](BehaviourObject& o) {
               EXPECT_EQ(o.GetBehaviour<FishTankBehaviour>(), nullptr);
               EXPECT_TRUE(o.GetExtraModels().empty());
+              EXPECT_EQ(o.GetBehaviour<LetterboxBehaviour>(), nullptr);
+              m_Scene.m_Icons.m_Calls.clear();
+              o.InitMailbox();
+              EXPECT_TRUE(m_Scene.m_Icons.m_Calls.empty()) << "no mail on a TV";
           } },
     };
     for (const Case& c : cases) {
