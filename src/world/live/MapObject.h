@@ -483,9 +483,10 @@ public:
     bool IsBowlFull();
     void FillBowl();
 
-    // ---- Dancefloor, viewing scores, easel, rabbit hutch and cot ----
+    // ---- Dancefloor, viewing scores, easel and cot ----
     // (MapObjectBehaviours.cpp; the fish tank's in FishTankBehaviour.h, the
-    // letterbox's in LetterboxBehaviour.h)
+    // letterbox's in LetterboxBehaviour.h, the rabbit hutch's in
+    // RabbitHutchBehaviour.h)
     struct Dancer {
         Symbol m_ID;
         int64_t m_JoinTime = 0;
@@ -505,7 +506,8 @@ public:
     // The letterbox's daily reward; nothing on any other object.
     void TriggerDailyReward();
     void ShowDailyReward();
-    // Lettuce in the rabbit hutch, shown on its model.
+    // Lettuce in the rabbit hutch, shown on its model; nothing on any other
+    // object.
     void ToggleLettuce(bool on);
     // A fish tank's fish (FishTankBehaviour.h); none on any other object.
     const std::vector<midp::ReferenceCountedPointer<Model>>& GetExtraModels() const;

@@ -8,6 +8,7 @@
 #include "world/live/MapObject.h"
 #include "world/live/PlantBehaviour.h"
 #include "world/live/PlantMonsterBehaviour.h"
+#include "world/live/RabbitHutchBehaviour.h"
 #include "world/live/ShowerBehaviour.h"
 #include "world/live/StereoBehaviour.h"
 #include "world/live/StoveBehaviour.h"
@@ -30,6 +31,7 @@ struct BehaviourKindSymbols {
     Symbol Stove { "OBJECT_ABSTRACT_STOVE" };
     Symbol FishTank { "OBJECT_ABSTRACT_FISHTANK" };
     Symbol Letterbox { "OBJECT_LETTERBOX" };
+    Symbol RabbitHutch { "OBJECT_ABSTRACT_RABBIT_HUTCH" };
 };
 
 const BehaviourKindSymbols& BehaviourKindNames()
@@ -67,6 +69,8 @@ MapObjectBehaviour::Kind MapObjectBehaviour::KindOf(const MapObject& object)
         return Kind::FishTank;
     if (object.IsType(n.Letterbox))
         return Kind::Letterbox;
+    if (object.IsType(n.RabbitHutch))
+        return Kind::RabbitHutch;
     return Kind::None;
 }
 
@@ -93,6 +97,8 @@ std::unique_ptr<MapObjectBehaviour> MapObjectBehaviour::Make(Kind kind, MapObjec
         return std::make_unique<FishTankBehaviour>(object);
     case Kind::Letterbox:
         return std::make_unique<LetterboxBehaviour>(object);
+    case Kind::RabbitHutch:
+        return std::make_unique<RabbitHutchBehaviour>(object);
     case Kind::None:
         break;
     }
@@ -247,6 +253,20 @@ void MapObject::ShowDailyReward()
 {
     if (LetterboxBehaviour* letterbox = GetBehaviour<LetterboxBehaviour>())
         letterbox->ShowDailyReward();
+}
+
+void MapObject::UpdateRabbit(int dtMs)
+{
+    // The rabbit follows its clips' ends, not the frame's length.
+    (void)dtMs;
+    if (RabbitHutchBehaviour* hutch = GetBehaviour<RabbitHutchBehaviour>())
+        hutch->Update();
+}
+
+void MapObject::ToggleLettuce(bool on)
+{
+    if (RabbitHutchBehaviour* hutch = GetBehaviour<RabbitHutchBehaviour>())
+        hutch->ToggleLettuce(on);
 }
 
 } // namespace qf::app

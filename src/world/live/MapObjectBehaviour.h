@@ -24,6 +24,7 @@ public:
         Stove,
         FishTank,
         Letterbox,
+        RabbitHutch,
     };
 
     virtual ~MapObjectBehaviour() = default;

@@ -1,6 +1,6 @@
 // The smaller behaviours of placed objects: the dancefloor's dancers and
 // their relationships (also across time away), where to watch a TV or dance
-// to a radio, the easel's canvas, the rabbit hutch and the cot.
+// to a radio, the easel's canvas and the cot.
 #include "world/live/MapObject.h"
 
 #include "definitions/Action.h"
@@ -22,7 +22,6 @@
 #include "symbols/Tweaks.h"
 #include "ui/StringHelper.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "world/model/ModelManager.h"
 #include "worldgrid/Facing.h"
@@ -45,9 +44,6 @@ struct BehaviourSymbols {
     Symbol Tv { "OBJECT_ABSTRACT_TV" };
     Symbol InfantTimer { "EVENT_INFANT_TIMER" };
     Symbol FxAge { "FX_AGE" };
-    Symbol AnimIdle { "ANIM_IDLE" };
-    Symbol AnimFeed { "ANIM_FEED" };
-    Symbol UserIdLettuce { "USERID_RABBIT_LETTUCE" };
     Symbol EmptyCanvas { "USERID_LOCATOR_DP_EASEL_ARTIST_EMPTYCANVAS" };
     Symbol FillingCanvas { "USERID_LOCATOR_DP_EASEL_ARTIST_FILLINGCANVAS" };
     Symbol Paintings[6] { Symbol("USERID_LOCATOR_PAINTING_01"), Symbol("USERID_LOCATOR_PAINTING_02"),
@@ -319,27 +315,6 @@ void MapObject::EaselSwitchCanvas(int state)
     if (root != Symbol() && m_Model != nullptr)
         m_Model->SwitchRoot(root);
     SetPersistentValue("current_canvas", state);
-}
-
-// ---- Rabbit hutch ------------------------------------------------------------------
-
-void MapObject::UpdateRabbit(int dtMs)
-{
-    // The rabbit follows its clips' ends, not the frame's length.
-    (void)dtMs;
-    const BehaviourSymbols& n = BehaviourNames();
-    if (m_Model == nullptr || IsModelAnimating())
-        return;
-    const AnimPlayer3D* player = m_Model->GetAnimPlayer();
-    const bool idleDone = player != nullptr && player->m_CurrentAnim == n.AnimIdle;
-    SetAnim3D(idleDone && GetPersistentValue("rabbit_food", false) ? n.AnimFeed : n.AnimIdle, false);
-}
-
-void MapObject::ToggleLettuce(bool on)
-{
-    SetPersistentValue("rabbit_food", on);
-    if (m_Model != nullptr)
-        m_Model->SetNodeRenderingEnable(int32_t(int(BehaviourNames().UserIdLettuce)), on);
 }
 
 // ---- Cot -------------------------------------------------------------------------

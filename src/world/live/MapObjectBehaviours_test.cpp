@@ -37,6 +37,7 @@
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/LetterboxBehaviour.h"
 #include "world/live/PublishedObjectTypesTestSupport.h"
+#include "world/live/RabbitHutchBehaviour.h"
 #include "world/model/AnimData3D.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
@@ -1005,6 +1006,19 @@ TEST_F(MapObjectBehavioursTest, EachSmallerKindOwnsItsBehaviour)
               letterbox->Init();
               EXPECT_EQ(m_Scene.m_Icons.m_Calls, (std::vector<std::string> { "owner portrait", "hide mail" }));
           } },
+        { "OBJECT_HUTCH_TEST", MapObjectBehaviour::Kind::RabbitHutch,
+          [](BehaviourObject& o) {
+              RabbitHutchBehaviour* hutch = o.GetBehaviour<RabbitHutchBehaviour>();
+              ASSERT_NE(hutch, nullptr);
+              const auto lettuce = [&o] {
+                  return o.GetModel()->GetLocator(int(Symbol("USERID_RABBIT_LETTUCE")))->GetRenderingEnable();
+              };
+              for (const bool on : { true, false }) {
+                  hutch->ToggleLettuce(on);
+                  EXPECT_EQ(lettuce(), on);
+                  EXPECT_EQ(o.GetPersistentValue("rabbit_food", !on), on);
+              }
+          } },
         { "OBJECT_TV_BASIC", MapObjectBehaviour::Kind::Tv,
           [this](BehaviourObject& o) {
               EXPECT_EQ(o.GetBehaviour<FishTankBehaviour>(), nullptr);
@@ -1013,6 +1027,9 @@ TEST_F(MapObjectBehavioursTest, EachSmallerKindOwnsItsBehaviour)
               m_Scene.m_Icons.m_Calls.clear();
               o.InitMailbox();
               EXPECT_TRUE(m_Scene.m_Icons.m_Calls.empty()) << "no mail on a TV";
+              EXPECT_EQ(o.GetBehaviour<RabbitHutchBehaviour>(), nullptr);
+              o.ToggleLettuce(true);
+              EXPECT_FALSE(o.GetPersistentValue("rabbit_food", false)) << "no lettuce in a TV";
           } },
     };
     for (const Case& c : cases) {
