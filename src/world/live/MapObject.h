@@ -483,8 +483,10 @@ public:
     bool IsBowlFull();
     void FillBowl();
 
-    // ---- Dancefloor, viewing scores, easel, letterbox, fish tank, rabbit
-    // hutch and cot ---- (MapObjectBehaviours.cpp)
+    // ---- Dancefloor, viewing scores, easel and cot ----
+    // (MapObjectBehaviours.cpp; the fish tank's in FishTankBehaviour.h, the
+    // letterbox's in LetterboxBehaviour.h, the rabbit hutch's in
+    // RabbitHutchBehaviour.h)
     struct Dancer {
         Symbol m_ID;
         int64_t m_JoinTime = 0;
@@ -501,11 +503,14 @@ public:
     void ApplyDancefloorRelationships(const ActionRelationshipEffect& effect, int count);
     // Shows canvas state 0 to 7 on the model and keeps the state.
     void EaselSwitchCanvas(int state);
+    // The letterbox's daily reward; nothing on any other object.
     void TriggerDailyReward();
     void ShowDailyReward();
-    // Lettuce in the rabbit hutch, shown on its model.
+    // Lettuce in the rabbit hutch, shown on its model; nothing on any other
+    // object.
     void ToggleLettuce(bool on);
-    const std::vector<midp::ReferenceCountedPointer<Model>>& GetExtraModels() const { return m_ExtraModels; }
+    // A fish tank's fish (FishTankBehaviour.h); none on any other object.
+    const std::vector<midp::ReferenceCountedPointer<Model>>& GetExtraModels() const;
     bool CotIsBuildingBaby();
     // Why the cot cannot offer a baby now (true with the text), and whether
     // buying one with lifestyle points is offered instead.
@@ -525,6 +530,8 @@ public:
     void JumpAnimToEnd(const Symbol& anim);
     // Whether the model's player is still playing a clip.
     bool IsModelAnimating() const;
+    // Refreshes the model's cached meshes after attaching or detaching.
+    void RefreshModelMeshes();
     // Starts opening forward unless the door is open forward or opening so.
     void DoorOpen(ZebObject* zeb);
     // The TV's channel and sound and the stereo's channels, kept in the save.
@@ -590,6 +597,11 @@ public:
     B* GetBehaviour()
     {
         return m_Behaviour && m_Behaviour->GetKind() == B::kKind ? static_cast<B*>(m_Behaviour.get()) : nullptr;
+    }
+    template <class B>
+    const B* GetBehaviour() const
+    {
+        return const_cast<MapObject*>(this)->GetBehaviour<B>();
     }
     // What the people and the icon layer ask of a garden stake; on any other
     // object nothing happens and the answers are 0, false, empty or the
@@ -883,8 +895,6 @@ private:
     // Starts the animation with the restart option (plus loop under
     // runtime 0x80) and the extra options.
     void StartModelAnim(Model& model, const Symbol& anim, uint32_t options) const;
-    // Refreshes the model's cached meshes after attaching or detaching.
-    void RefreshModelMeshes();
     uint32_t m_Tint = 0xFFFFFFFF;
     int32_t m_CurrentFloorSeen = -1;
     std::vector<std::pair<Symbol, midp::ReferenceCountedPointer<Model>>> m_Effects;
@@ -1004,11 +1014,9 @@ private:
     // the kind stays.
     void ChooseBehaviour();
 
-    // ---- The smaller behaviours' state ----
+    // ---- The dancefloor's state ----
     std::vector<Dancer> m_Dancers;
     int32_t m_DanceAccumulator = 0;
-    // The fish of a fish tank.
-    std::vector<midp::ReferenceCountedPointer<Model>> m_ExtraModels;
 };
 
 } // namespace qf::app

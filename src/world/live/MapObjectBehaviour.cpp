@@ -3,9 +3,12 @@
 #include "world/live/MapObjectBehaviour.h"
 
 #include "world/live/DoorBehaviour.h"
+#include "world/live/FishTankBehaviour.h"
+#include "world/live/LetterboxBehaviour.h"
 #include "world/live/MapObject.h"
 #include "world/live/PlantBehaviour.h"
 #include "world/live/PlantMonsterBehaviour.h"
+#include "world/live/RabbitHutchBehaviour.h"
 #include "world/live/ShowerBehaviour.h"
 #include "world/live/StereoBehaviour.h"
 #include "world/live/StoveBehaviour.h"
@@ -26,6 +29,9 @@ struct BehaviourKindSymbols {
     Symbol Tv { "OBJECT_ABSTRACT_TV" };
     Symbol Stereo { "OBJECT_ABSTRACT_STEREO" };
     Symbol Stove { "OBJECT_ABSTRACT_STOVE" };
+    Symbol FishTank { "OBJECT_ABSTRACT_FISHTANK" };
+    Symbol Letterbox { "OBJECT_LETTERBOX" };
+    Symbol RabbitHutch { "OBJECT_ABSTRACT_RABBIT_HUTCH" };
 };
 
 const BehaviourKindSymbols& BehaviourKindNames()
@@ -58,6 +64,13 @@ MapObjectBehaviour::Kind MapObjectBehaviour::KindOf(const MapObject& object)
         return Kind::Stereo;
     if (object.IsType(n.Stove))
         return Kind::Stove;
+    // The smaller kinds.
+    if (object.IsType(n.FishTank))
+        return Kind::FishTank;
+    if (object.IsType(n.Letterbox))
+        return Kind::Letterbox;
+    if (object.IsType(n.RabbitHutch))
+        return Kind::RabbitHutch;
     return Kind::None;
 }
 
@@ -80,6 +93,12 @@ std::unique_ptr<MapObjectBehaviour> MapObjectBehaviour::Make(Kind kind, MapObjec
         return std::make_unique<StereoBehaviour>(object);
     case Kind::Stove:
         return std::make_unique<StoveBehaviour>(object);
+    case Kind::FishTank:
+        return std::make_unique<FishTankBehaviour>(object);
+    case Kind::Letterbox:
+        return std::make_unique<LetterboxBehaviour>(object);
+    case Kind::RabbitHutch:
+        return std::make_unique<RabbitHutchBehaviour>(object);
     case Kind::None:
         break;
     }
@@ -193,6 +212,61 @@ void MapObject::ShowerUpdate()
 {
     if (ShowerBehaviour* shower = GetBehaviour<ShowerBehaviour>())
         shower->Update();
+}
+
+// ---- The smaller kinds ------------------------------------------------------
+
+void MapObject::InitFishtank()
+{
+    if (FishTankBehaviour* tank = GetBehaviour<FishTankBehaviour>())
+        tank->Init();
+}
+
+const std::vector<midp::ReferenceCountedPointer<Model>>& MapObject::GetExtraModels() const
+{
+    static const std::vector<midp::ReferenceCountedPointer<Model>> s_None;
+    const FishTankBehaviour* tank = GetBehaviour<FishTankBehaviour>();
+    return tank != nullptr ? tank->GetFish() : s_None;
+}
+
+void MapObject::InitMailbox()
+{
+    if (LetterboxBehaviour* letterbox = GetBehaviour<LetterboxBehaviour>())
+        letterbox->Init();
+}
+
+void MapObject::UpdateDailyMail(int ms)
+{
+    // The reward time is real time; the tick's length plays no part.
+    (void)ms;
+    if (LetterboxBehaviour* letterbox = GetBehaviour<LetterboxBehaviour>())
+        letterbox->UpdateDailyMail();
+}
+
+void MapObject::TriggerDailyReward()
+{
+    if (LetterboxBehaviour* letterbox = GetBehaviour<LetterboxBehaviour>())
+        letterbox->TriggerDailyReward();
+}
+
+void MapObject::ShowDailyReward()
+{
+    if (LetterboxBehaviour* letterbox = GetBehaviour<LetterboxBehaviour>())
+        letterbox->ShowDailyReward();
+}
+
+void MapObject::UpdateRabbit(int dtMs)
+{
+    // The rabbit follows its clips' ends, not the frame's length.
+    (void)dtMs;
+    if (RabbitHutchBehaviour* hutch = GetBehaviour<RabbitHutchBehaviour>())
+        hutch->Update();
+}
+
+void MapObject::ToggleLettuce(bool on)
+{
+    if (RabbitHutchBehaviour* hutch = GetBehaviour<RabbitHutchBehaviour>())
+        hutch->ToggleLettuce(on);
 }
 
 } // namespace qf::app

@@ -22,6 +22,9 @@ public:
         Tv,
         Stereo,
         Stove,
+        FishTank,
+        Letterbox,
+        RabbitHutch,
     };
 
     virtual ~MapObjectBehaviour() = default;

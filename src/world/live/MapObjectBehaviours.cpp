@@ -1,20 +1,16 @@
 // The smaller behaviours of placed objects: the dancefloor's dancers and
 // their relationships (also across time away), where to watch a TV or dance
-// to a radio, the easel's canvas, the letterbox's daily reward, the fish
-// tank's fish, the rabbit hutch and the cot.
+// to a radio, the easel's canvas and the cot.
 #include "world/live/MapObject.h"
 
-#include "data/MetascoreData.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
 #include "definitions/ActionRelationshipEffect.h"
 #include "definitions/BuildableLotData.h"
 #include "definitions/Phase.h"
 #include "game/Time.h"
-#include "goals/IGoalKeeper.h"
 #include "microedition/JRandom.h"
 #include "microedition/m3g/Group.h"
-#include "network/MailboxController.h"
 #include "notifications/IMessageBoxes.h"
 #include "people/IZebObject.h"
 #include "qf/Format.h"
@@ -26,7 +22,6 @@
 #include "symbols/Tweaks.h"
 #include "ui/StringHelper.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "world/model/ModelManager.h"
 #include "worldgrid/Facing.h"
@@ -47,12 +42,8 @@ struct BehaviourSymbols {
     Symbol Easel { "OBJECT_EASEL" };
     Symbol Cot { "OBJECT_ABSTRACT_COT" };
     Symbol Tv { "OBJECT_ABSTRACT_TV" };
-    Symbol GoalCheckMail { "GOAL_TUTE_CHECKMAIL" };
     Symbol InfantTimer { "EVENT_INFANT_TIMER" };
     Symbol FxAge { "FX_AGE" };
-    Symbol AnimIdle { "ANIM_IDLE" };
-    Symbol AnimFeed { "ANIM_FEED" };
-    Symbol UserIdLettuce { "USERID_RABBIT_LETTUCE" };
     Symbol EmptyCanvas { "USERID_LOCATOR_DP_EASEL_ARTIST_EMPTYCANVAS" };
     Symbol FillingCanvas { "USERID_LOCATOR_DP_EASEL_ARTIST_FILLINGCANVAS" };
     Symbol Paintings[6] { Symbol("USERID_LOCATOR_PAINTING_01"), Symbol("USERID_LOCATOR_PAINTING_02"),
@@ -324,139 +315,6 @@ void MapObject::EaselSwitchCanvas(int state)
     if (root != Symbol() && m_Model != nullptr)
         m_Model->SwitchRoot(root);
     SetPersistentValue("current_canvas", state);
-}
-
-// ---- Letterbox -----------------------------------------------------------------
-
-void MapObject::InitMailbox()
-{
-    IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer();
-    if (icons == nullptr)
-        return;
-    icons->AddOwnerPortrait(this);
-    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    if (save != nullptr && save->GetRewards().GetCurrentDailyReward() > 0)
-        icons->ShowDailyMailEffect();
-    else
-        icons->HideDailyMailEffect();
-}
-
-void MapObject::UpdateDailyMail(int ms)
-{
-    // The reward time is real time; the tick's length plays no part.
-    (void)ms;
-    const IGoalKeeper* goals = IGoalKeeper::GetCurrent();
-    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    if (goals == nullptr || save == nullptr || !goals->IsTriggered(BehaviourNames().GoalCheckMail))
-        return;
-    const int64_t next = save->GetNextDailyRewardTime();
-    if (next != 0) {
-        if (Time::Get().NowUTC() < next)
-            return;
-        TriggerDailyReward();
-        if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer())
-            icons->ShowDailyMailEffect();
-    } else if (save->GetRewards().GetCurrentDailyReward() <= 0) {
-        save->GetRewards().SetupNextDailyRewardTime();
-    }
-}
-
-void MapObject::TriggerDailyReward()
-{
-    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    if (save == nullptr)
-        return;
-    const MetascoreData* metascore = MetascoreData::GetInstance();
-    const int reward = metascore != nullptr ? metascore->GetDailyRewardForTownValue(save->GetTownmapValue()) : 0;
-    if (reward <= 0) {
-        save->GetRewards().SetupNextDailyRewardTime();
-        return;
-    }
-    save->GetRewards().SetCurrentDailyReward(reward);
-    save->GetRewards().ClearNextDailyRewardTime();
-    if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer())
-        icons->ShowDailyMailEffect();
-}
-
-void MapObject::ShowDailyReward()
-{
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
-    if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer())
-        icons->HideDailyMailEffect();
-    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    IconLayer* townIcons = scene != nullptr ? scene->GetTownMapIconLayer() : nullptr;
-    if (townIcons != nullptr && save != nullptr)
-        townIcons->AddMoneyEffect(this, m_Position, save->GetRewards().GetCurrentDailyReward(), 0);
-    MailboxController::GetInstance().OpenMailbox();
-}
-
-// ---- Fish tank -------------------------------------------------------------------
-
-void MapObject::InitFishtank()
-{
-    for (midp::ReferenceCountedPointer<Model>& fish : m_ExtraModels) {
-        if (fish && fish->GetNode() != nullptr && fish->GetNode()->GetParent() != nullptr)
-            ModelManager::OrphanNode(fish->GetNode());
-    }
-    m_ExtraModels.clear();
-    int seed = 0;
-    if (!GetPersistentValue("fishtank_rand_seed", seed, 0)) {
-        midp::JRandom clock(static_cast<long long>(Platform::GetTime()));
-        seed = clock.NextInt();
-        SetPersistentValue("fishtank_rand_seed", seed);
-    }
-    midp::JRandom random(static_cast<long long>(int64_t(seed)));
-    if (m_Model == nullptr || m_TypeDefinition == nullptr)
-        return;
-    const std::string meshes = m_TypeDefinition->GetExtraData<CString>("fish_meshes", CString()).c_str();
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (true) {
-        const size_t comma = meshes.find(',', start);
-        names.push_back(meshes.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    if (meshes.empty())
-        names.clear();
-    for (::m3g::Node* node : names.empty() ? std::vector<::m3g::Node*>() : m_Model->FindSpawnFishNodeList()) {
-        const int choice = random.NextInt(int32_t(names.size()));
-        const float size = random.NextFloat() * 0.4f + 0.6f;
-        midp::ReferenceCountedPointer<Model> fish(new Model());
-        fish->AssembleObject(CString(names[size_t(choice)].c_str()), CString(), Symbol(), false, true);
-        if (::m3g::Node* root = fish->GetNode())
-            root->SetScale(size, size, size);
-        ::m3g::Group* group = ::m3g::m3g_cast<::m3g::Group>(node);
-        if (group != nullptr && fish->GetNode() != nullptr) {
-            group->AddChild(fish->GetNode());
-            m_ExtraModels.push_back(fish);
-        }
-    }
-    RefreshModelMeshes();
-    UpdateTint();
-    UpdateModel();
-}
-
-// ---- Rabbit hutch ------------------------------------------------------------------
-
-void MapObject::UpdateRabbit(int dtMs)
-{
-    // The rabbit follows its clips' ends, not the frame's length.
-    (void)dtMs;
-    const BehaviourSymbols& n = BehaviourNames();
-    if (m_Model == nullptr || IsModelAnimating())
-        return;
-    const AnimPlayer3D* player = m_Model->GetAnimPlayer();
-    const bool idleDone = player != nullptr && player->m_CurrentAnim == n.AnimIdle;
-    SetAnim3D(idleDone && GetPersistentValue("rabbit_food", false) ? n.AnimFeed : n.AnimIdle, false);
-}
-
-void MapObject::ToggleLettuce(bool on)
-{
-    SetPersistentValue("rabbit_food", on);
-    if (m_Model != nullptr)
-        m_Model->SetNodeRenderingEnable(int32_t(int(BehaviourNames().UserIdLettuce)), on);
 }
 
 // ---- Cot -------------------------------------------------------------------------

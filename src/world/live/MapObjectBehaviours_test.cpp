@@ -33,8 +33,11 @@
 #include "symbols/Tweaks.h"
 #include "symbols/UpdatableDatabase.h"
 #include "ui/StringHelper.h"
+#include "world/live/FishTankBehaviour.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/LetterboxBehaviour.h"
 #include "world/live/PublishedObjectTypesTestSupport.h"
+#include "world/live/RabbitHutchBehaviour.h"
 #include "world/model/AnimData3D.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
@@ -45,6 +48,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -970,6 +974,70 @@ TEST_F(MapObjectBehavioursTest, ConsumableContainerShowsWhatThePlayerHolds)
     shelf->ConsumableContainerRefresh();
     EXPECT_FALSE(shown("USERID_NODE_CONSUMABLE_CAKE"));
     EXPECT_TRUE(shown("USERID_NODE_CONSUMABLE_SALAD"));
+}
+
+// ---- The kinds' behaviours --------------------------------------------------------------
+
+// The type chooses the smaller kinds' behaviours: each, run on its own,
+// does its kind's work on the object; the TV, a device, owns none of them
+// and the kinds' calls do nothing on it.
+TEST_F(MapObjectBehavioursTest, EachSmallerKindOwnsItsBehaviour)
+{
+    struct Case {
+        const char* m_Type;
+        MapObjectBehaviour::Kind m_Kind;
+        std::function<void(BehaviourObject&)> m_Check;
+    };
+    const Case cases[] = {
+        { "OBJECT_FISHTANK_TEST", MapObjectBehaviour::Kind::FishTank,
+          [](BehaviourObject& o) {
+              FishTankBehaviour* tank = o.GetBehaviour<FishTankBehaviour>();
+              ASSERT_NE(tank, nullptr);
+              tank->Init();
+              EXPECT_EQ(tank->GetFish().size(), 5u) << "one fish per spawn node";
+              EXPECT_EQ(&o.GetExtraModels(), &tank->GetFish());
+          } },
+        { "OBJECT_LETTERBOX", MapObjectBehaviour::Kind::Letterbox,
+          [this](BehaviourObject& o) {
+              LetterboxBehaviour* letterbox = o.GetBehaviour<LetterboxBehaviour>();
+              ASSERT_NE(letterbox, nullptr);
+              m_Save->GetRewards().SetCurrentDailyReward(0);
+              m_Scene.m_Icons.m_Calls.clear();
+              letterbox->Init();
+              EXPECT_EQ(m_Scene.m_Icons.m_Calls, (std::vector<std::string> { "owner portrait", "hide mail" }));
+          } },
+        { "OBJECT_HUTCH_TEST", MapObjectBehaviour::Kind::RabbitHutch,
+          [](BehaviourObject& o) {
+              RabbitHutchBehaviour* hutch = o.GetBehaviour<RabbitHutchBehaviour>();
+              ASSERT_NE(hutch, nullptr);
+              const auto lettuce = [&o] {
+                  return o.GetModel()->GetLocator(int(Symbol("USERID_RABBIT_LETTUCE")))->GetRenderingEnable();
+              };
+              for (const bool on : { true, false }) {
+                  hutch->ToggleLettuce(on);
+                  EXPECT_EQ(lettuce(), on);
+                  EXPECT_EQ(o.GetPersistentValue("rabbit_food", !on), on);
+              }
+          } },
+        { "OBJECT_TV_BASIC", MapObjectBehaviour::Kind::Tv,
+          [this](BehaviourObject& o) {
+              EXPECT_EQ(o.GetBehaviour<FishTankBehaviour>(), nullptr);
+              EXPECT_TRUE(o.GetExtraModels().empty());
+              EXPECT_EQ(o.GetBehaviour<LetterboxBehaviour>(), nullptr);
+              m_Scene.m_Icons.m_Calls.clear();
+              o.InitMailbox();
+              EXPECT_TRUE(m_Scene.m_Icons.m_Calls.empty()) << "no mail on a TV";
+              EXPECT_EQ(o.GetBehaviour<RabbitHutchBehaviour>(), nullptr);
+              o.ToggleLettuce(true);
+              EXPECT_FALSE(o.GetPersistentValue("rabbit_food", false)) << "no lettuce in a TV";
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Type);
+        BehaviourObject* object = Create(c.m_Type);
+        EXPECT_EQ(MapObjectBehaviour::KindOf(*object), c.m_Kind);
+        c.m_Check(*object);
+    }
 }
 
 } // namespace
