@@ -91,6 +91,10 @@ GLContext::~GLContext()
 {
     if (IsCurrent())
         gles::SetCurrentContext(nullptr);
+    // A context that goes while current leaves the thread's release
+    // nothing to reach.
+    if (t_CurrentContext == this)
+        t_CurrentContext = nullptr;
 }
 
 std::unique_ptr<GLContext> GLContext::Create(int32_t majorVersion, bool rgba8, int32_t width, int32_t height)

@@ -8,6 +8,7 @@
 #include <EGL/egl.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 namespace {
@@ -31,6 +32,39 @@ TEST(GLContextThreadRelease, AThreadsReleaseLeavesItNoContextAndTheContextFreeFo
     // Another thread may take it up.
     EXPECT_TRUE(context->MakeCurrent());
     context->ReleaseCurrent();
+}
+
+// A context destroyed while current, without letting go of it first, is not
+// reached by its thread's later release.
+class UnreleasedContext : public qf::GLContext {
+public:
+    UnreleasedContext() : GLContext(2, 0) {}
+    bool MakeCurrent() override
+    {
+        NoteCurrent(true);
+        return true;
+    }
+    void ReleaseCurrent() override { ++m_Releases; }
+    bool SwapBuffers() override { return false; }
+    bool IsHeadless() const override { return true; }
+    void GetDrawableSize(int32_t& width, int32_t& height) const override { width = height = 1; }
+
+    int m_Releases = 0;
+};
+
+TEST(GLContextThreadRelease, AContextGoneWhileCurrentIsNotReachedByTheRelease)
+{
+    int releasesBeforeItWent = -1;
+    std::thread drawing([&] {
+        auto context = std::make_unique<UnreleasedContext>();
+        ASSERT_TRUE(context->MakeCurrent());
+        releasesBeforeItWent = context->m_Releases;
+        context.reset();
+        // Under the address sanitizer a reach into the gone context fails here.
+        qf::ReleaseThreadGraphicsState();
+    });
+    drawing.join();
+    EXPECT_EQ(releasesBeforeItWent, 0);
 }
 
 } // namespace
