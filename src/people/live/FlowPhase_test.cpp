@@ -44,16 +44,6 @@ private:
     std::vector<std::string>& m_Log;
 };
 
-// The placed-object side of a scene with one chair, found on its tile.
-class FlowChairScene final : public PeopleSceneBase {
-public:
-    MapObject* GetObjectAtByType(const Symbol& type, const Tile& tile, bool) const override
-    {
-        return m_Chair && m_Chair->IsType(type) && m_Chair->GetTilePosition() == tile ? m_Chair : nullptr;
-    }
-    MapObject* m_Chair = nullptr;
-};
-
 // The fun need, shipped and installed while it lives, so that the share a
 // loop gives shows in a person's record.
 class FlowFunNeed {
@@ -604,8 +594,6 @@ TEST_F(FlowPhase, SeatedConversationJumpsToTheLabelAndAStandingPersonSitsDownFir
         {"the label lies before", "ACTION_TEST_JUMP_BACK", 1, true, true, true, true, Chair::None,
          FlowOutcome::Ends, 2},
     };
-    FlowChairScene chairs;
-    IPlacedObjectScene::SetCurrent(&chairs);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qf::Ref<FlowZeb> a = MakeZeb("zeb_a", Tile(5, 5, 0));
@@ -616,7 +604,10 @@ TEST_F(FlowPhase, SeatedConversationJumpsToTheLabelAndAStandingPersonSitsDownFir
         if (c.chair == Chair::Taken) {
             EXPECT_TRUE(chair->OccupiedCapture(0, sitter.get(), lock));
         }
-        chairs.m_Chair = c.chair == Chair::None ? nullptr : chair.get();
+        // The lot's one chair, found on its tile.
+        m_Scene.m_Placed.clear();
+        if (c.chair != Chair::None)
+            m_Scene.m_Placed.push_back(chair.get());
         a->m_Posture = Symbol(c.seated ? POSTURE_SITTING_CHAIR : POSTURE_STANDING);
         b->m_Posture = Symbol(c.targetSeated ? POSTURE_SITTING_CHAIR : POSTURE_STANDING);
         const qf::Ref<MapObject> lamp = MakeObject("OBJECT_TEST_LAMP");
@@ -637,7 +628,7 @@ TEST_F(FlowPhase, SeatedConversationJumpsToTheLabelAndAStandingPersonSitsDownFir
             EXPECT_EQ(a->GetCurrentActionData()->m_PhaseIndex, c.indexAfter);
         }
     }
-    IPlacedObjectScene::SetCurrent(&m_Scene);
+    m_Scene.m_Placed.clear();
 }
 
 TEST_F(FlowPhase, EndActionEndsTheActionLiveAndLeavesItToTheCatchUpOtherwise)

@@ -448,7 +448,7 @@ TEST_F(MoneyCupcake, ACupcakeFillsEveryNeedForLifestylePointsWhileTheMoodIsLowEn
         SCOPED_TRACE(c.what);
         m_Save->SetLifestylePoints(c.points);
         m_Icons->m_Shown.clear();
-        m_Scene.m_MoneyWatched.clear();
+        m_CupcakeScene.m_MoneyWatched.clear();
         m_CupcakeScene.m_Completed.clear();
         qf::Ref<ZebObject> person = Eater(c.mood);
         if (c.running)
@@ -466,7 +466,7 @@ TEST_F(MoneyCupcake, ACupcakeFillsEveryNeedForLifestylePointsWhileTheMoodIsLowEn
         EXPECT_EQ(m_Icons->m_Shown, c.eaten ? std::vector<std::string>{"lsp:-10"} : std::vector<std::string>{});
         EXPECT_EQ(m_CupcakeScene.m_Completed,
                   c.eaten ? std::vector<std::string>{"GOAL_USECUPCAKE"} : std::vector<std::string>{});
-        EXPECT_EQ(m_Scene.m_MoneyWatched,
+        EXPECT_EQ(m_CupcakeScene.m_MoneyWatched,
                   c.eaten ? std::vector<std::string>{"WATCHERTYPE_CUPCAKE"} : std::vector<std::string>{});
         EXPECT_STREQ(person->GetZebActionID().c_str(), c.doingAfter ? c.doingAfter : "");
     }

@@ -62,6 +62,24 @@ public:
                 return object;
         return nullptr;
     }
+    // The first placed object of a type standing on the tile (a chair in
+    // front of a partner, a table in front of a chair).
+    MapObject* GetObjectAtByType(const Symbol& type, const Tile& tile, bool) const override
+    {
+        for (MapObject* object : m_Placed)
+            if (object->IsType(type) && object->GetTilePosition() == tile)
+                return object;
+        return nullptr;
+    }
+
+    // ---- money: the watched events counted, as "TYPE" or "TYPE:SUBJECT" ----
+    void WatchedEvent(const Symbol& watcher) override { m_MoneyWatched.push_back(watcher.c_str()); }
+    void WatchedConditionalEvent(const Symbol& watcher, const Symbol& subject) override
+    {
+        m_MoneyWatched.push_back(std::string(watcher.c_str()) + ":" + subject.c_str());
+    }
+    std::vector<std::string> m_MoneyWatched;
+    // ---- end money ----
 
     ZebWorld* m_World = nullptr;
     std::vector<IZebObject*> m_People;
@@ -98,15 +116,6 @@ public:
         return FirstPlacedOfType(type);
     }
     // ---- end saved state ----
-
-    // ---- money: the watched events counted, as "TYPE" or "TYPE:SUBJECT" ----
-    void WatchedEvent(const Symbol& watcher) override { m_MoneyWatched.push_back(watcher.c_str()); }
-    void WatchedConditionalEvent(const Symbol& watcher, const Symbol& subject) override
-    {
-        m_MoneyWatched.push_back(std::string(watcher.c_str()) + ":" + subject.c_str());
-    }
-    std::vector<std::string> m_MoneyWatched;
-    // ---- end money ----
 };
 
 // Action definitions built in code: flags by name, a super type and

@@ -257,31 +257,6 @@ qf::Ref<MapObject> PostureFurniture(const char* type, const Tile& tile, int faci
     return object;
 }
 
-// The lot's placed-object scene with the objects standing on tiles, which
-// the chair steps look for (a table in front of a chair).
-class PostureTileScene final : public IPlacedObjectScene {
-public:
-    explicit PostureTileScene(PeopleTestScene& lot) : m_Lot(lot) {}
-    bool IsTownMapView() const override { return false; }
-    MapObject* FindZebToLoad(const Symbol&) override { return nullptr; }
-    void BuildZebModels(MapObject&) override {}
-    void PlaceLoadedZeb(MapObject&, const Vectormath::Aos::Point3&, int, MapObject*) override {}
-    void ChangeBackgroundZebLoads(int) override {}
-    ZebWorld* GetZebWorld() const override { return m_Lot.GetZebWorld(); }
-    MapObject* GetObjectAtByType(const Symbol& type, const Tile& tile, bool) const override
-    {
-        for (const auto& [at, object] : m_At)
-            if (at == tile && object->IsType(type))
-                return object;
-        return nullptr;
-    }
-
-    std::vector<std::pair<Tile, MapObject*>> m_At;
-
-private:
-    PeopleTestScene& m_Lot;
-};
-
 // ---- The table alone ----
 
 TEST_F(Posture, TableStepIsTheFirstWhoseConditionsHold)
@@ -561,12 +536,12 @@ TEST_F(Posture, SittingDownOnAChairApproachesByTheSideItStandsAt)
     };
     for (const Case& c : cases) {
         const qf::Ref<MapObject> chair = PostureFurniture("OBJECT_ABSTRACT_CHAIR", Tile(5, 5, 0));
-        PostureTileScene lookup(m_Scene);
-        IPlacedObjectScene::SetCurrent(&lookup);
+        // The lot's table in front of the chair, which the chair steps look
+        // for on its tile.
         qf::Ref<MapObject> table;
         if (c.tableInFront) {
             table = PostureFurniture("OBJECT_ABSTRACT_TABLE", Tile(5, 6, 0));
-            lookup.m_At.emplace_back(Tile(5, 6, 0), table.get());
+            m_Scene.m_Placed.push_back(table.get());
         }
         ASSERT_TRUE(SetCornerAttributeLayer(m_World, 0, kLotTiles, kLotTiles));
         if (c.plusXBlocked)
@@ -582,7 +557,7 @@ TEST_F(Posture, SittingDownOnAChairApproachesByTheSideItStandsAt)
             EXPECT_EQ(ann->m_CurrentAnim, Symbol(c.anim)) << c.what;
         }
         EXPECT_EQ(ann->GetFacing(), c.facingAfter) << c.what;
-        IPlacedObjectScene::SetCurrent(&m_Scene);
+        m_Scene.m_Placed.clear();
         m_Scene.m_People.clear();
     }
 }
@@ -621,15 +596,13 @@ TEST_F(Posture, StandingUpFromAChairTakesAFreeSide)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(SetCornerAttributeLayer(m_World, 0, kLotTiles, kLotTiles));
-        PostureTileScene lookup(m_Scene);
-        IPlacedObjectScene::SetCurrent(&lookup);
         const qf::Ref<MapObject> chair = PostureFurniture("OBJECT_ABSTRACT_CHAIR", Tile(5, 5, 0));
         qf::Ref<MapObject> table;
         for (const Tile& tile : c.blocked)
             PostureBlock(m_World, tile);
         if (c.table) {
             table = PostureFurniture("OBJECT_ABSTRACT_TABLE", front);
-            lookup.m_At.emplace_back(front, table.get());
+            m_Scene.m_Placed.push_back(table.get());
             for (const Tile& tile : {front, left, right})
                 m_World.SetAttribute(tile, ~0, int(ZebWorld::kAttributeBlocked));
         }
@@ -644,7 +617,7 @@ TEST_F(Posture, StandingUpFromAChairTakesAFreeSide)
         EXPECT_EQ(ann->GetPosture(), Symbol(POSTURE_STANDING)) << c.what;
         EXPECT_EQ(ann->GetTilePosition(), c.placed) << c.what;
         EXPECT_EQ(ann->GetFacing(), c.facing) << c.what;
-        IPlacedObjectScene::SetCurrent(&m_Scene);
+        m_Scene.m_Placed.clear();
         m_Scene.m_People.clear();
     }
 

@@ -80,9 +80,9 @@ IconLayer* AnimIcons()
     return layer ? layer->GetIconLayer() : nullptr;
 }
 
-bool AnimTownMapShown()
+bool AnimTownMapShown(const ZebObject& person)
 {
-    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* scene = person.GetPlacedObjectScene();
     return scene && scene->IsTownMapView();
 }
 
@@ -521,7 +521,7 @@ bool ZebAnimation::SetupAnimationSpecialCases(const Symbol& anim)
 
 bool ZebAnimation::AnyoneStillBathingIn(const MapObject* bath) const
 {
-    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* scene = m_Person.GetPlacedObjectScene();
     if (!scene)
         return false;
     for (IZebObject* other : scene->GetActiveZebObjects()) {
@@ -543,7 +543,7 @@ void ZebAnimation::ShowCensor(bool on)
     IconLayer* icons = AnimIcons();
     if (!icons)
         return;
-    if (!on || AnimTownMapShown())
+    if (!on || AnimTownMapShown(m_Person))
         icons->RemoveCensor(&m_Person);
     else
         icons->AddCensor(&m_Person);

@@ -31,9 +31,9 @@ namespace {
 constexpr uint32_t kAutonomyStairUseCrowded = 0x6000;
 constexpr uint32_t kAutonomyIntentionCrowded = 0xF0000;
 
-bool AutonomyMenuIsOpen()
+bool AutonomyMenuIsOpen(const ZebObject& person)
 {
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* scene = person.GetPlacedObjectScene();
     ContextMenuLayer* layer = scene ? scene->GetSceneContextMenuLayer() : nullptr;
     return layer && layer->IsOpen();
 }
@@ -145,7 +145,7 @@ void ZebAutonomy::ZebUpdateIdle(int frameMS)
 
 void ZebAutonomy::DoAutonomy()
 {
-    if (AutonomyMenuIsOpen() || IsOccupiedByAnyone() || m_Person.IsBusy())
+    if (AutonomyMenuIsOpen(m_Person) || IsOccupiedByAnyone() || m_Person.IsBusy())
         return;
     if (PetDigs())
         return;
@@ -159,7 +159,7 @@ void ZebAutonomy::DoAutonomy()
                m_Person.IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_FISH)) ||
                m_Person.IsType(Symbol(OBJECT_ABSTRACT_DOLL))) {
         // The creature has served its purpose.
-        if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+        if (IPlacedObjectScene* scene = m_Person.GetPlacedObjectScene())
             scene->KillZebWithID(m_Person.GetID());
     } else if (m_Person.IsType(Symbol(OBJECT_POOL_CLEANER))) {
         autonomy.DoAutonomyAction(&m_Person, "autonomy_pool_cleaner");

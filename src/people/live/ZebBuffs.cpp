@@ -94,9 +94,9 @@ bool BuffResolutionMet(const ZebObject& person, const Buff* buff, const std::vec
                        [&person](const BuffCondition* condition) { return condition->IsSatisfied(person); });
 }
 
-bool BuffTownMapShown()
+bool BuffTownMapShown(const ZebObject& person)
 {
-    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* scene = person.GetPlacedObjectScene();
     return scene && scene->IsTownMapView();
 }
 
@@ -363,7 +363,8 @@ void ZebBuffs::TriggerTimeoutEvent(const Buff* buff)
     if (id == Symbol(BUFF_TODDLER_NEEDSTOPEE)) {
         m_Person.QueueZebAction(Symbol(ACTION_TODDLER_BLADDERFAILURE), nullptr, Tile::NotSet, Symbol(), -1);
     } else if (id == Symbol(BUFF_REALLYNEEDSTOPEE)) {
-        if (!BuffTownMapShown() && !m_Person.IsBusy() && !m_Person.IsInPool())
+        if (!BuffTownMapShown(m_Person) && 
+!m_Person.IsBusy() && !m_Person.IsInPool())
             m_Person.QueueZebAction(Symbol(ACTION_BLADDERFAILURE), nullptr, Tile::NotSet, Symbol(), -1);
     } else if (id == Symbol(BUFF_EXHAUSTED)) {
         m_Person.QueueZebActionAtFront(Symbol(ACTION_PASSOUT), nullptr, Tile::NotSet, Symbol(), -1);

@@ -63,7 +63,11 @@ bool MenuGoalCompleted(const ZebObject& person, SymbolConstant goal)
     return keeper && keeper->IsCompleted(Symbol(goal));
 }
 
-IconLayer* MenuIcons() { return IPlacedObjectScene::GetCurrentIconLayer(); }
+IconLayer* MenuIcons(const ZebObject& person)
+{
+    const IPlacedObjectScene* scene = person.GetPlacedObjectScene();
+    return scene ? scene->GetIconLayer() : nullptr;
+}
 
 Symbol MenuHome(const ZebObject* person)
 {
@@ -162,7 +166,7 @@ MapObject::CreateContextMenuResult ZebContextMenu::CreateContextMenu(ZebObject* 
     const ZebRecord* actorRecord = actor->GetZebRecord();
     const std::shared_ptr<CircularContextMenu> menu =
         ContextMenuFactory::CreateCircularMenu(&m_Person, actorRecord && actorRecord->HasPlatinumMood());
-    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* placed = m_Person.GetPlacedObjectScene();
     if (ContextMenuLayer* layer = placed ? placed->GetSceneContextMenuLayer() : nullptr)
         layer->SetPreparedCircularMenu(menu);
     const auto result = [&menu] {
@@ -321,7 +325,7 @@ bool ZebContextMenu::HandleZebSpecificContextMenuEarlyOut(ZebObject* actor)
     if (!m_Person.IsType(Symbol(OBJECT_ABSTRACT_ZEB)))
         return false;
     if (!m_Person.IsBusy()) {
-        if (IconLayer* icons = MenuIcons())
+        if (IconLayer* icons = MenuIcons(m_Person))
             icons->ShowObjectActionEffects();
     }
     m_Person.GetScene()->SwitchPlayer(m_Person.GetID(), false);
@@ -408,7 +412,7 @@ void ZebContextMenu::AddZebInteractionItem(CircularContextMenu& menu, ZebObject*
     // proposal while engaged or married become refusals; a call to someone at hand, sandpit or
     // swing play without one nearby, a rattle not owned and jokes without a sense of humour are
     // not offered.
-    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* placed = m_Person.GetPlacedObjectScene();
     Symbol refusal;
     String refusalText;
     if (id == Symbol(ACTION_ASKTOMOVEIN) && tappedHome == actorHome)

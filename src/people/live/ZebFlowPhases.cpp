@@ -315,7 +315,7 @@ void ZebFlowPhases::PerformPhaseJumpIfSeatedConversation(const Phase& phase)
     // Standing beside a seated partner: sit down on the chair in front of it
     // first.
     if (m_Person.m_Posture != Symbol(POSTURE_SITTING_CHAIR) && target->GetPosture() == Symbol(POSTURE_SITTING_CHAIR)) {
-        const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+        const IPlacedObjectScene* scene = m_Person.GetPlacedObjectScene();
         MapObject* chair =
             scene ? scene->GetObjectAtByType(Symbol(OBJECT_ABSTRACT_CHAIR), target->GetWalkableTilePositionInFront(1),
                                              false)

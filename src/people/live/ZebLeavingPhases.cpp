@@ -57,9 +57,9 @@ bool LeavingNotificationShown()
     return director && director->GetActiveNotification() != nullptr;
 }
 
-bool LeavingInBuildMode()
+bool LeavingInBuildMode(const ZebObject& person)
 {
-    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* scene = person.GetPlacedObjectScene();
     return scene && scene->GetSceneState() == kLeavingBuildModeState;
 }
 
@@ -74,7 +74,7 @@ bool LeavingGateOpen(const ZebObject& person)
     IZebObject* player = scene ? scene->GetPlayerZeb() : nullptr;
     if (!player || player->ToZebObject() != &person)
         return false;
-    return !LeavingNotificationShown() && !LeavingInBuildMode();
+    return !LeavingNotificationShown() && !LeavingInBuildMode(person);
 }
 
 bool LeavingIsPlayerPerson(const ZebObject& person)
@@ -154,7 +154,7 @@ void LeavingGoto(ZebObject& person, const Phase& phase)
             if (LeavingGateOpen(person))
                 person.GetScene()->ChangeSceneWithFade(kLeavingFadeKind, reason, Symbol(TOWN));
         } else {
-            if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+            if (IPlacedObjectScene* scene = person.GetPlacedObjectScene())
                 scene->RemoveObject(&person);
             if (ZebRecord* record = person.GetZebRecord())
                 record->SetMapLocation(destination);

@@ -28,21 +28,23 @@ namespace qf::app {
 
 namespace {
 
-void MinigameToggleIcons(int state)
+void MinigameToggleIcons(const ZebObject& person, int state)
 {
-    if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer())
+    const IPlacedObjectScene* placed = person.GetPlacedObjectScene();
+    if (IconLayer* icons = placed ? placed->GetIconLayer() : nullptr)
         icons->ToggleMapObjectIcons(state);
 }
 
 // Removes every actor of the type the lot already has, so that at most one
 // of the kind exists.
-void MinigameKillActors(ISceneGame* scene, const Symbol& type)
+void MinigameKillActors(const ZebObject& person, const Symbol& type)
 {
-    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    ISceneGame* scene = person.GetScene();
+    IPlacedObjectScene* placed = person.GetPlacedObjectScene();
     if (!scene || !placed)
         return;
-    for (IZebObject* person : placed->GetActiveZebObjects()) {
-        ZebObject* actor = person ? person->ToZebObject() : nullptr;
+    for (IZebObject* other : placed->GetActiveZebObjects()) {
+        ZebObject* actor = other ? other->ToZebObject() : nullptr;
         if (actor && actor->IsType(type))
             scene->KillZeb(actor);
     }
@@ -63,7 +65,7 @@ void ZebMinigames::Begin(const Phase& phase)
 {
     ActionData* data = m_Person.GetCurrentActionData();
     const Symbol hobby = phase.LookupExtra<Symbol>("hobby_id", Symbol());
-    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* placed = m_Person.GetPlacedObjectScene();
 
     switch (int(phase.GetID())) {
     case PHASE_SPAWN_HOBBYZEB: {
@@ -106,7 +108,7 @@ void ZebMinigames::Begin(const Phase& phase)
         if (data)
             data->m_Arg4 = collectible;
         if (!MinigameComponent::ShouldCreateMinigameActor(hobby, collectible)) {
-            MinigameToggleIcons(IconLayer::kIconsEnabled);
+            MinigameToggleIcons(m_Person, IconLayer::kIconsEnabled);
             m_Person.EndZebPhase(false);
             return;
         }
@@ -150,8 +152,8 @@ void ZebMinigames::PerformPhaseSpawnDoll()
         m_Person.FailZebPhase(true);
         return;
     }
-    MinigameToggleIcons(IconLayer::kIconsHidden);
-    MinigameKillActors(m_Person.GetScene(), Symbol(OBJECT_ABSTRACT_DOLL));
+    MinigameToggleIcons(m_Person, IconLayer::kIconsHidden);
+    MinigameKillActors(m_Person, Symbol(OBJECT_ABSTRACT_DOLL));
     PerformPhaseSpawnDollFinish(dollType);
 }
 
@@ -162,7 +164,7 @@ void ZebMinigames::PerformPhaseSpawnDollFinish(const Symbol& dollType)
         m_Person.FailZebPhase(false);
         return;
     }
-    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* placed = m_Person.GetPlacedObjectScene();
     if (MapObject* siren = placed ? placed->FindFirstObjectOfType(Symbol(OBJECT_COMMUNITY_CENTER_SIREN)) : nullptr)
         siren->TurnOn();
     m_Person.EndZebPhase(false);
@@ -170,8 +172,8 @@ void ZebMinigames::PerformPhaseSpawnDollFinish(const Symbol& dollType)
 
 void ZebMinigames::PerformPhaseSpawnGhost()
 {
-    MinigameToggleIcons(IconLayer::kIconsHidden);
-    MinigameKillActors(m_Person.GetScene(), Symbol(OBJECT_ABSTRACT_GHOST));
+    MinigameToggleIcons(m_Person, IconLayer::kIconsHidden);
+    MinigameKillActors(m_Person, Symbol(OBJECT_ABSTRACT_GHOST));
     const Symbol ghostType = GhostComponent::GetGhostTypeToSpawn(MinigameHauntingFraction(m_Person.GetZebWorld()));
 
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
@@ -217,7 +219,7 @@ void ZebMinigames::PerformPhaseSpawnDummyFish()
 
 void ZebMinigames::PerformPhaseChooseDollEscape()
 {
-    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* placed = m_Person.GetPlacedObjectScene();
     std::vector<MapObject*> escapes;
     if (placed)
         placed->FindObjectsByType(Symbol(OBJECT_DOLL_ESCAPE), escapes);

@@ -100,9 +100,9 @@ int MoneyTruncate(double value)
     return int(std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)));
 }
 
-void MoneyWatched(const Symbol& watcher)
+void MoneyWatched(const ZebObject& person, const Symbol& watcher)
 {
-    if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+    if (IPlacedObjectScene* scene = person.GetPlacedObjectScene())
         scene->WatchedEvent(watcher);
 }
 
@@ -220,7 +220,7 @@ void ZebMoney::AwardTreasure()
 {
     // The dig timer starts again from the find.
     m_Person.m_RegularAutonomousActionTimer = 0;
-    MoneyWatched(Symbol(WATCHERTYPE_FINDTREASURE));
+    MoneyWatched(m_Person, Symbol(WATCHERTYPE_FINDTREASURE));
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     if (!save)
         return;
@@ -250,9 +250,9 @@ void ZebMoney::AwardTreasure()
         break;
     case DigReward::kAwardLifepoints:
         AdjustLifestylePoints(amount, reason);
-        if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+        if (IPlacedObjectScene* scene = m_Person.GetPlacedObjectScene())
             scene->WatchedConditionalEvent(Symbol(WATCHERTYPE_FINDTREASURE_LP), m_Person.GetType());
-        MoneyWatched(Symbol(WATCHERTYPE_FINDTREASURE_LP));
+        MoneyWatched(m_Person, Symbol(WATCHERTYPE_FINDTREASURE_LP));
         break;
     case DigReward::kAwardXP:
         m_Person.AdjustXP(amount, &reason);
@@ -291,7 +291,7 @@ bool ZebMoney::Cupcake()
     record->SetMotivesMax();
     if (scene)
         scene->CompleteEvent(Symbol(GOAL_USECUPCAKE), nullptr);
-    MoneyWatched(Symbol(WATCHERTYPE_CUPCAKE));
+    MoneyWatched(m_Person, Symbol(WATCHERTYPE_CUPCAKE));
     if (!m_Person.IsBusy())
         m_Person.QueueZebAction(Symbol(ACTION_PERSONALITY), nullptr, Tile::NotSet, Symbol(), -1);
     return true;
@@ -521,7 +521,7 @@ void ZebMoney::DisplayActionEffect(bool cancelled)
 
 void ZebMoney::SpawnTransientEffect(const Symbol& type, const Symbol& locator)
 {
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* scene = m_Person.GetPlacedObjectScene();
     if (!scene || type.IsEmpty())
         return;
     const float angle = m_Person.GetFacingAngle();

@@ -26,12 +26,12 @@ namespace {
 constexpr int64_t kNeedsStepMs = 500;
 
 // The drain factor of the town population the scene counted at its start.
-float NeedsDrainFactor()
+float NeedsDrainFactor(const ZebObject& person)
 {
     const MotiveFactory* motives = MotiveFactory::GetInstance();
     if (!motives)
         return 1.0f;
-    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* scene = person.GetPlacedObjectScene();
     return motives->GetMotiveDrainAdjustment(scene ? scene->GetTownmapZebCount() : 0);
 }
 
@@ -65,7 +65,7 @@ void ZebNeeds::UpdateMotives(int ms)
     m_Person.UpdatePoolCleaning(seconds);
 
     const bool busy = m_Person.IsBusy();
-    const float drain = NeedsDrainFactor();
+    const float drain = NeedsDrainFactor(m_Person);
     // The supported person, when this one supports its action.
     ZebObject* supported = nullptr;
     if (busy && m_Person.GetCurrentActionData()) {
@@ -199,7 +199,7 @@ float ZebNeeds::GetPredictedMotiveAverage() const
     // Each period is half a second of the per-second rate, as ticking
     // applies it.
     const double periodSeconds = double(kNeedsStepMs) * 0.001;
-    const double drain = NeedsDrainFactor();
+    const double drain = NeedsDrainFactor(m_Person);
     double sum = 0.0;
     for (const Motive* motive : keeper.GetMotives()) {
         const double level = double(record->GetMotiveLevel(motive->GetID())) +

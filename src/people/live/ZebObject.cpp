@@ -62,7 +62,7 @@ bool ZebObjectShuttingDown()
 
 ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     : MapObject(record ? record->GetObjectType() : Symbol(), record ? record->GetID() : Symbol()),
-      m_Scene(scene), m_ZebRecord(std::move(record))
+      m_Scene(scene), m_PlacedScene(dynamic_cast<IPlacedObjectScene*>(scene)), m_ZebRecord(std::move(record))
 {
     // A person's type decides its flags once Init has looked it up; until
     // then, and for a type without a definition, a person is a selectable
@@ -97,6 +97,14 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     }
     // The person builds its own model: DestroyModels unloads it.
     SetModelAssembled(true);
+}
+
+IPlacedObjectScene* ZebObject::GetPlacedObjectScene() const
+{
+    IPlacedObjectScene* registered = IPlacedObjectScene::GetCurrent();
+    if (!registered)
+        return nullptr;
+    return m_PlacedScene ? m_PlacedScene : registered;
 }
 
 ZebObject::~ZebObject()
@@ -219,7 +227,7 @@ void ZebObject::ResetZeb(MapObject* spawnObject)
 
     if (m_ZebRecord) {
         if (m_ZebRecord->HasAppearanceChanged()) {
-            if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+            if (IPlacedObjectScene* scene = GetPlacedObjectScene())
                 scene->CompleteEvent(Symbol(GOAL_CHANGECLOTHES));
         }
         m_ZebRecord->ResetCachedAppearance();

@@ -46,6 +46,7 @@ class Buff;
 class CircularContextMenu;
 class DollComponent;
 class FashionDesignComponent;
+class IPlacedObjectScene;
 class ISceneGame;
 class MinigameComponent;
 class Moodgem;
@@ -110,6 +111,12 @@ public:
     ~ZebObject() override;
 
     ISceneGame* GetScene() const { return m_Scene; }
+    // The person's scene as placed objects reach it: its own scene when that
+    // scene places objects, else the registered scene (a person a test or a
+    // tool makes without a scene). Null while no scene is registered: a
+    // scene that has ended answers no more, also to the people it
+    // deactivates as it ends.
+    IPlacedObjectScene* GetPlacedObjectScene() const;
     // The record is GetZebRecord (the placed object's GetRecord is its object
     // record); the shared pointer to it:
     const std::shared_ptr<ZebRecord>& GetRecordRef() const { return m_ZebRecord; }
@@ -940,6 +947,7 @@ private:
     void ReloadGoalPrompt() const;
 
     ISceneGame* m_Scene;
+    IPlacedObjectScene* m_PlacedScene;
     std::shared_ptr<ZebRecord> m_ZebRecord;
     qf::Ref<MapObject> m_Support;
     bool m_PlayerBehaviour = false;

@@ -26,6 +26,7 @@
 #include "people/live/FishyComponent.h"
 #include "people/live/GhostComponent.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/QuietSceneTestSupport.h"
 #include "world/live/ZebLoader.h"
 #include "world/live/ZebWorld.h"
 #include "worldview/ui/Moodgem.h"
@@ -110,6 +111,32 @@ TEST(ZebObject, NeutralAnswersAndTheStateTheSceneSets)
     EXPECT_FALSE(zeb->HasCompletedEvent(Symbol("EVENT_FIRE")));
     zeb->CompleteEvent(Symbol("EVENT_FIRE"));
     EXPECT_TRUE(zeb->HasCompletedEvent(Symbol("EVENT_FIRE")));
+}
+
+TEST(ZebObject, ReachesPlacedObjectsThroughItsOwnSceneElseTheRegisteredOne)
+{
+    test::QuietScene own;
+    test::QuietScene registered;
+    RecordingSceneGame gameOnly;
+    IPlacedObjectScene* const before = IPlacedObjectScene::GetCurrent();
+    const struct Case {
+        const char* what;
+        ISceneGame* scene;
+        IPlacedObjectScene* current;
+        const IPlacedObjectScene* reached;
+    } cases[] = {
+        {"its own scene, while another is registered", &own, &registered, &own},
+        {"its own scene once no scene is registered: none", &own, nullptr, nullptr},
+        {"a scene that places no objects: the registered one", &gameOnly, &registered, &registered},
+        {"no scene: the registered one", nullptr, &registered, &registered},
+        {"neither", nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        IPlacedObjectScene::SetCurrent(c.current);
+        const qf::Ref<ZebObject> zeb = MakeZeb("zeb_placing", c.scene);
+        EXPECT_EQ(zeb->GetPlacedObjectScene(), c.reached) << c.what;
+    }
+    IPlacedObjectScene::SetCurrent(before);
 }
 
 TEST(TriggerVolume, IsAPlacedObjectOfItsTypeForItsScene)

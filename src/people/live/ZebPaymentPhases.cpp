@@ -127,7 +127,7 @@ void PaymentBuyFailBox(SymbolConstant title, SymbolConstant text)
 // Leaves a pee puddle on the person's tile unless one lies there already.
 void PaymentPlacePuddle(ZebObject& person)
 {
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* scene = person.GetPlacedObjectScene();
     if (!scene)
         return;
     const ZebObject::Point3 position = person.GetPos();

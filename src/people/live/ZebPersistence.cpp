@@ -377,8 +377,9 @@ void ZebPersistence::Deserialize()
 
     m_Person.m_ConversationPartner = save.Get<Symbol>("conversation_zeb", Symbol());
 
-    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
-    const bool infant = m_Person.IsType(Symbol(OBJECT_INFANT));
+    IPlacedObjectScene* placed = m_Person.GetPlacedObjectScene();
+    const bool infant
+ = m_Person.IsType(Symbol(OBJECT_INFANT));
     {
         const int32_t slot = save.Get<int32_t>("posture_obj_interest_point", -1);
         const int32_t saveId = save.Get<int32_t>("posture_obj_sid", 0);
@@ -585,7 +586,7 @@ bool ZebPersistence::DeserializeActionData(const ZebObject* person, const serial
         if (saveId != 0 && scene)
             entry->m_Arg1 = scene->FindObjectBySaveID(saveId, false);
         if (!entry->m_Arg1 && int(objectType) != 0) {
-            if (IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent())
+            if (IPlacedObjectScene* placed = person ? person->GetPlacedObjectScene() : nullptr)
                 entry->m_Arg1 = placed->FindRandomObjectByType(objectType);
         }
     }

@@ -119,9 +119,9 @@ TownMapIconLayer* TownIcons()
     return layer ? layer->GetTownMapIconLayer() : nullptr;
 }
 
-bool IsTownMapShown()
+bool IsTownMapShown(const ZebObject& person)
 {
-    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* scene = person.GetPlacedObjectScene();
     return scene && scene->IsTownMapView();
 }
 
@@ -374,7 +374,7 @@ void EndOfWalk(ZebObject& person, MapObject* target)
     person.SetWalkToMarkerVisible(false);
     if (target) {
         ZebWorld* world = person.GetZebWorld();
-        if (!IsTownMapShown() && world) {
+        if (!IsTownMapShown(person) && world) {
             const Tile own = person.GetTilePosition();
             const Tile other = target->GetTilePosition();
             if ((world->GetAttribute(own) & kAttributeIndoors) && (world->GetAttribute(other) & kAttributeIndoors) &&
@@ -425,8 +425,8 @@ void ReturnFromDrive(ZebObject& person)
 
     ISceneGame* scene = person.GetScene();
     ZebWorld* world = person.GetZebWorld();
-    const IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
-    if (IsTownMapShown()) {
+    const IPlacedObjectScene* placed = person.GetPlacedObjectScene();
+    if (IsTownMapShown(person)) {
         if (world)
             world->RemoveTownCarWithZebInside(&person);
         if (TownMapIconLayer* icons = TownIcons())

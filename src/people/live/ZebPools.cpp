@@ -56,10 +56,10 @@ std::shared_ptr<Pool> PoolUnder(const ZebObject& person)
     return world ? world->GetPoolAt(person.GetTilePosition()) : nullptr;
 }
 
-std::vector<MapObject*> PoolPlacedOfType(SymbolConstant type)
+std::vector<MapObject*> PoolPlacedOfType(const ZebObject& person, SymbolConstant type)
 {
     std::vector<MapObject*> found;
-    if (const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+    if (const IPlacedObjectScene* scene = person.GetPlacedObjectScene())
         scene->FindObjectsByType(Symbol(type), found);
     return found;
 }
@@ -116,7 +116,7 @@ bool ZebPools::CanLeavePool() const
     const std::shared_ptr<qf::app::House>& house = world->GetHouse();
     if (!house)
         return false;
-    for (const MapObject* ladder : PoolPlacedOfType(OBJECT_POOL_LADDER)) {
+    for (const MapObject* ladder : PoolPlacedOfType(m_Person, OBJECT_POOL_LADDER)) {
         if (house->IsConnectedToPoolGroup(pool, ladder))
             return true;
     }
@@ -142,7 +142,7 @@ void ZebPools::CheckForNoLadderTutorial()
 void ZebPools::UpdatePoolCleaning(float seconds)
 {
     if (m_Person.IsType(Symbol(OBJECT_POOL_CLEANER))) {
-        const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+        const IPlacedObjectScene* scene = m_Person.GetPlacedObjectScene();
         if (scene && scene->GetSceneState() == kPoolBuildModeState)
             return;
     }
@@ -249,7 +249,7 @@ void ZebPools::PerformPhaseFindLeavePool()
     const IBuildMode* buildMode = IBuildMode::GetCurrent();
     MapObject* nearest = nullptr;
     float nearestDistance = 0.0f;
-    for (MapObject* ladder : PoolPlacedOfType(OBJECT_POOL_LADDER)) {
+    for (MapObject* ladder : PoolPlacedOfType(m_Person, OBJECT_POOL_LADDER)) {
         if (!house->IsConnectedToPoolGroup(pool, ladder))
             continue;
         const Tile anchor = buildMode ? buildMode->GetPoolsideAnchor(ladder) : Tile::NotSet;
@@ -294,7 +294,7 @@ MapObject* ZebPools::GetPeeCleanerStation() const
     const Symbol own = m_Person.GetID();
     if (own.IsEmpty())
         return nullptr;
-    for (MapObject* station : PoolPlacedOfType(OBJECT_PEE_CLEANER_STATION)) {
+    for (MapObject* station : PoolPlacedOfType(m_Person, OBJECT_PEE_CLEANER_STATION)) {
         if (station->HasValidRecord() && Symbol(station->GetPersistentValue("pee_cleaner_id", "")) == own)
             return station;
     }
@@ -311,8 +311,8 @@ bool ZebPools::WalkToRandomPeeCleanerTarget()
 {
     ZebWorld* world = m_Person.GetZebWorld();
     ActionData* data = m_Person.GetCurrentActionData();
-    std::vector<MapObject*> puddles = PoolPlacedOfType(OBJECT_EFFECT_PEEPUDDLE);
-    const std::vector<MapObject*> vomit = PoolPlacedOfType(OBJECT_EFFECT_VOMITPUDDLE);
+    std::vector<MapObject*> puddles = PoolPlacedOfType(m_Person, OBJECT_EFFECT_PEEPUDDLE);
+    const std::vector<MapObject*> vomit = PoolPlacedOfType(m_Person, OBJECT_EFFECT_VOMITPUDDLE);
     puddles.insert(puddles.end(), vomit.begin(), vomit.end());
     MapObject* station = m_Person.GetPeeCleanerStation();
     if (!world || !data || puddles.empty() || !station)
@@ -351,8 +351,9 @@ bool ZebPools::WalkToRandomPeeCleanerTarget()
 void ZebPools::PerformPhasePeeCleanerClean()
 {
     std::vector<MapObject*> covering;
-    if (const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
-        scene->GetObjectsWithFlagsAt(m_Person.GetTilePosition(), 0, 0, covering, false);
+    if (const IPlacedObjectScene* scene = m_Person.GetPlacedObjectScene())
+        scene->GetObjectsWithFlagsAt(
+m_Person.GetTilePosition(), 0, 0, covering, false);
     std::vector<qf::Ref<MapObject>> puddles;
     for (MapObject* object : covering) {
         if (object && PoolIsPuddle(*object))

@@ -62,9 +62,9 @@ bool PostureReachable(const ZebWorld* world, const Point3& to, const Point3& fro
 }
 
 // A table stands on the tile of the point.
-bool PostureTableOnTile(const Point3& point)
+bool PostureTableOnTile(const ZebObject& person, const Point3& point)
 {
-    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* scene = person.GetPlacedObjectScene();
     return scene && scene->GetObjectAtByType(Symbol(OBJECT_ABSTRACT_TABLE), WorldToTile(point), false);
 }
 
@@ -394,7 +394,7 @@ bool ZebPostures::PostureStepFromStanding(PostureStep& step, MapObject* target)
             const Point3 plusX = PostureOffset(seat, Facing::GetFacingOffset(PostureVector3(32, 0, 0), chairFacing));
             const Point3 minusX = PostureOffset(seat, Facing::GetFacingOffset(PostureVector3(-32, 0, 0), chairFacing));
             const ZebWorld* world = m_Person.GetZebWorld();
-            if (PostureTableOnTile(front)) {
+            if (PostureTableOnTile(m_Person, front)) {
                 if (PostureReachable(world, plusX, seat, true))
                     step.m_Anim = Symbol(ANIM_STAND_TO_SIT_BEHIND_FROM_LEFT);
                 else if (PostureReachable(world, minusX, seat, true))
@@ -609,7 +609,7 @@ bool ZebPostures::PostureStepStandUpFromChair(PostureStep& step)
     }
     // Or behind, with a table in front: out from the side that is clear.
     if (step.m_Anim.IsEmpty() && PostureReachable(world, PostureOffset(p, back), p, false) &&
-        PostureTableOnTile(PostureOffset(p, front))) {
+        PostureTableOnTile(m_Person, PostureOffset(p, front))) {
         if (PostureReachable(world, PostureOffset(p, left), p, true))
             step.m_Anim = Symbol(ANIM_SIT_TO_STAND_BEHIND_FROM_RIGHT);
         else if (PostureReachable(world, PostureOffset(p, right), p, true))

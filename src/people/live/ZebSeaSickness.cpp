@@ -90,7 +90,7 @@ void ZebSeaSickness::Update(int frameMS)
     // The puddle follows a vomit that has played out, once.
     if (m_Person.m_CurrentAnim == Symbol(ANIM_VOMIT) && !playing && !m_Restore.m_Vomited) {
         m_Restore.m_Vomited = true;
-        IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+        IPlacedObjectScene* scene = m_Person.GetPlacedObjectScene();
         ZebWorld* world = m_Person.GetZebWorld();
         const Point3 point = TileToWorld(m_Person.GetTilePositionInFront(1));
         const Symbol puddle(OBJECT_EFFECT_VOMITPUDDLE);

@@ -164,7 +164,7 @@ void SearchRandomObject(ZebObject& person, const SearchContext& context, const P
         found = scene ? scene->FindRandomObjectForGhostHunt(&person) : nullptr;
     } else if (context.m_Target && context.m_Target->IsType(type)) {
         found = context.m_Target.get();
-    } else if (IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent()) {
+    } else if (IPlacedObjectScene* placed = person.GetPlacedObjectScene()) {
         found = placed->FindRandomObjectByType(type);
     }
     if (!found) {
@@ -179,7 +179,7 @@ void SearchRandomObject(ZebObject& person, const SearchContext& context, const P
 
 void SearchObject(ZebObject& person, const SearchContext& context, const Phase& phase)
 {
-    const IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* placed = person.GetPlacedObjectScene();
     MapObject* found = placed ? placed->FindObjectByTypeNearest(phase.GetObjectType(), person.GetPos(), false) : nullptr;
     if (!found) {
         person.FailZebPhase(true);
@@ -239,7 +239,7 @@ void SearchBoardGameSeat(ZebObject& person, const SearchContext& context)
     MapObject* chair = nullptr;
     if (MapObject* seated = person.GetPostureObject(); SearchChairServesTable(seated, table)) {
         chair = seated;
-    } else if (const IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent()) {
+    } else if (const IPlacedObjectScene* placed = person.GetPlacedObjectScene()) {
         std::vector<MapObject*> chairs;
         placed->FindObjectsByType(Symbol(OBJECT_ABSTRACT_CHAIR), chairs);
         for (MapObject* candidate : chairs) {
@@ -320,7 +320,7 @@ void SearchGlass(ZebObject& person, const SearchContext& context)
     const int wanted = person.IsType(Symbol(OBJECT_SPECIAL_ZEB)) ? person.GetFacing()
                                                                  : Facing::ReverseFacing(person.GetFacing());
     std::vector<MapObject*> glasses;
-    if (const IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent())
+    if (const IPlacedObjectScene* placed = person.GetPlacedObjectScene())
         placed->FindObjectsByType(Symbol(OBJECT_COCKTAIL_GLASS), glasses);
     MapObject* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
@@ -395,7 +395,7 @@ void SearchSpotInRoom(ZebObject& person, const SearchContext& context)
 
 void SearchZeb(ZebObject& person, const SearchContext& context)
 {
-    const IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* placed = person.GetPlacedObjectScene();
     const std::vector<IZebObject*> people = placed ? placed->GetActiveZebObjects() : std::vector<IZebObject*>();
     // The first of the scene's people, the searching person included.
     for (IZebObject* entry : people) {
@@ -436,7 +436,7 @@ int SearchAdultScore(ZebObject& person, const ZebObject& candidate)
 
 void SearchAdult(ZebObject& person, const SearchContext& context, const Phase& phase)
 {
-    const IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* placed = person.GetPlacedObjectScene();
     const std::vector<IZebObject*> people = placed ? placed->GetActiveZebObjects() : std::vector<IZebObject*>();
     const bool acceptTweens = phase.LookupExtra<bool>("accept_tweens", false);
     qf::Ref<ZebObject> adult;
