@@ -5,6 +5,7 @@
 
 #include "data/DigReward.h"
 #include "game/IAppEngine.h"
+#include "game/ISceneGame.h"
 #include "game/Random.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Node.h"
@@ -66,9 +67,9 @@ bool TownCarIsNight(int minute)
     return minute < kTownCarDayFirst || minute > kTownCarDayLast;
 }
 
-int TownCarGameTime()
+int TownCarGameTime(const TownCarObject& car)
 {
-    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* scene = car.GetPlacedObjectScene();
     return scene ? scene->GetGameTime() : 0;
 }
 
@@ -99,9 +100,18 @@ void TownCarCollect(::m3g::Node* node, int32_t userID, std::vector<::m3g::Node*>
 
 } // namespace
 
-TownCarObject::TownCarObject(ISceneGame* scene, const Symbol& type) : MapObject(type, Symbol()), m_Scene(scene)
+TownCarObject::TownCarObject(ISceneGame* scene, const Symbol& type)
+    : MapObject(type, Symbol()), m_Scene(scene), m_PlacedScene(dynamic_cast<IPlacedObjectScene*>(scene))
 {
     ResetCar();
+}
+
+IPlacedObjectScene* TownCarObject::GetPlacedObjectScene() const
+{
+    IPlacedObjectScene* registered = IPlacedObjectScene::GetCurrent();
+    if (!registered)
+        return nullptr;
+    return m_PlacedScene ? m_PlacedScene : registered;
 }
 
 // A prize shown over the car stays for its lifetime: it no longer takes
@@ -132,7 +142,7 @@ void TownCarObject::Init(const Symbol& type, const Point3& position, int facing,
     for (size_t i = 0; i < m_Wheels.size(); ++i)
         m_Wheels[i]->SetRenderingEnable(i == 0);
     if (m_Headlights) {
-        m_WasNight = TownCarIsNight(TownCarGameTime());
+        m_WasNight = TownCarIsNight(TownCarGameTime(*this));
         m_Headlights->SetRenderingEnable(m_WasNight);
     }
     m_HeadlightCountdown = 0;
@@ -274,7 +284,7 @@ void TownCarObject::UpdateMoving(int ms)
     const float stepZ = float(dirZ) * scale;
     const float maxSpeed = Tweaks::MOVE_SPEED_CAR;
 
-    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* scene = GetPlacedObjectScene();
     float used = 0.0f;
     bool turning = false;
     if (scene && scene->IsTownMapView() && roads) {
@@ -393,7 +403,7 @@ void TownCarObject::Update(int ms)
     UpdateWheels();
     if (!m_Moodgem)
         return;
-    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* scene = GetPlacedObjectScene();
     // Only the player's own drive offers rewards.
     if (scene && m_ZebInside && scene->GetPlayerZebObject() == m_ZebInside) {
         m_PrizeTimer -= ms;
@@ -416,7 +426,7 @@ void TownCarObject::Update(int ms)
 
 void TownCarObject::UpdateGameTick(int ms)
 {
-    const bool night = TownCarIsNight(TownCarGameTime());
+    const bool night = TownCarIsNight(TownCarGameTime(*this));
     if (night != m_WasNight)
         m_HeadlightCountdown = Random::GetInt(100, 4000);
     if (m_HeadlightCountdown > 0) {
@@ -428,7 +438,7 @@ void TownCarObject::UpdateGameTick(int ms)
     if (m_Moving == 0)
         GetNewDest(true);
     if (m_Moodgem) {
-        const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+        const IPlacedObjectScene* scene = GetPlacedObjectScene();
         m_Moodgem->SetVisible(scene && m_ZebInside && scene->GetPlayerZebObject() == m_ZebInside);
     }
 }

@@ -15,6 +15,7 @@ class Node;
 
 namespace qf::app {
 
+class IPlacedObjectScene;
 class ISceneGame;
 class Moodgem;
 class ObjectType;
@@ -32,6 +33,10 @@ public:
     ~TownCarObject() override;
 
     ISceneGame* GetScene() const { return m_Scene; }
+    // The car's scene as placed objects reach it, as for a person: its own
+    // scene when that scene places objects, else the registered scene (a car
+    // made without one); null while no scene is registered.
+    IPlacedObjectScene* GetPlacedObjectScene() const;
     // The person riding in the car; null for an empty car. Not owned: the
     // person leaves the car before it goes.
     ZebObject* GetZeb() const { return m_ZebInside; }
@@ -73,6 +78,7 @@ private:
     void Respawn();
 
     ISceneGame* m_Scene;
+    IPlacedObjectScene* m_PlacedScene;
     Point3 m_Target{0.0f, 0.0f, 0.0f};
     std::vector<Point3> m_Route;
     // The tiles of the route's waypoints, so that the speed rules read the

@@ -14,6 +14,7 @@
 #include "qf/m3g/ObjectCache.h"
 #include "symbols/Tweaks.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/QuietSceneTestSupport.h"
 #include "world/live/TownCarObject.h"
 #include "world/live/TrafficLightObject.h"
 #include "world/model/ResourceManager.h"
@@ -529,6 +530,31 @@ TEST_F(TownRoads, AZebsCarShowsItsGemOnlyWhileItsZebIsThePlayers)
     m_World.RemoveTownCarWithZebInside(zeb);
     EXPECT_EQ(m_World.GetTownCarWithZebIn(zeb), nullptr);
     EXPECT_TRUE(m_Scene.m_Objects.empty());
+}
+
+// A scene of both faces that makes a car of its own: the car asks it, not
+// the registered scene, whose player rides in it.
+class OwnCarScene final : public test::QuietScene {
+public:
+    ZebObject* GetPlayerZebObject() const override { return m_Player; }
+    ZebObject* m_Player = nullptr;
+};
+
+TEST_F(TownRoads, ACarAsksItsOwnSceneWhetherItsZebIsThePlayers)
+{
+    ASSERT_NE(PrepareTown().get(), nullptr);
+    OwnCarScene own;
+    const qf::Ref<TownCarObject> car(new TownCarObject(&own, Symbol("OBJECT_TOWNMAP_CAR_RED")));
+    car->Init(Symbol("OBJECT_TOWNMAP_CAR_RED"), TileToWorld(Tile(0, 1, 0)), Facing::FACING_X_POS, Symbol());
+    auto* zeb = reinterpret_cast<ZebObject*>(car.get());  // only compared, never used
+    car->SetZebInside(zeb);
+    ASSERT_NE(car->GetMoodgem(), nullptr);
+    m_Scene.m_Player = zeb;
+    car->UpdateGameTick(1000);
+    EXPECT_FALSE(car->GetMoodgem()->IsVisible()) << "the registered scene's player is not its own scene's";
+    own.m_Player = zeb;
+    car->UpdateGameTick(1000);
+    EXPECT_TRUE(car->GetMoodgem()->IsVisible());
 }
 
 } // namespace
