@@ -106,6 +106,13 @@ BuildMode::~BuildMode()
         IBuildMode::SetCurrent(nullptr);
 }
 
+IPlacedObjectScene* BuildMode::PlacedObjectSceneOf(const BuildMode* buildMode)
+{
+    if (buildMode && buildMode->m_PlacedScene)
+        return buildMode->m_PlacedScene;
+    return IPlacedObjectScene::GetCurrent();
+}
+
 // ---- life cycle ----
 
 void BuildMode::Init(ISceneGame* scene, ZebWorld* world)

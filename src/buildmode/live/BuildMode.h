@@ -212,7 +212,10 @@ public:
 
     // ---- what the states, actions and screens reach ----
     ISceneGame* GetScene() const { return m_Scene; }
-    IPlacedObjectScene* GetPlacedObjectScene() const { return m_PlacedScene; }
+    // The edited scene as placed objects reach it: the scene of the build
+    // mode when that scene places objects, else the registered scene (a
+    // build mode set up without one, or none given); null without either.
+    static IPlacedObjectScene* PlacedObjectSceneOf(const BuildMode* buildMode);
     ZebWorld* GetWorld() const { return m_World; }
     BuildModeOverlay* GetOverlay() const { return m_Overlay.get(); }
     BuildModeHistory* GetHistory() const { return m_History.get(); }

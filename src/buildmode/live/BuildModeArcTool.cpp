@@ -455,10 +455,7 @@ bool BuildModeArcTool::CanSellObject() const
         return false;
     if (m_TargetObject->HasObjectFlag(kFlagBuildBenchtopCreate)) {
         // A counter that carries items cannot be sold.
-        const IPlacedObjectScene* scene = m_BuildMode ? m_BuildMode->GetPlacedObjectScene() : nullptr;
-        if (!scene)
-            scene = IPlacedObjectScene::GetCurrent();
-        if (scene) {
+        if (const IPlacedObjectScene* scene = BuildMode::PlacedObjectSceneOf(m_BuildMode)) {
             for (int slot = 0; slot < m_TargetObject->GetBenchtopCount(); ++slot) {
                 const Tile tile = WorldToTile(m_TargetObject->GetBenchtopPosition(slot));
                 if (scene->FindObjectWithFlagsAt(tile, kFlagBuildBenchtop))

@@ -367,9 +367,7 @@ bool BuildModeLayer::NeedsMoreZebs(const ObjectType* type) const
     static const Symbol s_Stake("OBJECT_GARDEN_STAKE");
     if (type == nullptr || type->GetID() != s_Stake)
         return false;
-    const IPlacedObjectScene* placed = m_BuildMode && m_BuildMode->GetPlacedObjectScene()
-                                           ? m_BuildMode->GetPlacedObjectScene()
-                                           : IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* placed = BuildMode::PlacedObjectSceneOf(m_BuildMode);
     if (placed == nullptr)
         return false;
     std::vector<MapObject*> stakes;

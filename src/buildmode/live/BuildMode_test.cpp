@@ -134,6 +134,35 @@ TEST(BuildMode, IsTheWorldsBuildModeFromItsInitUntilItGoes)
     EXPECT_EQ(IBuildMode::GetCurrent(), nullptr);
 }
 
+TEST(BuildMode, EditsThePlacedObjectsOfItsOwnSceneElseOfTheRegisteredOne)
+{
+    test::QuietScene own;
+    test::QuietScene registered;
+    BuildModeRecordingScene gameOnly;
+    IPlacedObjectScene* const before = IPlacedObjectScene::GetCurrent();
+    const struct Case {
+        const char* what;
+        bool made;
+        ISceneGame* scene;
+        IPlacedObjectScene* current;
+        const IPlacedObjectScene* reached;
+    } cases[] = {
+        {"its own scene, while another is registered", true, &own, &registered, &own},
+        {"its own scene, while none is registered", true, &own, nullptr, &own},
+        {"a scene that places no objects: the registered one", true, &gameOnly, &registered, &registered},
+        {"no scene: the registered one", true, nullptr, &registered, &registered},
+        {"no build mode: the registered one", false, nullptr, &registered, &registered},
+        {"neither", true, nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        IPlacedObjectScene::SetCurrent(c.current);
+        BuildMode mode;
+        mode.Init(c.scene, nullptr);
+        EXPECT_EQ(BuildMode::PlacedObjectSceneOf(c.made ? &mode : nullptr), c.reached) << c.what;
+    }
+    IPlacedObjectScene::SetCurrent(before);
+}
+
 // ---- the controller with a scene, a save and the game layer ----
 
 // A scene that records what build mode asks of it.

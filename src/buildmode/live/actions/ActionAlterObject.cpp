@@ -18,9 +18,7 @@
 namespace qf::app {
 IPlacedObjectScene* ActionAlterObject::EditedScene(const BuildMode* buildMode)
 {
-    if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
-        return scene;
-    return buildMode ? buildMode->GetPlacedObjectScene() : nullptr;
+    return BuildMode::PlacedObjectSceneOf(buildMode);
 }
 
 ActionAlterObject::ActionAlterObject(BuildMode* buildMode) : Action(buildMode)

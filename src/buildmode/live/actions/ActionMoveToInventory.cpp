@@ -16,11 +16,11 @@ namespace qf::app {
 namespace {
 
 // Whether anyone lies in the cot or is posed on it.
-bool CotInUse(MapObject& cot)
+bool CotInUse(MapObject& cot, const IPlacedObjectScene* scene)
 {
     if (cot.GetOccupantCount() > 0 || cot.CotIsBuildingBaby())
         return true;
-    if (const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+    if (scene)
         for (IZebObject* zeb : scene->GetActiveZebObjects())
             if (zeb && zeb->GetPostureObject() == &cot)
                 return true;
@@ -78,7 +78,7 @@ void ActionMoveToInventory::Perform()
     MapObject* object = FindObject(m_Type, m_Tile, m_Facing, true);
     if (object == nullptr)
         return;
-    if (object->IsType(SYMBOL_OBJECT_ABSTRACT_COT) && CotInUse(*object))
+    if (object->IsType(SYMBOL_OBJECT_ABSTRACT_COT) && CotInUse(*object, EditedScene(m_BuildMode)))
         return;
 
     if (object->IsBenchtopSupplier() && m_BuildMode) {
@@ -118,7 +118,7 @@ void ActionMoveToInventory::Rollback()
 
     if (m_BenchtopItems.empty() || m_Scene == nullptr)
         return;
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* scene = EditedScene(m_BuildMode);
     for (const BenchtopItem& item : m_BenchtopItems) {
         const Vectormath::Aos::Point3 position = object->GetBenchtopPosition(int(item.m_Index));
         if (scene == nullptr || m_World == nullptr)

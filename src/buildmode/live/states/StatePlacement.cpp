@@ -486,7 +486,7 @@ void StatePlacement::RefreshInvalidatingHightlights()
     if (!PlacementIsInvalid(m_Target) || m_Target->GetFootprint().m_FloorCount < 2)
         return;
     const Footprint above = m_Target->GetFootprint().GetLevelFootprint(1);
-    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* scene = BuildMode::PlacedObjectSceneOf(m_BuildMode);
     if (scene == nullptr)
         return;
     std::vector<MapObject*> blockers;

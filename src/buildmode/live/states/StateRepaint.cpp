@@ -206,7 +206,7 @@ void StateRepaint::OnCreateArcTool()
                 BuildModeArcTool::CheckGoalsRoomTarget(t, room.get());
             };
         } else if (m_World) {
-            const IPlacedObjectScene* scene = m_BuildMode ? m_BuildMode->GetPlacedObjectScene() : nullptr;
+            const IPlacedObjectScene* scene = BuildMode::PlacedObjectSceneOf(m_BuildMode);
             const int32_t width = scene ? scene->GetGameLayerWidth() : 0;
             const int32_t height = scene ? scene->GetGameLayerHeight() : 0;
             target.m_Position = m_World->CoordScreenToWorld(width / 2, height / 2);
