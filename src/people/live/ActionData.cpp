@@ -111,7 +111,7 @@ void ActionData::BeginAction(ZebObject* person)
             RefreshHobbyOnGameLayers();
         }
     }
-    if (IconLayer* icons = queue::Icons())
+    if (IconLayer* icons = queue::Icons(*person))
         icons->HideObjectActionEffects(m_Action->GetID());
     // The catch-up begins the phases itself.
     if (person->IsAbstractUpdate())
@@ -195,7 +195,7 @@ bool ActionData::ActionNotValid(ZebObject* person)
         return true;
     if (id == Symbol(ACTION_FAIL) && person->IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR)))
         return true;
-    if (m_Action->HasFlag(Action::DisabledInBuildMode) && queue::InBuildMode())
+    if (m_Action->HasFlag(Action::DisabledInBuildMode) && queue::InBuildMode(*person))
         return true;
     if (id == Symbol(ACTION_GOFORDRIVE)) {
         const Symbol reason = person->CanLeaveScene();

@@ -33,15 +33,15 @@ namespace qf::app {
 
 namespace {
 
-ZebWorld* ShownWorld()
+ZebWorld* ShownWorld(const ZebObject& person)
 {
-    IPlacedObjectScene* scene = queue::PlacedScene();
+    IPlacedObjectScene* scene = queue::PlacedScene(person);
     return scene ? scene->GetZebWorld() : nullptr;
 }
 
-Symbol WorldHouseID()
+Symbol WorldHouseID(const ZebObject& person)
 {
-    const ZebWorld* world = ShownWorld();
+    const ZebWorld* world = ShownWorld(person);
     return world ? world->GetHouseID() : Symbol();
 }
 
@@ -94,7 +94,7 @@ NotificationDirector* ActionDialogDirector()
 // speech's target and the one before it.
 std::vector<ZebObject*> ChooseSpeechListeners(const ZebObject* speaker, const MapObject* target)
 {
-    IPlacedObjectScene* scene = queue::PlacedScene();
+    IPlacedObjectScene* scene = queue::PlacedScene(*speaker);
     if (!scene || !target)
         return {};
     const ISceneGame* game = speaker->GetScene();
@@ -129,7 +129,7 @@ void ActionData::BeginActionSpecificSetup(ZebObject* person)
 {
     if (!m_Action)
         return;
-    IPlacedObjectScene* scene = queue::PlacedScene();
+    IPlacedObjectScene* scene = queue::PlacedScene(*person);
     MapObject* target = m_Arg1.get();
     if (m_Action->IsType(Symbol(ACTION_ABSTRACT_SLEEP)) && scene)
         scene->CreateWakeupAlarm(person, m_Action->GetIdealizedTime(person, target));
@@ -147,8 +147,8 @@ void ActionData::BeginActionSpecificSetup(ZebObject* person)
         person->FailZebPhase(false);
         break;
     case ACTION_FAIL:
-        if (!queue::InBuildMode()) {
-            const ZebWorld* world = ShownWorld();
+        if (!queue::InBuildMode(*person)) {
+            const ZebWorld* world = ShownWorld(*person);
             if (scene && world && WorldToFloor(person->GetPos().getY()) != world->GetCurrentFloor())
                 scene->SetCameraLookAt(person);
         }
@@ -162,7 +162,7 @@ void ActionData::BeginActionSpecificSetup(ZebObject* person)
         break;
     case ACTION_GOTOPARK:
     case ACTION_TAKETOPARK:
-        if (const ZebWorld* world = ShownWorld(); world && world->GetHouse())
+        if (const ZebWorld* world = ShownWorld(*person); world && world->GetHouse())
             m_Arg1 = world->GetHouse()->GetExit();
         break;
     case ACTION_MAKEMEAL: {
@@ -294,10 +294,10 @@ void ActionData::EndActionSpecificCleanup(ZebObject* person, bool failed)
         break;
     }
     RegisterDoingAction(m_Action, -1);
-    if (IPlacedObjectScene* scene = queue::PlacedScene())
+    if (IPlacedObjectScene* scene = queue::PlacedScene(*person))
         scene->CancelActionAlarmFor(person);
     if (m_Arg1) {
-        if (IconLayer* icons = queue::Icons()) {
+        if (IconLayer* icons = queue::Icons(*person)) {
             // The action hid only its own prompts when it began; prompts
             // hidden for other reasons (build mode, another action) stay so.
             if (failed)
@@ -319,14 +319,14 @@ void ActionData::EndActionSpecificCleanupOnSuccess(ZebObject* person)
     ZebRecord* record = person->GetZebRecord();
     ZebRecord* otherRecord = other ? other->GetZebRecord() : nullptr;
     ISceneGame* game = person->GetScene();
-    IPlacedObjectScene* scene = queue::PlacedScene();
+    IPlacedObjectScene* scene = queue::PlacedScene(*person);
     const bool livesElsewhere = record && otherRecord && record->GetHome() != otherRecord->GetHome();
     switch (int(m_Action->GetID())) {
     case ACTION_ASKTOMOVEIN:
         if (livesElsewhere) {
             if (otherRecord->GetRelationship(person->GetID()).GetRelationshipState() == Symbol(RELATIONSHIP_FIANCEE))
                 CompleteEventForPerson(person, GOAL_TUTE_ZEBS_MOVEIN);
-            MoveInZebs(person, other, WorldHouseID());
+            MoveInZebs(person, other, WorldHouseID(*person));
             if (NotificationDirector* director = ActionDialogDirector())
                 director->AddRelationshipMilestoneDialog(int(Symbol(ACTION_ASKTOMOVEIN)), person->GetID().ToCString(),
                                                          other->GetID().ToCString());
@@ -354,7 +354,7 @@ void ActionData::EndActionSpecificCleanupOnSuccess(ZebObject* person)
         break;
     case ACTION_GETMARRIED:
         if (livesElsewhere)
-            MoveInZebs(person, other, WorldHouseID());
+            MoveInZebs(person, other, WorldHouseID(*person));
         break;
     case ACTION_GOFORDRIVE:
         if (record) {
@@ -389,7 +389,7 @@ void ActionData::EndActionSpecificCleanupOnSuccess(ZebObject* person)
     case ACTION_MYSTERY_BOX:
         if (target) {
             person->AwardTreasure();
-            if (ZebWorld* world = ShownWorld())
+            if (ZebWorld* world = ShownWorld(*person))
                 world->RemoveObject(target->GetRecord());
         }
         break;

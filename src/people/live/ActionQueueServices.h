@@ -28,20 +28,22 @@ inline bool IsAction(const Action* action, SymbolConstant id)
     return action && action->GetID() == Symbol(id);
 }
 
-inline IPlacedObjectScene* PlacedScene()
+// The person's scene as placed objects reach it, and its icon layer.
+inline IPlacedObjectScene* PlacedScene(const ZebObject& person)
 {
-    return IPlacedObjectScene::GetCurrent();
+    return person.GetPlacedObjectScene();
 }
 
-inline IconLayer* Icons()
+inline IconLayer* Icons(const ZebObject& person)
 {
-    return IPlacedObjectScene::GetCurrentIconLayer();
+    const IPlacedObjectScene* scene = person.GetPlacedObjectScene();
+    return scene ? scene->GetIconLayer() : nullptr;
 }
 
 // Build mode is the scene's state 7.
-inline bool InBuildMode()
+inline bool InBuildMode(const ZebObject& person)
 {
-    const IPlacedObjectScene* scene = PlacedScene();
+    const IPlacedObjectScene* scene = PlacedScene(person);
     return scene && scene->GetSceneState() == 7;
 }
 

@@ -43,10 +43,11 @@ float AutonomyDistance(const MapObject& a, const MapObject& b)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-std::vector<ZebObject*> AutonomyActivePeople()
+// The active people of the person's scene.
+std::vector<ZebObject*> AutonomyActivePeople(const ZebObject& zeb)
 {
     std::vector<ZebObject*> people;
-    if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent()) {
+    if (IPlacedObjectScene* scene = zeb.GetPlacedObjectScene()) {
         for (IZebObject* person : scene->GetActiveZebObjects()) {
             if (ZebObject* zeb = person ? person->ToZebObject() : nullptr)
                 people.push_back(zeb);
@@ -70,9 +71,9 @@ bool AutonomyHasBuff(const ZebObject& zeb, const char* buff)
 }
 
 // A required bowl counts only while one of its kind is full.
-bool AutonomyAnyBowlFull(const Symbol& type)
+bool AutonomyAnyBowlFull(const ZebObject& zeb, const Symbol& type)
 {
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* scene = zeb.GetPlacedObjectScene();
     if (!scene)
         return false;
     std::vector<MapObject*> bowls;
@@ -117,7 +118,7 @@ bool Autonomy::CheckNeedsAdult(ZebObject* zeb)
         if (!sendHome && scene) {
             int32_t count = 0;
             int32_t leaving = 0;
-            for (ZebObject* other : AutonomyActivePeople()) {
+            for (ZebObject* other : AutonomyActivePeople(*zeb)) {
                 if (!other->IsControllable())
                     continue;
                 ++count;
@@ -131,7 +132,7 @@ bool Autonomy::CheckNeedsAdult(ZebObject* zeb)
     }
 
     if (Tweaks::SCENE_CHANGE_TEST && zeb->IsPlayerZeb()) {
-        IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+        IPlacedObjectScene* placed = zeb->GetPlacedObjectScene();
         if (scene) {
             if (placed && placed->IsTownMapView())
                 scene->GoHome(false);
@@ -192,7 +193,7 @@ Autonomy::ActionData Autonomy::ActionIsPossible(ZebObject* zeb, const Symbol& gr
 {
     if (!zeb)
         return ActionData();
-    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* placed = zeb->GetPlacedObjectScene();
     const ZebRecord* record = zeb->GetZebRecord();
 
     if (group == Symbol(ACTION_INFANT_PEE)) {
@@ -206,7 +207,7 @@ Autonomy::ActionData Autonomy::ActionIsPossible(ZebObject* zeb, const Symbol& gr
         return ActionData();
     }
     if (group == Symbol(ACTION_WATCH_SPEECH)) {
-        const std::vector<ZebObject*> people = AutonomyActivePeople();
+        const std::vector<ZebObject*> people = AutonomyActivePeople(*zeb);
         for (ZebObject* other : people) {
             if (other->GetZebActionID() == Symbol(ACTION_MAKE_SPEECH) && other->GetZebActionArg1())
                 return AutonomyCandidate(group, other->GetZebActionArg1(), objectRequired);
@@ -269,7 +270,7 @@ Autonomy::ActionData Autonomy::ActionIsPossible(ZebObject* zeb, const Symbol& gr
     MapObject* occupable = scene ? scene->FindOccupableObjectOfType(objectRequired) : nullptr;
     if (!occupable)
         return ActionData();
-    if (occupable->IsType(Symbol(OBJECT_ABSTRACT_BOWL)) && !AutonomyAnyBowlFull(objectRequired))
+    if (occupable->IsType(Symbol(OBJECT_ABSTRACT_BOWL)) && !AutonomyAnyBowlFull(*zeb, objectRequired))
         return ActionData();
     // The action finds its object itself.
     return AutonomyCandidate(group, nullptr, objectRequired);
@@ -308,7 +309,7 @@ ZebObject* Autonomy::GetZebForAutonomyAction(ZebObject* zeb, const std::function
         return nullptr;
     // The tweak is in tiles.
     const float radius = float(Tweaks::ZEB_AUTONOMY_RADIUS) * 32.0f;
-    for (ZebObject* other : AutonomyActivePeople()) {
+    for (ZebObject* other : AutonomyActivePeople(*zeb)) {
         if (other == zeb || AutonomyDistance(*zeb, *other) >= radius)
             continue;
         if (!predicate || predicate(other))
@@ -381,7 +382,7 @@ Autonomy::ActionData Autonomy::GetPreviousConversationZeb(ZebObject* zeb)
     IZebObject* known = scene && int(partnerId) != 0 ? scene->GetZeb(partnerId) : nullptr;
     if (known && !known->IsBusy() && !known->IsPlayerZeb() &&
         float(Random::GetPercent()) < Tweaks::TALK_CHANCE_AGAIN) {
-        for (ZebObject* partner : AutonomyActivePeople()) {
+        for (ZebObject* partner : AutonomyActivePeople(*zeb)) {
             if (partner->GetID() != partnerId)
                 continue;
             if (partner->IsActive() && !partner->IsBusy() && !partner->IsInPool())

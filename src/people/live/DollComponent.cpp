@@ -14,11 +14,10 @@ namespace qf::app {
 
 namespace {
 
-// The first active person that matches.
+// The first active person of the scene that matches.
 template <class Match>
-ZebObject* DollFindActive(const Match& match)
+ZebObject* DollFindActive(const IPlacedObjectScene* placed, const Match& match)
 {
-    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
     if (!placed)
         return nullptr;
     for (IZebObject* person : placed->GetActiveZebObjects()) {
@@ -29,9 +28,8 @@ ZebObject* DollFindActive(const Match& match)
     return nullptr;
 }
 
-void DollTurnOffSiren()
+void DollTurnOffSiren(const IPlacedObjectScene* placed)
 {
-    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
     if (MapObject* siren = placed ? placed->FindFirstObjectOfType(Symbol(OBJECT_COMMUNITY_CENTER_SIREN)) : nullptr)
         siren->TurnOff();
 }
@@ -61,14 +59,15 @@ void DollComponent::WhenTapped(ZebObject* actor)
 void DollComponent::StartDollFinishAction(ZebObject* doll)
 {
     const Tile front = doll->GetTilePositionInFront(1);
-    ZebObject* catcher = DollFindActive([&front](ZebObject& zeb) { return WorldToTile(zeb.GetPos()) == front; });
+    IPlacedObjectScene* placed = doll->GetPlacedObjectScene();
+    ZebObject* catcher =
+        DollFindActive(placed, [&front](ZebObject& zeb) { return WorldToTile(zeb.GetPos()) == front; });
     if (catcher && catcher->GetZebActionID() == Symbol(ACTION_WOODWORKING_DOLL_CATCHING)) {
         doll->QueueZebAction(Symbol(ACTION_DOLL_CAUGHT), catcher, Tile::NotSet, Symbol(), -1);
         if (catcher->GetZebPhaseID() == Symbol(PHASE_CHANGESTATE))
             catcher->EndZebPhase();
         return;
     }
-    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
     MapObject* window = placed ? placed->GetObjectAtByType(Symbol(OBJECT_WINDOW_COMMUNITY_CENTER),
                                                            doll->GetTilePositionInFront(2), false)
                                : nullptr;
@@ -77,28 +76,30 @@ void DollComponent::StartDollFinishAction(ZebObject* doll)
 
 void DollComponent::OnActorCaught(ZebObject* actor)
 {
+    const IPlacedObjectScene* placed = actor->GetPlacedObjectScene();
     Collect(Symbol(HOBBY_WOODWORKING), actor);
     RemoveActor(actor);
-    DollTurnOffSiren();
+    DollTurnOffSiren(placed);
 }
 
 void DollComponent::OnActorEscape(ZebObject* actor)
 {
     const Symbol catching(ACTION_WOODWORKING_DOLL_CATCHING);
-    if (ZebObject* catcher = DollFindActive([&catching](ZebObject& zeb) {
+    const IPlacedObjectScene* placed = actor->GetPlacedObjectScene();
+    if (ZebObject* catcher = DollFindActive(placed, [&catching](ZebObject& zeb) {
             const Action* action = zeb.GetAction();
             return action && action->IsType(catching);
         }))
         catcher->FailZebPhase(false);
     RemoveActor(actor);
-    DollTurnOffSiren();
+    DollTurnOffSiren(placed);
 }
 
 void DollComponent::RemoveActor(ZebObject* actor)
 {
     CompleteMinigame(actor);
     actor->SetRuntimeFlag(MapObject::kRuntimeFlagHidden, true);
-    ShowObjectIcons();
+    ShowObjectIcons(*actor);
 }
 
 } // namespace qf::app

@@ -40,7 +40,8 @@ bool FishyComponent::IsTappable(ZebObject* actor)
 void FishyComponent::WhenTapped(ZebObject* actor)
 {
     actor->AwardTreasure();
-    if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer())
+    const IPlacedObjectScene* scene = actor->GetPlacedObjectScene();
+    if (IconLayer* icons = scene ? scene->GetIconLayer() : nullptr)
         icons->RemoveMapObjectEffect(actor);
 }
 

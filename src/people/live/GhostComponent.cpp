@@ -100,7 +100,7 @@ void GhostComponent::RemoveActor(ZebObject* actor)
     const ZebWorld* world = actor->GetZebWorld();
     if (House* house = world ? world->GetHouse().get() : nullptr)
         house->StopHaunting();
-    ShowObjectIcons();
+    ShowObjectIcons(*actor);
 }
 
 Symbol GhostComponent::GetGhostTypeToSpawn(float hauntingFraction)

@@ -129,9 +129,10 @@ void MinigameComponent::Collect(const Symbol& hobby, ZebObject* actor)
                                     Collectibles::FOUND_IN_PLAY);
 }
 
-void MinigameComponent::ShowObjectIcons()
+void MinigameComponent::ShowObjectIcons(const ZebObject& actor)
 {
-    if (IconLayer* icons = IPlacedObjectScene::GetCurrentIconLayer())
+    const IPlacedObjectScene* scene = actor.GetPlacedObjectScene();
+    if (IconLayer* icons = scene ? scene->GetIconLayer() : nullptr)
         icons->ToggleMapObjectIcons(IconLayer::kIconsEnabled);
 }
 

@@ -57,8 +57,8 @@ protected:
     static void CompleteMinigame(ZebObject* actor);
     // Records the creature's own type as a find of the hobby.
     static void Collect(const Symbol& hobby, ZebObject* actor);
-    // The objects' icons come back once the creature is gone.
-    static void ShowObjectIcons();
+    // The objects' icons of the creature's scene come back once it is gone.
+    static void ShowObjectIcons(const ZebObject& actor);
 
 private:
     int m_TapCount = 0;

@@ -174,7 +174,7 @@ void ZebActionQueue::EndZebAction()
     const qf::Ref<ZebObject> self = HoldWhileCallingOut(&m_Person);
     const bool endedEarly =
         m_Person.GetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly | ZebObject::kRuntimeFlagInterrupted);
-    if (IconLayer* icons = queue::Icons())
+    if (IconLayer* icons = queue::Icons(m_Person))
         icons->RemoveBusyEffect(&m_Person);
     const std::shared_ptr<ActionData> ended = Queue().front();
     const Action* action = ended->m_Action;

@@ -113,7 +113,7 @@ String RelTextWithName(SymbolConstant text, const ZebObject& person)
 
 void RelShowResponseIcons(const ZebObject& person, const ZebObject& actor, float friendship, float romance)
 {
-    IconLayer* icons = queue::Icons();
+    IconLayer* icons = queue::Icons(person);
     if (!icons)
         return;
     for (const ZebObject* over : {&person, &actor}) {
