@@ -25,7 +25,7 @@ namespace qf::app {
 SceneGame::SceneGame(AppEngine* engine)
     : Scene(engine),
       m_GoalKeeper(std::make_unique<GoalKeeper>(
-          engine ? std::dynamic_pointer_cast<SaveGame>(engine->GetSaveGame()) : nullptr)),
+          engine ? std::dynamic_pointer_cast<SaveGame>(engine->GetSaveGame()) : nullptr, this)),
       m_BuildMode(std::make_unique<BuildMode>()),
       m_TownMapRevenue(std::make_unique<TownMapRevenue>())
 {

@@ -71,7 +71,8 @@ public:
 
 } // namespace
 
-GoalKeeper::GoalKeeper(std::shared_ptr<SaveGame> saveGame) : m_SaveGame(std::move(saveGame))
+GoalKeeper::GoalKeeper(std::shared_ptr<SaveGame> saveGame, IPlacedObjectScene* scene)
+    : m_SaveGame(std::move(saveGame)), m_Scene(scene)
 {
     GoalList* lists = Lists();
     if (!lists)
@@ -88,6 +89,14 @@ GoalKeeper::GoalKeeper(std::shared_ptr<SaveGame> saveGame) : m_SaveGame(std::mov
         if (IsValid(goal))
             log::info.GetStream() << "GoalKeeper: goal " << goal.c_str() << " is active\n";
     });
+}
+
+IPlacedObjectScene* GoalKeeper::PlacedScene() const
+{
+    IPlacedObjectScene* registered = IPlacedObjectScene::GetCurrent();
+    if (!registered)
+        return nullptr;
+    return m_Scene ? m_Scene : registered;
 }
 
 GoalKeeper::~GoalKeeper() = default;
@@ -167,7 +176,7 @@ void GoalKeeper::UpdateGoals(int elapsedMs)
     for (const Symbol& goal : toTest) {
         if (!CheckWinCondition(goal))
             continue;
-        if (ISceneGame* scene = SceneGameOf(IPlacedObjectScene::GetCurrent()))
+        if (ISceneGame* scene = SceneGameOf(PlacedScene()))
             scene->CompleteEvent(goal, nullptr);
     }
     UpdateGoalBribe();
@@ -288,7 +297,7 @@ void GoalKeeper::AddActiveGoal(const Symbol& goal, bool show, SimpleGoalList& li
         help->NotifyCompleteEvent(definition->m_HelpEventStart);
     LogGoalTelemetry(kTelemetryGoalStarted, goal);
 
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* scene = PlacedScene();
     if (definition->m_Extra.IsValid()) {
         const serialization::Object& extra = definition->m_Extra;
         const Symbol dialog = extra.Get<Symbol>("goal_recieved_dialog", Symbol());
@@ -323,7 +332,7 @@ int GoalKeeper::NewGoalTriggers(const Symbol& goal)
     const Goal* definition = Definition(goal);
     if (!definition || !m_SaveGame)
         return 0;
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* scene = PlacedScene();
     if (goal == Symbol(GOAL_TUTE_CHECKMAIL)) {
         m_SaveGame->GetRewards().ForceDailyReward();
     } else if (goal == Symbol(GOAL_TUTE_HAVE_BABY)) {

@@ -29,6 +29,7 @@ class Action;
 class GoalFactory;
 class GoalList;
 class IMapObject;
+class IPlacedObjectScene;
 class IObjectType;
 class IZebObject;
 class MapObject;
@@ -42,8 +43,10 @@ class GoalKeeper : public IGoalKeeper {
 public:
     // ---- life cycle ----
     // Over the save's goal data; a keeper without a save answers every query
-    // neutrally and changes nothing.
-    explicit GoalKeeper(std::shared_ptr<SaveGame> saveGame);
+    // neutrally and changes nothing. `scene` is the scene that owns the
+    // keeper, whose placed objects and people its goals look at; without
+    // one, the registered scene's.
+    explicit GoalKeeper(std::shared_ptr<SaveGame> saveGame, IPlacedObjectScene* scene = nullptr);
     // Releases the lists and the save; writes nothing.
     virtual ~GoalKeeper();
     GoalKeeper(const GoalKeeper&) = delete;
@@ -226,6 +229,11 @@ public:
     // ---- end suitability, triggers, watchers ----
 
 private:
+    // The owning scene as placed objects reach it, else the registered
+    // scene; null while no scene is registered (an owner that has ended
+    // answers no more).
+    IPlacedObjectScene* PlacedScene() const;
+
     // ---- completion checks ----
     // Calls `visit` with each controllable Zeb's record (and, in the second,
     // its person present in the scene) until it returns false.
@@ -332,6 +340,7 @@ private:
     static void SendGoalChanged();
 
     std::shared_ptr<SaveGame> m_SaveGame;
+    IPlacedObjectScene* m_Scene = nullptr;
     bool m_RefreshPending = true;
     bool m_WatcherRepairPending = true;
     GoalIdList m_MainWaitingList;

@@ -205,7 +205,7 @@ void GoalKeeper::CheckGoalComplete(const Goal* goal)
                                                                          goal->m_ID, 1))
             return;
     }
-    if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+    if (IPlacedObjectScene* scene = PlacedScene())
         scene->CompleteEvent(goal->m_ID);
 }
 
@@ -216,7 +216,7 @@ void GoalKeeper::CheckGoalComplete(const ObjectType* type, GoalType goalType)
     CheckGoalCompleteWith(
         [&](const Goal& goal) { return CheckGoalCompleteFocusObject(goal, goalType, type); });
     if (goalType == BuildBuilding && type && type->IsType(Symbol(OBJECT_ABSTRACT_WORKPLACE)))
-        if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+        if (IPlacedObjectScene* scene = PlacedScene())
             scene->CompleteEvent(Symbol(GOAL_TUTE_BUILD_WORK));
 }
 
@@ -357,7 +357,7 @@ bool GoalKeeper::CheckGoalCompleteWithAction(const Goal& goal, const Action* act
         return false;
     if (goal.m_GoalType == UseNeighbours || goal.m_GoalType == DoActionNeighbours) {
         // A neighbour's goal needs the Zeb away from its own home.
-        const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+        const IPlacedObjectScene* scene = PlacedScene();
         const ZebWorld* world = scene ? scene->GetZebWorld() : nullptr;
         if (world && world->GetHouseID() == home)
             return false;
@@ -430,7 +430,7 @@ bool GoalKeeper::IsWithinFocusTime(const Goal& goal) const
 {
     if (!IsTimedComplete(goal))
         return true;
-    const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* scene = PlacedScene();
     const int32_t now = scene ? scene->GetGameTime() : 0;
     const int32_t absolute = scene ? scene->GetGameTimeAbs() : 0;
     const int32_t variance = Tweaks::TIMED_GOAL_VARIANCE;
@@ -508,7 +508,7 @@ void GoalKeeper::ForEachControllableZeb(const Visit& visit) const
 template <class Visit>
 void GoalKeeper::ForEachControllableZebInScene(const Visit& visit) const
 {
-    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* placed = PlacedScene();
     const ISceneGame* scene = placed ? placed->GetSceneGame() : nullptr;
     if (!scene)
         return;

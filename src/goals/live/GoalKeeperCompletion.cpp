@@ -79,7 +79,7 @@ bool GoalKeeper::GoalCompleted(const Symbol& goal, ZebObject* zeb, bool show)
         m_SaveGame->GetProgress().AdjustMetascoreXP(set->m_BonusXP, bonusReason);
     }
 
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* scene = PlacedScene();
     if (show) {
         if (scene)
             scene->ShowGoalCompleted(zeb, definition);
@@ -203,7 +203,7 @@ bool GoalKeeper::CheckWinCondition(const Symbol& goal) const
         return false;
     if (WinConditionCountsTheTown(*definition)) {
         const int focus = definition->m_Extra.Get<int32_t>("focus_int", 0);
-        const IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+        const IPlacedObjectScene* scene = PlacedScene();
         bool counted = true;
         int count = 0;
         switch (definition->m_GoalType) {

@@ -285,6 +285,31 @@ TEST_F(GoalKeeperCompletion, WinConditionsCompareTheTownWithTheFocusCount)
     EXPECT_FALSE(keeper.HasGoal(Symbol("GOAL_WIN_WATCHED")));
 }
 
+// A keeper made by its scene completes its won goals through that scene,
+// not through another that is registered, and through none once no scene
+// is registered.
+TEST_F(GoalKeeperCompletion, AKeeperCompletesItsGoalsThroughTheSceneThatMadeIt)
+{
+    serialization::Object watched = AddGoal(m_Main, "GOAL_OWN_WATCHED", "Watcher");
+    watched.GetOrCreateObject("watcher").Set("watcher_type", "WATCHERTYPE_MONEYSPENT");
+    watched.GetObject("watcher").Set<int32_t>("count", 0);
+    LoadGoals();
+    for (const bool registered : {true, false}) {
+        SCOPED_TRACE(registered ? "a scene registered" : "none registered");
+        test::GoalKeeperScene own;
+        GoalKeeper keeper(m_Save, &own);
+        keeper.NewGoal(Symbol("GOAL_OWN_WATCHED"), false);
+        ASSERT_TRUE(keeper.CheckWinCondition(Symbol("GOAL_OWN_WATCHED")));
+        IPlacedObjectScene::SetCurrent(registered ? &m_Scene : nullptr);
+        m_Scene.m_Completed.clear();
+        keeper.UpdateGoals(1000);
+        EXPECT_EQ(own.m_Completed, registered ? std::vector<std::string> { "GOAL_OWN_WATCHED" }
+                                              : std::vector<std::string> {});
+        EXPECT_TRUE(m_Scene.m_Completed.empty());
+        IPlacedObjectScene::SetCurrent(&m_Scene);
+    }
+}
+
 // The tick keeps the active goals and their win conditions between ticks;
 // each change made past the keeper must reach the next tick.
 TEST_F(GoalKeeperCompletion, TheTickSeesEveryChangeMadeToTheGoalsSinceTheLastTick)

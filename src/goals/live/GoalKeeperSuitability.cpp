@@ -363,7 +363,7 @@ void GoalKeeper::CheckGoalUseObjectPrompt(const Goal& goal)
         action = goal.m_Extra.Get<Symbol>("help_focus_action", Symbol());
     if (!IsSet(action) || ZebIsDoingAction(action))
         return;
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* scene = PlacedScene();
     IconLayer* icons = scene ? scene->GetIconLayer() : nullptr;
     if (!scene)
         return;
@@ -381,7 +381,7 @@ void GoalKeeper::CheckGoalUseObjectPrompt(const Goal& goal)
 
 void GoalKeeper::ReloadGoalUseObjectPrompt()
 {
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* scene = PlacedScene();
     if (IconLayer* icons = scene ? scene->GetIconLayer() : nullptr)
         icons->RemoveAllObjectActionEffects();
     std::vector<const Goal*> tutorials;
