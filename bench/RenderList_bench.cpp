@@ -1,11 +1,12 @@
 // How fast the render list sorts: 5,000 draw records of a busy frame (three
 // layers, opaque and blended appearances, scattered depths, shared vertex
-// buffers) sorted with the list's comparator, against a stable sort of the
-// same records by one precomputed 64-bit key (layer, REPLACE first, depth of
-// blended records, appearance), the way a sort key would replace the
-// comparator. Both restore the unsorted list in each iteration. Prints the
-// comparator's time over the key's: lower is better, 1 would mean the
-// comparator costs nothing over a key.
+// buffers) sorted as the renderer sorts them (RenderListSorter: keys made once
+// a record, in the comparator's order) and with the list's comparator,
+// against a stable sort of the same records by one precomputed 64-bit key
+// (layer, REPLACE first, depth of blended records, appearance). Every sort
+// restores the unsorted list in each iteration. Prints each sort's time over
+// the key's: lower is better, 1 would mean the order costs nothing over a
+// key made beforehand.
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/Mesh.h"
@@ -116,6 +117,20 @@ void BM_SortWithComparator(benchmark::State& state)
 }
 BENCHMARK(BM_SortWithComparator)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+void BM_SortRenderList(benchmark::State& state)
+{
+    EnsureSortWorkload();
+    m3g::RenderNodeList list;
+    m3g::RenderListSorter sorter;
+    for (auto _ : state) {
+        list = g_Sort.m_List;
+        sorter.Sort(list);
+        benchmark::DoNotOptimize(list.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SortRenderList)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 void BM_SortByKey(benchmark::State& state)
 {
     EnsureSortWorkload();
@@ -132,6 +147,8 @@ BENCHMARK(BM_SortByKey)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 
-const zt::bench::RegisterRatio kRenderListSortRatio("render list sort, comparator / 64-bit key time",
-                                                    "BM_SortWithComparator", "BM_SortByKey",
-                                                    zt::bench::AtMost(1.5));
+const zt::bench::RegisterRatio kRenderListSortRatio("render list sort, renderer's sort / 64-bit key time",
+                                                    "BM_SortRenderList", "BM_SortByKey", zt::bench::AtMost(1.5));
+const zt::bench::RegisterRatio kRenderListComparatorRatio(
+    "render list sort, comparator / 64-bit key time", "BM_SortWithComparator", "BM_SortByKey",
+    zt::bench::ReportedOnly("the comparator defines the order; the renderer sorts by keys made once a record"));

@@ -434,9 +434,20 @@ void MeshCompactor::OnRender(::m3g::RenderNodeList& list) const
     ::m3g::Renderer* renderer = ::m3g::Renderer::GetApplicationRenderer();
     if (!renderer)
         return;
+    // A merged copy whose submeshes the culling hid all gives no record: it
+    // is passed over without the renderer's walk of its submeshes.
+    const auto anyVisible = [](const ::m3g::Mesh& mesh) {
+        for (int i = 0; i < mesh.GetSubmeshCount(); ++i) {
+            const ::m3g::Submesh* submesh = mesh.GetSubmesh(i);
+            if (submesh && submesh->IsVisible())
+                return true;
+        }
+        return false;
+    };
     for (const auto& [appearance, meshes] : m_MergedMeshes)
         for (const MeshPointer& mesh : meshes)
-            renderer->AddToRenderNodeList(list, *mesh, mesh->GetWorldTransform()->GetMatrix(), 0, nullptr);
+            if (anyVisible(*mesh))
+                renderer->AddToRenderNodeList(list, *mesh, mesh->GetWorldTransform()->GetMatrix(), 0, nullptr);
 }
 
 void MeshCompactor::ApplyTintColour(uint32_t colour)

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace qf::app {
@@ -381,19 +383,33 @@ TEST_F(MeshCompactorTest, HiddenSourcesStayHiddenInViewAndTheFrustumCullsTheRest
     };
     // A mesh the compactor never saw is passed along and ignored.
     const ReferenceCountedPointer<::m3g::Mesh> stranger(MakeMesh(3, {{0, 1, 2}}, m_Appearance.get()));
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        compactor.SetMeshVisibility({Source(right), Source(stranger.get())}, step.showRight);
-        compactor.PerformVisibilityCulling(*step.frustum);
-        EXPECT_EQ(compactor.FindRecord(Source(left))->m_MergedSubmesh->IsVisible(), step.leftShown);
-        EXPECT_EQ(compactor.FindRecord(Source(right))->m_MergedSubmesh->IsVisible(), step.rightShown);
-    }
-
     ::m3g::test::RecordingRenderer renderer;
     ::m3g::Renderer* before = ::m3g::Renderer::GetApplicationRenderer();
     ::m3g::Renderer::SetApplicationRenderer(&renderer);
     ::m3g::RenderNodeList list;
-    compactor.OnRender(list);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        compactor.SetMeshVisibility({Source(right), Source(stranger.get())}, step.showRight);
+        compactor.PerformVisibilityCulling(*step.frustum);
+        const ::m3g::Submesh* leftMerged = compactor.FindRecord(Source(left))->m_MergedSubmesh.get();
+        const ::m3g::Submesh* rightMerged = compactor.FindRecord(Source(right))->m_MergedSubmesh.get();
+        EXPECT_EQ(leftMerged->IsVisible(), step.leftShown);
+        EXPECT_EQ(rightMerged->IsVisible(), step.rightShown);
+        // The frame's records: one for each merged submesh in view, none
+        // when the culling hid them all.
+        list.clear();
+        compactor.OnRender(list);
+        std::vector<const ::m3g::Submesh*> drawn;
+        for (const ::m3g::SortedRenderNode& entry : list)
+            drawn.push_back(entry.submesh);
+        std::vector<const ::m3g::Submesh*> expected;
+        for (const ::m3g::Submesh* merged : {leftMerged, rightMerged})
+            if (merged->IsVisible())
+                expected.push_back(merged);
+        std::sort(drawn.begin(), drawn.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(drawn, expected);
+    }
     ::m3g::Renderer::SetApplicationRenderer(before);
     ASSERT_FALSE(list.empty());
     for (const ::m3g::SortedRenderNode& entry : list)

@@ -1,7 +1,11 @@
 // The order of the render list: the order's edge cases as one table, sorted
 // by the renderer and by qsort; the comparator's laws over random records;
-// records that used to compare in a cycle.
+// records that used to compare in a cycle; the renderer's sort by keys
+// against a stable sort with the comparator.
 #include "qf/renderer/RenderNodeCompare.h"
+
+#include "microedition/m3g/Fog.h"
+#include "microedition/m3g/PolygonMode.h"
 
 #include "qf/renderer/RendererTestSupport.h"
 
@@ -371,6 +375,102 @@ TEST(RenderNodeCompare, ListsOfOnceCyclingRecordsSortInRangeAndKeepEveryRecord)
         std::sort(drawn.begin(), drawn.end());
         for (size_t i = 0; i < count; ++i)
             ASSERT_EQ(drawn[i], static_cast<int>(i)) << "list " << list;
+    }
+}
+
+// The sort by keys puts every list in the order a stable sort with the
+// comparator gives, record for record: busy lists of every kind of record
+// (no appearance, appearances whose state keys are all equal or differ only
+// in one key, skinned records, repeated orders, depths that tie), lists that
+// its keys cannot hold (layers beyond 16 bits, more vertex buffers than its
+// ranks count), which it sorts by the comparator, and the shortest lists.
+TEST(RenderListSorter, GivesTheStableOrderOfTheComparator)
+{
+    struct Case {
+        const char* name;
+        size_t count;
+        std::vector<int> layers;
+        size_t vertexBuffers;
+        int sorts;
+    };
+    const Case cases[] = {
+        {"busy frame", 3000, {-1, 0, 0, 0, 1}, 40, 3},
+        {"one layer, few buffers", 500, {0}, 2, 2},
+        {"layers at the ends of 16 bits", 400, {INT16_MIN, -1, 0, INT16_MAX}, 8, 1},
+        {"layers beyond 16 bits", 400, {INT_MIN, INT16_MIN - 1, 0, INT16_MAX + 1, INT_MAX}, 8, 1},
+        {"more vertex buffers than the ranks count", 50000, {0, 1}, 50000, 1},
+        {"two records", 2, {0}, 1, 1},
+        {"one record", 1, {0}, 1, 1},
+        {"no record", 0, {0}, 1, 1},
+    };
+    const int blendings[] = {kReplace, kReplace, kAlpha, kModulate};
+    const float depths[] = {0.0f, -1.0f, -2.5f, -2.5f, -1000.0f, -FLT_MAX};
+    std::mt19937 random(11);
+    const auto pick = [&random](const auto& values) {
+        return values[random() % std::size(values)];
+    };
+
+    // Appearances of every kind, two of them missing; the shared modes and
+    // fog make several appearances' state keys equal.
+    Ptr<m3g::CompositingMode> sharedMode(new m3g::CompositingMode());
+    Ptr<m3g::PolygonMode> sharedPolygons(new m3g::PolygonMode());
+    Ptr<m3g::Fog> sharedFog(new m3g::Fog());
+    std::vector<Ptr<m3g::Appearance>> appearances(2);
+    for (int i = 0; i < 40; ++i) {
+        m3g::Appearance* appearance = nullptr;
+        switch (i % 4) {
+        case 0:
+            appearance = MakeAppearance(0, pick(blendings), random() % 3 != 0);
+            break;
+        case 1:
+            appearance = MakeAppearance(0, 0);
+            break;
+        default:
+            appearance = new m3g::Appearance();
+            appearance->SetCompositingMode(sharedMode);
+            if (i % 4 == 3)
+                appearance->SetPolygonMode(sharedPolygons);
+            if (i % 8 == 3)
+                appearance->SetFog(sharedFog);
+            break;
+        }
+        appearances.emplace_back(appearance);
+    }
+
+    for (const Case& c : cases) {
+        std::vector<Ptr<m3g::VertexBuffer>> vertexBuffers;
+        for (size_t i = 0; i < c.vertexBuffers; ++i)
+            vertexBuffers.emplace_back(new m3g::VertexBuffer());
+        // Each record's own matrix tells it apart.
+        std::vector<Matrix4> matrices(c.count);
+        m3g::RenderListSorter sorter;
+        for (int sort = 0; sort < c.sorts; ++sort) {
+            m3g::RenderNodeList records(c.count);
+            for (size_t i = 0; i < c.count; ++i) {
+                m3g::SortedRenderNode& record = records[i];
+                m3g::Appearance* appearance = appearances[random() % appearances.size()];
+                const m3g::CompositingMode* mode = appearance ? appearance->GetCompositingMode() : nullptr;
+                record.modelMatrix = &matrices[i];
+                record.appearance = appearance;
+                record.blending = mode ? mode->GetBlending() : kReplace;
+                record.layer = c.layers[random() % c.layers.size()];
+                record.skinned = random() % 4 == 0;
+                record.vertexBuffer = i < c.vertexBuffers ? vertexBuffers[i].get()
+                                                          : vertexBuffers[random() % vertexBuffers.size()].get();
+                record.depth = pick(depths);
+                record.order = static_cast<int>(random() % (c.count / 2 + 1)) + (sort == 1 ? INT_MIN / 2 : 1);
+            }
+            m3g::RenderNodeList expected = records;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const m3g::SortedRenderNode& a, const m3g::SortedRenderNode& b) {
+                                 return m3g::RenderNodeCompare(&a, &b) < 0;
+                             });
+            sorter.Sort(records);
+            ASSERT_EQ(records.size(), expected.size()) << c.name;
+            for (size_t i = 0; i < c.count; ++i)
+                ASSERT_EQ(records[i].modelMatrix - matrices.data(), expected[i].modelMatrix - matrices.data())
+                    << c.name << ", sort " << sort << ", place " << i;
+        }
     }
 }
 

@@ -232,12 +232,10 @@ int Renderer::AddToRenderNodeList(RenderNodeList& list, const Mesh& mesh, const 
 
 void Renderer::Render(RenderNodeList& list)
 {
-    // Records appended once each never compare equal, so the stable sort
-    // gives what any sort would; it also keeps hand-built lists whose
+    // Records appended once each never compare equal, so the stable order
+    // is what any sort would give; it also keeps hand-built lists whose
     // orders repeat in the order they were given.
-    std::stable_sort(list.begin(), list.end(), [](const SortedRenderNode& a, const SortedRenderNode& b) {
-        return RenderNodeCompare(&a, &b) < 0;
-    });
+    m_ListSorter.Sort(list);
     RenderRenderNodeList(list);
 }
 

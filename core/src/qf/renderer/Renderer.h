@@ -9,6 +9,7 @@
 #include "microedition/m3g/Transform.h"
 #include "qf/Memory.h"
 #include "qf/vnstl.h"
+#include "qf/renderer/RenderNodeCompare.h"
 #include "qf/renderer/SortedRenderNode.h"
 #include "qf/renderer/VBO.h"
 #include "vectormath/Matrix4.h"
@@ -240,6 +241,7 @@ private:
     Transform m_ProjectionTransform;
     Transform m_WorldCameraTransform;
     RenderNodeList m_RenderList;
+    RenderListSorter m_ListSorter;
     int32_t m_DebugDrawCallCount = -1;
     int32_t m_DebugSkipDrawCallCount = 0;
     int m_MaxPrimitives = -1;

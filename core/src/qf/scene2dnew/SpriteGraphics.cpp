@@ -43,16 +43,18 @@ constexpr const char* kSpriteReasonUnbind = "Unbind";
 using SpriteLanes = float __attribute__((vector_size(16)));
 
 // m × (x, y, depth, 1) for each of the four corners, as Matrix4's operator*
-// sums its columns: first times x, plus second times y, and so on.
-void SpriteTransformCorners(const Matrix4& m, const float* positions8, float depth, Vector4 out[4])
+// sums its columns: first times x, plus second times y, and so on; written
+// as four packed floats a corner, the layout of Vector4 and of the batch.
+void SpriteTransformCorners(const Matrix4& m, const float* positions8, float depth, float out16[16])
 {
     static_assert(std::is_trivially_copyable_v<Matrix4> && sizeof(Matrix4) == 4 * sizeof(SpriteLanes));
     SpriteLanes columns[4];
     std::memcpy(columns, &m, sizeof(columns));
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         const SpriteLanes corner =
             columns[0] * positions8[2 * i] + columns[1] * positions8[2 * i + 1] + columns[2] * depth + columns[3] * 1.0f;
-        out[i] = Vector4(corner[0], corner[1], corner[2], corner[3]);
+        std::memcpy(out16 + 4 * i, &corner, sizeof(corner));
     }
 }
 
@@ -66,6 +68,20 @@ Color SpritePremultiplied(Color c)
     c.m_G = static_cast<uint8_t>(c.m_G * c.m_A / 255);
     c.m_B = static_cast<uint8_t>(c.m_B * c.m_A / 255);
     return c;
+}
+
+// The one colour of a quad's corners without a gradient: the top colour,
+// premultiplied when the blending asks for it; written four times into the
+// batch, one 32-bit copy a corner.
+void SpriteWriteBatchColor(Color top, int blending, unsigned char* out)
+{
+    static_assert(sizeof(Color) == sizeof(uint32_t) && std::is_trivially_copyable_v<Color>);
+    if (blending == SpriteGraphics::kBlendingPremultiplied && top.m_A != 255)
+        top = SpritePremultiplied(top);
+    uint32_t word;
+    std::memcpy(&word, &top, sizeof(word));
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(out + sizeof(word) * i, &word, sizeof(word));
 }
 
 // The colours of a quad's corners under a gradient: the top colour times the
@@ -465,10 +481,38 @@ void SpriteGraphics::SetGradient(const Color& c0, float x0, float y0, const Colo
 
 void SpriteGraphics::FillQuad(const float* positions8, const float* texcoords8)
 {
-    if (m_Colors.back().m_A == 0 && BlendingSkipsInvisible(m_Attributes.back().m_Blending))
+    const Attribute& top = m_Attributes.back();
+    if (m_Colors.back().m_A == 0 && BlendingSkipsInvisible(top.m_Blending))
         return;
+    if (top.m_MaskTexture || m_Clips.back().m_Enabled || m_Gradients.back().m_Enabled) {
+        FillQuadThroughPipeline(positions8, texcoords8);
+        return;
+    }
+    // Most quads are neither masked, clipped nor shaded by a gradient: their
+    // corners are transformed straight into the batch, with what the
+    // pipeline's last step would give them.
+    const int first = BeginBatchQuad();
+    SpriteTransformCorners(m_Transforms.back(), positions8, m_Depth,
+                           static_cast<float*>(m_PositionArray->GetData()) + 4 * first);
+    SpriteWriteBatchColor(m_Colors.back(), top.m_Blending,
+                          static_cast<unsigned char*>(m_ColorArray->GetData()) + sizeof(Color) * first);
+    auto* outTex0 = static_cast<float*>(m_TexCoordArrays[0]->GetData()) + 2 * first;
+    auto* outTex1 = static_cast<float*>(m_TexCoordArrays[1]->GetData()) + 2 * first;
+    std::memcpy(outTex0, texcoords8, 8 * sizeof(float));
+    if (top.m_SecondaryTexture)
+        std::memcpy(outTex1, texcoords8, 8 * sizeof(float));
+    else
+        std::fill(outTex1, outTex1 + 8, 0.0f);
+    EndBatchQuad();
+}
+
+void SpriteGraphics::FillQuadThroughPipeline(const float* positions8, const float* texcoords8)
+{
+    static_assert(std::is_trivially_copyable_v<Vector4> && sizeof(Vector4) == 4 * sizeof(float));
+    float corners[16];
+    SpriteTransformCorners(m_Transforms.back(), positions8, m_Depth, corners);
     Vector4 transformed[4];
-    SpriteTransformCorners(m_Transforms.back(), positions8, m_Depth, transformed);
+    std::memcpy(transformed, corners, sizeof(transformed));
     FillTransformedQuad(transformed, texcoords8);
 }
 
@@ -511,8 +555,7 @@ void SpriteGraphics::FillClippedQuad(const Vector4 positions[4], const float tex
         FillGradientClippedQuad(positions, texcoords0, texcoords1);
 }
 
-void SpriteGraphics::FillGradientClippedQuad(const Vector4 positions[4], const float texcoords0[8],
-                                             const float texcoords1[8])
+int SpriteGraphics::BeginBatchQuad()
 {
     if (m_AppearanceDirty)
         UpdateAppearance();
@@ -520,32 +563,42 @@ void SpriteGraphics::FillGradientClippedQuad(const Vector4 positions[4], const f
         RecordFlushReason(kSpriteReasonFull);
         Flush();
     }
+    return m_VertexCount;
+}
+
+void SpriteGraphics::EndBatchQuad()
+{
+    m_VertexCount += 4;
+    m_Depth += kSpriteDepthStep;
+}
+
+void SpriteGraphics::FillGradientClippedQuad(const Vector4 positions[4], const float texcoords0[8],
+                                             const float texcoords1[8])
+{
+    const int first = BeginBatchQuad();
 
     const Color top = m_Colors.back();
     const Gradient& gradient = m_Gradients.back();
-    const bool premultiply = m_Attributes.back().m_Blending == kBlendingPremultiplied;
-    auto* outColors = static_cast<unsigned char*>(m_ColorArray->GetData()) + sizeof(Color) * m_VertexCount;
+    const int blending = m_Attributes.back().m_Blending;
+    auto* outColors = static_cast<unsigned char*>(m_ColorArray->GetData()) + sizeof(Color) * first;
     if (!gradient.m_Enabled) {
         // The common quad: one colour for its four corners, premultiplied once.
-        const Color color = premultiply ? SpritePremultiplied(top) : top;
-        for (int i = 0; i < 4; ++i)
-            std::memcpy(outColors + sizeof(Color) * i, &color, sizeof(Color));
+        SpriteWriteBatchColor(top, blending, outColors);
     } else {
         Color colors[4];
-        SpriteGradientColors(gradient, positions, top, premultiply, colors);
+        SpriteGradientColors(gradient, positions, top, blending == kBlendingPremultiplied, colors);
         std::memcpy(outColors, colors, sizeof(colors));
     }
 
     // The batch holds positions as four packed floats a vertex, as Vector4 does.
     static_assert(sizeof(Vector4) == 4 * sizeof(float));
-    auto* outPositions = static_cast<float*>(m_PositionArray->GetData()) + 4 * m_VertexCount;
-    auto* outTex0 = static_cast<float*>(m_TexCoordArrays[0]->GetData()) + 2 * m_VertexCount;
-    auto* outTex1 = static_cast<float*>(m_TexCoordArrays[1]->GetData()) + 2 * m_VertexCount;
+    auto* outPositions = static_cast<float*>(m_PositionArray->GetData()) + 4 * first;
+    auto* outTex0 = static_cast<float*>(m_TexCoordArrays[0]->GetData()) + 2 * first;
+    auto* outTex1 = static_cast<float*>(m_TexCoordArrays[1]->GetData()) + 2 * first;
     std::memcpy(outPositions, positions, 4 * sizeof(Vector4));
     std::memcpy(outTex0, texcoords0, 8 * sizeof(float));
     std::memcpy(outTex1, texcoords1, 8 * sizeof(float));
-    m_VertexCount += 4;
-    m_Depth += kSpriteDepthStep;
+    EndBatchQuad();
 }
 
 // --- fills ------------------------------------------------------------------------

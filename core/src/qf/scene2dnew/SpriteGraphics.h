@@ -267,6 +267,14 @@ private:
     bool StringIsVisible(const IFont& font) const;
 
     void UpdateAppearance();
+    // The quad that is masked, clipped or under a gradient: transformed, then
+    // through the pipeline's steps. Kept out of FillQuad's common path.
+    [[gnu::noinline]] void FillQuadThroughPipeline(const float* positions8, const float* texcoords8);
+    // Readies the batch for one more quad (the appearance brought up to
+    // date, a full batch flushed) and returns the index of its first vertex;
+    // EndBatchQuad counts the quad in and steps the depth on.
+    int BeginBatchQuad();
+    void EndBatchQuad();
     void RecordFlushReason(const char* reason);
     void DrawLineOrArrow(float x0, float y0, float x1, float y1, bool arrow);
     void ClearTextures();
