@@ -38,7 +38,6 @@ namespace qf::app {
 class Action;
 class CircularContextMenu;
 struct CameraRay;
-class ActionRelationshipEffect;
 class IZebObject;
 class Model;
 class IZebObject;
@@ -190,6 +189,7 @@ public:
         m_InView = inView || HasObjectFlag(NoCull);
         UpdateTappableObjectFlags();
     }
+    // A cot's infant icon set up again (CotBehaviour.h).
     virtual void SetupCot();
     // Registers the icon with the town map's icon layer (town-map buildings).
     virtual void InitializeTownMapIcon();
@@ -277,7 +277,6 @@ public:
     virtual int TvViewingScore(MapObject* seat) const;
     virtual int TvViewingScore(const Tile& tile, ZebObject* zeb) const;
     virtual int RadioDancingScore(const Tile& tile, ZebObject* zeb) const;
-    virtual bool DancefloorContainsZeb(const Symbol& id) const;
 
     virtual CreateContextMenuResult CreateContextMenu(ZebObject* zeb, bool probe);
     // The position: the scene's camera follows it as it moves within a
@@ -298,6 +297,8 @@ public:
     virtual void SetAnim3D(const Symbol& anim, bool noFade);
     // The sound handle's volume, clamped to 0..1.
     virtual void SetSoundVolume(float volume);
+    // A consumable container shows what the player holds
+    // (ConsumableContainerBehaviour.h); nothing on any other object.
     virtual void ConsumableContainerRefresh();
 
     // Fire: the object joins the scene's burning list while it burns.
@@ -428,13 +429,10 @@ public:
     // (MapObjectContextMenu.cpp).
     virtual void RespondToAction(const Symbol& action, IZebObject* actor);
     virtual void OnAnimTrigger(const Symbol& trigger);
-    // Per-kind behaviours: letterbox, stove, dancefloor, fish tank, rabbit
-    // hutch and town-map buildings.
+    // Per-kind behaviours: letterbox, fish tank, rabbit hutch and town-map
+    // buildings.
     virtual void InitMailbox();
     virtual void UpdateDailyMail(int ms);
-    virtual void UpdateDancefloorGameTick(int ms);
-    virtual void DancefloorSerialize();
-    virtual void DancefloorDeserialize();
     virtual void InitFishtank();
     virtual void UpdateRabbit(int dtMs);
     // Town-map buildings: moves to a building state (0 vacant plot, 1 under
@@ -463,7 +461,7 @@ public:
     // Starts a tap's highlight on the scene's clock.
     void StartTapHighlight(int effect);
 
-    // ---- Meals, stoves, fire, pet bowls and consumable containers ----
+    // ---- Meals, stoves and fire ----
     // (MapObjectMeals.cpp) The stove keeps the meal being cooked and the one
     // waiting to be sold in its save; the meal-ready icon sells it or, by
     // the meal's fire risk, sets the stove on fire (the stove's behaviour,
@@ -479,44 +477,53 @@ public:
     bool StoveCanStartFire();
     // Takes the fire decision for the next sale; a stove keeps it.
     bool StoveWillStartFire();
-    // Bowls: full unless a pet emptied it; filling plays the full clip.
+
+    // ---- Pet bowls (PetBowlBehaviour.h) ----
+    // Full unless a pet emptied it; filling plays the full clip. False and
+    // nothing on any other object.
     bool IsBowlFull();
     void FillBowl();
 
-    // ---- Dancefloor, viewing scores, easel and cot ----
-    // (MapObjectBehaviours.cpp; the fish tank's in FishTankBehaviour.h, the
-    // letterbox's in LetterboxBehaviour.h, the rabbit hutch's in
-    // RabbitHutchBehaviour.h)
-    struct Dancer {
-        Symbol m_ID;
-        int64_t m_JoinTime = 0;
-    };
-    // Appends the person with the current time; duplicates are kept.
+    // ---- Dancefloor (DancefloorBehaviour.h) ----
+    // The dancers of an object the code treats as a dancefloor (the club's,
+    // OBJECT_DANCEFLOOR and the abstract one); nothing, false, on any other.
+    // The frame's tick and the save run it on the club's dancefloor only.
     void DancefloorAddZeb(const Symbol& id);
     // People leave through the game-second tick; nothing happens here.
     void DancefloorRemoveZeb(const Symbol& id);
-    const std::vector<Dancer>& GetDancers() const { return m_Dancers; }
-    int32_t GetDanceAccumulator() const { return m_DanceAccumulator; }
-    // Grows the dancers' relationships for `elapsed` seconds between `last`
-    // and `now`, catching up dance by dance after a long absence.
-    void UpdateDancefloorRelationships(int elapsed, int64_t last, int64_t now);
-    void ApplyDancefloorRelationships(const ActionRelationshipEffect& effect, int count);
-    // Shows canvas state 0 to 7 on the model and keeps the state.
+    virtual bool DancefloorContainsZeb(const Symbol& id) const;
+    // The dancers' relationships for the real time since the last tick (the
+    // game second that calls plays no part), then the people who stopped
+    // dancing leave.
+    void UpdateDancefloorGameTick(int ms);
+    void DancefloorSerialize();
+    void DancefloorDeserialize();
+
+    // ---- Easel (EaselBehaviour.h) ----
+    // Shows canvas state 0 to 7 on the model and keeps the state: on an
+    // easel and on whatever else a person paints at.
     void EaselSwitchCanvas(int state);
-    // The letterbox's daily reward; nothing on any other object.
-    void TriggerDailyReward();
-    void ShowDailyReward();
-    // Lettuce in the rabbit hutch, shown on its model; nothing on any other
-    // object.
-    void ToggleLettuce(bool on);
-    // A fish tank's fish (FishTankBehaviour.h); none on any other object.
-    const std::vector<midp::ReferenceCountedPointer<Model>>& GetExtraModels() const;
+
+    // ---- Cot (CotBehaviour.h) ----
+    // A cot's; on any other object false and nothing (SetupCot, which the
+    // scene calls, among the scene's calls above).
     bool CotIsBuildingBaby();
     // Why the cot cannot offer a baby now (true with the text), and whether
     // buying one with lifestyle points is offered instead.
     bool GetCotDisabledString(std::wstring& text, bool& offerBuy);
     void DisplayCotDisabledMessage();
     void AddBabyForLP(int price);
+
+    // ---- Letterbox, rabbit hutch and fish tank (LetterboxBehaviour.h,
+    // RabbitHutchBehaviour.h, FishTankBehaviour.h) ----
+    // The letterbox's daily reward; nothing on any other object.
+    void TriggerDailyReward();
+    void ShowDailyReward();
+    // Lettuce in the rabbit hutch, shown on its model; nothing on any other
+    // object.
+    void ToggleLettuce(bool on);
+    // A fish tank's fish; none on any other object.
+    const std::vector<midp::ReferenceCountedPointer<Model>>& GetExtraModels() const;
 
     // ---- Device states ----
     // The kinds' own transitions, which StateTransition hands the model work
@@ -1013,10 +1020,6 @@ private:
     // Makes the behaviour the type asks for, keeping the one there is when
     // the kind stays.
     void ChooseBehaviour();
-
-    // ---- The dancefloor's state ----
-    std::vector<Dancer> m_Dancers;
-    int32_t m_DanceAccumulator = 0;
 };
 
 } // namespace qf::app

@@ -2,9 +2,14 @@
 // makes on the object that its behaviours answer.
 #include "world/live/MapObjectBehaviour.h"
 
+#include "world/live/ConsumableContainerBehaviour.h"
+#include "world/live/CotBehaviour.h"
+#include "world/live/DancefloorBehaviour.h"
 #include "world/live/DoorBehaviour.h"
+#include "world/live/EaselBehaviour.h"
 #include "world/live/FishTankBehaviour.h"
 #include "world/live/LetterboxBehaviour.h"
+#include "world/live/PetBowlBehaviour.h"
 #include "world/live/MapObject.h"
 #include "world/live/PlantBehaviour.h"
 #include "world/live/PlantMonsterBehaviour.h"
@@ -32,6 +37,13 @@ struct BehaviourKindSymbols {
     Symbol FishTank { "OBJECT_ABSTRACT_FISHTANK" };
     Symbol Letterbox { "OBJECT_LETTERBOX" };
     Symbol RabbitHutch { "OBJECT_ABSTRACT_RABBIT_HUTCH" };
+    Symbol ClubDancefloor { "OBJECT_PLACABLE_CLUB_DANCEFLOOR" };
+    Symbol Dancefloor { "OBJECT_DANCEFLOOR" };
+    Symbol AbstractDancefloor { "OBJECT_ABSTRACT_DANCEFLOOR" };
+    Symbol Easel { "OBJECT_EASEL" };
+    Symbol Cot { "OBJECT_ABSTRACT_COT" };
+    Symbol Bowl { "OBJECT_ABSTRACT_BOWL" };
+    Symbol ConsumableContainer { "OBJECT_ABSTRACT_CONSUMABLE_CONTAINER" };
 };
 
 const BehaviourKindSymbols& BehaviourKindNames()
@@ -71,6 +83,19 @@ MapObjectBehaviour::Kind MapObjectBehaviour::KindOf(const MapObject& object)
         return Kind::Letterbox;
     if (object.IsType(n.RabbitHutch))
         return Kind::RabbitHutch;
+    // Every type the code treats as a dancefloor keeps dancers: people
+    // register on the one they dance on, while the frame's tick and the save
+    // ask for the club's alone.
+    if (object.IsType(n.ClubDancefloor) || object.IsType(n.Dancefloor) || object.IsType(n.AbstractDancefloor))
+        return Kind::Dancefloor;
+    if (object.IsType(n.Easel))
+        return Kind::Easel;
+    if (object.IsType(n.Cot))
+        return Kind::Cot;
+    if (object.IsType(n.Bowl))
+        return Kind::PetBowl;
+    if (object.IsType(n.ConsumableContainer))
+        return Kind::ConsumableContainer;
     return Kind::None;
 }
 
@@ -99,6 +124,16 @@ std::unique_ptr<MapObjectBehaviour> MapObjectBehaviour::Make(Kind kind, MapObjec
         return std::make_unique<LetterboxBehaviour>(object);
     case Kind::RabbitHutch:
         return std::make_unique<RabbitHutchBehaviour>(object);
+    case Kind::Dancefloor:
+        return std::make_unique<DancefloorBehaviour>(object);
+    case Kind::Easel:
+        return std::make_unique<EaselBehaviour>(object);
+    case Kind::Cot:
+        return std::make_unique<CotBehaviour>(object);
+    case Kind::PetBowl:
+        return std::make_unique<PetBowlBehaviour>(object);
+    case Kind::ConsumableContainer:
+        return std::make_unique<ConsumableContainerBehaviour>(object);
     case Kind::None:
         break;
     }
@@ -267,6 +302,104 @@ void MapObject::ToggleLettuce(bool on)
 {
     if (RabbitHutchBehaviour* hutch = GetBehaviour<RabbitHutchBehaviour>())
         hutch->ToggleLettuce(on);
+}
+
+// ---- Dancefloor -------------------------------------------------------------
+
+void MapObject::DancefloorAddZeb(const Symbol& id)
+{
+    if (DancefloorBehaviour* floor = GetBehaviour<DancefloorBehaviour>())
+        floor->AddDancer(id);
+}
+
+void MapObject::DancefloorRemoveZeb(const Symbol& id)
+{
+    (void)id;
+}
+
+bool MapObject::DancefloorContainsZeb(const Symbol& id) const
+{
+    const DancefloorBehaviour* floor = GetBehaviour<DancefloorBehaviour>();
+    return floor != nullptr && floor->ContainsDancer(id);
+}
+
+void MapObject::UpdateDancefloorGameTick(int ms)
+{
+    // Time away counts: the step is the real time since the last update,
+    // not the game second that called.
+    (void)ms;
+    if (DancefloorBehaviour* floor = GetBehaviour<DancefloorBehaviour>())
+        floor->UpdateGameTick();
+}
+
+void MapObject::DancefloorSerialize()
+{
+    if (DancefloorBehaviour* floor = GetBehaviour<DancefloorBehaviour>())
+        floor->Serialize();
+}
+
+void MapObject::DancefloorDeserialize()
+{
+    if (DancefloorBehaviour* floor = GetBehaviour<DancefloorBehaviour>())
+        floor->Deserialize();
+}
+
+// ---- Easel and cot ------------------------------------------------------------
+
+void MapObject::EaselSwitchCanvas(int state) { EaselBehaviour::SwitchCanvas(*this, state); }
+
+bool MapObject::CotIsBuildingBaby()
+{
+    const CotBehaviour* cot = GetBehaviour<CotBehaviour>();
+    return cot != nullptr && cot->IsBuildingBaby();
+}
+
+bool MapObject::GetCotDisabledString(std::wstring& text, bool& offerBuy)
+{
+    offerBuy = false;
+    const CotBehaviour* cot = GetBehaviour<CotBehaviour>();
+    return cot != nullptr && cot->GetDisabledString(text, offerBuy);
+}
+
+void MapObject::SetupCot()
+{
+    // Any object whose age effect ends sets the icon up as a cot does.
+    if (CotBehaviour* cot = GetBehaviour<CotBehaviour>())
+        cot->Setup();
+    else
+        CotBehaviour(*this).Setup();
+}
+
+void MapObject::DisplayCotDisabledMessage()
+{
+    if (CotBehaviour* cot = GetBehaviour<CotBehaviour>())
+        cot->DisplayDisabledMessage();
+}
+
+void MapObject::AddBabyForLP(int price)
+{
+    if (CotBehaviour* cot = GetBehaviour<CotBehaviour>())
+        cot->AddBabyForLP(price);
+}
+
+// ---- Pet bowls and consumable containers ----------------------------------------
+
+bool MapObject::IsBowlFull()
+{
+    const PetBowlBehaviour* bowl = GetBehaviour<PetBowlBehaviour>();
+    return bowl != nullptr && bowl->IsFull();
+}
+
+void MapObject::FillBowl()
+{
+    if (PetBowlBehaviour* bowl = GetBehaviour<PetBowlBehaviour>())
+        bowl->Fill();
+}
+
+void MapObject::ConsumableContainerRefresh()
+{
+    if (ConsumableContainerBehaviour* container = GetBehaviour<ConsumableContainerBehaviour>())
+        container->Refresh();
 }
 
 } // namespace qf::app

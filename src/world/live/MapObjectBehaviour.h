@@ -25,6 +25,11 @@ public:
         FishTank,
         Letterbox,
         RabbitHutch,
+        Dancefloor,
+        Easel,
+        Cot,
+        PetBowl,
+        ConsumableContainer,
     };
 
     virtual ~MapObjectBehaviour() = default;

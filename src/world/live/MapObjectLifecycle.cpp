@@ -3,6 +3,8 @@
 // and the small questions the scene asks of it.
 #include "world/live/MapObject.h"
 
+#include "world/live/EaselBehaviour.h"
+
 #include "definitions/IObjectType.h"
 #include "game/IAppEngine.h"
 #include "game/Random.h"
@@ -36,7 +38,6 @@ struct LifecycleSymbols {
     Symbol StartAtHome { "OBJECT_STARTPOS_ATHOME" };
     Symbol StartVisitor { "OBJECT_STARTPOS_VISITOR" };
     Symbol ScenePlacable { "OBJECT_ABSTRACT_SCENEPLACABLE" };
-    Symbol Easel { "OBJECT_EASEL" };
     Symbol Letterbox { "OBJECT_LETTERBOX" };
     Symbol PeeCleanerStation { "OBJECT_PEE_CLEANER_STATION" };
     Symbol IconMarker { "OBJECT_ABSTRACT_ICON_MARKER" };
@@ -274,8 +275,8 @@ void MapObject::InitModel(const Symbol& type)
     model->AssembleObject(mesh, definition->GetTextureOverride(), definition->GetTextureOverrideID(), false, true);
     m_ModelHold = model.get();
     m_Model = model.get();
-    if (IsType(n.Easel))
-        EaselSwitchCanvas(GetPersistentValue("current_canvas", 0));
+    if (EaselBehaviour* easel = GetBehaviour<EaselBehaviour>())
+        easel->ShowStoredCanvas();
     if (scenePlacable && !g_DisableModelInstance) {
         ::m3g::NodeInstance* instance = new ::m3g::NodeInstance(m_Model->GetNode());
         m_ModelInstanceHold = instance;
