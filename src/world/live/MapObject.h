@@ -189,7 +189,8 @@ public:
         m_InView = inView || HasObjectFlag(NoCull);
         UpdateTappableObjectFlags();
     }
-    // A cot's infant icon set up again (CotBehaviour.h).
+    // A cot's infant icon set up again (CotBehaviour.h); nothing on any
+    // other object.
     virtual void SetupCot();
     // Registers the icon with the town map's icon layer (town-map buildings).
     virtual void InitializeTownMapIcon();

@@ -363,11 +363,10 @@ bool MapObject::GetCotDisabledString(std::wstring& text, bool& offerBuy)
 
 void MapObject::SetupCot()
 {
-    // Any object whose age effect ends sets the icon up as a cot does.
+    // A cot's alone: the age effect that ends on a person's posture object
+    // sets up no cot there.
     if (CotBehaviour* cot = GetBehaviour<CotBehaviour>())
         cot->Setup();
-    else
-        CotBehaviour(*this).Setup();
 }
 
 void MapObject::DisplayCotDisabledMessage()

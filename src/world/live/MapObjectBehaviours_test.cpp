@@ -146,6 +146,11 @@ public:
         m_Calls.push_back("money " + std::to_string(amount));
     }
     void RemoveMapObjectEffect(const MapObject*) override { m_Calls.push_back("removed"); }
+    std::shared_ptr<ConstructionProgressIcon> AddInfantIcon(MapObject*) override
+    {
+        m_Calls.push_back("infant icon");
+        return nullptr;
+    }
     std::vector<std::string> m_Calls;
 };
 
@@ -926,6 +931,34 @@ TEST_F(MapObjectBehavioursTest, CotTellsWhyItOffersNoBaby)
             const String expected = StringHelper::GetInstance().GetLocalizedString(Symbol(c.m_Reason));
             EXPECT_EQ(text, std::wstring(expected.c_str(), expected.size()));
         }
+        m_Objects.clear();
+    }
+}
+
+// The age effect ends on the object it played on: a cot then shows its
+// infant icon again, while a chair (the posture object of a person who grew
+// up) is no cot and gets no icon.
+TEST_F(MapObjectBehavioursTest, OnlyACotSetsUpItsIconWhenTheAgeEffectEnds)
+{
+    struct Case {
+        const char* m_Type;
+        std::vector<std::string> m_Icons;
+    };
+    const Case cases[] = {
+        { "OBJECT_COT_TEST", { "infant icon" } },
+        { "OBJECT_CHAIR_WOOD", {} },
+    };
+    const Symbol age("FX_AGE");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Type);
+        BehaviourObject* object = Create(c.m_Type);
+        midp::ReferenceCountedPointer<::m3g::Group> node(new ::m3g::Group());
+        object->AddParticleFXOnNode(node.get(), age, CString("transition_puff.bin"), 1.0f);
+        ASSERT_TRUE(object->HasFX(age));
+        m_Scene.m_Icons.m_Calls.clear();
+        object->OnPersistentTimerComplete(age);
+        EXPECT_FALSE(object->HasFX(age));
+        EXPECT_EQ(m_Scene.m_Icons.m_Calls, c.m_Icons);
         m_Objects.clear();
     }
 }
