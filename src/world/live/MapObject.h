@@ -108,8 +108,12 @@ public:
     uint32_t GetObjectFlags() const { return m_ObjectFlags; }
     void SetObjectFlags(uint32_t flags)
     {
+        // The MacroMap flag chooses a town-map building's behaviour.
+        const bool macroMapChanged = ((m_ObjectFlags ^ flags) & MacroMap) != 0;
         m_ObjectFlags = flags;
         UpdateTappableObjectFlags();
+        if (macroMapChanged)
+            ChooseBehaviour();
     }
     bool HasObjectFlag(uint32_t bits) const { return (m_ObjectFlags & bits) != 0; }
     // True when any of the bits is set.
@@ -192,7 +196,8 @@ public:
     // A cot's infant icon set up again (CotBehaviour.h); nothing on any
     // other object.
     virtual void SetupCot();
-    // Registers the icon with the town map's icon layer (town-map buildings).
+    // Registers the icon with the town map's icon layer (town-map buildings,
+    // TownMapBuildingBehaviour.h).
     virtual void InitializeTownMapIcon();
     // The building's centre on the town map (town-map buildings).
     virtual Point3 GetMacroMapCenter() const;
@@ -431,7 +436,7 @@ public:
     virtual void RespondToAction(const Symbol& action, IZebObject* actor);
     virtual void OnAnimTrigger(const Symbol& trigger);
     // Per-kind behaviours: letterbox, fish tank, rabbit hutch and town-map
-    // buildings.
+    // buildings (their behaviours); nothing on any other object.
     virtual void InitMailbox();
     virtual void UpdateDailyMail(int ms);
     virtual void InitFishtank();
@@ -586,7 +591,8 @@ public:
 
     // ---- World preparation: what it asks of placed objects ----
     // A town-map building's nodes in the town scene and a lake object's
-    // node; the behaviours of town-map buildings fill them.
+    // node (MapObjectTownMap.cpp); a building's behaviour then makes its
+    // icon and restores its state.
     virtual void InitMacromapObject(::m3g::Group* scene, ::m3g::Node* node, ::m3g::Node* empty,
                                     ::m3g::Node* construction, ::m3g::Node* walkTo);
     virtual void InitLakeObject(::m3g::Node* node);
@@ -847,18 +853,10 @@ public:
     void MuteSound(bool mute);
     const sound::GameSoundManager::AutoSoundHandle& GetSoundHandle() const { return m_Sound; }
 
-    // ---- Town-map buildings (MapObjectBuildings.cpp) ----
-    // The save's building state and the building state it restores: vacant
-    // (and no record) 0, constructing 1, the fourth stored state 3, active
-    // 4; -1 for anything else.
-    static int RestoredBuildingState(int savedState);
-    // "houses" entry n of the buildable lots with n kept to the table: a
-    // count past the table takes its last entry, a negative one entry 0 (one
-    // log line each); null without a table.
-    static const HouseCost* GetBoundedHouseCosts(int n);
-    // The reason text of a new house: the template id, ":H" and the build
-    // number, its last 20 characters when longer, so the number stays.
-    static std::string GetBuildReasonText(const Symbol& templateId, int buildNumber);
+    // ---- Town-map buildings (TownMapBuildingBehaviour.h) ----
+    // An object whose type has the MacroMap flag owns the building's
+    // behaviour; on any other object these do nothing and answer false,
+    // null or no time left.
     void SetMacromapMesh(Model::BuildingNode node);
     void SetModeOnTownmapIcon();
     void StartConstruction(const BuildableLot* lot);
@@ -877,20 +875,15 @@ public:
     bool HandleMacromapContextMenu(ZebObject* person);
     // Offers a further house for lifestyle points.
     void AddHouseForLP();
-    const BuildableLot* GetBuildableLot() const { return m_BuildableLot; }
-    void SetBuildableLot(const BuildableLot* lot) { m_BuildableLot = lot; }
-    const std::shared_ptr<TownMapIcon>& GetTownMapIcon() const { return m_TownMapIcon; }
-    void SetTownMapIcon(const std::shared_ptr<TownMapIcon>& icon) { m_TownMapIcon = icon; }
+    const BuildableLot* GetBuildableLot() const;
+    void SetBuildableLot(const BuildableLot* lot);
+    const std::shared_ptr<TownMapIcon>& GetTownMapIcon() const;
+    void SetTownMapIcon(const std::shared_ptr<TownMapIcon>& icon);
 
     // ---- leaving the lot ----
     // Drops an override angle, so that the facing orients the model again.
     void ClearOverrideFacingAngle() { m_FacingOverrideMode = 0; }
     // ---- end leaving the lot ----
-
-protected:
-    // Town-map buildings: the lot the building is built from and its icon.
-    const BuildableLot* m_BuildableLot = nullptr;
-    std::shared_ptr<TownMapIcon> m_TownMapIcon;
 
 protected:
     // The running highlight: the context menu starts a tap's with the

@@ -18,6 +18,7 @@
 #include "world/live/StereoBehaviour.h"
 #include "world/live/StoveBehaviour.h"
 #include "world/live/TrashCanBehaviour.h"
+#include "world/live/TownMapBuildingBehaviour.h"
 #include "world/live/TvBehaviour.h"
 
 namespace qf::app {
@@ -96,6 +97,9 @@ MapObjectBehaviour::Kind MapObjectBehaviour::KindOf(const MapObject& object)
         return Kind::PetBowl;
     if (object.IsType(n.ConsumableContainer))
         return Kind::ConsumableContainer;
+    // A town-map building by its flag, where no type names the kind.
+    if (object.HasObjectFlag(MapObject::MacroMap))
+        return Kind::TownMapBuilding;
     return Kind::None;
 }
 
@@ -134,6 +138,8 @@ std::unique_ptr<MapObjectBehaviour> MapObjectBehaviour::Make(Kind kind, MapObjec
         return std::make_unique<PetBowlBehaviour>(object);
     case Kind::ConsumableContainer:
         return std::make_unique<ConsumableContainerBehaviour>(object);
+    case Kind::TownMapBuilding:
+        return std::make_unique<TownMapBuildingBehaviour>(object);
     case Kind::None:
         break;
     }
@@ -399,6 +405,135 @@ void MapObject::ConsumableContainerRefresh()
 {
     if (ConsumableContainerBehaviour* container = GetBehaviour<ConsumableContainerBehaviour>())
         container->Refresh();
+}
+
+// ---- Town-map buildings --------------------------------------------------------
+
+void MapObject::InitializeTownMapIcon()
+{
+    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
+        building->InitializeTownMapIcon();
+}
+
+void MapObject::BuildingStateTransition(int state)
+{
+    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
+        building->StateTransition(state);
+}
+
+void MapObject::SetMacromapMesh(Model::BuildingNode node)
+{
+    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
+        building->SetMacromapMesh(node);
+}
+
+void MapObject::SetModeOnTownmapIcon()
+{
+    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
+        building->SetModeOnTownmapIcon();
+}
+
+void MapObject::StartConstruction(const BuildableLot* lot)
+{
+    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
+        building->StartConstruction(lot);
+}
+
+void MapObject::StartNPCHouseConstruction(const Symbol& templateId, int templateIndex)
+{
+    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
+        building->StartNPCHouseConstruction(templateId, templateIndex);
+}
+
+void MapObject::SkipConstructionTime()
+{
+    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
+        building->SkipConstructionTime();
+}
+
+void MapObject::CompleteConstruction(bool quiet)
+{
+    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
+        building->CompleteConstruction(quiet);
+}
+
+void MapObject::ActivateBuilding()
+{
+    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
+        building->ActivateBuilding();
+}
+
+void MapObject::ResetBuilding()
+{
+    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
+        building->ResetBuilding();
+}
+
+TimeValue MapObject::BuildingTimeTilConstructed() const
+{
+    const TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>();
+    return building != nullptr ? building->TimeTilConstructed() : TimeValue();
+}
+
+bool MapObject::BuildingConstructionFinished() const
+{
+    const TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>();
+    return building != nullptr && building->ConstructionFinished();
+}
+
+bool MapObject::HasRevenueToBeCollected() const
+{
+    const TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>();
+    return building != nullptr && building->HasRevenueToBeCollected();
+}
+
+bool MapObject::CanCollectRevenue() const
+{
+    const TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>();
+    return building != nullptr && building->CanCollectRevenue();
+}
+
+void MapObject::CollectRevenue()
+{
+    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
+        building->CollectRevenue();
+}
+
+bool MapObject::HandleMacromapContextMenu(ZebObject* person)
+{
+    TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>();
+    return building != nullptr && building->HandleContextMenu(person);
+}
+
+void MapObject::AddHouseForLP()
+{
+    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
+        building->AddHouseForLP();
+}
+
+const BuildableLot* MapObject::GetBuildableLot() const
+{
+    const TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>();
+    return building != nullptr ? building->GetBuildableLot() : nullptr;
+}
+
+void MapObject::SetBuildableLot(const BuildableLot* lot)
+{
+    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
+        building->SetBuildableLot(lot);
+}
+
+const std::shared_ptr<TownMapIcon>& MapObject::GetTownMapIcon() const
+{
+    static const std::shared_ptr<TownMapIcon> s_None;
+    const TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>();
+    return building != nullptr ? building->GetTownMapIcon() : s_None;
+}
+
+void MapObject::SetTownMapIcon(const std::shared_ptr<TownMapIcon>& icon)
+{
+    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
+        building->SetTownMapIcon(icon);
 }
 
 } // namespace qf::app

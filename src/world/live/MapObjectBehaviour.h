@@ -30,6 +30,7 @@ public:
         Cot,
         PetBowl,
         ConsumableContainer,
+        TownMapBuilding,
     };
 
     virtual ~MapObjectBehaviour() = default;
