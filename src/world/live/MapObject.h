@@ -1,7 +1,8 @@
 // The live placed object of a lot or the town map: counted by references, with
 // its type, id, flags, position, save record and the operations the scene and
-// people call on it. Every operation has a neutral default; object kinds
-// derive and answer for themselves.
+// people call on it. A kind's own state and steps are the behaviour the
+// object owns, chosen by its type (MapObjectBehaviour.h); the object's calls
+// for a kind forward to it and do nothing on any other object.
 #pragma once
 
 #include "game/TimeValue.h"
@@ -49,7 +50,6 @@ class PlantBehaviour;
 class PlantMonsterBehaviour;
 // Town-map buildings.
 class BuildableLot;
-class HouseCost;
 class TownMapIcon;
 
 // Model sharing through node instances among scene decorations is off while
@@ -402,6 +402,8 @@ public:
     virtual void UpdateModelShadows();
     virtual void UpdateTint();
     // ---- catch-up: posing a model where an animation would have got to ----
+    // (MapObjectCatchUp.cpp) Every placed object's: the people's catch-up
+    // poses whatever they use and their posture objects, of any kind.
     // Starts the animation without blending and poses the model (its
     // attached model first) after ms; returns the time posed: ms, or the
     // animation's length once it has ended. Without a model: ms.
@@ -532,12 +534,10 @@ public:
     const std::vector<midp::ReferenceCountedPointer<Model>>& GetExtraModels() const;
 
     // ---- Device states ----
-    // The kinds' own transitions, which StateTransition hands the model work
-    // to; each takes the new state while m_StateNumber still holds the old.
-    // Doors, showers, trash cans, TVs and stereos own theirs (their
-    // behaviours); these two kinds' are the object's.
-    void PeePuddleStateTransition(int state);
-    void BasinStateTransition(int state);
+    // StateTransition hands the model work of doors, showers, trash cans,
+    // TVs, stereos, pee puddles, basins, computers and film cameras to their
+    // behaviours, which take the new state while m_StateNumber still holds
+    // the old.
     // Starts the animation and jumps to its end with the animation triggers
     // muted, so that no trigger sound plays.
     void JumpAnimToEnd(const Symbol& anim);

@@ -3,12 +3,16 @@
 #include "world/live/MapObjectBehaviour.h"
 
 #include "world/live/ConsumableContainerBehaviour.h"
+#include "world/live/BasinBehaviour.h"
+#include "world/live/ComputerBehaviour.h"
 #include "world/live/CotBehaviour.h"
 #include "world/live/DancefloorBehaviour.h"
 #include "world/live/DoorBehaviour.h"
 #include "world/live/EaselBehaviour.h"
 #include "world/live/FishTankBehaviour.h"
 #include "world/live/LetterboxBehaviour.h"
+#include "world/live/MovieCameraBehaviour.h"
+#include "world/live/PeePuddleBehaviour.h"
 #include "world/live/PetBowlBehaviour.h"
 #include "world/live/MapObject.h"
 #include "world/live/PlantBehaviour.h"
@@ -29,12 +33,16 @@ struct BehaviourKindSymbols {
     Symbol GardenStake { "OBJECT_GARDEN_STAKE" };
     Symbol AbstractGardenStake { "OBJECT_ABSTRACT_GARDEN_STAKE" };
     Symbol PlantMonster { "OBJECT_PLANT_MONSTER" };
+    Symbol EffectPee { "OBJECT_ABSTRACT_EFFECT_PEE" };
+    Symbol Basin { "OBJECT_ABSTRACT_BASIN" };
+    Symbol Computer { "OBJECT_ABSTRACT_COMPUTER" };
     Symbol Door { "OBJECT_ABSTRACT_DOOR" };
     Symbol Shower { "OBJECT_ABSTRACT_SHOWER" };
     Symbol Trashcan { "OBJECT_ABSTRACT_TRASHCAN" };
     Symbol Tv { "OBJECT_ABSTRACT_TV" };
     Symbol Stereo { "OBJECT_ABSTRACT_STEREO" };
     Symbol Stove { "OBJECT_ABSTRACT_STOVE" };
+    Symbol MovieCamera { "OBJECT_MOVIE_CAMERA" };
     Symbol FishTank { "OBJECT_ABSTRACT_FISHTANK" };
     Symbol Letterbox { "OBJECT_LETTERBOX" };
     Symbol RabbitHutch { "OBJECT_ABSTRACT_RABBIT_HUTCH" };
@@ -65,6 +73,12 @@ MapObjectBehaviour::Kind MapObjectBehaviour::KindOf(const MapObject& object)
     if (object.IsType(n.PlantMonster))
         return Kind::PlantMonster;
     // The devices in the order the object's state transition asks for them.
+    if (object.IsType(n.EffectPee))
+        return Kind::PeePuddle;
+    if (object.IsType(n.Basin))
+        return Kind::Basin;
+    if (object.IsType(n.Computer))
+        return Kind::Computer;
     if (object.IsType(n.Door))
         return Kind::Door;
     if (object.IsType(n.Shower))
@@ -75,6 +89,8 @@ MapObjectBehaviour::Kind MapObjectBehaviour::KindOf(const MapObject& object)
         return Kind::Tv;
     if (object.IsType(n.Stereo))
         return Kind::Stereo;
+    if (object.IsType(n.MovieCamera))
+        return Kind::MovieCamera;
     if (object.IsType(n.Stove))
         return Kind::Stove;
     // The smaller kinds.
@@ -140,6 +156,14 @@ std::unique_ptr<MapObjectBehaviour> MapObjectBehaviour::Make(Kind kind, MapObjec
         return std::make_unique<ConsumableContainerBehaviour>(object);
     case Kind::TownMapBuilding:
         return std::make_unique<TownMapBuildingBehaviour>(object);
+    case Kind::PeePuddle:
+        return std::make_unique<PeePuddleBehaviour>(object);
+    case Kind::Basin:
+        return std::make_unique<BasinBehaviour>(object);
+    case Kind::Computer:
+        return std::make_unique<ComputerBehaviour>(object);
+    case Kind::MovieCamera:
+        return std::make_unique<MovieCameraBehaviour>(object);
     case Kind::None:
         break;
     }

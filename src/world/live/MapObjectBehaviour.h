@@ -31,6 +31,10 @@ public:
         PetBowl,
         ConsumableContainer,
         TownMapBuilding,
+        PeePuddle,
+        Basin,
+        Computer,
+        MovieCamera,
     };
 
     virtual ~MapObjectBehaviour() = default;
