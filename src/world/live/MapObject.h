@@ -857,13 +857,10 @@ public:
     // An object whose type has the MacroMap flag owns the building's
     // behaviour; on any other object these do nothing and answer false,
     // null or no time left.
-    void SetMacromapMesh(Model::BuildingNode node);
     void SetModeOnTownmapIcon();
     void StartConstruction(const BuildableLot* lot);
     void StartNPCHouseConstruction(const Symbol& templateId, int templateIndex);
-    void SkipConstructionTime();
     void CompleteConstruction(bool quiet);
-    void ActivateBuilding();
     void ResetBuilding();
     bool BuildingShouldReceiveUpdates() const { return m_StateNumber != 0; }
     // Stored construction end minus now, in seconds (negative once passed).

@@ -445,12 +445,6 @@ void MapObject::BuildingStateTransition(int state)
         building->StateTransition(state);
 }
 
-void MapObject::SetMacromapMesh(Model::BuildingNode node)
-{
-    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
-        building->SetMacromapMesh(node);
-}
-
 void MapObject::SetModeOnTownmapIcon()
 {
     if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
@@ -469,22 +463,10 @@ void MapObject::StartNPCHouseConstruction(const Symbol& templateId, int template
         building->StartNPCHouseConstruction(templateId, templateIndex);
 }
 
-void MapObject::SkipConstructionTime()
-{
-    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
-        building->SkipConstructionTime();
-}
-
 void MapObject::CompleteConstruction(bool quiet)
 {
     if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
         building->CompleteConstruction(quiet);
-}
-
-void MapObject::ActivateBuilding()
-{
-    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
-        building->ActivateBuilding();
 }
 
 void MapObject::ResetBuilding()
