@@ -537,7 +537,7 @@ public:
     // StateTransition hands the model work of doors, showers, trash cans,
     // TVs, stereos, pee puddles, basins, computers and film cameras to their
     // behaviours, which take the new state while m_StateNumber still holds
-    // the old.
+    // the old; TurnOnOff a lamp's to its behaviour (LampBehaviour.h).
     // Starts the animation and jumps to its end with the animation triggers
     // muted, so that no trigger sound plays.
     void JumpAnimToEnd(const Symbol& anim);

@@ -10,6 +10,7 @@
 #include "world/live/DoorBehaviour.h"
 #include "world/live/EaselBehaviour.h"
 #include "world/live/FishTankBehaviour.h"
+#include "world/live/LampBehaviour.h"
 #include "world/live/LetterboxBehaviour.h"
 #include "world/live/MovieCameraBehaviour.h"
 #include "world/live/PeePuddleBehaviour.h"
@@ -53,6 +54,8 @@ struct BehaviourKindSymbols {
     Symbol Cot { "OBJECT_ABSTRACT_COT" };
     Symbol Bowl { "OBJECT_ABSTRACT_BOWL" };
     Symbol ConsumableContainer { "OBJECT_ABSTRACT_CONSUMABLE_CONTAINER" };
+    Symbol Lamp { "OBJECT_ABSTRACT_LAMP" };
+    Symbol LampNoLight { "OBJECT_ABSTRACT_LAMP_NOLIGHT" };
 };
 
 const BehaviourKindSymbols& BehaviourKindNames()
@@ -113,6 +116,8 @@ MapObjectBehaviour::Kind MapObjectBehaviour::KindOf(const MapObject& object)
         return Kind::PetBowl;
     if (object.IsType(n.ConsumableContainer))
         return Kind::ConsumableContainer;
+    if (object.IsType(n.Lamp) || object.IsType(n.LampNoLight))
+        return Kind::Lamp;
     // A town-map building by its flag, where no type names the kind.
     if (object.HasObjectFlag(MapObject::MacroMap))
         return Kind::TownMapBuilding;
@@ -164,6 +169,8 @@ std::unique_ptr<MapObjectBehaviour> MapObjectBehaviour::Make(Kind kind, MapObjec
         return std::make_unique<ComputerBehaviour>(object);
     case Kind::MovieCamera:
         return std::make_unique<MovieCameraBehaviour>(object);
+    case Kind::Lamp:
+        return std::make_unique<LampBehaviour>(object);
     case Kind::None:
         break;
     }

@@ -35,6 +35,7 @@ public:
         Basin,
         Computer,
         MovieCamera,
+        Lamp,
     };
 
     virtual ~MapObjectBehaviour() = default;

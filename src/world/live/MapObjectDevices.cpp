@@ -16,6 +16,7 @@
 #include "world/live/ComputerBehaviour.h"
 #include "world/live/DoorBehaviour.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/LampBehaviour.h"
 #include "world/live/MovieCameraBehaviour.h"
 #include "world/live/PeePuddleBehaviour.h"
 #include "world/live/ShowerBehaviour.h"
@@ -37,10 +38,6 @@ struct DeviceSymbols {
     Symbol Computer { "OBJECT_ABSTRACT_COMPUTER" };
     Symbol Tv { "OBJECT_ABSTRACT_TV" };
     Symbol Stereo { "OBJECT_ABSTRACT_STEREO" };
-    Symbol Lamp { "OBJECT_ABSTRACT_LAMP" };
-    Symbol LampNoLight { "OBJECT_ABSTRACT_LAMP_NOLIGHT" };
-    Symbol Fire { "OBJECT_ABSTRACT_FIRE" };
-    Symbol LampBamboo { "OBJECT_LAMP_BAMBOO" };
     Symbol Kettle { "OBJECT_ABSTRACT_KETTLE" };
     Symbol WatchableToy { "OBJECT_ABSTRACT_WATCHABLE_TOY" };
     Symbol Battleship { "OBJECT_GAME_BATTLESHIP" };
@@ -63,13 +60,10 @@ struct DeviceSymbols {
 
     Symbol ModelOn { "USERID_NODE_MODEL_ON" };
     Symbol ModelOff { "USERID_NODE_MODEL_OFF" };
-    Symbol Flame { "USERID_NODE_FLAME" };
     Symbol Steam { "USERID_NODE_STEAM" };
 
-    Symbol FxFire { "FX_FIRE" };
     Symbol FxKettleSteam { "FX_KETTLE_STEAM" };
     Symbol SoundBath { "SOUND_AMBIENT_BATH" };
-    Symbol SoundSmallFire { "SOUND_AMBIENT_SMALLFIRE" };
     Symbol StereoShuffle { "SOUND_STEREO_2DSHUFFLE" };
 };
 
@@ -258,27 +252,8 @@ void MapObject::TurnOnOff(bool on)
     if (GetRuntimeFlag(kRuntimeFlagOn) == on)
         return;
     const Symbol& root = on ? n.ModelOn : n.ModelOff;
-    if (IsType(n.Lamp) || IsType(n.LampNoLight)) {
-        if (m_Model != nullptr)
-            m_Model->SwitchRoot(root);
-        if (IsType(n.Lamp)) {
-            if (const std::shared_ptr<Room> room = GetRoom()) {
-                if (on)
-                    room->AddLight();
-                else
-                    room->RemoveLight();
-            }
-        }
-        if (IsType(n.Fire)) {
-            if (!on) {
-                RemoveFX(n.FxFire);
-                StopSound();
-            } else {
-                AddParticleFXOnUserID(n.Flame, n.FxFire, CString("fire_fx.bin"), IsType(n.LampBamboo) ? 2.0f : 7.0f);
-                if (HasFX(n.FxFire))
-                    PlaySound(n.SoundSmallFire);
-            }
-        }
+    if (LampBehaviour* lamp = GetBehaviour<LampBehaviour>()) {
+        lamp->Switch(on);
     } else if (IsType(n.Kettle)) {
         if (m_Model != nullptr)
             m_Model->SwitchRoot(root);
@@ -321,16 +296,15 @@ void MapObject::TurnOnOff(bool on)
 
 void MapObject::TurnOn()
 {
-    const DeviceSymbols& n = DeviceNames();
-    if (IsType(n.Lamp) || IsType(n.LampNoLight))
+    // The player's switch: a lamp leaves automatic light.
+    if (GetBehaviour<LampBehaviour>() != nullptr)
         SetPersistentValue("autolight", false);
     TurnOnOff(true);
 }
 
 void MapObject::TurnOff()
 {
-    const DeviceSymbols& n = DeviceNames();
-    if (IsType(n.Lamp) || IsType(n.LampNoLight))
+    if (GetBehaviour<LampBehaviour>() != nullptr)
         SetPersistentValue("autolight", false);
     TurnOnOff(false);
 }

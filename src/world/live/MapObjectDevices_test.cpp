@@ -471,6 +471,7 @@ TEST_F(MapObjectDevicesTest, LampFollowsItsRoomOrTheNight)
         EXPECT_EQ(lamp->IsAutoLight(), c.m_AutoLight);
         lamp->SetRuntimeFlag(MapObject::kRuntimeFlagBuildModeCarried, false);
         lamp->Destroy();
+        EXPECT_EQ(room->GetLightCount(), 0) << "a lamp that goes takes its light";
     }
 }
 
@@ -962,8 +963,8 @@ void ShowStateOne(MapObject& object)
 
 // The device's type chooses the behaviour that shows its states: each kind's
 // behaviour, run on its own, shows state 1 on the object (the object keeps
-// its own state number, which its StateTransition sets), and a lamp owns
-// none.
+// its own state number, which its StateTransition sets); a lamp's own is
+// for switching, not for states.
 TEST_F(MapObjectDevicesTest, EachDeviceKindOwnsTheBehaviourThatShowsItsStates)
 {
     RecordingStereoMusic music;
@@ -997,7 +998,7 @@ TEST_F(MapObjectDevicesTest, EachDeviceKindOwnsTheBehaviourThatShowsItsStates)
               EXPECT_TRUE(o.GetRuntimeFlag(MapObject::kRuntimeFlagOn));
               EXPECT_TRUE(o.IsShown("USERID_MESH_SCREEN_ON_ACTION"));
           } },
-        { "OBJECT_LAMP_FLOOR", MapObjectBehaviour::Kind::None, nullptr, nullptr },
+        { "OBJECT_LAMP_FLOOR", MapObjectBehaviour::Kind::Lamp, nullptr, nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Type);

@@ -4,6 +4,7 @@
 #include "world/live/MapObject.h"
 
 #include "world/live/EaselBehaviour.h"
+#include "world/live/LampBehaviour.h"
 
 #include "definitions/IObjectType.h"
 #include "game/IAppEngine.h"
@@ -44,9 +45,6 @@ struct LifecycleSymbols {
     Symbol Town { "OBJECT_TOWN" };
     Symbol Car { "OBJECT_ABSTRACT_CAR" };
     Symbol Blocks { "OBJECT_BLOCKS" };
-    Symbol Lamp { "OBJECT_ABSTRACT_LAMP" };
-    Symbol LampNoLight { "OBJECT_ABSTRACT_LAMP_NOLIGHT" };
-    Symbol Fire { "OBJECT_ABSTRACT_FIRE" };
     Symbol Trashcan { "OBJECT_ABSTRACT_TRASHCAN" };
     Symbol Painting { "OBJECT_ABSTRACT_PAINTING" };
     Symbol CocktailGlass { "OBJECT_COCKTAIL_GLASS" };
@@ -310,13 +308,8 @@ void MapObject::InitKind()
         SetAnim3D(n.AnimCarIdle, false);
     } else if (IsType(n.Blocks)) {
         SetAnim3D(n.AnimBlocksIdle, false);
-    } else if (IsType(n.Lamp) || IsType(n.LampNoLight)) {
-        if (IsType(n.Fire))
-            SetPersistentValue("autolight", false);
-        if (GetPersistentValue("autolight", true))
-            UpdateLightStatus();
-        if (hasIdle)
-            SetAnim3D(n.AnimIdle, false);
+    } else if (LampBehaviour* lamp = GetBehaviour<LampBehaviour>()) {
+        lamp->Init(hasIdle);
     } else if (IsType(n.Trashcan)) {
         if (m_StateNumber == 0)
             SetAnim3D(n.AnimTrashCanIdle, false);
@@ -454,10 +447,8 @@ void MapObject::Destroy()
         if (scene != nullptr && cleaner != Symbol())
             scene->KillZebWithID(cleaner);
     }
-    if (IsType(n.Lamp) && GetRuntimeFlag(kRuntimeFlagOn)) {
-        if (const std::shared_ptr<Room> room = GetRoom())
-            room->RemoveLight();
-    }
+    if (LampBehaviour* lamp = GetBehaviour<LampBehaviour>())
+        lamp->LeaveRoom();
     if (m_TypeDefinition != nullptr && (m_TypeDefinition->GetFlags() & BuildBenchtopCreate) != 0) {
         for (MapObject*& child : m_BenchtopChildren) {
             if (child == nullptr)
