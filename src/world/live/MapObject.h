@@ -1,7 +1,8 @@
 // The live placed object of a lot or the town map: counted by references, with
 // its type, id, flags, position, save record and the operations the scene and
-// people call on it. Every operation has a neutral default; object kinds
-// derive and answer for themselves.
+// people call on it. A kind's own state and steps are the behaviour the
+// object owns, chosen by its type (MapObjectBehaviour.h); the object's calls
+// for a kind forward to it and do nothing on any other object.
 #pragma once
 
 #include "game/TimeValue.h"
@@ -38,7 +39,6 @@ namespace qf::app {
 class Action;
 class CircularContextMenu;
 struct CameraRay;
-class ActionRelationshipEffect;
 class IZebObject;
 class Model;
 class IZebObject;
@@ -50,7 +50,6 @@ class PlantBehaviour;
 class PlantMonsterBehaviour;
 // Town-map buildings.
 class BuildableLot;
-class HouseCost;
 class TownMapIcon;
 
 // Model sharing through node instances among scene decorations is off while
@@ -109,8 +108,12 @@ public:
     uint32_t GetObjectFlags() const { return m_ObjectFlags; }
     void SetObjectFlags(uint32_t flags)
     {
+        // The MacroMap flag chooses a town-map building's behaviour.
+        const bool macroMapChanged = ((m_ObjectFlags ^ flags) & MacroMap) != 0;
         m_ObjectFlags = flags;
         UpdateTappableObjectFlags();
+        if (macroMapChanged)
+            ChooseBehaviour();
     }
     bool HasObjectFlag(uint32_t bits) const { return (m_ObjectFlags & bits) != 0; }
     // True when any of the bits is set.
@@ -190,8 +193,11 @@ public:
         m_InView = inView || HasObjectFlag(NoCull);
         UpdateTappableObjectFlags();
     }
+    // A cot's infant icon set up again (CotBehaviour.h); nothing on any
+    // other object.
     virtual void SetupCot();
-    // Registers the icon with the town map's icon layer (town-map buildings).
+    // Registers the icon with the town map's icon layer (town-map buildings,
+    // TownMapBuildingBehaviour.h).
     virtual void InitializeTownMapIcon();
     // The building's centre on the town map (town-map buildings).
     virtual Point3 GetMacroMapCenter() const;
@@ -277,7 +283,6 @@ public:
     virtual int TvViewingScore(MapObject* seat) const;
     virtual int TvViewingScore(const Tile& tile, ZebObject* zeb) const;
     virtual int RadioDancingScore(const Tile& tile, ZebObject* zeb) const;
-    virtual bool DancefloorContainsZeb(const Symbol& id) const;
 
     virtual CreateContextMenuResult CreateContextMenu(ZebObject* zeb, bool probe);
     // The position: the scene's camera follows it as it moves within a
@@ -298,6 +303,8 @@ public:
     virtual void SetAnim3D(const Symbol& anim, bool noFade);
     // The sound handle's volume, clamped to 0..1.
     virtual void SetSoundVolume(float volume);
+    // A consumable container shows what the player holds
+    // (ConsumableContainerBehaviour.h); nothing on any other object.
     virtual void ConsumableContainerRefresh();
 
     // Fire: the object joins the scene's burning list while it burns.
@@ -395,6 +402,8 @@ public:
     virtual void UpdateModelShadows();
     virtual void UpdateTint();
     // ---- catch-up: posing a model where an animation would have got to ----
+    // (MapObjectCatchUp.cpp) Every placed object's: the people's catch-up
+    // poses whatever they use and their posture objects, of any kind.
     // Starts the animation without blending and poses the model (its
     // attached model first) after ms; returns the time posed: ms, or the
     // animation's length once it has ended. Without a model: ms.
@@ -428,13 +437,10 @@ public:
     // (MapObjectContextMenu.cpp).
     virtual void RespondToAction(const Symbol& action, IZebObject* actor);
     virtual void OnAnimTrigger(const Symbol& trigger);
-    // Per-kind behaviours: letterbox, stove, dancefloor, fish tank, rabbit
-    // hutch and town-map buildings.
+    // Per-kind behaviours: letterbox, fish tank, rabbit hutch and town-map
+    // buildings (their behaviours); nothing on any other object.
     virtual void InitMailbox();
     virtual void UpdateDailyMail(int ms);
-    virtual void UpdateDancefloorGameTick(int ms);
-    virtual void DancefloorSerialize();
-    virtual void DancefloorDeserialize();
     virtual void InitFishtank();
     virtual void UpdateRabbit(int dtMs);
     // Town-map buildings: moves to a building state (0 vacant plot, 1 under
@@ -463,7 +469,7 @@ public:
     // Starts a tap's highlight on the scene's clock.
     void StartTapHighlight(int effect);
 
-    // ---- Meals, stoves, fire, pet bowls and consumable containers ----
+    // ---- Meals, stoves and fire ----
     // (MapObjectMeals.cpp) The stove keeps the meal being cooked and the one
     // waiting to be sold in its save; the meal-ready icon sells it or, by
     // the meal's fire risk, sets the stove on fire (the stove's behaviour,
@@ -479,38 +485,36 @@ public:
     bool StoveCanStartFire();
     // Takes the fire decision for the next sale; a stove keeps it.
     bool StoveWillStartFire();
-    // Bowls: full unless a pet emptied it; filling plays the full clip.
+
+    // ---- Pet bowls (PetBowlBehaviour.h) ----
+    // Full unless a pet emptied it; filling plays the full clip. False and
+    // nothing on any other object.
     bool IsBowlFull();
     void FillBowl();
 
-    // ---- Dancefloor, viewing scores, easel and cot ----
-    // (MapObjectBehaviours.cpp; the fish tank's in FishTankBehaviour.h, the
-    // letterbox's in LetterboxBehaviour.h, the rabbit hutch's in
-    // RabbitHutchBehaviour.h)
-    struct Dancer {
-        Symbol m_ID;
-        int64_t m_JoinTime = 0;
-    };
-    // Appends the person with the current time; duplicates are kept.
+    // ---- Dancefloor (DancefloorBehaviour.h) ----
+    // The dancers of an object the code treats as a dancefloor (the club's,
+    // OBJECT_DANCEFLOOR and the abstract one); nothing, false, on any other.
+    // The frame's tick and the save run it on the club's dancefloor only.
     void DancefloorAddZeb(const Symbol& id);
     // People leave through the game-second tick; nothing happens here.
     void DancefloorRemoveZeb(const Symbol& id);
-    const std::vector<Dancer>& GetDancers() const { return m_Dancers; }
-    int32_t GetDanceAccumulator() const { return m_DanceAccumulator; }
-    // Grows the dancers' relationships for `elapsed` seconds between `last`
-    // and `now`, catching up dance by dance after a long absence.
-    void UpdateDancefloorRelationships(int elapsed, int64_t last, int64_t now);
-    void ApplyDancefloorRelationships(const ActionRelationshipEffect& effect, int count);
-    // Shows canvas state 0 to 7 on the model and keeps the state.
+    virtual bool DancefloorContainsZeb(const Symbol& id) const;
+    // The dancers' relationships for the real time since the last tick (the
+    // game second that calls plays no part), then the people who stopped
+    // dancing leave.
+    void UpdateDancefloorGameTick(int ms);
+    void DancefloorSerialize();
+    void DancefloorDeserialize();
+
+    // ---- Easel (EaselBehaviour.h) ----
+    // Shows canvas state 0 to 7 on the model and keeps the state: on an
+    // easel and on whatever else a person paints at.
     void EaselSwitchCanvas(int state);
-    // The letterbox's daily reward; nothing on any other object.
-    void TriggerDailyReward();
-    void ShowDailyReward();
-    // Lettuce in the rabbit hutch, shown on its model; nothing on any other
-    // object.
-    void ToggleLettuce(bool on);
-    // A fish tank's fish (FishTankBehaviour.h); none on any other object.
-    const std::vector<midp::ReferenceCountedPointer<Model>>& GetExtraModels() const;
+
+    // ---- Cot (CotBehaviour.h) ----
+    // A cot's; on any other object false and nothing (SetupCot, which the
+    // scene calls, among the scene's calls above).
     bool CotIsBuildingBaby();
     // Why the cot cannot offer a baby now (true with the text), and whether
     // buying one with lifestyle points is offered instead.
@@ -518,13 +522,22 @@ public:
     void DisplayCotDisabledMessage();
     void AddBabyForLP(int price);
 
+    // ---- Letterbox, rabbit hutch and fish tank (LetterboxBehaviour.h,
+    // RabbitHutchBehaviour.h, FishTankBehaviour.h) ----
+    // The letterbox's daily reward; nothing on any other object.
+    void TriggerDailyReward();
+    void ShowDailyReward();
+    // Lettuce in the rabbit hutch, shown on its model; nothing on any other
+    // object.
+    void ToggleLettuce(bool on);
+    // A fish tank's fish; none on any other object.
+    const std::vector<midp::ReferenceCountedPointer<Model>>& GetExtraModels() const;
+
     // ---- Device states ----
-    // The kinds' own transitions, which StateTransition hands the model work
-    // to; each takes the new state while m_StateNumber still holds the old.
-    // Doors, showers, trash cans, TVs and stereos own theirs (their
-    // behaviours); these two kinds' are the object's.
-    void PeePuddleStateTransition(int state);
-    void BasinStateTransition(int state);
+    // StateTransition hands the model work of doors, showers, trash cans,
+    // TVs, stereos, pee puddles, basins, computers and film cameras to their
+    // behaviours, which take the new state while m_StateNumber still holds
+    // the old; TurnOnOff a lamp's to its behaviour (LampBehaviour.h).
     // Starts the animation and jumps to its end with the animation triggers
     // muted, so that no trigger sound plays.
     void JumpAnimToEnd(const Symbol& anim);
@@ -578,7 +591,8 @@ public:
 
     // ---- World preparation: what it asks of placed objects ----
     // A town-map building's nodes in the town scene and a lake object's
-    // node; the behaviours of town-map buildings fill them.
+    // node (MapObjectTownMap.cpp); a building's behaviour then makes its
+    // icon and restores its state.
     virtual void InitMacromapObject(::m3g::Group* scene, ::m3g::Node* node, ::m3g::Node* empty,
                                     ::m3g::Node* construction, ::m3g::Node* walkTo);
     virtual void InitLakeObject(::m3g::Node* node);
@@ -839,25 +853,14 @@ public:
     void MuteSound(bool mute);
     const sound::GameSoundManager::AutoSoundHandle& GetSoundHandle() const { return m_Sound; }
 
-    // ---- Town-map buildings (MapObjectBuildings.cpp) ----
-    // The save's building state and the building state it restores: vacant
-    // (and no record) 0, constructing 1, the fourth stored state 3, active
-    // 4; -1 for anything else.
-    static int RestoredBuildingState(int savedState);
-    // "houses" entry n of the buildable lots with n kept to the table: a
-    // count past the table takes its last entry, a negative one entry 0 (one
-    // log line each); null without a table.
-    static const HouseCost* GetBoundedHouseCosts(int n);
-    // The reason text of a new house: the template id, ":H" and the build
-    // number, its last 20 characters when longer, so the number stays.
-    static std::string GetBuildReasonText(const Symbol& templateId, int buildNumber);
-    void SetMacromapMesh(Model::BuildingNode node);
+    // ---- Town-map buildings (TownMapBuildingBehaviour.h) ----
+    // An object whose type has the MacroMap flag owns the building's
+    // behaviour; on any other object these do nothing and answer false,
+    // null or no time left.
     void SetModeOnTownmapIcon();
     void StartConstruction(const BuildableLot* lot);
     void StartNPCHouseConstruction(const Symbol& templateId, int templateIndex);
-    void SkipConstructionTime();
     void CompleteConstruction(bool quiet);
-    void ActivateBuilding();
     void ResetBuilding();
     bool BuildingShouldReceiveUpdates() const { return m_StateNumber != 0; }
     // Stored construction end minus now, in seconds (negative once passed).
@@ -869,20 +872,15 @@ public:
     bool HandleMacromapContextMenu(ZebObject* person);
     // Offers a further house for lifestyle points.
     void AddHouseForLP();
-    const BuildableLot* GetBuildableLot() const { return m_BuildableLot; }
-    void SetBuildableLot(const BuildableLot* lot) { m_BuildableLot = lot; }
-    const std::shared_ptr<TownMapIcon>& GetTownMapIcon() const { return m_TownMapIcon; }
-    void SetTownMapIcon(const std::shared_ptr<TownMapIcon>& icon) { m_TownMapIcon = icon; }
+    const BuildableLot* GetBuildableLot() const;
+    void SetBuildableLot(const BuildableLot* lot);
+    const std::shared_ptr<TownMapIcon>& GetTownMapIcon() const;
+    void SetTownMapIcon(const std::shared_ptr<TownMapIcon>& icon);
 
     // ---- leaving the lot ----
     // Drops an override angle, so that the facing orients the model again.
     void ClearOverrideFacingAngle() { m_FacingOverrideMode = 0; }
     // ---- end leaving the lot ----
-
-protected:
-    // Town-map buildings: the lot the building is built from and its icon.
-    const BuildableLot* m_BuildableLot = nullptr;
-    std::shared_ptr<TownMapIcon> m_TownMapIcon;
 
 protected:
     // The running highlight: the context menu starts a tap's with the
@@ -1013,10 +1011,6 @@ private:
     // Makes the behaviour the type asks for, keeping the one there is when
     // the kind stays.
     void ChooseBehaviour();
-
-    // ---- The dancefloor's state ----
-    std::vector<Dancer> m_Dancers;
-    int32_t m_DanceAccumulator = 0;
 };
 
 } // namespace qf::app

@@ -25,6 +25,17 @@ public:
         FishTank,
         Letterbox,
         RabbitHutch,
+        Dancefloor,
+        Easel,
+        Cot,
+        PetBowl,
+        ConsumableContainer,
+        TownMapBuilding,
+        PeePuddle,
+        Basin,
+        Computer,
+        MovieCamera,
+        Lamp,
     };
 
     virtual ~MapObjectBehaviour() = default;

@@ -1,6 +1,7 @@
 // Device states of placed objects: the state number each kind shows on its
-// model and keeps in the save (doors, showers, trash cans, TVs and stereos
-// show theirs through their behaviours), the door opened for a person, the
+// model and keeps in the save (doors, showers, trash cans, TVs, stereos, pee
+// puddles, basins, computers and film cameras show theirs through their
+// behaviours), the door opened for a person, the
 // kicked trash can, the shower's and the bath's clips, the pee cleaner at its
 // station, the TV's and the stereo's saved channels, switching TVs, stereos,
 // lamps and other devices on and off, the lamps' automatic light, and
@@ -11,8 +12,13 @@
 #include "game/Time.h"
 #include "house/live/Room.h"
 #include "people/IZebObject.h"
+#include "world/live/BasinBehaviour.h"
+#include "world/live/ComputerBehaviour.h"
 #include "world/live/DoorBehaviour.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/LampBehaviour.h"
+#include "world/live/MovieCameraBehaviour.h"
+#include "world/live/PeePuddleBehaviour.h"
 #include "world/live/ShowerBehaviour.h"
 #include "world/live/StereoBehaviour.h"
 #include "world/live/TrashCanBehaviour.h"
@@ -29,17 +35,9 @@ namespace {
 
 // The kind, model part, effect and sound symbols of the device states, made once.
 struct DeviceSymbols {
-    Symbol EffectPee { "OBJECT_ABSTRACT_EFFECT_PEE" };
-    Symbol TransientEffect { "OBJECT_ABSTRACT_TRANSIENT_EFFECT" };
-    Symbol Basin { "OBJECT_ABSTRACT_BASIN" };
     Symbol Computer { "OBJECT_ABSTRACT_COMPUTER" };
     Symbol Tv { "OBJECT_ABSTRACT_TV" };
     Symbol Stereo { "OBJECT_ABSTRACT_STEREO" };
-    Symbol MovieCamera { "OBJECT_MOVIE_CAMERA" };
-    Symbol Lamp { "OBJECT_ABSTRACT_LAMP" };
-    Symbol LampNoLight { "OBJECT_ABSTRACT_LAMP_NOLIGHT" };
-    Symbol Fire { "OBJECT_ABSTRACT_FIRE" };
-    Symbol LampBamboo { "OBJECT_LAMP_BAMBOO" };
     Symbol Kettle { "OBJECT_ABSTRACT_KETTLE" };
     Symbol WatchableToy { "OBJECT_ABSTRACT_WATCHABLE_TOY" };
     Symbol Battleship { "OBJECT_GAME_BATTLESHIP" };
@@ -47,9 +45,7 @@ struct DeviceSymbols {
     Symbol Siren { "OBJECT_COMMUNITY_CENTER_SIREN" };
     Symbol Microwave { "OBJECT_ABSTRACT_MICROWAVE" };
 
-    Symbol AnimPeeAppear { "ANIM_PEE_PUDDLE_APPEAR" };
     Symbol AnimIdle { "ANIM_IDLE" };
-    Symbol AnimIdleWithoutCamera { "ANIM_IDLE_WITHOUTCAMERA" };
     Symbol AnimOn { "ANIM_ON" };
     Symbol AnimBattleship { "ANIM_BATTLESHIP_TABLE" };
     Symbol AnimShowerClose { "ANIM_SHOWER_CLOSE" };
@@ -62,20 +58,12 @@ struct DeviceSymbols {
     Symbol Toddler { "OBJECT_TODDLER" };
     Symbol EventKickedTrashcan { "ACTION_EVENT_KICKED_TRASHCAN" };
 
-    Symbol ScreenOff { "USERID_MESH_SCREEN_OFF" };
-    Symbol ScreenOn { "USERID_MESH_SCREEN_ON" };
-    Symbol ScreenOnZebs { "USERID_MESH_SCREEN_ON_ZEBS" };
     Symbol ModelOn { "USERID_NODE_MODEL_ON" };
     Symbol ModelOff { "USERID_NODE_MODEL_OFF" };
-    Symbol Hotspot1 { "USERID_NODE_HOTSPOT_01" };
-    Symbol Flame { "USERID_NODE_FLAME" };
     Symbol Steam { "USERID_NODE_STEAM" };
 
-    Symbol FxSteam { "FX_STEAM" };
-    Symbol FxFire { "FX_FIRE" };
     Symbol FxKettleSteam { "FX_KETTLE_STEAM" };
     Symbol SoundBath { "SOUND_AMBIENT_BATH" };
-    Symbol SoundSmallFire { "SOUND_AMBIENT_SMALLFIRE" };
     Symbol StereoShuffle { "SOUND_STEREO_2DSHUFFLE" };
 };
 
@@ -110,20 +98,13 @@ ISceneGame* CurrentDeviceSceneGame()
 
 void MapObject::StateTransition(int state)
 {
-    const DeviceSymbols& n = DeviceNames();
     const int old = m_StateNumber;
-    if (IsType(n.EffectPee)) {
-        PeePuddleStateTransition(state);
-    } else if (IsType(n.Basin)) {
-        BasinStateTransition(state);
-    } else if (IsType(n.Computer)) {
-        const Symbol screens[3] = { n.ScreenOff, n.ScreenOn, n.ScreenOnZebs };
-        if (m_Model != nullptr) {
-            for (int i = 0; i < 3; ++i)
-                m_Model->SetNodeRenderingEnable(int(screens[i]), i == state);
-            m_Model->CacheMeshes();
-        }
-        SetRuntimeFlag(kRuntimeFlagOn, state == 1 || state == 2);
+    if (PeePuddleBehaviour* puddle = GetBehaviour<PeePuddleBehaviour>()) {
+        puddle->StateTransition(state);
+    } else if (BasinBehaviour* basin = GetBehaviour<BasinBehaviour>()) {
+        basin->StateTransition(state);
+    } else if (ComputerBehaviour* computer = GetBehaviour<ComputerBehaviour>()) {
+        computer->StateTransition(state);
     } else if (DoorBehaviour* door = GetBehaviour<DoorBehaviour>()) {
         door->StateTransition(state);
     } else if (ShowerBehaviour* shower = GetBehaviour<ShowerBehaviour>()) {
@@ -134,11 +115,8 @@ void MapObject::StateTransition(int state)
         tv->StateTransition(state);
     } else if (StereoBehaviour* stereo = GetBehaviour<StereoBehaviour>()) {
         stereo->StateTransition(state);
-    } else if (IsType(n.MovieCamera)) {
-        if (state == 0)
-            SetAnim3D(n.AnimIdle, false);
-        else if (state == 1)
-            SetAnim3D(n.AnimIdleWithoutCamera, false);
+    } else if (MovieCameraBehaviour* camera = GetBehaviour<MovieCameraBehaviour>()) {
+        camera->StateTransition(state);
     }
 
     m_StateNumber = state;
@@ -162,30 +140,6 @@ void MapObject::JumpAnimToEnd(const Symbol& anim)
     player->SetAnimWorldTime(player->m_ClipEnd);
     player->SetAnimating(false);
     m_MuteAnimTriggers = muted;
-}
-
-void MapObject::PeePuddleStateTransition(int state)
-{
-    const DeviceSymbols& n = DeviceNames();
-    UnsetRuntimeFlag(kRuntimeFlagLoop);
-    if (state != 1) {
-        SetAnim3D(n.AnimPeeAppear, false);
-        return;
-    }
-    JumpAnimToEnd(n.AnimPeeAppear);
-    // The scene's update pass may be running this object: it goes on the
-    // next update rather than from under its caller.
-    if (IsType(n.TransientEffect))
-        FlagForDestroy();
-}
-
-void MapObject::BasinStateTransition(int state)
-{
-    const DeviceSymbols& n = DeviceNames();
-    if (state == 1)
-        AddParticleFXOnUserID(n.Hotspot1, n.FxSteam, CString("shower_steam.bin"), 8.0f);
-    else
-        RemoveFX(n.FxSteam);
 }
 
 // ---- Doors -------------------------------------------------------------------
@@ -298,27 +252,8 @@ void MapObject::TurnOnOff(bool on)
     if (GetRuntimeFlag(kRuntimeFlagOn) == on)
         return;
     const Symbol& root = on ? n.ModelOn : n.ModelOff;
-    if (IsType(n.Lamp) || IsType(n.LampNoLight)) {
-        if (m_Model != nullptr)
-            m_Model->SwitchRoot(root);
-        if (IsType(n.Lamp)) {
-            if (const std::shared_ptr<Room> room = GetRoom()) {
-                if (on)
-                    room->AddLight();
-                else
-                    room->RemoveLight();
-            }
-        }
-        if (IsType(n.Fire)) {
-            if (!on) {
-                RemoveFX(n.FxFire);
-                StopSound();
-            } else {
-                AddParticleFXOnUserID(n.Flame, n.FxFire, CString("fire_fx.bin"), IsType(n.LampBamboo) ? 2.0f : 7.0f);
-                if (HasFX(n.FxFire))
-                    PlaySound(n.SoundSmallFire);
-            }
-        }
+    if (LampBehaviour* lamp = GetBehaviour<LampBehaviour>()) {
+        lamp->Switch(on);
     } else if (IsType(n.Kettle)) {
         if (m_Model != nullptr)
             m_Model->SwitchRoot(root);
@@ -361,16 +296,15 @@ void MapObject::TurnOnOff(bool on)
 
 void MapObject::TurnOn()
 {
-    const DeviceSymbols& n = DeviceNames();
-    if (IsType(n.Lamp) || IsType(n.LampNoLight))
+    // The player's switch: a lamp leaves automatic light.
+    if (GetBehaviour<LampBehaviour>() != nullptr)
         SetPersistentValue("autolight", false);
     TurnOnOff(true);
 }
 
 void MapObject::TurnOff()
 {
-    const DeviceSymbols& n = DeviceNames();
-    if (IsType(n.Lamp) || IsType(n.LampNoLight))
+    if (GetBehaviour<LampBehaviour>() != nullptr)
         SetPersistentValue("autolight", false);
     TurnOnOff(false);
 }

@@ -23,8 +23,12 @@
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "sound/MusicManager.h"
 #include "symbols/UpdatableDatabase.h"
+#include "world/live/BasinBehaviour.h"
+#include "world/live/ComputerBehaviour.h"
 #include "world/live/DoorBehaviour.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/MovieCameraBehaviour.h"
+#include "world/live/PeePuddleBehaviour.h"
 #include "world/live/ShowerBehaviour.h"
 #include "world/live/StereoBehaviour.h"
 #include "world/live/TrashCanBehaviour.h"
@@ -467,6 +471,7 @@ TEST_F(MapObjectDevicesTest, LampFollowsItsRoomOrTheNight)
         EXPECT_EQ(lamp->IsAutoLight(), c.m_AutoLight);
         lamp->SetRuntimeFlag(MapObject::kRuntimeFlagBuildModeCarried, false);
         lamp->Destroy();
+        EXPECT_EQ(room->GetLightCount(), 0) << "a lamp that goes takes its light";
     }
 }
 
@@ -958,8 +963,8 @@ void ShowStateOne(MapObject& object)
 
 // The device's type chooses the behaviour that shows its states: each kind's
 // behaviour, run on its own, shows state 1 on the object (the object keeps
-// its own state number, which its StateTransition sets), and a lamp owns
-// none.
+// its own state number, which its StateTransition sets); a lamp's own is
+// for switching, not for states.
 TEST_F(MapObjectDevicesTest, EachDeviceKindOwnsTheBehaviourThatShowsItsStates)
 {
     RecordingStereoMusic music;
@@ -993,7 +998,7 @@ TEST_F(MapObjectDevicesTest, EachDeviceKindOwnsTheBehaviourThatShowsItsStates)
               EXPECT_TRUE(o.GetRuntimeFlag(MapObject::kRuntimeFlagOn));
               EXPECT_TRUE(o.IsShown("USERID_MESH_SCREEN_ON_ACTION"));
           } },
-        { "OBJECT_LAMP_FLOOR", MapObjectBehaviour::Kind::None, nullptr, nullptr },
+        { "OBJECT_LAMP_FLOOR", MapObjectBehaviour::Kind::Lamp, nullptr, nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Type);
@@ -1017,6 +1022,21 @@ TEST_F(MapObjectDevicesTest, EachDeviceKindOwnsTheBehaviourThatShowsItsStates)
     serialization::Object stereoType = types.Add();
     stereoType.Set("typeid", Symbol("OBJECT_STEREO_TEST"));
     stereoType.Set("supertype", Symbol("OBJECT_ABSTRACT_STEREO"));
+    const std::pair<const char*, const char*> others[] = {
+        { "OBJECT_ABSTRACT_EFFECT_PEE", nullptr },
+        { "OBJECT_PEE_TEST", "OBJECT_ABSTRACT_EFFECT_PEE" },
+        { "OBJECT_ABSTRACT_BASIN", nullptr },
+        { "OBJECT_BASIN_TEST", "OBJECT_ABSTRACT_BASIN" },
+        { "OBJECT_ABSTRACT_COMPUTER", nullptr },
+        { "OBJECT_COMPUTER_TEST", "OBJECT_ABSTRACT_COMPUTER" },
+        { "OBJECT_MOVIE_CAMERA", nullptr },
+    };
+    for (const auto& [type, super] : others) {
+        serialization::Object entry = types.Add();
+        entry.Set("typeid", Symbol(type));
+        if (super != nullptr)
+            entry.Set("supertype", Symbol(super));
+    }
     LoadTypes(types);
     DeviceObject* stereo = Create("OBJECT_STEREO_TEST", 0);
     ASSERT_NE(stereo->GetBehaviour<StereoBehaviour>(), nullptr);
@@ -1024,6 +1044,39 @@ TEST_F(MapObjectDevicesTest, EachDeviceKindOwnsTheBehaviourThatShowsItsStates)
     stereo->GetBehaviour<StereoBehaviour>()->StateTransition(1);
     EXPECT_EQ(music.m_Calls, std::vector<std::string>({ "play" }));
     EXPECT_EQ(stereo->GetStateNumber(), 0);
+
+    // The other kinds whose model work the state transition hands on: each
+    // shows state 1 on its own, the object's state number untouched.
+    struct Other {
+        const char* m_Type;
+        MapObjectBehaviour::Kind m_Kind;
+        std::function<void(DeviceObject&)> m_Show;
+        std::vector<std::string> m_Anims;
+        bool m_On;
+    };
+    const Other kinds[] = {
+        { "OBJECT_PEE_TEST", MapObjectBehaviour::Kind::PeePuddle,
+          [](DeviceObject& o) { o.GetBehaviour<PeePuddleBehaviour>()->StateTransition(1); },
+          { "ANIM_PEE_PUDDLE_APPEAR" }, false },
+        { "OBJECT_BASIN_TEST", MapObjectBehaviour::Kind::Basin,
+          [](DeviceObject& o) { o.GetBehaviour<BasinBehaviour>()->StateTransition(1); }, {}, false },
+        { "OBJECT_COMPUTER_TEST", MapObjectBehaviour::Kind::Computer,
+          [](DeviceObject& o) { o.GetBehaviour<ComputerBehaviour>()->StateTransition(1); }, {}, true },
+        { "OBJECT_MOVIE_CAMERA", MapObjectBehaviour::Kind::MovieCamera,
+          [](DeviceObject& o) { o.GetBehaviour<MovieCameraBehaviour>()->StateTransition(1); },
+          { "ANIM_IDLE_WITHOUTCAMERA" }, false },
+    };
+    for (const Other& c : kinds) {
+        SCOPED_TRACE(c.m_Type);
+        DeviceObject* object = Create(c.m_Type, 0);
+        ASSERT_EQ(MapObjectBehaviour::KindOf(*object), c.m_Kind);
+        object->m_Anims.clear();
+        c.m_Show(*object);
+        EXPECT_EQ(object->m_Anims, c.m_Anims);
+        EXPECT_EQ(object->GetRuntimeFlag(MapObject::kRuntimeFlagOn), c.m_On);
+        EXPECT_EQ(object->GetStateNumber(), 0);
+        object->Destroy();
+    }
     sound::MusicManager::Install(nullptr);
 }
 

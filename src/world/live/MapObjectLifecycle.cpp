@@ -3,6 +3,9 @@
 // and the small questions the scene asks of it.
 #include "world/live/MapObject.h"
 
+#include "world/live/EaselBehaviour.h"
+#include "world/live/LampBehaviour.h"
+
 #include "definitions/IObjectType.h"
 #include "game/IAppEngine.h"
 #include "game/Random.h"
@@ -36,16 +39,12 @@ struct LifecycleSymbols {
     Symbol StartAtHome { "OBJECT_STARTPOS_ATHOME" };
     Symbol StartVisitor { "OBJECT_STARTPOS_VISITOR" };
     Symbol ScenePlacable { "OBJECT_ABSTRACT_SCENEPLACABLE" };
-    Symbol Easel { "OBJECT_EASEL" };
     Symbol Letterbox { "OBJECT_LETTERBOX" };
     Symbol PeeCleanerStation { "OBJECT_PEE_CLEANER_STATION" };
     Symbol IconMarker { "OBJECT_ABSTRACT_ICON_MARKER" };
     Symbol Town { "OBJECT_TOWN" };
     Symbol Car { "OBJECT_ABSTRACT_CAR" };
     Symbol Blocks { "OBJECT_BLOCKS" };
-    Symbol Lamp { "OBJECT_ABSTRACT_LAMP" };
-    Symbol LampNoLight { "OBJECT_ABSTRACT_LAMP_NOLIGHT" };
-    Symbol Fire { "OBJECT_ABSTRACT_FIRE" };
     Symbol Trashcan { "OBJECT_ABSTRACT_TRASHCAN" };
     Symbol Painting { "OBJECT_ABSTRACT_PAINTING" };
     Symbol CocktailGlass { "OBJECT_COCKTAIL_GLASS" };
@@ -274,8 +273,8 @@ void MapObject::InitModel(const Symbol& type)
     model->AssembleObject(mesh, definition->GetTextureOverride(), definition->GetTextureOverrideID(), false, true);
     m_ModelHold = model.get();
     m_Model = model.get();
-    if (IsType(n.Easel))
-        EaselSwitchCanvas(GetPersistentValue("current_canvas", 0));
+    if (EaselBehaviour* easel = GetBehaviour<EaselBehaviour>())
+        easel->ShowStoredCanvas();
     if (scenePlacable && !g_DisableModelInstance) {
         ::m3g::NodeInstance* instance = new ::m3g::NodeInstance(m_Model->GetNode());
         m_ModelInstanceHold = instance;
@@ -309,13 +308,8 @@ void MapObject::InitKind()
         SetAnim3D(n.AnimCarIdle, false);
     } else if (IsType(n.Blocks)) {
         SetAnim3D(n.AnimBlocksIdle, false);
-    } else if (IsType(n.Lamp) || IsType(n.LampNoLight)) {
-        if (IsType(n.Fire))
-            SetPersistentValue("autolight", false);
-        if (GetPersistentValue("autolight", true))
-            UpdateLightStatus();
-        if (hasIdle)
-            SetAnim3D(n.AnimIdle, false);
+    } else if (LampBehaviour* lamp = GetBehaviour<LampBehaviour>()) {
+        lamp->Init(hasIdle);
     } else if (IsType(n.Trashcan)) {
         if (m_StateNumber == 0)
             SetAnim3D(n.AnimTrashCanIdle, false);
@@ -453,10 +447,8 @@ void MapObject::Destroy()
         if (scene != nullptr && cleaner != Symbol())
             scene->KillZebWithID(cleaner);
     }
-    if (IsType(n.Lamp) && GetRuntimeFlag(kRuntimeFlagOn)) {
-        if (const std::shared_ptr<Room> room = GetRoom())
-            room->RemoveLight();
-    }
+    if (LampBehaviour* lamp = GetBehaviour<LampBehaviour>())
+        lamp->LeaveRoom();
     if (m_TypeDefinition != nullptr && (m_TypeDefinition->GetFlags() & BuildBenchtopCreate) != 0) {
         for (MapObject*& child : m_BenchtopChildren) {
             if (child == nullptr)

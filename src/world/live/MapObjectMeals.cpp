@@ -1,13 +1,11 @@
 // Meals cooked on an object (kept in its save and shown ready; a stove's
-// sale and fire decision are the stove's behaviour), fire and its putting
-// out, pet bowls, and the consumable containers that show what the player
-// holds.
+// sale and fire decision are the stove's behaviour), and fire and its
+// putting out, which any object may catch.
 #include "world/live/MapObject.h"
 
 #include "microedition/m3g/Node.h"
 #include "notifications/IMessageBoxes.h"
 #include "people/IZebObject.h"
-#include "savegame/Inventory.h"
 #include "savegame/SaveGame.h"
 #include "savegame/SaveGamePurchases.h"
 #include "symbols/Tweaks.h"
@@ -16,15 +14,11 @@
 #include "world/model/Model.h"
 #include "worldview/ui/IconLayer.h"
 
-#include "qf/serialization/Array.h"
-
 namespace qf::app {
 
 namespace {
 
 struct MealSymbols {
-    Symbol Bowl { "OBJECT_ABSTRACT_BOWL" };
-    Symbol ConsumableContainer { "OBJECT_ABSTRACT_CONSUMABLE_CONTAINER" };
     Symbol FxSmoke { "FX_SMOKE" };
     Symbol FxFire { "FX_FIRE" };
     Symbol UserIdFlame { "USERID_NODE_FLAME" };
@@ -36,7 +30,6 @@ struct MealSymbols {
     Symbol RiskText { "STRING_FIRST_RISKREWARD_BAKED_GOOD" };
     Symbol GoneTitle { "STRING_CONSUMABLES_GONE_TITLE" };
     Symbol GoneText { "STRING_CONSUMABLES_GONE" };
-    Symbol AnimFull { "ANIM_FULL" };
 };
 
 const MealSymbols& MealNames()
@@ -145,43 +138,6 @@ void MapObject::PutOutFire()
     m_OnFire = false;
     if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
         scene->RemoveBurningObject(*this);
-}
-
-bool MapObject::IsBowlFull()
-{
-    if (!IsType(MealNames().Bowl))
-        return false;
-    return GetPersistentValue("bowl_full", true);
-}
-
-void MapObject::FillBowl()
-{
-    if (!IsType(MealNames().Bowl) || GetPersistentValue("bowl_full", true))
-        return;
-    SetPersistentValue("bowl_full", true);
-    SetRuntimeFlag(kRuntimeFlagLoop);
-    SetAnim3D(MealNames().AnimFull, false);
-}
-
-void MapObject::ConsumableContainerRefresh()
-{
-    if (!IsType(MealNames().ConsumableContainer) || m_TypeDefinition == nullptr || m_Model == nullptr)
-        return;
-    if (!m_TypeDefinition->IsExtraDataUsable())
-        return;
-    const serialization::Array items = m_TypeDefinition->m_Extra.GetArray("items");
-    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    for (int i = 0; i < items.Size(); ++i) {
-        const serialization::Object item = items.GetObject(i);
-        if (!item.IsValid())
-            continue;
-        const Symbol userId = item.Get<Symbol>("userid", Symbol());
-        const Symbol type = item.Get<Symbol>("object_type", Symbol());
-        if (m_Model->GetLocator(int32_t(int(userId))) == nullptr)
-            continue;
-        const bool held = save != nullptr && save->GetInventory().HasObjectType(type);
-        m_Model->SetNodeRenderingEnable(int32_t(int(userId)), held);
-    }
 }
 
 } // namespace qf::app

@@ -1,8 +1,7 @@
-// The buildings of the town map: a placed object bound to three nodes of the
-// town mesh (the finished building, the empty plot, the construction site),
-// its construction life cycle kept in the save's building records, revenue
+// How a town-map building is built, earns and answers a tap: its
+// construction life cycle kept in the save's building records, revenue
 // collection, its icon and what a tap on it does.
-#include "world/live/MapObject.h"
+#include "world/live/TownMapBuildingBehaviour.h"
 
 #include "data/Triggers.h"
 #include "definitions/BuildableLotData.h"
@@ -13,11 +12,8 @@
 #include "game/Time.h"
 #include "goals/ICompetitions.h"
 #include "goals/IGoalKeeper.h"
-#include "house/live/HouseExternalMesh.h"
 #include "house/live/MeshCompactor.h"
-#include "microedition/m3g/Group.h"
 #include "microedition/m3g/Node.h"
-#include "microedition/m3g/Transform.h"
 #include "notifications/IGameLayer.h"
 #include "notifications/IMessageBoxes.h"
 #include "notifications/INotificationDirector.h"
@@ -30,8 +26,8 @@
 #include "toolkit/GameUIEvents.h"
 #include "toolkit/UILayoutFactory.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/MapObject.h"
 #include "world/live/TownMapRevenue.h"
-#include "world/model/MeshUtil.h"
 #include "worldgrid/Facing.h"
 #include "world/live/ZebWorld.h"
 #include "worldview/ui/HUDLayer.h"
@@ -48,9 +44,7 @@ namespace qf::app {
 
 namespace {
 
-using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Point3;
-using Vectormath::Aos::Vector3;
 
 // The scene's state while the town-map introduction runs.
 constexpr int32_t kBuildingSceneStateTownmapIntro = 151;
@@ -122,7 +116,7 @@ bool BuildingForceSpendLPGoal()
 
 // ---- States ---------------------------------------------------------------------
 
-int MapObject::RestoredBuildingState(int savedState)
+int TownMapBuildingBehaviour::RestoredBuildingState(int savedState)
 {
     switch (savedState) {
     case SaveGame::kBuildingVacant:
@@ -138,7 +132,7 @@ int MapObject::RestoredBuildingState(int savedState)
     }
 }
 
-const HouseCost* MapObject::GetBoundedHouseCosts(int n)
+const HouseCost* TownMapBuildingBehaviour::GetBoundedHouseCosts(int n)
 {
     const BuildableLotData* lots = BuildableLotData::m_Instance;
     const int rows = lots ? lots->GetHouseCostRowCount() : 0;
@@ -155,7 +149,7 @@ const HouseCost* MapObject::GetBoundedHouseCosts(int n)
     return lots->GetHouseCosts(n);
 }
 
-std::string MapObject::GetBuildReasonText(const Symbol& templateId, int buildNumber)
+std::string TownMapBuildingBehaviour::GetBuildReasonText(const Symbol& templateId, int buildNumber)
 {
     std::string reason = std::string(templateId.c_str()) + ":H" + std::to_string(buildNumber);
     if (reason.size() > kBuildReasonLength)
@@ -163,43 +157,43 @@ std::string MapObject::GetBuildReasonText(const Symbol& templateId, int buildNum
     return reason;
 }
 
-void MapObject::SetMacromapMesh(Model::BuildingNode node)
+void TownMapBuildingBehaviour::SetMacromapMesh(Model::BuildingNode node)
 {
-    ZebWorld* world = GetZebWorld();
+    ZebWorld* world = m_Object.GetZebWorld();
     MeshCompactor* compactor = world ? world->GetMeshCompactor() : nullptr;
-    if (!compactor || !m_Model)
+    if (!compactor || !m_Object.GetModel())
         return;
     for (int k = 0; k < 3; ++k) {
         const auto kind = Model::BuildingNode(k);
         const bool shown = kind == node;
-        compactor->SetMeshVisibility(m_Model->GetMacromapSubmeshes(kind), shown);
+        compactor->SetMeshVisibility(m_Object.GetModel()->GetMacromapSubmeshes(kind), shown);
         if (!shown)
-            compactor->SetMeshVisibility(m_Model->GetMacromapAdditives(kind), false);
-        for (::m3g::Node* child : m_Model->GetMacromapChildren(kind))
+            compactor->SetMeshVisibility(m_Object.GetModel()->GetMacromapAdditives(kind), false);
+        for (::m3g::Node* child : m_Object.GetModel()->GetMacromapChildren(kind))
             if (child)
                 child->SetRenderingEnable(shown);
     }
 }
 
-void MapObject::SetModeOnTownmapIcon()
+void TownMapBuildingBehaviour::SetModeOnTownmapIcon()
 {
-    if (m_TownMapIcon && m_StateNumber >= 0 && m_StateNumber <= 4)
-        m_TownMapIcon->SetMode(kBuildingIconModeOfState[m_StateNumber]);
+    if (m_TownMapIcon && m_Object.GetStateNumber() >= 0 && m_Object.GetStateNumber() <= 4)
+        m_TownMapIcon->SetMode(kBuildingIconModeOfState[m_Object.GetStateNumber()]);
 }
 
-void MapObject::BuildingStateTransition(int state)
+void TownMapBuildingBehaviour::StateTransition(int state)
 {
     const std::shared_ptr<SaveGame> save = BuildingSave();
-    const bool npcHouse = IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE));
-    ZebWorld* world = GetZebWorld();
+    const bool npcHouse = m_Object.IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE));
+    ZebWorld* world = m_Object.GetZebWorld();
     auto prepareHouse = [&] {
         if (npcHouse && world)
-            world->PrepareTownMapHouse(BuildingHouseRecord(*this), this);
+            world->PrepareTownMapHouse(BuildingHouseRecord(m_Object), &m_Object);
     };
     auto cancelAlarm = [&] {
         IPlacedObjectScene* scene = BuildingScene();
         if (save && scene)
-            scene->CancelAlarm(save->GetBuildingAlarm(m_Type));
+            scene->CancelAlarm(save->GetBuildingAlarm(m_Object.GetType()));
     };
     switch (state) {
     case 0:
@@ -208,24 +202,24 @@ void MapObject::BuildingStateTransition(int state)
     case 1:
     case 2:
         if (!m_BuildableLot && save)
-            m_BuildableLot = save->GetBuildableLotData(m_Type);
+            m_BuildableLot = save->GetBuildableLotData(m_Object.GetType());
         if (state == 1 && save)
-            save->SetBuildingRewardTimeMillis(m_Type, -1);
+            save->SetBuildingRewardTimeMillis(m_Object.GetType(), -1);
         break;
     case 3:
         prepareHouse();
         if (save) {
-            save->GetBuildings().SetBuildingSublimationTime(m_Type, 0);
-            save->SetBuildingRewardTimeMillis(m_Type, -1);
+            save->GetBuildings().SetBuildingSublimationTime(m_Object.GetType(), 0);
+            save->SetBuildingRewardTimeMillis(m_Object.GetType(), -1);
         }
         cancelAlarm();
         break;
     case 4:
-        if (m_StateNumber != 3)
+        if (m_Object.GetStateNumber() != 3)
             prepareHouse();
         m_BuildableLot = nullptr;
         if (save)
-            save->GetBuildings().SetBuildingSublimationTime(m_Type, 0);
+            save->GetBuildings().SetBuildingSublimationTime(m_Object.GetType(), 0);
         cancelAlarm();
         break;
     default:
@@ -235,7 +229,7 @@ void MapObject::BuildingStateTransition(int state)
         SetMacromapMesh(kBuildingNodeOfState[state]);
     if (Tweaks::ALL_BUILDINGS_CONSTRUCTION)
         SetMacromapMesh(Model::BUILDING_CONSTRUCTION);
-    m_StateNumber = state;
+    m_Object.SetStateNumber(state);
     SetModeOnTownmapIcon();
     if (world)
         world->ApplyDayNightTint();
@@ -243,191 +237,116 @@ void MapObject::BuildingStateTransition(int state)
 
 // ---- Binding to the town mesh -------------------------------------------------
 
-void MapObject::InitMacromapObject(::m3g::Group* townRoot, ::m3g::Node* buildingNode, ::m3g::Node* emptyNode,
-                                   ::m3g::Node* constructionNode, ::m3g::Node* walkTo)
+void TownMapBuildingBehaviour::CreateIcon(Model& model)
 {
-    const ObjectType* type = m_TypeDefinition;
-    if (type && type->m_Mesh && !type->m_Mesh->empty()) {
-        UpdateModel();
-        return;
-    }
-    Model* model = GetModelCreate();
-    model->AssembleMacromap(buildingNode, emptyNode, constructionNode);
-
-    ::m3g::Node* reference = walkTo;
-    if (!reference || IsType(Symbol(OBJECT_MM_PLAYER_HOME)))
-        reference = buildingNode;
-    ::m3g::Transform transform;
-    if (reference && townRoot && reference->GetTransformTo(townRoot, &transform)) {
-        const Matrix4& matrix = transform.GetMatrix();
-        RemovePathfindOccupiedFootprint();
-        m_Position = Point3(matrix.getTranslation());
-        m_BoundsDirty = true;
-        m_TransformDirty = true;
-        RefreshFootprint();
-        ApplyPathfindOccupiedFootprint(true);
-        const int facing = Facing::GetFacingFromVector(matrix.getCol2().getXYZ());
-        if (facing != m_Facing) {
-            m_Facing = facing;
-            m_BoundsDirty = true;
-            m_TransformDirty = true;
-            RefreshFootprint();
-        }
-    }
-    if (::m3g::Node* root = model->GetNode())
-        MeshUtil::UpdateWorldTransform(root, Matrix4::identity());
-
     const std::shared_ptr<SaveGame> save = BuildingSave();
-    if (HasObjectFlag(House) && save) {
-        if (const std::shared_ptr<HouseRecord> house = save->GetHouses().GetHouseRecordWithTownObjectType(m_Type)) {
-            house->SetTownX(int(m_Position.getX()));
-            house->SetTownZ(int(m_Position.getZ()));
-            house->SetTownRot(Facing::FacingToRotation(m_Facing));
-        }
-    }
-
     const char* layout = "_hud_construct_building_icon_townmap_root";
-    if (IsType(Symbol(OBJECT_MM_PARTYBOAT)))
+    if (m_Object.IsType(Symbol(OBJECT_MM_PARTYBOAT)))
         layout = "_hud_construct_building_icon_townmap_root_partyboat";
-    else if (save && save->GetRevenue().HasBuildingReward(m_Type))
+    else if (save && save->GetRevenue().HasBuildingReward(m_Object.GetType()))
         layout = "_hud_construct_building_icon_townmap_root_reward";
     m_TownMapIcon = UILayoutFactory::CreateLayoutOfType<TownMapIcon>(CString(layout));
     if (m_TownMapIcon) {
         m_TownMapIcon->Setup();
-        m_TownMapIcon->SetMapObject(this);
-        m_TownMapIcon->SetObjectType(m_Type);
-        Point3 at = GetMacroMapCenter();
+        m_TownMapIcon->SetMapObject(&m_Object);
+        m_TownMapIcon->SetObjectType(m_Object.GetType());
+        Point3 at = m_Object.GetMacroMapCenter();
         IPlacedObjectScene* scene = BuildingScene();
         if (scene && scene->GetSceneState() == kBuildingSceneStateTownmapIntro) {
-            ::m3g::Node* home = model->GetLocator(int32_t(Symbol("USERID_LOCATOR_PLAYER_HOUSE")));
+            ::m3g::Node* home = model.GetLocator(int32_t(Symbol("USERID_LOCATOR_PLAYER_HOUSE")));
             ::m3g::Node* intro = home ? home->FindNode(int32_t(Symbol("node_intro_icon"))) : nullptr;
             if (intro)
                 at = Model::GetLocatorPos(intro, true);
         }
         m_TownMapIcon->SetWorldPosition(at);
     }
-
-    m_StateNumber = -1;
-    if (buildingNode && save) {
-        const int restored = RestoredBuildingState(save->GetBuildings().GetBuildingUnlockedState(m_Type));
-        if (restored >= 0)
-            BuildingStateTransition(restored);
-    }
-    SetModel(model);
-    UpdateModel();
 }
 
-void MapObject::InitLakeObject(::m3g::Node* node)
+void TownMapBuildingBehaviour::RestoreState()
 {
-    Model* model = GetModelCreate();
-    model->AssembleObject(node, false, false);
-    model->CalculateBoundingBox(Matrix4::identity());
-    SetModel(model);
-    m_UseMacroMapBounds = true;
-    SetPos(GetMacroMapCenter());
-    UpdateModel();
+    const std::shared_ptr<SaveGame> save = BuildingSave();
+    if (!save)
+        return;
+    const int restored = RestoredBuildingState(save->GetBuildings().GetBuildingUnlockedState(m_Object.GetType()));
+    if (restored >= 0)
+        StateTransition(restored);
 }
 
-void MapObject::InitializeTownMapIcon()
+void TownMapBuildingBehaviour::InitializeTownMapIcon()
 {
-    if (HasObjectFlag(Disabled) || !m_TownMapIcon)
+    if (m_Object.HasObjectFlag(MapObject::Disabled) || !m_TownMapIcon)
         return;
     if (TownMapIconLayer* icons = BuildingTownIcons())
         icons->AddTownMapIcon(m_TownMapIcon);
 }
 
-Point3 MapObject::GetMacroMapCenter() const
-{
-    if (m_Model && m_Model->GetMacroMapBoundsCount() >= 1) {
-        const Point3 a = m_Model->GetMacroMapBounds(0);
-        const Point3 b = m_Model->GetMacroMapBounds(1);
-        const Point3 c = m_Model->GetMacroMapBounds(2);
-        return Point3((std::min(a.getX(), b.getX()) + std::max(a.getX(), b.getX())) * 0.5f, c.getY(),
-                      (std::min(a.getZ(), b.getZ()) + std::max(a.getZ(), b.getZ())) * 0.5f);
-    }
-    const std::shared_ptr<SaveGame> save = BuildingSave();
-    ZebWorld* world = GetZebWorld();
-    if (save && world) {
-        const std::shared_ptr<HouseRecord> house = save->GetHouses().GetHouseRecordWithTownObjectType(m_Type);
-        if (const std::shared_ptr<HouseExternalMesh> mesh = house ? world->GetExternalMeshForHouseRecord(house) : nullptr) {
-            const Point3 minimum = Vectormath::Aos::minPerElem(mesh->GetBoxMin(0), mesh->GetBoxMin(1));
-            const Point3 maximum = Vectormath::Aos::maxPerElem(mesh->GetBoxMax(0), mesh->GetBoxMax(1));
-            return Point3((minimum.getX() + maximum.getX()) * 0.5f, maximum.getY(),
-                          (minimum.getZ() + maximum.getZ()) * 0.5f);
-        }
-    }
-    Point3 minimum, maximum;
-    GetWorldBoundingBox(minimum, maximum);
-    return Point3((minimum.getX() + maximum.getX()) * 0.5f, m_Position.getY(), (minimum.getZ() + maximum.getZ()) * 0.5f);
-}
-
 // ---- Construction -------------------------------------------------------------------
 
-TimeValue MapObject::BuildingTimeTilConstructed() const
+TimeValue TownMapBuildingBehaviour::TimeTilConstructed() const
 {
     const std::shared_ptr<SaveGame> save = BuildingSave();
-    const int64_t end = save ? save->GetBuildings().GetBuildingSublimationTime(m_Type) : 0;
+    const int64_t end = save ? save->GetBuildings().GetBuildingSublimationTime(m_Object.GetType()) : 0;
     const int64_t left = std::clamp<int64_t>(end - Time::Get().NowUTC(), INT32_MIN / 1000, INT32_MAX / 1000);
     return TimeValue(int(left), Denomination::kSeconds);
 }
 
-bool MapObject::BuildingConstructionFinished() const
+bool TownMapBuildingBehaviour::ConstructionFinished() const
 {
     const std::shared_ptr<SaveGame> save = BuildingSave();
-    const int64_t end = save ? save->GetBuildings().GetBuildingSublimationTime(m_Type) : 0;
+    const int64_t end = save ? save->GetBuildings().GetBuildingSublimationTime(m_Object.GetType()) : 0;
     return Time::Get().NowUTC() >= end;
 }
 
-void MapObject::StartConstruction(const BuildableLot* lot)
+void TownMapBuildingBehaviour::StartConstruction(const BuildableLot* lot)
 {
     const std::shared_ptr<SaveGame> save = BuildingSave();
     if (!lot || !save)
         return;
     m_BuildableLot = lot;
-    BuildingStateTransition(1);
+    StateTransition(1);
 
-    const bool npcHouse = IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE));
+    const bool npcHouse = m_Object.IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE));
     int houseIndex = -1;
     if (npcHouse) {
         const HouseCost* costs = GetBoundedHouseCosts(save->GetHouseCount());
         houseIndex = costs ? costs->m_Index : -1;
     }
-    save->GetBuildings().SetBuildingConstructing(m_Type, lot->m_Index, TimeValue(lot->m_Time, Denomination::kSeconds),
+    save->GetBuildings().SetBuildingConstructing(m_Object.GetType(), lot->m_Index, TimeValue(lot->m_Time, Denomination::kSeconds),
                                                  houseIndex);
 
-    const bool workplace = IsType(Symbol(OBJECT_ABSTRACT_WORKPLACE));
-    const bool business = IsType(Symbol(OBJECT_ABSTRACT_BUSINESS)) || IsType(Symbol(OBJECT_ABSTRACT_BUILDING_SOCIAL));
+    const bool workplace = m_Object.IsType(Symbol(OBJECT_ABSTRACT_WORKPLACE));
+    const bool business = m_Object.IsType(Symbol(OBJECT_ABSTRACT_BUSINESS)) || m_Object.IsType(Symbol(OBJECT_ABSTRACT_BUILDING_SOCIAL));
     if (IPlacedObjectScene* scene = BuildingScene()) {
         if (workplace)
-            scene->CreateWorkplaceAlarm(this, float(lot->m_Time));
+            scene->CreateWorkplaceAlarm(&m_Object, float(lot->m_Time));
         else if (business)
-            scene->CreateBusinessAlarm(this, float(lot->m_Time));
+            scene->CreateBusinessAlarm(&m_Object, float(lot->m_Time));
         else
-            scene->CreateHouseAlarm(this, float(lot->m_Time));
+            scene->CreateHouseAlarm(&m_Object, float(lot->m_Time));
     }
-    Triggers::Get().Add(Symbol((workplace || business) ? "EVENT_BUILDING_BUILT" : "EVENT_HOUSE_BUILT"), m_Type,
+    Triggers::Get().Add(Symbol((workplace || business) ? "EVENT_BUILDING_BUILT" : "EVENT_HOUSE_BUILT"), m_Object.GetType(),
                         Triggers::Type(0), Time::Get().NowUTC() + lot->m_Time, -1);
 
     const HouseTemplateData* templates = HouseTemplateData::m_Instance;
-    const int templateIndex = templates ? templates->GetHouseIndexByTownObjectType(m_Type) : -1;
+    const int templateIndex = templates ? templates->GetHouseIndexByTownObjectType(m_Object.GetType()) : -1;
     if (templateIndex >= 0) {
         serialization::Object clone = templates->CloneHouseObjectByIndex(templateIndex);
         if (clone.IsValid()) {
-            ZebWorld* world = GetZebWorld();
-            Symbol houseId = world ? world->GetHouseForObject(m_Type) : Symbol();
+            ZebWorld* world = m_Object.GetZebWorld();
+            Symbol houseId = world ? world->GetHouseForObject(m_Object.GetType()) : Symbol();
             if (houseId == Symbol())
                 houseId = templates->GetHouseIDFromIndex(templateIndex);
             if (houseId != Symbol())
                 save->ModifyOrCreateHouseRecord(houseId, clone);
         }
     }
-    if (HasObjectFlag(House))
+    if (m_Object.HasObjectFlag(MapObject::House))
         save->GetBuildings().SetHouseConstructionInProgress(true);
     else
         save->GetBuildings().SetBuildingConstructionInProgress(true);
 }
 
-void MapObject::StartNPCHouseConstruction(const Symbol& templateId, int templateIndex)
+void TownMapBuildingBehaviour::StartNPCHouseConstruction(const Symbol& templateId, int templateIndex)
 {
     const std::shared_ptr<SaveGame> save = BuildingSave();
     const HouseTemplateData* templates = HouseTemplateData::m_Instance;
@@ -436,9 +355,9 @@ void MapObject::StartNPCHouseConstruction(const Symbol& templateId, int template
     serialization::Object clone = templates->CloneHouseObjectByIndex(templateIndex);
     if (!clone.IsValid())
         return;
-    const std::shared_ptr<HouseRecord> oldHouse = BuildingHouseRecord(*this);
-    ZebWorld* world = GetZebWorld();
-    const Symbol houseId = world ? world->GetHouseForObject(m_Type) : Symbol();
+    const std::shared_ptr<HouseRecord> oldHouse = BuildingHouseRecord(m_Object);
+    ZebWorld* world = m_Object.GetZebWorld();
+    const Symbol houseId = world ? world->GetHouseForObject(m_Object.GetType()) : Symbol();
     save->GetHouses().ReplaceHouseRecord(houseId, clone, CString());
 
     const BuildableLotData* lots = BuildableLotData::m_Instance;
@@ -471,11 +390,11 @@ void MapObject::StartNPCHouseConstruction(const Symbol& templateId, int template
         if (lifepoints >= 1) {
             save->AdjustLifestylePoints(-lifepoints, reasonText);
             if (effects)
-                effects->AddLifeStylePointEffect(this, m_Position, -lifepoints, 0);
+                effects->AddLifeStylePointEffect(&m_Object, m_Object.GetPos(), -lifepoints, 0);
         } else {
             save->GetProgress().AdjustMoney(-zebcoins, reasonText);
             if (zebcoins >= 1 && effects)
-                effects->AddMoneyEffect(this, m_Position, -zebcoins, 0);
+                effects->AddMoneyEffect(&m_Object, m_Object.GetPos(), -zebcoins, 0);
         }
     }
 
@@ -497,14 +416,14 @@ void MapObject::StartNPCHouseConstruction(const Symbol& templateId, int template
     }
 }
 
-void MapObject::SkipConstructionTime()
+void TownMapBuildingBehaviour::SkipConstructionTime()
 {
     if (const std::shared_ptr<SaveGame> save = BuildingSave())
-        save->GetBuildings().SetBuildingSublimationTime(m_Type, 0);
-    BuildingStateTransition(2);
+        save->GetBuildings().SetBuildingSublimationTime(m_Object.GetType(), 0);
+    StateTransition(2);
 }
 
-void MapObject::CompleteConstruction(bool quiet)
+void TownMapBuildingBehaviour::CompleteConstruction(bool quiet)
 {
     const std::shared_ptr<SaveGame> save = BuildingSave();
     if (!save)
@@ -515,14 +434,14 @@ void MapObject::CompleteConstruction(bool quiet)
         save->GetBuildings().SetHouseConstructionInProgress(false);
         return;
     }
-    save->GetBuildings().SetBuildingSublimationTime(m_Type, 0);
-    if (HasObjectFlag(House))
+    save->GetBuildings().SetBuildingSublimationTime(m_Object.GetType(), 0);
+    if (m_Object.HasObjectFlag(MapObject::House))
         save->GetBuildings().SetHouseConstructionInProgress(false);
     else
         save->GetBuildings().SetBuildingConstructionInProgress(false);
     ActivateBuilding();
 
-    const ObjectType* type = m_TypeDefinition;
+    const ObjectType* type = m_Object.GetTypeDefinition();
     const Symbol buildTrigger = type ? type->GetExtraData<Symbol>("build_trigger_event", Symbol()) : Symbol();
     if (buildTrigger != Symbol())
         Triggers::Get().Add(buildTrigger, Symbol(), Triggers::Type(1), 0, -1);
@@ -531,7 +450,7 @@ void MapObject::CompleteConstruction(bool quiet)
     WatcherList& watchers = save->GetGoalList().GetWatcherList();
     const ObjectType* chain = type;
     do {
-        watchers.RegisterConditionalChange(Symbol(WATCHERTYPE_CONSTRUCTBUILDING), chain ? chain->GetID() : m_Type, 1);
+        watchers.RegisterConditionalChange(Symbol(WATCHERTYPE_CONSTRUCTBUILDING), chain ? chain->GetID() : m_Object.GetType(), 1);
         chain = chain ? chain->GetSuperType() : nullptr;
     } while (chain);
 
@@ -540,38 +459,38 @@ void MapObject::CompleteConstruction(bool quiet)
     if (HUDLayer* hud = BuildingHud())
         hud->OnEvent(RefreshEvent(1));
 
-    if (!quiet && IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE))) {
-        if (const std::shared_ptr<HouseRecord> house = BuildingHouseRecord(*this))
+    if (!quiet && m_Object.IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE))) {
+        if (const std::shared_ptr<HouseRecord> house = BuildingHouseRecord(m_Object))
             house->SetLastUpdateTime(Time::Get().NowUTC());
         save->RegisterToken(Symbol(OBJECT_ABSTRACT_ZEB), save->GetEmptyHouseCount(), Symbol(TOKEN_CONTEXT_FREE));
         save->AdjustTokenCount(Symbol(OBJECT_ABSTRACT_ZEB), 1);
         IPlacedObjectScene* scene = BuildingScene();
         if (BuildingForceSpendLPGoal()) {
             if (scene)
-                scene->CreateNewZeb(this, 0, 0);
+                scene->CreateNewZeb(&m_Object, 0, 0);
         } else if (INotificationDirector* director = BuildingDirector()) {
-            director->AddHouseOptionsDialog(this);
+            director->AddHouseOptionsDialog(&m_Object);
         }
     }
-    PlaySound(Symbol("SOUND_UI_BUILDBUILDING_CONSTRUCTIONCOMPLETE"));
+    m_Object.PlaySound(Symbol("SOUND_UI_BUILDBUILDING_CONSTRUCTIONCOMPLETE"));
 }
 
-void MapObject::ActivateBuilding()
+void TownMapBuildingBehaviour::ActivateBuilding()
 {
     const std::shared_ptr<SaveGame> save = BuildingSave();
     const BuildableLot* lot = m_BuildableLot;
-    BuildingStateTransition(4);
+    StateTransition(4);
     if (!save)
         return;
-    save->SetBuildingActive(m_Type, lot ? lot->m_Index : 0, save->GetBuildingDataHouseIndex(m_Type));
-    save->GetBuildings().SetBuildingUpdateTime(m_Type, Time::Get().NowUTC());
-    save->SetBuildingRewardTimeMillis(m_Type, save->GetRevenue().GetBuildingRewardIntervalSecs(m_Type) * 1000);
-    save->GetRevenue().ResetBuildingRewards(m_Type);
+    save->SetBuildingActive(m_Object.GetType(), lot ? lot->m_Index : 0, save->GetBuildingDataHouseIndex(m_Object.GetType()));
+    save->GetBuildings().SetBuildingUpdateTime(m_Object.GetType(), Time::Get().NowUTC());
+    save->SetBuildingRewardTimeMillis(m_Object.GetType(), save->GetRevenue().GetBuildingRewardIntervalSecs(m_Object.GetType()) * 1000);
+    save->GetRevenue().ResetBuildingRewards(m_Object.GetType());
     if (IAppEngine* engine = IAppEngine::GetCanvas())
         engine->SaveWhenSafe();
 
     int townValue = 0;
-    if (HasObjectFlag(House)) {
+    if (m_Object.HasObjectFlag(MapObject::House)) {
         const Symbol underConstruction = save->GetHouseTemplateUnderConstruction();
         const HouseTemplateData* templates = HouseTemplateData::m_Instance;
         const HouseCost* costs = GetBoundedHouseCosts(save->GetHouseCount() - 1);
@@ -584,12 +503,12 @@ void MapObject::ActivateBuilding()
     save->GetBuildings().AdjustTownmapValue(townValue);
 }
 
-void MapObject::ResetBuilding()
+void TownMapBuildingBehaviour::ResetBuilding()
 {
     const std::shared_ptr<SaveGame> save = BuildingSave();
     if (save) {
-        ZebWorld* world = GetZebWorld();
-        const Symbol houseId = world ? world->GetHouseForObject(m_Type) : Symbol();
+        ZebWorld* world = m_Object.GetZebWorld();
+        const Symbol houseId = world ? world->GetHouseForObject(m_Object.GetType()) : Symbol();
         for (const Symbol& id : save->GetZebIds()) {
             const SaveGame::ZebRecordPointer zeb = save->GetZebRecord(id);
             if (!zeb || houseId == Symbol() || zeb->GetMapLocation() != houseId)
@@ -603,9 +522,9 @@ void MapObject::ResetBuilding()
         if (const std::shared_ptr<HouseRecord> house = save->GetHouseRecord(houseId))
             house->MakeEmptyHouse();
     }
-    BuildingStateTransition(0);
+    StateTransition(0);
     if (save)
-        save->SetBuildingVacant(m_Type);
+        save->SetBuildingVacant(m_Object.GetType());
     if (IAppEngine* engine = IAppEngine::GetCanvas())
         engine->SaveWhenSafe();
     if (TownMapIconLayer* icons = BuildingTownIcons())
@@ -614,32 +533,32 @@ void MapObject::ResetBuilding()
 
 // ---- Revenue -------------------------------------------------------------------------
 
-bool MapObject::HasRevenueToBeCollected() const
+bool TownMapBuildingBehaviour::HasRevenueToBeCollected() const
 {
     IPlacedObjectScene* scene = BuildingScene();
     const TownMapRevenue* revenue = scene ? scene->GetTownMapRevenue() : nullptr;
-    return m_StateNumber == 4 && revenue && revenue->HasRevenueToBeCollected(m_Type);
+    return m_Object.GetStateNumber() == 4 && revenue && revenue->HasRevenueToBeCollected(m_Object.GetType());
 }
 
-bool MapObject::CanCollectRevenue() const
+bool TownMapBuildingBehaviour::CanCollectRevenue() const
 {
     // The party boat's tap opens its screen; its gift is never collected here.
-    return !IsType(Symbol(OBJECT_MM_PARTYBOAT)) && HasRevenueToBeCollected();
+    return !m_Object.IsType(Symbol(OBJECT_MM_PARTYBOAT)) && HasRevenueToBeCollected();
 }
 
-void MapObject::CollectRevenue()
+void TownMapBuildingBehaviour::CollectRevenue()
 {
     const std::shared_ptr<SaveGame> save = BuildingSave();
     if (!save)
         return;
     int money = 0, xp = 0, currency3 = 0;
-    save->GetRevenue().GetBuildingRewards(m_Type, money, xp, currency3);
-    const Point3 centre = GetMacroMapCenter();
+    save->GetRevenue().GetBuildingRewards(m_Object.GetType(), money, xp, currency3);
+    const Point3 centre = m_Object.GetMacroMapCenter();
     IconLayer* effects = BuildingIconEffects();
     const std::wstring reason(L"Collect Revenue");
     if (money > 0) {
         if (effects)
-            effects->AddMoneyEffect(this, centre, money, 0);
+            effects->AddMoneyEffect(&m_Object, centre, money, 0);
         save->GetProgress().AdjustMoney(money, reason);
     }
     if (money <= 0 && xp <= 0 && currency3 <= 0)
@@ -648,18 +567,18 @@ void MapObject::CollectRevenue()
     if (xp >= 1) {
         save->GetProgress().AdjustMetascoreXP(xp, reason);
         if (effects)
-            effects->AddXPEffect(this, centre, xp, 1);
+            effects->AddXPEffect(&m_Object, centre, xp, 1);
     }
     if (currency3 > 0) {
         save->GetProgress().AdjustCurrency3(currency3, reason);
         if (effects)
-            effects->AddCurrency3Effect(this, centre, currency3, 2);
+            effects->AddCurrency3Effect(&m_Object, centre, currency3, 2);
         if (scene)
             scene->WatchedConditionalEvent(Symbol(WATCHERTYPE_COLLECTREVENUE), Symbol("REVENUE_CURRENCY3"));
     }
-    save->GetBuildings().SetBuildingUpdateTime(m_Type, Time::Get().NowUTC());
-    save->SetBuildingRewardTimeMillis(m_Type, save->GetRevenue().GetBuildingRewardIntervalSecs(m_Type) * 1000);
-    save->GetRevenue().ResetBuildingRewards(m_Type);
+    save->GetBuildings().SetBuildingUpdateTime(m_Object.GetType(), Time::Get().NowUTC());
+    save->SetBuildingRewardTimeMillis(m_Object.GetType(), save->GetRevenue().GetBuildingRewardIntervalSecs(m_Object.GetType()) * 1000);
+    save->GetRevenue().ResetBuildingRewards(m_Object.GetType());
     if (scene)
         scene->WatchedConditionalEvent(Symbol(WATCHERTYPE_COLLECTREVENUE), Symbol("REVENUE_TOWNMAP"));
     SetModeOnTownmapIcon();
@@ -669,10 +588,10 @@ void MapObject::CollectRevenue()
 
 // ---- Taps -------------------------------------------------------------------------------
 
-bool MapObject::HandleMacromapContextMenu(ZebObject* person)
+bool TownMapBuildingBehaviour::HandleContextMenu(ZebObject* person)
 {
     (void)person;
-    if (!HasObjectFlag(MacroMap))
+    if (!m_Object.HasObjectFlag(MapObject::MacroMap))
         return false;
     if (m_TownMapIcon && (!m_TownMapIcon->ShouldRender() || m_TownMapIcon->GetMode() == 4))
         return true;
@@ -681,50 +600,50 @@ bool MapObject::HandleMacromapContextMenu(ZebObject* person)
         return false;
     const BuildableLotData* lots = BuildableLotData::m_Instance;
     if (lots) {
-        const Symbol visit = lots->GetDescription(m_Type).m_VisitSound;
+        const Symbol visit = lots->GetDescription(m_Object.GetType()).m_VisitSound;
         if (visit != Symbol())
-            PlaySound(visit);
+            m_Object.PlaySound(visit);
     }
     IPlacedObjectScene* scene = BuildingScene();
     INotificationDirector* director = BuildingDirector();
-    const bool npcHouse = IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE));
+    const bool npcHouse = m_Object.IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE));
 
-    if (save->IsBuildingUnlocked(m_Type)) {
-        if (IsType(Symbol(OBJECT_MM_PARTYBOAT))) {
+    if (save->IsBuildingUnlocked(m_Object.GetType())) {
+        if (m_Object.IsType(Symbol(OBJECT_MM_PARTYBOAT))) {
             if (scene)
                 scene->CompleteEvent(Symbol(GOAL_TUTE_VISIT_PARTYBOAT));
             PartyBoatLayer::ShowPartyBoatLayer("Map Icon");
             return true;
         }
         if (npcHouse) {
-            ZebWorld* world = GetZebWorld();
-            const Symbol houseId = world ? world->GetHouseForObject(m_Type) : Symbol();
-            if (save->IsEmptyHouse(houseId) && m_StateNumber == 4 && save->GetOccupantsOfHouse(houseId).empty()) {
+            ZebWorld* world = m_Object.GetZebWorld();
+            const Symbol houseId = world ? world->GetHouseForObject(m_Object.GetType()) : Symbol();
+            if (save->IsEmptyHouse(houseId) && m_Object.GetStateNumber() == 4 && save->GetOccupantsOfHouse(houseId).empty()) {
                 if (BuildingForceSpendLPGoal()) {
                     if (scene)
-                        scene->CreateNewZeb(this, 0, 0);
+                        scene->CreateNewZeb(&m_Object, 0, 0);
                 } else if (director) {
-                    director->AddHouseOptionsDialog(this);
+                    director->AddHouseOptionsDialog(&m_Object);
                 }
                 return true;
             }
         }
         // The town map's tap does not consult the actions' conditions.
-        const ObjectType* type = m_TypeDefinition;
+        const ObjectType* type = m_Object.GetTypeDefinition();
         if (type) {
             for (const Action* action : type->m_Actions) {
                 if (!action)
                     continue;
                 if (action->GetID() == Symbol(ACTION_VISIT)) {
-                    PlaySound(Symbol("SOUND_UI_MISC_HOUSEBUTTONPRESS"));
-                    PlaySound(Symbol("SOUND_UI_MAINHUD_GOTOHOUSE"));
+                    m_Object.PlaySound(Symbol("SOUND_UI_MISC_HOUSEBUTTONPRESS"));
+                    m_Object.PlaySound(Symbol("SOUND_UI_MAINHUD_GOTOHOUSE"));
                     if (scene)
-                        scene->GotoMapForObject(this);
+                        scene->GotoMapForObject(&m_Object);
                     return true;
                 }
                 if (action->GetID() == Symbol(ACTION_SHOP) || action->GetID() == Symbol(ACTION_SHOP_CARS)) {
                     if (scene)
-                        scene->OpenShop(this);
+                        scene->OpenShop(&m_Object);
                     return true;
                 }
                 if (action->IsType(Symbol(ACTION_GOTOWORK))) {
@@ -742,7 +661,7 @@ bool MapObject::HandleMacromapContextMenu(ZebObject* person)
         return false;
     }
 
-    switch (m_StateNumber) {
+    switch (m_Object.GetStateNumber()) {
     case 3:
         return true;
     case 2:
@@ -751,7 +670,7 @@ bool MapObject::HandleMacromapContextMenu(ZebObject* person)
     case 1:
         if (m_BuildableLot) {
             if (director)
-                director->AddTownProgressDialog(this);
+                director->AddTownProgressDialog(&m_Object);
         } else {
             ResetBuilding();
             save->GetBuildings().SetHouseConstructionInProgress(false);
@@ -762,35 +681,35 @@ bool MapObject::HandleMacromapContextMenu(ZebObject* person)
     }
     if (npcHouse) {
         const SaveGameBuildings::AddHouseRequirementEnum requirement =
-            save->GetBuildings().GetAddNewHouseRequirement(m_Type);
+            save->GetBuildings().GetAddNewHouseRequirement(m_Object.GetType());
         if (requirement == 0) {
             if (director)
-                director->AddHouseAddDialog(this, 0);
+                director->AddHouseAddDialog(&m_Object, 0);
         } else if (IMessageBoxes* boxes = IMessageBoxes::GetCurrent()) {
-            qf::Ref<MapObject> self(this);
+            qf::Ref<MapObject> self(&m_Object);
             boxes->ShowAddHouseError(requirement, [self](const UIButton*, uint32_t) { self->AddHouseForLP(); });
         }
     } else if (director) {
-        const bool canShow = (IsType(Symbol(OBJECT_ABSTRACT_WORKPLACE)) && save->GetBuildings().CanShowBuildWorkplace()) ||
-                             (IsType(Symbol(OBJECT_ABSTRACT_BUSINESS)) && save->GetBuildings().CanShowBuildBusiness()) ||
-                             (IsType(Symbol(OBJECT_ABSTRACT_BUILDING_SOCIAL)) &&
+        const bool canShow = (m_Object.IsType(Symbol(OBJECT_ABSTRACT_WORKPLACE)) && save->GetBuildings().CanShowBuildWorkplace()) ||
+                             (m_Object.IsType(Symbol(OBJECT_ABSTRACT_BUSINESS)) && save->GetBuildings().CanShowBuildBusiness()) ||
+                             (m_Object.IsType(Symbol(OBJECT_ABSTRACT_BUILDING_SOCIAL)) &&
                               save->GetBuildings().CanShowBuildSocialBuilding());
         if (canShow)
-            director->AddConstructionRequirementsDialog(this);
+            director->AddConstructionRequirementsDialog(&m_Object);
     }
     return true;
 }
 
-void MapObject::AddHouseForLP()
+void TownMapBuildingBehaviour::AddHouseForLP()
 {
     const std::shared_ptr<SaveGame> save = BuildingSave();
     if (!save)
         return;
-    const int price = save->GetBuildings().GetLifestylePointsRequiredToAddBuilding(m_Type);
+    const int price = save->GetBuildings().GetLifestylePointsRequiredToAddBuilding(m_Object.GetType());
     INotificationDirector* director = BuildingDirector();
     if (save->GetLifestylePoints() < price) {
-        PlaySound(Symbol("SOUND_UI_MISC_NOTENOUGHLPS"));
-        qf::Ref<MapObject> self(this);
+        m_Object.PlaySound(Symbol("SOUND_UI_MISC_NOTENOUGHLPS"));
+        qf::Ref<MapObject> self(&m_Object);
         // The message boxes queue the prompt with the director.
         if (IMessageBoxes* boxes = IMessageBoxes::GetCurrent())
             boxes->ShowBuyFail(CString("Add House For LP"), Symbol("STRING_ADD_HOUSE_TITLE"),
@@ -799,7 +718,7 @@ void MapObject::AddHouseForLP()
         return;
     }
     if (director)
-        director->AddHouseAddDialog(this, price);
+        director->AddHouseAddDialog(&m_Object, price);
 }
 
 } // namespace qf::app

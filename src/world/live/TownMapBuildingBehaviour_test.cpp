@@ -33,6 +33,7 @@
 #include "social/PartyBoatLayer.h"
 #include "worldview/ui/TownMapIcon.h"
 #include "world/live/IPlacedObjectScene.h"
+#include "world/live/TownMapBuildingBehaviour.h"
 #include "world/live/TownMapRevenue.h"
 
 #include "TestSupport.h"
@@ -247,7 +248,7 @@ TEST_F(MapObjectBuildingsTest, TheSavedStatesRestoreAsBuildingStates)
     // The fourth stored state shows the finished building, not yet active.
     const Case cases[] = { { 1, 0 }, { 2, 1 }, { 4, 4 }, { 8, 3 }, { 0, -1 }, { 3, -1 }, { 16, -1 } };
     for (const Case& c : cases)
-        EXPECT_EQ(MapObject::RestoredBuildingState(c.m_Saved), c.m_Restored) << c.m_Saved;
+        EXPECT_EQ(TownMapBuildingBehaviour::RestoredBuildingState(c.m_Saved), c.m_Restored) << c.m_Saved;
 }
 
 // Without a house laid out for it, a building's house is the save's house
@@ -259,6 +260,32 @@ TEST_F(MapObjectBuildingsTest, TheWorldFindsABuildingsHouseInTheSave)
     EXPECT_EQ(m_World.GetHouseForObject(Symbol("OBJECT_HOUSE_BRC_LOT_HOUSE_1")), Symbol()) << "a lot no house stands on";
     EXPECT_EQ(m_World.GetHouseMacroObject(Symbol("HOUSE_NONE")), Symbol());
     EXPECT_EQ(m_World.GetHouseForObject(Symbol()), Symbol());
+}
+
+// The type's MacroMap flag chooses the building's behaviour whenever the
+// flags are set: the building keeps its lot while the flag stays; without
+// the flag the object is no building, keeps no lot and starts no
+// construction.
+TEST_F(MapObjectBuildingsTest, TheMacroMapFlagChoosesTheBuildingsBehaviour)
+{
+    qf::Ref<MapObject> school = Building(kBuildingSchool);
+    const BuildableLot* lot = m_Lots.GetLotByIndex(kLotTypeWorkplace, 0);
+    ASSERT_NE(lot, nullptr);
+    ASSERT_NE(school->GetBehaviour<TownMapBuildingBehaviour>(), nullptr);
+    const int saved = m_Game->GetBuildings().GetBuildingUnlockedState(kBuildingSchool);
+    school->SetBuildableLot(lot);
+    school->SetFlag(MapObject::Selectable);
+    EXPECT_EQ(school->GetBuildableLot(), lot) << "the same behaviour while the flag stays";
+
+    school->UnsetFlag(MapObject::MacroMap);
+    EXPECT_EQ(school->GetBehaviour<TownMapBuildingBehaviour>(), nullptr);
+    EXPECT_EQ(school->GetBuildableLot(), nullptr);
+    school->SetBuildableLot(lot);
+    school->StartConstruction(lot);
+    EXPECT_EQ(school->GetBuildableLot(), nullptr);
+    EXPECT_EQ(school->GetStateNumber(), 0);
+    EXPECT_EQ(m_Game->GetBuildings().GetBuildingUnlockedState(kBuildingSchool), saved);
+    EXPECT_FALSE(school->HandleMacromapContextMenu(nullptr));
 }
 
 TEST_F(MapObjectBuildingsTest, AWorkplaceIsBuiltCompletedAndPaysItsRevenue)
@@ -355,7 +382,7 @@ TEST_F(MapObjectBuildingsTest, TheHouseCostTableIsReadWithinItsRows)
     // Past the table the last row applies; below it the first.
     const Case cases[] = { { 0, 0 }, { 1, 1 }, { 2, 1 }, { 40, 1 }, { -1, 0 } };
     for (const Case& c : cases) {
-        const HouseCost* costs = MapObject::GetBoundedHouseCosts(c.m_Count);
+        const HouseCost* costs = TownMapBuildingBehaviour::GetBoundedHouseCosts(c.m_Count);
         ASSERT_NE(costs, nullptr) << c.m_Count;
         EXPECT_EQ(costs->m_Index, c.m_Row) << c.m_Count;
     }
@@ -390,7 +417,7 @@ TEST_F(MapObjectBuildingsTest, ABuildReasonKeepsItsLastTwentyCharacters)
         { "HOUSE_INTRO_MANSION", 12, "SE_INTRO_MANSION:H12" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MapObject::GetBuildReasonText(Symbol(c.m_Template), c.m_Number), c.m_Reason) << c.m_Template;
+        EXPECT_EQ(TownMapBuildingBehaviour::GetBuildReasonText(Symbol(c.m_Template), c.m_Number), c.m_Reason) << c.m_Template;
 }
 
 TEST_F(MapObjectBuildingsTest, ANewHouseChargesOneCurrencyAndCountsItsBuild)
@@ -483,7 +510,7 @@ TEST_F(MapObjectBuildingsTest, ABuiltHouseOfTheFourthStateOnlyPlaysItsVisitSound
 {
     // Stored state 8 restores as built, not active: the tap does nothing more.
     qf::Ref<MapObject> house = Building(kBuildingNPCHouse);
-    house->BuildingStateTransition(MapObject::RestoredBuildingState(SaveGame::kBuildingReadyToAddZeb));
+    house->BuildingStateTransition(TownMapBuildingBehaviour::RestoredBuildingState(SaveGame::kBuildingReadyToAddZeb));
     EXPECT_EQ(house->GetStateNumber(), 3);
     EXPECT_TRUE(house->HandleMacromapContextMenu(nullptr));
     EXPECT_EQ(house->GetStateNumber(), 3);

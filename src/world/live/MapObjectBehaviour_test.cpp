@@ -33,9 +33,14 @@
 #include "symbols/Tweaks.h"
 #include "symbols/UpdatableDatabase.h"
 #include "ui/StringHelper.h"
+#include "world/live/ConsumableContainerBehaviour.h"
+#include "world/live/CotBehaviour.h"
+#include "world/live/DancefloorBehaviour.h"
+#include "world/live/EaselBehaviour.h"
 #include "world/live/FishTankBehaviour.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/LetterboxBehaviour.h"
+#include "world/live/PetBowlBehaviour.h"
 #include "world/live/PublishedObjectTypesTestSupport.h"
 #include "world/live/RabbitHutchBehaviour.h"
 #include "world/model/AnimData3D.h"
@@ -141,6 +146,11 @@ public:
         m_Calls.push_back("money " + std::to_string(amount));
     }
     void RemoveMapObjectEffect(const MapObject*) override { m_Calls.push_back("removed"); }
+    std::shared_ptr<ConstructionProgressIcon> AddInfantIcon(MapObject*) override
+    {
+        m_Calls.push_back("infant icon");
+        return nullptr;
+    }
     std::vector<std::string> m_Calls;
 };
 
@@ -459,15 +469,17 @@ TEST_F(MapObjectBehavioursTest, DancefloorCatchesUpAfterTimeAwayDanceByDance)
             m_Save->GetRewards().StoreDancefloorLastUpdateTime(kNow - c.m_Accumulated);
             floor->UpdateDancefloorGameTick(1000);
         }
-        ASSERT_EQ(floor->GetDanceAccumulator(), c.m_Accumulated);
+        const DancefloorBehaviour* dancers = floor->GetBehaviour<DancefloorBehaviour>();
+        ASSERT_NE(dancers, nullptr);
+        ASSERT_EQ(dancers->GetDanceAccumulator(), c.m_Accumulated);
         m_Save->GetRewards().StoreDancefloorLastUpdateTime(kNow - c.m_Away);
         floor->UpdateDancefloorGameTick(1000);
         EXPECT_EQ(steps, c.m_Steps);
         std::vector<std::string> left;
-        for (const MapObject::Dancer& dancer : floor->GetDancers())
+        for (const DancefloorBehaviour::Dancer& dancer : dancers->GetDancers())
             left.push_back(dancer.m_ID.c_str());
         EXPECT_EQ(left, c.m_Left);
-        EXPECT_EQ(floor->GetDanceAccumulator(), c.m_AccumulatedAfter);
+        EXPECT_EQ(dancers->GetDanceAccumulator(), c.m_AccumulatedAfter);
         EXPECT_EQ(m_Save->GetRewards().GetDancefloorLastUpdateTime(0), kNow);
         m_Objects.clear();
     }
@@ -486,7 +498,9 @@ TEST_F(MapObjectBehavioursTest, DancersComeBackFromTheSaveFile)
     floor->DancefloorAddZeb(Symbol());
     Time::Get().SetFixedNowUTC(kNow);
     floor->DancefloorRemoveZeb(Symbol("A"));
-    EXPECT_EQ(floor->GetDancers().size(), 4u) << "dancers leave only through the tick";
+    ASSERT_NE(floor->GetBehaviour<DancefloorBehaviour>(), nullptr);
+    EXPECT_EQ(floor->GetBehaviour<DancefloorBehaviour>()->GetDancers().size(), 4u)
+        << "dancers leave only through the tick";
     floor->DancefloorSerialize();
     serialization::Array saved = m_Save->GetRewards().GetDancefloorArrayData();
     ASSERT_EQ(saved.Size(), 4);
@@ -495,13 +509,15 @@ TEST_F(MapObjectBehavioursTest, DancersComeBackFromTheSaveFile)
 
     BehaviourObject* again = Create("OBJECT_DANCEFLOOR_TEST");
     again->DancefloorDeserialize();
+    const DancefloorBehaviour* floorAgain = again->GetBehaviour<DancefloorBehaviour>();
+    ASSERT_NE(floorAgain, nullptr);
     std::vector<std::pair<std::string, int64_t>> dancers;
-    for (const MapObject::Dancer& dancer : again->GetDancers())
+    for (const DancefloorBehaviour::Dancer& dancer : floorAgain->GetDancers())
         dancers.emplace_back(dancer.m_ID.c_str(), dancer.m_JoinTime);
     EXPECT_EQ(dancers, (std::vector<std::pair<std::string, int64_t>> { { "A", kNow - 40 }, { "A", kNow - 20 } }));
     EXPECT_TRUE(again->DancefloorContainsZeb(Symbol("A")));
     EXPECT_FALSE(again->DancefloorContainsZeb(Symbol("B")));
-    EXPECT_EQ(again->GetDanceAccumulator(), 0);
+    EXPECT_EQ(floorAgain->GetDanceAccumulator(), 0);
 }
 
 // ---- Viewing and dancing scores ----------------------------------------------
@@ -919,6 +935,34 @@ TEST_F(MapObjectBehavioursTest, CotTellsWhyItOffersNoBaby)
     }
 }
 
+// The age effect ends on the object it played on: a cot then shows its
+// infant icon again, while a chair (the posture object of a person who grew
+// up) is no cot and gets no icon.
+TEST_F(MapObjectBehavioursTest, OnlyACotSetsUpItsIconWhenTheAgeEffectEnds)
+{
+    struct Case {
+        const char* m_Type;
+        std::vector<std::string> m_Icons;
+    };
+    const Case cases[] = {
+        { "OBJECT_COT_TEST", { "infant icon" } },
+        { "OBJECT_CHAIR_WOOD", {} },
+    };
+    const Symbol age("FX_AGE");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Type);
+        BehaviourObject* object = Create(c.m_Type);
+        midp::ReferenceCountedPointer<::m3g::Group> node(new ::m3g::Group());
+        object->AddParticleFXOnNode(node.get(), age, CString("transition_puff.bin"), 1.0f);
+        ASSERT_TRUE(object->HasFX(age));
+        m_Scene.m_Icons.m_Calls.clear();
+        object->OnPersistentTimerComplete(age);
+        EXPECT_FALSE(object->HasFX(age));
+        EXPECT_EQ(m_Scene.m_Icons.m_Calls, c.m_Icons);
+        m_Objects.clear();
+    }
+}
+
 // ---- Bowls and containers ---------------------------------------------------------------
 
 // Filling: only an empty bowl fills (full clip, looped); a full bowl and any
@@ -1019,6 +1063,41 @@ TEST_F(MapObjectBehavioursTest, EachSmallerKindOwnsItsBehaviour)
                   EXPECT_EQ(o.GetPersistentValue("rabbit_food", !on), on);
               }
           } },
+        { "OBJECT_DANCEFLOOR_TEST", MapObjectBehaviour::Kind::Dancefloor,
+          [](BehaviourObject& o) {
+              DancefloorBehaviour* floor = o.GetBehaviour<DancefloorBehaviour>();
+              ASSERT_NE(floor, nullptr);
+              floor->AddDancer(Symbol("A"));
+              EXPECT_TRUE(o.DancefloorContainsZeb(Symbol("A")));
+          } },
+        { "OBJECT_EASEL", MapObjectBehaviour::Kind::Easel,
+          [](BehaviourObject& o) {
+              EaselBehaviour* easel = o.GetBehaviour<EaselBehaviour>();
+              ASSERT_NE(easel, nullptr);
+              o.SetPersistentValue("current_canvas", 3);
+              easel->ShowStoredCanvas();
+              const ::m3g::Node* painting = o.GetModel()->GetLocator(int(Symbol("USERID_LOCATOR_PAINTING_02")));
+              ASSERT_NE(painting, nullptr);
+              EXPECT_TRUE(painting->GetRenderingEnable()) << "the stored canvas shows";
+          } },
+        { "OBJECT_COT_TEST", MapObjectBehaviour::Kind::Cot,
+          [](BehaviourObject& o) {
+              CotBehaviour* cot = o.GetBehaviour<CotBehaviour>();
+              ASSERT_NE(cot, nullptr);
+              EXPECT_FALSE(cot->IsBuildingBaby());
+              o.SetPersistentValue("infant_ready_for_maz", true);
+              EXPECT_TRUE(cot->IsBuildingBaby());
+          } },
+        { "OBJECT_BOWL_TEST", MapObjectBehaviour::Kind::PetBowl,
+          [](BehaviourObject& o) {
+              PetBowlBehaviour* bowl = o.GetBehaviour<PetBowlBehaviour>();
+              ASSERT_NE(bowl, nullptr);
+              o.SetPersistentValue("bowl_full", false);
+              bowl->Fill();
+              EXPECT_TRUE(o.IsBowlFull());
+          } },
+        { "OBJECT_SHELF_TEST", MapObjectBehaviour::Kind::ConsumableContainer,
+          [](BehaviourObject& o) { EXPECT_NE(o.GetBehaviour<ConsumableContainerBehaviour>(), nullptr); } },
         { "OBJECT_TV_BASIC", MapObjectBehaviour::Kind::Tv,
           [this](BehaviourObject& o) {
               EXPECT_EQ(o.GetBehaviour<FishTankBehaviour>(), nullptr);
@@ -1030,6 +1109,11 @@ TEST_F(MapObjectBehavioursTest, EachSmallerKindOwnsItsBehaviour)
               EXPECT_EQ(o.GetBehaviour<RabbitHutchBehaviour>(), nullptr);
               o.ToggleLettuce(true);
               EXPECT_FALSE(o.GetPersistentValue("rabbit_food", false)) << "no lettuce in a TV";
+              EXPECT_EQ(o.GetBehaviour<DancefloorBehaviour>(), nullptr);
+              o.DancefloorAddZeb(Symbol("A"));
+              EXPECT_FALSE(o.DancefloorContainsZeb(Symbol("A"))) << "no dancers on a TV";
+              o.SetPersistentValue("infant_ready_for_maz", true);
+              EXPECT_FALSE(o.CotIsBuildingBaby()) << "no baby in a TV";
           } },
     };
     for (const Case& c : cases) {
