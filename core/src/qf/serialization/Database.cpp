@@ -1091,6 +1091,12 @@ uint8_t* Database::GetStructuredObjectField(const ObjectHeaderDefinition* header
 uint8_t* Database::GetUnstructuredObjectField(const ObjectHeaderDefinition* header, int nameIndex,
                                               FieldDefinition* definition, uint32_t* entryHint)
 {
+    return GetUnstructuredObjectField(-1, header, nameIndex, definition, entryHint);
+}
+
+uint8_t* Database::GetUnstructuredObjectField(int objectIndex, const ObjectHeaderDefinition* header, int nameIndex,
+                                              FieldDefinition* definition, uint32_t* entryHint)
+{
     if (!header || header->GetKind() != binary::OBJECT_UNSTRUCTURED || nameIndex < 0 ||
         nameIndex >= FieldDefinition::kRemovedName)
         return nullptr;
@@ -1100,22 +1106,60 @@ uint8_t* Database::GetUnstructuredObjectField(const ObjectHeaderDefinition* head
         return nullptr;
     EntryIterator entries(*this, bytes, header->GetOffset(), used);
     UnstructuredEntry entry;
-    const auto found = [&]() {
+    const auto found = [&](const FieldDefinition& field, uint32_t entryOffset, uint32_t valueOffset) {
         if (definition)
-            *definition = entry.m_Definition;
+            *definition = field;
         if (entryHint)
-            *entryHint = entry.m_EntryOffset;
-        return bytes + entry.m_ValueOffset;
+            *entryHint = entryOffset;
+        return bytes + valueOffset;
     };
     // The entry before the hinted one never gains this name (new entries
     // are appended), so the hinted entry is still the first of the name.
     if (entryHint && *entryHint != 0 && entries.At(*entryHint, entry) && entry.m_Definition.m_Name == nameIndex)
-        return found();
+        return found(entry.m_Definition, entry.m_EntryOffset, entry.m_ValueOffset);
+    if (objectIndex >= 0) {
+        for (const KeptEntry& kept : GetKeptEntries(objectIndex, *header, bytes, used).m_Entries) {
+            if (kept.m_Definition.m_Name == nameIndex)
+                return found(kept.m_Definition, kept.m_EntryOffset, kept.m_ValueOffset);
+        }
+        return nullptr;
+    }
     while (entries.Next(entry)) {
         if (entry.m_Definition.m_Name == nameIndex)
-            return found();
+            return found(entry.m_Definition, entry.m_EntryOffset, entry.m_ValueOffset);
     }
     return nullptr;
+}
+
+const Database::KeptEntries& Database::GetKeptEntries(int objectIndex, const ObjectHeaderDefinition& header,
+                                                      const uint8_t* bytes, uint32_t used)
+{
+    const uint32_t offset = header.GetOffset();
+    KeptEntries* replaced = nullptr;
+    for (KeptEntries& kept : m_KeptEntries) {
+        if (kept.m_Object != objectIndex)
+            continue;
+        if (kept.m_EntryChanges == m_EntryChanges && kept.m_Offset == offset && kept.m_Used == used)
+            return kept;
+        replaced = &kept;
+        break;
+    }
+    if (!replaced)
+        replaced = &m_KeptEntries[m_NextKeptEntries++ % m_KeptEntries.size()];
+    KeptEntries& kept = *replaced;
+    kept.m_Object = objectIndex;
+    kept.m_EntryChanges = m_EntryChanges;
+    kept.m_Offset = offset;
+    kept.m_Used = used;
+    kept.m_Entries.clear();
+    EntryIterator entries(*this, bytes, offset, used);
+    UnstructuredEntry entry;
+    // Removed entries never match a name, so only live ones are kept.
+    while (entries.Next(entry)) {
+        if (entry.IsLive())
+            kept.m_Entries.push_back(KeptEntry{entry.m_Definition, entry.m_EntryOffset, entry.m_ValueOffset});
+    }
+    return kept;
 }
 
 uint8_t* Database::GetUnstructuredObjectFieldByIndex(const ObjectHeaderDefinition* header, int index,
@@ -1159,6 +1203,7 @@ uint8_t* Database::AddUnstructuredObjectField(ObjectHeaderDefinition* header, in
 uint8_t* Database::AddUnstructuredObjectField(int objectIndex, ObjectHeaderDefinition* header, int nameIndex, FieldType type)
 {
     CountObjectWrite(objectIndex);
+    ++m_EntryChanges;
     if (!header || header->GetKind() != binary::OBJECT_UNSTRUCTURED || nameIndex < 0 ||
         nameIndex >= FieldDefinition::kRemovedName || !IsValidFieldType(type) || type.m_Parameter > 0xFFFF)
         return nullptr;
@@ -1198,6 +1243,7 @@ bool Database::RemoveUnstructuredObjectField(ObjectHeaderDefinition* header, int
 bool Database::RemoveUnstructuredObjectField(int objectIndex, ObjectHeaderDefinition* header, int nameIndex)
 {
     CountObjectWrite(objectIndex);
+    ++m_EntryChanges;
     if (!header || header->GetKind() != binary::OBJECT_UNSTRUCTURED || nameIndex < 0 ||
         nameIndex >= FieldDefinition::kRemovedName)
         return false;

@@ -155,6 +155,7 @@ public:
     void CountWrite()
     {
         ++m_WriteCount;
+        ++m_EntryChanges;
         m_WholeWriteStamp = ++m_StampClock;
     }
     // Counts a write of object `index` alone (its values, entries or
@@ -382,6 +383,13 @@ public:
     // same object left finds what the walk would; one from another object
     // must not be given (0 asks for the walk).
     uint8_t* GetUnstructuredObjectField(const binary::ObjectHeaderDefinition* header, int nameIndex,
+                                        binary::FieldDefinition* definition = nullptr, uint32_t* entryHint = nullptr);
+    // The same for object `objectIndex`, whose table entry `header` is: the
+    // entries of the last few objects read so are kept from their walk until
+    // any object's entries change (values written in place keep them), so
+    // that reading many fields of one object walks its entries once, not
+    // once a field. -1 walks as the form above does.
+    uint8_t* GetUnstructuredObjectField(int objectIndex, const binary::ObjectHeaderDefinition* header, int nameIndex,
                                         binary::FieldDefinition* definition = nullptr, uint32_t* entryHint = nullptr);
     // The value of the n-th live entry in entry order, or null.
     uint8_t* GetUnstructuredObjectFieldByIndex(const binary::ObjectHeaderDefinition* header, int index,
@@ -707,6 +715,32 @@ private:
         int m_Index = -1;
     };
     mutable std::array<RecentText, 64> m_RecentTexts{};
+    // Rises with every change that may add, remove or move entries of an
+    // ad-hoc object: an entry added or removed, and every change counted
+    // without its object (a load, compaction, a copy into this database).
+    uint64_t m_EntryChanges = 0;
+    // The entries of ad-hoc objects lately read by name, as a walk found
+    // them (the live ones, in entry order, up to the end or the first
+    // damaged entry): valid while m_EntryChanges and the object's place and
+    // used size stay.
+    struct KeptEntry {
+        binary::FieldDefinition m_Definition;
+        uint32_t m_EntryOffset;
+        uint32_t m_ValueOffset;
+    };
+    struct KeptEntries {
+        int m_Object = -1;
+        uint64_t m_EntryChanges = 0;
+        uint32_t m_Offset = 0;
+        uint32_t m_Used = 0;
+        vnstl::vector<KeptEntry> m_Entries;
+    };
+    std::array<KeptEntries, 4> m_KeptEntries;
+    uint32_t m_NextKeptEntries = 0;
+    // The kept entries of object `objectIndex` (whose bytes, `used` long,
+    // start at `bytes`), walked again when they no longer hold.
+    const KeptEntries& GetKeptEntries(int objectIndex, const binary::ObjectHeaderDefinition& header,
+                                      const uint8_t* bytes, uint32_t used);
 
     Ref<MemoryMap> m_Image;
     // Images replaced by ReleaseMemoryMap: text handed out from them stays
