@@ -154,9 +154,8 @@ void Database::ReleaseMemoryMap()
         return;
     const ptrdiff_t delta = copy->GetAddress() - m_Image->GetAddress();
     RelocateLoadedParts(delta);
-    // The index's keys view the old image, which stays mapped for the text
-    // handed out from it.
-    ClearStringIndex();
+    // The old image stays mapped for the text handed out from it; the
+    // string index names strings by index and holds.
     m_RetiredImages.push_back(m_Image);
     m_Image = copy;
 }
@@ -251,13 +250,22 @@ void Database::IndexText(const char* text, uint32_t length, int index) const
     for (uint64_t slot = hash & mask;; slot = (slot + 1) & mask) {
         IndexedText& entry = m_StringIndex[slot];
         if (entry.m_Index < 0) {
-            entry = IndexedText{text, length, hash, index};
+            entry = IndexedText{hash, index};
             ++m_IndexedTexts;
             return;
         }
-        if (entry.m_Hash == hash && entry.m_Length == length && std::memcmp(entry.m_Text, text, length) == 0)
+        if (entry.m_Hash == hash && HasText(entry.m_Index, std::string_view(text, length)))
             return;
     }
+}
+
+bool Database::HasText(int index, std::string_view text) const
+{
+    const CharacterHeader& header = m_StringHeaders[uint32_t(index)];
+    if (header.m_Length != text.size())
+        return false;
+    const uint8_t* bytes = m_StringData.GetRange(header.m_Offset, header.m_Length);
+    return bytes && (text.empty() || std::memcmp(bytes, text.data(), text.size()) == 0);
 }
 
 void Database::ClearStringIndex() const
@@ -296,8 +304,7 @@ int Database::FindString(std::string_view text) const
             const IndexedText& entry = m_StringIndex[slot];
             if (entry.m_Index < 0)
                 return -1;
-            if (entry.m_Hash == hash && entry.m_Length == text.size() &&
-                (text.empty() || std::memcmp(entry.m_Text, text.data(), text.size()) == 0)) {
+            if (entry.m_Hash == hash && HasText(entry.m_Index, text)) {
                 recent = RecentText{text.data(), text.size(), entry.m_Index};
                 return entry.m_Index;
             }

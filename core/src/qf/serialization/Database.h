@@ -696,15 +696,16 @@ private:
     // table probed in order from a text's hash, a power of two long and at
     // most half full (empty when nothing is indexed). A whole database's
     // copy interns thousands of texts, which a table of nodes would allocate
-    // one by one. The texts view the string data, which never moves while
-    // the index holds them.
+    // one by one. A slot holds a text's hash and index alone, the text being
+    // read from the string table on a match, so that the table, written
+    // whole when made, is a third of the size it had with each text's place.
     struct IndexedText {
-        const char* m_Text = nullptr;
-        uint32_t m_Length = 0;
         uint32_t m_Hash = 0;
         // -1 for an empty slot.
         int32_t m_Index = -1;
     };
+    // Whether string `index` (inside the table) has this text.
+    bool HasText(int index, std::string_view text) const;
     mutable vnstl::vector<IndexedText> m_StringIndex;
     mutable uint32_t m_IndexedTexts = 0;
     mutable uint32_t m_IndexedCount;
