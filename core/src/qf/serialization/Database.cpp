@@ -270,6 +270,7 @@ bool Database::HasText(int index, std::string_view text) const
 
 void Database::ClearStringIndex() const
 {
+    m_ScannedLookups = 0;
     m_StringIndex.clear();
     m_IndexedTexts = 0;
     m_IndexedCount = 0;
@@ -294,8 +295,20 @@ int Database::FindString(std::string_view text) const
             if (bytes && (text.empty() || std::memcmp(bytes, text.data(), text.size()) == 0))
                 return recent.m_Index;
         }
-        if (m_IndexedCount < m_StringHeaders.GetCount())
+        if (m_IndexedCount < m_StringHeaders.GetCount()) {
+            // A loaded table is indexed once a few texts were not found
+            // above: most databases are read for a few field names, each
+            // looked up from its literal again and again, and indexing a
+            // whole table costs as much as scanning it for dozens of texts.
+            if (m_IndexedCount == 0 && m_ScannedLookups < kScannedLookupsBeforeIndex) {
+                ++m_ScannedLookups;
+                const int found = ScanStrings(text);
+                if (found >= 0)
+                    recent = RecentText{text.data(), text.size(), found};
+                return found;
+            }
             IndexStrings();
+        }
         if (m_StringIndex.empty())
             return -1;
         const uint32_t hash = HashText(text);
@@ -310,6 +323,11 @@ int Database::FindString(std::string_view text) const
             }
         }
     }
+    return ScanStrings(text);
+}
+
+int Database::ScanStrings(std::string_view text) const
+{
     const uint32_t count = m_StringHeaders.GetCount();
     for (uint32_t i = 0; i < count; ++i) {
         const CharacterHeader& header = m_StringHeaders[i];

@@ -709,6 +709,11 @@ private:
     mutable vnstl::vector<IndexedText> m_StringIndex;
     mutable uint32_t m_IndexedTexts = 0;
     mutable uint32_t m_IndexedCount;
+    // Lookups of a table not yet indexed that scanned it (FindString).
+    mutable uint32_t m_ScannedLookups = 0;
+    static constexpr uint32_t kScannedLookupsBeforeIndex = 16;
+    // The first index of the text, found by a scan of the table; -1 when absent.
+    int ScanStrings(std::string_view text) const;
     // Texts found lately, by the address the caller gave them at.
     struct RecentText {
         const char* m_Text = nullptr;
