@@ -1160,18 +1160,40 @@ const Database::KeptEntries& Database::GetKeptEntries(int objectIndex, const Obj
                                                       const uint8_t* bytes, uint32_t used)
 {
     const uint32_t offset = header.GetOffset();
-    KeptEntries* replaced = nullptr;
-    for (KeptEntries& kept : m_KeptEntries) {
-        if (kept.m_Object != objectIndex)
-            continue;
-        if (kept.m_EntryChanges == m_EntryChanges && kept.m_Offset == offset && kept.m_Used == used)
-            return kept;
-        replaced = &kept;
-        break;
+    const auto holds = [&](const KeptEntries& kept) {
+        return kept.m_Object == objectIndex && kept.m_EntryChanges == m_EntryChanges && kept.m_Offset == offset &&
+               kept.m_Used == used;
+    };
+    // Reads mostly follow each other in one object.
+    if (holds(m_KeptEntries[m_LastKeptEntries]))
+        return m_KeptEntries[m_LastKeptEntries];
+    for (uint32_t i = 0; i < m_KeptEntries.size(); ++i) {
+        if (holds(m_KeptEntries[i])) {
+            m_LastKeptEntries = i;
+            return m_KeptEntries[i];
+        }
     }
-    if (!replaced)
-        replaced = &m_KeptEntries[m_NextKeptEntries++ % m_KeptEntries.size()];
-    KeptEntries& kept = *replaced;
+    return KeepEntries(objectIndex, offset, bytes, used);
+}
+
+const Database::KeptEntries& Database::KeepEntries(int objectIndex, uint32_t offset, const uint8_t* bytes,
+                                                   uint32_t used)
+{
+    // The object's own slot when it has one (its entries changed), else the
+    // next in turn.
+    uint32_t slot = m_NextKeptEntries;
+    bool own = false;
+    for (uint32_t i = 0; i < m_KeptEntries.size(); ++i) {
+        if (m_KeptEntries[i].m_Object == objectIndex) {
+            slot = i;
+            own = true;
+            break;
+        }
+    }
+    if (!own)
+        m_NextKeptEntries = (m_NextKeptEntries + 1) % uint32_t(m_KeptEntries.size());
+    m_LastKeptEntries = slot;
+    KeptEntries& kept = m_KeptEntries[slot];
     kept.m_Object = objectIndex;
     kept.m_EntryChanges = m_EntryChanges;
     kept.m_Offset = offset;

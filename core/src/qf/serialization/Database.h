@@ -742,11 +742,15 @@ private:
         vnstl::vector<KeptEntry> m_Entries;
     };
     std::array<KeptEntries, 4> m_KeptEntries;
+    // The slot the next object takes, and the slot read last.
     uint32_t m_NextKeptEntries = 0;
+    uint32_t m_LastKeptEntries = 0;
     // The kept entries of object `objectIndex` (whose bytes, `used` long,
     // start at `bytes`), walked again when they no longer hold.
     const KeptEntries& GetKeptEntries(int objectIndex, const binary::ObjectHeaderDefinition& header,
                                       const uint8_t* bytes, uint32_t used);
+    // The walk of GetKeptEntries: the entries of the object at `offset` kept.
+    const KeptEntries& KeepEntries(int objectIndex, uint32_t offset, const uint8_t* bytes, uint32_t used);
 
     Ref<MemoryMap> m_Image;
     // Images replaced by ReleaseMemoryMap: text handed out from them stays
