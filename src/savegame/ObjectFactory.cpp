@@ -135,6 +135,15 @@ void ObjectFactory::ReloadObjects()
 
     for (const std::unique_ptr<ObjectType>& type : m_Types)
         ValidateObject(*type);
+
+    // The table's entries were made one at a time between the types, each
+    // far from the others; made again together, in the order of the data,
+    // the look-ups by id (many a frame) read a table of a few pages.
+    std::unordered_map<Symbol, ObjectType*> packed;
+    packed.reserve(m_Types.size());
+    for (const std::unique_ptr<ObjectType>& type : m_Types)
+        packed.emplace(type->m_ID, type.get());
+    m_Table.swap(packed);
 }
 
 vnstl::vector<const ObjectType*> ObjectFactory::FindObjectTypes() const

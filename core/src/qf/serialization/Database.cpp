@@ -154,9 +154,8 @@ void Database::ReleaseMemoryMap()
         return;
     const ptrdiff_t delta = copy->GetAddress() - m_Image->GetAddress();
     RelocateLoadedParts(delta);
-    // The index's keys view the old image, which stays mapped for the text
-    // handed out from it.
-    ClearStringIndex();
+    // The old image stays mapped for the text handed out from it; the
+    // string index names strings by index and holds.
     m_RetiredImages.push_back(m_Image);
     m_Image = copy;
 }
@@ -251,17 +250,27 @@ void Database::IndexText(const char* text, uint32_t length, int index) const
     for (uint64_t slot = hash & mask;; slot = (slot + 1) & mask) {
         IndexedText& entry = m_StringIndex[slot];
         if (entry.m_Index < 0) {
-            entry = IndexedText{text, length, hash, index};
+            entry = IndexedText{hash, index};
             ++m_IndexedTexts;
             return;
         }
-        if (entry.m_Hash == hash && entry.m_Length == length && std::memcmp(entry.m_Text, text, length) == 0)
+        if (entry.m_Hash == hash && HasText(entry.m_Index, std::string_view(text, length)))
             return;
     }
 }
 
+bool Database::HasText(int index, std::string_view text) const
+{
+    const CharacterHeader& header = m_StringHeaders[uint32_t(index)];
+    if (header.m_Length != text.size())
+        return false;
+    const uint8_t* bytes = m_StringData.GetRange(header.m_Offset, header.m_Length);
+    return bytes && (text.empty() || std::memcmp(bytes, text.data(), text.size()) == 0);
+}
+
 void Database::ClearStringIndex() const
 {
+    m_ScannedLookups = 0;
     m_StringIndex.clear();
     m_IndexedTexts = 0;
     m_IndexedCount = 0;
@@ -286,8 +295,20 @@ int Database::FindString(std::string_view text) const
             if (bytes && (text.empty() || std::memcmp(bytes, text.data(), text.size()) == 0))
                 return recent.m_Index;
         }
-        if (m_IndexedCount < m_StringHeaders.GetCount())
+        if (m_IndexedCount < m_StringHeaders.GetCount()) {
+            // A loaded table is indexed once a few texts were not found
+            // above: most databases are read for a few field names, each
+            // looked up from its literal again and again, and indexing a
+            // whole table costs as much as scanning it for dozens of texts.
+            if (m_IndexedCount == 0 && m_ScannedLookups < kScannedLookupsBeforeIndex) {
+                ++m_ScannedLookups;
+                const int found = ScanStrings(text);
+                if (found >= 0)
+                    recent = RecentText{text.data(), text.size(), found};
+                return found;
+            }
             IndexStrings();
+        }
         if (m_StringIndex.empty())
             return -1;
         const uint32_t hash = HashText(text);
@@ -296,13 +317,17 @@ int Database::FindString(std::string_view text) const
             const IndexedText& entry = m_StringIndex[slot];
             if (entry.m_Index < 0)
                 return -1;
-            if (entry.m_Hash == hash && entry.m_Length == text.size() &&
-                (text.empty() || std::memcmp(entry.m_Text, text.data(), text.size()) == 0)) {
+            if (entry.m_Hash == hash && HasText(entry.m_Index, text)) {
                 recent = RecentText{text.data(), text.size(), entry.m_Index};
                 return entry.m_Index;
             }
         }
     }
+    return ScanStrings(text);
+}
+
+int Database::ScanStrings(std::string_view text) const
+{
     const uint32_t count = m_StringHeaders.GetCount();
     for (uint32_t i = 0; i < count; ++i) {
         const CharacterHeader& header = m_StringHeaders[i];
@@ -1091,6 +1116,12 @@ uint8_t* Database::GetStructuredObjectField(const ObjectHeaderDefinition* header
 uint8_t* Database::GetUnstructuredObjectField(const ObjectHeaderDefinition* header, int nameIndex,
                                               FieldDefinition* definition, uint32_t* entryHint)
 {
+    return GetUnstructuredObjectField(-1, header, nameIndex, definition, entryHint);
+}
+
+uint8_t* Database::GetUnstructuredObjectField(int objectIndex, const ObjectHeaderDefinition* header, int nameIndex,
+                                              FieldDefinition* definition, uint32_t* entryHint)
+{
     if (!header || header->GetKind() != binary::OBJECT_UNSTRUCTURED || nameIndex < 0 ||
         nameIndex >= FieldDefinition::kRemovedName)
         return nullptr;
@@ -1100,22 +1131,82 @@ uint8_t* Database::GetUnstructuredObjectField(const ObjectHeaderDefinition* head
         return nullptr;
     EntryIterator entries(*this, bytes, header->GetOffset(), used);
     UnstructuredEntry entry;
-    const auto found = [&]() {
+    const auto found = [&](const FieldDefinition& field, uint32_t entryOffset, uint32_t valueOffset) {
         if (definition)
-            *definition = entry.m_Definition;
+            *definition = field;
         if (entryHint)
-            *entryHint = entry.m_EntryOffset;
-        return bytes + entry.m_ValueOffset;
+            *entryHint = entryOffset;
+        return bytes + valueOffset;
     };
     // The entry before the hinted one never gains this name (new entries
     // are appended), so the hinted entry is still the first of the name.
     if (entryHint && *entryHint != 0 && entries.At(*entryHint, entry) && entry.m_Definition.m_Name == nameIndex)
-        return found();
+        return found(entry.m_Definition, entry.m_EntryOffset, entry.m_ValueOffset);
+    if (objectIndex >= 0) {
+        for (const KeptEntry& kept : GetKeptEntries(objectIndex, *header, bytes, used).m_Entries) {
+            if (kept.m_Definition.m_Name == nameIndex)
+                return found(kept.m_Definition, kept.m_EntryOffset, kept.m_ValueOffset);
+        }
+        return nullptr;
+    }
     while (entries.Next(entry)) {
         if (entry.m_Definition.m_Name == nameIndex)
-            return found();
+            return found(entry.m_Definition, entry.m_EntryOffset, entry.m_ValueOffset);
     }
     return nullptr;
+}
+
+const Database::KeptEntries& Database::GetKeptEntries(int objectIndex, const ObjectHeaderDefinition& header,
+                                                      const uint8_t* bytes, uint32_t used)
+{
+    const uint32_t offset = header.GetOffset();
+    const auto holds = [&](const KeptEntries& kept) {
+        return kept.m_Object == objectIndex && kept.m_EntryChanges == m_EntryChanges && kept.m_Offset == offset &&
+               kept.m_Used == used;
+    };
+    // Reads mostly follow each other in one object.
+    if (holds(m_KeptEntries[m_LastKeptEntries]))
+        return m_KeptEntries[m_LastKeptEntries];
+    for (uint32_t i = 0; i < m_KeptEntries.size(); ++i) {
+        if (holds(m_KeptEntries[i])) {
+            m_LastKeptEntries = i;
+            return m_KeptEntries[i];
+        }
+    }
+    return KeepEntries(objectIndex, offset, bytes, used);
+}
+
+const Database::KeptEntries& Database::KeepEntries(int objectIndex, uint32_t offset, const uint8_t* bytes,
+                                                   uint32_t used)
+{
+    // The object's own slot when it has one (its entries changed), else the
+    // next in turn.
+    uint32_t slot = m_NextKeptEntries;
+    bool own = false;
+    for (uint32_t i = 0; i < m_KeptEntries.size(); ++i) {
+        if (m_KeptEntries[i].m_Object == objectIndex) {
+            slot = i;
+            own = true;
+            break;
+        }
+    }
+    if (!own)
+        m_NextKeptEntries = (m_NextKeptEntries + 1) % uint32_t(m_KeptEntries.size());
+    m_LastKeptEntries = slot;
+    KeptEntries& kept = m_KeptEntries[slot];
+    kept.m_Object = objectIndex;
+    kept.m_EntryChanges = m_EntryChanges;
+    kept.m_Offset = offset;
+    kept.m_Used = used;
+    kept.m_Entries.clear();
+    EntryIterator entries(*this, bytes, offset, used);
+    UnstructuredEntry entry;
+    // Removed entries never match a name, so only live ones are kept.
+    while (entries.Next(entry)) {
+        if (entry.IsLive())
+            kept.m_Entries.push_back(KeptEntry{entry.m_Definition, entry.m_EntryOffset, entry.m_ValueOffset});
+    }
+    return kept;
 }
 
 uint8_t* Database::GetUnstructuredObjectFieldByIndex(const ObjectHeaderDefinition* header, int index,
@@ -1159,6 +1250,7 @@ uint8_t* Database::AddUnstructuredObjectField(ObjectHeaderDefinition* header, in
 uint8_t* Database::AddUnstructuredObjectField(int objectIndex, ObjectHeaderDefinition* header, int nameIndex, FieldType type)
 {
     CountObjectWrite(objectIndex);
+    ++m_EntryChanges;
     if (!header || header->GetKind() != binary::OBJECT_UNSTRUCTURED || nameIndex < 0 ||
         nameIndex >= FieldDefinition::kRemovedName || !IsValidFieldType(type) || type.m_Parameter > 0xFFFF)
         return nullptr;
@@ -1198,6 +1290,7 @@ bool Database::RemoveUnstructuredObjectField(ObjectHeaderDefinition* header, int
 bool Database::RemoveUnstructuredObjectField(int objectIndex, ObjectHeaderDefinition* header, int nameIndex)
 {
     CountObjectWrite(objectIndex);
+    ++m_EntryChanges;
     if (!header || header->GetKind() != binary::OBJECT_UNSTRUCTURED || nameIndex < 0 ||
         nameIndex >= FieldDefinition::kRemovedName)
         return false;

@@ -155,6 +155,7 @@ public:
     void CountWrite()
     {
         ++m_WriteCount;
+        ++m_EntryChanges;
         m_WholeWriteStamp = ++m_StampClock;
     }
     // Counts a write of object `index` alone (its values, entries or
@@ -382,6 +383,13 @@ public:
     // same object left finds what the walk would; one from another object
     // must not be given (0 asks for the walk).
     uint8_t* GetUnstructuredObjectField(const binary::ObjectHeaderDefinition* header, int nameIndex,
+                                        binary::FieldDefinition* definition = nullptr, uint32_t* entryHint = nullptr);
+    // The same for object `objectIndex`, whose table entry `header` is: the
+    // entries of the last few objects read so are kept from their walk until
+    // any object's entries change (values written in place keep them), so
+    // that reading many fields of one object walks its entries once, not
+    // once a field. -1 walks as the form above does.
+    uint8_t* GetUnstructuredObjectField(int objectIndex, const binary::ObjectHeaderDefinition* header, int nameIndex,
                                         binary::FieldDefinition* definition = nullptr, uint32_t* entryHint = nullptr);
     // The value of the n-th live entry in entry order, or null.
     uint8_t* GetUnstructuredObjectFieldByIndex(const binary::ObjectHeaderDefinition* header, int index,
@@ -688,18 +696,24 @@ private:
     // table probed in order from a text's hash, a power of two long and at
     // most half full (empty when nothing is indexed). A whole database's
     // copy interns thousands of texts, which a table of nodes would allocate
-    // one by one. The texts view the string data, which never moves while
-    // the index holds them.
+    // one by one. A slot holds a text's hash and index alone, the text being
+    // read from the string table on a match, so that the table, written
+    // whole when made, is a third of the size it had with each text's place.
     struct IndexedText {
-        const char* m_Text = nullptr;
-        uint32_t m_Length = 0;
         uint32_t m_Hash = 0;
         // -1 for an empty slot.
         int32_t m_Index = -1;
     };
+    // Whether string `index` (inside the table) has this text.
+    bool HasText(int index, std::string_view text) const;
     mutable vnstl::vector<IndexedText> m_StringIndex;
     mutable uint32_t m_IndexedTexts = 0;
     mutable uint32_t m_IndexedCount;
+    // Lookups of a table not yet indexed that scanned it (FindString).
+    mutable uint32_t m_ScannedLookups = 0;
+    static constexpr uint32_t kScannedLookupsBeforeIndex = 16;
+    // The first index of the text, found by a scan of the table; -1 when absent.
+    int ScanStrings(std::string_view text) const;
     // Texts found lately, by the address the caller gave them at.
     struct RecentText {
         const char* m_Text = nullptr;
@@ -707,6 +721,36 @@ private:
         int m_Index = -1;
     };
     mutable std::array<RecentText, 64> m_RecentTexts{};
+    // Rises with every change that may add, remove or move entries of an
+    // ad-hoc object: an entry added or removed, and every change counted
+    // without its object (a load, compaction, a copy into this database).
+    uint64_t m_EntryChanges = 0;
+    // The entries of ad-hoc objects lately read by name, as a walk found
+    // them (the live ones, in entry order, up to the end or the first
+    // damaged entry): valid while m_EntryChanges and the object's place and
+    // used size stay.
+    struct KeptEntry {
+        binary::FieldDefinition m_Definition;
+        uint32_t m_EntryOffset;
+        uint32_t m_ValueOffset;
+    };
+    struct KeptEntries {
+        int m_Object = -1;
+        uint64_t m_EntryChanges = 0;
+        uint32_t m_Offset = 0;
+        uint32_t m_Used = 0;
+        vnstl::vector<KeptEntry> m_Entries;
+    };
+    std::array<KeptEntries, 4> m_KeptEntries;
+    // The slot the next object takes, and the slot read last.
+    uint32_t m_NextKeptEntries = 0;
+    uint32_t m_LastKeptEntries = 0;
+    // The kept entries of object `objectIndex` (whose bytes, `used` long,
+    // start at `bytes`), walked again when they no longer hold.
+    const KeptEntries& GetKeptEntries(int objectIndex, const binary::ObjectHeaderDefinition& header,
+                                      const uint8_t* bytes, uint32_t used);
+    // The walk of GetKeptEntries: the entries of the object at `offset` kept.
+    const KeptEntries& KeepEntries(int objectIndex, uint32_t offset, const uint8_t* bytes, uint32_t used);
 
     Ref<MemoryMap> m_Image;
     // Images replaced by ReleaseMemoryMap: text handed out from them stays

@@ -123,6 +123,33 @@ TEST(Database, EveryTextIsFoundThroughTheGrowingIndex)
     }
 }
 
+// A loaded table is scanned for its first lookups and indexed after them:
+// texts interned into it on either side are found at their own index, and
+// the loaded ones still are.
+TEST(Database, TextsInternedIntoALoadedTableAreFoundBeforeAndAfterItIsIndexed)
+{
+    Database source;
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(source.GetCData(("t" + std::to_string(i)).c_str()), i + 1);
+    MemoryBuffer image;
+    MemoryBufferStream stream(image);
+    ASSERT_TRUE(source.Save(stream));
+    MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+    Database loaded(input);
+    ASSERT_TRUE(loaded.IsValid());
+    for (int i = 0; i < 40; ++i) {
+        const std::string added = "added" + std::to_string(i);
+        EXPECT_EQ(loaded.GetCDataIfExists(added.c_str()), -1) << added;
+        EXPECT_EQ(loaded.GetCData(added.c_str()), 101 + i) << added;
+        for (int earlier = 0; earlier <= i; ++earlier) {
+            const std::string text = "added" + std::to_string(earlier);
+            ASSERT_EQ(loaded.GetCDataIfExists(text.c_str()), 101 + earlier) << text << " after " << added;
+        }
+        EXPECT_EQ(loaded.GetCDataIfExists(("t" + std::to_string(i)).c_str()), i + 1);
+    }
+    EXPECT_EQ(loaded.GetCDataCount(), 141);
+}
+
 // Lookups remember texts by the caller's address: a buffer that later holds
 // another text, and a database that loads another image, find what they hold.
 TEST(Database, LookupsFollowTheTextNotTheAddressItWasGivenAt)

@@ -71,7 +71,7 @@ const uint8_t* Object::GetDataByNameIndex(int nameIndex, FieldType& type, uint32
     const uint8_t* value =
         m_StructIndex != -1
             ? m_Database->GetStructuredObjectField(header, m_StructIndex, m_Position, nameIndex, &definition)
-            : m_Database->GetUnstructuredObjectField(header, nameIndex, &definition, entryHint);
+            : m_Database->GetUnstructuredObjectField(m_ObjectIndex, header, nameIndex, &definition, entryHint);
     if (value)
         type = FieldType(PrimitiveType(definition.m_Type), definition.m_Parameter);
     return value;

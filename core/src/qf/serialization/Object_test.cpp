@@ -3,6 +3,8 @@
 // objects and arrays made on demand, paths, and handles of dead objects.
 #include "qf/serialization/Object.h"
 
+#include "qf/MemoryBufferStream.h"
+#include "qf/MemoryInputStream.h"
 #include "qf/Symbol.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qf::serialization {
 namespace {
@@ -363,6 +366,95 @@ TEST_F(ObjectTest, ReadsByNameIndexWithAHintFollowEveryChangeOfTheField)
     EXPECT_EQ(x, 4);
     EXPECT_FALSE(point.ReadByNameIndex(-1, &x));
     EXPECT_FALSE(Object().ReadByNameIndex(name, &x));
+}
+
+// Reads by name find each ad-hoc object's entries from the walk of its last
+// read: every change of the entries, of any object, is read at once, also
+// one that keeps the object's place and size (an entry removed, another
+// image with the object laid out alike, objects renumbered by compaction),
+// and reads that go round more objects than are kept read each one's own.
+TEST_F(ObjectTest, ReadsByNameFollowEveryChangeOfTheEntries)
+{
+    Database database;
+    Object root = database.GetRoot();
+    const auto makeImage = [](std::initializer_list<std::pair<const char*, int>> fields) {
+        Database source;
+        // Both images number the names alike, whatever their entries' order.
+        source.GetCData("a");
+        source.GetCData("b");
+        for (const auto& [name, value] : fields)
+            source.GetRoot().Set(name, value);
+        MemoryBuffer image;
+        MemoryBufferStream stream(image);
+        EXPECT_TRUE(source.Save(stream));
+        return image;
+    };
+    // The same place and size for the root, its names the other way round.
+    const MemoryBuffer ab = makeImage({{"a", 1}, {"b", 2}});
+    const MemoryBuffer ba = makeImage({{"b", 20}, {"a", 10}});
+    const auto load = [&](const MemoryBuffer& image) {
+        MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+        ASSERT_TRUE(database.Load(input));
+        root = database.GetRoot();
+    };
+    load(ab);
+    const struct Step {
+        const char* m_What;
+        std::function<void()> m_Change;
+        int m_A, m_B, m_C;
+    } steps[] = {
+        { "loaded", [] {}, 1, 2, -1 },
+        { "another image, the object laid out alike", [&] { load(ba); }, 10, 20, -1 },
+        { "the first image again", [&] { load(ab); }, 1, 2, -1 },
+        { "written in place", [&] { root.Set("b", 5); }, 1, 5, -1 },
+        { "an entry added, the object moving", [&] { root.Set("c", 3); }, 1, 5, 3 },
+        { "an entry removed", [&] { root.Unset("a"); }, -1, 5, 3 },
+        { "stored again, at the end", [&] { root.Set("a", 7); }, 7, 5, 3 },
+        { "retyped", [&] { root.Set("b", int64_t(8), FieldType(TYPE_INT64, 0)); }, 7, 8, 3 },
+        { "more objects read than are kept",
+          [&] {
+              std::vector<Object> others;
+              for (int i = 0; i < 6; ++i) {
+                  others.push_back(database.CreateObject());
+                  others.back().Set("n", i);
+                  others.back().Set("m", i * 10);
+              }
+              for (const Object& other : others) {
+                  EXPECT_EQ(other.Get("m", -1), other.Get("n", -1) * 10);
+                  EXPECT_EQ(root.Get("c", -1), 3);
+              }
+          },
+          7, 8, 3 },
+        { "an entry removed from a loaded image", [&] { load(ba); root.Unset("b"); }, 10, -1, -1 },
+    };
+    for (const Step& step : steps) {
+        step.m_Change();
+        EXPECT_EQ(root.Get("a", -1), step.m_A) << step.m_What;
+        EXPECT_EQ(root.Get("b", -1), step.m_B) << step.m_What;
+        EXPECT_EQ(root.Get("c", -1), step.m_C) << step.m_What;
+    }
+    EXPECT_EQ(root.GetFieldType("b"), FieldType()) << "removed";
+
+    // Compaction renumbers: the object read as index 1 before is gone, and
+    // the one that takes its index is laid out alike.
+    Database packed;
+    Object packedRoot = packed.GetRoot();
+    packedRoot.Set("kept", Object());
+    Object dropped = packed.CreateObject();
+    dropped.Set("p", 1);
+    dropped.Set("q", 2);
+    Object kept = packed.CreateObject();
+    kept.Set("q", 3);
+    kept.Set("p", 4);
+    packedRoot.Set("kept", kept);
+    ASSERT_EQ(dropped.GetObjectIndex(), 1);
+    EXPECT_EQ(dropped.Get("p", -1), 1);
+    EXPECT_EQ(dropped.Get("q", -1), 2);
+    ASSERT_TRUE(packed.InternalCompact(true));
+    kept = packed.GetRoot().GetObject("kept");
+    ASSERT_EQ(kept.GetObjectIndex(), 1);
+    EXPECT_EQ(kept.Get("p", -1), 4);
+    EXPECT_EQ(kept.Get("q", -1), 3);
 }
 
 TEST_F(ObjectTest, HandlesOfInvalidOrDeadObjectsReadDefaultsAndRefuseWrites)
