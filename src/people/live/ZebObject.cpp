@@ -35,6 +35,8 @@
 #include "people/live/ZebPostures.h"
 #include "people/live/ZebRelationships.h"
 #include "people/live/ZebSeaSickness.h"
+// The components of the model, look, spots and interface hooks.
+#include "people/live/ZebUIHooks.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
@@ -91,6 +93,8 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     m_Postures = std::make_unique<ZebPostures>(*this);
     m_Relationships = std::make_unique<ZebRelationships>(*this);
     m_SeaSickness = std::make_unique<ZebSeaSickness>(*this);
+    // The components of the model, look, spots and interface hooks.
+    m_UIHooks = std::make_unique<ZebUIHooks>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
         m_ZebRecord->GetMotiveKeeper().ConstructMotiveList();

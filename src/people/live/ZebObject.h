@@ -69,6 +69,8 @@ class ZebNeeds;
 class ZebPostures;
 class ZebRelationships;
 class ZebSeaSickness;
+// The components of the person's model, look, spots and interface hooks.
+class ZebUIHooks;
 
 class ZebObject : public MapObject, public IZebObject {
 public:
@@ -428,7 +430,7 @@ public:
     void SetPostureModel();
     virtual void RepositionForChairSitting();
     // The appearance changes a posture step asks for: undressing
-    // (ZebObjectUIHooks.cpp) and the work-clothes mark (ZebCareer.cpp).
+    // (ZebObjectAppearance.cpp) and the work-clothes mark (ZebCareer.cpp).
     virtual void MakeModelNaked();
     virtual void SetWearingWorkClothes(bool on);
     // Runtime flag: the spin costume change has switched to the posture
@@ -546,14 +548,24 @@ public:
     virtual void BuyConsumableConfirmed(bool confirmed);
     // ---- end payment phases ----
 
-    // ---- context menu and interface hooks (ZebContextMenu.cpp: the component
-    // ZebContextMenu; ZebObjectUIHooks.cpp) ----
+    // ---- context menu (ZebContextMenu.cpp: the component ZebContextMenu) ----
     // A tap on this person by the actor (the menu is the component's).
     CreateContextMenuResult CreateContextMenu(ZebObject* actor, bool probe) override;
     ZebContextMenu& GetContextMenu() const { return *m_ContextMenu; }
-    // Taps on the person's world icons: the hobby wait icon, and the stop of
-    // the fashion-design slot machine with its result.
+    // ---- end context menu ----
+
+    // ---- interface hooks (ZebUIHooks.cpp: the component ZebUIHooks) ----
+    // The busy bar over the person and the person it acts on.
+    virtual void TryShowBusyBar();
+    // The progress panel of the action the player cares about (a helper
+    // shows its leader's).
+    void DisplayActionProgressPanel() override;
+    // Taps on the person's world icons: the hobby wait icon, a pet's
+    // treasure, and the stop of the fashion-design slot machine with its
+    // result.
     void WaitIconTapped();
+    virtual bool IsWaitingForTreasureTap() const;
+    virtual void DigUpTreasureIconTapped();
     void FashionDesignIconTapped(int result);
     // Finishes the current action at once (the progress dialog's quick
     // completion, false; the fed toddler's own completion, true). It
@@ -564,12 +576,10 @@ public:
     // Where the censor patch sits and how large it is.
     Point3 GetCensorPosition() const;
     float GetCensorScale() const;
-    // Undressed: the model's state, or during an abstract update the
-    // stored appearance type.
-    bool IsNaked() const;
     // Quick completion runs at most this many passes over its participants.
     static constexpr int kMaxQuickCompletePasses = 11;
-    // ---- end context menu and interface hooks ----
+    ZebUIHooks& GetUIHooks() const { return *m_UIHooks; }
+    // ---- end interface hooks ----
 
     // ---- buffs (ZebBuffs.cpp) ----
     // The buff pass of the game tick: the held buffs timed, chained and
@@ -763,12 +773,14 @@ public:
     // Ages the person at once: its type, stored look, model, cot and buffs
     // follow the new age.
     virtual void ForceChangeAge(const Symbol& age);
+    // Undressed: the model's state, or during an abstract update the
+    // stored appearance type.
+    bool IsNaked() const;
     // The bar's and the hobby mini-games' phases are parts of the phase set-up
     // (ZebBartending.cpp, ZebMinigames.cpp).
     // ---- end appearance, bartending and mini-games ----
 
     // Work and the interface's hooks.
-    virtual void TryShowBusyBar();
     virtual void HandleSpinChangeCostume();
     virtual void ApplyCostume();
     virtual void PerformPhaseUseStairsEnd();
@@ -776,8 +788,6 @@ public:
     bool CheckPeeCleanerAtStation(MapObject* station) const override;
 
     // ---- Kept from the scene's and screens' earlier use ----
-    virtual bool IsWaitingForTreasureTap() const;
-    virtual void DigUpTreasureIconTapped();
     void CompleteEvent(const Symbol& event) override;
     bool HasCompletedEvent(const Symbol& event) const override;
     ZebRecord* GetZebRecord() const override { return m_ZebRecord.get(); }
@@ -792,7 +802,6 @@ public:
     // the editor closes.
     virtual void NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,
                                int amount);
-    void DisplayActionProgressPanel() override;
     bool IsHiddenForIntro() const { return m_ZebState == Symbol(ZEB_STATE_HIDE); }
     MapObject* GetActivationSupport() const { return m_Support.get(); }
     const IMapObject* GetPersonObject() const override { return this; }
@@ -899,9 +908,9 @@ public:
     // ---- end fields: flow phases ----
     // ---- fields: payment phases ----
     // ---- end fields: payment phases ----
-    // ---- fields: context menu and interface hooks ----
+    // ---- fields: context menu ----
     std::unique_ptr<ZebContextMenu> m_ContextMenu;
-    // ---- end fields: context menu and interface hooks ----
+    // ---- end fields: context menu ----
     // ---- fields: buffs ----
     // ---- end fields: buffs ----
     // ---- fields: relationships and company ----
@@ -954,6 +963,10 @@ private:
     std::unique_ptr<ZebPostures> m_Postures;
     std::unique_ptr<ZebRelationships> m_Relationships;
     std::unique_ptr<ZebSeaSickness> m_SeaSickness;
+    // The components of the person's model, look, spots and interface hooks,
+    // made in the constructor, each reaching the person through its public
+    // members.
+    std::unique_ptr<ZebUIHooks> m_UIHooks;
 };
 
 } // namespace qf::app

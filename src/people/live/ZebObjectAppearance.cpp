@@ -1,5 +1,6 @@
 // How a person's look changes: the character editor opened on it or on a
-// person being made, ageing at once, and the costume a phase asks for.
+// person being made, ageing at once, the costume a phase asks for, and
+// undressing.
 #include "people/live/ZebObject.h"
 
 #include "definitions/Action.h"
@@ -25,6 +26,9 @@ namespace qf::app {
 class Buff;
 
 namespace {
+
+// The model's appearance state while the person wears nothing.
+constexpr int kAppearanceNakedState = 3;
 
 // The editor over the person's record in the mode, with nothing set yet;
 // null without a record.
@@ -194,6 +198,30 @@ void ZebObject::HandleSpinChangeCostume()
         PutOnHomeClothes();
     else
         PutOnWorkClothes();
+}
+
+bool ZebObject::IsNaked() const
+{
+    if (!IsAbstractUpdate()) {
+        const Model* model = GetModel();
+        return model && model->GetAppearanceState() == kAppearanceNakedState;
+    }
+    const ZebRecord* record = GetZebRecord();
+    const serialization::Object object = record ? record->GetZebObject() : serialization::Object();
+    return object.IsValid() && object.HasField("appearance_maz_type") &&
+           MAZDescription::GetMAZType(object, "appearance_maz_type") == MAZDescription::Naked;
+}
+
+void ZebObject::MakeModelNaked()
+{
+    Model* model = GetModel();
+    if (!model)
+        return;
+    const MAZEditor_Simplified editor = m_ZebRecord ? MAZEditor_Simplified(*m_ZebRecord, 0)
+                                                    : MAZEditor_Simplified(MAZDescription(), 0);
+    const MAZDescription naked = editor.GetDescription(MAZDescription::Naked);
+    model->SetZebAppearance(naked, kAppearanceNakedState, 0);
+    ShowWornParts(*model, naked);
 }
 
 } // namespace qf::app
