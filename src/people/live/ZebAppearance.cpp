@@ -1,6 +1,8 @@
 // How a person's look changes: the character editor opened on it or on a
-// person being made, ageing at once, the costume a phase asks for, and
-// undressing.
+// person being made, ageing at once, the costume a phase asks for, the spin
+// change of clothes and undressing.
+#include "people/live/ZebAppearance.h"
+
 #include "people/live/ZebObject.h"
 
 #include "definitions/Action.h"
@@ -84,144 +86,183 @@ void AppearanceRefreshCotIcons()
         scene->RefreshCotIconVisibility();
 }
 
+// The editor over the person's record, or over no record at all.
+MAZEditor_Simplified AppearanceEditorOf(const ZebObject& person)
+{
+    const ZebRecord* record = person.GetZebRecord();
+    return record ? MAZEditor_Simplified(*record, 0) : MAZEditor_Simplified(MAZDescription(), 0);
+}
+
 } // namespace
 
-void ZebObject::EditAppearance()
+void ZebAppearance::UpdateAppearance()
 {
-    if (!m_ZebRecord)
+    const ZebRecord* record = m_Person.GetZebRecord();
+    if (Model* model = m_Person.GetModel(); model && record) {
+        const MAZDescription description = record->GetMAZDescription(MAZDescription::Default);
+        model->ModifyZeb(description, 0);
+        ZebObject::ShowWornParts(*model, description);
+    }
+    if (PortraitManager* portraits = PortraitManager::GetInstance())
+        portraits->RefreshZebPortraits(m_Person.GetID());
+}
+
+void ZebAppearance::EditAppearance()
+{
+    const std::shared_ptr<ZebRecord>& record = m_Person.GetRecordRef();
+    if (!record)
         return;
-    m_ZebRecord->CacheAppearance();
-    const bool templateEditing = m_Scene && m_Scene->IsHouseTemplateEditing();
-    const std::shared_ptr<MAZLayer> editor =
-        AppearanceMakeEditor(m_ZebRecord, templateEditing ? kAppearanceEditorEditTemplate : kAppearanceEditorEdit);
+    record->CacheAppearance();
+    ISceneGame* scene = m_Person.GetScene();
+    const bool templateEditing = scene && scene->IsHouseTemplateEditing();
+    const std::shared_ptr<MAZLayer> editor = AppearanceMakeEditor(
+        record, templateEditing ? ZebObject::kAppearanceEditorEditTemplate : ZebObject::kAppearanceEditorEdit);
     // The editor runs in a scene of its own: when it closes, the person is
     // found again by its id in the scene then shown, if it is there.
-    const Symbol id = GetID();
+    const Symbol id = m_Person.GetID();
     editor->SetCompletionCallback([id]() {
         IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
-        ISceneGame* scene = placed ? placed->GetSceneGame() : nullptr;
-        IZebObject* found = scene ? scene->GetZeb(id) : nullptr;
+        ISceneGame* current = placed ? placed->GetSceneGame() : nullptr;
+        IZebObject* found = current ? current->GetZeb(id) : nullptr;
         if (ZebObject* person = found ? found->ToZebObject() : nullptr)
             person->UpdateAppearance();
     });
-    if (m_Scene)
-        m_Scene->ShowAppearanceEditor(editor);
+    if (scene)
+        scene->ShowAppearanceEditor(editor);
 }
 
-void ZebObject::NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind, int amount)
+void ZebAppearance::NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,
+                                  int amount)
 {
-    const bool templateEditing = m_Scene && m_Scene->IsHouseTemplateEditing();
+    ISceneGame* scene = m_Person.GetScene();
+    const bool templateEditing = scene && scene->IsHouseTemplateEditing();
     const std::shared_ptr<MAZLayer> editor =
-        AppearanceMakeEditor(m_ZebRecord, templateEditing ? kAppearanceEditorNewTemplate : kAppearanceEditorNew);
+        AppearanceMakeEditor(m_Person.GetRecordRef(), templateEditing ? ZebObject::kAppearanceEditorNewTemplate
+                                                                      : ZebObject::kAppearanceEditorNew);
     if (!editor)
         return;
     editor->SetCompletionCallback(completion);
     editor->SetRandomise(static_cast<MAZRandomise>(randomise));
     editor->SetZebCost(currencyKind, amount);
-    if (m_Scene)
-        m_Scene->ShowAppearanceEditor(editor);
+    if (scene)
+        scene->ShowAppearanceEditor(editor);
 }
 
-void ZebObject::ForceChangeAge(const Symbol& age)
+void ZebAppearance::ForceChangeAge(const Symbol& age)
 {
-    if (!m_ZebRecord)
+    ZebRecord* record = m_Person.GetZebRecord();
+    if (!record)
         return;
-    const Symbol oldAge = m_ZebRecord->GetMAZDescription(MAZDescription::Default).m_Age;
+    const Symbol oldAge = record->GetMAZDescription(MAZDescription::Default).m_Age;
 
-    SetType(AppearanceTypeForAge(age));
+    m_Person.SetType(AppearanceTypeForAge(age));
     const Symbol goalEvent = AppearanceGoalEventForAge(age);
-    if (!goalEvent.IsEmpty() && m_Scene)
-        m_Scene->CompleteEvent(goalEvent, this);
+    if (ISceneGame* scene = m_Person.GetScene(); !goalEvent.IsEmpty() && scene)
+        scene->CompleteEvent(goalEvent, &m_Person);
     if (IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent())
-        placed->WatchedConditionalEvent(Symbol(WATCHERTYPE_ZEBSOFTYPE), GetType());
+        placed->WatchedConditionalEvent(Symbol(WATCHERTYPE_ZEBSOFTYPE), m_Person.GetType());
 
-    MAZEditor_Simplified editor(*m_ZebRecord, 0);
+    MAZEditor_Simplified editor(*record, 0);
     editor.ChangeAge(age);
-    editor.SaveIntoZeb(*m_ZebRecord);
+    editor.SaveIntoZeb(*record);
 
-    if (Model* model = GetModel()) {
+    if (Model* model = m_Person.GetModel()) {
         model->AssembleZeb(editor.GetDescription(MAZDescription::Default), 0);
-        RemoveAllParticleFx();
-        ReapplyBuffFX();
-        UpdateTint();
-        SetAnimation(Symbol(ANIM_IDLE), true);
+        m_Person.RemoveAllParticleFx();
+        m_Person.ReapplyBuffFX();
+        m_Person.UpdateTint();
+        m_Person.SetAnimation(Symbol(ANIM_IDLE), true);
     }
     if (PortraitManager* portraits = PortraitManager::GetInstance())
-        portraits->RefreshZebPortraits(GetID());
+        portraits->RefreshZebPortraits(m_Person.GetID());
     if (HUDLayer* hud = GameLayer::GetInstance() ? GameLayer::GetInstance()->GetHUDLayer() : nullptr)
         hud->OnEvent(PortraitRefreshEvent());
 
     if (oldAge == MAZDescription::AgeInfant) {
         // Out of the cot onto the floor beside it.
-        if (MapObject* cot = GetPostureObject())
-            Reposition(cot->GetInterestPoint(0), GetFacing());
-        ReleasePostureObject();
-        SnapToWalkableLocation();
+        if (MapObject* cot = m_Person.GetPostureObject())
+            m_Person.Reposition(cot->GetInterestPoint(0), m_Person.GetFacing());
+        m_Person.ReleasePostureObject();
+        m_Person.SnapToWalkableLocation();
         AppearanceRefreshCotIcons();
     }
     if (age == MAZDescription::AgeInfant) {
         // A new infant with no free cot stays where it is.
-        if (MapObject* cot = AppearanceFindFreeCot(); cot && OccupyPostureObject(cot, false))
-            Reposition(cot->GetBenchtopPosition(0), cot->GetFacing());
+        if (MapObject* cot = AppearanceFindFreeCot(); cot && m_Person.OccupyPostureObject(cot, false))
+            m_Person.Reposition(cot->GetBenchtopPosition(0), cot->GetFacing());
         AppearanceRefreshCotIcons();
     }
 
-    BuffKeeper& buffs = m_ZebRecord->GetBuffKeeper();
+    BuffKeeper& buffs = record->GetBuffKeeper();
     for (const Buff* buff : buffs.GetBuffs())
-        DeactivateBuffCustomEffects(buff->m_ID);
+        m_Person.DeactivateBuffCustomEffects(buff->m_ID);
     buffs.ClearBuffs();
-    ReloadGoalPrompt();
-    CheckForNewBuffs();
+    m_Person.ReloadGoalPrompt();
+    m_Person.CheckForNewBuffs();
 }
 
-void ZebObject::ApplyCostume()
+void ZebAppearance::ApplyCostume()
 {
     // The costume is the model's only: the stored look stays as it is.
-    const Symbol costume = GetZebPhase().GetCostume();
-    Model* model = GetModel();
-    if (costume.IsEmpty() || !model || !m_ZebRecord)
+    const Symbol costume = m_Person.GetZebPhase().GetCostume();
+    Model* model = m_Person.GetModel();
+    const ZebRecord* record = m_Person.GetZebRecord();
+    if (costume.IsEmpty() || !model || !record)
         return;
-    MAZEditor_Simplified editor(*m_ZebRecord, 0);
+    MAZEditor_Simplified editor(*record, 0);
     editor.ApplyOutfit(costume);
-    model->SetZebAppearance(editor.GetDescription(MAZDescription::Default), kAppearanceCostume, 0);
+    model->SetZebAppearance(editor.GetDescription(MAZDescription::Default), ZebObject::kAppearanceCostume, 0);
 }
 
-void ZebObject::HandleSpinChangeCostume()
+void ZebAppearance::HandleSpinChangeCostume()
 {
-    const Action* action = GetAction();
-    const Phase& phase = GetZebPhase();
+    const Action* action = m_Person.GetAction();
+    const Phase& phase = m_Person.GetZebPhase();
     if (action && action->IsType(Symbol(ACTION_GOTOWORK)))
-        PutOnWorkClothes();
+        m_Person.PutOnWorkClothes();
     else if (phase.GetID() == Symbol(PHASE_SPINCHANGE_NAKED))
-        MakeModelNaked();
+        m_Person.MakeModelNaked();
     else if (phase.GetCostume().IsEmpty() && !phase.UseHobbyClothes() && !phase.HasMAZType())
-        PutOnHomeClothes();
+        m_Person.PutOnHomeClothes();
     else
-        PutOnWorkClothes();
+        m_Person.PutOnWorkClothes();
 }
 
-bool ZebObject::IsNaked() const
+void ZebAppearance::MakeModelNaked()
 {
-    if (!IsAbstractUpdate()) {
-        const Model* model = GetModel();
+    Model* model = m_Person.GetModel();
+    if (!model)
+        return;
+    const MAZEditor_Simplified editor = AppearanceEditorOf(m_Person);
+    const MAZDescription naked = editor.GetDescription(MAZDescription::Naked);
+    model->SetZebAppearance(naked, kAppearanceNakedState, 0);
+    ZebObject::ShowWornParts(*model, naked);
+}
+
+bool ZebAppearance::IsNaked() const
+{
+    if (!m_Person.IsAbstractUpdate()) {
+        const Model* model = m_Person.GetModel();
         return model && model->GetAppearanceState() == kAppearanceNakedState;
     }
-    const ZebRecord* record = GetZebRecord();
+    const ZebRecord* record = m_Person.GetZebRecord();
     const serialization::Object object = record ? record->GetZebObject() : serialization::Object();
     return object.IsValid() && object.HasField("appearance_maz_type") &&
            MAZDescription::GetMAZType(object, "appearance_maz_type") == MAZDescription::Naked;
 }
 
-void ZebObject::MakeModelNaked()
+// ---- The person's appearance operations ----
+
+void ZebObject::UpdateAppearance() { m_Appearance->UpdateAppearance(); }
+void ZebObject::EditAppearance() { m_Appearance->EditAppearance(); }
+void ZebObject::NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind, int amount)
 {
-    Model* model = GetModel();
-    if (!model)
-        return;
-    const MAZEditor_Simplified editor = m_ZebRecord ? MAZEditor_Simplified(*m_ZebRecord, 0)
-                                                    : MAZEditor_Simplified(MAZDescription(), 0);
-    const MAZDescription naked = editor.GetDescription(MAZDescription::Naked);
-    model->SetZebAppearance(naked, kAppearanceNakedState, 0);
-    ShowWornParts(*model, naked);
+    m_Appearance->NewAppearance(completion, randomise, currencyKind, amount);
 }
+void ZebObject::ForceChangeAge(const Symbol& age) { m_Appearance->ForceChangeAge(age); }
+void ZebObject::ApplyCostume() { m_Appearance->ApplyCostume(); }
+void ZebObject::HandleSpinChangeCostume() { m_Appearance->HandleSpinChangeCostume(); }
+void ZebObject::MakeModelNaked() { m_Appearance->MakeModelNaked(); }
+bool ZebObject::IsNaked() const { return m_Appearance->IsNaked(); }
 
 } // namespace qf::app

@@ -36,13 +36,13 @@
 #include "people/live/ZebRelationships.h"
 #include "people/live/ZebSeaSickness.h"
 // The components of the model, look, spots and interface hooks.
+#include "people/live/ZebAppearance.h"
 #include "people/live/ZebUIHooks.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
 #include "symbols/ZebSymbol.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "world/live/PortraitManager.h"
 #include "worldgrid/Facing.h"
 #include "world/live/ZebWorld.h"
 #include "worldview/ui/Moodgem.h"
@@ -94,6 +94,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     m_Relationships = std::make_unique<ZebRelationships>(*this);
     m_SeaSickness = std::make_unique<ZebSeaSickness>(*this);
     // The components of the model, look, spots and interface hooks.
+    m_Appearance = std::make_unique<ZebAppearance>(*this);
     m_UIHooks = std::make_unique<ZebUIHooks>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
@@ -514,18 +515,6 @@ void ZebObject::StartNPCBehaviour()
         m_Moodgem->SetEnabled(false);
     SetWalkToMarkerVisible(false);
     m_NeedCheckTimer = 0;
-}
-
-void ZebObject::UpdateAppearance()
-{
-    if (Model* model = GetModel(); model && m_ZebRecord)
-    {
-        const MAZDescription description = m_ZebRecord->GetMAZDescription(MAZDescription::Default);
-        model->ModifyZeb(description, 0);
-        ShowWornParts(*model, description);
-    }
-    if (PortraitManager* portraits = PortraitManager::GetInstance())
-        portraits->RefreshZebPortraits(GetID());
 }
 
 void ZebObject::HideForIntro(bool hide)

@@ -70,6 +70,7 @@ class ZebPostures;
 class ZebRelationships;
 class ZebSeaSickness;
 // The components of the person's model, look, spots and interface hooks.
+class ZebAppearance;
 class ZebUIHooks;
 
 class ZebObject : public MapObject, public IZebObject {
@@ -139,7 +140,6 @@ public:
     bool IsActive() const override { return m_Active; }
     virtual void StartPlayerBehaviour();
     virtual void StartNPCBehaviour();
-    virtual void UpdateAppearance();
     virtual void HideForIntro(bool hide);
     void SetType(const Symbol& type) override;
     bool MeetsCondition(const Symbol& condition) const override;
@@ -156,6 +156,9 @@ public:
     bool AreMotivesEnabled() const { return m_MotivesEnabled; }
     void Render2D() override {}
     void SetKeepModelOnDeactivation(bool keep) { m_KeepModelOnDeactivation = keep; }
+    // Asks the goal keeper to refresh its use-object prompts (after a model
+    // load, a change of age or of the player's person).
+    void ReloadGoalPrompt() const;
 
     // ---- View, camera and models (ZebObject.cpp, ZebObjectModels.cpp) ----
     void UpdateInView() override;
@@ -429,9 +432,8 @@ public:
     void ProcessPostureEvent(const Symbol& event);
     void SetPostureModel();
     virtual void RepositionForChairSitting();
-    // The appearance changes a posture step asks for: undressing
-    // (ZebObjectAppearance.cpp) and the work-clothes mark (ZebCareer.cpp).
-    virtual void MakeModelNaked();
+    // The work-clothes mark a posture step sets (ZebCareer.cpp); undressing
+    // is the appearance's (ZebAppearance.cpp).
     virtual void SetWearingWorkClothes(bool on);
     // Runtime flag: the spin costume change has switched to the posture
     // model (the bit that starting an animation clears).
@@ -756,7 +758,9 @@ public:
     ZebPools& GetPools() const { return *m_Pools; }
     // ---- end leaving the lot, pools and stairs ----
 
-    // ---- appearance, bartending and mini-games (ZebObjectAppearance.cpp, ZebBartending.cpp, ZebMinigames.cpp) ----
+    // ---- appearance (ZebAppearance.cpp: the component ZebAppearance) ----
+    // The model and the portraits take the record's look.
+    virtual void UpdateAppearance();
     // The character editor's modes a person opens it in: its own look, a
     // new person's, each also while the house template is edited.
     static constexpr int kAppearanceEditorEdit = 2;
@@ -770,19 +774,31 @@ public:
     // Opens the character editor on this person; the model takes the new
     // look when the editor closes.
     virtual void EditAppearance();
+    // Opens the appearance editor with a randomise option (1 a new adult,
+    // 2 a new baby) and the new person's cost; the completion runs when
+    // the editor closes.
+    virtual void NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,
+                               int amount);
     // Ages the person at once: its type, stored look, model, cot and buffs
     // follow the new age.
     virtual void ForceChangeAge(const Symbol& age);
     // Undressed: the model's state, or during an abstract update the
     // stored appearance type.
     bool IsNaked() const;
-    // The bar's and the hobby mini-games' phases are parts of the phase set-up
-    // (ZebBartending.cpp, ZebMinigames.cpp).
-    // ---- end appearance, bartending and mini-games ----
+    // A phase's costume on the model only, the spin change's choice of
+    // clothes, and undressing (a posture step asks for it).
+    virtual void ApplyCostume();
+    virtual void HandleSpinChangeCostume();
+    virtual void MakeModelNaked();
+    ZebAppearance& GetAppearance() const { return *m_Appearance; }
+    // ---- end appearance ----
+
+    // ---- bartending and mini-games (ZebBartending.cpp, ZebMinigames.cpp) ----
+    // The bar's and the hobby mini-games' phases are parts of the phase
+    // set-up.
+    // ---- end bartending and mini-games ----
 
     // Work and the interface's hooks.
-    virtual void HandleSpinChangeCostume();
-    virtual void ApplyCostume();
     virtual void PerformPhaseUseStairsEnd();
     virtual bool PoolIsTooDirty() const;
     bool CheckPeeCleanerAtStation(MapObject* station) const override;
@@ -797,11 +813,6 @@ public:
     Symbol GetCurrentState() const { return m_ZebState; }
     Symbol GetPosture() const override { return m_Posture; }
     bool HasPlayerBehaviour() const { return m_PlayerBehaviour; }
-    // Opens the appearance editor with a randomise option (1 a new adult,
-    // 2 a new baby) and the new person's cost; the completion runs when
-    // the editor closes.
-    virtual void NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,
-                               int amount);
     bool IsHiddenForIntro() const { return m_ZebState == Symbol(ZEB_STATE_HIDE); }
     MapObject* GetActivationSupport() const { return m_Support.get(); }
     const IMapObject* GetPersonObject() const override { return this; }
@@ -922,8 +933,6 @@ public:
     // ---- fields: leaving the lot, pools and stairs ----
     std::unique_ptr<ZebPools> m_Pools;
     // ---- end fields: leaving the lot, pools and stairs ----
-    // ---- fields: appearance, bartending and mini-games ----
-    // ---- end fields: appearance, bartending and mini-games ----
 
     // ---- Fields the scene reads and writes ----
     // ---- life: how they follow the person's own: m_InScene from a
@@ -945,8 +954,6 @@ private:
     void ZebUpdateHide();
     // The current action uses stairs whose footprint spans the storey.
     bool OnStairsSpanning(int32_t storey) const;
-    // Asks the goal keeper to refresh its use-object prompts.
-    void ReloadGoalPrompt() const;
 
     ISceneGame* m_Scene;
     std::shared_ptr<ZebRecord> m_ZebRecord;
@@ -966,6 +973,7 @@ private:
     // The components of the person's model, look, spots and interface hooks,
     // made in the constructor, each reaching the person through its public
     // members.
+    std::unique_ptr<ZebAppearance> m_Appearance;
     std::unique_ptr<ZebUIHooks> m_UIHooks;
 };
 
