@@ -3,6 +3,7 @@
 // change of clothes and undressing.
 #include "people/live/ZebAppearance.h"
 
+#include "people/live/ZebModels.h"
 #include "people/live/ZebObject.h"
 
 #include "definitions/Action.h"
@@ -101,7 +102,7 @@ void ZebAppearance::UpdateAppearance()
     if (Model* model = m_Person.GetModel(); model && record) {
         const MAZDescription description = record->GetMAZDescription(MAZDescription::Default);
         model->ModifyZeb(description, 0);
-        ZebObject::ShowWornParts(*model, description);
+        ZebModels::ShowWornParts(*model, description);
     }
     if (PortraitManager* portraits = PortraitManager::GetInstance())
         portraits->RefreshZebPortraits(m_Person.GetID());
@@ -236,7 +237,7 @@ void ZebAppearance::MakeModelNaked()
     const MAZEditor_Simplified editor = AppearanceEditorOf(m_Person);
     const MAZDescription naked = editor.GetDescription(MAZDescription::Naked);
     model->SetZebAppearance(naked, kAppearanceNakedState, 0);
-    ZebObject::ShowWornParts(*model, naked);
+    ZebModels::ShowWornParts(*model, naked);
 }
 
 bool ZebAppearance::IsNaked() const

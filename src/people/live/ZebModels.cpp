@@ -1,12 +1,15 @@
 // The person's model: built in halves (the appearance prepared on the game
 // thread, the model built on the loader's worker, finished on the game
-// thread), the Moodgem over the player's person, and model upkeep.
+// thread), the Moodgem over the player's person, model upkeep, and whether
+// and where the person is seen.
 //
 // The worker half touches nothing but the prepared parameters and the model
 // it builds into them: the person's model, tint, placement, runtime flags
 // and the world are the game thread's, which animates and draws the person
 // meanwhile. The built model becomes the person's in FinishThreadedLoad,
 // once the loader has the task back.
+#include "people/live/ZebModels.h"
+
 #include "people/live/ZebObject.h"
 
 #include "microedition/m3g/Group.h"
@@ -20,6 +23,7 @@
 #include "maz/MAZModelFactory.h"
 #include "maz/MAZEditor_Simplified.h"
 #include "savegame/ZebRecord.h"
+#include "symbols/Tweaks.h"
 #include "symbols/ZebSymbol.h"
 #include "world/model/Model.h"
 #include "world/live/ZebWorld.h"
@@ -38,7 +42,7 @@ constexpr float kMoodgemHeightAboveAnchor = 20.0f;
 
 } // namespace
 
-void ZebObject::ShowWornParts(Model& model, const MAZDescription& description)
+void ZebModels::ShowWornParts(Model& model, const MAZDescription& description)
 {
     IGameApplication* application = GetApplication();
     const MAZModelFactory* factory = application ? application->GetMAZModelFactory() : nullptr;
@@ -74,25 +78,25 @@ void ZebObject::ShowWornParts(Model& model, const MAZDescription& description)
     }
 }
 
-void ZebObject::PrepareBackgroundLoadParams()
+void ZebModels::PrepareBackgroundLoadParams()
 {
-    m_ModelLoadingOrLoaded = true;
+    m_Person.m_ModelLoadingOrLoaded = true;
     // Hidden from here until the game thread finishes the model: the worker
     // never writes the runtime flags.
-    SetRuntimeFlag(kRuntimeFlagHidden, true);
+    m_Person.SetRuntimeFlag(MapObject::kRuntimeFlagHidden, true);
     // Parameters already prepared may be in the worker's hands: they stay
     // until FinishThreadedLoad lets them go.
     if (m_BackgroundLoadParams)
         return;
     auto params = std::make_unique<BackgroundLoadParams>();
-    MAZEditor_Simplified editor = m_ZebRecord ? MAZEditor_Simplified(*m_ZebRecord, 0)
-                                              : MAZEditor_Simplified(MAZDescription(), 0);
+    const ZebRecord* record = m_Person.GetZebRecord();
+    MAZEditor_Simplified editor = record ? MAZEditor_Simplified(*record, 0) : MAZEditor_Simplified(MAZDescription(), 0);
     params->m_AppearanceState = 0;
     params->m_Description = editor.GetDescription(MAZDescription::Default);
-    if (IsWearingWorkClothes()) {
+    if (m_Person.IsWearingWorkClothes()) {
         MAZDescription outfit;
         bool isFullOutfit = false;
-        GetWorkOutfit(outfit, isFullOutfit);
+        m_Person.GetWorkOutfit(outfit, isFullOutfit);
         if (isFullOutfit) {
             params->m_AppearanceState = 3;
             params->m_Description = editor.GetDescription(MAZDescription::Naked);
@@ -105,7 +109,7 @@ void ZebObject::PrepareBackgroundLoadParams()
     m_BackgroundLoadParams = std::move(params);
 }
 
-void ZebObject::LoadZebModelsBackgroundThread()
+void ZebModels::LoadZebModelsBackgroundThread()
 {
     if (m_ModelLoadStarted.load() && m_ModelLoaded.load())
         return;
@@ -122,105 +126,165 @@ void ZebObject::LoadZebModelsBackgroundThread()
     m_ModelLoaded.store(true);
 }
 
-void ZebObject::FinishThreadedLoad()
+void ZebModels::FinishThreadedLoad()
 {
     if (m_ModelLoaded.load()) {
         // The worker has let go of the model: it becomes the person's, and
         // the parts are chosen here, on the game thread, from the
         // description it was built with.
         if (m_BackgroundLoadParams && m_BackgroundLoadParams->m_Model)
-            TakeModel(std::move(m_BackgroundLoadParams->m_Model));
-        if (Model* model = GetModel(); model && m_BackgroundLoadParams)
+            m_Person.TakeModel(std::move(m_BackgroundLoadParams->m_Model));
+        if (Model* model = m_Person.GetModel(); model && m_BackgroundLoadParams)
             ShowWornParts(*model, m_BackgroundLoadParams->m_Description);
-        UpdateTint();
-        MapObject::UpdateModel();
+        m_Person.UpdateTint();
+        m_Person.MapObject::UpdateModel();
     } else {
         // Nothing was built (no parameters, or a task dropped before it
         // ran): a later load starts afresh.
         m_ModelLoadStarted.store(false);
     }
     m_BackgroundLoadParams.reset();
-    ReloadGoalPrompt();
-    SetRuntimeFlag(kRuntimeFlagZebLoading, false);
-    m_InScene = true;
+    m_Person.ReloadGoalPrompt();
+    m_Person.SetRuntimeFlag(MapObject::kRuntimeFlagZebLoading, false);
+    m_Person.m_InScene = true;
 }
 
-void ZebObject::LoadZebModelsGameThread()
+void ZebModels::LoadZebModelsGameThread()
 {
-    m_Active = true;
-    IZebObject::Register(GetID(), this);
+    m_Person.m_Active = true;
+    IZebObject::Register(m_Person.GetID(), &m_Person);
 
-    Model* model = GetModel();
+    Model* model = m_Person.GetModel();
     ::m3g::Group* group = model ? ::m3g::m3g_cast<::m3g::Group>(model->GetNode()) : nullptr;
-    m_Moodgem.reset();
-    m_Moodgem = std::make_unique<Moodgem>(group, CString("mood_gem.m3g"));
+    m_Person.m_Moodgem.reset();
+    m_Person.m_Moodgem = std::make_unique<Moodgem>(group, CString("mood_gem.m3g"));
     if (model)
         model->CacheMeshes();
-    UpdateTint();
-    UpdateModel();
-    if (IsPlayerZeb())
-        StartPlayerBehaviour();
+    m_Person.UpdateTint();
+    m_Person.UpdateModel();
+    if (m_Person.IsPlayerZeb())
+        m_Person.StartPlayerBehaviour();
     else
-        StartNPCBehaviour();
+        m_Person.StartNPCBehaviour();
 
-    if (const std::shared_ptr<Room> room = GetRoom()) {
-        room->AddZeb(this);
-        UpdateTint();
+    if (const std::shared_ptr<Room> room = m_Person.GetRoom()) {
+        room->AddZeb(&m_Person);
+        m_Person.UpdateTint();
     }
-    ReapplyBuffFX();
-    if (m_ZebRecord) {
-        if (const ZebWorld* world = GetZebWorld())
-            m_ZebRecord->SetMapLocation(world->GetHouseID());
+    m_Person.ReapplyBuffFX();
+    if (ZebRecord* record = m_Person.GetZebRecord()) {
+        if (const ZebWorld* world = m_Person.GetZebWorld())
+            record->SetMapLocation(world->GetHouseID());
     }
-    SetRuntimeFlag(kRuntimeFlagHidden, false);
+    m_Person.SetRuntimeFlag(MapObject::kRuntimeFlagHidden, false);
 }
 
-void ZebObject::LoadZebModelsInCallingThread()
+void ZebModels::LoadZebModelsInCallingThread()
 {
-    PrepareBackgroundLoadParams();
-    LoadZebModelsBackgroundThread();
-    FinishThreadedLoad();
+    m_Person.PrepareBackgroundLoadParams();
+    m_Person.LoadZebModelsBackgroundThread();
+    m_Person.FinishThreadedLoad();
 }
 
-void ZebObject::UpdateModel()
+void ZebModels::UpdateModel()
 {
-    MapObject::UpdateModel();
-    Model* model = GetModel();
-    if (!m_Moodgem || !model || !IsPlayerZeb())
+    m_Person.MapObject::UpdateModel();
+    Model* model = m_Person.GetModel();
+    Moodgem* gem = m_Person.GetMoodgem();
+    if (!gem || !model || !m_Person.IsPlayerZeb())
         return;
     ::m3g::Node* anchor = model->GetLocator(int(Symbol(USERID_MOOD_GEM_ANCHOR)));
     if (!anchor)
         return;
     // The gem hangs under the world's root: the anchor in world space.
-    const Point3 anchorPosition = Model::GetLocatorPos(anchor, true);
-    m_Moodgem->Update(Point3(anchorPosition.getX(), anchorPosition.getY() + kMoodgemHeightAboveAnchor,
-                             anchorPosition.getZ()));
+    const Vectormath::Aos::Point3 anchorPosition = Model::GetLocatorPos(anchor, true);
+    gem->Update(Vectormath::Aos::Point3(anchorPosition.getX(), anchorPosition.getY() + kMoodgemHeightAboveAnchor,
+                                        anchorPosition.getZ()));
 }
 
-void ZebObject::ForceUpdateModel()
+void ZebModels::ForceUpdateModel()
 {
     // The worker may be building the model: the game thread keeps off it.
-    if ((m_ModelLoadStarted.load() && !m_ModelLoaded.load()) || IsLoading() || !GetModel())
+    if ((m_ModelLoadStarted.load() && !m_ModelLoaded.load()) || m_Person.IsLoading() || !m_Person.GetModel())
         return;
-    const bool wasInView = IsInView();
+    const bool wasInView = m_Person.IsInView();
     if (!wasInView)
-        SetInView(true);
-    UpdateModel();
+        m_Person.SetInView(true);
+    m_Person.UpdateModel();
     if (!wasInView)
-        SetInView(false);
+        m_Person.SetInView(false);
 }
 
-void ZebObject::UpdateAnim3D(int frameMS)
+void ZebModels::DestroyModels()
 {
-    MapObject::UpdateAnim3D(frameMS);
-}
-
-void ZebObject::DestroyModels()
-{
-    MapObject::DestroyModels();
+    m_Person.MapObject::DestroyModels();
     m_ModelLoadStarted.store(false);
     m_ModelLoaded.store(false);
-    m_ModelLoadingOrLoaded = false;
+    m_Person.m_ModelLoadingOrLoaded = false;
 }
+
+void ZebModels::UpdateInView()
+{
+    bool inView = !m_Person.IsHidden();
+    const ZebWorld* world = m_Person.GetZebWorld();
+    if (inView && world) {
+        const int32_t shown = world->GetCurrentFloor();
+        float height = m_Person.GetPos().getY();
+        bool onStairs = false;
+        if (OnStairsSpanning(shown)) {
+            const MapObject* stairs = m_Person.GetZebActionArg1();
+            onStairs = stairs->IsType(Symbol(OBJECT_ABSTRACT_STAIRS_BEND)) ||
+                       stairs->IsType(Symbol(OBJECT_ABSTRACT_STAIRS_SPIRAL)) ||
+                       stairs->IsType(Symbol(OBJECT_ABSTRACT_STAIRS_STRAIGHT));
+            if (!onStairs && m_Person.GetModel())
+                height = m_Person.GetModel()->GetLocatorPos(int(Symbol(USERID_CAMERA_FOLLOW_TARGET)), true).getY() +
+                         float(Tweaks::ZEB_FOLLOW_HEIGHT);
+        }
+        inView = onStairs || WorldToFloor(height) <= shown;
+    }
+    const bool changed = inView != m_Person.IsInView();
+    m_Person.SetInView(inView);
+    if (Moodgem* gem = m_Person.GetMoodgem(); changed && gem && m_Person.IsPlayerZeb())
+        gem->SetVisible(m_Person.IsInView());
+}
+
+bool ZebModels::OnStairsSpanning(int32_t storey) const
+{
+    const MapObject* stairs = m_Person.GetZebActionArg1();
+    if (m_Person.GetZebActionID() != ACTION_USE_STAIRS || !stairs)
+        return false;
+    const Footprint& footprint = stairs->GetFootprint();
+    return storey >= footprint.m_Floor && storey < footprint.m_Floor + footprint.m_FloorCount;
+}
+
+Vectormath::Aos::Point3 ZebModels::GetCameraFollowPosition() const
+{
+    const ZebWorld* world = m_Person.GetZebWorld();
+    const bool onStairs = world && OnStairsSpanning(world->GetCurrentFloor());
+    Model* model = m_Person.GetModel();
+    ::m3g::Node* target = model ? model->GetLocator(int(Symbol(USERID_CAMERA_FOLLOW_TARGET))) : nullptr;
+    if ((m_Person.IsInView() || onStairs) && target) {
+        Vectormath::Aos::Point3 position = Model::GetLocatorPos(target, true);
+        position.setY(position.getY() + float(Tweaks::ZEB_FOLLOW_HEIGHT));
+        return position;
+    }
+    return m_Person.GetPos();
+}
+
+// ---- The person's model and view operations ----
+
+void ZebObject::PrepareBackgroundLoadParams() { m_Models->PrepareBackgroundLoadParams(); }
+void ZebObject::LoadZebModelsBackgroundThread() { m_Models->LoadZebModelsBackgroundThread(); }
+void ZebObject::FinishThreadedLoad() { m_Models->FinishThreadedLoad(); }
+void ZebObject::LoadZebModelsGameThread() { m_Models->LoadZebModelsGameThread(); }
+void ZebObject::LoadZebModelsInCallingThread() { m_Models->LoadZebModelsInCallingThread(); }
+bool ZebObject::IsModelLoadStarted() const { return m_Models->IsModelLoadStarted(); }
+bool ZebObject::IsModelLoaded() const { return m_Models->IsModelLoaded(); }
+void ZebObject::UpdateModel() { m_Models->UpdateModel(); }
+void ZebObject::ForceUpdateModel() { m_Models->ForceUpdateModel(); }
+void ZebObject::UpdateAnim3D(int frameMS) { MapObject::UpdateAnim3D(frameMS); }
+void ZebObject::DestroyModels() { m_Models->DestroyModels(); }
+void ZebObject::UpdateInView() { m_Models->UpdateInView(); }
+ZebObject::Point3 ZebObject::GetCameraFollowPosition() const { return m_Models->GetCameraFollowPosition(); }
 
 } // namespace qf::app

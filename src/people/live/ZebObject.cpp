@@ -1,5 +1,5 @@
 // The live person's life cycle: made for a record, initialised, activated,
-// updated each frame and game second, deactivated; and its view upkeep.
+// updated each frame and game second, deactivated.
 #include "people/live/ZebObject.h"
 
 #include "microedition/m3g/Node.h"
@@ -37,6 +37,7 @@
 #include "people/live/ZebSeaSickness.h"
 // The components of the model, look, spots and interface hooks.
 #include "people/live/ZebAppearance.h"
+#include "people/live/ZebModels.h"
 #include "people/live/ZebUIHooks.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
@@ -95,6 +96,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     m_SeaSickness = std::make_unique<ZebSeaSickness>(*this);
     // The components of the model, look, spots and interface hooks.
     m_Appearance = std::make_unique<ZebAppearance>(*this);
+    m_Models = std::make_unique<ZebModels>(*this);
     m_UIHooks = std::make_unique<ZebUIHooks>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
@@ -118,7 +120,6 @@ ZebObject::~ZebObject()
     m_CreatureComponent.reset();
     m_RandomAnimComponent.reset();
     m_ShellAction.reset();
-    m_BackgroundLoadParams.reset();
     m_CompletedEvents.clear();
     m_Moodgem.reset();
     m_OccupiedObjects.clear();
@@ -469,7 +470,7 @@ void ZebObject::UpdateGameTick(int tickMS)
         m_RegularAutonomousActionTimer += tickMS;
         m_LastUpdateTime = Time::Get().NowUTC() * 1000;
         SetAbstractUpdate(false);
-    } else if (!m_ModelLoadStarted.load()) {
+    } else if (!IsModelLoadStarted()) {
         ProcessActionsOnInactiveZeb();
     }
     if (m_Active && IsType(Symbol(OBJECT_ABSTRACT_GHOST))) {
@@ -565,54 +566,6 @@ Symbol ZebObject::CanLeaveScene() const
 }
 
 DollComponent* ZebObject::GetDollComponent() const { return dynamic_cast<DollComponent*>(m_CreatureComponent.get()); }
-
-void ZebObject::UpdateInView()
-{
-    bool inView = !IsHidden();
-    const ZebWorld* world = GetZebWorld();
-    if (inView && world) {
-        const int32_t shown = world->GetCurrentFloor();
-        float height = GetPos().getY();
-        bool onStairs = false;
-        if (OnStairsSpanning(shown)) {
-            const MapObject* stairs = GetZebActionArg1();
-            onStairs = stairs->IsType(Symbol(OBJECT_ABSTRACT_STAIRS_BEND)) ||
-                       stairs->IsType(Symbol(OBJECT_ABSTRACT_STAIRS_SPIRAL)) ||
-                       stairs->IsType(Symbol(OBJECT_ABSTRACT_STAIRS_STRAIGHT));
-            if (!onStairs && GetModel())
-                height = GetModel()->GetLocatorPos(int(Symbol(USERID_CAMERA_FOLLOW_TARGET)), true).getY() +
-                         float(Tweaks::ZEB_FOLLOW_HEIGHT);
-        }
-        inView = onStairs || WorldToFloor(height) <= shown;
-    }
-    const bool changed = inView != IsInView();
-    SetInView(inView);
-    if (changed && m_Moodgem && IsPlayerZeb())
-        m_Moodgem->SetVisible(IsInView());
-}
-
-bool ZebObject::OnStairsSpanning(int32_t storey) const
-{
-    const MapObject* stairs = GetZebActionArg1();
-    if (GetZebActionID() != ACTION_USE_STAIRS || !stairs)
-        return false;
-    const Footprint& footprint = stairs->GetFootprint();
-    return storey >= footprint.m_Floor && storey < footprint.m_Floor + footprint.m_FloorCount;
-}
-
-ZebObject::Point3 ZebObject::GetCameraFollowPosition() const
-{
-    const ZebWorld* world = GetZebWorld();
-    const bool onStairs = world && OnStairsSpanning(world->GetCurrentFloor());
-    Model* model = GetModel();
-    ::m3g::Node* target = model ? model->GetLocator(int(Symbol(USERID_CAMERA_FOLLOW_TARGET))) : nullptr;
-    if ((IsInView() || onStairs) && target) {
-        Point3 position = Model::GetLocatorPos(target, true);
-        position.setY(position.getY() + float(Tweaks::ZEB_FOLLOW_HEIGHT));
-        return position;
-    }
-    return GetPos();
-}
 
 void ZebObject::ReloadGoalPrompt() const
 {

@@ -71,6 +71,7 @@ class ZebRelationships;
 class ZebSeaSickness;
 // The components of the person's model, look, spots and interface hooks.
 class ZebAppearance;
+class ZebModels;
 class ZebUIHooks;
 
 class ZebObject : public MapObject, public IZebObject {
@@ -96,15 +97,6 @@ public:
         bool m_Started = false;
         Symbol m_LoopAnim;
         Symbol m_EndAnim;
-    };
-
-    // The appearance a background model load builds from, prepared on the
-    // game thread, and the model the worker builds from it: the worker's
-    // alone until FinishThreadedLoad makes it the person's.
-    struct BackgroundLoadParams {
-        MAZDescription m_Description;
-        int m_AppearanceState = 0;
-        midp::ReferenceCountedPointer<Model> m_Model;
     };
 
     ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record);
@@ -160,7 +152,9 @@ public:
     // load, a change of age or of the player's person).
     void ReloadGoalPrompt() const;
 
-    // ---- View, camera and models (ZebObject.cpp, ZebObjectModels.cpp) ----
+    // ---- view, camera and models (ZebModels.cpp: the component ZebModels) ----
+    // Shown unless hidden or above the storey in view (stairs that span it
+    // show the person on them).
     void UpdateInView() override;
     Point3 GetCameraFollowPosition() const override;
     void UpdateModel() override;
@@ -181,14 +175,11 @@ public:
     // The three loading steps on the calling thread, for a person placed at
     // once.
     void LoadZebModelsInCallingThread();
-    bool IsModelLoadStarted() const { return m_ModelLoadStarted.load(); }
-    bool IsModelLoaded() const { return m_ModelLoaded.load(); }
+    bool IsModelLoadStarted() const;
+    bool IsModelLoaded() const;
     Moodgem* GetMoodgem() const { return m_Moodgem.get(); }
-    // ---- integration: the model shows the parts the appearance wears ----
-    // Of the submeshes that the base model's part records name, shows those
-    // of the worn parts and hides the other variants (on the game thread:
-    // FinishThreadedLoad and UpdateAppearance call it).
-    static void ShowWornParts(Model& model, const MAZDescription& description);
+    ZebModels& GetModels() const { return *m_Models; }
+    // ---- end view, camera and models ----
 
     // ---- The action queue (ZebActionQueue.cpp: the component ZebActionQueue) ----
     // Queues a command: replaces the waiting action, begins it at once when
@@ -889,10 +880,6 @@ public:
     bool m_MotivesEnabled = true;
     bool m_Active = false;
     bool m_KeepModelOnDeactivation = false;
-    // Written by the loader's worker, read by the game thread.
-    std::atomic<bool> m_ModelLoadStarted{false};
-    std::atomic<bool> m_ModelLoaded{false};
-    std::unique_ptr<BackgroundLoadParams> m_BackgroundLoadParams;
     OccupiedLock m_CarryLock;
     std::shared_ptr<ActionData> m_ShellAction;
     int32_t m_ShellElapsedTime = 0;
@@ -952,8 +939,6 @@ private:
     void UpdateState(int frameMS);
     // The hidden state: hidden every frame until its deadline, if any.
     void ZebUpdateHide();
-    // The current action uses stairs whose footprint spans the storey.
-    bool OnStairsSpanning(int32_t storey) const;
 
     ISceneGame* m_Scene;
     std::shared_ptr<ZebRecord> m_ZebRecord;
@@ -974,6 +959,7 @@ private:
     // made in the constructor, each reaching the person through its public
     // members.
     std::unique_ptr<ZebAppearance> m_Appearance;
+    std::unique_ptr<ZebModels> m_Models;
     std::unique_ptr<ZebUIHooks> m_UIHooks;
 };
 
