@@ -38,6 +38,7 @@
 // The components of the model, look, spots and interface hooks.
 #include "people/live/ZebAppearance.h"
 #include "people/live/ZebModels.h"
+#include "people/live/ZebOccupancy.h"
 #include "people/live/ZebUIHooks.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
@@ -97,6 +98,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     // The components of the model, look, spots and interface hooks.
     m_Appearance = std::make_unique<ZebAppearance>(*this);
     m_Models = std::make_unique<ZebModels>(*this);
+    m_Occupancy = std::make_unique<ZebOccupancy>(*this);
     m_UIHooks = std::make_unique<ZebUIHooks>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();

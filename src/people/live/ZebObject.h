@@ -72,6 +72,7 @@ class ZebSeaSickness;
 // The components of the person's model, look, spots and interface hooks.
 class ZebAppearance;
 class ZebModels;
+class ZebOccupancy;
 class ZebUIHooks;
 
 class ZebObject : public MapObject, public IZebObject {
@@ -283,9 +284,9 @@ public:
     int GetActionArgQuality() const;
     ZebObject* GetSerializedActionArg1Zeb() const;
 
-    // ---- Occupancy, carried objects, support (ZebObjectOccupancy.cpp) ----
+    // ---- occupancy, carried objects, support (ZebOccupancy.cpp: the component
+    // ZebOccupancy) ----
     bool SetOccupied(MapObject* object, int slot, bool checkWalkable);
-    bool GetClosestOccupiedLock(MapObject* object, OccupiedLock& lock, bool appropriate);
     bool OccupySpecialObject(OccupiedLock& lock, MapObject* object, bool appropriate);
     bool OccupyPostureObject(MapObject* object, bool appropriate) override;
     void OccupyCarryObject(MapObject* object);
@@ -293,19 +294,18 @@ public:
     void ReleaseOccupiedObject(MapObject* object);
     void ReleaseOccupiedObjects();
     void ReleaseCarryObject(const Symbol& animation);
-    void AttachCarryObject(MapObject* object);
-    void DetachCarryObject(MapObject* object);
     OccupiedLock GetOccupiedObject(const MapObject* object) const;
     virtual bool HasOccupied(const MapObject* object) const;
     void SetSupportNode(const Symbol& locator);
     void SetupSwingSupportModels(const Symbol& first, const Symbol& second);
     void ZebUpdateGetOccupied(int frameMS);
     void ZebUpdateSupport(int frameMS);
-    void ZebUpdateBartender(int frameMS);
     const OccupiedLock& GetPostureLock() const { return m_PostureLock; }
     const OccupiedLock& GetCarryLock() const { return m_CarryLock; }
     const std::vector<OccupiedLock>& GetOccupiedObjects() const { return m_OccupiedObjects; }
     MapObject* GetPostureObject() const override { return m_PostureLock.m_Valid ? m_PostureLock.m_Object : nullptr; }
+    ZebOccupancy& GetOccupancy() const { return *m_Occupancy; }
+    // ---- end occupancy ----
 
     // ---- animation: what it asks of the pools and the buffs ----
     // Pools: whether a toddler in the bath faces left (ZebPools.cpp).
@@ -787,6 +787,8 @@ public:
     // ---- bartending and mini-games (ZebBartending.cpp, ZebMinigames.cpp) ----
     // The bar's and the hobby mini-games' phases are parts of the phase
     // set-up.
+    // The handler of the bartender's person state.
+    void ZebUpdateBartender(int frameMS);
     // ---- end bartending and mini-games ----
 
     // Work and the interface's hooks.
@@ -960,6 +962,7 @@ private:
     // members.
     std::unique_ptr<ZebAppearance> m_Appearance;
     std::unique_ptr<ZebModels> m_Models;
+    std::unique_ptr<ZebOccupancy> m_Occupancy;
     std::unique_ptr<ZebUIHooks> m_UIHooks;
 };
 

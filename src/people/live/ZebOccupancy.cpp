@@ -1,16 +1,16 @@
 // How a person claims the spots of the objects it uses (interest points,
 // through occupancy locks), picks up, carries and puts down a small object,
-// and the per-frame states of waiting for a spot, following another
-// person's animation and tending the bar.
+// and the per-frame states of waiting for a spot and of following another
+// person's animation.
+#include "people/live/ZebOccupancy.h"
+
 #include "people/live/ZebObject.h"
 
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Node.h"
 
 #include "definitions/Action.h"
-#include "definitions/ActionFactory.h"
 #include "game/ISceneGame.h"
-#include "game/Random.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
 #include "symbols/ZebSymbol.h"
@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace qf::app {
 
@@ -84,11 +85,11 @@ void OccupancyMoveFirstChild(::m3g::Group& from, ::m3g::Group& to)
 
 } // namespace
 
-bool ZebObject::SetOccupied(MapObject* object, int slot, bool checkWalkable)
+bool ZebOccupancy::SetOccupied(MapObject* object, int slot, bool checkWalkable)
 {
-    const Action* action = GetAction();
+    const Action* action = m_Person.GetAction();
     const Symbol restriction = OccupancyActionExtra<Symbol>(action, "restrict_ip_type", Symbol());
-    if (MapObject* target = GetZebActionArg1(); target && int(restriction) != 0)
+    if (MapObject* target = m_Person.GetZebActionArg1(); target && int(restriction) != 0)
         slot = target->GetInterestPointWithType(restriction);
     if (OccupancyActionExtra<bool>(action, "ignore_nonwalkable_dest", false))
         checkWalkable = false;
@@ -96,14 +97,14 @@ bool ZebObject::SetOccupied(MapObject* object, int slot, bool checkWalkable)
         return false;
 
     const OccupiedLock* held = nullptr;
-    for (const OccupiedLock& lock : m_OccupiedObjects) {
+    for (const OccupiedLock& lock : m_Person.m_OccupiedObjects) {
         if (lock.m_Object == object) {
             held = &lock;
             break;
         }
     }
-    if (!held && m_PostureLock.m_Valid && m_PostureLock.m_Object == object)
-        held = &m_PostureLock;
+    if (!held && m_Person.m_PostureLock.m_Valid && m_Person.m_PostureLock.m_Object == object)
+        held = &m_Person.m_PostureLock;
     if (held) {
         if (!checkWalkable)
             return true;
@@ -112,12 +113,12 @@ bool ZebObject::SetOccupied(MapObject* object, int slot, bool checkWalkable)
         const ObjectFactory* types = ObjectFactory::GetInstance();
         const ObjectType* restrictionType =
             types && int(restriction) != 0 ? types->GetObjectType(restriction) : nullptr;
-        return object->IsInterestPointAppropriate(held->m_Slot, true, static_cast<const IZebObject*>(this),
+        return object->IsInterestPointAppropriate(held->m_Slot, true, static_cast<const IZebObject*>(&m_Person),
                                                   restrictionType, false);
     }
 
     OccupiedLock lock;
-    bool taken = slot != -1 && object->OccupiedCapture(slot, this, lock);
+    bool taken = slot != -1 && object->OccupiedCapture(slot, &m_Person, lock);
     if (!taken)
         taken = GetClosestOccupiedLock(object, lock, checkWalkable);
     if (!taken)
@@ -125,39 +126,40 @@ bool ZebObject::SetOccupied(MapObject* object, int slot, bool checkWalkable)
     // A capture the object grants because the person already holds it
     // elsewhere (its carry lock) fills no new lock.
     if (lock.m_Valid)
-        m_OccupiedObjects.push_back(lock);
+        m_Person.m_OccupiedObjects.push_back(lock);
     return true;
 }
 
-bool ZebObject::GetClosestOccupiedLock(MapObject* object, OccupiedLock& lock, bool appropriate)
+bool ZebOccupancy::GetClosestOccupiedLock(MapObject* object, OccupiedLock& lock, bool appropriate)
 {
     if (!object || !object->CanOccupy())
         return false;
-    const bool anyNumber = object->HasObjectFlag(OccupiedNever);
+    const bool anyNumber = object->HasObjectFlag(MapObject::OccupiedNever);
     if (appropriate) {
-        const int point =
-            object->GetAppropriateInterestPoint(GetPos(), true, static_cast<const IZebObject*>(this), GetTypeDefinition());
+        const int point = object->GetAppropriateInterestPoint(m_Person.GetPos(), true,
+                                                              static_cast<const IZebObject*>(&m_Person),
+                                                              m_Person.GetTypeDefinition());
         if (point != -1)
-            return object->OccupiedCapture(point, this, lock);
+            return object->OccupiedCapture(point, &m_Person, lock);
     } else if (!anyNumber) {
         int closest = -1;
         float closestDistance = std::numeric_limits<float>::max();
         for (int index = 0; index < object->GetInterestPointCount(); ++index) {
             if (object->IsOccupied(index))
                 continue;
-            const float distance = OccupancyDistanceSquared(object->GetInterestPoint(index), GetPos());
+            const float distance = OccupancyDistanceSquared(object->GetInterestPoint(index), m_Person.GetPos());
             if (closest == -1 || distance < closestDistance) {
                 closest = index;
                 closestDistance = distance;
             }
         }
         if (closest != -1)
-            return object->OccupiedCapture(closest, this, lock);
+            return object->OccupiedCapture(closest, &m_Person, lock);
     }
-    return anyNumber && object->OccupiedCapture(-1, this, lock);
+    return anyNumber && object->OccupiedCapture(-1, &m_Person, lock);
 }
 
-bool ZebObject::OccupySpecialObject(OccupiedLock& lock, MapObject* object, bool appropriate)
+bool ZebOccupancy::OccupySpecialObject(OccupiedLock& lock, MapObject* object, bool appropriate)
 {
     if (!object || object->IsOccupiedByBuildMode())
         return false;
@@ -168,37 +170,39 @@ bool ZebObject::OccupySpecialObject(OccupiedLock& lock, MapObject* object, bool 
             lock.m_Object->OccupiedRelease(lock);
         lock.Reset();
     }
-    const auto held = std::find_if(m_OccupiedObjects.begin(), m_OccupiedObjects.end(),
+    std::vector<OccupiedLock>& locks = m_Person.m_OccupiedObjects;
+    const auto held = std::find_if(locks.begin(), locks.end(),
                                    [object](const OccupiedLock& candidate) { return candidate.m_Object == object; });
-    if (held != m_OccupiedObjects.end()) {
+    if (held != locks.end()) {
         lock = *held;
-        m_OccupiedObjects.erase(held);
+        locks.erase(held);
         return true;
     }
     return GetClosestOccupiedLock(object, lock, appropriate);
 }
 
-bool ZebObject::OccupyPostureObject(MapObject* object, bool appropriate)
+bool ZebOccupancy::OccupyPostureObject(MapObject* object, bool appropriate)
 {
-    return OccupySpecialObject(m_PostureLock, object, appropriate);
+    return OccupySpecialObject(m_Person.m_PostureLock, object, appropriate);
 }
 
-void ZebObject::OccupyCarryObject(MapObject* object)
+void ZebOccupancy::OccupyCarryObject(MapObject* object)
 {
     if (!object)
         return;
-    const bool heldByMe = HasOccupied(object) || (m_CarryLock.m_Valid && m_CarryLock.m_Object == object);
+    const OccupiedLock& carry = m_Person.m_CarryLock;
+    const bool heldByMe = m_Person.HasOccupied(object) || (carry.m_Valid && carry.m_Object == object);
     if (!object->CanOccupy() && !heldByMe)
         return;
-    if (!OccupySpecialObject(m_CarryLock, object, false)) {
-        FailZebPhase(false);
+    if (!OccupySpecialObject(m_Person.m_CarryLock, object, false)) {
+        m_Person.FailZebPhase(false);
         return;
     }
-    const Symbol carryAnim(IsType(Symbol(OBJECT_ABSTRACT_PET)) ? Symbol(ANIM_IN_MOUTH)
-                                                                : Symbol(ANIM_IN_ZEB_HAND_PICKUP_PUTDOWN));
+    const Symbol carryAnim(m_Person.IsType(Symbol(OBJECT_ABSTRACT_PET)) ? Symbol(ANIM_IN_MOUTH)
+                                                                         : Symbol(ANIM_IN_ZEB_HAND_PICKUP_PUTDOWN));
     object->ApplyFootprint(false);
     if (object->GetModel()) {
-        object->UnsetRuntimeFlag(kRuntimeFlagLoop);
+        object->UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
         object->SetAnim3D(carryAnim, false);
         object->UpdateModel();
         object->UpdateAnim3D(0);
@@ -206,117 +210,122 @@ void ZebObject::OccupyCarryObject(MapObject* object)
     AttachCarryObject(object);
 }
 
-void ZebObject::ReleasePostureObject()
+void ZebOccupancy::ReleasePostureObject()
 {
-    if (m_PostureLock.m_Valid && m_PostureLock.m_Object)
-        m_PostureLock.m_Object->OccupiedRelease(m_PostureLock);
-    m_PostureLock.Reset();
+    OccupiedLock& posture = m_Person.m_PostureLock;
+    if (posture.m_Valid && posture.m_Object)
+        posture.m_Object->OccupiedRelease(posture);
+    posture.Reset();
 }
 
-void ZebObject::ReleaseOccupiedObject(MapObject* object)
+void ZebOccupancy::ReleaseOccupiedObject(MapObject* object)
 {
-    const auto held = std::find_if(m_OccupiedObjects.begin(), m_OccupiedObjects.end(),
+    std::vector<OccupiedLock>& locks = m_Person.m_OccupiedObjects;
+    const auto held = std::find_if(locks.begin(), locks.end(),
                                    [object](const OccupiedLock& lock) { return lock.m_Object == object; });
-    if (held == m_OccupiedObjects.end())
+    if (held == locks.end())
         return;
     if (held->m_Object)
         held->m_Object->OccupiedRelease(*held);
-    m_OccupiedObjects.erase(held);
+    locks.erase(held);
 }
 
-void ZebObject::ReleaseOccupiedObjects()
+void ZebOccupancy::ReleaseOccupiedObjects()
 {
-    for (const OccupiedLock& lock : m_OccupiedObjects) {
+    for (const OccupiedLock& lock : m_Person.m_OccupiedObjects) {
         if (lock.m_Object)
             lock.m_Object->OccupiedRelease(lock);
     }
-    m_OccupiedObjects.clear();
+    m_Person.m_OccupiedObjects.clear();
 }
 
-void ZebObject::ReleaseCarryObject(const Symbol& animation)
+void ZebOccupancy::ReleaseCarryObject(const Symbol& animation)
 {
-    if (!m_CarryLock.m_Valid)
+    OccupiedLock& carry = m_Person.m_CarryLock;
+    if (!carry.m_Valid)
         return;
-    if (MapObject* object = m_CarryLock.m_Object) {
+    if (MapObject* object = carry.m_Object) {
         DetachCarryObject(object);
-        object->UnsetRuntimeFlag(kRuntimeFlagLoop);
-        if (IsType(Symbol(OBJECT_ABSTRACT_DOG))) {
+        object->UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
+        if (m_Person.IsType(Symbol(OBJECT_ABSTRACT_DOG))) {
             // A dog drops it in front of its nose, turned back towards itself.
-            const int rotation = Facing::ClosestRotationTo90(int(std::lround(GetFacingAngle())));
+            const int rotation = Facing::ClosestRotationTo90(int(std::lround(m_Person.GetFacingAngle())));
             const int facing = Facing::ReverseFacing(Facing::RotationToFacing(rotation));
-            object->Reposition(GetWalkablePositionInFront(1), facing);
+            object->Reposition(m_Person.GetWalkablePositionInFront(1), facing);
         }
-        const ZebWorld* world = GetZebWorld();
+        const ZebWorld* world = m_Person.GetZebWorld();
         const Tile tile = object->GetTilePosition();
         if (world && world->IsWorldTileWalkable(tile))
             object->GetRecord().SetPosition(tile);
         object->ApplyFootprint(true);
-        object->OccupiedRelease(m_CarryLock);
+        object->OccupiedRelease(carry);
         object->SetAnim3D(animation, false);
     }
-    m_CarryLock.Reset();
+    carry.Reset();
 }
 
-void ZebObject::AttachCarryObject(MapObject* object)
+void ZebOccupancy::AttachCarryObject(MapObject* object)
 {
     ::m3g::Group* carried = OccupancyCarriedModelGroup(object);
-    ::m3g::Group* point = carried ? OccupancyCarryAttachmentPoint(*this) : nullptr;
+    ::m3g::Group* point = carried ? OccupancyCarryAttachmentPoint(m_Person) : nullptr;
     if (point)
         OccupancyMoveFirstChild(*carried, *point);
 }
 
-void ZebObject::DetachCarryObject(MapObject* object)
+void ZebOccupancy::DetachCarryObject(MapObject* object)
 {
     ::m3g::Group* carried = OccupancyCarriedModelGroup(object);
-    ::m3g::Group* point = carried ? OccupancyCarryAttachmentPoint(*this) : nullptr;
+    ::m3g::Group* point = carried ? OccupancyCarryAttachmentPoint(m_Person) : nullptr;
     if (point)
         OccupancyMoveFirstChild(*point, *carried);
 }
 
-OccupiedLock ZebObject::GetOccupiedObject(const MapObject* object) const
+OccupiedLock ZebOccupancy::GetOccupiedObject(const MapObject* object) const
 {
-    for (const OccupiedLock& lock : m_OccupiedObjects) {
+    for (const OccupiedLock& lock : m_Person.m_OccupiedObjects) {
         if (lock.m_Object == object)
             return lock;
     }
-    if (object && m_PostureLock.m_Object == object)
-        return m_PostureLock;
+    if (object && m_Person.m_PostureLock.m_Object == object)
+        return m_Person.m_PostureLock;
     return OccupiedLock();
 }
 
-bool ZebObject::HasOccupied(const MapObject* object) const
+bool ZebOccupancy::HasOccupied(const MapObject* object) const
 {
-    for (const OccupiedLock& lock : m_OccupiedObjects) {
+    for (const OccupiedLock& lock : m_Person.m_OccupiedObjects) {
         if (lock.m_Object == object)
             return true;
     }
-    return object && m_PostureLock.m_Valid && m_PostureLock.m_Object == object;
+    const OccupiedLock& posture = m_Person.m_PostureLock;
+    return object && posture.m_Valid && posture.m_Object == object;
 }
 
-void ZebObject::SetSupportNode(const Symbol& locator)
+void ZebOccupancy::SetSupportNode(const Symbol& locator)
 {
-    Model* model = GetModel();
+    Model* model = m_Person.GetModel();
     Model* support = model ? model->GetSupportModel() : nullptr;
     if (support && support->GetNode())
         model->AttachUnderLocator(support->GetNode(), locator);
 }
 
-void ZebObject::SetupSwingSupportModels(const Symbol& first, const Symbol& second)
+void ZebOccupancy::SetupSwingSupportModels(const Symbol& first, const Symbol& second)
 {
-    ZebObject* partner = GetZebActionArg1ZebObject();
+    ZebObject* partner = m_Person.GetZebActionArg1ZebObject();
     if (!partner || !partner->GetZebActionArg1())
         return;
-    const ActionData* entry = GetCurrentActionData();
+    const ActionData* entry = m_Person.GetCurrentActionData();
+    ISceneGame* scene = m_Person.GetScene();
     MapObject* swing = nullptr;
-    if (m_Scene && entry->m_Arg6 > 0)
-        swing = m_Scene->FindObjectBySaveID(entry->m_Arg6, false);
-    if (!swing && m_Scene && int(entry->m_Arg4) != 0)
-        swing = dynamic_cast<MapObject*>(m_Scene->GetZeb(entry->m_Arg4));
+    if (scene && entry->m_Arg6 > 0)
+        swing = scene->FindObjectBySaveID(entry->m_Arg6, false);
+    if (!swing && scene && int(entry->m_Arg4) != 0)
+        swing = dynamic_cast<MapObject*>(scene->GetZeb(entry->m_Arg4));
     if (!swing)
         return;
-    const bool selfSupports = IsDoingSupportAction();
-    ZebObject* supporter = selfSupports ? this : partner;
-    ZebObject* controller = selfSupports ? partner : this;
+    const bool selfSupports = m_Person.IsDoingSupportAction();
+    ZebObject* supporter = selfSupports ? &m_Person : partner;
+    ZebObject* controller = selfSupports ? partner : &m_Person;
     // The two seats of the swing: each person's side follows this person's.
     const bool firstSeat = GetOccupiedObject(swing).m_Slot == 0;
     const Symbol node = selfSupports == firstSeat ? first : second;
@@ -325,74 +334,85 @@ void ZebObject::SetupSwingSupportModels(const Symbol& first, const Symbol& secon
     supporter->ZebStateTransition(Symbol(ZEB_STATE_SUPPORT));
 }
 
-void ZebObject::ZebUpdateGetOccupied(int frameMS)
+void ZebOccupancy::ZebUpdateGetOccupied(int frameMS)
 {
-    UpdateAnim3D(frameMS);
-    MapObject* target = GetZebActionArg1();
-    if (m_TimeInState <= kOccupancyGetOccupiedWaitMs && target) {
+    m_Person.UpdateAnim3D(frameMS);
+    MapObject* target = m_Person.GetZebActionArg1();
+    if (m_Person.m_TimeInState <= kOccupancyGetOccupiedWaitMs && target) {
         if (SetOccupied(target, -1, true))
-            BeginZebPhase(Phase(Symbol(PHASE_WALK)));
-        else if (OnErrorResumeNextEnabled())
-            ContinueNextPhaseDoLoop(false);
+            m_Person.BeginZebPhase(Phase(Symbol(PHASE_WALK)));
+        else if (m_Person.OnErrorResumeNextEnabled())
+            m_Person.ContinueNextPhaseDoLoop(false);
         return;
     }
-    FailZebPhase(false);
+    m_Person.FailZebPhase(false);
 }
 
-void ZebObject::ZebUpdateSupport(int frameMS)
+void ZebOccupancy::ZebUpdateSupport(int frameMS)
 {
-    ZebObject* partner = GetZebActionArg1ZebObject();
-    const ActionData* entry = GetCurrentActionData();
-    if (!partner && entry && m_Scene && int(entry->m_Arg4) != 0) {
-        ZebObject* named = dynamic_cast<ZebObject*>(m_Scene->GetZeb(entry->m_Arg4));
+    ZebObject* partner = m_Person.GetZebActionArg1ZebObject();
+    const ActionData* entry = m_Person.GetCurrentActionData();
+    ISceneGame* scene = m_Person.GetScene();
+    if (!partner && entry && scene && int(entry->m_Arg4) != 0) {
+        ZebObject* named = dynamic_cast<ZebObject*>(scene->GetZeb(entry->m_Arg4));
         partner = named && named->IsActive() ? named : nullptr;
     }
 
-    Model* model = GetModel();
+    Model* model = m_Person.GetModel();
     if (model && model->GetSupportModel()) {
         // The support model drives the animation; only the effects move.
-        UpdateParticleFX(frameMS);
+        m_Person.UpdateParticleFX(frameMS);
     } else {
         if (AnimPlayer3D* player = model ? model->GetAnimPlayer() : nullptr)
             player->m_StateFlags &= ~uint32_t(AnimPlayer3D::FLAG_LOOP);
-        UpdateAnim3D(frameMS);
+        m_Person.UpdateAnim3D(frameMS);
     }
 
     if (partner) {
-        if ((!IsAnimating3D() || IsNearEndOfAnim()) && partner->GetCurrentActionID() == Symbol(ACTION_CONVERSATION_DANCE))
+        if ((!m_Person.IsAnimating3D() || m_Person.IsNearEndOfAnim()) &&
+            partner->GetCurrentActionID() == Symbol(ACTION_CONVERSATION_DANCE))
             partner->SetRandomAnim();
         if (partner->IsIdle())
-            FailZebPhase(false);
+            m_Person.FailZebPhase(false);
         return;
     }
     const ZebObject* supported = nullptr;
-    if (IsDoingSupportAction())
-        supported = IsActive() ? GetZebActionArg1ZebObject() : GetSerializedActionArg1Zeb();
-    if (!supported && !FindZebInteractingWithMe())
-        FailZebPhase(false);
+    if (m_Person.IsDoingSupportAction())
+        supported = m_Person.IsActive() ? m_Person.GetZebActionArg1ZebObject() : m_Person.GetSerializedActionArg1Zeb();
+    if (!supported && !m_Person.FindZebInteractingWithMe())
+        m_Person.FailZebPhase(false);
 }
 
-void ZebObject::ZebUpdateBartender(int frameMS)
+// ---- The person's occupancy operations ----
+
+bool ZebObject::SetOccupied(MapObject* object, int slot, bool checkWalkable)
 {
-    UpdateAnim3D(frameMS);
-    if (!IsAnimating3D()) {
-        Symbol next(ANIM_IDLE);
-        const ActionFactory* actions = ActionFactory::GetInstance();
-        const Action* fidget = actions ? actions->GetAction(Symbol("ACTION_AUTONOMY_FIDGET")) : nullptr;
-        if (fidget && Random::GetPercent() > 50) {
-            const int index = fidget->GetPhasePosition(Symbol(PHASE_RANDOMANIM));
-            const Phase phase = fidget->GetPhase(index);
-            if (index >= 0 && phase.GetNumAnimVariations() > 0)
-                next = phase.GetAnimVariation(Random::GetInt(0, phase.GetNumAnimVariations())).m_Anim;
-        }
-        UnsetRuntimeFlag(kRuntimeFlagLoop);
-        SetAnimation(next, false);
-    }
-    // The bartending phase lasts its loop time over the drinks the shell
-    // action serves.
-    m_ShellElapsedTime += frameMS;
-    if (m_ShellElapsedTime > GetZebPhase().GetLoopTimer(GetActionArgQuality()).GetMilliseconds())
-        EndZebPhase(false);
+    return m_Occupancy->SetOccupied(object, slot, checkWalkable);
 }
+bool ZebObject::OccupySpecialObject(OccupiedLock& lock, MapObject* object, bool appropriate)
+{
+    return m_Occupancy->OccupySpecialObject(lock, object, appropriate);
+}
+bool ZebObject::OccupyPostureObject(MapObject* object, bool appropriate)
+{
+    return m_Occupancy->OccupyPostureObject(object, appropriate);
+}
+void ZebObject::OccupyCarryObject(MapObject* object) { m_Occupancy->OccupyCarryObject(object); }
+void ZebObject::ReleasePostureObject() { m_Occupancy->ReleasePostureObject(); }
+void ZebObject::ReleaseOccupiedObject(MapObject* object) { m_Occupancy->ReleaseOccupiedObject(object); }
+void ZebObject::ReleaseOccupiedObjects() { m_Occupancy->ReleaseOccupiedObjects(); }
+void ZebObject::ReleaseCarryObject(const Symbol& animation) { m_Occupancy->ReleaseCarryObject(animation); }
+OccupiedLock ZebObject::GetOccupiedObject(const MapObject* object) const
+{
+    return m_Occupancy->GetOccupiedObject(object);
+}
+bool ZebObject::HasOccupied(const MapObject* object) const { return m_Occupancy->HasOccupied(object); }
+void ZebObject::SetSupportNode(const Symbol& locator) { m_Occupancy->SetSupportNode(locator); }
+void ZebObject::SetupSwingSupportModels(const Symbol& first, const Symbol& second)
+{
+    m_Occupancy->SetupSwingSupportModels(first, second);
+}
+void ZebObject::ZebUpdateGetOccupied(int frameMS) { m_Occupancy->ZebUpdateGetOccupied(frameMS); }
+void ZebObject::ZebUpdateSupport(int frameMS) { m_Occupancy->ZebUpdateSupport(frameMS); }
 
 } // namespace qf::app
