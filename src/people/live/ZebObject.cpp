@@ -37,6 +37,7 @@
 #include "people/live/ZebSeaSickness.h"
 // The components of the model, look, spots and interface hooks.
 #include "people/live/ZebAppearance.h"
+#include "people/live/ZebCompletion.h"
 #include "people/live/ZebModels.h"
 #include "people/live/ZebOccupancy.h"
 #include "people/live/ZebUIHooks.h"
@@ -97,6 +98,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     m_SeaSickness = std::make_unique<ZebSeaSickness>(*this);
     // The components of the model, look, spots and interface hooks.
     m_Appearance = std::make_unique<ZebAppearance>(*this);
+    m_Completion = std::make_unique<ZebCompletion>(*this);
     m_Models = std::make_unique<ZebModels>(*this);
     m_Occupancy = std::make_unique<ZebOccupancy>(*this);
     m_UIHooks = std::make_unique<ZebUIHooks>(*this);

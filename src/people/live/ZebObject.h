@@ -71,6 +71,7 @@ class ZebRelationships;
 class ZebSeaSickness;
 // The components of the person's model, look, spots and interface hooks.
 class ZebAppearance;
+class ZebCompletion;
 class ZebModels;
 class ZebOccupancy;
 class ZebUIHooks;
@@ -241,13 +242,15 @@ public:
     void ZebStateTransition(const Symbol& newState);
     ZebPhaseMachine& GetPhaseMachine() const { return *m_PhaseMachine; }
 
-    // ---- Completion (PhaseTimings.cpp) ----
+    // ---- completion (ZebCompletion.cpp: the component ZebCompletion) ----
     // The completed milliseconds of the current action; sets total.
     int64_t GetCurrentActionCompletionMS(int64_t& total, int depth);
     float GetCurrentActionTimeLeft();
     int64_t GetCurrentActionTimeLeftMS() override;
     // A fraction from 0 to 1.
     float GetCurrentActionCompletionPercentage(int depth) const override;
+    ZebCompletion& GetCompletion() const { return *m_Completion; }
+    // ---- end completion ----
 
     // ---- What the person does (ZebObjectQueries.cpp) ----
     const Action* GetAction() const override;
@@ -961,6 +964,7 @@ private:
     // made in the constructor, each reaching the person through its public
     // members.
     std::unique_ptr<ZebAppearance> m_Appearance;
+    std::unique_ptr<ZebCompletion> m_Completion;
     std::unique_ptr<ZebModels> m_Models;
     std::unique_ptr<ZebOccupancy> m_Occupancy;
     std::unique_ptr<ZebUIHooks> m_UIHooks;
