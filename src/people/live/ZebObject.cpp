@@ -124,7 +124,6 @@ ZebObject::~ZebObject()
     m_CreatureComponent.reset();
     m_RandomAnimComponent.reset();
     m_ShellAction.reset();
-    m_CompletedEvents.clear();
     m_Moodgem.reset();
     m_OccupiedObjects.clear();
     m_SupportController.reset();
@@ -469,7 +468,7 @@ void ZebObject::UpdateGameTick(int tickMS)
         if (m_ZebRecord && m_ZebRecord->BuffsEnabled()) {
             UpdateExistingBuffs(tickMS);
             CheckForNewBuffs();
-            m_CompletedEvents.clear();
+            m_Buffs->ForgetCompletedEvents();
         }
         m_RegularAutonomousActionTimer += tickMS;
         m_LastUpdateTime = Time::Get().NowUTC() * 1000;
@@ -578,19 +577,7 @@ void ZebObject::ReloadGoalPrompt() const
         keeper->ReloadGoalUseObjectPrompt();
 }
 
-// ---- Kept from the scene's and screens' earlier use ----
-
-void ZebObject::CompleteEvent(const Symbol& event)
-{
-    // Kept once: a person completes the same event many times in a game.
-    if (!HasCompletedEvent(event))
-        m_CompletedEvents.push_back(event);
-}
-
-bool ZebObject::HasCompletedEvent(const Symbol& event) const
-{
-    return std::find(m_CompletedEvents.begin(), m_CompletedEvents.end(), event) != m_CompletedEvents.end();
-}
+// ---- The person's record, state and identity ----
 
 bool ZebObject::IsAdult() const
 {

@@ -4,11 +4,12 @@
 // that state, its posture and occupancy locks, its model loading and the
 // components of special creatures. The record keeps what lasts.
 //
-// The sources are split by concern: ZebObject.cpp (life cycle, updates,
-// view), ZebObjectModels.cpp (model loading), ZebActionQueue.cpp and
+// The sources are split by concern: ZebObject.cpp (life cycle, updates),
+// ZebModels.cpp (model loading and view), ZebActionQueue.cpp and
 // ActionData*.cpp (the queue), ZebPhaseMachine.cpp (the phase machine and
-// the state transition), PhaseTimings.cpp (lengths and completion),
-// ZebObjectQueries.cpp (what the person does), ZebObjectOccupancy.cpp
+// the state transition), PhaseTimings.cpp and ZebCompletion.cpp (lengths
+// and completion), ZebObjectQueries.cpp (what the person does, the person's
+// own answers over its queue), ZebOccupancy.cpp
 // (locks, carried objects, support), ZebObjectWalking.cpp and
 // PathfindComponent.cpp (walks), ZebPhaseSetup.cpp (each kind of
 // phase), ZebAnimation.cpp and ZebObjectLoopAnim.cpp (animations),
@@ -252,7 +253,9 @@ public:
     ZebCompletion& GetCompletion() const { return *m_Completion; }
     // ---- end completion ----
 
-    // ---- What the person does (ZebObjectQueries.cpp) ----
+    // ---- What the person does (ZebObjectQueries.cpp: the person's own
+    // answers, read from its action queue and record; no state of their
+    // own) ----
     const Action* GetAction() const override;
     Symbol GetZebActionID() const override;
     const Phase& GetZebPhase() const;
@@ -577,7 +580,11 @@ public:
     ZebUIHooks& GetUIHooks() const { return *m_UIHooks; }
     // ---- end interface hooks ----
 
-    // ---- buffs (ZebBuffs.cpp) ----
+    // ---- buffs (ZebBuffs.cpp: the component ZebBuffs) ----
+    // The events the person completed since the last buff pass, which the
+    // buffs' conditions read; kept once each.
+    void CompleteEvent(const Symbol& event) override;
+    bool HasCompletedEvent(const Symbol& event) const override;
     // The buff pass of the game tick: the held buffs timed, chained and
     // ended, then the buffs of the person's kind whose conditions hold
     // started.
@@ -749,6 +756,10 @@ public:
     // The station whose record names this person as its cleaner; null when
     // none.
     MapObject* GetPeeCleanerStation() const override;
+    bool CheckPeeCleanerAtStation(MapObject* station) const override;
+    virtual bool CanSwim() const;
+    virtual bool PoolIsTooDirty() const;
+    virtual void PerformPhaseUseStairsEnd();
     ZebPools& GetPools() const { return *m_Pools; }
     // ---- end leaving the lot, pools and stairs ----
 
@@ -794,16 +805,9 @@ public:
     void ZebUpdateBartender(int frameMS);
     // ---- end bartending and mini-games ----
 
-    // Work and the interface's hooks.
-    virtual void PerformPhaseUseStairsEnd();
-    virtual bool PoolIsTooDirty() const;
-    bool CheckPeeCleanerAtStation(MapObject* station) const override;
-
-    // ---- Kept from the scene's and screens' earlier use ----
-    void CompleteEvent(const Symbol& event) override;
-    bool HasCompletedEvent(const Symbol& event) const override;
+    // ---- The person's record, state and identity (ZebObject.cpp), as the
+    // scene, the screens and the person interface ask them ----
     ZebRecord* GetZebRecord() const override { return m_ZebRecord.get(); }
-    virtual bool CanSwim() const;
     bool IsAdult() const override;
     virtual void GetParents(Symbol& parent1, Symbol& parent2) const;
     Symbol GetCurrentState() const { return m_ZebState; }
@@ -869,7 +873,6 @@ public:
     bool m_WalkingFlag1 = false;
     bool m_WalkingFlag2 = false;
     std::unique_ptr<Moodgem> m_Moodgem;
-    std::vector<Symbol> m_CompletedEvents;
     int32_t m_CommodityDecayTimer = 0;
     int32_t m_RelationshipDecayTimer = 0;
     // UTC milliseconds of the last game tick.
