@@ -27,7 +27,6 @@
 #include "world/live/MapObject.h"
 #include "worldgrid/Tile.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
