@@ -1,12 +1,10 @@
-// How long phases and actions take, how many cycles a loop phase needs, and
-// how far a person has come through its current action.
+// How long phases and actions take and how many cycles a loop phase needs.
 #include "people/live/PhaseTimings.h"
 
 #include "data/Meal.h"
 #include "data/MealFactory.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
-#include "game/Time.h"
 #include "goals/ICompetitions.h"
 #include "people/live/DivingHobby.h"
 #include "people/ActionLength.h"
@@ -397,100 +395,6 @@ uint32_t TimingActionLengthForDefinitions(const IZebObject* zeb, const Action* a
 void InstallActionLength()
 {
     SetActionLengthFunction(&TimingActionLengthForDefinitions);
-}
-
-// ---- The person's completion of its current action ----
-
-int64_t ZebObject::GetCurrentActionCompletionMS(int64_t& total, int depth)
-{
-    if (depth >= 2) {
-        total = 1000;
-        return 500;
-    }
-    const Action* action = GetAction();
-    if (action && action->HasFlag(Action::Idle)) {
-        total = 1000;
-        return -1000;
-    }
-    const bool supporting = action && action->HasFlag(Action::SupportAction);
-    if (!DoingSignificantAction() || supporting) {
-        // The progress shown is that of the person this one helps or who
-        // uses it.
-        ZebObject* other = nullptr;
-        if (supporting)
-            other = m_Active ? dynamic_cast<ZebObject*>(GetZebActionArg1()) : GetSerializedActionArg1Zeb();
-        if (!other)
-            other = dynamic_cast<ZebObject*>(FindZebInteractingWithMe());
-        if (other)
-            return other->GetCurrentActionCompletionMS(total, depth + 1);
-    }
-    if (!action) {
-        total = 1000;
-        return -1000;
-    }
-    // People away from the lot progress by the clock.
-    const int64_t sinceUpdate = m_Active ? 0 : Time::Get().NowUTC_unsafe() * 1000 - m_LastUpdateTime;
-    if (m_ShellAction) {
-        if (m_ShellActionLength == 0)
-            m_ShellActionLength =
-                GetLengthOfAction(this, m_ShellAction->m_Action, m_ShellAction->m_Arg1.get(), nullptr);
-    } else {
-        m_ShellActionLength = 0;
-    }
-    if (m_ActionLength == 0)
-        m_ActionLength = GetLengthOfAction(this, action, GetZebActionArg1(), nullptr);
-    // No length, or a negative one from damaged data: nothing to show, and
-    // nothing for a caller to divide by.
-    if (m_ActionLength <= 0 || (m_ShellAction && m_ShellActionLength <= 0)) {
-        total = 1000;
-        return -1000;
-    }
-    int64_t done = 0;
-    const ActionData* entry = GetCurrentActionData();
-    const int loopPosition = action->GetPhasePosition(Symbol(PHASE_DOLOOP));
-    if (m_ShellAction) {
-        total = m_ShellActionLength;
-        done = int64_t(m_CompletedPhaseTime) + sinceUpdate + m_ShellElapsedTime;
-    } else if (loopPosition != -1 && entry->m_PhaseIndex <= action->GetPhasePosition(Symbol(PHASE_ENDLOOP)) &&
-               m_PhaseLoopTimer != 0) {
-        total = action->GetPhase(loopPosition).GetLoopTimer(GetActionArgQuality()).GetMilliseconds();
-        if (total <= 0) {
-            total = 1000;
-            return -1000;
-        }
-        // A damaged saved timer may lie anywhere; far outside the loop it
-        // clamps below like any other.
-        const int64_t secondsLeft = std::clamp<int64_t>(m_PhaseLoopTimer - Time::Get().NowUTC(), -(int64_t(1) << 40),
-                                                        int64_t(1) << 40);
-        done = total - secondsLeft * 1000;
-    } else {
-        total = m_ActionLength;
-        done = int64_t(m_PhaseElapsedTime) + m_CompletedPhaseTime + sinceUpdate;
-    }
-    return std::clamp<int64_t>(done, 0, total);
-}
-
-float ZebObject::GetCurrentActionTimeLeft()
-{
-    int64_t total = 0;
-    const int64_t done = GetCurrentActionCompletionMS(total, 0);
-    return float(double(total - done) * 0.001);
-}
-
-int64_t ZebObject::GetCurrentActionTimeLeftMS()
-{
-    int64_t total = 0;
-    const int64_t done = GetCurrentActionCompletionMS(total, 0);
-    return total - done;
-}
-
-float ZebObject::GetCurrentActionCompletionPercentage(int depth) const
-{
-    // The query fills the person's cached lengths; the interface asks it of a
-    // const person.
-    int64_t total = 0;
-    const int64_t done = const_cast<ZebObject*>(this)->GetCurrentActionCompletionMS(total, depth);
-    return float(double(done) / double(total));
 }
 
 } // namespace qf::app

@@ -1,12 +1,16 @@
-// The bar's phases: the bartender waits in its own state, customers hand
-// their orders to it as sub-actions, and its break releases the customers.
+// The bar's phases: the bartender waits in its own state, fidgeting between
+// drinks, customers hand their orders to it as sub-actions, and its break
+// releases the customers.
 #include "people/live/ZebBartending.h"
 
 #include "people/live/ZebObject.h"
 
 #include "definitions/Action.h"
+#include "definitions/ActionFactory.h"
 #include "game/ISceneGame.h"
+#include "game/Random.h"
 #include "people/live/ActionData.h"
+#include "people/live/ZebPhaseSetup.h"
 
 #include <memory>
 #include <vector>
@@ -88,5 +92,33 @@ void ZebBartending::PerformPhaseBartenderBreakWait()
     }
     m_Person.EndZebPhase(false);
 }
+
+void ZebBartending::ZebUpdateBartender(int frameMS)
+{
+    m_Person.UpdateAnim3D(frameMS);
+    if (!m_Person.IsAnimating3D()) {
+        Symbol next(ANIM_IDLE);
+        const ActionFactory* actions = ActionFactory::GetInstance();
+        const Action* fidget = actions ? actions->GetAction(Symbol("ACTION_AUTONOMY_FIDGET")) : nullptr;
+        if (fidget && Random::GetPercent() > 50) {
+            const int index = fidget->GetPhasePosition(Symbol(PHASE_RANDOMANIM));
+            const Phase phase = fidget->GetPhase(index);
+            if (index >= 0 && phase.GetNumAnimVariations() > 0)
+                next = phase.GetAnimVariation(Random::GetInt(0, phase.GetNumAnimVariations())).m_Anim;
+        }
+        m_Person.UnsetRuntimeFlag(MapObject::kRuntimeFlagLoop);
+        m_Person.SetAnimation(next, false);
+    }
+    // The bartending phase lasts its loop time over the drinks the shell
+    // action serves.
+    m_Person.m_ShellElapsedTime += frameMS;
+    const int32_t loopMs = m_Person.GetZebPhase().GetLoopTimer(m_Person.GetActionArgQuality()).GetMilliseconds();
+    if (m_Person.m_ShellElapsedTime > loopMs)
+        m_Person.EndZebPhase(false);
+}
+
+// ---- The person's bartender state ----
+
+void ZebObject::ZebUpdateBartender(int frameMS) { m_PhaseSetup->GetBartending().ZebUpdateBartender(frameMS); }
 
 } // namespace qf::app

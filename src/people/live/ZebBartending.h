@@ -1,5 +1,6 @@
-// The bar's phases: the bartender waits in its own state, customers hand
-// their orders to it as sub-actions, and its break releases the customers.
+// The bar's phases: the bartender waits in its own state, fidgeting between
+// drinks, customers hand their orders to it as sub-actions, and its break
+// releases the customers.
 #pragma once
 
 namespace qf::app {
@@ -14,6 +15,9 @@ public:
     // The set-up of the bartending kinds: the bartender's waiting phase, a
     // customer's order and the bartender's break.
     void Begin(const Phase& phase);
+    // The handler of the bartender's person state: an idle or a fidget
+    // between drinks, until the phase's loop time over the drinks served.
+    void ZebUpdateBartender(int frameMS);
 
 private:
     // A customer hands its order to the bar's bartender as a sub-action.

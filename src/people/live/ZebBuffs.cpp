@@ -474,6 +474,17 @@ void ZebBuffs::OnPersistentTimerComplete(const Symbol& timer)
 }
 
 
+void ZebBuffs::CompleteEvent(const Symbol& event)
+{
+    if (!HasCompletedEvent(event))
+        m_CompletedEvents.push_back(event);
+}
+
+bool ZebBuffs::HasCompletedEvent(const Symbol& event) const
+{
+    return std::find(m_CompletedEvents.begin(), m_CompletedEvents.end(), event) != m_CompletedEvents.end();
+}
+
 // ---- The person's buff operations ----
 
 void ZebObject::CheckForNewBuffs() { m_Buffs->CheckForNewBuffs(); }
@@ -485,6 +496,8 @@ void ZebObject::AddStinkFX() { m_Buffs->AddStinkFX(); }
 void ZebObject::AddWeddingFX() { m_Buffs->AddWeddingFX(); }
 void ZebObject::AddSnuggleFX() { m_Buffs->AddSnuggleFX(); }
 void ZebObject::AddAgeFX() { m_Buffs->AddAgeFX(); }
+void ZebObject::CompleteEvent(const Symbol& event) { m_Buffs->CompleteEvent(event); }
+bool ZebObject::HasCompletedEvent(const Symbol& event) const { return m_Buffs->HasCompletedEvent(event); }
 
 void ZebObject::OnPersistentTimerComplete(const Symbol& timer)
 {

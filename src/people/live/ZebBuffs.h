@@ -50,6 +50,15 @@ public:
     // in the person.
     void OnPersistentTimerComplete(const Symbol& timer);
 
+    // ---- events completed since the last buff pass ----
+    // Kept once each: a person completes the same event many times in a
+    // game.
+    void CompleteEvent(const Symbol& event);
+    bool HasCompletedEvent(const Symbol& event) const;
+    bool HasCompletedEvents() const { return !m_CompletedEvents.empty(); }
+    // The buff pass has read them.
+    void ForgetCompletedEvents() { m_CompletedEvents.clear(); }
+
 private:
     // No timeout chain buff held and every start condition true.
     bool StartConditionsExist(const Buff* buff) const;
@@ -94,6 +103,8 @@ private:
     ZebObject& m_Person;
     BuffsOfKind m_BuffsOfKind;
     HeldBuffs m_HeldBuffs;
+    // The events the buffs' conditions read, in the order completed.
+    std::vector<Symbol> m_CompletedEvents;
 };
 
 } // namespace qf::app

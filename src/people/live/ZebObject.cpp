@@ -1,5 +1,5 @@
 // The live person's life cycle: made for a record, initialised, activated,
-// updated each frame and game second, deactivated; and its view upkeep.
+// updated each frame and game second, deactivated.
 #include "people/live/ZebObject.h"
 
 #include "microedition/m3g/Node.h"
@@ -35,12 +35,17 @@
 #include "people/live/ZebPostures.h"
 #include "people/live/ZebRelationships.h"
 #include "people/live/ZebSeaSickness.h"
+// The components of the model, look, spots and interface hooks.
+#include "people/live/ZebAppearance.h"
+#include "people/live/ZebCompletion.h"
+#include "people/live/ZebModels.h"
+#include "people/live/ZebOccupancy.h"
+#include "people/live/ZebUIHooks.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
 #include "symbols/ZebSymbol.h"
 #include "world/live/IPlacedObjectScene.h"
-#include "world/live/PortraitManager.h"
 #include "worldgrid/Facing.h"
 #include "world/live/ZebWorld.h"
 #include "worldview/ui/Moodgem.h"
@@ -91,6 +96,12 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     m_Postures = std::make_unique<ZebPostures>(*this);
     m_Relationships = std::make_unique<ZebRelationships>(*this);
     m_SeaSickness = std::make_unique<ZebSeaSickness>(*this);
+    // The components of the model, look, spots and interface hooks.
+    m_Appearance = std::make_unique<ZebAppearance>(*this);
+    m_Completion = std::make_unique<ZebCompletion>(*this);
+    m_Models = std::make_unique<ZebModels>(*this);
+    m_Occupancy = std::make_unique<ZebOccupancy>(*this);
+    m_UIHooks = std::make_unique<ZebUIHooks>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
         m_ZebRecord->GetMotiveKeeper().ConstructMotiveList();
@@ -121,8 +132,6 @@ ZebObject::~ZebObject()
     m_CreatureComponent.reset();
     m_RandomAnimComponent.reset();
     m_ShellAction.reset();
-    m_BackgroundLoadParams.reset();
-    m_CompletedEvents.clear();
     m_Moodgem.reset();
     m_OccupiedObjects.clear();
     m_SupportController.reset();
@@ -467,12 +476,12 @@ void ZebObject::UpdateGameTick(int tickMS)
         if (m_ZebRecord && m_ZebRecord->BuffsEnabled()) {
             UpdateExistingBuffs(tickMS);
             CheckForNewBuffs();
-            m_CompletedEvents.clear();
+            m_Buffs->ForgetCompletedEvents();
         }
         m_RegularAutonomousActionTimer += tickMS;
         m_LastUpdateTime = Time::Get().NowUTC() * 1000;
         SetAbstractUpdate(false);
-    } else if (!m_ModelLoadStarted.load()) {
+    } else if (!IsModelLoadStarted()) {
         ProcessActionsOnInactiveZeb();
     }
     if (m_Active && IsType(Symbol(OBJECT_ABSTRACT_GHOST))) {
@@ -518,18 +527,6 @@ void ZebObject::StartNPCBehaviour()
         m_Moodgem->SetEnabled(false);
     SetWalkToMarkerVisible(false);
     m_NeedCheckTimer = 0;
-}
-
-void ZebObject::UpdateAppearance()
-{
-    if (Model* model = GetModel(); model && m_ZebRecord)
-    {
-        const MAZDescription description = m_ZebRecord->GetMAZDescription(MAZDescription::Default);
-        model->ModifyZeb(description, 0);
-        ShowWornParts(*model, description);
-    }
-    if (PortraitManager* portraits = PortraitManager::GetInstance())
-        portraits->RefreshZebPortraits(GetID());
 }
 
 void ZebObject::HideForIntro(bool hide)
@@ -581,54 +578,6 @@ Symbol ZebObject::CanLeaveScene() const
 
 DollComponent* ZebObject::GetDollComponent() const { return dynamic_cast<DollComponent*>(m_CreatureComponent.get()); }
 
-void ZebObject::UpdateInView()
-{
-    bool inView = !IsHidden();
-    const ZebWorld* world = GetZebWorld();
-    if (inView && world) {
-        const int32_t shown = world->GetCurrentFloor();
-        float height = GetPos().getY();
-        bool onStairs = false;
-        if (OnStairsSpanning(shown)) {
-            const MapObject* stairs = GetZebActionArg1();
-            onStairs = stairs->IsType(Symbol(OBJECT_ABSTRACT_STAIRS_BEND)) ||
-                       stairs->IsType(Symbol(OBJECT_ABSTRACT_STAIRS_SPIRAL)) ||
-                       stairs->IsType(Symbol(OBJECT_ABSTRACT_STAIRS_STRAIGHT));
-            if (!onStairs && GetModel())
-                height = GetModel()->GetLocatorPos(int(Symbol(USERID_CAMERA_FOLLOW_TARGET)), true).getY() +
-                         float(Tweaks::ZEB_FOLLOW_HEIGHT);
-        }
-        inView = onStairs || WorldToFloor(height) <= shown;
-    }
-    const bool changed = inView != IsInView();
-    SetInView(inView);
-    if (changed && m_Moodgem && IsPlayerZeb())
-        m_Moodgem->SetVisible(IsInView());
-}
-
-bool ZebObject::OnStairsSpanning(int32_t storey) const
-{
-    const MapObject* stairs = GetZebActionArg1();
-    if (GetZebActionID() != ACTION_USE_STAIRS || !stairs)
-        return false;
-    const Footprint& footprint = stairs->GetFootprint();
-    return storey >= footprint.m_Floor && storey < footprint.m_Floor + footprint.m_FloorCount;
-}
-
-ZebObject::Point3 ZebObject::GetCameraFollowPosition() const
-{
-    const ZebWorld* world = GetZebWorld();
-    const bool onStairs = world && OnStairsSpanning(world->GetCurrentFloor());
-    Model* model = GetModel();
-    ::m3g::Node* target = model ? model->GetLocator(int(Symbol(USERID_CAMERA_FOLLOW_TARGET))) : nullptr;
-    if ((IsInView() || onStairs) && target) {
-        Point3 position = Model::GetLocatorPos(target, true);
-        position.setY(position.getY() + float(Tweaks::ZEB_FOLLOW_HEIGHT));
-        return position;
-    }
-    return GetPos();
-}
-
 void ZebObject::ReloadGoalPrompt() const
 {
     IGoalKeeper* keeper = m_Scene ? m_Scene->GetGoalKeeper() : IGoalKeeper::GetCurrent();
@@ -636,19 +585,7 @@ void ZebObject::ReloadGoalPrompt() const
         keeper->ReloadGoalUseObjectPrompt();
 }
 
-// ---- Kept from the scene's and screens' earlier use ----
-
-void ZebObject::CompleteEvent(const Symbol& event)
-{
-    // Kept once: a person completes the same event many times in a game.
-    if (!HasCompletedEvent(event))
-        m_CompletedEvents.push_back(event);
-}
-
-bool ZebObject::HasCompletedEvent(const Symbol& event) const
-{
-    return std::find(m_CompletedEvents.begin(), m_CompletedEvents.end(), event) != m_CompletedEvents.end();
-}
+// ---- The person's record, state and identity ----
 
 bool ZebObject::IsAdult() const
 {

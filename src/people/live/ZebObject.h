@@ -4,11 +4,12 @@
 // that state, its posture and occupancy locks, its model loading and the
 // components of special creatures. The record keeps what lasts.
 //
-// The sources are split by concern: ZebObject.cpp (life cycle, updates,
-// view), ZebObjectModels.cpp (model loading), ZebActionQueue.cpp and
+// The sources are split by concern: ZebObject.cpp (life cycle, updates),
+// ZebModels.cpp (model loading and view), ZebActionQueue.cpp and
 // ActionData*.cpp (the queue), ZebPhaseMachine.cpp (the phase machine and
-// the state transition), PhaseTimings.cpp (lengths and completion),
-// ZebObjectQueries.cpp (what the person does), ZebObjectOccupancy.cpp
+// the state transition), PhaseTimings.cpp and ZebCompletion.cpp (lengths
+// and completion), ZebObjectQueries.cpp (what the person does, the person's
+// own answers over its queue), ZebOccupancy.cpp
 // (locks, carried objects, support), ZebObjectWalking.cpp and
 // PathfindComponent.cpp (walks), ZebPhaseSetup.cpp (each kind of
 // phase), ZebAnimation.cpp and ZebObjectLoopAnim.cpp (animations),
@@ -26,7 +27,6 @@
 #include "world/live/MapObject.h"
 #include "worldgrid/Tile.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,6 +70,12 @@ class ZebNeeds;
 class ZebPostures;
 class ZebRelationships;
 class ZebSeaSickness;
+// The components of the person's model, look, spots and interface hooks.
+class ZebAppearance;
+class ZebCompletion;
+class ZebModels;
+class ZebOccupancy;
+class ZebUIHooks;
 
 class ZebObject : public MapObject, public IZebObject {
 public:
@@ -94,15 +100,6 @@ public:
         bool m_Started = false;
         Symbol m_LoopAnim;
         Symbol m_EndAnim;
-    };
-
-    // The appearance a background model load builds from, prepared on the
-    // game thread, and the model the worker builds from it: the worker's
-    // alone until FinishThreadedLoad makes it the person's.
-    struct BackgroundLoadParams {
-        MAZDescription m_Description;
-        int m_AppearanceState = 0;
-        midp::ReferenceCountedPointer<Model> m_Model;
     };
 
     ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record);
@@ -144,7 +141,6 @@ public:
     bool IsActive() const override { return m_Active; }
     virtual void StartPlayerBehaviour();
     virtual void StartNPCBehaviour();
-    virtual void UpdateAppearance();
     virtual void HideForIntro(bool hide);
     void SetType(const Symbol& type) override;
     bool MeetsCondition(const Symbol& condition) const override;
@@ -161,8 +157,13 @@ public:
     bool AreMotivesEnabled() const { return m_MotivesEnabled; }
     void Render2D() override {}
     void SetKeepModelOnDeactivation(bool keep) { m_KeepModelOnDeactivation = keep; }
+    // Asks the goal keeper to refresh its use-object prompts (after a model
+    // load, a change of age or of the player's person).
+    void ReloadGoalPrompt() const;
 
-    // ---- View, camera and models (ZebObject.cpp, ZebObjectModels.cpp) ----
+    // ---- view, camera and models (ZebModels.cpp: the component ZebModels) ----
+    // Shown unless hidden or above the storey in view (stairs that span it
+    // show the person on them).
     void UpdateInView() override;
     Point3 GetCameraFollowPosition() const override;
     void UpdateModel() override;
@@ -183,14 +184,11 @@ public:
     // The three loading steps on the calling thread, for a person placed at
     // once.
     void LoadZebModelsInCallingThread();
-    bool IsModelLoadStarted() const { return m_ModelLoadStarted.load(); }
-    bool IsModelLoaded() const { return m_ModelLoaded.load(); }
+    bool IsModelLoadStarted() const;
+    bool IsModelLoaded() const;
     Moodgem* GetMoodgem() const { return m_Moodgem.get(); }
-    // ---- integration: the model shows the parts the appearance wears ----
-    // Of the submeshes that the base model's part records name, shows those
-    // of the worn parts and hides the other variants (on the game thread:
-    // FinishThreadedLoad and UpdateAppearance call it).
-    static void ShowWornParts(Model& model, const MAZDescription& description);
+    ZebModels& GetModels() const { return *m_Models; }
+    // ---- end view, camera and models ----
 
     // ---- The action queue (ZebActionQueue.cpp: the component ZebActionQueue) ----
     // Queues a command: replaces the waiting action, begins it at once when
@@ -251,15 +249,19 @@ public:
     void ZebStateTransition(const Symbol& newState);
     ZebPhaseMachine& GetPhaseMachine() const { return *m_PhaseMachine; }
 
-    // ---- Completion (PhaseTimings.cpp) ----
+    // ---- completion (ZebCompletion.cpp: the component ZebCompletion) ----
     // The completed milliseconds of the current action; sets total.
     int64_t GetCurrentActionCompletionMS(int64_t& total, int depth);
     float GetCurrentActionTimeLeft();
     int64_t GetCurrentActionTimeLeftMS() override;
     // A fraction from 0 to 1.
     float GetCurrentActionCompletionPercentage(int depth) const override;
+    ZebCompletion& GetCompletion() const { return *m_Completion; }
+    // ---- end completion ----
 
-    // ---- What the person does (ZebObjectQueries.cpp) ----
+    // ---- What the person does (ZebObjectQueries.cpp: the person's own
+    // answers, read from its action queue and record; no state of their
+    // own) ----
     const Action* GetAction() const override;
     Symbol GetZebActionID() const override;
     const Phase& GetZebPhase() const;
@@ -294,9 +296,9 @@ public:
     int GetActionArgQuality() const;
     ZebObject* GetSerializedActionArg1Zeb() const;
 
-    // ---- Occupancy, carried objects, support (ZebObjectOccupancy.cpp) ----
+    // ---- occupancy, carried objects, support (ZebOccupancy.cpp: the component
+    // ZebOccupancy) ----
     bool SetOccupied(MapObject* object, int slot, bool checkWalkable);
-    bool GetClosestOccupiedLock(MapObject* object, OccupiedLock& lock, bool appropriate);
     bool OccupySpecialObject(OccupiedLock& lock, MapObject* object, bool appropriate);
     bool OccupyPostureObject(MapObject* object, bool appropriate) override;
     void OccupyCarryObject(MapObject* object);
@@ -304,19 +306,18 @@ public:
     void ReleaseOccupiedObject(MapObject* object);
     void ReleaseOccupiedObjects();
     void ReleaseCarryObject(const Symbol& animation);
-    void AttachCarryObject(MapObject* object);
-    void DetachCarryObject(MapObject* object);
     OccupiedLock GetOccupiedObject(const MapObject* object) const;
     virtual bool HasOccupied(const MapObject* object) const;
     void SetSupportNode(const Symbol& locator);
     void SetupSwingSupportModels(const Symbol& first, const Symbol& second);
     void ZebUpdateGetOccupied(int frameMS);
     void ZebUpdateSupport(int frameMS);
-    void ZebUpdateBartender(int frameMS);
     const OccupiedLock& GetPostureLock() const { return m_PostureLock; }
     const OccupiedLock& GetCarryLock() const { return m_CarryLock; }
     const std::vector<OccupiedLock>& GetOccupiedObjects() const { return m_OccupiedObjects; }
     MapObject* GetPostureObject() const override { return m_PostureLock.m_Valid ? m_PostureLock.m_Object : nullptr; }
+    ZebOccupancy& GetOccupancy() const { return *m_Occupancy; }
+    // ---- end occupancy ----
 
     // ---- animation: what it asks of the pools and the buffs ----
     // Pools: whether a toddler in the bath faces left (ZebPools.cpp).
@@ -434,9 +435,8 @@ public:
     void ProcessPostureEvent(const Symbol& event);
     void SetPostureModel();
     virtual void RepositionForChairSitting();
-    // The appearance changes a posture step asks for: undressing
-    // (ZebObjectUIHooks.cpp) and the work-clothes mark (ZebCareer.cpp).
-    virtual void MakeModelNaked();
+    // The work-clothes mark a posture step sets (ZebCareer.cpp); undressing
+    // is the appearance's (ZebAppearance.cpp).
     virtual void SetWearingWorkClothes(bool on);
     // Runtime flag: the spin costume change has switched to the posture
     // model (the bit that starting an animation clears).
@@ -553,14 +553,24 @@ public:
     virtual void BuyConsumableConfirmed(bool confirmed);
     // ---- end payment phases ----
 
-    // ---- context menu and interface hooks (ZebContextMenu.cpp: the component
-    // ZebContextMenu; ZebObjectUIHooks.cpp) ----
+    // ---- context menu (ZebContextMenu.cpp: the component ZebContextMenu) ----
     // A tap on this person by the actor (the menu is the component's).
     CreateContextMenuResult CreateContextMenu(ZebObject* actor, bool probe) override;
     ZebContextMenu& GetContextMenu() const { return *m_ContextMenu; }
-    // Taps on the person's world icons: the hobby wait icon, and the stop of
-    // the fashion-design slot machine with its result.
+    // ---- end context menu ----
+
+    // ---- interface hooks (ZebUIHooks.cpp: the component ZebUIHooks) ----
+    // The busy bar over the person and the person it acts on.
+    virtual void TryShowBusyBar();
+    // The progress panel of the action the player cares about (a helper
+    // shows its leader's).
+    void DisplayActionProgressPanel() override;
+    // Taps on the person's world icons: the hobby wait icon, a pet's
+    // treasure, and the stop of the fashion-design slot machine with its
+    // result.
     void WaitIconTapped();
+    virtual bool IsWaitingForTreasureTap() const;
+    virtual void DigUpTreasureIconTapped();
     void FashionDesignIconTapped(int result);
     // Finishes the current action at once (the progress dialog's quick
     // completion, false; the fed toddler's own completion, true). It
@@ -571,14 +581,16 @@ public:
     // Where the censor patch sits and how large it is.
     Point3 GetCensorPosition() const;
     float GetCensorScale() const;
-    // Undressed: the model's state, or during an abstract update the
-    // stored appearance type.
-    bool IsNaked() const;
     // Quick completion runs at most this many passes over its participants.
     static constexpr int kMaxQuickCompletePasses = 11;
-    // ---- end context menu and interface hooks ----
+    ZebUIHooks& GetUIHooks() const { return *m_UIHooks; }
+    // ---- end interface hooks ----
 
-    // ---- buffs (ZebBuffs.cpp) ----
+    // ---- buffs (ZebBuffs.cpp: the component ZebBuffs) ----
+    // The events the person completed since the last buff pass, which the
+    // buffs' conditions read; kept once each.
+    void CompleteEvent(const Symbol& event) override;
+    bool HasCompletedEvent(const Symbol& event) const override;
     // The buff pass of the game tick: the held buffs timed, chained and
     // ended, then the buffs of the person's kind whose conditions hold
     // started.
@@ -750,10 +762,16 @@ public:
     // The station whose record names this person as its cleaner; null when
     // none.
     MapObject* GetPeeCleanerStation() const override;
+    bool CheckPeeCleanerAtStation(MapObject* station) const override;
+    virtual bool CanSwim() const;
+    virtual bool PoolIsTooDirty() const;
+    virtual void PerformPhaseUseStairsEnd();
     ZebPools& GetPools() const { return *m_Pools; }
     // ---- end leaving the lot, pools and stairs ----
 
-    // ---- appearance, bartending and mini-games (ZebObjectAppearance.cpp, ZebBartending.cpp, ZebMinigames.cpp) ----
+    // ---- appearance (ZebAppearance.cpp: the component ZebAppearance) ----
+    // The model and the portraits take the record's look.
+    virtual void UpdateAppearance();
     // The character editor's modes a person opens it in: its own look, a
     // new person's, each also while the house template is edited.
     static constexpr int kAppearanceEditorEdit = 2;
@@ -767,39 +785,40 @@ public:
     // Opens the character editor on this person; the model takes the new
     // look when the editor closes.
     virtual void EditAppearance();
-    // Ages the person at once: its type, stored look, model, cot and buffs
-    // follow the new age.
-    virtual void ForceChangeAge(const Symbol& age);
-    // The bar's and the hobby mini-games' phases are parts of the phase set-up
-    // (ZebBartending.cpp, ZebMinigames.cpp).
-    // ---- end appearance, bartending and mini-games ----
-
-    // Work and the interface's hooks.
-    virtual void TryShowBusyBar();
-    virtual void HandleSpinChangeCostume();
-    virtual void ApplyCostume();
-    virtual void PerformPhaseUseStairsEnd();
-    virtual bool PoolIsTooDirty() const;
-    bool CheckPeeCleanerAtStation(MapObject* station) const override;
-
-    // ---- Kept from the scene's and screens' earlier use ----
-    virtual bool IsWaitingForTreasureTap() const;
-    virtual void DigUpTreasureIconTapped();
-    void CompleteEvent(const Symbol& event) override;
-    bool HasCompletedEvent(const Symbol& event) const override;
-    ZebRecord* GetZebRecord() const override { return m_ZebRecord.get(); }
-    virtual bool CanSwim() const;
-    bool IsAdult() const override;
-    virtual void GetParents(Symbol& parent1, Symbol& parent2) const;
-    Symbol GetCurrentState() const { return m_ZebState; }
-    Symbol GetPosture() const override { return m_Posture; }
-    bool HasPlayerBehaviour() const { return m_PlayerBehaviour; }
     // Opens the appearance editor with a randomise option (1 a new adult,
     // 2 a new baby) and the new person's cost; the completion runs when
     // the editor closes.
     virtual void NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,
                                int amount);
-    void DisplayActionProgressPanel() override;
+    // Ages the person at once: its type, stored look, model, cot and buffs
+    // follow the new age.
+    virtual void ForceChangeAge(const Symbol& age);
+    // Undressed: the model's state, or during an abstract update the
+    // stored appearance type.
+    bool IsNaked() const;
+    // A phase's costume on the model only, the spin change's choice of
+    // clothes, and undressing (a posture step asks for it).
+    virtual void ApplyCostume();
+    virtual void HandleSpinChangeCostume();
+    virtual void MakeModelNaked();
+    ZebAppearance& GetAppearance() const { return *m_Appearance; }
+    // ---- end appearance ----
+
+    // ---- bartending and mini-games (ZebBartending.cpp, ZebMinigames.cpp) ----
+    // The bar's and the hobby mini-games' phases are parts of the phase
+    // set-up.
+    // The handler of the bartender's person state.
+    void ZebUpdateBartender(int frameMS);
+    // ---- end bartending and mini-games ----
+
+    // ---- The person's record, state and identity (ZebObject.cpp), as the
+    // scene, the screens and the person interface ask them ----
+    ZebRecord* GetZebRecord() const override { return m_ZebRecord.get(); }
+    bool IsAdult() const override;
+    virtual void GetParents(Symbol& parent1, Symbol& parent2) const;
+    Symbol GetCurrentState() const { return m_ZebState; }
+    Symbol GetPosture() const override { return m_Posture; }
+    bool HasPlayerBehaviour() const { return m_PlayerBehaviour; }
     bool IsHiddenForIntro() const { return m_ZebState == Symbol(ZEB_STATE_HIDE); }
     MapObject* GetActivationSupport() const { return m_Support.get(); }
     const IMapObject* GetPersonObject() const override { return this; }
@@ -860,7 +879,6 @@ public:
     bool m_WalkingFlag1 = false;
     bool m_WalkingFlag2 = false;
     std::unique_ptr<Moodgem> m_Moodgem;
-    std::vector<Symbol> m_CompletedEvents;
     int32_t m_CommodityDecayTimer = 0;
     int32_t m_RelationshipDecayTimer = 0;
     // UTC milliseconds of the last game tick.
@@ -876,10 +894,6 @@ public:
     bool m_MotivesEnabled = true;
     bool m_Active = false;
     bool m_KeepModelOnDeactivation = false;
-    // Written by the loader's worker, read by the game thread.
-    std::atomic<bool> m_ModelLoadStarted{false};
-    std::atomic<bool> m_ModelLoaded{false};
-    std::unique_ptr<BackgroundLoadParams> m_BackgroundLoadParams;
     OccupiedLock m_CarryLock;
     std::shared_ptr<ActionData> m_ShellAction;
     int32_t m_ShellElapsedTime = 0;
@@ -906,9 +920,9 @@ public:
     // ---- end fields: flow phases ----
     // ---- fields: payment phases ----
     // ---- end fields: payment phases ----
-    // ---- fields: context menu and interface hooks ----
+    // ---- fields: context menu ----
     std::unique_ptr<ZebContextMenu> m_ContextMenu;
-    // ---- end fields: context menu and interface hooks ----
+    // ---- end fields: context menu ----
     // ---- fields: buffs ----
     // ---- end fields: buffs ----
     // ---- fields: relationships and company ----
@@ -920,8 +934,6 @@ public:
     // ---- fields: leaving the lot, pools and stairs ----
     std::unique_ptr<ZebPools> m_Pools;
     // ---- end fields: leaving the lot, pools and stairs ----
-    // ---- fields: appearance, bartending and mini-games ----
-    // ---- end fields: appearance, bartending and mini-games ----
 
     // ---- Fields the scene reads and writes ----
     // ---- life: how they follow the person's own: m_InScene from a
@@ -941,10 +953,6 @@ private:
     void UpdateState(int frameMS);
     // The hidden state: hidden every frame until its deadline, if any.
     void ZebUpdateHide();
-    // The current action uses stairs whose footprint spans the storey.
-    bool OnStairsSpanning(int32_t storey) const;
-    // Asks the goal keeper to refresh its use-object prompts.
-    void ReloadGoalPrompt() const;
 
     ISceneGame* m_Scene;
     IPlacedObjectScene* m_PlacedScene;
@@ -962,6 +970,14 @@ private:
     std::unique_ptr<ZebPostures> m_Postures;
     std::unique_ptr<ZebRelationships> m_Relationships;
     std::unique_ptr<ZebSeaSickness> m_SeaSickness;
+    // The components of the person's model, look, spots and interface hooks,
+    // made in the constructor, each reaching the person through its public
+    // members.
+    std::unique_ptr<ZebAppearance> m_Appearance;
+    std::unique_ptr<ZebCompletion> m_Completion;
+    std::unique_ptr<ZebModels> m_Models;
+    std::unique_ptr<ZebOccupancy> m_Occupancy;
+    std::unique_ptr<ZebUIHooks> m_UIHooks;
 };
 
 } // namespace qf::app

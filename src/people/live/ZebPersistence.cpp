@@ -11,6 +11,7 @@
 #include "game/ISceneGame.h"
 #include "game/Time.h"
 #include "people/live/FashionDesignComponent.h"
+#include "people/live/ZebBuffs.h"
 #include "qf/LogBuffer.h"
 #include "qf/math/Saturate.h"
 #include "qf/serialization/Array.h"
@@ -250,10 +251,11 @@ void ZebPersistence::Serialize(bool force)
     save.Set<int32_t>("commodity_decay_timer", m_Person.m_CommodityDecayTimer);
     save.Set<int32_t>("relationship_decay_timer", m_Person.m_RelationshipDecayTimer);
 
-    if (!m_Person.m_CompletedEvents.empty() && m_Person.m_Active && m_Person.GetZebRecord()->BuffsEnabled()) {
+    ZebBuffs& buffs = m_Person.GetBuffs();
+    if (buffs.HasCompletedEvents() && m_Person.m_Active && m_Person.GetZebRecord()->BuffsEnabled()) {
         m_Person.UpdateExistingBuffs(0);
         m_Person.CheckForNewBuffs();
-        m_Person.m_CompletedEvents.clear();
+        buffs.ForgetCompletedEvents();
     }
 
     // The person's placed-object record is its record's "object_record",

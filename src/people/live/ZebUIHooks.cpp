@@ -1,7 +1,8 @@
-// The operations by which the interface talks to a person: the busy bar and
-// the action progress panel, the taps on its world icons, finishing or
-// cancelling its action at once, and where and whether its censor patch is
-// needed.
+// How the interface talks to a person: the busy bar and the action progress
+// panel, the taps on its world icons, finishing or cancelling its action at
+// once, and where its censor patch sits.
+#include "people/live/ZebUIHooks.h"
+
 #include "people/live/ZebObject.h"
 
 #include "buildmode/IBuildMode.h"
@@ -11,7 +12,6 @@
 #include "game/ISceneGame.h"
 #include "game/Time.h"
 #include "people/live/FashionDesignComponent.h"
-#include "maz/MAZEditor_Simplified.h"
 #include "microedition/m3g/Node.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "people/live/ActionData.h"
@@ -32,8 +32,6 @@ namespace qf::app {
 
 namespace {
 
-// The model's appearance state while the person wears nothing.
-constexpr int kUIHooksNakedAppearance = 3;
 // The censor's scale where no model locator gives one.
 constexpr float kUIHooksDefaultCensorScale = 15.0f;
 // The budget that runs an action to its end without animation.
@@ -96,27 +94,28 @@ void UIHooksAddParticipant(std::vector<UIHooksParticipant>& participants, ZebObj
 
 // ---- Busy bar and progress panel ----
 
-void ZebObject::TryShowBusyBar()
+void ZebUIHooks::TryShowBusyBar()
 {
     IconLayer* icons = UIHooksIcons();
-    if (!icons || IsAbstractUpdate())
+    if (!icons || m_Person.IsAbstractUpdate())
         return;
-    const Action* action = GetAction();
+    const Action* action = m_Person.GetAction();
     // The bar over a person busy with an action that counts, unless the action hides it.
-    if (DoingSignificantAction() && m_Active && IsType(Symbol(OBJECT_ABSTRACT_ZEB)) &&
-        !UIHooksExtraFlag(action, "suppress_busybar") && !GetRuntimeFlag(kRuntimeFlagHidden))
-        icons->AddBusyEffect(this);
+    if (m_Person.DoingSignificantAction() && m_Person.m_Active && m_Person.IsType(Symbol(OBJECT_ABSTRACT_ZEB)) &&
+        !UIHooksExtraFlag(action, "suppress_busybar") && !m_Person.GetRuntimeFlag(MapObject::kRuntimeFlagHidden))
+        icons->AddBusyEffect(&m_Person);
     // And over a target person, unless the action is an idle one.
     if (action && !action->HasFlag(Action::Idle)) {
-        const ZebObject* target = GetZebActionArg1ZebObject();
-        if (target && target->IsType(Symbol(OBJECT_ABSTRACT_ZEB)) && !target->GetRuntimeFlag(kRuntimeFlagHidden))
+        const ZebObject* target = m_Person.GetZebActionArg1ZebObject();
+        if (target && target->IsType(Symbol(OBJECT_ABSTRACT_ZEB)) &&
+            !target->GetRuntimeFlag(MapObject::kRuntimeFlagHidden))
             icons->AddBusyEffect(target);
     }
 }
 
-void ZebObject::DisplayActionProgressPanel()
+void ZebUIHooks::DisplayActionProgressPanel()
 {
-    const ActionData* data = GetCurrentActionData();
+    const ActionData* data = m_Person.GetCurrentActionData();
     if (!data || !data->m_Action)
         return;
     const Action* action = data->m_Action;
@@ -124,16 +123,16 @@ void ZebObject::DisplayActionProgressPanel()
     // its own, so that two people supporting each other cannot send the
     // tap back and forth for ever.
     if (action->HasFlag(Action::SupportAction)) {
-        ZebObject* leader = GetZebActionArg1ZebObject();
-        if (leader && leader != this) {
-            if (!leader->IsDoingSupportAction() || leader->GetZebActionArg1ZebObject() != this) {
+        ZebObject* leader = m_Person.GetZebActionArg1ZebObject();
+        if (leader && leader != &m_Person) {
+            if (!leader->IsDoingSupportAction() || leader->GetZebActionArg1ZebObject() != &m_Person) {
                 leader->DisplayActionProgressPanel();
                 return;
             }
         }
     }
     // A hobby's wait icon takes the tap instead.
-    if (HasHobbyWaitIcon()) {
+    if (m_Person.HasHobbyWaitIcon()) {
         WaitIconTapped();
         return;
     }
@@ -143,28 +142,29 @@ void ZebObject::DisplayActionProgressPanel()
         return;
     // The action shown: the one behind a hidden action, or the shell action that holds the
     // current one, with its own length.
+    const ZebObject::ActionQueue& queue = m_Person.m_ActionQueue;
     const Action* shown = action;
     const MapObject* target = data->m_Arg1.get();
-    if (action->HasFlag(Action::HiddenAction) && m_ActionQueue.size() >= 2) {
-        shown = m_ActionQueue[1]->m_Action;
-        target = m_ActionQueue[1]->m_Arg1.get();
+    if (action->HasFlag(Action::HiddenAction) && queue.size() >= 2) {
+        shown = queue[1]->m_Action;
+        target = queue[1]->m_Arg1.get();
     }
-    int32_t measure = m_ActionLength;
-    if (m_ShellAction) {
-        shown = m_ShellAction->m_Action;
+    int32_t measure = m_Person.m_ActionLength;
+    if (const std::shared_ptr<ActionData>& shell = m_Person.m_ShellAction) {
+        shown = shell->m_Action;
         target = nullptr;
-        measure = m_ShellActionLength;
+        measure = m_Person.m_ShellActionLength;
     }
     // Only an action that takes time and is no idle one shows the panel.
     if (measure <= 0 || !shown || shown->HasFlag(Action::Idle))
         return;
     if (NotificationDirector* director = UIHooksDirector())
-        director->AddActionProgressDialog(this, shown->GetID(), target);
+        director->AddActionProgressDialog(&m_Person, shown->GetID(), target);
 }
 
 // ---- Taps on the person's icons ----
 
-void ZebObject::WaitIconTapped()
+void ZebUIHooks::WaitIconTapped()
 {
     const IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
     if (placed && placed->IsMinigameActive())
@@ -173,16 +173,17 @@ void ZebObject::WaitIconTapped()
     if (icons && icons->GetMapObjectIconState() == IconLayer::kIconsHidden)
         return;
     if (icons)
-        icons->RemoveMapObjectEffect(this);
-    const ActionData* data = GetCurrentActionData();
+        icons->RemoveMapObjectEffect(&m_Person);
+    const ActionData* data = m_Person.GetCurrentActionData();
     const bool hasPhase = data && data->m_Action;
     // Beginning the mini-game puts the object icons in their second state,
     // which also keeps further wait-icon taps away.
-    if (hasPhase && icons && GetZebPhase().GetExtra().Get<bool>("begin_minigame", false))
+    if (hasPhase && icons && m_Person.GetZebPhase().GetExtra().Get<bool>("begin_minigame", false))
         icons->ToggleMapObjectIcons(int(true));
-    if (hasPhase && m_ZebState == Symbol(ZEB_STATE_WAIT) && GetZebPhaseID() == Symbol(PHASE_CHANGESTATE))
-        EndZebPhase();
-    if (!UIHooksIsAction(*this, ACTION_MAKE_CLOTHING_WAIT))
+    if (hasPhase && m_Person.m_ZebState == Symbol(ZEB_STATE_WAIT) &&
+        m_Person.GetZebPhaseID() == Symbol(PHASE_CHANGESTATE))
+        m_Person.EndZebPhase();
+    if (!UIHooksIsAction(m_Person, ACTION_MAKE_CLOTHING_WAIT))
         return;
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     const Symbol tutorial(STRING_FIRST_FIRST_FASHION_CREATED);
@@ -192,88 +193,91 @@ void ZebObject::WaitIconTapped()
     MessageBox::CreateMessage(Symbol(STRING_HOBBY_FASHION_DESIGNER), tutorial, Symbol(SOUND_UI_GENERIC_SELECTITEM));
 }
 
-bool ZebObject::IsWaitingForTreasureTap() const
+bool ZebUIHooks::IsWaitingForTreasureTap() const
 {
-    return IsType(Symbol(OBJECT_ABSTRACT_PET)) &&
-           (UIHooksIsAction(*this, ACTION_DOG_DIGUPTREASURE) || UIHooksIsAction(*this, ACTION_CAT_POUNCETREASURE)) &&
-           m_ZebState == Symbol(ZEB_STATE_WAIT);
+    return m_Person.IsType(Symbol(OBJECT_ABSTRACT_PET)) &&
+           (UIHooksIsAction(m_Person, ACTION_DOG_DIGUPTREASURE) ||
+            UIHooksIsAction(m_Person, ACTION_CAT_POUNCETREASURE)) &&
+           m_Person.m_ZebState == Symbol(ZEB_STATE_WAIT);
 }
 
-void ZebObject::DigUpTreasureIconTapped()
+void ZebUIHooks::DigUpTreasureIconTapped()
 {
-    if (!IsWaitingForTreasureTap())
+    if (!m_Person.IsWaitingForTreasureTap())
         return;
-    if (UIHooksIsAction(*this, ACTION_DOG_DIGUPTREASURE))
-        EndZebPhase();
+    if (UIHooksIsAction(m_Person, ACTION_DOG_DIGUPTREASURE))
+        m_Person.EndZebPhase();
     else
-        JumpToLabeledPhase(GetZebPhase().GetLabel());
+        m_Person.JumpToLabeledPhase(m_Person.GetZebPhase().GetLabel());
 }
 
-void ZebObject::FashionDesignIconTapped(int result)
+void ZebUIHooks::FashionDesignIconTapped(int result)
 {
     IconLayer* icons = UIHooksIcons();
     if (icons)
-        icons->RemovePlayerSlotMachineEffect(this);
+        icons->RemovePlayerSlotMachineEffect(&m_Person);
+    FashionDesignComponent* fashion = m_Person.GetFashionComponent();
     bool done = false;
-    if (m_ZebState == Symbol(ZEB_STATE_WAIT) && m_FashionComponent &&
-        m_FashionComponent->OnIconTapped(this, result, done)) {
+    if (m_Person.m_ZebState == Symbol(ZEB_STATE_WAIT) && fashion && fashion->OnIconTapped(&m_Person, result, done)) {
         if (done)
-            EndZebPhase();
+            m_Person.EndZebPhase();
         else
-            JumpToLabeledPhase(Symbol("bad_design"));
+            m_Person.JumpToLabeledPhase(Symbol("bad_design"));
         return;
     }
-    if (icons && m_FashionComponent)
-        icons->AddPlayerSlotMachineEffect(this, m_FashionComponent->GetSpinSpeed());
+    if (icons && fashion)
+        icons->AddPlayerSlotMachineEffect(&m_Person, fashion->GetSpinSpeed());
 }
 
 // ---- Finishing the action at once ----
 
-void ZebObject::CancelCurrentActionForUI()
+void ZebUIHooks::CancelCurrentActionForUI()
 {
-    const qf::Ref<ZebObject> hold = UIHooksHold(this);
-    SetRuntimeFlag(kRuntimeFlagEndedEarly, true);
-    CompleteCurrentActionForUI(false);
-    if (m_Scene)
-        m_Scene->CompleteEvent(Symbol(GOAL_CANCEL_ACTION), this);
+    const qf::Ref<ZebObject> hold = UIHooksHold(&m_Person);
+    m_Person.SetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly, true);
+    m_Person.CompleteCurrentActionForUI(false);
+    if (ISceneGame* scene = m_Person.GetScene())
+        scene->CompleteEvent(Symbol(GOAL_CANCEL_ACTION), &m_Person);
 }
 
-void ZebObject::CompleteCurrentActionForUI(bool nested)
+void ZebUIHooks::CompleteCurrentActionForUI(bool nested)
 {
-    const qf::Ref<ZebObject> hold = UIHooksHold(this);
-    const bool cancelled = GetRuntimeFlag(kRuntimeFlagEndedEarly);
+    ZebObject& self = m_Person;
+    const qf::Ref<ZebObject> hold = UIHooksHold(&self);
+    const bool cancelled = self.GetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly);
     const ZebCatchUp::AbstractUpdateType type =
         cancelled ? ZebCatchUp::kAbstractUpdateCancel : ZebCatchUp::kAbstractUpdateComplete;
     IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
     // The alarm of the action completed is not needed any more.
     if (placed)
-        placed->CancelActionAlarmFor(this);
+        placed->CancelActionAlarmFor(&self);
     // A hidden action ahead of the real one runs out first.
-    if (IsPerformingHiddenAction() && m_ActionQueue.size() >= 2) {
-        const std::shared_ptr<ActionData> hidden = m_ActionQueue.front();
-        SetAbstractUpdate(true);
+    if (self.IsPerformingHiddenAction() && self.m_ActionQueue.size() >= 2) {
+        const std::shared_ptr<ActionData> hidden = self.m_ActionQueue.front();
+        self.SetAbstractUpdate(true);
         bool stopped = false;
-        m_CatchUp->AbstractExecuteAction(hidden, kUIHooksWholeAction, stopped, type);
-        const auto position = std::find(m_ActionQueue.begin(), m_ActionQueue.end(), hidden);
-        if (position != m_ActionQueue.end())
-            m_ActionQueue.erase(position);
+        self.GetCatchUp().AbstractExecuteAction(hidden, kUIHooksWholeAction, stopped, type);
+        const auto position = std::find(self.m_ActionQueue.begin(), self.m_ActionQueue.end(), hidden);
+        if (position != self.m_ActionQueue.end())
+            self.m_ActionQueue.erase(position);
     }
     // A person out of the scene completes only what may run in the background.
-    if (!m_Active && !IsValidBackgroundAction(GetAction()))
+    if (!self.m_Active && !ZebObject::IsValidBackgroundAction(self.GetAction()))
         return;
     // The action's effect shows, and the conversation ends.
-    DisplayActionEffect(cancelled);
-    ClearConversation();
+    self.DisplayActionEffect(cancelled);
+    self.ClearConversation();
 
     // Everyone in the action (the person, the target person and the one the fourth argument
     // names) completes it without animation, with the celebration each would have.
     std::vector<UIHooksParticipant> participants;
-    UIHooksAddParticipant(participants, this);
-    ZebObject* target = GetZebActionArg1ZebObject();
+    UIHooksAddParticipant(participants, &self);
+    ZebObject* target = self.GetZebActionArg1ZebObject();
     UIHooksAddParticipant(participants, target);
-    const Symbol arg4 = GetZebActionArg4();
-    if (!arg4.IsEmpty() && m_Scene) {
-        ZebObject* named = dynamic_cast<ZebObject*>(m_Scene->GetZeb(arg4));
+    const Symbol arg4 = self.GetZebActionArg4();
+    ISceneGame* scene = self.GetScene();
+    if (!arg4.IsEmpty() && scene) {
+        ZebObject* named = dynamic_cast<ZebObject*>(scene->GetZeb(arg4));
         if (named != target)
             UIHooksAddParticipant(participants, named);
     }
@@ -281,7 +285,7 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
         ZebObject& person = *participant.m_Person;
         person.SetAbstractUpdate(true);
         if (cancelled)
-            person.SetRuntimeFlag(kRuntimeFlagEndedEarly, true);
+            person.SetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly, true);
         MapObject* celebrationTarget = nullptr;
         participant.m_Celebration = person.GetActionCompleteCelebration(cancelled, celebrationTarget);
         participant.m_CelebrationTarget = celebrationTarget;
@@ -292,7 +296,7 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
     std::vector<ZebObject*> inPlay;
     for (const UIHooksParticipant& participant : participants)
         inPlay.push_back(participant.m_Person);
-    for (int pass = 0; pass < kMaxQuickCompletePasses && !inPlay.empty(); ++pass) {
+    for (int pass = 0; pass < ZebObject::kMaxQuickCompletePasses && !inPlay.empty(); ++pass) {
         std::vector<ZebObject*> nextPass;
         for (ZebObject* person : inPlay) {
             if (person->m_ActionQueue.empty())
@@ -315,7 +319,7 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
                 front, cancelled ? ZebCatchUp::kAbstractUpdateCancel : ZebCatchUp::kAbstractUpdateComplete, 0);
             if (!person->m_ShellAction)
                 continue;
-            if (person == this) {
+            if (person == &self) {
                 nextPass.push_back(person);
             } else {
                 for (UIHooksParticipant& participant : participants)
@@ -330,7 +334,7 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
     if (!nested) {
         for (auto participant = participants.begin(); participant != participants.end(); ++participant) {
             ZebObject& person = *participant->m_Person;
-            ActionQueue& queue = person.m_ActionQueue;
+            ZebObject::ActionQueue& queue = person.m_ActionQueue;
             const auto food = std::find_if(queue.begin(), queue.end(), [](const std::shared_ptr<ActionData>& entry) {
                 return entry && entry->m_Action && entry->m_Action->IsType(Symbol(ACTION_TODDLER_EATFOOD_FLOOR));
             });
@@ -349,7 +353,7 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
     }
 
     // Loops that are still running end with the action.
-    if (!m_QueueChanged) {
+    if (!self.m_QueueChanged) {
         for (const UIHooksParticipant& participant : participants) {
             const Action* action = participant.m_Person->GetAction();
             if (action && action->GetPhasePosition(Symbol(PHASE_DOLOOP)) >= 0)
@@ -400,21 +404,21 @@ void ZebObject::CompleteCurrentActionForUI(bool nested)
     }
 }
 
-// ---- Censor and naked state ----
+// ---- Censor ----
 
-ZebObject::Point3 ZebObject::GetCensorPosition() const
+Vectormath::Aos::Point3 ZebUIHooks::GetCensorPosition() const
 {
-    const Model* model = GetModel();
-    ::m3g::Node* locator = model && !IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR))
+    const Model* model = m_Person.GetModel();
+    ::m3g::Node* locator = model && !m_Person.IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR))
                                ? model->GetLocator(int32_t(Symbol(USERID_CENSOR_NODE)))
                                : nullptr;
-    return locator ? Model::GetLocatorPos(locator, true) : GetPos();
+    return locator ? Model::GetLocatorPos(locator, true) : m_Person.GetPos();
 }
 
-float ZebObject::GetCensorScale() const
+float ZebUIHooks::GetCensorScale() const
 {
-    const Model* model = GetModel();
-    const ::m3g::Node* locator = model && !IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR))
+    const Model* model = m_Person.GetModel();
+    const ::m3g::Node* locator = model && !m_Person.IsType(Symbol(OBJECT_ABSTRACT_AUTONOMOUS_ACTOR))
                                      ? model->GetLocator(int32_t(Symbol(USERID_CENSOR_NODE)))
                                      : nullptr;
     if (!locator)
@@ -424,28 +428,17 @@ float ZebObject::GetCensorScale() const
     return scale[0];
 }
 
-bool ZebObject::IsNaked() const
-{
-    if (!IsAbstractUpdate()) {
-        const Model* model = GetModel();
-        return model && model->GetAppearanceState() == kUIHooksNakedAppearance;
-    }
-    const ZebRecord* record = GetZebRecord();
-    const serialization::Object object = record ? record->GetZebObject() : serialization::Object();
-    return object.IsValid() && object.HasField("appearance_maz_type") &&
-           MAZDescription::GetMAZType(object, "appearance_maz_type") == MAZDescription::Naked;
-}
+// ---- The person's interface hooks ----
 
-void ZebObject::MakeModelNaked()
-{
-    Model* model = GetModel();
-    if (!model)
-        return;
-    const MAZEditor_Simplified editor = m_ZebRecord ? MAZEditor_Simplified(*m_ZebRecord, 0)
-                                                    : MAZEditor_Simplified(MAZDescription(), 0);
-    const MAZDescription naked = editor.GetDescription(MAZDescription::Naked);
-    model->SetZebAppearance(naked, kUIHooksNakedAppearance, 0);
-    ShowWornParts(*model, naked);
-}
+void ZebObject::TryShowBusyBar() { m_UIHooks->TryShowBusyBar(); }
+void ZebObject::DisplayActionProgressPanel() { m_UIHooks->DisplayActionProgressPanel(); }
+void ZebObject::WaitIconTapped() { m_UIHooks->WaitIconTapped(); }
+bool ZebObject::IsWaitingForTreasureTap() const { return m_UIHooks->IsWaitingForTreasureTap(); }
+void ZebObject::DigUpTreasureIconTapped() { m_UIHooks->DigUpTreasureIconTapped(); }
+void ZebObject::FashionDesignIconTapped(int result) { m_UIHooks->FashionDesignIconTapped(result); }
+void ZebObject::CompleteCurrentActionForUI(bool nested) { m_UIHooks->CompleteCurrentActionForUI(nested); }
+void ZebObject::CancelCurrentActionForUI() { m_UIHooks->CancelCurrentActionForUI(); }
+ZebObject::Point3 ZebObject::GetCensorPosition() const { return m_UIHooks->GetCensorPosition(); }
+float ZebObject::GetCensorScale() const { return m_UIHooks->GetCensorScale(); }
 
 } // namespace qf::app
