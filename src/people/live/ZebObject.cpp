@@ -18,7 +18,6 @@
 #include "people/live/GhostComponent.h"
 #include "people/live/PathfindComponent.h"
 #include "qf/LogBuffer.h"
-#include "people/live/RandomAnimComponent.h"
 #include "people/live/ZebActionQueue.h"
 #include "people/live/ZebAnimation.h"
 #include "people/live/ZebAutonomy.h"
@@ -35,6 +34,7 @@
 #include "people/live/ZebPostures.h"
 #include "people/live/ZebRelationships.h"
 #include "people/live/ZebSeaSickness.h"
+#include "people/live/ZebLoopAnimations.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
@@ -91,6 +91,9 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     m_Postures = std::make_unique<ZebPostures>(*this);
     m_Relationships = std::make_unique<ZebRelationships>(*this);
     m_SeaSickness = std::make_unique<ZebSeaSickness>(*this);
+    // The components of the movement and the animation phases, which reach
+    // the scene through the person's own.
+    m_LoopAnimations = std::make_unique<ZebLoopAnimations>(*this, m_Scene);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
         m_ZebRecord->GetMotiveKeeper().ConstructMotiveList();
@@ -111,7 +114,7 @@ ZebObject::~ZebObject()
     // the person about its queue and locks while they go.
     m_FashionComponent.reset();
     m_CreatureComponent.reset();
-    m_RandomAnimComponent.reset();
+    m_LoopAnimations->ResetRandomAnim();
     m_ShellAction.reset();
     m_BackgroundLoadParams.reset();
     m_CompletedEvents.clear();

@@ -11,7 +11,7 @@
 // ZebObjectQueries.cpp (what the person does), ZebObjectOccupancy.cpp
 // (locks, carried objects, support), ZebObjectWalking.cpp and
 // PathfindComponent.cpp (walks), ZebPhaseSetup.cpp (each kind of
-// phase), ZebAnimation.cpp and ZebObjectLoopAnim.cpp (animations),
+// phase), ZebAnimation.cpp and ZebLoopAnimations.cpp (animations),
 // ZebPostures.cpp, ZebObjectPositioning.cpp, ZebObjectRandomSpots.cpp,
 // ZebNeeds.cpp, ZebAutonomy.cpp; the sections below name the
 // other slices.
@@ -50,7 +50,6 @@ class ISceneGame;
 class MinigameComponent;
 class Moodgem;
 class PathfindComponent;
-class RandomAnimComponent;
 // The person's components of the action queue, the phases and being away.
 class ZebActionQueue;
 class ZebCatchUp;
@@ -69,6 +68,8 @@ class ZebNeeds;
 class ZebPostures;
 class ZebRelationships;
 class ZebSeaSickness;
+// The components of the person's movement and its animation phases.
+class ZebLoopAnimations;
 
 class ZebObject : public MapObject, public IZebObject {
 public:
@@ -78,21 +79,6 @@ public:
     struct Animation {
         Symbol m_Anim;
         bool m_Blend = true;
-    };
-
-    // The stages of a loop animation (intro, loop, outro) and their counters.
-    struct LoopAnimState {
-        int32_t m_Stage = 0;
-        int32_t m_Loops = 0;
-        int32_t m_LoopsDone = 0;
-        int64_t m_StageStart = 0;
-        int64_t m_StageEnd = 0;
-        // Set by Interrupt and by a failing loop phase: the loop plays its
-        // end stage at its next stage end.
-        bool m_EndRequested = false;
-        bool m_Started = false;
-        Symbol m_LoopAnim;
-        Symbol m_EndAnim;
     };
 
     // The appearance a background model load builds from, prepared on the
@@ -372,49 +358,24 @@ public:
     // ---- end animation selection ----
 
     // ---- loop, random and feedback animations, triggers and voices
-    // (ZebObjectLoopAnim.cpp) ----
+    // (ZebLoopAnimations.cpp: the component ZebLoopAnimations, which keeps
+    // the loop's stages and the random phase's choices) ----
     // Loop stages: 0 intro, 1 loop, 2 outro, 3 finished.
     virtual bool BeginLoopAnim(const Symbol& anim, const Phase& phase);
-    bool PlayNextLoopAnimStage(int stage);
     virtual void ZebUpdateLoopAnim(int frameMS);
-    void LoopAnimStageStartSpecialCases(int stage);
-    void LoopAnimLoopEndSpecialCases();
     virtual Symbol LoopAnimGetAnimForStage(const Phase& phase, int stage, int sequenceIndex) const;
     virtual void BeginRandomAnim(const Symbol& anim, const Phase& phase);
     virtual void SetRandomAnim();
-    // True: wait for the postures first.
-    bool SetupRandomAnimPostures(const Symbol& posture, const Symbol& partnerPosture);
     virtual void ZebUpdateRandomAnim(int frameMS);
     virtual void ZebFeedback(const Symbol& anim, TimeValue duration);
     virtual void ZebUpdateFeedback(int frameMS);
-    void CheckOneShotFeedback();
     virtual Symbol GetAnimationForFeedback(const Action* action, const Phase& phase) const;
     void PlayDivingAnimations(const Symbol& medal);
     virtual void BeginVocalisation(const Symbol& sound);
     void PlayZebbishSoundAction(const Symbol& action, bool unused);
-    // The names of a loop stage: the prefixed phase key, else the phase's
-    // prefixed base name with the stage's ending, else (the person's loop
-    // only) the phase's animation; a chosen outro wins.
-    static Symbol LoopAnimGetAnimsImpl(const Phase& phase, int stage, int sequenceIndex, const char* prefix,
-                                       const Symbol& chosen);
-    static Symbol LoopAnimGetDefaultAnimForStage(int stage, const std::string& baseName, int sequenceIndex);
-    // The partner of a loop: by the saved id in "arg6", else the id "arg4".
-    MapObject* LoopAnimPartner() const;
     void OnAnimTrigger(const Symbol& trigger) override;
     void PlaySound(const Symbol& sound) override;
-
-private:
-    // Moves the person after an animation that carried it forward: to the
-    // walkable point, or the tile centre, that many tiles in front.
-    void MoveInFrontAfterAnim(int tiles, bool centre);
-
-public:
-    // fields:
-    // 1-based index within a loop sequence, and the phase's sequence count.
-    int32_t m_LoopAnimSequenceIndex = 1;
-    int32_t m_LoopAnimSequenceLength = -1;
-    // Used for the support model's outro instead of the phase's when set.
-    Symbol m_LoopAnimChosenSupportOutro;
+    ZebLoopAnimations& GetLoopAnimations() const { return *m_LoopAnimations; }
     // ---- end loop, random and feedback animations ----
 
     // ---- postures (ZebPostures.cpp, PostureData.cpp) ----
@@ -849,7 +810,6 @@ public:
     int64_t m_PhaseLoopLastTime = 0;
     bool m_QueueChanged = false;
     std::vector<OccupiedLock> m_OccupiedObjects;
-    LoopAnimState m_LoopAnim;
     bool m_WalkingFlag1 = false;
     bool m_WalkingFlag2 = false;
     std::unique_ptr<Moodgem> m_Moodgem;
@@ -877,7 +837,6 @@ public:
     std::shared_ptr<ActionData> m_ShellAction;
     int32_t m_ShellElapsedTime = 0;
     int32_t m_ShellActionLength = 0;
-    std::unique_ptr<RandomAnimComponent> m_RandomAnimComponent;
     std::unique_ptr<MinigameComponent> m_CreatureComponent;
     std::unique_ptr<FashionDesignComponent> m_FashionComponent;
     // The action queue's own steps and state.
@@ -954,6 +913,9 @@ private:
     std::unique_ptr<ZebPostures> m_Postures;
     std::unique_ptr<ZebRelationships> m_Relationships;
     std::unique_ptr<ZebSeaSickness> m_SeaSickness;
+    // The components of the person's movement and its animation phases, made
+    // in the constructor with the person's scene.
+    std::unique_ptr<ZebLoopAnimations> m_LoopAnimations;
 };
 
 } // namespace qf::app

@@ -7,6 +7,7 @@
 #include "game/Time.h"
 #include "people/live/FashionDesignComponent.h"
 #include "people/live/PersistenceTestSupport.h"
+#include "people/live/ZebLoopAnimations.h"
 #include "people/live/ZebNeeds.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
@@ -362,7 +363,7 @@ TEST_F(ZebPersistenceTest, EveryFieldSurvivesTheSaveFileIntoANewLot)
 
         // What is not saved comes back as a reset person has it.
         EXPECT_EQ(ann->m_TimeInState, 0);
-        EXPECT_EQ(ann->m_LoopAnim.m_LoopsDone, 0);
+        EXPECT_EQ(ann->GetLoopAnimations().GetLoopState().m_LoopsDone, 0);
         EXPECT_EQ(ann->GetNeeds().GetTickAccumulator(), 0);
         EXPECT_FALSE(ann->m_WalkingFlag1);
         EXPECT_FALSE(ann->m_WalkingFlag2);
