@@ -35,6 +35,7 @@
 #include "people/live/ZebRelationships.h"
 #include "people/live/ZebSeaSickness.h"
 #include "people/live/ZebLoopAnimations.h"
+#include "people/live/ZebWalking.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
@@ -94,6 +95,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     // The components of the movement and the animation phases, which reach
     // the scene through the person's own.
     m_LoopAnimations = std::make_unique<ZebLoopAnimations>(*this, m_Scene);
+    m_Walking = std::make_unique<ZebWalking>(*this, m_Scene);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
         m_ZebRecord->GetMotiveKeeper().ConstructMotiveList();

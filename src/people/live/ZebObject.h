@@ -9,7 +9,7 @@
 // ActionData*.cpp (the queue), ZebPhaseMachine.cpp (the phase machine and
 // the state transition), PhaseTimings.cpp (lengths and completion),
 // ZebObjectQueries.cpp (what the person does), ZebObjectOccupancy.cpp
-// (locks, carried objects, support), ZebObjectWalking.cpp and
+// (locks, carried objects, support), ZebWalking.cpp and
 // PathfindComponent.cpp (walks), ZebPhaseSetup.cpp (each kind of
 // phase), ZebAnimation.cpp and ZebLoopAnimations.cpp (animations),
 // ZebPostures.cpp, ZebObjectPositioning.cpp, ZebObjectRandomSpots.cpp,
@@ -70,6 +70,7 @@ class ZebRelationships;
 class ZebSeaSickness;
 // The components of the person's movement and its animation phases.
 class ZebLoopAnimations;
+class ZebWalking;
 
 class ZebObject : public MapObject, public IZebObject {
 public:
@@ -305,12 +306,12 @@ public:
     virtual void AddWeddingFX();
     // ---- end animation: pools and buffs ----
 
-    // ---- walking: the path follower's use (ZebObjectWalking.cpp) ----
+    // ---- walking: the path follower's use (ZebWalking.cpp: the component
+    // ZebWalking, which keeps the walk's gait) ----
     // Starts the walk of the current walk phase towards an interest point of
     // target, or towards point without one.
     virtual void ZebWalkTo(MapObject* target, const Point3& point);
     virtual void ZebUpdateWalking(int frameMS);
-    void EndZebWalk();
     float GetMovementSpeed() const;
     void SelectMovementAnim();
     Symbol GetMovementAnim(int walkSpeedFlag) const;
@@ -324,6 +325,7 @@ public:
     // Sends the person off the lot through one of the house's exits.
     void QueueLeaveArea(const Symbol& destination);
     PathfindComponent* GetPathfindComponent() const { return m_PathfindComponent.get(); }
+    ZebWalking& GetWalking() const { return *m_Walking; }
     // The no-ladder tutorial's test (ZebPools.cpp).
     virtual void CheckForNoLadderTutorial();
     // ---- end walking ----
@@ -772,7 +774,6 @@ public:
     static constexpr uint32_t kRuntimeFlagRefreshTint = 0x1000000;
     static constexpr uint32_t kRuntimeFlagTargetHighlight = 0x4000000;
 
-    Point3 m_WalkTargetPos{0.0f, 0.0f, 0.0f};
     Symbol m_ConversationPartner;
     Symbol m_PreviousConversationPartner;
     Symbol m_FeedbackAnim;
@@ -801,8 +802,6 @@ public:
     ActionQueue m_ActionQueue;
     std::unique_ptr<PathfindComponent> m_PathfindComponent;
     bool m_Running = false;
-    Symbol m_MovementAnim;
-    Symbol m_OneShotMovementAnim;
     qf::Ref<ZebObject> m_SupportController;
     midp::ReferenceCountedPointer<::m3g::Node> m_SupportNode;
     // UTC seconds at which the running phase loop ends; 0 when none runs.
@@ -810,8 +809,6 @@ public:
     int64_t m_PhaseLoopLastTime = 0;
     bool m_QueueChanged = false;
     std::vector<OccupiedLock> m_OccupiedObjects;
-    bool m_WalkingFlag1 = false;
-    bool m_WalkingFlag2 = false;
     std::unique_ptr<Moodgem> m_Moodgem;
     std::vector<Symbol> m_CompletedEvents;
     int32_t m_CommodityDecayTimer = 0;
@@ -916,6 +913,7 @@ private:
     // The components of the person's movement and its animation phases, made
     // in the constructor with the person's scene.
     std::unique_ptr<ZebLoopAnimations> m_LoopAnimations;
+    std::unique_ptr<ZebWalking> m_Walking;
 };
 
 } // namespace qf::app

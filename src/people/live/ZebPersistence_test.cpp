@@ -9,6 +9,7 @@
 #include "people/live/PersistenceTestSupport.h"
 #include "people/live/ZebLoopAnimations.h"
 #include "people/live/ZebNeeds.h"
+#include "people/live/ZebWalking.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Enum.h"
@@ -365,8 +366,7 @@ TEST_F(ZebPersistenceTest, EveryFieldSurvivesTheSaveFileIntoANewLot)
         EXPECT_EQ(ann->m_TimeInState, 0);
         EXPECT_EQ(ann->GetLoopAnimations().GetLoopState().m_LoopsDone, 0);
         EXPECT_EQ(ann->GetNeeds().GetTickAccumulator(), 0);
-        EXPECT_FALSE(ann->m_WalkingFlag1);
-        EXPECT_FALSE(ann->m_WalkingFlag2);
+        EXPECT_FALSE(ann->GetWalking().IsSpinChangeBeforeJumpIn());
     }
 }
 
