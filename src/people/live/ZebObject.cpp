@@ -36,6 +36,7 @@
 #include "people/live/ZebSeaSickness.h"
 #include "people/live/ZebLoopAnimations.h"
 #include "people/live/ZebWalking.h"
+#include "people/live/ZebPositioning.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
@@ -96,6 +97,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     // the scene through the person's own.
     m_LoopAnimations = std::make_unique<ZebLoopAnimations>(*this, m_Scene);
     m_Walking = std::make_unique<ZebWalking>(*this, m_Scene);
+    m_Positioning = std::make_unique<ZebPositioning>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
         m_ZebRecord->GetMotiveKeeper().ConstructMotiveList();

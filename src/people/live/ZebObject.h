@@ -12,7 +12,7 @@
 // (locks, carried objects, support), ZebWalking.cpp and
 // PathfindComponent.cpp (walks), ZebPhaseSetup.cpp (each kind of
 // phase), ZebAnimation.cpp and ZebLoopAnimations.cpp (animations),
-// ZebPostures.cpp, ZebObjectPositioning.cpp, ZebObjectRandomSpots.cpp,
+// ZebPostures.cpp, ZebPositioning.cpp, ZebObjectRandomSpots.cpp,
 // ZebNeeds.cpp, ZebAutonomy.cpp; the sections below name the
 // other slices.
 #pragma once
@@ -71,6 +71,7 @@ class ZebSeaSickness;
 // The components of the person's movement and its animation phases.
 class ZebLoopAnimations;
 class ZebWalking;
+class ZebPositioning;
 
 class ZebObject : public MapObject, public IZebObject {
 public:
@@ -150,7 +151,7 @@ public:
     void UpdateAnim3D(int frameMS) override;
     void DestroyModels() override;
     // The override angle while one is active, else the eased facing angle
-    // (ZebObjectPositioning.cpp).
+    // (ZebPositioning.cpp).
     float GetFacingAngle() const override;
     // The model-loading runtime flag is set.
     bool IsLoading() const { return GetRuntimeFlag(kRuntimeFlagZebLoading); }
@@ -400,13 +401,13 @@ public:
     ZebPostures& GetPostures() const { return *m_Postures; }
     // ---- end postures ----
 
-    // ---- positioning and facing (ZebObjectPositioning.cpp) ----
+    // ---- positioning and facing (ZebPositioning.cpp: the component
+    // ZebPositioning, which turns the eased facing angle) ----
     // Moves the person to the position with the facing, keeping the rooms'
     // lists of people right.
     void Reposition(const Point3& position, int facing) override;
     void SnapToWalkableLocation();
     bool RepositionFromInterestPoint(const Tile& relative, int ipFacing, MapObject* object, bool entering);
-    bool RepositionFromIPOffsetOrigin(const Point3& offsetBase, int facing, MapObject* object, bool entering);
     virtual void RepositionForUpHigh();
     virtual void RepositionToObject(MapObject* object);
     virtual void SnapFacingAngle();
@@ -415,13 +416,12 @@ public:
     virtual bool StartAnimatedTurn();
     virtual void ZebUpdateFacingAnimation(int frameMS);
     bool SetFacingFromSpecificInterestPoint(MapObject* object, int slot);
-    bool SetFacingFromInterestPointSpecialCase(MapObject* object);
     virtual bool SetFacingFromInterestPoint(MapObject* object);
-    int GetClearPathLength(const Tile& from, const Tile& to) const;
     // A facing, and the clear length in tiles.
     virtual int GetClearFrisbeeThrowDir(int& length) const;
     // A facing, or -1.
     virtual int GetClearFacingDir(bool allowDiagonal) const;
+    ZebPositioning& GetPositioning() const { return *m_Positioning; }
     // ---- end positioning ----
 
     // ---- random walk targets (ZebObjectRandomSpots.cpp): each writes the
@@ -914,6 +914,7 @@ private:
     // in the constructor with the person's scene.
     std::unique_ptr<ZebLoopAnimations> m_LoopAnimations;
     std::unique_ptr<ZebWalking> m_Walking;
+    std::unique_ptr<ZebPositioning> m_Positioning;
 };
 
 } // namespace qf::app
