@@ -37,6 +37,7 @@
 #include "people/live/ZebLoopAnimations.h"
 #include "people/live/ZebWalking.h"
 #include "people/live/ZebPositioning.h"
+#include "people/live/ZebRandomSpots.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
@@ -98,6 +99,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     m_LoopAnimations = std::make_unique<ZebLoopAnimations>(*this, m_Scene);
     m_Walking = std::make_unique<ZebWalking>(*this, m_Scene);
     m_Positioning = std::make_unique<ZebPositioning>(*this);
+    m_RandomSpots = std::make_unique<ZebRandomSpots>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
         m_ZebRecord->GetMotiveKeeper().ConstructMotiveList();

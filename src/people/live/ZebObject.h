@@ -12,7 +12,7 @@
 // (locks, carried objects, support), ZebWalking.cpp and
 // PathfindComponent.cpp (walks), ZebPhaseSetup.cpp (each kind of
 // phase), ZebAnimation.cpp and ZebLoopAnimations.cpp (animations),
-// ZebPostures.cpp, ZebPositioning.cpp, ZebObjectRandomSpots.cpp,
+// ZebPostures.cpp, ZebPositioning.cpp, ZebRandomSpots.cpp,
 // ZebNeeds.cpp, ZebAutonomy.cpp; the sections below name the
 // other slices.
 #pragma once
@@ -72,6 +72,7 @@ class ZebSeaSickness;
 class ZebLoopAnimations;
 class ZebWalking;
 class ZebPositioning;
+class ZebRandomSpots;
 
 class ZebObject : public MapObject, public IZebObject {
 public:
@@ -424,12 +425,13 @@ public:
     ZebPositioning& GetPositioning() const { return *m_Positioning; }
     // ---- end positioning ----
 
-    // ---- random walk targets (ZebObjectRandomSpots.cpp): each writes the
-    // current action's target tile ----
+    // ---- random walk targets (ZebRandomSpots.cpp: the component
+    // ZebRandomSpots): each writes the current action's target tile ----
     void WalkToRandomSpotCloseBy();
     void WalkToRandomSpotInRoom();
     void WalkToRandomSpotOutside();
     void WalkToRandomSpotNearHouse(bool leaveRoom, bool teleportIfNeeded);
+    ZebRandomSpots& GetRandomSpots() const { return *m_RandomSpots; }
     // ---- end random walk targets ----
 
     // ---- needs (ZebNeeds.cpp) ----
@@ -915,6 +917,7 @@ private:
     std::unique_ptr<ZebLoopAnimations> m_LoopAnimations;
     std::unique_ptr<ZebWalking> m_Walking;
     std::unique_ptr<ZebPositioning> m_Positioning;
+    std::unique_ptr<ZebRandomSpots> m_RandomSpots;
 };
 
 } // namespace qf::app
