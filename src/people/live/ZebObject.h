@@ -300,14 +300,6 @@ public:
     const std::vector<OccupiedLock>& GetOccupiedObjects() const { return m_OccupiedObjects; }
     MapObject* GetPostureObject() const override { return m_PostureLock.m_Valid ? m_PostureLock.m_Object : nullptr; }
 
-    // ---- animation: what it asks of the pools and the buffs ----
-    // Pools: whether a toddler in the bath faces left (ZebPools.cpp).
-    virtual bool IsToddlerFacingLeftInBath() const;
-    // Buff effects of snuggling and of a wedding.
-    virtual void AddSnuggleFX();
-    virtual void AddWeddingFX();
-    // ---- end animation: pools and buffs ----
-
     // ---- walking: the path follower's use (ZebWalking.cpp: the component
     // ZebWalking, which keeps the walk's gait) ----
     // Starts the walk of the current walk phase towards an interest point of
@@ -328,8 +320,6 @@ public:
     void QueueLeaveArea(const Symbol& destination);
     PathfindComponent* GetPathfindComponent() const { return m_PathfindComponent.get(); }
     ZebWalking& GetWalking() const { return *m_Walking; }
-    // The no-ladder tutorial's test (ZebPools.cpp).
-    virtual void CheckForNoLadderTutorial();
     // ---- end walking ----
 
     // ---- phase set-up: each kind of phase does its own (ZebPhaseSetup.cpp: the
@@ -553,6 +543,10 @@ public:
     void OnPersistentTimerComplete(const Symbol& timer) override;
     // The particle effects of the held buffs, again after a model change.
     virtual void ReapplyBuffFX();
+    // The effects of snuggling and of a wedding, which their animations
+    // start.
+    virtual void AddSnuggleFX();
+    virtual void AddWeddingFX();
     ZebBuffs& GetBuffs() const { return *m_Buffs; }
     // ---- end buffs ----
 
@@ -708,6 +702,12 @@ public:
     // The station whose record names this person as its cleaner; null when
     // none.
     MapObject* GetPeeCleanerStation() const override;
+    // Whether a toddler in the bath faces left, which its bath animations
+    // and the bather beside it follow.
+    virtual bool IsToddlerFacingLeftInBath() const;
+    // The no-ladder tutorial, once a save, for a person who cannot leave
+    // its pool (the catch-up asks after a walk into the water).
+    virtual void CheckForNoLadderTutorial();
     ZebPools& GetPools() const { return *m_Pools; }
     // ---- end leaving the lot, pools and stairs ----
 
