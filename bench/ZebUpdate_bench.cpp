@@ -11,6 +11,7 @@
 #include "people/live/PhaseTimingData.h"
 #include "people/live/PhaseTimings.h"
 #include "people/live/ZebObject.h"
+#include "people/live/ZebLoopAnimations.h"
 #include "people/live/ZebPhaseSetup.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
@@ -67,7 +68,7 @@ bool InSittingLoop(const ZebObject& person)
 {
     if (person.GetZebActionID() != Symbol(kBenchAction) ||
         person.GetZebPhaseID() != Symbol(qf::app::PHASE_LOOPANIM) ||
-        person.GetCurrentState() != Symbol(qf::app::ZEB_STATE_LOOPANIM) || person.m_LoopAnim.m_Stage != 1)
+        person.GetCurrentState() != Symbol(qf::app::ZEB_STATE_LOOPANIM) || person.GetLoopAnimations().GetLoopState().m_Stage != 1)
         return false;
     const Model* model = person.GetModel();
     const AnimPlayer3D* player = model ? model->GetAnimPlayer() : nullptr;

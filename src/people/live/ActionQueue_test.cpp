@@ -4,6 +4,7 @@
 
 #include "TestAppEngine.h"
 #include "game/Time.h"
+#include "people/live/ZebLoopAnimations.h"
 
 #include <gtest/gtest.h>
 
@@ -338,7 +339,7 @@ TEST_F(ActionQueueTest, InterruptStopsEachKindOfPhaseAtItsSafePoint)
             EXPECT_EQ(Ids(*zeb), (std::vector<std::string>{c.action})) << c.name << ": the action goes on";
         }
         EXPECT_EQ(partner->GetRuntimeFlag(ZebObject::kRuntimeFlagInterrupted), c.partnerInterrupted) << c.name;
-        EXPECT_EQ(zeb->m_LoopAnim.m_EndRequested, c.loopEndRequested) << c.name;
+        EXPECT_EQ(zeb->GetLoopAnimations().GetLoopState().m_EndRequested, c.loopEndRequested) << c.name;
         EXPECT_EQ(zeb->m_MarkerHidden, c.markerHidden) << c.name;
         EXPECT_EQ(zeb->m_FeedbackIsTimed, c.feedbackTimedAfter) << c.name;
     }
@@ -388,7 +389,7 @@ TEST_F(ActionQueueTest, InterruptingASupportAnimationInterruptsItsController)
     zeb->m_SupportController = controller;
     zeb->Interrupt();
     EXPECT_TRUE(controller->GetRuntimeFlag(ZebObject::kRuntimeFlagInterrupted));
-    EXPECT_TRUE(controller->m_LoopAnim.m_EndRequested);
+    EXPECT_TRUE(controller->GetLoopAnimations().GetLoopState().m_EndRequested);
     EXPECT_TRUE(zeb->GetRuntimeFlag(ZebObject::kRuntimeFlagInterrupted));
     EXPECT_TRUE(zeb->m_Ended.empty()) << "the supported person waits for its controller";
     zeb->m_SupportController = nullptr;

@@ -10,6 +10,7 @@
 #include "game/TownValueReward.h"
 #include "people/live/PeopleTestLot.h"
 #include "people/live/RandomAnimComponent.h"
+#include "people/live/ZebLoopAnimations.h"
 #include "qf/serialization/Database.h"
 #include "savegame/NeedsTestSupport.h"
 #include "savegame/ObjectFactory.h"
@@ -165,7 +166,7 @@ protected:
                             person.m_EndedActions == 0;
              ++frame) {
             if (frame == endRequestAfter) {
-                person.m_LoopAnim.m_EndRequested = true;
+                person.GetLoopAnimations().GetLoopState().m_EndRequested = true;
                 person.SetRuntimeFlag(ZebObject::kRuntimeFlagInterrupted, interrupted);
             }
             person.ZebUpdateLoopAnim(40);
@@ -274,7 +275,7 @@ TEST_F(LoopAnim, AProposalChoosesItsOutroByTheRingsSuccessRate)
             failures += failed;
             EXPECT_EQ(person->m_Anims.back(),
                       Symbol(failed ? "ANIM_SOCIAL_RING2_PROPOSE_FAILURE" : "ANIM_SOCIAL_RING2_PROPOSE_SUCCESS"));
-            EXPECT_EQ(person->m_LoopAnimChosenSupportOutro,
+            EXPECT_EQ(person->GetLoopAnimations().GetLoopState().m_ChosenSupportOutro,
                       Symbol(failed ? "ANIM_SOCIAL_PROPOSE_FAILURE_LISTEN" : "ANIM_SOCIAL_PROPOSE_SUCCESS_LISTEN"));
             // The next loop begins without the chosen outros.
             person->UnsetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly);
@@ -293,20 +294,20 @@ TEST_F(LoopAnim, AProposalChoosesItsOutroByTheRingsSuccessRate)
 TEST_F(LoopAnim, LoopNamesComeFromKeysThenTheBaseName)
 {
     const Phase phase{Symbol(PHASE_LOOPANIM)};
-    EXPECT_EQ(ZebObject::LoopAnimGetDefaultAnimForStage(1, "ANIM_X", 2), Symbol("ANIM_X_LOOP_2"));
-    EXPECT_EQ(ZebObject::LoopAnimGetDefaultAnimForStage(1, "ANIM_X", -1), Symbol("ANIM_X_LOOP"));
-    EXPECT_EQ(ZebObject::LoopAnimGetDefaultAnimForStage(0, "ANIM_X", 2), Symbol("ANIM_X_INTRO"));
-    EXPECT_EQ(ZebObject::LoopAnimGetDefaultAnimForStage(2, "ANIM_X", 2), Symbol("ANIM_X_OUTRO"));
+    EXPECT_EQ(ZebLoopAnimations::LoopAnimGetDefaultAnimForStage(1, "ANIM_X", 2), Symbol("ANIM_X_LOOP_2"));
+    EXPECT_EQ(ZebLoopAnimations::LoopAnimGetDefaultAnimForStage(1, "ANIM_X", -1), Symbol("ANIM_X_LOOP"));
+    EXPECT_EQ(ZebLoopAnimations::LoopAnimGetDefaultAnimForStage(0, "ANIM_X", 2), Symbol("ANIM_X_INTRO"));
+    EXPECT_EQ(ZebLoopAnimations::LoopAnimGetDefaultAnimForStage(2, "ANIM_X", 2), Symbol("ANIM_X_OUTRO"));
     // A phase without keys or base name has no animation; a chosen outro wins.
-    EXPECT_EQ(ZebObject::LoopAnimGetAnimsImpl(phase, 1, -1, "", Symbol()), Symbol());
-    EXPECT_EQ(ZebObject::LoopAnimGetAnimsImpl(phase, 2, -1, "", Symbol("ANIM_CHOSEN")), Symbol("ANIM_CHOSEN"));
+    EXPECT_EQ(ZebLoopAnimations::LoopAnimGetAnimsImpl(phase, 1, -1, "", Symbol()), Symbol());
+    EXPECT_EQ(ZebLoopAnimations::LoopAnimGetAnimsImpl(phase, 2, -1, "", Symbol("ANIM_CHOSEN")), Symbol("ANIM_CHOSEN"));
     // A phase that names only its clip loops that clip, without intro or
     // outro; its support has none.
     const Phase& clipOnly = m_Factory.GetAction(Symbol("ACTION_LOOP_CLIP_ONLY"))->GetPhase(0);
-    EXPECT_EQ(ZebObject::LoopAnimGetAnimsImpl(clipOnly, 1, -1, "", Symbol()), Symbol("ANIM_EAT"));
-    EXPECT_EQ(ZebObject::LoopAnimGetAnimsImpl(clipOnly, 0, -1, "", Symbol()), Symbol());
-    EXPECT_EQ(ZebObject::LoopAnimGetAnimsImpl(clipOnly, 2, -1, "", Symbol()), Symbol());
-    EXPECT_EQ(ZebObject::LoopAnimGetAnimsImpl(clipOnly, 1, -1, "support_", Symbol()), Symbol());
+    EXPECT_EQ(ZebLoopAnimations::LoopAnimGetAnimsImpl(clipOnly, 1, -1, "", Symbol()), Symbol("ANIM_EAT"));
+    EXPECT_EQ(ZebLoopAnimations::LoopAnimGetAnimsImpl(clipOnly, 0, -1, "", Symbol()), Symbol());
+    EXPECT_EQ(ZebLoopAnimations::LoopAnimGetAnimsImpl(clipOnly, 2, -1, "", Symbol()), Symbol());
+    EXPECT_EQ(ZebLoopAnimations::LoopAnimGetAnimsImpl(clipOnly, 1, -1, "support_", Symbol()), Symbol());
 }
 
 TEST_F(LoopAnim, APartnerDrawsAnotherVariationAndRecordsIt)
@@ -323,7 +324,7 @@ TEST_F(LoopAnim, APartnerDrawsAnotherVariationAndRecordsIt)
         own.m_ArgIndex = 0;
         person->SetRandomAnim();
         ASSERT_EQ(person->m_Anims.size(), 1u);
-        const int index = person->m_RandomAnimComponent->m_Index - 1;
+        const int index = person->GetLoopAnimations().GetRandomAnim()->m_Index - 1;
         const Phase::AnimVariant& chosen = phase.GetAnimVariation(index);
         ASSERT_EQ(person->m_Anims[0], chosen.m_Anim);
         EXPECT_EQ(own.m_ArgIndex, 0) << "the person's own draw is not recorded";
@@ -442,7 +443,7 @@ TEST_F(LoopAnim, AFartSoundsOnceFromItsMoment)
     for (const Step& step : steps) {
         player.m_ClipStart = 0;
         player.m_Time = step.timeMs;
-        person->CheckOneShotFeedback();
+        person->GetLoopAnimations().CheckOneShotFeedback();
         EXPECT_EQ(person->m_Sounds.size(), step.sounds) << step.timeMs;
     }
     ASSERT_FALSE(person->m_Sounds.empty());
@@ -480,7 +481,7 @@ TEST_F(LoopAnim, OnlyThePlayersPersonFartsBadlyAndLosesExactlyOneHygiene)
             person->SetAnimation(Symbol("ANIM_FART"), true);
             model->GetAnimPlayer()->m_ClipStart = 0;
             model->GetAnimPlayer()->m_Time = 900;
-            person->CheckOneShotFeedback();
+            person->GetLoopAnimations().CheckOneShotFeedback();
             ASSERT_EQ(person->m_Sounds.size(), 1u);
             failed += person->m_Sounds[0] == Symbol("SOUND_AMBIENT_SFXFARTINGFAIL");
         }

@@ -3,6 +3,7 @@
 // wait; actions run without animation only record what happened; phases that
 // end at once and bad phase indices stop cleanly.
 #include "people/live/ZebObject.h"
+#include "people/live/ZebLoopAnimations.h"
 
 #include "MessageBoxTestSupport.h"
 #include "TestAppEngine.h"
@@ -475,7 +476,7 @@ TEST_F(PhaseMachine, FailuresShowTheirIconAndMessagesAndQueueTheReaction)
             EXPECT_EQ(MessageBoxTestApplication::TextID(*boxes[0], "TITLE"), Symbol(c.boxTitle)) << c.action;
         }
         if (std::string(c.action) == "ACTION_TEST_FAIL_PHASE_LOOPANIM") {
-            EXPECT_TRUE(zeb->m_LoopAnim.m_EndRequested);
+            EXPECT_TRUE(zeb->GetLoopAnimations().GetLoopState().m_EndRequested);
         }
         if (std::string(c.action) == "ACTION_TEST_FAIL_PHASE_WASH") {
             EXPECT_EQ(data.m_PhaseIndex, 1);

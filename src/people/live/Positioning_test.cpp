@@ -10,6 +10,7 @@
 #include "world/live/LotHouseTestSupport.h"
 #include "microedition/m3g/AnimationGroup.h"
 #include "microedition/m3g/Group.h"
+#include "people/live/ZebPositioning.h"
 #include "qf/serialization/Database.h"
 #include "savegame/ObjectType.h"
 #include "world/model/AnimPlayer3D.h"
@@ -268,7 +269,7 @@ TEST_F(Positioning, ClearLinesStopBeforeTheFirstBlockedTile)
         {"off the lot", Tile(3, 30, 0), Tile(3, 34, 0), 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(person->GetClearPathLength(c.from, c.to), c.expected) << c.what;
+        EXPECT_EQ(person->GetPositioning().GetClearPathLength(c.from, c.to), c.expected) << c.what;
 }
 
 TEST_F(Positioning, FrisbeeThrowsGoTheOnlyClearWayOrNowhere)
@@ -416,7 +417,7 @@ TEST_F(Positioning, InterestPointPlacementFollowsTheObjectsRepositionData)
     }
     qf::Ref<ZebObject> person = MakePerson("zeb_nobody", Tile(3, 3, 0));
     EXPECT_FALSE(person->RepositionFromInterestPoint(Tile(0, 1, 0), 1, nullptr, true)) << "no object";
-    EXPECT_FALSE(person->RepositionFromIPOffsetOrigin(Point3(0.0f), 1, nullptr, true));
+    EXPECT_FALSE(person->GetPositioning().RepositionFromIPOffsetOrigin(Point3(0.0f), 1, nullptr, true));
 }
 
 TEST_F(Positioning, MovingBetweenRoomsKeepsBothRoomsCountsRight)

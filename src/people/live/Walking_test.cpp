@@ -10,6 +10,7 @@
 #include "house/live/House.h"
 #include "world/live/LotHouseTestSupport.h"
 #include "people/live/PathfindComponent.h"
+#include "people/live/ZebWalking.h"
 #include "qf/serialization/Database.h"
 #include "savegame/BuffKeeper.h"
 #include "savegame/ZebRecord.h"
@@ -224,7 +225,7 @@ TEST_F(Walking, WalksRoundABlockedTileToTheTileCentre)
     const qf::Ref<ZebObject> ann = Walker("ZEB_ANN", Tile(2, 2, 0));
     Command(*ann, "ACTION_WALKTO", Tile(6, 2, 0));
     EXPECT_EQ(ann->GetCurrentState(), Symbol(ZEB_STATE_WALKING));
-    EXPECT_EQ(ann->m_MovementAnim, Symbol(ANIM_WALK));
+    EXPECT_EQ(ann->GetWalking().GetCurrentMovementAnim(), Symbol(ANIM_WALK));
     const PathfindComponent& follower = *ann->GetPathfindComponent();
     EXPECT_EQ(follower.m_PathFlags & 0x1, 0x1);
     EXPECT_TRUE(follower.m_HoldsReservation);
@@ -301,7 +302,7 @@ TEST_F(Walking, WalksToTheTargetsInterestPointAndTakesIt)
     ASSERT_TRUE(lock.m_Valid);
     const Tile spot = WorldToTile(chair->GetInterestPoint(lock.m_Slot));
     EXPECT_EQ(WorldToTile(ann->GetPathfindComponent()->m_Destination), spot);
-    EXPECT_EQ(WorldToTile(ann->m_WalkTargetPos), Tile(8, 5, 0)) << "the target's position is kept";
+    EXPECT_EQ(WorldToTile(ann->GetWalking().GetWalkTargetPos()), Tile(8, 5, 0)) << "the target's position is kept";
     WalkFrames(*ann);
     EXPECT_TRUE(AtCentreOf(*ann, spot));
     EXPECT_TRUE(Arrived());
@@ -439,7 +440,7 @@ TEST_F(Walking, SpeedByWalkerAnimationAndBuff)
         const qf::Ref<ZebObject> person =
             MakePerson("ZEB_SPEED", Tile(2, 2, 0), true, c.buff ? MakeWalkingRecord(c.buff) : nullptr, c.walker);
         QueueAtPhase(*person, c.action, nullptr, 0);
-        person->m_MovementAnim = Symbol(c.anim);
+        person->GetWalking().SetCurrentMovementAnim(Symbol(c.anim));
         EXPECT_FLOAT_EQ(person->GetMovementSpeed(), c.speed) << what;
         m_Scene.m_People.clear();
     }
@@ -470,7 +471,7 @@ TEST_F(Walking, GaitAndPathFlags)
     EXPECT_EQ(rex->GetPathfindComponent()->m_PathFlags & 0x100, 0x100);
     const qf::Ref<ZebObject> cid = Walker("ZEB_CID", Tile(2, 6, 0));
     Command(*cid, "ACTION_TEST_GAIT", Tile(9, 6, 0));
-    EXPECT_EQ(cid->m_MovementAnim, Symbol("ANIM_TEST_SWAGGER")) << "the phase's own gait";
+    EXPECT_EQ(cid->GetWalking().GetCurrentMovementAnim(), Symbol("ANIM_TEST_SWAGGER")) << "the phase's own gait";
 
     EXPECT_EQ(ann->GetZebPathFlags(), 0);
     EXPECT_EQ(boo->GetZebPathFlags(), 0x800);

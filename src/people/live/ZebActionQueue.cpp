@@ -8,6 +8,7 @@
 #include "game/IAppEngine.h"
 #include "game/Time.h"
 #include "people/live/ActionQueueServices.h"
+#include "people/live/ZebLoopAnimations.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "worldview/ui/IconLayer.h"
@@ -273,7 +274,7 @@ void ZebActionQueue::Interrupt()
     }
     if (phase == Symbol(PHASE_LOOPANIM)) {
         // The loop plays its end stage at its next stage end.
-        m_Person.m_LoopAnim.m_EndRequested = true;
+        m_Person.GetLoopAnimations().GetLoopState().m_EndRequested = true;
         return;
     }
     if (!queue::HasActionFlag(action, Action::SoftInterupt) && current->m_CurrentPhase.IsInterruptable()) {

@@ -14,6 +14,7 @@
 #include "people/live/ActionData.h"
 #include "people/live/PhaseTimings.h"
 #include "people/live/PosturePhase.h"
+#include "people/live/ZebLoopAnimations.h"
 #include "qf/math/Saturate.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
@@ -598,25 +599,27 @@ void ZebCatchUp::UpdateNakedState(const Action* action)
 int ZebCatchUp::SimulateLoopAnim(int ms, const Phase& phase)
 {
     ActionData* data = m_Person.GetCurrentActionData();
+    ZebLoopAnimations& animations = m_Person.GetLoopAnimations();
+    ZebLoopAnimations::LoopState& loop = animations.GetLoopState();
     MapObject* target = data ? data->m_Arg1.get() : nullptr;
     // The intro.
     m_Person.UnsetRuntimeFlag(ZebObject::kRuntimeFlagLoop);
     if (target)
         target->UnsetRuntimeFlag(ZebObject::kRuntimeFlagLoop);
     int used = 0;
-    m_Person.LoopAnimStageStartSpecialCases(0);
-    m_Person.m_LoopAnim.m_Stage = 0;
-    m_Person.PlayNextLoopAnimStage(0);
+    animations.LoopAnimStageStartSpecialCases(0);
+    loop.m_Stage = 0;
+    animations.PlayNextLoopAnimStage(0);
     used += std::max(m_Person.AbstractExecuteAnimation(ms - used, m_Person.m_CurrentAnim), 0);
     if (used >= ms)
         return ms;
     // The loop's count and cycle.
-    m_Person.LoopAnimStageStartSpecialCases(1);
+    animations.LoopAnimStageStartSpecialCases(1);
     const ObjectType* type = data ? CatchUpObjectType(data->m_QualityObjectType) : nullptr;
     if (!type)
         type = CatchUpTypeOf(m_Person.GetMapObjectForQuality());
     const Symbol actionId = m_Person.GetZebActionID();
-    m_Person.m_LoopAnim.m_Loops =
+    loop.m_Loops =
         CalculateNumLoopsFromRequiredTime(&m_Person, phase, type, actionId, data ? data->m_Arg4 : Symbol());
     const bool sequence = phase.IsLoopSequence();
     const int count = sequence ? phase.GetLoopSequenceCount() : -1;
@@ -629,41 +632,41 @@ int ZebCatchUp::SimulateLoopAnim(int ms, const Phase& phase)
     }
     // Whole cycles at once.
     if (actionId != Symbol(ACTION_STARGAZE)) {
-        int64_t loops = m_Person.m_LoopAnim.m_Loops;
+        int64_t loops = loop.m_Loops;
         const int64_t left = ms - used;
         if (cycle > 0 && cycle * loops >= left)
             loops = left / cycle;
-        m_Person.m_LoopAnim.m_LoopsDone = int32_t(loops);
-        m_Person.LoopAnimLoopEndSpecialCases();
+        loop.m_LoopsDone = int32_t(loops);
+        animations.LoopAnimLoopEndSpecialCases();
         used = int(std::min<int64_t>(used + cycle * std::max<int64_t>(loops, 0), ms));
     }
     // The rest of the loop, animation by animation.
-    while (m_Person.m_LoopAnim.m_LoopsDone < m_Person.m_LoopAnim.m_Loops) {
+    while (loop.m_LoopsDone < loop.m_Loops) {
         const int before = used;
-        int32_t& sequenceIndex = m_Person.m_LoopAnimSequenceIndex;
+        int32_t& sequenceIndex = loop.m_SequenceIndex;
         for (sequenceIndex = 1; sequenceIndex <= (sequence ? count : 1); ++sequenceIndex) {
-            m_Person.PlayNextLoopAnimStage(1);
+            animations.PlayNextLoopAnimStage(1);
             used += std::max(m_Person.AbstractExecuteAnimation(ms - used, m_Person.m_CurrentAnim), 0);
             if (used >= ms)
                 return ms;
         }
-        m_Person.LoopAnimLoopEndSpecialCases();
+        animations.LoopAnimLoopEndSpecialCases();
         // A cycle that takes no time would never use the time up.
-        if (m_Person.m_LoopAnim.m_EndRequested || used == before)
+        if (loop.m_EndRequested || used == before)
             break;
-        ++m_Person.m_LoopAnim.m_LoopsDone;
+        ++loop.m_LoopsDone;
     }
     // The outro, then done.
     if (!m_Person.LoopAnimGetAnimForStage(phase, 2, -1).IsEmpty()) {
-        m_Person.LoopAnimStageStartSpecialCases(2);
-        m_Person.m_LoopAnim.m_Stage = 2;
-        m_Person.PlayNextLoopAnimStage(2);
+        animations.LoopAnimStageStartSpecialCases(2);
+        loop.m_Stage = 2;
+        animations.PlayNextLoopAnimStage(2);
         used += std::max(m_Person.AbstractExecuteAnimation(ms - used, m_Person.m_CurrentAnim), 0);
         if (used >= ms)
             return ms;
     }
-    m_Person.m_LoopAnim.m_Stage = 3;
-    m_Person.LoopAnimStageStartSpecialCases(3);
+    loop.m_Stage = 3;
+    animations.LoopAnimStageStartSpecialCases(3);
     return used;
 }
 

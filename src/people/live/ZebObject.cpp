@@ -18,7 +18,6 @@
 #include "people/live/GhostComponent.h"
 #include "people/live/PathfindComponent.h"
 #include "qf/LogBuffer.h"
-#include "people/live/RandomAnimComponent.h"
 #include "people/live/ZebActionQueue.h"
 #include "people/live/ZebAnimation.h"
 #include "people/live/ZebAutonomy.h"
@@ -41,6 +40,10 @@
 #include "people/live/ZebModels.h"
 #include "people/live/ZebOccupancy.h"
 #include "people/live/ZebUIHooks.h"
+#include "people/live/ZebLoopAnimations.h"
+#include "people/live/ZebWalking.h"
+#include "people/live/ZebPositioning.h"
+#include "people/live/ZebRandomSpots.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/Tweaks.h"
@@ -102,6 +105,12 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
     m_Models = std::make_unique<ZebModels>(*this);
     m_Occupancy = std::make_unique<ZebOccupancy>(*this);
     m_UIHooks = std::make_unique<ZebUIHooks>(*this);
+    // The components of the movement and the animation phases, which reach
+    // the scene through the person's own.
+    m_LoopAnimations = std::make_unique<ZebLoopAnimations>(*this, m_Scene);
+    m_Walking = std::make_unique<ZebWalking>(*this, m_Scene);
+    m_Positioning = std::make_unique<ZebPositioning>(*this);
+    m_RandomSpots = std::make_unique<ZebRandomSpots>(*this);
     if (m_ZebRecord) {
         m_ZebRecord->GetTraitKeeper().UpdateModifiers();
         m_ZebRecord->GetMotiveKeeper().ConstructMotiveList();
@@ -130,7 +139,7 @@ ZebObject::~ZebObject()
     // the person about its queue and locks while they go.
     m_FashionComponent.reset();
     m_CreatureComponent.reset();
-    m_RandomAnimComponent.reset();
+    m_LoopAnimations->ResetRandomAnim();
     m_ShellAction.reset();
     m_Moodgem.reset();
     m_OccupiedObjects.clear();

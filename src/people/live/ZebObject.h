@@ -10,10 +10,10 @@
 // the state transition), PhaseTimings.cpp and ZebCompletion.cpp (lengths
 // and completion), ZebObjectQueries.cpp (what the person does, the person's
 // own answers over its queue), ZebOccupancy.cpp
-// (locks, carried objects, support), ZebObjectWalking.cpp and
+// (locks, carried objects, support), ZebWalking.cpp and
 // PathfindComponent.cpp (walks), ZebPhaseSetup.cpp (each kind of
-// phase), ZebAnimation.cpp and ZebObjectLoopAnim.cpp (animations),
-// ZebPostures.cpp, ZebObjectPositioning.cpp, ZebObjectRandomSpots.cpp,
+// phase), ZebAnimation.cpp and ZebLoopAnimations.cpp (animations),
+// ZebPostures.cpp, ZebPositioning.cpp, ZebRandomSpots.cpp,
 // ZebNeeds.cpp, ZebAutonomy.cpp; the sections below name the
 // other slices.
 #pragma once
@@ -51,7 +51,6 @@ class ISceneGame;
 class MinigameComponent;
 class Moodgem;
 class PathfindComponent;
-class RandomAnimComponent;
 // The person's components of the action queue, the phases and being away.
 class ZebActionQueue;
 class ZebCatchUp;
@@ -76,6 +75,11 @@ class ZebCompletion;
 class ZebModels;
 class ZebOccupancy;
 class ZebUIHooks;
+// The components of the person's movement and its animation phases.
+class ZebLoopAnimations;
+class ZebWalking;
+class ZebPositioning;
+class ZebRandomSpots;
 
 class ZebObject : public MapObject, public IZebObject {
 public:
@@ -85,21 +89,6 @@ public:
     struct Animation {
         Symbol m_Anim;
         bool m_Blend = true;
-    };
-
-    // The stages of a loop animation (intro, loop, outro) and their counters.
-    struct LoopAnimState {
-        int32_t m_Stage = 0;
-        int32_t m_Loops = 0;
-        int32_t m_LoopsDone = 0;
-        int64_t m_StageStart = 0;
-        int64_t m_StageEnd = 0;
-        // Set by Interrupt and by a failing loop phase: the loop plays its
-        // end stage at its next stage end.
-        bool m_EndRequested = false;
-        bool m_Started = false;
-        Symbol m_LoopAnim;
-        Symbol m_EndAnim;
     };
 
     ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record);
@@ -171,7 +160,7 @@ public:
     void UpdateAnim3D(int frameMS) override;
     void DestroyModels() override;
     // The override angle while one is active, else the eased facing angle
-    // (ZebObjectPositioning.cpp).
+    // (ZebPositioning.cpp).
     float GetFacingAngle() const override;
     // The model-loading runtime flag is set.
     bool IsLoading() const { return GetRuntimeFlag(kRuntimeFlagZebLoading); }
@@ -319,20 +308,12 @@ public:
     ZebOccupancy& GetOccupancy() const { return *m_Occupancy; }
     // ---- end occupancy ----
 
-    // ---- animation: what it asks of the pools and the buffs ----
-    // Pools: whether a toddler in the bath faces left (ZebPools.cpp).
-    virtual bool IsToddlerFacingLeftInBath() const;
-    // Buff effects of snuggling and of a wedding.
-    virtual void AddSnuggleFX();
-    virtual void AddWeddingFX();
-    // ---- end animation: pools and buffs ----
-
-    // ---- walking: the path follower's use (ZebObjectWalking.cpp) ----
+    // ---- walking: the path follower's use (ZebWalking.cpp: the component
+    // ZebWalking, which keeps the walk's gait) ----
     // Starts the walk of the current walk phase towards an interest point of
     // target, or towards point without one.
     virtual void ZebWalkTo(MapObject* target, const Point3& point);
     virtual void ZebUpdateWalking(int frameMS);
-    void EndZebWalk();
     float GetMovementSpeed() const;
     void SelectMovementAnim();
     Symbol GetMovementAnim(int walkSpeedFlag) const;
@@ -346,8 +327,7 @@ public:
     // Sends the person off the lot through one of the house's exits.
     void QueueLeaveArea(const Symbol& destination);
     PathfindComponent* GetPathfindComponent() const { return m_PathfindComponent.get(); }
-    // The no-ladder tutorial's test (ZebPools.cpp).
-    virtual void CheckForNoLadderTutorial();
+    ZebWalking& GetWalking() const { return *m_Walking; }
     // ---- end walking ----
 
     // ---- phase set-up: each kind of phase does its own (ZebPhaseSetup.cpp: the
@@ -380,49 +360,24 @@ public:
     // ---- end animation selection ----
 
     // ---- loop, random and feedback animations, triggers and voices
-    // (ZebObjectLoopAnim.cpp) ----
+    // (ZebLoopAnimations.cpp: the component ZebLoopAnimations, which keeps
+    // the loop's stages and the random phase's choices) ----
     // Loop stages: 0 intro, 1 loop, 2 outro, 3 finished.
     virtual bool BeginLoopAnim(const Symbol& anim, const Phase& phase);
-    bool PlayNextLoopAnimStage(int stage);
     virtual void ZebUpdateLoopAnim(int frameMS);
-    void LoopAnimStageStartSpecialCases(int stage);
-    void LoopAnimLoopEndSpecialCases();
     virtual Symbol LoopAnimGetAnimForStage(const Phase& phase, int stage, int sequenceIndex) const;
     virtual void BeginRandomAnim(const Symbol& anim, const Phase& phase);
     virtual void SetRandomAnim();
-    // True: wait for the postures first.
-    bool SetupRandomAnimPostures(const Symbol& posture, const Symbol& partnerPosture);
     virtual void ZebUpdateRandomAnim(int frameMS);
     virtual void ZebFeedback(const Symbol& anim, TimeValue duration);
     virtual void ZebUpdateFeedback(int frameMS);
-    void CheckOneShotFeedback();
     virtual Symbol GetAnimationForFeedback(const Action* action, const Phase& phase) const;
     void PlayDivingAnimations(const Symbol& medal);
     virtual void BeginVocalisation(const Symbol& sound);
     void PlayZebbishSoundAction(const Symbol& action, bool unused);
-    // The names of a loop stage: the prefixed phase key, else the phase's
-    // prefixed base name with the stage's ending, else (the person's loop
-    // only) the phase's animation; a chosen outro wins.
-    static Symbol LoopAnimGetAnimsImpl(const Phase& phase, int stage, int sequenceIndex, const char* prefix,
-                                       const Symbol& chosen);
-    static Symbol LoopAnimGetDefaultAnimForStage(int stage, const std::string& baseName, int sequenceIndex);
-    // The partner of a loop: by the saved id in "arg6", else the id "arg4".
-    MapObject* LoopAnimPartner() const;
     void OnAnimTrigger(const Symbol& trigger) override;
     void PlaySound(const Symbol& sound) override;
-
-private:
-    // Moves the person after an animation that carried it forward: to the
-    // walkable point, or the tile centre, that many tiles in front.
-    void MoveInFrontAfterAnim(int tiles, bool centre);
-
-public:
-    // fields:
-    // 1-based index within a loop sequence, and the phase's sequence count.
-    int32_t m_LoopAnimSequenceIndex = 1;
-    int32_t m_LoopAnimSequenceLength = -1;
-    // Used for the support model's outro instead of the phase's when set.
-    Symbol m_LoopAnimChosenSupportOutro;
+    ZebLoopAnimations& GetLoopAnimations() const { return *m_LoopAnimations; }
     // ---- end loop, random and feedback animations ----
 
     // ---- postures (ZebPostures.cpp, PostureData.cpp) ----
@@ -444,13 +399,13 @@ public:
     ZebPostures& GetPostures() const { return *m_Postures; }
     // ---- end postures ----
 
-    // ---- positioning and facing (ZebObjectPositioning.cpp) ----
+    // ---- positioning and facing (ZebPositioning.cpp: the component
+    // ZebPositioning, which turns the eased facing angle) ----
     // Moves the person to the position with the facing, keeping the rooms'
     // lists of people right.
     void Reposition(const Point3& position, int facing) override;
     void SnapToWalkableLocation();
     bool RepositionFromInterestPoint(const Tile& relative, int ipFacing, MapObject* object, bool entering);
-    bool RepositionFromIPOffsetOrigin(const Point3& offsetBase, int facing, MapObject* object, bool entering);
     virtual void RepositionForUpHigh();
     virtual void RepositionToObject(MapObject* object);
     virtual void SnapFacingAngle();
@@ -459,21 +414,21 @@ public:
     virtual bool StartAnimatedTurn();
     virtual void ZebUpdateFacingAnimation(int frameMS);
     bool SetFacingFromSpecificInterestPoint(MapObject* object, int slot);
-    bool SetFacingFromInterestPointSpecialCase(MapObject* object);
     virtual bool SetFacingFromInterestPoint(MapObject* object);
-    int GetClearPathLength(const Tile& from, const Tile& to) const;
     // A facing, and the clear length in tiles.
     virtual int GetClearFrisbeeThrowDir(int& length) const;
     // A facing, or -1.
     virtual int GetClearFacingDir(bool allowDiagonal) const;
+    ZebPositioning& GetPositioning() const { return *m_Positioning; }
     // ---- end positioning ----
 
-    // ---- random walk targets (ZebObjectRandomSpots.cpp): each writes the
-    // current action's target tile ----
+    // ---- random walk targets (ZebRandomSpots.cpp: the component
+    // ZebRandomSpots): each writes the current action's target tile ----
     void WalkToRandomSpotCloseBy();
     void WalkToRandomSpotInRoom();
     void WalkToRandomSpotOutside();
     void WalkToRandomSpotNearHouse(bool leaveRoom, bool teleportIfNeeded);
+    ZebRandomSpots& GetRandomSpots() const { return *m_RandomSpots; }
     // ---- end random walk targets ----
 
     // ---- needs (ZebNeeds.cpp) ----
@@ -607,6 +562,10 @@ public:
     void OnPersistentTimerComplete(const Symbol& timer) override;
     // The particle effects of the held buffs, again after a model change.
     virtual void ReapplyBuffFX();
+    // The effects of snuggling and of a wedding, which their animations
+    // start.
+    virtual void AddSnuggleFX();
+    virtual void AddWeddingFX();
     ZebBuffs& GetBuffs() const { return *m_Buffs; }
     // ---- end buffs ----
 
@@ -766,6 +725,12 @@ public:
     virtual bool CanSwim() const;
     virtual bool PoolIsTooDirty() const;
     virtual void PerformPhaseUseStairsEnd();
+    // Whether a toddler in the bath faces left, which its bath animations
+    // and the bather beside it follow.
+    virtual bool IsToddlerFacingLeftInBath() const;
+    // The no-ladder tutorial, once a save, for a person who cannot leave
+    // its pool (the catch-up asks after a walk into the water).
+    virtual void CheckForNoLadderTutorial();
     ZebPools& GetPools() const { return *m_Pools; }
     // ---- end leaving the lot, pools and stairs ----
 
@@ -837,7 +802,6 @@ public:
     static constexpr uint32_t kRuntimeFlagRefreshTint = 0x1000000;
     static constexpr uint32_t kRuntimeFlagTargetHighlight = 0x4000000;
 
-    Point3 m_WalkTargetPos{0.0f, 0.0f, 0.0f};
     Symbol m_ConversationPartner;
     Symbol m_PreviousConversationPartner;
     Symbol m_FeedbackAnim;
@@ -866,8 +830,6 @@ public:
     ActionQueue m_ActionQueue;
     std::unique_ptr<PathfindComponent> m_PathfindComponent;
     bool m_Running = false;
-    Symbol m_MovementAnim;
-    Symbol m_OneShotMovementAnim;
     qf::Ref<ZebObject> m_SupportController;
     midp::ReferenceCountedPointer<::m3g::Node> m_SupportNode;
     // UTC seconds at which the running phase loop ends; 0 when none runs.
@@ -875,9 +837,6 @@ public:
     int64_t m_PhaseLoopLastTime = 0;
     bool m_QueueChanged = false;
     std::vector<OccupiedLock> m_OccupiedObjects;
-    LoopAnimState m_LoopAnim;
-    bool m_WalkingFlag1 = false;
-    bool m_WalkingFlag2 = false;
     std::unique_ptr<Moodgem> m_Moodgem;
     int32_t m_CommodityDecayTimer = 0;
     int32_t m_RelationshipDecayTimer = 0;
@@ -898,7 +857,6 @@ public:
     std::shared_ptr<ActionData> m_ShellAction;
     int32_t m_ShellElapsedTime = 0;
     int32_t m_ShellActionLength = 0;
-    std::unique_ptr<RandomAnimComponent> m_RandomAnimComponent;
     std::unique_ptr<MinigameComponent> m_CreatureComponent;
     std::unique_ptr<FashionDesignComponent> m_FashionComponent;
     // The action queue's own steps and state.
@@ -978,6 +936,12 @@ private:
     std::unique_ptr<ZebModels> m_Models;
     std::unique_ptr<ZebOccupancy> m_Occupancy;
     std::unique_ptr<ZebUIHooks> m_UIHooks;
+    // The components of the person's movement and its animation phases, made
+    // in the constructor with the person's scene.
+    std::unique_ptr<ZebLoopAnimations> m_LoopAnimations;
+    std::unique_ptr<ZebWalking> m_Walking;
+    std::unique_ptr<ZebPositioning> m_Positioning;
+    std::unique_ptr<ZebRandomSpots> m_RandomSpots;
 };
 
 } // namespace qf::app

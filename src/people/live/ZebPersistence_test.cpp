@@ -7,7 +7,9 @@
 #include "game/Time.h"
 #include "people/live/FashionDesignComponent.h"
 #include "people/live/PersistenceTestSupport.h"
+#include "people/live/ZebLoopAnimations.h"
 #include "people/live/ZebNeeds.h"
+#include "people/live/ZebWalking.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Enum.h"
@@ -362,10 +364,9 @@ TEST_F(ZebPersistenceTest, EveryFieldSurvivesTheSaveFileIntoANewLot)
 
         // What is not saved comes back as a reset person has it.
         EXPECT_EQ(ann->m_TimeInState, 0);
-        EXPECT_EQ(ann->m_LoopAnim.m_LoopsDone, 0);
+        EXPECT_EQ(ann->GetLoopAnimations().GetLoopState().m_LoopsDone, 0);
         EXPECT_EQ(ann->GetNeeds().GetTickAccumulator(), 0);
-        EXPECT_FALSE(ann->m_WalkingFlag1);
-        EXPECT_FALSE(ann->m_WalkingFlag2);
+        EXPECT_FALSE(ann->GetWalking().IsSpinChangeBeforeJumpIn());
     }
 }
 

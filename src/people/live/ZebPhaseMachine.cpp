@@ -21,7 +21,7 @@
 #include "people/live/PathfindComponent.h"
 #include "people/live/PhaseTimings.h"
 #include "people/live/PostureData.h"
-#include "people/live/RandomAnimComponent.h"
+#include "people/live/ZebLoopAnimations.h"
 #include "qf/LogBuffer.h"
 #include "savegame/CareerFactory.h"
 #include "savegame/HouseRecord.h"
@@ -268,7 +268,7 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
         break;
     case PHASE_LOOPANIM:
         // The loop plays its end stage and ends the phase itself.
-        person.m_LoopAnim.m_EndRequested = true;
+        person.GetLoopAnimations().GetLoopState().m_EndRequested = true;
         return;
     case PHASE_WASH:
         if (actionId == Symbol(ACTION_HAVESHOWER)) {
@@ -1094,7 +1094,7 @@ void ZebPhaseMachine::EndZebPhaseSpecificCleanup(bool unused)
             m_Person.ApplyCostume();
         break;
     case PHASE_RANDOMANIM:
-        m_Person.m_RandomAnimComponent.reset();
+        m_Person.GetLoopAnimations().ResetRandomAnim();
         if (data->m_Action->GetID() == Symbol(ACTION_PAINT) && target) {
             IGameApplication* application = GetApplication();
             target->EaselSwitchCanvas(application ? application->Rand(1, 7) : 1);

@@ -1,6 +1,8 @@
 // Random spots to walk to: close by, in the room, outside and near the
 // house. Each writes the chosen tile into the current action's target tile,
 // which the walk phase after it heads for.
+#include "people/live/ZebRandomSpots.h"
+
 #include "people/live/ZebObject.h"
 
 #include "buildmode/Footprint.h"
@@ -36,35 +38,36 @@ Footprint RandomSpotRectangle(int32_t storey, int64_t x, int64_t z, int64_t righ
 
 } // namespace
 
-void ZebObject::WalkToRandomSpotCloseBy()
+ZebRandomSpots::ZebRandomSpots(ZebObject& person) : m_Person(person) {}
+
+void ZebRandomSpots::WalkToRandomSpotCloseBy()
 {
-    ActionData* data = GetCurrentActionData();
+    ActionData* data = m_Person.GetCurrentActionData();
     if (data == nullptr)
         return;
-    const Tile own = GetTilePosition();
+    const Tile own = m_Person.GetTilePosition();
     Point3 spot(0.0f);
-    const ZebWorld* world = GetZebWorld();
-    const bool found = world != nullptr &&
-                       world->FindWalkableLocationInFootprint(this, Footprint::CreateCentered(own, kRandomSpotCloseBy),
-                                                              spot, false);
+    const ZebWorld* world = m_Person.GetZebWorld();
+    const Footprint around = Footprint::CreateCentered(own, kRandomSpotCloseBy);
+    const bool found = world != nullptr && world->FindWalkableLocationInFootprint(&m_Person, around, spot, false);
     data->m_ArgTile = found ? WorldToTile(spot) : own;
 }
 
-void ZebObject::WalkToRandomSpotInRoom()
+void ZebRandomSpots::WalkToRandomSpotInRoom()
 {
-    ActionData* data = GetCurrentActionData();
+    ActionData* data = m_Person.GetCurrentActionData();
     if (data == nullptr)
         return;
-    const Tile own = GetTilePosition();
+    const Tile own = m_Person.GetTilePosition();
     Point3 spot(0.0f);
-    const ZebWorld* world = GetZebWorld();
-    const bool found = world != nullptr && world->FindWalkableLocationInRoom(world->GetRoomAt(own), this, spot);
+    const ZebWorld* world = m_Person.GetZebWorld();
+    const bool found = world != nullptr && world->FindWalkableLocationInRoom(world->GetRoomAt(own), &m_Person, spot);
     data->m_ArgTile = found ? WorldToTile(spot) : own;
 }
 
-void ZebObject::WalkToRandomSpotOutside()
+void ZebRandomSpots::WalkToRandomSpotOutside()
 {
-    ActionData* data = GetCurrentActionData();
+    ActionData* data = m_Person.GetCurrentActionData();
     if (data == nullptr)
         return;
     // One of the four squares that meet at the corner of tile (0, 0).
@@ -72,25 +75,25 @@ void ZebObject::WalkToRandomSpotOutside()
     const int32_t z = Random::GetBool() ? -kRandomSpotOutside : 0;
     const Footprint square(0, x, z, kRandomSpotOutside, kRandomSpotOutside);
     Point3 spot(0.0f);
-    const ZebWorld* world = GetZebWorld();
-    if (world != nullptr && world->FindWalkableLocationInFootprint(this, square, spot, true)) {
+    const ZebWorld* world = m_Person.GetZebWorld();
+    if (world != nullptr && world->FindWalkableLocationInFootprint(&m_Person, square, spot, true)) {
         data->m_ArgTile = WorldToTile(spot);
         return;
     }
-    FailZebPhase(false);
+    m_Person.FailZebPhase(false);
 }
 
-void ZebObject::WalkToRandomSpotNearHouse(bool leaveRoom, bool teleportIfNeeded)
+void ZebRandomSpots::WalkToRandomSpotNearHouse(bool leaveRoom, bool teleportIfNeeded)
 {
-    ActionData* data = GetCurrentActionData();
+    ActionData* data = m_Person.GetCurrentActionData();
     if (data == nullptr)
         return;
-    ZebWorld* world = GetZebWorld();
+    ZebWorld* world = m_Person.GetZebWorld();
     if (world == nullptr) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
-    const Tile own = GetTilePosition();
+    const Tile own = m_Person.GetTilePosition();
     const std::shared_ptr<qf::app::House>& house = world->GetHouse();
     Footprint area = Footprint::CreateCentered(own, kRandomSpotNoRooms);
     if (house && !house->GetRooms().empty()) {
@@ -118,16 +121,26 @@ void ZebObject::WalkToRandomSpotNearHouse(bool leaveRoom, bool teleportIfNeeded)
         // stays the area.
     }
     Point3 spot(0.0f);
-    if (world->FindWalkableLocationInFootprint(this, area, spot, false)) {
+    if (world->FindWalkableLocationInFootprint(&m_Person, area, spot, false)) {
         data->m_ArgTile = WorldToTile(spot);
         return;
     }
     if (teleportIfNeeded && world->FindStandableLocationInRectangle(area, spot)) {
-        Reposition(spot, GetFacing());
+        m_Person.Reposition(spot, m_Person.GetFacing());
         data->m_ArgTile = WorldToTile(spot);
         return;
     }
-    FailZebPhase(false);
+    m_Person.FailZebPhase(false);
+}
+
+// ---- The person's random walk targets ----
+
+void ZebObject::WalkToRandomSpotCloseBy() { m_RandomSpots->WalkToRandomSpotCloseBy(); }
+void ZebObject::WalkToRandomSpotInRoom() { m_RandomSpots->WalkToRandomSpotInRoom(); }
+void ZebObject::WalkToRandomSpotOutside() { m_RandomSpots->WalkToRandomSpotOutside(); }
+void ZebObject::WalkToRandomSpotNearHouse(bool leaveRoom, bool teleportIfNeeded)
+{
+    m_RandomSpots->WalkToRandomSpotNearHouse(leaveRoom, teleportIfNeeded);
 }
 
 } // namespace qf::app

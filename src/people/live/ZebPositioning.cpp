@@ -2,6 +2,8 @@
 // counts kept right, placement at and away from an object's interest point,
 // the eased and animated turns, facing an object, and the searches for a
 // clear line or direction around the person.
+#include "people/live/ZebPositioning.h"
+
 #include "people/live/ZebObject.h"
 
 #include "definitions/Phase.h"
@@ -111,43 +113,46 @@ Tile PositioningStep(const Tile& tile, int dx, int dz)
 
 } // namespace
 
+ZebPositioning::ZebPositioning(ZebObject& person) : m_Person(person) {}
+
 // ---- Moving -------------------------------------------------------------
 
-void ZebObject::Reposition(const Point3& position, int facing)
+void ZebPositioning::Reposition(const Point3& position, int facing)
 {
     // Rooms are made of tiles: a step within the tile, as most frames of a
     // walk are, leaves the person in its room.
-    const Tile tileBefore = GetTilePosition();
+    const Tile tileBefore = m_Person.GetTilePosition();
     if (WorldToTile(position) == tileBefore) {
-        MapObject::Reposition(position, facing);
+        m_Person.MapObject::Reposition(position, facing);
         return;
     }
-    const std::shared_ptr<Room> before = GetRoom();
-    MapObject::Reposition(position, facing);
-    const std::shared_ptr<Room> after = GetRoom();
+    const std::shared_ptr<Room> before = m_Person.GetRoom();
+    m_Person.MapObject::Reposition(position, facing);
+    const std::shared_ptr<Room> after = m_Person.GetRoom();
     if (before == after)
         return;
     if (before)
-        before->RemoveZeb(this);
+        before->RemoveZeb(&m_Person);
     if (after)
-        after->AddZeb(this);
-    UpdateTint();
+        after->AddZeb(&m_Person);
+    m_Person.UpdateTint();
 }
 
-void ZebObject::SnapToWalkableLocation()
+void ZebPositioning::SnapToWalkableLocation()
 {
-    ZebWorld* world = GetZebWorld();
+    ZebWorld* world = m_Person.GetZebWorld();
     if (world == nullptr)
         return;
     // The person's own mark would make its own tile look taken.
-    ApplyPathfindOccupiedFootprint(false);
+    m_Person.ApplyPathfindOccupiedFootprint(false);
     Point3 spot(0.0f);
-    if (world->FindWalkableLocationNearby(GetPos(), 0, kPositioningSnapRings, 0, kPositioningSnapForbidden, spot))
-        Reposition(spot, GetFacing());
-    ApplyPathfindOccupiedFootprint(true);
+    if (world->FindWalkableLocationNearby(m_Person.GetPos(), 0, kPositioningSnapRings, 0, kPositioningSnapForbidden,
+                                          spot))
+        m_Person.Reposition(spot, m_Person.GetFacing());
+    m_Person.ApplyPathfindOccupiedFootprint(true);
 }
 
-bool ZebObject::RepositionFromInterestPoint(const Tile& relative, int ipFacing, MapObject* object, bool entering)
+bool ZebPositioning::RepositionFromInterestPoint(const Tile& relative, int ipFacing, MapObject* object, bool entering)
 {
     const ObjectType* type = object ? object->GetTypeDefinition() : nullptr;
     if (type == nullptr)
@@ -172,11 +177,12 @@ bool ZebObject::RepositionFromInterestPoint(const Tile& relative, int ipFacing, 
     const Tile own = object->GetTilePosition();
     const Tile tile(int32_t(int64_t(own.m_X) + relative.m_X + step * Facing::GetOffsetX(ipFacing)),
                     int32_t(int64_t(own.m_Z) + relative.m_Z + step * Facing::GetOffsetZ(ipFacing)), own.m_Floor);
-    Reposition(TileToWorld(tile), GetFacing());
+    m_Person.Reposition(TileToWorld(tile), m_Person.GetFacing());
     return true;
 }
 
-bool ZebObject::RepositionFromIPOffsetOrigin(const Point3& offsetBase, int facing, MapObject* object, bool entering)
+bool ZebPositioning::RepositionFromIPOffsetOrigin(const Point3& offsetBase, int facing, MapObject* object,
+                                                  bool entering)
 {
     const ObjectType* type = object ? object->GetTypeDefinition() : nullptr;
     if (type == nullptr)
@@ -184,7 +190,7 @@ bool ZebObject::RepositionFromIPOffsetOrigin(const Point3& offsetBase, int facin
     const Vector3 offset = Facing::GetFacingOffset(
         Vector3(float(type->GetExtraData<int32_t>("offset_x", 0)), 0.0f, float(type->GetExtraData<int32_t>("offset_z", 0))),
         object->GetFacing());
-    const Point3& at = GetPos();
+    const Point3& at = m_Person.GetPos();
     const float sign = entering ? -1.0f : 1.0f;
     const Point3 position(at.getX() + sign * offsetBase.getX() - sign * offset.getX() * kTileSize,
                           at.getY() + offsetBase.getY(),
@@ -198,146 +204,149 @@ bool ZebObject::RepositionFromIPOffsetOrigin(const Point3& offsetBase, int facin
                                                        type->GetExtraData<int32_t>("offset_facing", 0));
         newFacing = Facing::RotationToFacing(rotation);
     }
-    Reposition(position, newFacing);
-    SnapFacingAngle();
+    m_Person.Reposition(position, newFacing);
+    m_Person.SnapFacingAngle();
     return true;
 }
 
-void ZebObject::RepositionForUpHigh()
+void ZebPositioning::RepositionForUpHigh()
 {
-    Point3 position = TileToWorld(GetTilePositionInFront(1));
-    if (m_Posture == Symbol(POSTURE_UP_HIGH)) {
-        const MapObject* target = GetZebActionArg1();
+    Point3 position = TileToWorld(m_Person.GetTilePositionInFront(1));
+    if (m_Person.m_Posture == Symbol(POSTURE_UP_HIGH)) {
+        const MapObject* target = m_Person.GetZebActionArg1();
         const bool chair = target && target->IsType(Symbol(OBJECT_ABSTRACT_CHAIR));
         position.setY(position.getY() + (chair ? kPositioningUpHighOnChair : kPositioningUpHighElsewhere));
     }
-    SetPos(position);
+    m_Person.SetPos(position);
 }
 
-void ZebObject::RepositionToObject(MapObject* object)
+void ZebPositioning::RepositionToObject(MapObject* object)
 {
     if (object == nullptr)
         return;
-    const int slot = object->GetClosestInterestPoint(GetPos(), false, this, GetTypeDefinition());
+    const int slot = object->GetClosestInterestPoint(m_Person.GetPos(), false, &m_Person, m_Person.GetTypeDefinition());
     if (slot < 0)
         return;
-    Reposition(object->GetInterestPoint(slot), object->GetInterestPointFacing(slot));
-    SnapFacingAngle();
-    SetAnimation(Symbol(IsInPool() ? ANIM_POOL_IDLE : ANIM_IDLE), false);
+    m_Person.Reposition(object->GetInterestPoint(slot), object->GetInterestPointFacing(slot));
+    m_Person.SnapFacingAngle();
+    m_Person.SetAnimation(Symbol(m_Person.IsInPool() ? ANIM_POOL_IDLE : ANIM_IDLE), false);
 }
 
 // ---- The facing angle ------------------------------------------------------
 
-float ZebObject::GetFacingAngle() const
+float ZebPositioning::GetFacingAngle() const
 {
-    return GetFacingOverrideMode() != 0 ? MapObject::GetFacingAngle() : m_FacingAngle;
+    return m_Person.GetFacingOverrideMode() != 0 ? m_Person.MapObject::GetFacingAngle() : m_Person.m_FacingAngle;
 }
 
-void ZebObject::SnapFacingAngle()
+void ZebPositioning::SnapFacingAngle()
 {
-    m_FacingAngle = float(Facing::FacingToRotation(GetFacing()));
+    m_Person.m_FacingAngle = float(Facing::FacingToRotation(m_Person.GetFacing()));
 }
 
-void ZebObject::UpdateFacing(int frameMS)
+void ZebPositioning::UpdateFacing(int frameMS)
 {
-    float target = float(Facing::FacingToRotation(GetFacing()));
+    float target = float(Facing::FacingToRotation(m_Person.GetFacing()));
     // A turn animation turns the body itself; the angle waits where the
     // animation will end.
-    if (m_ZebState == Symbol(ZEB_STATE_FACING_ANIMATION)) {
-        if (m_CurrentAnim == Symbol(ANIM_TURN90_LEFT))
+    if (m_Person.m_ZebState == Symbol(ZEB_STATE_FACING_ANIMATION)) {
+        if (m_Person.m_CurrentAnim == Symbol(ANIM_TURN90_LEFT))
             target -= 90.0f;
-        else if (m_CurrentAnim == Symbol(ANIM_TURN90_RIGHT))
+        else if (m_Person.m_CurrentAnim == Symbol(ANIM_TURN90_RIGHT))
             target += 90.0f;
-        else if (m_CurrentAnim == Symbol(ANIM_TURN180))
+        else if (m_Person.m_CurrentAnim == Symbol(ANIM_TURN180))
             target += 180.0f;
     }
     target = PositioningNormalise(target);
-    if (!std::isfinite(m_FacingAngle)) {
-        m_FacingAngle = target;
+    if (!std::isfinite(m_Person.m_FacingAngle)) {
+        m_Person.m_FacingAngle = target;
         return;
     }
-    const float delta = PositioningNormalise(target - m_FacingAngle);
-    const float rate = GetRuntimeFlag(kPositioningFastTurnFlag) ? kPositioningTurnRateFast : kPositioningTurnRate;
+    const float delta = PositioningNormalise(target - m_Person.m_FacingAngle);
+    const float rate =
+        m_Person.GetRuntimeFlag(kPositioningFastTurnFlag) ? kPositioningTurnRateFast : kPositioningTurnRate;
     const float step = std::fabs(delta) * kPositioningTurnShare * rate * float(frameMS) / 1000.0f;
-    const float turned = PositioningStepTowards(m_FacingAngle, target, delta, step);
+    const float turned = PositioningStepTowards(m_Person.m_FacingAngle, target, delta, step);
     // A step past the target ends on it.
-    m_FacingAngle = PositioningSign(PositioningNormalise(target - turned)) != PositioningSign(delta) ? target : turned;
+    m_Person.m_FacingAngle =
+        PositioningSign(PositioningNormalise(target - turned)) != PositioningSign(delta) ? target : turned;
 }
 
-void ZebObject::UpdateInterpolatedTurn(int frameMS)
+void ZebPositioning::UpdateInterpolatedTurn(int frameMS)
 {
-    const float angle = PositioningNormalise(GetFacingOverrideAngle());
-    const float target = float(Facing::FacingToRotation(GetFacing()));
+    const float angle = PositioningNormalise(m_Person.GetFacingOverrideAngle());
+    const float target = float(Facing::FacingToRotation(m_Person.GetFacing()));
     const float delta = PositioningNormalise(target - angle);
     const float step = std::fabs(delta) * kPositioningWalkTurnRate * float(frameMS) / 1000.0f;
-    SetOverrideFacingAngle(PositioningStepTowards(angle, target, delta, step));
+    m_Person.SetOverrideFacingAngle(PositioningStepTowards(angle, target, delta, step));
 }
 
-bool ZebObject::StartAnimatedTurn()
+bool ZebPositioning::StartAnimatedTurn()
 {
-    if (!HasAnim(Symbol(ANIM_TURN90_LEFT)))
+    if (!m_Person.HasAnim(Symbol(ANIM_TURN90_LEFT)))
         return false;
-    const int turn = int(PositioningNormalise(float(Facing::FacingToRotation(GetFacing()) - int(GetFacingAngle()))));
+    const int turn = int(
+        PositioningNormalise(float(Facing::FacingToRotation(m_Person.GetFacing()) - int(m_Person.GetFacingAngle()))));
     if (std::abs(turn) <= kPositioningEasedTurn)
         return false;
-    UnsetRuntimeFlag(kPositioningLoopFlag);
+    m_Person.UnsetRuntimeFlag(kPositioningLoopFlag);
     Symbol anim(ANIM_TURN180);
     if (turn < 0 && turn >= -kPositioningHalfTurn)
         anim = Symbol(ANIM_TURN90_RIGHT);
     else if (turn > 0 && turn <= kPositioningHalfTurn)
         anim = Symbol(ANIM_TURN90_LEFT);
-    SetAnimation(anim, false);
-    ZebStateTransition(Symbol(ZEB_STATE_FACING_ANIMATION));
+    m_Person.SetAnimation(anim, false);
+    m_Person.ZebStateTransition(Symbol(ZEB_STATE_FACING_ANIMATION));
     return true;
 }
 
-void ZebObject::ZebUpdateFacingAnimation(int frameMS)
+void ZebPositioning::ZebUpdateFacingAnimation(int frameMS)
 {
-    UpdateAnim3D(frameMS);
-    if (m_CurrentAnim == Symbol(ANIM_SPINCHANGE) && !GetRuntimeFlag(kPositioningSpinChangeDone)) {
-        const AnimPlayer3D* player = GetModel() ? GetModel()->GetAnimPlayer() : nullptr;
+    m_Person.UpdateAnim3D(frameMS);
+    if (m_Person.m_CurrentAnim == Symbol(ANIM_SPINCHANGE) && !m_Person.GetRuntimeFlag(kPositioningSpinChangeDone)) {
+        const AnimPlayer3D* player = m_Person.GetModel() ? m_Person.GetModel()->GetAnimPlayer() : nullptr;
         if (player && int64_t(player->GetAnimTime()) * 2 > int64_t(player->GetAnimDuration())) {
-            SetRuntimeFlag(kPositioningSpinChangeDone, true);
-            HandleSpinChangeCostume();
+            m_Person.SetRuntimeFlag(kPositioningSpinChangeDone, true);
+            m_Person.HandleSpinChangeCostume();
         }
     }
-    if (IsAnimating3D())
+    if (m_Person.IsAnimating3D())
         return;
-    SetRuntimeFlag(kPositioningSpinChangeDone, false);
-    SnapFacingAngle();
-    const Symbol phase = GetZebPhaseID();
+    m_Person.SetRuntimeFlag(kPositioningSpinChangeDone, false);
+    m_Person.SnapFacingAngle();
+    const Symbol phase = m_Person.GetZebPhaseID();
     if (phase != Symbol(PHASE_WALK_TO) && phase != Symbol(PHASE_WALK)) {
-        EndZebPhase(false);
+        m_Person.EndZebPhase(false);
         return;
     }
-    ZebStateTransition(Symbol(ZEB_STATE_WALKING));
-    SelectMovementAnim();
-    if (m_PathfindComponent)
-        m_PathfindComponent->SetPosition(GetPos());
-    ZebUpdateWalking(frameMS);
-    if (m_ZebState == Symbol(ZEB_STATE_WALKING) && IsInPool() && PoolIsTooDirty())
-        FailZebPhase(false);
+    m_Person.ZebStateTransition(Symbol(ZEB_STATE_WALKING));
+    m_Person.SelectMovementAnim();
+    if (PathfindComponent* follower = m_Person.GetPathfindComponent())
+        follower->SetPosition(m_Person.GetPos());
+    m_Person.ZebUpdateWalking(frameMS);
+    if (m_Person.m_ZebState == Symbol(ZEB_STATE_WALKING) && m_Person.IsInPool() && m_Person.PoolIsTooDirty())
+        m_Person.FailZebPhase(false);
 }
 
 // ---- Facing an object ------------------------------------------------------
 
-bool ZebObject::SetFacingFromSpecificInterestPoint(MapObject* object, int slot)
+bool ZebPositioning::SetFacingFromSpecificInterestPoint(MapObject* object, int slot)
 {
     if (object == nullptr || slot < 0 || slot >= object->GetInterestPointCount())
         return false;
     const Point3 point = object->GetInterestPoint(slot);
-    const Vector3 apart = point - GetPos();
+    const Vector3 apart = point - m_Person.GetPos();
     if (Vectormath::Aos::lengthSqr(apart) >= kPositioningFaceDistanceSquared)
         return false;
     int facing = object->GetInterestPointFacing(slot);
     // A pet lies in a bed the other way round.
-    if (IsType(Symbol(OBJECT_ABSTRACT_PET)) && object->IsType(Symbol(OBJECT_ABSTRACT_BED)))
+    if (m_Person.IsType(Symbol(OBJECT_ABSTRACT_PET)) && object->IsType(Symbol(OBJECT_ABSTRACT_BED)))
         facing = Facing::RotationToFacing(Facing::MultiplyRotations(Facing::FacingToRotation(facing), 180));
-    SetFacingDir(facing);
+    m_Person.SetFacingDir(facing);
     return true;
 }
 
-bool ZebObject::SetFacingFromInterestPointSpecialCase(MapObject* object)
+bool ZebPositioning::SetFacingFromInterestPointSpecialCase(MapObject* object)
 {
     if (object == nullptr || !object->IsType(Symbol(OBJECT_ABSTRACT_STAIRS)))
         return false;
@@ -348,17 +357,17 @@ bool ZebObject::SetFacingFromInterestPointSpecialCase(MapObject* object)
     return false;
 }
 
-bool ZebObject::SetFacingFromInterestPoint(MapObject* object)
+bool ZebPositioning::SetFacingFromInterestPoint(MapObject* object)
 {
     if (object != nullptr) {
-        const OccupiedLock lock = GetOccupiedObject(object);
+        const OccupiedLock lock = m_Person.GetOccupiedObject(object);
         if (lock.m_Valid && SetFacingFromSpecificInterestPoint(object, lock.m_Slot))
             return true;
         if (SetFacingFromInterestPointSpecialCase(object))
             return true;
     }
     // A copy: facing never changes the locks, but the list is the person's.
-    const std::vector<OccupiedLock> locks = m_OccupiedObjects;
+    const std::vector<OccupiedLock> locks = m_Person.m_OccupiedObjects;
     for (const OccupiedLock& lock : locks) {
         if (lock.m_Valid && SetFacingFromSpecificInterestPoint(lock.m_Object, lock.m_Slot))
             return true;
@@ -368,9 +377,9 @@ bool ZebObject::SetFacingFromInterestPoint(MapObject* object)
 
 // ---- Clear lines and directions --------------------------------------------
 
-int ZebObject::GetClearPathLength(const Tile& from, const Tile& to) const
+int ZebPositioning::GetClearPathLength(const Tile& from, const Tile& to) const
 {
-    const ZebWorld* world = GetZebWorld();
+    const ZebWorld* world = m_Person.GetZebWorld();
     if (world == nullptr || from.m_Floor != to.m_Floor)
         return 0;
     const int64_t dx = std::llabs(int64_t(to.m_X) - from.m_X);
@@ -401,9 +410,9 @@ int ZebObject::GetClearPathLength(const Tile& from, const Tile& to) const
     return 0;
 }
 
-int ZebObject::GetClearFrisbeeThrowDir(int& length) const
+int ZebPositioning::GetClearFrisbeeThrowDir(int& length) const
 {
-    const Tile own = GetTilePosition();
+    const Tile own = m_Person.GetTilePosition();
     Random::ChoiceDistribution<facing_t> choices;
     for (int facing = Facing::FACING_X_POS; facing <= Facing::FACING_Z_NEG; ++facing) {
         const Tile far = PositioningStep(own, Facing::GetOffsetX(facing) * kPositioningFrisbeeReach,
@@ -422,13 +431,13 @@ int ZebObject::GetClearFrisbeeThrowDir(int& length) const
     return chosen.m_Facing;
 }
 
-int ZebObject::GetClearFacingDir(bool allowDiagonal) const
+int ZebPositioning::GetClearFacingDir(bool allowDiagonal) const
 {
-    const ZebWorld* world = GetZebWorld();
+    const ZebWorld* world = m_Person.GetZebWorld();
     if (world == nullptr)
         return -1;
-    const Tile own = GetTilePosition();
-    const int facing = GetFacing();
+    const Tile own = m_Person.GetTilePosition();
+    const int facing = m_Person.GetFacing();
     const Tile ahead = PositioningStep(own, Facing::GetOffsetX(facing), Facing::GetOffsetZ(facing));
     if (world->IsWorldTileWalkableFrom(own, ahead, false) && (world->GetAttribute(ahead) & kPositioningOccupancy) == 0 &&
         (facing <= Facing::FACING_Z_NEG || allowDiagonal))
@@ -448,5 +457,32 @@ int ZebObject::GetClearFacingDir(bool allowDiagonal) const
     }
     return -1;
 }
+
+// ---- The person's positioning and facing operations ----
+
+void ZebObject::Reposition(const Point3& position, int facing) { m_Positioning->Reposition(position, facing); }
+void ZebObject::SnapToWalkableLocation() { m_Positioning->SnapToWalkableLocation(); }
+bool ZebObject::RepositionFromInterestPoint(const Tile& relative, int ipFacing, MapObject* object, bool entering)
+{
+    return m_Positioning->RepositionFromInterestPoint(relative, ipFacing, object, entering);
+}
+void ZebObject::RepositionForUpHigh() { m_Positioning->RepositionForUpHigh(); }
+void ZebObject::RepositionToObject(MapObject* object) { m_Positioning->RepositionToObject(object); }
+float ZebObject::GetFacingAngle() const { return m_Positioning->GetFacingAngle(); }
+void ZebObject::SnapFacingAngle() { m_Positioning->SnapFacingAngle(); }
+void ZebObject::UpdateFacing(int frameMS) { m_Positioning->UpdateFacing(frameMS); }
+void ZebObject::UpdateInterpolatedTurn(int frameMS) { m_Positioning->UpdateInterpolatedTurn(frameMS); }
+bool ZebObject::StartAnimatedTurn() { return m_Positioning->StartAnimatedTurn(); }
+void ZebObject::ZebUpdateFacingAnimation(int frameMS) { m_Positioning->ZebUpdateFacingAnimation(frameMS); }
+bool ZebObject::SetFacingFromSpecificInterestPoint(MapObject* object, int slot)
+{
+    return m_Positioning->SetFacingFromSpecificInterestPoint(object, slot);
+}
+bool ZebObject::SetFacingFromInterestPoint(MapObject* object)
+{
+    return m_Positioning->SetFacingFromInterestPoint(object);
+}
+int ZebObject::GetClearFrisbeeThrowDir(int& length) const { return m_Positioning->GetClearFrisbeeThrowDir(length); }
+int ZebObject::GetClearFacingDir(bool allowDiagonal) const { return m_Positioning->GetClearFacingDir(allowDiagonal); }
 
 } // namespace qf::app

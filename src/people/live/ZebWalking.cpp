@@ -2,6 +2,8 @@
 // per-frame walking state with the animations and actions the path asks
 // for, gait and speed, redirects, re-planning, reachability and leaving the
 // lot.
+#include "people/live/ZebWalking.h"
+
 #include "people/live/ZebObject.h"
 
 #include "definitions/Action.h"
@@ -125,13 +127,15 @@ Symbol WalkingDressUpAnim(const ZebObject& person)
 
 } // namespace
 
-void ZebObject::ZebWalkTo(MapObject* target, const Point3& point)
+ZebWalking::ZebWalking(ZebObject& person, ISceneGame* scene) : m_Person(person), m_Scene(scene) {}
+
+void ZebWalking::ZebWalkTo(MapObject* target, const Point3& point)
 {
-    PathfindComponent* follower = m_PathfindComponent.get();
-    ActionData* entry = GetCurrentActionData();
+    PathfindComponent* follower = m_Person.GetPathfindComponent();
+    ActionData* entry = m_Person.GetCurrentActionData();
     // A place that is no number never reaches the follower.
     if (!follower || (!target && !WalkingIsFinite(point))) {
-        FailZebPhase(false);
+        m_Person.FailZebPhase(false);
         return;
     }
 
@@ -140,26 +144,27 @@ void ZebObject::ZebWalkTo(MapObject* target, const Point3& point)
     Tile destination = WorldToTile(point);
     bool occupiedTarget = false;
     if (target) {
-        occupiedTarget = SetOccupied(target, -1, true);
-        const OccupiedLock* held = WalkingHeldLock(*this, target);
+        occupiedTarget = m_Person.SetOccupied(target, -1, true);
+        const OccupiedLock* held = WalkingHeldLock(m_Person, target);
         int slot = -1;
         if (occupiedTarget && held && held->m_Slot != -1)
             slot = held->m_Slot;
         else
-            slot = target->GetAppropriateInterestPoint(GetPos(), true, static_cast<const IZebObject*>(this),
-                                                       GetTypeDefinition());
+            slot = target->GetAppropriateInterestPoint(m_Person.GetPos(), true,
+                                                       static_cast<const IZebObject*>(&m_Person),
+                                                       m_Person.GetTypeDefinition());
         if (slot == -1) {
-            FailZebPhase(false);
+            m_Person.FailZebPhase(false);
             return;
         }
-        held = WalkingHeldLock(*this, target);
+        held = WalkingHeldLock(m_Person, target);
         if (!held || held->m_Slot != slot) {
-            ReleaseOccupiedObject(target);
-            SetOccupied(target, slot, false);
+            m_Person.ReleaseOccupiedObject(target);
+            m_Person.SetOccupied(target, slot, false);
         }
         const Point3 slotPosition = target->GetInterestPoint(slot);
         if (!WalkingIsFinite(slotPosition) || !WalkingIsFinite(target->GetPos())) {
-            FailZebPhase(false);
+            m_Person.FailZebPhase(false);
             return;
         }
         destination = WorldToTile(slotPosition);
@@ -167,67 +172,68 @@ void ZebObject::ZebWalkTo(MapObject* target, const Point3& point)
     }
 
     // No walk into the water of a pool that is too dirty.
-    ZebWorld* world = GetZebWorld();
-    if (IsInPool() && PoolIsTooDirty() && world && (world->GetAttribute(destination) & ZebWorld::kAttributePool)) {
-        FailZebPhase(false);
+    ZebWorld* world = m_Person.GetZebWorld();
+    if (m_Person.IsInPool() && m_Person.PoolIsTooDirty() && world &&
+        (world->GetAttribute(destination) & ZebWorld::kAttributePool)) {
+        m_Person.FailZebPhase(false);
         return;
     }
 
     // A walk is needed to another tile, or to step off the person's own when the walk avoids it.
-    const bool avoid = WalkingIsAvoid(*this);
-    const bool walkNeeded = GetTilePosition() != destination || avoid;
+    const bool avoid = WalkingIsAvoid(m_Person);
+    const bool walkNeeded = m_Person.GetTilePosition() != destination || avoid;
 
-    if (walkNeeded && m_Posture == Symbol(POSTURE_STANDING)) {
+    if (walkNeeded && m_Person.m_Posture == Symbol(POSTURE_STANDING)) {
         // A standing person walks: a path is planned with the person's flags (through an occupied
         // destination when the action allows it) and followed at the movement clip's speed.
-        const Action* action = GetAction();
+        const Action* action = m_Person.GetAction();
         const serialization::Object extra = action ? action->FindExtraWithKey("ignore_nonwalkable_dest")
                                                    : serialization::Object();
         follower->SetIgnoreOccupiedDest(extra.IsValid() && extra.Get<bool>("ignore_nonwalkable_dest", false));
         follower->SetPathFlags(GetZebPathFlags() | (avoid ? kWalkingPathFlagAvoid | kWalkingPathFlagWalk
                                                           : kWalkingPathFlagWalk));
         follower->Repath();
-        follower->SetPosition(GetPos());
+        follower->SetPosition(m_Person.GetPos());
         follower->SetDestination(TileToWorld(destination));
         SelectMovementAnim();
         follower->SetSpeed(GetMovementSpeed());
-        ZebStateTransition(Symbol(ZEB_STATE_WALKING));
+        m_Person.ZebStateTransition(Symbol(ZEB_STATE_WALKING));
         follower->UpdatePath();
         if (follower->m_State == PathfindComponent::kStateNoPath)
-            FailZebPhase(avoid);
+            m_Person.FailZebPhase(avoid);
         else
-            ZebUpdateWalking(0);
+            m_Person.ZebUpdateWalking(0);
         return;
     }
     if (walkNeeded) {
         // Stand up first, then walk.
-        if (IsType(Symbol(OBJECT_INFANT)) || !entry) {
-            FailZebPhase(false);
+        if (m_Person.IsType(Symbol(OBJECT_INFANT)) || !entry) {
+            m_Person.FailZebPhase(false);
             return;
         }
         --entry->m_PhaseIndex;
-        BeginZebPhase(Phase(Symbol(PHASE_POSTURE_STANDING)));
+        m_Person.BeginZebPhase(Phase(Symbol(PHASE_POSTURE_STANDING)));
         return;
     }
     // Already there: wait for the target when it is taken.
     if (target && !occupiedTarget && entry) {
         --entry->m_PhaseIndex;
-        BeginZebPhase(Phase(Symbol(PHASE_GETOCCUPIED)));
+        m_Person.BeginZebPhase(Phase(Symbol(PHASE_GETOCCUPIED)));
         return;
     }
     EndZebWalk();
 }
 
-void ZebObject::ZebUpdateWalking(int frameMS)
+void ZebWalking::ZebUpdateWalking(int frameMS)
 {
-    PathfindComponent* follower = m_PathfindComponent.get();
+    PathfindComponent* follower = m_Person.GetPathfindComponent();
     if (!follower)
         return;
     // An interrupted walk stops at the follower's next chance.
-    if (GetRuntimeFlag(kRuntimeFlagInterrupted))
+    if (m_Person.GetRuntimeFlag(ZebObject::kRuntimeFlagInterrupted))
         follower->Interrupt();
     // The animation's root motion gives the step.
-    if (Model* model = GetModel()) {
+    if (Model* model = m_Person.GetModel()) {
         const AnimPlayer3D* player = model->GetAnimPlayer();
         if (player && player->m_OffsetLocator) {
             const float* offset = player->GetRootMotionOffset();
@@ -237,39 +243,39 @@ void ZebObject::ZebUpdateWalking(int frameMS)
     // The follower moves on; a path that is gone fails the walk.
     follower->Update(float(frameMS));
     if (follower->m_State == PathfindComponent::kStateNoPath) {
-        FailZebPhase(WalkingIsAvoid(*this));
+        m_Person.FailZebPhase(WalkingIsAvoid(m_Person));
         return;
     }
     // The person faces the way it moves; a turn on the spot comes first (a dog picks its gait again).
     const Vector3& direction = follower->m_Direction;
-    const int facing = GetFacingDirFull(int(direction.getX()), int(direction.getZ()));
-    SetFacingDir(facing);
-    if (StartAnimatedTurn()) {
-        if (IsType(Symbol(OBJECT_ABSTRACT_DOG)))
+    const int facing = m_Person.GetFacingDirFull(int(direction.getX()), int(direction.getZ()));
+    m_Person.SetFacingDir(facing);
+    if (m_Person.StartAnimatedTurn()) {
+        if (m_Person.IsType(Symbol(OBJECT_ABSTRACT_DOG)))
             SelectMovementAnim();
         return;
     }
     // The person stands where the follower is, turning smoothly where the facing is overridden.
-    Reposition(follower->m_Position, facing);
-    if (GetFacingOverrideMode() != 0)
-        UpdateInterpolatedTurn(frameMS);
+    m_Person.Reposition(follower->m_Position, facing);
+    if (m_Person.GetFacingOverrideMode() != 0)
+        m_Person.UpdateInterpolatedTurn(frameMS);
     // The clip for moving or for standing still, in the pool or out of it.
     const Symbol wanted = follower->m_State == PathfindComponent::kStateMoving ? m_MovementAnim
-                          : IsInPool()                                         ? Symbol(ANIM_POOL_IDLE)
+                          : m_Person.IsInPool()                                         ? Symbol(ANIM_POOL_IDLE)
                                                                                : Symbol(ANIM_IDLE);
     // What the path asks for at this tile: a spin change to jump into the pool naked, an action
     // with the object at the tile, or a clip of its own; otherwise the movement clip (a one-shot
     // one played out first).
     Symbol annotation;
     if (follower->GetPathAnnotation(annotation)) {
-        UnsetRuntimeFlag(kRuntimeFlagLoop);
+        m_Person.UnsetRuntimeFlag(ZebObject::kRuntimeFlagLoop);
         if (annotation == Symbol(ANIM_POOL_JUMP_IN)) {
-            if (!WalkingIsNaked(*this)) {
-                InjectPhase(Symbol(PHASE_SPINCHANGE_NAKED));
-                m_WalkingFlag1 = true;
+            if (!WalkingIsNaked(m_Person)) {
+                m_Person.InjectPhase(Symbol(PHASE_SPINCHANGE_NAKED));
+                m_SpinChangeBeforeJumpIn = true;
                 return;
             }
-            m_WalkingFlag1 = false;
+            m_SpinChangeBeforeJumpIn = false;
         }
         if (std::strncmp(annotation.c_str(), "ACTION_", 7) == 0) {
             const ActionFactory* factory = ActionFactory::GetInstance();
@@ -281,90 +287,90 @@ void ZebObject::ZebUpdateWalking(int frameMS)
                 object = m_Scene->FindObjectBySaveID(useObject, false);
             // Skipped for this frame when anything is missing.
             if (object)
-                InterruptWithAction(annotation, object, next, Symbol(), -1);
+                m_Person.InterruptWithAction(annotation, object, next, Symbol(), -1);
             return;
         }
         // The walk resumes once the animation has played.
-        SetAnimation(annotation, false);
-        ZebStateTransition(Symbol(ZEB_STATE_FACING_ANIMATION));
-        UpdateAnim3D(frameMS);
+        m_Person.SetAnimation(annotation, false);
+        m_Person.ZebStateTransition(Symbol(ZEB_STATE_FACING_ANIMATION));
+        m_Person.UpdateAnim3D(frameMS);
         return;
-    } else if (m_WalkingFlag1) {
-        UnsetRuntimeFlag(kRuntimeFlagLoop);
-        SetAnimation(Symbol(ANIM_SPINCHANGE), false);
-        ZebStateTransition(Symbol(ZEB_STATE_FACING_ANIMATION));
-        m_WalkingFlag1 = false;
+    } else if (m_SpinChangeBeforeJumpIn) {
+        m_Person.UnsetRuntimeFlag(ZebObject::kRuntimeFlagLoop);
+        m_Person.SetAnimation(Symbol(ANIM_SPINCHANGE), false);
+        m_Person.ZebStateTransition(Symbol(ZEB_STATE_FACING_ANIMATION));
+        m_SpinChangeBeforeJumpIn = false;
         return;
-    } else if (m_OneShotMovementAnim != Symbol() && m_CurrentAnim == m_OneShotMovementAnim) {
-        const Model* model = GetModel();
+    } else if (m_OneShotMovementAnim != Symbol() && m_Person.m_CurrentAnim == m_OneShotMovementAnim) {
+        const Model* model = m_Person.GetModel();
         const AnimPlayer3D* player = model ? model->GetAnimPlayer() : nullptr;
         if (!player || (player->m_StateFlags & AnimPlayer3D::FLAG_ANIMATING) == 0) {
-            SetRuntimeFlag(kRuntimeFlagLoop);
-            SetAnimation(wanted, false);
+            m_Person.SetRuntimeFlag(ZebObject::kRuntimeFlagLoop);
+            m_Person.SetAnimation(wanted, false);
             follower->SetSpeed(GetMovementSpeed());
         }
-    } else if (m_CurrentAnim != wanted) {
-        SetRuntimeFlag(kRuntimeFlagLoop);
-        SetAnimation(wanted, false);
+    } else if (m_Person.m_CurrentAnim != wanted) {
+        m_Person.SetRuntimeFlag(ZebObject::kRuntimeFlagLoop);
+        m_Person.SetAnimation(wanted, false);
     }
     // The clip plays on; the walk ends when the follower has arrived.
-    UpdateAnim3D(frameMS);
+    m_Person.UpdateAnim3D(frameMS);
     if (follower->m_State != PathfindComponent::kStateIdle)
         return;
     // A dog arriving away from a plain walk first turns to a clear
     // direction.
-    if (IsType(Symbol(OBJECT_ABSTRACT_DOG)) && GetZebPhaseID() != Symbol(PHASE_WALK)) {
-        const int clear = GetClearFacingDir(false);
-        if (clear != -1 && clear != GetFacing()) {
+    if (m_Person.IsType(Symbol(OBJECT_ABSTRACT_DOG)) && m_Person.GetZebPhaseID() != Symbol(PHASE_WALK)) {
+        const int clear = m_Person.GetClearFacingDir(false);
+        if (clear != -1 && clear != m_Person.GetFacing()) {
             follower->m_Direction = Vector3(float(Facing::GetOffsetX(clear)) * kTileSize, 0.0f,
                                             float(Facing::GetOffsetZ(clear)) * kTileSize);
-            SetFacingDir(clear);
-            StartAnimatedTurn();
+            m_Person.SetFacingDir(clear);
+            m_Person.StartAnimatedTurn();
             return;
         }
     }
     EndZebWalk();
 }
 
-void ZebObject::EndZebWalk()
+void ZebWalking::EndZebWalk()
 {
-    if (m_PathfindComponent)
-        m_PathfindComponent->SetIgnoreOccupiedDest(false);
-    if (GetRuntimeFlag(kRuntimeFlagInterrupted)) {
-        FailZebPhase(true);
+    if (PathfindComponent* follower = m_Person.GetPathfindComponent())
+        follower->SetIgnoreOccupiedDest(false);
+    if (m_Person.GetRuntimeFlag(ZebObject::kRuntimeFlagInterrupted)) {
+        m_Person.FailZebPhase(true);
         return;
     }
-    MapObject* target = GetZebActionArg1();
-    if (target && GetZebPhaseID() != Symbol(PHASE_WALK_TO)) {
-        const bool occupied = SetOccupied(target, -1, true);
+    MapObject* target = m_Person.GetZebActionArg1();
+    if (target && m_Person.GetZebPhaseID() != Symbol(PHASE_WALK_TO)) {
+        const bool occupied = m_Person.SetOccupied(target, -1, true);
         if (target->IsType(Symbol(OBJECT_ABSTRACT_ZEB))) {
-            const Vector3 towards = target->GetPos() - GetPos();
+            const Vector3 towards = target->GetPos() - m_Person.GetPos();
             if (towards.getX() != 0.0f || towards.getZ() != 0.0f)
-                SetFacingDir(int(towards.getX()), int(towards.getZ()));
-        } else if (const OccupiedLock* held = WalkingHeldLock(*this, target)) {
-            SetFacingFromSpecificInterestPoint(target, held->m_Slot);
+                m_Person.SetFacingDir(int(towards.getX()), int(towards.getZ()));
+        } else if (const OccupiedLock* held = WalkingHeldLock(m_Person, target)) {
+            m_Person.SetFacingFromSpecificInterestPoint(target, held->m_Slot);
         }
         if (!occupied) {
-            BeginZebPhase(Phase(Symbol(PHASE_GETOCCUPIED)));
+            m_Person.BeginZebPhase(Phase(Symbol(PHASE_GETOCCUPIED)));
             return;
         }
     }
-    EndZebPhase(false);
+    m_Person.EndZebPhase(false);
 }
 
-float ZebObject::GetMovementSpeed() const
+float ZebWalking::GetMovementSpeed() const
 {
     // A ghost of the hunting game runs at its own pace.
     // The component's speed already carries the tuned ghost pace.
-    if (const auto* ghost = dynamic_cast<const GhostComponent*>(m_CreatureComponent.get()))
+    if (const auto* ghost = dynamic_cast<const GhostComponent*>(m_Person.GetCreatureComponent()))
         return ghost->GetMovementSpeed();
     // The phase's own speed; one that is no positive number is ignored.
-    const float phaseSpeed = GetZebPhase().LookupExtra<float>("walk_speed", 0.0f);
+    const float phaseSpeed = m_Person.GetZebPhase().LookupExtra<float>("walk_speed", 0.0f);
     if (std::isfinite(phaseSpeed) && phaseSpeed > 0.0f)
         return phaseSpeed;
     // By animation and walker.
-    const bool dog = IsType(Symbol(OBJECT_ABSTRACT_DOG));
-    const bool cat = !dog && IsType(Symbol(OBJECT_ABSTRACT_CAT));
+    const bool dog = m_Person.IsType(Symbol(OBJECT_ABSTRACT_DOG));
+    const bool cat = !dog && m_Person.IsType(Symbol(OBJECT_ABSTRACT_CAT));
     const Symbol& anim = m_MovementAnim;
     float speed;
     if (anim == Symbol(ANIM_JOG))
@@ -375,49 +381,49 @@ float ZebObject::GetMovementSpeed() const
         speed = dog ? Tweaks::MOVE_SPEED_DOG_TROT : Tweaks::MOVE_SPEED_CAT_TROT;
     else if (anim == Symbol(ANIM_WALK_MOOD_SAD))
         speed = Tweaks::MOVE_SPEED_SAD;
-    else if (IsType(Symbol(OBJECT_TODDLER)))
+    else if (m_Person.IsType(Symbol(OBJECT_TODDLER)))
         speed = Tweaks::MOVE_SPEED_TODDLER_WALK;
     else
         speed = dog ? Tweaks::MOVE_SPEED_DOG_WALK : cat ? Tweaks::MOVE_SPEED_CAT_WALK : Tweaks::MOVE_SPEED_WALK;
-    const ZebRecord* record = GetZebRecord();
+    const ZebRecord* record = m_Person.GetZebRecord();
     return record ? speed * record->SpeedMultiplier() : speed;
 }
 
-void ZebObject::SelectMovementAnim()
+void ZebWalking::SelectMovementAnim()
 {
     // The phase's own walking clip, when it names one.
     Symbol anim(ANIM_WALK);
-    const Symbol phaseAnim = GetZebPhase().LookupExtra<Symbol>("walk_anim", Symbol());
+    const Symbol phaseAnim = m_Person.GetZebPhase().LookupExtra<Symbol>("walk_anim", Symbol());
     if (phaseAnim != Symbol()) {
         m_MovementAnim = phaseAnim;
         return;
     }
     // Swimming in the pool, which counts for the swim goal.
-    if (IsInPool()) {
+    if (m_Person.IsInPool()) {
         m_MovementAnim = Symbol(ANIM_POOL_SWIM);
         if (m_Scene)
-            m_Scene->CompleteEvent(Symbol(GOAL_SWIM_IN_POOL), this);
+            m_Scene->CompleteEvent(Symbol(GOAL_SWIM_IN_POOL), &m_Person);
         return;
     }
-    const bool naked = WalkingIsNaked(*this);
-    const bool workClothes = IsWearingWorkClothes();
-    if (IsType(Symbol(OBJECT_TODDLER))) {
+    const bool naked = WalkingIsNaked(m_Person);
+    const bool workClothes = m_Person.IsWearingWorkClothes();
+    if (m_Person.IsType(Symbol(OBJECT_TODDLER))) {
         // A toddler walks its Halloween walk in a vampire or witch costume, its dress-up walk in
         // work clothes.
         if (!workClothes || naked) {
-            if (!naked && (WalkingHasCostume(*this, "dracula") || WalkingHasCostume(*this, "witch")))
+            if (!naked && (WalkingHasCostume(m_Person, "dracula") || WalkingHasCostume(m_Person, "witch")))
                 anim = Symbol(ANIM_HALLOWEEN_WALK);
         } else {
-            anim = WalkingDressUpAnim(*this);
+            anim = WalkingDressUpAnim(m_Person);
         }
     } else {
         // Anyone else now and then walks its mood (happy or sad), else a gait the action allows
         // (a jog for an emergency).
-        if (WalkingHasBuff(*this, BUFF_PLATINUM) && Random::GetPercent() < Tweaks::MOOD_WALK_FREQUENCY) {
+        if (WalkingHasBuff(m_Person, BUFF_PLATINUM) && Random::GetPercent() < Tweaks::MOOD_WALK_FREQUENCY) {
             anim = Symbol(ANIM_WALK_MOOD_HAPPY);
-        } else if (WalkingHasBuff(*this, BUFF_SAD) && Random::GetPercent() < Tweaks::MOOD_WALK_FREQUENCY) {
+        } else if (WalkingHasBuff(m_Person, BUFF_SAD) && Random::GetPercent() < Tweaks::MOOD_WALK_FREQUENCY) {
             anim = Symbol(ANIM_WALK_MOOD_SAD);
-        } else if (const Action* action = GetAction()) {
+        } else if (const Action* action = m_Person.GetAction()) {
             Symbol candidates[5];
             int count = 0;
             for (int bit = 1; bit <= 16; bit <<= 1) {
@@ -426,7 +432,7 @@ void ZebObject::SelectMovementAnim()
             }
             if (count > 0)
                 anim = candidates[Random::GetInt(0, count)];
-            if (action->HasFlag(Action::Emergency) && HasAnim(Symbol(ANIM_JOG)))
+            if (action->HasFlag(Action::Emergency) && m_Person.HasAnim(Symbol(ANIM_JOG)))
                 anim = Symbol(ANIM_JOG);
         }
     }
@@ -442,20 +448,20 @@ void ZebObject::SelectMovementAnim()
             {"mummy", ANIM_MUMMY_WALK},
         };
         for (const auto& row : kCostumeWalks) {
-            if (WalkingHasCostume(*this, row.m_Costume)) {
+            if (WalkingHasCostume(m_Person, row.m_Costume)) {
                 anim = Symbol(row.m_Anim);
                 break;
             }
         }
     }
     // A walk the model has no clip for is a plain walk.
-    if (!HasAnim(anim))
+    if (!m_Person.HasAnim(anim))
         anim = Symbol(ANIM_WALK);
     m_MovementAnim = anim;
     // The follower paces and plans for the gait.
-    if (PathfindComponent* follower = m_PathfindComponent.get()) {
+    if (PathfindComponent* follower = m_Person.GetPathfindComponent()) {
         int flags = follower->m_PathFlags;
-        if (anim != Symbol(ANIM_WALK) || IsType(Symbol(OBJECT_ABSTRACT_DOG)))
+        if (anim != Symbol(ANIM_WALK) || m_Person.IsType(Symbol(OBJECT_ABSTRACT_DOG)))
             flags |= kWalkingPathFlagGait;
         else
             flags &= ~kWalkingPathFlagGait;
@@ -464,11 +470,11 @@ void ZebObject::SelectMovementAnim()
     }
 }
 
-Symbol ZebObject::GetMovementAnim(int walkSpeedFlag) const
+Symbol ZebWalking::GetMovementAnim(int walkSpeedFlag) const
 {
     switch (walkSpeedFlag) {
     case Action::WalkSpeedRandom: {
-        if (!IsType(Symbol(OBJECT_ABSTRACT_PET)))
+        if (!m_Person.IsType(Symbol(OBJECT_ABSTRACT_PET)))
             return Symbol(ANIM_WALK);
         static const SymbolConstant kGaits[] = {ANIM_WALK, ANIM_TROT, ANIM_JOG, ANIM_RUN};
         return Symbol(kGaits[Random::GetInt(0, 4)]);
@@ -484,15 +490,15 @@ Symbol ZebObject::GetMovementAnim(int walkSpeedFlag) const
     }
 }
 
-int ZebObject::GetZebPathFlags() const
+int ZebWalking::GetZebPathFlags() const
 {
-    const bool ghost = IsType(Symbol(OBJECT_ABSTRACT_GHOST));
+    const bool ghost = m_Person.IsType(Symbol(OBJECT_ABSTRACT_GHOST));
     int flags = 0;
-    if (HasAnim(Symbol(ANIM_POOL_SWIM)))
+    if (m_Person.HasAnim(Symbol(ANIM_POOL_SWIM)))
         flags = kWalkingPathFlagSwim | (ghost ? kWalkingPathFlagGhost : 0);
     else if (ghost)
         flags = kWalkingPathFlagGhost;
-    const Phase& phase = GetZebPhase();
+    const Phase& phase = m_Person.GetZebPhase();
     if (phase.LookupExtra<bool>("pathflag_doll", false))
         flags |= kWalkingPathFlagDoll;
     if (phase.GetID() == Symbol(PHASE_REPOSITION) || phase.GetID() == Symbol(PHASE_REPOSITION_CHECK))
@@ -500,40 +506,41 @@ int ZebObject::GetZebPathFlags() const
     return flags;
 }
 
-void ZebObject::StartOneShotMovementAnim(const Symbol& anim)
+void ZebWalking::StartOneShotMovementAnim(const Symbol& anim)
 {
-    UnsetRuntimeFlag(kRuntimeFlagLoop);
-    SetAnimation(anim, false);
+    m_Person.UnsetRuntimeFlag(ZebObject::kRuntimeFlagLoop);
+    m_Person.SetAnimation(anim, false);
     m_OneShotMovementAnim = anim;
 }
 
-void ZebObject::RedirectPath(const Tile& tile)
+void ZebWalking::RedirectPath(const Tile& tile)
 {
-    ActionData* entry = WalkingCommandEntry(*this);
+    ActionData* entry = WalkingCommandEntry(m_Person);
     if (!entry)
         return;
     entry->m_ArgTile = tile;
-    if (m_PathfindComponent)
-        m_PathfindComponent->SetDestination(TileToWorld(tile));
-    SetWalkToMarkerVisible(true);
+    if (PathfindComponent* follower = m_Person.GetPathfindComponent())
+        follower->SetDestination(TileToWorld(tile));
+    m_Person.SetWalkToMarkerVisible(true);
 }
 
-void ZebObject::InvalidatePathfinding()
+void ZebWalking::InvalidatePathfinding()
 {
-    if (!m_PathfindComponent)
+    PathfindComponent* follower = m_Person.GetPathfindComponent();
+    if (!follower)
         return;
-    m_PathfindComponent->Repath();
-    if (m_ZebState == Symbol(ZEB_STATE_WALKING) && m_PathfindComponent->m_State == PathfindComponent::kStateMoving) {
+    follower->Repath();
+    if (m_Person.m_ZebState == Symbol(ZEB_STATE_WALKING) && follower->m_State == PathfindComponent::kStateMoving) {
         SelectMovementAnim();
-        SetAnimation(m_MovementAnim, false);
+        m_Person.SetAnimation(m_MovementAnim, false);
     }
 }
 
-void ZebObject::SetWalkToMarkerVisible(bool show)
+void ZebWalking::SetWalkToMarkerVisible(bool show)
 {
-    if (!m_Scene || m_Scene->GetPlayerZeb() != static_cast<const IZebObject*>(this))
+    if (!m_Scene || m_Scene->GetPlayerZeb() != static_cast<const IZebObject*>(&m_Person))
         return;
-    const ActionData* entry = WalkingCommandEntry(*this);
+    const ActionData* entry = WalkingCommandEntry(m_Person);
     if (!entry || !entry->m_Action || entry->m_Action->GetID() != Symbol(ACTION_WALKTO))
         return;
     MapObject* marker = m_Scene->GetWalkToMarker();
@@ -543,53 +550,73 @@ void ZebObject::SetWalkToMarkerVisible(bool show)
         marker->Hide();
         return;
     }
-    if (m_PathfindComponent && WalkingIsFinite(m_PathfindComponent->m_Destination))
-        marker->SetPos(m_PathfindComponent->m_Destination);
+    const PathfindComponent* follower = m_Person.GetPathfindComponent();
+    if (follower && WalkingIsFinite(follower->m_Destination))
+        marker->SetPos(follower->m_Destination);
     marker->Unhide();
 }
 
-bool ZebObject::ZebCanWalkTo(const Point3& point) const
+bool ZebWalking::ZebCanWalkTo(const Point3& point) const
 {
-    ZebWorld* world = GetZebWorld();
-    if (!world || !WalkingIsFinite(point) || !WalkingIsFinite(GetPos()))
+    ZebWorld* world = m_Person.GetZebWorld();
+    if (!world || !WalkingIsFinite(point) || !WalkingIsFinite(m_Person.GetPos()))
         return false;
-    if (!world->PathFind(GetPos(), point, GetZebPathFlags(), static_cast<const IZebObject*>(this)).empty())
+    const Point3& from = m_Person.GetPos();
+    if (!world->PathFind(from, point, GetZebPathFlags(), static_cast<const IZebObject*>(&m_Person)).empty())
         return true;
     // The search gives no step for the own tile: the same or the
     // neighbouring tile counts when it is walkable.
-    const float distance = std::fabs(point.getX() - GetPos().getX()) + std::fabs(point.getZ() - GetPos().getZ());
+    const float distance = std::fabs(point.getX() - from.getX()) + std::fabs(point.getZ() - from.getZ());
     return world->IsWorldPointWalkable(point) && distance <= kTileSize;
 }
 
-bool ZebObject::ZebCanWalkTo(MapObject* object) const
+bool ZebWalking::ZebCanWalkTo(MapObject* object) const
 {
     if (!object)
         return false;
-    const OccupiedLock* held = WalkingHeldLock(*this, object);
+    const OccupiedLock* held = WalkingHeldLock(m_Person, object);
     int slot = held && held->m_Slot != -1
                    ? held->m_Slot
-                   : object->GetAppropriateInterestPoint(GetPos(), true, static_cast<const IZebObject*>(this),
-                                                         GetTypeDefinition());
+                   : object->GetAppropriateInterestPoint(m_Person.GetPos(), true,
+                                                         static_cast<const IZebObject*>(&m_Person),
+                                                         m_Person.GetTypeDefinition());
     if (slot == -1)
         return false;
-    return ZebCanWalkTo(object->GetInterestPoint(slot));
+    return m_Person.ZebCanWalkTo(object->GetInterestPoint(slot));
 }
 
-void ZebObject::QueueLeaveArea(const Symbol& destination)
+void ZebWalking::QueueLeaveArea(const Symbol& destination)
 {
     Symbol place = destination;
-    if (place == Symbol() && m_ZebRecord)
-        place = m_ZebRecord->GetHome();
-    if (!IsActive()) {
-        if (m_ZebRecord)
-            m_ZebRecord->SetMapLocation(place);
+    ZebRecord* record = m_Person.GetZebRecord();
+    if (place == Symbol() && record)
+        place = record->GetHome();
+    if (!m_Person.IsActive()) {
+        if (record)
+            record->SetMapLocation(place);
         return;
     }
-    ZebWorld* world = GetZebWorld();
+    ZebWorld* world = m_Person.GetZebWorld();
     // The placed object's flag of the same name hides the class here.
     qf::app::House* house = world ? world->GetHouse().get() : nullptr;
     MapObject* exit = house ? house->GetExit() : nullptr;
-    QueueZebAction(Symbol(ACTION_LEAVEAREA), exit, Tile::NotSet, place, -1);
+    m_Person.QueueZebAction(Symbol(ACTION_LEAVEAREA), exit, Tile::NotSet, place, -1);
 }
+
+// ---- The person's walking operations ----
+
+void ZebObject::ZebWalkTo(MapObject* target, const Point3& point) { m_Walking->ZebWalkTo(target, point); }
+void ZebObject::ZebUpdateWalking(int frameMS) { m_Walking->ZebUpdateWalking(frameMS); }
+float ZebObject::GetMovementSpeed() const { return m_Walking->GetMovementSpeed(); }
+void ZebObject::SelectMovementAnim() { m_Walking->SelectMovementAnim(); }
+Symbol ZebObject::GetMovementAnim(int walkSpeedFlag) const { return m_Walking->GetMovementAnim(walkSpeedFlag); }
+int ZebObject::GetZebPathFlags() const { return m_Walking->GetZebPathFlags(); }
+void ZebObject::StartOneShotMovementAnim(const Symbol& anim) { m_Walking->StartOneShotMovementAnim(anim); }
+void ZebObject::RedirectPath(const Tile& tile) { m_Walking->RedirectPath(tile); }
+void ZebObject::InvalidatePathfinding() { m_Walking->InvalidatePathfinding(); }
+void ZebObject::SetWalkToMarkerVisible(bool show) { m_Walking->SetWalkToMarkerVisible(show); }
+bool ZebObject::ZebCanWalkTo(const Point3& point) const { return m_Walking->ZebCanWalkTo(point); }
+bool ZebObject::ZebCanWalkTo(MapObject* object) const { return m_Walking->ZebCanWalkTo(object); }
+void ZebObject::QueueLeaveArea(const Symbol& destination) { m_Walking->QueueLeaveArea(destination); }
 
 } // namespace qf::app
