@@ -13,7 +13,9 @@
 #include "goals/live/WhatsNew.h"
 #include "notifications/ui/GameLayer.h"
 #include "platform/linux/LocalNotificationScheduler.h"
+#include "qf/ConsoleListener.h"
 #include "qf/LocalNotification.h"
+#include "qf/LogBuffer.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
@@ -144,6 +146,35 @@ TEST_F(SceneGameResumeTest, AWaitingPersonStopsWhenItsPartnerIsCaughtUpAndAnInva
         EXPECT_EQ(bob->m_Passes, c.passes);
         EXPECT_FALSE(bob->IsAbstractUpdate());
     }
+}
+
+// Gathers the pieces the console shows, one entry a piece.
+class ResumeLogObserver final : public qf::log::ILogListener {
+public:
+    ResumeLogObserver() { qf::log::ConsoleListener::GetConsoleListener().SetObserver(this); }
+    ~ResumeLogObserver() override { qf::log::ConsoleListener::GetConsoleListener().SetObserver(nullptr); }
+    void OnMessage(qf::log::LogBuffer* source, qf::log::LogBuffer*, const char* text, int length) override
+    {
+        if (source == &qf::log::info)
+            m_Pieces.emplace_back(text, size_t(length));
+    }
+    std::vector<std::string> m_Pieces;
+};
+
+TEST_F(SceneGameResumeTest, EveryPersonBehindLogsOneLineOfTheSecondsCaughtUp)
+{
+    EnterAll(7205);
+    // Up to date: nothing to say.
+    m_Scene->Zeb("BOB")->m_LastUpdateTime = kResumeNow * 1000;
+    m_Scene->Zeb("CAL")->m_LastUpdateTime = (kResumeNow - 1) * 1000;
+    ResumeLogObserver observer;
+    m_Scene->RestoreRealTimeActionStateOnAllActiveZebs();
+    std::vector<std::string> lines;
+    for (const std::string& piece : observer.m_Pieces)
+        if (piece.rfind("Catch-up: ", 0) == 0)
+            lines.push_back(piece);
+    EXPECT_EQ(lines, (std::vector<std::string> { "Catch-up: ANN caught up 7205 seconds\n",
+                                                 "Catch-up: CAL caught up 1 seconds\n" }));
 }
 
 class SceneGameWelcomeTest : public SceneGameResumeTest {

@@ -31,6 +31,8 @@
 #include "worldview/ui/gamecamera/GameCameraAnimating.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -59,6 +61,18 @@ TownMapIconLayer* ResumeTownMapIcons()
 float ResumeElapsed(const ZebObject& zeb, int64_t now)
 {
     return float(now - zeb.m_LastUpdateTime / 1000);
+}
+
+// Appends the log line "Catch-up: <id> caught up <seconds> seconds".
+void ResumeAppendCaughtUpLine(std::string& lines, const Symbol& id, int64_t seconds)
+{
+    char number[24];
+    const std::to_chars_result written = std::to_chars(number, number + sizeof(number), seconds);
+    lines += "Catch-up: ";
+    lines += id.c_str();
+    lines += " caught up ";
+    lines.append(number, written.ptr);
+    lines += " seconds\n";
 }
 
 } // namespace
@@ -107,11 +121,16 @@ void SceneResume::RestoreRealTimeActionStateOnAllActiveZebs()
         entry.second->PostRestoreRealTimeActionState(ResumeElapsed(*entry.second, now));
         entry.second->SetAbstractUpdate(false);
     }
-    // Whoever was behind says so, for the logs of a resumed game.
-    for (const auto& [id, seconds] : behind)
+    // Whoever was behind says so, for the logs of a resumed game. The lines
+    // are made here and written at once: through the stream, each piece of
+    // each line would take the channel's lock and the stream's checks.
+    std::string lines;
+    for (const auto& [id, seconds] : behind) {
         if (seconds > 0.0f)
-            log::info.GetStream() << "Catch-up: " << id.c_str() << " caught up " << int64_t(seconds)
-                                  << " seconds\n";
+            ResumeAppendCaughtUpLine(lines, id, int64_t(seconds));
+    }
+    if (!lines.empty())
+        log::info.GetStream().write(lines.data(), static_cast<std::streamsize>(lines.size()));
 }
 
 void SceneResume::OnAppResume()

@@ -305,6 +305,12 @@ TEST_F(ZebObjectQueries, TheCurrentEntryAndItsAbsence)
     EXPECT_FALSE(ann->IsActionInQueue(Symbol("ACTION_TEST_EAT")));
     EXPECT_TRUE(ann->IsObjectInActionQueue(bob.get()));
     EXPECT_EQ(bob->FindZebInteractingWithMe(), static_cast<IZebObject*>(ann.get()));
+    // A person whose own queue names it is not interacting with itself.
+    Queue(*ann, "ACTION_IDLE", ann.get());
+    EXPECT_TRUE(ann->IsObjectInActionQueue(ann.get()));
+    EXPECT_EQ(ann->FindZebInteractingWithMe(), nullptr);
+    // The entry holds the person that holds it.
+    ann->ClearActionQueue();
 
     struct Background {
         const char* action;

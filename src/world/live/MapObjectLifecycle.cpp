@@ -541,7 +541,10 @@ IZebObject* MapObject::FindZebInteractingWithMe() const
     if (scene == nullptr)
         return nullptr;
     for (IZebObject* zeb : scene->GetActiveZebObjects()) {
-        if (zeb != nullptr && dynamic_cast<const MapObject*>(zeb) != this && zeb->IsObjectInActionQueue(this))
+        // The queue is asked first: telling the object from the person takes
+        // a cross-cast, dear beside the question, and is needed only for a
+        // person whose queue names the object.
+        if (zeb != nullptr && zeb->IsObjectInActionQueue(this) && dynamic_cast<const MapObject*>(zeb) != this)
             return zeb;
     }
     return nullptr;
