@@ -67,9 +67,9 @@ Symbol AppearanceGoalEventForAge(const Symbol& age)
 
 // The first cot of the lot that nobody lies in; null when every cot is
 // taken or there is none.
-MapObject* AppearanceFindFreeCot()
+MapObject* AppearanceFindFreeCot(const ZebObject& person)
 {
-    IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* scene = person.GetPlacedObjectScene();
     if (!scene)
         return nullptr;
     std::vector<MapObject*> cots;
@@ -81,9 +81,9 @@ MapObject* AppearanceFindFreeCot()
     return nullptr;
 }
 
-void AppearanceRefreshCotIcons()
+void AppearanceRefreshCotIcons(const ZebObject& person)
 {
-    if (IPlacedObjectScene* scene = IPlacedObjectScene::GetCurrent())
+    if (IPlacedObjectScene* scene = person.GetPlacedObjectScene())
         scene->RefreshCotIconVisibility();
 }
 
@@ -160,7 +160,7 @@ void ZebAppearance::ForceChangeAge(const Symbol& age)
     const Symbol goalEvent = AppearanceGoalEventForAge(age);
     if (ISceneGame* scene = m_Person.GetScene(); !goalEvent.IsEmpty() && scene)
         scene->CompleteEvent(goalEvent, &m_Person);
-    if (IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent())
+    if (IPlacedObjectScene* placed = m_Person.GetPlacedObjectScene())
         placed->WatchedConditionalEvent(Symbol(WATCHERTYPE_ZEBSOFTYPE), m_Person.GetType());
 
     MAZEditor_Simplified editor(*record, 0);
@@ -185,13 +185,13 @@ void ZebAppearance::ForceChangeAge(const Symbol& age)
             m_Person.Reposition(cot->GetInterestPoint(0), m_Person.GetFacing());
         m_Person.ReleasePostureObject();
         m_Person.SnapToWalkableLocation();
-        AppearanceRefreshCotIcons();
+        AppearanceRefreshCotIcons(m_Person);
     }
     if (age == MAZDescription::AgeInfant) {
         // A new infant with no free cot stays where it is.
-        if (MapObject* cot = AppearanceFindFreeCot(); cot && m_Person.OccupyPostureObject(cot, false))
+        if (MapObject* cot = AppearanceFindFreeCot(m_Person); cot && m_Person.OccupyPostureObject(cot, false))
             m_Person.Reposition(cot->GetBenchtopPosition(0), cot->GetFacing());
-        AppearanceRefreshCotIcons();
+        AppearanceRefreshCotIcons(m_Person);
     }
 
     BuffKeeper& buffs = record->GetBuffKeeper();

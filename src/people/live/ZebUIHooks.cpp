@@ -37,7 +37,11 @@ constexpr float kUIHooksDefaultCensorScale = 15.0f;
 // The budget that runs an action to its end without animation.
 constexpr int kUIHooksWholeAction = ZebCatchUp::kMaxPhaseBudgetMS;
 
-IconLayer* UIHooksIcons() { return IPlacedObjectScene::GetCurrentIconLayer(); }
+IconLayer* UIHooksIcons(const ZebObject& person)
+{
+    IPlacedObjectScene* scene = person.GetPlacedObjectScene();
+    return scene ? scene->GetIconLayer() : nullptr;
+}
 
 NotificationDirector* UIHooksDirector()
 {
@@ -96,7 +100,7 @@ void UIHooksAddParticipant(std::vector<UIHooksParticipant>& participants, ZebObj
 
 void ZebUIHooks::TryShowBusyBar()
 {
-    IconLayer* icons = UIHooksIcons();
+    IconLayer* icons = UIHooksIcons(m_Person);
     if (!icons || m_Person.IsAbstractUpdate())
         return;
     const Action* action = m_Person.GetAction();
@@ -166,10 +170,10 @@ void ZebUIHooks::DisplayActionProgressPanel()
 
 void ZebUIHooks::WaitIconTapped()
 {
-    const IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    const IPlacedObjectScene* placed = m_Person.GetPlacedObjectScene();
     if (placed && placed->IsMinigameActive())
         return;
-    IconLayer* icons = UIHooksIcons();
+    IconLayer* icons = UIHooksIcons(m_Person);
     if (icons && icons->GetMapObjectIconState() == IconLayer::kIconsHidden)
         return;
     if (icons)
@@ -213,7 +217,7 @@ void ZebUIHooks::DigUpTreasureIconTapped()
 
 void ZebUIHooks::FashionDesignIconTapped(int result)
 {
-    IconLayer* icons = UIHooksIcons();
+    IconLayer* icons = UIHooksIcons(m_Person);
     if (icons)
         icons->RemovePlayerSlotMachineEffect(&m_Person);
     FashionDesignComponent* fashion = m_Person.GetFashionComponent();
@@ -247,7 +251,7 @@ void ZebUIHooks::CompleteCurrentActionForUI(bool nested)
     const bool cancelled = self.GetRuntimeFlag(ZebObject::kRuntimeFlagEndedEarly);
     const ZebCatchUp::AbstractUpdateType type =
         cancelled ? ZebCatchUp::kAbstractUpdateCancel : ZebCatchUp::kAbstractUpdateComplete;
-    IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
+    IPlacedObjectScene* placed = self.GetPlacedObjectScene();
     // The alarm of the action completed is not needed any more.
     if (placed)
         placed->CancelActionAlarmFor(&self);
