@@ -16,6 +16,7 @@
 #include "microedition/m3g/Node.h"
 #include "microedition/m3g/Texture2D.h"
 #include "people/live/ActionData.h"
+#include "people/live/PostureData.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
 #include "savegame/ZebRecord.h"
@@ -426,6 +427,54 @@ uint32_t ZebAnimation::GetAnimationVariationFlags(bool otherGender) const
     if (m_Person.IsType(Symbol("OBJECT_INFANT")))
         return male ? 0x1003 : 0x2005;
     return male ? 0x1000 : 0x2000;
+}
+
+namespace {
+
+// The idle animation of a posture, before the posture data is asked.
+Symbol IdlePostureAnim(const Symbol& posture, bool leftSide)
+{
+    switch (int(posture)) {
+    case POSTURE_LYING_BED:
+        return Symbol(leftSide ? ANIM_LIE_IDLE_LEFTSIDE : ANIM_LIE_IDLE_RIGHTSIDE);
+    case POSTURE_BATH:
+        return Symbol(leftSide ? ANIM_BATH_LEFT_LOOP : ANIM_BATH_LOOP);
+    case POSTURE_LYING_COUCH:
+        return Symbol(ANIM_SLEEPCOUCH_IDLE);
+    case POSTURE_RELAXING:
+        return Symbol(ANIM_RELAX_COUCH_IDLE);
+    case POSTURE_SITTING_BED:
+        return Symbol(ANIM_SIT_BED_IDLE);
+    case POSTURE_SITTING_CHAIR:
+    case POSTURE_SITTING_TOILET:
+        return Symbol(ANIM_SIT_CHAIR_IDLE);
+    case POSTURE_CROUCHING:
+        return Symbol(ANIM_CROUCH_WORKING);
+    case POSTURE_SHOWER:
+        return Symbol(ANIM_SHOWER_IDLE);
+    case POSTURE_LYING_FLOOR:
+        return Symbol(ANIM_IDLE_LYING);
+    case POSTURE_SITTING_FLOOR:
+        return Symbol(ANIM_IDLE_SITTING);
+    default:
+        return Symbol(ANIM_IDLE);
+    }
+}
+
+} // namespace
+
+Symbol ZebAnimation::ChooseIdleAnimation() const
+{
+    Symbol anim = IdlePostureAnim(m_Person.GetPosture(), m_Person.GetRuntimeFlag(ZebObject::kRuntimeFlagPostureLeftSide));
+    if (anim == Symbol(ANIM_IDLE)) {
+        const Symbol fromData = PostureData::GetInstance()->GetIdleAnimForPosture(
+            m_Person.GetPosture(), int(m_Person.GetAnimationVariationFlags(false)));
+        if (!fromData.IsEmpty())
+            anim = fromData;
+    }
+    if (m_Person.IsInPool())
+        anim = Symbol(ANIM_POOL_IDLE);
+    return anim;
 }
 
 Symbol ZebAnimation::GetChatAnimation(const ObjectType* partnerType) const

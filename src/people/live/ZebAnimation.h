@@ -30,6 +30,10 @@ public:
     Symbol RenameAnimationForVanity(const Symbol& anim, int slot) const;
     uint32_t GetAnimationVariationFlags(bool otherGender) const;
     Symbol GetChatAnimation(const ObjectType* partnerType) const;
+    // The clip a person idles in: its posture's own (the side it lies or
+    // bathes on), else the posture data's variation, and the pool's in the
+    // water.
+    Symbol ChooseIdleAnimation() const;
     // The plate texture of an eating loop for the action entry: the meal's,
     // the action's or the default one (stored as "arg4" when it was empty);
     // a saved name that is no meal is taken only when it is a plain file

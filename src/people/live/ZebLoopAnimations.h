@@ -32,13 +32,9 @@ public:
         int32_t m_Stage = 0;
         int32_t m_Loops = 0;
         int32_t m_LoopsDone = 0;
-        int64_t m_StageStart = 0;
-        int64_t m_StageEnd = 0;
         // Set by Interrupt and by a failing loop phase: the loop plays its
         // end stage at its next stage end.
         bool m_EndRequested = false;
-        bool m_Started = false;
-        Symbol m_LoopAnim;
         Symbol m_EndAnim;
         // 1-based index within a loop sequence, and the phase's sequence
         // count.

@@ -454,47 +454,9 @@ void ReturnFromDrive(ZebObject& person)
         world->SpawnCarAtHouse(location);
 }
 
-// The idle animation of a posture, before the posture data is asked.
-Symbol IdleAnimForPosture(const Symbol& posture, bool leftSide)
-{
-    switch (int(posture)) {
-    case POSTURE_LYING_BED:
-        return Symbol(leftSide ? ANIM_LIE_IDLE_LEFTSIDE : ANIM_LIE_IDLE_RIGHTSIDE);
-    case POSTURE_BATH:
-        return Symbol(leftSide ? ANIM_BATH_LEFT_LOOP : ANIM_BATH_LOOP);
-    case POSTURE_LYING_COUCH:
-        return Symbol(ANIM_SLEEPCOUCH_IDLE);
-    case POSTURE_RELAXING:
-        return Symbol(ANIM_RELAX_COUCH_IDLE);
-    case POSTURE_SITTING_BED:
-        return Symbol(ANIM_SIT_BED_IDLE);
-    case POSTURE_SITTING_CHAIR:
-    case POSTURE_SITTING_TOILET:
-        return Symbol(ANIM_SIT_CHAIR_IDLE);
-    case POSTURE_CROUCHING:
-        return Symbol(ANIM_CROUCH_WORKING);
-    case POSTURE_SHOWER:
-        return Symbol(ANIM_SHOWER_IDLE);
-    case POSTURE_LYING_FLOOR:
-        return Symbol(ANIM_IDLE_LYING);
-    case POSTURE_SITTING_FLOOR:
-        return Symbol(ANIM_IDLE_SITTING);
-    default:
-        return Symbol(ANIM_IDLE);
-    }
-}
-
 void EnterIdle(ZebObject& person)
 {
-    Symbol anim = IdleAnimForPosture(person.GetPosture(), person.GetRuntimeFlag(ZebObject::kRuntimeFlagPostureLeftSide));
-    if (anim == Symbol(ANIM_IDLE)) {
-        const Symbol fromData = PostureData::GetInstance()->GetIdleAnimForPosture(
-            person.GetPosture(), int(person.GetAnimationVariationFlags(false)));
-        if (!fromData.IsEmpty())
-            anim = fromData;
-    }
-    if (person.IsInPool())
-        anim = Symbol(ANIM_POOL_IDLE);
+    const Symbol anim = person.GetAnimationSelection().ChooseIdleAnimation();
     person.SetRuntimeFlag(kAnimLoops);
     person.SetAnimation(ZebObject::Animation{anim, true}, true);
     if (!person.IsPlayerZeb() && person.GetScene())
