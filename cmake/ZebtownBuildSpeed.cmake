@@ -27,6 +27,7 @@ option(ZT_TEST_NO_DEBUG_INFO "Give test objects no debug information (-g0) in Re
 option(ZT_TEST_NO_OPTIMIZATION "Compile test code without optimisation (-O0) where the build optimises (-O2)" ON)
 option(ZT_TOOLS_LIGHT_OPTIMIZATION "Compile the tools' own code at -O1 where the build optimises" ON)
 option(ZT_LINE_TABLES "Give the engine's, game's and tools' objects line tables only (-g1) in RelWithDebInfo" ON)
+option(ZT_COMPILER_COLLECTS_LESS "Let g++ collect its own garbage only after each further gigabyte it allocates" ON)
 
 # --- compiler cache ------------------------------------------------------------
 # Precompiled headers are only cached when the cache may ignore their time
@@ -52,6 +53,17 @@ endif()
 # shows.
 if(ZT_LINE_TABLES)
     add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+endif()
+
+# --- the compiler's own memory ---------------------------------------------------
+# g++ frees its unused memory by collecting garbage, by default each time its
+# heap has grown by a set share, from 128 MB on: a test batch spent about a
+# tenth of its compile collecting. Collecting only after each further
+# gigabyte writes the same objects, with a batch's peak memory about 0.3 GB
+# higher (the largest, the world's live code at -O2: 0.96 -> 1.26 GB).
+if(ZT_COMPILER_COLLECTS_LESS)
+    add_compile_options("$<$<COMPILE_LANG_AND_ID:CXX,GNU>:--param=ggc-min-expand=100;--param=ggc-min-heapsize=1048576>"
+                        "$<$<COMPILE_LANG_AND_ID:C,GNU>:--param=ggc-min-expand=100;--param=ggc-min-heapsize=1048576>")
 endif()
 
 # zt_tools_build_settings(): how the folder that calls it and the folders
