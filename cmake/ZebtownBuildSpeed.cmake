@@ -197,6 +197,16 @@ function(zt_test_build_settings target)
     if(ZT_PCH AND pch)
         if(NOT target STREQUAL pch)
             target_precompile_headers(${target} REUSE_FROM ${pch})
+            # The test support's libraries and programs that link no test
+            # framework share the header too (their own batches parsed the
+            # standard headers again): they need the folders and the
+            # framework's macros it was made with.
+            target_include_directories(${target} PRIVATE
+                $<TARGET_PROPERTY:${pch},INTERFACE_INCLUDE_DIRECTORIES>)
+            target_compile_definitions(${target} PRIVATE
+                $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_DEFINITIONS>)
+            target_compile_options(${target} PRIVATE
+                $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
             if(ZT_TEST_PCH_ENGINE)
                 # The shared header names engine headers: a test that uses
                 # none of the engine still needs their folders, or it would
