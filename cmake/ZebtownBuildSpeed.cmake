@@ -57,10 +57,13 @@ endif()
 
 # --- the compiler's own memory ---------------------------------------------------
 # g++ frees its unused memory by collecting garbage, by default each time its
-# heap has grown by a set share, from 128 MB on: a test batch spent about a
-# tenth of its compile collecting. Collecting only after each further
-# gigabyte writes the same objects, with a batch's peak memory about 0.3 GB
-# higher (the largest, the world's live code at -O2: 0.96 -> 1.26 GB).
+# heap has grown by a set share, from 128 MB on. Collecting only after each
+# further gigabyte writes the same objects: compiled in pairs on two pinned
+# cores of a busy machine, four large test batches took 5-10 % less CPU (the
+# world's live tests 32.3 and 32.4 user-seconds against 35.0 and 34.1) and
+# batches at -O2 2-5 % less (the world's live code 43.4 and 44.1 against 46.3
+# and 45.0), with a batch's peak memory about 0.2-0.3 GB higher (the world's
+# live code: 0.96 -> 1.26 GB).
 if(ZT_COMPILER_COLLECTS_LESS)
     add_compile_options("$<$<COMPILE_LANG_AND_ID:CXX,GNU>:--param=ggc-min-expand=100;--param=ggc-min-heapsize=1048576>"
                         "$<$<COMPILE_LANG_AND_ID:C,GNU>:--param=ggc-min-expand=100;--param=ggc-min-heapsize=1048576>")
