@@ -27,6 +27,7 @@ option(ZT_TEST_NO_DEBUG_INFO "Give test objects no debug information (-g0) in Re
 option(ZT_TEST_NO_OPTIMIZATION "Compile test code without optimisation (-O0) where the build optimises (-O2)" ON)
 option(ZT_TOOLS_LIGHT_OPTIMIZATION "Compile the tools' own code at -O1 where the build optimises" ON)
 option(ZT_LINE_TABLES "Give the engine's, game's and tools' objects line tables only (-g1) in RelWithDebInfo" ON)
+option(ZT_COMPILER_COLLECTS_LESS "Let g++ collect its own garbage only after each further gigabyte it allocates" ON)
 
 # --- compiler cache ------------------------------------------------------------
 # Precompiled headers are only cached when the cache may ignore their time
@@ -52,6 +53,20 @@ endif()
 # shows.
 if(ZT_LINE_TABLES)
     add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+endif()
+
+# --- the compiler's own memory ---------------------------------------------------
+# g++ frees its unused memory by collecting garbage, by default each time its
+# heap has grown by a set share, from 128 MB on. Collecting only after each
+# further gigabyte writes the same objects: compiled in pairs on two pinned
+# cores of a busy machine, four large test batches took 5-10 % less CPU (the
+# world's live tests 32.3 and 32.4 user-seconds against 35.0 and 34.1) and
+# batches at -O2 2-5 % less (the world's live code 43.4 and 44.1 against 46.3
+# and 45.0), with a batch's peak memory about 0.2-0.3 GB higher (the world's
+# live code: 0.96 -> 1.26 GB).
+if(ZT_COMPILER_COLLECTS_LESS)
+    add_compile_options("$<$<COMPILE_LANG_AND_ID:CXX,GNU>:--param=ggc-min-expand=100;--param=ggc-min-heapsize=1048576>"
+                        "$<$<COMPILE_LANG_AND_ID:C,GNU>:--param=ggc-min-expand=100;--param=ggc-min-heapsize=1048576>")
 endif()
 
 # zt_tools_build_settings(): how the folder that calls it and the folders
@@ -185,6 +200,16 @@ function(zt_test_build_settings target)
     if(ZT_PCH AND pch)
         if(NOT target STREQUAL pch)
             target_precompile_headers(${target} REUSE_FROM ${pch})
+            # The test support's libraries and programs that link no test
+            # framework share the header too (their own batches parsed the
+            # standard headers again): they need the folders and the
+            # framework's macros it was made with.
+            target_include_directories(${target} PRIVATE
+                $<TARGET_PROPERTY:${pch},INTERFACE_INCLUDE_DIRECTORIES>)
+            target_compile_definitions(${target} PRIVATE
+                $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_DEFINITIONS>)
+            target_compile_options(${target} PRIVATE
+                $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
             if(ZT_TEST_PCH_ENGINE)
                 # The shared header names engine headers: a test that uses
                 # none of the engine still needs their folders, or it would
