@@ -1004,6 +1004,8 @@ private:
 
     // Destruction: whether the type (asked when set) is a stereo.
     bool m_TypeIsStereo = false;
+    // The footprint's storeys: whether the type (asked when set) is a stair.
+    bool m_TypeIsStairs = false;
 
     // The kind's behaviour its type chose (ChooseBehaviour); null for a type
     // without one.

@@ -48,11 +48,27 @@ int32_t FootprintRound(float value)
     return int32_t(std::lround(value));
 }
 
+// The tiles a footprint's half extent spans. A half extent of a whole
+// number of half tiles (every size below 2^24 tiles) gives that number
+// exactly, as the rounding would; any other goes through the rounding.
+int32_t FootprintTiles(float halfExtent)
+{
+    const float tiles = halfExtent / kFootprintHalfTile + 1.0f;
+    if (tiles >= 1.0f && tiles < 16777216.0f) {
+        const int32_t whole = int32_t(tiles);
+        if (float(whole) == tiles)
+            return whole;
+    }
+    return FootprintRound(tiles);
+}
+
 } // namespace
 
 const ObjectType* MapObject::GetFootprintDefinition() const
 {
-    return dynamic_cast<const ObjectType*>(m_ObjectType);
+    // The definition behind m_ObjectType, found when the type was set: a
+    // moving object refreshes its footprint every frame.
+    return m_TypeDefinition;
 }
 
 void MapObject::GetTypeFootprintSize(int32_t& width, int32_t& depth) const
@@ -100,9 +116,11 @@ void MapObject::RefreshFootprint()
     m_Footprint.m_X = first.m_X;
     m_Footprint.m_Z = first.m_Z;
     m_Footprint.m_Floor = first.m_Floor;
-    m_Footprint.m_Width = FootprintRound(half.getX() / kFootprintHalfTile + 1.0f);
-    m_Footprint.m_Depth = FootprintRound(half.getZ() / kFootprintHalfTile + 1.0f);
-    m_Footprint.m_FloorCount = IsType(SYMBOL_OBJECT_ABSTRACT_STAIRS) ? 2 : 1;
+    m_Footprint.m_Width = FootprintTiles(half.getX());
+    m_Footprint.m_Depth = FootprintTiles(half.getZ());
+    // Asked of the type when it was set, as IsType would ask it.
+    const bool stairs = m_ObjectType ? m_TypeIsStairs : m_Type == SYMBOL_OBJECT_ABSTRACT_STAIRS;
+    m_Footprint.m_FloorCount = stairs ? 2 : 1;
 }
 
 void MapObject::CenterObject()

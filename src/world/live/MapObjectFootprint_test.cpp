@@ -79,6 +79,75 @@ TEST_F(MapObjectFootprint, FollowsTheTypeAndTheFacing)
     EXPECT_FALSE(object->ContainsTile(Tile(5, 8, 2)));
 }
 
+TEST_F(MapObjectFootprint, AMovedObjectsFootprintIsAFreshlyPlacedOnes)
+{
+    // Each object is placed once and moved through the steps in turn: after
+    // each, its footprint is the one of the same object placed afresh where
+    // it now stands, facing as it now faces.
+    struct Step {
+        const char* what;
+        Tile tile;
+        Vector3 within;
+        int facing;
+    } steps[] = {
+        { "within its tile", Tile(8, 8, 0), Vector3(5.0f, 0.0f, -7.0f), 0 },
+        { "across tiles", Tile(10, 9, 0), Vector3(0.0f), 0 },
+        { "turned in place", Tile(10, 9, 0), Vector3(0.0f), 1 },
+        { "turned within its tile", Tile(10, 9, 0), Vector3(-9.0f, 0.0f, 3.0f), 2 },
+        { "up a storey", Tile(10, 9, 1), Vector3(0.0f), 2 },
+        { "back across tiles and turned", Tile(4, 5, 0), Vector3(0.0f), 3 },
+    };
+    for (const char* type : { "OBJECT_CHAIR_WOOD", "OBJECT_BED_DOUBLE", "OBJECT_DOOR_BASIC", "OBJECT_STAIRS_STRAIGHT" }) {
+        const qf::Ref<MapObject> moved = Place(type, Tile(8, 8, 0), 0);
+        for (const Step& step : steps) {
+            moved->Reposition(TileToWorld(step.tile) + step.within, step.facing);
+            // Placing centres the model on the footprint, as laying the
+            // footprint into the grid does after a move.
+            moved->CenterObject();
+            const qf::Ref<MapObject> fresh = Place(type, step.tile, step.facing);
+            EXPECT_EQ(Describe(moved->GetFootprint()), Describe(fresh->GetFootprint())) << type << " " << step.what;
+            EXPECT_EQ(moved->GetRoom(), fresh->GetRoom()) << type << " " << step.what;
+        }
+    }
+}
+
+TEST_F(MapObjectFootprint, TheFootprintFollowsANewTypeOrNone)
+{
+    // Stairs cover two storeys; the same object given another type covers
+    // what that type covers, and without a type its own type name decides.
+    const qf::Ref<MapObject> object = Place("OBJECT_STAIRS_STRAIGHT", Tile(8, 8, 0), 0);
+    EXPECT_EQ(object->GetFootprint().m_FloorCount, 2);
+    struct Case {
+        const char* type;
+        int32_t width;
+        int32_t floors;
+    } cases[] = {
+        { "OBJECT_CHAIR_WOOD", 1, 1 },
+        { "OBJECT_STAIRS_STRAIGHT", 4, 2 },
+        { "OBJECT_BED_DOUBLE", 3, 1 },
+        { nullptr, 1, 1 },
+    };
+    for (const Case& c : cases) {
+        const char* what = c.type ? c.type : "no type";
+        object->SetObjectType(c.type ? Type(c.type) : nullptr);
+        object->CenterObject();
+        EXPECT_EQ(object->GetFootprint().m_Width, c.width) << what;
+        EXPECT_EQ(object->GetFootprint().m_FloorCount, c.floors) << what;
+        if (c.type) {
+            // (A smaller type keeps the model offset the larger one left.)
+            const qf::Ref<MapObject> fresh = Place(c.type, Tile(8, 8, 0), 0);
+            EXPECT_EQ(object->GetFootprint().m_Depth, fresh->GetFootprint().m_Depth) << what;
+            EXPECT_EQ(object->GetFootprint().m_FloorCount, fresh->GetFootprint().m_FloorCount) << what;
+        }
+    }
+    // Untyped objects named as stairs or as a chair.
+    for (const auto& [name, floors] : { std::pair{ "OBJECT_ABSTRACT_STAIRS", 2 }, std::pair{ "OBJECT_CHAIR_WOOD", 1 } }) {
+        const qf::Ref<MapObject> untyped(new MapObject(Symbol(name), Symbol()));
+        untyped->SetPos(TileToWorld(Tile(3, 3, 0)));
+        EXPECT_EQ(untyped->GetFootprint().m_FloorCount, floors) << name;
+    }
+}
+
 TEST_F(MapObjectFootprint, ApplyAndLiftWriteTheirBits)
 {
     struct Case {
