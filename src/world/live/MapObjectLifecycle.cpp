@@ -67,7 +67,6 @@ struct LifecycleSymbols {
     Symbol Ducks { "OBJECT_DUCKS" };
     Symbol BenchtopPlaceholder { "OBJECT_BENCHTOP_PLACEHOLDER" };
     Symbol Stereo { "OBJECT_ABSTRACT_STEREO" };
-    Symbol Stairs { "OBJECT_ABSTRACT_STAIRS" };
     Symbol ExtinguisherReceptacle { "OBJECT_FIRE_EXTINGUISHER_RECEPTICLE" };
     Symbol Cot { "OBJECT_ABSTRACT_COT" };
     Symbol MovieCamera { "OBJECT_MOVIE_CAMERA" };
@@ -106,7 +105,7 @@ void MapObject::SetObjectType(const IObjectType* type)
 {
     m_ObjectType = type;
     m_TypeIsStereo = type && type->IsType(LifecycleNames().Stereo);
-    m_TypeIsStairs = type && type->IsType(LifecycleNames().Stairs);
+    m_TypeIsStairs = type && type->IsType(Symbol(SYMBOL_OBJECT_ABSTRACT_STAIRS));
     m_TypeDefinition = dynamic_cast<const ObjectType*>(type);
     m_PickingTypeTag = kPickingTypeTagUnknown;
     ChooseBehaviour();
