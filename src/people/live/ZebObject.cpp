@@ -121,10 +121,7 @@ ZebObject::ZebObject(ISceneGame* scene, std::shared_ptr<ZebRecord> record)
 
 IPlacedObjectScene* ZebObject::GetPlacedObjectScene() const
 {
-    IPlacedObjectScene* registered = IPlacedObjectScene::GetCurrent();
-    if (!registered)
-        return nullptr;
-    return m_PlacedScene ? m_PlacedScene : registered;
+    return IPlacedObjectScene::GetCurrentFor(m_PlacedScene);
 }
 
 ZebObject::~ZebObject()

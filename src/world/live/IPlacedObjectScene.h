@@ -377,6 +377,14 @@ public:
     static IPlacedObjectScene* GetCurrent() { return s_Current; }
     // The registered scene's icon layer; null without a scene or layer.
     static IconLayer* GetCurrentIconLayer() { return s_Current != nullptr ? s_Current->GetIconLayer() : nullptr; }
+    // The scene an object that belongs to `own` reaches: its own while any
+    // scene is registered (the registered one for an object made without
+    // one), none while none is: an ending scene unregisters itself before it
+    // lets its objects go, which must not reach it again.
+    static IPlacedObjectScene* GetCurrentFor(IPlacedObjectScene* own)
+    {
+        return s_Current != nullptr && own != nullptr ? own : s_Current;
+    }
     // Registers the scene (null unregisters).
     static void SetCurrent(IPlacedObjectScene* scene) { s_Current = scene; }
 

@@ -108,10 +108,7 @@ TownCarObject::TownCarObject(ISceneGame* scene, const Symbol& type)
 
 IPlacedObjectScene* TownCarObject::GetPlacedObjectScene() const
 {
-    IPlacedObjectScene* registered = IPlacedObjectScene::GetCurrent();
-    if (!registered)
-        return nullptr;
-    return m_PlacedScene ? m_PlacedScene : registered;
+    return IPlacedObjectScene::GetCurrentFor(m_PlacedScene);
 }
 
 // A prize shown over the car stays for its lifetime: it no longer takes
