@@ -21,6 +21,7 @@ namespace qf::app {
 
 class HUDLayer;
 class HelpLayer;
+class IContextMenuLayer;
 class IconLayer;
 class TownMapIconLayer;
 
@@ -93,7 +94,7 @@ public:
     static std::shared_ptr<HelpLayer> GetHelpLayer();
     void SetHelpLayer(std::shared_ptr<HelpLayer> layer) { m_HelpLayer = std::move(layer); }
     // The stand-in has no context menu layer of its own.
-    Layer* GetContextMenuLayer() const { return nullptr; }
+    IContextMenuLayer* GetContextMenuLayer() const { return nullptr; }
     // Build mode's screen, made through the factory build mode installs
     // (none before its screens exist: then none is made); the game layer
     // keeps it and marks itself with kFlagBuildMode until KillBuildModeLayer.
