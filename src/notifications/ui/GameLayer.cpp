@@ -1,6 +1,7 @@
 // The stand-in game layer's modes, menus and placement.
 #include "notifications/ui/GameLayer.h"
 
+#include "notifications/IContextMenuLayer.h"
 #include "notifications/ui/HelpLayer.h"
 #include "qf/Event.h"
 #include "qf/LayerEvents.h"
@@ -15,6 +16,17 @@ namespace qf::app {
 
 namespace {
 GameLayer* s_GameLayerInstance = nullptr;
+
+GameLayer::ContextMenuLayerFactory& ContextMenuLayerFactoryInstalled()
+{
+    static GameLayer::ContextMenuLayerFactory s_Factory;
+    return s_Factory;
+}
+} // namespace
+
+void GameLayer::SetContextMenuLayerFactory(ContextMenuLayerFactory factory)
+{
+    ContextMenuLayerFactoryInstalled() = std::move(factory);
 }
 
 GameLayer::GameLayer()
@@ -23,6 +35,10 @@ GameLayer::GameLayer()
       m_IconLayer(std::make_shared<IconLayer>()),
       m_TownMapIconLayer(std::make_shared<TownMapIconLayer>())
 {
+    if (const ContextMenuLayerFactory& factory = ContextMenuLayerFactoryInstalled()) {
+        m_ContextMenuLayer = factory();
+        m_ContextMenu = dynamic_cast<IContextMenuLayer*>(m_ContextMenuLayer.get());
+    }
     s_GameLayerInstance = this;
     IGameLayer::Register(this);
 }

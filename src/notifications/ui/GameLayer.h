@@ -93,8 +93,14 @@ public:
     // it has none (the help screens make it; a test sets one).
     static std::shared_ptr<HelpLayer> GetHelpLayer();
     void SetHelpLayer(std::shared_ptr<HelpLayer> layer) { m_HelpLayer = std::move(layer); }
-    // The stand-in has no context menu layer of its own.
-    IContextMenuLayer* GetContextMenuLayer() const { return nullptr; }
+    // The context-menu layer, made with the game layer through the factory
+    // the context-menu screens install (they sit above this target); none
+    // while no factory is installed or it made none. The stand-in does not
+    // place it in the layer stack.
+    using ContextMenuLayerFactory = std::function<std::shared_ptr<Layer>()>;
+    static void SetContextMenuLayerFactory(ContextMenuLayerFactory factory);
+    IContextMenuLayer* GetContextMenuLayer() const { return m_ContextMenu; }
+    const std::shared_ptr<Layer>& GetContextMenuLayerShared() const { return m_ContextMenuLayer; }
     // Build mode's screen, made through the factory build mode installs
     // (none before its screens exist: then none is made); the game layer
     // keeps it and marks itself with kFlagBuildMode until KillBuildModeLayer.
@@ -131,6 +137,8 @@ private:
     std::shared_ptr<HelpLayer> m_HelpLayer;
     std::shared_ptr<Layer> m_PauseMenuLayer;
     std::shared_ptr<Layer> m_BuildModeLayer;
+    std::shared_ptr<Layer> m_ContextMenuLayer;
+    IContextMenuLayer* m_ContextMenu = nullptr;
     // The screen while the build bit is in the shown or the requested modes.
     std::shared_ptr<Layer> m_ShownBuildModeLayer;
     uint32_t m_Flags = 0;
