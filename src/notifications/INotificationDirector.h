@@ -4,6 +4,8 @@
 // director at start-up.
 #pragma once
 
+#include "notifications/NotificationType.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -15,9 +17,6 @@ class NotificationWidget;
 
 class INotificationDirector {
 public:
-    // The notification type and flag bits that callers here ask about.
-    static constexpr int32_t kFlagFullscreen = 0x20;
-
     // Queues a built notification by its type and priority.
     virtual void AddNotification(const std::shared_ptr<NotificationWidget>& notification) = 0;
     // The goal-started notification of a goal put into a slot with `state`;
@@ -45,7 +44,7 @@ public:
     // Whether the notification on screen has any of the flag bits.
     virtual bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const = 0;
     // Whether the notification on screen covers the whole screen.
-    bool IsDisplayingFullscreenNotification() const { return IsDisplayingNotificationWithAnyFlag(kFlagFullscreen); }
+    bool IsDisplayingFullscreenNotification() const { return IsDisplayingNotificationWithAnyFlag(NOTIFICATION_FLAG_FULLSCREEN); }
 
     // The dialog that rewards a cupcake the HUD's button bought; nothing for
     // a director without it.

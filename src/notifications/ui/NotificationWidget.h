@@ -4,6 +4,7 @@
 // be asked to close; the notifications, dialogs and screens fill it in.
 #pragma once
 
+#include "notifications/NotificationType.h"
 #include "toolkit/LayoutWidget.h"
 #include "toolkit/TexturePackCacheReference.h"
 #include "symbols/ZebSymbol.h"
@@ -20,21 +21,8 @@ class LayoutEntity;
 
 namespace qf::app {
 
-using NotificationType = int32_t;
-using NotificationPriority = int32_t;
-
 class NotificationWidget : public LayoutWidget {
 public:
-    // The flag bits as the director and the layers read them.
-    static constexpr uint16_t kFlagPreempts = 0x01;
-    static constexpr uint16_t kFlagOnePerType = 0x02;
-    static constexpr uint16_t kFlagApplicationLayer = 0x04;
-    static constexpr uint16_t kFlagGameLayer = 0x08;
-    static constexpr uint16_t kFlagCentred = 0x10;
-    static constexpr uint16_t kFlagWholeLayer = 0x20;
-    static constexpr uint16_t kFlagHidesHUD = 0x40;
-    static constexpr uint16_t kFlagKeepsHUDGroup = 0x200;
-
     explicit NotificationWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     NotificationWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity, NotificationType type,
                        NotificationPriority priority, uint16_t flags);

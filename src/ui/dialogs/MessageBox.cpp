@@ -219,7 +219,7 @@ std::shared_ptr<MessageBoxDialog> MessageBox::CreateConfirmMTX(const CString& co
         },
         buySound);
     box->SetCloseOnlyButtonWithSFX("BTN_CANCEL", cancelSound);
-    box->SetFlags(uint16_t(box->GetFlags() | NotificationWidget::kFlagKeepsHUDGroup));
+    box->SetFlags(uint16_t(box->GetFlags() | NOTIFICATION_FLAG_HUD_PARTIAL));
     return box;
 }
 

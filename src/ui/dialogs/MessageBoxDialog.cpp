@@ -30,7 +30,7 @@ MessageBoxDialog::~MessageBoxDialog() = default;
 
 void MessageBoxDialog::SetToGameLayerOnly()
 {
-    SetFlags(uint16_t((GetFlags() & ~(kFlagApplicationLayer | kFlagGameLayer)) | kFlagGameLayer));
+    SetFlags(uint16_t((GetFlags() & ~(NOTIFICATION_FLAG_APP_LAYER | NOTIFICATION_FLAG_GAME_LAYER)) | NOTIFICATION_FLAG_GAME_LAYER));
 }
 
 void MessageBoxDialog::SetTitleAndBodyID(const Symbol& title, const Symbol& body)

@@ -215,7 +215,7 @@ TEST_F(HUDCounterTest, PanelsHideWithoutASaveStayHiddenAndStandStillUnderAFullSc
         {"shown with a save", true, 0, true, true, "2"},
         {"no save hides", false, 0, true, false, "1"},
         {"a hidden panel stays hidden", true, 0, false, false, "1"},
-        {"a full-screen notice leaves it alone", true, INotificationDirector::kFlagFullscreen, true, true, "1"},
+        {"a full-screen notice leaves it alone", true, NOTIFICATION_FLAG_FULLSCREEN, true, true, "1"},
         {"another notice does not", true, 0x100, true, true, "2"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,1 @@
+// Filled in with its benchmark by the work on this path.
