@@ -486,7 +486,7 @@ TEST(NotificationDirector, QueuesGoalNoticesWithTheirLayoutsAndTellsTheKeeperWhe
 TEST(NotificationDirector, ShowsOneNotificationAtATimeAndRunsItsRemovedAction)
 {
     using qf::app::NotificationWidget;
-    auto fullscreen = std::make_shared<NotificationWidget>(nullptr, 5, 0, NOTIFICATION_FLAG_FULLSCREEN);
+    auto fullscreen = std::make_shared<NotificationWidget>(nullptr, 5, 0, qf::app::NOTIFICATION_FLAG_FULLSCREEN);
     auto next = std::make_shared<NotificationWidget>(nullptr, 6, 0, 0);
     int removed = 0;
     fullscreen->SetOnRemovedAction([&removed] { ++removed; });
