@@ -384,9 +384,8 @@ TEST(NotificationWidget, AClosedWidgetIsRemovedByTheDirectorAndMayBeReleasedInsi
     Built built = Build({});
     built.m_Widget->SetFlags(NOTIFICATION_FLAG_APP_LAYER);
     int removed = 0;
-    built.m_Widget->SetOnRemovedAction([&removed, &layer, &built] {
+    built.m_Widget->SetOnRemovedAction([&removed, &layer] {
         ++removed;
-        built.m_Widget.reset();
         layer.reset();
     });
     application.m_Director->AddNotification(built.m_Widget);
@@ -394,6 +393,9 @@ TEST(NotificationWidget, AClosedWidgetIsRemovedByTheDirectorAndMayBeReleasedInsi
     const std::weak_ptr<ProbeWidget> watched = built.m_Widget;
     ProbeWidget* widget = built.m_Widget.get();
     ASSERT_EQ(widget->GetTransitionState(), NotificationWidget::TRANSITION_STATE_SHOWN);
+    // The director and the layer are left holding it.
+    built.m_Widget.reset();
+    ASSERT_FALSE(watched.expired());
 
     widget->CloseNotification();
     EXPECT_EQ(removed, 1);
