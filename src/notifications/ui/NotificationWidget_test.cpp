@@ -357,6 +357,24 @@ TEST(NotificationWidget, PressesAndMovesReachItsNodesOnlyWhileNoClipOpensOrClose
     }
 }
 
+// The director takes a widget off the screen also to put it back into its
+// queue: the action runs each time, and may replace itself.
+TEST(NotificationWidget, TheOnRemovedActionRunsEveryTimeTheWidgetLeavesTheScreen)
+{
+    const Built built = Build({});
+    ProbeWidget* widget = built.m_Widget.get();
+    std::vector<std::string> runs;
+    widget->OnNotificationRemoved();
+    widget->SetOnRemovedAction([&runs, widget] {
+        runs.emplace_back("first");
+        widget->SetOnRemovedAction([&runs] { runs.emplace_back("second"); });
+    });
+    widget->OnNotificationRemoved();
+    widget->OnNotificationRemoved();
+    widget->OnNotificationRemoved();
+    EXPECT_EQ(runs, (std::vector<std::string> { "first", "second", "second" }));
+}
+
 // The application whose director a closed widget asks to remove it.
 class DirectorApplication final : public IGameApplication {
 public:
