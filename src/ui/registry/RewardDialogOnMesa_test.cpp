@@ -1,0 +1,100 @@
+// The cupcake reward as the player sees it: the published layout and picture,
+// the two-locale fixture's text and fonts, drawn on Mesa while its idle clip
+// plays, and its close of its own when that clip ends.
+#include "notifications/ui/RewardDialog.h"
+
+#include "LayerMesaFrame.h"
+#include "LayoutFactoryTestSupport.h"
+#include "ReferenceImage.h"
+#include "TwoLocalesInterface.h"
+#include "qf/Timestep.h"
+#include "qf/renderer/FramePixels.h"
+#include "qf/scene2dnew/Sprite.h"
+#include "qf/scene2dnew/TextNode.h"
+#include "qf/scene2dnew/TextureImage.h"
+#include "toolkit/LayoutLayer.h"
+#include "toolkit/UILayoutFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace qf::app {
+namespace {
+
+// The channels of a frame pixel (RGBA from the high byte).
+int RewardRed(uint32_t pixel) { return int((pixel >> 24) & 0xFF); }
+int RewardGreen(uint32_t pixel) { return int((pixel >> 16) & 0xFF); }
+int RewardBlue(uint32_t pixel) { return int((pixel >> 8) & 0xFF); }
+
+TEST(RewardDialogOnMesa, TheCupcakeRewardShowsItsPictureCentredOverItsPanelAndClosesAfterItsIdleClip)
+{
+    constexpr int kWidth = LayoutFactoryTestApplication::kWidth;
+    constexpr int kHeight = LayoutFactoryTestApplication::kHeight;
+    zt::LayerMesaFrame frame(kWidth, kHeight);
+    ASSERT_TRUE(frame.IsValid());
+    LayoutFactoryTestApplication application;
+    ASSERT_TRUE(zt::MountTwoLocalesInterface("en", true));
+
+    // As the queue's cupcake reward sets it up.
+    const auto dialog = UILayoutFactory::CreateLayoutOfType<RewardDialog>(CString("hud_events"));
+    ASSERT_TRUE(dialog);
+    LayoutLayer layer("reward");
+    layer.SetSize(kWidth, kHeight);
+    layer.AddLayoutChild(dialog);
+    layer.OnUpdate(Timestep(16));
+    dialog->SetText(Symbol(STRING_CUPCAKE));
+    dialog->SetImage(CString("hud_events/events_icon_halocake.tif"));
+    dialog->SetupAnimated();
+
+    const auto text = dialog->GetCastNodeNoCreate<scene2d_new::Text>(CString("EVENT_TEXT"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->GetText(), String(L"A cupcake from above!"));
+    const auto icon = dialog->GetCastNodeNoCreate<scene2d_new::Sprite>(CString("ICON_REPLACE"));
+    ASSERT_TRUE(icon && icon->GetImage());
+    const int pictureWidth = icon->GetImage()->GetWidth();
+    const int pictureHeight = icon->GetImage()->GetHeight();
+    EXPECT_EQ(icon->GetBounds().x, (kWidth - pictureWidth) / 2);
+    EXPECT_EQ(icon->GetBounds().y, (kHeight - pictureHeight) / 2);
+    EXPECT_EQ(icon->GetBounds().width, pictureWidth);
+
+    // Its transition in has ended: half a second into the idle clip, the glow
+    // behind the picture at its brightest.
+    dialog->SetIdleAnimation();
+    for (int update = 0; update < 10; ++update)
+        layer.OnUpdate(Timestep(50));
+    EXPECT_FALSE(dialog->IsClosing());
+
+    m3g::FramePixels pixels;
+    ASSERT_TRUE(frame.Draw(layer, pixels));
+    // Probes, from the picture's top-left corner: the pink frosting, the
+    // brown cup and the golden halo; the panel beside the picture and its
+    // golden rim; the dimmed world outside the panel.
+    const int left = icon->GetBounds().x;
+    const int top = icon->GetBounds().y;
+    const uint32_t frosting = pixels.GetPixel(left + 20, top + 24);
+    EXPECT_GT(RewardRed(frosting), 0xE0) << std::hex << frosting;
+    EXPECT_GT(RewardBlue(frosting), RewardGreen(frosting)) << std::hex << frosting;
+    const uint32_t cup = pixels.GetPixel(left + 20, top + 35);
+    EXPECT_GT(RewardRed(cup), RewardGreen(cup)) << std::hex << cup;
+    EXPECT_GT(RewardGreen(cup), RewardBlue(cup)) << std::hex << cup;
+    const uint32_t halo = pixels.GetPixel(left + 12, top + 6);
+    EXPECT_GT(RewardGreen(halo), 0xA0) << std::hex << halo;
+    EXPECT_LT(RewardBlue(halo), 0x60) << std::hex << halo;
+    const uint32_t panel = pixels.GetPixel(kWidth / 2 - 90, kHeight / 2);
+    EXPECT_GT(RewardBlue(panel), RewardRed(panel)) << std::hex << panel;
+    const uint32_t rim = pixels.GetPixel(kWidth / 2 - 110, kHeight / 2);
+    EXPECT_GT(RewardRed(rim), 0xC0) << std::hex << rim;
+    const uint32_t world = pixels.GetPixel(8, 8);
+    EXPECT_LT(RewardRed(world) + RewardGreen(world) + RewardBlue(world), 0x20) << std::hex << world;
+    EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/ui/registry/testdata/gl-references/RewardDialogCupcake.png"));
+
+    // The rest of the idle clip: it closes by itself.
+    for (int update = 0; update < 40 && !dialog->IsClosing(); ++update)
+        layer.OnUpdate(Timestep(50));
+    EXPECT_TRUE(dialog->IsClosing());
+}
+
+} // namespace
+} // namespace qf::app
