@@ -61,9 +61,14 @@ void RewardDialog::SetupAnimated()
 
 void RewardDialog::SetIdleAnimation()
 {
-    SetAnimation(Symbol(IDLE).GetSymbol(), 0.0f, false, 1.0f);
-    if (m_DismissMode == DISMISS_MODE_AFTER_IDLE)
-        SetAnimEndHandler(Symbol(IDLE).GetSymbol(), [this] { CloseNotification(); });
+    const bool playing = PlayClip(Symbol(IDLE));
+    if (m_DismissMode != DISMISS_MODE_AFTER_IDLE)
+        return;
+    if (!playing) {
+        CloseNotification();
+        return;
+    }
+    SetAnimEndHandler(Symbol(IDLE).GetSymbol(), [this] { CloseNotification(); });
 }
 
 } // namespace qf::app

@@ -38,8 +38,9 @@ public:
     // The dialog closes itself once its idle clip has played.
     void SetupAnimated();
     // Plays "IDLE" once the dialog is in; with the self-closing mode its end
-    // closes the dialog.
-    virtual void SetIdleAnimation();
+    // closes the dialog, and a layout without "IDLE" closes it at once, so
+    // that a full-screen dialog the player cannot tap away never stays.
+    void SetIdleAnimation() override;
 
     DismissMode GetDismissMode() const { return m_DismissMode; }
 

@@ -132,38 +132,48 @@ TEST(RewardDialog, TheTextIdFillsTheEventTextAndTheEmptyIdHidesIt)
     EXPECT_FALSE(text->GetVisible());
 }
 
-TEST(RewardDialog, OnlyAnAnimatedDialogClosesItselfWhenItsIdleClipEnds)
+TEST(RewardDialog, OnlyAnAnimatedDialogClosesItselfOnceItsIdleClipHasPlayed)
 {
     test::RewardTestApplication application;
+    using State = NotificationWidget::TransitionState;
     struct Case {
         const char* m_Name;
+        const char* m_Layout;
         bool m_Animated;
         DismissMode m_Mode;
-        bool m_ClosesAfterIdle;
+        // Once in: while the idle clip plays, and after it.
+        State m_WhileIdle;
+        State m_AfterIdle;
     };
     const Case cases[] = {
-        { "set up animated", true, DISMISS_MODE_AFTER_IDLE, true },
-        { "never set up", false, DISMISS_MODE_NONE, false },
+        { "animated", test::kRewardDialogLayout, true, DISMISS_MODE_AFTER_IDLE,
+          NotificationWidget::TRANSITION_STATE_SHOWN, NotificationWidget::TRANSITION_STATE_OUT },
+        { "never set up", test::kRewardDialogLayout, false, DISMISS_MODE_NONE,
+          NotificationWidget::TRANSITION_STATE_SHOWN, NotificationWidget::TRANSITION_STATE_SHOWN },
+        // No idle clip to wait for: an animated one goes at once, where it
+        // would otherwise stay up for good.
+        { "animated without IDLE", test::kRewardDialogWithoutIdleLayout, true, DISMISS_MODE_AFTER_IDLE,
+          NotificationWidget::TRANSITION_STATE_OUT, NotificationWidget::TRANSITION_STATE_OUT },
+        { "never set up, without IDLE", test::kRewardDialogWithoutIdleLayout, false, DISMISS_MODE_NONE,
+          NotificationWidget::TRANSITION_STATE_SHOWN, NotificationWidget::TRANSITION_STATE_SHOWN },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
-        const auto dialog = MakeDialog();
+        const auto dialog = UILayoutFactory::CreateLayoutOfType<RewardDialog>(CString(c.m_Layout));
         ASSERT_TRUE(dialog);
         if (c.m_Animated)
             dialog->SetupAnimated();
         EXPECT_EQ(dialog->GetDismissMode(), c.m_Mode);
-        // The transition in has ended.
-        dialog->SetIdleAnimation();
-        // The dialog's clip plays on its children.
-        const auto text = dialog->GetCastNodeNoCreate<scene2d_new::Text>(CString("EVENT_TEXT"));
-        ASSERT_TRUE(text);
-        ASSERT_TRUE(text->GetClip());
-        EXPECT_EQ(text->GetClip()->GetName(), Symbol(IDLE).GetSymbol());
-        dialog->OnUpdate(Timestep(100));
-        EXPECT_FALSE(dialog->IsClosing());
-        for (int update = 0; update < 5; ++update)
+        dialog->NotificationDisplaying();
+        EXPECT_EQ(dialog->GetTransitionState(), NotificationWidget::TRANSITION_STATE_IN);
+        // The 0.2 s transition in ends within the first 0.3 s.
+        for (int update = 0; update < 3; ++update)
             dialog->OnUpdate(Timestep(100));
-        EXPECT_EQ(dialog->IsClosing(), c.m_ClosesAfterIdle);
+        EXPECT_EQ(dialog->GetTransitionState(), c.m_WhileIdle);
+        for (int update = 0; update < 3; ++update)
+            dialog->OnUpdate(Timestep(100));
+        EXPECT_EQ(dialog->GetTransitionState(), c.m_AfterIdle);
+        EXPECT_EQ(dialog->IsClosing(), c.m_AfterIdle == NotificationWidget::TRANSITION_STATE_OUT);
     }
 }
 

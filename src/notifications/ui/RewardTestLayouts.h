@@ -1,8 +1,8 @@
 // Test support for the reward dialog and the reward list entries: their
-// layouts written in code (a 200 x 100 dialog with a 0.2 s IDLE, an entry
-// with a 0.2 s clip per currency, an unlocked-item entry with a thumbnail),
-// a factory that knows the thumbnail, and number formats that name their
-// currency.
+// layouts written in code (a 200 x 100 dialog with a 0.2 s TRANSITION_IN and
+// IDLE and a 1 s TRANSITION_OUT, the same without IDLE, an entry with a 0.2 s
+// clip per currency, an unlocked-item entry with a thumbnail), a factory
+// that knows the thumbnail, and number formats that name their currency.
 #pragma once
 
 #include "game/IGameApplication.h"
@@ -20,6 +20,7 @@
 namespace qf::app::test {
 
 inline constexpr const char* kRewardDialogLayout = "test_reward_dialog";
+inline constexpr const char* kRewardDialogWithoutIdleLayout = "test_reward_dialog_without_idle";
 inline constexpr const char* kRewardEntryLayout = "test_reward_entry";
 inline constexpr const char* kUnlockedItemLayout = "test_unlocked_item";
 
@@ -30,12 +31,17 @@ inline void RegisterRewardTestLayouts()
         const auto shown = [&db](serialization::Object parent, const char* id, const serialization::Object& content) {
             db.AddEntity(parent, id, content).Set("visible", true);
         };
-        serialization::Object dialog = db.AddLayout(kRewardDialogLayout);
-        dialog.Set("widget_class", "Auto");
-        dialog.Set("default_size", db.MakeSize(200, 100));
-        db.AddClip(dialog, "IDLE", 20.0f, 0, 4);
-        shown(dialog, "EVENT_TEXT", db.MakeText("", "STRING_TEST_REWARD_LAYOUT"));
-        shown(dialog, "ICON_REPLACE", db.MakeImage(""));
+        for (const char* name : { kRewardDialogLayout, kRewardDialogWithoutIdleLayout }) {
+            serialization::Object dialog = db.AddLayout(name);
+            dialog.Set("widget_class", "Auto");
+            dialog.Set("default_size", db.MakeSize(200, 100));
+            db.AddClip(dialog, "TRANSITION_IN", 20.0f, 0, 4);
+            db.AddClip(dialog, "TRANSITION_OUT", 20.0f, 5, 25);
+            if (name == kRewardDialogLayout)
+                db.AddClip(dialog, "IDLE", 20.0f, 26, 30);
+            shown(dialog, "EVENT_TEXT", db.MakeText("", "STRING_TEST_REWARD_LAYOUT"));
+            shown(dialog, "ICON_REPLACE", db.MakeImage(""));
+        }
 
         serialization::Object entry = db.AddLayout(kRewardEntryLayout);
         entry.Set("widget_class", "Auto");

@@ -59,9 +59,13 @@ TEST(RewardDialogOnMesa, TheCupcakeRewardShowsItsPictureCentredOverItsPanelAndCl
     EXPECT_EQ(icon->GetBounds().y, (kHeight - pictureHeight) / 2);
     EXPECT_EQ(icon->GetBounds().width, pictureWidth);
 
-    // Its transition in has ended: half a second into the idle clip, the glow
-    // behind the picture at its brightest.
-    dialog->SetIdleAnimation();
+    // Shown: its transition in (0.3 s) has played and then half a second of
+    // its idle clip, the glow behind the picture at its brightest.
+    dialog->NotificationDisplaying();
+    for (int update = 0; update < 20 && dialog->GetTransitionState() == NotificationWidget::TRANSITION_STATE_IN;
+         ++update)
+        layer.OnUpdate(Timestep(50));
+    ASSERT_EQ(dialog->GetTransitionState(), NotificationWidget::TRANSITION_STATE_SHOWN);
     for (int update = 0; update < 10; ++update)
         layer.OnUpdate(Timestep(50));
     EXPECT_FALSE(dialog->IsClosing());
@@ -90,10 +94,11 @@ TEST(RewardDialogOnMesa, TheCupcakeRewardShowsItsPictureCentredOverItsPanelAndCl
     EXPECT_LT(RewardRed(world) + RewardGreen(world) + RewardBlue(world), 0x20) << std::hex << world;
     EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/ui/registry/testdata/gl-references/RewardDialogCupcake.png"));
 
-    // The rest of the idle clip: it closes by itself.
+    // The rest of the idle clip: it closes by itself with its transition out.
     for (int update = 0; update < 40 && !dialog->IsClosing(); ++update)
         layer.OnUpdate(Timestep(50));
     EXPECT_TRUE(dialog->IsClosing());
+    EXPECT_EQ(dialog->GetTransitionState(), NotificationWidget::TRANSITION_STATE_OUT);
 }
 
 } // namespace
