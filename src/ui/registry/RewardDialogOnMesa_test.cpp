@@ -1,6 +1,8 @@
 // The cupcake reward as the player sees it: the published layout and picture,
 // the two-locale fixture's text and fonts, drawn on Mesa while its idle clip
-// plays, and its close of its own when that clip ends.
+// plays, and its close of its own when that clip ends; and a goal's reward
+// entries from the published layout, each showing its own currency's icon.
+#include "notifications/ui/GoalRewardWidget.h"
 #include "notifications/ui/RewardDialog.h"
 
 #include "LayerMesaFrame.h"
@@ -8,17 +10,20 @@
 #include "ReferenceImage.h"
 #include "TwoLocalesInterface.h"
 #include "qf/Timestep.h"
+#include "qf/math/Color.h"
 #include "qf/renderer/FramePixels.h"
 #include "qf/scene2dnew/Sprite.h"
 #include "qf/scene2dnew/TextNode.h"
 #include "qf/scene2dnew/TextureImage.h"
 #include "toolkit/LayoutLayer.h"
 #include "toolkit/UILayoutFactory.h"
+#include "ui/StringHelper.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace qf::app {
 namespace {
@@ -99,6 +104,54 @@ TEST(RewardDialogOnMesa, TheCupcakeRewardShowsItsPictureCentredOverItsPanelAndCl
         layer.OnUpdate(Timestep(50));
     EXPECT_TRUE(dialog->IsClosing());
     EXPECT_EQ(dialog->GetTransitionState(), NotificationWidget::TRANSITION_STATE_OUT);
+}
+
+TEST(RewardDialogOnMesa, EachRewardEntryShowsOnlyItsCurrencysIconBesideItsAmount)
+{
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 140;
+    zt::LayerMesaFrame frame(kWidth, kHeight);
+    ASSERT_TRUE(frame.IsValid());
+    LayoutFactoryTestApplication application;
+    ASSERT_TRUE(zt::MountTwoLocalesInterface("en", true));
+    LayoutLayer layer("rewards");
+    layer.SetSize(kWidth, kHeight);
+
+    const char* const icons[] = { "ICON_XP", "ICON_ZEBCOINS", "ICON_LIFEPOINTS", "ICON_CURRENCY3" };
+    std::shared_ptr<GoalRewardWidget> entries[4];
+    for (int type = 0; type < 4; ++type) {
+        entries[type] = UILayoutFactory::CreateLayoutOfType<GoalRewardWidget>(Symbol("REWARD"),
+                                                                              CString("hud_goals_rewards_group"));
+        ASSERT_TRUE(entries[type]);
+        layer.AddLayoutChild(entries[type]);
+        entries[type]->SetBox(8, 8 + 32 * type, 96, 28, true);
+        entries[type]->SetReward(type, 1250);
+    }
+    for (int update = 0; update < 3; ++update)
+        layer.OnUpdate(Timestep(50));
+    // The fixture has the plain number format only: the experience's amount.
+    const auto experience = entries[0]->GetCastNodeNoCreate<scene2d_new::Text>(CString("VALUE"));
+    ASSERT_TRUE(experience);
+    EXPECT_EQ(experience->GetText(), StringHelper::GetInstance().IntToString(1250, Symbol(STRING_NUMBER_FORMAT)));
+    EXPECT_NE(std::wstring(experience->GetText().c_str()).find(L"250"), std::wstring::npos);
+
+    m3g::FramePixels pixels;
+    ASSERT_TRUE(frame.Draw(layer, pixels));
+    for (int type = 0; type < 4; ++type) {
+        SCOPED_TRACE(type);
+        for (int other = 0; other < 4; ++other) {
+            const auto icon = entries[type]->GetNode(CString(icons[other]));
+            ASSERT_TRUE(icon);
+            EXPECT_EQ(icon->GetColor().GetARGB() >> 24, other == type ? 0xFFu : 0u) << icons[other];
+        }
+        // The icon's middle is drawn, not the plate behind it.
+        const auto icon = entries[type]->GetNode(CString(icons[type]));
+        const auto bounds = icon->GetBounds();
+        const uint32_t middle = pixels.GetPixel(bounds.x + bounds.width / 2, bounds.y + bounds.height / 2);
+        const uint32_t plate = pixels.GetPixel(bounds.x + bounds.width + 40, bounds.y + 2);
+        EXPECT_NE(middle, plate) << std::hex << middle;
+    }
+    EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/ui/registry/testdata/gl-references/RewardEntries.png"));
 }
 
 } // namespace
