@@ -241,7 +241,17 @@ void Application::PlaceLayersOverGameLayer()
     if (!m_GameLayer)
         return;
     GameLayer::ApplicationLinks links;
-    links.m_GetFadeLayer = [this] { return m_FadeLayer.get(); };
+    links.m_FadeOut = [this] {
+        if (m_FadeLayer)
+            m_FadeLayer->FadeOut();
+    };
+    links.m_FadeIn = [this] {
+        if (m_FadeLayer)
+            m_FadeLayer->FadeIn();
+    };
+    links.m_IsFadeSettled = [this] {
+        return !m_FadeLayer || m_FadeLayer->GetFadeState() == FadeLayer::FadeState::Settled;
+    };
     links.m_GetNotificationLayer = [this]() -> std::shared_ptr<Layer> { return m_NotificationLayer; };
     links.m_GetAppTimeLayer = [this]() -> std::shared_ptr<Layer> { return m_AppTimeLayer; };
     links.m_GetAtmosphereLayer = [this]() -> std::shared_ptr<Layer> {

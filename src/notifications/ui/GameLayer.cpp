@@ -5,7 +5,6 @@
 #include "notifications/IContextMenuLayer.h"
 #include "notifications/INotificationDirector.h"
 #include "notifications/NotificationType.h"
-#include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/HelpLayer.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
@@ -93,11 +92,6 @@ GameLayer* GameLayer::GetInstance()
     return s_GameLayerInstance;
 }
 
-FadeLayer* GameLayer::GetFadeLayer() const
-{
-    return m_Links.m_GetFadeLayer ? m_Links.m_GetFadeLayer() : nullptr;
-}
-
 IBuildModeScreen* GameLayer::GetShownBuildModeScreen() const
 {
     return dynamic_cast<IBuildModeScreen*>(m_ShownBuildModeLayer.get());
@@ -176,9 +170,8 @@ void GameLayer::InsertBelowSelf(const std::shared_ptr<Layer>& layer)
 bool GameLayer::IsTransitionBusy() const
 {
     const uint32_t changed = m_CurrentMode ^ m_TransitionMode;
-    if ((changed & GAME_MODE_FADE) != 0)
-        if (const FadeLayer* fade = GetFadeLayer(); fade && fade->GetFadeState() != FadeLayer::FadeState::Settled)
-            return true;
+    if ((changed & GAME_MODE_FADE) != 0 && m_Links.m_IsFadeSettled && !m_Links.m_IsFadeSettled())
+        return true;
     if ((changed & GAME_MODE_BUILD) != 0)
         if (const IBuildModeScreen* screen = GetShownBuildModeScreen(); screen && screen->IsTransitioning())
             return true;
@@ -191,12 +184,10 @@ void GameLayer::StartTransition(uint32_t mode)
     ResetLayers();
     const uint32_t added = mode & ~m_CurrentMode;
     const uint32_t removed = m_CurrentMode & ~mode;
-    if (FadeLayer* fade = GetFadeLayer()) {
-        if ((added & GAME_MODE_FADE) != 0)
-            fade->FadeOut();
-        else if ((removed & GAME_MODE_FADE) != 0)
-            fade->FadeIn();
-    }
+    if ((added & GAME_MODE_FADE) != 0 && m_Links.m_FadeOut)
+        m_Links.m_FadeOut();
+    else if ((removed & GAME_MODE_FADE) != 0 && m_Links.m_FadeIn)
+        m_Links.m_FadeIn();
     if (m_HUDLayer) {
         if ((added & GAME_MODE_HUD) != 0)
             m_HUDLayer->Show(HUDLayer::kHideTransitionedOut);

@@ -27,7 +27,6 @@ class Node;
 
 namespace qf::app {
 
-class FadeLayer;
 class HUDLayer;
 class HelpLayer;
 class IBuildModeScreen;
@@ -54,13 +53,16 @@ public:
         std::function<void()> m_Callback;
     };
 
-    // What the game layer reaches of the application above it: the fade,
-    // the application's own notification and server-time layers and the
-    // game scene's atmosphere layer (null while there is no game scene).
-    // The application installs them when it makes the game layer; each link
-    // may be empty and then answers nothing.
+    // What the game layer reaches of the application above it: its fade
+    // (cover, uncover, and whether the fade has settled), the application's
+    // own notification and server-time layers and the game scene's
+    // atmosphere layer (null while there is no game scene). The application
+    // installs them when it makes the game layer; each link may be empty and
+    // then does nothing (a fade without a link has always settled).
     struct ApplicationLinks {
-        std::function<FadeLayer*()> m_GetFadeLayer;
+        std::function<void()> m_FadeOut;
+        std::function<void()> m_FadeIn;
+        std::function<bool()> m_IsFadeSettled;
         std::function<std::shared_ptr<Layer>()> m_GetNotificationLayer;
         std::function<std::shared_ptr<Layer>()> m_GetAppTimeLayer;
         std::function<std::shared_ptr<Layer>()> m_GetAtmosphereLayer;
@@ -184,7 +186,6 @@ private:
     // Drops every menu without running its callback, taking its layer out
     // of the stack.
     void DropMenus();
-    FadeLayer* GetFadeLayer() const;
     IBuildModeScreen* GetShownBuildModeScreen() const;
     static void RemoveFromStack(const std::shared_ptr<Layer>& layer);
     void InsertBelowSelf(const std::shared_ptr<Layer>& layer);

@@ -93,6 +93,21 @@ public:
     bool m_Transitioning = false;
 };
 
+// The application's fade: covers and uncovers at once and settles when the
+// test lets it.
+class GameLayerFade final : public qf::Layer {
+public:
+    GameLayerFade() : Layer("Fade") {}
+    void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>&) override {}
+    void Cover(bool covered)
+    {
+        m_Covered = covered;
+        m_Settled = false;
+    }
+    bool m_Covered = false;
+    bool m_Settled = true;
+};
+
 // A game layer in a stack between the world and the fade, with the
 // application's layers, a context menu and build mode's screen.
 struct GameLayerStack {
@@ -104,14 +119,14 @@ struct GameLayerStack {
         m_Game = std::make_shared<GameLayer>();
         m_Game->SetHelpLayer(m_Help);
         GameLayer::ApplicationLinks links;
-        links.m_GetFadeLayer = [this] { return m_Fade.get(); };
+        links.m_FadeOut = [this] { m_Fade->Cover(true); };
+        links.m_FadeIn = [this] { m_Fade->Cover(false); };
+        links.m_IsFadeSettled = [this] { return m_Fade->m_Settled; };
         links.m_GetNotificationLayer = [this]() -> std::shared_ptr<qf::Layer> { return m_AppNotifications; };
         links.m_GetAppTimeLayer = [this]() -> std::shared_ptr<qf::Layer> { return m_AppTime; };
         links.m_GetAtmosphereLayer = [this]() -> std::shared_ptr<qf::Layer> { return m_Atmosphere; };
         links.m_GetScreenSize = [] { return std::pair<int32_t, int32_t>(1024, 768); };
         m_Game->SetApplicationLinks(std::move(links));
-        // The fade takes a few updates, so that a change can be seen waiting.
-        m_Fade->SetTransitionMs(48);
         m_Stack.Push(m_World);
         m_Stack.Push(m_Game);
         m_Stack.Push(m_Fade);
@@ -124,25 +139,21 @@ struct GameLayerStack {
         qf::app::INotificationDirector::Register(nullptr);
     }
 
-    // One frame: the stack's update, then its fade's draw.
-    void Frame()
-    {
-        m_Stack.OnUpdate(qf::Timestep(16));
-        m_Fade->OnDraw(nullptr);
-    }
+    void Frame() { m_Stack.OnUpdate(qf::Timestep(16)); }
     // Frames until the fade and build mode's screen are done and the game
     // layer rests in the mode it heads for.
     void Settle()
     {
-        m_Screen->m_Transitioning = false;
-        for (int frame = 0; frame < 1000 && !Resting(); ++frame)
+        for (int frame = 0; frame < 100 && !Resting(); ++frame) {
+            m_Screen->m_Transitioning = false;
+            m_Fade->m_Settled = true;
             Frame();
+        }
         ASSERT_TRUE(Resting());
     }
     bool Resting() const
     {
-        return m_Game->GetGameMode() == m_Game->GetTargetGameMode() && !m_Game->IsTransitioning() &&
-               m_Fade->GetFadeState() == FadeLayer::FadeState::Settled;
+        return m_Game->GetGameMode() == m_Game->GetTargetGameMode() && !m_Game->IsTransitioning();
     }
     void Reach(uint32_t mode)
     {
@@ -170,7 +181,7 @@ struct GameLayerStack {
     NotificationDirector m_Director;
     qf::LayerStack m_Stack;
     std::shared_ptr<GameLayerCountingLayer> m_World = std::make_shared<GameLayerCountingLayer>("World");
-    std::shared_ptr<FadeLayer> m_Fade = std::make_shared<FadeLayer>();
+    std::shared_ptr<GameLayerFade> m_Fade = std::make_shared<GameLayerFade>();
     std::shared_ptr<GameLayerCountingLayer> m_AppNotifications = std::make_shared<GameLayerCountingLayer>("AppNotices");
     std::shared_ptr<GameLayerCountingLayer> m_AppTime = std::make_shared<GameLayerCountingLayer>("AppTime");
     std::shared_ptr<GameLayerCountingLayer> m_Atmosphere = std::make_shared<GameLayerCountingLayer>("Atmosphere");
@@ -283,7 +294,7 @@ TEST(GameLayer, ModeRequestsOrderTheLayersDriveTheFadeAndTheHUDAndRunTheirCallba
         EXPECT_EQ(game.m_Game->GetTargetGameMode(), c.m_Target);
         EXPECT_EQ(game.Order(), c.m_Order);
         EXPECT_EQ(game.m_Game->GetHUDLayer()->GetHideFlags() & 0x83u, c.m_HUDFlags);
-        EXPECT_EQ(game.m_Fade->IsFadedOut(), c.m_Covered);
+        EXPECT_EQ(game.m_Fade->m_Covered, c.m_Covered);
         EXPECT_EQ(game.m_Screen->m_Requests, c.m_Screen);
         EXPECT_EQ(game.m_Help->Heard(qf::app::EventSceneChanged), c.m_SceneChanged);
         EXPECT_EQ(callbacks, c.m_Callbacks);
