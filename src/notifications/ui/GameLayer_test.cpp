@@ -364,6 +364,7 @@ TEST(GameLayer, TheWayIntoTheFadedModeDropsTheMenusLeft)
     game.Reach(kHouse);
     auto menu = std::make_shared<GameLayerCountingLayer>("Menu1");
     game.m_Game->AddMenuLayer(menu);
+    game.Settle();
     game.m_Game->FadeToGameMode(1);
     GameLayerCountingLayer stranger("Stranger");
     game.m_Game->RemoveMenuLayer(&stranger);
@@ -371,6 +372,7 @@ TEST(GameLayer, TheWayIntoTheFadedModeDropsTheMenusLeft)
     game.Settle();
     EXPECT_EQ(game.m_Game->GetGameMode(), 1u);
     EXPECT_EQ(game.m_Game->GetOpenMenuCount(), 0);
+    EXPECT_EQ(menu->GetStack(), nullptr);
     EXPECT_EQ(game.Order(), kFaded);
 }
 
