@@ -226,19 +226,26 @@ bool GameLayer::OnUpdate(const Timestep& /*timestep*/)
     return false;
 }
 
-void GameLayer::GoToGameMode(uint32_t mode)
+void GameLayer::RequestMode(uint32_t mode, bool throughFade)
 {
     m_OnModeReached = nullptr;
+    // Under a menu only the modes resumed when the last one closes change.
     if (m_TargetMode == kMenuMode) {
-        m_ResumeFirstMode = mode;
+        m_ResumeFirstMode = throughFade ? kFadedMode : mode;
         m_ResumeMode = mode;
         return;
     }
     if (mode == m_TargetMode)
         return;
     m_TargetMode = mode;
+    // A running change leads on to the target when it ends.
     if (!IsTransitioning())
-        StartTransition(mode);
+        StartTransition(!throughFade || m_TransitionMode == kFadedMode ? mode : kFadedMode);
+}
+
+void GameLayer::GoToGameMode(uint32_t mode)
+{
+    RequestMode(mode, false);
 }
 
 void GameLayer::GoToGameMode(uint32_t mode, std::function<void()> onModeReached)
@@ -250,17 +257,7 @@ void GameLayer::GoToGameMode(uint32_t mode, std::function<void()> onModeReached)
 
 void GameLayer::FadeToGameMode(uint32_t mode)
 {
-    m_OnModeReached = nullptr;
-    if (m_TargetMode == kMenuMode) {
-        m_ResumeFirstMode = kFadedMode;
-        m_ResumeMode = mode;
-        return;
-    }
-    if (mode == m_TargetMode)
-        return;
-    m_TargetMode = mode;
-    if (!IsTransitioning())
-        StartTransition(m_TransitionMode == kFadedMode ? mode : kFadedMode);
+    RequestMode(mode, true);
 }
 
 // ---- menus ----
@@ -282,6 +279,14 @@ void GameLayer::AddPauseMenuLayer(const std::shared_ptr<PauseMenuLayer>& pauseMe
     AddMenuLayer(pauseMenu);
 }
 
+void GameLayer::EraseMenuEntry(const Layer* layer)
+{
+    const auto entry = std::find_if(m_MenuLayers.rbegin(), m_MenuLayers.rend(),
+                                    [layer](const MenuStruct& menu) { return menu.m_Layer.get() == layer; });
+    if (entry != m_MenuLayers.rend())
+        m_MenuLayers.erase(std::next(entry).base());
+}
+
 void GameLayer::RemoveMenuLayer(Layer* layer)
 {
     if (layer != nullptr && layer == m_PauseMenuLayer.get())
@@ -300,18 +305,14 @@ void GameLayer::RemoveMenuLayer(Layer* layer)
         if (callback)
             callback();
         RemoveFromStack(held);
-        // The callback may have changed the stack of menus.
-        const auto entry = std::find_if(m_MenuLayers.rbegin(), m_MenuLayers.rend(),
-                                        [layer](const MenuStruct& menu) { return menu.m_Layer.get() == layer; });
-        if (entry != m_MenuLayers.rend())
-            m_MenuLayers.erase(std::next(entry).base());
+        // Looked for again: the callback may have changed the menus.
+        EraseMenuEntry(layer);
         ResetLayers();
         return;
     }
-    const auto entry = std::find_if(m_MenuLayers.rbegin(), m_MenuLayers.rend(),
-                                    [layer](const MenuStruct& menu) { return menu.m_Layer.get() == layer; });
-    if (entry != m_MenuLayers.rend())
-        m_MenuLayers.erase(std::next(entry).base());
+    // One below the top goes without its callback and leaves the stack as
+    // it is.
+    EraseMenuEntry(layer);
 }
 
 void GameLayer::ClearMenuLayers()

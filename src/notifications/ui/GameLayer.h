@@ -179,6 +179,10 @@ public:
     void UpdateTint();
 
 private:
+    // A mode request, directly or through the faded mode.
+    void RequestMode(uint32_t mode, bool throughFade);
+    // Erases the topmost menu entry of `layer`, if any.
+    void EraseMenuEntry(const Layer* layer);
     // Whether the change under way still waits on the fade or build mode.
     bool IsTransitionBusy() const;
     // The mode's part of the HUD's hide flags and display.
