@@ -46,7 +46,12 @@ public:
     virtual uint32_t GetTargetGameMode() const = 0;
     // The mode of the change under way; the shown mode while none runs.
     virtual uint32_t GetTransitionGameMode() const { return GetGameMode(); }
-    bool IsChangingGameMode() const { return GetGameMode() != GetTargetGameMode(); }
+    // A change under way may head back to the shown mode: it is a change
+    // until it ends.
+    bool IsChangingGameMode() const
+    {
+        return GetGameMode() != GetTargetGameMode() || GetGameMode() != GetTransitionGameMode();
+    }
     // Hands the event to the HUD layer's own handling; false without a HUD.
     virtual bool SendEventToHUD(const Event& event) = 0;
     // Delivers the event to every game UI layer.

@@ -376,6 +376,24 @@ TEST(GameLayer, TheWayIntoTheFadedModeDropsTheMenusLeft)
     EXPECT_EQ(game.Order(), kFaded);
 }
 
+// A request while a change runs is led on to when that change ends, also
+// one back to the mode shown: until then the game is changing its mode.
+TEST(GameLayer, ARequestDuringAChangeFollowsItAsASecondLeg)
+{
+    GameLayerStack game;
+    game.Reach(kHouse);
+    game.m_Game->GoToGameMode(kTownMap);
+    game.m_Game->GoToGameMode(kHouse);
+    EXPECT_EQ(game.m_Game->GetGameMode(), game.m_Game->GetTargetGameMode());
+    EXPECT_TRUE(game.m_Game->IsChangingGameMode());
+    game.Frame();
+    EXPECT_EQ(game.m_Game->GetGameMode(), kTownMap);
+    EXPECT_EQ(game.m_Game->GetTransitionGameMode(), kHouse);
+    game.Settle();
+    EXPECT_FALSE(game.m_Game->IsChangingGameMode());
+    EXPECT_EQ(game.Order(), kHouseOrder);
+}
+
 // Presses and drags wait from the moment a fade is asked for until the next
 // mode is reached, and during any change; releases and cancels pass.
 TEST(GameLayer, TapsAreBlockedFromAFadeRequestUntilTheModeIsReached)
