@@ -366,7 +366,9 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
 
         // Those that open the pause menu (an empty stand-in that closes
         // itself) move the game into the menu's mode and back: the HUD
-        // leaves and returns before the next is looked for.
+        // leaves and returns before the next is looked for. (The top store
+        // button of this screen opens nothing; the lot is tapped once the
+        // game plays again in any case.)
         struct Case {
             const char* m_What;
             std::vector<const char*> m_Path;
@@ -386,7 +388,7 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
             { "the level bar", { "PLAYER_DETAILS_NODE", "PLAYER_DETAILS" } },
             { "the goal panel", { "STATUS_PANEL", "GOAL_MAIN" } },
             { "the clock", { "STATUS_PANEL", "TIME" } },
-            { "the top store button", { "MTXSTORE_NODE", "MTXSTORE" }, true },
+            { "the top store button", { "MTXSTORE_NODE", "MTXSTORE" } },
             { "the zoom", { "MAGNIFY_NODE", "ZOOM" } },
         };
         int pauseMenus = 0;
@@ -409,6 +411,7 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
         }
         // The scene takes its taps in order: the first it logs after the
         // HUD's is the one on the lot.
+        ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
         std::string line;
         EXPECT_TRUE(ProgramHUDTapTheLot(game, line, from))
             << "after tapping " << tapped << "the first tap the scene logged: " << line << "\n"
