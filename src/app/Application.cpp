@@ -9,6 +9,7 @@
 #include "app/LoadingTaskManager.h"
 #include "app/ProcessEnd.h"
 #include "app/SceneGame.h"
+#include "ui/world/AtmosphereLayer.h"
 #include "buildmode/live/BuildModeScreens.h"
 #include "facebook/Facebook.h"
 #include "game/Alarm.h"
@@ -239,8 +240,31 @@ void Application::PlaceLayersOverGameLayer()
 {
     if (!m_GameLayer)
         return;
-    m_GameLayer->AddLayerToPlace(m_NotificationLayer);
-    m_GameLayer->AddLayerToPlace(m_AppTimeLayer);
+    GameLayer::ApplicationLinks links;
+    links.m_FadeOut = [this] {
+        if (m_FadeLayer)
+            m_FadeLayer->FadeOut();
+    };
+    links.m_FadeIn = [this] {
+        if (m_FadeLayer)
+            m_FadeLayer->FadeIn();
+    };
+    links.m_IsFadeSettled = [this] {
+        return !m_FadeLayer || m_FadeLayer->GetFadeState() == FadeLayer::FadeState::Settled;
+    };
+    links.m_GetNotificationLayer = [this]() -> std::shared_ptr<Layer> { return m_NotificationLayer; };
+    links.m_GetAppTimeLayer = [this]() -> std::shared_ptr<Layer> { return m_AppTimeLayer; };
+    links.m_GetAtmosphereLayer = [this]() -> std::shared_ptr<Layer> {
+        const SceneGame* scene = m_AppEngine ? m_AppEngine->GetGameScene() : nullptr;
+        return scene ? scene->GetAtmosphereLayer() : nullptr;
+    };
+    links.m_HasGameScene = [this] { return m_AppEngine && m_AppEngine->GetGameScene(); };
+    links.m_GetGameMinutes = [this] {
+        const SceneGame* scene = m_AppEngine ? m_AppEngine->GetGameScene() : nullptr;
+        return scene ? float(scene->GetGameTime()) : 0.0f;
+    };
+    links.m_GetScreenSize = [this] { return std::pair<int32_t, int32_t>(GetWidth(), GetHeight()); };
+    m_GameLayer->SetApplicationLinks(std::move(links));
 }
 
 void Application::PreInit()
