@@ -2,6 +2,7 @@
 #include "notifications/ui/GameLayer.h"
 
 #include "buildmode/IBuildModeScreen.h"
+#include "game/IGameApplication.h"
 #include "notifications/IContextMenuLayer.h"
 #include "notifications/INotificationDirector.h"
 #include "notifications/NotificationType.h"
@@ -49,6 +50,18 @@ std::shared_ptr<T> Linked(const std::function<std::shared_ptr<T>()>& link)
 {
     return link ? link() : nullptr;
 }
+
+// The application's director; a director registered without an application
+// (a test's) is shared without being owned, as it outlives the game layer.
+std::shared_ptr<NotificationDirector> SharedNotificationDirector()
+{
+    if (IGameApplication* application = GetApplication())
+        if (const std::shared_ptr<NotificationDirector>& director = application->GetNotificationDirector())
+            return director;
+    auto* registered = dynamic_cast<NotificationDirector*>(INotificationDirector::GetCurrent());
+    return registered ? std::shared_ptr<NotificationDirector>(registered, [](NotificationDirector*) {}) : nullptr;
+}
+
 } // namespace
 
 void GameLayer::SetContextMenuLayerFactory(ContextMenuLayerFactory factory)
@@ -73,9 +86,9 @@ GameLayer::GameLayer()
         m_ContextMenu = dynamic_cast<IContextMenuLayer*>(m_ContextMenuLayer.get());
     }
     // The game's notices show on a layer of their own over the world; it
-    // needs the director that queues them.
-    if (auto* director = dynamic_cast<NotificationDirector*>(INotificationDirector::GetCurrent()))
-        m_NotificationLayer = std::make_shared<NotificationLayer>(director, NOTIFICATION_FLAG_GAME_LAYER);
+    // shares the application's director, which queues them.
+    if (std::shared_ptr<NotificationDirector> director = SharedNotificationDirector())
+        m_NotificationLayer = std::make_shared<NotificationLayer>(std::move(director), NOTIFICATION_FLAG_GAME_LAYER);
     s_GameLayerInstance = this;
     IGameLayer::Register(this);
 }
