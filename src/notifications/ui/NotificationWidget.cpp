@@ -1,6 +1,8 @@
 // NotificationWidget's construction and its closing mark.
 #include "notifications/ui/NotificationWidget.h"
 
+#include "game/IGameApplication.h"
+#include "notifications/ui/NotificationDirector.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/LayoutEvents.h"
 
@@ -22,9 +24,30 @@ NotificationWidget::NotificationWidget(const std::shared_ptr<scene2d_new::layout
 
 NotificationWidget::~NotificationWidget() = default;
 
+void NotificationWidget::NotificationDisplaying()
+{
+    if (m_TransitionState != TRANSITION_STATE_NONE)
+        return;
+    m_Displayed = true;
+    m_TransitionState = TRANSITION_STATE_SHOWN;
+}
+
 void NotificationWidget::CloseNotification()
 {
+    if (m_TransitionState != TRANSITION_STATE_IN && m_TransitionState != TRANSITION_STATE_SHOWN) {
+        m_Closing = true;
+        return;
+    }
     m_Closing = true;
+    m_TransitionState = TRANSITION_STATE_OUT;
+    OnTransitionOutEnded();
+}
+
+void NotificationWidget::OnTransitionOutEnded()
+{
+    IGameApplication* application = GetApplication();
+    if (NotificationDirector* director = application ? application->GetNotificationDirector().get() : nullptr)
+        director->RemoveNotification(this);
 }
 
 void NotificationWidget::OnNotificationRemoved()

@@ -35,15 +35,33 @@ public:
     uint16_t GetFlags() const { return m_Flags; }
     void SetFlags(uint16_t flags) { m_Flags = flags; }
 
-    // Starts the closing; the director removes a closing notification and
-    // may show the next. The stand-in only marks it.
+    // The transition states the queue reads: made, opening, shown, closing.
+    static constexpr int32_t TRANSITION_STATE_NONE = 0;
+    static constexpr int32_t TRANSITION_STATE_IN = 1;
+    static constexpr int32_t TRANSITION_STATE_SHOWN = 2;
+    static constexpr int32_t TRANSITION_STATE_OUT = 3;
+    int32_t GetTransitionState() const { return m_TransitionState; }
+
+    // Starts the closing from the opening or shown state; without clips to
+    // play the closing ends at once. The widget's screens fill in the clips.
     virtual void CloseNotification();
     bool IsClosing() const { return m_Closing; }
+    // The closing has ended: the application's queue lets the widget go.
+    virtual void OnTransitionOutEnded();
+    // Whether the queue may show the widget now.
+    virtual bool ReadyToSpawn() { return true; }
+    // Game time passing, in milliseconds, while the widget waits queued.
+    virtual void OnUpdateInQueue(int32_t step) { (void)step; }
+    // The node drawn beneath the widget while it shows; null for none.
+    virtual std::shared_ptr<scene2d_new::Node> GetBackground() { return nullptr; }
+    // Whether taking the widget off the screen clears the layer's background.
+    virtual bool CanClearBackground() const { return true; }
 
     // ---- goal notifications ----
     // The director shows the notification (the screens play its sound and
-    // in animation; the stand-in marks it shown).
-    virtual void NotificationDisplaying() { m_Displayed = true; }
+    // in animation; the stand-in marks it shown). Only a widget not yet
+    // shown starts its showing.
+    virtual void NotificationDisplaying();
     bool IsDisplayed() const { return m_Displayed; }
     // Runs once when the director takes the notification out of its queue.
     void SetOnRemovedAction(std::function<void()> action) { m_OnRemoved = std::move(action); }
@@ -71,6 +89,7 @@ private:
     NotificationPriority m_Priority = 0;
     uint16_t m_Flags = 0;
     bool m_Closing = false;
+    int32_t m_TransitionState = TRANSITION_STATE_NONE;
     bool m_Displayed = false;
     std::function<void()> m_OnRemoved;
     std::vector<std::unique_ptr<TexturePackCacheReference>> m_TexturePacks;
