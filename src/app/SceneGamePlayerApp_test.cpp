@@ -2,6 +2,7 @@
 // while the action progress dialog shows, and renaming a person opens the text
 // entry just below the fade. Each test starts the application in a process of
 // its own, as the platform reads its settings once.
+#include "RecordingNotificationDirector.h"
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "app/SceneGame.h"
@@ -102,15 +103,15 @@ TEST(SceneGamePlayerApp, NoNewPlayerIsChosenWhileTheActionProgressDialogShows)
         ASSERT_FALSE(other->IsBusy());
         player->m_InScene = false;
 
-        NotificationDirector::Request dialog;
+        RecordingNotificationDirector::Request dialog;
         dialog.m_Kind = "ActionProgress";
-        dialog.m_Type = NotificationDirector::kTypeActionProgress;
-        application.GetNotificationDirector()->Add(dialog);
-        ASSERT_NE(application.GetNotificationDirector()->GetActiveNotification(), nullptr);
+        dialog.m_Type = RecordingNotificationDirector::kTypeActionProgress;
+        Recorded(application.GetNotificationDirector()).Add(dialog);
+        ASSERT_NE(Recorded(application.GetNotificationDirector()).GetActiveNotification(), nullptr);
         scene->MakeActiveZebPlayer();
         EXPECT_EQ(scene->GetPlayerZebObject(), player);
 
-        application.GetNotificationDirector()->CloseNotificationOfType(NotificationDirector::kTypeActionProgress);
+        application.GetNotificationDirector()->CloseNotificationOfType(RecordingNotificationDirector::kTypeActionProgress);
         scene->MakeActiveZebPlayer();
         EXPECT_NE(scene->GetPlayerZebObject(), player);
     });

@@ -1,6 +1,7 @@
 // Tests of the stand-in game layer and fade: placement of the given layers on
 // insertion, game-mode changes that complete on a later update, the menu
 // layers, and the fade's states.
+#include "RecordingNotificationDirector.h"
 #include "notifications/ui/FadeLayer.h"
 #include "RecordingSceneGame.h"
 #include "TestAppEngine.h"
@@ -68,7 +69,7 @@ TEST(GameLayer, PlacesItsIconLayerAndItsLayersAboveItselfWhenInserted)
     auto fade = std::make_shared<FadeLayer>();
     stack.Push(below);
     stack.Push(fade);
-    qf::app::NotificationDirector director;
+    qf::app::RecordingNotificationDirector director;
     auto gameLayer = std::make_shared<GameLayer>();
     auto notifications = std::make_shared<qf::app::NotificationLayer>(&director, 0xFu);
     auto time = std::make_shared<GameLayerCountingLayer>();
@@ -265,7 +266,7 @@ TEST(GameLayer, BuildModesScreenIsMadeByTheInstalledFactoryAndKilled)
 TEST(GameLayer, TheBuildModeScreenIsInTheStackWhileTheShownOrRequestedModeHasTheBuildBit)
 {
     qf::LayerStack stack;
-    qf::app::NotificationDirector director;
+    qf::app::RecordingNotificationDirector director;
     auto gameLayer = std::make_shared<GameLayer>();
     auto notifications = std::make_shared<qf::app::NotificationLayer>(&director, 0xFu);
     gameLayer->AddLayerToPlace(notifications);
@@ -329,17 +330,17 @@ TEST(GameLayer, APauseMenuIsOpenOnlyWhileItIsInTheLayerStack)
 
 TEST(NotificationDirector, TellsWhetherTheNotificationOnScreenHasAFlag)
 {
-    NotificationDirector director;
+    qf::app::RecordingNotificationDirector director;
     EXPECT_FALSE(director.IsDisplayingNotificationWithAnyFlag(64));
-    NotificationDirector::Request flagged;
+    qf::app::RecordingNotificationDirector::Request flagged;
     flagged.m_Kind = "Flagged";
     flagged.m_Flags = 64 | 2;
-    NotificationDirector::Request plain;
+    qf::app::RecordingNotificationDirector::Request plain;
     plain.m_Kind = "Plain";
     director.Add(plain);
     director.Add(flagged);
     EXPECT_FALSE(director.IsDisplayingNotificationWithAnyFlag(64)) << "the flagged one waits";
-    director.CloseNotificationOfType(NotificationDirector::kTypeDialog);
+    director.CloseNotificationOfType(qf::app::RecordingNotificationDirector::kTypeDialog);
     director.Add(flagged);
     EXPECT_TRUE(director.IsDisplayingNotificationWithAnyFlag(64));
     EXPECT_TRUE(director.IsDisplayingNotificationWithAnyFlag(2 | 1));
@@ -388,11 +389,11 @@ TEST(FadeLayer, SettlesOnlyAfterAFinishedFadeHasBeenDrawn)
 
 TEST(NotificationDirector, ShowsTheOldestAndClosesByType)
 {
-    qf::app::NotificationDirector director;
+    qf::app::RecordingNotificationDirector director;
     EXPECT_EQ(director.GetActiveNotification(), nullptr);
-    director.AddDialog(qf::app::NotificationDirector::kTypeActionProgress, "progress");
+    director.AddDialog(qf::app::RecordingNotificationDirector::kTypeActionProgress, "progress");
     director.AddLevelUpRewardDialog(4);
-    director.AddDialog(qf::app::NotificationDirector::kTypeActionProgress, "progress");
+    director.AddDialog(qf::app::RecordingNotificationDirector::kTypeActionProgress, "progress");
     EXPECT_TRUE(director.IsDisplayingNotificationOfType(1));
     director.CloseNotificationOfType(1);
     ASSERT_EQ(director.GetQueue().size(), 1u);
@@ -413,7 +414,7 @@ private:
 
 TEST(NotificationDirector, RecordsAPersonsDialogsAndKeepsOneActionProgress)
 {
-    qf::app::NotificationDirector director;
+    qf::app::RecordingNotificationDirector director;
     const NamedObject zeb("zeb_a");
     const NamedObject bed("bed_1");
     director.AddActionProgressDialog(&zeb, qf::app::Symbol("ACTION_NAP"), &bed);
@@ -426,7 +427,7 @@ TEST(NotificationDirector, RecordsAPersonsDialogsAndKeepsOneActionProgress)
         kinds.push_back(request.m_Kind);
     EXPECT_EQ(kinds, (std::vector<std::string>{"CareerPromotionDialog zeb_a CAREER_CHEF", "CareerDemotionDialog zeb_a",
                                                "ChangePetNameDialog ", "ActionProgressDialog zeb_a ACTION_SLEEP "}));
-    EXPECT_EQ(director.GetQueue().back().m_Type, qf::app::NotificationDirector::kTypeActionProgress);
+    EXPECT_EQ(director.GetQueue().back().m_Type, qf::app::RecordingNotificationDirector::kTypeActionProgress);
 }
 
 } // namespace
@@ -459,7 +460,7 @@ TEST(NotificationDirector, QueuesGoalNoticesWithTheirLayoutsAndTellsTheKeeperWhe
     inSet.m_ID = Symbol("GOAL_TEST_IN_SET");
     inSet.m_GoalSet = &set;
 
-    NotificationDirector director;
+    qf::app::RecordingNotificationDirector director;
     const qf::app::INotificationDirector& base = director;
     EXPECT_FALSE(base.IsDisplayingNotification());
     director.AddGoalStarted(plain, 4, true);
@@ -490,7 +491,7 @@ TEST(NotificationDirector, ShowsOneNotificationAtATimeAndRunsItsRemovedAction)
     auto next = std::make_shared<NotificationWidget>(nullptr, 6, 0, 0);
     int removed = 0;
     fullscreen->SetOnRemovedAction([&removed] { ++removed; });
-    NotificationDirector director;
+    qf::app::RecordingNotificationDirector director;
     director.AddNotification(fullscreen);
     director.AddNotification(next);
     EXPECT_TRUE(fullscreen->IsDisplayed());
