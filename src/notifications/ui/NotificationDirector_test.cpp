@@ -1,0 +1,287 @@
+// The notification queue's order and its rules over the two notification
+// layers, driven by scripts of arrivals, checks, closes and layer changes.
+#include "notifications/ui/NotificationDirector.h"
+
+#include "notifications/ui/NotificationLayer.h"
+#include "notifications/ui/NotificationWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qf::app::NotificationDirector;
+using qf::app::NotificationLayer;
+using qf::app::NotificationWidget;
+
+// A widget that writes what the queue does with it to a log: "~id" when it
+// leaves the screen, "?id" when it is asked whether it may show and says no.
+// A slow one stays closing until the test ends its closing.
+class ScriptWidget final : public NotificationWidget {
+public:
+    ScriptWidget(NotificationDirector& director, std::string& log, std::string id, int type, int priority,
+                 uint16_t flags, bool ready, bool slow)
+        : NotificationWidget(nullptr, type, priority, flags)
+        , m_Director(director)
+        , m_Log(log)
+        , m_ID(std::move(id))
+        , m_Ready(ready)
+        , m_Slow(slow)
+    {
+    }
+    bool ReadyToSpawn() override
+    {
+        if (!m_Ready)
+            m_Log += " ?" + m_ID;
+        return m_Ready;
+    }
+    void OnTransitionOutEnded() override
+    {
+        if (!m_Slow)
+            m_Director.RemoveNotification(this);
+    }
+    void OnNotificationRemoved() override { m_Log += " ~" + m_ID; }
+
+    NotificationDirector& m_Director;
+    std::string& m_Log;
+    std::string m_ID;
+    bool m_Ready;
+    bool m_Slow;
+};
+
+// Runs the steps; a check writes the id the layer shows afterwards, or "-".
+//   add ID TYPE PRIORITY FLAGS [wait|slow]   queue a widget
+//   check A|G       the application's (mask 4) or the game's (mask 8) layer asks
+//   close           the shown widget closes
+//   ready ID        a waiting widget becomes ready
+//   min P           minimum priority
+//   on G / off G    a layer enters or leaves its stack
+//   remove ID / removetype T / closetype T / removeall
+std::string RunScript(const std::vector<std::string>& steps)
+{
+    NotificationDirector director;
+    NotificationLayer app(&director, 0x4);
+    NotificationLayer game(&director, 0x8);
+    std::string log;
+    std::vector<std::shared_ptr<ScriptWidget>> made;
+    const auto find = [&](const std::string& id) -> ScriptWidget* {
+        for (const auto& widget : made) {
+            if (widget->m_ID == id)
+                return widget.get();
+        }
+        return nullptr;
+    };
+    for (const std::string& step : steps) {
+        std::istringstream in(step);
+        std::string op, arg;
+        in >> op >> arg;
+        NotificationLayer& layer = arg == "A" ? app : game;
+        if (op == "add") {
+            int type = 0, priority = 0;
+            std::string flags, option;
+            in >> type >> priority >> flags >> option;
+            made.push_back(std::make_shared<ScriptWidget>(director, log, arg, type, priority,
+                                                          uint16_t(std::stoi(flags, nullptr, 16)), option != "wait",
+                                                          option == "slow"));
+            director.AddNotification(made.back());
+        } else if (op == "check") {
+            director.CheckForNotification(&layer);
+            const auto shown = std::static_pointer_cast<ScriptWidget>(layer.GetNotification());
+            log += " " + (shown ? shown->m_ID : std::string("-"));
+        } else if (op == "close") {
+            if (const auto shown = director.GetDisplayedNotification())
+                shown->CloseNotification();
+        } else if (op == "ready") {
+            find(arg)->m_Ready = true;
+        } else if (op == "min") {
+            director.SetMinimumPriority(std::stoi(arg));
+        } else if (op == "on") {
+            director.OnLayerActive(uint16_t(layer.GetFlagMask()));
+        } else if (op == "off") {
+            director.OnLayerInactive(uint16_t(layer.GetFlagMask()));
+        } else if (op == "remove") {
+            director.RemoveNotification(find(arg));
+        } else if (op == "removetype") {
+            director.RemoveNotificationsOfType(std::stoi(arg));
+        } else if (op == "closetype") {
+            director.CloseNotificationOfType(std::stoi(arg));
+        } else if (op == "removeall") {
+            director.RemoveAllNotifications();
+        } else {
+            ADD_FAILURE() << "unknown step " << step;
+        }
+    }
+    return log.empty() ? log : log.substr(1);
+}
+
+TEST(NotificationDirector, ShowsTheQueueInItsOrderOverTwoLayers)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "equal priorities in the order queued",
+          { "on G", "add a 0 0 8", "add b 0 0 8", "check G", "close", "check G" },
+          "a ~a b" },
+        { "the most urgent first, then the oldest of a priority",
+          { "on G", "add a 0 0 8", "add b 0 2 8", "add c 0 1 8", "add d 0 2 8", "check G", "close", "check G",
+            "close", "check G", "close", "check G" },
+          "b ~b d ~d c ~c a" },
+        { "a unique arrival is dropped while its type is queued or shown",
+          { "on G", "add a 4 0 a", "add b 4 0 a", "check G", "add c 4 2 a", "close", "check G" },
+          "a ~a -" },
+        { "pre-empting a lower priority: the new one, then the displaced one ahead of the rest",
+          { "on G", "add a 0 0 8", "check G", "add z 0 1 8", "add b 0 2 9", "check G", "close", "check G", "close",
+            "check G" },
+          "a ~a b ~b a ~a z" },
+        { "pre-empting an equal priority queues normally",
+          { "on G", "add a 0 1 8", "check G", "add b 0 1 9", "check G", "close", "check G" },
+          "a a ~a b" },
+        { "a waiting widget whose layer is present holds back the other layer's lower ones",
+          { "on G", "on A", "add m 26 1 5", "add g 0 2 8 wait", "check A", "check G", "off G", "check A" },
+          "- ?g - m" },
+        { "readiness is asked last and a ready widget shows",
+          { "on G", "add g 0 0 8 wait", "check G", "ready g", "check G" },
+          "?g - g" },
+        { "a widget for an absent layer does not block",
+          { "on A", "add g 0 2 8", "add m 26 1 5", "check A" },
+          "m" },
+        { "raising the minimum puts a pre-empting shown one back until it drops again",
+          { "on A", "add m 26 1 5", "check A", "min 3", "check A", "min 0", "check A" },
+          "m ~m - m" },
+        { "a widget without pre-empt stays shown over a raised minimum",
+          { "on A", "add m 26 1 4", "check A", "min 3", "check A" },
+          "m m" },
+        { "a put-back closing widget is erased at the next check",
+          { "on A", "add m 26 1 5 slow", "add n 26 0 4", "check A", "close", "min 3", "min 0", "check A" },
+          "m ~m n" },
+        { "a put-back widget below the minimum blocks those in front; a more urgent newcomer goes behind and shows",
+          { "on A", "add m 26 1 5", "add k 26 0 4", "check A", "min 3", "add s 7 3 4", "check A", "close",
+            "check A" },
+          "m ~m s ~s -" },
+        { "a layer leaving puts its shown widget back, which comes first when it returns",
+          { "on G", "add a 0 0 8", "add b 0 0 8", "check G", "off G", "on G", "check G" },
+          "a ~a a" },
+        { "a layer leaving leaves a closing widget to finish",
+          { "on G", "add a 0 0 8 slow", "check G", "close", "off G", "check G" },
+          "a a" },
+        { "closing a type removes the queued ones without their animation",
+          { "on G", "add a 0 0 8", "add b 3 0 8", "add c 3 0 8", "closetype 3", "check G", "close", "check G" },
+          "a ~a -" },
+        { "closing the shown type plays its close",
+          { "on G", "add a 3 0 8", "check G", "closetype 3", "check G" },
+          "a ~a -" },
+        { "removing a type leaves a shown closing one",
+          { "on G", "add a 3 0 8 slow", "check G", "close", "removetype 3", "check G" },
+          "a a" },
+        { "removing a widget takes it from the queue or the screen",
+          { "on G", "add a 0 0 8", "add b 0 0 8", "remove b", "check G", "remove a", "check G" },
+          "a ~a -" },
+        { "removing everything with nothing queued does nothing; with some, empties it all",
+          { "removeall", "on G", "add a 0 0 8", "add b 0 0 8", "check G", "removeall", "check G" },
+          "a ~a -" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunScript(c.steps), c.shown) << c.name;
+}
+
+TEST(NotificationDirector, AnswersWhatIsShownByTypeFlagAndNode)
+{
+    NotificationDirector director;
+    NotificationLayer game(&director, 0x8);
+    std::string log;
+    director.OnLayerActive(0x8);
+    auto shown = std::make_shared<ScriptWidget>(director, log, "a", 4, 0, 0x68, true, true);
+    auto queued = std::make_shared<ScriptWidget>(director, log, "b", 3, 0, 0x8, true, true);
+    director.AddNotification(shown);
+    EXPECT_FALSE(director.IsActiveNoficationNotTransitioningOut()) << "nothing shown yet";
+    EXPECT_EQ(director.GetNotificationOfType(4), shown) << "queued";
+    director.CheckForNotification(&game);
+    director.AddNotification(queued);
+
+    EXPECT_EQ(director.GetNotificationOfType(4), shown);
+    EXPECT_EQ(director.GetNotificationOfType(3), queued);
+    EXPECT_EQ(director.GetNotificationOfType(5), nullptr);
+    EXPECT_TRUE(director.IsDisplayingNotificationOfType(4));
+    EXPECT_FALSE(director.IsDisplayingNotificationOfType(3));
+    EXPECT_TRUE(director.IsDisplayingNotificationWithAnyFlag(0x40));
+    EXPECT_FALSE(director.IsDisplayingNotificationWithAnyFlag(0x100));
+    EXPECT_TRUE(director.IsDisplayingFullscreenNotification());
+    EXPECT_TRUE(director.IsActiveNoficationNotTransitioningOut());
+    EXPECT_TRUE(director.IsNodeOnActiveNotification(shown.get()));
+    EXPECT_FALSE(director.IsNodeOnActiveNotification(queued.get()));
+    EXPECT_FALSE(director.IsNodeOnActiveNotification(nullptr));
+    shown->CloseNotification();
+    EXPECT_FALSE(director.IsActiveNoficationNotTransitioningOut()) << "closing";
+}
+
+TEST(NotificationDirector, TheBackgroundOverrideReplacesAndOutlivesTheWidgetsBackground)
+{
+    NotificationDirector director;
+    NotificationLayer game(&director, 0x8);
+    std::string log;
+    director.OnLayerActive(0x8);
+    const auto cover = std::make_shared<NotificationWidget>(nullptr);
+    director.AddNotification(std::make_shared<ScriptWidget>(director, log, "a", 0, 0, 0x8, true, false));
+    director.CheckForNotification(&game);
+    director.SetBackgroundOverride(cover);
+    EXPECT_EQ(game.GetBackgroundNodes().size(), 1u) << "added to the shown one's layer at once";
+    director.RemoveDisplayingNotification();
+    EXPECT_EQ(game.GetBackgroundNodes().size(), 1u) << "a removal keeps the override up";
+    director.SetBackgroundOverride(nullptr);
+    director.AddNotification(std::make_shared<ScriptWidget>(director, log, "b", 0, 0, 0x8, true, false));
+    director.CheckForNotification(&game);
+    director.RemoveDisplayingNotification();
+    EXPECT_TRUE(game.GetBackgroundNodes().empty()) << "without it the removal clears the background";
+}
+
+// A widget that loses every other owner while it removes itself: the queue
+// keeps it alive until the removal has returned.
+class SelfRemovingWidget final : public NotificationWidget {
+public:
+    SelfRemovingWidget(NotificationDirector& director, std::shared_ptr<SelfRemovingWidget>& owner)
+        : NotificationWidget(nullptr, 0, 0, 0x8), m_Director(director), m_Owner(owner)
+    {
+    }
+    void OnTransitionOutEnded() override
+    {
+        m_Self = m_Owner;
+        m_Owner.reset();
+        m_Director.RemoveNotification(this);
+    }
+    void OnNotificationRemoved() override { s_AliveWhenRemoved = !m_Self.expired() && m_Name == "self"; }
+
+    NotificationDirector& m_Director;
+    std::shared_ptr<SelfRemovingWidget>& m_Owner;
+    std::weak_ptr<SelfRemovingWidget> m_Self;
+    std::string m_Name = "self";
+    static inline bool s_AliveWhenRemoved = false;
+};
+
+TEST(NotificationDirector, AWidgetRemovingItselfStaysAliveUntilTheRemovalReturns)
+{
+    NotificationDirector director;
+    NotificationLayer game(&director, 0x8);
+    director.OnLayerActive(0x8);
+    std::shared_ptr<SelfRemovingWidget> owner;
+    owner = std::make_shared<SelfRemovingWidget>(director, owner);
+    std::weak_ptr<SelfRemovingWidget> watch = owner;
+    director.AddNotification(owner);
+    director.CheckForNotification(&game);
+    ASSERT_EQ(game.GetNotification(), owner);
+
+    SelfRemovingWidget* widget = owner.get();
+    widget->CloseNotification();
+
+    EXPECT_TRUE(SelfRemovingWidget::s_AliveWhenRemoved);
+    EXPECT_TRUE(watch.expired()) << "gone once the removal returned";
+    EXPECT_FALSE(director.IsDisplayingNotification());
+}
+
+} // namespace
