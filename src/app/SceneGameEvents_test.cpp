@@ -415,7 +415,7 @@ TEST_F(SceneGameEventsCheckTest, TheSchoolChallengeTriggersQueueTheirDialogAndMe
     Triggers::Get().Add(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_MSG), Symbol(), Triggers::Type::kOneShot, 0, -1);
     m_Scene->CheckChallengeDialogTrigger();
     ASSERT_EQ(m_Scene->m_Director.GetQueue().size(), 1u);
-    EXPECT_EQ(m_Scene->m_Director.GetQueue()[0].m_Kind, "CareerChallengeDialog");
+    EXPECT_EQ(m_Scene->m_Director.GetQueue()[0].m_Kind, "Notification");
     EXPECT_EQ(m_Scene->m_Director.GetQueue()[0].m_Layout, "hud_event_education_challenge");
     EXPECT_EQ(RecordingNotificationDirector::GetRequestType(m_Scene->m_Director.GetQueue()[0]), 20);
     EXPECT_TRUE(std::dynamic_pointer_cast<CareerChallengeDialog>(m_Scene->m_Director.GetQueue()[0].m_Notification));

@@ -2,7 +2,6 @@
 // while the action progress dialog shows, and renaming a person opens the text
 // entry just below the fade. Each test starts the application in a process of
 // its own, as the platform reads its settings once.
-#include "RecordingNotificationDirector.h"
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "app/SceneGame.h"
@@ -12,7 +11,10 @@
 #include "savegame/ZebRecord.h"
 #include "TestProcess.h"
 #include "notifications/ui/FadeLayer.h"
+#include "notifications/ui/GameLayer.h"
 #include "notifications/ui/NotificationDirector.h"
+#include "notifications/ui/NotificationLayer.h"
+#include "notifications/ui/NotificationWidget.h"
 #include "people/live/ZebObject.h"
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
@@ -30,11 +32,12 @@
 namespace qf::app {
 namespace {
 
-// Frames until the game layer host is in the stack; false after a minute.
-bool PlayerAppFramesUntilPlaying(Application& application)
+// Frames until `done` holds; false after a minute.
+template <class Done>
+bool PlayerAppFramesUntil(Application& application, Done done)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (application.GetAppEngine()->GetStack() == nullptr) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         application.OnUpdate();
@@ -43,6 +46,12 @@ bool PlayerAppFramesUntilPlaying(Application& application)
         std::this_thread::yield();
     }
     return true;
+}
+
+// Frames until the game layer host is in the stack.
+bool PlayerAppFramesUntilPlaying(Application& application)
+{
+    return PlayerAppFramesUntil(application, [&] { return application.GetAppEngine()->GetStack() != nullptr; });
 }
 
 // The application started and playing in this process.
@@ -103,15 +112,24 @@ TEST(SceneGamePlayerApp, NoNewPlayerIsChosenWhileTheActionProgressDialogShows)
         ASSERT_FALSE(other->IsBusy());
         player->m_InScene = false;
 
-        RecordingNotificationDirector::Request dialog;
-        dialog.m_Kind = "ActionProgress";
-        dialog.m_Type = RecordingNotificationDirector::kTypeActionProgress;
-        Recorded(application.GetNotificationDirector()).Add(dialog);
-        ASSERT_NE(Recorded(application.GetNotificationDirector()).GetActiveNotification(), nullptr);
+        NotificationDirector& director = *application.GetNotificationDirector();
+        NotificationLayer layer(&director, NOTIFICATION_FLAG_APP_LAYER);
+        // No fade holds the dialog back, and whatever the start put up is
+        // out of the way.
+        ASSERT_TRUE(PlayerAppFramesUntil(application, [] {
+            const GameLayer* game = GameLayer::GetInstance();
+            return game != nullptr && !game->IsChangingGameMode();
+        }));
+        director.RemoveAllNotifications();
+        director.AddNotification(std::make_shared<NotificationWidget>(
+            nullptr, NOTIFICATION_ACTION_PROGRESS, NOTIFICATION_PRIORITY_TOP, NOTIFICATION_FLAG_APP_LAYER));
+        director.CheckForNotification(&layer);
+        ASSERT_TRUE(director.IsDisplayingNotificationOfType(NOTIFICATION_ACTION_PROGRESS));
         scene->MakeActiveZebPlayer();
         EXPECT_EQ(scene->GetPlayerZebObject(), player);
 
-        application.GetNotificationDirector()->CloseNotificationOfType(RecordingNotificationDirector::kTypeActionProgress);
+        director.CloseNotificationOfType(NOTIFICATION_ACTION_PROGRESS);
+        ASSERT_FALSE(director.IsDisplayingNotification());
         scene->MakeActiveZebPlayer();
         EXPECT_NE(scene->GetPlayerZebObject(), player);
     });

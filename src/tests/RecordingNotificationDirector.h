@@ -9,6 +9,7 @@
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationWidget.h"
 #include "people/IZebObject.h"
+#include "qf/scene2dnew/LayoutEntity.h"
 #include "symbols/ZebSymbol.h"
 #include "world/IMapObject.h"
 
@@ -180,8 +181,11 @@ public:
 protected:
     void AddBuiltDialog(const char* kind, const std::shared_ptr<NotificationWidget>& dialog) override
     {
-        if (dialog)
-            Add({ kind, dialog->GetNotificationType(), {}, {}, {}, dialog, dialog->GetFlags() });
+        if (!dialog)
+            return;
+        const auto* root = dynamic_cast<const scene2d_new::layouts::SubLayoutEntity*>(dialog->GetLayoutEntity().get());
+        Add({ kind, dialog->GetNotificationType(), root ? root->m_LayoutName.c_str() : "", {}, {}, dialog,
+              dialog->GetFlags() });
     }
 
 private:

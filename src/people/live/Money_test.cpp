@@ -335,7 +335,7 @@ TEST_F(MoneyTreasure, AnObjectFoundIsShownInTheMysteryPrizeDialog)
     EXPECT_EQ(m_Save->GetInventory().GetQuantity(Symbol("OBJECT_TEST_PRIZE")), 3);
     const auto& queue = Recorded(m_App.GetNotificationDirector()).GetQueue();
     ASSERT_EQ(queue.size(), 1u);
-    EXPECT_EQ(queue[0].m_Kind, "ThumbnailRewardDialog");
+    EXPECT_EQ(queue[0].m_Kind, "Notification");
     EXPECT_EQ(queue[0].m_Layout, "_parallel_goals_prize_unlocked");
     EXPECT_NE(std::dynamic_pointer_cast<ThumbnailRewardDialog>(queue[0].m_Notification), nullptr);
 }
