@@ -2,8 +2,12 @@
 // layers, driven by scripts of arrivals, checks, closes and layer changes.
 #include "notifications/ui/NotificationDirector.h"
 
+#include "notifications/ui/GameLayer.h"
 #include "notifications/ui/NotificationLayer.h"
 #include "notifications/ui/NotificationWidget.h"
+#include "qf/Event.h"
+#include "qf/Timestep.h"
+#include "qf/layer/LayerStack.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,7 @@
 
 namespace {
 
+using qf::app::GameLayer;
 using qf::app::NotificationDirector;
 using qf::app::NotificationLayer;
 using qf::app::NotificationWidget;
@@ -239,6 +244,51 @@ TEST(NotificationDirector, TheBackgroundOverrideReplacesAndOutlivesTheWidgetsBac
     director.CheckForNotification(&game);
     director.RemoveDisplayingNotification();
     EXPECT_TRUE(game.GetBackgroundNodes().empty()) << "without it the removal clears the background";
+}
+
+// A layer that counts the events of one type it hears.
+class CountingLayer final : public qf::Layer {
+public:
+    explicit CountingLayer(int32_t type) : Layer("CountingLayer"), m_Type(type) {}
+    bool OnEvent(const qf::Event& event) override
+    {
+        m_Count += event.m_Type == m_Type ? 1 : 0;
+        return false;
+    }
+    void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>&) override {}
+    const int32_t m_Type;
+    int m_Count = 0;
+};
+
+TEST(NotificationDirector, NothingShowsDuringAFadeAndAShownOneCancelsTouchesAndTellsTheGame)
+{
+    NotificationDirector director;
+    GameLayer gameLayer;
+    qf::LayerStack stack;
+    const auto touches = std::make_shared<CountingLayer>(qf::EventPointerCancel);
+    const auto game = std::make_shared<NotificationLayer>(&director, 0x8);
+    stack.Push(touches);
+    stack.Push(game);
+    const auto menu = std::make_shared<CountingLayer>(qf::app::kNotificationChangedEventID);
+    gameLayer.AddMenuLayer(menu);
+    std::string log;
+    director.AddNotification(std::make_shared<ScriptWidget>(director, log, "a", 0, 0, 0x8, true, false));
+
+    gameLayer.FadeToGameMode(GameLayer::kModeHUD);
+    director.CheckForNotification(game.get());
+    EXPECT_FALSE(director.IsDisplayingNotification()) << "fading";
+    EXPECT_EQ(touches->m_Count, 0);
+
+    gameLayer.OnUpdate(qf::Timestep(16));
+    ASSERT_FALSE(gameLayer.IsChangingGameMode());
+    director.CheckForNotification(game.get());
+    EXPECT_TRUE(director.IsDisplayingNotification()) << "after the fade";
+    EXPECT_EQ(touches->m_Count, 1) << "every touch under way is cancelled";
+    const int heard = menu->m_Count;
+    EXPECT_GT(heard, 0) << "the game hears of the change";
+
+    director.RemoveDisplayingNotification();
+    EXPECT_GT(menu->m_Count, heard) << "and of the removal";
 }
 
 // A widget that loses every other owner while it removes itself: the queue
