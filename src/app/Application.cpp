@@ -79,7 +79,7 @@ constexpr uint32_t kApplicationMinimumFreeMiB = 4;
 // The status the process ends with when it cannot go on.
 constexpr int kApplicationEndStatus = 1;
 // The notification layer shows the director's dialogs of this flag.
-constexpr uint32_t kApplicationNotificationFlags = 4;
+constexpr uint16_t kApplicationNotificationFlags = 4;
 // The debug arguments' key that overrides the HTTP back-end's base.
 constexpr const char* kApplicationBaseUrlArgument = "nimboxbaseurl";
 // The SDK's server environment of the live servers.
@@ -284,7 +284,7 @@ void Application::PreInit()
     }
     m_LayoutFactory = std::make_unique<UILayoutFactory>();
     m_NotificationDirector = std::make_shared<NotificationDirector>();
-    m_NotificationLayer = std::make_shared<NotificationLayer>(m_NotificationDirector.get(), kApplicationNotificationFlags);
+    m_NotificationLayer = std::make_shared<NotificationLayer>(m_NotificationDirector, kApplicationNotificationFlags);
     m_HelpManager = std::make_unique<HelpManager>();
     m_MessageBoxes = std::make_unique<StandardMessageBoxes>();
     INotificationDirector::Register(m_NotificationDirector.get());

@@ -390,7 +390,7 @@ TEST_F(TimedEventCustomization, DownloadedTexturePacksMustBePublishedPaths)
     definition.Set("close_button", Symbol("BTN_CLOSE"));
     auto widget = std::make_shared<TimedEventNotification>(nullptr);
     widget->Setup(OverridableObject(definition));
-    EXPECT_TRUE(widget->GetTexturePacks().empty());
+    EXPECT_TRUE(widget->GetTexturePack().GetPackID().empty());
 }
 
 TEST_F(TimedEventCustomization, ALayoutThatCannotBeMadeShowsNothingAndOtherKindsAreNone)

@@ -362,8 +362,7 @@ void CollectiblesDialog::DoUnlockRandomItem()
 
 void CollectiblesDialog::ReleaseTexturePacks()
 {
-    for (const std::unique_ptr<TexturePackCacheReference>& pack : GetTexturePacks())
-        pack->ClearPackID(TexturePackCacheReference::kClearDetach);
+    m_TexturePack.ClearPackID(TexturePackCacheReference::kClearDetach);
 }
 
 void CollectiblesDialog::UnlockItem(const ThingyPtr& widget)

@@ -69,9 +69,9 @@ TEST(GameLayer, PlacesItsIconLayerAndItsLayersAboveItselfWhenInserted)
     auto fade = std::make_shared<FadeLayer>();
     stack.Push(below);
     stack.Push(fade);
-    qf::app::RecordingNotificationDirector director;
+    auto director = std::make_shared<qf::app::RecordingNotificationDirector>();
     auto gameLayer = std::make_shared<GameLayer>();
-    auto notifications = std::make_shared<qf::app::NotificationLayer>(&director, 0xFu);
+    auto notifications = std::make_shared<qf::app::NotificationLayer>(director, uint16_t { 0xF });
     auto time = std::make_shared<GameLayerCountingLayer>();
     gameLayer->AddLayerToPlace(notifications);
     gameLayer->AddLayerToPlace(time);
@@ -266,9 +266,9 @@ TEST(GameLayer, BuildModesScreenIsMadeByTheInstalledFactoryAndKilled)
 TEST(GameLayer, TheBuildModeScreenIsInTheStackWhileTheShownOrRequestedModeHasTheBuildBit)
 {
     qf::LayerStack stack;
-    qf::app::RecordingNotificationDirector director;
+    auto director = std::make_shared<qf::app::RecordingNotificationDirector>();
     auto gameLayer = std::make_shared<GameLayer>();
-    auto notifications = std::make_shared<qf::app::NotificationLayer>(&director, 0xFu);
+    auto notifications = std::make_shared<qf::app::NotificationLayer>(director, uint16_t { 0xF });
     gameLayer->AddLayerToPlace(notifications);
     stack.Push(gameLayer);
     const std::shared_ptr<IconLayer> icons = gameLayer->GetIconLayerShared();
@@ -494,13 +494,13 @@ TEST(NotificationDirector, ShowsOneNotificationAtATimeAndRunsItsRemovedAction)
     qf::app::RecordingNotificationDirector director;
     director.AddNotification(fullscreen);
     director.AddNotification(next);
-    EXPECT_TRUE(fullscreen->IsDisplayed());
-    EXPECT_FALSE(next->IsDisplayed());
+    EXPECT_EQ(fullscreen->GetTransitionState(), NotificationWidget::TRANSITION_STATE_SHOWN);
+    EXPECT_EQ(next->GetTransitionState(), NotificationWidget::TRANSITION_STATE_NONE);
     EXPECT_TRUE(director.IsDisplayingNotificationOfType(5));
     EXPECT_TRUE(director.IsDisplayingFullscreenNotification());
     ASSERT_TRUE(director.RemoveActiveNotification());
     EXPECT_TRUE(fullscreen->IsClosing());
     EXPECT_EQ(removed, 1);
-    EXPECT_TRUE(next->IsDisplayed());
+    EXPECT_EQ(next->GetTransitionState(), NotificationWidget::TRANSITION_STATE_SHOWN);
     EXPECT_FALSE(director.IsDisplayingFullscreenNotification());
 }

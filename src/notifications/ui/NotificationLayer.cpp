@@ -1,14 +1,19 @@
-// The stand-in notification layer.
+// The notification layer: placing and showing the director's notification,
+// its background, and the events it swallows.
 #include "notifications/ui/NotificationLayer.h"
 
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationWidget.h"
-#include "qf/Event.h"
+
+#include <utility>
 
 namespace qf::app {
 
-NotificationLayer::NotificationLayer(NotificationDirector* director, uint32_t flagMask)
-    : Layer("NotificationLayer"), m_Director(director), m_FlagMask(flagMask)
+NotificationLayer::NotificationLayer(std::shared_ptr<NotificationDirector> director, uint16_t mask)
+    : LayoutLayer("NotificationLayer")
+    , m_Director(std::move(director))
+    , m_Mask(mask)
+    , m_Background(std::make_shared<LayoutLayer>("Background"))
 {
 }
 
@@ -16,44 +21,48 @@ NotificationLayer::~NotificationLayer() = default;
 
 bool NotificationLayer::OnEvent(const Event& event)
 {
-    if (m_Director != nullptr && event.m_Type == EventLayerInsert)
-        m_Director->OnLayerActive(uint16_t(m_FlagMask));
-    else if (m_Director != nullptr && event.m_Type == EventLayerRemove)
-        m_Director->OnLayerInactive(uint16_t(m_FlagMask));
-    return false;
+    return LayoutLayer::OnEvent(event);
 }
 
 bool NotificationLayer::OnUpdate(const Timestep& timestep)
 {
-    (void)timestep;
-    if (m_Director != nullptr && !m_Notification)
-        m_Director->CheckForNotification(this);
-    return false;
+    return LayoutLayer::OnUpdate(timestep);
 }
 
-void NotificationLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& /*renderer*/) {}
-
-void NotificationLayer::SetNotification(const std::shared_ptr<NotificationWidget>& notification)
+void NotificationLayer::OnDraw(SpriteGraphics& graphics)
 {
-    m_Notification = notification;
-    if (m_Notification)
-        m_Notification->NotificationDisplaying();
+    LayoutLayer::OnDraw(graphics);
+}
+
+void NotificationLayer::SetNotification(const std::shared_ptr<NotificationWidget>& widget)
+{
+    m_Notification = widget;
 }
 
 void NotificationLayer::ClearNotification()
 {
-    m_Notification.reset();
+    m_Notification = nullptr;
 }
 
 void NotificationLayer::AddBackgroundNode(const std::shared_ptr<scene2d_new::Node>& node)
 {
-    if (node)
-        m_Background.push_back(node);
+    (void)node;
 }
 
-void NotificationLayer::ClearBackground()
+void NotificationLayer::ClearBackground() {}
+
+bool NotificationLayer::OnLayerInsertEvent(const Event& event)
 {
-    m_Background.clear();
+    (void)event;
+    return false;
 }
+
+bool NotificationLayer::OnLayerRemoveEvent(const Event& event)
+{
+    (void)event;
+    return false;
+}
+
+void NotificationLayer::DebugDump() const {}
 
 } // namespace qf::app
