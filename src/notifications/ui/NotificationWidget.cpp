@@ -3,7 +3,9 @@
 #include "notifications/ui/NotificationWidget.h"
 
 #include "game/IAppEngine.h"
+#include "game/IGameApplication.h"
 #include "notifications/ui/AppSettings.h"
+#include "notifications/ui/NotificationDirector.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/LayoutEvents.h"
 #include "sound/MusicManager.h"
@@ -175,6 +177,9 @@ void NotificationWidget::OnTransitionInEnded()
 void NotificationWidget::OnTransitionOutEnded()
 {
     SetTransitionState(TRANSITION_STATE_NONE);
+    IGameApplication* application = GetApplication();
+    if (NotificationDirector* director = application ? application->GetNotificationDirector().get() : nullptr)
+        director->RemoveNotification(this);
 }
 
 void NotificationWidget::SetIdleAnimation()
