@@ -45,7 +45,7 @@ public:
     void DebugDump() const;
 
     const std::shared_ptr<NotificationDirector>& GetDirector() const { return m_Director; }
-    uint16_t GetMask() const { return m_Mask; }
+    uint16_t GetFlagMask() const { return m_Mask; }
     const std::shared_ptr<NotificationWidget>& GetNotification() const { return m_Notification; }
     const std::shared_ptr<LayoutLayer>& GetBackgroundLayer() const { return m_Background; }
 

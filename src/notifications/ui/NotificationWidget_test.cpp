@@ -5,8 +5,10 @@
 #include "notifications/ui/NotificationWidget.h"
 
 #include "RecordingSoundManager.h"
+#include "TestAppEngine.h"
 
 #include "game/IGameApplication.h"
+#include "notifications/ui/AppSettings.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
 #include "qf/LayerEvents.h"
@@ -233,21 +235,39 @@ TEST(NotificationWidget, TheDisplaySoundPlaysOnceStartsMusicOrQuietsTheMusicUnti
     }
 }
 
-// Without a game engine the player's volume cannot be read: the music comes
-// back at full volume.
+// The music comes back at the player's volume; before the game engine (and
+// so its settings) exists, at full volume.
 TEST(NotificationWidget, TheQuietedMusicComesBackWhenTheSoundEndsNotWhileItStarts)
 {
-    sound::RecordingSoundManager sounds;
-    sound::RecordingMusicManager music;
-    const Built built = Build({ { "TRANSITION_IN" } });
-    built.m_Widget->SetDisplaySound(Symbol("SOUND_UI_OPEN"), true);
-    built.m_Widget->NotificationDisplaying();
-    EXPECT_EQ(music.m_VolumeCalls, (std::vector<std::string> { "quiet" }));
-    sound::GameSoundManager::GetInstance().Update(Timestep(16));
-    EXPECT_EQ(music.m_VolumeCalls, (std::vector<std::string> { "quiet", std::to_string(1.0f), "resume" }));
-    EXPECT_EQ(music.GetVolume(), 1.0f);
-    sound::GameSoundManager::GetInstance().Update(Timestep(16));
-    EXPECT_EQ(music.m_VolumeCalls.size(), 3u) << "the sound ended once";
+    struct Row {
+        const char* m_Case;
+        bool m_Engine;
+        bool m_Settings;
+        float m_Volume;
+    };
+    for (const Row& row : std::vector<Row> { { "no engine", false, false, 1.0f },
+                                             { "an engine without settings", true, false, 1.0f },
+                                             { "the player's settings", true, true, 0.25f } }) {
+        SCOPED_TRACE(row.m_Case);
+        AppSettings settings;
+        settings.SetMusicVolume(0.25f);
+        std::unique_ptr<TestAppEngine> engine;
+        if (row.m_Engine) {
+            engine = std::make_unique<TestAppEngine>();
+            engine->SetSettings(row.m_Settings ? &settings : nullptr);
+        }
+        sound::RecordingSoundManager sounds;
+        sound::RecordingMusicManager music;
+        const Built built = Build({ { "TRANSITION_IN" } });
+        built.m_Widget->SetDisplaySound(Symbol("SOUND_UI_OPEN"), true);
+        built.m_Widget->NotificationDisplaying();
+        EXPECT_EQ(music.m_VolumeCalls, (std::vector<std::string> { "quiet" }));
+        sound::GameSoundManager::GetInstance().Update(Timestep(16));
+        EXPECT_EQ(music.m_VolumeCalls, (std::vector<std::string> { "quiet", std::to_string(row.m_Volume), "resume" }));
+        EXPECT_EQ(music.GetVolume(), row.m_Volume);
+        sound::GameSoundManager::GetInstance().Update(Timestep(16));
+        EXPECT_EQ(music.m_VolumeCalls.size(), 3u) << "the sound ended once";
+    }
 }
 
 TEST(NotificationWidget, AWidgetGoneBeforeItsSoundEndedBringsTheMusicBackItself)
