@@ -259,6 +259,7 @@ bool CollectiblesDialog::HighlightUnlockedItems(const std::function<void()>& cal
 
 void CollectiblesDialog::OnTransitionInEnded()
 {
+    NotificationWidget::OnTransitionInEnded();
     HighlightUnlockedItems(nullptr);
 }
 

@@ -67,7 +67,7 @@ bool NotificationWidget::OnEvent(const Event& event)
 {
     bool consumed = false;
     if (event.m_Type == EventRefresh)
-        consumed = OnRefresh(static_cast<const RefreshEvent&>(event));
+        consumed = OnRefresh(event);
     return LayoutWidget::OnEvent(event) || consumed;
 }
 
@@ -222,7 +222,7 @@ void NotificationWidget::RefreshTexturePacks()
     OnEvent(scene2d_new::layouts::TexturePackChangedLayoutEvent(std::move(packs), true));
 }
 
-bool NotificationWidget::OnRefresh(const RefreshEvent& event)
+bool NotificationWidget::OnRefresh(const Event& event)
 {
     (void)event;
     if (m_KeepOpen && !m_KeepOpen())

@@ -27,8 +27,6 @@ class LayoutEntity;
 
 namespace qf::app {
 
-class RefreshEvent;
-
 // Sets the music back to the player's volume and resumes the current
 // piece; the widget's opening sound quieted it. Before the game engine (and
 // so its settings) exists the volume is full.
@@ -97,7 +95,7 @@ public:
     void RefreshTexturePacks();
     // Closes the widget when its keep-open condition answers false; never
     // consumes the refresh.
-    bool OnRefresh(const RefreshEvent& event);
+    bool OnRefresh(const Event& event);
 
     NotificationType GetNotificationType() const { return m_Type; }
     void SetNotificationType(NotificationType type) { m_Type = type; }
