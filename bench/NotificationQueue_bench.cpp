@@ -30,10 +30,11 @@ std::shared_ptr<NotificationWidget> NotificationBenchWidget(int i)
 
 void BM_NotificationLayersFrame(benchmark::State& state)
 {
-    NotificationDirector director;
+    const auto owner = std::make_shared<NotificationDirector>();
+    NotificationDirector& director = *owner;
     qf::LayerStack stack;
-    const auto app = std::make_shared<NotificationLayer>(&director, qf::app::NOTIFICATION_FLAG_APP_LAYER);
-    const auto game = std::make_shared<NotificationLayer>(&director, qf::app::NOTIFICATION_FLAG_GAME_LAYER);
+    const auto app = std::make_shared<NotificationLayer>(owner, qf::app::NOTIFICATION_FLAG_APP_LAYER);
+    const auto game = std::make_shared<NotificationLayer>(owner, qf::app::NOTIFICATION_FLAG_GAME_LAYER);
     stack.Push(game);
     stack.Push(app);
     director.AddNotification(std::make_shared<NotificationWidget>(nullptr, qf::app::NOTIFICATION_GOAL, 3,

@@ -113,7 +113,8 @@ TEST(SceneGamePlayerApp, NoNewPlayerIsChosenWhileTheActionProgressDialogShows)
         player->m_InScene = false;
 
         NotificationDirector& director = *application.GetNotificationDirector();
-        NotificationLayer layer(&director, NOTIFICATION_FLAG_APP_LAYER);
+        const auto layer =
+            std::make_shared<NotificationLayer>(application.GetNotificationDirector(), NOTIFICATION_FLAG_APP_LAYER);
         // No fade holds the dialog back, and whatever the start put up is
         // out of the way.
         ASSERT_TRUE(PlayerAppFramesUntil(application, [] {
@@ -123,7 +124,7 @@ TEST(SceneGamePlayerApp, NoNewPlayerIsChosenWhileTheActionProgressDialogShows)
         director.RemoveAllNotifications();
         director.AddNotification(std::make_shared<NotificationWidget>(
             nullptr, NOTIFICATION_ACTION_PROGRESS, NOTIFICATION_PRIORITY_TOP, NOTIFICATION_FLAG_APP_LAYER));
-        director.CheckForNotification(&layer);
+        director.CheckForNotification(layer.get());
         ASSERT_TRUE(director.IsDisplayingNotificationOfType(NOTIFICATION_ACTION_PROGRESS));
         scene->MakeActiveZebPlayer();
         EXPECT_EQ(scene->GetPlayerZebObject(), player);

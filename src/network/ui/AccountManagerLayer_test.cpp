@@ -30,7 +30,7 @@ TEST(AccountManagerLayer, OnlyTopNotificationsShowWhileItIsInTheStack)
     DirectorApplication application;
     NotificationDirector& director = *application.m_Director;
     LayerStack stack;
-    auto notices = std::make_shared<NotificationLayer>(&director, NOTIFICATION_FLAG_APP_LAYER);
+    auto notices = std::make_shared<NotificationLayer>(application.m_Director, NOTIFICATION_FLAG_APP_LAYER);
     stack.Push(notices);
     const auto box = std::make_shared<NotificationWidget>(nullptr, NOTIFICATION_MESSAGE_BOX,
                                                           NOTIFICATION_PRIORITY_NORMAL, 0x55);

@@ -25,7 +25,8 @@ using qf::app::NotificationWidget;
 
 // A widget that writes what the queue does with it to a log: "~id" when it
 // leaves the screen, "?id" when it is asked whether it may show and says no.
-// A slow one stays closing until the test ends its closing.
+// A slow one stays closing (as while a closing clip plays) until the test
+// ends its closing.
 class ScriptWidget final : public NotificationWidget {
 public:
     ScriptWidget(NotificationDirector& director, std::string& log, std::string id, int type, int priority,
@@ -44,10 +45,19 @@ public:
             m_Log += " ?" + m_ID;
         return m_Ready;
     }
+    void CloseNotification() override
+    {
+        const int32_t state = GetTransitionState();
+        if (m_Slow && (state == TRANSITION_STATE_IN || state == TRANSITION_STATE_SHOWN))
+            SetTransitionState(TRANSITION_STATE_OUT);
+        else
+            NotificationWidget::CloseNotification();
+    }
+    // The queue this test made, rather than the application's.
     void OnTransitionOutEnded() override
     {
-        if (!m_Slow)
-            m_Director.RemoveNotification(this);
+        SetTransitionState(TRANSITION_STATE_NONE);
+        m_Director.RemoveNotification(this);
     }
     void OnNotificationRemoved() override { m_Log += " ~" + m_ID; }
 
@@ -68,9 +78,10 @@ public:
 //   remove ID / removetype T / closetype T / removeall
 std::string RunScript(const std::vector<std::string>& steps)
 {
-    NotificationDirector director;
-    NotificationLayer app(&director, 0x4);
-    NotificationLayer game(&director, 0x8);
+    const auto owner = std::make_shared<NotificationDirector>();
+    NotificationDirector& director = *owner;
+    const auto app = std::make_shared<NotificationLayer>(owner, 0x4);
+    const auto game = std::make_shared<NotificationLayer>(owner, 0x8);
     std::string log;
     std::vector<std::shared_ptr<ScriptWidget>> made;
     const auto find = [&](const std::string& id) -> ScriptWidget* {
@@ -84,7 +95,7 @@ std::string RunScript(const std::vector<std::string>& steps)
         std::istringstream in(step);
         std::string op, arg;
         in >> op >> arg;
-        NotificationLayer& layer = arg == "A" ? app : game;
+        NotificationLayer& layer = arg == "A" ? *app : *game;
         if (op == "add") {
             int type = 0, priority = 0;
             std::string flags, option;
@@ -198,8 +209,9 @@ TEST(NotificationDirector, ShowsTheQueueInItsOrderOverTwoLayers)
 
 TEST(NotificationDirector, AnswersWhatIsShownByTypeFlagAndNode)
 {
-    NotificationDirector director;
-    NotificationLayer game(&director, 0x8);
+    const auto owner = std::make_shared<NotificationDirector>();
+    NotificationDirector& director = *owner;
+    const auto game = std::make_shared<NotificationLayer>(owner, 0x8);
     std::string log;
     director.OnLayerActive(0x8);
     auto shown = std::make_shared<ScriptWidget>(director, log, "a", 4, 0, 0x68, true, true);
@@ -207,7 +219,7 @@ TEST(NotificationDirector, AnswersWhatIsShownByTypeFlagAndNode)
     director.AddNotification(shown);
     EXPECT_FALSE(director.IsActiveNoficationNotTransitioningOut()) << "nothing shown yet";
     EXPECT_EQ(director.GetNotificationOfType(4), shown) << "queued";
-    director.CheckForNotification(&game);
+    director.CheckForNotification(game.get());
     director.AddNotification(queued);
 
     EXPECT_EQ(director.GetNotificationOfType(4), shown);
@@ -228,22 +240,23 @@ TEST(NotificationDirector, AnswersWhatIsShownByTypeFlagAndNode)
 
 TEST(NotificationDirector, TheBackgroundOverrideReplacesAndOutlivesTheWidgetsBackground)
 {
-    NotificationDirector director;
-    NotificationLayer game(&director, 0x8);
+    const auto owner = std::make_shared<NotificationDirector>();
+    NotificationDirector& director = *owner;
+    const auto game = std::make_shared<NotificationLayer>(owner, 0x8);
     std::string log;
     director.OnLayerActive(0x8);
     const auto cover = std::make_shared<NotificationWidget>(nullptr);
     director.AddNotification(std::make_shared<ScriptWidget>(director, log, "a", 0, 0, 0x8, true, false));
-    director.CheckForNotification(&game);
+    director.CheckForNotification(game.get());
     director.SetBackgroundOverride(cover);
-    EXPECT_EQ(game.GetBackgroundNodes().size(), 1u) << "added to the shown one's layer at once";
+    EXPECT_NE(cover->GetParent(), nullptr) << "added to the shown one's layer at once";
     director.RemoveDisplayingNotification();
-    EXPECT_EQ(game.GetBackgroundNodes().size(), 1u) << "a removal keeps the override up";
+    EXPECT_NE(cover->GetParent(), nullptr) << "a removal keeps the override up";
     director.SetBackgroundOverride(nullptr);
     director.AddNotification(std::make_shared<ScriptWidget>(director, log, "b", 0, 0, 0x8, true, false));
-    director.CheckForNotification(&game);
+    director.CheckForNotification(game.get());
     director.RemoveDisplayingNotification();
-    EXPECT_TRUE(game.GetBackgroundNodes().empty()) << "without it the removal clears the background";
+    EXPECT_EQ(cover->GetParent(), nullptr) << "without it the removal clears the background";
 }
 
 // A layer that counts the events of one type it hears.
@@ -262,11 +275,12 @@ public:
 
 TEST(NotificationDirector, NothingShowsDuringAFadeAndAShownOneCancelsTouchesAndTellsTheGame)
 {
-    NotificationDirector director;
+    const auto owner = std::make_shared<NotificationDirector>();
+    NotificationDirector& director = *owner;
     GameLayer gameLayer;
     qf::LayerStack stack;
     const auto touches = std::make_shared<CountingLayer>(qf::EventPointerCancel);
-    const auto game = std::make_shared<NotificationLayer>(&director, 0x8);
+    const auto game = std::make_shared<NotificationLayer>(owner, 0x8);
     stack.Push(touches);
     stack.Push(game);
     const auto menu = std::make_shared<CountingLayer>(qf::app::kNotificationChangedEventID);
@@ -291,47 +305,60 @@ TEST(NotificationDirector, NothingShowsDuringAFadeAndAShownOneCancelsTouchesAndT
     EXPECT_GT(menu->m_Count, heard) << "and of the removal";
 }
 
-// A widget that loses every other owner while it removes itself: the queue
-// keeps it alive until the removal has returned.
+// A widget that drops its last other owner and then removes itself; the
+// queue keeps it alive until the removal has returned.
 class SelfRemovingWidget final : public NotificationWidget {
 public:
     SelfRemovingWidget(NotificationDirector& director, std::shared_ptr<SelfRemovingWidget>& owner)
         : NotificationWidget(nullptr, 0, 0, 0x8), m_Director(director), m_Owner(owner)
     {
     }
-    void OnTransitionOutEnded() override
+    ~SelfRemovingWidget() override { s_Destroyed = true; }
+    void OnTransitionOutEnded() override { RemoveSelf(); }
+    void RemoveSelf()
     {
-        m_Self = m_Owner;
         m_Owner.reset();
         m_Director.RemoveNotification(this);
+        // Only statics from here on: the widget may be gone.
+        s_AliveAfterRemoval = !s_Destroyed;
     }
-    void OnNotificationRemoved() override { s_AliveWhenRemoved = !m_Self.expired() && m_Name == "self"; }
 
     NotificationDirector& m_Director;
     std::shared_ptr<SelfRemovingWidget>& m_Owner;
-    std::weak_ptr<SelfRemovingWidget> m_Self;
-    std::string m_Name = "self";
-    static inline bool s_AliveWhenRemoved = false;
+    static inline bool s_Destroyed = false;
+    static inline bool s_AliveAfterRemoval = false;
 };
 
 TEST(NotificationDirector, AWidgetRemovingItselfStaysAliveUntilTheRemovalReturns)
 {
-    NotificationDirector director;
-    NotificationLayer game(&director, 0x8);
-    director.OnLayerActive(0x8);
-    std::shared_ptr<SelfRemovingWidget> owner;
-    owner = std::make_shared<SelfRemovingWidget>(director, owner);
-    std::weak_ptr<SelfRemovingWidget> watch = owner;
-    director.AddNotification(owner);
-    director.CheckForNotification(&game);
-    ASSERT_EQ(game.GetNotification(), owner);
+    for (const bool shown : { false, true }) {
+        SCOPED_TRACE(shown ? "shown, closing" : "queued");
+        const auto owner = std::make_shared<NotificationDirector>();
+        NotificationDirector& director = *owner;
+        const auto game = std::make_shared<NotificationLayer>(owner, 0x8);
+        director.OnLayerActive(0x8);
+        std::shared_ptr<SelfRemovingWidget> widget;
+        widget = std::make_shared<SelfRemovingWidget>(director, widget);
+        const std::weak_ptr<SelfRemovingWidget> watch = widget;
+        SelfRemovingWidget::s_Destroyed = false;
+        SelfRemovingWidget::s_AliveAfterRemoval = false;
+        director.AddNotification(widget);
+        if (shown) {
+            director.CheckForNotification(game.get());
+            ASSERT_EQ(game->GetNotification(), widget);
+            widget->CloseNotification();
+        } else {
+            widget->RemoveSelf();
+        }
 
-    SelfRemovingWidget* widget = owner.get();
-    widget->CloseNotification();
-
-    EXPECT_TRUE(SelfRemovingWidget::s_AliveWhenRemoved);
-    EXPECT_TRUE(watch.expired()) << "gone once the removal returned";
-    EXPECT_FALSE(director.IsDisplayingNotification());
+        EXPECT_TRUE(SelfRemovingWidget::s_AliveAfterRemoval);
+        EXPECT_FALSE(director.IsDisplayingNotification());
+        EXPECT_TRUE(director.GetQueuedNotifications().empty());
+        // Released by the next check and the layer's next update.
+        director.CheckForNotification(game.get());
+        game->OnUpdate(qf::Timestep(16));
+        EXPECT_TRUE(watch.expired());
+    }
 }
 
 } // namespace

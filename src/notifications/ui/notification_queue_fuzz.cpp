@@ -31,10 +31,19 @@ public:
     {
     }
     bool ReadyToSpawn() override { return m_Ready; }
+    // A slow close stays closing, as while a closing clip plays.
+    void CloseNotification() override
+    {
+        const int32_t state = GetTransitionState();
+        if (m_Slow && (state == TRANSITION_STATE_IN || state == TRANSITION_STATE_SHOWN))
+            SetTransitionState(TRANSITION_STATE_OUT);
+        else
+            NotificationWidget::CloseNotification();
+    }
     void OnTransitionOutEnded() override
     {
-        if (!m_Slow)
-            m_Director.RemoveNotification(this);
+        SetTransitionState(TRANSITION_STATE_NONE);
+        m_Director.RemoveNotification(this);
     }
 
     NotificationDirector& m_Director;
@@ -130,9 +139,12 @@ struct Model {
         Entry& e = m_Entries[id];
         if (e.m_State != NotificationWidget::TRANSITION_STATE_IN && e.m_State != NotificationWidget::TRANSITION_STATE_SHOWN)
             return;
-        e.m_State = NotificationWidget::TRANSITION_STATE_OUT;
-        if (!e.m_Slow)
+        if (e.m_Slow) {
+            e.m_State = NotificationWidget::TRANSITION_STATE_OUT;
+        } else {
+            e.m_State = NotificationWidget::TRANSITION_STATE_NONE;
             Remove(id);
+        }
     }
     void DropType(int type)
     {
@@ -147,11 +159,12 @@ constexpr size_t kMaxWidgets = 48;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    NotificationDirector director;
+    const auto owner = std::make_shared<NotificationDirector>();
+    NotificationDirector& director = *owner;
     qf::LayerStack stack;
     const std::shared_ptr<NotificationLayer> layers[2] = {
-        std::make_shared<NotificationLayer>(&director, 0x4),
-        std::make_shared<NotificationLayer>(&director, 0x8),
+        std::make_shared<NotificationLayer>(owner, uint16_t(0x4)),
+        std::make_shared<NotificationLayer>(owner, uint16_t(0x8)),
     };
     bool inStack[2] = { false, false };
     Model model;
@@ -248,7 +261,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 12:
             // A slow close ends: the widget lets itself go.
             if (const int id = pick(); id >= 0 && widgets[id]->GetTransitionState() == NotificationWidget::TRANSITION_STATE_OUT) {
-                director.RemoveNotification(widgets[id].get());
+                widgets[id]->OnTransitionOutEnded();
+                model.m_Entries[id].m_State = NotificationWidget::TRANSITION_STATE_NONE;
                 model.Remove(id);
             }
             break;
