@@ -120,7 +120,7 @@ TEST_F(SceneGameLifeCycleTest, EachStartStatePlaysInItsStateWorldAndPreparation)
         EXPECT_EQ(scene.m_Log.front(), prepared);
         // Build mode, entered last, switches the game layer to its own mode.
         const uint32_t gameMode = c.state == SceneGame::kStateBuildMode ? BuildMode::kGameModeBuild
-                                                                         : c.gameMode | GameLayer::kGameModeFade;
+                                                                         : c.gameMode | GameLayer::GAME_MODE_FADE;
         EXPECT_EQ(m_GameLayer->GetTargetGameMode(), gameMode);
         EXPECT_EQ(scene.GetBuildMode()->IsActive(), c.state == SceneGame::kStateBuildMode);
         scene.GetBuildMode()->Deactivate();

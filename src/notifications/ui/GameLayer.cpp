@@ -92,7 +92,7 @@ void GameLayer::KillBuildModeLayer()
 
 void GameLayer::PlaceBuildModeLayer(uint32_t modes)
 {
-    std::shared_ptr<Layer> shown = (modes & kGameModeBuild) != 0 ? m_BuildModeLayer : nullptr;
+    std::shared_ptr<Layer> shown = (modes & GAME_MODE_BUILD) != 0 ? m_BuildModeLayer : nullptr;
     if (m_ShownBuildModeLayer && m_ShownBuildModeLayer != shown)
         if (LayerStack* stack = m_ShownBuildModeLayer->GetStack())
             stack->Remove(*m_ShownBuildModeLayer);
@@ -141,8 +141,8 @@ void GameLayer::StartHUDTransition(uint32_t from, uint32_t to)
 {
     if (!m_HUDLayer)
         return;
-    const bool had = (from & kModeHUD) != 0;
-    const bool has = (to & kModeHUD) != 0;
+    const bool had = (from & GAME_MODE_HUD) != 0;
+    const bool has = (to & GAME_MODE_HUD) != 0;
     if (had && !has)
         m_HUDLayer->Hide(HUDLayer::kHideTransitionedOut);
     else if (!had && has)
@@ -157,11 +157,11 @@ void GameLayer::ApplyHUDMode(uint32_t modes)
     // changes re-offer it until one does.
     if (m_HUDLayer->NeedsSetup() && m_HUDLayer->GetStack())
         m_HUDLayer->OnEvent(LayerInsertEvent());
-    const bool hasHUD = (modes & kModeHUD) != 0;
+    const bool hasHUD = (modes & GAME_MODE_HUD) != 0;
     if (hasHUD) {
-        if ((modes & kModeMagnifyOnlyHUD) != 0)
+        if ((modes & GAME_MODE_HUD_MAGNIFY_ONLY) != 0)
             m_HUDLayer->DisplayMagnifyOnly();
-        else if ((modes & kModeRadialOnlyHUD) != 0)
+        else if ((modes & GAME_MODE_HUD_RADIAL_ONLY) != 0)
             m_HUDLayer->DisplayRadialOnly();
         else
             m_HUDLayer->DisplayAll();
@@ -170,7 +170,7 @@ void GameLayer::ApplyHUDMode(uint32_t modes)
     uint32_t clear = 0;
     uint32_t set = 0;
     (hasHUD ? clear : set) |= HUDLayer::kHideNoHUD;
-    ((modes & kModeBuildMode) != 0 ? set : clear) |= HUDLayer::kHideBuildMode;
+    ((modes & GAME_MODE_BUILD) != 0 ? set : clear) |= HUDLayer::kHideBuildMode;
     m_HUDLayer->SetFlags(clear, set);
 }
 

@@ -27,11 +27,6 @@ class TownMapIconLayer;
 
 class GameLayer : public Layer, public IGameLayer {
 public:
-    // Bit 0 of a game-mode set: the faded mode used during scene changes.
-    static constexpr uint32_t kGameModeFade = 1;
-    // The game-mode bit that asks for build mode's screen.
-    static constexpr uint32_t kGameModeBuild = 0x10;
-
     using Bounds = IGameLayer::Bounds;
 
     // Registers itself as the live game layer.
@@ -55,7 +50,7 @@ public:
     uint32_t GetTargetGameMode() const override { return m_TargetModes; }
     // The change completes (and `completion` runs) on the next update.
     void GoToGameMode(uint32_t mode, std::function<void()> completion = {});
-    void FadeToGameMode(uint32_t mode) { GoToGameMode(mode | kGameModeFade); }
+    void FadeToGameMode(uint32_t mode) { GoToGameMode(mode | GAME_MODE_FADE); }
 
     void AddMenuLayer(const std::shared_ptr<Layer>& layer);
     std::shared_ptr<Layer> GetActiveMenuLayer() const;
@@ -105,7 +100,7 @@ public:
     // (none before its screens exist: then none is made); the game layer
     // keeps it and marks itself with kFlagBuildMode until KillBuildModeLayer.
     // It is in the layer stack, right above the icon layer, from the start of
-    // a change to a mode with kGameModeBuild until the end of a change to a
+    // a change to a mode with GAME_MODE_BUILD until the end of a change to a
     // mode without it (the stand-in places no other layer by mode, and shows
     // or hides no screen by its transitions).
     using BuildModeLayerFactory = std::function<std::shared_ptr<Layer>()>;
@@ -121,7 +116,7 @@ public:
     // The HUD layer's own handling of the event.
     bool SendEventToHUD(const Event& event) override;
     // The whole layer: the stand-in covers nothing.
-    Bounds GetEmptyScreenSpaceBounds() const;
+    Bounds GetEmptyScreenSpaceBounds() const override;
 
 private:
     // The HUD's part of a mode change: its transition starts with the change

@@ -110,7 +110,7 @@ TEST(GameLayer, ModeChangeCompletesOnTheNextUpdate)
     EXPECT_EQ(completions, 1);
     layer.FadeToGameMode(4);
     layer.OnUpdate(qf::Timestep(16));
-    EXPECT_EQ(layer.GetGameMode(), 4u | GameLayer::kGameModeFade);
+    EXPECT_EQ(layer.GetGameMode(), 4u | GameLayer::GAME_MODE_FADE);
 }
 
 TEST(GameLayer, TheHUDAndTheMenuLayersTakeTheGameLayersEvents)
