@@ -73,10 +73,11 @@ void NotificationDirector::CheckForNotification(NotificationLayer* layer)
     m_Released.clear();
     if (layer == nullptr || m_Displayed || m_Queue.empty())
         return;
-    if (const GameLayer* game = GameLayer::GetInstance()) {
+    // Nothing new while the screen fades.
+    if (const IGameLayer* game = IGameLayer::GetCurrent()) {
         const uint32_t current = game->GetGameMode();
-        const uint32_t target = game->GetTargetGameMode();
-        if (current != target && ((current | target) & IGameLayer::kModeFade) != 0)
+        const uint32_t transition = game->GetTransitionGameMode();
+        if (current != transition && ((current | transition) & IGameLayer::GAME_MODE_FADE) != 0)
             return;
     }
     for (auto it = m_Queue.begin(); it != m_Queue.end();) {
@@ -278,13 +279,15 @@ bool NotificationDirector::IsNodeOnActiveNotification(const scene2d_new::Node* n
 
 void NotificationDirector::NotifyLayersOfChange()
 {
-    GameLayer* game = GameLayer::GetInstance();
+    IGameLayer* game = IGameLayer::GetCurrent();
     if (game == nullptr)
         return;
     const NotificationChangedEvent event;
     game->SendEventToGameLayers(event);
-    if (const std::shared_ptr<Layer> menu = game->GetActiveMenuLayer())
-        menu->OnEvent(event);
+    if (const auto* layer = dynamic_cast<const GameLayer*>(game)) {
+        if (const std::shared_ptr<Layer> menu = layer->GetActiveMenuLayer())
+            menu->OnEvent(event);
+    }
 }
 
 void NotificationDirector::DebugDump() const

@@ -2,7 +2,7 @@
 // layers, driven by scripts of arrivals, checks, closes and layer changes.
 #include "notifications/ui/NotificationDirector.h"
 
-#include "notifications/ui/GameLayer.h"
+#include "notifications/IGameLayer.h"
 #include "notifications/ui/NotificationLayer.h"
 #include "notifications/ui/NotificationWidget.h"
 #include "qf/Event.h"
@@ -18,7 +18,6 @@
 
 namespace {
 
-using qf::app::GameLayer;
 using qf::app::NotificationDirector;
 using qf::app::NotificationLayer;
 using qf::app::NotificationWidget;
@@ -273,36 +272,72 @@ public:
     int m_Count = 0;
 };
 
-TEST(NotificationDirector, NothingShowsDuringAFadeAndAShownOneCancelsTouchesAndTellsTheGame)
+// The game layer as the queue asks it: its modes and the events it hands on.
+class ModesGameLayer final : public qf::app::IGameLayer {
+public:
+    ModesGameLayer() { Register(this); }
+    ~ModesGameLayer() { Deregister(this); }
+    uint32_t GetGameMode() const override { return m_Current; }
+    uint32_t GetTargetGameMode() const override { return m_Transition; }
+    uint32_t GetTransitionGameMode() const override { return m_Transition; }
+    bool SendEventToHUD(const qf::Event&) override { return false; }
+    void SendEventToGameLayers(const qf::Event& event) override { m_Changes += event.m_Type == 1008 ? 1 : 0; }
+    uint32_t m_Current = GAME_MODE_HUD;
+    uint32_t m_Transition = GAME_MODE_HUD;
+    int m_Changes = 0;
+};
+
+TEST(NotificationDirector, NothingShowsWhileEitherModeOfAChangeFades)
 {
+    struct Case {
+        uint32_t m_Current;
+        uint32_t m_Transition;
+        bool m_Shows;
+    };
+    constexpr uint32_t fade = ModesGameLayer::GAME_MODE_FADE;
+    constexpr uint32_t hud = ModesGameLayer::GAME_MODE_HUD;
+    constexpr uint32_t menu = ModesGameLayer::GAME_MODE_MENU;
+    const Case cases[] = {
+        { hud, hud | fade, false }, { hud | fade, hud, false }, { hud | fade, hud | fade, true },
+        { hud, menu, true },        { hud, hud, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.m_Current << " to " << c.m_Transition);
+        ModesGameLayer modes;
+        modes.m_Current = c.m_Current;
+        modes.m_Transition = c.m_Transition;
+        const auto owner = std::make_shared<NotificationDirector>();
+        const auto game = std::make_shared<NotificationLayer>(owner, 0x8);
+        owner->AddNotification(std::make_shared<NotificationWidget>(nullptr, 0, 0, 0x8));
+        owner->CheckForNotification(game.get());
+        EXPECT_EQ(owner->IsDisplayingNotification(), c.m_Shows);
+        modes.m_Current = modes.m_Transition;
+        owner->CheckForNotification(game.get());
+        EXPECT_TRUE(owner->IsDisplayingNotification()) << "after the change";
+    }
+}
+
+TEST(NotificationDirector, AShownOneCancelsEveryTouchAndTheGameHearsOfEachChange)
+{
+    ModesGameLayer modes;
     const auto owner = std::make_shared<NotificationDirector>();
     NotificationDirector& director = *owner;
-    GameLayer gameLayer;
     qf::LayerStack stack;
     const auto touches = std::make_shared<CountingLayer>(qf::EventPointerCancel);
     const auto game = std::make_shared<NotificationLayer>(owner, 0x8);
     stack.Push(touches);
     stack.Push(game);
-    const auto menu = std::make_shared<CountingLayer>(qf::app::kNotificationChangedEventID);
-    gameLayer.AddMenuLayer(menu);
     std::string log;
     director.AddNotification(std::make_shared<ScriptWidget>(director, log, "a", 0, 0, 0x8, true, false));
 
-    gameLayer.FadeToGameMode(GameLayer::kModeHUD);
     director.CheckForNotification(game.get());
-    EXPECT_FALSE(director.IsDisplayingNotification()) << "fading";
-    EXPECT_EQ(touches->m_Count, 0);
-
-    gameLayer.OnUpdate(qf::Timestep(16));
-    ASSERT_FALSE(gameLayer.IsChangingGameMode());
-    director.CheckForNotification(game.get());
-    EXPECT_TRUE(director.IsDisplayingNotification()) << "after the fade";
+    ASSERT_TRUE(director.IsDisplayingNotification());
     EXPECT_EQ(touches->m_Count, 1) << "every touch under way is cancelled";
-    const int heard = menu->m_Count;
-    EXPECT_GT(heard, 0) << "the game hears of the change";
-
+    EXPECT_EQ(modes.m_Changes, 1);
     director.RemoveDisplayingNotification();
-    EXPECT_GT(menu->m_Count, heard) << "and of the removal";
+    EXPECT_EQ(modes.m_Changes, 2) << "and the removal";
+    director.RemoveDisplayingNotification();
+    EXPECT_EQ(modes.m_Changes, 2) << "nothing shown, nothing removed";
 }
 
 // A widget that drops its last other owner and then removes itself; the
