@@ -2,9 +2,9 @@
 // it is in the layer stack.
 #include "network/ui/AccountManagerLayer.h"
 
-#include "game/IGameApplication.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
+#include "notifications/ui/NotificationQueueTestSupport.h"
 #include "notifications/ui/NotificationWidget.h"
 #include "qf/layer/LayerStack.h"
 
@@ -15,19 +15,9 @@
 namespace qf::app {
 namespace {
 
-class DirectorApplication final : public IGameApplication {
-public:
-    DirectorApplication() { RegisterApplication(this); }
-    ~DirectorApplication() { DeregisterApplication(this); }
-    MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
-    const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const override { return m_Director; }
-
-    std::shared_ptr<NotificationDirector> m_Director = std::make_shared<NotificationDirector>();
-};
-
 TEST(AccountManagerLayer, OnlyTopNotificationsShowWhileItIsInTheStack)
 {
-    DirectorApplication application;
+    test::DirectorApplication application;
     NotificationDirector& director = *application.m_Director;
     LayerStack stack;
     auto notices = std::make_shared<NotificationLayer>(application.m_Director, NOTIFICATION_FLAG_APP_LAYER);

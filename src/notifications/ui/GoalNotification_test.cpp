@@ -1,9 +1,9 @@
 // A goal notice leaves the screen on a tap, and the queue shows what waits.
 #include "notifications/ui/GoalNotification.h"
 
-#include "game/IGameApplication.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
+#include "notifications/ui/NotificationQueueTestSupport.h"
 #include "qf/PointerEvent.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +13,9 @@
 namespace qf::app {
 namespace {
 
-class GoalNoticeApplication final : public IGameApplication {
-public:
-    GoalNoticeApplication() { RegisterApplication(this); }
-    ~GoalNoticeApplication() { DeregisterApplication(this); }
-    MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
-    const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const override { return m_Director; }
-
-    std::shared_ptr<NotificationDirector> m_Director = std::make_shared<NotificationDirector>();
-};
-
 TEST(GoalNotification, ATapClosesTheShownNoticeAndTheNextOneFollows)
 {
-    GoalNoticeApplication application;
+    test::DirectorApplication application;
     NotificationDirector& director = *application.m_Director;
     const auto layer = std::make_shared<NotificationLayer>(application.m_Director, NOTIFICATION_FLAG_GAME_LAYER);
     layer->SetSize(400, 300);

@@ -198,7 +198,7 @@ void NotificationDirector::RemoveNotification(NotificationWidget* notification)
     }
 }
 
-void NotificationDirector::RemoveNotificationsOfType(NotificationType type)
+void NotificationDirector::ReleaseQueuedOfType(NotificationType type)
 {
     for (auto it = m_Queue.begin(); it != m_Queue.end();) {
         if ((*it)->GetNotificationType() == type) {
@@ -208,6 +208,11 @@ void NotificationDirector::RemoveNotificationsOfType(NotificationType type)
             ++it;
         }
     }
+}
+
+void NotificationDirector::RemoveNotificationsOfType(NotificationType type)
+{
+    ReleaseQueuedOfType(type);
     if (m_Displayed && m_Displayed->GetNotificationType() == type &&
         m_Displayed->GetTransitionState() != NotificationWidget::TRANSITION_STATE_OUT)
         RemoveDisplayingNotification();
@@ -215,14 +220,7 @@ void NotificationDirector::RemoveNotificationsOfType(NotificationType type)
 
 void NotificationDirector::CloseNotificationOfType(NotificationType type)
 {
-    for (auto it = m_Queue.begin(); it != m_Queue.end();) {
-        if ((*it)->GetNotificationType() == type) {
-            m_Released.push_back(std::move(*it));
-            it = m_Queue.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    ReleaseQueuedOfType(type);
     if (m_Displayed && m_Displayed->GetNotificationType() == type) {
         const std::shared_ptr<NotificationWidget> widget = m_Displayed;
         widget->CloseNotification();
@@ -306,11 +304,13 @@ void NotificationDirector::DebugDump() const
 namespace {
 
 // The goal's notice from its layout, set up as the kind of notice it is.
-std::shared_ptr<GoalNotification> MakeGoalNotice(const CString& layout, NotificationType type)
+std::shared_ptr<GoalNotification> MakeGoalNotice(const Goal& goal, const CString& layout, NotificationType type)
 {
     std::shared_ptr<GoalNotification> notice = UILayoutFactory::CreateLayoutOfType<GoalNotification>(layout);
     if (!notice)
         return nullptr;
+    log::info.GetStream() << "goal notice " << type << " of " << goal.GetID().c_str() << " from \"" << layout.c_str()
+                          << "\" queued\n";
     notice->SetNotificationType(type);
     notice->SetPriority(NOTIFICATION_PRIORITY_LOW);
     notice->SetFlags(kGoalNoticeFlags);
@@ -329,20 +329,19 @@ void NotificationDirector::AddGoalStarted(const Goal& goal, int32_t state, bool 
 {
     (void)state;
     (void)show;
-    AddNotification(MakeGoalNotice(goal.GetLayoutNew(), NOTIFICATION_GOAL));
-    log::info.GetStream() << "goal notice queued for " << goal.GetID().c_str() << "\n";
+    AddNotification(MakeGoalNotice(goal, goal.GetLayoutNew(), NOTIFICATION_GOAL));
 }
 
 void NotificationDirector::AddGoalCheck(const Goal& goal, int32_t state)
 {
     (void)state;
-    AddNotification(MakeGoalNotice(goal.GetLayoutNew(), NOTIFICATION_GOAL));
+    AddNotification(MakeGoalNotice(goal, goal.GetLayoutNew(), NOTIFICATION_GOAL));
 }
 
 void NotificationDirector::AddGoalFinished(const Goal& goal, int32_t price)
 {
     (void)price;
-    const std::shared_ptr<GoalNotification> notice = MakeGoalNotice(goal.GetLayoutCompleted(), NOTIFICATION_GOAL_FINISHED);
+    const std::shared_ptr<GoalNotification> notice = MakeGoalNotice(goal, goal.GetLayoutCompleted(), NOTIFICATION_GOAL_FINISHED);
     if (!notice) {
         DropGoalWatchers(goal.GetID());
         return;

@@ -189,6 +189,8 @@ protected:
 private:
     // Puts the shown widget back at the back of the queue and takes it off.
     void PutBackDisplayingNotification();
+    // Moves every queued widget of the type to the released ones.
+    void ReleaseQueuedOfType(NotificationType type);
 
     uint16_t m_ActiveLayerMask = 0;
     std::list<std::shared_ptr<NotificationWidget>> m_Queue;

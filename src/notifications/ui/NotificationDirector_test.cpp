@@ -4,6 +4,7 @@
 
 #include "notifications/IGameLayer.h"
 #include "notifications/ui/NotificationLayer.h"
+#include "notifications/ui/NotificationQueueTestSupport.h"
 #include "notifications/ui/NotificationWidget.h"
 #include "qf/Event.h"
 #include "qf/Timestep.h"
@@ -24,18 +25,11 @@ using qf::app::NotificationWidget;
 
 // A widget that writes what the queue does with it to a log: "~id" when it
 // leaves the screen, "?id" when it is asked whether it may show and says no.
-// A slow one stays closing (as while a closing clip plays) until the test
-// ends its closing.
-class ScriptWidget final : public NotificationWidget {
+class ScriptWidget final : public qf::app::test::ScriptedWidget {
 public:
     ScriptWidget(NotificationDirector& director, std::string& log, std::string id, int type, int priority,
                  uint16_t flags, bool ready, bool slow)
-        : NotificationWidget(nullptr, type, priority, flags)
-        , m_Director(director)
-        , m_Log(log)
-        , m_ID(std::move(id))
-        , m_Ready(ready)
-        , m_Slow(slow)
+        : ScriptedWidget(director, type, priority, flags, ready, slow), m_Log(log), m_ID(std::move(id))
     {
     }
     bool ReadyToSpawn() override
@@ -44,27 +38,10 @@ public:
             m_Log += " ?" + m_ID;
         return m_Ready;
     }
-    void CloseNotification() override
-    {
-        const int32_t state = GetTransitionState();
-        if (m_Slow && (state == TRANSITION_STATE_IN || state == TRANSITION_STATE_SHOWN))
-            SetTransitionState(TRANSITION_STATE_OUT);
-        else
-            NotificationWidget::CloseNotification();
-    }
-    // The queue this test made, rather than the application's.
-    void OnTransitionOutEnded() override
-    {
-        SetTransitionState(TRANSITION_STATE_NONE);
-        m_Director.RemoveNotification(this);
-    }
     void OnNotificationRemoved() override { m_Log += " ~" + m_ID; }
 
-    NotificationDirector& m_Director;
     std::string& m_Log;
     std::string m_ID;
-    bool m_Ready;
-    bool m_Slow;
 };
 
 // Runs the steps; a check writes the id the layer shows afterwards, or "-".

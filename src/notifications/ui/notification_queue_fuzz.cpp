@@ -7,6 +7,7 @@
 #include "notifications/ui/NotificationDirector.h"
 
 #include "notifications/ui/NotificationLayer.h"
+#include "notifications/ui/NotificationQueueTestSupport.h"
 #include "notifications/ui/NotificationWidget.h"
 #include "qf/layer/LayerStack.h"
 
@@ -23,33 +24,13 @@ using qf::app::NotificationDirector;
 using qf::app::NotificationLayer;
 using qf::app::NotificationWidget;
 
-class FuzzWidget final : public NotificationWidget {
+class FuzzWidget final : public qf::app::test::ScriptedWidget {
 public:
     FuzzWidget(NotificationDirector& director, int id, int type, int priority, uint16_t flags, bool ready, bool slow)
-        : NotificationWidget(nullptr, type, priority, flags), m_Director(director), m_ID(id), m_Ready(ready),
-          m_Slow(slow)
+        : ScriptedWidget(director, type, priority, flags, ready, slow), m_ID(id)
     {
     }
-    bool ReadyToSpawn() override { return m_Ready; }
-    // A slow close stays closing, as while a closing clip plays.
-    void CloseNotification() override
-    {
-        const int32_t state = GetTransitionState();
-        if (m_Slow && (state == TRANSITION_STATE_IN || state == TRANSITION_STATE_SHOWN))
-            SetTransitionState(TRANSITION_STATE_OUT);
-        else
-            NotificationWidget::CloseNotification();
-    }
-    void OnTransitionOutEnded() override
-    {
-        SetTransitionState(TRANSITION_STATE_NONE);
-        m_Director.RemoveNotification(this);
-    }
-
-    NotificationDirector& m_Director;
     const int m_ID;
-    bool m_Ready;
-    const bool m_Slow;
 };
 
 // The queue's rules, written plainly over widget ids.
