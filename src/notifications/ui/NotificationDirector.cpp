@@ -122,6 +122,16 @@ void NotificationDirector::OnLayerInactive(uint16_t mask)
         PutBackDisplayingNotification();
 }
 
+void NotificationDirector::OnLayerDestroyed(NotificationLayer* layer)
+{
+    if (layer == nullptr || layer != m_CurrentLayer)
+        return;
+    m_CurrentLayer = nullptr;
+    if (m_Displayed && m_Displayed->GetTransitionState() != NotificationWidget::TRANSITION_STATE_OUT)
+        m_Queue.push_back(m_Displayed);
+    RemoveDisplayingNotification();
+}
+
 void NotificationDirector::SetMinimumPriority(NotificationPriority priority)
 {
     if (priority > m_MinimumPriority && m_Displayed && (m_Displayed->GetFlags() & NOTIFICATION_FLAG_PREEMPT) != 0 &&

@@ -56,6 +56,10 @@ public:
     // The mask leaves the active ones; a shown widget of that layer that is
     // not closing goes back into the queue.
     void OnLayerInactive(uint16_t mask);
+    // The layer is being destroyed: when it shows the displayed widget, the
+    // widget goes back into the queue (gone when it was closing) without a
+    // call into the layer.
+    void OnLayerDestroyed(NotificationLayer* layer);
     void SetMinimumPriority(NotificationPriority priority) override;
     NotificationPriority GetMinimumPriority() const { return m_MinimumPriority; }
     // Replaces the background shown widgets bring; empty ends the override.
