@@ -317,6 +317,29 @@ TEST(NotificationDirector, AShownOneCancelsEveryTouchAndTheGameHearsOfEachChange
     EXPECT_EQ(modes.m_Changes, 2) << "nothing shown, nothing removed";
 }
 
+TEST(NotificationDirector, ALayerDestroyedWhileItsWidgetClosesIsNeverReachedAgain)
+{
+    const auto owner = std::make_shared<NotificationDirector>();
+    NotificationDirector& director = *owner;
+    std::string log;
+    const auto closing = std::make_shared<ScriptWidget>(director, log, "a", 0, 0, 0x8, true, true);
+    const auto waiting = std::make_shared<ScriptWidget>(director, log, "b", 0, 0, 0x8, true, false);
+    {
+        qf::LayerStack stack;
+        auto game = std::make_shared<NotificationLayer>(owner, 0x8);
+        stack.Push(game);
+        director.AddNotification(closing);
+        director.CheckForNotification(game.get());
+        closing->CloseNotification();
+        stack.Remove(game);
+        ASSERT_TRUE(director.IsDisplayingNotification()) << "a closing widget is left to finish";
+    }
+    EXPECT_FALSE(director.IsDisplayingNotification()) << "gone with its layer";
+    director.AddNotification(waiting);
+    director.RemoveAllNotifications();
+    EXPECT_EQ(log, " ~a") << "only the closing one left a screen";
+}
+
 // A widget that drops its last other owner and then removes itself; the
 // queue keeps it alive until the removal has returned.
 class SelfRemovingWidget final : public NotificationWidget {
