@@ -54,12 +54,13 @@ public:
 //   remove ID / removetype T / closetype T / removeall
 std::string RunScript(const std::vector<std::string>& steps)
 {
+    // Before the queue and its layers, which may still write to it as they go.
+    std::string log;
+    std::vector<std::shared_ptr<ScriptWidget>> made;
     const auto owner = std::make_shared<NotificationDirector>();
     NotificationDirector& director = *owner;
     const auto app = std::make_shared<NotificationLayer>(owner, 0x4);
     const auto game = std::make_shared<NotificationLayer>(owner, 0x8);
-    std::string log;
-    std::vector<std::shared_ptr<ScriptWidget>> made;
     const auto find = [&](const std::string& id) -> ScriptWidget* {
         for (const auto& widget : made) {
             if (widget->m_ID == id)
@@ -185,10 +186,11 @@ TEST(NotificationDirector, ShowsTheQueueInItsOrderOverTwoLayers)
 
 TEST(NotificationDirector, AnswersWhatIsShownByTypeFlagAndNode)
 {
+    // Before the queue and its layers, which may still write to it as they go.
+    std::string log;
     const auto owner = std::make_shared<NotificationDirector>();
     NotificationDirector& director = *owner;
     const auto game = std::make_shared<NotificationLayer>(owner, 0x8);
-    std::string log;
     director.OnLayerActive(0x8);
     auto shown = std::make_shared<ScriptWidget>(director, log, "a", 4, 0, 0x68, true, true);
     auto queued = std::make_shared<ScriptWidget>(director, log, "b", 3, 0, 0x8, true, true);
@@ -216,10 +218,11 @@ TEST(NotificationDirector, AnswersWhatIsShownByTypeFlagAndNode)
 
 TEST(NotificationDirector, TheBackgroundOverrideReplacesAndOutlivesTheWidgetsBackground)
 {
+    // Before the queue and its layers, which may still write to it as they go.
+    std::string log;
     const auto owner = std::make_shared<NotificationDirector>();
     NotificationDirector& director = *owner;
     const auto game = std::make_shared<NotificationLayer>(owner, 0x8);
-    std::string log;
     director.OnLayerActive(0x8);
     const auto cover = std::make_shared<NotificationWidget>(nullptr);
     director.AddNotification(std::make_shared<ScriptWidget>(director, log, "a", 0, 0, 0x8, true, false));
@@ -297,6 +300,8 @@ TEST(NotificationDirector, NothingShowsWhileEitherModeOfAChangeFades)
 TEST(NotificationDirector, AShownOneCancelsEveryTouchAndTheGameHearsOfEachChange)
 {
     ModesGameLayer modes;
+    // Before the queue and its layers, which may still write to it as they go.
+    std::string log;
     const auto owner = std::make_shared<NotificationDirector>();
     NotificationDirector& director = *owner;
     qf::LayerStack stack;
@@ -304,7 +309,6 @@ TEST(NotificationDirector, AShownOneCancelsEveryTouchAndTheGameHearsOfEachChange
     const auto game = std::make_shared<NotificationLayer>(owner, 0x8);
     stack.Push(touches);
     stack.Push(game);
-    std::string log;
     director.AddNotification(std::make_shared<ScriptWidget>(director, log, "a", 0, 0, 0x8, true, false));
 
     director.CheckForNotification(game.get());
@@ -319,9 +323,10 @@ TEST(NotificationDirector, AShownOneCancelsEveryTouchAndTheGameHearsOfEachChange
 
 TEST(NotificationDirector, ALayerDestroyedWhileItsWidgetClosesIsNeverReachedAgain)
 {
+    // Before the queue and its layers, which may still write to it as they go.
+    std::string log;
     const auto owner = std::make_shared<NotificationDirector>();
     NotificationDirector& director = *owner;
-    std::string log;
     const auto closing = std::make_shared<ScriptWidget>(director, log, "a", 0, 0, 0x8, true, true);
     const auto waiting = std::make_shared<ScriptWidget>(director, log, "b", 0, 0, 0x8, true, false);
     {
