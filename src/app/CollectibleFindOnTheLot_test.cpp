@@ -2,6 +2,7 @@
 // the player runs a fishing action whose hobby phases draw and report a find,
 // the collection's dialogs queue in the director in their order, and
 // dismissing them one by one pays each one's rewards into the save.
+#include "RecordingNotificationDirector.h"
 #include "LayoutFactoryTestSupport.h"
 #include "LotSimulation.h"
 
@@ -68,12 +69,12 @@ public:
         return m_Director;
     }
 
-    qf::app::NotificationDirector& Director() { return *m_Director; }
+    qf::app::RecordingNotificationDirector& Director() { return qf::app::Recorded(m_Director); }
 
 private:
     qf::app::IGameApplication* m_Lot;
     qf::app::UILayoutFactory m_Layouts;
-    std::shared_ptr<qf::app::NotificationDirector> m_Director = std::make_shared<qf::app::NotificationDirector>();
+    std::shared_ptr<qf::app::NotificationDirector> m_Director = std::make_shared<qf::app::RecordingNotificationDirector>();
 };
 
 // The builders the game installs at start-up, removed again afterwards.
@@ -120,10 +121,10 @@ uint32_t SeedForPlainFind(const char* item)
 }
 
 // The kinds of the queued requests, oldest first.
-std::vector<std::string> QueuedKinds(const qf::app::NotificationDirector& director)
+std::vector<std::string> QueuedKinds(const qf::app::RecordingNotificationDirector& director)
 {
     std::vector<std::string> kinds;
-    for (const qf::app::NotificationDirector::Request& request : director.GetQueue())
+    for (const qf::app::RecordingNotificationDirector::Request& request : director.GetQueue())
         kinds.push_back(request.m_Kind);
     return kinds;
 }
@@ -167,7 +168,7 @@ TEST(CollectibleFindOnTheLot, AFishingFindQueuesItsDialogsInOrderAndTheirDismiss
     ASSERT_EQ(records.AddFoundCollectible(Symbol(kFindSecond)), 1);
     ASSERT_FALSE(IsTriggered("UNLOCK_PRIZE_FISHING_ROD"));
     // Whatever the lot's start queued is out of the way.
-    qf::app::NotificationDirector& director = application.Director();
+    qf::app::RecordingNotificationDirector& director = application.Director();
     while (director.RemoveActiveNotification()) {
     }
 
@@ -200,7 +201,7 @@ TEST(CollectibleFindOnTheLot, AFishingFindQueuesItsDialogsInOrderAndTheirDismiss
     const std::vector<std::string> expected = { "FoundNewCollectibleDialog", "CollectibleSetCompleteDialog",
                                                 "HobbyCollectiblesDialog" };
     ASSERT_EQ(QueuedKinds(director), expected);
-    for (const qf::app::NotificationDirector::Request& request : director.GetQueue())
+    for (const qf::app::RecordingNotificationDirector::Request& request : director.GetQueue())
         EXPECT_NE(request.m_Notification, nullptr) << request.m_Kind << " was built from nothing";
 
     // Nothing is paid before a dialog leaves the queue.

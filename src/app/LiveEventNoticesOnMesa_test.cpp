@@ -4,6 +4,7 @@
 // game's English texts and the two-locale fixture's fonts, drawn on Mesa,
 // compared with their kept frames and probed where the timer, the progress
 // and the pages show.
+#include "RecordingNotificationDirector.h"
 #include "goals/live/TimedEventData.h"
 
 #include "LayerMesaFrame.h"
@@ -150,7 +151,7 @@ protected:
     TestAppEngine m_Engine;
     std::shared_ptr<SaveGame> m_Save;
     ShippedEvents m_Events;
-    NotificationDirector m_Director;
+    RecordingNotificationDirector m_Director;
     serialization::Database m_Overrides;
     LayoutLayer m_Layer{"live event notices"};
     std::shared_ptr<NotificationWidget> m_Shown;

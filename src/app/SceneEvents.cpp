@@ -286,8 +286,7 @@ void SceneEvents::CheckChallengeDialogTrigger()
     if (triggers.IsTriggered(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_DIALOG), value)) {
         NotificationDirector* director = Director();
         if (const std::shared_ptr<CareerChallengeDialog> dialog = director ? BuildCareerChallengeDialog() : nullptr)
-            director->Add({ "CareerChallengeDialog", dialog->GetNotificationType(), CareerChallengeDialog::kLayout, {},
-                            {}, dialog, dialog->GetFlags() });
+            director->AddNotification(dialog);
     }
     if (triggers.IsTriggered(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_MSG), value))
         MessageBox::CreateMessage(Symbol("STRING_SCHOOL_CHALLENGE_TITLE"), Symbol("STRING_SCHOOL_CHALLENGE_TIP"),

@@ -4,6 +4,7 @@
 // are logged and whose answers are scripted.
 #pragma once
 
+#include "RecordingNotificationDirector.h"
 #include "RecordingHelpManager.h"
 #include "RecordingZebObject.h"
 #include "savegame/SaveGameZebsTestSupport.h"
@@ -145,7 +146,7 @@ public:
     void MaxMotivesForAll() override { m_Log.push_back("max-motives"); }
 
     EventsLog m_Log;
-    mutable NotificationDirector m_Director;
+    mutable RecordingNotificationDirector m_Director;
     // A queue that outlives the scene, as the application's does; the
     // scene's own when null.
     NotificationDirector* m_OutsideDirector = nullptr;
@@ -244,7 +245,7 @@ public:
     std::vector<std::string> Queued() const
     {
         std::vector<std::string> kinds;
-        for (const NotificationDirector::Request& request : m_Scene->m_Director.GetQueue())
+        for (const RecordingNotificationDirector::Request& request : m_Scene->m_Director.GetQueue())
             kinds.push_back(request.m_Kind);
         return kinds;
     }

@@ -1,6 +1,7 @@
 // The game scene's events over a saved household: who an advertised event
 // reaches, completing events, the reward callbacks, the goal-finished notice
 // after the camera, photo goals and the checks of the game tick.
+#include "RecordingNotificationDirector.h"
 #include "app/SceneGameEventsTestScene.h"
 
 #include "RecordingLiveEvents.h"
@@ -254,21 +255,21 @@ TEST_F(SceneGameEventsCheckTest, TheGoalFinishedNoticeWaitsForTheCameraOnlyForAP
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_Scene->m_Director = NotificationDirector();
+        m_Scene->m_Director = RecordingNotificationDirector();
         m_Scene->m_Log.clear();
         m_Scene->ShowGoalCompleted(c.withPerson ? bob : nullptr, &town);
         EXPECT_EQ(Queued(), (std::vector<std::string> { "GoalFinished GOAL_TEST_TOWN 3" }));
         EXPECT_TRUE(m_Scene->m_Log.empty());
     }
     // No goal: nothing to show, nothing completed.
-    m_Scene->m_Director = NotificationDirector();
+    m_Scene->m_Director = RecordingNotificationDirector();
     const size_t completions = m_Scene->Goals().m_Completions.size();
     m_Scene->ShowGoalCompleted(bob, nullptr);
     EXPECT_TRUE(Queued().empty());
     EXPECT_EQ(m_Scene->Goals().m_Completions.size(), completions);
 
     // Without a camera the notice is not held back.
-    m_Scene->m_Director = NotificationDirector();
+    m_Scene->m_Director = RecordingNotificationDirector();
     m_Scene->m_HasCamera = false;
     m_Scene->ShowGoalCompleted(bob, &personal);
     EXPECT_EQ(Queued(), (std::vector<std::string> { "GoalFinished GOAL_TEST_USE 7" }));
@@ -414,9 +415,9 @@ TEST_F(SceneGameEventsCheckTest, TheSchoolChallengeTriggersQueueTheirDialogAndMe
     Triggers::Get().Add(Symbol(EVENT_UNLOCK_TOP_SCHOOL_TIMER_MSG), Symbol(), Triggers::Type::kOneShot, 0, -1);
     m_Scene->CheckChallengeDialogTrigger();
     ASSERT_EQ(m_Scene->m_Director.GetQueue().size(), 1u);
-    EXPECT_EQ(m_Scene->m_Director.GetQueue()[0].m_Kind, "CareerChallengeDialog");
+    EXPECT_EQ(m_Scene->m_Director.GetQueue()[0].m_Kind, "Notification");
     EXPECT_EQ(m_Scene->m_Director.GetQueue()[0].m_Layout, "hud_event_education_challenge");
-    EXPECT_EQ(NotificationDirector::GetRequestType(m_Scene->m_Director.GetQueue()[0]), 20);
+    EXPECT_EQ(RecordingNotificationDirector::GetRequestType(m_Scene->m_Director.GetQueue()[0]), 20);
     EXPECT_TRUE(std::dynamic_pointer_cast<CareerChallengeDialog>(m_Scene->m_Director.GetQueue()[0].m_Notification));
     ASSERT_EQ(m_Boxes.Boxes().size(), 1u);
     MessageBoxDialog& box = *m_Boxes.Boxes()[0];

@@ -1,6 +1,7 @@
 // The game scene's fire alarms following the burning objects, the closest
 // fire, the shops that shop ids open and the inventory cheats, over a saved
 // new game with the test's own object types.
+#include "RecordingNotificationDirector.h"
 #include "app/SceneGameCheatsTestScene.h"
 
 #include "savegame/Inventory.h"
@@ -111,7 +112,7 @@ public:
 
     std::unique_ptr<GameLayer> m_GameLayer;
     std::unique_ptr<UIShopFactory> m_Shops;
-    NotificationDirector m_Director;
+    RecordingNotificationDirector m_Director;
 };
 
 TEST_F(SceneGameShopTest, EachShopIdOpensItsShop)

@@ -11,7 +11,10 @@
 #include "savegame/ZebRecord.h"
 #include "TestProcess.h"
 #include "notifications/ui/FadeLayer.h"
+#include "notifications/ui/GameLayer.h"
 #include "notifications/ui/NotificationDirector.h"
+#include "notifications/ui/NotificationLayer.h"
+#include "notifications/ui/NotificationWidget.h"
 #include "people/live/ZebObject.h"
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
@@ -29,11 +32,12 @@
 namespace qf::app {
 namespace {
 
-// Frames until the game layer host is in the stack; false after a minute.
-bool PlayerAppFramesUntilPlaying(Application& application)
+// Frames until `done` holds; false after a minute.
+template <class Done>
+bool PlayerAppFramesUntil(Application& application, Done done)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (application.GetAppEngine()->GetStack() == nullptr) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         application.OnUpdate();
@@ -42,6 +46,12 @@ bool PlayerAppFramesUntilPlaying(Application& application)
         std::this_thread::yield();
     }
     return true;
+}
+
+// Frames until the game layer host is in the stack.
+bool PlayerAppFramesUntilPlaying(Application& application)
+{
+    return PlayerAppFramesUntil(application, [&] { return application.GetAppEngine()->GetStack() != nullptr; });
 }
 
 // The application started and playing in this process.
@@ -102,15 +112,25 @@ TEST(SceneGamePlayerApp, NoNewPlayerIsChosenWhileTheActionProgressDialogShows)
         ASSERT_FALSE(other->IsBusy());
         player->m_InScene = false;
 
-        NotificationDirector::Request dialog;
-        dialog.m_Kind = "ActionProgress";
-        dialog.m_Type = NotificationDirector::kTypeActionProgress;
-        application.GetNotificationDirector()->Add(dialog);
-        ASSERT_NE(application.GetNotificationDirector()->GetActiveNotification(), nullptr);
+        NotificationDirector& director = *application.GetNotificationDirector();
+        const auto layer =
+            std::make_shared<NotificationLayer>(application.GetNotificationDirector(), NOTIFICATION_FLAG_APP_LAYER);
+        // No fade holds the dialog back, and whatever the start put up is
+        // out of the way.
+        ASSERT_TRUE(PlayerAppFramesUntil(application, [] {
+            const GameLayer* game = GameLayer::GetInstance();
+            return game != nullptr && !game->IsChangingGameMode();
+        }));
+        director.RemoveAllNotifications();
+        director.AddNotification(std::make_shared<NotificationWidget>(
+            nullptr, NOTIFICATION_ACTION_PROGRESS, NOTIFICATION_PRIORITY_TOP, NOTIFICATION_FLAG_APP_LAYER));
+        director.CheckForNotification(layer.get());
+        ASSERT_TRUE(director.IsDisplayingNotificationOfType(NOTIFICATION_ACTION_PROGRESS));
         scene->MakeActiveZebPlayer();
         EXPECT_EQ(scene->GetPlayerZebObject(), player);
 
-        application.GetNotificationDirector()->CloseNotificationOfType(NotificationDirector::kTypeActionProgress);
+        director.CloseNotificationOfType(NOTIFICATION_ACTION_PROGRESS);
+        ASSERT_FALSE(director.IsDisplayingNotification());
         scene->MakeActiveZebPlayer();
         EXPECT_NE(scene->GetPlayerZebObject(), player);
     });

@@ -1,6 +1,7 @@
 // The game scene's return to play over a saved household: the people's
 // catch-up passes, the greeting or the resume ad with the gifts, the routing
 // of a start from a notification, and the town-map intro's triggers and end.
+#include "RecordingNotificationDirector.h"
 #include "app/SceneGameEventsTestScene.h"
 
 #include "RecordingLiveEvents.h"
@@ -223,7 +224,7 @@ TEST_F(SceneGameWelcomeTest, AReturnAfterALongBreakIsWelcomedAndTheGiftsWaitForT
 
 TEST_F(SceneGameWelcomeTest, TheWelcomeBackNoticeClosedAfterTheSceneIsGoneDoesNothing)
 {
-    NotificationDirector application;
+    RecordingNotificationDirector application;
     m_Scene->m_OutsideDirector = &application;
     m_Save->SetInspireAllTime(1);
     LongBreak();
@@ -273,7 +274,7 @@ TEST_F(SceneGameResumeTest, AStartFromANotificationRoutesThePlayerAndTheScene)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_Scene->m_Log.clear();
-        m_Scene->m_Director = NotificationDirector();
+        m_Scene->m_Director = RecordingNotificationDirector();
         if (c.dialogShowing)
             m_Scene->m_Director.AddCloudsaveUpdateDialog();
         m_Scene->SetGoalKeeper(std::make_unique<ForcedSpendGoalKeeper>(m_Save, c.forcedSpend));

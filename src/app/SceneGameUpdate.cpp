@@ -208,7 +208,7 @@ void SceneGame::Update(int32_t ms)
     StepMain(ms);
 
     NotificationDirector* director = GetNotificationDirector();
-    if (!director || !director->GetActiveNotification())
+    if (!director || !director->IsDisplayingNotification())
         UpdateSeaSickness(ms);
 
     UpdateBuildMode(ms);

@@ -1,6 +1,7 @@
 // Tests of the game scene's frame over a new game from the published
 // template: the one-second tick from the frame time, the people's own ticks
 // a few a frame, the pickable-object mask, store deep links and the shake.
+#include "RecordingNotificationDirector.h"
 #include "app/SceneGame.h"
 
 #include "app/AppEngine.h"
@@ -178,7 +179,7 @@ private:
 class LevelUpScene final : public ScriptedSceneGame {
 public:
     using ScriptedSceneGame::ScriptedSceneGame;
-    mutable NotificationDirector m_Director;
+    mutable RecordingNotificationDirector m_Director;
 
 protected:
     NotificationDirector* GetNotificationDirector() const override { return &m_Director; }

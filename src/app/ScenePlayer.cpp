@@ -137,8 +137,7 @@ void ScenePlayer::MakeActiveZebPlayer()
         return;
     if (Application* application = Application::Get()) {
         if (const auto& director = application->GetNotificationDirector()) {
-            const NotificationDirector::Request* shown = director->GetActiveNotification();
-            if (shown != nullptr && shown->m_Type == NotificationDirector::kTypeActionProgress)
+            if (director->IsDisplayingNotificationOfType(NOTIFICATION_ACTION_PROGRESS))
                 return;
         }
     }

@@ -48,7 +48,7 @@ constexpr std::string_view kResumeLayoutTrigger = "layout:";
 // Neither showing a notification nor holding any back.
 bool ResumeDirectorIdle(const NotificationDirector& director)
 {
-    return director.GetActiveNotification() == nullptr && director.GetQueue().empty();
+    return !director.IsDisplayingNotification() && director.GetQueuedNotifications().empty();
 }
 
 TownMapIconLayer* ResumeTownMapIcons()

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace qf::scene2d_new {
+class Node;
+}
+
 namespace qf::app {
 
 class Goal;
@@ -37,6 +41,31 @@ public:
         (void)reward;
     }
     virtual void AddZebCountDialog(int32_t count) { (void)count; }
+
+    // The shown notification when it has the type, else the first queued one
+    // of the type from the front; null when there is none (as for a director
+    // without a queue, which also closes, removes and shows nothing).
+    virtual std::shared_ptr<NotificationWidget> GetNotificationOfType(NotificationType type) const
+    {
+        (void)type;
+        return nullptr;
+    }
+    // Asks a shown notification of the type to close and drops the queued
+    // ones.
+    virtual void CloseNotificationOfType(NotificationType type) { (void)type; }
+    // Drops every queued notification of the type and takes a shown one off
+    // at once unless it is already closing.
+    virtual void RemoveNotificationsOfType(NotificationType type) { (void)type; }
+    // The lowest priority the queue shows now.
+    virtual void SetMinimumPriority(NotificationPriority priority) { (void)priority; }
+    // Whether a notification is shown and neither made nor closing.
+    virtual bool IsActiveNoficationNotTransitioningOut() const { return false; }
+    // Whether the node is the shown notification or lies beneath it.
+    virtual bool IsNodeOnActiveNotification(const scene2d_new::Node* node) const
+    {
+        (void)node;
+        return false;
+    }
 
     // Whether any notification is on screen now.
     virtual bool IsDisplayingNotification() const = 0;

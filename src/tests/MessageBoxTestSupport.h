@@ -8,7 +8,7 @@
 #pragma once
 
 #include "game/IGameApplication.h"
-#include "notifications/ui/NotificationDirector.h"
+#include "RecordingNotificationDirector.h"
 #include "RecordingSoundManager.h"
 #include "qf/String.h"
 #include "qf/scene2dnew/LayoutCache.h"
@@ -99,7 +99,7 @@ public:
     explicit MessageBoxTestApplication(WholeTable)
         : m_Factory()
     {
-        m_Director = std::make_shared<NotificationDirector>();
+        m_Director = std::make_shared<RecordingNotificationDirector>();
         Register();
     }
     ~MessageBoxTestApplication()
@@ -114,7 +114,7 @@ private:
         : m_Factory(typeNames)
     {
         if (withDirector)
-            m_Director = std::make_shared<NotificationDirector>();
+            m_Director = std::make_shared<RecordingNotificationDirector>();
         Register();
     }
     void Register()
@@ -150,12 +150,17 @@ public:
     // The queued boxes, oldest first.
     std::vector<std::shared_ptr<MessageBoxDialog>> Boxes() const
     {
-        return m_Director ? m_Director->GetMessageBoxDialogs() : std::vector<std::shared_ptr<MessageBoxDialog>>();
+        std::vector<std::shared_ptr<MessageBoxDialog>> boxes;
+        if (const auto recording = std::dynamic_pointer_cast<RecordingNotificationDirector>(m_Director)) {
+            for (const auto& box : recording->GetMessageBoxes())
+                boxes.push_back(std::static_pointer_cast<MessageBoxDialog>(box));
+        }
+        return boxes;
     }
     void ClearBoxes()
     {
         if (m_Director)
-            m_Director->CloseNotificationOfType(NotificationDirector::kTypeMessageBox);
+            m_Director->CloseNotificationOfType(NOTIFICATION_MESSAGE_BOX);
     }
     const std::vector<std::string>& GetStorePages() const { return m_StorePages; }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "goals/Competition.h"
-#include "notifications/ui/NotificationDirector.h"
+#include "RecordingNotificationDirector.h"
 #include "symbols/ZebSymbol.h"
 
 #include <string>
@@ -12,7 +12,7 @@
 
 namespace qf::app {
 
-class RecordingDialogsDirector final : public NotificationDirector {
+class RecordingDialogsDirector final : public RecordingNotificationDirector {
 public:
     void AddHobbyCollectiblesDialog(const Symbol& hobby, const Symbol& item) override
     {

@@ -4,6 +4,7 @@
 // back, the inventory's categories, the construction and move tools, the
 // catalogue's positions under states and notifications, guides, refresh and
 // close.
+#include "RecordingNotificationDirector.h"
 #include "buildmode/live/BuildModeLayerIPhone.h"
 
 #include "MessageBoxTestSupport.h"
@@ -88,7 +89,7 @@ public:
                      {"Thumbnail", &UILayoutFactory::CreateWidgetOfType<Thumbnail>},
                      {"FloorSelectWidget", &UILayoutFactory::CreateWidgetOfType<FloorSelectWidget>},
                      {"ScrollH", &MakePhoneScroller}}),
-          m_Director(std::make_shared<NotificationDirector>())
+          m_Director(std::make_shared<RecordingNotificationDirector>())
     {
         RegisterApplication(this);
     }
@@ -467,7 +468,7 @@ TEST_F(BuildModeLayerIPhoneTest, ScriptedTapsClimbDownAndBackUpTheCatalogue)
         m_Save->GetInventory().SetQuantity(Symbol("OBJECT_PHONE_SOFA"), 1);
         m_Mode->ClearStateStack();
         m_Mode->Activate();
-        m_App.m_Director->CloseNotificationOfType(NotificationDirector::kTypeMessageBox);
+        m_App.m_Director->CloseNotificationOfType(RecordingNotificationDirector::kTypeMessageBox);
         BuildModeLayerIPhone& screen = Open();
         for (const std::string& step : c.m_Steps)
             Run(step);
@@ -486,7 +487,7 @@ TEST_F(BuildModeLayerIPhoneTest, ScriptedTapsClimbDownAndBackUpTheCatalogue)
         } else if (!c.m_List.empty()) {
             EXPECT_EQ(Titles(*screen.GetCategoryList()), c.m_List);
         }
-        EXPECT_EQ(m_App.m_Director->GetMessageBoxDialogs().size(), c.m_Top == std::string("uncommitted") ? 1u : 0u);
+        EXPECT_EQ(Recorded(m_App.m_Director).GetMessageBoxes().size(), c.m_Top == std::string("uncommitted") ? 1u : 0u);
         EXPECT_FALSE(screen.IsClosed());
     }
 }

@@ -1,6 +1,7 @@
 // Tests of the collections' acting half over the "collectibles-1" set and a
 // new game: what a find sets off and in which order, paying a reward group,
 // a reset followed by the next Unlock, and an item's unlock level.
+#include "RecordingNotificationDirector.h"
 #include "goals/Collectibles.h"
 
 #include "goals/IGoalKeeper.h"
@@ -50,7 +51,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 // The director's collectible dialogs, written to the shared log.
-class FindsDirector final : public NotificationDirector {
+class FindsDirector final : public RecordingNotificationDirector {
 public:
     explicit FindsDirector(Log& log) : m_Log(log) {}
     void AddHobbyCollectiblesDialog(const Symbol& hobby, const Symbol& item) override
@@ -524,7 +525,7 @@ protected:
         {"UIToggle", &UILayoutFactory::CreateWidgetOfType<UIToggle>},
         {"Thumbnail", &UILayoutFactory::CreateWidgetOfType<Thumbnail>},
         {"UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton>}};
-    NotificationDirector m_Director;
+    RecordingNotificationDirector m_Director;
     std::unique_ptr<ObjectFactory> m_Objects;
     ObjectFactory* m_PreviousObjects = nullptr;
 };

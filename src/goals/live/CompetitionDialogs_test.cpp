@@ -3,6 +3,7 @@
 // selection list and its refusals, a content update while the offer is open,
 // the countdown that closes the competing-now dialog, the result's medal and
 // amounts, the best student and a challenge timer that has no end.
+#include "RecordingNotificationDirector.h"
 #include "goals/live/CompetitionsTestSupport.h"
 
 #include "data/Triggers.h"
@@ -395,7 +396,7 @@ TEST_F(CompetitionDialogsTest, TheDirectorQueuesTheBuiltDialogsOnlyOnceTheBuilde
 {
     Competitions competitions;
     Ship(competitions);
-    NotificationDirector director;
+    RecordingNotificationDirector director;
     director.AddCompetitionStartDialog(Symbol("COMPETITION_A"));
     EXPECT_TRUE(director.GetQueue().empty());
     InstallCompetitionDialogBuilders();
@@ -408,7 +409,7 @@ TEST_F(CompetitionDialogsTest, TheDirectorQueuesTheBuiltDialogsOnlyOnceTheBuilde
                                                      { "CompetitionCompleteDialog", 36 } };
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(director.GetQueue()[i].m_Kind, expected[i].first);
-        EXPECT_EQ(NotificationDirector::GetRequestType(director.GetQueue()[i]), expected[i].second);
+        EXPECT_EQ(RecordingNotificationDirector::GetRequestType(director.GetQueue()[i]), expected[i].second);
         EXPECT_EQ(director.GetQueue()[i].m_Flags, 0x168);
         EXPECT_EQ(director.GetQueue()[i].m_Notification->GetDisplaySound(), Symbol(SOUND_UI_GENERIC_RELATIONSHIPMS));
     }

@@ -1,6 +1,7 @@
 // The unlock data read from its database, and the notices a level-up queues:
 // the available notice beats the progress notice at its level, one notice
 // per unlock due.
+#include "RecordingNotificationDirector.h"
 #include "goals/live/UnlockData.h"
 
 #include "LayoutFactoryTestSupport.h"
@@ -98,7 +99,7 @@ protected:
     std::vector<std::string> Queued() const
     {
         std::vector<std::string> layouts;
-        for (const NotificationDirector::Request& request : m_Director.GetQueue()) {
+        for (const RecordingNotificationDirector::Request& request : m_Director.GetQueue()) {
             EXPECT_EQ(request.m_Notification->GetNotificationType(), UnlockData::kNotificationType);
             layouts.push_back(request.m_Notification->GetNode(CString("AVAILABLE")) ? "available" : "progress");
         }
@@ -106,7 +107,7 @@ protected:
     }
 
     LayoutFactoryTestApplication m_Application{std::initializer_list<UILayoutFactory::TypeName>{}};
-    NotificationDirector m_Director;
+    RecordingNotificationDirector m_Director;
     std::string m_Root;
 };
 

@@ -1,6 +1,7 @@
 // The what's-new notice over the published content: one page per item, its
 // toggles and title following the page, offered once per content name, and
 // nothing offered or shown without data.
+#include "RecordingNotificationDirector.h"
 #include "goals/live/WhatsNew.h"
 
 #include "LayoutFactoryTestSupport.h"
@@ -60,7 +61,7 @@ protected:
         {"UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton>}};
     TestAppEngine m_Engine;
     AppSettings m_Settings;
-    NotificationDirector m_Director;
+    RecordingNotificationDirector m_Director;
 };
 
 TEST_F(WhatsNewTest, TheContentsNoticeHasAPagePerItemAndIsOfferedUntilItIsSeen)

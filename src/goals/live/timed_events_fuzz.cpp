@@ -5,6 +5,7 @@
 // every notice removed) and every layout customization applied, over layouts
 // made for the input that hold every node it names. Nothing may crash or
 // hang; the save keeps no nameless trigger.
+#include "RecordingNotificationDirector.h"
 #include "goals/live/TimedEventData.h"
 
 #include "data/Triggers.h"
@@ -122,7 +123,7 @@ bool TimedEventsFuzzLoadLayouts(const TimedEventsFuzzNames& names, const std::st
 
 // Removes the queued notices; one reopening itself on removal queues
 // another, so the count is bounded.
-void TimedEventsFuzzRemoveNotices(qf::app::NotificationDirector& director)
+void TimedEventsFuzzRemoveNotices(qf::app::RecordingNotificationDirector& director)
 {
     for (int removed = 0; removed < 64 && director.RemoveActiveNotification(); ++removed) {
     }
@@ -131,7 +132,7 @@ void TimedEventsFuzzRemoveNotices(qf::app::NotificationDirector& director)
 // Shows every notification by its id and its definition directly, presses
 // the custom ones' buttons and removes the notices; then lets those whose
 // triggers fired show themselves.
-void TimedEventsFuzzShowNotifications(TimedEventData& events, qf::app::NotificationDirector& director)
+void TimedEventsFuzzShowNotifications(TimedEventData& events, qf::app::RecordingNotificationDirector& director)
 {
     for (int index = 0; index < events.GetNotificationCount(); ++index) {
         const qf::app::OverridableObject notification = events.GetNotification(index);
@@ -198,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {"PagedScrollH", &qf::app::UILayoutFactory::CreateWidgetOfType<qf::app::PagedScrollList>},
         {"UIToggleGroup", &qf::app::UILayoutFactory::CreateWidgetOfType<qf::app::UIToggleGroup>},
         {"UIToggle", &qf::app::UILayoutFactory::CreateWidgetOfType<qf::app::UIToggle>}};
-    qf::app::NotificationDirector director;
+    qf::app::RecordingNotificationDirector director;
     qf::app::INotificationDirector::Register(&director);
 
     {

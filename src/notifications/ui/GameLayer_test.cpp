@@ -3,6 +3,7 @@
 // events it hands out), of the help layer it holds, and of the fade and the
 // notification director it works with.
 #include "notifications/ui/FadeLayer.h"
+#include "RecordingNotificationDirector.h"
 #include "RecordingSceneGame.h"
 #include "TestAppEngine.h"
 #include "buildmode/IBuildModeScreen.h"
@@ -610,19 +611,19 @@ TEST(GameLayer, TheHelpSetsUpAnEventsGuidesAndBuildModesAllowBits)
     }
 }
 
-TEST(NotificationDirector, TellsWhetherTheNotificationOnScreenHasAFlag)
+TEST(RecordingNotificationDirector, TellsWhetherTheNotificationOnScreenHasAFlag)
 {
-    NotificationDirector director;
+    qf::app::RecordingNotificationDirector director;
     EXPECT_FALSE(director.IsDisplayingNotificationWithAnyFlag(64));
-    NotificationDirector::Request flagged;
+    qf::app::RecordingNotificationDirector::Request flagged;
     flagged.m_Kind = "Flagged";
     flagged.m_Flags = 64 | 2;
-    NotificationDirector::Request plain;
+    qf::app::RecordingNotificationDirector::Request plain;
     plain.m_Kind = "Plain";
     director.Add(plain);
     director.Add(flagged);
     EXPECT_FALSE(director.IsDisplayingNotificationWithAnyFlag(64)) << "the flagged one waits";
-    director.CloseNotificationOfType(NotificationDirector::kTypeDialog);
+    director.CloseNotificationOfType(qf::app::RecordingNotificationDirector::kTypeDialog);
     director.Add(flagged);
     EXPECT_TRUE(director.IsDisplayingNotificationWithAnyFlag(64));
     EXPECT_TRUE(director.IsDisplayingNotificationWithAnyFlag(2 | 1));
@@ -669,13 +670,13 @@ TEST(FadeLayer, SettlesOnlyAfterAFinishedFadeHasBeenDrawn)
     }
 }
 
-TEST(NotificationDirector, ShowsTheOldestAndClosesByType)
+TEST(RecordingNotificationDirector, ShowsTheOldestAndClosesByType)
 {
-    qf::app::NotificationDirector director;
+    qf::app::RecordingNotificationDirector director;
     EXPECT_EQ(director.GetActiveNotification(), nullptr);
-    director.AddDialog(qf::app::NotificationDirector::kTypeActionProgress, "progress");
+    director.AddDialog(qf::app::RecordingNotificationDirector::kTypeActionProgress, "progress");
     director.AddLevelUpRewardDialog(4);
-    director.AddDialog(qf::app::NotificationDirector::kTypeActionProgress, "progress");
+    director.AddDialog(qf::app::RecordingNotificationDirector::kTypeActionProgress, "progress");
     EXPECT_TRUE(director.IsDisplayingNotificationOfType(1));
     director.CloseNotificationOfType(1);
     ASSERT_EQ(director.GetQueue().size(), 1u);
@@ -694,9 +695,9 @@ private:
     qf::app::Symbol m_ID;
 };
 
-TEST(NotificationDirector, RecordsAPersonsDialogsAndKeepsOneActionProgress)
+TEST(RecordingNotificationDirector, RecordsAPersonsDialogsAndKeepsOneActionProgress)
 {
-    qf::app::NotificationDirector director;
+    qf::app::RecordingNotificationDirector director;
     const NamedObject zeb("zeb_a");
     const NamedObject bed("bed_1");
     director.AddActionProgressDialog(&zeb, qf::app::Symbol("ACTION_NAP"), &bed);
@@ -709,7 +710,7 @@ TEST(NotificationDirector, RecordsAPersonsDialogsAndKeepsOneActionProgress)
         kinds.push_back(request.m_Kind);
     EXPECT_EQ(kinds, (std::vector<std::string>{"CareerPromotionDialog zeb_a CAREER_CHEF", "CareerDemotionDialog zeb_a",
                                                "ChangePetNameDialog ", "ActionProgressDialog zeb_a ACTION_SLEEP "}));
-    EXPECT_EQ(director.GetQueue().back().m_Type, qf::app::NotificationDirector::kTypeActionProgress);
+    EXPECT_EQ(director.GetQueue().back().m_Type, qf::app::RecordingNotificationDirector::kTypeActionProgress);
 }
 
 } // namespace
@@ -725,7 +726,7 @@ public:
     std::vector<Symbol> m_Dismissed;
 };
 
-TEST(NotificationDirector, QueuesGoalNoticesWithTheirLayoutsAndTellsTheKeeperWhenTheFinishedOneGoes)
+TEST(RecordingNotificationDirector, QueuesGoalNoticesWithTheirLayoutsAndTellsTheKeeperWhenTheFinishedOneGoes)
 {
     qf::app::TestAppEngine engine;
     qf::app::RecordingSceneGame scene;
@@ -742,7 +743,7 @@ TEST(NotificationDirector, QueuesGoalNoticesWithTheirLayoutsAndTellsTheKeeperWhe
     inSet.m_ID = Symbol("GOAL_TEST_IN_SET");
     inSet.m_GoalSet = &set;
 
-    NotificationDirector director;
+    qf::app::RecordingNotificationDirector director;
     const qf::app::INotificationDirector& base = director;
     EXPECT_FALSE(base.IsDisplayingNotification());
     director.AddGoalStarted(plain, 4, true);
@@ -766,14 +767,14 @@ TEST(NotificationDirector, QueuesGoalNoticesWithTheirLayoutsAndTellsTheKeeperWhe
 
 // One notification shows at a time: the director shows the oldest, and when
 // it removes it closes it, runs its on-removed action and shows the next.
-TEST(NotificationDirector, ShowsOneNotificationAtATimeAndRunsItsRemovedAction)
+TEST(RecordingNotificationDirector, ShowsOneNotificationAtATimeAndRunsItsRemovedAction)
 {
     using qf::app::NotificationWidget;
     auto fullscreen = std::make_shared<NotificationWidget>(nullptr, 5, 0, qf::app::NOTIFICATION_FLAG_FULLSCREEN);
     auto next = std::make_shared<NotificationWidget>(nullptr, 6, 0, 0);
     int removed = 0;
     fullscreen->SetOnRemovedAction([&removed] { ++removed; });
-    NotificationDirector director;
+    qf::app::RecordingNotificationDirector director;
     director.AddNotification(fullscreen);
     director.AddNotification(next);
     EXPECT_EQ(fullscreen->GetTransitionState(), NotificationWidget::TRANSITION_STATE_SHOWN);

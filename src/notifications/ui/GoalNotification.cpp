@@ -2,7 +2,9 @@
 #include "notifications/ui/GoalNotification.h"
 
 #include "goals/Goal.h"
+#include "qf/Event.h"
 #include "qf/Format.h"
+#include "qf/LogBuffer.h"
 #include "ui/StringHelper.h"
 
 namespace qf::app {
@@ -13,6 +15,17 @@ GoalNotification::GoalNotification(const std::shared_ptr<scene2d_new::layouts::L
 }
 
 GoalNotification::~GoalNotification() = default;
+
+bool GoalNotification::OnEvent(const Event& event)
+{
+    if (event.m_Type == EventPointerRelease && GetTransitionState() == TRANSITION_STATE_SHOWN) {
+        log::info.GetStream() << "goal notice closed by a tap\n";
+        // May release the notice: nothing of it is touched afterwards.
+        CloseNotification();
+        return true;
+    }
+    return NotificationWidget::OnEvent(event);
+}
 
 String GoalNotification::AssembleGoalName(const Goal& goal, int amount)
 {

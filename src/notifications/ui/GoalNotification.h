@@ -1,6 +1,7 @@
 // GoalNotification: a dialog of the notification queue, from the
-// notifications, dialogs and screens. So far only what layouts need of it: it
-// is made from its layout entity; its subsystem fills it in.
+// notifications, dialogs and screens. So far what layouts and the goal
+// keeper need of it: it is made from its layout entity and a tap closes it;
+// its subsystem fills in the rest.
 #pragma once
 
 #include "notifications/ui/NotificationWidget.h"
@@ -20,6 +21,9 @@ class GoalNotification : public NotificationWidget {
 public:
     explicit GoalNotification(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~GoalNotification() override;
+
+    // A tap (its release) on the shown notice closes it.
+    bool OnEvent(const Event& event) override;
 
     // The goal's localised name with "{0}" replaced by the amount.
     static String AssembleGoalName(const Goal& goal, int amount);

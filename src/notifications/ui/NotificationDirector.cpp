@@ -1,15 +1,22 @@
-// The stand-in notification queue.
+// The notification queue: ordering, taking, putting back and removing.
 #include "notifications/ui/NotificationDirector.h"
 
+#include "game/IAppEngine.h"
 #include "game/IGameApplication.h"
+#include "game/ISceneGame.h"
 #include "goals/Collectibles.h"
 #include "goals/Goal.h"
 #include "goals/IGoalKeeper.h"
+#include "notifications/ui/GameLayer.h"
+#include "notifications/ui/GoalNotification.h"
+#include "notifications/ui/NotificationLayer.h"
+#include "notifications/ui/NotificationWidget.h"
 #include "notifications/ui/TimedNotification.h"
-#include "people/IZebObject.h"
-#include "symbols/ZebSymbol.h"
-#include "world/IMapObject.h"
+#include "qf/Event.h"
 #include "qf/LogBuffer.h"
+#include "qf/PointerEvent.h"
+#include "qf/layer/LayerStack.h"
+#include "qf/scene2dnew/Node.h"
 #include "toolkit/UILayoutFactory.h"
 
 #include <algorithm>
@@ -17,200 +24,342 @@
 
 namespace qf::app {
 
-void NotificationDirector::Add(Request request)
-{
-    m_Queue.push_back(std::move(request));
-    // One notification shows at a time: the oldest.
-    if (m_Queue.size() == 1 && m_Queue.front().m_Notification)
-        m_Queue.front().m_Notification->NotificationDisplaying();
-}
-
-void NotificationDirector::AddLevelUpRewardDialog(int32_t level)
-{
-    Add({ "LevelUpRewardDialog " + std::to_string(level) });
-}
-
-void NotificationDirector::AddWelcomeBackDialog(std::function<void()> callback)
-{
-    Add({ "WelcomeBackDialog", kTypeDialog, {}, std::move(callback) });
-}
-
-void NotificationDirector::AddCloudsaveUpdateDialog()
-{
-    Add({ "CloudsaveUpdateDialog" });
-}
-
-void NotificationDirector::AddCupcakeRewardDialog()
-{
-    Add({ "CupcakeRewardDialog" });
-}
-
-void NotificationDirector::AddRelationshipMilestoneDialog(int32_t state, const CString& a, const CString& b)
-{
-    Add({ "RelationshipMilestoneDialog " + std::to_string(state) + " " + a.c_str() + " " + b.c_str() });
-}
-
-void NotificationDirector::AddTownValueRewardDialog(int32_t value, int32_t reward)
-{
-    Add({ "TownValueRewardDialog " + std::to_string(value) + " " + std::to_string(reward) });
-}
-
-void NotificationDirector::AddZebCountDialog(int32_t count)
-{
-    Add({ "ZebCountDialog " + std::to_string(count) });
-}
-
-void NotificationDirector::AddNotification(const std::shared_ptr<NotificationWidget>& notification)
-{
-    AddBuiltDialog("Notification", notification);
-}
-
-void NotificationDirector::AddGoalStarted(const Goal& goal, int32_t state, bool show)
-{
-    Add({ std::string("GoalStarted ") + goal.GetID().c_str() + " " + std::to_string(state) + " " +
-              (show ? "1" : "0"),
-          kTypeDialog, goal.GetLayoutNew().c_str() });
-}
-
-void NotificationDirector::AddGoalCheck(const Goal& goal, int32_t state)
-{
-    Add({ std::string("GoalCheck ") + goal.GetID().c_str() + " " + std::to_string(state), kTypeDialog,
-          goal.GetLayoutNew().c_str() });
-}
-
-void NotificationDirector::AddGoalFinished(const Goal& goal, int32_t price)
-{
-    Request request{ std::string("GoalFinished ") + goal.GetID().c_str() + " " + std::to_string(price), kTypeDialog,
-                     goal.GetLayoutCompleted().c_str() };
-    // The goal's watchers outlive its completion until the player has seen
-    // the notice.
-    request.m_OnRemoved = [id = goal.GetID()] {
-        if (IGoalKeeper* keeper = IGoalKeeper::GetCurrent())
-            keeper->GoalCompleteTriggers(id);
-    };
-    Add(std::move(request));
-}
-
-bool NotificationDirector::RemoveActiveNotification()
-{
-    if (m_Queue.empty())
-        return false;
-    Request removed = std::move(m_Queue.front());
-    m_Queue.pop_front();
-    if (removed.m_Notification) {
-        removed.m_Notification->CloseNotification();
-        removed.m_Notification->OnNotificationRemoved();
-    }
-    if (removed.m_OnRemoved)
-        removed.m_OnRemoved();
-    if (!m_Queue.empty() && m_Queue.front().m_Notification)
-        m_Queue.front().m_Notification->NotificationDisplaying();
-    return true;
-}
-
-void NotificationDirector::RemoveNotification(NotificationWidget* widget)
-{
-    const auto held = std::find_if(m_Queue.begin(), m_Queue.end(),
-                                   [widget](const Request& request) { return request.m_Notification.get() == widget; });
-    if (widget == nullptr || held == m_Queue.end())
-        return;
-    if (held != m_Queue.begin()) {
-        m_Queue.erase(held);
-        return;
-    }
-    // Kept for the call: the widget itself is usually the caller.
-    Request removed = std::move(m_Queue.front());
-    m_Queue.pop_front();
-    removed.m_Notification->OnNotificationRemoved();
-    if (removed.m_OnRemoved)
-        removed.m_OnRemoved();
-    if (!m_Queue.empty() && m_Queue.front().m_Notification)
-        m_Queue.front().m_Notification->NotificationDisplaying();
-}
-
-void NotificationDirector::AddDialog(int32_t type, const std::string& layout)
-{
-    Add({ "Dialog", type, layout });
-}
-
 namespace {
 
-std::string IdOf(const IMapObject* object)
+const wchar_t kNotificationChangedEventName[] = L"NotificationChangedEvent";
+using NotificationChangedEvent = BaseEvent<kNotificationChangedEventID, kNotificationChangedEventName>;
+
+constexpr uint16_t kGoalNoticeFlags =
+    NOTIFICATION_FLAG_GAME_LAYER | NOTIFICATION_FLAG_FULLSCREEN | NOTIFICATION_FLAG_HIDE_HUD;
+
+bool SharesLayer(const NotificationWidget& widget, uint32_t mask)
 {
-    return object ? object->GetID().c_str() : "";
+    return (widget.GetFlags() & mask) != 0;
 }
 
 } // namespace
 
-void NotificationDirector::AddCareerPromotionDialog(const IMapObject* person, const Symbol& career)
-{
-    // The person chooses the layout by what the level reached and the next
-    // one unlock.
-    const IZebObject* zeb = dynamic_cast<const IZebObject*>(person);
-    const CString layout = zeb ? zeb->GetCareerPromotionLayout(career) : CString();
-    Add({ "CareerPromotionDialog " + IdOf(person) + " " + career.c_str(), kTypeDialog, layout.c_str() });
-}
+NotificationDirector::NotificationDirector() = default;
 
-void NotificationDirector::AddCareerDemotionDialog(const IMapObject* person)
-{
-    Add({ "CareerDemotionDialog " + IdOf(person) });
-}
+NotificationDirector::~NotificationDirector() = default;
 
-void NotificationDirector::AddChangePetNameDialog(const IMapObject* pet)
+void NotificationDirector::AddNotification(const std::shared_ptr<NotificationWidget>& notification)
 {
-    Add({ "ChangePetNameDialog " + IdOf(pet) });
-}
-
-void NotificationDirector::AddActionProgressDialog(const IMapObject* person, const Symbol& action,
-                                                   const IMapObject* target)
-{
-    CloseNotificationOfType(kTypeActionProgress);
-    Add({ "ActionProgressDialog " + IdOf(person) + " " + action.c_str() + " " + IdOf(target), kTypeActionProgress });
-}
-
-void NotificationDirector::AddMessageBoxDialog(const std::shared_ptr<MessageBoxDialog>& dialog)
-{
-    if (!dialog)
+    if (!notification)
         return;
-    Add({ "MessageBoxDialog", kTypeMessageBox, {}, {}, dialog });
-}
-
-std::vector<std::shared_ptr<MessageBoxDialog>> NotificationDirector::GetMessageBoxDialogs() const
-{
-    std::vector<std::shared_ptr<MessageBoxDialog>> dialogs;
-    for (const Request& request : m_Queue) {
-        if (request.m_Dialog)
-            dialogs.push_back(request.m_Dialog);
+    if ((notification->GetFlags() & NOTIFICATION_FLAG_UNIQUE) != 0 &&
+        GetNotificationOfType(notification->GetNotificationType()))
+        return;
+    if (m_Displayed && (notification->GetFlags() & NOTIFICATION_FLAG_PREEMPT) != 0 &&
+        m_Displayed->GetPriority() < notification->GetPriority()) {
+        // The displaced one comes back right after the newcomer.
+        PutBackDisplayingNotification();
+        m_Queue.push_back(notification);
+        return;
     }
-    return dialogs;
+    const auto before = std::find_if(m_Queue.begin(), m_Queue.end(), [&](const auto& queued) {
+        return queued->GetPriority() >= notification->GetPriority();
+    });
+    m_Queue.insert(before, notification);
 }
 
-const NotificationDirector::Request* NotificationDirector::GetActiveNotification() const
+void NotificationDirector::AddMessageBoxDialog(const std::shared_ptr<NotificationWidget>& dialog)
 {
-    return m_Queue.empty() ? nullptr : &m_Queue.front();
+    AddNotification(dialog);
+}
+
+void NotificationDirector::CheckForNotification(NotificationLayer* layer)
+{
+    m_Released.clear();
+    if (layer == nullptr || m_Displayed || m_Queue.empty())
+        return;
+    // Nothing new while the screen fades.
+    if (const IGameLayer* game = IGameLayer::GetCurrent()) {
+        const uint32_t current = game->GetGameMode();
+        const uint32_t transition = game->GetTransitionGameMode();
+        if (current != transition && ((current | transition) & IGameLayer::GAME_MODE_FADE) != 0)
+            return;
+    }
+    for (auto it = m_Queue.begin(); it != m_Queue.end();) {
+        if ((*it)->GetTransitionState() == NotificationWidget::TRANSITION_STATE_OUT)
+            it = m_Queue.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = m_Queue.rbegin(); it != m_Queue.rend(); ++it) {
+        NotificationWidget& widget = **it;
+        const bool taken = SharesLayer(widget, layer->GetFlagMask()) && widget.GetPriority() >= m_MinimumPriority &&
+                           widget.ReadyToSpawn();
+        if (!taken) {
+            // A waiting widget whose layer is present holds back all behind it.
+            if (SharesLayer(widget, m_ActiveLayerMask))
+                return;
+            continue;
+        }
+        m_Displayed = *it;
+        m_Queue.erase(std::next(it).base());
+        m_CurrentLayer = layer;
+        layer->SetNotification(m_Displayed);
+        layer->AddBackgroundNode(m_BackgroundOverride ? m_BackgroundOverride : m_Displayed->GetBackground());
+        // Every gesture under way in any layer ends here.
+        if (LayerStack* stack = layer->GetStack())
+            stack->OnEvent(PointerCancelEvent(0.0f, 0.0f, 0));
+        NotifyLayersOfChange();
+        return;
+    }
+}
+
+void NotificationDirector::OnLayerActive(uint16_t mask)
+{
+    m_ActiveLayerMask |= mask;
+}
+
+void NotificationDirector::OnLayerInactive(uint16_t mask)
+{
+    m_ActiveLayerMask &= uint16_t(~mask);
+    if (m_CurrentLayer != nullptr && (m_CurrentLayer->GetFlagMask() & mask) != 0 && m_Displayed &&
+        m_Displayed->GetTransitionState() != NotificationWidget::TRANSITION_STATE_OUT)
+        PutBackDisplayingNotification();
+}
+
+void NotificationDirector::OnLayerDestroyed(NotificationLayer* layer)
+{
+    if (layer == nullptr || layer != m_CurrentLayer)
+        return;
+    m_CurrentLayer = nullptr;
+    if (m_Displayed && m_Displayed->GetTransitionState() != NotificationWidget::TRANSITION_STATE_OUT)
+        m_Queue.push_back(m_Displayed);
+    RemoveDisplayingNotification();
+}
+
+void NotificationDirector::SetMinimumPriority(NotificationPriority priority)
+{
+    if (priority > m_MinimumPriority && m_Displayed && (m_Displayed->GetFlags() & NOTIFICATION_FLAG_PREEMPT) != 0 &&
+        m_Displayed->GetPriority() < priority)
+        PutBackDisplayingNotification();
+    m_MinimumPriority = priority;
+}
+
+void NotificationDirector::SetBackgroundOverride(const std::shared_ptr<scene2d_new::Node>& node)
+{
+    m_BackgroundOverride = node;
+    if (m_CurrentLayer != nullptr)
+        m_CurrentLayer->AddBackgroundNode(node);
+}
+
+void NotificationDirector::UpdateGameTime(int32_t step)
+{
+    // A copy: a widget may queue or remove others as its time passes.
+    const auto queued = m_Queue;
+    for (const auto& widget : queued)
+        widget->OnUpdateInQueue(step);
+}
+
+void NotificationDirector::PutBackDisplayingNotification()
+{
+    if (!m_Displayed)
+        return;
+    m_Queue.push_back(m_Displayed);
+    RemoveDisplayingNotification();
+}
+
+void NotificationDirector::RemoveDisplayingNotification()
+{
+    if (!m_Displayed)
+        return;
+    // The widget may be the caller and lose its last other owner in here.
+    const std::shared_ptr<NotificationWidget> widget = std::move(m_Displayed);
+    m_Displayed.reset();
+    NotificationLayer* layer = m_CurrentLayer;
+    if (layer != nullptr) {
+        layer->ClearNotification();
+        if (!m_BackgroundOverride && widget->CanClearBackground())
+            layer->ClearBackground();
+    }
+    m_CurrentLayer = nullptr;
+    widget->OnNotificationRemoved();
+    NotifyLayersOfChange();
+}
+
+void NotificationDirector::RemoveNotification(NotificationWidget* notification)
+{
+    if (notification == nullptr)
+        return;
+    // Held for the call: the widget is usually inside its own code.
+    std::shared_ptr<NotificationWidget> hold;
+    for (auto it = m_Queue.begin(); it != m_Queue.end();) {
+        if (it->get() == notification) {
+            hold = *it;
+            m_Released.push_back(std::move(*it));
+            it = m_Queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_Displayed.get() == notification) {
+        hold = m_Displayed;
+        RemoveDisplayingNotification();
+    }
+    if (hold && hold->GetNotificationType() == NOTIFICATION_ACTION_PROGRESS) {
+        if (const IAppEngine* engine = IAppEngine::GetCanvas()) {
+            if (ISceneGame* scene = engine->GetSceneGame())
+                scene->MakeActiveZebPlayer();
+        }
+    }
+}
+
+void NotificationDirector::ReleaseQueuedOfType(NotificationType type)
+{
+    for (auto it = m_Queue.begin(); it != m_Queue.end();) {
+        if ((*it)->GetNotificationType() == type) {
+            m_Released.push_back(std::move(*it));
+            it = m_Queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void NotificationDirector::RemoveNotificationsOfType(NotificationType type)
+{
+    ReleaseQueuedOfType(type);
+    if (m_Displayed && m_Displayed->GetNotificationType() == type &&
+        m_Displayed->GetTransitionState() != NotificationWidget::TRANSITION_STATE_OUT)
+        RemoveDisplayingNotification();
+}
+
+void NotificationDirector::CloseNotificationOfType(NotificationType type)
+{
+    ReleaseQueuedOfType(type);
+    if (m_Displayed && m_Displayed->GetNotificationType() == type) {
+        const std::shared_ptr<NotificationWidget> widget = m_Displayed;
+        widget->CloseNotification();
+    }
+}
+
+void NotificationDirector::RemoveAllNotifications()
+{
+    for (auto& widget : m_Queue)
+        m_Released.push_back(std::move(widget));
+    m_Queue.clear();
+    RemoveDisplayingNotification();
+}
+
+std::shared_ptr<NotificationWidget> NotificationDirector::GetNotificationOfType(NotificationType type) const
+{
+    if (m_Displayed && m_Displayed->GetNotificationType() == type)
+        return m_Displayed;
+    for (const auto& widget : m_Queue) {
+        if (widget->GetNotificationType() == type)
+            return widget;
+    }
+    return nullptr;
 }
 
 bool NotificationDirector::IsDisplayingNotificationOfType(int32_t type) const
 {
-    return !m_Queue.empty() && GetRequestType(m_Queue.front()) == type;
+    return m_Displayed && m_Displayed->GetNotificationType() == type;
 }
 
 bool NotificationDirector::IsDisplayingNotificationWithAnyFlag(int32_t flags) const
 {
-    return !m_Queue.empty() && (m_Queue.front().m_Flags & flags) != 0;
+    return m_Displayed && (m_Displayed->GetFlags() & flags) != 0;
 }
 
-void NotificationDirector::CloseNotificationOfType(int32_t type)
+bool NotificationDirector::IsActiveNoficationNotTransitioningOut() const
 {
-    m_Queue.erase(std::remove_if(m_Queue.begin(), m_Queue.end(),
-                                 [type](const Request& request) { return GetRequestType(request) == type; }),
-                  m_Queue.end());
+    if (!m_Displayed)
+        return false;
+    const int32_t state = m_Displayed->GetTransitionState();
+    return state == NotificationWidget::TRANSITION_STATE_IN || state == NotificationWidget::TRANSITION_STATE_SHOWN;
+}
+
+bool NotificationDirector::IsNodeOnActiveNotification(const scene2d_new::Node* node) const
+{
+    if (!m_Displayed)
+        return false;
+    for (const scene2d_new::Node* at = node; at != nullptr; at = at->GetParent()) {
+        if (at == m_Displayed.get())
+            return true;
+    }
+    return false;
+}
+
+void NotificationDirector::NotifyLayersOfChange()
+{
+    IGameLayer* game = IGameLayer::GetCurrent();
+    if (game == nullptr)
+        return;
+    const NotificationChangedEvent event;
+    game->SendEventToGameLayers(event);
+    if (const auto* layer = dynamic_cast<const GameLayer*>(game)) {
+        if (const std::shared_ptr<Layer> menu = layer->GetActiveMenuLayer())
+            menu->OnEvent(event);
+    }
 }
 
 void NotificationDirector::DebugDump() const
 {
-    for (const Request& request : m_Queue)
-        log::info.GetStream() << "notification " << request.m_Type << " " << request.m_Kind << "\n";
+    auto& out = log::info.GetStream();
+    for (const auto& widget : m_Queue) {
+        out << "queued notification type " << widget->GetNotificationType() << " priority " << widget->GetPriority()
+            << " flags " << widget->GetFlags() << "\n";
+    }
+    if (m_Displayed)
+        out << "displayed notification type " << m_Displayed->GetNotificationType() << "\n";
+    else
+        out << "displayed notification <None>\n";
+}
+
+namespace {
+
+// The goal's notice from its layout, set up as the kind of notice it is.
+std::shared_ptr<GoalNotification> MakeGoalNotice(const Goal& goal, const CString& layout, NotificationType type)
+{
+    std::shared_ptr<GoalNotification> notice = UILayoutFactory::CreateLayoutOfType<GoalNotification>(layout);
+    if (!notice)
+        return nullptr;
+    log::info.GetStream() << "goal notice " << type << " of " << goal.GetID().c_str() << " from \"" << layout.c_str()
+                          << "\" queued\n";
+    notice->SetNotificationType(type);
+    notice->SetPriority(NOTIFICATION_PRIORITY_LOW);
+    notice->SetFlags(kGoalNoticeFlags);
+    return notice;
+}
+
+void DropGoalWatchers(const Symbol& goal)
+{
+    if (IGoalKeeper* keeper = IGoalKeeper::GetCurrent())
+        keeper->GoalCompleteTriggers(goal);
+}
+
+} // namespace
+
+void NotificationDirector::AddGoalStarted(const Goal& goal, int32_t state, bool show)
+{
+    (void)state;
+    (void)show;
+    AddNotification(MakeGoalNotice(goal, goal.GetLayoutNew(), NOTIFICATION_GOAL));
+}
+
+void NotificationDirector::AddGoalCheck(const Goal& goal, int32_t state)
+{
+    (void)state;
+    AddNotification(MakeGoalNotice(goal, goal.GetLayoutNew(), NOTIFICATION_GOAL));
+}
+
+void NotificationDirector::AddGoalFinished(const Goal& goal, int32_t price)
+{
+    (void)price;
+    const std::shared_ptr<GoalNotification> notice = MakeGoalNotice(goal, goal.GetLayoutCompleted(), NOTIFICATION_GOAL_FINISHED);
+    if (!notice) {
+        DropGoalWatchers(goal.GetID());
+        return;
+    }
+    // The goal's watchers outlive its completion until the player has seen
+    // the notice.
+    notice->SetOnRemovedAction([id = goal.GetID()] { DropGoalWatchers(id); });
+    AddNotification(notice);
 }
 
 std::shared_ptr<TimedNotification> NotificationDirector::AddTimedNotification(const char* layout, int32_t milliseconds,
@@ -224,7 +373,7 @@ std::shared_ptr<TimedNotification> NotificationDirector::AddTimedNotification(co
     if (!notice)
         return nullptr;
     notice->Setup(milliseconds, std::move(callback));
-    director->Add({ "TimedNotification", kTypeDialog, layout, {}, {}, notice });
+    director->AddNotification(notice);
     return notice;
 }
 
@@ -288,12 +437,6 @@ void NotificationDirector::AddFoundItemCollectibleDialog(const Collection& colle
         AddBuiltDialog("FoundItemCollectibleDialog", build(collection, item, flags));
 }
 
-void NotificationDirector::AddBuiltDialog(const char* kind, const std::shared_ptr<NotificationWidget>& dialog)
-{
-    if (dialog)
-        Add({ kind, dialog->GetNotificationType(), {}, {}, {}, dialog, dialog->GetFlags() });
-}
-
 void NotificationDirector::AddCompetitionStartDialog(const Symbol& competition)
 {
     if (const auto& build = CompetitionBuilders().m_Start)
@@ -312,9 +455,10 @@ void NotificationDirector::AddCompetitionCompleteDialog(const CompetitionResult&
         AddBuiltDialog("CompetitionCompleteDialog", build(result));
 }
 
-int32_t NotificationDirector::GetRequestType(const Request& request)
+void NotificationDirector::AddBuiltDialog(const char* kind, const std::shared_ptr<NotificationWidget>& dialog)
 {
-    return request.m_Notification ? request.m_Notification->GetNotificationType() : request.m_Type;
+    (void)kind;
+    AddNotification(dialog);
 }
 
 } // namespace qf::app

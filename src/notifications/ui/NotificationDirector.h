@@ -1,21 +1,24 @@
-// The queue of the game's dialogs and notices until its screens are written:
-// it records every request in order, shows the oldest one, and closes and
-// answers by notification type.
+// The one queue through which every dialog and notice of the game reaches the
+// screen: widgets wait ordered by priority, at most one is shown at a time on
+// the notification layer whose mask it shares, and the rest of the game asks
+// the queue what is shown and hears of changes through event 1008.
 #pragma once
 
 #include "notifications/INotificationDirector.h"
 #include "qf/String.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <list>
 #include <memory>
-#include <string>
 #include <vector>
+
+namespace qf::scene2d_new {
+class Node;
+}
 
 namespace qf::app {
 
-class MessageBoxDialog;
 class NotificationLayer;
 class NotificationWidget;
 class TimedNotification;
@@ -27,81 +30,87 @@ struct CollectibleItemSet;
 struct Collection;
 struct CompetitionResult;
 
+// The notification-changed event's identifier.
+inline constexpr int32_t kNotificationChangedEventID = 1008;
+
 class NotificationDirector : public INotificationDirector {
 public:
-    // Type 1: the action progress dialog. Requests without a type of their
-    // own take kTypeDialog.
-    static constexpr int32_t kTypeActionProgress = 1;
-    static constexpr int32_t kTypeDialog = 0;
-    // Type 26: the standard message boxes.
-    static constexpr int32_t kTypeMessageBox = 26;
+    NotificationDirector();
+    virtual ~NotificationDirector();
 
-    struct Request {
-        // What was asked for: the Add* call's name without "Add".
-        std::string m_Kind;
-        int32_t m_Type = kTypeDialog;
-        // The layout of a plain dialog; empty otherwise.
-        std::string m_Layout = {};
-        std::function<void()> m_Callback = {};
-        // The queued box of a message-box request; empty otherwise.
-        std::shared_ptr<MessageBoxDialog> m_Dialog = {};
-        // ---- Timed notifications ----
-        // The notice of a request built as a widget; its own type, which
-        // its maker may set after queueing it, is the request's type.
-        std::shared_ptr<NotificationWidget> m_Notification = {};
-        // The notification's flag bits (64: build mode hides its overlay
-        // while it shows).
-        int32_t m_Flags = 0;
-        // ---- goal notifications ----
-        // Run when the director removes the request from its queue.
-        std::function<void()> m_OnRemoved = {};
-    };
-
-    // ---- the notification layers and the widgets' own removal (the queue's
-    // own work fills them in; until then a request shows when it is added) ----
-    void CheckForNotification(NotificationLayer* layer) { (void)layer; }
-    void OnLayerActive(uint16_t mask) { (void)mask; }
-    void OnLayerInactive(uint16_t mask) { (void)mask; }
-    // Takes the widget's request out of the queue; the shown one runs its
-    // removed actions and the next shows.
-    void RemoveNotification(NotificationWidget* widget);
-
-    // A request of any type; the typed Add* calls below go through it.
-    void Add(Request request);
-    void AddLevelUpRewardDialog(int32_t level);
-    void AddWelcomeBackDialog(std::function<void()> callback);
-    void AddCloudsaveUpdateDialog();
-    // Kind "CupcakeRewardDialog"; the dialog's work shows it.
-    void AddCupcakeRewardDialog() override;
-    void AddRelationshipMilestoneDialog(int32_t state, const CString& a, const CString& b);
-    void AddTownValueRewardDialog(int32_t value, int32_t reward) override;
-    // Kind "ZebCountDialog <count>"; the dialog's work shows it.
-    void AddZebCountDialog(int32_t count) override;
-    // ---- goal notifications ----
-    // Queued by kind "Notification", with the notification's own flags.
+    // ---- Queueing ----
+    // Drops a unique widget whose type is queued or shown; a pre-empting one
+    // over a strictly lower shown priority puts the shown one back first;
+    // else inserts before the first queued widget of priority at least its
+    // own.
     void AddNotification(const std::shared_ptr<NotificationWidget>& notification) override;
-    // Kinds "GoalStarted <id> <state> <show>", "GoalCheck <id> <state>" and
-    // "GoalFinished <id> <price>", each with the goal's layout; removing the
-    // finished goal's request tells the scene's goal keeper.
+    // The same for a message box (the caller hands the box as its base); an
+    // empty box is not queued.
+    virtual void AddMessageBoxDialog(const std::shared_ptr<NotificationWidget>& dialog);
+
+    // ---- Showing ----
+    // Takes the next widget for the layer, if any (the layer asks on its
+    // update while it shows nothing).
+    void CheckForNotification(NotificationLayer* layer);
+    void OnLayerActive(uint16_t mask);
+    // The mask leaves the active ones; a shown widget of that layer that is
+    // not closing goes back into the queue.
+    void OnLayerInactive(uint16_t mask);
+    // The layer is being destroyed: when it shows the displayed widget, the
+    // widget goes back into the queue (gone when it was closing) without a
+    // call into the layer.
+    void OnLayerDestroyed(NotificationLayer* layer);
+    void SetMinimumPriority(NotificationPriority priority) override;
+    NotificationPriority GetMinimumPriority() const { return m_MinimumPriority; }
+    // Replaces the background shown widgets bring; empty ends the override.
+    void SetBackgroundOverride(const std::shared_ptr<scene2d_new::Node>& node);
+    // Game time passing, in milliseconds, for every queued widget.
+    virtual void UpdateGameTime(int32_t step);
+
+    // ---- Removing ----
+    void RemoveNotification(NotificationWidget* notification);
+    void RemoveDisplayingNotification();
+    void RemoveNotificationsOfType(NotificationType type) override;
+    // Removes the queued ones of the type and asks a shown one to close.
+    void CloseNotificationOfType(NotificationType type) override;
+    void RemoveAllNotifications();
+
+    // ---- Queries ----
+    std::shared_ptr<NotificationWidget> GetNotificationOfType(NotificationType type) const override;
+    bool IsDisplayingNotification() const override { return m_Displayed != nullptr; }
+    bool IsDisplayingNotificationOfType(int32_t type) const override;
+    bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override;
+    bool IsActiveNoficationNotTransitioningOut() const override;
+    bool IsNodeOnActiveNotification(const scene2d_new::Node* node) const override;
+    // Sends the notification-changed event to the game layer's layers and
+    // its active menu layer.
+    void NotifyLayersOfChange();
+    // The queue from front to back and the shown widget, on the debug channel.
+    void DebugDump() const;
+    // The queue from front to back (the back is taken first).
+    const std::list<std::shared_ptr<NotificationWidget>>& GetQueuedNotifications() const { return m_Queue; }
+    const std::shared_ptr<NotificationWidget>& GetDisplayedNotification() const { return m_Displayed; }
+    uint16_t GetActiveLayerMask() const { return m_ActiveLayerMask; }
+
+    // ---- Goal notices: the goal's layout as a goal notification (type 4,
+    // or 3 when finished; priority 0; game layer, full screen, hidden HUD),
+    // closed by a tap. Nothing is queued when the layout makes none. The
+    // finished goal's watchers are dropped once its notice has gone, or at
+    // once when there is no notice to see. ----
     void AddGoalStarted(const Goal& goal, int32_t state, bool show) override;
     void AddGoalCheck(const Goal& goal, int32_t state) override;
     void AddGoalFinished(const Goal& goal, int32_t price) override;
-    // Closes and removes the displayed request, runs its notification's and
-    // its own on-removed actions and shows the next; false when nothing is
-    // displayed.
-    bool RemoveActiveNotification();
-    bool IsDisplayingNotification() const override { return !m_Queue.empty(); }
-    void AddDialog(int32_t type, const std::string& layout);
-    // ---- queue: the dialogs a person's actions and career raise ----
-    // The promotion in a career or hobby, and the demotion, of the person.
-    // The promotion's layout is the one the person chooses for it.
-    void AddCareerPromotionDialog(const IMapObject* person, const Symbol& career);
-    void AddCareerDemotionDialog(const IMapObject* person);
-    // ---- collections: the browser and the reward dialogs, made by the
-    // builders the goals' screens install at start-up and queued as
-    // notifications (kinds "HobbyCollectiblesDialog",
-    // "CollectionCompleteDialog", "CollectibleSetCompleteDialog",
-    // "FoundNewCollectibleDialog", "FoundItemCollectibleDialog"); nothing is
+
+    // ---- Timed notifications ----
+    // Builds a notice from the layout that closes itself `milliseconds`
+    // after it is shown and then runs `callback`, and queues it in the
+    // application's director. Empty when there is no director or the layout
+    // builds nothing.
+    static std::shared_ptr<TimedNotification> AddTimedNotification(const char* layout, int32_t milliseconds,
+                                                                   std::function<void()> callback);
+
+    // ---- Collections: the browser and the reward dialogs, made by the
+    // builders the goals' screens install at start-up and queued; nothing is
     // queued without a builder or when it makes nothing ----
     struct CollectibleDialogBuilders {
         // The browser of a hobby's collection with `item` highlighted (the
@@ -123,17 +132,10 @@ public:
     virtual void AddFoundNewCollectibleDialog(const Collection& collection, const CollectibleItem& item, int method);
     // A repeat find: with the trophy button for a find in play.
     virtual void AddFoundItemCollectibleDialog(const Collection& collection, const CollectibleItem& item, int method);
-    // ---- end collections ----
-    // The naming of a new pet.
-    void AddChangePetNameDialog(const IMapObject* pet);
-    // The progress of the person's running action (type kTypeActionProgress);
-    // it replaces any action-progress dialog.
-    void AddActionProgressDialog(const IMapObject* person, const Symbol& action, const IMapObject* target);
-    // ---- competitions: the venue's three dialogs, made by the builders the
-    // goals' screens install at start-up and queued as notifications (kinds
-    // "CompetitionStartDialog", "CompetitionInProgressDialog",
-    // "CompetitionCompleteDialog"); nothing is queued without a builder or
-    // when it makes nothing ----
+
+    // ---- Competitions: the venue's three dialogs, made by the builders the
+    // goals' screens install at start-up and queued; nothing is queued
+    // without a builder or when it makes nothing ----
     struct CompetitionDialogBuilders {
         std::function<std::shared_ptr<NotificationWidget>(const Symbol&)> m_Start;
         std::function<std::shared_ptr<NotificationWidget>(const Symbol&)> m_InProgress;
@@ -144,49 +146,63 @@ public:
     virtual void AddCompetitionStartDialog(const Symbol& competition);
     virtual void AddCompetitionInProgressDialog(const Symbol& competition);
     virtual void AddCompetitionCompleteDialog(const CompetitionResult& result);
-    // ---- end competitions ----
-    // Queues the box (kind "MessageBoxDialog", type kTypeMessageBox) for a
-    // later update to show; an empty box is not queued.
-    void AddMessageBoxDialog(const std::shared_ptr<MessageBoxDialog>& dialog);
-    // The queued message boxes, oldest first.
-    std::vector<std::shared_ptr<MessageBoxDialog>> GetMessageBoxDialogs() const;
 
-    // The shown request (the oldest); null when nothing is displayed.
-    const Request* GetActiveNotification() const;
-    const std::deque<Request>& GetQueue() const { return m_Queue; }
-    bool IsDisplayingNotificationOfType(int32_t type) const override;
-    // Whether the notification on screen has any of the flag bits.
-    bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override;
-    // Removes every queued or shown request of the type.
-    void CloseNotificationOfType(int32_t type);
-    void UpdateGameTime(int32_t ms) { m_GameTimeMs += ms; }
-    int64_t GetGameTimeMs() const { return m_GameTimeMs; }
-    // The queue, one request a line, on the debug channel.
-    void DebugDump() const;
-
-    // ---- Timed notifications ----
-    // Builds a notice from the layout that closes itself `milliseconds`
-    // after it is shown and then runs `callback`, and queues it (kind
-    // "TimedNotification") in the application's director. Empty when there
-    // is no director or the layout builds nothing.
-    static std::shared_ptr<TimedNotification> AddTimedNotification(const char* layout, int32_t milliseconds,
-                                                                   std::function<void()> callback);
-    // The request's type: its notice's own when it has one.
-    static int32_t GetRequestType(const Request& request);
-    virtual ~NotificationDirector() = default;
-    // ---- A cot's dialogs (its add-a-Zeb icon's taps) ----
-    // The baby being prepared in the cot, and the offer to start one. The
-    // family dialogs' own work gives both their bodies; until then a tap
-    // on a cot that is not ready shows nothing.
+    // ---- Typed entry points whose dialogs later work builds: until then
+    // they queue nothing ----
+    virtual void AddLevelUpRewardDialog(int32_t level) { (void)level; }
+    virtual void AddWelcomeBackDialog(std::function<void()> callback) { (void)callback; }
+    virtual void AddCloudsaveUpdateDialog() {}
+    void AddCupcakeRewardDialog() override {}
+    virtual void AddRelationshipMilestoneDialog(int32_t state, const CString& a, const CString& b)
+    {
+        (void)state;
+        (void)a;
+        (void)b;
+    }
+    void AddTownValueRewardDialog(int32_t value, int32_t reward) override
+    {
+        (void)value;
+        (void)reward;
+    }
+    void AddZebCountDialog(int32_t count) override { (void)count; }
+    // The promotion in a career or hobby, and the demotion, of the person.
+    virtual void AddCareerPromotionDialog(const IMapObject* person, const Symbol& career)
+    {
+        (void)person;
+        (void)career;
+    }
+    virtual void AddCareerDemotionDialog(const IMapObject* person) { (void)person; }
+    // The naming of a new pet.
+    virtual void AddChangePetNameDialog(const IMapObject* pet) { (void)pet; }
+    // The progress of the person's running action.
+    virtual void AddActionProgressDialog(const IMapObject* person, const Symbol& action, const IMapObject* target)
+    {
+        (void)person;
+        (void)action;
+        (void)target;
+    }
+    // The baby being prepared in the cot, and the offer to start one.
     virtual void AddBabyProgressDialog(const MapObject* cot) { (void)cot; }
     virtual void AddNewBabyDialog(const MapObject* cot) { (void)cot; }
 
-private:
-    // Queues the built dialog under `kind`; nothing when it is empty.
-    void AddBuiltDialog(const char* kind, const std::shared_ptr<NotificationWidget>& dialog);
+protected:
+    // Queues a dialog an installed builder made, named by its kind (the
+    // builder's entry point without "Add"); nothing when it is empty.
+    virtual void AddBuiltDialog(const char* kind, const std::shared_ptr<NotificationWidget>& dialog);
 
-    std::deque<Request> m_Queue;
-    int64_t m_GameTimeMs = 0;
+private:
+    // Puts the shown widget back at the back of the queue and takes it off.
+    void PutBackDisplayingNotification();
+    // Moves every queued widget of the type to the released ones.
+    void ReleaseQueuedOfType(NotificationType type);
+
+    uint16_t m_ActiveLayerMask = 0;
+    std::list<std::shared_ptr<NotificationWidget>> m_Queue;
+    std::shared_ptr<NotificationWidget> m_Displayed;
+    NotificationLayer* m_CurrentLayer = nullptr;
+    std::vector<std::shared_ptr<NotificationWidget>> m_Released;
+    NotificationPriority m_MinimumPriority = NOTIFICATION_PRIORITY_LOW;
+    std::shared_ptr<scene2d_new::Node> m_BackgroundOverride;
 };
 
 } // namespace qf::app

@@ -35,7 +35,13 @@ NotificationLayer::NotificationLayer(std::shared_ptr<NotificationDirector> direc
 {
 }
 
-NotificationLayer::~NotificationLayer() = default;
+NotificationLayer::~NotificationLayer()
+{
+    // The director keeps the layer that shows its notification without
+    // owning it: it must not reach a layer that is gone.
+    if (m_Director != nullptr)
+        m_Director->OnLayerDestroyed(this);
+}
 
 bool NotificationLayer::OnEvent(const Event& event)
 {

@@ -3,6 +3,7 @@
 // fallback rewards), the unlock a promotion leaves for the rest of the game,
 // and the choice of a career, which a person at work answers with its
 // progress panel.
+#include "RecordingNotificationDirector.h"
 #include "people/live/ZebObject.h"
 
 #include "TestAppEngine.h"
@@ -47,7 +48,7 @@ public:
     const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const override { return m_Director; }
 
     MAZModelFactory m_Appearances;
-    std::shared_ptr<NotificationDirector> m_Director = std::make_shared<NotificationDirector>();
+    std::shared_ptr<NotificationDirector> m_Director = std::make_shared<RecordingNotificationDirector>();
 };
 
 class CareerPromotionScene final : public test::PeopleSceneBase {};
@@ -203,7 +204,7 @@ protected:
     std::vector<std::string> QueuedLayouts() const
     {
         std::vector<std::string> layouts;
-        for (const NotificationDirector::Request& request : m_App.m_Director->GetQueue())
+        for (const RecordingNotificationDirector::Request& request : Recorded(m_App.m_Director).GetQueue())
             layouts.push_back(request.m_Kind + ":" + request.m_Layout);
         return layouts;
     }
@@ -346,7 +347,7 @@ TEST_F(CareerPromotion, ChoosingACareerAtWorkOpensTheProgressPanelInstead)
 {
     for (const bool atWork : {true, false}) {
         SCOPED_TRACE(atWork ? "at work" : "at home");
-        m_App.m_Director->CloseNotificationOfType(NotificationDirector::kTypeActionProgress);
+        m_App.m_Director->CloseNotificationOfType(RecordingNotificationDirector::kTypeActionProgress);
         ZebObject& zeb = Person(nullptr, 0);
         if (atWork)
             zeb.GetZebRecord()->SetMapLocation(Symbol(WORK));

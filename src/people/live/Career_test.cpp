@@ -3,6 +3,7 @@
 // modifier, days missed, promotion, joining and leaving, losing the job, the
 // work clothes, and a person sent to work while away who is paid when the
 // shift is over.
+#include "RecordingNotificationDirector.h"
 #include "people/live/ZebObject.h"
 
 #include "MessageBoxTestSupport.h"
@@ -380,7 +381,7 @@ TEST_F(CareerTest, FullProgressPromotesAtTheEndOfTheDayButNotPastTheTopLevel)
         EXPECT_EQ(Record().GetCareerDaysWorked(), promoted ? 0 : 1);
         EXPECT_FALSE(zeb.CareerPassNextLevelRequirements());
     }
-    const auto& queue = m_App.GetNotificationDirector()->GetQueue();
+    const auto& queue = Recorded(m_App.GetNotificationDirector()).GetQueue();
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_EQ(queue[0].m_Kind, "CareerPromotionDialog ZEB_TEST_WORKER CAREER_TEST_DAY");
 }

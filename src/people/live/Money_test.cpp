@@ -2,6 +2,7 @@
 // their telemetry and floating values, treasure and its prize dialog, the
 // cupcake, consumable purchases, the costs of actions, hobby skill gains and
 // the celebration after an action.
+#include "RecordingNotificationDirector.h"
 #include "people/live/ZebObject.h"
 
 #include "MessageBoxTestSupport.h"
@@ -332,9 +333,9 @@ TEST_F(MoneyTreasure, AnObjectFoundIsShownInTheMysteryPrizeDialog)
     m_Save->DisableTutorial(Symbol(EVENT_DOG_TUTE_REWARD));
     Make("zeb_dog", "OBJECT_TEST_DOG")->AwardTreasure();
     EXPECT_EQ(m_Save->GetInventory().GetQuantity(Symbol("OBJECT_TEST_PRIZE")), 3);
-    const auto& queue = m_App.GetNotificationDirector()->GetQueue();
+    const auto& queue = Recorded(m_App.GetNotificationDirector()).GetQueue();
     ASSERT_EQ(queue.size(), 1u);
-    EXPECT_EQ(queue[0].m_Kind, "ThumbnailRewardDialog");
+    EXPECT_EQ(queue[0].m_Kind, "Notification");
     EXPECT_EQ(queue[0].m_Layout, "_parallel_goals_prize_unlocked");
     EXPECT_NE(std::dynamic_pointer_cast<ThumbnailRewardDialog>(queue[0].m_Notification), nullptr);
 }

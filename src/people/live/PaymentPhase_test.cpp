@@ -528,7 +528,7 @@ TEST_F(PaymentPhase, AMessageBoxShowsOncePerTutorialAndNeverOverAnotherOfItsType
     extra.Set("text", Symbol("STRING_TEST_NOTICE_TEXT"));
     extra.Set("tutorial", Symbol("TUTE_TEST_NOTICE"));
     Load();
-    NotificationDirector& director = *m_App.GetNotificationDirector();
+    RecordingNotificationDirector& director = Recorded(m_App.GetNotificationDirector());
 
     // Another notice of the type showing: nothing at all happens.
     director.AddDialog(37, "other_notice");

@@ -1,6 +1,7 @@
 // The interface's hooks on a person: the busy bar, the progress panel, the
 // taps on its icons, completing or cancelling its action at once, and its
 // censor and naked state.
+#include "RecordingNotificationDirector.h"
 #include "people/live/ContextMenuTestSupport.h"
 
 #include "people/live/FashionDesignComponent.h"
@@ -24,8 +25,8 @@ protected:
     Texts Dialogs() const
     {
         Texts kinds;
-        for (const NotificationDirector::Request& request : m_App.GetNotificationDirector()->GetQueue())
-            if (request.m_Type == NotificationDirector::kTypeActionProgress)
+        for (const RecordingNotificationDirector::Request& request : Recorded(m_App.GetNotificationDirector()).GetQueue())
+            if (request.m_Type == RecordingNotificationDirector::kTypeActionProgress)
                 kinds.push_back(request.m_Kind);
         return kinds;
     }
@@ -127,7 +128,7 @@ TEST_F(UIHooksLot, TheProgressPanelShowsTheActionThePlayerCaresAbout)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_App.GetNotificationDirector()->CloseNotificationOfType(NotificationDirector::kTypeActionProgress);
+        m_App.GetNotificationDirector()->CloseNotificationOfType(RecordingNotificationDirector::kTypeActionProgress);
         const qf::Ref<MenuTestZeb> a = MakeZeb("zeb_a");
         const qf::Ref<MenuTestZeb> b = MakeZeb("zeb_b");
         a->m_ActionLength = 5000;

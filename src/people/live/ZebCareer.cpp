@@ -660,7 +660,7 @@ void ZebCareer::StartCareerSelection(ZebObject* zeb)
     dialog->Setup(zeb);
     NotificationDirector* director = CareerDirector();
     if (director && dialog->HasCareers())
-        director->Add({ "CareerDialog", NotificationDirector::kTypeDialog, kCareerSelectionLayout, {}, {}, dialog });
+        director->AddNotification(dialog);
 }
 
 // ---- Competing at the record venue ----

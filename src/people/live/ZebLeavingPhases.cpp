@@ -54,7 +54,7 @@ bool LeavingNotificationShown()
 {
     IGameApplication* application = GetApplication();
     const auto& director = application ? application->GetNotificationDirector() : nullptr;
-    return director && director->GetActiveNotification() != nullptr;
+    return director && director->IsDisplayingNotification();
 }
 
 bool LeavingInBuildMode(const ZebObject& person)

@@ -139,8 +139,7 @@ void MoneyAwardObject(const Symbol& awardType, int amount)
         return;
     dialog->Setup(CString(kMoneyTreasurePrizePack), type->GetInventoryIconPath(), type->m_Description,
                   Symbol(kMoneyTreasurePrizeText));
-    director->Add({"ThumbnailRewardDialog", NotificationDirector::kTypeDialog, kMoneyTreasurePrizeLayout, {}, {},
-                   dialog});
+    director->AddNotification(dialog);
 }
 
 void MoneyBuyItemSound(const ZebObject& person)

@@ -130,7 +130,7 @@ bool IsNotificationShown()
     IGameApplication* application = GetApplication();
     if (!application || !application->GetNotificationDirector())
         return false;
-    return application->GetNotificationDirector()->GetActiveNotification() != nullptr;
+    return application->GetNotificationDirector()->IsDisplayingNotification();
 }
 
 void ShowFailureBox(const Symbol& title, const Symbol& text)

@@ -1,6 +1,7 @@
 // The shared interface pieces: the icon and rating an object type shows, the
 // add-house and add-Zeb explanations by requirement code, the next Zeb's
 // level text, and the ad callbacks as the ad network's views fire them.
+#include "RecordingNotificationDirector.h"
 #include "ui/dialogs/UICommon.h"
 
 #include "MessageBoxTestSupport.h"
@@ -50,6 +51,7 @@ using qf::app::MessageBox;
 using qf::app::MessageBoxDialog;
 using qf::app::MessageBoxTestApplication;
 using qf::app::NotificationDirector;
+using qf::app::RecordingNotificationDirector;
 using qf::app::ObjectType;
 using qf::app::SaveGame;
 using qf::app::SaveGameBuildings;
@@ -344,7 +346,7 @@ protected:
     std::vector<std::shared_ptr<TimedNotification>> Notices() const
     {
         std::vector<std::shared_ptr<TimedNotification>> notices;
-        for (const NotificationDirector::Request& request : m_Application.GetNotificationDirector()->GetQueue())
+        for (const RecordingNotificationDirector::Request& request : Recorded(m_Application.GetNotificationDirector()).GetQueue())
             if (auto notice = std::dynamic_pointer_cast<TimedNotification>(request.m_Notification))
                 notices.push_back(notice);
         return notices;
@@ -387,13 +389,13 @@ TEST_F(UICommonAdTest, AFullScreenAdSilencesTheGameClosesTheNoticeAndGivesTheMus
 {
     m_View->StartLoading();
     ASSERT_EQ(Notices().size(), 1u);
-    m_Application.GetNotificationDirector()->AddDialog(NotificationDirector::kTypeDialog, "other_dialog");
+    Recorded(m_Application.GetNotificationDirector()).AddDialog(RecordingNotificationDirector::kTypeDialog, "other_dialog");
 
     m_View->SetVisible(true);
     EXPECT_TRUE(qf::sound::SoundManager::GetSoundManager()->IsMuted());
     EXPECT_EQ(m_Music.m_VolumeCalls, std::vector<std::string> { "quiet" });
     EXPECT_TRUE(Notices().empty()) << "the ad closes the loading notice";
-    EXPECT_EQ(m_Application.GetNotificationDirector()->GetQueue().size(), 1u) << "and nothing else";
+    EXPECT_EQ(Recorded(m_Application.GetNotificationDirector()).GetQueue().size(), 1u) << "and nothing else";
 
     m_View->SetVisible(false);
     EXPECT_FALSE(qf::sound::SoundManager::GetSoundManager()->IsMuted());

@@ -4,6 +4,7 @@
 // party boat's tap, the house cost table kept to its rows, the taps on active
 // buildings, other households' houses and their demolition, the binding to
 // the town mesh and the lake, and the home's icon during the town-map intro.
+#include "RecordingNotificationDirector.h"
 #include "world/live/MapObject.h"
 
 #include "savegame/SaveGame.h"
@@ -93,7 +94,7 @@ public:
 // competitions, in the order asked.
 using ScreenCalls = std::vector<std::string>;
 
-class BuildingDirector final : public NotificationDirector {
+class BuildingDirector final : public RecordingNotificationDirector {
 public:
     explicit BuildingDirector(ScreenCalls& calls) : m_Calls(calls) {}
     void AddHouseOptionsDialog(MapObject*) override { m_Calls.push_back("house options"); }
