@@ -5,10 +5,10 @@
 #include "LotSimulation.h"
 
 #include "app/SceneGame.h"
-#include "contextmenus/CircularContextMenu.h"
-#include "contextmenus/ContextMenuFactory.h"
-#include "contextmenus/ContextMenuItem.h"
-#include "contextmenus/ContextMenuLayer.h"
+#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/ui/ContextMenuFactory.h"
+#include "contextmenus/ui/ContextMenuItem.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "goals/live/GoalKeeper.h"
 #include "RecordingGoalKeeper.h"
 #include "savegame/GoalList.h"
@@ -57,7 +57,7 @@ Symbol LifeState(const ZebObject& zeb, const ZebObject& other)
 std::vector<std::string> LifeMenuLabels(qf::app::SceneGame& scene)
 {
     std::vector<std::string> labels;
-    const auto& menu = scene.GetContextMenuLayer().GetPreparedMenu();
+    const auto& menu = scene.GetContextMenuLayer()->GetPreparedMenu();
     for (int index = 0; menu && index < menu->GetItemCount(); ++index)
         labels.emplace_back(menu->GetItem(index)->GetLabel().c_str());
     return labels;
@@ -65,7 +65,7 @@ std::vector<std::string> LifeMenuLabels(qf::app::SceneGame& scene)
 
 const qf::app::ContextMenuItem* LifeMenuItem(qf::app::SceneGame& scene, const char* label)
 {
-    const auto& menu = scene.GetContextMenuLayer().GetPreparedMenu();
+    const auto& menu = scene.GetContextMenuLayer()->GetPreparedMenu();
     for (int index = 0; menu && index < menu->GetItemCount(); ++index)
         if (menu->GetItem(index)->GetLabel() == Symbol(label))
             return menu->GetItem(index);

@@ -3,7 +3,7 @@
 // context-menu factory opens.
 #include "app/SceneGame.h"
 
-#include "contextmenus/ContextMenuFactory.h"
+#include "contextmenus/ui/ContextMenuFactory.h"
 #include "people/live/ZebObject.h"
 #include "ui/world/RelocateCarContextMenu.h"
 

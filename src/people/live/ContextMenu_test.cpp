@@ -3,7 +3,8 @@
 // interactions with their refusals, colours, locks and the tutorial limit.
 #include "people/live/ContextMenuTestSupport.h"
 
-#include "contextmenus/ContextMenuItem.h"
+#include "contextmenus/ui/ContextMenuFactory.h"
+#include "contextmenus/ui/ContextMenuItem.h"
 #include "people/live/FishyComponent.h"
 #include "people/live/ZebContextMenu.h"
 #include "savegame/RelationshipData.h"
@@ -240,7 +241,7 @@ protected:
     // The entries the filter adds for the action: label and colour.
     Labels Filter(MenuTestZeb& tapped, MenuTestZeb& actor, const char* action)
     {
-        m_Menu = std::make_shared<CircularContextMenu>(&tapped, false);
+        m_Menu = ContextMenuFactory::CreateCircularMenu(&tapped, false);
         tapped.GetContextMenu().AddZebInteractionItem(*m_Menu, &actor, m_ActionFactory.GetAction(Symbol(action)));
         Labels labels;
         for (int index = 0; index < m_Menu->GetItemCount(); ++index)
