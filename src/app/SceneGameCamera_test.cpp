@@ -90,6 +90,8 @@ public:
         InitContextMenuLayer(nullptr);
     }
 
+    // Where the scene's menus show while no game layer has a layer of its own.
+    ContextMenuLayer m_MenuLayer;
     bool m_LargeScreen = false;
     bool m_Fading = false;
     bool m_ZoomOutOnly = false;

@@ -49,7 +49,16 @@ HUDLayer* InputHUDLayer()
 
 SceneTapAction::SceneTapAction(SceneGame& scene, Hooks hooks) : m_Scene(scene), m_Hooks(std::move(hooks)) {}
 
-SceneTapAction::~SceneTapAction() = default;
+SceneTapAction::~SceneTapAction()
+{
+    // The layer outlives the scene: a menu still shown goes with the scene,
+    // and nothing of it may call back into this component.
+    if (ContextMenuLayer* layer = GetContextMenuLayer()) {
+        layer->SetCloseHandler(nullptr);
+        if (m_ContextMenuOpen)
+            layer->CloseContextMenu();
+    }
+}
 
 void SceneTapAction::ProcessInput(int32_t code, const GameInputEventArg& arg)
 {
@@ -199,8 +208,12 @@ void SceneTapAction::ShowContextMenu(MapObject* object)
     ZebObject* player = m_Scene.GetPlayerZebObject();
     const MapObject::CreateContextMenuResult result = object->CreateContextMenu(player, false);
     if (result == MapObject::kContextMenuNoActions && m_Scene.IsHouseMode()) {
-        if (ContextMenuLayer* layer = GetContextMenuLayer())
+        // The menu the object prepared offers nothing: it must not open at a
+        // later tap.
+        if (ContextMenuLayer* layer = GetContextMenuLayer()) {
+            layer->SetPreparedCircularMenu(nullptr);
             layer->CloseContextMenu();
+        }
         m_ContextMenuObject = nullptr;
         m_ContextMenuOpen = false;
         if (player) {

@@ -108,7 +108,17 @@ CircularContextMenu::ItemPtr CircularContextMenu::AddItem(const ButtonMethod& ha
         button->AddHandler(this, [](const UIButton*, uint32_t) { sound::GameSoundManager::GetInstance().PlaySound2D(kSelectSound); },
                            kClick);
     }
-    item->SetHandler(handler);
+    if (item->GetButton()) {
+        item->SetHandler(handler);
+    } else {
+        // Without its layout the item has no button: its choice does what a
+        // press does, the handler at once and the close on the next update.
+        item->SetHandler([this, handler](const UIButton* button, uint32_t pointer) {
+            if (handler)
+                handler(button, pointer);
+            SetClickOnUpdate(&CircularContextMenu::CloseLayerMenu);
+        });
+    }
     item->SetIcon(group);
     m_Entries.push_back(item);
 

@@ -53,6 +53,8 @@ public:
     // Replaces any earlier handler; the header's switch button shows while one is set.
     void AddSwitchZebItem(ButtonMethod handler);
     bool HasSwitchZebHandler() const { return static_cast<bool>(m_SwitchZebHandler); }
+    // The header's switch button: runs the handler once, then closes an open menu.
+    void OnPressSwitchZeb();
 
     // Releases every top-level item.
     void Empty();
@@ -114,7 +116,6 @@ private:
     void AddNavigationButtons(ContextMenuItem* item);
     void SetupHeader(const ItemPtr& header);
     void ShowChildButtons(ContextMenuItem* item);
-    void OnPressSwitchZeb();
     void OnPressBack();
     static void CloseLayerMenu();
 
