@@ -255,6 +255,8 @@ void SceneTapAction::InitContextMenuLayer(MapObject* object)
             gameLayer->GetStack()->InsertBelow(*gameLayer, shared);
     }
     layer->OpenPreparedMenu(bounds.m_Left, bounds.m_Top, bounds.m_Right, bounds.m_Bottom);
+    log::info.GetStream() << "SceneGame: context menu opened for " << (object ? object->GetID().c_str() : "a spot")
+                          << "\n";
     m_ContextMenuObject = object;
     m_ContextMenuOpen = true;
     if (TownMapIconLayer* icons = InputShownTownMapIconLayer(); icons && object)
