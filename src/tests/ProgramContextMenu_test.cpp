@@ -177,86 +177,91 @@ TEST(ProgramContextMenu, ATapOnThePartnerOpensTheCircularMenuInTheScreenshot)
     }
 
     // A player past the tutorial's first steps, whom the partner offers its
-    // conversations; and where the partner stands on the view, a little
-    // above its feet.
+    // conversations. A busy player or partner would hand control over
+    // instead of opening a menu, so each try frees both, finds where the
+    // partner stands on the view (a little above its feet) and taps there
+    // at once; a try whose tap opened no menu is made again.
     auto seen = std::make_shared<ProgramMenuSeen>();
-    const bool located = ProgramMenuOnGameThread(host, [seen] {
-        qf::app::SceneGame* scene = ProgramMenuScene();
-        if (qf::app::GoalKeeper* goals = scene ? scene->GetSceneGoalKeeper() : nullptr) {
-            for (const char* goal : {"GOAL_TUTE_INTERACTWITHZEB", "GOAL_MAKE_ACQUAINTANCE"})
-                qf::app::CompleteTutorialGoal(*goals, qf::app::Symbol(goal));
-        }
-        qf::app::ZebWorld* world = scene ? scene->GetZebWorld() : nullptr;
-        qf::app::ZebObject* partner = scene ? scene->GetZeb(qf::app::Symbol(kPartner)) : nullptr;
-        if (!world || !partner || world->GetViewportWidth() <= 0 || world->GetViewportHeight() <= 0)
-            return;
-        const Vectormath::Aos::Point3 screen =
-            world->CoordWorldToScreen(partner->GetPos() + Vectormath::Aos::Vector3(0.0f, 24.0f, 0.0f));
-        seen->m_X = screen.getX() / float(world->GetViewportWidth());
-        seen->m_Y = screen.getY() / float(world->GetViewportHeight());
-        seen->m_Found = seen->m_X > 0.0f && seen->m_X < 1.0f && seen->m_Y > 0.0f && seen->m_Y < 1.0f;
-    });
-    // Both free: a busy player or partner would hand control over instead.
-    const auto freeEnd = ProgramMenuClock::now() + kProgramMenuLimit;
-    bool free = false;
-    while (located && !free && ProgramMenuClock::now() < freeEnd) {
-        auto idle = std::make_shared<std::atomic<bool>>(false);
-        const bool asked = ProgramMenuOnGameThread(host, [idle] {
+    const std::string opening = std::string("SceneGame: context menu opened for ") + kPartner;
+    bool found = false;
+    bool tapped = false;
+    int taps = 0;
+    const auto triesEnd = ProgramMenuClock::now() + kProgramMenuLimit;
+    while (taps < 5 && !tapped && ProgramMenuClock::now() < triesEnd) {
+        const bool located = ProgramMenuOnGameThread(host, [seen] {
+            seen->m_Found = false;
             qf::app::SceneGame* scene = ProgramMenuScene();
-            qf::app::ZebObject* player = scene ? scene->GetPlayerZebObject() : nullptr;
-            qf::app::ZebObject* partner = scene ? scene->GetZeb(qf::app::Symbol(kPartner)) : nullptr;
-            if (!player || !partner)
+            if (!scene)
+                return;
+            if (qf::app::GoalKeeper* goals = scene->GetSceneGoalKeeper()) {
+                for (const char* goal : {"GOAL_TUTE_INTERACTWITHZEB", "GOAL_MAKE_ACQUAINTANCE"})
+                    qf::app::CompleteTutorialGoal(*goals, qf::app::Symbol(goal));
+            }
+            qf::app::ZebWorld* world = scene->GetZebWorld();
+            qf::app::ZebObject* player = scene->GetPlayerZebObject();
+            qf::app::ZebObject* partner = scene->GetZeb(qf::app::Symbol(kPartner));
+            if (!world || !player || !partner || world->GetViewportWidth() <= 0 || world->GetViewportHeight() <= 0)
                 return;
             for (qf::app::ZebObject* zeb : {player, partner}) {
-                if (zeb->IsBusy()) {
-                    zeb->KillAutonomousActions();
-                    zeb->ClearActionQueue();
-                }
+                zeb->KillAutonomousActions();
+                zeb->ClearActionQueue();
             }
-            idle->store(!player->IsBusy() && !partner->IsBusy());
+            const Vectormath::Aos::Point3 screen =
+                world->CoordWorldToScreen(partner->GetPos() + Vectormath::Aos::Vector3(0.0f, 24.0f, 0.0f));
+            seen->m_X = screen.getX() / float(world->GetViewportWidth());
+            seen->m_Y = screen.getY() / float(world->GetViewportHeight());
+            seen->m_Found = !player->IsBusy() && !partner->IsBusy() && seen->m_X > 0.0f && seen->m_X < 1.0f &&
+                            seen->m_Y > 0.0f && seen->m_Y < 1.0f;
         });
-        free = asked && idle->load();
-    }
-    const bool found = located && free && seen->m_Found;
-    bool opened = false;
-    if (found) {
+        if (!located || !seen->m_Found) {
+            host.RunOnce();
+            continue;
+        }
+        found = true;
+        ++taps;
         SDL_Event down = ProgramMenuFinger(SDL_FINGERDOWN, seen->m_X, seen->m_Y);
         SDL_Event up = ProgramMenuFinger(SDL_FINGERUP, seen->m_X, seen->m_Y);
         EXPECT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
         host.RunOnce();
         host.RunOnce();
         EXPECT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
-        // The menu's buttons once its opening clip has ended.
-        const auto end = ProgramMenuClock::now() + kProgramMenuLimit;
-        while (!opened && ProgramMenuClock::now() < end) {
-            const bool asked = ProgramMenuOnGameThread(host, [seen] {
-                qf::app::ContextMenuLayer* layer = qf::app::ContextMenuLayer::GetContextMenuLayer();
-                const auto menu = layer ? layer->GetPreparedMenu() : nullptr;
-                if (!menu || layer->GetCurrentData().m_State != qf::app::ContextMenuLayer::kStateOpen)
-                    return;
-                seen->m_Buttons.clear();
-                for (const auto& node : menu->GetItemGroup()->GetChildren()) {
-                    const qf::BaseRectangle<int> box = node->GetBounds();
-                    seen->m_Buttons.emplace_back(float(box.x) + float(box.width) * 0.3f,
-                                                 float(box.y) + float(box.height) * 0.7f);
-                }
-                if (qf::app::SceneGame* scene = ProgramMenuScene()) {
-                    seen->m_Width = scene->GetZebWorld()->GetViewportWidth();
-                    seen->m_Height = scene->GetZebWorld()->GetViewportHeight();
-                }
-                seen->m_Open = true;
-            });
-            opened = asked && seen->m_Open;
-        }
+        tapped = ProgramMenuRunHostUntil(host, std::chrono::seconds(5), [&log, &opening] {
+            std::fflush(stderr);
+            return log.Read().find(opening) != std::string::npos;
+        });
+    }
+    // The menu's buttons once its opening clip has ended.
+    bool opened = false;
+    const auto end = ProgramMenuClock::now() + kProgramMenuLimit;
+    while (tapped && !opened && ProgramMenuClock::now() < end) {
+        const bool asked = ProgramMenuOnGameThread(host, [seen] {
+            qf::app::ContextMenuLayer* layer = qf::app::ContextMenuLayer::GetContextMenuLayer();
+            const auto menu = layer ? layer->GetPreparedMenu() : nullptr;
+            if (!menu || layer->GetCurrentData().m_State != qf::app::ContextMenuLayer::kStateOpen)
+                return;
+            seen->m_Buttons.clear();
+            for (const auto& node : menu->GetItemGroup()->GetChildren()) {
+                const qf::BaseRectangle<int> box = node->GetBounds();
+                seen->m_Buttons.emplace_back(float(box.x) + float(box.width) * 0.3f,
+                                             float(box.y) + float(box.height) * 0.7f);
+            }
+            if (qf::app::SceneGame* scene = ProgramMenuScene()) {
+                seen->m_Width = scene->GetZebWorld()->GetViewportWidth();
+                seen->m_Height = scene->GetZebWorld()->GetViewportHeight();
+            }
+            seen->m_Open = true;
+        });
+        opened = asked && seen->m_Open;
     }
     // The script ends the run once its screenshot is written.
     ProgramMenuRunHostUntil(host, kProgramMenuLimit, [] { return false; });
     log.Restore();
     const std::string text = log.Read();
 
-    ASSERT_TRUE(found) << "the partner is not on the view\n" << text;
+    ASSERT_TRUE(found) << "the partner is not on the view, or never free\n" << text;
     ASSERT_NE(text.find(std::string("picks ") + kPartner), std::string::npos) << "the tap missed the partner\n" << text;
-    ASSERT_TRUE(opened) << "the menu never opened\n" << text;
+    ASSERT_TRUE(tapped) << "no tap opened the menu\n" << text;
+    ASSERT_TRUE(opened) << "the menu never settled\n" << text;
     qf::m3g::FramePixels frame;
     ASSERT_TRUE(qf::ReadFramePNG(shot.c_str(), frame)) << text;
     ASSERT_GT(seen->m_Width, 0);
