@@ -13,6 +13,7 @@
 #include "RecordingGoalKeeper.h"
 #include "savegame/GoalList.h"
 #include "notifications/ui/GameLayer.h"
+#include "qf/Timestep.h"
 #include "people/live/ActionData.h"
 #include "people/live/Autonomy.h"
 #include "people/live/ZebObject.h"
@@ -115,9 +116,18 @@ TEST(ContextMenuOnTheLot, ThePlayerTapsThePartnerPicksTheConversationAndBothTalk
         if (c.m_Conversations.empty() || talk == nullptr)
             continue;
 
+        // The tap opened the menu in the scene's context-menu layer; the
+        // press runs the entry at once and the menu closes on the layer's
+        // next update.
+        qf::app::ContextMenuLayer* layer = scene.GetContextMenuLayer();
+        ASSERT_TRUE(layer && layer->IsMenuOpen());
         const float before = LifeFriendship(*player, *partner);
         talk->Choose();
         ASSERT_EQ(player->GetCurrentActionID(), Symbol("ACTION_CONVERSATION"));
+        EXPECT_TRUE(layer->IsMenuOpen());
+        layer->OnUpdate(qf::Timestep(16));
+        EXPECT_FALSE(layer->IsMenuOpen());
+        EXPECT_FALSE(scene.IsContextMenuOpen());
         EXPECT_EQ(player->GetZebActionArg1(), partner);
         bool talked = false;
         bool listened = false;
