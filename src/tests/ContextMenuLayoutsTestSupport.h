@@ -1,7 +1,8 @@
 // For tests and benchmarks of the circular context menu: its four layouts
 // written in code with the nodes the menu and its items look for. The menu's
 // final bounds are 400 x 240 (an arc width of 400, a vertical factor of 0.6);
-// a button is 60 x 40. `withClips` gives the menu its opening and closing
+// a button is 60 x 40; the header's status bar is a RelationshipProgressBar
+// with its ACTION_NAME text. `withClips` gives the menu its opening and closing
 // clips (each 4 frames at 60 per second); without them it opens and closes
 // at once.
 #pragma once
@@ -47,6 +48,9 @@ inline void RegisterContextMenuTestLayouts(bool withClips)
         text(locked, name);
     group(locked, "XP_ICON");
 
+    serialization::Object status = db.AddLayout("context_test_status");
+    status.Set("widget_class", "RelationshipProgressBar");
+    text(status, "ACTION_NAME");
     serialization::Object switchButton = db.AddLayout("context_test_switch");
     switchButton.Set("widget_class", "UIButton");
     serialization::Object title = db.AddLayout("context_title2");
@@ -55,6 +59,7 @@ inline void RegisterContextMenuTestLayouts(bool withClips)
     text(title, "TITLE");
     db.AddEntity(title, "BTN_SWITCH", db.MakeSubLayout("context_test_switch")).Set("visible", true);
     db.AddEntity(title, "BTN_BACK", db.MakeSubLayout("context_test_switch")).Set("visible", true);
+    db.AddEntity(title, "STATUS_ACTIVE", db.MakeSubLayout("context_test_status")).Set("visible", true);
 
     serialization::Object menu = db.AddLayout("hud_context2");
     menu.Set("widget_class", "CircularContextMenu");

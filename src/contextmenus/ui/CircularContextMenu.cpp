@@ -30,6 +30,12 @@ const Symbol kSelectSound("SOUND_UI_MAINHUD_CONTEXTMENUITEMSELECT");
 const Symbol kOpenSound("SOUND_UI_MAINHUD_CONTEXTMENUOPEN");
 const Symbol kDismissSound("SOUND_UI_MAINHUD_CONTEXTMENUDISMISS");
 
+CircularContextMenu::RechargeQuery& InstalledRechargeQuery()
+{
+    static CircularContextMenu::RechargeQuery s_Query;
+    return s_Query;
+}
+
 String Localised(const Symbol& id)
 {
     return StringHelper::GetInstance().GetLocalizedString(id);
@@ -52,6 +58,26 @@ void ConfirmAction(const Symbol& title, const String& text, const ButtonMethod& 
     if (IMessageBoxes* boxes = IMessageBoxes::GetCurrent())
         boxes->ShowConfirmation(title, text, handler, Symbol("SOUND_UI_GENERIC_SELECTITEM"),
                                 Symbol("SOUND_UI_GENERIC_CANCELITEM"));
+}
+
+void CircularContextMenu::InstallRechargeQuery(RechargeQuery query)
+{
+    InstalledRechargeQuery() = std::move(query);
+}
+
+CircularContextMenu::Recharge CircularContextMenu::GetTargetRecharge() const
+{
+    const RechargeQuery& query = InstalledRechargeQuery();
+    return m_Target && query ? query(m_Target) : Recharge();
+}
+
+void CircularContextMenu::ShowRecharged(bool recharged)
+{
+    if (m_StatusBar)
+        m_StatusBar->SetStringID("ACTION_NAME", recharged ? Symbol("STRING_CONTEXT_MENU_CHARGED")
+                                                          : Symbol("STRING_CONTEXT_MENU_CHARGING"));
+    m_Root->SetRechargedState(recharged);
+    m_Recharged = recharged;
 }
 
 CircularContextMenu::CircularContextMenu(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
@@ -310,10 +336,18 @@ void CircularContextMenu::SetupHeader(const ItemPtr& header)
         SetMethodForButton(m_SwitchButton, [this](const UIButton*, uint32_t) { OnPressSwitchZeb(); }, Symbol());
     }
     m_StatusBar = button->GetCastNodeNoCreate<RelationshipProgressBar>(CString("STATUS_ACTIVE"));
-    // The relationship and recharge states of a target are the world's to
-    // report; a menu without a target has no status.
-    if (m_StatusBar && !m_Target)
-        m_StatusBar->SetVisible(false);
+    if (m_StatusBar) {
+        // A Zeb's relationship is left as the layout shows it; a rechargeable
+        // object shows how far it has recharged; anything else has no status.
+        const Recharge recharge = GetTargetRecharge();
+        if (recharge.m_Rechargeable) {
+            m_StatusBar->SetVisible(true);
+            m_StatusBar->SetProgress(recharge.m_Progress);
+            ShowRecharged(recharge.m_Progress == 1.0f);
+        } else if (!m_Target) {
+            m_StatusBar->SetVisible(false);
+        }
+    }
     if (const auto back = button->GetCastNodeNoCreate<UIButton>(CString("BTN_BACK")))
         SetMethodForButton(back, [this](const UIButton*, uint32_t) { OnPressBack(); }, Symbol());
 }
@@ -419,8 +453,13 @@ void CircularContextMenu::OnPressBack()
 
 bool CircularContextMenu::OnRefreshEvent(const RefreshEvent&)
 {
-    // Only a rechargeable target updates its bar, and the world reports
-    // none to this menu.
+    const Recharge recharge = GetTargetRecharge();
+    if (!m_StatusBar || !recharge.m_Rechargeable)
+        return false;
+    m_StatusBar->SetProgress(recharge.m_Progress);
+    const bool recharged = recharge.m_Progress == 1.0f;
+    if (recharged != m_Recharged)
+        ShowRecharged(recharged);
     return false;
 }
 

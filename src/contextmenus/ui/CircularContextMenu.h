@@ -29,6 +29,17 @@ class CircularContextMenu : public LayoutWidget {
 public:
     using ItemPtr = std::shared_ptr<ContextMenuItem>;
 
+    // What the world reports of a target for the header's status bar: a
+    // placed object that recharges, and how far it has (1 when recharged).
+    // The placed objects sit above the menu, so the game installs the query
+    // at start-up; without one no target recharges.
+    struct Recharge {
+        bool m_Rechargeable = false;
+        float m_Progress = 0.0f;
+    };
+    using RechargeQuery = std::function<Recharge(MapObject* target)>;
+    static void InstallRechargeQuery(RechargeQuery query);
+
     explicit CircularContextMenu(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~CircularContextMenu() override;
 
@@ -115,6 +126,10 @@ private:
     void SetupBackground();
     void AddNavigationButtons(ContextMenuItem* item);
     void SetupHeader(const ItemPtr& header);
+    // The target's recharge as the installed query reports it.
+    Recharge GetTargetRecharge() const;
+    // The bar's text and the items' looks for a recharged target or not.
+    void ShowRecharged(bool recharged);
     void ShowChildButtons(ContextMenuItem* item);
     void OnPressBack();
     static void CloseLayerMenu();

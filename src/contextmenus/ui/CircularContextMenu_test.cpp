@@ -14,7 +14,9 @@
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/Group.h"
 #include "qf/scene2dnew/TextNode.h"
+#include "toolkit/GameUIEvents.h"
 #include "toolkit/UIButton.h"
+#include "worldview/ui/RelationshipProgressBar.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,13 @@ using ItemPtr = std::shared_ptr<ContextMenuItem>;
 // transition clips unless asked) and a recorded sound manager.
 class CircularMenuTest : public ::testing::Test {
 protected:
-    CircularMenuTest() : m_Application(true, true) { RegisterContextMenuTestLayouts(false); }
+    CircularMenuTest()
+        : m_Application({{"UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton>},
+                         {"RelationshipProgressBar", &UILayoutFactory::CreateWidgetOfType<RelationshipProgressBar>}},
+                        true)
+    {
+        RegisterContextMenuTestLayouts(false);
+    }
 
     static bool Shown(const std::shared_ptr<UIButton>& button, const char* node)
     {
@@ -362,6 +370,52 @@ TEST_F(CircularMenuTest, SwitchZebButtonShowsWithAHandlerAndRunsItOnce)
         EXPECT_EQ(switches, withHandler ? 1 : 0);
         EXPECT_FALSE(m_Layer.IsMenuOpen()) << "the switch closes the menu";
     }
+}
+
+TEST_F(CircularMenuTest, ARechargingTargetShowsChargedAndEnablesItsItemsAtTheRefreshAfterItRecharged)
+{
+    // The menu never reads its target: any address stands for the object.
+    int object = 0;
+    MapObject* const target = reinterpret_cast<MapObject*>(&object);
+    float progress = 0.5f;
+    CircularContextMenu::InstallRechargeQuery([&](MapObject* asked) {
+        CircularContextMenu::Recharge recharge;
+        recharge.m_Rechargeable = asked == target;
+        recharge.m_Progress = progress;
+        return recharge;
+    });
+    auto menu = ContextMenuFactory::CreateCircularMenu(target, false);
+    menu->SetTitle(String(L"Jukebox"));
+    ItemPtr play = menu->AddItem(ButtonMethod(), String(L"Play"), Symbol(), false);
+    Open(menu);
+    const ItemPtr header = menu->GetRoot()->GetChildren().front();
+    const auto bar = header->GetButton()->GetCastNodeNoCreate<RelationshipProgressBar>(CString("STATUS_ACTIVE"));
+    ASSERT_TRUE(bar);
+    const auto action = [&bar] {
+        const auto text = bar->GetCastNodeNoCreate<scene2d_new::Text>(CString("ACTION_NAME"));
+        return text ? StringToCString(text->GetText()) : CString();
+    };
+    EXPECT_TRUE(bar->GetVisible());
+    EXPECT_FLOAT_EQ(bar->GetProgress(), 0.5f);
+    EXPECT_EQ(action(), CString("XXXXX[STRING_CONTEXT_MENU_CHARGING]XXXXX"));
+    EXPECT_FALSE(play->GetButton()->IsEnabled());
+
+    progress = 1.0f;
+    EXPECT_FALSE(menu->OnRefreshEvent(RefreshEvent(0)));
+    EXPECT_FLOAT_EQ(bar->GetProgress(), 1.0f);
+    EXPECT_EQ(action(), CString("XXXXX[STRING_CONTEXT_MENU_CHARGED]XXXXX"));
+    EXPECT_TRUE(play->GetButton()->IsEnabled());
+    CircularContextMenu::InstallRechargeQuery(nullptr);
+
+    // Without a target the bar hides.
+    auto plain = ContextMenuFactory::CreateCircularMenu(nullptr, false);
+    plain->SetTitle(String(L"Spot"));
+    plain->AddItem(ButtonMethod(), String(L"Walk"), Symbol(), false);
+    Open(plain);
+    const auto hidden = plain->GetRoot()->GetChildren().front()->GetButton()->GetCastNodeNoCreate<RelationshipProgressBar>(
+        CString("STATUS_ACTIVE"));
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->GetVisible());
 }
 
 } // namespace
