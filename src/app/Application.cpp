@@ -9,6 +9,7 @@
 #include "app/LoadingTaskManager.h"
 #include "app/ProcessEnd.h"
 #include "app/SceneGame.h"
+#include "ui/world/AtmosphereLayer.h"
 #include "buildmode/live/BuildModeScreens.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
 #include "facebook/Facebook.h"
@@ -80,7 +81,7 @@ constexpr uint32_t kApplicationMinimumFreeMiB = 4;
 // The status the process ends with when it cannot go on.
 constexpr int kApplicationEndStatus = 1;
 // The notification layer shows the director's dialogs of this flag.
-constexpr uint32_t kApplicationNotificationFlags = 4;
+constexpr uint16_t kApplicationNotificationFlags = 4;
 // The debug arguments' key that overrides the HTTP back-end's base.
 constexpr const char* kApplicationBaseUrlArgument = "nimboxbaseurl";
 // The SDK's server environment of the live servers.
@@ -242,8 +243,31 @@ void Application::PlaceLayersOverGameLayer()
 {
     if (!m_GameLayer)
         return;
-    m_GameLayer->AddLayerToPlace(m_NotificationLayer);
-    m_GameLayer->AddLayerToPlace(m_AppTimeLayer);
+    GameLayer::ApplicationLinks links;
+    links.m_FadeOut = [this] {
+        if (m_FadeLayer)
+            m_FadeLayer->FadeOut();
+    };
+    links.m_FadeIn = [this] {
+        if (m_FadeLayer)
+            m_FadeLayer->FadeIn();
+    };
+    links.m_IsFadeSettled = [this] {
+        return !m_FadeLayer || m_FadeLayer->GetFadeState() == FadeLayer::FadeState::Settled;
+    };
+    links.m_GetNotificationLayer = [this]() -> std::shared_ptr<Layer> { return m_NotificationLayer; };
+    links.m_GetAppTimeLayer = [this]() -> std::shared_ptr<Layer> { return m_AppTimeLayer; };
+    links.m_GetAtmosphereLayer = [this]() -> std::shared_ptr<Layer> {
+        const SceneGame* scene = m_AppEngine ? m_AppEngine->GetGameScene() : nullptr;
+        return scene ? scene->GetAtmosphereLayer() : nullptr;
+    };
+    links.m_HasGameScene = [this] { return m_AppEngine && m_AppEngine->GetGameScene(); };
+    links.m_GetGameMinutes = [this] {
+        const SceneGame* scene = m_AppEngine ? m_AppEngine->GetGameScene() : nullptr;
+        return scene ? float(scene->GetGameTime()) : 0.0f;
+    };
+    links.m_GetScreenSize = [this] { return std::pair<int32_t, int32_t>(GetWidth(), GetHeight()); };
+    m_GameLayer->SetApplicationLinks(std::move(links));
 }
 
 void Application::PreInit()
@@ -287,7 +311,7 @@ void Application::PreInit()
     }
     m_LayoutFactory = std::make_unique<UILayoutFactory>();
     m_NotificationDirector = std::make_shared<NotificationDirector>();
-    m_NotificationLayer = std::make_shared<NotificationLayer>(m_NotificationDirector.get(), kApplicationNotificationFlags);
+    m_NotificationLayer = std::make_shared<NotificationLayer>(m_NotificationDirector, kApplicationNotificationFlags);
     m_HelpManager = std::make_unique<HelpManager>();
     m_MessageBoxes = std::make_unique<StandardMessageBoxes>();
     INotificationDirector::Register(m_NotificationDirector.get());

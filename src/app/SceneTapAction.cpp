@@ -19,7 +19,6 @@
 #include "notifications/ui/GameLayer.h"
 #include "people/live/ZebObject.h"
 #include "qf/LogBuffer.h"
-#include "qf/layer/LayerStack.h"
 #include "symbols/SymbolConstants.h"
 #include "world/live/ZebWorld.h"
 #include "world/live/TownCarObject.h"
@@ -248,12 +247,6 @@ void SceneTapAction::InitContextMenuLayer(MapObject* object)
     const GameLayer::Bounds bounds = gameLayer ? gameLayer->GetEmptyScreenSpaceBounds() : GameLayer::Bounds {0, 0, -1, -1};
     // The scene hears of the end of the closing clip.
     layer->SetCloseHandler([this] { OnContextMenuClose(); });
-    // A game layer whose modes have not placed its context-menu layer yet
-    // gets it just below itself, so that the menu is drawn and tapped.
-    if (gameLayer && gameLayer->GetStack() && !layer->GetStack()) {
-        if (const std::shared_ptr<Layer>& shared = gameLayer->GetContextMenuLayerShared(); shared.get() == layer)
-            gameLayer->GetStack()->InsertBelow(*gameLayer, shared);
-    }
     layer->OpenPreparedMenu(bounds.m_Left, bounds.m_Top, bounds.m_Right, bounds.m_Bottom);
     log::info.GetStream() << "SceneGame: context menu opened for " << (object ? object->GetID().c_str() : "a spot")
                           << "\n";
