@@ -11,6 +11,7 @@
 #include "app/SceneGame.h"
 #include "ui/world/AtmosphereLayer.h"
 #include "buildmode/live/BuildModeScreens.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "facebook/Facebook.h"
 #include "game/Alarm.h"
 #include "game/Time.h"
@@ -180,6 +181,8 @@ void Application::OnCreate()
     InstallHostLinks();
     // The build-mode screen follows the device tier's zoom levels.
     InstallBuildModeScreens([this] { return GetTier().UseIPadZoomLevels(); });
+    // Every game layer shows its context menus in a context-menu layer.
+    InstallContextMenuLayer();
     // The director builds the venue's and the collections' dialogs from the
     // goals' screens.
     InstallCompetitionDialogBuilders();

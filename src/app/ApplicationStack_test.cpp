@@ -121,11 +121,11 @@ TEST(ApplicationStack, StartShowsTheBackgroundThenTheLoadingScreenThenTheLayerHo
 
         ASSERT_TRUE(FramesUntil(application, [&] { return application.GetAppEngine()->GetStack() != nullptr; }));
         // The game layer sits below the fade, on its way to the lot: below it
-        // the layers of the lot's mode, the game's notices under the
-        // application's, and the time layer.
+        // the layers of the lot's mode (the context menus' over the HUD), the
+        // game's notices under the application's, and the time layer.
         EXPECT_EQ(StackNames(application),
-                  (Names { "AppEngine", "IconLayer", "AtmosphereLayer", "HUDLayer", "HelpLayer", "NotificationLayer",
-                           "NotificationLayer", "AppTimeLayer", "GameLayer", "FadeLayer" }));
+                  (Names { "AppEngine", "IconLayer", "AtmosphereLayer", "HUDLayer", "ContextMenuLayer", "HelpLayer",
+                           "NotificationLayer", "NotificationLayer", "AppTimeLayer", "GameLayer", "FadeLayer" }));
         EXPECT_EQ(application.GetLoadingLayer(), nullptr);
         const auto save = std::dynamic_pointer_cast<qf::app::SaveGame>(application.GetAppEngine()->GetSaveGame());
         ASSERT_NE(save, nullptr);

@@ -5,14 +5,15 @@
 #include "LotSimulation.h"
 
 #include "app/SceneGame.h"
-#include "contextmenus/CircularContextMenu.h"
-#include "contextmenus/ContextMenuFactory.h"
-#include "contextmenus/ContextMenuItem.h"
-#include "contextmenus/ContextMenuLayer.h"
+#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/ui/ContextMenuFactory.h"
+#include "contextmenus/ui/ContextMenuItem.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "goals/live/GoalKeeper.h"
 #include "RecordingGoalKeeper.h"
 #include "savegame/GoalList.h"
 #include "notifications/ui/GameLayer.h"
+#include "qf/Timestep.h"
 #include "people/live/ActionData.h"
 #include "people/live/Autonomy.h"
 #include "people/live/ZebObject.h"
@@ -57,7 +58,7 @@ Symbol LifeState(const ZebObject& zeb, const ZebObject& other)
 std::vector<std::string> LifeMenuLabels(qf::app::SceneGame& scene)
 {
     std::vector<std::string> labels;
-    const auto& menu = scene.GetContextMenuLayer().GetPreparedMenu();
+    const auto& menu = scene.GetContextMenuLayer()->GetPreparedMenu();
     for (int index = 0; menu && index < menu->GetItemCount(); ++index)
         labels.emplace_back(menu->GetItem(index)->GetLabel().c_str());
     return labels;
@@ -65,7 +66,7 @@ std::vector<std::string> LifeMenuLabels(qf::app::SceneGame& scene)
 
 const qf::app::ContextMenuItem* LifeMenuItem(qf::app::SceneGame& scene, const char* label)
 {
-    const auto& menu = scene.GetContextMenuLayer().GetPreparedMenu();
+    const auto& menu = scene.GetContextMenuLayer()->GetPreparedMenu();
     for (int index = 0; menu && index < menu->GetItemCount(); ++index)
         if (menu->GetItem(index)->GetLabel() == Symbol(label))
             return menu->GetItem(index);
@@ -115,9 +116,18 @@ TEST(ContextMenuOnTheLot, ThePlayerTapsThePartnerPicksTheConversationAndBothTalk
         if (c.m_Conversations.empty() || talk == nullptr)
             continue;
 
+        // The tap opened the menu in the scene's context-menu layer; the
+        // press runs the entry at once and the menu closes on the layer's
+        // next update.
+        qf::app::ContextMenuLayer* layer = scene.GetContextMenuLayer();
+        ASSERT_TRUE(layer && layer->IsMenuOpen());
         const float before = LifeFriendship(*player, *partner);
         talk->Choose();
         ASSERT_EQ(player->GetCurrentActionID(), Symbol("ACTION_CONVERSATION"));
+        EXPECT_TRUE(layer->IsMenuOpen());
+        layer->OnUpdate(qf::Timestep(16));
+        EXPECT_FALSE(layer->IsMenuOpen());
+        EXPECT_FALSE(scene.IsContextMenuOpen());
         EXPECT_EQ(player->GetZebActionArg1(), partner);
         bool talked = false;
         bool listened = false;

@@ -988,9 +988,9 @@ public:
     void InitContextMenuLayer(MapObject* object) { m_Tap.InitContextMenuLayer(object); }
     MapObject* GetContextMenuObject() const { return m_Tap.GetContextMenuObject(); }
     bool IsContextMenuOpen() const { return m_Tap.IsContextMenuOpen(); }
-    ContextMenuLayer& GetContextMenuLayer() { return m_Tap.GetContextMenuLayer(); }
+    ContextMenuLayer* GetContextMenuLayer() { return m_Tap.GetContextMenuLayer(); }
     // ---- What the placed object's context menu asks of the scene ----
-    ContextMenuLayer* GetSceneContextMenuLayer() override { return &GetContextMenuLayer(); }
+    ContextMenuLayer* GetSceneContextMenuLayer() override { return GetContextMenuLayer(); }
     bool HoldsObject(const MapObject* object) const override;
     void ShowQuitJobFor(IZebObject* zeb) override;
     void QueueOnGameThread(std::function<void()> work) override { RunOnGameThread(std::move(work)); }

@@ -6,9 +6,9 @@
 #include "app/SceneGame.h"
 
 #include "buildmode/live/BuildMode.h"
-#include "contextmenus/CircularContextMenu.h"
-#include "contextmenus/ContextMenuFactory.h"
-#include "contextmenus/ContextMenuLayer.h"
+#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/ui/ContextMenuFactory.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "symbols/Tweaks.h"
 #include "world/model/AnimData3D.h"
 #include "world/model/AnimDataTestFile.h"
@@ -81,15 +81,17 @@ public:
     void SetMenuOpen(bool open)
     {
         if (!open) {
-            GetContextMenuLayer().CloseContextMenu();
+            GetContextMenuLayer()->CloseContextMenu();
             return;
         }
         auto menu = ContextMenuFactory::CreateCircularMenu(nullptr, false);
         menu->AddItem([] {}, Symbol("STRING_TEST"), Symbol(), false);
-        GetContextMenuLayer().SetPreparedCircularMenu(menu);
+        GetContextMenuLayer()->SetPreparedCircularMenu(menu);
         InitContextMenuLayer(nullptr);
     }
 
+    // Where the scene's menus show while no game layer has a layer of its own.
+    ContextMenuLayer m_MenuLayer;
     bool m_LargeScreen = false;
     bool m_Fading = false;
     bool m_ZoomOutOnly = false;

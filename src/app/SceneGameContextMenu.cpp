@@ -3,7 +3,8 @@
 // context-menu factory opens.
 #include "app/SceneGame.h"
 
-#include "contextmenus/ContextMenuFactory.h"
+#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/ui/ContextMenuFactory.h"
 #include "people/live/ZebObject.h"
 #include "ui/world/RelocateCarContextMenu.h"
 
@@ -23,6 +24,15 @@ void SceneGame::ShowQuitJobFor(IZebObject* zeb)
 void SceneGame::InstallContextMenuBuilders()
 {
     ContextMenuFactory::InstallCarRelocateMenu(&RelocateCarContextMenu::Open);
+    // A menu's status bar shows a placed object's recharge (never a Zeb's).
+    CircularContextMenu::InstallRechargeQuery([](MapObject* target) {
+        CircularContextMenu::Recharge recharge;
+        if (target && !dynamic_cast<ZebObject*>(target) && target->IsRechargable()) {
+            recharge.m_Rechargeable = true;
+            recharge.m_Progress = target->GetRechargeProgress();
+        }
+        return recharge;
+    });
 }
 
 } // namespace qf::app

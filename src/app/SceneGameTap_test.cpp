@@ -6,9 +6,9 @@
 #include "RecordingIconLayer.h"
 #include "TestProcess.h"
 
-#include "contextmenus/CircularContextMenu.h"
-#include "contextmenus/ContextMenuFactory.h"
-#include "contextmenus/ContextMenuLayer.h"
+#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/ui/ContextMenuFactory.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "definitions/ActionFactory.h"
 #include "definitions/ActionTestSupport.h"
 #include "savegame/Career.h"
@@ -255,7 +255,7 @@ TEST_F(SceneGameTapTest, PoolWaterOpensThePoolMenuWithTheCleanItemOnlyForAdultsO
         ann->m_CanSwim = true;
         TapTile(kPoolWater);
 
-        ContextMenuLayer& layer = Scene().GetContextMenuLayer();
+        ContextMenuLayer& layer = *Scene().GetContextMenuLayer();
         ASSERT_TRUE(Scene().IsContextMenuOpen());
         ASSERT_TRUE(layer.IsOpen());
         EXPECT_EQ(Scene().GetContextMenuObject(), nullptr);
@@ -273,6 +273,8 @@ TEST_F(SceneGameTapTest, PoolWaterOpensThePoolMenuWithTheCleanItemOnlyForAdultsO
             EXPECT_EQ(menu->GetItem(1)->GetMotive(), Symbol("ICON_TEST_CLEANING"));
         }
         ASSERT_TRUE(layer.ChooseItem(chosen));
+        // The press runs at once; the menu closes on the next update.
+        layer.OnUpdate(Timestep(16));
         ASSERT_EQ(ann->GetQueuedCalls().size(), 1u);
         EXPECT_EQ(ann->GetQueuedCalls()[0].m_Action, expected);
         EXPECT_EQ(ann->GetQueuedCalls()[0].m_ArgTile, kPoolWater);
@@ -293,7 +295,7 @@ TestLotObject* AddMenuObject(SceneGameTapTest& t, const char* id = "LAMP", const
             return;
         auto menu = ContextMenuFactory::CreateCircularMenu(nullptr, false);
         menu->AddItem([&t] { t.Scene().m_Log.push_back("chosen"); }, Symbol("STRING_TEST_ITEM"), Symbol(), false);
-        t.Scene().GetContextMenuLayer().SetPreparedCircularMenu(menu);
+        t.Scene().GetContextMenuLayer()->SetPreparedCircularMenu(menu);
     };
     return object;
 }
@@ -303,7 +305,6 @@ TEST_F(SceneGameTapTest, ObjectTapOpensTheMenuAndChoosingClosesItAndTheFocus)
     Build();
     m_GameLayer->GetHUDLayer();
     TestLotObject* lamp = AddMenuObject(*this);
-    Scene().GetContextMenuLayer().SetHideFlags(0x30);
     Tap(LotPoint(144.0f, 20.0f, 208.0f));
     ASSERT_TRUE(Scene().IsContextMenuOpen());
     EXPECT_EQ(Scene().GetContextMenuObject(), lamp);
@@ -311,21 +312,26 @@ TEST_F(SceneGameTapTest, ObjectTapOpensTheMenuAndChoosingClosesItAndTheFocus)
     EXPECT_EQ(Scene().m_Log, (std::vector<std::string> { "look-at:LAMP" }));
     HUDLayer* hud = m_GameLayer->GetHUDLayer();
     ASSERT_NE(hud, nullptr);
-    EXPECT_EQ(hud->GetHideFlags() & 0x30, 0x30u) << "the menu's hide flags";
+    EXPECT_EQ(hud->GetHideFlags() & ContextMenuLayer::kCircularMenuHideFlags,
+              uint32_t(ContextMenuLayer::kCircularMenuHideFlags)) << "the menu's hide flags";
     const GameLayer::Bounds bounds = m_GameLayer->GetEmptyScreenSpaceBounds();
-    EXPECT_EQ(Scene().GetContextMenuLayer().GetOpenRectangle().m_Right, bounds.m_Right);
-    EXPECT_EQ(Scene().GetContextMenuLayer().GetOpenRectangle().m_Bottom, bounds.m_Bottom);
+    const BaseRectangle<int>& opened = Scene().GetContextMenuLayer()->GetOpenRectangle();
+    EXPECT_EQ(opened.x + opened.width, bounds.m_Right);
+    EXPECT_EQ(opened.y + opened.height, bounds.m_Bottom);
 
     // A second tap while the menu is open asks for no new menu.
     Tap(LotPoint(144.0f, 20.0f, 208.0f));
     EXPECT_EQ(lamp->m_MenuAsked.size(), 1u);
 
-    ASSERT_TRUE(Scene().GetContextMenuLayer().ChooseItem(0));
-    EXPECT_EQ(Scene().m_Log, (std::vector<std::string> { "look-at:LAMP", "look-at:LAMP", "look-at:none", "chosen" }));
+    ASSERT_TRUE(Scene().GetContextMenuLayer()->ChooseItem(0));
+    EXPECT_TRUE(Scene().IsContextMenuOpen()) << "the press runs at once, the close waits for the next update";
+    Scene().GetContextMenuLayer()->OnUpdate(Timestep(16));
+    EXPECT_EQ(Scene().m_Log, (std::vector<std::string> { "look-at:LAMP", "look-at:LAMP", "chosen", "look-at:none" }));
     EXPECT_FALSE(Scene().IsContextMenuOpen());
     EXPECT_EQ(Scene().GetContextMenuObject(), nullptr);
     EXPECT_EQ(Scene().GetFocusObject(), nullptr);
-    EXPECT_EQ(hud->GetHideFlags() & 0x30, 0u) << "the menu's hide flags are shown again";
+    EXPECT_EQ(hud->GetHideFlags() & ContextMenuLayer::kCircularMenuHideFlags, 0u)
+        << "the menu's hide flags are shown again";
     EXPECT_EQ(lamp->m_Collected, 0);
 }
 
@@ -344,7 +350,7 @@ TEST_F(SceneGameTapTest, RemovingTheObjectOfAnOpenMenuLeavesTheSceneNoPointerToI
     Scene().RemoveObject(lamp);
     EXPECT_EQ(Scene().GetContextMenuObject(), nullptr);
     // The menu itself still closes through the scene.
-    Scene().GetContextMenuLayer().CloseContextMenu();
+    Scene().GetContextMenuLayer()->CloseContextMenu();
     EXPECT_FALSE(Scene().IsContextMenuOpen());
 }
 
@@ -488,7 +494,7 @@ TEST_F(SceneGameTapTest, PlayerGoingToWorkTappingTheWorkplaceSeesTheProgress)
     ASSERT_NE(ann->m_Action, nullptr);
     Scene().ProcessInputForMapObject(lamp);
     EXPECT_TRUE(Scene().IsContextMenuOpen()) << "not the workplace";
-    Scene().GetContextMenuLayer().CloseContextMenu();
+    Scene().GetContextMenuLayer()->CloseContextMenu();
     EXPECT_EQ(ann->m_ProgressPanels, 0);
     Scene().ProcessInputForMapObject(school);
     EXPECT_EQ(ann->m_ProgressPanels, 1);

@@ -10,6 +10,7 @@
 #include "savegame/SaveGameZebsTestSupport.h"
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "house/CameraRay.h"
 #include "house/live/House.h"
 #include "savegame/HouseRecord.h"
@@ -177,6 +178,8 @@ public:
         ASSERT_NE(m_Save, nullptr);
         m_Engine = std::make_unique<AppEngine>();
         m_Engine->SetSaveGame(m_Save);
+        // The game layer makes its context-menu layer as the game's does.
+        InstallContextMenuLayer();
         m_GameLayer = std::make_unique<GameLayer>();
     }
 
@@ -186,6 +189,7 @@ public:
         m_Scene.reset();
         m_World.reset();
         m_GameLayer.reset();
+        GameLayer::SetContextMenuLayerFactory(nullptr);
         m_Engine.reset();
         m_Save.reset();
         SaveGameZebsTest::TearDown();

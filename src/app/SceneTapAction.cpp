@@ -11,9 +11,9 @@
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "buildmode/live/BuildMode.h"
-#include "contextmenus/CircularContextMenu.h"
-#include "contextmenus/ContextMenuFactory.h"
-#include "contextmenus/ContextMenuLayer.h"
+#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/ui/ContextMenuFactory.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
 #include "notifications/ui/GameLayer.h"
@@ -49,7 +49,16 @@ HUDLayer* InputHUDLayer()
 
 SceneTapAction::SceneTapAction(SceneGame& scene, Hooks hooks) : m_Scene(scene), m_Hooks(std::move(hooks)) {}
 
-SceneTapAction::~SceneTapAction() = default;
+SceneTapAction::~SceneTapAction()
+{
+    // The layer outlives the scene: a menu still shown goes with the scene,
+    // and nothing of it may call back into this component.
+    if (ContextMenuLayer* layer = GetContextMenuLayer()) {
+        layer->SetCloseHandler(nullptr);
+        if (m_ContextMenuOpen)
+            layer->CloseContextMenu();
+    }
+}
 
 void SceneTapAction::ProcessInput(int32_t code, const GameInputEventArg& arg)
 {
@@ -199,7 +208,12 @@ void SceneTapAction::ShowContextMenu(MapObject* object)
     ZebObject* player = m_Scene.GetPlayerZebObject();
     const MapObject::CreateContextMenuResult result = object->CreateContextMenu(player, false);
     if (result == MapObject::kContextMenuNoActions && m_Scene.IsHouseMode()) {
-        GetContextMenuLayer().CloseContextMenu();
+        // The menu the object prepared offers nothing: it must not open at a
+        // later tap.
+        if (ContextMenuLayer* layer = GetContextMenuLayer()) {
+            layer->SetPreparedCircularMenu(nullptr);
+            layer->CloseContextMenu();
+        }
         m_ContextMenuObject = nullptr;
         m_ContextMenuOpen = false;
         if (player) {
@@ -220,41 +234,44 @@ void SceneTapAction::ShowContextMenu(MapObject* object)
 
 void SceneTapAction::InitContextMenuLayer(MapObject* object)
 {
-    ContextMenuLayer& layer = GetContextMenuLayer();
-    if (layer.IsPreparedMenuEmpty()) {
-        layer.CloseContextMenu();
+    ContextMenuLayer* layer = GetContextMenuLayer();
+    if (!layer || layer->IsPreparedMenuEmpty()) {
+        if (layer)
+            layer->CloseContextMenu();
         m_ContextMenuObject = nullptr;
         m_ContextMenuOpen = false;
         return;
     }
     GameLayer* gameLayer = GameLayer::GetInstance();
-    const GameLayer::Bounds bounds = gameLayer ? gameLayer->GetEmptyScreenSpaceBounds() : GameLayer::Bounds {};
-    layer.OpenPreparedMenu(bounds.m_Left, bounds.m_Top, bounds.m_Right, bounds.m_Bottom);
+    // Without a game layer the menu opens over the whole layer.
+    const GameLayer::Bounds bounds = gameLayer ? gameLayer->GetEmptyScreenSpaceBounds() : GameLayer::Bounds {0, 0, -1, -1};
+    // The scene hears of the end of the closing clip.
+    layer->SetCloseHandler([this] { OnContextMenuClose(); });
+    layer->OpenPreparedMenu(bounds.m_Left, bounds.m_Top, bounds.m_Right, bounds.m_Bottom);
+    log::info.GetStream() << "SceneGame: context menu opened for " << (object ? object->GetID().c_str() : "a spot")
+                          << "\n";
     m_ContextMenuObject = object;
     m_ContextMenuOpen = true;
     if (TownMapIconLayer* icons = InputShownTownMapIconLayer(); icons && object)
         icons->HideTownMapIconsExcept(object->GetType());
     if (HUDLayer* hud = InputHUDLayer())
-        hud->Hide(layer.GetHideFlags());
+        hud->Hide(layer->GetHideFlags());
 }
 
 void SceneTapAction::OnContextMenuClose()
 {
-    if (HUDLayer* hud = InputHUDLayer())
-        hud->Show(GetContextMenuLayer().GetHideFlags());
+    ContextMenuLayer* layer = GetContextMenuLayer();
+    if (HUDLayer* hud = InputHUDLayer(); hud && layer)
+        hud->Show(layer->GetHideFlags());
     m_ContextMenuOpen = false;
     m_ContextMenuObject = nullptr;
     m_Hooks.m_ClearFocusObject();
     m_Scene.SetCameraLookAt(nullptr);
 }
 
-ContextMenuLayer& SceneTapAction::GetContextMenuLayer()
+ContextMenuLayer* SceneTapAction::GetContextMenuLayer()
 {
-    if (!m_ContextMenuLayer) {
-        m_ContextMenuLayer = std::make_shared<ContextMenuLayer>();
-        m_ContextMenuLayer->SetCloseHandler([this] { OnContextMenuClose(); });
-    }
-    return *m_ContextMenuLayer;
+    return ContextMenuLayer::GetContextMenuLayer();
 }
 
 void SceneTapAction::AttemptToSwitchToPlayerWithAvailableActions(MapObject* object)
@@ -286,9 +303,12 @@ void SceneTapAction::DisplayContextMenuForPool(const Point3& position, ZebObject
     m_Scene.FocusCameraOnPosition(position);
     const Tile tile = WorldToTile(position);
     const ZebRecord* record = zeb->GetZebRecord();
+    ContextMenuLayer* layer = GetContextMenuLayer();
+    if (!layer)
+        return;
     const std::shared_ptr<CircularContextMenu> menu =
         ContextMenuFactory::CreateCircularMenu(nullptr, record && record->HasPlatinumMood());
-    GetContextMenuLayer().SetPreparedCircularMenu(menu);
+    layer->SetPreparedCircularMenu(menu);
     menu->SetTitle(SYMBOL_STRING_POOL_MENU_TITLE);
     // The entries hold the person: it may leave the lot before one is chosen.
     const qf::Ref<ZebObject> swimmer(zeb);

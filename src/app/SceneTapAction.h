@@ -56,9 +56,8 @@ public:
             m_ContextMenuObject = nullptr;
     }
     bool IsContextMenuOpen() const { return m_ContextMenuOpen; }
-    // The layer the scene's context menus show in; made on first use, with
-    // this component as its close handler.
-    ContextMenuLayer& GetContextMenuLayer();
+    // The game layer's context-menu layer; null while there is none.
+    ContextMenuLayer* GetContextMenuLayer();
     // Gives control to another person of the shown house for whom the
     // object offers actions; ids without a live person are skipped.
     void AttemptToSwitchToPlayerWithAvailableActions(MapObject* object);
@@ -73,7 +72,6 @@ private:
     MapObject* m_FocusObject = nullptr;
     MapObject* m_ContextMenuObject = nullptr;
     bool m_ContextMenuOpen = false;
-    std::shared_ptr<ContextMenuLayer> m_ContextMenuLayer;
 };
 
 } // namespace qf::app

@@ -31,6 +31,9 @@ public:
     virtual void ShowBuyFail(const CString& context, const Symbol& title, const Symbol& body,
                              std::function<void()> storeClosed, const Symbol& buySound,
                              const Symbol& cancelSound) = 0;
+    // A yes/no question: `yes` runs on yes only; no just closes the box.
+    virtual void ShowConfirmation(const Symbol& title, const String& body, Handler yes, const Symbol& yesSound,
+                                  const Symbol& noSound) = 0;
     // Why no house can be added yet, by the save's add-house requirement
     // code, with an offer to buy the missing level where a level is missing.
     virtual void ShowAddHouseError(int32_t requirement, Handler buy) = 0;

@@ -37,6 +37,7 @@ public:
                      const Symbol&) override
     {
     }
+    void ShowConfirmation(const Symbol&, const String&, Handler, const Symbol&, const Symbol&) override {}
     void ShowAddHouseError(int32_t, Handler) override {}
 };
 

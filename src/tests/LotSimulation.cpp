@@ -6,6 +6,7 @@
 
 #include "app/AppEngine.h"
 #include "app/SceneGame.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "data/MealFactory.h"
 #include "definitions/ActionFactory.h"
 #include "game/IGameApplication.h"
@@ -162,6 +163,8 @@ struct LotSimulation::State {
     LotSimTweaks m_Tweaks;
     ScopedTimeZone m_TimeZone;
     LotSimApplication m_Application;
+    // Where the taps' context menus show, as the game layer's would.
+    qf::app::ContextMenuLayer m_MenuLayer;
     std::unique_ptr<qf::app::test::ScopedGameDefinitions> m_Definitions;
     std::unique_ptr<LotSimPeopleData> m_PeopleData;
     std::shared_ptr<qf::app::SaveGame> m_Save;

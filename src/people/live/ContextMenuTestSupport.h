@@ -6,8 +6,8 @@
 
 #include "MessageBoxTestSupport.h"
 #include "TestSupport.h"
-#include "contextmenus/CircularContextMenu.h"
-#include "contextmenus/ContextMenuLayer.h"
+#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
 #include "definitions/StoredEnumTestSupport.h"
@@ -95,10 +95,11 @@ public:
     {
         std::vector<std::string> labels;
         const std::shared_ptr<CircularContextMenu>& menu = m_Layer.GetPreparedMenu();
-        for (int index = 0; menu && index < menu->GetItemCount(); ++index) {
-            const ContextMenuItem* item = menu->GetItem(index);
-            labels.push_back(item->IsSwitchZeb() ? "switch" : item->GetLabel().c_str());
-        }
+        for (int index = 0; menu && index < menu->GetItemCount(); ++index)
+            labels.push_back(menu->GetItem(index)->GetLabel().c_str());
+        // The switch-Zeb handler is the header's button, not an entry.
+        if (menu && menu->HasSwitchZebHandler())
+            labels.push_back("switch");
         return labels;
     }
     void RunGameThread()

@@ -3,7 +3,8 @@
 // interactions with their refusals, colours, locks and the tutorial limit.
 #include "people/live/ContextMenuTestSupport.h"
 
-#include "contextmenus/ContextMenuItem.h"
+#include "contextmenus/ui/ContextMenuFactory.h"
+#include "contextmenus/ui/ContextMenuItem.h"
 #include "people/live/FishyComponent.h"
 #include "people/live/ZebContextMenu.h"
 #include "savegame/RelationshipData.h"
@@ -155,7 +156,9 @@ TEST_F(ContextMenuLot, AnotherPersonOffersTheSwitchEntryUnlessBusyOrAnActor)
         int result;
         Labels labels;
     } cases[] = {
-        {"both free", "OBJECT_ADULT", false, false, MapObject::kContextMenuPrepared, {"switch"}},
+        // The switch is the header's button, not an entry: with nothing else
+        // the menu is empty and the scene switches at once.
+        {"both free", "OBJECT_ADULT", false, false, MapObject::kContextMenuSwitchZeb, {"switch"}},
         {"the tapped busy", "OBJECT_ADULT", true, false, MapObject::kContextMenuSwitchZeb, {}},
         {"the actor busy", "OBJECT_ADULT", false, true, MapObject::kContextMenuSwitchZeb, {}},
         {"an autonomous actor", "OBJECT_TEST_ACTOR", false, false, MapObject::kContextMenuSwitchZeb, {}},
@@ -175,13 +178,14 @@ TEST_F(ContextMenuLot, AnotherPersonOffersTheSwitchEntryUnlessBusyOrAnActor)
         EXPECT_EQ(Tap(*tapped, actor.get()), c.result);
         EXPECT_EQ(m_Scene.Labels(), c.labels);
     }
-    // The switch entry makes the tapped person the controlled one, with the
+    // The switch button makes the tapped person the controlled one, with the
     // sound.
     const qf::Ref<MenuTestZeb> actor = MakeZeb("zeb_actor");
     const qf::Ref<MenuTestZeb> tapped = MakeZeb("zeb_tapped");
     Tap(*tapped, actor.get());
     m_Scene.m_Log.clear();
-    Item(0)->Choose();
+    ASSERT_NE(m_Scene.m_Layer.GetPreparedMenu(), nullptr);
+    m_Scene.m_Layer.GetPreparedMenu()->OnPressSwitchZeb();
     EXPECT_EQ(m_Scene.m_Log, std::vector<std::string>{"switch zeb_tapped sound"});
 }
 
@@ -240,7 +244,7 @@ protected:
     // The entries the filter adds for the action: label and colour.
     Labels Filter(MenuTestZeb& tapped, MenuTestZeb& actor, const char* action)
     {
-        m_Menu = std::make_shared<CircularContextMenu>(&tapped, false);
+        m_Menu = ContextMenuFactory::CreateCircularMenu(&tapped, false);
         tapped.GetContextMenu().AddZebInteractionItem(*m_Menu, &actor, m_ActionFactory.GetAction(Symbol(action)));
         Labels labels;
         for (int index = 0; index < m_Menu->GetItemCount(); ++index)
@@ -400,14 +404,14 @@ TEST_F(ContextMenuFilter, AProposalToSomeoneMarriedExplainsTheRefusal)
                            "STRING_ACTION_PROPOSEMARRIAGE: XXXXX[STRING_PROPOSE_ALREADYMARRIED_TEXT]XXXXX"});
     EXPECT_TRUE(m_Scene.m_GameThread.empty());
 
-    // Free to marry: the ring list opens on the game thread; the entry is
-    // locked below its level.
+    // Free to marry, but below the entry's level: the entry is locked, and a
+    // locked entry's new button carries none of the handlers it had.
     const qf::Ref<MenuTestZeb> single = MakeZeb("zeb_single");
     ASSERT_EQ(Filter(*single, *actor, "ACTION_PROPOSEMARRIAGE"), Labels{"STRING_ACTION_PROPOSEMARRIAGE IDLE_GREEN"});
     EXPECT_TRUE(m_Menu->GetItem(0)->IsLocked());
     EXPECT_EQ(m_Menu->GetItem(0)->GetLockLevel(), 9);
     m_Menu->GetItem(0)->Choose();
-    EXPECT_EQ(m_Scene.m_GameThread.size(), 1u);
+    EXPECT_TRUE(m_Scene.m_GameThread.empty());
     EXPECT_TRUE(single->GetActionQueue().empty());
 }
 

@@ -5,7 +5,7 @@
 
 #include "people/live/ZebObject.h"
 
-#include "contextmenus/ContextMenuLayer.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "data/DigReward.h"
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"

@@ -6,10 +6,10 @@
 
 #include "people/live/ZebObject.h"
 
-#include "contextmenus/CircularContextMenu.h"
-#include "contextmenus/ContextMenuFactory.h"
-#include "contextmenus/ContextMenuItem.h"
-#include "contextmenus/ContextMenuLayer.h"
+#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/ui/ContextMenuFactory.h"
+#include "contextmenus/ui/ContextMenuItem.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "data/Triggers.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"

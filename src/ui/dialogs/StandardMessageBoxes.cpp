@@ -20,6 +20,12 @@ void StandardMessageBoxes::ShowMessageText(const Symbol& title, const String& bo
     MessageBox::CreateMessage(title, body, sound);
 }
 
+void StandardMessageBoxes::ShowConfirmation(const Symbol& title, const String& body, Handler yes,
+                                            const Symbol& yesSound, const Symbol& noSound)
+{
+    MessageBox::CreateConfirmation(title, body, std::move(yes), yesSound, noSound);
+}
+
 void StandardMessageBoxes::ShowOKBuy(const Symbol& title, const String& body, int price, Handler buy,
                                      const Symbol& dismissSound, const Symbol& buySound)
 {

@@ -16,6 +16,8 @@ public:
                    const Symbol& buySound) override;
     void ShowBuyFail(const CString& context, const Symbol& title, const Symbol& body,
                      std::function<void()> storeClosed, const Symbol& buySound, const Symbol& cancelSound) override;
+    void ShowConfirmation(const Symbol& title, const String& body, Handler yes, const Symbol& yesSound,
+                          const Symbol& noSound) override;
     void ShowAddHouseError(int32_t requirement, Handler buy) override;
 };
 

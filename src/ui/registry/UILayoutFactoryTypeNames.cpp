@@ -28,6 +28,7 @@
 #include "contextmenus/ui/CareerIconButton.h"
 #include "contextmenus/ui/CareerItem.h"
 #include "contextmenus/ui/ConstructionDialog.h"
+#include "contextmenus/ui/CircularContextMenu.h"
 #include "contextmenus/ui/ContextMenuListItem.h"
 #include "contextmenus/ui/PlantSeedContextMenu.h"
 #include "contextmenus/ui/TownProgressDialog.h"
@@ -125,6 +126,7 @@ UILayoutFactory::UILayoutFactory()
         {"PointerBlockWidget", &CreateWidgetOfType<PointerBlockWidget>},
         {"ExpandablePanel", &CreateWidgetOfType<ExpandablePanel>},
         {"PlantSeedContextMenu", &CreateWidgetOfType<PlantSeedContextMenu>},
+        {"CircularContextMenu", &CreateWidgetOfType<CircularContextMenu>},
         {"CupcakeButton", &CreateWidgetOfType<CupcakeButton>},
         {"HUDGoalButton", &CreateWidgetOfType<HUDGoalButton>},
         {"HUDZebTrackerExpander", &CreateWidgetOfType<HUDZebTrackerExpander>},

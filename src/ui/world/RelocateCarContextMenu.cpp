@@ -2,7 +2,7 @@
 // what picking it does.
 #include "ui/world/RelocateCarContextMenu.h"
 
-#include "contextmenus/ContextMenuLayer.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "game/IAppEngine.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/ObjectFactory.h"

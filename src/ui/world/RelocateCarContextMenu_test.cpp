@@ -3,8 +3,8 @@
 // touches belong to the list.
 #include "ui/world/RelocateCarContextMenu.h"
 
-#include "contextmenus/ContextMenuFactory.h"
-#include "contextmenus/ContextMenuLayer.h"
+#include "contextmenus/ui/ContextMenuFactory.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "qf/scene2dnew/Sprite.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/SaveGameZebsTestSupport.h"

@@ -4,10 +4,10 @@
 // object's answers to finished actions, animation triggers and pet calls.
 #include "world/live/MapObject.h"
 
-#include "contextmenus/CircularContextMenu.h"
-#include "contextmenus/ContextMenuFactory.h"
-#include "contextmenus/ContextMenuItem.h"
-#include "contextmenus/ContextMenuLayer.h"
+#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/ui/ContextMenuFactory.h"
+#include "contextmenus/ui/ContextMenuItem.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "data/Meal.h"
 #include "data/MealFactory.h"
 #include "definitions/Action.h"

@@ -5,9 +5,9 @@
 #include "world/live/MapObject.h"
 
 #include "TestAppEngine.h"
-#include "contextmenus/CircularContextMenu.h"
-#include "contextmenus/ContextMenuItem.h"
-#include "contextmenus/ContextMenuLayer.h"
+#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/ui/ContextMenuItem.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "data/MealFactory.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
@@ -376,22 +376,23 @@ TEST_F(MapObjectContextMenuShippedTest, EntriesFollowTheRulesForTheStarterZeb)
     };
     const MenuSetup none = [](auto&, MapObject&, ShippedMenuPerson&) {};
     const std::vector<Case> cases = {
+        // A locked entry's button shows no time or XP: locking zeroes both.
         { "decorations: time, XP, motive, the icon up the super types, a lock above the player's level",
           "OBJECT_COUCH_MENU", 0, none, MapObject::kContextMenuPrepared,
-          { "ACTION_USE_TEST 90s 12xp MOTIVE_FUN", "ACTION_LOCKED_TEST 90s 20xp MOTIVE_FUN locked 30",
+          { "ACTION_USE_TEST 90s 12xp MOTIVE_FUN", "ACTION_LOCKED_TEST 0s 0xp MOTIVE_FUN locked 30",
             "ACTION_ICONED_TEST 90s 7xp ICON_MENU_TEST", "ACTION_LEARN_GUITAR_TEST 90s 15xp MOTIVE_FUN" },
           {} },
         { "a hobby action asks first when the Zeb follows another hobby", "OBJECT_COUCH_MENU", 0,
           [](auto& t, MapObject&, ShippedMenuPerson&) { t.m_Record->SetCurrentHobby(Symbol("HOBBY_PAINTING")); },
           MapObject::kContextMenuPrepared,
-          { "ACTION_USE_TEST 90s 12xp MOTIVE_FUN", "ACTION_LOCKED_TEST 90s 20xp MOTIVE_FUN locked 30",
+          { "ACTION_USE_TEST 90s 12xp MOTIVE_FUN", "ACTION_LOCKED_TEST 0s 0xp MOTIVE_FUN locked 30",
             "ACTION_ICONED_TEST 90s 7xp ICON_MENU_TEST",
             "ACTION_LEARN_GUITAR_TEST 90s 15xp MOTIVE_FUN confirm STRING_DIALOG_CHANGE_HOBBY_CONFIRMATION_HEADER" },
           {} },
         { "no question for the hobby the Zeb already follows", "OBJECT_COUCH_MENU", 0,
           [](auto& t, MapObject&, ShippedMenuPerson&) { t.m_Record->SetCurrentHobby(Symbol("HOBBY_GUITAR")); },
           MapObject::kContextMenuPrepared,
-          { "ACTION_USE_TEST 90s 12xp MOTIVE_FUN", "ACTION_LOCKED_TEST 90s 20xp MOTIVE_FUN locked 30",
+          { "ACTION_USE_TEST 90s 12xp MOTIVE_FUN", "ACTION_LOCKED_TEST 0s 0xp MOTIVE_FUN locked 30",
             "ACTION_ICONED_TEST 90s 7xp ICON_MENU_TEST", "ACTION_LEARN_GUITAR_TEST 90s 15xp MOTIVE_FUN" },
           {} },
         { "a tipped trash can is cleaned up, not kicked", "OBJECT_TRASHCAN_01_MENU", 1, none,

@@ -5,9 +5,9 @@
 #include "world/live/MapObject.h"
 
 #include "TestAppEngine.h"
-#include "contextmenus/CircularContextMenu.h"
-#include "contextmenus/ContextMenuFactory.h"
-#include "contextmenus/ContextMenuLayer.h"
+#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/ui/ContextMenuFactory.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
 #include "definitions/ActionTestSupport.h"

@@ -1,7 +1,8 @@
 // Makes the context menus the game opens.
-#include "contextmenus/ContextMenuFactory.h"
+#include "contextmenus/ui/ContextMenuFactory.h"
 
-#include "contextmenus/CircularContextMenu.h"
+#include "contextmenus/ui/CircularContextMenu.h"
+#include "toolkit/UILayoutFactory.h"
 
 #include <utility>
 
@@ -43,7 +44,16 @@ ContextMenuFactory::ProposeMenuOpener& ProposeMenu()
 
 std::shared_ptr<CircularContextMenu> ContextMenuFactory::CreateCircularMenu(MapObject* owner, bool platinum)
 {
-    return std::make_shared<CircularContextMenu>(owner, platinum);
+    std::shared_ptr<CircularContextMenu> menu =
+        UILayoutFactory::CreateLayoutOfType<CircularContextMenu>(CString("hud_context2"));
+    // Without its layout (a test's lot without content) the menu still
+    // takes its items; it only has nothing of its own to draw.
+    if (!menu)
+        menu = std::make_shared<CircularContextMenu>(nullptr);
+    menu->SetAttentionMode(platinum);
+    menu->SetTarget(owner);
+    menu->InitMaxItemCount();
+    return menu;
 }
 
 void ContextMenuFactory::CreateSeedMenu(ZebObject* zeb, MapObject* object)

@@ -1,0 +1,276 @@
+// The game booted in this process as the program boots it, headless over the
+// published content with its own dev services: once the scene plays on the
+// player's lot, a finger tap on the partner pushed through the host's event
+// queue opens the circular context menu, and the screenshot the host's
+// scripted input takes shows its buttons where the menu placed them.
+#include <gtest/gtest.h>
+
+#include "DevServicesProcess.h"
+#include "RecordingGoalKeeper.h"
+#include "TestSupport.h"
+#include "app/AppEngine.h"
+#include "app/Application.h"
+#include "app/SceneGame.h"
+#include "contextmenus/ui/CircularContextMenu.h"
+#include "contextmenus/ui/ContextMenuLayer.h"
+#include "platform/linux/host/AppDelegate.h"
+#include "platform/linux/host/FramePNG.h"
+#include "platform/linux/host/HostOptions.h"
+#include "platform/linux/host/SDLHost.h"
+#include "qf/Platform.h"
+#include "qf/RunStates.h"
+#include "qf/application/IApplication.h"
+#include "qf/renderer/FramePixels.h"
+#include "qf/scene2dnew/Group.h"
+#include "world/live/ZebWorld.h"
+#include "people/live/ZebObject.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using ProgramMenuClock = std::chrono::steady_clock;
+
+// Guards only, generous for a shared machine: the test waits for states.
+constexpr std::chrono::seconds kProgramMenuBootLimit {240};
+constexpr std::chrono::seconds kProgramMenuLimit {30};
+constexpr const char* kPartner = "ZEB_PLAYER_PARTNER";
+
+// The error stream, where the program logs, goes to a file while it lives.
+class ProgramMenuLogCapture {
+public:
+    explicit ProgramMenuLogCapture(const std::string& path) : m_Path(path)
+    {
+        std::fflush(stderr);
+        m_Saved = dup(2);
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (m_Saved >= 0 && file >= 0)
+            dup2(file, 2);
+        if (file >= 0)
+            close(file);
+    }
+    ~ProgramMenuLogCapture() { Restore(); }
+    void Restore()
+    {
+        std::fflush(stderr);
+        if (m_Saved >= 0) {
+            dup2(m_Saved, 2);
+            close(m_Saved);
+            m_Saved = -1;
+        }
+    }
+    std::string Read() const { return zt::ReadFile(m_Path); }
+
+private:
+    std::string m_Path;
+    int m_Saved = -1;
+};
+
+bool ProgramMenuRunHostUntil(SDLHost& host, std::chrono::seconds limit, const std::function<bool()>& done)
+{
+    const auto end = ProgramMenuClock::now() + limit;
+    while (ProgramMenuClock::now() < end) {
+        if (done())
+            return true;
+        if (!host.RunOnce())
+            return done();
+    }
+    return done();
+}
+
+qf::app::SceneGame* ProgramMenuScene()
+{
+    qf::app::Application* application = qf::app::Application::Get();
+    qf::app::AppEngine* engine = application ? application->GetAppEngine() : nullptr;
+    return engine ? engine->GetGameScene() : nullptr;
+}
+
+// Runs `work` on the game thread and pumps the host until it has run.
+bool ProgramMenuOnGameThread(SDLHost& host, std::function<void()> work)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    const bool queued = qf::app::SceneGame::RunOnGameThread([work = std::move(work), done] {
+        work();
+        done->store(true);
+    });
+    return queued && ProgramMenuRunHostUntil(host, kProgramMenuLimit, [done] { return done->load(); });
+}
+
+SDL_Event ProgramMenuFinger(Uint32 type, float x, float y)
+{
+    SDL_Event event {};
+    event.type = type;
+    event.tfinger.touchId = 3;
+    event.tfinger.fingerId = 1;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    return event;
+}
+
+// What the game thread saw: the partner's place on the view (a fraction of
+// it), and, once the menu has opened, the centres of its buttons in the
+// view's points and the view's size.
+struct ProgramMenuSeen {
+    bool m_Found = false;
+    float m_X = 0.0f;
+    float m_Y = 0.0f;
+    bool m_Open = false;
+    int m_Width = 0;
+    int m_Height = 0;
+    std::vector<std::pair<float, float>> m_Buttons;
+};
+
+// The action buttons' cream face.
+bool ProgramMenuCream(uint32_t rgba)
+{
+    return (rgba >> 24) > 200 && ((rgba >> 16) & 0xFFu) > 190 && ((rgba >> 8) & 0xFFu) > 170;
+}
+
+} // namespace
+
+TEST(ProgramContextMenu, ATapOnThePartnerOpensTheCircularMenuInTheScreenshot)
+{
+    zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+    ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+    const std::string dir = zt::MakeTempDir("program-menu");
+    const std::string root = dir + "/root";
+    const std::string shot = dir + "/menu.png";
+    // The script takes the screenshot once the menu has opened and its
+    // opening clip has had time to end.
+    std::ofstream(dir + "/menu.txt") << "wait log SceneGame: context menu opened for " << kPartner << "\n"
+                                     << "wait frames 45\n"
+                                     << "screenshot " << shot << "\n";
+    const std::string property = "RuckusServerURL=" + services.GetBaseURL();
+    std::vector<std::string> args = {"zebtown", "--headless", "--timeout", "600", "--root", root, "--resources",
+                                     ZT_CONTENT_DIR, "--property", property, "--input-script", dir + "/menu.txt"};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    HostOptions options;
+    qf::CString error;
+    ASSERT_TRUE(HostOptions::Parse(int(argv.size()), argv.data(), options, error)) << error.c_str();
+    std::vector<qf::CString> warnings;
+    ASSERT_TRUE(HostOptions::PrepareFolders(options, error, warnings)) << error.c_str();
+
+    ProgramMenuLogCapture log(dir + "/log.txt");
+    qf::Platform::SetMainThread();
+    SDLHost host(options);
+    ASSERT_TRUE(host.IsReady());
+    AppDelegate delegate(&qf::IApplication::GetApplication);
+    host.Launch(delegate);
+    const bool playing =
+        ProgramMenuRunHostUntil(host, kProgramMenuBootLimit, [] { return qf::RunStates::Holds(qf::RunStates::kLotPlaying); });
+    if (!playing) {
+        log.Restore();
+        FAIL() << "the scene never played on the lot\n" << log.Read();
+    }
+
+    // A player past the tutorial's first steps, whom the partner offers its
+    // conversations. A busy player or partner would hand control over
+    // instead of opening a menu, so each try frees both, finds where the
+    // partner stands on the view (a little above its feet) and taps there
+    // at once; a try whose tap opened no menu is made again.
+    auto seen = std::make_shared<ProgramMenuSeen>();
+    const std::string opening = std::string("SceneGame: context menu opened for ") + kPartner;
+    bool found = false;
+    bool tapped = false;
+    int taps = 0;
+    const auto triesEnd = ProgramMenuClock::now() + kProgramMenuLimit;
+    while (taps < 5 && !tapped && ProgramMenuClock::now() < triesEnd) {
+        const bool located = ProgramMenuOnGameThread(host, [seen] {
+            seen->m_Found = false;
+            qf::app::SceneGame* scene = ProgramMenuScene();
+            if (!scene)
+                return;
+            if (qf::app::GoalKeeper* goals = scene->GetSceneGoalKeeper()) {
+                for (const char* goal : {"GOAL_TUTE_INTERACTWITHZEB", "GOAL_MAKE_ACQUAINTANCE"})
+                    qf::app::CompleteTutorialGoal(*goals, qf::app::Symbol(goal));
+            }
+            qf::app::ZebWorld* world = scene->GetZebWorld();
+            qf::app::ZebObject* player = scene->GetPlayerZebObject();
+            qf::app::ZebObject* partner = scene->GetZeb(qf::app::Symbol(kPartner));
+            if (!world || !player || !partner || world->GetViewportWidth() <= 0 || world->GetViewportHeight() <= 0)
+                return;
+            for (qf::app::ZebObject* zeb : {player, partner}) {
+                zeb->KillAutonomousActions();
+                zeb->ClearActionQueue();
+            }
+            const Vectormath::Aos::Point3 screen =
+                world->CoordWorldToScreen(partner->GetPos() + Vectormath::Aos::Vector3(0.0f, 24.0f, 0.0f));
+            seen->m_X = screen.getX() / float(world->GetViewportWidth());
+            seen->m_Y = screen.getY() / float(world->GetViewportHeight());
+            seen->m_Found = !player->IsBusy() && !partner->IsBusy() && seen->m_X > 0.0f && seen->m_X < 1.0f &&
+                            seen->m_Y > 0.0f && seen->m_Y < 1.0f;
+        });
+        if (!located || !seen->m_Found) {
+            host.RunOnce();
+            continue;
+        }
+        found = true;
+        ++taps;
+        SDL_Event down = ProgramMenuFinger(SDL_FINGERDOWN, seen->m_X, seen->m_Y);
+        SDL_Event up = ProgramMenuFinger(SDL_FINGERUP, seen->m_X, seen->m_Y);
+        EXPECT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
+        host.RunOnce();
+        host.RunOnce();
+        EXPECT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
+        tapped = ProgramMenuRunHostUntil(host, std::chrono::seconds(5), [&log, &opening] {
+            std::fflush(stderr);
+            return log.Read().find(opening) != std::string::npos;
+        });
+    }
+    // The menu's buttons once its opening clip has ended.
+    bool opened = false;
+    const auto end = ProgramMenuClock::now() + kProgramMenuLimit;
+    while (tapped && !opened && ProgramMenuClock::now() < end) {
+        const bool asked = ProgramMenuOnGameThread(host, [seen] {
+            qf::app::ContextMenuLayer* layer = qf::app::ContextMenuLayer::GetContextMenuLayer();
+            const auto menu = layer ? layer->GetPreparedMenu() : nullptr;
+            if (!menu || layer->GetCurrentData().m_State != qf::app::ContextMenuLayer::kStateOpen)
+                return;
+            seen->m_Buttons.clear();
+            for (const auto& node : menu->GetItemGroup()->GetChildren()) {
+                const qf::BaseRectangle<int> box = node->GetBounds();
+                seen->m_Buttons.emplace_back(float(box.x) + float(box.width) * 0.3f,
+                                             float(box.y) + float(box.height) * 0.7f);
+            }
+            if (qf::app::SceneGame* scene = ProgramMenuScene()) {
+                seen->m_Width = scene->GetZebWorld()->GetViewportWidth();
+                seen->m_Height = scene->GetZebWorld()->GetViewportHeight();
+            }
+            seen->m_Open = true;
+        });
+        opened = asked && seen->m_Open;
+    }
+    // The script ends the run once its screenshot is written.
+    ProgramMenuRunHostUntil(host, kProgramMenuLimit, [] { return false; });
+    log.Restore();
+    const std::string text = log.Read();
+
+    ASSERT_TRUE(found) << "the partner is not on the view, or never free\n" << text;
+    ASSERT_NE(text.find(std::string("picks ") + kPartner), std::string::npos) << "the tap missed the partner\n" << text;
+    ASSERT_TRUE(tapped) << "no tap opened the menu\n" << text;
+    ASSERT_TRUE(opened) << "the menu never settled\n" << text;
+    qf::m3g::FramePixels frame;
+    ASSERT_TRUE(qf::ReadFramePNG(shot.c_str(), frame)) << text;
+    ASSERT_GT(seen->m_Width, 0);
+    ASSERT_GE(seen->m_Buttons.size(), 2u) << "a header and at least one entry";
+    const float sx = float(frame.m_Width) / float(seen->m_Width);
+    const float sy = float(frame.m_Height) / float(seen->m_Height);
+    int cream = 0;
+    for (const auto& [x, y] : seen->m_Buttons)
+        cream += ProgramMenuCream(frame.GetPixel(int(x * sx), int(y * sy))) ? 1 : 0;
+    // Every entry but the header shows its face.
+    EXPECT_EQ(cream, int(seen->m_Buttons.size()) - 1) << text;
+}
