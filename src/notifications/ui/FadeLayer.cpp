@@ -1,49 +1,59 @@
-// The stand-in fade's states.
+// The fade's covers, its states and the taps it keeps from the game behind it.
 #include "notifications/ui/FadeLayer.h"
-
-#include "qf/Timestep.h"
 
 namespace qf::app {
 
-FadeLayer::FadeLayer() : Layer("FadeLayer") {}
+FadeLayer::FadeLayer() : LayoutLayer("FadeLayer") {}
 
-bool FadeLayer::OnUpdate(const Timestep& timestep)
+FadeLayer::~FadeLayer() = default;
+
+bool FadeLayer::OnEvent(const Event& event)
 {
-    if (m_State == FadeState::Animating) {
-        m_ElapsedMs += int32_t(timestep.GetMilliseconds());
-        if (m_ElapsedMs >= m_TransitionMs)
-            m_State = FadeState::JustFinished;
-    }
-    return Layer::OnUpdate(timestep);
+    return LayoutLayer::OnEvent(event);
 }
 
-void FadeLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& /*renderer*/)
+bool FadeLayer::IsOpaque() const
 {
-    if (m_State == FadeState::JustFinished)
-        m_State = FadeState::Settled;
+    return m_State == FadeState::Settled && m_Covered;
+}
+
+void FadeLayer::OnDraw(SpriteGraphics& graphics)
+{
+    LayoutLayer::OnDraw(graphics);
 }
 
 void FadeLayer::FadeOut()
 {
-    Begin(true, FadeState::Settled);
+    m_Covered = true;
 }
 
 void FadeLayer::FadeIn()
 {
-    Begin(false, FadeState::JustFinished);
+    m_Covered = false;
 }
 
 void FadeLayer::SnapFadeIn()
 {
-    m_FadedOut = false;
+    m_Covered = false;
     m_State = FadeState::JustFinished;
 }
 
-void FadeLayer::Begin(bool fadedOut, FadeState withoutTransition)
+void FadeLayer::SetNextFadeStyle(int32_t /*style*/) {}
+
+int32_t FadeLayer::GetNextFadeStyle() const
 {
-    m_FadedOut = fadedOut;
-    m_ElapsedMs = 0;
-    m_State = m_TransitionMs > 0 ? FadeState::Animating : withoutTransition;
+    return FADE_STYLE_LOGO;
 }
+
+void FadeLayer::AnimationFinished()
+{
+    m_State = FadeState::JustFinished;
+}
+
+void FadeLayer::CreateCovers() {}
+
+void FadeLayer::PlayCurrent(const char* /*clip*/) {}
+
+void FadeLayer::JumpCurrentToEnd(const char* /*clip*/) {}
 
 } // namespace qf::app
