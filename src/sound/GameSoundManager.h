@@ -34,6 +34,9 @@ public:
     virtual void PlaySound2D(const Symbol& sound);
 
     bool IsLoaded() const { return m_Loaded; }
+    // The volume of every sound event, 0 to 1, from the player's settings.
+    void SetVolume(float volume) { m_Volume = volume; }
+    float GetVolume() const { return m_Volume; }
 
     // A placed object's one sound: playing replaces the previous one and
     // emptying the handle lets it go. Sounds play through the installed
@@ -69,6 +72,7 @@ protected:
 
 private:
     bool m_Loaded = false;
+    float m_Volume = 1.0f;
 };
 
 } // namespace qf::app::sound
