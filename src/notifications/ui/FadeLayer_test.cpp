@@ -63,10 +63,8 @@ protected:
         LayoutTestLayouts::Append(cover, "animation_tracks", track);
     }
 
-    void SetUp() override
-    {
-        m_Fade->SetSize(LayoutFactoryTestApplication::kWidth, LayoutFactoryTestApplication::kHeight);
-    }
+    // The stack gives its layers its size.
+    void SetUp() override { m_Stack.SetSize(LayoutFactoryTestApplication::kWidth, LayoutFactoryTestApplication::kHeight); }
 
     // Inserted into a stack, which makes the covers, and drawn once.
     void Insert()
