@@ -67,18 +67,6 @@ int64_t WholeDaysSince(int64_t start)
     return (Time::Get().NowUTC() - start) / Time::GetDayInSecs();
 }
 
-// Writes `value` under `key` in the field's stored type; a stored type that
-// refuses the value (a text where a volume belongs) gives way to the value's
-// own, so that no damaged field can block a setting for good.
-template <class T>
-void WriteField(serialization::Object root, const char* key, const T& value)
-{
-    if (!root.Set(key, value)) {
-        root.Unset(key);
-        root.Set(key, value);
-    }
-}
-
 } // namespace
 
 AppSettings::AppSettings()
@@ -133,7 +121,7 @@ void AppSettings::SetMusicVolume(float volume)
 {
     if (IsUserMusicMuting())
         qf::sound::SoundManager::GetSoundManager()->StopUserMusic();
-    WriteField(m_Database->GetRoot(), kMusicVolume, volume);
+    m_Database->GetRoot().Set(kMusicVolume, volume);
     ApplyMusicVolume(volume);
     Save();
 }
@@ -145,7 +133,7 @@ float AppSettings::GetSFXVolume() const
 
 void AppSettings::SetSFXVolume(float volume)
 {
-    WriteField(m_Database->GetRoot(), kSFXVolume, volume);
+    m_Database->GetRoot().Set(kSFXVolume, volume);
     ApplySFXVolume(volume);
     Save();
 }
@@ -179,7 +167,7 @@ void AppSettings::SetNotificationsEnabled(bool enabled)
 {
     if (!enabled && s_CancelAllAlarms != nullptr)
         s_CancelAllAlarms();
-    WriteField(m_Database->GetRoot(), kTutorialsEnabled, enabled);
+    m_Database->GetRoot().Set(kTutorialsEnabled, enabled);
     Save();
 }
 
@@ -190,7 +178,7 @@ bool AppSettings::IsAutoSaveEnabled() const
 
 void AppSettings::SetAutoSaveEnabled(bool enabled)
 {
-    WriteField(m_Database->GetRoot(), kAutoSaveEnabled, enabled);
+    m_Database->GetRoot().Set(kAutoSaveEnabled, enabled);
     Save();
 }
 
@@ -214,23 +202,23 @@ void AppSettings::SeenWhatsNew(const Symbol& id)
     const int64_t now = Time::Get().NowUTC();
     int64_t count = root.Get<int32_t>(kWhatsNewShowCount, 0);
     if (Symbol(root.GetSymbol(kWhatsNewId)) != id) {
-        WriteField(root, kWhatsNewStartTime, now);
-        WriteField(root, kWhatsNewId, id.GetSymbol());
+        root.Set(kWhatsNewStartTime, now);
+        root.Set(kWhatsNewId, id.GetSymbol());
         count = 0;
     } else {
         // A missing start time counts from now.
         const int64_t start = root.Get<int64_t>(kWhatsNewStartTime, now);
         count = std::max(count, (now - start) / Time::GetDayInSecs());
     }
-    WriteField(root, kWhatsNewShowCount, int32_t(std::min<int64_t>(count + 1, INT32_MAX)));
+    root.Set(kWhatsNewShowCount, int32_t(std::min<int64_t>(count + 1, INT32_MAX)));
     Save();
 }
 
 void AppSettings::SkipWhatsNew(const Symbol& id)
 {
     serialization::Object root = m_Database->GetRoot();
-    WriteField(root, kWhatsNewId, id.GetSymbol());
-    WriteField(root, kWhatsNewShowCount, WHATS_NEW_MAX_SHOW_COUNT);
+    root.Set(kWhatsNewId, id.GetSymbol());
+    root.Set(kWhatsNewShowCount, WHATS_NEW_MAX_SHOW_COUNT);
     Save();
 }
 

@@ -277,9 +277,17 @@ TEST_F(AppSettingsTest, AFieldOfAnotherTypeReadsConvertedOrAsItsDefault)
         // The stored type is kept: an integer volume takes the half as 0.
         { "an integer volume converts", [] { WriteRootWith("/var/settings.sb", "volume_music", int32_t(1)); }, 1.0f,
           true, 0.0f },
-        // A text refuses a volume: the field becomes a float.
+        // A text that is no number reads as the default and takes the volume as its text.
         { "a text volume is the default", [] { WriteRootWith("/var/settings.sb", "volume_music", "loud"); }, 1.0f,
           true, 0.5f },
+        // An object cannot hold a volume: the field becomes a float.
+        { "an object volume is the default",
+          [] {
+              Database database;
+              database.GetRoot().Set("volume_music", database.CreateObject());
+              ASSERT_TRUE(database.Save(CString("/var/settings.sb")));
+          },
+          1.0f, true, 0.5f },
         { "an integer switch converts", [] { WriteRootWith("/var/settings.sb", "tutorials_enabled", int32_t(0)); },
           1.0f, false, 0.5f },
         { "a float switch converts", [] { WriteRootWith("/var/settings.sb", "tutorials_enabled", 1.0f); }, 1.0f,
