@@ -62,9 +62,14 @@ std::shared_ptr<serialization::Database> LoadSettings(const char* path)
     return database;
 }
 
-int64_t WholeDaysSince(int64_t start)
+// Whole days from `start` to `now`; a start time from a damaged file that is
+// too far away for the difference counts as the farthest day either way.
+int64_t WholeDaysBetween(int64_t start, int64_t now)
 {
-    return (Time::Get().NowUTC() - start) / Time::GetDayInSecs();
+    int64_t seconds = 0;
+    if (__builtin_sub_overflow(now, start, &seconds))
+        seconds = start < 0 ? INT64_MAX : INT64_MIN;
+    return seconds / Time::GetDayInSecs();
 }
 
 } // namespace
@@ -193,7 +198,7 @@ bool AppSettings::ShouldShowWhatsNew(const Symbol& id) const
     int64_t start = 0;
     if (!root.Read(kWhatsNewStartTime, &start))
         return false;
-    return WholeDaysSince(start) >= count;
+    return WholeDaysBetween(start, Time::Get().NowUTC()) >= count;
 }
 
 void AppSettings::SeenWhatsNew(const Symbol& id)
@@ -208,7 +213,7 @@ void AppSettings::SeenWhatsNew(const Symbol& id)
     } else {
         // A missing start time counts from now.
         const int64_t start = root.Get<int64_t>(kWhatsNewStartTime, now);
-        count = std::max(count, (now - start) / Time::GetDayInSecs());
+        count = std::max(count, WholeDaysBetween(start, now));
     }
     root.Set(kWhatsNewShowCount, int32_t(std::min<int64_t>(count + 1, INT32_MAX)));
     Save();

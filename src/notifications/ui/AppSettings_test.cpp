@@ -232,6 +232,32 @@ TEST_F(AppSettingsTest, ASkippedEntryWaitsFiveDaysFromTheLastFirstShowingAndNeve
     EXPECT_TRUE(settings.ShouldShowWhatsNew(entry));
 }
 
+TEST_F(AppSettingsTest, AStartTimeTooFarAwayCountsAsTheFarthestDay)
+{
+    struct Case {
+        int64_t m_Start;
+        bool m_Shows;
+        int32_t m_CountAfterSeen;
+    };
+    for (const Case& c : { Case { INT64_MIN, true, INT32_MAX }, Case { INT64_MAX, false, 2 } }) {
+        SCOPED_TRACE(c.m_Start);
+        {
+            Database database;
+            serialization::Object root = database.GetRoot();
+            root.Set("last_whats_new_id", qf::Symbol("WHATS_NEW_SPRING"));
+            root.Set("last_whats_new_show_count", int32_t(1));
+            root.Set("last_whats_new_start_time", c.m_Start);
+            ASSERT_TRUE(database.Save(CString("/var/settings.sb")));
+        }
+        AppSettings settings;
+        EXPECT_EQ(settings.ShouldShowWhatsNew(Symbol("WHATS_NEW_SPRING")), c.m_Shows);
+        settings.SeenWhatsNew(Symbol("WHATS_NEW_SPRING"));
+        const std::unique_ptr<Database> written = ReadSettingsFile();
+        ASSERT_NE(written, nullptr);
+        EXPECT_EQ(written->GetRoot().Get<int32_t>("last_whats_new_show_count", -1), c.m_CountAfterSeen);
+    }
+}
+
 TEST_F(AppSettingsTest, ADamagedFileFallsBackToTheTemplateAndADamagedTemplateToDefaults)
 {
     struct Case {
