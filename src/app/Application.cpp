@@ -93,16 +93,33 @@ constexpr int32_t kApplicationEventUpdateRecommended = 60;
 constexpr int32_t kApplicationEventUpdateRequired = 61;
 
 // Whether the game scene plays on a lot and a tap would reach it: nothing is
-// loading, fading, changing game mode or waiting for the back-end's time
-// (whose waiting screen takes every touch).
-bool ApplicationLotTakesTaps(AppEngine* engine, const AppTimeLayer* timeLayer)
+// loading, fading (the fade keeps every tap until it has settled uncovered),
+// changing game mode or waiting for the back-end's time (whose waiting screen
+// takes every touch).
+bool ApplicationLotTakesTaps(AppEngine* engine, const AppTimeLayer* timeLayer, const FadeLayer* fade)
 {
+    if (fade && (!fade->IsSettled() || fade->IsFadedOut()))
+        return false;
     SceneGame* scene = engine ? engine->GetGameScene() : nullptr;
     const GameLayer* gameLayer = GameLayer::GetInstance();
     return scene && scene->GetState() == SceneGame::kStatePlaying && scene->IsHouseMode() && scene->GetZebWorld() &&
            scene->GetPendingState() == 0 && !engine->HasPendingSceneChange() && gameLayer &&
            !gameLayer->IsChangingGameMode() && !Time::m_Time.IsWaitingForServer() &&
            !(timeLayer && timeLayer->IsVisible());
+}
+
+// Lifts a cover that nothing else will: the loading screen leaves the screen
+// covered, and a lot that plays in a mode other than the faded one is shown
+// once the game layer has settled on it.
+void ApplicationUncoverPlayingLot(AppEngine* engine, FadeLayer* fade, bool loading)
+{
+    SceneGame* scene = engine ? engine->GetGameScene() : nullptr;
+    const GameLayer* gameLayer = GameLayer::GetInstance();
+    if (fade && fade->IsSettled() && fade->IsFadedOut() && !loading && scene &&
+        scene->GetState() == SceneGame::kStatePlaying && scene->GetPendingState() == 0 &&
+        !engine->HasPendingSceneChange() && gameLayer && !gameLayer->IsChangingGameMode() &&
+        gameLayer->GetTargetGameMode() != GameLayer::kGameModeFade)
+        fade->FadeIn();
 }
 
 } // namespace
@@ -413,8 +430,9 @@ void Application::OnUpdate()
     }
     if (MAZModelFactory* factory = GetTickedMAZModelFactory())
         factory->OnUpdate();
+    ApplicationUncoverPlayingLot(m_AppEngine.get(), m_FadeLayer.get(), m_LoadingLayer != nullptr);
     // The host's scripted input and --until wait for this.
-    RunStates::Set(RunStates::kLotPlaying, ApplicationLotTakesTaps(m_AppEngine.get(), m_AppTimeLayer.get()));
+    RunStates::Set(RunStates::kLotPlaying, ApplicationLotTakesTaps(m_AppEngine.get(), m_AppTimeLayer.get(), m_FadeLayer.get()));
 }
 
 void Application::OnActivate()

@@ -4,6 +4,7 @@
 #include "notifications/ui/FadeLayer.h"
 
 #include "qf/Event.h"
+#include "qf/LogBuffer.h"
 #include "qf/Symbol.h"
 #include "toolkit/LayoutWidget.h"
 
@@ -45,8 +46,11 @@ void FadeLayer::OnDraw(SpriteGraphics& graphics)
         return;
     LayoutLayer::OnDraw(graphics);
     // The end frame of a fade is shown once before the layer settles.
-    if (m_State == FadeState::JustFinished)
+    if (m_State == FadeState::JustFinished) {
         m_State = FadeState::Settled;
+        if (!m_Covered)
+            log::info.GetStream() << "Fade: settled uncovered\n";
+    }
 }
 
 void FadeLayer::CreateCovers()
