@@ -9,6 +9,7 @@
 #include "app/LoadingTaskManager.h"
 #include "app/ProcessEnd.h"
 #include "app/SceneGame.h"
+#include "ui/world/AtmosphereLayer.h"
 #include "buildmode/live/BuildModeScreens.h"
 #include "facebook/Facebook.h"
 #include "game/Alarm.h"
@@ -79,7 +80,7 @@ constexpr uint32_t kApplicationMinimumFreeMiB = 4;
 // The status the process ends with when it cannot go on.
 constexpr int kApplicationEndStatus = 1;
 // The notification layer shows the director's dialogs of this flag.
-constexpr uint32_t kApplicationNotificationFlags = 4;
+constexpr uint16_t kApplicationNotificationFlags = 4;
 // The debug arguments' key that overrides the HTTP back-end's base.
 constexpr const char* kApplicationBaseUrlArgument = "nimboxbaseurl";
 // The SDK's server environment of the live servers.
@@ -106,20 +107,6 @@ bool ApplicationLotTakesTaps(AppEngine* engine, const AppTimeLayer* timeLayer, c
            scene->GetPendingState() == 0 && !engine->HasPendingSceneChange() && gameLayer &&
            !gameLayer->IsChangingGameMode() && !Time::m_Time.IsWaitingForServer() &&
            !(timeLayer && timeLayer->IsVisible());
-}
-
-// Lifts a cover that nothing else will: the loading screen leaves the screen
-// covered, and a lot that plays in a mode other than the faded one is shown
-// once the game layer has settled on it.
-void ApplicationUncoverPlayingLot(AppEngine* engine, FadeLayer* fade, bool loading)
-{
-    SceneGame* scene = engine ? engine->GetGameScene() : nullptr;
-    const GameLayer* gameLayer = GameLayer::GetInstance();
-    if (fade && fade->IsSettled() && fade->IsFadedOut() && !loading && scene &&
-        scene->GetState() == SceneGame::kStatePlaying && scene->GetPendingState() == 0 &&
-        !engine->HasPendingSceneChange() && gameLayer && !gameLayer->IsChangingGameMode() &&
-        gameLayer->GetTargetGameMode() != GameLayer::kGameModeFade)
-        fade->FadeIn();
 }
 
 } // namespace
@@ -256,8 +243,31 @@ void Application::PlaceLayersOverGameLayer()
 {
     if (!m_GameLayer)
         return;
-    m_GameLayer->AddLayerToPlace(m_NotificationLayer);
-    m_GameLayer->AddLayerToPlace(m_AppTimeLayer);
+    GameLayer::ApplicationLinks links;
+    links.m_FadeOut = [this] {
+        if (m_FadeLayer)
+            m_FadeLayer->FadeOut();
+    };
+    links.m_FadeIn = [this] {
+        if (m_FadeLayer)
+            m_FadeLayer->FadeIn();
+    };
+    links.m_IsFadeSettled = [this] {
+        return !m_FadeLayer || m_FadeLayer->GetFadeState() == FadeLayer::FadeState::Settled;
+    };
+    links.m_GetNotificationLayer = [this]() -> std::shared_ptr<Layer> { return m_NotificationLayer; };
+    links.m_GetAppTimeLayer = [this]() -> std::shared_ptr<Layer> { return m_AppTimeLayer; };
+    links.m_GetAtmosphereLayer = [this]() -> std::shared_ptr<Layer> {
+        const SceneGame* scene = m_AppEngine ? m_AppEngine->GetGameScene() : nullptr;
+        return scene ? scene->GetAtmosphereLayer() : nullptr;
+    };
+    links.m_HasGameScene = [this] { return m_AppEngine && m_AppEngine->GetGameScene(); };
+    links.m_GetGameMinutes = [this] {
+        const SceneGame* scene = m_AppEngine ? m_AppEngine->GetGameScene() : nullptr;
+        return scene ? float(scene->GetGameTime()) : 0.0f;
+    };
+    links.m_GetScreenSize = [this] { return std::pair<int32_t, int32_t>(GetWidth(), GetHeight()); };
+    m_GameLayer->SetApplicationLinks(std::move(links));
 }
 
 void Application::PreInit()
@@ -301,7 +311,7 @@ void Application::PreInit()
     }
     m_LayoutFactory = std::make_unique<UILayoutFactory>();
     m_NotificationDirector = std::make_shared<NotificationDirector>();
-    m_NotificationLayer = std::make_shared<NotificationLayer>(m_NotificationDirector.get(), kApplicationNotificationFlags);
+    m_NotificationLayer = std::make_shared<NotificationLayer>(m_NotificationDirector, kApplicationNotificationFlags);
     m_HelpManager = std::make_unique<HelpManager>();
     m_MessageBoxes = std::make_unique<StandardMessageBoxes>();
     INotificationDirector::Register(m_NotificationDirector.get());
@@ -430,7 +440,6 @@ void Application::OnUpdate()
     }
     if (MAZModelFactory* factory = GetTickedMAZModelFactory())
         factory->OnUpdate();
-    ApplicationUncoverPlayingLot(m_AppEngine.get(), m_FadeLayer.get(), m_LoadingLayer != nullptr);
     // The host's scripted input and --until wait for this.
     RunStates::Set(RunStates::kLotPlaying, ApplicationLotTakesTaps(m_AppEngine.get(), m_AppTimeLayer.get(), m_FadeLayer.get()));
 }

@@ -293,8 +293,8 @@ private:
     void InstallHostLinks();
     // The fade is on its way to faded out and has not settled there.
     bool IsFadingOut() const;
-    // Each new game layer puts the notification and time layers above itself
-    // when it enters the stack.
+    // Each new game layer reaches the fade, the notification and time layers
+    // and the game scene's atmosphere through the application.
     void PlaceLayersOverGameLayer();
 
     // The application's own random generator, seeded from the clock; apart

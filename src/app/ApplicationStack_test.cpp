@@ -120,11 +120,12 @@ TEST(ApplicationStack, StartShowsTheBackgroundThenTheLoadingScreenThenTheLayerHo
                   (Names { "LoadingScreenLayer", "FadeLayer" }));
 
         ASSERT_TRUE(FramesUntil(application, [&] { return application.GetAppEngine()->GetStack() != nullptr; }));
-        // The game layer sits below the fade and has put its icon layer and
-        // the HUD, then the notification and time layers above itself.
-        // (The second icon layer is the town map's.)
-        EXPECT_EQ(StackNames(application), (Names { "AppEngine", "GameLayer", "IconLayer", "IconLayer", "HUDLayer",
-                                                    "NotificationLayer", "AppTimeLayer", "FadeLayer" }));
+        // The game layer sits below the fade, on its way to the lot: below it
+        // the layers of the lot's mode, the game's notices under the
+        // application's, and the time layer.
+        EXPECT_EQ(StackNames(application),
+                  (Names { "AppEngine", "IconLayer", "AtmosphereLayer", "HUDLayer", "HelpLayer", "NotificationLayer",
+                           "NotificationLayer", "AppTimeLayer", "GameLayer", "FadeLayer" }));
         EXPECT_EQ(application.GetLoadingLayer(), nullptr);
         const auto save = std::dynamic_pointer_cast<qf::app::SaveGame>(application.GetAppEngine()->GetSaveGame());
         ASSERT_NE(save, nullptr);

@@ -456,7 +456,7 @@ void NewPlayerRun::Play(const RunDevice& device)
     GameLayer* gameLayer = GameLayer::GetInstance();
     MESA_RUN_ASSERT(gameLayer != nullptr);
     MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [gameLayer] {
-        return (gameLayer->GetGameMode() & ~GameLayer::kGameModeFade) == SceneGame::kGameModeLot;
+        return (gameLayer->GetGameMode() & ~GameLayer::GAME_MODE_FADE) == SceneGame::kGameModeLot;
     }));
     MESA_RUN_ASSERT(zt::GameSceneRunSetMinute(application, *m_Scene, 720));
     zt::GameSceneRunTakeThePeopleOffTheLot(*m_Scene);

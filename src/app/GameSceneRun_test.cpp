@@ -68,7 +68,7 @@ bool GameSceneRunReachesTheLot(Application& application)
 {
     return GameSceneRunFramesUntil(application, [] {
         const qf::app::GameLayer* layer = qf::app::GameLayer::GetInstance();
-        return layer && (layer->GetGameMode() & ~qf::app::GameLayer::kGameModeFade) == SceneGame::kGameModeLot;
+        return layer && (layer->GetGameMode() & ~qf::app::GameLayer::GAME_MODE_FADE) == SceneGame::kGameModeLot;
     });
 }
 

@@ -250,7 +250,7 @@ void HUDOverTheLot::Play(const HUDDevice& device)
     GameLayer* gameLayer = GameLayer::GetInstance();
     MESA_RUN_ASSERT(gameLayer != nullptr);
     MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [gameLayer] {
-        return (gameLayer->GetGameMode() & ~GameLayer::kGameModeFade) == SceneGame::kGameModeLot;
+        return (gameLayer->GetGameMode() & ~GameLayer::GAME_MODE_FADE) == SceneGame::kGameModeLot;
     }));
     m_HUD = gameLayer->GetHUDLayer();
     MESA_RUN_ASSERT(m_HUD != nullptr);

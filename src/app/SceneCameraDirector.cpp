@@ -534,7 +534,7 @@ bool SceneGame::IsGameModeFading() const
 {
     const GameLayer* layer = GameLayer::GetInstance();
     return layer && layer->IsChangingGameMode() &&
-           ((layer->GetGameMode() | layer->GetTargetGameMode()) & GameLayer::kGameModeFade) != 0;
+           ((layer->GetGameMode() | layer->GetTargetGameMode()) & GameLayer::GAME_MODE_FADE) != 0;
 }
 
 std::string SceneGame::GetNextZoomMapID() const

@@ -15,6 +15,7 @@
 #include "buildmode/live/states/StateMove.h"
 #include "buildmode/ui/FloorSelectWidget.h"
 #include "goals/live/GoalKeeper.h"
+#include "notifications/ui/HelpLayer.h"
 #include "RecordingGoalKeeper.h"
 #include "house/live/House.h"
 #include "savegame/GoalList.h"
@@ -324,9 +325,9 @@ TEST_F(SceneGameBuildModeTest, TheFloorSelectionFollowsTheRequestAndAHouseWithou
     m_Scene->GotoBuildMode();
     BuildMode* mode = Mode();
     // The game's screens hear of every change.
-    struct Listener final : qf::Layer {
-        Listener() : Layer("floor selection listener") {}
-        void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>&) override {}
+    // (The help layer listens, in a stack: a refresh reaches only layers
+    // that are in one.)
+    struct Listener final : HelpLayer {
         bool OnEvent(const qf::Event& event) override
         {
             m_Refreshes += event.m_Type == BuildMode::kFloorSelectRefreshEvent ? 1 : 0;
@@ -335,7 +336,9 @@ TEST_F(SceneGameBuildModeTest, TheFloorSelectionFollowsTheRequestAndAHouseWithou
         int m_Refreshes = 0;
     };
     const auto listener = std::make_shared<Listener>();
-    m_GameLayer->AddMenuLayer(listener);
+    m_GameLayer->SetHelpLayer(listener);
+    qf::LayerStack stack;
+    stack.Push(listener);
     struct Case {
         BuildMode::FloorSelectState state;
         int32_t floorBefore;

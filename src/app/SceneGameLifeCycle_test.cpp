@@ -119,8 +119,7 @@ TEST_F(SceneGameLifeCycleTest, EachStartStatePlaysInItsStateWorldAndPreparation)
         ASSERT_FALSE(scene.m_Log.empty());
         EXPECT_EQ(scene.m_Log.front(), prepared);
         // Build mode, entered last, switches the game layer to its own mode.
-        const uint32_t gameMode = c.state == SceneGame::kStateBuildMode ? BuildMode::kGameModeBuild
-                                                                         : c.gameMode | GameLayer::kGameModeFade;
+        const uint32_t gameMode = c.state == SceneGame::kStateBuildMode ? BuildMode::kGameModeBuild : c.gameMode;
         EXPECT_EQ(m_GameLayer->GetTargetGameMode(), gameMode);
         EXPECT_EQ(scene.GetBuildMode()->IsActive(), c.state == SceneGame::kStateBuildMode);
         scene.GetBuildMode()->Deactivate();

@@ -273,7 +273,8 @@ TEST_F(SceneGamePlayerTest, SwitchingWaitsOutFadesAndGameModeChanges)
     };
     for (const Case& c : cases) {
         gameLayer.GoToGameMode(c.mode);
-        if (c.finishChange)
+        // A change asked for while another runs follows it as a second leg.
+        for (int update = 0; c.finishChange && update < 10 && gameLayer.IsChangingGameMode(); ++update)
             gameLayer.OnUpdate(Timestep(16));
         m_Scene->SwitchPlayer(Symbol("BOB"), false);
         EXPECT_EQ(Player(), Symbol(c.player)) << c.what;

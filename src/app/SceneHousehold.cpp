@@ -50,7 +50,13 @@ bool HouseholdPrepareEditor(std::function<void()> completion)
         return false;
     if (HUDLayer* hud = layer->GetHUDLayer())
         hud->Hide(SceneGame::kHUDHiddenForEditor);
-    layer->GoToGameMode(kHouseholdGameMode, std::move(completion));
+    // The game layer drops the callback of a switch to the mode it already
+    // rests in: the new person is made at once then.
+    const bool reached = layer->GetGameMode() == kHouseholdGameMode &&
+                         layer->GetTargetGameMode() == kHouseholdGameMode && !layer->IsTransitioning();
+    layer->GoToGameMode(kHouseholdGameMode, reached ? std::function<void()>() : completion);
+    if (reached && completion)
+        completion();
     return true;
 }
 

@@ -76,10 +76,10 @@ TEST(NotificationServices, FullscreenAndModeChangeAreReadFromTheirBits)
     EXPECT_TRUE(director.IsDisplayingFullscreenNotification());
 
     Layer layer;
-    layer.m_Shown = IGameLayer::kModeHUD;
-    layer.m_Target = IGameLayer::kModeHUD;
+    layer.m_Shown = IGameLayer::GAME_MODE_HUD;
+    layer.m_Target = IGameLayer::GAME_MODE_HUD;
     EXPECT_FALSE(layer.IsChangingGameMode());
-    layer.m_Target = IGameLayer::kModeBuildMode;
+    layer.m_Target = IGameLayer::GAME_MODE_BUILD;
     EXPECT_TRUE(layer.IsChangingGameMode());
 }
 

@@ -45,6 +45,9 @@ public:
     // Records the volume, kept to 0..1; the sound layer also sets the
     // music's category to it.
     virtual void SetVolume(float volume);
+    // Resumes the current piece at the set volume; the sound layer plays
+    // it, so here it does nothing.
+    virtual void PlayCurrentMusic() {}
     float GetVolume() const { return m_Volume; }
 
 protected:

@@ -182,8 +182,11 @@ public:
     }
     // A click on the box's button, as the button delivers it; false when the
     // box has no such button.
+    // A box takes clicks while it is on the screen: an unshown one is shown
+    // first, as the notification layer shows the queue's.
     static bool Click(MessageBoxDialog& box, const char* name)
     {
+        box.NotificationDisplaying();
         const std::shared_ptr<UIButton> button = Button(box, name);
         if (!button)
             return false;
@@ -215,6 +218,7 @@ public:
     static std::vector<std::string> ClickAndHear(MessageBoxDialog& box, const char* name)
     {
         sound::GameSoundManager& before = sound::GameSoundManager::GetInstance();
+        box.NotificationDisplaying();
         std::vector<std::string> heard;
         {
             sound::RecordingSoundManager sounds;

@@ -308,7 +308,8 @@ TEST(ProgramHUD, TheZebButtonsEditorHandsBackToALotThatPlaysAndTakesTapsAgain)
         ASSERT_TRUE(game.ReadScreenSize());
 
         // The pause menu, not built yet either, opened first: it holds the
-        // ZEB button back no more than it shows.
+        // ZEB button back no more than it shows. (It closes itself, and the
+        // HUD comes back once the game layer has left the menu's mode.)
         auto pause = std::make_shared<ProgramHUDWidget>();
         ASSERT_TRUE(game.OnGameThread([pause] { *pause = ProgramHUDFind({ "RADIAL", "PAUSE" }); }));
         ASSERT_TRUE(pause->m_Found && pause->m_Enabled) << "the pause button is not there to tap";
@@ -316,6 +317,7 @@ TEST(ProgramHUD, TheZebButtonsEditorHandsBackToALotThatPlaysAndTakesTapsAgain)
         game.Tap(pause->m_X, pause->m_Y);
         ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, paused, "PauseMenuLayer: the pause menu is not built yet"))
             << game.Log().substr(paused);
+        ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(paused);
 
         auto zeb = std::make_shared<ProgramHUDWidget>();
         ASSERT_TRUE(game.OnGameThread([zeb] { *zeb = ProgramHUDFind({ "RADIAL", "MAZ" }); }));
@@ -367,19 +369,25 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
         }));
         ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying));
 
+        // Those that open the pause menu (an empty stand-in that closes
+        // itself) move the game into the menu's mode and back: the HUD
+        // leaves and returns before the next is looked for. (The top store
+        // button of this screen opens nothing; the lot is tapped once the
+        // game plays again in any case.)
         struct Case {
             const char* m_What;
             std::vector<const char*> m_Path;
+            bool m_OpensPauseMenu = false;
         };
         const std::vector<Case> cases = {
             { "BUILD", { "RADIAL", "BUILDMODE" } },
             { "TOWN", { "RADIAL", "GO_TOWN" } },
-            { "pause", { "RADIAL", "PAUSE" } },
-            { "the radial menu's store", { "RADIAL", "MTXSTORE" } },
+            { "pause", { "RADIAL", "PAUSE" }, true },
+            { "the radial menu's store", { "RADIAL", "MTXSTORE" }, true },
             { "the Jobs tab", { "INFO_PANEL_NODE", "INFO_PANEL_EXPANDER", "PLAYER_MANAGE", "MENU_BAR", "BUTTON_CAREER" } },
             { "the info panel's expander", { "INFO_PANEL_NODE", "INFO_PANEL_EXPANDER", "BTN_EXPAND" } },
-            { "the Zebcoins", { "PLAYER_DETAILS_NODE", "COUNTER_ZEBCOINS" } },
-            { "the lifestyle points", { "PLAYER_DETAILS_NODE", "COUNTER_LIFEPOINTS" } },
+            { "the Zebcoins", { "PLAYER_DETAILS_NODE", "COUNTER_ZEBCOINS" }, true },
+            { "the lifestyle points", { "PLAYER_DETAILS_NODE", "COUNTER_LIFEPOINTS" }, true },
             { "the town value", { "PLAYER_DETAILS_NODE", "COUNTER_TOWNVALUE" } },
             { "the Zebs", { "PLAYER_DETAILS_NODE", "COUNTER_ZEBCOUNT" } },
             { "the level bar", { "PLAYER_DETAILS_NODE", "PLAYER_DETAILS" } },
@@ -388,6 +396,7 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
             { "the top store button", { "MTXSTORE_NODE", "MTXSTORE" } },
             { "the zoom", { "MAGNIFY_NODE", "ZOOM" } },
         };
+        int pauseMenus = 0;
         const size_t from = game.Log().size();
         std::string tapped;
         for (const Case& c : cases) {
@@ -399,9 +408,15 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
                 << c.m_What << " is not on the screen";
             tapped += std::string(c.m_What) + (widget->m_Enabled ? " (enabled) " : " (disabled) ");
             game.Tap(widget->m_X, widget->m_Y);
+            if (c.m_OpensPauseMenu && widget->m_Enabled) {
+                ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, from, "PauseMenuLayer:", ++pauseMenus))
+                    << c.m_What << " opened no pause menu\n" << game.Log().substr(from);
+                ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
+            }
         }
         // The scene takes its taps in order: the first it logs after the
         // HUD's is the one on the lot.
+        ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
         std::string line;
         EXPECT_TRUE(ProgramHUDTapTheLot(game, line, from))
             << "after tapping " << tapped << "the first tap the scene logged: " << line << "\n"

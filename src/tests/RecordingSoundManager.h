@@ -64,7 +64,8 @@ public:
         ++m_UpdateCount;
     }
     void PlayMusic(const Symbol& music, bool flag) override { m_Requests.push_back(MusicRequest { music, flag }); }
-    // The volume changes, in order: "quiet", or the volume asked for.
+    // The volume changes and resumptions, in order: "quiet", "resume", or
+    // the volume asked for.
     void BeQuiet() override
     {
         MusicManager::BeQuiet();
@@ -75,6 +76,7 @@ public:
         MusicManager::SetVolume(volume);
         m_VolumeCalls.push_back(std::to_string(volume));
     }
+    void PlayCurrentMusic() override { m_VolumeCalls.push_back("resume"); }
 
     std::vector<MusicRequest> m_Requests;
     std::vector<std::string> m_VolumeCalls;

@@ -6,6 +6,7 @@ namespace qf::app {
 const wchar_t _RefreshEventName[] = L"RefreshEventName";
 const wchar_t _SafeRemoveEventName[] = L"SafeRemoveEvent";
 const wchar_t _ZebChangedEventName[] = L"ZebChangedEvent";
+const wchar_t _SceneChangedEventName[] = L"SceneChangedEvent";
 const wchar_t _ScrollDraggingEventName[] = L"ScrollDraggingEvent";
 const wchar_t _PortraitRefreshEventName[] = L"PortraitRefreshEvent";
 
@@ -17,6 +18,11 @@ std::shared_ptr<Event> RefreshEvent::Clone() const
 std::shared_ptr<Event> ScrollDraggingEvent::Clone() const
 {
     return std::make_shared<ScrollDraggingEvent>(*this);
+}
+
+std::shared_ptr<Event> SceneChangedEvent::Clone() const
+{
+    return std::make_shared<SceneChangedEvent>(*this);
 }
 
 std::shared_ptr<Event> ZebChangedEvent::Clone() const

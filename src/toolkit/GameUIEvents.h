@@ -19,6 +19,7 @@ enum GameUIEventIdentifier : int32_t {
     EventScrollDragging = 1002,
     EventRefresh = 1003,
     EventSafeRemove = 1004,
+    EventSceneChanged = 1005,
     EventGoalChanged = 1006,
     EventZebChanged = 1007,
     EventPointerBlock = 1010,
@@ -30,6 +31,7 @@ enum GameUIEventIdentifier : int32_t {
 extern const wchar_t _RefreshEventName[];
 extern const wchar_t _SafeRemoveEventName[];
 extern const wchar_t _ZebChangedEventName[];
+extern const wchar_t _SceneChangedEventName[];
 extern const wchar_t _ScrollDraggingEventName[];
 extern const wchar_t _PortraitRefreshEventName[];
 
@@ -48,6 +50,13 @@ public:
 // to its descendants, so that areas still deciding give the gesture up; no
 // data.
 class ScrollDraggingEvent : public BaseEvent<EventScrollDragging, _ScrollDraggingEventName> {
+public:
+    std::shared_ptr<Event> Clone() const override;
+};
+
+// Tells the game's interface layers that the screen was uncovered after a
+// scene change; no data.
+class SceneChangedEvent : public BaseEvent<EventSceneChanged, _SceneChangedEventName> {
 public:
     std::shared_ptr<Event> Clone() const override;
 };

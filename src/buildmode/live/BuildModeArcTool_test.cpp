@@ -608,6 +608,7 @@ TEST_F(BuildModeArcToolTest, ThePartyBoatOfferOpensTheBoatOrBuysWhileTheToolLive
     EXPECT_TRUE(MessageBoxTestApplication::Click(*boxes[0], "BTN_BUY_LIFEPOINTS"));
     EXPECT_EQ(m_Save->GetLifestylePoints(), 40);
     EXPECT_TRUE(tool.IsClosing());
+    boxes[1]->NotificationDisplaying();
     boxes[1]->OnEvent(RefreshEvent(0));
     EXPECT_TRUE(boxes[1]->IsClosing()) << "the dialog closes with the tool";
     // An answer after the tool has gone does nothing.

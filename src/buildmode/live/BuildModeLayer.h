@@ -8,6 +8,7 @@
 // phone screens derive from it and play the transitions.
 #pragma once
 
+#include "buildmode/IBuildModeScreen.h"
 #include "buildmode/ui/BuildModeData.h"
 #include "buildmode/ui/IBuildModeTabLayer.h"
 #include "savegame/BuyCategory.h"
@@ -32,7 +33,7 @@ class Scrollable;
 class Surface;
 class ZebWorld;
 
-class BuildModeLayer : public LayoutLayer, public IBuildModeTabLayer {
+class BuildModeLayer : public LayoutLayer, public IBuildModeTabLayer, public IBuildModeScreen {
 public:
     enum BuildModeTransition : int32_t {
         Hidden = 0,
@@ -87,14 +88,14 @@ public:
     virtual void OnClose(bool force) = 0;
     // Rebuilds the visible catalogue; clears m_RefreshPending.
     virtual void RefreshInternal() = 0;
-    virtual bool IsTransitioning() const;
+    bool IsTransitioning() const override;
     virtual bool IsHidden() const;
     // Drives the screen's transition animations once per frame.
     virtual void UpdateTransitions() = 0;
 
     // ---- transitions: each request overwrites the current state ----
-    void HideEverything() { SetTransition(kScreen, Shown, TransitioningOut); }
-    void ShowEverything() { SetTransition(kScreen, Hidden, TransitioningIn); }
+    void HideEverything() override { SetTransition(kScreen, Shown, TransitioningOut); }
+    void ShowEverything() override { SetTransition(kScreen, Hidden, TransitioningIn); }
     void HideMainPanel() { SetTransition(kMainPanel, Shown, TransitioningOut); }
     void ShowMainPanel() { SetTransition(kMainPanel, Hidden, TransitioningIn); }
     BuildModeTransition GetTransitionState(int part) const { return m_TransitionState[part]; }

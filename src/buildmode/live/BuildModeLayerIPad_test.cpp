@@ -502,7 +502,7 @@ TEST_F(BuildModeLayerIPadTest, HomeClosesUnlessSomethingIsUncommittedAndTheNextV
     m_Screen->OnClose(true);
     EXPECT_TRUE(m_App.Boxes().empty());
     EXPECT_EQ(m_GameLayer.GetBuildModeLayer(), nullptr);
-    EXPECT_EQ(m_GameLayer.GetFlags() & GameLayer::kFlagBuildMode, 0u);
+    EXPECT_EQ(m_GameLayer.GetGameMode() & GameLayer::GAME_MODE_BUILD, 0u);
     EXPECT_EQ(m_Mode->CurrentState(), nullptr);
     EXPECT_EQ(m_Engine.GetSaveRequests(), 1);
     EXPECT_EQ(GameLayer::GetHelpLayer()->GetAllowFlags() & 0xF00, 0x700);

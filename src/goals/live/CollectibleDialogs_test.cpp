@@ -379,13 +379,19 @@ public:
     {
         auto dialog =
             UILayoutFactory::CreateLayoutOfType<CollectiblesDialog>(CString(kBrowserLayout));
-        if (dialog)
+        if (dialog) {
             dialog->Setup(Symbol(kHobby), Symbol(selected));
+            // On the screen, as the notification layer shows it.
+            dialog->NotificationDisplaying();
+        }
         return dialog;
     }
     static std::shared_ptr<CollectibleRewardDialog> RewardDialog()
     {
-        return UILayoutFactory::CreateLayoutOfType<CollectibleRewardDialog>(CString(kRewardLayout));
+        auto dialog = UILayoutFactory::CreateLayoutOfType<CollectibleRewardDialog>(CString(kRewardLayout));
+        if (dialog)
+            dialog->NotificationDisplaying();
+        return dialog;
     }
     // The rows of the browser, in order.
     static std::vector<std::shared_ptr<UIListItem>> Rows(CollectiblesDialog& dialog)

@@ -536,8 +536,7 @@ TEST_F(CollectiblesUnlockRewards, APageForEveryUnlockOfTheSetsThenTheCollectionW
     ASSERT_EQ(m_Director.GetQueue().size(), 1u);
     auto notice = std::dynamic_pointer_cast<PagedRewardNotification>(m_Director.GetQueue().front().m_Notification);
     ASSERT_NE(notice, nullptr);
-    ASSERT_EQ(notice->GetTexturePacks().size(), 1u);
-    EXPECT_EQ(notice->GetTexturePacks().front()->GetPackID(), CString("/published/texturepacks_ui/collectibles.m3g"));
+    EXPECT_EQ(notice->GetTexturePack().GetPackID(), CString("/published/texturepacks_ui/collectibles.m3g"));
     ASSERT_NE(notice->GetToggles(), nullptr);
     // Three sets and the collection each unlock one prize; the fifth page
     // has none.

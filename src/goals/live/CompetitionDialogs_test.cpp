@@ -183,9 +183,13 @@ public:
             m_Scene.m_Zebs.emplace_back(Symbol(id), m_Candidates.back().get());
         return *m_Candidates.back();
     }
+    // The offer on the screen, as the notification layer shows it.
     static std::shared_ptr<CompetitionStartDialog> Start(const char* id)
     {
-        return std::dynamic_pointer_cast<CompetitionStartDialog>(BuildCompetitionStartDialog(Symbol(id)));
+        auto dialog = std::dynamic_pointer_cast<CompetitionStartDialog>(BuildCompetitionStartDialog(Symbol(id)));
+        if (dialog)
+            dialog->NotificationDisplaying();
+        return dialog;
     }
 
     std::vector<std::unique_ptr<Candidate>> m_Candidates;
@@ -343,6 +347,7 @@ TEST_F(CompetitionDialogsTest, TheCompetingNowDialogCountsDownAndClosesWhenTheTi
     const auto dialog = std::dynamic_pointer_cast<CompetitionInProgressDialog>(
         BuildCompetitionInProgressDialog(Symbol("COMPETITION_A")));
     ASSERT_TRUE(dialog);
+    dialog->NotificationDisplaying();
     EXPECT_EQ(TextOf(*dialog, "NAME"), zeb.GetZebRecord()->GetName());
     const int64_t left = competitions.GetTimeToCompetitionEnd();
     ASSERT_GT(left, 0);

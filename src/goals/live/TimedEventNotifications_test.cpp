@@ -226,6 +226,7 @@ TEST_F(TimedEventCustomization, TapToCloseOnlyWithoutACloseButtonAndByTheSamePoi
     definition.Set("layout", CString("event_notice"));
     auto tapped = std::make_shared<TimedEventNotification>(nullptr);
     tapped->Setup(OverridableObject(definition));
+    tapped->NotificationDisplaying();
     ASSERT_TRUE(tapped->IsTapToClose());
     tapped->OnEvent(PointerPressEvent(1, 1, 3));
     tapped->OnEvent(PointerReleaseEvent(1, 1, 4));
@@ -242,6 +243,7 @@ TEST_F(TimedEventCustomization, TapToCloseOnlyWithoutACloseButtonAndByTheSamePoi
     auto buttoned = std::make_shared<TimedEventNotification>(nullptr);
     std::shared_ptr<UIButton> close = AddNode<UIButton>(buttoned, "BTN_CLOSE");
     buttoned->Setup(OverridableObject(definition));
+    buttoned->NotificationDisplaying();
     EXPECT_FALSE(buttoned->IsTapToClose());
     buttoned->OnEvent(PointerPressEvent(1, 1, 1));
     buttoned->OnEvent(PointerReleaseEvent(1, 1, 1));
@@ -268,6 +270,7 @@ TEST_F(TimedEventCustomization, AButtonRunsItsScriptShowsANotificationAndReopens
     auto widget = std::make_shared<TimedEventNotification>(nullptr);
     std::shared_ptr<UIButton> button = AddNode<UIButton>(widget, "BTN_MORE");
     widget->Setup(OverridableObject(definition));
+    widget->NotificationDisplaying();
     button->OnClick();
     EXPECT_TRUE(widget->IsClosing());
     EXPECT_EQ(m_Answering.m_Calls, (std::vector<std::string>{ "post 1", "show EVENT_INSTRUCTIONS" }));
@@ -390,7 +393,7 @@ TEST_F(TimedEventCustomization, DownloadedTexturePacksMustBePublishedPaths)
     definition.Set("close_button", Symbol("BTN_CLOSE"));
     auto widget = std::make_shared<TimedEventNotification>(nullptr);
     widget->Setup(OverridableObject(definition));
-    EXPECT_TRUE(widget->GetTexturePacks().empty());
+    EXPECT_TRUE(widget->GetTexturePack().GetPackID().empty());
 }
 
 TEST_F(TimedEventCustomization, ALayoutThatCannotBeMadeShowsNothingAndOtherKindsAreNone)

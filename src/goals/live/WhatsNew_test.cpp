@@ -76,8 +76,7 @@ TEST_F(WhatsNewTest, TheContentsNoticeHasAPagePerItemAndIsOfferedUntilItIsSeen)
     auto notice = std::dynamic_pointer_cast<PagedRewardNotification>(m_Director.GetQueue().front().m_Notification);
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->GetNotificationType(), WhatsNew::kNotificationType);
-    ASSERT_EQ(notice->GetTexturePacks().size(), 1u);
-    EXPECT_EQ(notice->GetTexturePacks().front()->GetPackID(), CString(WhatsNew::kTexturePack));
+    EXPECT_EQ(notice->GetTexturePack().GetPackID(), CString(WhatsNew::kTexturePack));
     ASSERT_NE(notice->GetScroller(), nullptr);
     ASSERT_NE(notice->GetToggles(), nullptr);
     // One item a page, as the first draw packs them.

@@ -259,6 +259,7 @@ bool CollectiblesDialog::HighlightUnlockedItems(const std::function<void()>& cal
 
 void CollectiblesDialog::OnTransitionInEnded()
 {
+    NotificationWidget::OnTransitionInEnded();
     HighlightUnlockedItems(nullptr);
 }
 
@@ -362,8 +363,7 @@ void CollectiblesDialog::DoUnlockRandomItem()
 
 void CollectiblesDialog::ReleaseTexturePacks()
 {
-    for (const std::unique_ptr<TexturePackCacheReference>& pack : GetTexturePacks())
-        pack->ClearPackID(TexturePackCacheReference::kClearDetach);
+    m_TexturePack.ClearPackID(TexturePackCacheReference::kClearDetach);
 }
 
 void CollectiblesDialog::UnlockItem(const ThingyPtr& widget)

@@ -77,12 +77,13 @@ public:
     // their ends; true when at least one clip started.
     bool HighlightUnlockedItems(const std::function<void()>& callback);
 
-    void OnTransitionInEnded();
+    // Shown, then the unlocked items' clips play.
+    void OnTransitionInEnded() override;
     void NotificationDisplaying() override;
     void CloseNotification() override;
-    bool CanClearBackground() const { return m_ClearBackground; }
+    bool CanClearBackground() const override { return m_ClearBackground; }
     // The node "BG", taken out of the dialog for the director; null without.
-    NodePtr GetBackground();
+    NodePtr GetBackground() override;
 
     const Symbol& GetHobby() const { return m_Hobby; }
     int GetRandomUnlockPrice() const { return m_RandomUnlockPrice; }

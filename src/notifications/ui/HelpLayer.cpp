@@ -5,7 +5,11 @@
 
 namespace qf::app {
 
+HelpLayer::HelpLayer() : Layer("HelpLayer") {}
+
 HelpLayer::~HelpLayer() = default;
+
+void HelpLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& /*renderer*/) {}
 
 HelpGuideWidget* HelpLayer::GetOrCreateGuideWidget()
 {

@@ -1,7 +1,10 @@
-// The help layer as the game layer hands it out: it holds its guide widget,
-// which may be null, and the word of what the help may show (build mode
-// sets its screen's bits). The help screens fill it in.
+// The help layer as the game layer hands it out: an empty layer the game
+// layer puts in the stack in the help modes, holding its guide widget, which
+// may be null, and the word of what the help may show (build mode sets its
+// screen's bits). The help screens fill it in.
 #pragma once
+
+#include "qf/layer/Layer.h"
 
 #include <memory>
 
@@ -9,10 +12,12 @@ namespace qf::app {
 
 class HelpGuideWidget;
 
-class HelpLayer {
+class HelpLayer : public Layer {
 public:
-    HelpLayer() = default;
-    ~HelpLayer();
+    HelpLayer();
+    ~HelpLayer() override;
+
+    void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer) override;
 
     // The guide widget; null while it has none.
     HelpGuideWidget* GetGuideWidget() const { return m_Guide.get(); }

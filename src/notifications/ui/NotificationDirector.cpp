@@ -108,6 +108,25 @@ bool NotificationDirector::RemoveActiveNotification()
     return true;
 }
 
+void NotificationDirector::RemoveNotification(NotificationWidget* widget)
+{
+    const auto held = std::find_if(m_Queue.begin(), m_Queue.end(),
+                                   [widget](const Request& request) { return request.m_Notification.get() == widget; });
+    if (widget == nullptr || held == m_Queue.end())
+        return;
+    if (held != m_Queue.begin()) {
+        m_Queue.erase(held);
+        return;
+    }
+    // Kept for the call: the widget itself is usually the caller.
+    Request removed = std::move(m_Queue.front());
+    m_Queue.pop_front();
+    removed.m_Notification->OnNotificationRemoved();
+    if (removed.m_OnRemoved)
+        removed.m_OnRemoved();
+    if (!m_Queue.empty() && m_Queue.front().m_Notification)
+        m_Queue.front().m_Notification->NotificationDisplaying();
+}
 
 void NotificationDirector::AddDialog(int32_t type, const std::string& layout)
 {

@@ -16,6 +16,7 @@
 namespace qf::app {
 
 class MessageBoxDialog;
+class NotificationLayer;
 class NotificationWidget;
 class TimedNotification;
 class MapObject;
@@ -55,6 +56,15 @@ public:
         // Run when the director removes the request from its queue.
         std::function<void()> m_OnRemoved = {};
     };
+
+    // ---- the notification layers and the widgets' own removal (the queue's
+    // own work fills them in; until then a request shows when it is added) ----
+    void CheckForNotification(NotificationLayer* layer) { (void)layer; }
+    void OnLayerActive(uint16_t mask) { (void)mask; }
+    void OnLayerInactive(uint16_t mask) { (void)mask; }
+    // Takes the widget's request out of the queue; the shown one runs its
+    // removed actions and the next shows.
+    void RemoveNotification(NotificationWidget* widget);
 
     // A request of any type; the typed Add* calls below go through it.
     void Add(Request request);

@@ -1,6 +1,7 @@
 // The stand-in pause menu.
 #include "notifications/ui/PauseMenuLayer.h"
 
+#include "notifications/ui/GameLayer.h"
 #include "qf/LogBuffer.h"
 
 namespace qf::app {
@@ -8,6 +9,14 @@ namespace qf::app {
 PauseMenuLayer::PauseMenuLayer() : Layer("PauseMenuLayer") {}
 
 void PauseMenuLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& /*renderer*/) {}
+
+bool PauseMenuLayer::OnUpdate(const Timestep& /*timestep*/)
+{
+    if (GetStack() != nullptr)
+        if (GameLayer* gameLayer = GameLayer::GetInstance())
+            gameLayer->RemoveMenuLayer(this);
+    return false;
+}
 
 void PauseMenuLayer::SetupRootMenu()
 {

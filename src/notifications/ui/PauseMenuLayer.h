@@ -1,7 +1,8 @@
-// The pause menu until its screen is written: it records which menu was set
-// up and which currency store page was asked for, and holds the callback run
-// after a purchase. It shows nothing and never enters the layer stack; each
-// page asked for logs that the game plays on.
+// The pause menu until its screen is written: it keeps which menu was set up
+// and which currency store page was asked for, and holds the callback run
+// after a purchase. It shows nothing: once the game layer has put it in the
+// layer stack it closes itself on its first update, so that the game plays
+// on; each page asked for logs so. The pause menu's screens fill it in.
 #pragma once
 
 #include "qf/String.h"
@@ -16,6 +17,11 @@ public:
     PauseMenuLayer();
 
     void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer) override;
+    bool OnUpdate(const Timestep& timestep) override;
+
+    // The menu's way out as the game layer leaves the menu mode: nothing
+    // plays.
+    void TransitionOut() {}
 
     void SetupRootMenu();
     // Opens the currency store page of `store` at `item`.

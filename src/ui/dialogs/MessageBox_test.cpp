@@ -214,6 +214,7 @@ TEST_F(MessageBoxTest, ClickClosesBeforeTheHandlerWhichGetsNoButtonAndAllBits)
         },
         nullptr, Symbol(), Symbol());
     ASSERT_TRUE(box);
+    box->NotificationDisplaying();
     // The button's click, as it delivers one.
     const auto yes = MessageBoxTestApplication::Button(*box, "BTN_YES");
     ASSERT_TRUE(yes);
@@ -236,6 +237,7 @@ TEST_F(MessageBoxTest, ABoxWhoseValidityFailsClosesOnTheNextRefresh)
     const Box box = MessageBox::CreateMessage(Symbol("STRING_BUILDMODE"), Symbol("STRING_TUTORIAL_UNCOMMITTEDFURN"),
                                               Symbol());
     ASSERT_TRUE(box);
+    box->NotificationDisplaying();
     box->SetValidityFunction([&valid] { return valid; });
     box->OnEvent(qf::Event(qf::app::EventRefresh));
     EXPECT_FALSE(box->IsClosing());

@@ -64,6 +64,7 @@ TEST(MessageBoxOnMesa, PurchaseWithALifestylePointPriceShowsThatButtonAndItsAmou
         LayoutLayer layer("purchase");
         layer.SetSize(kPurchaseWidth, kPurchaseHeight);
         layer.AddLayoutChild(box);
+        box->NotificationDisplaying();
         // The box's transition in has played.
         for (int update = 0; update < 10; ++update)
             layer.OnUpdate(Timestep(50));

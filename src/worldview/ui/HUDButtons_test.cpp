@@ -115,7 +115,7 @@ public:
     void SendEventToGameLayers(const Event& event) override { m_Sent.push_back(event.m_Type); }
     bool IsPauseMenuActive() const override { return m_PauseMenu; }
 
-    uint32_t m_Mode = IGameLayer::kModeHUD;
+    uint32_t m_Mode = IGameLayer::GAME_MODE_HUD;
     bool m_PauseMenu = false;
     std::vector<int32_t> m_Sent;
 };
@@ -448,7 +448,7 @@ TEST_F(RadialMenuTest, TheButtonsShowByPlaceAndArePressableOnlyOutsideTheLockedM
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        m_Layer.m_Mode = IGameLayer::kModeHUD | (row.locked ? 0x800u : 0u);
+        m_Layer.m_Mode = IGameLayer::GAME_MODE_HUD | (row.locked ? 0x800u : 0u);
         m_Scene.m_MapMode = row.townMap;
         m_Scene.m_HouseMode = !row.townMap;
         m_Scene.m_AtHome = row.atHome;

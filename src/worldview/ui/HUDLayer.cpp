@@ -449,7 +449,7 @@ bool HUDLayer::IsGameModeChanging()
     const IGameLayer* gameLayer = IGameLayer::GetCurrent();
     if (gameLayer == nullptr)
         return false;
-    return gameLayer->GetTargetGameMode() == IGameLayer::kModeFade ||
+    return gameLayer->GetTargetGameMode() == IGameLayer::GAME_MODE_FADE ||
            gameLayer->GetGameMode() != gameLayer->GetTargetGameMode();
 }
 

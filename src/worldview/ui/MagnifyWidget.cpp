@@ -141,7 +141,7 @@ void MagnifyWidget::Refresh()
     const IGameLayer* gameLayer = IGameLayer::GetCurrent();
     const uint32_t shown = gameLayer ? gameLayer->GetGameMode() : 0;
     const uint32_t target = gameLayer ? gameLayer->GetTargetGameMode() : 0;
-    const bool fading = shown != target && ((shown | target) & IGameLayer::kModeFade) != 0;
+    const bool fading = shown != target && ((shown | target) & IGameLayer::GAME_MODE_FADE) != 0;
     if (!fading) {
         zoomedIn = isSceneZoomedIn();
         zoomedOut = !zoomedIn;

@@ -84,8 +84,8 @@ public:
     uint32_t GetTargetGameMode() const override { return m_Target; }
     bool SendEventToHUD(const Event&) override { return false; }
     void SendEventToGameLayers(const Event&) override {}
-    uint32_t m_Shown = kModeHUD;
-    uint32_t m_Target = kModeHUD;
+    uint32_t m_Shown = GAME_MODE_HUD;
+    uint32_t m_Target = GAME_MODE_HUD;
 };
 
 std::shared_ptr<scene2d_new::Node> Named(std::shared_ptr<scene2d_new::Node> node, SymbolConstant name)
@@ -187,15 +187,15 @@ TEST_F(MagnifyWidgetTest, TheButtonShownFollowsTheZoomModeChangesAndBuildMode)
         bool buildZoomedOut;
         const char* shown;
     };
-    constexpr uint32_t hud = IGameLayer::kModeHUD;
-    constexpr uint32_t fade = IGameLayer::kModeFade;
+    constexpr uint32_t hud = IGameLayer::GAME_MODE_HUD;
+    constexpr uint32_t fade = IGameLayer::GAME_MODE_FADE;
     const Case cases[] = {
         {"just zoomed in", 0.49f, hud, hud, false, false, false, "-"},
         {"half way counts as out", 0.5f, hud, hud, false, false, false, "+"},
         {"fading out", 0.2f, hud, fade, false, false, false, "D"},
         {"fading in", 0.2f, fade, hud, false, false, false, "D"},
         {"a fade that has ended", 0.2f, fade, fade, false, false, false, "-"},
-        {"another change", 0.2f, hud, hud | IGameLayer::kModeBuildMode, false, false, false, "-"},
+        {"another change", 0.2f, hud, hud | IGameLayer::GAME_MODE_BUILD, false, false, false, "-"},
         {"build mode's camera zoomed out", 0.2f, hud, hud, true, true, true, "+"},
         {"build mode's camera zoomed in", 0.8f, hud, hud, true, true, false, "-"},
     };
