@@ -13,6 +13,7 @@
 #include "game/Time.h"
 #include "maz/ui/MAZLayer.h"
 #include "network/OnlineManagerUtils.h"
+#include "game/Alarm.h"
 #include "notifications/ui/AppSettings.h"
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
@@ -61,7 +62,11 @@ std::shared_ptr<SaveGame> AppEngineAsSaveGame(const std::shared_ptr<ISaveGame>& 
 
 } // namespace
 
-AppEngine::AppEngine() : Layer("AppEngine"), m_Settings(std::make_unique<AppSettings>()) {}
+AppEngine::AppEngine() : Layer("AppEngine"), m_Settings(std::make_unique<AppSettings>())
+{
+    // Switching the notifications off cancels what the scheduler holds.
+    AppSettings::InstallCancelAllAlarms(&Alarm::CancelAllOutstandingAlarms);
+}
 
 AppEngine::~AppEngine()
 {

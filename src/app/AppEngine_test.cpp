@@ -480,7 +480,8 @@ TEST_F(AppEngineTest, LayerUpdateDrivesTheSoundsAndLoadSoundsAppliesTheVolumes)
     const auto& paths = ambience.m_LoadedPaths;
     ASSERT_FALSE(paths.empty());
     EXPECT_STREQ(paths.back().c_str(), "/published/data/ambient_sounds.sb");
-    EXPECT_EQ(engine.GetSettings()->GetVolumeUpdateCount(), 1);
+    EXPECT_EQ(music.m_VolumeCalls, (std::vector<std::string> { std::to_string(engine.GetSettings()->GetMusicVolume()) }))
+        << "the settings' volumes applied once";
 }
 
 TEST(SceneGame, NonHouseLocations)

@@ -95,10 +95,13 @@ constexpr int32_t kApplicationEventUpdateRecommended = 60;
 constexpr int32_t kApplicationEventUpdateRequired = 61;
 
 // Whether the game scene plays on a lot and a tap would reach it: nothing is
-// loading, fading, changing game mode or waiting for the back-end's time
-// (whose waiting screen takes every touch).
-bool ApplicationLotTakesTaps(AppEngine* engine, const AppTimeLayer* timeLayer)
+// loading, fading (the fade keeps every tap until it has settled uncovered),
+// changing game mode or waiting for the back-end's time (whose waiting screen
+// takes every touch).
+bool ApplicationLotTakesTaps(AppEngine* engine, const AppTimeLayer* timeLayer, const FadeLayer* fade)
 {
+    if (fade && (!fade->IsSettled() || fade->IsFadedOut()))
+        return false;
     SceneGame* scene = engine ? engine->GetGameScene() : nullptr;
     const GameLayer* gameLayer = GameLayer::GetInstance();
     return scene && scene->GetState() == SceneGame::kStatePlaying && scene->IsHouseMode() && scene->GetZebWorld() &&
@@ -441,7 +444,7 @@ void Application::OnUpdate()
     if (MAZModelFactory* factory = GetTickedMAZModelFactory())
         factory->OnUpdate();
     // The host's scripted input and --until wait for this.
-    RunStates::Set(RunStates::kLotPlaying, ApplicationLotTakesTaps(m_AppEngine.get(), m_AppTimeLayer.get()));
+    RunStates::Set(RunStates::kLotPlaying, ApplicationLotTakesTaps(m_AppEngine.get(), m_AppTimeLayer.get(), m_FadeLayer.get()));
 }
 
 void Application::OnActivate()

@@ -81,11 +81,13 @@ TEST(ApplicationLoadingHost, FirstLoadRunsTheSceneChangeOnTheRunLoopAndSwapsInTh
     stack.Push(fade);
 
     // The run loop: the stack's update, then the layer host's scene check,
-    // as the application's update does, until the layer host is in place.
+    // as the application's update does, and the frame's drawing of the fade,
+    // which settles it, until the layer host is in place.
     int ticks = 0;
     while (engine->GetStack() == nullptr && ticks < 2000) {
         stack.OnUpdate(Timestep(50));
         engine->CheckChangeScene();
+        static_cast<Layer&>(*fade).OnDraw(nullptr);
         ++ticks;
         IThread::Sleep(0.001f);
     }

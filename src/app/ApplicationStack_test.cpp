@@ -142,7 +142,6 @@ TEST(ApplicationStack, ALaterLoadSwapsInItsScreenOnlyOnceTheFadeOutHasSettled)
         application.OnCreate();
         ASSERT_TRUE(FramesUntil(application, [&] { return application.GetAppEngine()->GetStack() != nullptr; }));
         const std::shared_ptr<FadeLayer>& fade = application.GetFadeLayer();
-        fade->SetTransitionMs(50);
         fade->FadeIn();
         ASSERT_TRUE(FramesUntil(application, [&] { return fade->GetFadeState() == FadeLayer::FadeState::Settled; }));
 

@@ -792,7 +792,7 @@ public:
     // without a live object are skipped.
     bool HouseContainsChildren(const Symbol& houseId) const;
 
-    void SetMapObjectsVolume(float volume);
+    void SetMapObjectsVolume(float volume) override;
     void RefreshConsumableContainers() override;
     void RefreshCotIconVisibility() override;
     void InvalidatePathfinding() override;

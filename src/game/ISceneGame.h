@@ -540,6 +540,9 @@ public:
     virtual void ShowContextMenu(IZebObject* zeb) { (void)zeb; }
     // ---- end info panel ----
 
+    // The sound-effect volume of every placed object's sound.
+    virtual void SetMapObjectsVolume(float volume) { (void)volume; }
+
 protected:
     virtual ~ISceneGame() = default;
 };

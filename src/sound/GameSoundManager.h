@@ -46,6 +46,9 @@ public:
     void Update(const Timestep& timestep);
 
     bool IsLoaded() const { return m_Loaded; }
+    // The volume of every sound event, 0 to 1, from the player's settings.
+    void SetVolume(float volume) { m_Volume = volume; }
+    float GetVolume() const { return m_Volume; }
 
     // A placed object's one sound: playing replaces the previous one and
     // emptying the handle lets it go. Sounds play through the installed
@@ -95,6 +98,7 @@ protected:
 
 private:
     bool m_Loaded = false;
+    float m_Volume = 1.0f;
 };
 
 } // namespace qf::app::sound

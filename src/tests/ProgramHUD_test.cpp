@@ -15,6 +15,7 @@
 #include "app/Application.h"
 #include "app/SceneGame.h"
 #include "game/Time.h"
+#include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
 #include "platform/linux/host/AppDelegate.h"
 #include "platform/linux/host/HostEventTestSupport.h"
@@ -70,6 +71,10 @@ bool ProgramHUDPlaying()
     if (!scene || !gameLayer || !application)
         return false;
     const bool waitingScreen = application->GetAppTimeLayer() && application->GetAppTimeLayer()->IsVisible();
+    // The fade keeps every tap until it has settled uncovered.
+    const std::shared_ptr<qf::app::FadeLayer>& fade = application->GetFadeLayer();
+    if (fade && (!fade->IsSettled() || fade->IsFadedOut()))
+        return false;
     if (scene->GetState() != qf::app::SceneGame::kStatePlaying || !scene->IsHouseMode() || !scene->GetZebWorld() ||
         scene->GetPendingState() != 0 || gameLayer->IsChangingGameMode() ||
         qf::app::Time::Get().IsWaitingForServer() || waitingScreen || application->GetLoadingLayer())

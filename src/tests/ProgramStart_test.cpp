@@ -271,9 +271,11 @@ TEST(ProgramStart, WithoutABackEndTheRetryDialogComesUp)
 {
     // No back-end address: every time request fails at once, and the game
     // waits for the player's retry. The dialog is there in the frame after
-    // the failure's; the last frame comes after that.
+    // the failure's, under the fade that lifts as the lot begins to play; the
+    // last frame comes after both.
     const std::string dir = zt::MakeTempDir("unsynced-script");
-    ASSERT_TRUE(zt::WriteFile(dir + "/retry.txt", "wait log Time: the back-end's time did not come\nwait frames 2\n"));
+    ASSERT_TRUE(zt::WriteFile(dir + "/retry.txt", "wait log Time: the back-end's time did not come\n"
+                                                  "wait log Fade: settled uncovered\nwait frames 2\n"));
     const ProgramStartRun run = RunProgramStart("unsynced", {}, {"--input-script", dir + "/retry.txt"});
     const std::string log = run.Log();
     EXPECT_EQ(run.m_Status, 0) << log;

@@ -145,7 +145,7 @@ TEST_F(WhatsNewTest, WithoutDataOrSettingsNothingIsOfferedOrShown)
         whatsNew.ShowNotification();
         EXPECT_TRUE(m_Director.GetQueue().empty());
         EXPECT_EQ(whatsNew.GetName(), Symbol());
-        EXPECT_TRUE(m_Settings.ShouldShowWhatsNew(Symbol())) << "nothing was marked skipped";
+        EXPECT_TRUE(m_Settings.ShouldShowWhatsNew(Symbol("WHATS_NEW_SPRING"))) << "nothing was marked skipped";
     }
 }
 

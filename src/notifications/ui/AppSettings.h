@@ -1,44 +1,68 @@
-// The player's settings until the options screen is written: the
-// notifications switch ("tutorials_enabled", on when absent) and the music
-// and sound volumes, with a count of how often the volumes were applied,
-// and which what's-new contents were seen or skipped.
+// The player's device-level settings, kept apart from the save game in a
+// small object database of their own ("/var/settings.sb"): the music and
+// sound volumes, the notifications and auto-save switches and the
+// bookkeeping of the "What's new" notice. Every setter saves at once.
 #pragma once
 
 #include "symbols/ZebSymbol.h"
 
 #include <cstdint>
-#include <set>
+#include <memory>
+
+namespace qf::serialization {
+class Database;
+}
 
 namespace qf::app {
 
+// The show count a skipped "What's new" entry is given.
+constexpr int32_t WHATS_NEW_MAX_SHOW_COUNT = 5;
+
 class AppSettings {
 public:
-    AppSettings() = default;
+    // Loads the player's file, else the shipped template, else starts from
+    // an empty root (every default); then applies the volumes.
+    AppSettings();
+    ~AppSettings();
+    AppSettings(const AppSettings&) = delete;
+    AppSettings& operator=(const AppSettings&) = delete;
 
-    // The settings' "tutorials_enabled"; true until something sets it.
-    bool AreNotificationsEnabled() const { return m_TutorialsEnabled; }
-    void SetNotificationsEnabled(bool enabled) { m_TutorialsEnabled = enabled; }
+    // The alarm scheduler sits above the settings: the application installs
+    // its cancelling of every scheduled notification at start-up.
+    static void InstallCancelAllAlarms(void (*cancel)());
 
-    float GetMusicVolume() const { return m_MusicVolume; }
-    float GetSoundVolume() const { return m_SoundVolume; }
-    void SetMusicVolume(float volume) { m_MusicVolume = volume; }
-    void SetSoundVolume(float volume) { m_SoundVolume = volume; }
-    // Hands the volumes to the sound; the stand-in counts the calls.
-    void UpdateVolumes() { ++m_VolumeUpdates; }
-    int32_t GetVolumeUpdateCount() const { return m_VolumeUpdates; }
+    // Writes the whole database over "/var/settings.sb", through a temporary
+    // file renamed over the old one; nothing while it holds no data.
+    void Save();
 
-    // A what's-new content is offered until its name is seen or skipped.
-    // Kept in memory until the settings file is written, which stores them.
-    bool ShouldShowWhatsNew(const Symbol& name) const { return !m_WhatsNewDone.contains(name); }
-    void SkipWhatsNew(const Symbol& name) { m_WhatsNewDone.insert(name); }
-    void SeenWhatsNew(const Symbol& name) { m_WhatsNewDone.insert(name); }
+    // 0 while the player's own music plays (except on the two device types
+    // that mix it), else the stored volume.
+    float GetMusicVolume() const;
+    void SetMusicVolume(float volume);
+    float GetSFXVolume() const;
+    void SetSFXVolume(float volume);
+    // Hands the stored volumes to the music and the sounds, without saving.
+    void UpdateVolumes();
+
+    bool AreNotificationsEnabled() const;
+    // Switching off cancels every scheduled local notification first.
+    void SetNotificationsEnabled(bool enabled);
+    bool IsAutoSaveEnabled() const;
+    void SetAutoSaveEnabled(bool enabled);
+
+    // A new entry always shows; a known one at most once per day counted
+    // from its first showing, and never after its seventh.
+    bool ShouldShowWhatsNew(const Symbol& id) const;
+    void SeenWhatsNew(const Symbol& id);
+    void SkipWhatsNew(const Symbol& id);
 
 private:
-    bool m_TutorialsEnabled = true;
-    float m_MusicVolume = 1.0f;
-    float m_SoundVolume = 1.0f;
-    int32_t m_VolumeUpdates = 0;
-    std::set<Symbol> m_WhatsNewDone;
+    // The player's own music plays and the device does not mix it with ours.
+    static bool IsUserMusicMuting();
+    void ApplyMusicVolume(float volume);
+    void ApplySFXVolume(float volume);
+
+    std::shared_ptr<serialization::Database> m_Database;
 };
 
 } // namespace qf::app

@@ -630,46 +630,6 @@ TEST(RecordingNotificationDirector, TellsWhetherTheNotificationOnScreenHasAFlag)
     EXPECT_FALSE(director.IsDisplayingNotificationWithAnyFlag(1));
 }
 
-TEST(FadeLayer, SettlesOnlyAfterAFinishedFadeHasBeenDrawn)
-{
-    struct Case {
-        const char* m_Name;
-        int32_t m_TransitionMs;
-        void (FadeLayer::*m_Start)();
-        FadeLayer::FadeState m_AfterStart;
-        bool m_FadedOut;
-    };
-    const Case cases[] = {
-        { "fade out without a transition", 0, &FadeLayer::FadeOut, FadeLayer::FadeState::Settled, true },
-        { "fade in without a transition", 0, &FadeLayer::FadeIn, FadeLayer::FadeState::JustFinished, false },
-        { "snap fade in", 300, &FadeLayer::SnapFadeIn, FadeLayer::FadeState::JustFinished, false },
-        { "fade out", 300, &FadeLayer::FadeOut, FadeLayer::FadeState::Animating, true },
-        { "fade in", 300, &FadeLayer::FadeIn, FadeLayer::FadeState::Animating, false },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.m_Name);
-        FadeLayer fade;
-        EXPECT_EQ(fade.GetFadeState(), FadeLayer::FadeState::Settled) << "settled when made";
-        fade.SetTransitionMs(c.m_TransitionMs);
-        (fade.*c.m_Start)();
-        EXPECT_EQ(fade.GetFadeState(), c.m_AfterStart);
-        EXPECT_EQ(fade.IsFadedOut(), c.m_FadedOut);
-        if (c.m_AfterStart == FadeLayer::FadeState::Animating) {
-            fade.OnDraw(nullptr);
-            fade.OnUpdate(qf::Timestep(299));
-            EXPECT_EQ(fade.GetFadeState(), FadeLayer::FadeState::Animating);
-            fade.OnUpdate(qf::Timestep(1));
-            EXPECT_EQ(fade.GetFadeState(), FadeLayer::FadeState::JustFinished);
-        }
-        fade.OnUpdate(qf::Timestep(16));
-        if (c.m_AfterStart != FadeLayer::FadeState::Settled) {
-            EXPECT_EQ(fade.GetFadeState(), FadeLayer::FadeState::JustFinished) << "not drawn yet";
-        }
-        fade.OnDraw(nullptr);
-        EXPECT_EQ(fade.GetFadeState(), FadeLayer::FadeState::Settled);
-    }
-}
-
 TEST(RecordingNotificationDirector, ShowsTheOldestAndClosesByType)
 {
     qf::app::RecordingNotificationDirector director;

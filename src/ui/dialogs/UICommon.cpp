@@ -156,9 +156,8 @@ void UICommon::OnBurstlyFullScreenHidden(void* /*context*/)
 {
     IAppEngine* engine = IAppEngine::GetCanvas();
     // Without settings the music comes back at the settings' default.
-    const AppSettings defaults;
-    const AppSettings* settings = engine && engine->GetSettings() ? engine->GetSettings() : &defaults;
-    sound::MusicManager::GetInstance().SetVolume(settings->GetMusicVolume());
+    const AppSettings* settings = engine ? engine->GetSettings() : nullptr;
+    sound::MusicManager::GetInstance().SetVolume(settings ? settings->GetMusicVolume() : 1.0f);
     if (qf::sound::SoundManager* sounds = qf::sound::SoundManager::GetSoundManager())
         sounds->SetMute(false);
 }

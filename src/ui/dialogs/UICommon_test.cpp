@@ -332,6 +332,8 @@ protected:
     {
         RegisterLoadingNoticeLayout();
         m_Settings.SetMusicVolume(0.25f);
+        // The setter hands the music its volume; the tests count from here.
+        m_Music.m_VolumeCalls.clear();
         m_Engine.SetSettings(&m_Settings);
         m_View = m_Views.GetCreatedViews().back();
         qf::burstly::IBurstlyView::Callbacks callbacks;
