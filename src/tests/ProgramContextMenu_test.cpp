@@ -7,6 +7,7 @@
 
 #include "DevServicesProcess.h"
 #include "RecordingGoalKeeper.h"
+#include "ProgramHostTestSupport.h"
 #include "TestSupport.h"
 #include "app/AppEngine.h"
 #include "app/Application.h"
@@ -40,83 +41,10 @@
 
 namespace {
 
-using ProgramMenuClock = std::chrono::steady_clock;
-
 // Guards only, generous for a shared machine: the test waits for states.
 constexpr std::chrono::seconds kProgramMenuBootLimit {240};
 constexpr std::chrono::seconds kProgramMenuLimit {30};
 constexpr const char* kPartner = "ZEB_PLAYER_PARTNER";
-
-// The error stream, where the program logs, goes to a file while it lives.
-class ProgramMenuLogCapture {
-public:
-    explicit ProgramMenuLogCapture(const std::string& path) : m_Path(path)
-    {
-        std::fflush(stderr);
-        m_Saved = dup(2);
-        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (m_Saved >= 0 && file >= 0)
-            dup2(file, 2);
-        if (file >= 0)
-            close(file);
-    }
-    ~ProgramMenuLogCapture() { Restore(); }
-    void Restore()
-    {
-        std::fflush(stderr);
-        if (m_Saved >= 0) {
-            dup2(m_Saved, 2);
-            close(m_Saved);
-            m_Saved = -1;
-        }
-    }
-    std::string Read() const { return zt::ReadFile(m_Path); }
-
-private:
-    std::string m_Path;
-    int m_Saved = -1;
-};
-
-bool ProgramMenuRunHostUntil(SDLHost& host, std::chrono::seconds limit, const std::function<bool()>& done)
-{
-    const auto end = ProgramMenuClock::now() + limit;
-    while (ProgramMenuClock::now() < end) {
-        if (done())
-            return true;
-        if (!host.RunOnce())
-            return done();
-    }
-    return done();
-}
-
-qf::app::SceneGame* ProgramMenuScene()
-{
-    qf::app::Application* application = qf::app::Application::Get();
-    qf::app::AppEngine* engine = application ? application->GetAppEngine() : nullptr;
-    return engine ? engine->GetGameScene() : nullptr;
-}
-
-// Runs `work` on the game thread and pumps the host until it has run.
-bool ProgramMenuOnGameThread(SDLHost& host, std::function<void()> work)
-{
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    const bool queued = qf::app::SceneGame::RunOnGameThread([work = std::move(work), done] {
-        work();
-        done->store(true);
-    });
-    return queued && ProgramMenuRunHostUntil(host, kProgramMenuLimit, [done] { return done->load(); });
-}
-
-SDL_Event ProgramMenuFinger(Uint32 type, float x, float y)
-{
-    SDL_Event event {};
-    event.type = type;
-    event.tfinger.touchId = 3;
-    event.tfinger.fingerId = 1;
-    event.tfinger.x = x;
-    event.tfinger.y = y;
-    return event;
-}
 
 // What the game thread saw: the partner's place on the view (a fraction of
 // it), and, once the menu has opened, the centres of its buttons in the
@@ -163,14 +91,14 @@ TEST(ProgramContextMenu, ATapOnThePartnerOpensTheCircularMenuInTheScreenshot)
     std::vector<qf::CString> warnings;
     ASSERT_TRUE(HostOptions::PrepareFolders(options, error, warnings)) << error.c_str();
 
-    ProgramMenuLogCapture log(dir + "/log.txt");
+    zt::ProgramLogCapture log(dir + "/log.txt");
     qf::Platform::SetMainThread();
     SDLHost host(options);
     ASSERT_TRUE(host.IsReady());
     AppDelegate delegate(&qf::IApplication::GetApplication);
     host.Launch(delegate);
     const bool playing =
-        ProgramMenuRunHostUntil(host, kProgramMenuBootLimit, [] { return qf::RunStates::Holds(qf::RunStates::kLotPlaying); });
+        zt::RunHostUntil(host, kProgramMenuBootLimit, [] { return qf::RunStates::Holds(qf::RunStates::kLotPlaying); });
     if (!playing) {
         log.Restore();
         FAIL() << "the scene never played on the lot\n" << log.Read();
@@ -186,11 +114,11 @@ TEST(ProgramContextMenu, ATapOnThePartnerOpensTheCircularMenuInTheScreenshot)
     bool found = false;
     bool tapped = false;
     int taps = 0;
-    const auto triesEnd = ProgramMenuClock::now() + kProgramMenuLimit;
-    while (taps < 5 && !tapped && ProgramMenuClock::now() < triesEnd) {
-        const bool located = ProgramMenuOnGameThread(host, [seen] {
+    const auto triesEnd = zt::ProgramClock::now() + kProgramMenuLimit;
+    while (taps < 5 && !tapped && zt::ProgramClock::now() < triesEnd) {
+        const bool located = zt::RunOnGameThread(host, kProgramMenuLimit, [seen] {
             seen->m_Found = false;
-            qf::app::SceneGame* scene = ProgramMenuScene();
+            qf::app::SceneGame* scene = zt::ProgramScene();
             if (!scene)
                 return;
             if (qf::app::GoalKeeper* goals = scene->GetSceneGoalKeeper()) {
@@ -219,22 +147,22 @@ TEST(ProgramContextMenu, ATapOnThePartnerOpensTheCircularMenuInTheScreenshot)
         }
         found = true;
         ++taps;
-        SDL_Event down = ProgramMenuFinger(SDL_FINGERDOWN, seen->m_X, seen->m_Y);
-        SDL_Event up = ProgramMenuFinger(SDL_FINGERUP, seen->m_X, seen->m_Y);
+        SDL_Event down = zt::ProgramFinger(SDL_FINGERDOWN, seen->m_X, seen->m_Y);
+        SDL_Event up = zt::ProgramFinger(SDL_FINGERUP, seen->m_X, seen->m_Y);
         EXPECT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
         host.RunOnce();
         host.RunOnce();
         EXPECT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
-        tapped = ProgramMenuRunHostUntil(host, std::chrono::seconds(5), [&log, &opening] {
+        tapped = zt::RunHostUntil(host, std::chrono::seconds(5), [&log, &opening] {
             std::fflush(stderr);
             return log.Read().find(opening) != std::string::npos;
         });
     }
     // The menu's buttons once its opening clip has ended.
     bool opened = false;
-    const auto end = ProgramMenuClock::now() + kProgramMenuLimit;
-    while (tapped && !opened && ProgramMenuClock::now() < end) {
-        const bool asked = ProgramMenuOnGameThread(host, [seen] {
+    const auto end = zt::ProgramClock::now() + kProgramMenuLimit;
+    while (tapped && !opened && zt::ProgramClock::now() < end) {
+        const bool asked = zt::RunOnGameThread(host, kProgramMenuLimit, [seen] {
             qf::app::ContextMenuLayer* layer = qf::app::ContextMenuLayer::GetContextMenuLayer();
             const auto menu = layer ? layer->GetPreparedMenu() : nullptr;
             if (!menu || layer->GetCurrentData().m_State != qf::app::ContextMenuLayer::kStateOpen)
@@ -245,7 +173,7 @@ TEST(ProgramContextMenu, ATapOnThePartnerOpensTheCircularMenuInTheScreenshot)
                 seen->m_Buttons.emplace_back(float(box.x) + float(box.width) * 0.3f,
                                              float(box.y) + float(box.height) * 0.7f);
             }
-            if (qf::app::SceneGame* scene = ProgramMenuScene()) {
+            if (qf::app::SceneGame* scene = zt::ProgramScene()) {
                 seen->m_Width = scene->GetZebWorld()->GetViewportWidth();
                 seen->m_Height = scene->GetZebWorld()->GetViewportHeight();
             }
@@ -254,7 +182,7 @@ TEST(ProgramContextMenu, ATapOnThePartnerOpensTheCircularMenuInTheScreenshot)
         opened = asked && seen->m_Open;
     }
     // The script ends the run once its screenshot is written.
-    ProgramMenuRunHostUntil(host, kProgramMenuLimit, [] { return false; });
+    zt::RunHostUntil(host, kProgramMenuLimit, [] { return false; });
     log.Restore();
     const std::string text = log.Read();
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
+#include "ProgramHostTestSupport.h"
 #include "TestSupport.h"
 #include "app/AppEngine.h"
 #include "app/Application.h"
@@ -31,88 +32,10 @@
 
 namespace {
 
-using ProgramTapClock = std::chrono::steady_clock;
-
 // Guards only, generous for a shared machine (the splash and the loading
 // screen's minimum alone take six seconds): the test waits for states.
 constexpr std::chrono::seconds kProgramTapBootLimit { 240 };
 constexpr std::chrono::seconds kProgramTapLimit { 60 };
-
-// The error stream, where the program logs, goes to a file while it lives.
-class ProgramTapLogCapture {
-public:
-    explicit ProgramTapLogCapture(const std::string& path) : m_Path(path)
-    {
-        std::fflush(stderr);
-        m_Saved = dup(2);
-        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (m_Saved >= 0 && file >= 0)
-            dup2(file, 2);
-        if (file >= 0)
-            close(file);
-    }
-    ~ProgramTapLogCapture() { Restore(); }
-    void Restore()
-    {
-        std::fflush(stderr);
-        if (m_Saved >= 0) {
-            dup2(m_Saved, 2);
-            close(m_Saved);
-            m_Saved = -1;
-        }
-    }
-    std::string Read() const { return zt::ReadFile(m_Path); }
-
-private:
-    std::string m_Path;
-    int m_Saved = -1;
-};
-
-// Runs host passes until `done` holds or the limit passes.
-bool RunHostUntil(SDLHost& host, std::chrono::seconds limit, const std::function<bool()>& done)
-{
-    const auto end = ProgramTapClock::now() + limit;
-    while (ProgramTapClock::now() < end) {
-        if (done())
-            return true;
-        if (!host.RunOnce())
-            return done();
-    }
-    return done();
-}
-
-// The game scene; the game thread's to call.
-qf::app::SceneGame* ProgramTapScene()
-{
-    qf::app::Application* application = qf::app::Application::Get();
-    qf::app::AppEngine* engine = application ? application->GetAppEngine() : nullptr;
-    return engine ? engine->GetGameScene() : nullptr;
-}
-
-// Runs `work` on the game thread, which owns the application's state, and
-// pumps the host until it has run; false when no game-thread queue is up
-// yet or the work did not run within the limit. What `work` reads it keeps
-// in shared state, since a late run may outlive the caller's frame.
-bool ProgramTapOnGameThread(SDLHost& host, std::function<void()> work)
-{
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    const bool queued = qf::app::SceneGame::RunOnGameThread([work = std::move(work), done] {
-        work();
-        done->store(true);
-    });
-    return queued && RunHostUntil(host, kProgramTapLimit, [done] { return done->load(); });
-}
-
-SDL_Event ProgramTapFinger(Uint32 type, float x, float y)
-{
-    SDL_Event event {};
-    event.type = type;
-    event.tfinger.touchId = 3;
-    event.tfinger.fingerId = 1;
-    event.tfinger.x = x;
-    event.tfinger.y = y;
-    return event;
-}
 
 } // namespace
 
@@ -135,7 +58,7 @@ TEST(ProgramTap, FingerTapOnTheLotReachesTheSceneAtTheTileUnderIt)
     std::vector<qf::CString> warnings;
     ASSERT_TRUE(HostOptions::PrepareFolders(options, error, warnings)) << error.c_str();
 
-    ProgramTapLogCapture log(dir + "/log.txt");
+    zt::ProgramLogCapture log(dir + "/log.txt");
     qf::Platform::SetMainThread();
     SDLHost host(options);
     ASSERT_TRUE(host.IsReady());
@@ -145,7 +68,7 @@ TEST(ProgramTap, FingerTapOnTheLotReachesTheSceneAtTheTileUnderIt)
     // Playing on the lot, the fade into the game over and the back-end's
     // time known, its waiting screen gone: nothing holds a tap back. The game
     // reports that state, as the host's scripted input waits for it.
-    const bool playing = RunHostUntil(host, kProgramTapBootLimit,
+    const bool playing = zt::RunHostUntil(host, kProgramTapBootLimit,
                                       [] { return qf::RunStates::Holds(qf::RunStates::kLotPlaying); });
     if (!playing) {
         log.Restore();
@@ -154,14 +77,14 @@ TEST(ProgramTap, FingerTapOnTheLotReachesTheSceneAtTheTileUnderIt)
 
     // A tap: down, two passes, up, left of and below the middle of the
     // screen (the middle looks at a tile corner).
-    SDL_Event down = ProgramTapFinger(SDL_FINGERDOWN, 0.4f, 0.6f);
-    SDL_Event up = ProgramTapFinger(SDL_FINGERUP, 0.4f, 0.6f);
+    SDL_Event down = zt::ProgramFinger(SDL_FINGERDOWN, 0.4f, 0.6f);
+    SDL_Event up = zt::ProgramFinger(SDL_FINGERUP, 0.4f, 0.6f);
     ASSERT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
     host.RunOnce();
     host.RunOnce();
     ASSERT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
     const std::string marker = "SceneGame: tap at ";
-    const bool tapped = RunHostUntil(host, kProgramTapLimit, [&log, &marker] {
+    const bool tapped = zt::RunHostUntil(host, kProgramTapLimit, [&log, &marker] {
         std::fflush(stderr);
         return log.Read().find(marker) != std::string::npos;
     });
@@ -185,8 +108,8 @@ TEST(ProgramTap, FingerTapOnTheLotReachesTheSceneAtTheTileUnderIt)
         int m_Height = 0;
     };
     auto seen = std::make_shared<Seen>();
-    const bool asked = ProgramTapOnGameThread(host, [seen, read, x, y] {
-        qf::app::SceneGame* scene = ProgramTapScene();
+    const bool asked = zt::RunOnGameThread(host, kProgramTapLimit, [seen, read, x, y] {
+        qf::app::SceneGame* scene = zt::ProgramScene();
         qf::app::ZebWorld* world = scene ? scene->GetZebWorld() : nullptr;
         if (!world)
             return;
@@ -200,7 +123,7 @@ TEST(ProgramTap, FingerTapOnTheLotReachesTheSceneAtTheTileUnderIt)
     const int width = asked ? seen->m_Width : 0;
     const int height = asked ? seen->m_Height : 0;
     host.RequestQuit();
-    RunHostUntil(host, kProgramTapLimit, [] { return false; });
+    zt::RunHostUntil(host, kProgramTapLimit, [] { return false; });
     log.Restore();
 
     ASSERT_TRUE(tapped) << "no tap reached the scene\n" << text;

@@ -1,0 +1,106 @@
+// What the program tests that boot the game in their own process share: the
+// error stream, where the program logs, captured to a file; host passes run
+// until a state holds; work run on the game thread; a finger event.
+#pragma once
+
+#include "TestSupport.h"
+#include "app/AppEngine.h"
+#include "app/Application.h"
+#include "app/SceneGame.h"
+#include "platform/linux/host/SDLHost.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace zt {
+
+using ProgramClock = std::chrono::steady_clock;
+
+// The error stream goes to a file while this lives.
+class ProgramLogCapture {
+public:
+    explicit ProgramLogCapture(const std::string& path) : m_Path(path)
+    {
+        std::fflush(stderr);
+        m_Saved = dup(2);
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (m_Saved >= 0 && file >= 0)
+            dup2(file, 2);
+        if (file >= 0)
+            close(file);
+    }
+    ~ProgramLogCapture() { Restore(); }
+    ProgramLogCapture(const ProgramLogCapture&) = delete;
+    ProgramLogCapture& operator=(const ProgramLogCapture&) = delete;
+    void Restore()
+    {
+        std::fflush(stderr);
+        if (m_Saved >= 0) {
+            dup2(m_Saved, 2);
+            close(m_Saved);
+            m_Saved = -1;
+        }
+    }
+    std::string Read() const { return ReadFile(m_Path); }
+
+private:
+    std::string m_Path;
+    int m_Saved = -1;
+};
+
+// Runs host passes until `done` holds or the limit passes.
+inline bool RunHostUntil(SDLHost& host, std::chrono::seconds limit, const std::function<bool()>& done)
+{
+    const auto end = ProgramClock::now() + limit;
+    while (ProgramClock::now() < end) {
+        if (done())
+            return true;
+        if (!host.RunOnce())
+            return done();
+    }
+    return done();
+}
+
+// The game scene; the game thread's to call.
+inline qf::app::SceneGame* ProgramScene()
+{
+    qf::app::Application* application = qf::app::Application::Get();
+    qf::app::AppEngine* engine = application ? application->GetAppEngine() : nullptr;
+    return engine ? engine->GetGameScene() : nullptr;
+}
+
+// Runs `work` on the game thread, which owns the application's state, and
+// pumps the host until it has run; false when no game-thread queue is up
+// yet or the work did not run within the limit. What `work` reads it keeps
+// in shared state, since a late run may outlive the caller's frame.
+inline bool RunOnGameThread(SDLHost& host, std::chrono::seconds limit, std::function<void()> work)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    const bool queued = qf::app::SceneGame::RunOnGameThread([work = std::move(work), done] {
+        work();
+        done->store(true);
+    });
+    return queued && RunHostUntil(host, limit, [done] { return done->load(); });
+}
+
+// One finger's event at a place given as fractions of the view.
+inline SDL_Event ProgramFinger(Uint32 type, float x, float y)
+{
+    SDL_Event event {};
+    event.type = type;
+    event.tfinger.touchId = 3;
+    event.tfinger.fingerId = 1;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    return event;
+}
+
+} // namespace zt
