@@ -4,6 +4,7 @@
 // while a clip opens or closes it.
 #include "notifications/ui/NotificationWidget.h"
 
+#include "NotificationQueueTestSupport.h"
 #include "RecordingSoundManager.h"
 #include "TestAppEngine.h"
 
@@ -375,19 +376,6 @@ TEST(NotificationWidget, TheOnRemovedActionRunsEveryTimeTheWidgetLeavesTheScreen
     EXPECT_EQ(runs, (std::vector<std::string> { "first", "second", "second" }));
 }
 
-// The application whose director a closed widget asks to remove it.
-class DirectorApplication final : public IGameApplication {
-public:
-    DirectorApplication() { RegisterApplication(this); }
-    ~DirectorApplication() { DeregisterApplication(this); }
-    DirectorApplication(const DirectorApplication&) = delete;
-    DirectorApplication& operator=(const DirectorApplication&) = delete;
-    MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
-    const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const override { return m_Director; }
-
-    std::shared_ptr<NotificationDirector> m_Director = std::make_shared<NotificationDirector>();
-};
-
 // A widget closed without a clip asks the director to remove it from inside
 // its own code; the director keeps it alive for that call even when every
 // other owner lets go inside it (under the address sanitizer a touch of the
@@ -395,7 +383,7 @@ public:
 // layer's safe removal keeps it until the layer's next update.
 TEST(NotificationWidget, AClosedWidgetIsRemovedByTheDirectorAndMayBeReleasedInsideThatCall)
 {
-    DirectorApplication application;
+    test::DirectorApplication application;
     auto layer = std::make_shared<NotificationLayer>(application.m_Director, NOTIFICATION_FLAG_APP_LAYER);
     layer->SetSize(480, 320);
     layer->OnEvent(LayerInsertEvent());
