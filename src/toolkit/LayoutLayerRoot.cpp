@@ -4,6 +4,8 @@
 #include "toolkit/GameUIEvents.h"
 #include "qf/LayerEvents.h"
 
+#include <typeinfo>
+
 namespace qf::app {
 
 LayoutLayerRoot::LayoutLayerRoot() = default;
@@ -49,12 +51,22 @@ void LayoutLayerRoot::RemoveChildrenSafely()
 
 void LayoutLayerRoot::OnUpdate(const Timestep& timestep)
 {
-    LayoutWidget::OnUpdate(timestep);
+    // A settled screen leaves its whole tree out of the frame, as a resting
+    // subtree would be; the same changes wake it.
+    if (!IsBaseUpdateResting())
+        LayoutWidget::OnUpdate(timestep);
+    if (m_PendingRemovals.empty())
+        return;
     // Released outside the list: a node's destruction may ask for more
     // removals, which then wait for the next update.
     std::vector<NodePtr> released;
     released.swap(m_PendingRemovals);
     released.clear();
+}
+
+bool LayoutLayerRoot::CanBaseUpdateRest() const
+{
+    return typeid(*this) == typeid(LayoutLayerRoot);
 }
 
 } // namespace qf::app

@@ -41,6 +41,11 @@ public:
 
     const std::vector<NodePtr>& GetPendingRemovals() const { return m_PendingRemovals; }
 
+protected:
+    // The releases run every frame, but the tree's update is asked for only
+    // while it has work.
+    bool CanBaseUpdateRest() const override;
+
 private:
     std::vector<NodePtr> m_PendingRemovals;
 };

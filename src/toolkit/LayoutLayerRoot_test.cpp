@@ -220,6 +220,57 @@ TEST(LayoutLayerRoot, ResizingTheLayerSetsTheRootsBoundsAndTheEventGoesOnToTheWi
     EXPECT_EQ(child->m_Seen, std::vector<int32_t>{EventLayerResize});
 }
 
+// A widget whose class does work of its own each frame: it counts them.
+class FrameCountingWidget : public LayoutWidget {
+public:
+    FrameCountingWidget() : LayoutWidget(std::shared_ptr<LayoutEntity>()) {}
+
+    void OnUpdate(const Timestep& timestep) override
+    {
+        LayoutWidget::OnUpdate(timestep);
+        ++m_Frames;
+    }
+
+    int m_Frames = 0;
+};
+
+TEST(LayoutLayerRoot, ASettledScreenLeavesItsTreeOutOfTheFrameYetLayoutsRemovalsAndOwnWorkStillHappen)
+{
+    LayoutFactoryTestApplication application({});
+    LayoutLayer layer("settled");
+    layer.SetSize(480, 320);
+    RootScreen rig(layer);
+    const auto root = layer.GetLayoutRoot();
+    for (int frame = 0; frame < 3; ++frame)
+        layer.OnUpdate(Timestep(16));
+    ASSERT_TRUE(root->IsBaseUpdateResting());
+
+    // A layout request deep in the tree is done on the next frame.
+    rig.button->SetFlag(scene2d_new::Node::FlagLayoutPending, true);
+    EXPECT_FALSE(root->IsBaseUpdateResting());
+    layer.OnUpdate(Timestep(16));
+    EXPECT_FALSE(rig.button->HasFlag(scene2d_new::Node::FlagLayoutPending));
+    layer.OnUpdate(Timestep(16));
+    EXPECT_TRUE(root->IsBaseUpdateResting());
+
+    // A node taken out is still released on the next update.
+    std::weak_ptr<scene2d_new::Node> removed = rig.screen;
+    layer.RemoveLayoutChild(rig.screen);
+    rig.screen.reset();
+    rig.button.reset();
+    layer.OnUpdate(Timestep(16));
+    EXPECT_TRUE(removed.expired());
+    EXPECT_TRUE(root->GetPendingRemovals().empty());
+
+    // A widget with work of its own each frame keeps the tree in every frame.
+    auto counting = std::make_shared<FrameCountingWidget>();
+    layer.AddLayoutChild(counting);
+    for (int frame = 0; frame < 4; ++frame)
+        layer.OnUpdate(Timestep(16));
+    EXPECT_EQ(counting->m_Frames, 4);
+    EXPECT_FALSE(root->IsBaseUpdateResting());
+}
+
 // --- the pointer-block layer ------------------------------------------------------------------
 
 TEST(PointerBlockLayer, HiddenAtFirstItsRegionCoversTheWholeLayerAndSwallowsEveryPress)

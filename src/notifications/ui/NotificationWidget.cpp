@@ -13,6 +13,7 @@
 #include "toolkit/GameUIEvents.h"
 #include "vectormath/Point3.h"
 
+#include <typeinfo>
 #include <vector>
 
 namespace qf::app {
@@ -205,6 +206,11 @@ bool NotificationWidget::PlayClip(const Symbol& clip)
 bool NotificationWidget::PlayClipReversed(const Symbol& clip)
 {
     return SetAnimationReversed(clip.GetSymbol());
+}
+
+bool NotificationWidget::CanUpdateRest() const
+{
+    return typeid(*this) == typeid(NotificationWidget);
 }
 
 void NotificationWidget::AddTexturePack(const CString& pack)

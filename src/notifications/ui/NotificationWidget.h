@@ -127,6 +127,9 @@ protected:
     // layout has no clip of that name.
     bool PlayClip(const Symbol& clip);
     bool PlayClipReversed(const Symbol& clip);
+    // Its frame update is the layout widget's: a shown widget with nothing
+    // moving costs its layer nothing each frame.
+    bool CanUpdateRest() const override;
 
     NotificationType m_Type = NOTIFICATION_NONE;
     NotificationPriority m_Priority = NOTIFICATION_PRIORITY_LOW;

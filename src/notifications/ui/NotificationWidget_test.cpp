@@ -438,5 +438,25 @@ TEST_F(NotificationWidgetPacks, HoldsOnePackAtATimeAndReleasesItWhenItGoes)
     EXPECT_FALSE(Loaded(kMask));
 }
 
+TEST(NotificationWidget, APlainWidgetRestsOnceSettledButABodysLayoutRequestStillRunsAndASubclassNeverRests)
+{
+    auto plain = std::make_shared<NotificationWidget>(nullptr);
+    auto body = std::make_shared<LayoutWidget>();
+    body->SetBox(0.0f, 0.0f, 100.0f, 100.0f, false);
+    plain->AppendChild(body);
+    auto probe = std::make_shared<ProbeWidget>(nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        plain->OnUpdate(Timestep(16));
+        probe->OnUpdate(Timestep(16));
+    }
+    EXPECT_TRUE(plain->IsUpdateResting());
+    EXPECT_FALSE(probe->IsUpdateResting()) << "a subclass may do more each frame";
+
+    body->SetFlag(scene2d_new::Node::FlagLayoutPending, true);
+    EXPECT_FALSE(plain->IsUpdateResting());
+    plain->OnUpdate(Timestep(16));
+    EXPECT_FALSE(body->HasFlag(scene2d_new::Node::FlagLayoutPending));
+}
+
 } // namespace
 } // namespace qf::app
