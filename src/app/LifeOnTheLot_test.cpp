@@ -2,6 +2,7 @@
 // the partner and picks a conversation from the menu, talking makes the two
 // acquaintances friends and the milestone pays, a meal made from the fridge
 // costs the snack's price, and autonomy finds someone to talk to.
+#include "ContextMenuCloseTestSupport.h"
 #include "LotSimulation.h"
 
 #include "app/SceneGame.h"
@@ -126,7 +127,7 @@ TEST(ContextMenuOnTheLot, ThePlayerTapsThePartnerPicksTheConversationAndBothTalk
         ASSERT_EQ(player->GetCurrentActionID(), Symbol("ACTION_CONVERSATION"));
         EXPECT_TRUE(layer->IsMenuOpen());
         layer->OnUpdate(qf::Timestep(16));
-        EXPECT_FALSE(layer->IsMenuOpen());
+        EXPECT_TRUE(qf::app::FinishContextMenuClose(*layer));
         EXPECT_FALSE(scene.IsContextMenuOpen());
         EXPECT_EQ(player->GetZebActionArg1(), partner);
         bool talked = false;

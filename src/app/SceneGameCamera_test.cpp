@@ -3,6 +3,7 @@
 // dead zones and damping; pans with the cooldown and an open menu; look-at
 // transitions; follow through the filter; the intro clip's event windows,
 // and the published intro flying in the world's graph.
+#include "ContextMenuCloseTestSupport.h"
 #include "app/SceneGame.h"
 
 #include "buildmode/live/BuildMode.h"
@@ -82,6 +83,7 @@ public:
     {
         if (!open) {
             GetContextMenuLayer()->CloseContextMenu();
+            FinishContextMenuClose(*GetContextMenuLayer());
             return;
         }
         auto menu = ContextMenuFactory::CreateCircularMenu(nullptr, false);

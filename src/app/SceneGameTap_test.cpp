@@ -1,6 +1,7 @@
 // A tap on the test lot: the ground rules that walk the player's person or
 // open the pool menu, the rules for a tapped object, and the context menu's
 // opening, choice and closing.
+#include "ContextMenuCloseTestSupport.h"
 #include "app/SceneGameTestLot.h"
 
 #include "RecordingIconLayer.h"
@@ -273,8 +274,9 @@ TEST_F(SceneGameTapTest, PoolWaterOpensThePoolMenuWithTheCleanItemOnlyForAdultsO
             EXPECT_EQ(menu->GetItem(1)->GetMotive(), Symbol("ICON_TEST_CLEANING"));
         }
         ASSERT_TRUE(layer.ChooseItem(chosen));
-        // The press runs at once; the menu closes on the next update.
+        // The press runs at once; the menu closes from the next update on.
         layer.OnUpdate(Timestep(16));
+        ASSERT_TRUE(FinishContextMenuClose(layer));
         ASSERT_EQ(ann->GetQueuedCalls().size(), 1u);
         EXPECT_EQ(ann->GetQueuedCalls()[0].m_Action, expected);
         EXPECT_EQ(ann->GetQueuedCalls()[0].m_ArgTile, kPoolWater);
@@ -326,6 +328,7 @@ TEST_F(SceneGameTapTest, ObjectTapOpensTheMenuAndChoosingClosesItAndTheFocus)
     ASSERT_TRUE(Scene().GetContextMenuLayer()->ChooseItem(0));
     EXPECT_TRUE(Scene().IsContextMenuOpen()) << "the press runs at once, the close waits for the next update";
     Scene().GetContextMenuLayer()->OnUpdate(Timestep(16));
+    ASSERT_TRUE(FinishContextMenuClose(*Scene().GetContextMenuLayer()));
     EXPECT_EQ(Scene().m_Log, (std::vector<std::string> { "look-at:LAMP", "look-at:LAMP", "chosen", "look-at:none" }));
     EXPECT_FALSE(Scene().IsContextMenuOpen());
     EXPECT_EQ(Scene().GetContextMenuObject(), nullptr);
@@ -351,6 +354,7 @@ TEST_F(SceneGameTapTest, RemovingTheObjectOfAnOpenMenuLeavesTheSceneNoPointerToI
     EXPECT_EQ(Scene().GetContextMenuObject(), nullptr);
     // The menu itself still closes through the scene.
     Scene().GetContextMenuLayer()->CloseContextMenu();
+    EXPECT_TRUE(FinishContextMenuClose(*Scene().GetContextMenuLayer()));
     EXPECT_FALSE(Scene().IsContextMenuOpen());
 }
 
@@ -471,6 +475,11 @@ TEST_F(SceneGameTapTest, ObjectRules)
             EXPECT_EQ(Zeb("ANN")->GetNoActionsReports(), std::vector<MapObject*> { object });
             EXPECT_EQ(Zeb("ANN")->GetNoActionsResets(), c.m_Log.size() == 2 ? 1 : 0);
         }
+        // A menu this case opened has gone before the next case's scene.
+        if (ContextMenuLayer* layer = Scene().GetContextMenuLayer(); layer != nullptr && layer->IsMenuOpen()) {
+            layer->CloseContextMenu();
+            EXPECT_TRUE(FinishContextMenuClose(*layer));
+        }
     }
 }
 
@@ -495,6 +504,7 @@ TEST_F(SceneGameTapTest, PlayerGoingToWorkTappingTheWorkplaceSeesTheProgress)
     Scene().ProcessInputForMapObject(lamp);
     EXPECT_TRUE(Scene().IsContextMenuOpen()) << "not the workplace";
     Scene().GetContextMenuLayer()->CloseContextMenu();
+    ASSERT_TRUE(FinishContextMenuClose(*Scene().GetContextMenuLayer()));
     EXPECT_EQ(ann->m_ProgressPanels, 0);
     Scene().ProcessInputForMapObject(school);
     EXPECT_EQ(ann->m_ProgressPanels, 1);
