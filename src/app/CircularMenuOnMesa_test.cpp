@@ -45,7 +45,7 @@ bool Cream(uint32_t rgba)
     return (rgba >> 24) > 200 && ((rgba >> 16) & 0xFFu) > 190 && ((rgba >> 8) & 0xFFu) > 170;
 }
 
-class CircularMenuOnMesa : public MesaGameRunTest {
+class CircularContextMenuOnMesa : public MesaGameRunTest {
 protected:
     void Play();
 
@@ -72,7 +72,7 @@ protected:
     SceneGame* m_Scene = nullptr;
 };
 
-void CircularMenuOnMesa::Play()
+void CircularContextMenuOnMesa::Play()
 {
     Open(kFrameWidth, kFrameHeight);
     MESA_RUN_ASSERT(m_Frame != nullptr) << "no offscreen frame";
@@ -145,7 +145,7 @@ void CircularMenuOnMesa::Play()
     }
 }
 
-TEST_F(CircularMenuOnMesa, FiveEntriesOverTheStarterLot)
+TEST_F(CircularContextMenuOnMesa, FiveEntriesOverTheStarterLot)
 {
     zt::RunInChildProcess([this] { Play(); });
 }

@@ -31,9 +31,9 @@ using ItemPtr = std::shared_ptr<ContextMenuItem>;
 
 // The application with its message boxes, the menu's layouts (without
 // transition clips unless asked) and a recorded sound manager.
-class CircularMenuTest : public ::testing::Test {
+class CircularContextMenuTest : public ::testing::Test {
 protected:
-    CircularMenuTest()
+    CircularContextMenuTest()
         : m_Application({{"UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton>},
                          {"RelationshipProgressBar", &UILayoutFactory::CreateWidgetOfType<RelationshipProgressBar>}},
                         true)
@@ -74,7 +74,7 @@ protected:
     ContextMenuLayer m_Layer;
 };
 
-TEST_F(CircularMenuTest, ItemTypesBuildTheirButtonsAndDecorations)
+TEST_F(CircularContextMenuTest, ItemTypesBuildTheirButtonsAndDecorations)
 {
     ContextMenuItem header(ContextMenuItemType::Title, ContextMenuItemMode::Idle, String(L"Ann"));
     EXPECT_EQ(header.GetTime(), -1) << "a header keeps no time of its own";
@@ -116,7 +116,7 @@ TEST_F(CircularMenuTest, ItemTypesBuildTheirButtonsAndDecorations)
     EXPECT_FALSE(Shown(button, "IDLE_PINK")) << "no motive, no colour";
 }
 
-TEST_F(CircularMenuTest, LockingBuildsALockedButtonWithTheLevelAndNoHandlers)
+TEST_F(CircularContextMenuTest, LockingBuildsALockedButtonWithTheLevelAndNoHandlers)
 {
     auto menu = ContextMenuFactory::CreateCircularMenu(nullptr, false);
     int runs = 0;
@@ -149,7 +149,7 @@ TEST_F(CircularMenuTest, LockingBuildsALockedButtonWithTheLevelAndNoHandlers)
     EXPECT_TRUE(Text(locked, "LOCKED_TEXT").empty());
 }
 
-TEST_F(CircularMenuTest, SortPutsTheHeaderFirstThenTheLongestTimeAndKeepsTies)
+TEST_F(CircularContextMenuTest, SortPutsTheHeaderFirstThenTheLongestTimeAndKeepsTies)
 {
     ContextMenuItem root;
     const auto add = [&root](ContextMenuItemType type, int time, const wchar_t* text) {
@@ -178,7 +178,7 @@ TEST_F(CircularMenuTest, SortPutsTheHeaderFirstThenTheLongestTimeAndKeepsTies)
         EXPECT_EQ(child->GetParent(), &root);
 }
 
-TEST_F(CircularMenuTest, InterpolationMovesScalesAndFadesTheButton)
+TEST_F(CircularContextMenuTest, InterpolationMovesScalesAndFadesTheButton)
 {
     ContextMenuItem item(ContextMenuItemType::Button, ContextMenuItemMode::Idle, String(L"Nap"));
     item.SetStart(100.0f, 50.0f, 0.0f);
@@ -218,7 +218,7 @@ std::vector<std::pair<float, float>> Ring(CircularContextMenu& menu, int count, 
     return offsets;
 }
 
-TEST_F(CircularMenuTest, ButtonsRunClockwiseFromTheTopAndMirrorOnTheLeft)
+TEST_F(CircularContextMenuTest, ButtonsRunClockwiseFromTheTopAndMirrorOnTheLeft)
 {
     const float side = std::sqrt(40000.0f - (200.0f / 3.0f) * (200.0f / 3.0f));
     struct Case {
@@ -245,7 +245,7 @@ TEST_F(CircularMenuTest, ButtonsRunClockwiseFromTheTopAndMirrorOnTheLeft)
     }
 }
 
-TEST_F(CircularMenuTest, ButtonsBeyondTheEllipseGoDownTheVerticalAxis)
+TEST_F(CircularContextMenuTest, ButtonsBeyondTheEllipseGoDownTheVerticalAxis)
 {
     // A 300-pixel button spaces nine items by its height: from the third on
     // they lie below the ellipse, where no real root exists.
@@ -261,7 +261,7 @@ TEST_F(CircularMenuTest, ButtonsBeyondTheEllipseGoDownTheVerticalAxis)
     }
 }
 
-TEST_F(CircularMenuTest, SmallGroupsJoinTheirParentUnlessForced)
+TEST_F(CircularContextMenuTest, SmallGroupsJoinTheirParentUnlessForced)
 {
     auto menu = ContextMenuFactory::CreateCircularMenu(nullptr, false);
     menu->SetTitle(String(L"Ann"));
@@ -301,7 +301,7 @@ TEST_F(CircularMenuTest, SmallGroupsJoinTheirParentUnlessForced)
     EXPECT_EQ(Shown(*menu).size(), 6u);
 }
 
-TEST_F(CircularMenuTest, APressRunsAtOnceAndClosesOnTheNextUpdate)
+TEST_F(CircularContextMenuTest, APressRunsAtOnceAndClosesOnTheNextUpdate)
 {
     auto menu = ContextMenuFactory::CreateCircularMenu(nullptr, false);
     std::vector<std::string> log;
@@ -323,7 +323,7 @@ TEST_F(CircularMenuTest, APressRunsAtOnceAndClosesOnTheNextUpdate)
     EXPECT_EQ(log, (std::vector<std::string> {"nap"}));
 }
 
-TEST_F(CircularMenuTest, AConfirmedItemRunsOnlyOnYes)
+TEST_F(CircularContextMenuTest, AConfirmedItemRunsOnlyOnYes)
 {
     for (const char* answer : {"BTN_YES", "BTN_NO"}) {
         SCOPED_TRACE(answer);
@@ -347,7 +347,7 @@ TEST_F(CircularMenuTest, AConfirmedItemRunsOnlyOnYes)
     }
 }
 
-TEST_F(CircularMenuTest, SwitchZebButtonShowsWithAHandlerAndRunsItOnce)
+TEST_F(CircularContextMenuTest, SwitchZebButtonShowsWithAHandlerAndRunsItOnce)
 {
     for (const bool withHandler : {true, false}) {
         SCOPED_TRACE(withHandler);
@@ -372,7 +372,7 @@ TEST_F(CircularMenuTest, SwitchZebButtonShowsWithAHandlerAndRunsItOnce)
     }
 }
 
-TEST_F(CircularMenuTest, ARechargingTargetShowsChargedAndEnablesItsItemsAtTheRefreshAfterItRecharged)
+TEST_F(CircularContextMenuTest, ARechargingTargetShowsChargedAndEnablesItsItemsAtTheRefreshAfterItRecharged)
 {
     // The menu never reads its target: any address stands for the object.
     int object = 0;
