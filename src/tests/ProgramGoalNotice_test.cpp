@@ -3,7 +3,8 @@
 // tutorial goal starts on its own, its full-screen notice comes onto the
 // screen from the goal set's layout and holds the goal keeper's next-goal
 // timer; a finger tap pushed through the host's event queue closes it, and
-// once it has left the screen the timer runs again.
+// once it has left the screen the timer runs again and the next goal of
+// the tutorial starts.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -162,18 +163,24 @@ TEST(ProgramGoalNotice, ATapClosesTheFirstGoalsNoticeAndTheNextGoalFollows)
         // A tap closes it; once its closing clip has taken it off the screen
         // the timer runs again.
         game.TapTheMiddle();
-        const size_t tapped =
-            game.WaitForLog(kProgramGoalNoticeStepLimit, held, "goal notice of " + goal + " closed by a tap");
+        const std::string tappedLine = "goal notice of " + goal + " closed by a tap";
+        const size_t tapped = game.WaitForLog(kProgramGoalNoticeStepLimit, held, tappedLine);
         ASSERT_NE(tapped, std::string::npos) << "the tap did not close the notice\n" << game.Log().substr(started);
         const size_t gone =
             game.WaitForLog(kProgramGoalNoticeStepLimit, tapped, "goal notice of " + goal + " left the screen");
         ASSERT_NE(gone, std::string::npos) << "the notice never left\n" << game.Log().substr(started);
         const size_t runs = game.WaitForLog(kProgramGoalNoticeStepLimit, gone, "GoalKeeper: the next goal's timer runs");
-        EXPECT_NE(runs, std::string::npos) << "the next goal's timer stood still\n" << game.Log().substr(started);
+        ASSERT_NE(runs, std::string::npos) << "the next goal's timer stood still\n" << game.Log().substr(started);
+        // The timer ran out while the first goal's notice showed: the next
+        // goal of the tutorial starts at once.
+        const size_t next = game.WaitForLog(kProgramGoalNoticeStepLimit, runs, "GoalKeeper: goal ");
+        ASSERT_NE(next, std::string::npos) << "no goal followed\n" << game.Log().substr(started);
+        const std::string nextLine = game.Log().substr(next, game.Log().find('\n', next) - next);
+        EXPECT_EQ(nextLine, "GoalKeeper: goal GOAL_TUTE_KICK_TRASHCAN started with state 0") << game.Log().substr(started);
 
         // It was that notice, shown once and closed once.
         const std::string log = game.Log();
         EXPECT_EQ(log.find(shownLine, shown + 1), std::string::npos) << log.substr(started);
-        EXPECT_EQ(log.find("closed by a tap", tapped + 1), std::string::npos) << log.substr(started);
+        EXPECT_EQ(log.find(tappedLine, tapped + 1), std::string::npos) << log.substr(started);
     });
 }
