@@ -12,12 +12,11 @@
 #include "TestSupport.h"
 #include "app/AppEngine.h"
 #include "app/AppTimeLayer.h"
+#include "app/HeldGoalsTestSupport.h"
 #include "app/Application.h"
 #include "app/SceneGame.h"
 #include "game/Time.h"
 #include "notifications/ui/GameLayer.h"
-#include "notifications/ui/NotificationDirector.h"
-#include "savegame/GoalList.h"
 #include "savegame/SaveGame.h"
 #include "symbols/SymbolConstants.h"
 #include "toolkit/UIButton.h"
@@ -74,19 +73,13 @@ bool ProgramHUDPlaying()
     return true;
 }
 
-// No goal of the tutorial comes over the HUD while it is tapped: the next
-// goal's timer is set a day off and a goal's notice already queued or shown
-// is taken away (a tap would close the notice instead of reaching what lies
-// beneath). The game thread's to call.
+// No goal of the tutorial comes over the HUD while it is tapped (a tap
+// would close its notice instead of reaching what lies beneath). The game
+// thread's to call.
 void ProgramHUDHoldGoals()
 {
-    qf::app::Application* application = qf::app::Application::Get();
-    qf::app::AppEngine* engine = application ? application->GetAppEngine() : nullptr;
-    const auto save = engine ? std::dynamic_pointer_cast<qf::app::SaveGame>(engine->GetSaveGame()) : nullptr;
-    if (save)
-        save->GetGoalList().GetMainGoalList().SetNextGoalTimer(24 * 3600 * 1000);
-    if (application && application->GetNotificationDirector())
-        application->GetNotificationDirector()->RemoveNotificationsOfType(qf::app::NOTIFICATION_GOAL);
+    if (qf::app::Application* application = qf::app::Application::Get())
+        zt::HoldTheTutorialGoals(*application);
 }
 
 // A HUD widget found by its path of node names below the HUD's root.
