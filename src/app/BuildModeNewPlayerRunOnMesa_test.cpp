@@ -12,6 +12,7 @@
 
 #include "DevServicesProcess.h"
 #include "GameSceneRunTestSupport.h"
+#include "HeldGoalsTestSupport.h"
 #include "MesaGameRunTest.h"
 #include "ReferenceImage.h"
 #include "TestProcess.h"
@@ -453,6 +454,8 @@ void NewPlayerRun::Play(const RunDevice& device)
     ::m3g::ShaderRendererAPI::SetWaterClock([]() -> int64_t { return 0; });
     m_Scene = zt::GameSceneRunBootToPlaying(application);
     MESA_RUN_ASSERT(m_Scene != nullptr) << "the game scene never played";
+    // The kept frames show the screens without a goal's notice over them.
+    zt::HoldTheTutorialGoals(application);
     GameLayer* gameLayer = GameLayer::GetInstance();
     MESA_RUN_ASSERT(gameLayer != nullptr);
     MESA_RUN_ASSERT(zt::GameSceneRunFramesUntil(application, [gameLayer] {

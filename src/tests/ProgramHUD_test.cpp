@@ -7,43 +7,31 @@
 // a tap on the lot still does.
 #include <gtest/gtest.h>
 
-#include "DevServicesProcess.h"
+#include "ProgramGame.h"
 #include "TestProcess.h"
 #include "TestSupport.h"
 #include "app/AppEngine.h"
 #include "app/AppTimeLayer.h"
+#include "app/HeldGoalsTestSupport.h"
 #include "app/Application.h"
 #include "app/SceneGame.h"
 #include "game/Time.h"
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
-#include "platform/linux/host/AppDelegate.h"
-#include "platform/linux/host/HostEventTestSupport.h"
-#include "platform/linux/host/HostOptions.h"
-#include "platform/linux/host/SDLHost.h"
-#include "qf/Platform.h"
-#include "qf/application/IApplication.h"
 #include "savegame/SaveGame.h"
 #include "symbols/SymbolConstants.h"
 #include "toolkit/UIButton.h"
 #include "worldview/ui/HUDLayer.h"
 
-#include <SDL2/SDL.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
-#include <fcntl.h>
-#include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-using ProgramHUDClock = std::chrono::steady_clock;
 
 // Bounds against a hang only; every wait ends on the state it waits for.
 // The splash and the loading screen's minimum alone take six seconds.
@@ -90,6 +78,15 @@ bool ProgramHUDPlaying()
     return true;
 }
 
+// No goal of the tutorial comes over the HUD while it is tapped (a tap
+// would close its notice instead of reaching what lies beneath). The game
+// thread's to call.
+void ProgramHUDHoldGoals()
+{
+    if (qf::app::Application* application = qf::app::Application::Get())
+        zt::HoldTheTutorialGoals(*application);
+}
+
 // A HUD widget found by its path of node names below the HUD's root.
 struct ProgramHUDWidget {
     bool m_Found = false;
@@ -121,147 +118,8 @@ ProgramHUDWidget ProgramHUDFind(const std::vector<const char*>& path)
 }
 
 // The game in this process: booted in the constructor, ended in the
-// destructor. The program's log goes to a file while it lives.
-class ProgramHUDGame {
-public:
-    explicit ProgramHUDGame(const std::string& dir)
-        : m_Services(ZDEVSERVICES_BINARY), m_LogPath(dir + "/program.log")
-    {
-        std::fflush(stderr);
-        m_SavedStderr = dup(2);
-        const int file = open(m_LogPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
-        if (file >= 0) {
-            dup2(file, 2);
-            close(file);
-        }
-        m_Options.m_Headless = true;
-        // Only bounds the run: the test ends it much sooner.
-        m_Options.m_Seconds = 300;
-        m_Options.m_Root = qf::CString((dir + "/root").c_str());
-        m_Options.m_ResourcePath = qf::CString(ZT_CONTENT_DIR);
-        m_Options.m_Properties.emplace_back("RuckusServerURL", m_Services.GetBaseURL().c_str());
-        qf::CString error;
-        std::vector<qf::CString> warnings;
-        m_Ready = !m_Services.GetAddress().empty() && HostOptions::PrepareFolders(m_Options, error, warnings);
-        if (!m_Ready)
-            return;
-        qf::Platform::SetMainThread();
-        m_Host = std::make_unique<SDLHost>(m_Options);
-        m_Ready = m_Host->IsReady() && m_Host->Launch(m_Delegate);
-    }
-    ~ProgramHUDGame()
-    {
-        if (m_Host) {
-            SDLHost::RequestQuit();
-            while (m_Host->RunOnce()) {
-            }
-            m_Host.reset();
-        }
-        std::fflush(stderr);
-        if (m_SavedStderr >= 0) {
-            dup2(m_SavedStderr, 2);
-            close(m_SavedStderr);
-        }
-    }
-
-    bool IsReady() const { return m_Ready; }
-    std::string Log() const
-    {
-        std::fflush(stderr);
-        return zt::ReadFile(m_LogPath);
-    }
-
-    // Host passes until `done` holds; false when the limit passed first or
-    // the host ended.
-    bool RunUntil(std::chrono::seconds limit, const std::function<bool()>& done)
-    {
-        const auto end = ProgramHUDClock::now() + limit;
-        while (ProgramHUDClock::now() < end) {
-            if (done())
-                return true;
-            if (!m_Host->RunOnce())
-                return done();
-        }
-        return done();
-    }
-
-    // Runs `work` on the game thread and pumps the host until it has run.
-    // What `work` writes lives in shared state: a late run may outlive the
-    // caller's frame.
-    bool OnGameThread(std::function<void()> work)
-    {
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        const bool queued = qf::app::SceneGame::RunOnGameThread([work = std::move(work), done] {
-            work();
-            done->store(true);
-        });
-        return queued && RunUntil(kProgramHUDStepLimit, [done] { return done->load(); });
-    }
-
-    // Asks `question` on the game thread until it answers true.
-    bool WaitFor(std::chrono::seconds limit, std::function<bool()> question)
-    {
-        auto answer = std::make_shared<std::atomic<bool>>(false);
-        const auto end = ProgramHUDClock::now() + limit;
-        while (ProgramHUDClock::now() < end) {
-            if (!OnGameThread([answer, question] { answer->store(question()); }))
-                m_Host->RunOnce();
-            if (answer->load())
-                return true;
-        }
-        return false;
-    }
-
-    // Until the log from `from` on holds `text` `count` times.
-    bool WaitForLog(std::chrono::seconds limit, size_t from, const std::string& text, int count = 1)
-    {
-        return RunUntil(limit, [this, from, &text, count] {
-            const std::string log = Log();
-            int found = 0;
-            for (size_t at = log.find(text, from); at != std::string::npos; at = log.find(text, at + text.size()))
-                ++found;
-            return found >= count;
-        });
-    }
-
-    // The screen's size, asked on the game thread.
-    bool ReadScreenSize()
-    {
-        auto size = std::make_shared<std::pair<std::atomic<int>, std::atomic<int>>>(0, 0);
-        const bool asked = OnGameThread([size] {
-            if (qf::app::Application* application = qf::app::Application::Get()) {
-                size->first = application->GetWidth();
-                size->second = application->GetHeight();
-            }
-        });
-        m_Width = size->first;
-        m_Height = size->second;
-        return asked && m_Width > 0 && m_Height > 0;
-    }
-
-    // A finger's tap at a screen point: down, two passes, up.
-    void Tap(int x, int y)
-    {
-        const float fx = (float(x) + 0.5f) / float(m_Width);
-        const float fy = (float(y) + 0.5f) / float(m_Height);
-        EXPECT_TRUE(zt::Deliver(*m_Host, { zt::HostFinger(SDL_FINGERDOWN, 1, fx, fy) }));
-        m_Host->RunOnce();
-        EXPECT_TRUE(zt::Deliver(*m_Host, { zt::HostFinger(SDL_FINGERUP, 1, fx, fy) }));
-    }
-    int GetWidth() const { return m_Width; }
-    int GetHeight() const { return m_Height; }
-
-private:
-    zt::DevServicesProcess m_Services;
-    std::string m_LogPath;
-    int m_SavedStderr = -1;
-    HostOptions m_Options;
-    AppDelegate m_Delegate { &qf::IApplication::GetApplication };
-    std::unique_ptr<SDLHost> m_Host;
-    bool m_Ready = false;
-    int m_Width = 0;
-    int m_Height = 0;
-};
+// destructor.
+using ProgramHUDGame = zt::ProgramGame;
 
 // The scene's play time so far; -1 without a scene.
 int64_t ProgramHUDPlayTime(ProgramHUDGame& game)
@@ -306,6 +164,7 @@ TEST(ProgramHUD, TheZebButtonsEditorHandsBackToALotThatPlaysAndTakesTapsAgain)
         ASSERT_TRUE(game.IsReady()) << game.Log();
         ASSERT_TRUE(game.WaitFor(kProgramHUDBootLimit, ProgramHUDPlaying)) << "the lot never played\n" << game.Log();
         ASSERT_TRUE(game.ReadScreenSize());
+        ASSERT_TRUE(game.OnGameThread(ProgramHUDHoldGoals));
 
         // The pause menu, not built yet either, opened first: it holds the
         // ZEB button back no more than it shows. (It closes itself, and the
@@ -331,6 +190,7 @@ TEST(ProgramHUD, TheZebButtonsEditorHandsBackToALotThatPlaysAndTakesTapsAgain)
             << "the game never came back from the editor\n" << game.Log().substr(from);
         ASSERT_TRUE(game.WaitFor(kProgramHUDBootLimit, ProgramHUDPlaying))
             << "the lot never played again\n" << game.Log().substr(from);
+        ASSERT_TRUE(game.OnGameThread(ProgramHUDHoldGoals));
         const std::string after = game.Log().substr(from);
         EXPECT_NE(after.find("MAZLayer: character creation is not built yet; the screen is left"), std::string::npos)
             << after;
@@ -366,6 +226,7 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
                 return;
             save->DisableTutorial(qf::app::Symbol(qf::app::GOAL_TUTE_INTERACTWITHZEB));
             gameLayer->GetHUDLayer()->RefreshHideFlags();
+            ProgramHUDHoldGoals();
         }));
         ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying));
 
@@ -373,11 +234,14 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
         // itself) move the game into the menu's mode and back: the HUD
         // leaves and returns before the next is looked for. (The top store
         // button of this screen opens nothing; the lot is tapped once the
-        // game plays again in any case.)
+        // game plays again in any case.) The goal panel starts the
+        // tutorial's first goal, whose notice covers the screen until a tap
+        // closes it.
         struct Case {
             const char* m_What;
             std::vector<const char*> m_Path;
             bool m_OpensPauseMenu = false;
+            bool m_OpensGoalNotice = false;
         };
         const std::vector<Case> cases = {
             { "BUILD", { "RADIAL", "BUILDMODE" } },
@@ -391,7 +255,7 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
             { "the town value", { "PLAYER_DETAILS_NODE", "COUNTER_TOWNVALUE" } },
             { "the Zebs", { "PLAYER_DETAILS_NODE", "COUNTER_ZEBCOUNT" } },
             { "the level bar", { "PLAYER_DETAILS_NODE", "PLAYER_DETAILS" } },
-            { "the goal panel", { "STATUS_PANEL", "GOAL_MAIN" } },
+            { "the goal panel", { "STATUS_PANEL", "GOAL_MAIN" }, false, true },
             { "the clock", { "STATUS_PANEL", "TIME" } },
             { "the top store button", { "MTXSTORE_NODE", "MTXSTORE" } },
             { "the zoom", { "MAGNIFY_NODE", "ZOOM" } },
@@ -411,6 +275,13 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
             if (c.m_OpensPauseMenu && widget->m_Enabled) {
                 ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, from, "PauseMenuLayer:", ++pauseMenus))
                     << c.m_What << " opened no pause menu\n" << game.Log().substr(from);
+                ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
+            }
+            if (c.m_OpensGoalNotice && widget->m_Enabled) {
+                ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, from, "goal notice of ")) // its "shown"
+                    << c.m_What << " showed no goal notice\n" << game.Log().substr(from);
+                game.Tap(game.GetWidth() / 2, game.GetHeight() / 2);
+                ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, from, " left the screen")) << game.Log().substr(from);
                 ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
             }
         }

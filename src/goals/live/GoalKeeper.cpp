@@ -189,10 +189,18 @@ void GoalKeeper::UpdateNextGoalTimer(int elapsedMs)
     if (!lists)
         return;
     const INotificationDirector* director = INotificationDirector::GetCurrent();
-    if (director && director->IsDisplayingNotification())
+    if (director && director->IsDisplayingNotification()) {
+        if (m_NextGoalTimerRunning)
+            log::info.GetStream() << "GoalKeeper: the next goal's timer waits while a notice shows\n";
+        m_NextGoalTimerRunning = false;
         return;
+    }
     SimpleGoalList& main = lists->GetMainGoalList();
-    if (main.CanAddActiveGoal()) {
+    const bool runs = main.CanAddActiveGoal();
+    if (runs && !m_NextGoalTimerRunning)
+        log::info.GetStream() << "GoalKeeper: the next goal's timer runs, " << main.GetNextGoalTimer() << " ms left\n";
+    m_NextGoalTimerRunning = runs;
+    if (runs) {
         const int64_t t = int64_t(main.GetNextGoalTimer()) - elapsedMs;
         main.SetNextGoalTimer(SaturateToInt32(std::max<int64_t>(t, 0)));
         if (t <= 0)

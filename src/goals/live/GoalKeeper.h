@@ -346,6 +346,9 @@ private:
     GoalIdList m_MainWaitingList;
     GoalIdList m_ParallelQueue;
     int m_UpdateDepth = 0;
+    // Whether the main list's next-goal timer counted down on the last tick
+    // (a shown notice or a full list stops it); its changes are logged.
+    bool m_NextGoalTimerRunning = false;
 };
 
 } // namespace qf::app

@@ -321,6 +321,7 @@ std::shared_ptr<GoalNotification> MakeGoalNotice(const Goal& goal, const CString
         return nullptr;
     log::info.GetStream() << "goal notice " << type << " of " << goal.GetID().c_str() << " from \"" << layout.c_str()
                           << "\" queued\n";
+    notice->SetGoalID(goal.GetID());
     notice->SetNotificationType(type);
     notice->SetPriority(NOTIFICATION_PRIORITY_LOW);
     notice->SetFlags(kGoalNoticeFlags);
