@@ -14,8 +14,20 @@
 
 namespace zt {
 
+// Closes the message box on the screen, as the player would; the live
+// events' boxes come whenever the dev services' events arrive, sooner or
+// later on a slower machine. The game thread's to call.
+inline void CloseTheMessageBoxShown(qf::app::Application& application)
+{
+    const auto& director = application.GetNotificationDirector();
+    if (director && director->IsDisplayingNotificationOfType(qf::app::NOTIFICATION_MESSAGE_BOX))
+        director->CloseNotificationOfType(qf::app::NOTIFICATION_MESSAGE_BOX);
+}
+
 // Sets the next goal's timer a day off and takes away a goal's notice that
-// is already queued or shown. The game thread's to call.
+// is already queued or shown, and closes the message box on the screen (a
+// live event's, which comes when the dev services' events arrive). The game
+// thread's to call.
 inline void HoldTheTutorialGoals(qf::app::Application& application)
 {
     qf::app::AppEngine* engine = application.GetAppEngine();
@@ -24,6 +36,7 @@ inline void HoldTheTutorialGoals(qf::app::Application& application)
         save->GetGoalList().GetMainGoalList().SetNextGoalTimer(24 * 3600 * 1000);
     if (application.GetNotificationDirector())
         application.GetNotificationDirector()->RemoveNotificationsOfType(qf::app::NOTIFICATION_GOAL);
+    CloseTheMessageBoxShown(application);
 }
 
 } // namespace zt

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramGame.h"
+#include "app/HeldGoalsTestSupport.h"
 #include "TestProcess.h"
 #include "TestSupport.h"
 #include "qf/RunStates.h"
@@ -24,11 +25,20 @@ constexpr std::chrono::seconds kProgramGoalNoticeStepLimit { 60 };
 
 // Until the log holds `text` at or after `from`; where it starts, or npos
 // when it never came.
+// A live event's message box that comes meanwhile is closed, as the player
+// would close it: while it shows, the goals' timer waits.
 size_t LogLineAt(zt::ProgramGame& game, std::chrono::seconds limit, size_t from, const std::string& text)
 {
-    if (!game.WaitForLog(limit, from, text))
-        return std::string::npos;
-    return game.Log().find(text, from);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (game.WaitForLog(std::chrono::seconds(1), from, text))
+            return game.Log().find(text, from);
+        game.OnGameThread([] {
+            if (qf::app::Application* application = qf::app::Application::Get())
+                zt::CloseTheMessageBoxShown(*application);
+        });
+    }
+    return std::string::npos;
 }
 
 } // namespace

@@ -141,6 +141,8 @@ bool ProgramHUDTapTheLot(ProgramHUDGame& game, std::string& line, size_t from = 
         from = game.Log().size();
     const int x = game.GetWidth() * 4 / 10;
     const int y = game.GetHeight() * 6 / 10;
+    // Nothing held over the lot would take the tap.
+    game.OnGameThread(ProgramHUDHoldGoals);
     game.Tap(x, y);
     if (!game.WaitForLog(kProgramHUDStepLimit, from, kProgramHUDTapLine))
         return false;

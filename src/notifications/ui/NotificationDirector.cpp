@@ -99,6 +99,8 @@ void NotificationDirector::CheckForNotification(NotificationLayer* layer)
         m_Displayed = *it;
         m_Queue.erase(std::next(it).base());
         m_CurrentLayer = layer;
+        log::info.GetStream() << "NotificationDirector: showing a notice of type " << m_Displayed->GetNotificationType()
+                              << " on layer mask " << layer->GetFlagMask() << "\n";
         layer->SetNotification(m_Displayed);
         layer->AddBackgroundNode(m_BackgroundOverride ? m_BackgroundOverride : m_Displayed->GetBackground());
         // Every gesture under way in any layer ends here.
