@@ -280,12 +280,8 @@ TEST_F(TinyMAZ, ASecondUpdateLeavesOneLoadsWorthAndShufflesAgain)
         return sizes;
     };
     const std::vector<size_t> once = counts();
-    int reloads = 0;
-    m_Factory.SetDataReloadFunction([&reloads] { ++reloads; });
     m_Factory.ApplyDatabaseUpdate(kPublishedModifications);
     EXPECT_EQ(counts(), once);
-    // The model side forgets what it built once per database loaded.
-    EXPECT_EQ(reloads, int(m_Factory.GetDatabases().size()));
     EXPECT_EQ(m_Factory.FindItem(m_Female, MAZDescription::TorsoType, Symbol("jacket"), Symbol("torso_black"))
                   ->m_ZebcoinPrice,
               120);

@@ -102,8 +102,6 @@ void MAZModelFactory::ApplyDatabaseUpdate(const CString& path)
 
 void MAZModelFactory::LoadDatabase(serialization::Database& database)
 {
-    if (m_DataReload)
-        m_DataReload();
     AddMAZItems(database);
     AddOutfits(database);
 }

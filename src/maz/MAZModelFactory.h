@@ -97,12 +97,6 @@ public:
     // Every path ApplyDatabaseUpdate received, oldest first.
     const vnstl::vector<CString>& GetAppliedPaths() const { return m_AppliedPaths; }
 
-    // Run (on the thread that loads the lists) whenever the lists are
-    // rebuilt from a database, so that the model side forgets the mesh
-    // groups and base models it built from the old ones.
-    using DataReloadFunction = std::function<void()>;
-    void SetDataReloadFunction(DataReloadFunction reload) { m_DataReload = std::move(reload); }
-
     // The items of (base model, part-type name), created empty when missing
     // and `create` is set; else null when there is none.
     vnstl::vector<MAZItem>* GetItemList(const Symbol& baseModel, const Symbol& partTypeName, bool create);
@@ -224,7 +218,6 @@ private:
     CreateModelFunction m_CreateModel;
     ModifyModelFunction m_ModifyModel;
     AnimDataFunction m_GetAnimData;
-    DataReloadFunction m_DataReload;
     vnstl::vector<CString> m_AppliedPaths;
     vnstl::vector<std::shared_ptr<serialization::Database>> m_Databases;
     std::unordered_map<ItemKey, vnstl::vector<MAZItem>, ItemKeyHash> m_Items;
