@@ -60,6 +60,34 @@ TEST(PublishedAppearance, AdultsHavePartsAndTheNakedBunnyAndSchoolOutfits)
     qf::VFS::GetVFS()->Clear();
 }
 
+TEST(PublishedAppearance, EveryAgeAndPetHasPartsANakedOutfitAndAUserSelectableOne)
+{
+    qf::VFS::GetVFS()->Clear();
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    qf::app::MAZModelFactory factory;
+    factory.AddDatabases();
+    factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+    for (const char* model : { "tween_female", "tween_male", "toddler_female", "toddler_male", "infant", "dog",
+                               "cat" }) {
+        SCOPED_TRACE(model);
+        const Symbol baseModel(model);
+        EXPECT_FALSE(factory.GetPartNames(baseModel, MAZDescription::LeftEyeType).empty());
+        EXPECT_FALSE(factory.GetPartNames(baseModel, MAZDescription::SkinType).empty());
+        EXPECT_EQ(factory.GetOutfit(baseModel, Symbol("naked")).m_Type, MAZDescription::Naked);
+        vnstl::vector<MAZDescription> offered;
+        factory.GetOutfits(baseModel, offered, Symbol("SHOP_MAZ"), MAZDescription::Default, {});
+        EXPECT_FALSE(offered.empty());
+    }
+    // The published repricing: the toddler girls' school top.
+    EXPECT_EQ(factory.GetPartBuyCostValue(Symbol("toddler_female"), MAZDescription::TorsoType, Symbol("school"),
+                                          Symbol("torso_navy")),
+              40);
+    EXPECT_EQ(factory.GetPartBuyCostValue(Symbol("toddler_male"), MAZDescription::TorsoType, Symbol("school"),
+                                          Symbol("torso_navy")),
+              80);
+    qf::VFS::GetVFS()->Clear();
+}
+
 TEST(PublishedAppearance, EveryDatabaseTheFactoryReadsIsPublishedAndOpens)
 {
     qf::VFS::GetVFS()->Clear();
