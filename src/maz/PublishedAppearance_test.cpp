@@ -7,8 +7,15 @@
 #include "game/Random.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
 
 #include <algorithm>
 #include <memory>
@@ -85,6 +92,40 @@ TEST(PublishedAppearance, EveryAgeAndPetHasPartsANakedOutfitAndAUserSelectableOn
     EXPECT_EQ(factory.GetPartBuyCostValue(Symbol("toddler_male"), MAZDescription::TorsoType, Symbol("school"),
                                           Symbol("torso_navy")),
               80);
+    qf::VFS::GetVFS()->Clear();
+}
+
+TEST(PublishedAppearance, EveryEyeAndSkinShowsAColouredSwatch)
+{
+    qf::VFS::GetVFS()->Clear();
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    qf::app::MAZModelFactory factory;
+    factory.AddDatabases();
+    factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+    qf::serialization::Database swatches(qf::CString("/published/data/maz_swatch.sb"));
+    ASSERT_TRUE(swatches.IsValid());
+    std::map<std::string, int32_t> colours;
+    const qf::serialization::Array list = swatches.GetRoot().GetArray("swatches");
+    for (int index = 0; index < list.Size(); ++index) {
+        const qf::serialization::Object swatch = list.GetObject(index);
+        colours[swatch.Get<qf::CString>("texture", qf::CString()).c_str()] =
+            swatch.GetObject("swatch").Get<int32_t>("color", 0);
+    }
+    int checked = 0;
+    for (const char* model : { "adult_female", "adult_male", "tween_female", "tween_male", "toddler_female",
+                               "toddler_male", "infant", "dog", "cat" }) {
+        const Symbol baseModel(model);
+        for (const auto& [type, field] : { std::pair{ &MAZDescription::LeftEyeType, "texture" },
+                                           std::pair{ &MAZDescription::SkinType, "torso_texture" } }) {
+            for (const Symbol& part : factory.GetPartNames(baseModel, *type)) {
+                const std::string texture = factory.GetPartTypeTexture(baseModel, *type, part, field).c_str();
+                ASSERT_FALSE(texture.empty()) << model << " " << part.c_str();
+                EXPECT_NE(colours[texture], 0) << texture;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
     qf::VFS::GetVFS()->Clear();
 }
 
