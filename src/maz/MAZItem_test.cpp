@@ -499,3 +499,67 @@ TEST_F(TinyMAZ, OutfitFiltersWithShopsAndEvents)
 }
 
 } // namespace
+
+namespace {
+
+// A database whose part fields hold values of the wrong types.
+class WrongTypedMAZ : public testing::Test {
+public:
+    void SetUp() override
+    {
+        m_Root = zt::MakeTempDir("wrongmaz");
+        std::filesystem::create_directories(m_Root + "/data");
+        qf::VFS::GetVFS()->Clear();
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(m_Root.c_str()), "/published");
+    }
+    void TearDown() override { qf::VFS::GetVFS()->Clear(); }
+
+    std::string m_Root;
+};
+
+TEST_F(WrongTypedMAZ, AWrongTypedFieldReadsItsDefault)
+{
+    namespace serialization = qf::serialization;
+    serialization::Database database;
+    serialization::Struct hair = database.CreateStruct("Hair");
+    hair.AddField("basemodel", serialization::FieldType(serialization::TYPE_SYMBOL, 0));
+    hair.AddField("name", serialization::FieldType(serialization::TYPE_SYMBOL, 0));
+    hair.AddField("buy_price_zebcoins", serialization::FieldType(serialization::TYPE_FLOAT, 0));
+    hair.AddField("buy_price_lsp", serialization::FieldType(serialization::TYPE_OBJECT, 0));
+    hair.AddField("user_selectable", serialization::FieldType(serialization::TYPE_OBJECT, 0));
+    hair.AddField("unlock_level", serialization::FieldType(serialization::TYPE_OBJECT, 0));
+    hair.AddField("colors", serialization::FieldType(serialization::TYPE_INT32, 0));
+    serialization::Array parts =
+        database.GetRoot().GetOrCreateArray("parts", serialization::FieldType(serialization::TYPE_OBJECT, 0), 1);
+    serialization::Object part = database.CreateObject(hair);
+    part.Set("basemodel", Symbol("adult_female"));
+    part.Set("name", Symbol("hair_odd"));
+    part.Set("buy_price_zebcoins", 12.5f);
+    part.Set("colors", int32_t(7));
+    parts.Set(0, part);
+    // Outfits that are no objects at all.
+    serialization::Array outfits =
+        database.GetRoot().GetOrCreateArray("outfits", serialization::FieldType(serialization::TYPE_INT32, 0), 2);
+    outfits.Set(0, int32_t(1));
+    ASSERT_TRUE(database.Save("/published/data/maz_adult_female.sb"));
+
+    MAZModelFactory factory;
+    factory.AddDatabases();
+    factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+    const Symbol female("adult_female");
+    const MAZItem* item = factory.FindItem(female, MAZDescription::HairType, Symbol("hair_odd"), Symbol());
+    ASSERT_NE(item, nullptr);
+    // "colors" that is no array is no colours: one item, as without the field.
+    EXPECT_EQ(factory.GetItems(female, MAZDescription::HairType)->size(), 1u);
+    EXPECT_EQ(item->m_LifestylePointPrice, 0);
+    EXPECT_TRUE(item->m_UserSelectable);
+    EXPECT_EQ(item->m_UnlockLevel, 0);
+    EXPECT_TRUE(factory.GetPartColors(female, MAZDescription::HairType, Symbol("hair_odd")).empty());
+    vnstl::vector<MAZDescription> found;
+    factory.GetOutfits(female, found, Symbol("SHOP_MAZ"), MAZDescription::Default, {});
+    vnstl::vector<Symbol> events;
+    factory.GetAllUnlockEvents(events);
+    EXPECT_TRUE(events.empty());
+}
+
+} // namespace
