@@ -67,13 +67,20 @@ TEST(PublishedAppearance, AdultsHavePartsAndTheNakedBunnyAndSchoolOutfits)
     qf::VFS::GetVFS()->Clear();
 }
 
-TEST(PublishedAppearance, EveryAgeAndPetHasPartsANakedOutfitAndAUserSelectableOne)
+// The published appearance set mounted and loaded as the application
+// loads it at start-up.
+void LoadPublishedAppearance(qf::app::MAZModelFactory& factory)
 {
     qf::VFS::GetVFS()->Clear();
     qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
-    qf::app::MAZModelFactory factory;
     factory.AddDatabases();
     factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+}
+
+TEST(PublishedAppearance, EveryAgeAndPetHasPartsANakedOutfitAndAUserSelectableOne)
+{
+    qf::app::MAZModelFactory factory;
+    LoadPublishedAppearance(factory);
     for (const char* model : { "tween_female", "tween_male", "toddler_female", "toddler_male", "infant", "dog",
                                "cat" }) {
         SCOPED_TRACE(model);
@@ -97,11 +104,8 @@ TEST(PublishedAppearance, EveryAgeAndPetHasPartsANakedOutfitAndAUserSelectableOn
 
 TEST(PublishedAppearance, EveryEyeAndSkinShowsAColouredSwatch)
 {
-    qf::VFS::GetVFS()->Clear();
-    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
     qf::app::MAZModelFactory factory;
-    factory.AddDatabases();
-    factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+    LoadPublishedAppearance(factory);
     qf::serialization::Database swatches(qf::CString("/published/data/maz_swatch.sb"));
     ASSERT_TRUE(swatches.IsValid());
     std::map<std::string, int32_t> colours;
