@@ -1,7 +1,6 @@
-// The appearance factory's benchmarks: rebuilding the lists from the
-// published appearance set (MAZDatabase_bench.cpp) and whatever the other
-// *_bench.cpp files of this program register; prints the ratios each file
-// registers (lower is better).
+// The character-creation benchmarks' program: each *_bench.cpp of the
+// program registers its benchmarks and ratios (BenchSupport.h); this runs
+// them and prints the ratios of their best times.
 #include "BenchSupport.h"
 
 int main(int argc, char** argv)
