@@ -1,6 +1,7 @@
 // Tables of the appearance factory's data side over the tiny appearance set:
 // the items built from parts and colours, their prices and pictures, the
 // price modifications, the outfits by shop, and the level and event lists.
+#include "game/Random.h"
 #include "maz/MAZItemHelpers.h"
 #include "maz/MAZModelFactory.h"
 
@@ -291,6 +292,24 @@ TEST_F(TinyMAZ, ASecondUpdateLeavesOneLoadsWorthAndShufflesAgain)
         indexes.push_back(outfit.m_ListIndex);
     std::sort(indexes.begin(), indexes.end());
     EXPECT_EQ(indexes, (std::vector<int>{ 0, 1, 2 }));
+}
+
+TEST_F(TinyMAZ, OutfitListsAreShuffledWithTheGamesGenerator)
+{
+    auto order = [this](uint32_t seed) {
+        qf::app::Random::Seed(seed);
+        m_Factory.ApplyDatabaseUpdate(kPublishedModifications);
+        std::vector<int> indexes;
+        for (const MAZDescription& outfit : *m_Factory.GetOutfits(m_Female))
+            indexes.push_back(outfit.m_ListIndex);
+        return indexes;
+    };
+    const std::vector<int> first = order(1);
+    EXPECT_EQ(order(1), first);
+    bool moved = false;
+    for (uint32_t seed = 2; seed < 20 && !moved; ++seed)
+        moved = order(seed) != first;
+    EXPECT_TRUE(moved) << "no seed shuffled the outfits into another order";
 }
 
 TEST_F(TinyMAZ, OutfitsByShopKindAndTrigger)
