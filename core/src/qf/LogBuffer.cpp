@@ -173,8 +173,11 @@ std::streamsize LogBuffer::xsputn(const char* text, std::streamsize count)
     // A line written piece by piece would otherwise take the lock for every
     // character. The text goes into the line a run at a time, as PutLocked
     // would take it character by character: a run ends at a newline (which
-    // may take the slot past a full line) or where the line is full.
+    // may take the slot past a full line) or where the line is full. The
+    // console writes the run's lines with one write, still under the lock so
+    // that the channel's order holds on the error stream.
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    const ConsoleWriteHold hold;
     std::streamsize done = 0;
     while (done < count) {
         // Looked up again after each delivery, as PutLocked does.
