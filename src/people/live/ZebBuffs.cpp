@@ -230,8 +230,10 @@ void ZebBuffs::CheckForNewBuffs()
             continue;
         // A held buff runs on whatever its start conditions say, and the
         // conditions only read: only the buzz, which starts over when met
-        // again, needs them asked.
-        if (buff->m_ID != buzzed && BuffListedIn(held, buff->m_ID))
+        // again, needs them asked. The held list names the factory's own
+        // definitions, so a held buff of the kind is found by its address
+        // (a definition of the same id elsewhere takes the full test below).
+        if (buff->m_ID != buzzed && std::find(held.begin(), held.end(), buff) != held.end())
             continue;
         if (!BuffStartConditionsMet(m_Person, buff, held, keeper) || IsExcludedByCurrentBuffs(buff->m_ID, held))
             continue;
