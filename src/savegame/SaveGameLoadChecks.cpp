@@ -10,11 +10,13 @@
 #include "savegame/ZebRecord.h"
 #include "savegame/ZebRelationship.h"
 #include "qf/LogBuffer.h"
+#include "qf/serialization/FieldPlaces.h"
 #include "worldgrid/GroundLayer.h"
 #include "worldgrid/Tile.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -100,8 +102,34 @@ void LoadCheckProgress(SaveGameProgress& progress)
     progress.RepairLoadedValues([&line](const char* what, int held, int kept) { line.Add(what, held, kept); });
 }
 
+// The houses by id, each id read once for the whole check rather than once
+// for every Zeb that asks: the first house of an id answers, as the save's
+// own search finds it. The checks change no house's id.
+class LoadCheckHouseIds {
+public:
+    explicit LoadCheckHouseIds(const SaveGameHouses& houses)
+    {
+        const int count = houses.GetHouseRecordCount();
+        m_Houses.reserve(size_t(count));
+        for (int h = 0; h < count; ++h)
+            if (SaveGame::HouseRecordPointer house = houses.GetHouseRecordAt(h))
+                m_Houses.emplace_back(house->GetID(), std::move(house));
+    }
+
+    SaveGame::HouseRecordPointer Find(const Symbol& id) const
+    {
+        for (const auto& [houseId, house] : m_Houses)
+            if (houseId == id)
+                return house;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::pair<Symbol, SaveGame::HouseRecordPointer>> m_Houses;
+};
+
 // One Zeb's needs, relationship levels and place.
-void LoadCheckZeb(SaveGame& save, ZebRecord& record)
+void LoadCheckZeb(const LoadCheckHouseIds& houses, ZebRecord& record)
 {
     LoadCheckLine line(std::string("Zeb ") + record.GetID().c_str());
     record.GetMotiveKeeper().RepairLevels([&line](const Symbol& motive, float held, float kept) {
@@ -119,7 +147,7 @@ void LoadCheckZeb(SaveGame& save, ZebRecord& record)
     // A Zeb restored off its lot goes to the lot's start marker; without one
     // the scene places it by its own rules, as a Zeb without a saved state.
     // Only a saved state that the scene restores puts it anywhere.
-    const SaveGame::HouseRecordPointer house = save.GetHouseRecord(record.GetMapLocation());
+    const SaveGame::HouseRecordPointer house = houses.Find(record.GetMapLocation());
     const serialization::Object placed = record.GetObjectRecordObject();
     if (!house || !placed.IsValid() || !record.IsPersistentStateValid())
         return;
@@ -157,18 +185,71 @@ struct LoadCheckHolder {
     }
 };
 
+// The objects of a house's list, in list order. A list of references (what
+// the game writes) is read in one run, each element's object index taken
+// straight from its storage; any other list goes element by element.
+template <class Take>
+void LoadCheckListedObjects(serialization::Database& database, const serialization::Array& objects, Take&& take)
+{
+    int count = 0;
+    const uint8_t* elements = objects.GetElementType().m_Type == serialization::TYPE_OBJECT
+                                  ? objects.GetElements(count)
+                                  : nullptr;
+    const size_t stride = size_t(objects.GetStride());
+    if (!elements || stride < sizeof(int32_t)) {
+        const int size = objects.Size();
+        for (int index = 0; index < size; ++index)
+            take(objects.GetObject(index));
+        return;
+    }
+    // Reading writes nothing, so the run stays where it is.
+    for (int index = 0; index < count; ++index) {
+        int32_t objectIndex = 0;
+        std::memcpy(&objectIndex, elements + size_t(index) * stride, sizeof(objectIndex));
+        take(database.GetObject(objectIndex));
+    }
+}
+
+// Whether any id above 0 occurs twice. Ids are handed out from one counter,
+// so they lie close together: a table of flags over them answers in one
+// pass; ids spread much wider than their number are sorted instead.
+bool LoadCheckAnyIdTwice(const std::vector<LoadCheckHolder>& holders, int32_t highest)
+{
+    const size_t spread = 8 * holders.size() + 1024;
+    if (highest > 0 && size_t(highest) < spread) {
+        std::vector<uint8_t> held(size_t(highest) + 1, 0);
+        for (const LoadCheckHolder& holder : holders) {
+            if (holder.m_SaveId <= 0)
+                continue;
+            uint8_t& flag = held[size_t(holder.m_SaveId)];
+            if (flag)
+                return true;
+            flag = 1;
+        }
+        return false;
+    }
+    std::vector<int32_t> ids;
+    ids.reserve(holders.size());
+    for (const LoadCheckHolder& holder : holders)
+        if (holder.m_SaveId > 0)
+            ids.push_back(holder.m_SaveId);
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) != ids.end();
+}
+
 // Save ids are never shared: the first holder, in save order (the houses'
 // objects, then the Zebs), keeps an id, and each later one gets a fresh id
 // past every id in use. Each id is read once, straight from its record (each
-// house's object list looked up once, the field by its name's index): a record is taken up as an
-// ObjectRecord only when its id is put right, and the holders are walked one
-// by one only when two of them hold the same id.
+// house's object list read in one run, the field found once per struct): a
+// record is taken up as an ObjectRecord only when its id is put right, and
+// the holders are walked one by one only when two of them hold the same id.
 void LoadCheckSaveIds(SaveGame& save)
 {
-    const int sidName = save.GetDatabase().GetCDataIfExists("sid");
-    auto loadedId = [sidName](const serialization::Object& object) {
+    serialization::Database& database = save.GetDatabase();
+    serialization::FieldPlaces places({"sid"});
+    auto loadedId = [&places](const serialization::Object& object) {
         int32_t id = 0;
-        object.ReadByNameIndex(sidName, &id);
+        places.Read(object, 0, &id);
         return id;
     };
     std::vector<LoadCheckHolder> holders;
@@ -178,11 +259,10 @@ void LoadCheckSaveIds(SaveGame& save)
         if (!house)
             continue;
         const serialization::Array objects = house->GetRecordObject().GetArray("objects");
-        const int count = objects.Size();
-        for (int index = 0; index < count; ++index) {
-            const serialization::Object object = objects.GetObject(index);
-            holders.push_back({object, loadedId(object), house.get(), nullptr});
-        }
+        const HouseRecord* record = house.get();
+        LoadCheckListedObjects(database, objects, [&](const serialization::Object& object) {
+            holders.push_back({object, loadedId(object), record, nullptr});
+        });
     }
     for (const SaveGame::ZebRecordPointer& record : save.GetZebRecords())
         if (const serialization::Object object = record->GetObjectRecordObject(); object.IsValid())
@@ -200,13 +280,7 @@ void LoadCheckSaveIds(SaveGame& save)
     }
 
     // Ids held by no two holders leave nothing to put right.
-    std::vector<int32_t> ids;
-    ids.reserve(holders.size());
-    for (const LoadCheckHolder& holder : holders)
-        if (holder.m_SaveId > 0)
-            ids.push_back(holder.m_SaveId);
-    std::sort(ids.begin(), ids.end());
-    if (std::adjacent_find(ids.begin(), ids.end()) == ids.end())
+    if (!LoadCheckAnyIdTwice(holders, highest))
         return;
 
     std::unordered_set<int32_t> taken;
@@ -239,8 +313,9 @@ void LoadCheckSaveIds(SaveGame& save)
 void SaveGame::CheckLoadedValues()
 {
     LoadCheckProgress(m_Progress);
+    const LoadCheckHouseIds houses(m_Houses);
     for (const ZebRecordPointer& record : m_ZebRecords)
-        LoadCheckZeb(*this, *record);
+        LoadCheckZeb(houses, *record);
     LoadCheckSaveIds(*this);
 }
 
