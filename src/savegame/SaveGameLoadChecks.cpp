@@ -169,12 +169,19 @@ void LoadCheckZeb(const LoadCheckHouseIds& houses, ZebRecord& record)
 }
 
 // A holder of a save id: a placed object of a house, or a Zeb, with the id
-// it was loaded with.
+// it was loaded with. A house's object is kept by its index alone (its
+// handle is made only when its id is put right), anything else by handle.
 struct LoadCheckHolder {
     serialization::Object m_Object;
+    int m_Reference;
     int32_t m_SaveId;
     const HouseRecord* m_House;
     const ZebRecord* m_Zeb;
+
+    serialization::Object GetObject(serialization::Database& database) const
+    {
+        return m_Reference >= 0 ? database.GetObject(m_Reference) : m_Object;
+    }
 
     std::string Name(const ObjectRecord& record) const
     {
@@ -187,9 +194,10 @@ struct LoadCheckHolder {
 
 // The objects of a house's list, in list order. A list of references (what
 // the game writes) is read in one run, each element's object index taken
-// straight from its storage; any other list goes element by element.
+// straight from its storage and handed on alone; any other list goes
+// element by element, each handed on as its handle (with index -1).
 template <class Take>
-void LoadCheckListedObjects(serialization::Database& database, const serialization::Array& objects, Take&& take)
+void LoadCheckListedObjects(const serialization::Array& objects, Take&& take)
 {
     int count = 0;
     const uint8_t* elements = objects.GetElementType().m_Type == serialization::TYPE_OBJECT
@@ -199,14 +207,14 @@ void LoadCheckListedObjects(serialization::Database& database, const serializati
     if (!elements || stride < sizeof(int32_t)) {
         const int size = objects.Size();
         for (int index = 0; index < size; ++index)
-            take(objects.GetObject(index));
+            take(objects.GetObject(index), -1);
         return;
     }
     // Reading writes nothing, so the run stays where it is.
     for (int index = 0; index < count; ++index) {
         int32_t objectIndex = 0;
         std::memcpy(&objectIndex, elements + size_t(index) * stride, sizeof(objectIndex));
-        take(database.GetObject(objectIndex));
+        take(serialization::Object(), objectIndex);
     }
 }
 
@@ -260,13 +268,18 @@ void LoadCheckSaveIds(SaveGame& save)
             continue;
         const serialization::Array objects = house->GetRecordObject().GetArray("objects");
         const HouseRecord* record = house.get();
-        LoadCheckListedObjects(database, objects, [&](const serialization::Object& object) {
-            holders.push_back({object, loadedId(object), record, nullptr});
+        LoadCheckListedObjects(objects, [&](const serialization::Object& object, int reference) {
+            int32_t id = 0;
+            if (reference >= 0)
+                places.ReadOf(database, reference, 0, &id);
+            else
+                id = loadedId(object);
+            holders.push_back({object, reference, id, record, nullptr});
         });
     }
     for (const SaveGame::ZebRecordPointer& record : save.GetZebRecords())
         if (const serialization::Object object = record->GetObjectRecordObject(); object.IsValid())
-            holders.push_back({object, loadedId(object), nullptr, record.get()});
+            holders.push_back({object, -1, loadedId(object), nullptr, record.get()});
 
     int32_t highest = 0;
     for (const LoadCheckHolder& holder : holders)
@@ -288,13 +301,14 @@ void LoadCheckSaveIds(SaveGame& save)
     for (LoadCheckHolder& holder : holders) {
         const int32_t id = holder.m_SaveId;
         // One object listed twice is one holder.
-        if (id <= 0 || !seen.insert(holder.m_Object.GetObjectIndex()).second)
+        const serialization::Object held = holder.GetObject(database);
+        if (id <= 0 || !seen.insert(held.GetObjectIndex()).second)
             continue;
         if (taken.insert(id).second)
             continue;
         // A counter that could not be moved past the ids in use may hand out
         // one of them: each try uses up a number, so the tries end.
-        ObjectRecord record(holder.m_Object);
+        ObjectRecord record(held);
         serialization::Object object = record.GetRecordObject();
         int32_t fresh = 0;
         do {

@@ -28,6 +28,20 @@ public:
     // and type, or null and {TYPE_NONE, 0}.
     const uint8_t* GetTypedData(const Object& object, int field, FieldType& type);
 
+    // What GetTypedData gives for database.GetObject(objectIndex), for a
+    // walk over object references: a live object of the struct last read
+    // is read without making its handle.
+    const uint8_t* GetTypedDataOf(Database& database, int objectIndex, int field, FieldType& type);
+    template <class T>
+    bool ReadOf(Database& database, int objectIndex, int field, T* out)
+    {
+        FieldType type;
+        const uint8_t* stored = GetTypedDataOf(database, objectIndex, field, type);
+        if (!stored || type.m_Type == TYPE_NONE)
+            return false;
+        return internal::TypeConversion::Read(&database, objectIndex, 0, stored, type, out);
+    }
+
     // What object.Read and object.Get give for the name of `field`.
     template <class T>
     bool Read(const Object& object, int field, T* out)
