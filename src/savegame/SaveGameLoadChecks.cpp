@@ -37,7 +37,7 @@ public:
     ~LoadCheckLine()
     {
         if (m_Count > 0)
-            log::warn.GetStream() << "SaveGame: " << m_Record << ": " << m_Text.str() << "\n";
+            log::warn.GetStream() << "SaveGame: " << m_Record << ": " << m_Text << "\n";
     }
 
     template <typename Held, typename Kept>
@@ -50,13 +50,15 @@ public:
     void AddText(const std::string& text)
     {
         if (m_Count++ > 0)
-            m_Text << "; ";
-        m_Text << text;
+            m_Text += "; ";
+        m_Text += text;
     }
 
 private:
     std::string m_Record;
-    std::ostringstream m_Text;
+    // A plain text: nearly every record checked has nothing put right, and
+    // a stream for each would cost more than the check.
+    std::string m_Text;
     int m_Count = 0;
 };
 
