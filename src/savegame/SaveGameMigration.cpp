@@ -13,10 +13,12 @@
 #include "game/Time.h"
 #include "network/OnlineFriendCache.h"
 #include "qf/serialization/Field.h"
+#include "qf/serialization/FieldPlaces.h"
 #include "qf/serialization/Struct.h"
 #include "social/LeaderboardKeeper.h"
 #include "worldgrid/Facing.h"
 
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -96,6 +98,19 @@ serialization::Database& SaveGameMigration::Database()
 serialization::Object SaveGameMigration::Root()
 {
     return m_Save.GetRoot();
+}
+
+Symbol SaveGameMigration::PlacedObjectType(serialization::FieldPlaces& types, const serialization::Array& objects,
+                                           int index)
+{
+    serialization::FieldType type;
+    const uint8_t* stored = objects.GetTypedData(index, type);
+    if (!stored || type.m_Type != serialization::TYPE_OBJECT || !objects.GetDatabase())
+        return objects.GetObject(index).GetSymbol("type");
+    int32_t reference = -1;
+    std::memcpy(&reference, stored, sizeof(reference));
+    qf::Symbol read;
+    return types.ReadSymbolOf(*objects.GetDatabase(), reference, 0, &read) ? Symbol(read) : Symbol();
 }
 
 bool SaveGameMigration::IsMigrationStepDue(int step) const
@@ -236,13 +251,14 @@ void SaveGameMigration::UpgradeFromVersion2()
     if (rotated.empty())
         return;
     const serialization::Array houses = root.GetArray("houses");
+    serialization::FieldPlaces types({"type"});
     for (int h = 0; h < houses.Size(); ++h) {
         const serialization::Array objects = houses.GetObject(h).GetArray("objects");
         for (int o = 0; o < objects.Size(); ++o) {
-            serialization::Object placed = objects.GetObject(o);
-            const ObjectType* type = factory->GetObjectType(placed.Get<Symbol>("type", Symbol()));
+            const ObjectType* type = factory->GetObjectType(PlacedObjectType(types, objects, o));
             if (!type)
                 continue;
+            serialization::Object placed = objects.GetObject(o);
             for (const ObjectType* listed : rotated) {
                 if (!type->IsType(listed->GetID()))
                     continue;

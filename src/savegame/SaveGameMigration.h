@@ -7,6 +7,7 @@
 namespace qf::serialization {
 class Array;
 class Database;
+class FieldPlaces;
 class Object;
 class Struct;
 } // namespace qf::serialization
@@ -109,6 +110,13 @@ public:
     static void InsertAfterLastTute(serialization::Array order, const Symbol& goal);
 
 private:
+    // The "type" of element `index` of a house's "objects", read through
+    // `types` (places of the one name "type"): the steps that walk every
+    // placed object of the town read it for each, where a read by name
+    // looks the name and the symbol up every time. What
+    // objects.GetObject(index).GetSymbol("type") gives.
+    Symbol PlacedObjectType(serialization::FieldPlaces& types, const serialization::Array& objects, int index);
+
     // The "Room" rooms of every house move, as "Room2" rooms, into the
     // house's "extra"; the house's own array is emptied.
     void MoveRoomsIntoExtra(const serialization::Array& houses);

@@ -112,10 +112,22 @@ bool FieldPlaces::ReadSymbol(const Object& object, int field, Symbol* out)
 {
     FieldType type;
     const uint8_t* stored = GetTypedData(object, field, type);
+    return stored && SymbolOfStored(*object.GetDatabase(), stored, type, out);
+}
+
+bool FieldPlaces::ReadSymbolOf(Database& database, int objectIndex, int field, Symbol* out)
+{
+    FieldType type;
+    const uint8_t* stored = GetTypedDataOf(database, objectIndex, field, type);
+    return stored && SymbolOfStored(database, stored, type, out);
+}
+
+bool FieldPlaces::SymbolOfStored(const Database& from, const uint8_t* stored, FieldType type, Symbol* out)
+{
     // Only a string reads as a symbol.
-    if (!stored || !type.IsString())
+    if (!type.IsString())
         return false;
-    const Database* database = object.GetDatabase();
+    const Database* database = &from;
     // A string's text never changes while the database holds its image, so
     // its symbol is found once per image (the empty text's, which is the empty
     // symbol, every time).

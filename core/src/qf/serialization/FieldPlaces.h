@@ -67,6 +67,9 @@ public:
     // name the same few symbols over and over, and interning hashes the
     // text under the symbol table's lock.
     bool ReadSymbol(const Object& object, int field, Symbol* out);
+    // What ReadSymbol gives for database.GetObject(objectIndex), read as
+    // GetTypedDataOf reads.
+    bool ReadSymbolOf(Database& database, int objectIndex, int field, Symbol* out);
 
 private:
     struct Place {
@@ -81,6 +84,8 @@ private:
     // database takes another image (whose struct of that index may be laid
     // out otherwise), so places may be kept as long as their owner lives.
     void Resolve(Database& database, int structIndex);
+    // The symbol of a stored string value of `database`, through the cache.
+    bool SymbolOfStored(const Database& database, const uint8_t* stored, FieldType type, Symbol* out);
 
     vnstl::vector<const char*> m_Names;
     vnstl::vector<Place> m_Places;

@@ -128,6 +128,10 @@ TEST(FieldPlaces, ReadsAgreeWithReadsByNameWhateverTheStructsLayout)
                     byIndex.ReadOf(*database, index, field, &value);
                     object.Read(kNames[field], &byName);
                     EXPECT_EQ(value, byName);
+                    Symbol symbol("unread"), bySymbolName("unread");
+                    EXPECT_EQ(byIndex.ReadSymbolOf(*database, index, field, &symbol),
+                              object.Read(kNames[field], &bySymbolName));
+                    EXPECT_EQ(symbol, bySymbolName) << symbol.c_str() << " against " << bySymbolName.c_str();
                 }
             }
         }
@@ -169,12 +173,16 @@ TEST(FieldPlaces, SymbolsFollowTheDatabaseTheyAreReadFrom)
     }
     ASSERT_EQ(first.GetCDataIfExists("alpha"), second.GetCDataIfExists("beta"));
     FieldPlaces places({"id", "n"});
+    FieldPlaces byIndex({"id", "n"});
     for (const char* expected : {"alpha", "beta", "alpha", "beta"}) {
         const Object& object = named[expected[0] == 'a' ? 0 : 1];
         Symbol symbol;
         ASSERT_TRUE(places.ReadSymbol(object, 0, &symbol));
         EXPECT_EQ(symbol, Symbol(expected));
         EXPECT_FALSE(places.ReadSymbol(object, 1, &symbol)) << "a number is no symbol";
+        Database& database = expected[0] == 'a' ? first : second;
+        ASSERT_TRUE(byIndex.ReadSymbolOf(database, object.GetObjectIndex(), 0, &symbol));
+        EXPECT_EQ(symbol, Symbol(expected));
     }
 }
 
