@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace qf::serialization {
 class Array;
@@ -110,12 +111,13 @@ public:
     static void InsertAfterLastTute(serialization::Array order, const Symbol& goal);
 
 private:
-    // The "type" of element `index` of a house's "objects", read through
-    // `types` (places of the one name "type"): the steps that walk every
-    // placed object of the town read it for each, where a read by name
-    // looks the name and the symbol up every time. What
-    // objects.GetObject(index).GetSymbol("type") gives.
-    Symbol PlacedObjectType(serialization::FieldPlaces& types, const serialization::Array& objects, int index);
+    // The "type" of every element of a house's "objects", in order, read
+    // through `types` (places of the one name "type"): the steps that walk
+    // every placed object of the town read it for each, where a read by
+    // name looks the name and the symbol up every time. Element i's is what
+    // objects.GetObject(i).GetSymbol("type") gives.
+    static void ReadPlacedObjectTypes(serialization::FieldPlaces& types, const serialization::Array& objects,
+                                      std::vector<Symbol>& read);
 
     // The "Room" rooms of every house move, as "Room2" rooms, into the
     // house's "extra"; the house's own array is emptied.

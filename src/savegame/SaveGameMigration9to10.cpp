@@ -206,10 +206,14 @@ void SaveGameMigration::UpgradeFromVersion10()
         root.Unset(name);
 
     serialization::FieldPlaces types({"type"});
+    std::vector<Symbol> placedTypes;
     for (int i = 0; i < houses.Size(); ++i) {
         serialization::Array objects = houses.GetObject(i).GetArray("objects");
-        for (int k = objects.Size() - 1; k >= 0; --k)
-            if (PlacedObjectType(types, objects, k) == SYMBOL_OBJECT_EFFECT_VOMITPUDDLE)
+        // Removing from the end down leaves the earlier elements, and so
+        // their types, where they were read.
+        ReadPlacedObjectTypes(types, objects, placedTypes);
+        for (int k = int(placedTypes.size()) - 1; k >= 0; --k)
+            if (placedTypes[size_t(k)] == SYMBOL_OBJECT_EFFECT_VOMITPUDDLE)
                 objects.RemoveAtIndex(k);
     }
     StoreMigrationStepVersion(10);
