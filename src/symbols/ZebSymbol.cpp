@@ -17,15 +17,18 @@ bool InTable(int value)
     return value >= 0 && value < kSymbolConstantCount;
 }
 
-qf::Symbol GetSymbolConstantValue(SymbolConstant constant)
-{
-    BuildSymbolConstants();
-    return InTable(constant) ? s_ConstantMap[size_t(constant)] : qf::Symbol();
-}
-
 } // namespace
 
-Symbol::Symbol(SymbolConstant constant) : m_Symbol(GetSymbolConstantValue(constant)) {}
+constinit std::atomic<const qf::Symbol*> Symbol::s_BuiltTable{nullptr};
+
+qf::Symbol Symbol::BuildAndReadConstant(SymbolConstant constant)
+{
+    BuildSymbolConstants();
+    // Published only after the last predefined symbol is filed, so that a
+    // reader that finds it reads a whole table.
+    s_BuiltTable.store(s_ConstantMap.data(), std::memory_order_release);
+    return InTable(constant) ? s_ConstantMap[size_t(constant)] : qf::Symbol();
+}
 
 Symbol::Symbol(const char* text, int value) : m_Symbol(text)
 {

@@ -8,6 +8,7 @@
 #include "qf/serialization/TypeConversion.h"
 #include "symbols/SymbolConstant.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,8 +24,10 @@ public:
     explicit Symbol(const char* text) : m_Symbol(text) {}
     explicit Symbol(const CString& text) : m_Symbol(text) {}
     // The predefined symbol of the constant (building the table if it is not
-    // yet built); the empty symbol for a value outside the table.
-    Symbol(SymbolConstant constant);
+    // yet built); the empty symbol for a value outside the table. Inline up
+    // to the built table: people compare their states and actions with
+    // constants many times a frame.
+    Symbol(SymbolConstant constant) : m_Symbol(ConstantValue(constant)) {}
     // A predefined symbol: interns the text, gives it the value unless it has
     // one, and files it under the value. Only the building of the table uses it.
     Symbol(const char* text, int value);
@@ -49,6 +52,19 @@ public:
     static constexpr int kFirstIdentityValue = 65536;
 
 private:
+    static qf::Symbol ConstantValue(SymbolConstant constant)
+    {
+        const qf::Symbol* table = s_BuiltTable.load(std::memory_order_acquire);
+        if (table && uint32_t(constant) < uint32_t(kSymbolConstantCount)) [[likely]]
+            return table[size_t(constant)];
+        return BuildAndReadConstant(constant);
+    }
+    static qf::Symbol BuildAndReadConstant(SymbolConstant constant);
+
+    // The predefined symbols by switch value once every one is filed; null
+    // before.
+    static std::atomic<const qf::Symbol*> s_BuiltTable;
+
     qf::Symbol m_Symbol;
 };
 

@@ -59,9 +59,4 @@ void MapObject::SetRuntimeFlag(uint32_t bits, bool on)
     UpdateTappableObjectFlags();
 }
 
-Tile MapObject::GetTilePosition() const
-{
-    return WorldToTile(m_Position);
-}
-
 } // namespace qf::app

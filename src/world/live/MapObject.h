@@ -144,8 +144,9 @@ public:
     // Lifts the path-finding occupation, moves, marks the box and transform
     // out of date, refreshes the footprint and occupies again.
     virtual void SetPos(const Point3& position);
-    // The tile under the object's position.
-    Tile GetTilePosition() const;
+    // The tile under the object's position, kept with the position: people
+    // and cars ask for it several times a frame.
+    Tile GetTilePosition() const { return m_Tile; }
     int GetFacing() const { return m_Facing; }
     void SetFacing(int facing) { m_Facing = facing; }
     int GetStateNumber() const { return m_StateNumber; }
@@ -903,6 +904,13 @@ private:
     void InitModel(const Symbol& type);
     void InitKind();
     void MoveToHeight(MapObject& object, float height);
+    // The only writer of the position: the tile under it goes with it.
+    void MoveTo(const Point3& position, const Tile& tile)
+    {
+        m_Position = position;
+        m_Tile = tile;
+    }
+    void MoveTo(const Point3& position) { MoveTo(position, WorldToTile(position)); }
     void RequestSave() const;
     // The type definition behind m_ObjectType; null without one.
     const ObjectType* GetFootprintDefinition() const;
@@ -978,6 +986,8 @@ private:
     uint32_t m_RuntimeFlags = 0;
     bool m_AbstractUpdate = false;
     Point3 m_Position;
+    // WorldToTile(m_Position), written with it by MoveTo.
+    Tile m_Tile = Tile(0, 0, 0);
     int m_Facing = 0;
     int m_StateNumber = 0;
     Model* m_Model = nullptr;

@@ -109,15 +109,29 @@ void MapObject::GetWorldFootprint(Vector3& centre, Vector3& halfExtent) const
 
 void MapObject::RefreshFootprint()
 {
-    Vector3 centre(0.0f);
-    Vector3 half(0.0f);
-    GetWorldFootprint(centre, half);
-    const Tile first = WorldToTile(Point3(centre - half));
-    m_Footprint.m_X = first.m_X;
-    m_Footprint.m_Z = first.m_Z;
-    m_Footprint.m_Floor = first.m_Floor;
-    m_Footprint.m_Width = FootprintTiles(half.getX());
-    m_Footprint.m_Depth = FootprintTiles(half.getZ());
+    int32_t width = 1;
+    int32_t depth = 1;
+    GetTypeFootprintSize(width, depth);
+    if (width == 1 && depth == 1 && m_ModelOffset.getX() == 0.0f && m_ModelOffset.getY() == 0.0f &&
+        m_ModelOffset.getZ() == 0.0f) {
+        // One tile without an offset, as every person is: the centre less a
+        // half extent of 0 is the position itself, whose tile is kept.
+        m_Footprint.m_X = m_Tile.m_X;
+        m_Footprint.m_Z = m_Tile.m_Z;
+        m_Footprint.m_Floor = m_Tile.m_Floor;
+        m_Footprint.m_Width = 1;
+        m_Footprint.m_Depth = 1;
+    } else {
+        Vector3 centre(0.0f);
+        Vector3 half(0.0f);
+        GetWorldFootprint(centre, half);
+        const Tile first = WorldToTile(Point3(centre - half));
+        m_Footprint.m_X = first.m_X;
+        m_Footprint.m_Z = first.m_Z;
+        m_Footprint.m_Floor = first.m_Floor;
+        m_Footprint.m_Width = FootprintTiles(half.getX());
+        m_Footprint.m_Depth = FootprintTiles(half.getZ());
+    }
     // Asked of the type when it was set, as IsType would ask it.
     const bool stairs = m_ObjectType ? m_TypeIsStairs : m_Type == SYMBOL_OBJECT_ABSTRACT_STAIRS;
     m_Footprint.m_FloorCount = stairs ? 2 : 1;
@@ -181,10 +195,10 @@ void MapObject::SetPos(const Point3& position)
     // A walking person moves every frame, mostly within its tile: its mark
     // stays on the tile rather than being lifted and laid again.
     const Tile tile = WorldToTile(position);
-    const bool sameTile = GetRuntimeFlag(kRuntimeFlagPathfindOccupied) && tile == GetTilePosition();
+    const bool sameTile = GetRuntimeFlag(kRuntimeFlagPathfindOccupied) && tile == m_Tile;
     if (!sameTile)
         RemovePathfindOccupiedFootprint();
-    m_Position = position;
+    MoveTo(position, tile);
     m_BoundsDirty = true;
     m_TransformDirty = true;
     RefreshFootprint();
@@ -208,13 +222,10 @@ void MapObject::Reposition(const Point3& position, int facing)
     // it enters.
     const bool litLamp = GetRuntimeFlag(kRuntimeFlagOn) && IsType(SYMBOL_OBJECT_ABSTRACT_LAMP);
     const std::shared_ptr<Room> oldRoom = litLamp ? GetRoom() : nullptr;
+    // Turned first, so that the move's one footprint refresh sees the new
+    // facing (the occupation mark is the position's tile alone).
+    m_Facing = facing;
     SetPos(position);
-    if (facing != m_Facing) {
-        m_Facing = facing;
-        m_BoundsDirty = true;
-        m_TransformDirty = true;
-        RefreshFootprint();
-    }
     if (!litLamp)
         return;
     if (oldRoom)

@@ -111,6 +111,73 @@ TEST_F(MapObjectFootprint, AMovedObjectsFootprintIsAFreshlyPlacedOnes)
     }
 }
 
+TEST_F(MapObjectFootprint, TheTileUnderAnObjectFollowsEveryMove)
+{
+    // The tile is kept with the position: after each way of moving, it and
+    // a one-tile footprint are the tile the new position converts to.
+    const struct Mover {
+        const char* what;
+        void (*move)(MapObject&, const Point3&);
+    } movers[] = {
+        { "SetPos", [](MapObject& o, const Point3& p) { o.SetPos(p); } },
+        { "Reposition", [](MapObject& o, const Point3& p) { o.Reposition(p, 0); } },
+        { "Reposition turning", [](MapObject& o, const Point3& p) { o.Reposition(p, 3); } },
+        { "Init", [](MapObject& o, const Point3& p) { o.Init(Symbol("OBJECT_CHAIR_WOOD"), p, 0, Symbol()); } },
+    };
+    const Point3 positions[] = {
+        TileToWorld(Tile(8, 8, 0)) + Vector3(9.0f, 0.0f, -13.0f),
+        TileToWorld(Tile(11, 6, 0)),
+        Point3(64.0f, 0.0f, 31.999f),
+        Point3(-0.5f, 0.0f, -40.0f),
+        TileToWorld(Tile(5, 7, 1)),
+        Point3(96.0f, 79.9f, 96.0f),
+    };
+    for (const Mover& mover : movers) {
+        const qf::Ref<MapObject> object = Place("OBJECT_CHAIR_WOOD", Tile(8, 8, 0), 0);
+        for (const Point3& position : positions) {
+            mover.move(*object, position);
+            const Tile expected = WorldToTile(position);
+            EXPECT_EQ(object->GetTilePosition(), expected) << mover.what << " to " << position.getX() << ", "
+                                                           << position.getY() << ", " << position.getZ();
+            const Footprint& f = object->GetFootprint();
+            EXPECT_EQ(Tile(f.m_X, f.m_Z, f.m_Floor), expected) << mover.what;
+        }
+    }
+}
+
+TEST_F(MapObjectFootprint, AMoveWithATurnLeavesTheFootprintOfTheNewFacing)
+{
+    // Without centring again: the footprint a move leaves is the one a
+    // refresh of the object as it now stands gives.
+    for (const char* type : { "OBJECT_BED_DOUBLE", "OBJECT_DOOR_BASIC", "OBJECT_STAIRS_STRAIGHT" }) {
+        const qf::Ref<MapObject> object = Place(type, Tile(8, 8, 0), 0);
+        for (int facing : { 1, 2, 3, 0, 3 }) {
+            object->Reposition(TileToWorld(Tile(8 + facing, 9, 0)), facing);
+            const std::string moved = Describe(object->GetFootprint());
+            object->RefreshFootprint();
+            EXPECT_EQ(moved, Describe(object->GetFootprint())) << type << " facing " << facing;
+        }
+    }
+}
+
+TEST_F(MapObjectFootprint, AOneTileObjectWithAModelOffsetCoversTheTileOfItsCentre)
+{
+    // A chair given the type of a bed and back keeps the bed's offset: its
+    // one tile is the one under its centre, not under its position.
+    const qf::Ref<MapObject> object = Place("OBJECT_BED_DOUBLE", Tile(8, 8, 0), 1);
+    object->SetObjectType(Type("OBJECT_CHAIR_WOOD"));
+    object->CenterObject();
+    const Vector3 offset = object->GetModelOffset();
+    ASSERT_NE(WorldToTile(Point3(Vector3(object->GetPos()) + offset)), object->GetTilePosition());
+    for (const Tile& tile : { Tile(8, 8, 0), Tile(3, 12, 0), Tile(6, 6, 1) }) {
+        object->SetPos(TileToWorld(tile));
+        const Footprint& f = object->GetFootprint();
+        EXPECT_EQ(Tile(f.m_X, f.m_Z, f.m_Floor), WorldToTile(Point3(Vector3(object->GetPos()) + offset)));
+        EXPECT_EQ(f.m_Width, 1);
+        EXPECT_EQ(f.m_Depth, 1);
+    }
+}
+
 TEST_F(MapObjectFootprint, TheFootprintFollowsANewTypeOrNone)
 {
     // Stairs cover two storeys; the same object given another type covers

@@ -142,7 +142,7 @@ void MapObject::Init(const Symbol& type, const Point3& position, int facing, con
     // Position and facing; an object without a type covers no tiles.
     if (definition != nullptr)
         ApplyFootprint(false);
-    m_Position = position;
+    MoveTo(position);
     m_BoundsDirty = true;
     m_TransformDirty = true;
     if (definition != nullptr) {
@@ -427,7 +427,7 @@ void MapObject::UpdateGameTick(int ms)
 void MapObject::MoveToHeight(MapObject& object, float height)
 {
     object.ApplyFootprint(false);
-    object.m_Position = Point3(object.m_Position.getX(), height, object.m_Position.getZ());
+    object.MoveTo(Point3(object.m_Position.getX(), height, object.m_Position.getZ()));
     object.m_BoundsDirty = true;
     object.m_TransformDirty = true;
     object.RefreshFootprint();

@@ -40,7 +40,7 @@ void MapObject::InitMacromapObject(::m3g::Group* townRoot, ::m3g::Node* building
     if (reference && townRoot && reference->GetTransformTo(townRoot, &transform)) {
         const Matrix4& matrix = transform.GetMatrix();
         RemovePathfindOccupiedFootprint();
-        m_Position = Point3(matrix.getTranslation());
+        MoveTo(Point3(matrix.getTranslation()));
         m_BoundsDirty = true;
         m_TransformDirty = true;
         RefreshFootprint();

@@ -245,9 +245,11 @@ void ZebWorld::CollectMapObject(MapObject& object, const gamecamera::Frustum& fr
         return;
     }
 
+    // The storey of the kept tile is the floor of the same scaled height
+    // that IsAboveFloor compares, so it answers as that test would.
     if (object.HasObjectFlag(MapObject::NoCull)) {
         object.SetInView(true);
-    } else if (IsAboveFloor(object.GetPos().getY(), m_CurrentFloor) && !object.HasObjectFlag(MapObject::ObjectZeb) &&
+    } else if (object.GetTilePosition().m_Floor > m_CurrentFloor && !object.HasObjectFlag(MapObject::ObjectZeb) &&
                !(m_House && m_House->GetWallMode() == House::kWallModeForceShow) &&
                !object.GetRuntimeFlag(kZebWorldRuntimeBuildModeMoving)) {
         object.SetInView(false);

@@ -79,24 +79,29 @@ FixedFunctionShaderSupport::~FixedFunctionShaderSupport()
     m_HeldBinding.reset();
 }
 
-const qf::Ref<ShaderBinding>& FixedFunctionShaderSupport::BindProgram(uint32_t key)
+void FixedFunctionShaderSupport::ChangeProgram(uint32_t key)
 {
-    if (key != m_CurrentKey) {
-        // A hit points at the cache's entry: no count moves on a key change,
-        // the cost of every draw that switches programs.
+    // A hit points at the cache's entry: no count moves on a key change,
+    // the cost of every draw that switches programs.
+    const qf::Ref<ShaderBinding>* cached = nullptr;
+    RecentBinding& recent = m_Recent[RecentSlot(key)];
+    if (recent.m_Key == key && recent.m_Binding) {
+        cached = recent.m_Binding;
+    } else {
         auto found = m_Bindings.find(key);
         if (found != m_Bindings.end()) {
-            m_CurrentBinding = &found->second;
-            if (m_HeldBinding)
-                m_HeldBinding.reset();
-        } else {
-            m_HeldBinding = LookupBinding(key);
-            m_CurrentBinding = &m_HeldBinding;
+            cached = &found->second;
+            recent = {key, cached};
         }
-        m_CurrentKey = key;
     }
-    qf::gles::UseProgram((*m_CurrentBinding)->m_Program);
-    return *m_CurrentBinding;
+    if (cached) {
+        m_CurrentBinding = cached;
+        m_HeldBinding.reset();
+    } else {
+        m_HeldBinding = LookupBinding(key);
+        m_CurrentBinding = &m_HeldBinding;
+    }
+    m_CurrentKey = key;
 }
 
 qf::Ref<ShaderBinding> FixedFunctionShaderSupport::LookupBinding(uint32_t key)
@@ -237,7 +242,14 @@ void FixedFunctionShaderSupport::ClearShaders()
         m_HeldBinding = *m_CurrentBinding;
         m_CurrentBinding = &m_HeldBinding;
     }
+    ForgetRecentBindings();
     m_Bindings.clear();
+}
+
+void FixedFunctionShaderSupport::ForgetRecentBindings()
+{
+    for (RecentBinding& recent : m_Recent)
+        recent = RecentBinding();
 }
 
 namespace {

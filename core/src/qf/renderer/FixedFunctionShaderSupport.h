@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/opengles/Shader.h"
+#include "platform/opengles/StateCache.h"
 #include "qf/RefCounted.h"
 #include "qf/renderer/FixedFunctionShaderText.h"
 #include "qf/renderer/ShaderBinding.h"
@@ -29,7 +30,22 @@ public:
     // Makes the key's program current (building it on first use) and returns
     // its binding, which stays current until the next call with another key.
     // A key equal to the last one costs no look-up.
-    const qf::Ref<ShaderBinding>& BindProgram(uint32_t key);
+    const qf::Ref<ShaderBinding>& BindProgram(uint32_t key)
+    {
+        // Inline up to the state cache: a frame changes programs draw by
+        // draw, and most changes go to a key seen lately.
+        if (key != m_CurrentKey) {
+            const RecentBinding& recent = m_Recent[RecentSlot(key)];
+            if (recent.m_Key == key && recent.m_Binding && !m_HeldBinding) {
+                m_CurrentBinding = recent.m_Binding;
+                m_CurrentKey = key;
+            } else {
+                ChangeProgram(key);
+            }
+        }
+        qf::gles::UseProgram((*m_CurrentBinding)->m_Program);
+        return *m_CurrentBinding;
+    }
     // The cached binding of the key, built and cached on a miss.
     qf::Ref<ShaderBinding> LookupBinding(uint32_t key);
     // Generates, compiles and links the key's program. A program that fails
@@ -64,7 +80,23 @@ private:
     // The debug options and what the current context's driver answers.
     ShaderTextSettings GetDeviceTextSettings() const;
 
+    // The cache's entry of a key seen lately, in a slot picked by a
+    // multiplicative hash: a program change every draw finds its binding
+    // without the map's division. A slot of `kNoKey` is empty; the map's
+    // entries stay where they are until ClearShaders empties both.
+    struct RecentBinding {
+        uint32_t m_Key = kNoKey;
+        const qf::Ref<ShaderBinding>* m_Binding = nullptr;
+    };
+    static constexpr int kRecentSlotBits = 7;
+    static size_t RecentSlot(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kRecentSlotBits); }
+    void ForgetRecentBindings();
+    // BindProgram's change of key when the recent slot does not settle it:
+    // the map, a build on a miss, and the binding held past ClearShaders let go.
+    void ChangeProgram(uint32_t key);
+
     vnstl::hash_map<uint32_t, qf::Ref<ShaderBinding>> m_Bindings;
+    RecentBinding m_Recent[size_t(1) << kRecentSlotBits];
     uint32_t m_CurrentKey = kNoKey;
     // The current binding: the cache's own entry, so that a key change
     // moves no reference count, or `m_HeldBinding` when the cache does not

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace m3g {
 namespace {
@@ -187,6 +189,64 @@ TEST_F(ShaderSupportTest, EachKeyIsBuiltOnceAndBoundOnlyWhenItChanges)
     support.NotifyCacheInvalidation();
     EXPECT_EQ(support.BindProgram(key), first);
     EXPECT_EQ(m_Recorder.CountCalls("glCreateProgram"), programs);
+}
+
+TEST_F(ShaderSupportTest, EveryKeyOfABusyFrameBindsItsOwnProgram)
+{
+    // More keys than the look-up keeps at hand, so that keys share its
+    // slots; each round binds them in another order.
+    FixedFunctionShaderSupport support;
+    std::vector<uint32_t> keys;
+    for (uint32_t i = 0; i < 300; ++i)
+        keys.push_back(Key::UnitModeBits(0, 1 + i % 6) | Key::FogBits((i / 6) % 4) | ((i / 24) % 2 ? Key::kVertexColours : 0u) |
+                       ((i / 48) % 2 ? Key::kNormals : 0u) | ((i / 96) % 2 ? Key::kAlphaTest : 0u) |
+                       ((i / 192) % 2 ? Key::kSkinning : 0u));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    ASSERT_GT(keys.size(), 128u);
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const uint32_t key = keys[(i * (2 * size_t(round) + 1)) % keys.size()];
+            const qf::Ref<ShaderBinding>& binding = support.BindProgram(key);
+            ASSERT_TRUE(binding);
+            EXPECT_EQ(binding->m_Key, key);
+            EXPECT_EQ(binding, support.LookupBinding(key));
+        }
+    }
+    EXPECT_EQ(support.GetCachedBindingCount(), keys.size());
+    EXPECT_EQ(m_Recorder.CountCalls("glCreateProgram"), keys.size());
+}
+
+TEST_F(ShaderSupportTest, AKeyBoundBeforeTheCacheIsDroppedIsBuiltAgain)
+{
+    const struct Case {
+        const char* name;
+        void (*drop)(FixedFunctionShaderSupport&);
+    } cases[] = {
+        {"ClearShaders", [](FixedFunctionShaderSupport& support) { support.ClearShaders(); }},
+        {"a debug option",
+         [](FixedFunctionShaderSupport& support) { support.SetDebugOption(ShaderTextSettings::DisableTexUnit0, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedFunctionShaderSupport support;
+        const uint32_t first = Key::kNormals;
+        const uint32_t second = Key::kVertexColours;
+        // Both keys found in the cache at least once before the drop.
+        for (int i = 0; i < 2; ++i) {
+            support.BindProgram(first);
+            support.BindProgram(second);
+        }
+        const uint32_t oldProgram = support.LookupBinding(first)->m_Program;
+        const size_t programs = m_Recorder.CountCalls("glCreateProgram");
+        c.drop(support);
+        const qf::Ref<ShaderBinding>& rebuilt = support.BindProgram(first);
+        ASSERT_TRUE(rebuilt);
+        EXPECT_EQ(rebuilt->m_Key, first);
+        EXPECT_NE(rebuilt->m_Program, oldProgram);
+        EXPECT_EQ(m_Recorder.CountCalls("glCreateProgram"), programs + 1);
+        EXPECT_EQ(support.GetCachedBindingCount(), 1u);
+    }
 }
 
 TEST_F(ShaderSupportTest, AFailedLinkLeavesProgramZeroAndStaysCached)
