@@ -68,8 +68,10 @@ public:
         , m_Fade(std::make_shared<FadeLayer>())
         , m_Notifications(std::make_shared<NotificationLayer>(nullptr, 4))
     {
+        // As the application's start-up: the databases, their published
+        // modifications, and the model side.
         m_Factory.AddDatabases();
-        // The application's start-up gives the factory its model side.
+        m_Factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
         PersonModels::Install(m_Factory);
         RegisterApplication(this);
     }

@@ -5,6 +5,8 @@
 #include "maz/ui/MAZLayer.h"
 #include "maz/ui/MAZLayerTestSupport.h"
 
+#include "maz/MAZEditorUI.h"
+#include "maz/MAZModelFactory.h"
 #include "maz/ui/MAZWidget.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Transform.h"
@@ -309,6 +311,35 @@ TEST_F(MAZLayerScreen, NameFieldsShowTheSuggestionsAndABabyKeepsItsLastName)
     baby->RandomizeNamePrompt();
     EXPECT_EQ(baby->GetLastNamePrompt(), String(L"Lovell"));
     EXPECT_EQ(baby->GetLastNameField()->GetText(), String(L"Lovell"));
+}
+
+TEST_F(MAZLayerScreen, ThePanelListsEachPartOfTheBaseModelOnceWithItsPrice)
+{
+    const std::shared_ptr<MAZLayer> screen = Open(MAZLayer::kModeFromGame);
+    const std::shared_ptr<MAZWidget>& panel = screen->GetMAZWidget();
+    ASSERT_TRUE(panel);
+    const Symbol baseModel = screen->GetMAZEditor()->GetMAZDescription().GetBaseModel();
+    for (int index = 0; index < MAZDescription::PartTypeCount; ++index) {
+        const MAZDescription::PartType& type = *MAZDescription::PartTypes[index];
+        SCOPED_TRACE(type.m_Name);
+        const vnstl::vector<Symbol> parts = m_Application.m_Factory.GetPartNames(baseModel, type);
+        const vnstl::vector<MAZWidget::ListEntry>& list = panel->GetList(index);
+        ASSERT_EQ(list.size(), parts.size());
+        for (size_t row = 0; row < list.size(); ++row) {
+            EXPECT_EQ(list[row].m_Part, parts[row]);
+            const MAZItem* item = nullptr;
+            for (const MAZItem& each : *m_Application.m_Factory.GetItems(baseModel, type)) {
+                if (each.m_Name == parts[row]) {
+                    item = &each;
+                    break;
+                }
+            }
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(list[row].m_Zebcoins, item->m_ZebcoinPrice);
+            EXPECT_EQ(list[row].m_LifestylePoints, item->m_LifestylePointPrice);
+        }
+    }
+    EXPECT_FALSE(panel->GetList(MAZDescription::HairType.m_Index).empty());
 }
 
 } // namespace
