@@ -11,7 +11,11 @@
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Transform.h"
 #include "microedition/m3g/World.h"
+#include "TestProcess.h"
 #include "qf/PointerEvent.h"
+#include "qf/VFS.h"
+#include "qf/serialization/Database.h"
+#include "savegame/ZebRecord.h"
 #include "qf/Timestep.h"
 #include "qf/layer/LayerStack.h"
 #include "symbols/SymbolConstants.h"
@@ -340,6 +344,41 @@ TEST_F(MAZLayerScreen, ThePanelListsEachPartOfTheBaseModelOnceWithItsPrice)
         }
     }
     EXPECT_FALSE(panel->GetList(MAZDescription::HairType.m_Index).empty());
+}
+
+// Without the room or camera scenes the screen still opens: the Zeb stands at
+// the origin and the log says what was missing.
+TEST(MAZLayerWithoutScenes, TheZebStandsAtTheOriginAndTheLogSaysWhy)
+{
+    VFS::GetVFS()->Clear();
+    test::ScreenApplication application;
+    LayerStack stack;
+    stack.SetSize(480, 320);
+    auto database = std::make_shared<serialization::Database>();
+    serialization::Object object = database->CreateObject();
+    object.Set("zebid", Symbol("ZEB_TEST_ROOMLESS"));
+    auto zeb = std::make_shared<ZebRecord>(nullptr, database, object);
+    auto screen = std::make_shared<MAZLayer>(nullptr, zeb, MAZLayer::kModeFromGame);
+
+    zt::StderrCapture capture;
+    stack.Push(screen);
+    for (int frame = 0; frame < 3; ++frame)
+        stack.OnUpdate(Timestep(16));
+    const std::string log = capture.Finish();
+
+    ASSERT_TRUE(screen->IsSetUp());
+    EXPECT_EQ(screen->GetEnvironmentRoot(), nullptr);
+    EXPECT_EQ(screen->GetPreviewCamera(), nullptr);
+    ASSERT_TRUE(screen->GetTurntable());
+    float standing[3] = { 1.0f, 1.0f, 1.0f };
+    screen->GetTurntable()->GetTranslation(standing);
+    EXPECT_EQ(standing[0], 0.0f);
+    EXPECT_EQ(standing[1], 0.0f);
+    EXPECT_EQ(standing[2], 0.0f);
+    EXPECT_NE(log.find("MAZLayer: no room scene /published/models/env_maz.m3g"), std::string::npos) << log;
+    EXPECT_NE(log.find("MAZLayer: the room has no USERID_LOCATOR_ZEB_ORIGIN; the Zeb stands at the origin"),
+              std::string::npos)
+        << log;
 }
 
 } // namespace
