@@ -421,6 +421,7 @@ void MAZLayer::RegisterAgeEntries()
 void MAZLayer::RegisterSetupEntries()
 {
     debug::DebugMenu::Add("MAZ Layer/Pause Model Animation", &s_PauseModelAnimation);
+    debug::DebugMenu::Add("MAZ Layer/Dump Model", &MAZLayer::DebugDumpModel, this);
     debug::DebugMenu::Add("MAZ Layer/Randomise For Add Zeb", &MAZLayer::DebugRandomiseForAddZeb, this);
 }
 
@@ -435,6 +436,13 @@ void MAZLayer::DebugSetAge(void* context)
     layer->m_Editor->SetPart(MAZDescription::AgeType, *s_Ages[Age]);
     if (layer->m_ZebModel)
         layer->m_ZebModel->AssembleZeb(layer->m_Editor->GetMAZDescription(), Model::MODEL_FLAG_KEEP_CAMERA_ALIGNED);
+}
+
+void MAZLayer::DebugDumpModel(void* context)
+{
+    auto* layer = static_cast<MAZLayer*>(context);
+    if (layer->m_Editor)
+        layer->m_Editor->GetMAZDescription().Print(log::info);
 }
 
 void MAZLayer::DebugRandomiseForAddZeb(void* context)

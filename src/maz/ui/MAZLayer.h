@@ -205,6 +205,7 @@ private:
     void RegisterSetupEntries();
     template <int Age>
     static void DebugSetAge(void* context);
+    static void DebugDumpModel(void* context);
     static void DebugRandomiseForAddZeb(void* context);
     void SetWidget(const std::shared_ptr<MenuWidget>& widget);
     void SetInMenuAnimation(const Symbol& animation);
