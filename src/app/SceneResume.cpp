@@ -85,10 +85,14 @@ bool SceneResume::sort_by_support_action(ZebObject* a, ZebObject* b)
 void SceneResume::RestoreRealTimeActionStateOnAllActiveZebs()
 {
     const int64_t now = Time::Get().NowUTC();
+    const auto& active = m_Scene.GetZebRegistry().GetActive();
+    // Sized once: the passes only ever shrink the list.
     std::vector<ZebObject*> pass;
+    pass.reserve(active.Size());
     // How far behind each person was, for the log at the end.
     std::vector<std::pair<Symbol, float>> behind;
-    for (const auto& entry : m_Scene.GetZebRegistry().GetActive()) {
+    behind.reserve(active.Size());
+    for (const auto& entry : active) {
         entry.second->SetAbstractUpdate(true);
         pass.push_back(entry.second);
         behind.emplace_back(entry.second->GetID(), ResumeElapsed(*entry.second, now));
@@ -99,6 +103,7 @@ void SceneResume::RestoreRealTimeActionStateOnAllActiveZebs()
     const Symbol house = world ? world->GetHouseID() : Symbol();
     const Symbol sync(PHASE_SYNC);
     std::vector<ZebObject*> next;
+    next.reserve(pass.size());
     for (int passes = 0; passes < kMaxCatchUpPasses && !pass.empty(); ++passes) {
         next.clear();
         for (ZebObject* zeb : pass) {
@@ -125,6 +130,8 @@ void SceneResume::RestoreRealTimeActionStateOnAllActiveZebs()
     // are made here and written at once: through the stream, each piece of
     // each line would take the channel's lock and the stream's checks.
     std::string lines;
+    // Room for a line of a long id and a long wait each.
+    lines.reserve(behind.size() * 64);
     for (const auto& [id, seconds] : behind) {
         if (seconds > 0.0f)
             ResumeAppendCaughtUpLine(lines, id, int64_t(seconds));

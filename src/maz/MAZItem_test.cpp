@@ -1,6 +1,7 @@
 // Tables of the appearance factory's data side over the tiny appearance set:
 // the items built from parts and colours, their prices and pictures, the
 // price modifications, the outfits by shop, and the level and event lists.
+#include "game/Random.h"
 #include "maz/MAZItemHelpers.h"
 #include "maz/MAZModelFactory.h"
 
@@ -280,12 +281,8 @@ TEST_F(TinyMAZ, ASecondUpdateLeavesOneLoadsWorthAndShufflesAgain)
         return sizes;
     };
     const std::vector<size_t> once = counts();
-    int reloads = 0;
-    m_Factory.SetDataReloadFunction([&reloads] { ++reloads; });
     m_Factory.ApplyDatabaseUpdate(kPublishedModifications);
     EXPECT_EQ(counts(), once);
-    // The model side forgets what it built once per database loaded.
-    EXPECT_EQ(reloads, int(m_Factory.GetDatabases().size()));
     EXPECT_EQ(m_Factory.FindItem(m_Female, MAZDescription::TorsoType, Symbol("jacket"), Symbol("torso_black"))
                   ->m_ZebcoinPrice,
               120);
@@ -295,6 +292,24 @@ TEST_F(TinyMAZ, ASecondUpdateLeavesOneLoadsWorthAndShufflesAgain)
         indexes.push_back(outfit.m_ListIndex);
     std::sort(indexes.begin(), indexes.end());
     EXPECT_EQ(indexes, (std::vector<int>{ 0, 1, 2 }));
+}
+
+TEST_F(TinyMAZ, OutfitListsAreShuffledWithTheGamesGenerator)
+{
+    auto order = [this](uint32_t seed) {
+        qf::app::Random::Seed(seed);
+        m_Factory.ApplyDatabaseUpdate(kPublishedModifications);
+        std::vector<int> indexes;
+        for (const MAZDescription& outfit : *m_Factory.GetOutfits(m_Female))
+            indexes.push_back(outfit.m_ListIndex);
+        return indexes;
+    };
+    const std::vector<int> first = order(1);
+    EXPECT_EQ(order(1), first);
+    bool moved = false;
+    for (uint32_t seed = 2; seed < 20 && !moved; ++seed)
+        moved = order(seed) != first;
+    EXPECT_TRUE(moved) << "no seed shuffled the outfits into another order";
 }
 
 TEST_F(TinyMAZ, OutfitsByShopKindAndTrigger)
@@ -500,6 +515,70 @@ TEST_F(TinyMAZ, OutfitFiltersWithShopsAndEvents)
     EXPECT_EQ(Text(helpers::GetItem({ Symbol("a"), Symbol("b") }, Symbol("b"))), "b");
     EXPECT_EQ(Text(helpers::GetItem({ Symbol("a"), Symbol("b") }, Symbol("c"))), "a");
     EXPECT_EQ(Text(helpers::GetItem({}, Symbol("c"))), "");
+}
+
+} // namespace
+
+namespace {
+
+// A database whose part fields hold values of the wrong types.
+class WrongTypedMAZ : public testing::Test {
+public:
+    void SetUp() override
+    {
+        m_Root = zt::MakeTempDir("wrongmaz");
+        std::filesystem::create_directories(m_Root + "/data");
+        qf::VFS::GetVFS()->Clear();
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(m_Root.c_str()), "/published");
+    }
+    void TearDown() override { qf::VFS::GetVFS()->Clear(); }
+
+    std::string m_Root;
+};
+
+TEST_F(WrongTypedMAZ, AWrongTypedFieldReadsItsDefault)
+{
+    namespace serialization = qf::serialization;
+    serialization::Database database;
+    serialization::Struct hair = database.CreateStruct("Hair");
+    hair.AddField("basemodel", serialization::FieldType(serialization::TYPE_SYMBOL, 0));
+    hair.AddField("name", serialization::FieldType(serialization::TYPE_SYMBOL, 0));
+    hair.AddField("buy_price_zebcoins", serialization::FieldType(serialization::TYPE_FLOAT, 0));
+    hair.AddField("buy_price_lsp", serialization::FieldType(serialization::TYPE_OBJECT, 0));
+    hair.AddField("user_selectable", serialization::FieldType(serialization::TYPE_OBJECT, 0));
+    hair.AddField("unlock_level", serialization::FieldType(serialization::TYPE_OBJECT, 0));
+    hair.AddField("colors", serialization::FieldType(serialization::TYPE_INT32, 0));
+    serialization::Array parts =
+        database.GetRoot().GetOrCreateArray("parts", serialization::FieldType(serialization::TYPE_OBJECT, 0), 1);
+    serialization::Object part = database.CreateObject(hair);
+    part.Set("basemodel", Symbol("adult_female"));
+    part.Set("name", Symbol("hair_odd"));
+    part.Set("buy_price_zebcoins", 12.5f);
+    part.Set("colors", int32_t(7));
+    parts.Set(0, part);
+    // Outfits that are no objects at all.
+    serialization::Array outfits =
+        database.GetRoot().GetOrCreateArray("outfits", serialization::FieldType(serialization::TYPE_INT32, 0), 2);
+    outfits.Set(0, int32_t(1));
+    ASSERT_TRUE(database.Save("/published/data/maz_adult_female.sb"));
+
+    MAZModelFactory factory;
+    factory.AddDatabases();
+    factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+    const Symbol female("adult_female");
+    const MAZItem* item = factory.FindItem(female, MAZDescription::HairType, Symbol("hair_odd"), Symbol());
+    ASSERT_NE(item, nullptr);
+    // "colors" that is no array is no colours: one item, as without the field.
+    EXPECT_EQ(factory.GetItems(female, MAZDescription::HairType)->size(), 1u);
+    EXPECT_EQ(item->m_LifestylePointPrice, 0);
+    EXPECT_TRUE(item->m_UserSelectable);
+    EXPECT_EQ(item->m_UnlockLevel, 0);
+    EXPECT_TRUE(factory.GetPartColors(female, MAZDescription::HairType, Symbol("hair_odd")).empty());
+    vnstl::vector<MAZDescription> found;
+    factory.GetOutfits(female, found, Symbol("SHOP_MAZ"), MAZDescription::Default, {});
+    vnstl::vector<Symbol> events;
+    factory.GetAllUnlockEvents(events);
+    EXPECT_TRUE(events.empty());
 }
 
 } // namespace

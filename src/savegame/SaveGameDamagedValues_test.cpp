@@ -334,6 +334,23 @@ TEST_F(SaveGameDamagedValues, ASaveIdHeldTwiceStaysWithTheFirstAndTheOtherGetsAF
              EXPECT_NE(home->GetObject(0).GetSaveIDIfExists(), home->GetObject(1).GetSaveIDIfExists());
          },
          "save id, held by an earlier one too,"},
+        // Ids far apart from the rest are told apart by another search.
+        {"two objects of one id far past every other",
+         [](SaveGame& game) {
+             const SaveGame::HouseRecordPointer home = DamagedHomeOf(game);
+             ASSERT_GE(home->GetObjectCount(), 3);
+             for (const int index : {0, 2}) {
+                 serialization::Object object = home->GetObject(index).GetRecordObject();
+                 object.Set<int32_t>("sid", 1000000000);
+             }
+         },
+         [](SaveGame& game) {
+             DamagedIdsDistinct(game);
+             const SaveGame::HouseRecordPointer home = DamagedHomeOf(game);
+             EXPECT_EQ(home->GetObject(0).GetSaveIDIfExists(), 1000000000);
+             EXPECT_NE(home->GetObject(2).GetSaveIDIfExists(), 1000000000);
+         },
+         "save id, held by an earlier one too,"},
         {"a counter behind the ids", [](SaveGame& game) { game.GetRoot().Set<int32_t>("next_object_sid", 2); },
          DamagedIdsDistinct,
          "SaveGame: the placed objects' save ids: next id, not above the highest in use, 2 kept as"},

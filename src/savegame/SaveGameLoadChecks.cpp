@@ -10,11 +10,13 @@
 #include "savegame/ZebRecord.h"
 #include "savegame/ZebRelationship.h"
 #include "qf/LogBuffer.h"
+#include "qf/serialization/FieldPlaces.h"
 #include "worldgrid/GroundLayer.h"
 #include "worldgrid/Tile.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -35,7 +37,7 @@ public:
     ~LoadCheckLine()
     {
         if (m_Count > 0)
-            log::warn.GetStream() << "SaveGame: " << m_Record << ": " << m_Text.str() << "\n";
+            log::warn.GetStream() << "SaveGame: " << m_Record << ": " << m_Text << "\n";
     }
 
     template <typename Held, typename Kept>
@@ -48,13 +50,15 @@ public:
     void AddText(const std::string& text)
     {
         if (m_Count++ > 0)
-            m_Text << "; ";
-        m_Text << text;
+            m_Text += "; ";
+        m_Text += text;
     }
 
 private:
     std::string m_Record;
-    std::ostringstream m_Text;
+    // A plain text: nearly every record checked has nothing put right, and
+    // a stream for each would cost more than the check.
+    std::string m_Text;
     int m_Count = 0;
 };
 
@@ -100,8 +104,34 @@ void LoadCheckProgress(SaveGameProgress& progress)
     progress.RepairLoadedValues([&line](const char* what, int held, int kept) { line.Add(what, held, kept); });
 }
 
+// The houses by id, each id read once for the whole check rather than once
+// for every Zeb that asks: the first house of an id answers, as the save's
+// own search finds it. The checks change no house's id.
+class LoadCheckHouseIds {
+public:
+    explicit LoadCheckHouseIds(const SaveGameHouses& houses)
+    {
+        const int count = houses.GetHouseRecordCount();
+        m_Houses.reserve(size_t(count));
+        for (int h = 0; h < count; ++h)
+            if (SaveGame::HouseRecordPointer house = houses.GetHouseRecordAt(h))
+                m_Houses.emplace_back(house->GetID(), std::move(house));
+    }
+
+    SaveGame::HouseRecordPointer Find(const Symbol& id) const
+    {
+        for (const auto& [houseId, house] : m_Houses)
+            if (houseId == id)
+                return house;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::pair<Symbol, SaveGame::HouseRecordPointer>> m_Houses;
+};
+
 // One Zeb's needs, relationship levels and place.
-void LoadCheckZeb(SaveGame& save, ZebRecord& record)
+void LoadCheckZeb(const LoadCheckHouseIds& houses, ZebRecord& record)
 {
     LoadCheckLine line(std::string("Zeb ") + record.GetID().c_str());
     record.GetMotiveKeeper().RepairLevels([&line](const Symbol& motive, float held, float kept) {
@@ -119,7 +149,7 @@ void LoadCheckZeb(SaveGame& save, ZebRecord& record)
     // A Zeb restored off its lot goes to the lot's start marker; without one
     // the scene places it by its own rules, as a Zeb without a saved state.
     // Only a saved state that the scene restores puts it anywhere.
-    const SaveGame::HouseRecordPointer house = save.GetHouseRecord(record.GetMapLocation());
+    const SaveGame::HouseRecordPointer house = houses.Find(record.GetMapLocation());
     const serialization::Object placed = record.GetObjectRecordObject();
     if (!house || !placed.IsValid() || !record.IsPersistentStateValid())
         return;
@@ -141,12 +171,19 @@ void LoadCheckZeb(SaveGame& save, ZebRecord& record)
 }
 
 // A holder of a save id: a placed object of a house, or a Zeb, with the id
-// it was loaded with.
+// it was loaded with. A house's object is kept by its index alone (its
+// handle is made only when its id is put right), anything else by handle.
 struct LoadCheckHolder {
     serialization::Object m_Object;
+    int m_Reference;
     int32_t m_SaveId;
     const HouseRecord* m_House;
     const ZebRecord* m_Zeb;
+
+    serialization::Object GetObject(serialization::Database& database) const
+    {
+        return m_Reference >= 0 ? database.GetObject(m_Reference) : m_Object;
+    }
 
     std::string Name(const ObjectRecord& record) const
     {
@@ -157,18 +194,72 @@ struct LoadCheckHolder {
     }
 };
 
+// The objects of a house's list, in list order. A list of references (what
+// the game writes) is read in one run, each element's object index taken
+// straight from its storage and handed on alone; any other list goes
+// element by element, each handed on as its handle (with index -1).
+template <class Take>
+void LoadCheckListedObjects(const serialization::Array& objects, Take&& take)
+{
+    int count = 0;
+    const uint8_t* elements = objects.GetElementType().m_Type == serialization::TYPE_OBJECT
+                                  ? objects.GetElements(count)
+                                  : nullptr;
+    const size_t stride = size_t(objects.GetStride());
+    if (!elements || stride < sizeof(int32_t)) {
+        const int size = objects.Size();
+        for (int index = 0; index < size; ++index)
+            take(objects.GetObject(index), -1);
+        return;
+    }
+    // Reading writes nothing, so the run stays where it is.
+    for (int index = 0; index < count; ++index) {
+        int32_t objectIndex = 0;
+        std::memcpy(&objectIndex, elements + size_t(index) * stride, sizeof(objectIndex));
+        take(serialization::Object(), objectIndex);
+    }
+}
+
+// Whether any id above 0 occurs twice. Ids are handed out from one counter,
+// so they lie close together: a table of flags over them answers in one
+// pass; ids spread much wider than their number are sorted instead.
+bool LoadCheckAnyIdTwice(const std::vector<LoadCheckHolder>& holders, int32_t highest)
+{
+    const size_t spread = 8 * holders.size() + 1024;
+    if (highest > 0 && size_t(highest) < spread) {
+        std::vector<uint8_t> held(size_t(highest) + 1, 0);
+        for (const LoadCheckHolder& holder : holders) {
+            if (holder.m_SaveId <= 0)
+                continue;
+            uint8_t& flag = held[size_t(holder.m_SaveId)];
+            if (flag)
+                return true;
+            flag = 1;
+        }
+        return false;
+    }
+    std::vector<int32_t> ids;
+    ids.reserve(holders.size());
+    for (const LoadCheckHolder& holder : holders)
+        if (holder.m_SaveId > 0)
+            ids.push_back(holder.m_SaveId);
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) != ids.end();
+}
+
 // Save ids are never shared: the first holder, in save order (the houses'
 // objects, then the Zebs), keeps an id, and each later one gets a fresh id
 // past every id in use. Each id is read once, straight from its record (each
-// house's object list looked up once, the field by its name's index): a record is taken up as an
-// ObjectRecord only when its id is put right, and the holders are walked one
-// by one only when two of them hold the same id.
+// house's object list read in one run, the field found once per struct): a
+// record is taken up as an ObjectRecord only when its id is put right, and
+// the holders are walked one by one only when two of them hold the same id.
 void LoadCheckSaveIds(SaveGame& save)
 {
-    const int sidName = save.GetDatabase().GetCDataIfExists("sid");
-    auto loadedId = [sidName](const serialization::Object& object) {
+    serialization::Database& database = save.GetDatabase();
+    serialization::FieldPlaces places({"sid"});
+    auto loadedId = [&places](const serialization::Object& object) {
         int32_t id = 0;
-        object.ReadByNameIndex(sidName, &id);
+        places.Read(object, 0, &id);
         return id;
     };
     std::vector<LoadCheckHolder> holders;
@@ -178,15 +269,19 @@ void LoadCheckSaveIds(SaveGame& save)
         if (!house)
             continue;
         const serialization::Array objects = house->GetRecordObject().GetArray("objects");
-        const int count = objects.Size();
-        for (int index = 0; index < count; ++index) {
-            const serialization::Object object = objects.GetObject(index);
-            holders.push_back({object, loadedId(object), house.get(), nullptr});
-        }
+        const HouseRecord* record = house.get();
+        LoadCheckListedObjects(objects, [&](const serialization::Object& object, int reference) {
+            int32_t id = 0;
+            if (reference >= 0)
+                places.ReadOf(database, reference, 0, &id);
+            else
+                id = loadedId(object);
+            holders.push_back({object, reference, id, record, nullptr});
+        });
     }
     for (const SaveGame::ZebRecordPointer& record : save.GetZebRecords())
         if (const serialization::Object object = record->GetObjectRecordObject(); object.IsValid())
-            holders.push_back({object, loadedId(object), nullptr, record.get()});
+            holders.push_back({object, -1, loadedId(object), nullptr, record.get()});
 
     int32_t highest = 0;
     for (const LoadCheckHolder& holder : holders)
@@ -200,13 +295,7 @@ void LoadCheckSaveIds(SaveGame& save)
     }
 
     // Ids held by no two holders leave nothing to put right.
-    std::vector<int32_t> ids;
-    ids.reserve(holders.size());
-    for (const LoadCheckHolder& holder : holders)
-        if (holder.m_SaveId > 0)
-            ids.push_back(holder.m_SaveId);
-    std::sort(ids.begin(), ids.end());
-    if (std::adjacent_find(ids.begin(), ids.end()) == ids.end())
+    if (!LoadCheckAnyIdTwice(holders, highest))
         return;
 
     std::unordered_set<int32_t> taken;
@@ -214,13 +303,14 @@ void LoadCheckSaveIds(SaveGame& save)
     for (LoadCheckHolder& holder : holders) {
         const int32_t id = holder.m_SaveId;
         // One object listed twice is one holder.
-        if (id <= 0 || !seen.insert(holder.m_Object.GetObjectIndex()).second)
+        const serialization::Object held = holder.GetObject(database);
+        if (id <= 0 || !seen.insert(held.GetObjectIndex()).second)
             continue;
         if (taken.insert(id).second)
             continue;
         // A counter that could not be moved past the ids in use may hand out
         // one of them: each try uses up a number, so the tries end.
-        ObjectRecord record(holder.m_Object);
+        ObjectRecord record(held);
         serialization::Object object = record.GetRecordObject();
         int32_t fresh = 0;
         do {
@@ -239,8 +329,9 @@ void LoadCheckSaveIds(SaveGame& save)
 void SaveGame::CheckLoadedValues()
 {
     LoadCheckProgress(m_Progress);
+    const LoadCheckHouseIds houses(m_Houses);
     for (const ZebRecordPointer& record : m_ZebRecords)
-        LoadCheckZeb(*this, *record);
+        LoadCheckZeb(houses, *record);
     LoadCheckSaveIds(*this);
 }
 

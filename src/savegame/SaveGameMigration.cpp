@@ -13,10 +13,12 @@
 #include "game/Time.h"
 #include "network/OnlineFriendCache.h"
 #include "qf/serialization/Field.h"
+#include "qf/serialization/FieldPlaces.h"
 #include "qf/serialization/Struct.h"
 #include "social/LeaderboardKeeper.h"
 #include "worldgrid/Facing.h"
 
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -96,6 +98,32 @@ serialization::Database& SaveGameMigration::Database()
 serialization::Object SaveGameMigration::Root()
 {
     return m_Save.GetRoot();
+}
+
+void SaveGameMigration::ReadPlacedObjectTypes(serialization::FieldPlaces& types, const serialization::Array& objects,
+                                              std::vector<Symbol>& read)
+{
+    read.clear();
+    serialization::Database* database = objects.GetDatabase();
+    int count = 0;
+    const uint8_t* elements = database && objects.GetElementType().m_Type == serialization::TYPE_OBJECT
+                                  ? objects.GetElements(count)
+                                  : nullptr;
+    const size_t stride = size_t(objects.GetStride());
+    if (!elements || stride < sizeof(int32_t)) {
+        const int size = objects.Size();
+        for (int index = 0; index < size; ++index)
+            read.push_back(objects.GetObject(index).GetSymbol("type"));
+        return;
+    }
+    // Reads write nothing: the run of references stays where it is.
+    read.reserve(size_t(count));
+    for (int index = 0; index < count; ++index) {
+        int32_t reference = -1;
+        std::memcpy(&reference, elements + size_t(index) * stride, sizeof(reference));
+        qf::Symbol type;
+        read.push_back(types.ReadSymbolOf(*database, reference, 0, &type) ? Symbol(type) : Symbol());
+    }
 }
 
 bool SaveGameMigration::IsMigrationStepDue(int step) const
@@ -236,13 +264,17 @@ void SaveGameMigration::UpgradeFromVersion2()
     if (rotated.empty())
         return;
     const serialization::Array houses = root.GetArray("houses");
+    serialization::FieldPlaces types({"type"});
+    std::vector<Symbol> placedTypes;
     for (int h = 0; h < houses.Size(); ++h) {
         const serialization::Array objects = houses.GetObject(h).GetArray("objects");
-        for (int o = 0; o < objects.Size(); ++o) {
-            serialization::Object placed = objects.GetObject(o);
-            const ObjectType* type = factory->GetObjectType(placed.Get<Symbol>("type", Symbol()));
+        // A turn writes only its object's facing, which no type read depends on.
+        ReadPlacedObjectTypes(types, objects, placedTypes);
+        for (int o = 0; o < int(placedTypes.size()); ++o) {
+            const ObjectType* type = factory->GetObjectType(placedTypes[size_t(o)]);
             if (!type)
                 continue;
+            serialization::Object placed = objects.GetObject(o);
             for (const ObjectType* listed : rotated) {
                 if (!type->IsType(listed->GetID()))
                     continue;

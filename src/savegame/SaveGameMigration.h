@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace qf::serialization {
 class Array;
 class Database;
+class FieldPlaces;
 class Object;
 class Struct;
 } // namespace qf::serialization
@@ -109,6 +111,14 @@ public:
     static void InsertAfterLastTute(serialization::Array order, const Symbol& goal);
 
 private:
+    // The "type" of every element of a house's "objects", in order, read
+    // through `types` (places of the one name "type"): the steps that walk
+    // every placed object of the town read it for each, where a read by
+    // name looks the name and the symbol up every time. Element i's is what
+    // objects.GetObject(i).GetSymbol("type") gives.
+    static void ReadPlacedObjectTypes(serialization::FieldPlaces& types, const serialization::Array& objects,
+                                      std::vector<Symbol>& read);
+
     // The "Room" rooms of every house move, as "Room2" rooms, into the
     // house's "extra"; the house's own array is emptied.
     void MoveRoomsIntoExtra(const serialization::Array& houses);

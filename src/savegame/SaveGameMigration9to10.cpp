@@ -16,6 +16,7 @@
 #include "maz/MAZDescription.h"
 #include "maz/MAZEditor.h"
 #include "maz/MAZModelFactory.h"
+#include "qf/serialization/FieldPlaces.h"
 #include "symbols/SymbolConstants.h"
 #include "worldgrid/Tile.h"
 
@@ -204,10 +205,15 @@ void SaveGameMigration::UpgradeFromVersion10()
     for (const char* name : kMigrationBuildModeLockFields)
         root.Unset(name);
 
+    serialization::FieldPlaces types({"type"});
+    std::vector<Symbol> placedTypes;
     for (int i = 0; i < houses.Size(); ++i) {
         serialization::Array objects = houses.GetObject(i).GetArray("objects");
-        for (int k = objects.Size() - 1; k >= 0; --k)
-            if (objects.GetObject(k).GetSymbol("type") == SYMBOL_OBJECT_EFFECT_VOMITPUDDLE)
+        // Removing from the end down leaves the earlier elements, and so
+        // their types, where they were read.
+        ReadPlacedObjectTypes(types, objects, placedTypes);
+        for (int k = int(placedTypes.size()) - 1; k >= 0; --k)
+            if (placedTypes[size_t(k)] == SYMBOL_OBJECT_EFFECT_VOMITPUDDLE)
                 objects.RemoveAtIndex(k);
     }
     StoreMigrationStepVersion(10);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace qf::log {
 
@@ -173,8 +174,19 @@ std::streamsize LogBuffer::xsputn(const char* text, std::streamsize count)
     // A line written piece by piece would otherwise take the lock for every
     // character. The text goes into the line a run at a time, as PutLocked
     // would take it character by character: a run ends at a newline (which
-    // may take the slot past a full line) or where the line is full.
+    // may take the slot past a full line) or where the line is full. A text
+    // that may make more than one piece goes to the console in one write,
+    // still under the lock so that the channel's order holds on the error
+    // stream; a short line alone needs no hold.
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    std::optional<ConsoleWriteHold> hold;
+    if (count > kMaxPiece) {
+        hold.emplace();
+    } else if (count > 1) {
+        const void* newline = std::memchr(text, '\n', static_cast<size_t>(count - 1));
+        if (newline)
+            hold.emplace();
+    }
     std::streamsize done = 0;
     while (done < count) {
         // Looked up again after each delivery, as PutLocked does.

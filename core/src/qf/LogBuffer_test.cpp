@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <iomanip>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -305,6 +309,116 @@ TEST(LogBuffer, GlobalChannelsWriteUndecoratedToStandardError)
         console.OnMessage(nullptr, nullptr, "ignored", -1);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("line of ") + c.name + "\n" + std::string("a\0b", 3));
     }
+}
+
+// The error stream pointed at a socket that keeps each write apart, so that
+// a test sees how many writes reached it and what each held.
+class ConsoleWrites {
+public:
+    ConsoleWrites()
+    {
+        std::fflush(stderr);
+        m_Ready = socketpair(AF_UNIX, SOCK_SEQPACKET, 0, m_Sockets) == 0;
+        m_Saved = m_Ready ? dup(2) : -1;
+        m_Ready = m_Ready && m_Saved >= 0 && dup2(m_Sockets[0], 2) == 2;
+    }
+    ~ConsoleWrites()
+    {
+        if (m_Saved >= 0) {
+            dup2(m_Saved, 2);
+            close(m_Saved);
+        }
+        for (int socket : m_Sockets) {
+            if (socket >= 0)
+                close(socket);
+        }
+    }
+    bool IsReady() const { return m_Ready; }
+    // The writes that arrived since the last call, each whole.
+    Texts Take()
+    {
+        Texts writes;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = recv(m_Sockets[1], buffer, sizeof(buffer), MSG_DONTWAIT);
+            if (got <= 0)
+                return writes;
+            writes.emplace_back(buffer, static_cast<size_t>(got));
+        }
+    }
+
+private:
+    int m_Sockets[2] = {-1, -1};
+    int m_Saved = -1;
+    bool m_Ready = false;
+};
+
+// Records the pieces the console shows it.
+class ConsoleObserver : public qf::log::ILogListener {
+public:
+    ConsoleObserver() { qf::log::ConsoleListener::GetConsoleListener().SetObserver(this); }
+    ~ConsoleObserver() override { qf::log::ConsoleListener::GetConsoleListener().SetObserver(nullptr); }
+    void OnMessage(LogBuffer*, LogBuffer*, const char* text, int length) override
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        m_Pieces.emplace_back(text, static_cast<size_t>(length));
+    }
+    Texts Take()
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        Texts pieces;
+        pieces.swap(m_Pieces);
+        return pieces;
+    }
+
+private:
+    std::mutex m_Lock;
+    Texts m_Pieces;
+};
+
+TEST(LogBuffer, ATextOfManyLinesReachesTheConsoleInOneWriteAndTheObserverPieceByPiece)
+{
+    ConsoleWrites writes;
+    ASSERT_TRUE(writes.IsReady());
+    ConsoleObserver observer;
+    LogBuffer channel("console test", nullptr, true, false);
+    const std::string longLine(200, 'x');
+    struct Case {
+        const char* m_Name;
+        Texts m_Inserts;
+        Texts m_Writes;
+        Texts m_Pieces;
+    };
+    const Case cases[] = {
+        {"three lines at once", {"one\ntwo\nthree\n"}, {"one\ntwo\nthree\n"}, {"one\n", "two\n", "three\n"}},
+        {"a long line and a short one",
+         {longLine + "\nnext\n"},
+         {longLine + "\nnext\n"},
+         {std::string(126, 'x'), std::string(74, 'x') + "\n", "next\n"}},
+        {"a line ended by a later insert", {"begun ", "ended\nand a part"}, {"begun ended\n"}, {"begun ended\n"}},
+        {"the part ended", {" line\n"}, {"and a part line\n"}, {"and a part line\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        for (const std::string& insert : c.m_Inserts)
+            channel.GetStream().write(insert.data(), static_cast<std::streamsize>(insert.size()));
+        EXPECT_EQ(writes.Take(), c.m_Writes);
+        EXPECT_EQ(observer.Take(), c.m_Pieces);
+    }
+
+    // A hold belongs to its thread: another thread's line goes out at once,
+    // this thread's when the hold ends.
+    {
+        const qf::log::ConsoleWriteHold hold;
+        channel.GetStream() << "held 1\n";
+        std::thread other([&channel] { channel.GetStream() << "other\n"; });
+        other.join();
+        channel.GetStream() << "held 2\n";
+        EXPECT_EQ(writes.Take(), Texts({"other\n"}));
+        EXPECT_EQ(observer.Take(), Texts({"other\n"})) << "a held piece is shown once it is written";
+    }
+    EXPECT_EQ(writes.Take(), Texts({"held 1\nheld 2\n"}));
+    EXPECT_EQ(observer.Take(), Texts({"held 1\n", "held 2\n"}));
 }
 
 } // namespace

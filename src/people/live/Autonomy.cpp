@@ -11,6 +11,7 @@
 #include "game/Random.h"
 #include "goals/IGoalKeeper.h"
 #include "qf/LogBuffer.h"
+#include "qf/serialization/Database.h"
 #include "people/live/AutonomyData.h"
 #include "people/live/ZebObject.h"
 #include "savegame/BuffKeeper.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace qf::app {
@@ -173,9 +175,14 @@ bool Autonomy::DoAutonomyAction(ZebObject* zeb, const char* table)
 {
     if (!zeb)
         return false;
+    // One opening serves the entries and the chosen group's action: the
+    // file is read as it is at this choice.
+    const std::unique_ptr<serialization::Database> tables = AutonomyData::GetInstance().OpenTables();
+    if (!tables)
+        return false;
     Random::ChoiceDistribution<ActionData> candidates;
     for (const AutonomyData::ActionGroup& entry :
-         AutonomyData::GetInstance().GetActionGroupsForPosture(table, zeb->GetPosture())) {
+         AutonomyData::GetActionGroupsForPosture(*tables, table, zeb->GetPosture())) {
         const ActionData candidate = ActionIsPossible(zeb, entry.m_GroupId, entry.m_ObjectRequired);
         // A negative importance (damaged data) counts as 0, so that the
         // running sums of the draw never fall.
@@ -185,7 +192,7 @@ bool Autonomy::DoAutonomyAction(ZebObject* zeb, const char* table)
     if (candidates.GetCount() == 0)
         return false;
     const int slot = candidates.GetRandomSlot();
-    PerformAction(zeb, candidates.GetItem(size_t(slot)));
+    PerformAction(zeb, candidates.GetItem(size_t(slot)), *tables);
     return true;
 }
 
@@ -283,6 +290,21 @@ void Autonomy::PerformAction(ZebObject* zeb, const ActionData& candidate)
     Symbol action;
     Symbol arg1;
     AutonomyData::GetInstance().GetSpecificActionFromGroup(candidate.m_Group, action, arg1);
+    QueueChosenAction(zeb, candidate, action, arg1);
+}
+
+void Autonomy::PerformAction(ZebObject* zeb, const ActionData& candidate, serialization::Database& tables)
+{
+    if (!zeb)
+        return;
+    Symbol action;
+    Symbol arg1;
+    AutonomyData::GetSpecificActionFromGroup(tables, candidate.m_Group, action, arg1);
+    QueueChosenAction(zeb, candidate, action, arg1);
+}
+
+void Autonomy::QueueChosenAction(ZebObject* zeb, const ActionData& candidate, Symbol action, const Symbol& arg1)
+{
     if (candidate.m_Group == Symbol(AUTONOMY_BUFF_ACTION)) {
         ZebRecord* record = zeb->GetZebRecord();
         action = record ? record->GetBuffKeeper().GetBuffIdleAction() : Symbol();

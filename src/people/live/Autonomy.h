@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace qf::serialization {
+class Database;
+}
+
 namespace qf::app {
 
 class IObjectType;
@@ -49,6 +53,12 @@ public:
     // The group a pet runs when an object of the type calls it over; empty
     // for anyone else and for a type no entry requires.
     Symbol GetAutonomousActionForObject(ZebObject* zeb, const IObjectType* type);
+
+private:
+    // PerformAction with the group's action read from tables already open.
+    void PerformAction(ZebObject* zeb, const ActionData& candidate, serialization::Database& tables);
+    // What PerformAction does once the group's action and argument are known.
+    void QueueChosenAction(ZebObject* zeb, const ActionData& candidate, Symbol action, const Symbol& arg1);
 };
 
 } // namespace qf::app

@@ -1,4 +1,5 @@
-// Reads the autonomy tables from their database on every query.
+// Reads the autonomy tables from their database on every query (a choice's
+// two queries share one opening).
 #include "people/live/AutonomyData.h"
 
 #include "definitions/IObjectType.h"
@@ -54,15 +55,27 @@ std::vector<AutonomyData::ActionGroup> AutonomyData::GetActionGroups(const seria
     return groups;
 }
 
+std::unique_ptr<serialization::Database> AutonomyData::OpenTables() const
+{
+    auto database = std::make_unique<serialization::Database>(m_FileName);
+    if (database->IsValid())
+        return database;
+    AutonomyReportUnreadable(m_FileName);
+    return nullptr;
+}
+
 std::vector<AutonomyData::ActionGroup> AutonomyData::GetActionGroupsForPosture(const char* table,
                                                                                const Symbol& posture) const
 {
-    serialization::Database database(m_FileName);
-    if (!database.IsValid()) {
-        AutonomyReportUnreadable(m_FileName);
-        return {};
-    }
-    const serialization::Array elements = database.GetRoot().GetArray(table);
+    const std::unique_ptr<serialization::Database> tables = OpenTables();
+    return tables ? GetActionGroupsForPosture(*tables, table, posture) : std::vector<ActionGroup>();
+}
+
+std::vector<AutonomyData::ActionGroup> AutonomyData::GetActionGroupsForPosture(serialization::Database& tables,
+                                                                               const char* table,
+                                                                               const Symbol& posture)
+{
+    const serialization::Array elements = tables.GetRoot().GetArray(table);
     const int count = elements.Size();
     for (int index = 0; index < count; ++index) {
         const serialization::Object element = elements.GetObject(index);
@@ -78,12 +91,18 @@ void AutonomyData::GetSpecificActionFromGroup(const Symbol& group, Symbol& actio
     arg1 = Symbol();
     if (group == Symbol(AUTONOMY_BUFF_ACTION))
         return;
-    serialization::Database database(m_FileName);
-    if (!database.IsValid()) {
-        AutonomyReportUnreadable(m_FileName);
+    if (const std::unique_ptr<serialization::Database> tables = OpenTables())
+        GetSpecificActionFromGroup(*tables, group, action, arg1);
+}
+
+void AutonomyData::GetSpecificActionFromGroup(serialization::Database& tables, const Symbol& group,
+                                              Symbol& action, Symbol& arg1)
+{
+    action = group;
+    arg1 = Symbol();
+    if (group == Symbol(AUTONOMY_BUFF_ACTION))
         return;
-    }
-    const serialization::Array groups = database.GetRoot().GetArray("action_groups");
+    const serialization::Array groups = tables.GetRoot().GetArray("action_groups");
     const int count = groups.Size();
     for (int index = 0; index < count; ++index) {
         const serialization::Object element = groups.GetObject(index);

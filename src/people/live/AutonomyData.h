@@ -2,17 +2,20 @@
 // entries an idle person chooses from, and the action groups those entries
 // name. Only the database's file name is kept; every query opens the file,
 // reads what it needs and closes it again, so that a data update takes
-// effect at the next query.
+// effect at the next query. A choice opens the file once and hands it to
+// both of its queries (its entries, then its group's action).
 #pragma once
 
 #include "qf/String.h"
 #include "symbols/ZebSymbol.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qf::serialization {
 class Array;
+class Database;
 }
 
 namespace qf::app {
@@ -49,6 +52,15 @@ public:
     // order) whose required object the type is or derives from; empty when
     // none.
     Symbol GetActionWithRequiredObject(const char* table, const IObjectType* type) const;
+
+    // The file opened for the queries of one choice; null when it does not
+    // load (reported once per file, as a query reports it).
+    std::unique_ptr<serialization::Database> OpenTables() const;
+    // The queries above over tables already open.
+    static std::vector<ActionGroup> GetActionGroupsForPosture(serialization::Database& tables,
+                                                              const char* table, const Symbol& posture);
+    static void GetSpecificActionFromGroup(serialization::Database& tables, const Symbol& group,
+                                           Symbol& action, Symbol& arg1);
 
     const CString& GetFileName() const { return m_FileName; }
     // Points the queries at another file (tests and tools).

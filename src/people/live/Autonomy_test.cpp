@@ -417,6 +417,34 @@ TEST_F(Autonomy, AGroupOfThreeActionsGivesEachAboutAThirdAndAGroupWithoutElement
     EXPECT_EQ(int(arg1), 0);
 }
 
+TEST_F(Autonomy, EachChoiceReadsTheEntriesAndTheGroupsAsTheFileHoldsThemThen)
+{
+    // One file, rewritten between the choices: each choice performs what the
+    // file names at that choice, its entries and its group's action alike.
+    struct Case {
+        const char* m_Name;
+        const char* m_Entry;
+        const char* m_GroupAction;
+        const char* m_Performed;
+    };
+    const Case cases[] = {
+        {"the group's one action", "AUTONOMY_TEST_A", "ACTION_TEST_ONE", "ACTION_TEST_ONE"},
+        {"the same group, its action changed", "AUTONOMY_TEST_A", "ACTION_TEST_TWO", "ACTION_TEST_TWO"},
+        {"an entry that is its own action", "ACTION_TEST_THREE", "ACTION_TEST_TWO", "ACTION_TEST_THREE"},
+        {"the group again", "AUTONOMY_TEST_A", "ACTION_TEST_ONE", "ACTION_TEST_ONE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        WriteTables({{"autonomy_adult", "POSTURE_STANDING", {{c.m_Entry, 1}}}},
+                    {{"AUTONOMY_TEST_A", {{c.m_GroupAction, nullptr}}}});
+        class ZebObject* person = MakeIdlePerson(c.m_Name, Tile(2, 2, 0));
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(::qf::app::Autonomy().DoAutonomyAction(person, "autonomy_adult"));
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(person->GetZebActionID(), Symbol(c.m_Performed));
+    }
+}
+
 TEST_F(Autonomy, EntriesThatAreNotPossibleAreNeverChosen)
 {
     qf::Ref<MapObject> chair = PlaceObject("OBJECT_TEST_CHAIR", Tile(6, 6, 0));

@@ -61,6 +61,12 @@ std::vector<const Buff*> BuffHeldNow(ZebRecord& record)
     return std::vector<const Buff*>(held.begin(), held.end());
 }
 
+// Whether a held list names the buff.
+bool BuffListedIn(const std::vector<const Buff*>& held, const Symbol& id)
+{
+    return std::any_of(held.begin(), held.end(), [&id](const Buff* buff) { return buff->m_ID == id; });
+}
+
 // Whether the person holds the buff, answered from a held list that is
 // current: a defined buff is held exactly when the list names it; an id
 // without a definition never enters the list, so the save is asked. An id
@@ -68,7 +74,7 @@ std::vector<const Buff*> BuffHeldNow(ZebRecord& record)
 // others.
 bool BuffHeldIn(const std::vector<const Buff*>& held, const BuffKeeper& keeper, const Symbol& id)
 {
-    if (std::any_of(held.begin(), held.end(), [&id](const Buff* buff) { return buff->m_ID == id; }))
+    if (BuffListedIn(held, id))
         return true;
     return !BuffFindDefinition(id) && keeper.HasBuff(id);
 }
@@ -218,14 +224,22 @@ void ZebBuffs::CheckForNewBuffs()
     std::vector<const Buff*> held;
     ReadHeldBuffs(held);
     const std::shared_ptr<const vnstl::vector<const Buff*>> ofKind = GetBuffsOfKind(*factory);
+    const Symbol buzzed(BUFF_BUZZED);
     for (const Buff* buff : *ofKind) {
         if ((buff->m_Flags & Buff::ChainTarget) != 0)
+            continue;
+        // A held buff runs on whatever its start conditions say, and the
+        // conditions only read: only the buzz, which starts over when met
+        // again, needs them asked. The held list names the factory's own
+        // definitions, so a held buff of the kind is found by its address
+        // (a definition of the same id elsewhere takes the full test below).
+        if (buff->m_ID != buzzed && std::find(held.begin(), held.end(), buff) != held.end())
             continue;
         if (!BuffStartConditionsMet(m_Person, buff, held, keeper) || IsExcludedByCurrentBuffs(buff->m_ID, held))
             continue;
         if (BuffHeldIn(held, keeper, buff->m_ID)) {
             // Met again, the buzz starts over; any other buff runs on.
-            if (buff->m_ID == Symbol(BUFF_BUZZED))
+            if (buff->m_ID == buzzed)
                 keeper.ResetTime(buff->m_ID);
             continue;
         }

@@ -67,7 +67,10 @@ const Phase& ZebObject::GetZebPhase() const
 
 Symbol ZebObject::GetZebPhaseID() const
 {
-    return GetZebPhase().GetID();
+    // The default phase, a person's without an action, has no id; the
+    // catch-up asks every person in each of its passes.
+    const ActionData* entry = GetCurrentActionData();
+    return entry ? entry->m_CurrentPhase.GetID() : Symbol();
 }
 
 MapObject* ZebObject::GetZebActionArg1() const

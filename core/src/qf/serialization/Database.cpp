@@ -972,7 +972,13 @@ void Database::NoteObjectWrite(int index)
         m_WholeWriteStamp = stamp;
         return;
     }
-    if (size_t(index) >= m_ObjectWriteStamps.size())
+    // Objects are made one after another: a new one's stamp is nearly
+    // always the next, which an append keeps out of the resize's call.
+    if (size_t(index) == m_ObjectWriteStamps.size()) {
+        m_ObjectWriteStamps.push_back(stamp);
+        return;
+    }
+    if (size_t(index) > m_ObjectWriteStamps.size())
         m_ObjectWriteStamps.resize(size_t(index) + 1, 0);
     m_ObjectWriteStamps[size_t(index)] = stamp;
 }

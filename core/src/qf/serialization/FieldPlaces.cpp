@@ -71,6 +71,33 @@ const uint8_t* FieldPlaces::GetTypedData(const Object& object, int field, FieldT
     return value;
 }
 
+const uint8_t* FieldPlaces::GetTypedDataOf(Database& database, int objectIndex, int field, FieldType& type)
+{
+    type = FieldType();
+    if (field < 0 || size_t(field) >= m_Names.size())
+        return nullptr;
+    // The struct the places were found in lays out (it was checked before
+    // they were found) and keeps its layout while the image stays: an
+    // object of it is read where its handle would read it.
+    const binary::ObjectHeaderDefinition* header = database.GetAliveObjectHeader(objectIndex);
+    if (header && header->GetKind() == binary::OBJECT_STRUCTURED && m_Database == &database && m_StructIndex >= 0 &&
+        m_ImageSerial == database.GetImageSerial()) {
+        const uint32_t headerSize = binary::kStructuredObjectHeaderSize;
+        const uint8_t* start = database.GetObjectData(header->GetOffset(), headerSize);
+        if (start && int(internal::LoadValue<uint16_t>(start)) == m_StructIndex) {
+            const Place& place = m_Places[size_t(field)];
+            if (!place.m_Found)
+                return nullptr;
+            const uint8_t* value = database.GetObjectData(
+                uint64_t(header->GetOffset()) + headerSize + place.m_Definition.m_Offset, place.m_Size);
+            if (value)
+                type = FieldType(PrimitiveType(place.m_Definition.m_Type), place.m_Definition.m_Parameter);
+            return value;
+        }
+    }
+    return GetTypedData(database.GetObject(objectIndex), field, type);
+}
+
 Object FieldPlaces::GetObject(const Object& object, int field)
 {
     return Get<Object>(object, field, Object());
@@ -85,10 +112,22 @@ bool FieldPlaces::ReadSymbol(const Object& object, int field, Symbol* out)
 {
     FieldType type;
     const uint8_t* stored = GetTypedData(object, field, type);
+    return stored && SymbolOfStored(*object.GetDatabase(), stored, type, out);
+}
+
+bool FieldPlaces::ReadSymbolOf(Database& database, int objectIndex, int field, Symbol* out)
+{
+    FieldType type;
+    const uint8_t* stored = GetTypedDataOf(database, objectIndex, field, type);
+    return stored && SymbolOfStored(database, stored, type, out);
+}
+
+bool FieldPlaces::SymbolOfStored(const Database& from, const uint8_t* stored, FieldType type, Symbol* out)
+{
     // Only a string reads as a symbol.
-    if (!stored || !type.IsString())
+    if (!type.IsString())
         return false;
-    const Database* database = object.GetDatabase();
+    const Database* database = &from;
     // A string's text never changes while the database holds its image, so
     // its symbol is found once per image (the empty text's, which is the empty
     // symbol, every time).

@@ -28,6 +28,20 @@ public:
     // and type, or null and {TYPE_NONE, 0}.
     const uint8_t* GetTypedData(const Object& object, int field, FieldType& type);
 
+    // What GetTypedData gives for database.GetObject(objectIndex), for a
+    // walk over object references: a live object of the struct last read
+    // is read without making its handle.
+    const uint8_t* GetTypedDataOf(Database& database, int objectIndex, int field, FieldType& type);
+    template <class T>
+    bool ReadOf(Database& database, int objectIndex, int field, T* out)
+    {
+        FieldType type;
+        const uint8_t* stored = GetTypedDataOf(database, objectIndex, field, type);
+        if (!stored || type.m_Type == TYPE_NONE)
+            return false;
+        return internal::TypeConversion::Read(&database, objectIndex, 0, stored, type, out);
+    }
+
     // What object.Read and object.Get give for the name of `field`.
     template <class T>
     bool Read(const Object& object, int field, T* out)
@@ -53,6 +67,9 @@ public:
     // name the same few symbols over and over, and interning hashes the
     // text under the symbol table's lock.
     bool ReadSymbol(const Object& object, int field, Symbol* out);
+    // What ReadSymbol gives for database.GetObject(objectIndex), read as
+    // GetTypedDataOf reads.
+    bool ReadSymbolOf(Database& database, int objectIndex, int field, Symbol* out);
 
 private:
     struct Place {
@@ -67,6 +84,8 @@ private:
     // database takes another image (whose struct of that index may be laid
     // out otherwise), so places may be kept as long as their owner lives.
     void Resolve(Database& database, int structIndex);
+    // The symbol of a stored string value of `database`, through the cache.
+    bool SymbolOfStored(const Database& database, const uint8_t* stored, FieldType type, Symbol* out);
 
     vnstl::vector<const char*> m_Names;
     vnstl::vector<Place> m_Places;

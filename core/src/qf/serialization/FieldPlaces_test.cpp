@@ -111,8 +111,34 @@ TEST(FieldPlaces, ReadsAgreeWithReadsByNameWhateverTheStructsLayout)
     FieldPlaces places({kNames[0], kNames[1], kNames[2], kNames[3], kNames[4]});
     for (const auto& [object, what] : objects)
         ExpectReadsAgree(places, object, what);
+    // Read by object index, every object of both databases (and indexes
+    // outside them) in turns, against the handle the index gives.
+    FieldPlaces byIndex({kNames[0], kNames[1], kNames[2], kNames[3], kNames[4]});
+    for (int round = 0; round < 2; ++round) {
+        for (int index = -1; index <= first.GetObjectCount(); ++index) {
+            for (Database* database : {&first, &second}) {
+                const Object object = database->GetObject(index);
+                for (int field = 0; field < int(std::size(kNames)); ++field) {
+                    SCOPED_TRACE("object " + std::to_string(index) + " field " + kNames[field]);
+                    FieldType type, byHandle;
+                    EXPECT_EQ(byIndex.GetTypedDataOf(*database, index, field, type),
+                              places.GetTypedData(object, field, byHandle));
+                    EXPECT_EQ(type, byHandle);
+                    int value = -7, byName = -7;
+                    byIndex.ReadOf(*database, index, field, &value);
+                    object.Read(kNames[field], &byName);
+                    EXPECT_EQ(value, byName);
+                    Symbol symbol("unread"), bySymbolName("unread");
+                    EXPECT_EQ(byIndex.ReadSymbolOf(*database, index, field, &symbol),
+                              object.Read(kNames[field], &bySymbolName));
+                    EXPECT_EQ(symbol, bySymbolName) << symbol.c_str() << " against " << bySymbolName.c_str();
+                }
+            }
+        }
+    }
     // Fields outside the list read as absent.
     FieldType type;
+    EXPECT_EQ(byIndex.GetTypedDataOf(first, a.GetObjectIndex(), 5, type), nullptr);
     EXPECT_EQ(places.GetTypedData(a, 5, type), nullptr);
     EXPECT_EQ(places.GetTypedData(a, -1, type), nullptr);
     EXPECT_EQ(type.m_Type, TYPE_NONE);
@@ -147,12 +173,16 @@ TEST(FieldPlaces, SymbolsFollowTheDatabaseTheyAreReadFrom)
     }
     ASSERT_EQ(first.GetCDataIfExists("alpha"), second.GetCDataIfExists("beta"));
     FieldPlaces places({"id", "n"});
+    FieldPlaces byIndex({"id", "n"});
     for (const char* expected : {"alpha", "beta", "alpha", "beta"}) {
         const Object& object = named[expected[0] == 'a' ? 0 : 1];
         Symbol symbol;
         ASSERT_TRUE(places.ReadSymbol(object, 0, &symbol));
         EXPECT_EQ(symbol, Symbol(expected));
         EXPECT_FALSE(places.ReadSymbol(object, 1, &symbol)) << "a number is no symbol";
+        Database& database = expected[0] == 'a' ? first : second;
+        ASSERT_TRUE(byIndex.ReadSymbolOf(database, object.GetObjectIndex(), 0, &symbol));
+        EXPECT_EQ(symbol, Symbol(expected));
     }
 }
 
@@ -183,10 +213,14 @@ TEST(FieldPlaces, PlacesFollowTheImageTheirDatabaseTakes)
     ASSERT_EQ(named.GetStructIndex(), moved.GetStructIndex());
 
     FieldPlaces places({"id", "n"});
+    FieldPlaces byIndex({"id", "n"});
     Symbol symbol;
     ASSERT_TRUE(places.ReadSymbol(named, 0, &symbol));
     EXPECT_EQ(symbol, Symbol("alpha"));
     EXPECT_EQ(places.Get<int>(named, 1, -1), 30);
+    int n = -1;
+    EXPECT_TRUE(byIndex.ReadOf(database, named.GetObjectIndex(), 1, &n));
+    EXPECT_EQ(n, 30);
 
     MemoryBuffer image;
     MemoryBufferStream output(image);
@@ -196,6 +230,8 @@ TEST(FieldPlaces, PlacesFollowTheImageTheirDatabaseTakes)
     ASSERT_TRUE(places.ReadSymbol(named, 0, &symbol));
     EXPECT_EQ(symbol, Symbol("beta"));
     EXPECT_EQ(places.Get<int>(named, 1, -1), 40);
+    EXPECT_TRUE(byIndex.ReadOf(database, named.GetObjectIndex(), 1, &n));
+    EXPECT_EQ(n, 40);
 }
 
 } // namespace
