@@ -168,19 +168,7 @@ void MAZEditor_New::SetSelectedItem(MAZDescription::Type kind, const MAZDescript
 const MAZItem* MAZEditor_New::FindItem(const MAZDescription::PartType& type, const Symbol& part,
                                        const Symbol& color) const
 {
-    const vnstl::vector<MAZItem>* items = m_Factory.GetItems(GetMAZDescription().GetBaseModel(), type);
-    if (!items)
-        return nullptr;
-    const MAZItem* byName = nullptr;
-    for (const MAZItem& item : *items) {
-        if (item.m_Name != part)
-            continue;
-        if (!type.m_HasColor || item.m_Color == color)
-            return &item;
-        if (!byName)
-            byName = &item;
-    }
-    return byName;
+    return FindItemIn(m_Factory.GetItems(GetMAZDescription().GetBaseModel(), type), type, part, color);
 }
 
 void MAZEditor_New::ClearModifications()

@@ -125,6 +125,18 @@ TEST_F(MAZSimplifiedTest, OutfitsReplaceWhatTheyNameAndKeepTheRest)
     }
 }
 
+TEST_F(MAZSimplifiedTest, ReadingAStoredAppearanceLeavesTheGameGeneratorWhereItWas)
+{
+    Load();
+    const StoredAppearance zeb = Zeb();
+    Random::Seed(77);
+    const int expected = Random::GetInt(0, 1 << 30);
+    Random::Seed(77);
+    MAZEditor_Simplified editor(&m_Factory, zeb, 0);
+    editor.Reset(zeb);
+    EXPECT_EQ(Random::GetInt(0, 1 << 30), expected);
+}
+
 TEST_F(MAZSimplifiedTest, NakedIsTheNakedOutfitOverTheOwnHeadAndHair)
 {
     Load();
