@@ -146,7 +146,7 @@ public:
     {
         return m_NotificationDirector;
     }
-    const std::shared_ptr<NotificationLayer>& GetNotificationLayer() const { return m_NotificationLayer; }
+    const std::shared_ptr<NotificationLayer>& GetNotificationLayer() const override { return m_NotificationLayer; }
     HelpManager* GetHelpManager() const { return m_HelpManager.get(); }
 
     MAZModelFactory* GetMAZModelFactory() override { return &m_ModelFactory; }
@@ -200,7 +200,7 @@ public:
     // the sound output and the first tables; then the data singletons.
     void Init();
     void InitSingletonData();
-    const std::shared_ptr<FadeLayer>& GetFadeLayer() const { return m_FadeLayer; }
+    const std::shared_ptr<FadeLayer>& GetFadeLayer() const override { return m_FadeLayer; }
     const std::shared_ptr<GameLayer>& GetGameLayer() const { return m_GameLayer; }
 
     // ======================================================================

@@ -15,6 +15,18 @@ const std::shared_ptr<NotificationDirector>& IGameApplication::GetNotificationDi
     return s_NoDirector;
 }
 
+const std::shared_ptr<FadeLayer>& IGameApplication::GetFadeLayer() const
+{
+    static const std::shared_ptr<FadeLayer> s_NoFadeLayer;
+    return s_NoFadeLayer;
+}
+
+const std::shared_ptr<NotificationLayer>& IGameApplication::GetNotificationLayer() const
+{
+    static const std::shared_ptr<NotificationLayer> s_NoNotificationLayer;
+    return s_NoNotificationLayer;
+}
+
 IGameApplication* GetApplication()
 {
     return s_GameApplication.load();

@@ -17,7 +17,9 @@ class ObjectCache;
 
 namespace qf::app {
 
+class FadeLayer;
 class ITimeLayer;
+class NotificationLayer;
 
 class MAZModelFactory;
 class NotificationDirector;
@@ -57,6 +59,10 @@ public:
     // The director that queues the game's dialogs and message boxes; empty
     // until the start-up makes it (and for an application without one).
     virtual const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const;
+    // The application's fade layer and notification layer, which a
+    // full-screen screen keeps directly above itself; empty without them.
+    virtual const std::shared_ptr<FadeLayer>& GetFadeLayer() const;
+    virtual const std::shared_ptr<NotificationLayer>& GetNotificationLayer() const;
     // Opens the currency-purchase page of the pause menu for the store
     // context; the second form calls `callback` when the page is done.
     // Nothing for an application without a store.

@@ -9,6 +9,7 @@
 #include "game/IGameApplication.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/Timestep.h"
+#include "qf/layer/LayerStack.h"
 #include "qf/VFS.h"
 #include "qf/serialization/Database.h"
 #include "savegame/SaveGame.h"
@@ -107,13 +108,16 @@ TEST(EditZebLayer, AShownEditorAnswersOnceAsItsStandInAndHandsBackToALoadOfTheSa
         serialization::Object object = database->CreateObject();
         object.Set("zebid", Symbol("ZEB_TEST_EDITED"));
         auto zeb = std::make_shared<ZebRecord>(nullptr, database, object);
-        MAZLayer editor(save, zeb, c.m_Mode);
+        auto editor = std::make_shared<MAZLayer>(save, zeb, c.m_Mode);
         int callbacks = 0;
-        editor.SetCompletionCallback([&callbacks] { ++callbacks; });
+        editor->SetCompletionCallback([&callbacks] { ++callbacks; });
 
+        // The character-creation screen answers once it has been shown.
         zt::StderrCapture capture;
+        LayerStack stack;
+        stack.Push(editor);
         for (int frame = 0; frame < 3; ++frame)
-            editor.OnUpdate(Timestep(16));
+            stack.OnUpdate(Timestep(16));
         const std::string log = capture.Finish();
 
         const std::string line = std::string("MAZLayer: character creation is not built yet; the screen is ") +
@@ -122,7 +126,7 @@ TEST(EditZebLayer, AShownEditorAnswersOnceAsItsStandInAndHandsBackToALoadOfTheSa
         EXPECT_EQ(log.find("not built yet"), log.rfind("not built yet")) << "answered more than once\n" << log;
         EXPECT_EQ(application.m_Asked, 2) << "asked again after the refusal, never after the start";
         EXPECT_EQ(application.m_Started, 1);
-        EXPECT_TRUE(editor.HasHandedBack());
+        EXPECT_TRUE(editor->HasHandedBack());
         EXPECT_EQ(save->GetExistence(), c.m_Accepted ? SaveGame::kGameRunning : SaveGame::kMAZCreate);
         EXPECT_EQ(zeb->IsDead(), c.m_ZebDiscarded);
         EXPECT_EQ(callbacks, c.m_CallbackRuns ? 1 : 0);

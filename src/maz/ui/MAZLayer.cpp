@@ -1,59 +1,447 @@
-// The character editor screen's construction and its stand-in's answer.
+// The character-creation screen's life cycle: construction, the first
+// insertion's set-up and backdrop, the layers kept right above it, widget
+// switching, the personality menu and the touches held back while panels move.
 #include "maz/ui/MAZLayer.h"
 
-#include "game/IAppEngine.h"
+#include "game/IGameApplication.h"
+#include "maz/MAZEditorUI.h"
+#include "maz/MAZModelFactory.h"
+#include "maz/ui/MAZWidget.h"
 #include "notifications/IHelpManager.h"
-#include "savegame/SaveGame.h"
+#include "notifications/ui/FadeLayer.h"
+#include "notifications/ui/NotificationLayer.h"
+#include "qf/LogBuffer.h"
+#include "qf/debug/DebugMenu.h"
+#include "qf/layer/LayerStack.h"
+#include "qf/PointerEvent.h"
+#include "worldview/ui/gamecamera/GameCameraMAZ.h"
+#include "qf/Timestep.h"
 #include "savegame/ZebRecord.h"
-#include "symbols/SymbolConstant.h"
+#include "sound/GameSoundManager.h"
+#include "sound/MusicManager.h"
+#include "store/ui/MenuMTXCurrencyWidget.h"
+#include "symbols/SymbolConstants.h"
+#include "toolkit/GameUIEvents.h"
+#include "toolkit/TextInputWidget.h"
+#include "toolkit/UIButton.h"
+#include "toolkit/UILayoutFactory.h"
+#include "world/model/Model.h"
+#include "zorb/LogTelemetry.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qf::app {
 
-MAZLayer::MAZLayer(std::shared_ptr<SaveGame> saveGame, std::shared_ptr<ZebRecord> zeb, int mode)
-    : EditZebLayer("MAZLayer")
-    , m_SaveGame(std::move(saveGame))
-    , m_Mode(mode)
+namespace {
+
+// The layer event ids the screen answers.
+constexpr int kLayerInsertEventID = 9;
+constexpr int kPointerPressEventID = 1;
+constexpr int kPointerMoveEventID = 2;
+constexpr int kPointerReleaseEventID = 3;
+constexpr int kPointerCancelEventID = 4;
+// The key type of the set-up telemetry's two values.
+constexpr int32_t kTelemetryKeyText = 15;
+constexpr int32_t kTelemetrySetupEvent = 40017;
+constexpr const char* kMenuFolder = "MAZ Layer";
+
+bool IsInTransition(const std::shared_ptr<MenuWidget>& widget)
 {
-    SetZebRecord(std::move(zeb));
+    if (!widget)
+        return false;
+    const int32_t state = widget->GetMenuState();
+    return state == MenuWidget::MenuStateTransitionIn || state == MenuWidget::MenuStateTransitionOut;
 }
 
-MAZLayer::~MAZLayer() = default;
-
-const char* MAZLayer::GetStandInAnswer() const
+// Moves `layer` out of whatever stack holds it and puts it directly above
+// or below `anchor`.
+void PlaceBeside(LayerStack& stack, Layer& anchor, const std::shared_ptr<Layer>& layer, bool above)
 {
-    return (m_Mode & kModeFirstZeb) != 0 ? "accepted with the Zeb as its record stands"
-                                         : "left as the player would leave it";
+    if (!layer)
+        return;
+    if (LayerStack* holder = layer->GetStack())
+        holder->Remove(layer);
+    if (above)
+        stack.InsertAbove(anchor, layer);
+    else
+        stack.InsertBelow(anchor, layer);
 }
 
-void MAZLayer::AnswerAsStandIn()
+void NotifyHelp(const SymbolConstant& event)
 {
-    const std::shared_ptr<ZebRecord>& zeb = GetZebRecord();
-    if ((m_Mode & kModeFirstZeb) != 0) {
-        // Leaving the first Zeb's editor would load the game into it again.
-        if (zeb)
-            zeb->ResetLastUpdateTime();
-        if (m_SaveGame)
-            m_SaveGame->SetExistence(SaveGame::kGameRunning);
-        if (IAppEngine* engine = IAppEngine::GetCanvas())
-            engine->SaveWhenSafe();
-    } else if ((m_Mode & kModeNewZeb) != 0 && zeb) {
-        // Nothing of the visit is kept: a Zeb new to the game goes.
-        zeb->SetDead(true);
-    }
     if (IHelpManager* help = IHelpManager::GetCurrent())
-        help->NotifyCompleteEvent(Symbol(EVENT_MAZ_EXIT));
+        help->NotifyCompleteEvent(Symbol(event));
 }
 
-void MAZLayer::OnHandedBack()
+} // namespace
+
+MAZLayer* MAZLayer::s_Singeton = nullptr;
+bool MAZLayer::s_PauseModelAnimation = false;
+
+MAZLayer::MAZLayer(std::shared_ptr<SaveGame> saveGame, std::shared_ptr<ZebRecord> zeb, int mode)
+    : LayoutLayer("MAZLayer")
+    , m_Zeb(std::move(zeb))
+    , m_SaveGame(std::move(saveGame))
+    , m_Mode(mode & 0xFF)
 {
-    // A new Zeb's callback is the one for its leaving, and the first Zeb's
-    // the one for its acceptance; an edit's runs only when one is accepted.
-    if ((m_Mode & (kModeFirstZeb | kModeNewZeb)) != 0 && m_Completion) {
-        const std::function<void()> completion = m_Completion;
-        completion();
+    // Every answer of the set-up follows the age and sex being edited.
+    m_Setup.m_GetDescription = [this]() -> const MAZDescription& {
+        static const MAZDescription s_Empty;
+        return m_Editor ? m_Editor->GetMAZDescription() : s_Empty;
+    };
+    s_Singeton = this;
+}
+
+MAZLayer::~MAZLayer()
+{
+    debug::DebugMenu::Remove(kMenuFolder);
+    ReleasePreview();
+    ResetMusicVolume();
+    m_Setup.m_GetDescription = nullptr;
+    if (s_Singeton == this)
+        s_Singeton = nullptr;
+}
+
+void MAZLayer::SetTelemetryContext(const String& context)
+{
+    const size_t start = context.size() > kTelemetryContextLength ? context.size() - kTelemetryContextLength : 0;
+    m_TelemetryContext = context.substr(start);
+}
+
+bool MAZLayer::IsCurrentZebInfant() const
+{
+    if (m_Editor)
+        return m_Editor->GetMAZDescription().m_Age == MAZDescription::AgeInfant;
+    return m_Zeb && m_Zeb->GetMAZDescription(MAZDescription::Default).m_Age == MAZDescription::AgeInfant;
+}
+
+TraitKeeper* MAZLayer::GetTraitKeeper() const
+{
+    return m_Zeb ? &m_Zeb->GetTraitKeeper() : nullptr;
+}
+
+// ---- insertion and set-up --------------------------------------------------
+
+bool MAZLayer::OnLayerInsertEvent()
+{
+    Setup();
+    LayerStack* stack = GetStack();
+    if (stack) {
+        if (!m_BackgroundLayer) {
+            m_BackgroundLayer = std::make_shared<LayoutLayer>("MAZBackgroundLayer");
+            stack->InsertBelow(*this, m_BackgroundLayer);
+            const NodePtr backdrop = m_MAZWidget ? m_MAZWidget->GetNode(CString("BG")) : NodePtr();
+            if (backdrop) {
+                m_MAZWidget->RemoveChild(backdrop);
+                m_BackgroundLayer->AddLayoutChild(backdrop);
+                backdrop->SetVisible(true);
+                backdrop->SetAnimation(Symbol(SYMBOL_IDLE_LOOP).GetSymbol(), 0.0f, false, 1.0f);
+            }
+        } else {
+            PlaceBeside(*stack, *this, m_BackgroundLayer, false);
+        }
+        if (IGameApplication* application = GetApplication()) {
+            const std::shared_ptr<FadeLayer>& fade = application->GetFadeLayer();
+            PlaceBeside(*stack, *this, fade, true);
+            if (fade)
+                fade->SnapFadeIn();
+            // Inserted after the fade layer, directly above the screen: the
+            // fade layer stays on top of the notifications.
+            PlaceBeside(*stack, *this, application->GetNotificationLayer(), true);
+        }
     }
+    NotifyHelp(EVENT_MAZ_SETUP);
+    if ((m_Mode & kModeFromGame) == 0)
+        NotifyHelp(EVENT_MAZ_CREATE_INTRO);
+    if (m_MAZWidget) {
+        SetupTextInputWidgets(m_MAZWidget->GetCastNodeNoCreate<TextInputWidget>(CString("INPUT_FIRSTNAME")),
+                              m_MAZWidget->GetCastNodeNoCreate<TextInputWidget>(CString("INPUT_LASTNAME")));
+    }
+    m_Shown = true;
+    return false;
+}
+
+void MAZLayer::Setup()
+{
+    zorb::LogTelemetry(kTelemetrySetupEvent, kTelemetryKeyText,
+                       std::wstring(m_TelemetryContext.begin(), m_TelemetryContext.end()), kTelemetryKeyText, L"MAZ");
+    SetupMAZ();
+    if (!m_Editor)
+        return;
+    Setup3D();
+    SetupLayouts();
+    if (m_MAZWidget)
+        m_MAZWidget->PopulateLists();
+    if (m_ZebModel)
+        m_ZebModel->AssembleZeb(m_Editor->GetMAZDescription(), Model::MODEL_FLAG_KEEP_CAMERA_ALIGNED);
+    const TraitKeeper* traits = GetTraitKeeper();
+    if (traits && traits->GetPersona() != Symbol())
+        SetPersonaAnim(traits->GetPersona());
+    else
+        StartSexSpecificAnimation();
+    OnUpdate(Timestep(0));
+    RegisterSetupEntries();
+    sound::MusicManager::GetInstance().PlayMusic(Symbol(MUSIC_MAZ), false);
+    ShowNamePrompts();
+}
+
+void MAZLayer::SetupMAZ()
+{
+    if (!m_Editor) {
+        IGameApplication* application = GetApplication();
+        MAZModelFactory* factory = application ? application->GetMAZModelFactory() : nullptr;
+        if (!factory) {
+            log::error.GetStream() << "MAZLayer: no appearance model factory; the screen stays empty\n";
+            return;
+        }
+        m_Editor = std::make_unique<MAZEditorUI>(*factory);
+        RegisterAgeEntries();
+    }
+    if (!m_Zeb)
+        return;
+    m_Editor->SetMAZDescription(m_Zeb->GetMAZDescription(MAZDescription::Default), MAZEditor::kSkipUserSelectableCheck);
+    m_OtherGender.m_Description = MAZDescription();
+    m_FirstNamePrompt = m_Zeb->GetFirstName();
+    m_LastNamePrompt = m_Zeb->GetLastName();
+    m_OtherGender.m_LastName = m_LastNamePrompt;
+    if (m_Randomise == MAZRandomise::kBaby)
+        RandomizeForAddBaby();
+    else if (m_Randomise == MAZRandomise::kNewZeb)
+        RandomizeForAddZeb();
+}
+
+void MAZLayer::SetupLayouts()
+{
+    const CString layout = m_Setup.GetMAZLayoutID();
+    m_MAZWidget = UILayoutFactory::CreateLayoutOfType<MAZWidget>(layout);
+    if (!m_MAZWidget) {
+        log::error.GetStream() << "MAZLayer: no panel layout \"" << layout << "\"; the screen shows no panel\n";
+    } else {
+        const TraitKeeper* traits = GetTraitKeeper();
+        m_MAZWidget->SetPersona(traits ? traits->GetPersona() : Symbol());
+        m_MAZWidget->SetEditor(m_Editor.get());
+        m_MAZWidget->SetupLayouts(*this, [this](const Symbol& panel) { OnPanelShown(panel); });
+    }
+    LoadSwatches();
+    SetMAZWidgetActive();
+}
+
+// ---- widgets ---------------------------------------------------------------
+
+void MAZLayer::SetWidget(const std::shared_ptr<MenuWidget>& widget)
+{
+    if (m_PreviousWidget && m_PreviousWidget != m_CurrentWidget)
+        m_PreviousWidget->RemoveSafely();
+    m_PreviousWidget = m_CurrentWidget;
+    m_CurrentWidget = widget;
+    m_InMenuAnimationPlaying = false;
+    m_InMenuAnimation = Symbol();
+    if (m_PreviousWidget)
+        m_PreviousWidget->TransitionOut();
+    if (widget) {
+        widget->SetBox(0, 0, GetWidth(), GetHeight(), true);
+        AddLayoutChild(widget);
+        widget->TransitionIn();
+    }
+}
+
+void MAZLayer::SetMAZWidgetActive()
+{
+    SetWidget(m_MAZWidget);
+    m_MTXWidget.reset();
+    if (m_MAZWidget)
+        m_MAZWidget->OnEvent(RefreshEvent(0));
+}
+
+void MAZLayer::SetMTXWidgetActive()
+{
+    sound::GameSoundManager::GetInstance().PlaySound2D(Symbol(SOUND_UI_MAINHUD_GOTOMTX));
+    m_MTXWidget = UILayoutFactory::CreateLayoutOfType<MenuMTXCurrencyWidget>(CString("store_mtx_purchasecurrency"));
+    if (!m_MTXWidget) {
+        log::error.GetStream() << "MAZLayer: no currency store layout; the panel stays\n";
+        return;
+    }
+    // The store's own page leaves through its back button, back to the panel
+    // (the store context of this screen is "Design-a-Zeb").
+    if (auto back = m_MTXWidget->GetCastNodeNoCreate<UIButton>(CString("BTN_BACK")))
+        back->SetHandler(this, [this](const UIButton*, uint32_t) { SetMAZWidgetActive(); }, UIButton::ButtonEventClick);
+    SetWidget(m_MTXWidget);
+}
+
+void MAZLayer::OnPanelShown(const Symbol& panel)
+{
+    SetCameraForPanel(panel);
+    const int id = panel;
+    if (id == CATEGORY_DNA)
+        return;
+    if (id == CATEGORY_TOPS || id == CATEGORY_PANTS || id == CATEGORY_SHOES)
+        NotifyHelp(EVENT_MAZ_CLOTHING_ENTERED);
+    else if (id == CATEGORY_HAIR_AND_FACE)
+        NotifyHelp(EVENT_MAZ_HEAD_ENTERED);
+    HideNameFields();
+}
+
+void MAZLayer::SetHelpHighlightVisibility(const CString& nodeName, bool visible)
+{
+    if (const NodePtr node = GetNode(nodeName))
+        node->SetVisible(visible);
+}
+
+// ---- the personality menu --------------------------------------------------
+
+void MAZLayer::StartPersonalityMenu()
+{
+    SetInMenuAnimation(Symbol(PERSONALITY));
+    if (m_PreviewCamera)
+        m_PreviewCamera->SetCameraAnimation(Symbol(AC_MAZCAMERA_IDLE_PERSONALITY));
+}
+
+void MAZLayer::EndPersonalityMenu()
+{
+    ClearInMenuAnimation();
+    if (m_PreviewCamera)
+        m_PreviewCamera->SetCameraAnimation(Symbol(AC_MAZCAMERA_IDLE_FULLHEIGHT));
+}
+
+void MAZLayer::SetInMenuAnimation(const Symbol& animation)
+{
+    if (!m_CurrentWidget || !m_CurrentWidget->SetAnimation(animation.GetSymbol(), 0.0f, false, 1.0f))
+        return;
+    m_InMenuAnimationPlaying = true;
+    m_InMenuAnimation = animation;
+    m_CurrentWidget->SetAnimEndHandler(animation.GetSymbol(), [this]() { InMenuAnimationFinished(); });
+}
+
+void MAZLayer::ClearInMenuAnimation()
+{
+    if (m_CurrentWidget && m_CurrentWidget->SetAnimationReversed(m_InMenuAnimation.GetSymbol())) {
+        m_InMenuAnimationPlaying = true;
+        m_CurrentWidget->SetAnimEndHandler(m_InMenuAnimation.GetSymbol(), [this]() { InMenuAnimationFinished(); });
+    }
+    m_InMenuAnimation = Symbol();
+}
+
+void MAZLayer::InMenuAnimationFinished()
+{
+    m_InMenuAnimationPlaying = false;
+}
+
+// ---- the name fields' visibility -------------------------------------------
+
+void MAZLayer::UnfocusNameFields()
+{
+    if (m_FirstNameField)
+        m_FirstNameField->Unfocus();
+    if (m_LastNameField)
+        m_LastNameField->Unfocus();
+}
+
+void MAZLayer::HideNameFields()
+{
+    if (m_FirstNameField)
+        m_FirstNameField->NotifyNoLongerVisible();
+    if (m_LastNameField)
+        m_LastNameField->NotifyNoLongerVisible();
+}
+
+// ---- update and events -----------------------------------------------------
+
+bool MAZLayer::IsSwitchInProgress() const
+{
+    return m_CurrentWidget != m_PreviousWidget;
+}
+
+bool MAZLayer::OnUpdate(const Timestep& timestep)
+{
+    const float stepMs = std::min(float(timestep.GetMilliseconds()), kMaxStepMs);
+    UpdatePreview(stepMs);
+    const bool stop = LayoutLayer::OnUpdate(timestep);
+    if (IsSwitchInProgress() && !IsInTransition(m_CurrentWidget) && !IsInTransition(m_PreviousWidget)) {
+        if (m_PreviousWidget && m_PreviousWidget == m_MAZWidget && m_CurrentWidget != m_MAZWidget) {
+            UnfocusNameFields();
+            HideNameFields();
+        }
+        if (m_PreviousWidget)
+            m_PreviousWidget->RemoveSafely();
+        m_PreviousWidget = m_CurrentWidget;
+    }
+    UpdateTurntableVelocity(stepMs);
+    AnswerUntilFlowsLand();
+    return stop;
+}
+
+bool MAZLayer::OnEvent(const Event& event)
+{
+    const int id = event.m_Type;
+    if (id == kPointerPressEventID)
+        UnfocusNameFields();
+    if (id == kPointerPressEventID || id == kPointerMoveEventID) {
+        const bool switching = IsSwitchInProgress() || m_InMenuAnimationPlaying ||
+                               (m_MAZWidget && m_MAZWidget->GetPanelSwitchCounter() > 0);
+        if (switching)
+            return false;
+    }
+    if (LayoutLayer::OnEvent(event))
+        return true;
+    switch (id) {
+    case kLayerInsertEventID:
+        return OnLayerInsertEvent();
+    case kPointerPressEventID:
+        return OnPointerPress(static_cast<const PointerPressEvent&>(event));
+    case kPointerMoveEventID:
+        return OnPointerMove(static_cast<const PointerMoveEvent&>(event));
+    case kPointerReleaseEventID:
+        return OnPointerRelease(static_cast<const PointerReleaseEvent&>(event));
+    case kPointerCancelEventID:
+        return OnPointerCancel(static_cast<const PointerCancelEvent&>(event));
+    default:
+        return false;
+    }
+}
+
+// ---- developer menu ----------------------------------------------------------
+
+void MAZLayer::RegisterAgeEntries()
+{
+    // The developer menu's registrations do nothing in this build; the
+    // entries are named as the menu would show them.
+    debug::DebugMenu::Add("MAZ Layer/Age Adult", &MAZLayer::DebugSetAge<0>, this);
+    debug::DebugMenu::Add("MAZ Layer/Age Tween", &MAZLayer::DebugSetAge<1>, this);
+    debug::DebugMenu::Add("MAZ Layer/Age Toddler", &MAZLayer::DebugSetAge<2>, this);
+    debug::DebugMenu::Add("MAZ Layer/Age Infant", &MAZLayer::DebugSetAge<3>, this);
+    debug::DebugMenu::Add("MAZ Layer/Debug Skeleton", &m_DebugSkeleton);
+}
+
+void MAZLayer::RegisterSetupEntries()
+{
+    debug::DebugMenu::Add("MAZ Layer/Pause Model Animation", &s_PauseModelAnimation);
+    debug::DebugMenu::Add("MAZ Layer/Randomise For Add Zeb", &MAZLayer::DebugRandomiseForAddZeb, this);
+}
+
+template <int Age>
+void MAZLayer::DebugSetAge(void* context)
+{
+    static const Symbol* const s_Ages[] = { &MAZDescription::AgeAdult, &MAZDescription::AgeTween,
+                                            &MAZDescription::AgeToddler, &MAZDescription::AgeInfant };
+    auto* layer = static_cast<MAZLayer*>(context);
+    if (!layer->m_Editor)
+        return;
+    layer->m_Editor->SetPart(MAZDescription::AgeType, *s_Ages[Age]);
+    if (layer->m_ZebModel)
+        layer->m_ZebModel->AssembleZeb(layer->m_Editor->GetMAZDescription(), Model::MODEL_FLAG_KEEP_CAMERA_ALIGNED);
+}
+
+void MAZLayer::DebugRandomiseForAddZeb(void* context)
+{
+    auto* layer = static_cast<MAZLayer*>(context);
+    if (!layer->m_Editor)
+        return;
+    layer->m_Editor->SetMAZDescription(MAZDescription(), MAZEditor::kSkipUserSelectableCheck);
+    layer->m_OtherGender = OtherGender();
+    layer->RandomizeForAddZeb();
+    if (layer->m_ZebModel)
+        layer->m_ZebModel->AssembleZeb(layer->m_Editor->GetMAZDescription(), Model::MODEL_FLAG_KEEP_CAMERA_ALIGNED);
 }
 
 } // namespace qf::app

@@ -1,24 +1,64 @@
-// The character editor screen, so far an empty layout layer that remembers
-// what it was opened for and answers at once as its stand-in: the first Zeb
-// of a new game is accepted as its record stands (the new game cannot go on
-// without one), every other visit is left as the player would leave it.
-// Character creation fills it in.
+// The character-creation screen: the layer in which the player designs a
+// Zeb. It owns the appearance editor, a 3-D preview of the Zeb turning in its
+// room, the main panel with its lists and buttons, the currency store shown
+// over it and the two name fields. Its life cycle, widget switching and
+// event handling are here; the preview is in MAZLayerPreview.cpp, the name
+// fields in MAZLayerNames.cpp, the edits and the accept, leave and delete
+// flows in their own files.
 #pragma once
 
-#include "maz/ui/EditZebLayer.h"
+#include "maz/MAZDescription.h"
+#include "maz/ui/MAZLayerSetup.h"
+#include "qf/String.h"
+#include "sound/GameSoundManager.h"
+#include "symbols/ZebSymbol.h"
+#include "toolkit/LayoutLayer.h"
+
+#include "microedition/ReferenceCountedPointer.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
+namespace m3g {
+class Camera;
+class Group;
+class Node;
+class World;
+} // namespace m3g
+
+namespace qf {
+class PointerCancelEvent;
+class PointerMoveEvent;
+class PointerPressEvent;
+class PointerReleaseEvent;
+class SpriteGraphics;
+} // namespace qf
+
 namespace qf::app {
+
+namespace gamecamera {
+class GameCameraMAZ;
+}
+
+class AnimPlayer3D;
+class MAZEditorUI;
+class MAZWidget;
+class MenuMTXCurrencyWidget;
+class MenuWidget;
+class Model;
+class SaveGame;
+class TextInputWidget;
+class TraitKeeper;
+class ZebRecord;
 
 // How the editor prepares the person's appearance: keep the record's, a random
 // new person, or a random baby.
 enum class MAZRandomise : int32_t { kKeep = 0, kNewZeb = 1, kBaby = 2 };
 
-class MAZLayer : public EditZebLayer {
+class MAZLayer : public LayoutLayer {
 public:
     // Bits of the mode: opened from the running game, clothes only, a Zeb
     // new to the game (left, it is discarded), the first Zeb of a new game.
@@ -27,18 +67,47 @@ public:
     static constexpr int kModeNewZeb = 0x08;
     static constexpr int kModeFirstZeb = 0x10;
 
+    // The longest telemetry context kept; a longer one keeps its end.
+    static constexpr size_t kTelemetryContextLength = 20;
+    // The longest name a name field takes.
+    static constexpr int32_t kNameLength = 10;
+    // The turntable's angle when the screen opens, in radians.
+    static constexpr float kStartAngle = -0.52f;
+    // The longest frame step the preview advances by, in milliseconds.
+    static constexpr float kMaxStepMs = 33.0f;
+
+    // The alternative Zeb of the other sex, kept while the screen lives.
+    struct OtherGender {
+        MAZDescription m_Description;
+        MAZDescription m_UserSelectableDescription;
+        String m_FirstName;
+        String m_LastName;
+    };
+
+    // The live screen; the panels reach the layer through it.
+    static MAZLayer* s_Singeton;
+    // The developer switch that stops the preview's animation updates.
+    static bool s_PauseModelAnimation;
+
     MAZLayer(std::shared_ptr<SaveGame> saveGame, std::shared_ptr<ZebRecord> zeb, int mode);
     ~MAZLayer() override;
 
+    bool OnEvent(const Event& event) override;
+    bool OnUpdate(const Timestep& timestep) override;
+    void OnDraw(SpriteGraphics& graphics) override;
+
+    // ---- set before insertion by the creator ----
     const std::shared_ptr<SaveGame>& GetSaveGame() const { return m_SaveGame; }
+    const std::shared_ptr<ZebRecord>& GetZebRecord() const { return m_Zeb; }
     int GetMode() const { return m_Mode; }
     void SetRandomise(MAZRandomise randomise) { m_Randomise = randomise; }
     MAZRandomise GetRandomise() const { return m_Randomise; }
-    // What runs when the editor closes; character creation calls it.
+    // What runs when the screen closes (the creators' single callback; the
+    // accept and leave work splits it into on-accept and on-abandon).
     void SetCompletionCallback(std::function<void()> completion) { m_Completion = std::move(completion); }
     const std::function<void()>& GetCompletionCallback() const { return m_Completion; }
-    // What the new person costs: the currency kind and the amount, which
-    // character creation charges when the person is made.
+    // What the new person costs: the currency kind and the amount, charged
+    // when the person is accepted.
     void SetZebCost(int currencyKind, int amount)
     {
         m_CostCurrencyKind = currencyKind;
@@ -46,19 +115,172 @@ public:
     }
     int GetZebCostCurrencyKind() const { return m_CostCurrencyKind; }
     int GetZebCostAmount() const { return m_CostAmount; }
+    // Keeps the last kTelemetryContextLength characters of `context`.
+    void SetTelemetryContext(const String& context);
+    const String& GetTelemetryContext() const { return m_TelemetryContext; }
 
-protected:
-    void AnswerAsStandIn() override;
-    const char* GetStandInAnswer() const override;
-    void OnHandedBack() override;
+    // ---- offered to the panels and the help manager ----
+    IMAZLayerSetup& GetMAZLayerSetup() { return m_Setup; }
+    MAZEditorUI* GetMAZEditor() const { return m_Editor.get(); }
+    bool IsCurrentZebInfant() const;
+    TraitKeeper* GetTraitKeeper() const;
+    const std::shared_ptr<MAZWidget>& GetMAZWidget() const { return m_MAZWidget; }
+    const std::shared_ptr<MenuMTXCurrencyWidget>& GetMTXWidget() const { return m_MTXWidget; }
+    const std::shared_ptr<MenuWidget>& GetCurrentWidget() const { return m_CurrentWidget; }
+    const std::shared_ptr<MenuWidget>& GetPreviousWidget() const { return m_PreviousWidget; }
+    const std::shared_ptr<LayoutLayer>& GetBackgroundLayer() const { return m_BackgroundLayer; }
+    bool IsInMenuAnimationPlaying() const { return m_InMenuAnimationPlaying; }
+    // Whether the screen has been set up (its first insertion ran).
+    bool IsSetUp() const { return m_Editor != nullptr; }
+    // The interim answer: given, and the game's reload started.
+    bool HasAnswered() const { return m_Answered; }
+    bool HasHandedBack() const { return m_HandedBack; }
+
+    void SetMTXWidgetActive();
+    void SetMAZWidgetActive();
+    void StartPersonalityMenu();
+    void EndPersonalityMenu();
+    void SetHelpHighlightVisibility(const CString& nodeName, bool visible);
+    // The panel widget shows a panel: the camera shot, help and name fields.
+    void OnPanelShown(const Symbol& panel);
+
+    // ---- the 3-D preview (MAZLayerPreview.cpp) ----
+    void SetCameraForPanel(const Symbol& panel);
+    void StartSexSpecificAnimation();
+    // The persona panel's pick: the persona's clip plays once.
+    void SetPersonaAnim(const Symbol& persona);
+    void OnAnimTrigger(const Symbol& trigger);
+    void ResetMusicVolume();
+    // The camera shot for a panel; the empty symbol for panels without one.
+    static Symbol GetCameraShotForPanel(const Symbol& panel);
+
+    Model* GetZebModel() const { return m_ZebModel.get(); }
+    Model* GetCotModel() const { return m_CotModel.get(); }
+    ::m3g::World* GetWorld() const { return m_World.get(); }
+    ::m3g::Group* GetTurntable() const { return m_Turntable.get(); }
+    ::m3g::Node* GetEnvironmentRoot() const { return m_EnvironmentRoot.get(); }
+    gamecamera::GameCameraMAZ* GetPreviewCamera() const { return m_PreviewCamera.get(); }
+    float GetAngle() const { return m_Angle; }
+    float GetAngularVelocity() const { return m_AngularVelocity; }
+    int GetTrackedPointer() const { return m_TrackedPointer; }
+    // The room's user-id node, or null.
+    ::m3g::Node* GetRoomNode(const Symbol& userID) const;
+
+    // ---- the name fields (MAZLayerNames.cpp) ----
+    void SetupTextInputWidgets(const std::shared_ptr<TextInputWidget>& first,
+                               const std::shared_ptr<TextInputWidget>& last);
+    void RandomizeNamePrompt();
+    // The field's typed text when there is one, else the prompt.
+    static String GetNameFromWidget(const std::shared_ptr<TextInputWidget>& field, const String& prompt);
+    bool ShouldTextInputShow() const;
+    // Shows the prompts: the first name as its field's prompt, the last name
+    // as its field's text for an infant, else as its prompt.
+    void ShowNamePrompts();
+    const std::shared_ptr<TextInputWidget>& GetFirstNameField() const { return m_FirstNameField; }
+    const std::shared_ptr<TextInputWidget>& GetLastNameField() const { return m_LastNameField; }
+    const String& GetFirstNamePrompt() const { return m_FirstNamePrompt; }
+    const String& GetLastNamePrompt() const { return m_LastNamePrompt; }
+
+    // ---- edits, randomising and purchases (MAZLayerEdits.cpp) ----
+    // Randomise modes 1 and 2 of the set-up.
+    void RandomizeForAddZeb();
+    void RandomizeForAddBaby();
+    // The random button.
+    void RandomizeCurrentMAZ();
+    // Reads the colour swatches of the skin and eye lists.
+    void LoadSwatches();
+
+    // ---- accept, leave and delete (MAZLayerFlows.cpp) ----
+    void TryStartGame();
+    void TryExitMAZ();
+    void TryRemoveZeb();
 
 private:
-    std::shared_ptr<SaveGame> m_SaveGame;
-    int m_Mode;
+    // ---- life cycle (MAZLayer.cpp) ----
+    bool OnLayerInsertEvent();
+    void Setup();
+    void SetupMAZ();
+    void SetupLayouts();
+    void RegisterAgeEntries();
+    void RegisterSetupEntries();
+    template <int Age>
+    static void DebugSetAge(void* context);
+    static void DebugRandomiseForAddZeb(void* context);
+    void SetWidget(const std::shared_ptr<MenuWidget>& widget);
+    void SetInMenuAnimation(const Symbol& animation);
+    void ClearInMenuAnimation();
+    void InMenuAnimationFinished();
+    void UnfocusNameFields();
+    void HideNameFields();
+    bool IsSwitchInProgress() const;
+
+    // ---- preview (MAZLayerPreview.cpp) ----
+    void Setup3D();
+    void Setup3DBackground();
+    void EnableBackground(bool on);
+    void UpdatePreview(float stepMs);
+    void UpdateTurntableVelocity(float stepMs);
+    bool OnPointerPress(const PointerPressEvent& press);
+    bool OnPointerMove(const PointerMoveEvent& move);
+    bool OnPointerRelease(const PointerReleaseEvent& release);
+    bool OnPointerCancel(const PointerCancelEvent& cancel);
+    void ReleasePreview();
+
+    // ---- until the accept and leave work lands (MAZLayerFlows.cpp) ----
+    // The screen's interim answer once it is set up: the first Zeb of a new
+    // game is accepted as its record stands, every other visit is left as
+    // the player would leave it; then the game loads again.
+    void AnswerUntilFlowsLand();
+
+    std::shared_ptr<LayoutLayer> m_BackgroundLayer;
+    std::shared_ptr<MAZWidget> m_MAZWidget;
+    std::shared_ptr<MenuMTXCurrencyWidget> m_MTXWidget;
+    std::shared_ptr<MenuWidget> m_CurrentWidget;
+    std::shared_ptr<MenuWidget> m_PreviousWidget;
+    bool m_InMenuAnimationPlaying = false;
+    Symbol m_InMenuAnimation;
+    std::unique_ptr<MAZEditorUI> m_Editor;
+    OtherGender m_OtherGender;
     MAZRandomise m_Randomise = MAZRandomise::kKeep;
+    std::shared_ptr<ZebRecord> m_Zeb;
+    std::shared_ptr<SaveGame> m_SaveGame;
     std::function<void()> m_Completion;
     int m_CostCurrencyKind = 0;
     int m_CostAmount = 0;
+
+    // Preview state.
+    midp::ReferenceCountedPointer<Model> m_ZebModel;
+    midp::ReferenceCountedPointer<Model> m_CotModel;
+    midp::ReferenceCountedPointer<::m3g::Node> m_CameraSceneRoot;
+    midp::ReferenceCountedPointer<::m3g::Node> m_EnvironmentRoot;
+    midp::ReferenceCountedPointer<AnimPlayer3D> m_EnvironmentAnimation;
+    bool m_DebugSkeleton = false;
+    std::unordered_map<int32_t, ::m3g::Node*> m_NodeMap;
+    float m_StandingPoint[3] = { 0.0f, 0.0f, 0.0f };
+    midp::ReferenceCountedPointer<::m3g::World> m_World;
+    midp::ReferenceCountedPointer<::m3g::Group> m_Turntable;
+    midp::ReferenceCountedPointer<::m3g::Camera> m_OverlayCamera;
+    std::shared_ptr<gamecamera::GameCameraMAZ> m_PreviewCamera;
+    std::shared_ptr<Layer> m_ClearLayer;
+    float m_Angle = kStartAngle;
+    float m_AngularVelocity = 0.0f;
+    int m_TrackedPointer = -1;
+    int m_PreviousX = 0;
+    int m_LatestX = 0;
+
+    int m_Mode;
+    std::shared_ptr<TextInputWidget> m_FirstNameField;
+    std::shared_ptr<TextInputWidget> m_LastNameField;
+    String m_FirstNamePrompt;
+    String m_LastNamePrompt;
+    sound::GameSoundManager::AutoSoundHandle m_VoiceHandle;
+    MAZLayerSetup m_Setup;
+    String m_TelemetryContext;
+    // The interim answer's progress: shown (the first insertion ended),
+    // answered, and the game's reload started.
+    bool m_Shown = false;
+    bool m_Answered = false;
+    bool m_HandedBack = false;
 };
 
 } // namespace qf::app
