@@ -3,7 +3,11 @@
 #include "maz/ui/MAZLayer.h"
 
 #include "maz/MAZEditorUI.h"
+#include "data/SponsorshipData.h"
+#include "savegame/SaveGame.h"
 #include "world/model/Model.h"
+
+#include <string>
 
 namespace qf::app {
 
@@ -35,5 +39,20 @@ void MAZLayer::RandomizeCurrentMAZ()
 }
 
 void MAZLayer::LoadSwatches() {}
+
+void MAZLayer::DoSponsorshipTelemetry(const Symbol& part, const Symbol& color, const String& context) const
+{
+    // The event's key text is at most as long as a telemetry context.
+    String code = StringFromCString(part.c_str());
+    code += L"_";
+    code += StringFromCString(color.c_str());
+    if (code.size() > kTelemetryContextLength)
+        code = code.substr(code.size() - kTelemetryContextLength);
+    const SponsorshipData* sponsors = SponsorshipData::m_Instance;
+    const Symbol sponsor = sponsors ? sponsors->GetClothingSponsor(part, color) : Symbol();
+    if (m_SaveGame)
+        m_SaveGame->GetTelemetry().LogSponsorshipTelemetry(
+            sponsor, 15, std::wstring((context.empty() ? code : context).c_str()), 0, std::wstring());
+}
 
 } // namespace qf::app
