@@ -69,7 +69,7 @@ inline void RegisterMessageBoxTestLayouts()
     (void)s_Registered;
 }
 
-class MessageBoxTestApplication final : public IGameApplication {
+class MessageBoxTestApplication : public IGameApplication {
 public:
     static constexpr int kWidth = 480;
     static constexpr int kHeight = 320;

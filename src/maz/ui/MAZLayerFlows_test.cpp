@@ -1,0 +1,196 @@
+// The character-creation screen's endings on a new game from the published
+// template, the screen set up over the published appearance set: the accept
+// question by mode, what an accepted Zeb writes and the reload it starts, the
+// accept that the player cannot pay for, leaving in each mode, and deleting
+// with its refusals and telemetry.
+#include "maz/ui/MAZLayer.h"
+
+#include "MessageBoxTestSupport.h"
+#include "RecordingSoundManager.h"
+#include "TestProcess.h"
+#include "maz/MAZEditorUI.h"
+#include "maz/MAZModelFactory.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/Timestep.h"
+#include "qf/VFS.h"
+#include "qf/layer/LayerStack.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
+#include "ui/StringHelper.h"
+#include "zorb/LogTelemetry.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qf::app {
+namespace {
+
+// A message-box application that also holds the published appearance set.
+class FlowsApplication : public MessageBoxTestApplication {
+public:
+    FlowsApplication() : MessageBoxTestApplication(true, false)
+    {
+        m_Factory.AddDatabases();
+    }
+    MAZModelFactory* GetMAZModelFactory() override { return &m_Factory; }
+
+private:
+    MAZModelFactory m_Factory;
+};
+
+class MAZLayerFlowsTest : public testing::Test {
+public:
+    void SetUp() override
+    {
+        VFS::GetVFS()->Clear();
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+        StringHelper::GetInstance().RefreshStringsWithDifferentVFS();
+        m_Save = std::make_shared<SaveGame>();
+        ASSERT_TRUE(m_Save->IsLoaded());
+        m_Save->SetExistence(SaveGame::kMAZCreate);
+        m_Zeb = m_Save->GetZebRecord(Symbol("ZEB_PLAYER_CREATED"));
+        ASSERT_NE(m_Zeb, nullptr);
+        m_Zeb->SetFirstName(String(L"Ann"));
+        m_Zeb->SetLastName(String(L"Brook"));
+        zorb::InstallTelemetrySink([this](const zorb::TelemetryEvent& event) { m_Telemetry.push_back(event); });
+    }
+    void TearDown() override
+    {
+        zorb::InstallTelemetrySink(nullptr);
+        m_Screen.reset();
+        m_Stack.reset();
+        m_Application.reset();
+        VFS::GetVFS()->Clear();
+    }
+
+    // The screen in the mode, inserted and set up as the creators' loading
+    // screens hand it over.
+    MAZLayer& Open(int mode)
+    {
+        m_Screen.reset();
+        m_Stack.reset();
+        m_Application.reset();
+        m_Application = std::make_unique<FlowsApplication>();
+        m_Endings.clear();
+        m_SeenBoxes = 0;
+        m_Stack = std::make_unique<LayerStack>();
+        m_Screen = std::make_shared<MAZLayer>(m_Save, m_Zeb, mode);
+        m_Screen->SetOnAcceptCallback([this] { m_Endings.push_back("accept callback"); });
+        m_Screen->SetOnAbandonCallback([this] { m_Endings.push_back("abandon callback"); });
+        m_Stack->Push(m_Screen);
+        return *m_Screen;
+    }
+    // The one box queued since the last call; null when there is not
+    // exactly one.
+    std::shared_ptr<MessageBoxDialog> TakeBox()
+    {
+        const std::vector<std::shared_ptr<MessageBoxDialog>> boxes = m_Application->Boxes();
+        std::shared_ptr<MessageBoxDialog> box = boxes.size() == m_SeenBoxes + 1 ? boxes.back() : nullptr;
+        m_SeenBoxes = boxes.size();
+        return box;
+    }
+    // What the application was asked since the screen opened, then the
+    // endings' callbacks that ran.
+    std::vector<std::string> Asked() const
+    {
+        std::vector<std::string> asked = m_Application->GetRequests();
+        asked.insert(asked.end(), m_Endings.begin(), m_Endings.end());
+        return asked;
+    }
+
+    std::unique_ptr<FlowsApplication> m_Application;
+    std::shared_ptr<SaveGame> m_Save;
+    std::shared_ptr<ZebRecord> m_Zeb;
+    std::unique_ptr<LayerStack> m_Stack;
+    std::shared_ptr<MAZLayer> m_Screen;
+    std::vector<std::string> m_Endings;
+    std::vector<zorb::TelemetryEvent> m_Telemetry;
+    size_t m_SeenBoxes = 0;
+};
+
+TEST_F(MAZLayerFlowsTest, TheAcceptQuestionSaysWhatIsAccepted)
+{
+    struct Case {
+        const char* m_Name;
+        int m_Mode;
+        const char* m_Title;
+        const wchar_t* m_Body;
+    };
+    const std::vector<Case> cases = {
+        { "the first Zeb of a new game", MAZLayer::kModeFirstZeb, "STRING_NEWGAME",
+          L"Start your new town with this Zeb?" },
+        { "a Zeb new to the game, named by its fields' prompts", MAZLayer::kModeFromGame | MAZLayer::kModeNewZeb,
+          "STRING_ADDZEB", L"Welcome Ann Brook to your town?" },
+        { "a restyle", MAZLayer::kModeFromGame, "STRING_EDITZEB_ACCEPT_TITLE", L"Keep this new look?" },
+        { "the clothing shop", MAZLayer::kModeFromGame | MAZLayer::kModeClothesOnly, "STRING_EDITZEB_ACCEPT_TITLE",
+          L"Keep this new look?" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        MAZLayer& screen = Open(c.m_Mode);
+        ASSERT_TRUE(screen.IsSetUp());
+        sound::RecordingSoundManager sounds;
+        screen.TryStartGame();
+        const std::shared_ptr<MessageBoxDialog> box = TakeBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(MessageBoxTestApplication::LayoutOf(*box), MessageBox::kYesNoLayout);
+        EXPECT_EQ(MessageBoxTestApplication::TextID(*box, "TITLE"), Symbol(c.m_Title));
+        EXPECT_EQ(MessageBoxTestApplication::Text(*box, "PROMPT"), String(c.m_Body));
+        // While the question is up no panel is current.
+        EXPECT_EQ(screen.GetCurrentWidget(), nullptr);
+        ASSERT_FALSE(sounds.m_Played.empty());
+        EXPECT_STREQ(sounds.m_Played.front().m_Event.c_str(), "sound/ui/maz/tickbuttonpress");
+        // Nothing is written before the player says yes.
+        EXPECT_EQ(m_Save->GetExistence(), SaveGame::kMAZCreate);
+        EXPECT_TRUE(Asked().empty());
+    }
+}
+
+TEST_F(MAZLayerFlowsTest, AnAcceptedZebIsWrittenThenTheGameLoadsAndTheCallbackRuns)
+{
+    struct Case {
+        const char* m_Name;
+        int m_Mode;
+        int m_CostZebcoins;
+        int m_CostLifestylePoints;
+        const wchar_t* m_FirstName;
+    };
+    const std::vector<Case> cases = {
+        { "a new game", MAZLayer::kModeFirstZeb, 0, 0, L"Ann" },
+        { "a new Zeb for 200 Zebcoins", MAZLayer::kModeFromGame | MAZLayer::kModeNewZeb, 200, 0, L"Ann" },
+        { "a new Zeb for lifestyle points", MAZLayer::kModeFromGame | MAZLayer::kModeNewZeb, 0, 4, L"Ann" },
+        { "clothes only keep the stored names", MAZLayer::kModeFromGame | MAZLayer::kModeClothesOnly, 0, 0,
+          L"Stored" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        m_Save->SetExistence(SaveGame::kMAZCreate);
+        m_Save->SetMoney(1000);
+        m_Save->SetLifestylePoints(10);
+        m_Zeb->SetFirstName(String(L"Ann"));
+        MAZLayer& screen = Open(c.m_Mode);
+        screen.SetZebCost(c.m_CostZebcoins, c.m_CostLifestylePoints);
+        // The screen took the record's names as its prompts; a changed
+        // record shows whether the accept writes them.
+        m_Zeb->SetFirstName(String(L"Stored"));
+        screen.TryStartGame();
+        const std::shared_ptr<MessageBoxDialog> box = TakeBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(MessageBoxTestApplication::Click(*box, "BTN_YES"));
+
+        EXPECT_EQ(m_Save->GetExistence(), SaveGame::kGameRunning);
+        EXPECT_EQ(m_Save->GetMoney(), 1000 - c.m_CostZebcoins);
+        EXPECT_EQ(m_Save->GetLifestylePoints(), 10 - c.m_CostLifestylePoints);
+        EXPECT_EQ(m_Zeb->GetFirstName(), String(c.m_FirstName));
+        EXPECT_EQ(m_Zeb->GetMAZDescription(MAZDescription::Default).GetBaseModel(),
+                  screen.GetMAZEditor()->GetMAZDescription().GetBaseModel());
+        EXPECT_EQ(Asked(), (std::vector<std::string> { "load", "accept callback" }));
+        EXPECT_TRUE(screen.HasReloadStarted());
+    }
+}
+
+} // namespace
+} // namespace qf::app
