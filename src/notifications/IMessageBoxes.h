@@ -34,6 +34,10 @@ public:
     // A yes/no question: `yes` runs on yes only; no just closes the box.
     virtual void ShowConfirmation(const Symbol& title, const String& body, Handler yes, const Symbol& yesSound,
                                   const Symbol& noSound) = 0;
+    // A yes/no question whose body is a string id, with a handler for each
+    // answer.
+    virtual void ShowYesNo(const Symbol& title, const Symbol& body, Handler yes, Handler no, const Symbol& yesSound,
+                           const Symbol& noSound) = 0;
     // Why no house can be added yet, by the save's add-house requirement
     // code, with an offer to buy the missing level where a level is missing.
     virtual void ShowAddHouseError(int32_t requirement, Handler buy) = 0;

@@ -38,6 +38,7 @@ public:
     {
     }
     void ShowConfirmation(const Symbol&, const String&, Handler, const Symbol&, const Symbol&) override {}
+    void ShowYesNo(const Symbol&, const Symbol&, Handler, Handler, const Symbol&, const Symbol&) override {}
     void ShowAddHouseError(int32_t, Handler) override {}
 };
 

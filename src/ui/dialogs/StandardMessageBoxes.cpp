@@ -26,6 +26,12 @@ void StandardMessageBoxes::ShowConfirmation(const Symbol& title, const String& b
     MessageBox::CreateConfirmation(title, body, std::move(yes), yesSound, noSound);
 }
 
+void StandardMessageBoxes::ShowYesNo(const Symbol& title, const Symbol& body, Handler yes, Handler no,
+                                     const Symbol& yesSound, const Symbol& noSound)
+{
+    MessageBox::CreateYesNo(title, body, std::move(yes), std::move(no), yesSound, noSound);
+}
+
 void StandardMessageBoxes::ShowOKBuy(const Symbol& title, const String& body, int price, Handler buy,
                                      const Symbol& dismissSound, const Symbol& buySound)
 {

@@ -18,6 +18,8 @@ public:
                      std::function<void()> storeClosed, const Symbol& buySound, const Symbol& cancelSound) override;
     void ShowConfirmation(const Symbol& title, const String& body, Handler yes, const Symbol& yesSound,
                           const Symbol& noSound) override;
+    void ShowYesNo(const Symbol& title, const Symbol& body, Handler yes, Handler no, const Symbol& yesSound,
+                   const Symbol& noSound) override;
     void ShowAddHouseError(int32_t requirement, Handler buy) override;
 };
 
