@@ -4,10 +4,20 @@
 #include "game/Random.h"
 #include "maz/MAZItemHelpers.h"
 #include "maz/MAZModelFactory.h"
+#include "qf/LogBuffer.h"
 
 namespace qf::app {
 
-MAZEditor::MAZEditor(const MAZModelFactory& factory) : m_Factory(factory)
+namespace {
+
+bool IsAgeOrSex(const MAZDescription::PartType& type)
+{
+    return &type == &MAZDescription::AgeType || &type == &MAZDescription::SexType;
+}
+
+} // namespace
+
+MAZEditor::MAZEditor(const MAZModelFactory& factory) : MAZEditorBase(factory)
 {
     PartNames(MAZDescription::AgeType) = { MAZDescription::AgeAdult, MAZDescription::AgeTween,
                                            MAZDescription::AgeToddler, MAZDescription::AgeInfant,
@@ -16,18 +26,27 @@ MAZEditor::MAZEditor(const MAZModelFactory& factory) : m_Factory(factory)
     RefreshPartNames();
 }
 
-const MAZDescription& MAZEditor::GetMAZDescription(MAZDescription::Type type) const
+const vnstl::vector<Symbol>& MAZEditor::GetPartNames(const MAZDescription::PartType& type) const
 {
-    if (type < MAZDescription::Default || type > MAZDescription::Work)
-        return GetMAZDescription();
-    return m_Records[type];
+    return m_PartNames[type.m_Index];
+}
+
+const vnstl::vector<Symbol>& MAZEditor::GetColorNames(const MAZDescription::PartType& type) const
+{
+    return m_ColorNames[type.m_Index];
 }
 
 void MAZEditor::SetMAZDescription(const MAZDescription& record, int flags)
 {
-    MAZDescription overlaid = Current();
+    MAZDescription overlaid = GetMAZDescription();
     OverlayValidParts(overlaid, record, flags);
     Current() = overlaid;
+    RefreshPartNames();
+}
+
+void MAZEditor::ReplaceMAZDescription(const MAZDescription& record)
+{
+    Current() = record;
     RefreshPartNames();
 }
 
@@ -36,7 +55,7 @@ void MAZEditor::SetPart(const MAZDescription::PartType& type, const Symbol& id)
     Current().SetPart(type, MAZItemHelpers::GetItem(PartNames(type), id));
     if (type.m_HasColor)
         RefreshPartColorNames(type);
-    if (&type == &MAZDescription::SexType || &type == &MAZDescription::AgeType)
+    if (IsAgeOrSex(type))
         RefreshPartNames();
     if (&type == &MAZDescription::LeftEyeType && int(Current().m_RightEye) == 0)
         Current().m_RightEye = Current().m_LeftEye;
@@ -49,32 +68,57 @@ void MAZEditor::SetPartColor(const MAZDescription::PartType& type, const Symbol&
 
 void MAZEditor::RefreshPartNames()
 {
-    const Symbol baseModel = Current().GetBaseModel();
+    const Symbol baseModel = GetMAZDescription().GetBaseModel();
     for (const MAZDescription::PartType* type : MAZDescription::PartTypes) {
-        if (type == &MAZDescription::AgeType || type == &MAZDescription::SexType)
+        if (IsAgeOrSex(*type))
             continue;
         PartNames(*type) = m_Factory.GetPartNames(baseModel, *type);
-        SetPart(*type, Current().GetPart(*type));
+        SetPart(*type, GetMAZDescription().GetPart(*type));
     }
 }
 
 void MAZEditor::RefreshPartColorNames(const MAZDescription::PartType& type)
 {
     vnstl::vector<Symbol>& colors = m_ColorNames[type.m_Index];
-    colors = m_Factory.GetPartColors(Current().GetBaseModel(), type, Current().GetPart(type));
-    Current().SetPartColor(type, MAZItemHelpers::GetItem(colors, Current().GetPartColor(type)));
+    colors = m_Factory.GetPartColors(GetMAZDescription().GetBaseModel(), type, GetMAZDescription().GetPart(type));
+    Current().SetPartColor(type, MAZItemHelpers::GetItem(colors, GetMAZDescription().GetPartColor(type)));
 }
 
-void MAZEditor::RandomizePart(const MAZDescription::PartType& type, int level)
+void MAZEditor::ReplaceInvalidParts(const MAZDescription& record)
 {
-    const vnstl::vector<MAZItem>* items = m_Factory.GetItems(Current().GetBaseModel(), type);
+    for (const MAZDescription::PartType* type : MAZDescription::PartTypes) {
+        const ColoredPartData current = GetMAZDescription().GetPartAndColor(*type);
+        if (IsUserSelectable(*type, current.m_Part, current.m_Color, kRequireMAZShop))
+            continue;
+        SetPart(*type, record.GetPart(*type));
+        if (type->m_HasColor)
+            SetPartColor(*type, record.GetPartColor(*type));
+    }
+}
+
+void MAZEditor::EnsureValidUserSelectableOutfit(const MAZDescription::PartType& type, const MAZDescription& record)
+{
+    const ColoredPartData part = record.GetPartAndColor(type);
+    if (!IsUserSelectable(type, part.m_Part, part.m_Color, kRequireMAZShop))
+        ReplaceInvalidParts(GetMAZDescription(MAZDescription::UserSelectableOutfit));
+    OverlayValidParts(Record(MAZDescription::UserSelectableOutfit), GetMAZDescription(), 0);
+}
+
+bool MAZEditor::IsRandomPick(const MAZDescription::PartType& type, const MAZItem& item, bool useInventory,
+                             int level) const
+{
+    return MAZItemHelpers::IsRandomSelectable(type, item, useInventory ? m_HasClothing : MAZItemHelpers::ClothingQuery(),
+                                              level, m_HonourUnlockEvents, m_IsTriggered);
+}
+
+void MAZEditor::RandomizePart(const MAZDescription::PartType& type, int level, bool useInventory)
+{
+    const vnstl::vector<MAZItem>* items = m_Factory.GetItems(GetMAZDescription().GetBaseModel(), type);
     if (!items)
         return;
     vnstl::vector<const MAZItem*> candidates;
     for (const MAZItem& item : *items) {
-        // No clothing inventory is reached from here: both randomize types
-        // choose among all random-selectable items.
-        if (MAZItemHelpers::IsRandomSelectable(type, item, {}, level, m_HonourUnlockEvents, {}))
+        if (IsRandomPick(type, item, useInventory, level))
             candidates.push_back(&item);
     }
     if (candidates.empty())
@@ -85,83 +129,54 @@ void MAZEditor::RandomizePart(const MAZDescription::PartType& type, int level)
         SetPartColor(type, chosen.m_Color);
 }
 
-void MAZEditor::Randomize(int level, RandomizeType /*type*/)
+void MAZEditor::Randomize(int level, RandomizeType type)
 {
-    for (const MAZDescription::PartType* type :
+    const bool useInventory = type == kUseInventory;
+    for (const MAZDescription::PartType* part :
          { &MAZDescription::SkinType, &MAZDescription::LeftEyeType, &MAZDescription::HeadType,
            &MAZDescription::HairType, &MAZDescription::TorsoType, &MAZDescription::LegsType,
            &MAZDescription::FeetType })
-        RandomizePart(*type, level);
-    Current().m_RightEye = Current().m_LeftEye;
+        RandomizePart(*part, level, useInventory);
+    Current().m_RightEye = GetMAZDescription().m_LeftEye;
 }
 
-void MAZEditor::CreateBaseAppearance()
+void MAZEditor::RandomizeOutfit()
 {
-    MAZDescription& base = m_Records[MAZDescription::UserSelectableOutfit];
-    base = GetRandomUserSelectableOutfit();
-    OverlayValidParts(base, Current(), kRequireMAZShop);
-}
-
-bool MAZEditor::IsUserSelectable(const MAZDescription::PartType& type, const Symbol& part, const Symbol& color,
-                                 int flags) const
-{
-    if (flags & kSkipUserSelectableCheck)
-        return true;
-    const vnstl::vector<MAZItem>* items = m_Factory.GetItems(GetMAZDescription().GetBaseModel(), type);
-    if (!items)
-        return true;
-    for (const MAZItem& item : *items) {
-        if (item.m_Name != part || item.m_Color != color)
+    const Symbol baseModel = GetMAZDescription().GetBaseModel();
+    const vnstl::vector<MAZDescription>* outfits = m_Factory.GetOutfits(baseModel);
+    if (!outfits || outfits->size() <= 1)
+        return;
+    const int count = int(outfits->size());
+    auto stored = m_OutfitPositions.find(baseModel);
+    if (stored == m_OutfitPositions.end())
+        stored = m_OutfitPositions.emplace(baseModel, Random::GetInt(0, count)).first;
+    int position = stored->second < count ? stored->second : 0;
+    // One lap at most: a list in which random dressing may use no outfit
+    // leaves the record as it is rather than walking it for ever.
+    for (int tried = 0; tried < count; ++tried) {
+        const MAZDescription& candidate = (*outfits)[size_t(position)];
+        position = position + 1 < count ? position + 1 : 0;
+        if (!candidate.m_RandomPickable ||
+            (int(candidate.m_UnlockEvent) != 0 && !IsEventTriggered(candidate.m_UnlockEvent)))
             continue;
-        const Symbol shop = item.m_PartRecord.Get<Symbol>("shop_id", Symbol());
-        if ((flags & kRequireMAZShop) && int(shop) != 0 && shop != Symbol(SHOP_MAZ))
-            return false;
-        return item.m_UserSelectable;
+        MAZDescription dressed = GetMAZDescription();
+        OverlayValidParts(dressed, candidate, kSkipUserSelectableCheck);
+        Current() = dressed;
+        RefreshPartNames();
+        stored->second = position;
+        return;
     }
-    return true;
+    log::warn.GetStream() << "MAZ: no random-pickable, unlocked outfit for " << baseModel.c_str()
+                          << ": the record stays as it is\n";
 }
 
-bool MAZEditor::IsUserSelectable(const MAZDescription& record, int flags) const
+void MAZEditor::ApplyModifications(PersistentZebAppearance& zeb)
 {
-    // No trigger store is reached from here: an outfit waiting for an
-    // unlock event is not offered.
-    if (record.m_UserSelectable && int(record.m_UnlockEvent) != 0)
-        return false;
-    for (const MAZDescription::PartType* type : MAZDescription::PartTypes) {
-        if (type == &MAZDescription::FxType || type == &MAZDescription::AccessoryType)
-            continue;
-        if (!IsUserSelectable(*type, record.GetPart(*type), record.GetPartColor(*type), flags))
-            return false;
-    }
-    return true;
-}
-
-void MAZEditor::OverlayValidParts(MAZDescription& destination, const MAZDescription& source, int flags) const
-{
-    for (const MAZDescription::PartType* type : MAZDescription::PartTypes) {
-        const Symbol part = source.GetPart(*type);
-        if (int(part) != 0 && IsUserSelectable(*type, part, source.GetPartColor(*type), flags))
-            destination.SetPart(*type, source);
-    }
-}
-
-MAZDescription MAZEditor::GetRandomUserSelectableOutfit() const
-{
-    const vnstl::vector<MAZDescription>* outfits = m_Factory.GetOutfits(GetMAZDescription().GetBaseModel());
-    if (!outfits)
-        return MAZDescription();
-    vnstl::vector<const MAZDescription*> candidates;
-    // Only outfits marked user selectable: the record check alone would let
-    // the naked outfit dress the Zeb.
-    for (const MAZDescription& outfit : *outfits) {
-        if (outfit.m_UserSelectable && IsUserSelectable(outfit, kRequireMAZShop))
-            candidates.push_back(&outfit);
-    }
-    // An outfit list without a selectable outfit gives the default record,
-    // as a base model without outfits does.
-    if (candidates.empty())
-        return MAZDescription();
-    return *candidates[size_t(Random::GetInt(0, int(candidates.size())))];
+    OverlayValidParts(Record(MAZDescription::UserSelectableOutfit), GetMAZDescription(), kRequireMAZShop);
+    zeb.SetMAZDescription(GetMAZDescription(), MAZDescription::Default);
+    zeb.SetMAZDescription(GetMAZDescription(MAZDescription::UserSelectableOutfit),
+                          MAZDescription::UserSelectableOutfit);
+    zeb.SetMAZDescription(GetMAZDescription(MAZDescription::Naked), MAZDescription::Naked);
 }
 
 } // namespace qf::app

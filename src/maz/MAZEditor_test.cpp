@@ -245,3 +245,177 @@ TEST_F(MAZEditorTest, RandomPartsAndBaseAppearanceComeOnlyFromPickableItemsAndOu
 }
 
 } // namespace
+
+// The full editor over the tiny appearance set.
+#include "maz/MAZEditorTestSupport.h"
+
+namespace qf::app {
+namespace {
+
+using test::ExtraPart;
+using test::StoredAppearance;
+using test::TinyMAZSet;
+
+using MAZEditorTinySet = TinyMAZSet;
+
+TEST_F(MAZEditorTinySet, PartsSnapToTheBaseModelsListsAndANewAgeReloadsThemAll)
+{
+    Load();
+    struct Case {
+        const char* what;
+        MAZDescription start;
+        const MAZDescription::PartType* type;
+        const char* id;
+        // The parts expected after, as (type, part, colour).
+        std::vector<std::tuple<const MAZDescription::PartType*, const char*, const char*>> expected;
+    };
+    const MAZDescription adult = Look("adult", "female",
+                                      { { &MAZDescription::HairType, "hair_long", "hair_blond" },
+                                        { &MAZDescription::TorsoType, "tee", "torso_blue" },
+                                        { &MAZDescription::LegsType, "jeans", "legs_blue" } });
+    const Case cases[] = {
+        { "a new age", adult, &MAZDescription::AgeType, "tween",
+          { { &MAZDescription::HairType, "hair_pony", "hair_brown" },
+            { &MAZDescription::TorsoType, "tee", "torso_green" },
+            { &MAZDescription::LegsType, "shorts", "legs_grey" },
+            { &MAZDescription::LeftEyeType, "eye_brown", "" },
+            { &MAZDescription::RightEyeType, "eye_brown", "" } } },
+        { "an unknown hair", adult, &MAZDescription::HairType, "mohawk",
+          { { &MAZDescription::HairType, "hair_bob", "hair_brown" } } },
+        { "another hair", adult, &MAZDescription::HairType, "hair_bob",
+          { { &MAZDescription::HairType, "hair_bob", "hair_brown" } } },
+        { "an unknown age", adult, &MAZDescription::AgeType, "elder",
+          { { &MAZDescription::HairType, "hair_long", "hair_blond" } } },
+        // Loading a record without eyes gives both eyes the first eye.
+        { "the left eye", Look("adult", "female", {}), &MAZDescription::LeftEyeType, "eye_green",
+          { { &MAZDescription::LeftEyeType, "eye_green", "" }, { &MAZDescription::RightEyeType, "eye_brown", "" } } },
+    };
+    for (const Case& c : cases) {
+        MAZEditor editor(m_Factory);
+        editor.SetMAZDescription(c.start, MAZEditor::kSkipUserSelectableCheck);
+        editor.SetPart(*c.type, Symbol(c.id));
+        for (const auto& [type, part, color] : c.expected)
+            EXPECT_EQ(editor.GetMAZDescription().GetPartAndColor(*type), (ColoredPartData{ Symbol(part), Symbol(color) }))
+                << c.what << ": " << type->m_Name;
+    }
+
+    MAZEditor editor(m_Factory);
+    editor.SetMAZDescription(adult, 0);
+    editor.SetPart(MAZDescription::HairType, Symbol("hair_bob"));
+    editor.SetPartColor(MAZDescription::HairType, Symbol("hair_blond"));
+    EXPECT_EQ(editor.GetMAZDescription().m_HairColor, Symbol("hair_brown"));
+}
+
+TEST_F(MAZEditorTinySet, RandomPartsLeaveOutPaidClothingTheInventoryHoldsOnlyWhenAskedTo)
+{
+    Load();
+    // At level 0 the pickable hairs are the bob in brown (40 Zebcoins) and
+    // black (150) and the blond long hair (lifestyle points only); the red
+    // bob waits for its event. The player owns both bobs.
+    for (const MAZEditor::RandomizeType type : { MAZEditor::kUseInventory, MAZEditor::kIgnoreInventory }) {
+        std::set<std::string> hairs;
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            Random::Seed(seed);
+            MAZEditor editor(m_Factory);
+            editor.SetClothingQuery([](const Symbol& partType, const Symbol& part, const Symbol& color) {
+                return partType == Symbol("Hair") && part == Symbol("hair_bob") && int(color) != 0;
+            });
+            editor.SetMAZDescription(Look("adult", "female", {}), 0);
+            editor.Randomize(0, type);
+            const MAZDescription& current = editor.GetMAZDescription();
+            hairs.insert(std::string(current.m_Hair.c_str()) + "/" + current.m_HairColor.c_str());
+            EXPECT_EQ(current.m_RightEye, current.m_LeftEye);
+            // Held back by its level.
+            EXPECT_NE(current.m_LeftEye, Symbol("eye_green"));
+        }
+        const std::set<std::string> expected =
+            type == MAZEditor::kUseInventory ? std::set<std::string>{ "hair_long/hair_blond" }
+                                             : std::set<std::string>{ "hair_bob/hair_black", "hair_bob/hair_brown",
+                                                                      "hair_long/hair_blond" };
+        EXPECT_EQ(hairs, expected) << type;
+    }
+}
+
+TEST_F(MAZEditorTinySet, RandomDressingWalksOnlyThePickableUnlockedOutfits)
+{
+    Load();
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        Random::Seed(seed);
+        MAZEditor editor(m_Factory);
+        editor.SetTriggerQuery([](const Symbol&) { return true; });
+        editor.SetMAZDescription(Look("adult", "female", { { &MAZDescription::TorsoType, "none", "" } }),
+                                 MAZEditor::kSkipUserSelectableCheck);
+        // Of naked, casual and party only casual is random-pickable.
+        for (int round = 0; round < 3; ++round) {
+            editor.RandomizeOutfit();
+            EXPECT_EQ(editor.GetMAZDescription().GetPartAndColor(MAZDescription::TorsoType),
+                      (ColoredPartData{ Symbol("tee"), Symbol("torso_blue") }));
+            EXPECT_EQ(editor.GetMAZDescription().m_Feet, Symbol("sneakers"));
+        }
+    }
+}
+
+TEST_F(MAZEditorTinySet, RandomDressingWithoutAPickableOutfitLeavesTheRecord)
+{
+    // The tween's two outfits can be drawn only once their event is set.
+    ShipParts("maz_tween_male", "tween_male", { ExtraPart{ "Torso", "vest", {} }, ExtraPart{ "Torso", "tee", {} } });
+    const MAZDescription look = Look("tween", "male", { { &MAZDescription::TorsoType, "tee", "" } });
+    ShipOutfits("maz_tween_male_outfits", { Outfit(look, "scout", true, true, "EVENT_MAZ_SCOUT"),
+                                            Outfit(look, "uniform", false, true) });
+    Load();
+    MAZEditor editor(m_Factory);
+    const MAZDescription start = Look("tween", "male", { { &MAZDescription::TorsoType, "vest", "" } });
+    editor.ReplaceMAZDescription(start);
+    editor.RandomizeOutfit();
+    EXPECT_EQ(editor.GetMAZDescription().m_Torso, Symbol("vest"));
+    // Once the event is set the scout outfit dresses the Zeb.
+    editor.SetTriggerQuery([](const Symbol& event) { return event == Symbol("EVENT_MAZ_SCOUT"); });
+    editor.RandomizeOutfit();
+    EXPECT_EQ(editor.GetMAZDescription().m_Torso, Symbol("tee"));
+}
+
+TEST_F(MAZEditorTinySet, ApplyingWritesThreeOfTheFourAppearances)
+{
+    Load();
+    StoredAppearance zeb;
+    const MAZDescription work = Look("adult", "female", { { &MAZDescription::TorsoType, "uniform", "" } });
+    zeb.SetMAZDescription(work, MAZDescription::Work);
+    MAZEditor editor(m_Factory);
+    editor.SetMAZDescription(Look("adult", "female",
+                                  { { &MAZDescription::HairType, "hair_long", "hair_blond" },
+                                    { &MAZDescription::TorsoType, "tee", "torso_white" } }),
+                             0);
+    editor.SetRecord(MAZDescription::Naked, m_Factory.GetOutfit(Symbol("adult_female"), Symbol("naked")));
+    editor.SetRecord(MAZDescription::UserSelectableOutfit, m_Factory.GetOutfit(Symbol("adult_female"), Symbol("casual")));
+    editor.ApplyModifications(zeb);
+    EXPECT_EQ(zeb.m_Records.size(), 4u);
+    EXPECT_EQ(zeb.GetMAZDescription(MAZDescription::Work).m_Torso, Symbol("uniform"));
+    EXPECT_EQ(zeb.GetMAZDescription(MAZDescription::Default).m_Hair, Symbol("hair_long"));
+    EXPECT_EQ(zeb.GetMAZDescription(MAZDescription::Naked).m_Torso, Symbol("none"));
+    // The own clothes carry the valid parts worn.
+    const MAZDescription own = zeb.GetMAZDescription(MAZDescription::UserSelectableOutfit);
+    EXPECT_EQ(own.GetPartAndColor(MAZDescription::TorsoType), (ColoredPartData{ Symbol("tee"), Symbol("torso_white") }));
+    EXPECT_EQ(own.m_Hair, Symbol("hair_long"));
+    EXPECT_EQ(own.m_Legs, Symbol("jeans"));
+}
+
+TEST_F(MAZEditorTinySet, AnInvalidPartIsReplacedFromTheOwnClothes)
+{
+    Load();
+    MAZEditor editor(m_Factory);
+    editor.SetRecord(MAZDescription::UserSelectableOutfit, m_Factory.GetOutfit(Symbol("adult_female"), Symbol("casual")));
+    // Wearing the bare torso, the player picks new legs.
+    editor.ReplaceMAZDescription(Look("adult", "female",
+                                      { { &MAZDescription::TorsoType, "none", "" },
+                                        { &MAZDescription::LegsType, "none", "" } }));
+    const MAZDescription cached = editor.GetMAZDescription();
+    editor.SetPart(MAZDescription::LegsType, Symbol("jeans"));
+    editor.EnsureValidUserSelectableOutfit(MAZDescription::LegsType, cached);
+    EXPECT_EQ(editor.GetMAZDescription().GetPartAndColor(MAZDescription::TorsoType),
+              (ColoredPartData{ Symbol("tee"), Symbol("torso_blue") }));
+    EXPECT_EQ(editor.GetMAZDescription().m_Legs, Symbol("jeans"));
+    EXPECT_EQ(editor.GetMAZDescription(MAZDescription::UserSelectableOutfit).m_Legs, Symbol("jeans"));
+}
+
+} // namespace
+} // namespace qf::app

@@ -2,6 +2,7 @@
 // each outfit kind, and outfits put on over everyday parts, own clothes and
 // costumes.
 #include "maz/MAZEditor_Simplified.h"
+#include "maz/MAZEditorTestSupport.h"
 #include "maz/MAZModelFactory.h"
 
 #include "platform/posix/PosixFileSystem.h"
@@ -21,20 +22,7 @@
 namespace qf::app {
 namespace {
 
-// The four stored appearances of a person.
-class StoredAppearance final : public PersistentZebAppearance {
-public:
-    MAZDescription GetMAZDescription(MAZDescription::Type type) const override
-    {
-        const auto found = m_Records.find(type);
-        return found != m_Records.end() ? found->second : MAZDescription();
-    }
-    void SetMAZDescription(const MAZDescription& description, MAZDescription::Type type) override
-    {
-        m_Records[type] = description;
-    }
-    std::map<MAZDescription::Type, MAZDescription> m_Records;
-};
+using test::StoredAppearance;
 
 MAZDescription Parts(const char* torso, const char* legs, const char* hair)
 {
@@ -58,10 +46,61 @@ StoredAppearance Dressed(const char* everydayTorso)
     return stored;
 }
 
-TEST(MAZOutfit, EachKindLayersTheStoredRecordsInItsOrder)
+// Appearance items written below a "/published" of the test's own, one per
+// part the stored records and outfits name: the costume torso is no
+// player's choice.
+class MAZOutfitFactory : public testing::Test {
+public:
+    void SetUp() override
+    {
+        m_Root = zt::MakeTempDir("mazoutfit");
+        std::filesystem::create_directories(m_Root + "/data");
+        VFS::GetVFS()->Clear();
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(m_Root.c_str()), "/published");
+        serialization::Database database;
+        std::map<std::string, serialization::Struct> structs;
+        serialization::Array parts =
+            database.GetRoot().GetOrCreateArray("parts", serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
+        struct Shipped {
+            const char* type;
+            const char* name;
+            bool selectable;
+        };
+        const Shipped shipped[] = {
+            { "Torso", "tee", true },         { "Torso", "mascot_suit", false }, { "Torso", "uniform_top", true },
+            { "Torso", "shirt", true },       { "Torso", "bare_top", true },     { "Legs", "jeans", true },
+            { "Legs", "uniform_pants", true }, { "Legs", "skirt", true },        { "Legs", "bare_legs", true },
+            { "Hair", "bob", true },
+        };
+        for (const Shipped& item : shipped) {
+            serialization::Struct& definition = structs[item.type];
+            if (!definition.IsValid()) {
+                definition = database.CreateStruct(item.type);
+                definition.AddField("basemodel", serialization::FieldType(serialization::TYPE_SYMBOL, 0));
+                definition.AddField("name", serialization::FieldType(serialization::TYPE_SYMBOL, 0));
+                definition.AddField("user_selectable", serialization::FieldType(serialization::TYPE_BOOL, 0));
+            }
+            serialization::Object part = database.CreateObject(definition);
+            part.Set("basemodel", Symbol("adult_female"));
+            part.Set("name", Symbol(item.name));
+            part.Set("user_selectable", item.selectable);
+            parts.Resize(parts.Size() + 1);
+            parts.Set(parts.Size() - 1, part);
+        }
+        ASSERT_TRUE(database.Save("/published/data/maz_adult_female.sb"));
+        m_Factory.AddDatabases();
+        m_Factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+    }
+    void TearDown() override { VFS::GetVFS()->Clear(); }
+
+    std::string m_Root;
+    MAZModelFactory m_Factory;
+};
+
+TEST_F(MAZOutfitFactory, EachKindLayersTheStoredRecordsInItsOrder)
 {
     const StoredAppearance stored = Dressed("tee");
-    const MAZEditor_Simplified editor(nullptr, stored, 0);
+    const MAZEditor_Simplified editor(&m_Factory, stored, 0);
     struct Case {
         MAZDescription::Type kind;
         const char* torso;
@@ -85,41 +124,6 @@ TEST(MAZOutfit, EachKindLayersTheStoredRecordsInItsOrder)
         EXPECT_EQ(record.m_Sex, MAZDescription::SexFemale);
     }
 }
-
-// Appearance items written below a "/published" of the test's own: the
-// costume torso is no player's choice.
-class MAZOutfitFactory : public testing::Test {
-public:
-    void SetUp() override
-    {
-        m_Root = zt::MakeTempDir("mazoutfit");
-        std::filesystem::create_directories(m_Root + "/data");
-        VFS::GetVFS()->Clear();
-        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(m_Root.c_str()), "/published");
-        serialization::Database database;
-        serialization::Struct torso = database.CreateStruct("Torso");
-        torso.AddField("basemodel", serialization::FieldType(serialization::TYPE_SYMBOL, 0));
-        torso.AddField("name", serialization::FieldType(serialization::TYPE_SYMBOL, 0));
-        torso.AddField("user_selectable", serialization::FieldType(serialization::TYPE_BOOL, 0));
-        serialization::Array parts =
-            database.GetRoot().GetOrCreateArray("parts", serialization::FieldType(serialization::TYPE_OBJECT, 0), 0);
-        for (const auto& [name, selectable] : {std::pair{"tee", true}, std::pair{"mascot_suit", false}}) {
-            serialization::Object part = database.CreateObject(torso);
-            part.Set("basemodel", Symbol("adult_female"));
-            part.Set("name", Symbol(name));
-            part.Set("user_selectable", selectable);
-            parts.Resize(parts.Size() + 1);
-            parts.Set(parts.Size() - 1, part);
-        }
-        ASSERT_TRUE(database.Save("/published/data/maz_adult_female.sb"));
-        m_Factory.AddDatabases();
-        m_Factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
-    }
-    void TearDown() override { VFS::GetVFS()->Clear(); }
-
-    std::string m_Root;
-    MAZModelFactory m_Factory;
-};
 
 TEST_F(MAZOutfitFactory, AnOutfitKeepsTheEverydayPartsItLeavesAndTheOwnClothesUnderACostume)
 {

@@ -76,7 +76,7 @@ void MemTestAI::SpawnLocationZebs()
         if (!FindZeb(m_Scene, id) && save && m_Scene) {
             const std::shared_ptr<ZebRecord> record = save->CreateZebRecord(id, Symbol(OBJECT_SPECIAL_ZEB));
             if (record) {
-                const MAZEditor_Simplified editor(record->GetMAZDescription(MAZDescription::Default), 0);
+                MAZEditor_Simplified editor(record->GetMAZDescription(MAZDescription::Default), 0);
                 editor.SaveIntoZeb(*record);
                 m_Scene->InitZeb(record);
             }
