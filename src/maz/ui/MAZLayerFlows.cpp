@@ -60,18 +60,6 @@ MessageBox::Handler FlowsOnScreen(void (MAZLayer::*operation)())
     };
 }
 
-// The editor's records as the Zeb record keeps them: the current record,
-// the user-selectable outfit with the current record's valid parts laid
-// over it, and the naked record (the work outfit stays as stored).
-void FlowsWriteAppearance(const MAZEditorUI& editor, ZebRecord& zeb)
-{
-    MAZDescription outfit = editor.GetMAZDescription(MAZDescription::UserSelectableOutfit);
-    editor.OverlayValidParts(outfit, editor.GetMAZDescription(), MAZEditor::kRequireMAZShop);
-    zeb.SetMAZDescription(editor.GetMAZDescription(), MAZDescription::Default);
-    zeb.SetMAZDescription(outfit, MAZDescription::UserSelectableOutfit);
-    zeb.SetMAZDescription(editor.GetMAZDescription(MAZDescription::Naked), MAZDescription::Naked);
-}
-
 } // namespace
 
 String MAZLayer::GetFirstName() const { return GetNameFromWidget(m_FirstNameField, m_FirstNamePrompt); }
@@ -150,7 +138,7 @@ void MAZLayer::StartGame()
         ShowZebCostShortfall();
         return;
     }
-    FlowsWriteAppearance(*m_Editor, *m_Zeb);
+    m_Editor->ApplyModifications(*m_Zeb);
     const MAZDescription& accepted = m_Editor->GetMAZDescription();
     MAZFlowRules::AcceptedZeb written;
     written.m_FirstName = GetFirstName();
