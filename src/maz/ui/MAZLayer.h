@@ -10,6 +10,7 @@
 #include "maz/MAZDescription.h"
 #include "maz/ui/MAZLayerSetup.h"
 #include "qf/String.h"
+#include "qf/vnstl.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/ZebSymbol.h"
 #include "toolkit/LayoutLayer.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -45,6 +47,7 @@ class GameCameraMAZ;
 
 class AnimPlayer3D;
 class MAZEditorUI;
+struct MAZItem;
 class MAZWidget;
 class MenuMTXCurrencyWidget;
 class MenuWidget;
@@ -182,11 +185,50 @@ public:
     const String& GetLastNamePrompt() const { return m_LastNamePrompt; }
 
     // ---- edits, randomising and purchases (MAZLayerEdits.cpp) ----
+    // A swatch's colour as the panels draw it.
+    struct SwatchColour {
+        uint8_t m_Red = 0;
+        uint8_t m_Green = 0;
+        uint8_t m_Blue = 0;
+        uint8_t m_Alpha = 0xFF;
+        bool operator==(const SwatchColour& other) const = default;
+    };
+    // Each edit step starts from the current record (the cached record, to
+    // which the step can be reverted) and ends with the question before a
+    // paid part is given up; an age change reassembles the Zeb, every other
+    // change re-dresses it. Either eye sets both.
+    void SetPart(const MAZDescription::PartType& type, const Symbol& id);
+    void SetEyes(const Symbol& id);
+    void SetColoredPartType(const MAZDescription::PartType& type, const Symbol& id, const Symbol& color);
+    // The item's part (and colour, for a coloured type); nothing without one.
+    void SetPartAndColour(const MAZDescription::PartType& type, const MAZItem* item);
+    void SetOutfit(const MAZDescription& outfit);
+    // The other sex's Zeb takes the screen (nothing when it is that sex
+    // already), with its own look and name suggestions.
+    void SetSex(const Symbol& sex);
+    void RevertToCachedDescription();
+    // Exchanges the Zeb shown, its user-selectable outfit and its name
+    // prompts with the other-sex alternative.
+    void SwitchMAZDescriptions();
+    const OtherGender& GetOtherGender() const { return m_OtherGender; }
     // Randomise modes 1 and 2 of the set-up.
     void RandomizeForAddZeb();
     void RandomizeForAddBaby();
-    // The random button.
+    // The random button: outfit, persona and name suggestions change.
     void RandomizeCurrentMAZ();
+    // A persona other than the current one (none for an infant).
+    void RandomizeCurrentMAZTraits();
+    void SetPersona(const Symbol& persona);
+    // Buys the item when both currencies cover it, else offers the store.
+    bool PurchasePart(const MAZDescription::PartType& type, const MAZItem& item);
+    // The lists and selections of the current record's base model.
+    const vnstl::vector<MAZItem>* GetItemList(const MAZDescription::PartType& type) const;
+    Symbol GetSelectedPart(const MAZDescription::PartType& type) const;
+    Symbol GetPartSelectedColor(const MAZDescription::PartType& type) const;
+    vnstl::vector<Symbol> GetPartSymbolList(const MAZDescription::PartType& type) const;
+    // The swatch of the eye's or skin's texture; opaque black without one.
+    SwatchColour GetEyeColor(const Symbol& id);
+    SwatchColour GetSkinColor(const Symbol& id);
     // Reads the colour swatches of the skin and eye lists.
     void LoadSwatches();
     // Logs the clothing sponsor's event for the part in the colour: under
@@ -248,6 +290,17 @@ private:
     bool OnPointerCancel(const PointerCancelEvent& cancel);
     void ReleasePreview();
 
+    // ---- edits (MAZLayerEdits.cpp) ----
+    // Shows the editor's current record on the Zeb: reassembled, or
+    // re-dressed.
+    void AssembleZebModel();
+    void ModifyZebModel();
+    // The question of the edit step's end; its "no" reverts the step.
+    void ConfirmEditStep();
+    // Dresses a new Zeb of the current age and sex at random.
+    void DressNewZeb();
+    SwatchColour GetSwatchColour(const CString& texture);
+
     // ---- accept, leave and delete (MAZLayerFlows.cpp) ----
     // Asks for the game's reload, then runs `then` once it has started.
     void RequestReload(std::function<void()> then);
@@ -305,6 +358,8 @@ private:
     sound::GameSoundManager::AutoSoundHandle m_VoiceHandle;
     MAZLayerSetup m_Setup;
     String m_TelemetryContext;
+    // The swatch colours (0xRRGGBB) by texture name.
+    std::unordered_map<std::string, int32_t> m_Swatches;
     // Shown: the first insertion ended; answered: the interim answer was
     // given.
     bool m_Shown = false;
