@@ -314,7 +314,7 @@ bool MAZLayer::PurchasePart(const MAZDescription::PartType& type, const MAZItem&
         EditsPlay(Symbol(SOUND_UI_BUILDBUY_ITEMBUY));
         m_SaveGame->GetProgress().AdjustMoney(-item.m_ZebcoinPrice, std::wstring());
         m_SaveGame->GetProgress().AdjustLifestylePoints(-item.m_LifestylePointPrice, std::wstring());
-        m_SaveGame->GetInventory().AddClothing(Symbol(type.m_Name), item.m_Name, item.m_Color);
+        m_SaveGame->GetInventory().AddClothing(type.GetName(), item.m_Name, item.m_Color);
         if (m_MAZWidget)
             m_MAZWidget->OnEvent(RefreshEvent(0));
         return true;
