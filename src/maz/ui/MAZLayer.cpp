@@ -6,6 +6,7 @@
 #include "game/IGameApplication.h"
 #include "maz/MAZEditorUI.h"
 #include "maz/MAZModelFactory.h"
+#include "maz/ui/MAZPanelPersonality.h"
 #include "maz/ui/MAZWidget.h"
 #include "notifications/IHelpManager.h"
 #include "notifications/ui/FadeLayer.h"
@@ -200,8 +201,11 @@ void MAZLayer::SetupMAZ()
     }
     if (!m_Zeb)
         return;
-    m_Editor->SetMAZDescription(m_Zeb->GetMAZDescription(MAZDescription::Default), MAZEditor::kSkipUserSelectableCheck);
+    m_Editor->SetMAZDescription(m_Zeb->GetMAZDescription(MAZDescription::Default), MAZEditorBase::kSkipUserSelectableCheck);
     m_OtherGender.m_Description = MAZDescription();
+    m_Editor->SetRecord(MAZDescription::UserSelectableOutfit,
+                        m_Zeb->GetMAZDescription(MAZDescription::UserSelectableOutfit));
+    m_Editor->SetRecord(MAZDescription::Naked, m_Zeb->GetMAZDescription(MAZDescription::Naked));
     m_FirstNamePrompt = m_Zeb->GetFirstName();
     m_LastNamePrompt = m_Zeb->GetLastName();
     m_OtherGender.m_LastName = m_LastNamePrompt;
@@ -295,6 +299,7 @@ void MAZLayer::StartPersonalityMenu()
     SetInMenuAnimation(Symbol(PERSONALITY));
     if (m_PreviewCamera)
         m_PreviewCamera->SetCameraAnimation(Symbol(AC_MAZCAMERA_IDLE_PERSONALITY));
+    MAZPanelPersonality::Show(*this);
 }
 
 void MAZLayer::EndPersonalityMenu()
@@ -437,7 +442,7 @@ void MAZLayer::DebugRandomiseForAddZeb(void* context)
     auto* layer = static_cast<MAZLayer*>(context);
     if (!layer->m_Editor)
         return;
-    layer->m_Editor->SetMAZDescription(MAZDescription(), MAZEditor::kSkipUserSelectableCheck);
+    layer->m_Editor->SetMAZDescription(MAZDescription(), MAZEditorBase::kSkipUserSelectableCheck);
     layer->m_OtherGender = OtherGender();
     layer->RandomizeForAddZeb();
     if (layer->m_ZebModel)

@@ -4,7 +4,7 @@
 // and the swatches and the sponsors' code text.
 #include "maz/ui/MAZLayer.h"
 
-#include "MAZLayerTestSupport.h"
+#include "MAZLayerFlowsTestSupport.h"
 #include "MessageBoxTestSupport.h"
 #include "maz/MAZEditorUI.h"
 #include "maz/MAZModelFactory.h"
@@ -20,7 +20,7 @@
 namespace qf::app {
 namespace {
 
-using MAZLayerEditsTest = MAZLayerTest;
+using MAZLayerEditsTest = MAZLayerFlowsFixture;
 
 TEST_F(MAZLayerEditsTest, ANewEyeSetsBothEyes)
 {

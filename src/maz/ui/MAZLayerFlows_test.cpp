@@ -5,7 +5,7 @@
 // with its refusals and telemetry.
 #include "maz/ui/MAZLayer.h"
 
-#include "MAZLayerTestSupport.h"
+#include "MAZLayerFlowsTestSupport.h"
 #include "MessageBoxTestSupport.h"
 #include "RecordingSoundManager.h"
 #include "TestProcess.h"
@@ -36,7 +36,7 @@
 namespace qf::app {
 namespace {
 
-using MAZLayerFlowsTest = MAZLayerTest;
+using MAZLayerFlowsTest = MAZLayerFlowsFixture;
 
 TEST_F(MAZLayerFlowsTest, TheAcceptQuestionSaysWhatIsAccepted)
 {

@@ -1,114 +1,160 @@
-// For tests of the character-creation screen: a new game from the published
-// template whose player Zeb, Ann Brook, is opened on the screen, inserted
-// and set up over the published appearance set as the creators' loading
-// screens hand it over; a message-box application that also holds the
-// appearance set and records what the screen asks of the game; and the
-// telemetry logged meanwhile.
+// Test support for the character-creation screen over the published
+// content: an application with the published appearance databases, scenes
+// and layouts and the fade and notification layers, a recorder of the help
+// events, and a fixture that opens the screen in a layer stack.
 #pragma once
 
-#include "MessageBoxTestSupport.h"
-#include "maz/MAZModelFactory.h"
 #include "maz/ui/MAZLayer.h"
+
+#include "RecordingTelemetry.h"
+#include "game/IGameApplication.h"
+#include "maz/MAZModelFactory.h"
+#include "maz/ui/MAZWidget.h"
+#include "notifications/IHelpManager.h"
+#include "notifications/ui/FadeLayer.h"
+#include "notifications/ui/NotificationLayer.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "qf/Timestep.h"
 #include "qf/VFS.h"
 #include "qf/layer/LayerStack.h"
+#include "qf/m3g/ObjectCache.h"
+#include "qf/scene2dnew/LayoutCache.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
-#include "ui/StringHelper.h"
-#include "zorb/LogTelemetry.h"
+#include "store/ui/MenuMTXCurrencyWidget.h"
+#include "symbols/SymbolConstants.h"
+#include "toolkit/TextInputWidget.h"
+#include "toolkit/UIButton.h"
+#include "toolkit/UILayoutFactory.h"
+#include "world/model/PersonModels.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 #include <vector>
 
-namespace qf::app {
+namespace qf::app::test {
 
-// A message-box application that also holds the published appearance set.
-class FlowsApplication : public MessageBoxTestApplication {
+// Records the help events the screen completes.
+class HelpEvents final : public IHelpManager {
 public:
-    FlowsApplication() : MessageBoxTestApplication(true, false)
+    HelpEvents() { IHelpManager::Register(this); }
+    ~HelpEvents() { IHelpManager::Deregister(this); }
+    void NotifyCompleteEvent(const Symbol& event) override { m_Events.push_back(int(event)); }
+    bool TryShowTutorialDialog(const Symbol&) override { return false; }
+    void RemoveGameGuideEffect(const Symbol&) override {}
+    bool Has(const SymbolConstant& event) const
     {
-        m_Factory.AddDatabases();
-        // The data updater builds the items with the published repricing.
-        m_Factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+        for (int each : m_Events) {
+            if (each == int(Symbol(event)))
+                return true;
+        }
+        return false;
     }
-    MAZModelFactory* GetMAZModelFactory() override { return &m_Factory; }
-
-private:
-    MAZModelFactory m_Factory;
+    std::vector<int> m_Events;
 };
 
-class MAZLayerTest : public testing::Test {
+// The game application as the screen reaches it: the published appearance
+// databases and scenes, the published layouts, and the fade and
+// notification layers.
+class ScreenApplication final : public IGameApplication {
 public:
-    void SetUp() override
+    ScreenApplication()
+        : m_Layouts({ { "MAZ", &UILayoutFactory::CreateWidgetOfType<MAZWidget> },
+                      { "UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton> },
+                      { "TextInput", &UILayoutFactory::CreateWidgetOfType<TextInputWidget> },
+                      { "MenuMTXCurrency", &UILayoutFactory::CreateWidgetOfType<MenuMTXCurrencyWidget> } })
+        , m_Factory(&m_Cache)
+        , m_Fade(std::make_shared<FadeLayer>())
+        , m_Notifications(std::make_shared<NotificationLayer>(nullptr, 4))
+    {
+        // As the application's start-up: the databases, their published
+        // modifications, and the model side.
+        m_Factory.AddDatabases();
+        m_Factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+        PersonModels::Install(m_Factory);
+        RegisterApplication(this);
+    }
+    ~ScreenApplication() { DeregisterApplication(this); }
+
+    MAZModelFactory* GetMAZModelFactory() override { return &m_Factory; }
+    qf::m3g::ObjectCache* GetObjectCache() const override { return const_cast<qf::m3g::ObjectCache*>(&m_Cache); }
+    UILayoutFactory* GetLayoutFactory() override { return &m_Layouts; }
+    const std::shared_ptr<FadeLayer>& GetFadeLayer() const override { return m_Fade; }
+    const std::shared_ptr<NotificationLayer>& GetNotificationLayer() const override { return m_Notifications; }
+    int GetWidth() const override { return 480; }
+    int GetHeight() const override { return 320; }
+
+    UILayoutFactory m_Layouts;
+    qf::m3g::ObjectCache m_Cache;
+    MAZModelFactory m_Factory;
+    std::shared_ptr<FadeLayer> m_Fade;
+    std::shared_ptr<NotificationLayer> m_Notifications;
+};
+
+class MAZLayerScreenFixture : public testing::Test {
+protected:
+    static void SetUpTestSuite()
     {
         VFS::GetVFS()->Clear();
         VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
-        StringHelper::GetInstance().RefreshStringsWithDifferentVFS();
+        scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts("/published/layouts/layouts.sb", false);
+    }
+    static void TearDownTestSuite() { VFS::GetVFS()->Clear(); }
+
+    void SetUp() override
+    {
+        m_Stack.SetSize(480, 320);
         m_Save = std::make_shared<SaveGame>();
         ASSERT_TRUE(m_Save->IsLoaded());
-        m_Save->SetExistence(SaveGame::kMAZCreate);
-        m_Zeb = m_Save->GetZebRecord(Symbol("ZEB_PLAYER_CREATED"));
-        ASSERT_NE(m_Zeb, nullptr);
-        m_Zeb->SetFirstName(String(L"Ann"));
-        m_Zeb->SetLastName(String(L"Brook"));
-        zorb::InstallTelemetrySink([this](const zorb::TelemetryEvent& event) { m_Telemetry.push_back(event); });
-    }
-    void TearDown() override
-    {
-        zorb::InstallTelemetrySink(nullptr);
-        m_Screen.reset();
-        m_Stack.reset();
-        m_Application.reset();
-        VFS::GetVFS()->Clear();
+        ASSERT_TRUE(m_Save->GetZebRecord(Symbol("ZEB_PLAYER_CREATED")));
     }
 
-    // The screen in the mode, inserted and set up as the creators' loading
-    // screens hand it over.
-    MAZLayer& Open(int mode, MAZRandomise randomise = MAZRandomise::kKeep)
+    // The new game's first Zeb (who has a home, and so a last name), of that
+    // age and sex.
+    std::shared_ptr<ZebRecord> MakeZeb(const Symbol& age, const Symbol& sex)
     {
-        m_Screen.reset();
-        m_Stack.reset();
-        m_Application.reset();
-        m_Application = std::make_unique<FlowsApplication>();
-        m_Endings.clear();
-        m_SeenBoxes = 0;
-        m_Stack = std::make_unique<LayerStack>();
-        m_Screen = std::make_shared<MAZLayer>(m_Save, m_Zeb, mode);
-        m_Screen->SetRandomise(randomise);
-        m_Screen->SetOnAcceptCallback([this] { m_Endings.push_back("accept callback"); });
-        m_Screen->SetOnAbandonCallback([this] { m_Endings.push_back("abandon callback"); });
-        m_Stack->Push(m_Screen);
-        return *m_Screen;
-    }
-    // The one box queued since the last call; null when there is not
-    // exactly one.
-    std::shared_ptr<MessageBoxDialog> TakeBox()
-    {
-        const std::vector<std::shared_ptr<MessageBoxDialog>> boxes = m_Application->Boxes();
-        std::shared_ptr<MessageBoxDialog> box = boxes.size() == m_SeenBoxes + 1 ? boxes.back() : nullptr;
-        m_SeenBoxes = boxes.size();
-        return box;
-    }
-    // What the application was asked since the screen opened, then the
-    // endings' callbacks that ran.
-    std::vector<std::string> Asked() const
-    {
-        std::vector<std::string> asked = m_Application->GetRequests();
-        asked.insert(asked.end(), m_Endings.begin(), m_Endings.end());
-        return asked;
+        std::shared_ptr<ZebRecord> zeb = m_Save->GetZebRecord(Symbol("ZEB_PLAYER_CREATED"));
+        if (!zeb)
+            return zeb;
+        MAZDescription record;
+        record.m_Age = age;
+        record.m_Sex = sex;
+        zeb->SetMAZDescription(record, MAZDescription::Default);
+        zeb->SetFirstName(String(L"Ada"));
+        zeb->SetLastName(String(L"Lovell"));
+        return zeb;
     }
 
-    std::unique_ptr<FlowsApplication> m_Application;
+    // A screen in the stack, set up by its insertion (the stack is the
+    // application's: the fade and notification layers are in it already).
+    std::shared_ptr<MAZLayer> Open(int mode, const Symbol& age = MAZDescription::AgeAdult,
+                                   const Symbol& sex = MAZDescription::SexFemale)
+    {
+        m_Stack.Push(m_Application.m_Notifications);
+        m_Stack.Push(m_Application.m_Fade);
+        auto screen = std::make_shared<MAZLayer>(m_Save, MakeZeb(age, sex), mode);
+        screen->SetTelemetryContext(String(L"a shop with a very long context label"));
+        m_Stack.InsertBelow(m_Application.m_Notifications, screen);
+        return screen;
+    }
+
+    // Updates until no widget switch is in progress, at most `frames` times.
+    static bool SettleSwitch(LayerStack& stack, MAZLayer& screen, int frames = 200)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            if (screen.GetCurrentWidget() == screen.GetPreviousWidget())
+                return true;
+            stack.OnUpdate(Timestep(16));
+        }
+        return screen.GetCurrentWidget() == screen.GetPreviousWidget();
+    }
+
+    HelpEvents m_Help;
+    zorb::RecordingTelemetry m_Telemetry;
+    ScreenApplication m_Application;
+    LayerStack m_Stack;
     std::shared_ptr<SaveGame> m_Save;
-    std::shared_ptr<ZebRecord> m_Zeb;
-    std::unique_ptr<LayerStack> m_Stack;
-    std::shared_ptr<MAZLayer> m_Screen;
-    std::vector<std::string> m_Endings;
-    std::vector<zorb::TelemetryEvent> m_Telemetry;
-    size_t m_SeenBoxes = 0;
 };
 
-} // namespace qf::app
+} // namespace qf::app::test

@@ -1,5 +1,8 @@
-// MAZPanelPersonality's construction from its layout entity.
+// MAZPanelPersonality's construction from its layout entity, and its
+// showing, which ends at once.
 #include "maz/ui/MAZPanelPersonality.h"
+
+#include "maz/ui/MAZLayer.h"
 
 namespace qf::app {
 
@@ -9,5 +12,10 @@ MAZPanelPersonality::MAZPanelPersonality(const std::shared_ptr<scene2d_new::layo
 }
 
 MAZPanelPersonality::~MAZPanelPersonality() = default;
+
+void MAZPanelPersonality::Show(MAZLayer& layer)
+{
+    layer.EndPersonalityMenu();
+}
 
 } // namespace qf::app

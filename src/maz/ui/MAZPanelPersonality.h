@@ -1,6 +1,6 @@
-// MAZPanelPersonality: a widget, from character creation. So far only what
-// layouts need of it: it is made from its layout entity; its subsystem fills
-// it in.
+// MAZPanelPersonality: the persona panel of the character-creation screen.
+// So far it is made from its layout entity and, shown, ends at once as if
+// the player had cancelled; the panels work fills it in.
 #pragma once
 
 #include "toolkit/LayoutWidget.h"
@@ -13,10 +13,16 @@ class LayoutEntity;
 
 namespace qf::app {
 
+class MAZLayer;
+
 class MAZPanelPersonality : public LayoutWidget {
 public:
     explicit MAZPanelPersonality(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~MAZPanelPersonality() override;
+
+    // Shows the panel over the screen; the screen hears EndPersonalityMenu
+    // when the choice is accepted or cancelled.
+    static void Show(MAZLayer& layer);
 };
 
 } // namespace qf::app

@@ -3,7 +3,6 @@
 // counter that holds touches back while a panel comes in.
 #include "maz/ui/MAZWidget.h"
 
-#include "game/IGameApplication.h"
 #include "maz/MAZEditorUI.h"
 #include "maz/MAZModelFactory.h"
 #include "maz/ui/MAZLayer.h"
@@ -11,6 +10,7 @@
 #include "toolkit/GameUIEvents.h"
 #include "toolkit/UIButton.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qf::app {
@@ -67,16 +67,22 @@ void MAZWidget::PopulateLists()
 {
     for (auto& list : m_Lists)
         list.clear();
-    IGameApplication* application = GetApplication();
-    const MAZModelFactory* factory = application ? application->GetMAZModelFactory() : nullptr;
-    if (!m_Editor || !factory)
+    if (!m_Editor)
         return;
-    const MAZDescription& record = m_Editor->GetMAZDescription();
-    const Symbol baseModel = record.GetBaseModel();
+    const MAZModelFactory& factory = m_Editor->GetFactory();
+    const Symbol baseModel = m_Editor->GetMAZDescription().GetBaseModel();
     for (int index = 0; index < MAZDescription::PartTypeCount; ++index) {
-        const MAZDescription::PartType& type = *MAZDescription::PartTypes[index];
-        for (const Symbol& part : factory->GetPartNames(baseModel, type))
-            m_Lists[size_t(index)].push_back(ListEntry { part, 0, 0 });
+        const vnstl::vector<MAZItem>* items = factory.GetItems(baseModel, *MAZDescription::PartTypes[index]);
+        if (!items)
+            continue;
+        // One entry per part: the first colour's item carries its price.
+        for (const MAZItem& item : *items) {
+            vnstl::vector<ListEntry>& list = m_Lists[size_t(index)];
+            const bool listed = std::any_of(list.begin(), list.end(),
+                                            [&item](const ListEntry& entry) { return entry.m_Part == item.m_Name; });
+            if (!listed)
+                list.push_back(ListEntry { item.m_Name, item.m_ZebcoinPrice, item.m_LifestylePointPrice });
+        }
     }
 }
 
