@@ -73,6 +73,23 @@ void MAZEditorBase::OverlayValidParts(MAZDescription& destination, const MAZDesc
     }
 }
 
+const MAZItem* MAZEditorBase::FindItemIn(const vnstl::vector<MAZItem>* items, const MAZDescription::PartType& type,
+                                         const Symbol& part, const Symbol& color)
+{
+    if (!items)
+        return nullptr;
+    const MAZItem* byName = nullptr;
+    for (const MAZItem& item : *items) {
+        if (item.m_Name != part)
+            continue;
+        if (!type.m_HasColor || item.m_Color == color)
+            return &item;
+        if (!byName)
+            byName = &item;
+    }
+    return byName;
+}
+
 MAZDescription MAZEditorBase::GetRandomUserSelectableOutfit() const
 {
     const Symbol baseModel = GetMAZDescription().GetBaseModel();

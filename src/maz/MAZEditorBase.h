@@ -5,6 +5,7 @@
 
 #include "maz/MAZDescription.h"
 #include "maz/MAZItemHelpers.h"
+#include "qf/vnstl.h"
 #include "symbols/ZebSymbol.h"
 
 #include <utility>
@@ -12,6 +13,7 @@
 namespace qf::app {
 
 class MAZModelFactory;
+struct MAZItem;
 
 class MAZEditorBase {
 public:
@@ -65,6 +67,12 @@ public:
     // Copies each non-empty part of `source` that passes the part check,
     // with its colour.
     void OverlayValidParts(MAZDescription& destination, const MAZDescription& source, int flags) const;
+    // The first item of the list whose part and (for a coloured type)
+    // colour match, else the first of that part in any colour; null when
+    // none or without a list.
+    static const MAZItem* FindItemIn(const vnstl::vector<MAZItem>* items, const MAZDescription::PartType& type,
+                                     const Symbol& part, const Symbol& color);
+
     // A random choosable outfit of the current base model; a default record
     // (and one log line) when it has none.
     MAZDescription GetRandomUserSelectableOutfit() const;

@@ -4,6 +4,7 @@
 
 #include "game/IGameApplication.h"
 #include "game/Random.h"
+#include "maz/MAZEditorBase.h"
 #include "maz/MAZItemHelpers.h"
 #include "maz/MAZModelFactory.h"
 #include "qf/LogBuffer.h"
@@ -109,7 +110,9 @@ void MAZEditor_Simplified::Reset(const PersistentZebAppearance& appearance)
     const MAZDescription everyday = appearance.GetMAZDescription(MAZDescription::Default);
     m_Age = OrDefault(everyday.m_Age, MAZDescription::AgeAdult);
     m_Sex = OrDefault(everyday.m_Sex, MAZDescription::SexMale);
-    Randomize(kRandomItemFilter, kBodyPartMask, kBodyPartMask);
+    // Every map is the stored record's, so nothing is drawn at random: an
+    // editor that only reads a Zeb's clothes leaves the shared generator,
+    // which the simulation draws from, where it was.
     FillPartMap(everyday, m_Default);
     FillPartMap(appearance.GetMAZDescription(MAZDescription::Naked), m_Naked);
     FillPartMap(appearance.GetMAZDescription(MAZDescription::UserSelectableOutfit), m_UserSelectable);
@@ -209,19 +212,9 @@ void MAZEditor_Simplified::ChangeAge(const Symbol& age)
 
 const MAZItem* MAZEditor_Simplified::FindItem(const MAZDescription::PartType& type, const ColoredPartData& part) const
 {
-    const vnstl::vector<MAZItem>* items = m_Factory ? m_Factory->GetItems(GetBaseModel(), type) : nullptr;
-    if (!items || int(part.m_Part) == 0)
+    if (!m_Factory || int(part.m_Part) == 0)
         return nullptr;
-    const MAZItem* byName = nullptr;
-    for (const MAZItem& item : *items) {
-        if (item.m_Name != part.m_Part)
-            continue;
-        if (!type.m_HasColor || item.m_Color == part.m_Color)
-            return &item;
-        if (!byName)
-            byName = &item;
-    }
-    return byName;
+    return MAZEditorBase::FindItemIn(m_Factory->GetItems(GetBaseModel(), type), type, part.m_Part, part.m_Color);
 }
 
 int MAZEditor_Simplified::FillPartMap(const MAZDescription& record, PartMap& map) const
