@@ -119,6 +119,24 @@ TEST_F(MAZLayerFlowsTest, AnAcceptedZebIsWrittenThenTheGameLoadsAndTheCallbackRu
     }
 }
 
+TEST_F(MAZLayerFlowsTest, AnAcceptedNeighbourMovesInAndThePendingMoveInNeverOutlivesTheScreen)
+{
+    m_Save->SetNPCMoveInHouse(Symbol("HOUSE_PLAYER_HOME"));
+    MAZLayer& screen = Open(MAZLayer::kModeFromGame | MAZLayer::kModeNewZeb);
+    screen.TryStartGame();
+    const std::shared_ptr<MessageBoxDialog> box = TakeBox();
+    ASSERT_NE(box, nullptr);
+    zt::StderrCapture capture;
+    ASSERT_TRUE(MessageBoxTestApplication::Click(*box, "BTN_YES"));
+    const std::string log = capture.Finish();
+    EXPECT_EQ(Asked(), (std::vector<std::string> { "move in ZEB_PLAYER_CREATED", "load", "accept callback" }));
+    // The application here moves nobody in: the marker, which would hold
+    // every later save back, goes with the screen, and the log says so.
+    EXPECT_EQ(m_Save->GetNPCMoveInHouse(), Symbol());
+    EXPECT_NE(log.find("ZEB_PLAYER_CREATED did not move in; the pending move-in is dropped"), std::string::npos)
+        << log;
+}
+
 TEST_F(MAZLayerFlowsTest, AnAcceptThePlayerCannotPayForOffersTheStoreAndWritesNothing)
 {
     struct Case {
