@@ -6,6 +6,7 @@
 
 #include "MAZLayerFlowsTestSupport.h"
 #include "MessageBoxTestSupport.h"
+#include "data/SponsorshipData.h"
 #include "maz/MAZEditorUI.h"
 #include "maz/MAZModelFactory.h"
 #include "savegame/SaveGame.h"
@@ -111,6 +112,38 @@ TEST_F(MAZLayerEditsTest, ASkinWithoutASwatchIsOpaqueBlack)
     const MAZLayer::SwatchColour black;
     EXPECT_EQ(screen.GetSkinColor(Symbol("no_such_skin")), black);
     EXPECT_EQ(black.m_Alpha, 0xFF);
+}
+
+TEST_F(MAZLayerEditsTest, ASponsoredItemIsLoggedUnderItsContextOrTheLastTwentyCharactersOfItsCode)
+{
+    SponsorshipData sponsors;
+    sponsors.LoadSponsorshipData();
+    SponsorshipData* const previous = SponsorshipData::m_Instance;
+    SponsorshipData::m_Instance = &sponsors;
+    const Symbol part("CLOTHING_TOP_SPORT_TEE");
+    const Symbol color("COLOR_RED");
+    const int code = sponsors.GetSponsorshipTelemetryCode(sponsors.GetClothingSponsor(part, color));
+    ASSERT_NE(code, 0);
+    MAZLayer& screen = Open(MAZLayer::kModeFromGame);
+    struct Case {
+        const wchar_t* m_Context;
+        const wchar_t* m_Logged;
+    };
+    // "CLOTHING_TOP_SPORT_TEE_COLOR_RED" has 32 characters.
+    const std::vector<Case> cases = {
+        { L"", L"_SPORT_TEE_COLOR_RED" },
+        { L"Salon", L"Salon" },
+    };
+    for (const Case& c : cases) {
+        m_Telemetry.clear();
+        screen.DoSponsorshipTelemetry(part, color, String(c.m_Context));
+        EXPECT_EQ(m_Telemetry, (std::vector<zorb::TelemetryEvent> { { code, 15, c.m_Logged, 0, L"" } }));
+    }
+    // An item without a sponsor logs nothing.
+    m_Telemetry.clear();
+    screen.DoSponsorshipTelemetry(Symbol("plain"), Symbol("blue"), String());
+    EXPECT_TRUE(m_Telemetry.empty());
+    SponsorshipData::m_Instance = previous;
 }
 
 } // namespace
