@@ -243,7 +243,8 @@ public:
 
     // Save slots: the list is read from disk while it is empty.
     std::vector<std::shared_ptr<SaveGame>>& GetSaveGameList();
-    void ResetSaveGameList();
+    void ResetSaveGameList() override;
+    void SetGameSlotIndex(int32_t slot) override;
     // A new game from the template, appended to the list.
     std::shared_ptr<SaveGame> CreateSaveGame();
 
@@ -255,7 +256,7 @@ public:
     void CreatePauseMenuLayer() override;
 
     // Moves the chosen neighbour into the save's pending move-in house.
-    void MoveInNewNPC(const Symbol& zebId);
+    void MoveInNewNPC(const Symbol& zebId) override;
 
     // The dialog queue's diagnostic dump (the layers keep none of their own).
     void DebugUIDump();

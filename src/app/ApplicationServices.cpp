@@ -127,6 +127,12 @@ void Application::ResetSaveGameList()
     m_SaveGames = SaveGame::LoadSaveGames();
 }
 
+void Application::SetGameSlotIndex(int32_t slot)
+{
+    if (m_AppEngine)
+        m_AppEngine->SetGameSlotIndex(slot);
+}
+
 std::shared_ptr<SaveGame> Application::CreateSaveGame()
 {
     auto saveGame = std::make_shared<SaveGame>();

@@ -952,13 +952,13 @@ public:
     // The highest unlock level of a dog a goal hands out.
     static constexpr int32_t kRandomDogMaxLevel = 2;
 
-    void CreateNewZeb(MapObject* house, int currencyKind, int amount)
+    void CreateNewZeb(MapObject* house, int zebcoins, int lifestylePoints)
     {
-        m_Household.CreateNewZeb(house, currencyKind, amount);
+        m_Household.CreateNewZeb(house, zebcoins, lifestylePoints);
     }
-    Symbol MoveInNPC(MapObject* house, bool withEditor, int currencyKind, int amount)
+    Symbol MoveInNPC(MapObject* house, bool withEditor, int zebcoins, int lifestylePoints)
     {
-        return m_Household.MoveInNPC(house, withEditor, currencyKind, amount);
+        return m_Household.MoveInNPC(house, withEditor, zebcoins, lifestylePoints);
     }
     void CreateChildZeb(MapObject* cot) { m_Household.CreateChildZeb(cot); }
     ZebObject* AddCat(Symbol home, const Symbol& catType) { return m_Household.AddCat(std::move(home), catType); }

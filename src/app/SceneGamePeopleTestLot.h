@@ -131,10 +131,10 @@ public:
     bool HasOccupied(const MapObject* object) const override { return object != nullptr && object == m_Held; }
 
     // The appearance editor stays open until the test runs its close step.
-    void NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,
-                       int amount) override
+    void NewAppearance(const std::function<void()>& completion, int randomise, int zebcoins,
+                       int lifestylePoints) override
     {
-        m_Editors.push_back({ randomise, currencyKind, amount, completion });
+        m_Editors.push_back({ randomise, zebcoins, lifestylePoints, completion });
     }
 
     struct Editor {

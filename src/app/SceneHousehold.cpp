@@ -79,7 +79,7 @@ SceneHousehold::SceneHousehold(SceneGame& scene, SaveGameOfScene saveGame, House
 {
 }
 
-void SceneHousehold::CreateNewZeb(MapObject* house, int currencyKind, int amount)
+void SceneHousehold::CreateNewZeb(MapObject* house, int zebcoins, int lifestylePoints)
 {
     if (house == nullptr
         || !(house->IsType(Symbol(OBJECT_ABSTRACT_NPC_HOUSE)) || house->IsType(Symbol(OBJECT_MM_PLAYER_HOME))))
@@ -87,12 +87,12 @@ void SceneHousehold::CreateNewZeb(MapObject* house, int currencyKind, int amount
     // The building is held until the switch completes: the town map may drop
     // it meanwhile.
     qf::Ref<MapObject> held(house);
-    HouseholdPrepareEditor([this, held, currencyKind, amount]() {
-        MoveInNPC(held.get(), true, currencyKind, amount);
+    HouseholdPrepareEditor([this, held, zebcoins, lifestylePoints]() {
+        MoveInNPC(held.get(), true, zebcoins, lifestylePoints);
     });
 }
 
-Symbol SceneHousehold::MoveInNPC(MapObject* house, bool withEditor, int currencyKind, int amount)
+Symbol SceneHousehold::MoveInNPC(MapObject* house, bool withEditor, int zebcoins, int lifestylePoints)
 {
     const std::shared_ptr<SaveGame> save = m_SaveGame();
     const Symbol houseId = m_HouseForObject(house);
@@ -124,7 +124,7 @@ Symbol SceneHousehold::MoveInNPC(MapObject* house, bool withEditor, int currency
                 if (const auto current = std::dynamic_pointer_cast<SaveGame>(engine->GetSaveGame()))
                     current->SetNPCMoveInHouse(Symbol());
             },
-            SceneGame::kRandomiseNewAdult, currencyKind, amount);
+            SceneGame::kRandomiseNewAdult, zebcoins, lifestylePoints);
     }
     return id;
 }

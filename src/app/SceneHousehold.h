@@ -31,10 +31,10 @@ public:
 
     // Nothing unless the object is an NPC house or the player's home, or
     // without a game layer to switch.
-    void CreateNewZeb(MapObject* house, int currencyKind, int amount);
+    void CreateNewZeb(MapObject* house, int zebcoins, int lifestylePoints);
     // The new person's id; the empty symbol (nothing made) without a save
     // or when no house has the object's building.
-    Symbol MoveInNPC(MapObject* house, bool withEditor, int currencyKind, int amount);
+    Symbol MoveInNPC(MapObject* house, bool withEditor, int zebcoins, int lifestylePoints);
     // Nothing unless the object is a cot; a house without adults gets a
     // message and no baby.
     void CreateChildZeb(MapObject* cot);

@@ -4,6 +4,7 @@
 
 #include "qf/String.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -76,6 +77,15 @@ public:
     // ends on the lot; false when no load started (one is under way, or an
     // application without loading).
     virtual bool LoadGame(bool /*resetData*/, bool /*useDownloadedSave*/) { return false; }
+    // Reads the list of save games from the device again; nothing for an
+    // application without save slots.
+    virtual void ResetSaveGameList() {}
+    // Makes the slot the game engine's current game slot, the one the next
+    // load reads; nothing for an application without an engine.
+    virtual void SetGameSlotIndex(int32_t /*slot*/) {}
+    // Moves the Zeb into the save's pending move-in house; nothing for an
+    // application without one.
+    virtual void MoveInNewNPC(const Symbol& /*zebId*/) {}
     // The size of the application's display view, in screen units.
     virtual int GetWidth() const { return 0; }
     virtual int GetHeight() const { return 0; }

@@ -69,7 +69,7 @@ inline void RegisterMessageBoxTestLayouts()
     (void)s_Registered;
 }
 
-class MessageBoxTestApplication final : public IGameApplication {
+class MessageBoxTestApplication : public IGameApplication {
 public:
     static constexpr int kWidth = 480;
     static constexpr int kHeight = 320;
@@ -164,6 +164,18 @@ public:
     }
     const std::vector<std::string>& GetStorePages() const { return m_StorePages; }
 
+    // What was asked of the game's loading and save slots, in order: "load",
+    // "reload slots", "slot N", "move in ID".
+    bool LoadGame(bool, bool) override
+    {
+        m_Requests.emplace_back("load");
+        return true;
+    }
+    void ResetSaveGameList() override { m_Requests.emplace_back("reload slots"); }
+    void SetGameSlotIndex(int32_t slot) override { m_Requests.push_back("slot " + std::to_string(slot)); }
+    void MoveInNewNPC(const Symbol& zebId) override { m_Requests.push_back(std::string("move in ") + zebId.c_str()); }
+    const std::vector<std::string>& GetRequests() const { return m_Requests; }
+
     // What the text node of a box shows: the marked identifier of a missing
     // string, as "XXXXX[ID]XXXXX".
     static String Missing(const char* id)
@@ -243,6 +255,7 @@ private:
     StandardMessageBoxes m_MessageBoxes;
     std::shared_ptr<NotificationDirector> m_Director;
     std::vector<std::string> m_StorePages;
+    std::vector<std::string> m_Requests;
     bool m_ShowedMissingStrings = false;
 };
 

@@ -86,13 +86,15 @@ TEST(EditZebLayer, AShownEditorAnswersOnceAsItsStandInAndHandsBackToALoadOfTheSa
         int m_Mode;
         bool m_Accepted;
         bool m_ZebDiscarded;
-        bool m_CallbackRuns;
+        // The ending's callback that runs once the load has started.
+        const char* m_Callback;
     };
     const std::vector<Case> cases = {
-        { "the ZEB button's clothes shop", MAZLayer::kModeFromGame | MAZLayer::kModeClothesOnly, false, false, false },
-        { "an edit of a Zeb's looks", MAZLayer::kModeFromGame, false, false, false },
-        { "a Zeb new to the game", MAZLayer::kModeFromGame | MAZLayer::kModeNewZeb, false, true, true },
-        { "the first Zeb of a new game", MAZLayer::kModeFirstZeb, true, false, true },
+        { "the ZEB button's clothes shop", MAZLayer::kModeFromGame | MAZLayer::kModeClothesOnly, false, false,
+          "abandon" },
+        { "an edit of a Zeb's looks", MAZLayer::kModeFromGame, false, false, "abandon" },
+        { "a Zeb new to the game", MAZLayer::kModeFromGame | MAZLayer::kModeNewZeb, false, true, "abandon" },
+        { "the first Zeb of a new game", MAZLayer::kModeFirstZeb, true, false, "accept" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
@@ -109,8 +111,9 @@ TEST(EditZebLayer, AShownEditorAnswersOnceAsItsStandInAndHandsBackToALoadOfTheSa
         object.Set("zebid", Symbol("ZEB_TEST_EDITED"));
         auto zeb = std::make_shared<ZebRecord>(nullptr, database, object);
         auto editor = std::make_shared<MAZLayer>(save, zeb, c.m_Mode);
-        int callbacks = 0;
-        editor->SetCompletionCallback([&callbacks] { ++callbacks; });
+        std::vector<std::string> callbacks;
+        editor->SetOnAcceptCallback([&callbacks] { callbacks.emplace_back("accept"); });
+        editor->SetOnAbandonCallback([&callbacks] { callbacks.emplace_back("abandon"); });
 
         // The character-creation screen answers once it has been shown.
         zt::StderrCapture capture;
@@ -126,10 +129,10 @@ TEST(EditZebLayer, AShownEditorAnswersOnceAsItsStandInAndHandsBackToALoadOfTheSa
         EXPECT_EQ(log.find("not built yet"), log.rfind("not built yet")) << "answered more than once\n" << log;
         EXPECT_EQ(application.m_Asked, 2) << "asked again after the refusal, never after the start";
         EXPECT_EQ(application.m_Started, 1);
-        EXPECT_TRUE(editor->HasHandedBack());
+        EXPECT_TRUE(editor->HasReloadStarted());
         EXPECT_EQ(save->GetExistence(), c.m_Accepted ? SaveGame::kGameRunning : SaveGame::kMAZCreate);
         EXPECT_EQ(zeb->IsDead(), c.m_ZebDiscarded);
-        EXPECT_EQ(callbacks, c.m_CallbackRuns ? 1 : 0);
+        EXPECT_EQ(callbacks, std::vector<std::string> { c.m_Callback });
     }
 }
 

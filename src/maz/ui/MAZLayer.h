@@ -10,6 +10,7 @@
 #include "maz/MAZDescription.h"
 #include "maz/ui/MAZLayerSetup.h"
 #include "qf/String.h"
+#include "qf/vnstl.h"
 #include "sound/GameSoundManager.h"
 #include "symbols/ZebSymbol.h"
 #include "toolkit/LayoutLayer.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -45,6 +47,7 @@ class GameCameraMAZ;
 
 class AnimPlayer3D;
 class MAZEditorUI;
+struct MAZItem;
 class MAZWidget;
 class MenuMTXCurrencyWidget;
 class MenuWidget;
@@ -102,19 +105,20 @@ public:
     int GetMode() const { return m_Mode; }
     void SetRandomise(MAZRandomise randomise) { m_Randomise = randomise; }
     MAZRandomise GetRandomise() const { return m_Randomise; }
-    // What runs when the screen closes (the creators' single callback; the
-    // accept and leave work splits it into on-accept and on-abandon).
-    void SetCompletionCallback(std::function<void()> completion) { m_Completion = std::move(completion); }
-    const std::function<void()>& GetCompletionCallback() const { return m_Completion; }
-    // What the new person costs: the currency kind and the amount, charged
-    // when the person is accepted.
-    void SetZebCost(int currencyKind, int amount)
+    // What runs once an accept has started the game's reload, and once a
+    // leave has; either may be empty.
+    void SetOnAcceptCallback(std::function<void()> onAccept) { m_OnAccept = std::move(onAccept); }
+    void SetOnAbandonCallback(std::function<void()> onAbandon) { m_OnAbandon = std::move(onAbandon); }
+    const std::function<void()>& GetOnAcceptCallback() const { return m_OnAccept; }
+    const std::function<void()>& GetOnAbandonCallback() const { return m_OnAbandon; }
+    // What the new Zeb costs, charged when it is accepted.
+    void SetZebCost(int zebcoins, int lifestylePoints)
     {
-        m_CostCurrencyKind = currencyKind;
-        m_CostAmount = amount;
+        m_CostZebcoins = zebcoins;
+        m_CostLifestylePoints = lifestylePoints;
     }
-    int GetZebCostCurrencyKind() const { return m_CostCurrencyKind; }
-    int GetZebCostAmount() const { return m_CostAmount; }
+    int GetZebCostZebcoins() const { return m_CostZebcoins; }
+    int GetZebCostLifestylePoints() const { return m_CostLifestylePoints; }
     // Keeps the last kTelemetryContextLength characters of `context`.
     void SetTelemetryContext(const String& context);
     const String& GetTelemetryContext() const { return m_TelemetryContext; }
@@ -132,9 +136,8 @@ public:
     bool IsInMenuAnimationPlaying() const { return m_InMenuAnimationPlaying; }
     // Whether the screen has been set up (its first insertion ran).
     bool IsSetUp() const { return m_Editor != nullptr; }
-    // The interim answer: given, and the game's reload started.
+    // The interim answer was given (see AnswerUntilFlowsLand).
     bool HasAnswered() const { return m_Answered; }
-    bool HasHandedBack() const { return m_HandedBack; }
 
     void SetMTXWidgetActive();
     void SetMAZWidgetActive();
@@ -182,18 +185,79 @@ public:
     const String& GetLastNamePrompt() const { return m_LastNamePrompt; }
 
     // ---- edits, randomising and purchases (MAZLayerEdits.cpp) ----
+    // A swatch's colour as the panels draw it.
+    struct SwatchColour {
+        uint8_t m_Red = 0;
+        uint8_t m_Green = 0;
+        uint8_t m_Blue = 0;
+        uint8_t m_Alpha = 0xFF;
+        bool operator==(const SwatchColour& other) const = default;
+    };
+    // Each edit step starts from the current record (the cached record, to
+    // which the step can be reverted) and ends with the question before a
+    // paid part is given up; an age change reassembles the Zeb, every other
+    // change re-dresses it. Either eye sets both.
+    void SetPart(const MAZDescription::PartType& type, const Symbol& id);
+    void SetEyes(const Symbol& id);
+    void SetColoredPartType(const MAZDescription::PartType& type, const Symbol& id, const Symbol& color);
+    // The item's part (and colour, for a coloured type); nothing without one.
+    void SetPartAndColour(const MAZDescription::PartType& type, const MAZItem* item);
+    void SetOutfit(const MAZDescription& outfit);
+    // The other sex's Zeb takes the screen (nothing when it is that sex
+    // already), with its own look and name suggestions.
+    void SetSex(const Symbol& sex);
+    void RevertToCachedDescription();
+    // Exchanges the Zeb shown, its user-selectable outfit and its name
+    // prompts with the other-sex alternative.
+    void SwitchMAZDescriptions();
+    const OtherGender& GetOtherGender() const { return m_OtherGender; }
     // Randomise modes 1 and 2 of the set-up.
     void RandomizeForAddZeb();
     void RandomizeForAddBaby();
-    // The random button.
+    // The random button: outfit, persona and name suggestions change.
     void RandomizeCurrentMAZ();
+    // A persona other than the current one (none for an infant).
+    void RandomizeCurrentMAZTraits();
+    void SetPersona(const Symbol& persona);
+    // Buys the item when both currencies cover it, else offers the store.
+    bool PurchasePart(const MAZDescription::PartType& type, const MAZItem& item);
+    // The lists and selections of the current record's base model.
+    const vnstl::vector<MAZItem>* GetItemList(const MAZDescription::PartType& type) const;
+    Symbol GetSelectedPart(const MAZDescription::PartType& type) const;
+    Symbol GetPartSelectedColor(const MAZDescription::PartType& type) const;
+    vnstl::vector<Symbol> GetPartSymbolList(const MAZDescription::PartType& type) const;
+    // The swatch of the eye's or skin's texture; opaque black without one.
+    SwatchColour GetEyeColor(const Symbol& id);
+    SwatchColour GetSkinColor(const Symbol& id);
     // Reads the colour swatches of the skin and eye lists.
     void LoadSwatches();
+    // Logs the clothing sponsor's event for the part in the colour: under
+    // the context, or without one under "part_colour" (its last 20
+    // characters).
+    void DoSponsorshipTelemetry(const Symbol& part, const Symbol& color, const String& context) const;
 
     // ---- accept, leave and delete (MAZLayerFlows.cpp) ----
+    // The buttons' questions; each "yes" runs the ending below it, each
+    // "no" brings the main panel back.
     void TryStartGame();
     void TryExitMAZ();
     void TryRemoveZeb();
+    // Writes the Zeb into the save and loads the game again; a new Zeb the
+    // player cannot pay for is offered the store instead, and nothing is
+    // written.
+    void StartGame();
+    // Discards a new Zeb or keeps the Zeb as stored, and loads the game
+    // again as the mode asks.
+    void ExitMAZ();
+    // Marks the Zeb dead and leaves.
+    void RemoveZeb();
+    // An ending asked for the game's reload; the reload has started (a load
+    // under way refuses another: each update asks again until it starts).
+    bool IsReloadRequested() const { return m_ReloadRequested; }
+    bool HasReloadStarted() const { return m_ReloadStarted; }
+    // The names the fields give, each falling back to its prompt.
+    String GetFirstName() const;
+    String GetLastName() const;
 
 private:
     // ---- life cycle (MAZLayer.cpp) ----
@@ -227,10 +291,27 @@ private:
     bool OnPointerCancel(const PointerCancelEvent& cancel);
     void ReleasePreview();
 
-    // ---- until the accept and leave work lands (MAZLayerFlows.cpp) ----
-    // The screen's interim answer once it is set up: the first Zeb of a new
-    // game is accepted as its record stands, every other visit is left as
-    // the player would leave it; then the game loads again.
+    // ---- edits (MAZLayerEdits.cpp) ----
+    // Shows the editor's current record on the Zeb: reassembled, or
+    // re-dressed.
+    void AssembleZebModel();
+    void ModifyZebModel();
+    // The question of the edit step's end; its "no" reverts the step.
+    void ConfirmEditStep();
+    // Dresses a new Zeb of the current age and sex at random.
+    void DressNewZeb();
+    SwatchColour GetSwatchColour(const CString& texture);
+
+    // ---- accept, leave and delete (MAZLayerFlows.cpp) ----
+    // Asks for the game's reload, then runs `then` once it has started.
+    void RequestReload(std::function<void()> then);
+    // Each update: starts a requested reload that a load under way refused.
+    void UpdateReload();
+    bool CanPayZebCost() const;
+    void ShowZebCostShortfall();
+    // While the program's own runs cannot yet tap through the screen, it
+    // answers once it has been shown: the first Zeb of a new game is
+    // accepted, every other visit is left.
     void AnswerUntilFlowsLand();
 
     std::shared_ptr<LayoutLayer> m_BackgroundLayer;
@@ -245,9 +326,10 @@ private:
     MAZRandomise m_Randomise = MAZRandomise::kKeep;
     std::shared_ptr<ZebRecord> m_Zeb;
     std::shared_ptr<SaveGame> m_SaveGame;
-    std::function<void()> m_Completion;
-    int m_CostCurrencyKind = 0;
-    int m_CostAmount = 0;
+    std::function<void()> m_OnAccept;
+    std::function<void()> m_OnAbandon;
+    int m_CostZebcoins = 0;
+    int m_CostLifestylePoints = 0;
 
     // Preview state.
     midp::ReferenceCountedPointer<Model> m_ZebModel;
@@ -277,11 +359,17 @@ private:
     sound::GameSoundManager::AutoSoundHandle m_VoiceHandle;
     MAZLayerSetup m_Setup;
     String m_TelemetryContext;
-    // The interim answer's progress: shown (the first insertion ended),
-    // answered, and the game's reload started.
+    // The swatch colours (0xRRGGBB) by texture name.
+    std::unordered_map<std::string, int32_t> m_Swatches;
+    // Shown: the first insertion ended; answered: the interim answer was
+    // given.
     bool m_Shown = false;
     bool m_Answered = false;
-    bool m_HandedBack = false;
+    // An ending asked for the game's reload, which has started; what runs
+    // once it has.
+    bool m_ReloadRequested = false;
+    bool m_ReloadStarted = false;
+    std::function<void()> m_AfterReload;
 };
 
 } // namespace qf::app

@@ -59,7 +59,7 @@ TEST_F(Appearance, TheEditorOpensInTheModeOfWhatIsEditedAndTheTemplateSwitch)
         qf::Ref<ZebObject> person = MakeZeb("PERSON", "OBJECT_ADULT", Tile(5, 5, 0), record);
         int closed = 0;
         if (c.newPerson)
-            person->NewAppearance([&closed]() { ++closed; }, 2, 1, 250);
+            person->NewAppearance([&closed]() { ++closed; }, 2, 250, 3);
         else
             person->EditAppearance();
 
@@ -67,22 +67,27 @@ TEST_F(Appearance, TheEditorOpensInTheModeOfWhatIsEditedAndTheTemplateSwitch)
         const MAZLayer& editor = *m_Scene.m_Editors[0];
         EXPECT_EQ(editor.GetMode(), c.mode);
         EXPECT_EQ(editor.GetZebRecord(), record);
-        ASSERT_TRUE(editor.GetCompletionCallback());
         if (c.newPerson) {
+            // A new person's caller hears of the player leaving without it;
+            // an accepted one is the save's business.
+            ASSERT_TRUE(editor.GetOnAbandonCallback());
+            EXPECT_FALSE(editor.GetOnAcceptCallback());
             EXPECT_EQ(editor.GetRandomise(), MAZRandomise::kBaby);
-            EXPECT_EQ(editor.GetZebCostCurrencyKind(), 1);
-            EXPECT_EQ(editor.GetZebCostAmount(), 250);
-            // The caller's completion runs when the editor closes, not before.
+            EXPECT_EQ(editor.GetZebCostZebcoins(), 250);
+            EXPECT_EQ(editor.GetZebCostLifestylePoints(), 3);
+            // The caller's work runs when the editor is left, not before.
             EXPECT_EQ(closed, 0);
-            editor.GetCompletionCallback()();
+            editor.GetOnAbandonCallback()();
             EXPECT_EQ(closed, 1);
         } else {
+            ASSERT_TRUE(editor.GetOnAcceptCallback());
+            EXPECT_FALSE(editor.GetOnAbandonCallback());
             EXPECT_EQ(editor.GetRandomise(), MAZRandomise::kKeep);
-            // Closing the editor re-applies the look of the person still on
-            // the lot, and of nobody once it has gone.
-            editor.GetCompletionCallback()();
+            // An accepted look is re-applied to the person still on the
+            // lot, and to nobody once it has gone.
+            editor.GetOnAcceptCallback()();
             m_Scene.m_People.clear();
-            editor.GetCompletionCallback()();
+            editor.GetOnAcceptCallback()();
         }
     }
 }

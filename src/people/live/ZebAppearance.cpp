@@ -118,10 +118,11 @@ void ZebAppearance::EditAppearance()
     const bool templateEditing = scene && scene->IsHouseTemplateEditing();
     const std::shared_ptr<MAZLayer> editor = AppearanceMakeEditor(
         record, templateEditing ? ZebObject::kAppearanceEditorEditTemplate : ZebObject::kAppearanceEditorEdit);
-    // The editor runs in a scene of its own: when it closes, the person is
-    // found again by its id in the scene then shown, if it is there.
+    // The editor runs in a scene of its own: once a new look is accepted,
+    // the person is found again by its id in the scene then shown, if it is
+    // there.
     const Symbol id = m_Person.GetID();
-    editor->SetCompletionCallback([id]() {
+    editor->SetOnAcceptCallback([id]() {
         IPlacedObjectScene* placed = IPlacedObjectScene::GetCurrent();
         ISceneGame* current = placed ? placed->GetSceneGame() : nullptr;
         IZebObject* found = current ? current->GetZeb(id) : nullptr;
@@ -132,8 +133,8 @@ void ZebAppearance::EditAppearance()
         scene->ShowAppearanceEditor(editor);
 }
 
-void ZebAppearance::NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,
-                                  int amount)
+void ZebAppearance::NewAppearance(const std::function<void()>& completion, int randomise, int zebcoins,
+                                  int lifestylePoints)
 {
     ISceneGame* scene = m_Person.GetScene();
     const bool templateEditing = scene && scene->IsHouseTemplateEditing();
@@ -142,9 +143,10 @@ void ZebAppearance::NewAppearance(const std::function<void()>& completion, int r
                                                                       : ZebObject::kAppearanceEditorNew);
     if (!editor)
         return;
-    editor->SetCompletionCallback(completion);
+    // The caller's work runs when the player leaves without the new Zeb.
+    editor->SetOnAbandonCallback(completion);
     editor->SetRandomise(static_cast<MAZRandomise>(randomise));
-    editor->SetZebCost(currencyKind, amount);
+    editor->SetZebCost(zebcoins, lifestylePoints);
     if (scene)
         scene->ShowAppearanceEditor(editor);
 }
@@ -256,9 +258,9 @@ bool ZebAppearance::IsNaked() const
 
 void ZebObject::UpdateAppearance() { m_Appearance->UpdateAppearance(); }
 void ZebObject::EditAppearance() { m_Appearance->EditAppearance(); }
-void ZebObject::NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind, int amount)
+void ZebObject::NewAppearance(const std::function<void()>& completion, int randomise, int zebcoins, int lifestylePoints)
 {
-    m_Appearance->NewAppearance(completion, randomise, currencyKind, amount);
+    m_Appearance->NewAppearance(completion, randomise, zebcoins, lifestylePoints);
 }
 void ZebObject::ForceChangeAge(const Symbol& age) { m_Appearance->ForceChangeAge(age); }
 void ZebObject::ApplyCostume() { m_Appearance->ApplyCostume(); }

@@ -24,7 +24,7 @@ public:
     // The character editor on this person, or on a new one with its
     // randomise option and cost.
     void EditAppearance();
-    void NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind, int amount);
+    void NewAppearance(const std::function<void()>& completion, int randomise, int zebcoins, int lifestylePoints);
     // Ages the person at once: its type, stored look, model, cot and buffs.
     void ForceChangeAge(const Symbol& age);
 

@@ -748,13 +748,14 @@ public:
     // The model's appearance while a costume is worn.
     static constexpr int kAppearanceCostume = 2;
     // Opens the character editor on this person; the model takes the new
-    // look when the editor closes.
+    // look once the player accepts one.
     virtual void EditAppearance();
     // Opens the appearance editor with a randomise option (1 a new adult,
-    // 2 a new baby) and the new person's cost; the completion runs when
-    // the editor closes.
-    virtual void NewAppearance(const std::function<void()>& completion, int randomise, int currencyKind,
-                               int amount);
+    // 2 a new baby) and the new person's cost in Zebcoins and lifestyle
+    // points, charged when it is accepted; `abandoned` runs when the player
+    // leaves without it.
+    virtual void NewAppearance(const std::function<void()>& abandoned, int randomise, int zebcoins,
+                               int lifestylePoints);
     // Ages the person at once: its type, stored look, model, cot and buffs
     // follow the new age.
     virtual void ForceChangeAge(const Symbol& age);

@@ -303,11 +303,11 @@ public:
     // Opens the building's shop, starts a new member of the household of the
     // house (changing to the building's lot is the menu's GotoMapForObject).
     virtual void OpenShop(MapObject* object) { (void)object; }
-    virtual void CreateNewZeb(MapObject* house, int currencyKind, int amount)
+    virtual void CreateNewZeb(MapObject* house, int zebcoins, int lifestylePoints)
     {
         (void)house;
-        (void)currencyKind;
-        (void)amount;
+        (void)zebcoins;
+        (void)lifestylePoints;
     }
 
     // ---- queue: the alarms a person's actions schedule and cancel ----
