@@ -61,6 +61,27 @@ std::shared_ptr<AnimData3D> MAZModelFactory::GetAnimData3D(const MAZDescription&
 void MAZModelFactory::OnUpdate()
 {
     ++m_UpdateCount;
+    if (m_ModelHooks.m_OnUpdate)
+        m_ModelHooks.m_OnUpdate();
+}
+
+void MAZModelFactory::UncacheTextures(const Symbol& baseModel, const MAZDescription::PartType& type,
+                                      const Symbol& part, const Symbol& color) const
+{
+    if (m_ModelHooks.m_UncachePart)
+        m_ModelHooks.m_UncachePart(baseModel, type, part, color);
+}
+
+void MAZModelFactory::UncacheTextures(const MAZDescription& oldRecord, const MAZDescription& newRecord) const
+{
+    if (m_ModelHooks.m_UncacheChange)
+        m_ModelHooks.m_UncacheChange(oldRecord, newRecord);
+}
+
+void MAZModelFactory::UncacheTextures(const MAZDescription& record) const
+{
+    if (m_ModelHooks.m_UncacheRecord)
+        m_ModelHooks.m_UncacheRecord(record);
 }
 
 size_t MAZModelFactory::ItemKeyHash::operator()(const ItemKey& key) const
@@ -87,6 +108,9 @@ void MAZModelFactory::AddDatabases()
 
 void MAZModelFactory::ApplyDatabaseUpdate(const CString& path)
 {
+    // A model being built on the background loader reads these lists.
+    const std::unique_lock<std::mutex> modelsLock =
+        m_ModelHooks.m_LockModels ? m_ModelHooks.m_LockModels() : std::unique_lock<std::mutex>();
     m_AppliedPaths.push_back(path);
     m_Items.clear();
     m_Outfits.clear();

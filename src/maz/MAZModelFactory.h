@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -107,6 +108,29 @@ public:
     // without an installed function.
     std::shared_ptr<AnimData3D> GetAnimData3D(const MAZDescription& description) const;
 
+    // ---- the model side: texture releases and the models' lock ----
+    // The model layer's share of the factory beside the model functions:
+    // what OnUpdate runs each tick (due texture releases), the three ways of
+    // queuing releases, and the lock that the model side builds models
+    // under, which ApplyDatabaseUpdate holds while the lists change (taking
+    // it also forgets the loaded mesh groups and base models).
+    struct ModelHooks {
+        std::function<void()> m_OnUpdate;
+        std::function<void(const Symbol&, const MAZDescription::PartType&, const Symbol&, const Symbol&)> m_UncachePart;
+        std::function<void(const MAZDescription&, const MAZDescription&)> m_UncacheChange;
+        std::function<void(const MAZDescription&)> m_UncacheRecord;
+        std::function<std::unique_lock<std::mutex>()> m_LockModels;
+    };
+    void SetModelHooks(ModelHooks hooks) { m_ModelHooks = std::move(hooks); }
+    // Queue the release of the textures that a part and colour of the base
+    // model use; those of the old record that the new one no longer uses;
+    // those of every part of the record. Nothing without installed hooks.
+    void UncacheTextures(const Symbol& baseModel, const MAZDescription::PartType& type, const Symbol& part,
+                         const Symbol& color) const;
+    void UncacheTextures(const MAZDescription& oldRecord, const MAZDescription& newRecord) const;
+    void UncacheTextures(const MAZDescription& record) const;
+    // ---- end model side ----
+
     // ---- life: the person models read the mesh groups of the databases ----
     // Every database added, in the order added.
     const vnstl::vector<std::shared_ptr<serialization::Database>>& GetDatabases() const { return m_Databases; }
@@ -144,6 +168,7 @@ private:
     CreateModelFunction m_CreateModel;
     ModifyModelFunction m_ModifyModel;
     AnimDataFunction m_GetAnimData;
+    ModelHooks m_ModelHooks;
     vnstl::vector<CString> m_AppliedPaths;
     vnstl::vector<std::shared_ptr<serialization::Database>> m_Databases;
     std::unordered_map<ItemKey, vnstl::vector<MAZItem>, ItemKeyHash> m_Items;
