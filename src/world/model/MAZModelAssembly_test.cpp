@@ -7,6 +7,7 @@
 #include "world/model/AnimData3D.h"
 #include "world/model/AnimDataTestFile.h"
 #include "world/model/MAZModelAssembly.h"
+#include "world/model/MAZModelTestSupport.h"
 #include "world/model/MeshUtil.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
@@ -52,31 +53,7 @@ namespace {
 using midp::ReferenceCountedPointer;
 namespace serialization = qf::serialization;
 
-struct MeshGroupRow {
-    const char* m_Name;
-    const char* m_Base;
-    std::initializer_list<const char*> m_Meshes;
-};
-
-struct BaseModelRow {
-    const char* m_Name;
-    const char* m_Group;
-};
-
-// One part record: its struct (the part type), name, mesh id, textures and
-// colours (name and texture each).
-struct PartRow {
-    const char* m_Type;
-    const char* m_Name;
-    const char* m_MeshID;
-    std::map<std::string, std::string> m_Texts;
-    std::vector<std::pair<const char*, const char*>> m_Colors;
-    bool m_Overlay = false;
-    int m_Mapping = 0;
-};
-
-// The appearance databases of one test, model files served by a tree cache
-// (which also serves the textures, one image each) and the assembly
+// The files of MAZModelFiles, clips beside each Zeb file, and the assembly
 // installed on the factory.
 class MAZModelAssemblyTest : public ::testing::Test {
 protected:
@@ -90,206 +67,31 @@ protected:
     }
     void TearDown() override { VFS::GetVFS()->Clear(); }
 
-    void ShipMeshGroups(std::initializer_list<MeshGroupRow> groups, std::initializer_list<BaseModelRow> bases,
-                        const char* file = "maz_mesh_groups")
+    // The clips of a Zeb file: the ".bin" beside it.
+    void WriteClips(const char* file)
     {
-        using serialization::FieldType;
-        serialization::Database database;
-        serialization::Object root = database.GetRoot();
-        serialization::Array groupArray =
-            root.GetOrCreateArray("mesh_groups", FieldType(serialization::TYPE_OBJECT, 0), int(groups.size()));
-        int index = 0;
-        for (const MeshGroupRow& row : groups) {
-            serialization::Object group = groupArray.GetOrCreateObject(index++);
-            group.Set("name", Symbol(row.m_Name));
-            group.Set("base", Symbol(row.m_Base));
-            serialization::Array meshes =
-                group.GetOrCreateArray("meshes", FieldType(serialization::TYPE_OBJECT, 0), int(row.m_Meshes.size()));
-            int meshIndex = 0;
-            for (const char* path : row.m_Meshes)
-                meshes.GetOrCreateObject(meshIndex++).Set("path", CString(path));
-        }
-        serialization::Array baseArray =
-            root.GetOrCreateArray("basemodels", FieldType(serialization::TYPE_OBJECT, 0), int(bases.size()));
-        index = 0;
-        for (const BaseModelRow& row : bases) {
-            serialization::Object base = baseArray.GetOrCreateObject(index++);
-            base.Set("name", Symbol(row.m_Name));
-            base.Set("mesh_group", Symbol(row.m_Group));
-        }
-        const std::string path = std::string("/published/data/") + file + ".sb";
-        ASSERT_TRUE(database.Save(CString(path.c_str())));
-        m_Factory.AddDatabase(CString(path.c_str()));
-    }
-
-    // The parts of a base model, in one database of their own.
-    void ShipParts(const char* baseModel, const std::vector<PartRow>& rows)
-    {
-        using serialization::FieldType;
-        const FieldType objects(serialization::TYPE_OBJECT, 0);
-        serialization::Database database;
-        std::map<std::string, serialization::Struct> structs;
-        serialization::Array parts = database.GetRoot().GetOrCreateArray("parts", objects, 0);
-        for (const PartRow& row : rows) {
-            auto found = structs.find(row.m_Type);
-            if (found == structs.end()) {
-                serialization::Struct definition = database.CreateStruct(row.m_Type);
-                for (const char* symbolField : {"basemodel", "name", "mesh_user_id"})
-                    definition.AddField(symbolField, FieldType(serialization::TYPE_SYMBOL, 0));
-                for (const char* textField : {"texture", "head_texture", "torso_texture", "legs_texture",
-                                              "feet_texture", "type"})
-                    definition.AddField(textField, FieldType(serialization::TYPE_STRING, 0));
-                definition.AddField("overlay", FieldType(serialization::TYPE_BOOL, 0));
-                definition.AddField("tex_coord_mapping", FieldType(serialization::TYPE_INT32, 0));
-                definition.AddField("colors", objects);
-                found = structs.emplace(row.m_Type, definition).first;
-            }
-            serialization::Object part = database.CreateObject(found->second);
-            part.Set("basemodel", Symbol(baseModel));
-            part.Set("name", Symbol(row.m_Name));
-            part.Set("mesh_user_id", Symbol(row.m_MeshID));
-            for (const auto& [key, text] : row.m_Texts) {
-                part.Set(key.c_str(), CString(text.c_str()));
-                ShipTexture(text);
-            }
-            part.Set("overlay", row.m_Overlay);
-            part.Set("tex_coord_mapping", int32_t(row.m_Mapping));
-            serialization::Array colors = part.GetOrCreateArray("colors", objects, int(row.m_Colors.size()));
-            for (size_t i = 0; i < row.m_Colors.size(); ++i) {
-                serialization::Object color = database.CreateObject();
-                color.Set("name", Symbol(row.m_Colors[i].first));
-                color.Set("texture", CString(row.m_Colors[i].second));
-                ShipTexture(row.m_Colors[i].second);
-                colors.Set(int(i), color);
-            }
-            parts.Resize(parts.Size() + 1);
-            parts.Set(parts.Size() - 1, part);
-        }
-        const std::string path = std::string("/published/data/maz_") + baseModel + ".sb";
-        ASSERT_TRUE(database.Save(CString(path.c_str())));
-        m_Factory.AddDatabase(CString(path.c_str()));
-    }
-
-    void ShipTexture(const std::string& name)
-    {
-        if (name.empty())
-            return;
-        const std::string path = std::string(MAZModelAssembly::kTextureFolder) + "/" + name;
-        if (m_Images.count(path))
-            return;
-        ReferenceCountedPointer<::m3g::Image2D> image(new ::m3g::Image2D(::m3g::Image2D::RGB, 2, 2));
-        m_Images[path] = image;
-        m_ImageNames[image.get()] = name;
-        m_Cache.m_Files[path] = [image] {
-            return qf::m3g::Object3DVector{ReferenceCountedPointer<::m3g::Object3D>(image.get())};
-        };
-    }
-
-    // The name of the texture on a unit of the submesh ("" for none).
-    std::string Unit(const ::m3g::Submesh& submesh, int unit) const
-    {
-        const auto* appearance = ::m3g::m3g_cast<::m3g::Appearance>(submesh.GetAppearance());
-        const ::m3g::Texture2D* texture = appearance ? appearance->GetTexture(unit) : nullptr;
-        if (!texture)
-            return "";
-        const auto found = m_ImageNames.find(texture->GetImage());
-        return found == m_ImageNames.end() ? "?" : found->second;
-    }
-
-    // A Zeb file: the floor shadow, a camera-aligned group and a gun effect
-    // holding another, then a body over "joints" with one submesh per id,
-    // SHORT positions at x = 0, 1 and 4 (scale 0.5, bias -1), and hair
-    // attachments of both ids and a milk bottle under the skeleton.
-    void ShipZeb(const char* file, std::initializer_list<const char*> submeshIDs, const char* clips = "ANIM_IDLE")
-    {
-        const std::vector<std::string> ids(submeshIDs.begin(), submeshIDs.end());
-        m_Cache.m_Files[std::string("/published/models/") + file] = [ids] {
-            ReferenceCountedPointer<::m3g::Group> root(test::AddGroup(nullptr, "zebfile"));
-            // Before the body: the second appearance pass ends at the body.
-            test::AddMesh(root.get(), "USERID_MESH_SHADOW_FLOOR", {}, {test::MakeAppearance()});
-            ::m3g::Group* aligned = test::AddGroup(root.get(), nullptr);
-            aligned->SetUserID(USERID_CAMERA_ALIGNED);
-            ::m3g::Group* gun = test::AddGroup(root.get(), "USERID_GHOST_GUN_EFFECT");
-            test::AddGroup(gun, nullptr)->SetUserID(USERID_CAMERA_ALIGNED);
-            ::m3g::Group* joints = test::AddGroup(nullptr, "joints");
-            ::m3g::Group* bone = test::AddGroup(joints, "J_root");
-            auto* body = new ::m3g::SkinnedMesh(joints, true);
-            body->SetName("body");
-            root->AddChild(body);
-            auto* positions = new ::m3g::VertexArray(3, 3, ::m3g::VertexArray::SHORT);
-            const int16_t values[9] = {0, 0, 0, 1, 0, 0, 4, 0, 0};
-            std::memcpy(positions->GetData(), values, sizeof(values));
-            const float bias[3] = {-1.0f, 0.0f, 0.0f};
-            body->GetVertexBuffer()->SetPositions(positions, 0.5f, bias);
-            for (const std::string& id : ids) {
-                ReferenceCountedPointer<::m3g::IndexBuffer> triangle(
-                    new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, 1, 0));
-                ReferenceCountedPointer<::m3g::Submesh> submesh(
-                    new ::m3g::Submesh(triangle.get(), test::MakeAppearance()));
-                submesh->SetUserID(int(Symbol(id.c_str())));
-                body->AddSubmesh(submesh);
-            }
-            test::AddMesh(bone, "USERID_SM_HAIR_SHORT", {}, {test::MakeAppearance()});
-            test::AddMesh(bone, "USERID_SM_HAIR_LONG", {}, {test::MakeAppearance()});
-            test::AddMesh(test::AddGroup(bone, "USERID_MILK_BOTTLE"), "bottle", {}, {test::MakeAppearance()});
-            return qf::m3g::Object3DVector{ReferenceCountedPointer<::m3g::Object3D>(root.get())};
-        };
         std::string bin = std::string(file);
         bin = bin.substr(0, bin.find_last_of('.')) + ".bin";
         test::AnimModelRow rows;
-        rows.m_Channels.push_back({clips, 1, 25, true, 50, false, false, {}, {}, {}});
+        rows.m_Channels.push_back({"ANIM_IDLE", 1, 25, true, 50, false, false, {}, {}, {}});
         ASSERT_TRUE(test::AnimDataFile::WriteFile(m_Dir + "/models/" + bin, test::AnimDataFile::Write(rows)));
     }
 
-    // The adult female of these tests: every part type, a torso with two
-    // colours, legs with and without overlay, a head effect.
-    void ShipAdultFemale()
+    void ShipZeb(const char* file, std::initializer_list<const char*> submeshIDs)
     {
-        ShipZeb("adult_female.m3g", {"USERID_SM_HEAD", "USERID_SM_EYE_LEFT", "USERID_SM_EYE_RIGHT",
-                                     "USERID_SM_TORSO_TEE", "USERID_SM_TORSO_SCHOOL", "USERID_SM_LEGS_JEANS",
-                                     "USERID_SM_LEGS_SKIRT", "USERID_SM_FEET_SNEAKERS", "USERID_SM_HEAD_DEFAULT",
-                                     "USERID_SM_UNNAMED"});
-        ShipMeshGroups({{"adult_female", "", {"adult_female.m3g"}}}, {{"adult_female", "adult_female"}});
-        ShipParts("adult_female",
-                  {
-                      {"Eye", "eye_brown", "", {{"texture", "eye_brown.png"}}, {}},
-                      {"Skin", "skin_light", "",
-                       {{"head_texture", "skin_head.png"}, {"torso_texture", "skin_torso.png"},
-                        {"legs_texture", "skin_legs.png"}, {"feet_texture", "skin_feet.png"}}, {}},
-                      {"Hair", "hair_short", "USERID_SM_HAIR_SHORT", {}, {{"hair_brown", "hair_brown.png"}}},
-                      {"Head", "head_round", "USERID_SM_HEAD", {}, {{"head_plain", "head_plain.png"}}},
-                      {"Head", "defaulthead", "USERID_SM_HEAD_DEFAULT", {}, {}},
-                      {"Torso", "tee", "USERID_SM_TORSO_TEE", {},
-                       {{"torso_white", "tee_white.png"}, {"torso_blue", "tee_blue.png"}}},
-                      {"Torso", "school", "USERID_SM_TORSO_SCHOOL", {}, {{"torso_navy", "school_navy.png"}}},
-                      {"Legs", "jeans", "USERID_SM_LEGS_JEANS", {}, {{"legs_blue", "jeans_blue.png"}}},
-                      {"Legs", "skirt", "USERID_SM_LEGS_SKIRT", {}, {{"legs_black", "skirt_black.png"}}, true},
-                      {"Feet", "sneakers", "USERID_SM_FEET_SNEAKERS", {}, {{"feet_white", "sneakers_white.png"}}},
-                      {"Fx", "glow", "USERID_SM_FX_GLOW", {{"type", "Head"}}, {{"fx_gold", "fx_gold.png"}}, false, 1},
-                      {"Accessory", "cap", "USERID_SM_CAP", {}, {{"cap_red", "cap_red.png"}}},
-                  });
+        m_Files.ShipZeb(file, submeshIDs);
+        WriteClips(file);
     }
 
-    static MAZDescription AdultFemale()
+    void ShipAdultFemale()
     {
-        MAZDescription record;
-        record.m_Age = MAZDescription::AgeAdult;
-        record.m_Sex = Symbol("female");
-        record.m_LeftEye = Symbol("eye_brown");
-        record.m_RightEye = Symbol("eye_brown");
-        record.m_Skin = Symbol("skin_light");
-        record.m_Hair = Symbol("hair_short");
-        record.m_HairColor = Symbol("hair_brown");
-        record.m_Head = Symbol("head_round");
-        record.m_HeadColor = Symbol("head_plain");
-        record.m_Torso = Symbol("tee");
-        record.m_TorsoColor = Symbol("torso_blue");
-        record.m_Legs = Symbol("jeans");
-        record.m_LegsColor = Symbol("legs_blue");
-        record.m_Feet = Symbol("sneakers");
-        record.m_FeetColor = Symbol("feet_white");
-        return record;
+        ASSERT_TRUE(m_Files.ShipAdultFemale());
+        WriteClips("adult_female.m3g");
     }
+
+    static MAZDescription AdultFemale() { return test::MAZModelFiles::AdultFemale(); }
+
+    std::string Unit(const ::m3g::Submesh& submesh, int unit) const { return m_Files.TextureOn(submesh, unit); }
 
     // Every submesh of the tree by its user id (the first of an id).
     static std::map<int, ::m3g::Submesh*> Submeshes(::m3g::Node* root)
@@ -329,9 +131,8 @@ protected:
     test::TreeCache m_Cache;
     test::CacheApplication m_Application{&m_Cache};
     MAZModelFactory m_Factory;
+    test::MAZModelFiles m_Files{m_Cache, m_Factory};
     std::shared_ptr<MAZModelAssembly> m_Assembly;
-    std::map<std::string, ReferenceCountedPointer<::m3g::Image2D>> m_Images;
-    std::map<const ::m3g::Image2D*, std::string> m_ImageNames;
 };
 
 TEST_F(MAZModelAssemblyTest, EveryZebIsACopyOfItsBaseModelWithTheGroupsClips)
@@ -538,7 +339,7 @@ TEST_F(MAZModelAssemblyTest, GroupsExtendTheirBaseTakePropsAsChildrenAndMergeFur
         prop->AddAnimationTarget(prop.get(), 0, nullptr, 0);
         return qf::m3g::Object3DVector{ReferenceCountedPointer<::m3g::Object3D>(prop.get())};
     };
-    ShipMeshGroups(
+    m_Files.ShipMeshGroups(
         {
             {"adult_female", "", {"adult_female.m3g", "prop_bottle.m3g", "extra_body.m3g"}},
             // A group with a base and no meshes is a copy of its base.
@@ -549,7 +350,7 @@ TEST_F(MAZModelAssemblyTest, GroupsExtendTheirBaseTakePropsAsChildrenAndMergeFur
         },
         {{"adult_female", "adult_female"}, {"tween_female", "tween_female"}, {"adult_male", "loop_a"},
          {"tween_male", "missing_group"}});
-    ShipParts("adult_female", {{"Torso", "tee", "USERID_SM_TORSO_TEE", {}, {}}});
+    ASSERT_TRUE(m_Files.ShipParts("adult_female", {{"Torso", "tee", "USERID_SM_TORSO_TEE", {}, {}}}));
     m_Factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
 
     MAZDescription adult = AdultFemale();
