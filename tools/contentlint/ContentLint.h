@@ -73,6 +73,10 @@ inline constexpr const char* kRuleCollectibles = "collectibles";
 // objects, and the scene makes a placed object only of a type with "Object":
 // a building without it never stands on the map and never gets its icon.
 inline constexpr const char* kRuleTownBuilding = "town-building";
+// ---- Zeb models: the appearance textures ----
+// Every texture an appearance part or colour names is published below
+// "textures_maz", and the Zebs' floor shadow texture is published.
+inline constexpr const char* kRuleMAZTexture = "maz-texture";
 
 // The number of distinct numbered placeholders ("{0}" to "{9}", with or
 // without a specifier) in a text.
