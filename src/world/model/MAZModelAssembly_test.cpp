@@ -244,6 +244,16 @@ TEST_F(MAZModelAssemblyTest, SubmeshesShowWhatTheRecordsPartsNameWithTheirTextur
                 EXPECT_EQ(appearance->GetTexCoordIndex(1), expected.m_Unit1Set) << row.m_What;
             }
         }
+        // A submesh without an id is named by no part, whatever the record
+        // leaves out.
+        bool unnamedShown = false;
+        MeshUtil::ForEachMesh(node.get(), [&](::m3g::Mesh& mesh) {
+            for (int i = 0; i < mesh.GetSubmeshCount(); ++i) {
+                if (mesh.AsSkinnedMesh() && mesh.GetSubmesh(i)->GetUserID() == 0)
+                    unnamedShown = unnamedShown || mesh.GetSubmesh(i)->IsVisible();
+            }
+        });
+        EXPECT_FALSE(unnamedShown) << row.m_What;
         // Re-dressing a model in place gives what a new model has.
         ReferenceCountedPointer<::m3g::Node> redressed(m_Factory.CreateModel(AdultFemale(), false));
         m_Factory.ModifyModel(redressed.get(), row.m_Record, false);
@@ -370,6 +380,13 @@ TEST_F(MAZModelAssemblyTest, GroupsExtendTheirBaseTakePropsAsChildrenAndMergeFur
     ::m3g::SkinnedMesh* body = MeshUtil::GetOrCreateSkinnedMesh(node.get());
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->GetSubmeshCount(), 2) << "the further body is merged into the group's skinned mesh";
+    // The cache's instance of the file stays as the file made it.
+    const qf::m3g::Object3DVector cached = m_Cache.GetObjects("/published/models/adult_female.m3g");
+    ASSERT_FALSE(cached.empty());
+    ::m3g::SkinnedMesh* cachedBody = MeshUtil::GetOrCreateSkinnedMesh(::m3g::m3g_cast<::m3g::Node>(cached.front().get()));
+    ASSERT_NE(cachedBody, nullptr);
+    EXPECT_STREQ(cachedBody->GetName().c_str(), "body");
+    EXPECT_EQ(cachedBody->GetSubmeshCount(), 1);
     EXPECT_EQ(body->GetVertexBuffer()->GetVertexCount(), 6);
     ASSERT_NE(body->GetSubmesh(1)->GetIndexBuffer(), nullptr);
     EXPECT_EQ(body->GetSubmesh(1)->GetIndexBuffer()->GetFirstIndex(), 3) << "its vertices follow the group's";

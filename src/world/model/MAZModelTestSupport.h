@@ -180,7 +180,7 @@ public:
     // A Zeb file at "/published/models/<file>": the floor shadow, a
     // camera-aligned group and a gun effect holding another (before the
     // body: the second appearance pass ends at the body), then a body over
-    // "joints" with one submesh per id (one triangle each) and SHORT
+    // "joints" with one submesh per id (one triangle each; "" leaves 0) and SHORT
     // positions at x = 0, 1 and 4 (scale 0.5, bias -1), and hair attachments
     // of both ids and a milk bottle under the skeleton.
     void ShipZeb(const char* file, std::initializer_list<const char*> submeshIDs)
@@ -207,7 +207,8 @@ public:
                     new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, 1, 0));
                 midp::ReferenceCountedPointer<::m3g::Submesh> submesh(
                     new ::m3g::Submesh(triangle.get(), MakeAppearance()));
-                submesh->SetUserID(int(Symbol(id.c_str())));
+                if (!id.empty())
+                    submesh->SetUserID(int(Symbol(id.c_str())));
                 body->AddSubmesh(submesh);
             }
             AddMesh(bone, "USERID_SM_HAIR_SHORT", {}, {MakeAppearance()});
@@ -227,7 +228,7 @@ public:
         ShipZeb("adult_female.m3g", {"USERID_SM_HEAD", "USERID_SM_EYE_LEFT", "USERID_SM_EYE_RIGHT",
                                      "USERID_SM_TORSO_TEE", "USERID_SM_TORSO_SCHOOL", "USERID_SM_LEGS_JEANS",
                                      "USERID_SM_LEGS_SKIRT", "USERID_SM_FEET_SNEAKERS", "USERID_SM_HEAD_DEFAULT",
-                                     "USERID_SM_UNNAMED"});
+                                     "USERID_SM_UNNAMED", ""});
         return ShipMeshGroups({{"adult_female", "", {"adult_female.m3g"}}}, {{"adult_female", "adult_female"}}) &&
                ShipParts("adult_female",
                          {
