@@ -569,12 +569,20 @@ void MAZModelAssembly::ApplyModelAppearance(::m3g::Node* root, const MAZDescript
         mapping = ReadTexCoordMapping(fx);
     }
 
-    const auto load = [this](const CString& name) -> ReferenceCountedPointer<::m3g::Texture2D> {
-        qf::m3g::ObjectCache* cache = Cache();
+    // Each use gets a texture of its own over the image the cache shares;
+    // a name met again in this pass asks the cache once.
+    qf::m3g::ObjectCache* cache = Cache();
+    std::unordered_map<std::string, ReferenceCountedPointer<::m3g::Image2D>> images;
+    const auto load = [&](const CString& name) -> ReferenceCountedPointer<::m3g::Texture2D> {
         if (name.empty() || !cache)
             return nullptr;
-        const qf::m3g::Object3DVector objects = cache->GetObjects(Path::Join(kTextureFolder, name));
-        ::m3g::Image2D* image = objects.empty() ? nullptr : ::m3g::m3g_cast<::m3g::Image2D>(objects.front().get());
+        auto [found, added] = images.try_emplace(std::string(name.c_str()));
+        if (added) {
+            const qf::m3g::Object3DVector objects = cache->GetObjects(CString(kTextureFolder) + "/" + name);
+            if (!objects.empty())
+                found->second = ::m3g::m3g_cast<::m3g::Image2D>(objects.front().get());
+        }
+        ::m3g::Image2D* image = found->second.get();
         if (!image)
             return nullptr;
         ReferenceCountedPointer<::m3g::Texture2D> texture(new ::m3g::Texture2D(image));
