@@ -30,6 +30,7 @@
 #include "symbols/SymbolConstant.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace qf::app {
@@ -236,6 +237,21 @@ bool AttachmentStep(::m3g::Mesh& mesh, const Dressing& dressing, bool firstPass)
     return false;
 }
 
+// Every valid element of the root array `list` of each database, in the
+// order the databases were added.
+void ForEachRecord(const MAZModelFactory& factory, const char* list,
+                   const std::function<void(const serialization::Object&)>& visit)
+{
+    for (const std::shared_ptr<serialization::Database>& database : factory.GetDatabases()) {
+        const serialization::Array records = database->GetRoot().GetArray(list);
+        for (int index = 0; index < records.Size(); ++index) {
+            const serialization::Object record = records.GetObject(index);
+            if (record.IsValid())
+                visit(record);
+        }
+    }
+}
+
 // The x coordinate of a vertex of a position array, before scale and bias.
 float PositionX(const ::m3g::VertexArray& positions, int vertex)
 {
@@ -371,73 +387,61 @@ void MAZModelAssembly::LoadMeshGroups()
 {
     m_MeshGroups.clear();
     m_BaseModels.clear();
-    for (const std::shared_ptr<serialization::Database>& database : m_Factory.GetDatabases()) {
-        const serialization::Array groups = database->GetRoot().GetArray("mesh_groups");
-        for (int index = 0; index < groups.Size(); ++index) {
-            const serialization::Object record = groups.GetObject(index);
-            if (!record.IsValid())
-                continue;
-            MeshGroup& group = m_MeshGroups[record.Get<Symbol>("name", Symbol())];
-            const Symbol base = record.Get<Symbol>("base", Symbol());
-            if (int(base) != 0) {
-                const auto found = m_MeshGroups.find(base);
-                if (found != m_MeshGroups.end() && found->second.m_Node && &found->second != &group) {
-                    group.m_Node = ::m3g::m3g_cast<::m3g::Group>(found->second.m_Node->Duplicate());
-                    group.m_SkinnedMesh = MeshUtil::GetOrCreateSkinnedMesh(group.m_Node.get());
-                    group.m_AnimData = found->second.m_AnimData;
-                } else {
-                    log::warn.GetStream() << "Mesh group " << record.Get<Symbol>("name", Symbol()).c_str()
-                                             << " extends " << base.c_str() << ", which has no model\n";
-                }
-            }
-            const serialization::Array meshes = record.GetArray("meshes");
-            for (int meshIndex = 0; meshIndex < meshes.Size(); ++meshIndex) {
-                const CString file = meshes.GetObject(meshIndex).Get<CString>("path", CString());
-                const CString path = CString(kModelFolder) + file;
-                const ReferenceCountedPointer<::m3g::Node> model = LoadModel(path);
-                if (model) {
-                    ::m3g::SkinnedMesh* skinned = MeshUtil::GetOrCreateSkinnedMesh(model.get());
-                    if (!group.m_Node) {
-                        group.m_Node = model->AsGroup();
-                        group.m_SkinnedMesh = skinned;
-                        if (skinned)
-                            skinned->SetName(kBodyName);
-                    } else if (std::strncmp(file.c_str(), "prop_", 5) == 0) {
-                        group.m_Node->AddChild(model.get());
-                        MeshUtil::MoveAnimationGroup(group.m_Node.get(), model.get());
-                    } else if (skinned && group.m_SkinnedMesh) {
-                        if (!MeshUtil::MergeSkinnedMeshes(group.m_SkinnedMesh.get(), skinned, true))
-                            log::warn.GetStream() << "The body of " << path.c_str()
-                                                     << " does not merge into its mesh group\n";
-                    }
-                }
-                if (!group.m_AnimData) {
-                    std::string bin(path.c_str());
-                    const size_t dot = bin.find_last_of('.');
-                    const size_t slash = bin.find_last_of('/');
-                    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-                        bin.erase(dot);
-                    group.m_AnimData = AnimData3D::GetAnimData3D(bin + ".bin");
-                }
+    ForEachRecord(m_Factory, "mesh_groups", [&](const serialization::Object& record) {
+        MeshGroup& group = m_MeshGroups[record.Get<Symbol>("name", Symbol())];
+        const Symbol base = record.Get<Symbol>("base", Symbol());
+        if (int(base) != 0) {
+            const auto found = m_MeshGroups.find(base);
+            if (found != m_MeshGroups.end() && found->second.m_Node && &found->second != &group) {
+                group.m_Node = ::m3g::m3g_cast<::m3g::Group>(found->second.m_Node->Duplicate());
+                group.m_SkinnedMesh = MeshUtil::GetOrCreateSkinnedMesh(group.m_Node.get());
+                group.m_AnimData = found->second.m_AnimData;
+            } else {
+                log::warn.GetStream() << "Mesh group " << record.Get<Symbol>("name", Symbol()).c_str()
+                                      << " extends " << base.c_str() << ", which has no model\n";
             }
         }
-    }
+        const serialization::Array meshes = record.GetArray("meshes");
+        for (int meshIndex = 0; meshIndex < meshes.Size(); ++meshIndex) {
+            const CString file = meshes.GetObject(meshIndex).Get<CString>("path", CString());
+            const CString path = CString(kModelFolder) + file;
+            const ReferenceCountedPointer<::m3g::Node> model = LoadModel(path);
+            if (model) {
+                ::m3g::SkinnedMesh* skinned = MeshUtil::GetOrCreateSkinnedMesh(model.get());
+                if (!group.m_Node) {
+                    group.m_Node = model->AsGroup();
+                    group.m_SkinnedMesh = skinned;
+                    if (skinned)
+                        skinned->SetName(kBodyName);
+                } else if (std::strncmp(file.c_str(), "prop_", 5) == 0) {
+                    group.m_Node->AddChild(model.get());
+                    MeshUtil::MoveAnimationGroup(group.m_Node.get(), model.get());
+                } else if (skinned && group.m_SkinnedMesh) {
+                    if (!MeshUtil::MergeSkinnedMeshes(group.m_SkinnedMesh.get(), skinned, true))
+                        log::warn.GetStream() << "The body of " << path.c_str()
+                                                 << " does not merge into its mesh group\n";
+                }
+            }
+            if (!group.m_AnimData) {
+                std::string bin(path.c_str());
+                const size_t dot = bin.find_last_of('.');
+                const size_t slash = bin.find_last_of('/');
+                if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                    bin.erase(dot);
+                group.m_AnimData = AnimData3D::GetAnimData3D(bin + ".bin");
+            }
+        }
+    });
 }
 
 void MAZModelAssembly::LoadBaseModels()
 {
     m_BaseModels.clear();
-    for (const std::shared_ptr<serialization::Database>& database : m_Factory.GetDatabases()) {
-        const serialization::Array bases = database->GetRoot().GetArray("basemodels");
-        for (int index = 0; index < bases.Size(); ++index) {
-            const serialization::Object record = bases.GetObject(index);
-            if (!record.IsValid())
-                continue;
-            const auto group = m_MeshGroups.find(record.Get<Symbol>("mesh_group", Symbol()));
-            if (group != m_MeshGroups.end())
-                m_BaseModels[record.Get<Symbol>("name", Symbol())] = group->second;
-        }
-    }
+    ForEachRecord(m_Factory, "basemodels", [&](const serialization::Object& record) {
+        const auto group = m_MeshGroups.find(record.Get<Symbol>("mesh_group", Symbol()));
+        if (group != m_MeshGroups.end())
+            m_BaseModels[record.Get<Symbol>("name", Symbol())] = group->second;
+    });
 }
 
 void MAZModelAssembly::CreateFXMaskStream()
