@@ -248,6 +248,15 @@ MAZDescription::Type MAZDescription::GetMAZType(const serialization::Object& obj
     return value == Naked ? Naked : Default;
 }
 
+serialization::BoundEnumLayout MAZDescription::GetTexCoordBinding(serialization::Database& database)
+{
+    serialization::EnumLayout layout;
+    layout.Add("Mirrored", Mirrored);
+    layout.Add("Left", Left);
+    layout.Add("Right", Right);
+    return serialization::BoundEnumLayout(layout, database.GetEnum("TexCoordMappings"));
+}
+
 void MAZDescription::Serialize(const MAZDescription& record, serialization::Object& object)
 {
     object.Set("target_desc", record.m_Type == Naked ? Symbol(MAZDESC_NAKED) : Symbol());

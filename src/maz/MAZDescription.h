@@ -8,6 +8,8 @@
 #include <cstdint>
 
 namespace qf::serialization {
+class BoundEnumLayout;
+class Database;
 class Object;
 } // namespace qf::serialization
 
@@ -34,6 +36,14 @@ public:
         Naked = 1,
         UserSelectableOutfit = 2,
         Work = 3,
+    };
+
+    // How an effect texture is laid on a body part (the stored enum
+    // "TexCoordMappings").
+    enum TexCoordMapping : int32_t {
+        Mirrored = 0,
+        Left = 1,
+        Right = 2,
     };
 
     // One body slot. The twelve descriptors below are the only ones; they
@@ -123,6 +133,10 @@ public:
     // The field `key` of `object` as a stored "MAZDescriptionType", by
     // member name; Default for a dead object or a member of another name.
     static Type GetMAZType(const serialization::Object& object, const char* key);
+
+    // The database's "TexCoordMappings" bound to TexCoordMapping by
+    // constant name, so stored values translate whatever their order.
+    static serialization::BoundEnumLayout GetTexCoordBinding(serialization::Database& database);
 
     // Writes the kind and the nineteen parts and colours as symbols.
     static void Serialize(const MAZDescription& record, serialization::Object& object);

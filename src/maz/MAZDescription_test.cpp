@@ -1,6 +1,8 @@
 // Tests of the appearance record: slots, comparisons and the stored form.
 #include "maz/MAZDescription.h"
 
+#include "qf/serialization/BoundEnumLayout.h"
+
 #include "qf/LogBuffer.h"
 
 #include "qf/serialization/Array.h"
@@ -192,6 +194,27 @@ TEST(MAZDescription, KindIsReadByStoredMemberName)
     EXPECT_EQ(MAZDescription::GetMAZType(state, "damaged"), MAZDescription::Default);
     EXPECT_EQ(MAZDescription::GetMAZType(qf::serialization::Object(), "appearance_maz_type"),
               MAZDescription::Default);
+}
+
+TEST(MAZDescription, TexCoordMappingsAreBoundByStoredName)
+{
+    qf::serialization::Database database;
+    qf::serialization::Array names =
+        database.CreateArray(qf::serialization::FieldType(qf::serialization::TYPE_STRING, 0), 4);
+    names.Set(0, "Right");
+    names.Set(1, "Mirrored");
+    names.Set(2, "Left");
+    names.Set(3, "Sideways");
+    database.CreateEnumWithArray("TexCoordMappings", names.GetObjectIndex());
+    const qf::serialization::BoundEnumLayout binding = MAZDescription::GetTexCoordBinding(database);
+    EXPECT_EQ(binding.Deserialize(0), MAZDescription::Right);
+    EXPECT_EQ(binding.Deserialize(1), MAZDescription::Mirrored);
+    EXPECT_EQ(binding.Deserialize(2), MAZDescription::Left);
+    EXPECT_EQ(binding.Deserialize(3), -1);
+    EXPECT_EQ(binding.Deserialize(4), -1);
+    // A database without the enum binds nothing.
+    qf::serialization::Database other;
+    EXPECT_EQ(MAZDescription::GetTexCoordBinding(other).Deserialize(0), -1);
 }
 
 } // namespace

@@ -74,7 +74,7 @@ void MAZEditor::RandomizePart(const MAZDescription::PartType& type, int level)
     for (const MAZItem& item : *items) {
         // No clothing inventory is reached from here: both randomize types
         // choose among all random-selectable items.
-        if (MAZItemHelpers::IsRandomSelectable(item, level, m_HonourUnlockEvents))
+        if (MAZItemHelpers::IsRandomSelectable(type, item, {}, level, m_HonourUnlockEvents, {}))
             candidates.push_back(&item);
     }
     if (candidates.empty())

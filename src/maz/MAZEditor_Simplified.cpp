@@ -52,7 +52,7 @@ void MAZEditor_Simplified::Randomize()
             continue;
         vnstl::vector<const MAZItem*> candidates;
         for (const MAZItem& item : *items) {
-            if (MAZItemHelpers::MatchesFlags(item, filter, 0))
+            if (MAZItemHelpers::MatchesFlags(item, filter, 0, {}))
                 candidates.push_back(&item);
         }
         if (candidates.empty())

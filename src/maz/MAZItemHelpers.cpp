@@ -8,6 +8,15 @@
 
 namespace qf::app::MAZItemHelpers {
 
+namespace {
+
+bool IsTriggered(const TriggerQuery& isTriggered, const Symbol& event)
+{
+    return isTriggered && isTriggered(event);
+}
+
+} // namespace
+
 Symbol GetItem(const vnstl::vector<Symbol>& list, const Symbol& value)
 {
     if (std::find(list.begin(), list.end(), value) != list.end())
@@ -15,7 +24,7 @@ Symbol GetItem(const vnstl::vector<Symbol>& list, const Symbol& value)
     return list.empty() ? Symbol() : list.front();
 }
 
-bool MatchesFlags(const MAZItem& item, int filter, int level)
+bool MatchesFlags(const MAZItem& item, int filter, int level, const TriggerQuery& isTriggered)
 {
     if ((filter & kRandomPickable) && !item.m_RandomPickable)
         return false;
@@ -28,10 +37,10 @@ bool MatchesFlags(const MAZItem& item, int filter, int level)
         return !hasEvent && item.m_UnlockLevel == 0;
     if (level < item.m_UnlockLevel)
         return false;
-    return (filter & kIgnoreEvents) || !hasEvent;
+    return (filter & kIgnoreEvents) || !hasEvent || IsTriggered(isTriggered, item.m_UnlockEvent);
 }
 
-bool MatchesFlags(const MAZDescription& outfit, int filter)
+bool MatchesFlags(const MAZDescription& outfit, int filter, const TriggerQuery& isTriggered)
 {
     if ((filter & kRandomPickable) && !outfit.m_RandomPickable)
         return false;
@@ -42,13 +51,23 @@ bool MatchesFlags(const MAZDescription& outfit, int filter)
     const bool hasEvent = int(outfit.m_UnlockEvent) != 0;
     if (!(filter & kCheckLevel))
         return !hasEvent;
-    return (filter & kIgnoreEvents) || !hasEvent;
+    return (filter & kIgnoreEvents) || !hasEvent || IsTriggered(isTriggered, outfit.m_UnlockEvent);
 }
 
-bool IsRandomSelectable(const MAZItem& item, int level, bool honourUnlockEvents)
+bool MatchesFlags(const MAZDescription::PartType& type, const MAZItem& item, const ClothingQuery& inventory,
+                  int level, int filter, const TriggerQuery& isTriggered)
+{
+    if (!MatchesFlags(item, filter, level, isTriggered))
+        return false;
+    return !(inventory && item.m_ZebcoinPrice > 0 && inventory(type.GetName(), item.m_Name, item.m_Color));
+}
+
+bool IsRandomSelectable(const MAZDescription::PartType& type, const MAZItem& item, const ClothingQuery& inventory,
+                        int level, bool honourUnlockEvents, const TriggerQuery& isTriggered)
 {
     const int filter = kRandomPickable | kUserSelectable | kCheckLevel;
-    return MatchesFlags(item, honourUnlockEvents ? filter : filter | kIgnoreEvents, level);
+    return MatchesFlags(type, item, inventory, level, honourUnlockEvents ? filter : filter | kIgnoreEvents,
+                        isTriggered);
 }
 
 } // namespace qf::app::MAZItemHelpers

@@ -2,12 +2,17 @@
 // part and outfit lists it builds from them.
 #include "maz/MAZModelFactory.h"
 
+#include "game/Random.h"
 #include "qf/VFS.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Struct.h"
 
+#include "store/CurrencyValue.h"
+
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -116,26 +121,46 @@ void MAZModelFactory::ApplyDatabaseUpdate(const CString& path)
     m_Outfits.clear();
     for (const std::shared_ptr<serialization::Database>& database : m_Databases)
         LoadDatabase(*database);
+    ApplyModifications(path);
 }
 
 void MAZModelFactory::LoadDatabase(serialization::Database& database)
 {
-    const serialization::Object root = database.GetRoot();
-    const serialization::Array parts = root.GetArray("parts");
+    AddMAZItems(database);
+    AddOutfits(database);
+}
+
+namespace {
+
+// The part's own fields of an item; the colour's are laid over them after.
+MAZItem MakePartItem(const serialization::Object& part)
+{
+    MAZItem item;
+    item.m_PartRecord = part;
+    item.m_Name = part.Get<Symbol>("name", Symbol());
+    item.m_UserSelectable = part.Get<bool>("user_selectable", true);
+    item.m_RandomPickable = part.Get<bool>("random_pickable", true);
+    item.m_UnlockLevel = part.Get<int32_t>("unlock_level", 0);
+    item.m_UnlockEvent = part.Get<Symbol>("unlock_event", Symbol());
+    item.m_ZebcoinPrice = part.Get<int32_t>("buy_price_zebcoins", 0);
+    item.m_LifestylePointPrice = part.Get<int32_t>("buy_price_lsp", 0);
+    item.m_Thumbnail = part.Get<CString>("thumbnail", CString());
+    return item;
+}
+
+} // namespace
+
+void MAZModelFactory::AddMAZItems(serialization::Database& database)
+{
+    const serialization::Array parts = database.GetRoot().GetArray("parts");
     for (int index = 0; index < parts.Size(); ++index) {
         const serialization::Object part = parts.GetObject(index);
         const serialization::Struct partStruct = part.GetStruct();
         if (!part.IsValid() || !partStruct.IsValid())
             continue;
-        MAZItem item;
-        item.m_PartRecord = part;
-        item.m_Name = part.Get<Symbol>("name", Symbol());
-        item.m_UserSelectable = part.Get<bool>("user_selectable", true);
-        item.m_RandomPickable = part.Get<bool>("random_pickable", true);
-        item.m_UnlockLevel = part.Get<int32_t>("unlock_level", 0);
-        item.m_UnlockEvent = part.Get<Symbol>("unlock_event", Symbol());
-        const ItemKey key{ part.Get<Symbol>("basemodel", Symbol()), Symbol(partStruct.GetName()) };
-        vnstl::vector<MAZItem>& list = m_Items[key];
+        vnstl::vector<MAZItem>& list =
+            *GetItemList(part.Get<Symbol>("basemodel", Symbol()), Symbol(partStruct.GetName()), true);
+        const MAZItem item = MakePartItem(part);
         const serialization::Array colors = part.GetArray("colors");
         if (colors.Size() == 0) {
             list.push_back(item);
@@ -145,19 +170,71 @@ void MAZModelFactory::LoadDatabase(serialization::Database& database)
             MAZItem colored = item;
             colored.m_ColorRecord = colors.GetObject(colorIndex);
             colored.m_Color = colored.m_ColorRecord.Get<Symbol>("name", Symbol());
+            colored.m_Thumbnail = colored.m_ColorRecord.Get<CString>("thumbnail", CString());
+            const int32_t zebcoins = colored.m_ColorRecord.Get<int32_t>("buy_price_zebcoins", 0);
+            if (zebcoins > 0)
+                colored.m_ZebcoinPrice = zebcoins;
+            const int32_t lifestylePoints = colored.m_ColorRecord.Get<int32_t>("buy_price_lsp", 0);
+            if (lifestylePoints > 0)
+                colored.m_LifestylePointPrice = lifestylePoints;
             const Symbol colorEvent = colored.m_ColorRecord.Get<Symbol>("unlock_event", Symbol());
             if (int(colorEvent) != 0)
                 colored.m_UnlockEvent = colorEvent;
             list.push_back(colored);
         }
     }
+}
 
-    const serialization::Array outfits = root.GetArray("outfits");
+void MAZModelFactory::AddOutfits(serialization::Database& database)
+{
+    const serialization::Array outfits = database.GetRoot().GetArray("outfits");
     for (int index = 0; index < outfits.Size(); ++index) {
         MAZDescription outfit;
         MAZDescription::Deserialize(outfit, outfits.GetObject(index), index);
-        m_Outfits[outfit.GetBaseModel()].push_back(outfit);
+        GetOutfitList(outfit.GetBaseModel(), true)->push_back(outfit);
     }
+    // Every list, not only those this database touched, as the game has
+    // always shuffled them: screens that need data order sort by list index.
+    for (auto& [baseModel, list] : m_Outfits) {
+        for (size_t position = 1; position < list.size(); ++position) {
+            const size_t other = size_t(Random::GetInt(0, int(position) + 1));
+            std::swap(list[position], list[other]);
+        }
+    }
+}
+
+void MAZModelFactory::ApplyModifications(const CString& path)
+{
+    serialization::Database modifications(path);
+    if (!modifications.IsValid())
+        return;
+    const serialization::Array records = modifications.GetRoot().GetArray("modifications");
+    for (int index = 0; index < records.Size(); ++index) {
+        const serialization::Object record = records.GetObject(index);
+        vnstl::vector<MAZItem>* items = GetItemList(record.Get<Symbol>("base_model", Symbol()),
+                                                    record.Get<Symbol>("part", Symbol()), false);
+        if (!items)
+            continue;
+        const Symbol name = record.Get<Symbol>("name", Symbol());
+        const Symbol color = record.Get<Symbol>("color", Symbol());
+        const int32_t zebcoins = record.Get<int32_t>("buy_price_zebcoins", 0);
+        const int32_t lifestylePoints = record.Get<int32_t>("buy_price_lsp", 0);
+        for (MAZItem& item : *items) {
+            if (item.m_Name != name || (int(color) != 0 && item.m_Color != color))
+                continue;
+            item.m_ZebcoinPrice = zebcoins;
+            item.m_LifestylePointPrice = lifestylePoints;
+        }
+    }
+}
+
+vnstl::vector<MAZItem>* MAZModelFactory::GetItemList(const Symbol& baseModel, const Symbol& partTypeName, bool create)
+{
+    const ItemKey key{ baseModel, partTypeName };
+    if (create)
+        return &m_Items[key];
+    const auto found = m_Items.find(key);
+    return found == m_Items.end() ? nullptr : &found->second;
 }
 
 const vnstl::vector<MAZItem>* MAZModelFactory::GetItems(const Symbol& baseModel,
@@ -165,6 +242,18 @@ const vnstl::vector<MAZItem>* MAZModelFactory::GetItems(const Symbol& baseModel,
 {
     const auto found = m_Items.find(ItemKey{ baseModel, type.GetName() });
     return found == m_Items.end() ? nullptr : &found->second;
+}
+
+const MAZItem* MAZModelFactory::FindItem(const Symbol& baseModel, const MAZDescription::PartType& type,
+                                         const Symbol& part, const Symbol& color) const
+{
+    if (const vnstl::vector<MAZItem>* items = GetItems(baseModel, type)) {
+        for (const MAZItem& item : *items) {
+            if (item.m_Name == part && item.m_Color == color)
+                return &item;
+        }
+    }
+    return nullptr;
 }
 
 vnstl::vector<Symbol> MAZModelFactory::GetPartNames(const Symbol& baseModel,
@@ -183,21 +272,127 @@ vnstl::vector<Symbol> MAZModelFactory::GetPartNames(const Symbol& baseModel,
 vnstl::vector<Symbol> MAZModelFactory::GetPartColors(const Symbol& baseModel, const MAZDescription::PartType& type,
                                                      const Symbol& part) const
 {
-    vnstl::vector<Symbol> colors;
-    if (const vnstl::vector<MAZItem>* items = GetItems(baseModel, type)) {
-        for (const MAZItem& item : *items) {
-            if (item.m_Name == part && int(item.m_Color) != 0 &&
-                std::find(colors.begin(), colors.end(), item.m_Color) == colors.end())
-                colors.push_back(item.m_Color);
+    return GetPartColorAttribute(baseModel, type, part, "name");
+}
+
+vnstl::vector<Symbol> MAZModelFactory::GetPartColorAttribute(const Symbol& baseModel,
+                                                             const MAZDescription::PartType& type,
+                                                             const Symbol& part, const char* field) const
+{
+    vnstl::vector<Symbol> values;
+    const serialization::Array colors = FindPart(baseModel, type, part).GetArray("colors");
+    for (int index = 0; index < colors.Size(); ++index) {
+        const Symbol value = colors.GetObject(index).Get<Symbol>(field, Symbol());
+        if (std::find(values.begin(), values.end(), value) == values.end())
+            values.push_back(value);
+    }
+    return values;
+}
+
+serialization::Object MAZModelFactory::FindPart(const Symbol& baseModel, const MAZDescription::PartType& type,
+                                                const Symbol& part) const
+{
+    for (const std::shared_ptr<serialization::Database>& database : m_Databases) {
+        const serialization::Struct partStruct = database->GetStruct(type.m_Name);
+        if (!partStruct.IsValid())
+            continue;
+        const serialization::Array parts = database->GetRoot().GetArray("parts");
+        for (int index = 0; index < parts.Size(); ++index) {
+            const serialization::Object record = parts.GetObject(index);
+            if (record.GetStruct() == partStruct && record.Get<Symbol>("basemodel", Symbol()) == baseModel &&
+                record.Get<Symbol>("name", Symbol()) == part)
+                return record;
         }
     }
-    return colors;
+    return serialization::Object();
+}
+
+serialization::Object MAZModelFactory::FindPartColor(const serialization::Object& part, const Symbol& color)
+{
+    const serialization::Array colors = part.GetArray("colors");
+    for (int index = 0; index < colors.Size(); ++index) {
+        const serialization::Object record = colors.GetObject(index);
+        if (record.Get<Symbol>("name", Symbol()) == color)
+            return record;
+    }
+    return serialization::Object();
+}
+
+CString MAZModelFactory::GetPartTypeTexture(const Symbol& baseModel, const MAZDescription::PartType& type,
+                                            const Symbol& part, const char* field) const
+{
+    return FindPart(baseModel, type, part).Get<CString>(field, CString());
+}
+
+CurrencyValue MAZModelFactory::GetPartBuyCost(const Symbol& baseModel, const MAZDescription::PartType& type,
+                                              const Symbol& part, const Symbol& color) const
+{
+    CurrencyValue cost = CurrencyValue::Free;
+    if (const MAZItem* item = FindItem(baseModel, type, part, color)) {
+        cost.m_Zebcoins = std::max(item->m_ZebcoinPrice, 0);
+        cost.m_LifestylePoints = std::max(item->m_LifestylePointPrice, 0);
+    }
+    return cost;
+}
+
+int MAZModelFactory::GetPartBuyCostValue(const Symbol& baseModel, const MAZDescription::PartType& type,
+                                         const Symbol& part, const Symbol& color) const
+{
+    const CurrencyValue cost = GetPartBuyCost(baseModel, type, part, color);
+    // Each price is a 32-bit value of at least 0, so the sum is held in 64 bits.
+    return int(std::min<int64_t>(int64_t(cost.m_Zebcoins) + cost.m_LifestylePoints, INT32_MAX));
+}
+
+void MAZModelFactory::GetAllUnlockEvents(vnstl::vector<Symbol>& out) const
+{
+    for (const std::shared_ptr<serialization::Database>& database : m_Databases) {
+        const serialization::Array parts = database->GetRoot().GetArray("parts");
+        for (int index = 0; index < parts.Size(); ++index) {
+            const serialization::Object part = parts.GetObject(index);
+            if (!part.IsValid())
+                continue;
+            const Symbol event = part.Get<Symbol>("unlock_event", Symbol());
+            if (int(event) != 0)
+                out.push_back(event);
+        }
+    }
+    for (const auto& [baseModel, outfits] : m_Outfits) {
+        for (const MAZDescription& outfit : outfits) {
+            if (int(outfit.m_UnlockEvent) != 0)
+                out.push_back(outfit.m_UnlockEvent);
+        }
+    }
+}
+
+vnstl::vector<MAZDescription>* MAZModelFactory::GetOutfitList(const Symbol& baseModel, bool create)
+{
+    if (create)
+        return &m_Outfits[baseModel];
+    const auto found = m_Outfits.find(baseModel);
+    return found == m_Outfits.end() ? nullptr : &found->second;
 }
 
 const vnstl::vector<MAZDescription>* MAZModelFactory::GetOutfits(const Symbol& baseModel) const
 {
     const auto found = m_Outfits.find(baseModel);
     return found == m_Outfits.end() ? nullptr : &found->second;
+}
+
+void MAZModelFactory::GetOutfits(const Symbol& baseModel, vnstl::vector<MAZDescription>& out, const Symbol& shopId,
+                                 MAZDescription::Type kind, const MAZItemHelpers::TriggerQuery& isTriggered) const
+{
+    const vnstl::vector<MAZDescription>* outfits = GetOutfits(baseModel);
+    if (!outfits)
+        return;
+    for (const MAZDescription& outfit : *outfits) {
+        if (outfit.m_ShopId != shopId && outfit.m_AdditionalShopId != shopId)
+            continue;
+        if (!outfit.m_UserSelectable || outfit.m_Type != kind)
+            continue;
+        if (int(outfit.m_UnlockEvent) != 0 && !(isTriggered && isTriggered(outfit.m_UnlockEvent)))
+            continue;
+        out.push_back(outfit);
+    }
 }
 
 MAZDescription MAZModelFactory::GetOutfit(const Symbol& baseModel, const Symbol& outfitId) const
@@ -209,6 +404,38 @@ MAZDescription MAZModelFactory::GetOutfit(const Symbol& baseModel, const Symbol&
         }
     }
     return MAZDescription();
+}
+
+CString MAZModelFactory::GetOutfitThumbnail(const MAZDescription& outfit)
+{
+    const std::string sex = outfit.m_Sex.c_str();
+    const std::string path =
+        "images_maz_adult_" + sex + "/maz_" + sex + "_outfits_" + std::to_string(outfit.m_ListIndex) + ".tif";
+    return CString(path.c_str());
+}
+
+vnstl::vector<MAZModelFactory::Thumbnail> MAZModelFactory::GetAllThumbnailsUnlockedAtLevel(int level) const
+{
+    vnstl::vector<Thumbnail> thumbnails;
+    for (const std::shared_ptr<serialization::Database>& database : m_Databases) {
+        const serialization::Array parts = database->GetRoot().GetArray("parts");
+        for (int index = 0; index < parts.Size(); ++index) {
+            const serialization::Object part = parts.GetObject(index);
+            const int32_t partLevel = part.Get<int32_t>("unlock_level", 0);
+            if (!part.IsValid() || partLevel > level)
+                continue;
+            const serialization::Array colors = part.GetArray("colors");
+            for (int colorIndex = 0; colorIndex < colors.Size(); ++colorIndex) {
+                const serialization::Object color = colors.GetObject(colorIndex);
+                const int32_t colorLevel = color.Get<int32_t>("unlock_level", 0);
+                if (std::max(partLevel, colorLevel) != level)
+                    continue;
+                thumbnails.emplace_back(color.Get<CString>("thumbnail", CString()),
+                                        color.Get<Symbol>("description", Symbol()));
+            }
+        }
+    }
+    return thumbnails;
 }
 
 // ---- careers: what a level's unlock event gives to dress in ----
@@ -238,10 +465,7 @@ void MAZModelFactory::GetThumbnailsByUnlockEvent(const Symbol& event, vnstl::vec
             MAZDescription::Deserialize(outfit, outfits.GetObject(index), index);
             if (outfit.m_UnlockEvent != event)
                 continue;
-            const std::string sex = int(outfit.m_Sex) != 0 ? outfit.m_Sex.c_str() : "";
-            const std::string path = "images_maz_adult_" + sex + "/maz_" + sex + "_outfits_" +
-                                     std::to_string(outfit.m_ListIndex) + ".tif";
-            out.emplace_back(CString(path.c_str()), Symbol());
+            out.emplace_back(GetOutfitThumbnail(outfit), Symbol());
         }
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "maz/MAZDescription.h"
+#include "maz/MAZItemHelpers.h"
 #include "qf/String.h"
 #include "qf/serialization/Object.h"
 #include "qf/vnstl.h"
@@ -33,18 +34,29 @@ class Node;
 namespace qf::app {
 
 class AnimData3D;
+struct CurrencyValue;
 
 // One selectable combination of a part and one of its colours.
 struct MAZItem {
     serialization::Object m_PartRecord;
+    // Empty for a part without colours.
     serialization::Object m_ColorRecord;
     Symbol m_Name;
+    // Empty for a part without colours.
     Symbol m_Color;
     bool m_UserSelectable = true;
     bool m_RandomPickable = true;
     int m_UnlockLevel = 0;
     // The colour's event when it names one, else the part's.
     Symbol m_UnlockEvent;
+    // The part's prices, replaced by the colour's where those are above 0,
+    // and by a price modification of the data set. As stored: a negative
+    // price reads as 0 only through the cost queries.
+    int m_ZebcoinPrice = 0;
+    int m_LifestylePointPrice = 0;
+    // The part's picture; an item made from a colour always has the
+    // colour's, even an empty one.
+    CString m_Thumbnail;
 };
 
 class MAZModelFactory : public Updatable {
@@ -76,21 +88,61 @@ public:
     uint64_t GetUpdateCount() const { return m_UpdateCount; }
 
     // Rebuilds the part and outfit lists from every database added (so a
-    // second call leaves one load's worth) and records `path`, the newest
-    // copy of "maz_modifications".
+    // second call leaves one load's worth, with the outfits shuffled again),
+    // then reprices the items that the "modifications" of the database at
+    // `path` (the newest copy of "maz_modifications") name. A file that
+    // does not load reprices nothing. Item and outfit pointers handed out
+    // before do not survive it.
     void ApplyDatabaseUpdate(const CString& path) override;
 
     // Every path ApplyDatabaseUpdate received, oldest first.
     const vnstl::vector<CString>& GetAppliedPaths() const { return m_AppliedPaths; }
 
+    // The items of (base model, part-type name), created empty when missing
+    // and `create` is set; else null when there is none.
+    vnstl::vector<MAZItem>* GetItemList(const Symbol& baseModel, const Symbol& partTypeName, bool create);
     // The items of a base model's part type (both eyes share "Eye"); null
     // when it has none.
     const vnstl::vector<MAZItem>* GetItems(const Symbol& baseModel, const MAZDescription::PartType& type) const;
+    // The first item of that part and colour (an empty colour for a part
+    // without colours); null when there is none. Look it up again after
+    // an update rather than keeping it.
+    const MAZItem* FindItem(const Symbol& baseModel, const MAZDescription::PartType& type, const Symbol& part,
+                            const Symbol& color) const;
     // The distinct part ids of the items, in the order first met.
     vnstl::vector<Symbol> GetPartNames(const Symbol& baseModel, const MAZDescription::PartType& type) const;
-    // The colour ids of one part, in the order of its items.
+    // The distinct colour ids of one part, in the order of its "colors".
     vnstl::vector<Symbol> GetPartColors(const Symbol& baseModel, const MAZDescription::PartType& type,
                                         const Symbol& part) const;
+    // The distinct values of one symbol field of the part's colour records,
+    // in array order (GetPartColors is it with "name").
+    vnstl::vector<Symbol> GetPartColorAttribute(const Symbol& baseModel, const MAZDescription::PartType& type,
+                                                const Symbol& part, const char* field) const;
+
+    // The part record: in each database in order that declares the part
+    // type's struct, the first "parts" element of that struct, base model
+    // and name; an empty handle when none.
+    serialization::Object FindPart(const Symbol& baseModel, const MAZDescription::PartType& type,
+                                   const Symbol& part) const;
+    // The first colour record of the part whose "name" is the colour; an
+    // empty handle when none.
+    static serialization::Object FindPartColor(const serialization::Object& part, const Symbol& color);
+    // A string field of the part record ("texture", "torso_texture" ...);
+    // empty when the part is not found.
+    CString GetPartTypeTexture(const Symbol& baseModel, const MAZDescription::PartType& type, const Symbol& part,
+                               const char* field) const;
+
+    // What the item of that part and colour costs, each price raised to 0
+    // when negative; free when no item matches.
+    CurrencyValue GetPartBuyCost(const Symbol& baseModel, const MAZDescription::PartType& type, const Symbol& part,
+                                 const Symbol& color) const;
+    // The Zebcoins and lifestyle points of GetPartBuyCost summed.
+    int GetPartBuyCostValue(const Symbol& baseModel, const MAZDescription::PartType& type, const Symbol& part,
+                            const Symbol& color) const;
+
+    // Appends every non-empty "unlock_event" of the databases' part records,
+    // in order, then those of every outfit; repeats are kept.
+    void GetAllUnlockEvents(vnstl::vector<Symbol>& out) const;
 
     // Person models are made by the model layer above this one: the
     // application (or a test) installs these functions at start-up.
@@ -135,8 +187,17 @@ public:
     // Every database added, in the order added.
     const vnstl::vector<std::shared_ptr<serialization::Database>>& GetDatabases() const { return m_Databases; }
 
-    // The base model's outfits in data order; null when it has none.
+    // The base model's outfits, created empty when missing and `create` is
+    // set; else null when it has none.
+    vnstl::vector<MAZDescription>* GetOutfitList(const Symbol& baseModel, bool create);
+    // The base model's outfits in list order (shuffled at load; the list
+    // index keeps the data order); null when it has none.
     const vnstl::vector<MAZDescription>* GetOutfits(const Symbol& baseModel) const;
+    // Appends, in list order, the base model's user-selectable outfits of
+    // that kind sold by the shop (its shop id or additional shop id) whose
+    // unlock event is empty or set.
+    void GetOutfits(const Symbol& baseModel, vnstl::vector<MAZDescription>& out, const Symbol& shopId,
+                    MAZDescription::Type kind, const MAZItemHelpers::TriggerQuery& isTriggered) const;
     // A copy of the base model's first outfit of that id; a default record
     // when there is none.
     MAZDescription GetOutfit(const Symbol& baseModel, const Symbol& outfitId) const;
@@ -151,6 +212,16 @@ public:
     void GetThumbnailsByUnlockEvent(const Symbol& event, vnstl::vector<Thumbnail>& out) const;
     // ---- end careers ----
 
+    // The pictures and text ids of the colours that become available at
+    // the level, in database, part and colour order. A colour becomes
+    // available at the later of its part's "unlock_level" and its own (a
+    // negative colour level follows the part's), since it can be worn only
+    // once both are reached.
+    vnstl::vector<Thumbnail> GetAllThumbnailsUnlockedAtLevel(int level) const;
+    // The picture of an outfit in the level and event lists:
+    // "images_maz_adult_{sex}/maz_{sex}_outfits_{list index}.tif".
+    static CString GetOutfitThumbnail(const MAZDescription& outfit);
+
 private:
     uint64_t m_UpdateCount = 0;
     struct ItemKey {
@@ -163,6 +234,9 @@ private:
     };
 
     void LoadDatabase(serialization::Database& database);
+    void AddMAZItems(serialization::Database& database);
+    void AddOutfits(serialization::Database& database);
+    void ApplyModifications(const CString& path);
 
     m3g::ObjectCache* m_ObjectCache = nullptr;
     CreateModelFunction m_CreateModel;

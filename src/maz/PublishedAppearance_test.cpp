@@ -7,8 +7,15 @@
 #include "game/Random.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
 
 #include <algorithm>
 #include <memory>
@@ -57,6 +64,72 @@ TEST(PublishedAppearance, AdultsHavePartsAndTheNakedBunnyAndSchoolOutfits)
         EXPECT_NE(int(simplified.GetDescription().m_Skin), 0) << sex;
         EXPECT_EQ(simplified.GetOutfitDescription(Symbol("bunny")).m_Legs, Symbol("bunny_legs")) << sex;
     }
+    qf::VFS::GetVFS()->Clear();
+}
+
+// The published appearance set mounted and loaded as the application
+// loads it at start-up.
+void LoadPublishedAppearance(qf::app::MAZModelFactory& factory)
+{
+    qf::VFS::GetVFS()->Clear();
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    factory.AddDatabases();
+    factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+}
+
+TEST(PublishedAppearance, EveryAgeAndPetHasPartsANakedOutfitAndAUserSelectableOne)
+{
+    qf::app::MAZModelFactory factory;
+    LoadPublishedAppearance(factory);
+    for (const char* model : { "tween_female", "tween_male", "toddler_female", "toddler_male", "infant", "dog",
+                               "cat" }) {
+        SCOPED_TRACE(model);
+        const Symbol baseModel(model);
+        EXPECT_FALSE(factory.GetPartNames(baseModel, MAZDescription::LeftEyeType).empty());
+        EXPECT_FALSE(factory.GetPartNames(baseModel, MAZDescription::SkinType).empty());
+        EXPECT_EQ(factory.GetOutfit(baseModel, Symbol("naked")).m_Type, MAZDescription::Naked);
+        vnstl::vector<MAZDescription> offered;
+        factory.GetOutfits(baseModel, offered, Symbol("SHOP_MAZ"), MAZDescription::Default, {});
+        EXPECT_FALSE(offered.empty());
+    }
+    // The published repricing: the toddler girls' school top.
+    EXPECT_EQ(factory.GetPartBuyCostValue(Symbol("toddler_female"), MAZDescription::TorsoType, Symbol("school"),
+                                          Symbol("torso_navy")),
+              40);
+    EXPECT_EQ(factory.GetPartBuyCostValue(Symbol("toddler_male"), MAZDescription::TorsoType, Symbol("school"),
+                                          Symbol("torso_navy")),
+              80);
+    qf::VFS::GetVFS()->Clear();
+}
+
+TEST(PublishedAppearance, EveryEyeAndSkinShowsAColouredSwatch)
+{
+    qf::app::MAZModelFactory factory;
+    LoadPublishedAppearance(factory);
+    qf::serialization::Database swatches(qf::CString("/published/data/maz_swatch.sb"));
+    ASSERT_TRUE(swatches.IsValid());
+    std::map<std::string, int32_t> colours;
+    const qf::serialization::Array list = swatches.GetRoot().GetArray("swatches");
+    for (int index = 0; index < list.Size(); ++index) {
+        const qf::serialization::Object swatch = list.GetObject(index);
+        colours[swatch.Get<qf::CString>("texture", qf::CString()).c_str()] =
+            swatch.GetObject("swatch").Get<int32_t>("color", 0);
+    }
+    int checked = 0;
+    for (const char* model : { "adult_female", "adult_male", "tween_female", "tween_male", "toddler_female",
+                               "toddler_male", "infant", "dog", "cat" }) {
+        const Symbol baseModel(model);
+        for (const auto& [type, field] : { std::pair{ &MAZDescription::LeftEyeType, "texture" },
+                                           std::pair{ &MAZDescription::SkinType, "torso_texture" } }) {
+            for (const Symbol& part : factory.GetPartNames(baseModel, *type)) {
+                const std::string texture = factory.GetPartTypeTexture(baseModel, *type, part, field).c_str();
+                ASSERT_FALSE(texture.empty()) << model << " " << part.c_str();
+                EXPECT_NE(colours[texture], 0) << texture;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
     qf::VFS::GetVFS()->Clear();
 }
 

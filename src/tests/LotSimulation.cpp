@@ -211,6 +211,11 @@ LotSimulation::LotSimulation(LotSimulationOptions options) : m_Options(std::move
     // earlier test of the process left loaded.
     qf::app::StringHelper::GetInstance().RefreshStringsWithDifferentVFS();
     m_State->m_Definitions = std::make_unique<qf::app::test::ScopedGameDefinitions>();
+    // Loading the appearance databases shuffles their outfits with the game's
+    // generator, as many draws as the content has outfits: the lot's own
+    // draws start from the seed again, so its traces do not move with the
+    // size of the appearance content.
+    qf::app::Random::Seed(m_Options.m_Seed);
     m_State->m_PeopleData = std::make_unique<LotSimPeopleData>();
 
     if (!m_Options.m_SaveFile.empty()) {

@@ -38,6 +38,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace zt::content {
 
@@ -224,6 +225,7 @@ public:
             {&LintRun::CheckTimedEvents, {kRuleTimedEvents, kRuleEventActor}},
             {&LintRun::CheckCollectibles, {kRuleCollectibles}},
             {&LintRun::CheckTownBuildings, {kRuleTownBuilding}},
+            {&LintRun::CheckAppearance, {kRuleAppearance}},
             {&LintRun::CheckMAZTextures, {kRuleMAZTexture}},
         };
         return checks;
@@ -655,6 +657,77 @@ private:
             if ((own & macroMap) != 0 && (own & object) == 0)
                 Fail(kLintObjectsPath, kRuleTownBuilding,
                      id + " is a town-map building (MacroMap) without the Object flag, so the town map never makes it");
+        }
+    }
+
+    // ---- appearance data ----
+    // The base model that carries an outfit record, as the appearance
+    // record names it: the age alone for infants, pets and aliens.
+    static std::string AppearanceBaseModel(const qf::serialization::Object& outfit)
+    {
+        const std::string age = outfit.HasField("age") ? outfit.GetSymbol("age").c_str() : "adult";
+        if (age == "infant" || age == "dog" || age == "cat" || age == "alien")
+            return age;
+        return age + "_" + outfit.GetSymbol("sex").c_str();
+    }
+
+    void CheckAppearance()
+    {
+        static const char* const kPartKeys[] = {"leftEye", "rightEye", "skin",  "hair",      "head", "torso",
+                                                "legs",    "feet",     "fx",    "accessory"};
+        std::error_code error;
+        std::vector<std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(m_Published) / "data", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("maz_", 0) == 0 && entry.path().extension() == ".sb" && name != "maz_modifications.sb" &&
+                name != "maz_swatch.sb")
+                files.push_back("data/" + name);
+        }
+        std::sort(files.begin(), files.end());
+        std::set<std::string> meshGroups;
+        std::map<std::string, std::string> baseModels; // base model -> the file of its first part
+        std::set<std::string> naked;
+        std::vector<std::tuple<std::string, std::string, std::string>> records; // (file, base model, mesh group)
+        for (const std::string& file : files) {
+            auto database = OpenDatabase(file, kRuleAppearance);
+            if (!database)
+                continue;
+            const qf::serialization::Object root = database->GetRoot();
+            const qf::serialization::Array groups = root.GetArray("mesh_groups");
+            for (int index = 0; index < groups.Size(); ++index)
+                meshGroups.insert(groups.GetObject(index).GetSymbol("name").c_str());
+            const qf::serialization::Array parts = root.GetArray("parts");
+            for (int index = 0; index < parts.Size(); ++index)
+                baseModels.emplace(parts.GetObject(index).GetSymbol("basemodel").c_str(), file);
+            const qf::serialization::Array models = root.GetArray("basemodels");
+            for (int index = 0; index < models.Size(); ++index) {
+                const qf::serialization::Object model = models.GetObject(index);
+                records.emplace_back(file, model.GetSymbol("name").c_str(), model.GetSymbol("mesh_group").c_str());
+            }
+            const qf::serialization::Array outfits = root.GetArray("outfits");
+            for (int index = 0; index < outfits.Size(); ++index) {
+                const qf::serialization::Object outfit = outfits.GetObject(index);
+                const std::string baseModel = AppearanceBaseModel(outfit);
+                const std::string id = outfit.GetSymbol("desc_id").c_str();
+                if (id == "naked" && std::string(outfit.GetSymbol("target_desc").c_str()) == "MAZDESC_NAKED")
+                    naked.insert(baseModel);
+                if (!outfit.Get<bool>("random_pickable", false))
+                    continue;
+                for (const char* key : kPartKeys) {
+                    if (std::string(outfit.GetSymbol(key).c_str()) == "none")
+                        Fail(file, kRuleAppearance,
+                             baseModel + "'s outfit " + id + " may be picked at random but leaves " + key + " \"none\"");
+                }
+            }
+        }
+        for (const auto& [baseModel, file] : baseModels) {
+            if (!naked.count(baseModel))
+                Fail(file, kRuleAppearance, baseModel + " has parts but no \"naked\" outfit");
+        }
+        for (const auto& [file, baseModel, group] : records) {
+            if (!meshGroups.count(group))
+                Fail(file, kRuleAppearance, "the base model " + baseModel + " names the mesh group " + group +
+                                                ", which no appearance database holds");
         }
     }
 

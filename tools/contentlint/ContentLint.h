@@ -73,6 +73,12 @@ inline constexpr const char* kRuleCollectibles = "collectibles";
 // objects, and the scene makes a placed object only of a type with "Object":
 // a building without it never stands on the map and never gets its icon.
 inline constexpr const char* kRuleTownBuilding = "town-building";
+// ---- appearance data ----
+// Every base model that has parts has its "naked" outfit (what a Zeb wears
+// in the bath and the editors fall back to), every base model record names
+// a mesh group that the mesh groups hold, and no outfit that random dressing
+// may pick leaves a slot at the explicit "none".
+inline constexpr const char* kRuleAppearance = "appearance";
 // ---- Zeb models: the appearance textures ----
 // Every texture an appearance part or colour names is published below
 // "textures_maz", and the Zebs' floor shadow texture is published.

@@ -248,6 +248,23 @@ std::string SeedTimedEvents()
         {"kind": "struct", "struct": "CustomNotification", "values": {"layout": "seeded_notice", "texture_pack": "/published/texturepacks_ui/seeded.m3g"}}]})";
 }
 
+// A dog with a coat but no naked outfit, whose one outfit random dressing
+// may pick takes its collar off, and whose base model record names a mesh
+// group no appearance database holds.
+std::string SeedDogAppearance()
+{
+    return R"({"structs": [{"name": "Skin", "fields": [{"name": "basemodel", "type": "TYPE_SYMBOL"}, {"name": "name", "type": "TYPE_SYMBOL"}]}],
+         "objects": [
+        {"kind": "object", "fields": [{"name": "parts", "type": "TYPE_OBJECT", "value": 1}, {"name": "outfits", "type": "TYPE_OBJECT", "value": 3}, {"name": "basemodels", "type": "TYPE_OBJECT", "value": 5}]},
+        {"kind": "array", "type": "TYPE_OBJECT", "elements": [2]},
+        {"kind": "struct", "struct": "Skin", "values": {"basemodel": "dog", "name": "fur_brown"}},
+        {"kind": "array", "type": "TYPE_OBJECT", "elements": [4]},
+        {"kind": "object", "fields": [{"name": "desc_id", "type": "TYPE_SYMBOL", "value": "bare"}, {"name": "age", "type": "TYPE_SYMBOL", "value": "dog"}, {"name": "accessory", "type": "TYPE_SYMBOL", "value": "none"}, {"name": "random_pickable", "type": "TYPE_BOOL", "value": true}]},
+        {"kind": "array", "type": "TYPE_OBJECT", "elements": [6]},
+        {"kind": "object", "fields": [{"name": "name", "type": "TYPE_SYMBOL", "value": "dog"}, {"name": "mesh_group", "type": "TYPE_SYMBOL", "value": "dog_gone"}]}
+    ]})";
+}
+
 // A collection whose item is no object type, whose group pays XP twice, and
 // whose layout and picture are missing; another whose pack is not published.
 std::string SeedCollectibles()
@@ -795,6 +812,16 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
          [](ContentLintTest& test) { test.RenameRecord("data/surfaces.sb", "surfaces", "surfaceid", "WALL_PLAIN_01"); },
          "data/surfaces.sb: room-surface: new rooms are built with WALL_PLAIN_01, which is no concrete WallInterior "
          "surface"},
+        {"a base model with parts has no naked outfit",
+         [](ContentLintTest& test) { test.PublishJson("data/maz_dog.sb", SeedDogAppearance()); },
+         "data/maz_dog.sb: appearance: dog has parts but no \"naked\" outfit"},
+        {"an outfit random dressing may pick leaves a slot \"none\"",
+         [](ContentLintTest& test) { test.PublishJson("data/maz_dog.sb", SeedDogAppearance()); },
+         "data/maz_dog.sb: appearance: dog's outfit bare may be picked at random but leaves accessory \"none\""},
+        {"a base model names a mesh group that no appearance database holds",
+         [](ContentLintTest& test) { test.PublishJson("data/maz_dog.sb", SeedDogAppearance()); },
+         "data/maz_dog.sb: appearance: the base model dog names the mesh group dog_gone, which no appearance "
+         "database holds"},
     };
     const std::string clean = Lint();
     for (const Case& c : cases)

@@ -25,6 +25,7 @@
 #include "qf/m3g/ObjectCache.h"
 #include "qf/m3gext/Visit.h"
 #include "qf/serialization/Array.h"
+#include "qf/serialization/BoundEnumLayout.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
 #include "symbols/SymbolConstant.h"
@@ -45,10 +46,9 @@ using midp::ReferenceCountedPointer;
 constexpr const char* kModelFolder = "/published/models/";
 constexpr const char* kShadowTexture = "../textures/texture_shadows_multi.m3g";
 
-// Mapping values of the appearance description.
-constexpr int kMappingMirrored = 0;
-constexpr int kMappingLeft = 1;
-constexpr int kMappingRight = 2;
+constexpr int kMappingMirrored = MAZDescription::Mirrored;
+constexpr int kMappingLeft = MAZDescription::Left;
+constexpr int kMappingRight = MAZDescription::Right;
 
 // Three textures, one per unit (each may be absent), and how an effect on
 // unit 1 is mapped.
@@ -85,50 +85,28 @@ bool IsSkinnedBody(::m3g::Mesh& mesh)
     return mesh.AsSkinnedMesh() && std::strcmp(mesh.GetName().c_str(), MAZModelAssembly::kBodyName) == 0;
 }
 
-// The stored effect mapping, by constant name when the field reads as one.
+// The effect part's stored mapping, translated by constant name through its
+// database's binding; Mirrored when it names none of the three.
 int ReadTexCoordMapping(const serialization::Object& part)
 {
-    const Symbol name = part.Get<Symbol>("tex_coord_mapping", Symbol());
-    if (name == Symbol("Left"))
-        return kMappingLeft;
-    if (name == Symbol("Right"))
-        return kMappingRight;
-    const int32_t value = part.Get<int32_t>("tex_coord_mapping", kMappingMirrored);
-    return value == kMappingLeft || value == kMappingRight ? value : kMappingMirrored;
-}
-
-// The first item of the base model's part type named `part`.
-const MAZItem* FindItem(const MAZModelFactory& factory, const Symbol& baseModel, const MAZDescription::PartType& type,
-                        const Symbol& part)
-{
-    if (int(part) == 0)
-        return nullptr;
-    if (const vnstl::vector<MAZItem>* items = factory.GetItems(baseModel, type)) {
-        for (const MAZItem& item : *items) {
-            if (item.m_Name == part)
-                return &item;
-        }
-    }
-    return nullptr;
+    serialization::Database* database = part.GetDatabase();
+    if (!database)
+        return kMappingMirrored;
+    const int32_t mapping = MAZDescription::GetTexCoordBinding(*database).Deserialize(
+        part.Get<int32_t>("tex_coord_mapping", kMappingMirrored));
+    return mapping == kMappingLeft || mapping == kMappingRight ? mapping : kMappingMirrored;
 }
 
 serialization::Object FindPart(const MAZModelFactory& factory, const Symbol& baseModel,
                                const MAZDescription::PartType& type, const Symbol& part)
 {
-    const MAZItem* item = FindItem(factory, baseModel, type, part);
-    return item ? item->m_PartRecord : serialization::Object();
+    return int(part) == 0 ? serialization::Object() : factory.FindPart(baseModel, type, part);
 }
 
 serialization::Object FindPartColor(const MAZModelFactory& factory, const Symbol& baseModel,
                                     const MAZDescription::PartType& type, const Symbol& part, const Symbol& color)
 {
-    if (const vnstl::vector<MAZItem>* items = factory.GetItems(baseModel, type)) {
-        for (const MAZItem& item : *items) {
-            if (item.m_Name == part && item.m_Color == color)
-                return item.m_ColorRecord;
-        }
-    }
-    return serialization::Object();
+    return MAZModelFactory::FindPartColor(FindPart(factory, baseModel, type, part), color);
 }
 
 CString Text(const serialization::Object& record, const char* key)

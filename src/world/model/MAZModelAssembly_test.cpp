@@ -242,6 +242,10 @@ TEST_F(MAZModelAssemblyTest, SubmeshesShowWhatTheRecordsPartsNameWithTheirTextur
             if (expected.m_Visible) {
                 const auto* appearance = ::m3g::m3g_cast<::m3g::Appearance>(found->second->GetAppearance());
                 EXPECT_EQ(appearance->GetTexCoordIndex(1), expected.m_Unit1Set) << row.m_What;
+                // The effect's stored mapping is translated by its constant's name.
+                EXPECT_EQ(appearance->GetTexCoordMapping(),
+                          expected.m_Unit1Set == 1 ? MAZDescription::Left : MAZDescription::Mirrored)
+                    << row.m_What;
             }
         }
         // A submesh without an id is named by no part, whatever the record

@@ -55,7 +55,9 @@ struct MAZPartRow {
     std::vector<std::pair<const char*, const char*>> m_Texts;
     std::vector<std::pair<const char*, const char*>> m_Colors;
     bool m_Overlay = false;
-    int m_Mapping = 0;
+    // The stored mapping: an index into the database's "TexCoordMappings",
+    // which lists "Right", "Mirrored" and "Left" in that order.
+    int m_Mapping = 1;
 };
 
 class MAZModelFiles {
@@ -105,6 +107,11 @@ public:
         using serialization::FieldType;
         const FieldType objects(serialization::TYPE_OBJECT, 0);
         serialization::Database database;
+        serialization::Array mappings = database.CreateArray(FieldType(serialization::TYPE_STRING, 0), 3);
+        mappings.Set(0, "Right");
+        mappings.Set(1, "Mirrored");
+        mappings.Set(2, "Left");
+        database.CreateEnumWithArray("TexCoordMappings", mappings.GetObjectIndex());
         std::map<std::string, serialization::Struct> structs;
         serialization::Array parts = database.GetRoot().GetOrCreateArray("parts", objects, 0);
         for (const MAZPartRow& row : rows) {
@@ -249,7 +256,7 @@ public:
                              {"Feet", "sneakers", "USERID_SM_FEET_SNEAKERS", {},
                               {{"feet_white", "sneakers_white.png"}}},
                              {"Fx", "glow", "USERID_SM_FX_GLOW", {{"type", "Head"}}, {{"fx_gold", "fx_gold.png"}},
-                              false, 1},
+                              false, 2},
                              {"Accessory", "cap", "USERID_SM_CAP", {}, {{"cap_red", "cap_red.png"}}},
                          });
     }
