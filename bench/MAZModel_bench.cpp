@@ -40,15 +40,23 @@ const char* const kWhiteTexture = "/published/textures_maz/tee_white.png";
 struct AssemblyBench {
     AssemblyBench()
     {
-        const std::string root = zt::bench::MakeRunFolder() + "/published";
-        std::filesystem::create_directories(root + "/data");
-        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(root.c_str()), "/published");
+        std::filesystem::create_directories(m_Root + "/data");
+        Mount();
         m_Application.m_Factory = &m_Factory;
         qf::app::MAZModelAssembly::Install(m_Factory);
         m_Ready = m_Files.ShipAdultFemale();
         m_Factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
     }
 
+    // The run's folder as "/published", alone: the program's other
+    // benchmarks mount the published set there.
+    void Mount() const
+    {
+        qf::VFS::GetVFS()->Clear();
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(m_Root.c_str()), "/published");
+    }
+
+    std::string m_Root = zt::bench::MakeRunFolder() + "/published";
     qf::app::test::TreeCache m_Cache;
     qf::app::test::CacheApplication m_Application{&m_Cache};
     qf::app::MAZModelFactory m_Factory;
@@ -59,6 +67,7 @@ struct AssemblyBench {
 AssemblyBench& Bench()
 {
     static AssemblyBench s_Bench;
+    s_Bench.Mount();
     return s_Bench;
 }
 

@@ -97,16 +97,28 @@ int ReadTexCoordMapping(const serialization::Object& part)
     return mapping == kMappingLeft || mapping == kMappingRight ? mapping : kMappingMirrored;
 }
 
+// The part and colour records through the factory's items (one per part
+// colour, in data order, so the first of a name holds the part's first
+// record): a Zeb is dressed from some twenty of them, on every re-dress.
 serialization::Object FindPart(const MAZModelFactory& factory, const Symbol& baseModel,
                                const MAZDescription::PartType& type, const Symbol& part)
 {
-    return int(part) == 0 ? serialization::Object() : factory.FindPart(baseModel, type, part);
+    if (int(part) == 0)
+        return serialization::Object();
+    if (const vnstl::vector<MAZItem>* items = factory.GetItems(baseModel, type)) {
+        for (const MAZItem& item : *items) {
+            if (item.m_Name == part)
+                return item.m_PartRecord;
+        }
+    }
+    return serialization::Object();
 }
 
 serialization::Object FindPartColor(const MAZModelFactory& factory, const Symbol& baseModel,
                                     const MAZDescription::PartType& type, const Symbol& part, const Symbol& color)
 {
-    return MAZModelFactory::FindPartColor(FindPart(factory, baseModel, type, part), color);
+    const MAZItem* item = int(part) == 0 ? nullptr : factory.FindItem(baseModel, type, part, color);
+    return item ? item->m_ColorRecord : serialization::Object();
 }
 
 CString Text(const serialization::Object& record, const char* key)
