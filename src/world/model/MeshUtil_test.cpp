@@ -69,10 +69,11 @@ TEST(MeshUtil, AMergedBodyAddsItsVerticesAndSubmeshesOnTheTargetsBones)
 {
     ReferenceCountedPointer<::m3g::SkinnedMesh> target = MakeBody({"J_root", "J_arm"}, 3, 0);
     ReferenceCountedPointer<::m3g::SkinnedMesh> source = MakeBody({"J_arm"}, 6, 0);
-    ::m3g::VertexBuffer* before = target->GetVertexBuffer();
+    // Held, as another mesh sharing it would hold it.
+    const ReferenceCountedPointer<::m3g::VertexBuffer> before(target->GetVertexBuffer());
 
     ASSERT_TRUE(MeshUtil::MergeSkinnedMeshes(target.get(), source.get(), true));
-    EXPECT_NE(target->GetVertexBuffer(), before) << "a vertex buffer of its own, so a shared one stays as it was";
+    EXPECT_NE(target->GetVertexBuffer(), before.get()) << "a vertex buffer of its own, so a shared one stays as it was";
     EXPECT_EQ(before->GetVertexCount(), 3);
     EXPECT_EQ(target->GetVertexBuffer()->GetVertexCount(), 9);
     EXPECT_EQ(target->GetBonePaletteSize(), 2) << "the source's bone is the target's of the same name";
