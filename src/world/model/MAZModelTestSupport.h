@@ -228,8 +228,10 @@ public:
     // The adult female: every part type, a torso with two colours, legs with
     // and without overlay, a head effect mapped on the left. (g++ 12 at -O2
     // takes the rows' nested lists for uninitialised.)
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     bool ShipAdultFemale()
     {
         ShipZeb("adult_female.m3g", {"USERID_SM_HEAD", "USERID_SM_EYE_LEFT", "USERID_SM_EYE_RIGHT",
@@ -260,7 +262,9 @@ public:
                              {"Accessory", "cap", "USERID_SM_CAP", {}, {{"cap_red", "cap_red.png"}}},
                          });
     }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
     static MAZDescription AdultFemale()
     {

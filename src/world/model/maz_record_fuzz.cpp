@@ -48,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     if (!s_Ready)
         return 0;
-    const std::string path = s_Folder.GetRoot() + "/record.sb";
-    if (!zt::FuzzFolder::WriteFile(path, data, size))
+    // Written in the folder, read through the file system as the game reads a save.
+    if (!zt::FuzzFolder::WriteFile(s_Folder.GetRoot() + "/record.sb", data, size))
         return 0;
-    qf::serialization::Database database(qf::CString(path.c_str()));
+    qf::serialization::Database database(qf::CString("/published/record.sb"));
     if (!database.IsValid())
         return 0;
 
