@@ -633,7 +633,11 @@ void MAZModelAssembly::ApplyModelAppearance(::m3g::Node* root, const MAZDescript
              clothed(Text(skin, "feet_texture"), Text(feetColor, "texture"),
                      feet.IsValid() && feet.Get<bool>("overlay", false), effectType == CString("Feet")));
     AddEntry(dressing.m_Body, meshID(accessory), single(Text(accessoryColor, "texture")));
+    // The shadow's texels alone are what multiplies the ground: the quad's
+    // own colour, dark and translucent for an alpha blend, would blacken it.
     dressing.m_Shadow = load(CString(kShadowTexture));
+    if (dressing.m_Shadow)
+        dressing.m_Shadow->SetBlending(::m3g::Texture2D::FUNC_REPLACE);
 
     qf::m3g::Visit<::m3g::SkinnedMesh>(root, [&](::m3g::SkinnedMesh* body) {
         if (std::strcmp(body->GetName().c_str(), kBodyName) != 0)
