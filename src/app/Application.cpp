@@ -34,7 +34,7 @@
 #include "zorb/Tickers.h"
 #include "zorb/ZORBDelegate.h"
 #include "qf/Future.h"
-#include "world/model/PersonModels.h"
+#include "world/model/MAZModelAssembly.h"
 #include "qf/IFileSystem.h"
 #include "qf/IThread.h"
 #include "qf/IViewM3G.h"
@@ -394,7 +394,7 @@ void Application::EndWithMessage(const char* stringId)
 void Application::PublishMAZModelFactory()
 {
     // People are assembled from the mesh groups of the appearance databases.
-    PersonModels::Install(m_ModelFactory);
+    MAZModelAssembly::Install(m_ModelFactory);
     m_TickedModelFactory.store(&m_ModelFactory, std::memory_order_release);
 }
 

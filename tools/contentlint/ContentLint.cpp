@@ -136,6 +136,8 @@ constexpr std::pair<const char*, const char*> kLintNewRoomSurfaces[] = {{"FLOOR_
 // The three goal databases, each with its "goalsets" and "goals".
 constexpr const char* kLintGoalPaths[] = {"data/goals.sb", "data/achievements.sb", "data/parallel_goals.sb"};
 constexpr const char* kLintModelsFolder = "models";
+constexpr const char* kLintMAZTextureFolder = "textures_maz";
+constexpr const char* kLintMAZShadowTexture = "textures/texture_shadows_multi.m3g";
 // One tile of the grid in model units.
 constexpr float kLintTileUnits = 32.0f;
 // Nodes that the model's bounds leave out: shadows reach past the object.
@@ -224,6 +226,7 @@ public:
             {&LintRun::CheckCollectibles, {kRuleCollectibles}},
             {&LintRun::CheckTownBuildings, {kRuleTownBuilding}},
             {&LintRun::CheckAppearance, {kRuleAppearance}},
+            {&LintRun::CheckMAZTextures, {kRuleMAZTexture}},
         };
         return checks;
     }
@@ -582,6 +585,51 @@ private:
     // ---- the town map's buildings ----
     // Flags are inherited as the object factory inherits them: a type
     // without its own takes its supertype's.
+    // ---- Zeb models: the appearance textures ----
+    // The model side dresses a Zeb with the textures its record's parts and
+    // colours name, from "textures_maz"; one that is missing leaves its unit
+    // empty without a word, so the lint names it.
+    void CheckMAZTextures()
+    {
+        std::error_code error;
+        std::vector<std::string> databases;
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(m_Published) / "data", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("maz_", 0) == 0 && entry.path().extension() == ".sb")
+                databases.push_back("data/" + name);
+        }
+        std::sort(databases.begin(), databases.end());
+        if (!databases.empty() && !IsPublished(kLintMAZShadowTexture))
+            Fail(kLintMAZShadowTexture, kRuleMAZTexture, "the Zebs' floor shadow texture is not published");
+        const auto check = [&](const std::string& file, const std::string& owner, const char* texture) {
+            const std::string name = texture ? texture : "";
+            if (!name.empty() && !IsPublished(std::string(kLintMAZTextureFolder) + "/" + name))
+                Fail(file, kRuleMAZTexture,
+                     owner + " names the texture " + kLintMAZTextureFolder + "/" + name + ", which is not published");
+        };
+        for (const std::string& file : databases) {
+            auto database = OpenDatabase(file, kRuleMAZTexture);
+            if (!database)
+                continue;
+            const qf::serialization::Array parts = database->GetRoot().GetArray("parts");
+            for (int index = 0; index < parts.Size(); ++index) {
+                const qf::serialization::Object part = parts.GetObject(index);
+                if (!part.IsValid())
+                    continue;
+                const std::string owner = std::string(part.GetSymbol("basemodel").c_str()) + "'s part " +
+                                          part.GetSymbol("name").c_str();
+                for (const char* field : {"texture", "head_texture", "torso_texture", "legs_texture", "feet_texture"})
+                    check(file, owner, part.Get(field, ""));
+                const qf::serialization::Array colors = part.GetArray("colors");
+                for (int each = 0; each < colors.Size(); ++each) {
+                    const qf::serialization::Object color = colors.GetObject(each);
+                    if (color.IsValid())
+                        check(file, owner + " in " + color.GetSymbol("name").c_str(), color.Get("texture", ""));
+                }
+            }
+        }
+    }
+
     void CheckTownBuildings()
     {
         auto objects = OpenDatabase(kLintObjectsPath, kRuleTownBuilding);

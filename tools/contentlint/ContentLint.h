@@ -79,6 +79,10 @@ inline constexpr const char* kRuleTownBuilding = "town-building";
 // a mesh group that the mesh groups hold, and no outfit that random dressing
 // may pick leaves a slot at the explicit "none".
 inline constexpr const char* kRuleAppearance = "appearance";
+// ---- Zeb models: the appearance textures ----
+// Every texture an appearance part or colour names is published below
+// "textures_maz", and the Zebs' floor shadow texture is published.
+inline constexpr const char* kRuleMAZTexture = "maz-texture";
 
 // The number of distinct numbered placeholders ("{0}" to "{9}", with or
 // without a specifier) in a text.

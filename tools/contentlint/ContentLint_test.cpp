@@ -785,6 +785,29 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
          [](ContentLintTest& test) { fs::remove(test.m_Published + "/textures/texture_floor_marble.m3g"); },
          "data/surfaces.sb: surface-texture: SURFACE_FLOOR_MARBLE's texture textures/texture_floor_marble.m3g is "
          "not published"},
+        {"a colour of an appearance part names a texture that is not published",
+         [](ContentLintTest& test) {
+             test.MountSeedTree();
+             const qf::CString path("/seed/data/maz_adult_female.sb");
+             qf::serialization::Database database(path, qf::serialization::Database::kLoadCopy);
+             ASSERT_TRUE(database.IsValid());
+             const qf::serialization::Array parts = database.GetRoot().GetArray("parts");
+             bool set = false;
+             for (int index = 0; index < parts.Size() && !set; ++index) {
+                 qf::serialization::Object part = parts.GetObject(index);
+                 if (std::string(part.GetSymbol("name").c_str()) != "tee")
+                     continue;
+                 qf::serialization::Object colour = part.GetArray("colors").GetObject(0);
+                 set = colour.Set("texture", "maz_no_such_texture.m3g");
+             }
+             ASSERT_TRUE(set);
+             ASSERT_TRUE(database.Save(path));
+         },
+         "data/maz_adult_female.sb: maz-texture: adult_female's part tee in torso_white names the texture "
+         "textures_maz/maz_no_such_texture.m3g, which is not published"},
+        {"the Zebs' floor shadow texture is not published",
+         [](ContentLintTest& test) { fs::remove(test.m_Published + "/textures/texture_shadows_multi.m3g"); },
+         "textures/texture_shadows_multi.m3g: maz-texture: the Zebs' floor shadow texture is not published"},
         {"the wall surface new rooms are built with is gone",
          [](ContentLintTest& test) { test.RenameRecord("data/surfaces.sb", "surfaces", "surfaceid", "WALL_PLAIN_01"); },
          "data/surfaces.sb: room-surface: new rooms are built with WALL_PLAIN_01, which is no concrete WallInterior "

@@ -748,6 +748,10 @@ public:
         out.String("alpha");
         out.Key("layer");
         out.Int(-1);
+        // The texture the world's Zebs draw it with: naming it gives the
+        // quad the texture coordinates that spread it over the quad.
+        out.Key("texture");
+        out.String("texture_shadows_multi");
         out.EndObject();
         out.EndObject();
         for (const Locator& locator : m_Locators)

@@ -47,6 +47,16 @@ public:
     // "joints" becomes the skeleton of a new skinned mesh that takes its
     // place as the last child of its former parent; null when neither exists.
     static ::m3g::SkinnedMesh* GetOrCreateSkinnedMesh(::m3g::Node* root);
+    // Appends the source's vertices and submeshes to the target over the
+    // target's skeleton: each of the source's bones is the target's palette
+    // bone of the same name. With `shareSkeleton` clear nothing is merged.
+    // False, and the target unchanged, when the meshes are not alike (the
+    // same vertex arrays in the same formats and scales) or a bone is
+    // missing. The target gets a vertex buffer of its own.
+    static bool MergeSkinnedMeshes(::m3g::SkinnedMesh* target, ::m3g::SkinnedMesh* source, bool shareSkeleton);
+    // Moves the source's animation targets (and its clips, when the target
+    // has none) onto the target; the source keeps no animation group.
+    static void MoveAnimationGroup(::m3g::Node* target, ::m3g::Node* source);
     // Every named group by its name; of two with one name, the later in
     // pre-order.
     static GroupLocatorMap GetGroupLocators(::m3g::Node* root);

@@ -146,6 +146,7 @@ void Appearance::DuplicateTo(Object3D* copy, DuplicateContext& context)
     target->m_TintLocked = m_TintLocked;
     target->m_Excluded = m_Excluded;
     target->m_TexCoordIndices = m_TexCoordIndices;
+    target->m_TexCoordMapping = m_TexCoordMapping;
     target->m_EffectsMask = m_EffectsMask;
 }
 

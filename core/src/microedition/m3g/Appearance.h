@@ -109,6 +109,10 @@ public:
     // exclusion: highlight and tint leave them alone.
     void SetExcluded(bool excluded) { m_Excluded = excluded; }
     bool IsExcluded() const { return m_Excluded; }
+    // How an effect texture is laid on the body (the appearance
+    // description's mapping: 0 mirrored, 1 left, 2 right); kept for the game.
+    void SetTexCoordMapping(int mapping) { m_TexCoordMapping = mapping; }
+    int GetTexCoordMapping() const { return m_TexCoordMapping; }
     void SetEffectsMask(int mask) { m_EffectsMask = mask; }
     int GetEffectsMask() const { return m_EffectsMask; }
 
@@ -146,6 +150,7 @@ private:
     bool m_Excluded = false;
     // Byte i: the texture coordinate set of unit i.
     uint32_t m_TexCoordIndices;
+    int32_t m_TexCoordMapping = 0;
     int32_t m_EffectsMask;
     // Render framework hooks; the second is the shader material.
     qf::Ref<qf::RefCounted> m_PrismHook;

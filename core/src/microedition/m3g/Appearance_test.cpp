@@ -230,6 +230,7 @@ TEST(Appearance, DuplicateSharesComponentsAndCopiesValues)
     source->SetWaterLightingEnabled(true);
     source->SetTintLocked(true);
     source->SetEffectsMask(0x12);
+    source->SetTexCoordMapping(2);
     source->SetUserID(77);
     qf::Ref<qf::prism::Shader> shader(new qf::prism::Shader());
     shader->AddUniform("g_Tex1", qf::prism::Shader::UNIFORM_TEXTURE);
@@ -262,6 +263,7 @@ TEST(Appearance, DuplicateSharesComponentsAndCopiesValues)
     EXPECT_TRUE(copy->IsWaterLightingEnabled());
     EXPECT_TRUE(copy->IsTintLocked());
     EXPECT_EQ(copy->GetEffectsMask(), 0x12);
+    EXPECT_EQ(copy->GetTexCoordMapping(), 2);
     // The render framework hooks and bindings stay with the source.
     EXPECT_EQ(copy->GetShaderMaterial(), nullptr);
     EXPECT_EQ(copy->GetTextureUniform(1).second, -1);

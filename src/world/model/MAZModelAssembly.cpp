@@ -1,0 +1,728 @@
+// Zeb models from the appearance databases: the mesh groups and base models
+// they describe, a duplicate per Zeb dressed by its record, and texture
+// releases deferred by two updates so that a re-dressed model never draws a
+// texture the cache has already dropped.
+#include "world/model/MAZModelAssembly.h"
+
+#include "world/model/AnimData3D.h"
+#include "world/model/MeshUtil.h"
+#include "world/model/ResourceManager.h"
+
+#include "game/IGameApplication.h"
+#include "maz/MAZModelFactory.h"
+#include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/CompositingMode.h"
+#include "microedition/m3g/Group.h"
+#include "microedition/m3g/Image2D.h"
+#include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/SkinnedMesh.h"
+#include "microedition/m3g/Submesh.h"
+#include "microedition/m3g/Texture2D.h"
+#include "microedition/m3g/VertexArray.h"
+#include "microedition/m3g/VertexBuffer.h"
+#include "qf/Log.h"
+#include "qf/Path.h"
+#include "qf/m3g/ObjectCache.h"
+#include "qf/m3gext/Visit.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/BoundEnumLayout.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
+#include "symbols/SymbolConstant.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace qf::app {
+
+const char* const MAZModelAssembly::kBodyName = "zeb";
+const char* const MAZModelAssembly::kTextureFolder = "/published/textures_maz";
+
+namespace {
+
+using midp::ReferenceCountedPointer;
+
+constexpr const char* kModelFolder = "/published/models/";
+constexpr const char* kShadowTexture = "../textures/texture_shadows_multi.m3g";
+
+constexpr int kMappingMirrored = MAZDescription::Mirrored;
+constexpr int kMappingLeft = MAZDescription::Left;
+constexpr int kMappingRight = MAZDescription::Right;
+
+// Three textures, one per unit (each may be absent), and how an effect on
+// unit 1 is mapped.
+struct TextureEntry {
+    ReferenceCountedPointer<::m3g::Texture2D> m_Units[::m3g::Appearance::s_TextureUnitCount];
+    int m_Mapping = kMappingMirrored;
+};
+
+using TextureTable = std::unordered_map<int, TextureEntry>;
+
+// Entries are never keyed by 0: an id a record leaves out must not dress
+// every unnamed submesh.
+void AddEntry(TextureTable& table, int id, const TextureEntry& entry)
+{
+    if (id != 0)
+        table[id] = entry;
+}
+
+const TextureEntry* Lookup(const TextureTable& table, int id)
+{
+    if (id == 0)
+        return nullptr;
+    const auto found = table.find(id);
+    return found == table.end() ? nullptr : &found->second;
+}
+
+int ParentID(const ::m3g::Node& node)
+{
+    return node.GetParent() ? node.GetParent()->GetUserID() : 0;
+}
+
+bool IsSkinnedBody(::m3g::Mesh& mesh)
+{
+    return mesh.AsSkinnedMesh() && std::strcmp(mesh.GetName().c_str(), MAZModelAssembly::kBodyName) == 0;
+}
+
+// The effect part's stored mapping, translated by constant name through its
+// database's binding; Mirrored when it names none of the three.
+int ReadTexCoordMapping(const serialization::Object& part)
+{
+    serialization::Database* database = part.GetDatabase();
+    if (!database)
+        return kMappingMirrored;
+    const int32_t mapping = MAZDescription::GetTexCoordBinding(*database).Deserialize(
+        part.Get<int32_t>("tex_coord_mapping", kMappingMirrored));
+    return mapping == kMappingLeft || mapping == kMappingRight ? mapping : kMappingMirrored;
+}
+
+// The part and colour records through the factory's items (one per part
+// colour, in data order, so the first of a name holds the part's first
+// record): a Zeb is dressed from some twenty of them, on every re-dress.
+serialization::Object FindPart(const MAZModelFactory& factory, const Symbol& baseModel,
+                               const MAZDescription::PartType& type, const Symbol& part)
+{
+    if (int(part) == 0)
+        return serialization::Object();
+    if (const vnstl::vector<MAZItem>* items = factory.GetItems(baseModel, type)) {
+        for (const MAZItem& item : *items) {
+            if (item.m_Name == part)
+                return item.m_PartRecord;
+        }
+    }
+    return serialization::Object();
+}
+
+serialization::Object FindPartColor(const MAZModelFactory& factory, const Symbol& baseModel,
+                                    const MAZDescription::PartType& type, const Symbol& part, const Symbol& color)
+{
+    const MAZItem* item = int(part) == 0 ? nullptr : factory.FindItem(baseModel, type, part, color);
+    return item ? item->m_ColorRecord : serialization::Object();
+}
+
+CString Text(const serialization::Object& record, const char* key)
+{
+    return record.IsValid() ? record.Get<CString>(key, CString()) : CString();
+}
+
+// Gives the submesh a copy of its appearance with the entry's textures.
+void TextureSubmesh(::m3g::Submesh& submesh, const TextureEntry& entry)
+{
+    ::m3g::Appearance* current = ::m3g::m3g_cast<::m3g::Appearance>(submesh.GetAppearance());
+    ReferenceCountedPointer<::m3g::Appearance> copy(
+        current ? ::m3g::m3g_cast<::m3g::Appearance>(current->Duplicate()) : new ::m3g::Appearance());
+    if (!copy)
+        return;
+    for (int unit = 0; unit < ::m3g::Appearance::s_TextureUnitCount; ++unit)
+        copy->SetTexture(unit, entry.m_Units[unit].get());
+    copy->SetTexCoordMapping(entry.m_Mapping);
+    copy->SetTexCoordIndex(1, entry.m_Mapping == kMappingMirrored ? 0 : 1);
+    submesh.SetAppearance(copy.get());
+    submesh.SetVisible(true);
+}
+
+// What one appearance pass needs besides the mesh.
+struct Dressing {
+    TextureTable m_Body;
+    TextureTable m_Attachments;
+    ReferenceCountedPointer<::m3g::Texture2D> m_Shadow;
+    bool m_Display = false;
+};
+
+void BodyStep(::m3g::Mesh& mesh, const Dressing& dressing)
+{
+    const int parentID = ParentID(mesh);
+    const int shadow = USERID_MESH_SHADOW_FLOOR;
+    const bool kept = parentID == shadow || parentID == USERID_MILK_BOTTLE ||
+                      parentID == USERID_RATTLE || mesh.GetUserID() == shadow;
+    for (int index = 0; index < mesh.GetSubmeshCount(); ++index) {
+        ::m3g::Submesh* submesh = mesh.GetSubmesh(index);
+        if (!submesh)
+            continue;
+        const TextureEntry* entry = Lookup(dressing.m_Body, submesh->GetUserID());
+        if (!entry)
+            entry = Lookup(dressing.m_Body, parentID);
+        if (!entry)
+            entry = Lookup(dressing.m_Body, mesh.GetUserID());
+        if (entry) {
+            TextureSubmesh(*submesh, *entry);
+        } else if (!kept) {
+            submesh->SetVisible(false);
+            if (::m3g::Appearance* appearance = ::m3g::m3g_cast<::m3g::Appearance>(submesh->GetAppearance())) {
+                for (int unit = 0; unit < ::m3g::Appearance::s_TextureUnitCount; ++unit)
+                    appearance->SetTexture(unit, nullptr);
+            }
+        }
+    }
+}
+
+// The floor shadow: drawn multiplied over the ground, behind everything,
+// and only on Zebs in the world.
+void DressShadow(::m3g::Mesh& mesh, const Dressing& dressing)
+{
+    ::m3g::Submesh* first = mesh.GetSubmesh(0);
+    if (first) {
+        ::m3g::Appearance* appearance = ::m3g::m3g_cast<::m3g::Appearance>(first->GetAppearance());
+        if (appearance) {
+            ReferenceCountedPointer<::m3g::CompositingMode> mode(new ::m3g::CompositingMode());
+            mode->SetBlending(::m3g::CompositingMode::MODULATE);
+            mode->SetDepthWriteEnable(false);
+            mode->SetDepthOffset(0.0f, -5.0f);
+            appearance->SetCompositingMode(mode.get());
+            appearance->SetLayer(-1);
+            appearance->SetTexture(0, dressing.m_Shadow.get());
+        }
+        first->SetVisible(!dressing.m_Display);
+    }
+    mesh.SetRenderingEnable(!dressing.m_Display);
+}
+
+// True ends the walk (the second pass reached the body).
+bool AttachmentStep(::m3g::Mesh& mesh, const Dressing& dressing, bool firstPass)
+{
+    if (!firstPass && IsSkinnedBody(mesh))
+        return true;
+    const int parentID = ParentID(mesh);
+    const TextureEntry* entry = Lookup(dressing.m_Attachments, mesh.GetUserID());
+    if (!entry)
+        entry = Lookup(dressing.m_Attachments, parentID);
+    if (firstPass && entry) {
+        mesh.SetRenderingEnable(true);
+        if (mesh.GetParent())
+            mesh.GetParent()->SetRenderingEnable(true);
+        for (int index = 0; index < mesh.GetSubmeshCount(); ++index) {
+            if (::m3g::Submesh* submesh = mesh.GetSubmesh(index))
+                TextureSubmesh(*submesh, *entry);
+        }
+        return false;
+    }
+    const int shadow = USERID_MESH_SHADOW_FLOOR;
+    if (parentID == shadow || mesh.GetUserID() == shadow) {
+        DressShadow(mesh, dressing);
+        return false;
+    }
+    if (firstPass && parentID != USERID_MILK_BOTTLE && parentID != USERID_RATTLE)
+        mesh.SetRenderingEnable(false);
+    return false;
+}
+
+// Every valid element of the root array `list` of each database, in the
+// order the databases were added.
+void ForEachRecord(const MAZModelFactory& factory, const char* list,
+                   const std::function<void(const serialization::Object&)>& visit)
+{
+    for (const std::shared_ptr<serialization::Database>& database : factory.GetDatabases()) {
+        const serialization::Array records = database->GetRoot().GetArray(list);
+        for (int index = 0; index < records.Size(); ++index) {
+            const serialization::Object record = records.GetObject(index);
+            if (record.IsValid())
+                visit(record);
+        }
+    }
+}
+
+// The x coordinate of a vertex of a position array, before scale and bias.
+float PositionX(const ::m3g::VertexArray& positions, int vertex)
+{
+    const auto* bytes = static_cast<const uint8_t*>(positions.GetData()) + size_t(vertex) * positions.GetVertexStride();
+    switch (positions.GetComponentType()) {
+    case ::m3g::VertexArray::BYTE:
+        return float(*reinterpret_cast<const int8_t*>(bytes));
+    case ::m3g::VertexArray::SHORT: {
+        int16_t value;
+        std::memcpy(&value, bytes, sizeof(value));
+        return float(value);
+    }
+    case ::m3g::VertexArray::FLOAT: {
+        float value;
+        std::memcpy(&value, bytes, sizeof(value));
+        return value;
+    }
+    default:
+        return 0.0f;
+    }
+}
+
+} // namespace
+
+void PruneAnimationTargets(::m3g::AnimationGroup* group, ::m3g::Node* node)
+{
+    if (!group || !node)
+        return;
+    group->RemoveTarget(node);
+    if (::m3g::Group* children = node->AsGroup()) {
+        for (int index = 0; index < children->GetChildCount(); ++index)
+            PruneAnimationTargets(group, children->GetChild(index));
+    } else if (::m3g::Mesh* mesh = node->AsMesh()) {
+        for (int index = 0; index < mesh->GetSubmeshCount(); ++index) {
+            if (::m3g::Submesh* submesh = mesh->GetSubmesh(index)) {
+                if (submesh->GetAppearance())
+                    group->RemoveTarget(submesh->GetAppearance());
+            }
+        }
+    }
+}
+
+void StripCameraAlignedNodes(::m3g::AnimationGroup* group, ::m3g::Node* node)
+{
+    ::m3g::Group* parent = node ? node->AsGroup() : nullptr;
+    if (!parent)
+        return;
+    const int id = parent->GetUserID();
+    if (id == USERID_GHOST_GUN_EFFECT || id == USERID_HERBICIDE_EFFECT ||
+        id == USERID_GHOSTGLOW_EFFECT || id == USERID_PROBE_EFFECT)
+        return;
+    for (int index = 0; index < parent->GetChildCount();) {
+        ::m3g::Node* child = parent->GetChild(index);
+        if (child && child->GetUserID() == USERID_CAMERA_ALIGNED) {
+            PruneAnimationTargets(group, child);
+            parent->RemoveChild(child);
+            continue;
+        }
+        StripCameraAlignedNodes(group, child);
+        ++index;
+    }
+}
+
+MAZModelAssembly::MAZModelAssembly(MAZModelFactory& factory)
+    : m_Factory(factory)
+{
+}
+
+std::shared_ptr<MAZModelAssembly> MAZModelAssembly::Install(MAZModelFactory& factory)
+{
+    auto assembly = std::make_shared<MAZModelAssembly>(factory);
+    factory.SetModelFunctions(
+        [assembly](const MAZDescription& record, bool display) { return assembly->CreateModel(record, display); },
+        [assembly](::m3g::Node* node, const MAZDescription& record, bool display) {
+            assembly->ModifyModel(node, record, display);
+        },
+        [assembly](const MAZDescription& record) { return assembly->GetAnimData3D(record); });
+    MAZModelFactory::ModelHooks hooks;
+    hooks.m_OnUpdate = [assembly] { assembly->OnUpdate(); };
+    hooks.m_UncachePart = [assembly](const Symbol& baseModel, const MAZDescription::PartType& type,
+                                     const Symbol& part, const Symbol& color) {
+        assembly->UncacheTextures(baseModel, type, part, color);
+    };
+    hooks.m_UncacheChange = [assembly](const MAZDescription& oldRecord, const MAZDescription& newRecord) {
+        assembly->UncacheTextures(oldRecord, newRecord);
+    };
+    hooks.m_UncacheRecord = [assembly](const MAZDescription& record) { assembly->UncacheTextures(record); };
+    hooks.m_LockModels = [assembly] { return assembly->LockAndForget(); };
+    factory.SetModelHooks(std::move(hooks));
+    return assembly;
+}
+
+qf::m3g::ObjectCache* MAZModelAssembly::Cache() const
+{
+    if (qf::m3g::ObjectCache* cache = m_Factory.GetObjectCache())
+        return cache;
+    IGameApplication* application = GetApplication();
+    return application ? application->GetObjectCache() : nullptr;
+}
+
+std::unique_lock<std::mutex> MAZModelAssembly::LockAndForget()
+{
+    std::unique_lock<std::mutex> lock(m_ModelsMutex);
+    m_MeshGroups.clear();
+    m_BaseModels.clear();
+    return lock;
+}
+
+bool MAZModelAssembly::HasBaseModel(const Symbol& baseModel) const
+{
+    const std::lock_guard<std::mutex> lock(m_ModelsMutex);
+    return m_BaseModels.count(baseModel) != 0;
+}
+
+ReferenceCountedPointer<::m3g::Node> MAZModelAssembly::LoadModel(const CString& path)
+{
+    qf::m3g::ObjectCache* cache = Cache();
+    if (!cache)
+        return nullptr;
+    const qf::m3g::Object3DVector objects = cache->GetObjects(path);
+    ::m3g::Node* shared = objects.empty() ? nullptr : ::m3g::m3g_cast<::m3g::Node>(objects.front().get());
+    if (!shared)
+        return nullptr;
+    // The mesh groups change what they load (names, merged meshes, props):
+    // the cache's instance stays as the file made it.
+    ReferenceCountedPointer<::m3g::Node> node(::m3g::m3g_cast<::m3g::Node>(shared->Duplicate()));
+    if (node)
+        ResourceManager::ApplyUserIDs(node.get());
+    return node;
+}
+
+void MAZModelAssembly::LoadMeshGroups()
+{
+    m_MeshGroups.clear();
+    m_BaseModels.clear();
+    ForEachRecord(m_Factory, "mesh_groups", [&](const serialization::Object& record) {
+        MeshGroup& group = m_MeshGroups[record.Get<Symbol>("name", Symbol())];
+        const Symbol base = record.Get<Symbol>("base", Symbol());
+        if (int(base) != 0) {
+            const auto found = m_MeshGroups.find(base);
+            if (found != m_MeshGroups.end() && found->second.m_Node && &found->second != &group) {
+                group.m_Node = ::m3g::m3g_cast<::m3g::Group>(found->second.m_Node->Duplicate());
+                group.m_SkinnedMesh = MeshUtil::GetOrCreateSkinnedMesh(group.m_Node.get());
+                group.m_AnimData = found->second.m_AnimData;
+            } else {
+                log::warn.GetStream() << "Mesh group " << record.Get<Symbol>("name", Symbol()).c_str()
+                                      << " extends " << base.c_str() << ", which has no model\n";
+            }
+        }
+        const serialization::Array meshes = record.GetArray("meshes");
+        for (int meshIndex = 0; meshIndex < meshes.Size(); ++meshIndex) {
+            const CString file = meshes.GetObject(meshIndex).Get<CString>("path", CString());
+            const CString path = CString(kModelFolder) + file;
+            const ReferenceCountedPointer<::m3g::Node> model = LoadModel(path);
+            if (model) {
+                ::m3g::SkinnedMesh* skinned = MeshUtil::GetOrCreateSkinnedMesh(model.get());
+                if (!group.m_Node) {
+                    group.m_Node = model->AsGroup();
+                    group.m_SkinnedMesh = skinned;
+                    if (skinned)
+                        skinned->SetName(kBodyName);
+                } else if (std::strncmp(file.c_str(), "prop_", 5) == 0) {
+                    group.m_Node->AddChild(model.get());
+                    MeshUtil::MoveAnimationGroup(group.m_Node.get(), model.get());
+                } else if (skinned && group.m_SkinnedMesh) {
+                    if (!MeshUtil::MergeSkinnedMeshes(group.m_SkinnedMesh.get(), skinned, true))
+                        log::warn.GetStream() << "The body of " << path.c_str()
+                                                 << " does not merge into its mesh group\n";
+                }
+            }
+            if (!group.m_AnimData) {
+                std::string bin(path.c_str());
+                const size_t dot = bin.find_last_of('.');
+                const size_t slash = bin.find_last_of('/');
+                if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                    bin.erase(dot);
+                group.m_AnimData = AnimData3D::GetAnimData3D(bin + ".bin");
+            }
+        }
+    });
+}
+
+void MAZModelAssembly::LoadBaseModels()
+{
+    m_BaseModels.clear();
+    ForEachRecord(m_Factory, "basemodels", [&](const serialization::Object& record) {
+        const auto group = m_MeshGroups.find(record.Get<Symbol>("mesh_group", Symbol()));
+        if (group != m_MeshGroups.end())
+            m_BaseModels[record.Get<Symbol>("name", Symbol())] = group->second;
+    });
+}
+
+void MAZModelAssembly::CreateFXMaskStream()
+{
+    for (auto& [name, group] : m_MeshGroups) {
+        ::m3g::VertexBuffer* buffer = group.m_SkinnedMesh ? group.m_SkinnedMesh->GetVertexBuffer() : nullptr;
+        float scaleBias[4] = { 1.0f, 0.0f, 0.0f, 0.0f };
+        ::m3g::VertexArray* positions = buffer ? buffer->GetPositions(scaleBias) : nullptr;
+        if (!positions || !positions->GetData())
+            continue;
+        const int count = positions->GetVertexCount();
+        ReferenceCountedPointer<::m3g::VertexArray> mask(new ::m3g::VertexArray(count, 1, ::m3g::VertexArray::BYTE));
+        if (!mask->GetData())
+            continue;
+        auto* sides = static_cast<int8_t*>(mask->GetData());
+        for (int vertex = 0; vertex < count; ++vertex) {
+            const bool left = PositionX(*positions, vertex) * scaleBias[0] + scaleBias[1] > 0.0f;
+            sides[size_t(vertex) * mask->GetVertexStride()] = left ? 127 : 0;
+        }
+        buffer->SetTexCoords(1, mask.get(), 1.0f, nullptr);
+    }
+}
+
+const MAZModelAssembly::MeshGroup* MAZModelAssembly::LazyLoad(const Symbol& baseModel, bool withMaskStream)
+{
+    if (m_BaseModels.empty()) {
+        LoadMeshGroups();
+        LoadBaseModels();
+        if (withMaskStream)
+            CreateFXMaskStream();
+    }
+    const auto found = m_BaseModels.find(baseModel);
+    return found == m_BaseModels.end() || !found->second.m_Node ? nullptr : &found->second;
+}
+
+::m3g::Node* MAZModelAssembly::CreateModel(const MAZDescription& record, bool display)
+{
+    const std::lock_guard<std::mutex> lock(m_ModelsMutex);
+    const Symbol baseModel = record.GetBaseModel();
+    const MeshGroup* base = LazyLoad(baseModel, true);
+    if (!base)
+        return nullptr;
+    MeshUtil::ForEachMesh(base->m_Node.get(), [](::m3g::Mesh& mesh) {
+        for (int index = 0; index < mesh.GetSubmeshCount(); ++index) {
+            ::m3g::Submesh* submesh = mesh.GetSubmesh(index);
+            if (submesh && !submesh->GetAppearance())
+                submesh->SetAppearance(new ::m3g::Appearance());
+        }
+    });
+    ::m3g::Node* copy = ::m3g::m3g_cast<::m3g::Node>(base->m_Node->Duplicate());
+    if (!copy)
+        return nullptr;
+    if (!display)
+        StripCameraAlignedNodes(copy->GetAnimationGroup(), copy);
+    if (::m3g::AnimationGroup* animation = copy->GetAnimationGroup())
+        animation->Optimize();
+    ApplyModelAppearance(copy, record, baseModel, display);
+    return copy;
+}
+
+::m3g::Node* MAZModelAssembly::ModifyModel(::m3g::Node* root, const MAZDescription& record, bool display)
+{
+    const std::lock_guard<std::mutex> lock(m_ModelsMutex);
+    const Symbol baseModel = record.GetBaseModel();
+    if (!root || !LazyLoad(baseModel, false))
+        return nullptr;
+    ApplyModelAppearance(root, record, baseModel, display);
+    return root;
+}
+
+std::shared_ptr<AnimData3D> MAZModelAssembly::GetAnimData3D(const MAZDescription& record)
+{
+    const std::lock_guard<std::mutex> lock(m_ModelsMutex);
+    const auto found = m_BaseModels.find(record.GetBaseModel());
+    return found == m_BaseModels.end() ? nullptr : found->second.m_AnimData;
+}
+
+void MAZModelAssembly::ApplyModelAppearance(::m3g::Node* root, const MAZDescription& record,
+                                            const Symbol& baseModel, bool display)
+{
+    using Type = MAZDescription;
+    const MAZModelFactory& factory = m_Factory;
+    const serialization::Object leftEye = FindPart(factory, baseModel, Type::LeftEyeType, record.m_LeftEye);
+    const serialization::Object rightEye = FindPart(factory, baseModel, Type::RightEyeType, record.m_RightEye);
+    const serialization::Object skin = FindPart(factory, baseModel, Type::SkinType, record.m_Skin);
+    const serialization::Object hair = FindPart(factory, baseModel, Type::HairType, record.m_Hair);
+    serialization::Object head = FindPart(factory, baseModel, Type::HeadType, record.m_Head);
+    const serialization::Object torso = FindPart(factory, baseModel, Type::TorsoType, record.m_Torso);
+    const serialization::Object legs = FindPart(factory, baseModel, Type::LegsType, record.m_Legs);
+    const serialization::Object feet = FindPart(factory, baseModel, Type::FeetType, record.m_Feet);
+    const serialization::Object fx = FindPart(factory, baseModel, Type::FxType, record.m_Fx);
+    const serialization::Object accessory = FindPart(factory, baseModel, Type::AccessoryType, record.m_Accessory);
+    const serialization::Object hairColor =
+        FindPartColor(factory, baseModel, Type::HairType, record.m_Hair, record.m_HairColor);
+    serialization::Object headColor =
+        FindPartColor(factory, baseModel, Type::HeadType, record.m_Head, record.m_HeadColor);
+    const serialization::Object torsoColor =
+        FindPartColor(factory, baseModel, Type::TorsoType, record.m_Torso, record.m_TorsoColor);
+    const serialization::Object legsColor =
+        FindPartColor(factory, baseModel, Type::LegsType, record.m_Legs, record.m_LegsColor);
+    const serialization::Object feetColor =
+        FindPartColor(factory, baseModel, Type::FeetType, record.m_Feet, record.m_FeetColor);
+    const serialization::Object accessoryColor =
+        FindPartColor(factory, baseModel, Type::AccessoryType, record.m_Accessory, record.m_AccessoryColor);
+    const serialization::Object fxColor =
+        FindPartColor(factory, baseModel, Type::FxType, record.m_Fx, record.m_FxColor);
+
+    // An effect on the head replaces the head.
+    const CString effectType = Text(fx, "type");
+    if (effectType == CString("Head")) {
+        head = FindPart(factory, baseModel, Type::HeadType, Symbol("defaulthead"));
+        headColor = FindPartColor(factory, baseModel, Type::HeadType, Symbol("defaulthead"), Symbol());
+    }
+
+    const auto meshID = [](const serialization::Object& part) {
+        return part.IsValid() ? int(part.Get<Symbol>("mesh_user_id", Symbol())) : 0;
+    };
+    int leftEyeID = meshID(leftEye);
+    int rightEyeID = meshID(rightEye);
+    if (leftEyeID == 0)
+        leftEyeID = USERID_SM_EYE_LEFT;
+    if (rightEyeID == 0)
+        rightEyeID = USERID_SM_EYE_RIGHT;
+
+    CString effectTexture;
+    int mapping = kMappingMirrored;
+    if (fx.IsValid() && !effectType.empty()) {
+        effectTexture = Text(fxColor, "texture");
+        mapping = ReadTexCoordMapping(fx);
+    }
+
+    // Each use gets a texture of its own over the image the cache shares;
+    // a name met again in this pass asks the cache once.
+    qf::m3g::ObjectCache* cache = Cache();
+    std::unordered_map<std::string, ReferenceCountedPointer<::m3g::Image2D>> images;
+    const auto load = [&](const CString& name) -> ReferenceCountedPointer<::m3g::Texture2D> {
+        if (name.empty() || !cache)
+            return nullptr;
+        auto [found, added] = images.try_emplace(std::string(name.c_str()));
+        if (added) {
+            const qf::m3g::Object3DVector objects = cache->GetObjects(CString(kTextureFolder) + "/" + name);
+            if (!objects.empty())
+                found->second = ::m3g::m3g_cast<::m3g::Image2D>(objects.front().get());
+        }
+        ::m3g::Image2D* image = found->second.get();
+        if (!image)
+            return nullptr;
+        ReferenceCountedPointer<::m3g::Texture2D> texture(new ::m3g::Texture2D(image));
+        texture->SetFiltering(::m3g::Texture2D::FILTER_NEAREST, ::m3g::Texture2D::FILTER_LINEAR);
+        return texture;
+    };
+    const auto single = [&](const CString& name) {
+        TextureEntry entry;
+        entry.m_Units[0] = load(name);
+        return entry;
+    };
+    const auto textureSet = [&](const CString& a, const CString& b, const CString& c) {
+        TextureEntry entry;
+        entry.m_Units[0] = load(a);
+        entry.m_Units[1] = load(b);
+        entry.m_Units[2] = load(c);
+        entry.m_Mapping = mapping;
+        if (entry.m_Units[0] && entry.m_Units[1]) {
+            entry.m_Units[1]->SetBlending(::m3g::Texture2D::FUNC_DECAL);
+            entry.m_Units[1]->SetWrapping(::m3g::Texture2D::WRAP_CLAMP, ::m3g::Texture2D::WRAP_CLAMP);
+        }
+        if (entry.m_Units[2])
+            entry.m_Units[2]->SetBlending(::m3g::Texture2D::FUNC_DECAL);
+        return entry;
+    };
+    // The body rule of a clothed slot: the effect over the skin under the
+    // clothing, the clothing over the skin, or the clothing alone.
+    const auto clothed = [&](const CString& base, const CString& clothing, bool overlay, bool effectHere) {
+        if (effectHere)
+            return textureSet(base, effectTexture, clothing);
+        if (overlay)
+            return textureSet(base, CString(), clothing);
+        return single(clothing);
+    };
+
+    Dressing dressing;
+    dressing.m_Display = display;
+    AddEntry(dressing.m_Attachments, leftEyeID, single(Text(leftEye, "texture")));
+    AddEntry(dressing.m_Attachments, rightEyeID, single(Text(rightEye, "texture")));
+    AddEntry(dressing.m_Attachments, meshID(fx), single(Text(fxColor, "texture")));
+    AddEntry(dressing.m_Attachments, meshID(hair), single(Text(hairColor, "texture")));
+
+    AddEntry(dressing.m_Body, meshID(hair), single(Text(hairColor, "texture")));
+    AddEntry(dressing.m_Body, leftEyeID, single(Text(leftEye, "texture")));
+    AddEntry(dressing.m_Body, rightEyeID, single(Text(rightEye, "texture")));
+    AddEntry(dressing.m_Body, meshID(head),
+             clothed(Text(skin, "head_texture"), Text(headColor, "texture"), true, effectType == CString("Head")));
+    AddEntry(dressing.m_Body, meshID(torso),
+             clothed(Text(skin, "torso_texture"), Text(torsoColor, "texture"), true, effectType == CString("Torso")));
+    AddEntry(dressing.m_Body, meshID(legs),
+             clothed(Text(skin, "legs_texture"), Text(legsColor, "texture"),
+                     legs.IsValid() && legs.Get<bool>("overlay", false), effectType == CString("Legs")));
+    AddEntry(dressing.m_Body, meshID(feet),
+             clothed(Text(skin, "feet_texture"), Text(feetColor, "texture"),
+                     feet.IsValid() && feet.Get<bool>("overlay", false), effectType == CString("Feet")));
+    AddEntry(dressing.m_Body, meshID(accessory), single(Text(accessoryColor, "texture")));
+    // The shadow's texels alone are what multiplies the ground: the quad's
+    // own colour, dark and translucent for an alpha blend, would blacken it.
+    dressing.m_Shadow = load(CString(kShadowTexture));
+    if (dressing.m_Shadow)
+        dressing.m_Shadow->SetBlending(::m3g::Texture2D::FUNC_REPLACE);
+
+    qf::m3g::Visit<::m3g::SkinnedMesh>(root, [&](::m3g::SkinnedMesh* body) {
+        if (std::strcmp(body->GetName().c_str(), kBodyName) != 0)
+            return false;
+        MeshUtil::ForEachMesh(body, [&](::m3g::Mesh& mesh) { BodyStep(mesh, dressing); });
+        MeshUtil::ForEachMesh(body->GetSkeleton(), [&](::m3g::Mesh& mesh) { AttachmentStep(mesh, dressing, true); });
+        return true;
+    });
+    qf::m3g::Visit<::m3g::Mesh>(root, [&](::m3g::Mesh* mesh) { return AttachmentStep(*mesh, dressing, false); });
+}
+
+void MAZModelAssembly::QueueRelease(const CString& textureName)
+{
+    if (textureName.empty())
+        return;
+    auto release = std::make_shared<DelayedTextureRelease>();
+    release->m_Path = Path::Join(kTextureFolder, textureName);
+    const std::lock_guard<std::mutex> lock(m_ReleaseMutex);
+    m_ReleaseQueue.push_back(std::move(release));
+}
+
+void MAZModelAssembly::UncacheTextures(const Symbol& baseModel, const MAZDescription::PartType& type,
+                                       const Symbol& part, const Symbol& color)
+{
+    const serialization::Object record = FindPart(m_Factory, baseModel, type, part);
+    if (&type == &MAZDescription::SkinType) {
+        for (const char* key : { "head_texture", "torso_texture", "legs_texture", "feet_texture" })
+            QueueRelease(Text(record, key));
+    } else if (type.m_HasColor) {
+        QueueRelease(Text(FindPartColor(m_Factory, baseModel, type, part, color), "texture"));
+    }
+}
+
+void MAZModelAssembly::UncacheTextures(const MAZDescription& oldRecord, const MAZDescription& newRecord)
+{
+    const Symbol base = oldRecord.GetBaseModel();
+    const bool same = newRecord.GetBaseModel() == base;
+    if (!same || oldRecord.m_Skin != newRecord.m_Skin)
+        UncacheTextures(base, MAZDescription::SkinType, oldRecord.m_Skin, Symbol());
+    for (const MAZDescription::PartType* type :
+         { &MAZDescription::HairType, &MAZDescription::HeadType, &MAZDescription::TorsoType, &MAZDescription::LegsType,
+           &MAZDescription::FeetType, &MAZDescription::FxType, &MAZDescription::AccessoryType }) {
+        if (!same || oldRecord.GetPart(*type) != newRecord.GetPart(*type) ||
+            oldRecord.GetPartColor(*type) != newRecord.GetPartColor(*type))
+            UncacheTextures(base, *type, oldRecord.GetPart(*type), oldRecord.GetPartColor(*type));
+    }
+}
+
+void MAZModelAssembly::UncacheTextures(const MAZDescription& record)
+{
+    const Symbol base = record.GetBaseModel();
+    UncacheTextures(base, MAZDescription::SkinType, record.m_Skin, Symbol());
+    for (const MAZDescription::PartType* type :
+         { &MAZDescription::HairType, &MAZDescription::HeadType, &MAZDescription::TorsoType, &MAZDescription::LegsType,
+           &MAZDescription::FeetType, &MAZDescription::FxType, &MAZDescription::AccessoryType })
+        UncacheTextures(base, *type, record.GetPart(*type), record.GetPartColor(*type));
+}
+
+void MAZModelAssembly::OnUpdate()
+{
+    std::vector<CString> due;
+    {
+        const std::lock_guard<std::mutex> lock(m_ReleaseMutex);
+        for (auto it = m_ReleaseQueue.begin(); it != m_ReleaseQueue.end();) {
+            if (--(*it)->m_Countdown <= 0) {
+                due.push_back((*it)->m_Path);
+                it = m_ReleaseQueue.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (qf::m3g::ObjectCache* cache = Cache()) {
+        for (const CString& path : due)
+            cache->ReleaseObjects(path);
+    }
+}
+
+std::vector<MAZModelAssembly::DelayedTextureRelease> MAZModelAssembly::GetReleaseQueue() const
+{
+    std::vector<DelayedTextureRelease> copy;
+    const std::lock_guard<std::mutex> lock(m_ReleaseMutex);
+    for (const std::shared_ptr<DelayedTextureRelease>& release : m_ReleaseQueue)
+        copy.push_back(*release);
+    return copy;
+}
+
+} // namespace qf::app
