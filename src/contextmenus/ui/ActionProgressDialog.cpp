@@ -156,8 +156,11 @@ void ActionProgressDialog::SetAction(IZebObject* zeb, const Action* action, IMap
 
     if (m_CloseButton)
         SetMethodForButton(m_CloseButton, [this](const UIButton*, uint32_t) { DoCloseDialog(); }, Symbol());
+    m_ShownSeconds = -1;
+    m_ShownPercent = -1;
+    m_ShownProgress = -1.0f;
     if (m_UseButton) {
-        m_UseButton->SetStringValue("AMOUNT", NumberText(m_LifestylePointCost));
+        ShowCost();
         SetMethodForButton(m_UseButton, [this](const UIButton*, uint32_t) { TryQuickComplete(); }, Symbol());
     }
     if (m_CancelButton) {
@@ -211,24 +214,40 @@ void ActionProgressDialog::UpdateProgressNodes()
         return;
     }
     const float progress = m_Zeb->GetCurrentActionCompletionPercentage(0);
-    if (m_ProgressBar)
+    // The bar moves when the progress has moved by a thousandth (under a
+    // third of a pixel of the panel's bar), or reached an end.
+    if (m_ProgressBar && (std::fabs(progress - m_ShownProgress) >= 0.001f || progress == 0.0f || progress == 1.0f)) {
+        m_ShownProgress = progress;
         m_ProgressBar->SetProgress(progress);
+    }
+    // Refreshed every frame: a text is formatted again only when what it
+    // shows has changed (the time left once a second).
     const float secondsLeft = (1.0f - progress) * float(m_ActionLength);
     const StringHelper& strings = StringHelper::GetInstance();
-    SetText(m_TimeText, strings.TimerStringSingleCharFormat(int(secondsLeft)));
-    SetText(m_PercentText, Format(strings.GetLocalizedString(Symbol(STRING_ACTIONPROGRESS_PERCENTFORMAT)),
-                                  int(progress * 100.0f)));
+    const int wholeSeconds = int(secondsLeft);
+    if (wholeSeconds != m_ShownSeconds) {
+        m_ShownSeconds = wholeSeconds;
+        SetText(m_TimeText, strings.TimerStringSingleCharFormat(wholeSeconds));
+    }
+    const int percent = int(progress * 100.0f);
+    if (percent != m_ShownPercent) {
+        m_ShownPercent = percent;
+        SetText(m_PercentText,
+                Format(strings.GetLocalizedString(Symbol(STRING_ACTIONPROGRESS_PERCENTFORMAT)), percent));
+    }
     if (!m_UseButton)
         return;
     // The game answers from the metascore's price list (0 without one).
     const int hours = int(secondsLeft / 3600.0f);
     const auto priceOf = GetActionServices().m_GetLPCostForHours;
     m_LifestylePointCost = priceOf != nullptr ? priceOf(unsigned(hours < 0 ? 0 : hours)) : 0;
-    ShowCost();
+    if (m_LifestylePointCost != m_ShownCost)
+        ShowCost();
 }
 
 void ActionProgressDialog::ShowCost()
 {
+    m_ShownCost = m_LifestylePointCost;
     if (m_UseButton)
         m_UseButton->SetStringValue("AMOUNT", NumberText(m_LifestylePointCost));
 }

@@ -97,6 +97,12 @@ private:
     std::shared_ptr<ProgressBar> m_ProgressBar;
     IZebObject* m_Zeb = nullptr;
     int32_t m_TrackedPointer = -1;
+    // What the texts show, so that a frame formats only what changed; -1:
+    // nothing yet.
+    int m_ShownSeconds = -1;
+    int m_ShownPercent = -1;
+    int m_ShownCost = -1;
+    float m_ShownProgress = -1.0f;
 };
 
 // Installs the director's builder of the dialog; the application calls it at
