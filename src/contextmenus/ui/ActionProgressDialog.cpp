@@ -17,8 +17,6 @@
 #include "qf/Format.h"
 #include "qf/PointerEvent.h"
 #include "qf/scene2dnew/TextNode.h"
-#include "qf/serialization/Array.h"
-#include "qf/serialization/Database.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
 #include "savegame/SaveGame.h"
@@ -46,23 +44,11 @@ NotificationDirector* ProgressDirector()
     return application ? application->GetNotificationDirector().get() : nullptr;
 }
 
-// The type's own entry in the database it came from; an empty object
-// without one.
-serialization::Object TypeEntry(const ObjectType* type)
-{
-    serialization::Database* database = type != nullptr ? type->GetSourceDatabase() : nullptr;
-    if (database == nullptr)
-        return serialization::Object();
-    const serialization::Array types = database->GetRoot().GetArray("object_types");
-    if (type->GetIndex() < 0 || type->GetIndex() >= types.Size())
-        return serialization::Object();
-    return types.GetObject(type->GetIndex());
-}
-
+// A value of the type's own entry; the fallback without the type or the key.
 template <class T>
 T TypeValue(const ObjectType* type, const char* key, const T& fallback)
 {
-    const serialization::Object entry = TypeEntry(type);
+    const serialization::Object entry = type != nullptr ? type->GetSourceEntry() : serialization::Object();
     return entry.IsValid() ? entry.Get<T>(key, fallback) : fallback;
 }
 
