@@ -7,6 +7,7 @@
 
 #include "MessageBoxTestSupport.h"
 #include "TestAppEngine.h"
+#include "TestStringTable.h"
 #include "definitions/ActionFactory.h"
 #include "definitions/ActionServices.h"
 #include "definitions/ActionTestSupport.h"
@@ -77,7 +78,7 @@ void RegisterActionProgressTestLayouts()
 void LoadActionProgressTestStrings()
 {
     static const bool s_Loaded = [] {
-        const std::pair<const char*, const char*> pairs[] = {
+        test::LoadTestStringTable({
             { "STRING_NUMBER_FORMAT", "{0}" },
             { "STRING_ACTIONPROGRESS_XPFORMAT", "{0} XP" },
             { "STRING_ACTIONPROGRESS_PERCENTFORMAT", "{0}%" },
@@ -85,17 +86,7 @@ void LoadActionProgressTestStrings()
             { "STRING_TIMER_SINGLECHAR_M", "{0}m {1}s" },
             { "STRING_TIMER_SINGLECHAR_S", "{0}s" },
             { "STRING_TEST_NAP", "Napping" },
-        };
-        serialization::Database database;
-        serialization::Array array = database.GetRoot().GetOrCreateObject("stringdata").GetOrCreateArray(
-            "stringpairs", serialization::FieldType(serialization::TYPE_OBJECT, 0), int(std::size(pairs)));
-        for (size_t i = 0; i < std::size(pairs); ++i) {
-            serialization::Object pair = array.GetOrCreateObject(int(i));
-            pair.Set("stringid", CString(pairs[i].first));
-            pair.Set("string", CString(pairs[i].second));
-        }
-        StringHelper::GetInstance().LoadStringTable(
-            scene2d_new::layouts::LayoutTestSave(database, "action_progress_strings.sb"));
+        }, "action_progress_strings.sb");
         return true;
     }();
     (void)s_Loaded;
