@@ -11,6 +11,7 @@
 #include "app/SceneGame.h"
 #include "ui/world/AtmosphereLayer.h"
 #include "buildmode/live/BuildModeScreens.h"
+#include "contextmenus/ui/ActionProgressDialog.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
 #include "facebook/Facebook.h"
 #include "game/Alarm.h"
@@ -190,6 +191,8 @@ void Application::OnCreate()
     // goals' screens.
     InstallCompetitionDialogBuilders();
     InstallCollectibleDialogBuilders();
+    // A running action's progress dialog comes from the context menus.
+    InstallActionProgressDialogBuilder();
     // A strip at the top centre of the screen, taller on a tablet.
     Platform* platform = Platform::GetPlatform();
     const bool tablet = platform && platform->IsTargetDeviceiPad();

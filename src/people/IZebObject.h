@@ -172,6 +172,18 @@ public:
     virtual bool IsInBartendingState() const { return false; }
     virtual Symbol GetPersona() const { return Symbol(); }
     virtual Symbol GetCurrentShellActionID() const { return Symbol(); }
+    // ---- What the action progress dialog asks (neutral until the people
+    // simulation answers) ----
+    // The action the interface shows as running (the one behind a hidden
+    // action); the current action's id for a Zeb that hides none.
+    virtual Symbol GetCurrentActionIDForUI() const { return GetZebActionID(); }
+    // The current action's fourth argument (the seed planted, the meal
+    // cooked); empty for a Zeb that keeps none.
+    virtual Symbol GetZebActionArg4() const { return Symbol(); }
+    // Stops the current action as the interface's cancel does; nothing for a
+    // Zeb that keeps no actions.
+    virtual void CancelCurrentActionForUI() {}
+    // ---- end action progress ----
     virtual int GetZebcoanCostForAction(const Symbol& action) const { (void)action; return 0; }
     // The appearance state of the person's model; -1 without a model.
     virtual int GetAppearanceState() const { return -1; }

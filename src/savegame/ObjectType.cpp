@@ -69,6 +69,16 @@ vnstl::vector<int> ObjectType::InterestPointGroup::GetInterestPointsForType(cons
     return indices;
 }
 
+serialization::Object ObjectType::GetSourceEntry() const
+{
+    if (m_SourceDatabase == nullptr)
+        return serialization::Object();
+    const serialization::Array types = m_SourceDatabase->GetRoot().GetArray("object_types");
+    if (m_Index < 0 || m_Index >= types.Size())
+        return serialization::Object();
+    return types.GetObject(m_Index);
+}
+
 bool ObjectType::HasAction(const Symbol& actionId) const
 {
     for (const Action* action : m_Actions)

@@ -132,6 +132,9 @@ public:
     int GetIndex() const { return m_Index; }
     // The database the type was last read from; the factory keeps it alive.
     serialization::Database* GetSourceDatabase() const { return m_SourceDatabase; }
+    // The type's own entry in that database's "object_types"; an empty object
+    // without a database or with an index outside the list.
+    serialization::Object GetSourceEntry() const;
 
     bool HasAction(const Symbol& actionId) const;
 

@@ -394,6 +394,12 @@ NotificationDirector::CollectibleDialogBuilders& CollectibleBuilders()
     return s_Builders;
 }
 
+NotificationDirector::ActionProgressDialogBuilder& ActionProgressBuilder()
+{
+    static NotificationDirector::ActionProgressDialogBuilder s_Builder;
+    return s_Builder;
+}
+
 } // namespace
 
 void NotificationDirector::InstallCompetitionDialogBuilders(CompetitionDialogBuilders builders)
@@ -456,6 +462,28 @@ void NotificationDirector::AddCompetitionCompleteDialog(const CompetitionResult&
 {
     if (const auto& build = CompetitionBuilders().m_Complete)
         AddBuiltDialog("CompetitionCompleteDialog", build(result));
+}
+
+void NotificationDirector::InstallActionProgressDialogBuilder(ActionProgressDialogBuilder builder)
+{
+    ActionProgressBuilder() = std::move(builder);
+}
+
+void NotificationDirector::AddActionProgressDialog(const IMapObject* person, const Symbol& action,
+                                                   const IMapObject* target)
+{
+    // There is only ever one: a closing one still plays out its clip.
+    RemoveNotificationsOfType(NOTIFICATION_ACTION_PROGRESS);
+    const ActionProgressDialogBuilder& build = ActionProgressBuilder();
+    const std::shared_ptr<NotificationWidget> dialog = build ? build(person, action, target) : nullptr;
+    if (!dialog)
+        return;
+    // Right of the centre, so that the person stays in sight; a translation,
+    // since the layer centres the box when it shows the dialog.
+    const IGameApplication* application = GetApplication();
+    const int width = application ? application->GetWidth() : 0;
+    dialog->SetTranslation(float(width / 4), 0.0f);
+    AddBuiltDialog("ActionProgressDialog", dialog);
 }
 
 void NotificationDirector::AddBuiltDialog(const char* kind, const std::shared_ptr<NotificationWidget>& dialog)

@@ -174,13 +174,16 @@ public:
     virtual void AddCareerDemotionDialog(const IMapObject* person) { (void)person; }
     // The naming of a new pet.
     virtual void AddChangePetNameDialog(const IMapObject* pet) { (void)pet; }
-    // The progress of the person's running action.
-    virtual void AddActionProgressDialog(const IMapObject* person, const Symbol& action, const IMapObject* target)
-    {
-        (void)person;
-        (void)action;
-        (void)target;
-    }
+    // ---- The progress of the person's running action, made by the builder
+    // the context menus install at start-up; nothing is queued without a
+    // builder or when it makes nothing ----
+    using ActionProgressDialogBuilder = std::function<std::shared_ptr<NotificationWidget>(
+        const IMapObject* person, const Symbol& action, const IMapObject* target)>;
+    // Replaces the process's builder (an empty one removes it).
+    static void InstallActionProgressDialogBuilder(ActionProgressDialogBuilder builder);
+    // Removes every earlier action progress dialog, then queues the new one
+    // a quarter of the application's width right of the centre.
+    virtual void AddActionProgressDialog(const IMapObject* person, const Symbol& action, const IMapObject* target);
     // The baby being prepared in the cot, and the offer to start one.
     virtual void AddBabyProgressDialog(const MapObject* cot) { (void)cot; }
     virtual void AddNewBabyDialog(const MapObject* cot) { (void)cot; }

@@ -5,6 +5,7 @@
 // that knows the thumbnail, and number formats that name their currency.
 #pragma once
 
+#include "TestStringTable.h"
 #include "game/IGameApplication.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/LayoutTestFiles.h"
@@ -71,21 +72,11 @@ inline void RegisterRewardTestLayouts()
 inline void LoadRewardTestStrings()
 {
     static const bool s_Loaded = [] {
-        const std::pair<const char*, const char*> pairs[] = {
+        LoadTestStringTable({
             { "STRING_NUMBER_FORMAT", "#{0}" },      { "STRING_HUD_ZEBCOINS", "{0} ZC" },
             { "STRING_HUD_LIFEPOINTS", "{0} LP" },   { "STRING_HUD_THIRD_CURRENCY", "{0} C3" },
             { "STRING_TEST_REWARD_TEXT", "A cake" }, { "STRING_TEST_REWARD_LAYOUT", "From the layout" },
-        };
-        serialization::Database database;
-        serialization::Array array = database.GetRoot().GetOrCreateObject("stringdata").GetOrCreateArray(
-            "stringpairs", serialization::FieldType(serialization::TYPE_OBJECT, 0), int(std::size(pairs)));
-        for (size_t i = 0; i < std::size(pairs); ++i) {
-            serialization::Object pair = array.GetOrCreateObject(int(i));
-            pair.Set("stringid", CString(pairs[i].first));
-            pair.Set("string", CString(pairs[i].second));
-        }
-        StringHelper::GetInstance().LoadStringTable(
-            scene2d_new::layouts::LayoutTestSave(database, "reward_strings.sb"));
+        }, "reward_strings.sb");
         return true;
     }();
     (void)s_Loaded;

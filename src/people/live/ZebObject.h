@@ -261,7 +261,7 @@ public:
     ZebObject* GetZebActionArg1ZebObject() const;
     IZebObject* GetZebActionArg1Zeb() const override;
     Tile GetZebActionArgTile() const;
-    Symbol GetZebActionArg4() const;
+    Symbol GetZebActionArg4() const override;
     Symbol GetZebActionQualityObjectType() const;
     bool IsCurrentActionPlatinum() const override;
     Symbol GetCurrentShellActionID() const override;
@@ -277,7 +277,7 @@ public:
     virtual bool IsActionInQueue(const Symbol& type) const;
     bool IsObjectInActionQueue(const IMapObject* object) const override;
     Symbol GetCurrentActionID() const;
-    virtual Symbol GetCurrentActionIDForUI() const;
+    Symbol GetCurrentActionIDForUI() const override;
     const Action* GetActionForDisplay(int depth) const;
     virtual IZebObject* GetActionAssociatedZeb() const;
     MapObject* GetSwapArgMapObject() const;
@@ -532,7 +532,7 @@ public:
     // charges nothing.
     void CompleteCurrentActionForUI(bool nested) override;
     // Completes the current action as cancelled and reports the cancel.
-    virtual void CancelCurrentActionForUI();
+    void CancelCurrentActionForUI() override;
     // Where the censor patch sits and how large it is.
     Point3 GetCensorPosition() const;
     float GetCensorScale() const;

@@ -68,13 +68,7 @@ const ObjectType* SeedType(const Symbol& seed)
 // The seed type's own entry in its database; an empty object without one.
 serialization::Object SeedData(const ObjectType* type)
 {
-    serialization::Database* database = type != nullptr ? type->GetSourceDatabase() : nullptr;
-    if (database == nullptr)
-        return serialization::Object();
-    const serialization::Array types = database->GetRoot().GetArray("object_types");
-    if (type->GetIndex() < 0 || type->GetIndex() >= types.Size())
-        return serialization::Object();
-    return types.GetObject(type->GetIndex());
+    return type != nullptr ? type->GetSourceEntry() : serialization::Object();
 }
 
 template <class T>

@@ -1,0 +1,11 @@
+// The lot's dialogs' benchmarks: a frame of an open action progress panel
+// (ActionProgress_bench.cpp); prints their ratios (lower is better).
+#include "BenchSupport.h"
+
+int main(int argc, char** argv)
+{
+    return zt::bench::RunBenchmarksAndPrintRatios(
+        argc, argv,
+        {{"one frame of an open action progress panel over updating its layout alone",
+          "BM_ActionProgressFrame", "BM_ActionProgressLayoutOnly", zt::bench::AtMost(1.25)}});
+}

@@ -1,0 +1,32 @@
+// For tests that read the interface's texts: loads a string table made in
+// code from pairs of string id and text into the process's string helper.
+#pragma once
+
+#include "qf/String.h"
+#include "qf/scene2dnew/LayoutTestFiles.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
+#include "ui/StringHelper.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace qf::app::test {
+
+// `file` names the table's file, one per caller.
+inline void LoadTestStringTable(std::initializer_list<std::pair<const char*, const char*>> pairs, const char* file)
+{
+    serialization::Database database;
+    serialization::Array array = database.GetRoot().GetOrCreateObject("stringdata").GetOrCreateArray(
+        "stringpairs", serialization::FieldType(serialization::TYPE_OBJECT, 0), int(pairs.size()));
+    int index = 0;
+    for (const auto& [id, text] : pairs) {
+        serialization::Object pair = array.GetOrCreateObject(index++);
+        pair.Set("stringid", CString(id));
+        pair.Set("string", CString(text));
+    }
+    StringHelper::GetInstance().LoadStringTable(scene2d_new::layouts::LayoutTestSave(database, file));
+}
+
+} // namespace qf::app::test
