@@ -1,7 +1,6 @@
 // The reward dialogs' shares: each dialog's texts, picture and context, the
 // single texts of a count of 1, the fixed move-in texts, names that hold
 // placeholders, and the short message's notice when none can go out.
-#include "notifications/IMessageBoxes.h"
 #include "notifications/ui/LevelUpRewardDialog.h"
 #include "notifications/ui/RewardShare.h"
 #include "qf/ConsoleListener.h"
@@ -15,6 +14,8 @@
 #include "savegame/ZebRecordTestSupport.h"
 #include "social/TwitterShare.h"
 #include "ui/StringHelper.h"
+
+#include "RecordingMessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -145,27 +146,6 @@ TEST_F(RewardShareTest, AMilestoneWithAZebGoneSharesNothing)
     EXPECT_FALSE(RewardShare::ForMilestone(Symbol("RELATIONSHIP_FRIEND"), nullptr, ann.get()));
 }
 
-// The message boxes of one test: the priorities of the boxes asked for.
-class Boxes final : public IMessageBoxes {
-public:
-    Boxes() { Register(this); }
-    ~Boxes() { Deregister(this); }
-    void ShowMessage(const Symbol&, const Symbol&, const Symbol&) override {}
-    void ShowMessageText(const Symbol&, const String&, const Symbol&) override {}
-    void ShowMessageAtPriority(const Symbol&, const Symbol&, const Symbol&, int32_t priority) override
-    {
-        m_Priorities.push_back(priority);
-    }
-    void ShowOKBuy(const Symbol&, const String&, int, Handler, const Symbol&, const Symbol&) override {}
-    void ShowBuyFail(const CString&, const Symbol&, const Symbol&, std::function<void()>, const Symbol&,
-                     const Symbol&) override
-    {
-    }
-    void ShowConfirmation(const Symbol&, const String&, Handler, const Symbol&, const Symbol&) override {}
-    void ShowAddHouseError(int32_t, Handler) override {}
-    std::vector<int32_t> m_Priorities;
-};
-
 // The share lines the console shows.
 class ShareLines final : public log::ILogListener {
 public:
@@ -190,7 +170,7 @@ public:
 TEST_F(RewardShareTest, WithoutAShortMessageAccountTheNoticeShowsAndOnlyTheFeedPosts)
 {
     ASSERT_FALSE(CanShareTweet());
-    Boxes boxes;
+    test::RecordingMessageBoxes boxes;
     ShareLines lines;
     auto dialog = std::make_shared<LevelUpRewardDialog>(nullptr);
     ASSERT_FALSE(dialog->IsShareRequested());
