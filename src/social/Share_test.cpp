@@ -1,14 +1,14 @@
 // Sharing from the reward screens: the share text's one-pass fill, the
 // short message's availability and its notice, and the stand-in posts that
 // log one "share" line and report success.
-#include "notifications/IMessageBoxes.h"
 #include "notifications/NotificationType.h"
-#include "qf/ConsoleListener.h"
-#include "qf/LogBuffer.h"
 #include "social/FacebookShare.h"
 #include "social/ShareText.h"
 #include "social/TwitterShare.h"
 #include "symbols/ZebSymbol.h"
+
+#include "InfoLogText.h"
+#include "RecordingMessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -42,36 +42,10 @@ TEST(ShareText, EveryPlaceholderIsFilledInOnePassAndInsertedTextIsNeverReadAgain
             << StringToCString(String(c.pattern)).c_str();
 }
 
-// The message boxes of one test: what each asked for.
-class Boxes final : public IMessageBoxes {
-public:
-    Boxes() { Register(this); }
-    ~Boxes() { Deregister(this); }
-    void ShowMessage(const Symbol&, const Symbol&, const Symbol&) override { ++m_Other; }
-    void ShowMessageText(const Symbol&, const String&, const Symbol&) override { ++m_Other; }
-    void ShowMessageAtPriority(const Symbol& title, const Symbol&, const Symbol&, int32_t priority) override
-    {
-        m_Titles.push_back(title);
-        m_Priorities.push_back(priority);
-    }
-    void ShowOKBuy(const Symbol&, const String&, int, Handler, const Symbol&, const Symbol&) override { ++m_Other; }
-    void ShowBuyFail(const CString&, const Symbol&, const Symbol&, std::function<void()>, const Symbol&,
-                     const Symbol&) override
-    {
-        ++m_Other;
-    }
-    void ShowConfirmation(const Symbol&, const String&, Handler, const Symbol&, const Symbol&) override { ++m_Other; }
-    void ShowAddHouseError(int32_t, Handler) override { ++m_Other; }
-
-    std::vector<Symbol> m_Titles;
-    std::vector<int32_t> m_Priorities;
-    int m_Other = 0;
-};
-
 TEST(ShareTwitter, WithoutAnAccountNoMessageCanGoOutAndTheNoticeComesFirstInTheQueue)
 {
     EXPECT_FALSE(CanShareTweet());
-    Boxes boxes;
+    test::RecordingMessageBoxes boxes;
     ShowNoTwitterDialog();
     ASSERT_EQ(boxes.m_Priorities.size(), 1u);
     EXPECT_EQ(boxes.m_Priorities[0], NOTIFICATION_PRIORITY_TOP);
@@ -83,19 +57,6 @@ TEST(ShareTwitter, WithoutMessageBoxesTheNoticeIsDroppedQuietly)
 {
     ShowNoTwitterDialog();
 }
-
-// Gathers the lines the console shows.
-class ShareLog final : public log::ILogListener {
-public:
-    ShareLog() { log::ConsoleListener::GetConsoleListener().SetObserver(this); }
-    ~ShareLog() override { log::ConsoleListener::GetConsoleListener().SetObserver(nullptr); }
-    void OnMessage(log::LogBuffer* source, log::LogBuffer*, const char* text, int length) override
-    {
-        if (source == &log::info)
-            m_Text.append(text, size_t(length));
-    }
-    std::string m_Text;
-};
 
 TEST(ShareTwitter, APostLogsOneShareLineAndReportsSuccess)
 {
@@ -112,10 +73,10 @@ TEST(ShareTwitter, APostLogsOneShareLineAndReportsSuccess)
           "share: facebook \"Ann {0}\" image \"levels/5.png\"\n" },
     };
     for (const Case& c : cases) {
-        ShareLog log;
+        test::InfoLogText capture;
         std::vector<bool> results;
         c.post([&results](bool succeeded) { results.push_back(succeeded); });
-        EXPECT_EQ(log.m_Text, c.line) << c.network;
+        EXPECT_EQ(capture.m_Text, c.line) << c.network;
         EXPECT_EQ(results, std::vector<bool>{ true }) << c.network;
         // The telemetry makers' callbacks take the result without harm.
         c.post(c.network[0] == 't' ? TwitterShareTelemetryCallback(CString("level_up"))

@@ -3,8 +3,6 @@
 // placeholders, and the short message's notice when none can go out.
 #include "notifications/ui/LevelUpRewardDialog.h"
 #include "notifications/ui/RewardShare.h"
-#include "qf/ConsoleListener.h"
-#include "qf/LogBuffer.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
@@ -15,6 +13,7 @@
 #include "social/TwitterShare.h"
 #include "ui/StringHelper.h"
 
+#include "InfoLogText.h"
 #include "RecordingMessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -146,44 +145,23 @@ TEST_F(RewardShareTest, AMilestoneWithAZebGoneSharesNothing)
     EXPECT_FALSE(RewardShare::ForMilestone(Symbol("RELATIONSHIP_FRIEND"), nullptr, ann.get()));
 }
 
-// The share lines the console shows.
-class ShareLines final : public log::ILogListener {
-public:
-    ShareLines() { log::ConsoleListener::GetConsoleListener().SetObserver(this); }
-    ~ShareLines() override { log::ConsoleListener::GetConsoleListener().SetObserver(nullptr); }
-    void OnMessage(log::LogBuffer* source, log::LogBuffer*, const char* text, int length) override
-    {
-        if (source == &log::info)
-            m_Text.append(text, size_t(length));
-    }
-    // How many share lines went out.
-    size_t Count() const
-    {
-        size_t count = 0;
-        for (size_t at = m_Text.find("share: "); at != std::string::npos; at = m_Text.find("share: ", at + 1))
-            ++count;
-        return count;
-    }
-    std::string m_Text;
-};
-
 TEST_F(RewardShareTest, WithoutAShortMessageAccountTheNoticeShowsAndOnlyTheFeedPosts)
 {
     ASSERT_FALSE(CanShareTweet());
     test::RecordingMessageBoxes boxes;
-    ShareLines lines;
+    test::InfoLogText lines;
     auto dialog = std::make_shared<LevelUpRewardDialog>(nullptr);
     ASSERT_FALSE(dialog->IsShareRequested());
     dialog->ShareTwitter(7);
     // The share was asked for even though no message went out.
     EXPECT_TRUE(dialog->IsShareRequested());
     EXPECT_EQ(boxes.m_Priorities, std::vector<int32_t>{ 3 });
-    EXPECT_EQ(lines.Count(), 0u);
+    EXPECT_EQ(lines.Count("share: "), 0u);
 
     auto other = std::make_shared<LevelUpRewardDialog>(nullptr);
     other->ShareFacebook(7);
     EXPECT_TRUE(other->IsShareRequested());
-    EXPECT_EQ(lines.Count(), 1u);
+    EXPECT_EQ(lines.Count("share: "), 1u);
     EXPECT_NE(lines.m_Text.find("share: facebook \"{0} reached Level 7\" image \"levels/7.png\"\n"),
               std::string::npos);
     EXPECT_EQ(boxes.m_Priorities.size(), 1u);
