@@ -23,6 +23,8 @@
 #include "RecordingMessageBoxes.h"
 #include "TestAppEngine.h"
 
+#include "RewardTestLayouts.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -60,6 +62,7 @@ protected:
         m_Engine.SetSaveGame(nullptr);
         m_Definitions.reset();
         test::ZebRecordTest::TearDown();
+        test::RestoreRewardTestFiles();
     }
     static std::shared_ptr<LevelUpRewardDialog> Make()
     {

@@ -16,6 +16,8 @@
 #include "InfoLogText.h"
 #include "RecordingMessageBoxes.h"
 
+#include "RewardTestLayouts.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,6 +82,7 @@ protected:
         m_Scoped.reset();
         m_Data.reset();
         test::ZebRecordTest::TearDown();
+        test::RestoreRewardTestFiles();
     }
     std::unique_ptr<ZebRecord> Zeb(const char* id, const wchar_t* firstName)
     {
