@@ -40,6 +40,10 @@ public:
         ++m_Other;
     }
     void ShowConfirmation(const Symbol&, const String&, Handler, const Symbol&, const Symbol&) override { ++m_Other; }
+    void ShowYesNo(const Symbol&, const Symbol&, Handler, Handler, const Symbol&, const Symbol&) override
+    {
+        ++m_Other;
+    }
     void ShowAddHouseError(int32_t, Handler) override { ++m_Other; }
 
     // Every box's title, in order.
