@@ -28,10 +28,6 @@
 namespace qf::app {
 namespace {
 
-int LevelUpRed(uint32_t pixel) { return int((pixel >> 24) & 0xFF); }
-int LevelUpGreen(uint32_t pixel) { return int((pixel >> 16) & 0xFF); }
-int LevelUpBlue(uint32_t pixel) { return int((pixel >> 8) & 0xFF); }
-
 TEST(LevelUpRewardDialogOnMesa, FourUnlocksShowSideBySideInTheTabletsGroupOverThePanel)
 {
     constexpr int kWidth = LayoutFactoryTestApplication::kWidth;
@@ -77,11 +73,11 @@ TEST(LevelUpRewardDialogOnMesa, FourUnlocksShowSideBySideInTheTabletsGroupOverTh
     // Probes: the dimmed world outside the panel, the panel's purple, its
     // golden rim, and the first and fourth entries' frames inside the group.
     const uint32_t world = pixels.GetPixel(8, 8);
-    EXPECT_LT(LevelUpRed(world) + LevelUpGreen(world) + LevelUpBlue(world), 0x40) << std::hex << world;
+    EXPECT_LT(zt::PixelRed(world) + zt::PixelGreen(world) + zt::PixelBlue(world), 0x40) << std::hex << world;
     const uint32_t panel = pixels.GetPixel(kWidth / 2 - 150, kHeight / 2 - 20);
-    EXPECT_GT(LevelUpBlue(panel), LevelUpGreen(panel)) << std::hex << panel;
+    EXPECT_GT(zt::PixelBlue(panel), zt::PixelGreen(panel)) << std::hex << panel;
     const uint32_t rim = pixels.GetPixel(kWidth / 2 - 158, kHeight / 2);
-    EXPECT_GT(LevelUpRed(rim), 0xC0) << std::hex << rim;
+    EXPECT_GT(zt::PixelRed(rim), 0xC0) << std::hex << rim;
     const auto bounds = group->GetBounds();
     for (const int entry : { 0, 3 }) {
         const uint32_t frameColour = pixels.GetPixel(bounds.x + 72 * entry + 6, bounds.y + 2);
