@@ -2,6 +2,8 @@
 #include "savegame/Inventory.h"
 
 #include "qf/math/Saturate.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Struct.h"
 #include "savegame/SaveArrayElement.h"
 #include "store/InventoryPackData.h"
 
@@ -86,6 +88,26 @@ void Inventory::TriggerPack(const Symbol& pack)
     InventoryPackData::GetPackTypesAndQuantities(pack, contents);
     for (const auto& [type, count] : contents)
         AdjustQuantity(type, count);
+}
+
+serialization::Array Inventory::TakeClothingArray(serialization::Object& root)
+{
+    static constexpr const char* kClothing = "clothing";
+    serialization::Array clothing = root.GetArray(kClothing);
+    const serialization::FieldType objects(serialization::TYPE_OBJECT, 0);
+    if (clothing.IsValid()) {
+        if (clothing.GetElementType() == objects || clothing.Size() > 0)
+            return clothing;
+        if (clothing.GetElementType().m_Type == serialization::TYPE_STRUCT) {
+            const serialization::Struct layout = clothing.GetDatabase()->GetStruct(clothing.GetElementType().m_Parameter);
+            if (layout.HasField("parttypeid") && layout.HasField("partid") && layout.HasField("colorid"))
+                return clothing;
+        }
+        // Saves begun from a template whose clothing held object counts
+        // paid for every part bought on the creation screen and kept none.
+        root.Unset(kClothing);
+    }
+    return root.GetOrCreateArray(kClothing, objects, 0);
 }
 
 bool Inventory::HasClothing(const Symbol& partType, const Symbol& part, const Symbol& colour) const

@@ -15,6 +15,11 @@ public:
     Inventory() = default;
     Inventory(const serialization::Array& objects, const serialization::Array& clothing);
 
+    // The save root's clothing array, made able to keep a purchase when it
+    // cannot: an empty array whose elements have no place for a part's
+    // three symbols (or none at all) becomes an empty array of objects.
+    static serialization::Array TakeClothingArray(serialization::Object& root);
+
     bool HasObjectType(const Symbol& type) const;
     // 0 when the type has no element; never creates one.
     int GetQuantity(const Symbol& type) const;

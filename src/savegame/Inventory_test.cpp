@@ -181,5 +181,39 @@ TEST_F(InventorySaveGameTest, NewGameInventoryTakesPacksFromTheContent)
     EXPECT_EQ(inventory.GetInventoryObjectAt(before), Symbol("OBJECT_LAMP_FLOOR"));
 }
 
+// The template's clothing array held object counts: a part bought on a new
+// game was paid for and kept nowhere. Bought parts are kept and written.
+TEST_F(InventorySaveGameTest, ClothingBoughtOnANewGameIsKeptAcrossASave)
+{
+    const Symbol hair("Hair");
+    const Symbol part("hair_bun");
+    const Symbol colour("red");
+    WriteGeneration([&](SaveGame& game) {
+        game.GetInventory().AddClothing(hair, part, colour);
+        EXPECT_TRUE(game.GetInventory().HasClothing(hair, part, colour));
+    });
+    const std::shared_ptr<SaveGame> loaded = LoadOne();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->GetInventory().HasClothing(hair, part, colour));
+    EXPECT_FALSE(loaded->GetInventory().HasClothing(hair, part, Symbol("blue")));
+    EXPECT_EQ(loaded->GetRoot().GetArray("clothing").Size(), 1);
+}
+
+// A save of the old layout whose clothing array holds elements (which no
+// purchase wrote) is read as it stands.
+TEST(Inventory, AClothingArrayWithElementsIsKeptAndAMissingOneIsMade)
+{
+    serialization::Database database;
+    serialization::Object root = database.GetRoot();
+    const serialization::Array numbers =
+        root.GetOrCreateArray("clothing", serialization::FieldType(serialization::TYPE_INT32, 0), 2);
+    EXPECT_EQ(Inventory::TakeClothingArray(root), numbers);
+    serialization::Database empty;
+    serialization::Object emptyRoot = empty.GetRoot();
+    Inventory made(serialization::Array(), Inventory::TakeClothingArray(emptyRoot));
+    made.AddClothing(Symbol("Hair"), Symbol("hair_bun"), Symbol("red"));
+    EXPECT_TRUE(made.HasClothing(Symbol("Hair"), Symbol("hair_bun"), Symbol("red")));
+}
+
 } // namespace
 } // namespace qf::app

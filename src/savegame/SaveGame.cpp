@@ -195,7 +195,7 @@ void SaveGame::Init(bool newGame)
     m_PlayerData = root.GetOrCreateObject(kPlayerDataName);
     m_SaveVersion = root.Get<int32_t>("version", 1);
     m_Progress.SetSynchronizationValue(uint32_t(root.Get<int32_t>("synchronization", 0)));
-    m_Inventory = Inventory(root.GetArray("inventory"), root.GetArray("clothing"));
+    m_Inventory = Inventory(root.GetArray("inventory"), Inventory::TakeClothingArray(root));
     m_Buildings.TakeHandles(root);
     m_Goals.TakeDisabledTutorials(root);
     m_Timers = root.GetArray("timers");
