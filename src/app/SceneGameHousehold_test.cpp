@@ -26,7 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qf::app::test {
@@ -191,6 +193,23 @@ TEST_F(SceneGameHouseholdTest, AMoveInWithoutEditorOrHouseAndOtherObjectsAreHand
     ASSERT_NE(id, Symbol());
     EXPECT_TRUE(m_Scene->Zeb(id.c_str())->m_Editors.empty());
     EXPECT_EQ(m_Save->GetNPCMoveInHouse(), Symbol(kHome));
+}
+
+TEST_F(SceneGameHouseholdTest, NeighboursMovingInAreAdultsOfEitherSex)
+{
+    m_World->AddTownHouse({ Symbol(kHome), Symbol("OBJECT_MM_PLAYER_HOME"), nullptr, m_House });
+    LotObject* home = Place("OBJECT_MM_PLAYER_HOME", "home", Tile(1, 1, 0));
+    Random::Seed(11);
+    std::set<std::string> sexes;
+    for (int move = 0; move < 16 && sexes.size() < 2; ++move) {
+        const Symbol id = m_Scene->MoveInNPC(home, false, 0, 0);
+        const std::shared_ptr<const ZebRecord> record = std::as_const(*m_Save).GetZebRecord(id);
+        ASSERT_NE(record, nullptr);
+        const MAZDescription looks = record->GetMAZDescription(MAZDescription::Default);
+        EXPECT_EQ(looks.m_Age, MAZDescription::AgeAdult);
+        sexes.insert(looks.m_Sex.c_str());
+    }
+    EXPECT_EQ(sexes, (std::set<std::string> { MAZDescription::SexFemale.c_str(), MAZDescription::SexMale.c_str() }));
 }
 
 TEST_F(SceneGameHouseholdTest, ABabyIsMadeInTheCotWithTutorialNeedsOnlyUnderTheBabyTutorial)

@@ -104,7 +104,9 @@ Symbol SceneHousehold::MoveInNPC(MapObject* house, bool withEditor, int zebcoins
     const std::shared_ptr<ZebRecord> record = save->CreateZebRecord(id, Symbol(OBJECT_ADULT_ZEB));
     if (!record)
         return Symbol();
-    MAZEditor_Simplified(MAZDescription(), kHouseholdEditorSettings).SaveIntoZeb(*record);
+    // A random new adult of either sex: the editor over an empty record
+    // would make every neighbour a man.
+    MAZEditor_Simplified(kHouseholdEditorSettings).SaveIntoZeb(*record);
     save->SetNPCMoveInHouse(houseId);
     save->SetPlayerZeb(id);
     HouseholdSettleAtHome(*record, houseId);
