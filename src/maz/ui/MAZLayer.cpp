@@ -13,6 +13,7 @@
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/NotificationLayer.h"
 #include "qf/LogBuffer.h"
+#include "qf/debug/Action.h"
 #include "qf/debug/DebugMenu.h"
 #include "qf/layer/LayerStack.h"
 #include "qf/PointerEvent.h"
@@ -32,7 +33,10 @@
 #include "zorb/LogTelemetry.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace qf::app {
 
@@ -48,6 +52,16 @@ constexpr int kPointerCancelEventID = 4;
 constexpr int32_t kTelemetryKeyText = 15;
 constexpr int32_t kTelemetrySetupEvent = 40017;
 constexpr const char* kMenuFolder = "MAZ Layer";
+
+// A developer menu entry's action: the menu owns it.
+class ChangePartAction : public debug::Action {
+public:
+    explicit ChangePartAction(MAZLayer::ChangePartEntry entry) : m_Entry(std::move(entry)) {}
+    void Run() override { m_Entry.Run(); }
+
+private:
+    MAZLayer::ChangePartEntry m_Entry;
+};
 
 bool IsInTransition(const std::shared_ptr<MenuWidget>& widget)
 {
@@ -278,10 +292,11 @@ void MAZLayer::SetMTXWidgetActive()
         log::error.GetStream() << "MAZLayer: no currency store layout; the panel stays\n";
         return;
     }
-    // The store's own page leaves through its back button, back to the panel
-    // (the store context of this screen is "Design-a-Zeb").
-    if (auto back = m_MTXWidget->GetCastNodeNoCreate<UIButton>(CString("BTN_BACK")))
-        back->SetHandler(this, [this](const UIButton*, uint32_t) { SetMAZWidgetActive(); }, UIButton::ButtonEventClick);
+    // The store's page leaves through its back button, back to the panel.
+    m_MTXWidget->Setup(CString("Design-a-Zeb"), [] {
+        if (MAZLayer* layer = MAZLayer::s_Singeton)
+            layer->SetMAZWidgetActive();
+    }, Symbol());
     SetWidget(m_MTXWidget);
 }
 
@@ -453,6 +468,48 @@ void MAZLayer::RegisterSetupEntries()
     debug::DebugMenu::Add("MAZ Layer/Pause Model Animation", &s_PauseModelAnimation);
     debug::DebugMenu::Add("MAZ Layer/Dump Model", &MAZLayer::DebugDumpModel, this);
     debug::DebugMenu::Add("MAZ Layer/Randomise For Add Zeb", &MAZLayer::DebugRandomiseForAddZeb, this);
+    for (ChangePartEntry& entry : GetChangePartEntries()) {
+        const std::string path = entry.GetPath();
+        debug::DebugMenu::Add(path.c_str(), std::make_unique<ChangePartAction>(std::move(entry)));
+    }
+}
+
+MAZLayer::ChangePartEntry::ChangePartEntry(const MAZDescription::PartType& type, const MAZItem& item)
+    : m_Type(&type), m_Part(item.m_Name), m_Color(item.m_Color)
+{
+    m_Path = std::string(kMenuFolder) + "/Change Part/" + type.GetName().c_str() + "/" + item.m_Name.c_str();
+    if (type.m_HasColor)
+        m_Path += std::string("/") + item.m_Color.c_str();
+}
+
+void MAZLayer::ChangePartEntry::Run() const
+{
+    MAZLayer* layer = s_Singeton;
+    if (!layer)
+        return;
+    // The item is looked up again: a content update since the registration
+    // may have rebuilt the lists.
+    if (const vnstl::vector<MAZItem>* items = layer->GetItemList(*m_Type)) {
+        for (const MAZItem& item : *items) {
+            if (item.m_Name == m_Part && (!m_Type->m_HasColor || item.m_Color == m_Color)) {
+                layer->SetPartAndColour(*m_Type, &item);
+                return;
+            }
+        }
+    }
+}
+
+std::vector<MAZLayer::ChangePartEntry> MAZLayer::GetChangePartEntries() const
+{
+    std::vector<ChangePartEntry> entries;
+    for (const MAZDescription::PartType* type :
+         { &MAZDescription::SkinType, &MAZDescription::FxType, &MAZDescription::AccessoryType }) {
+        if (const vnstl::vector<MAZItem>* items = GetItemList(*type)) {
+            for (const MAZItem& item : *items)
+                entries.emplace_back(*type, item);
+        }
+    }
+    return entries;
 }
 
 template <int Age>

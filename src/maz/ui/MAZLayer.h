@@ -23,6 +23,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace m3g {
 class Camera;
@@ -262,6 +263,25 @@ public:
     // The names the fields give, each falling back to its prompt.
     String GetFirstName() const;
     String GetLastName() const;
+
+    // The developer menu's entry that puts one item of the skin, fx or
+    // accessory list on the Zeb of the live screen (nothing without one).
+    class ChangePartEntry {
+    public:
+        ChangePartEntry(const MAZDescription::PartType& type, const MAZItem& item);
+        // "MAZ Layer/Change Part/" with the part type's name, "/" and the
+        // item's name, and "/" and its colour for a type with colours.
+        const std::string& GetPath() const { return m_Path; }
+        void Run() const;
+
+    private:
+        const MAZDescription::PartType* m_Type;
+        Symbol m_Part;
+        Symbol m_Color;
+        std::string m_Path;
+    };
+    // The entries of the current base model's lists, in list order.
+    std::vector<ChangePartEntry> GetChangePartEntries() const;
 
 private:
     // ---- life cycle (MAZLayer.cpp) ----

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -139,10 +140,14 @@ TEST_F(MAZLayerScreen, TouchesWaitForBothWidgetsOfASwitchThenThePanelAndNamesGo)
     EXPECT_EQ(screen->GetCurrentWidget(), screen->GetMTXWidget());
     EXPECT_EQ(screen->GetMAZWidget()->GetParent(), nullptr) << "the panel stayed in the layout";
 
-    // Back on the panel, which gets a refresh.
+    // The store's back button leads back to the panel, which gets a refresh.
     const int refreshes = screen->GetMAZWidget()->GetRefreshCount();
-    screen->SetMAZWidgetActive();
+    EXPECT_EQ(screen->GetMTXWidget()->GetContext(), CString("Design-a-Zeb"));
+    const auto back = screen->GetMTXWidget()->GetCastNodeNoCreate<UIButton>(CString("BTN_BACK"));
+    ASSERT_NE(back, nullptr);
+    back->OnClick();
     EXPECT_EQ(screen->GetMTXWidget(), nullptr);
+    EXPECT_EQ(screen->GetCurrentWidget(), screen->GetMAZWidget());
     EXPECT_EQ(screen->GetMAZWidget()->GetRefreshCount(), refreshes + 1);
 }
 
@@ -348,6 +353,41 @@ TEST_F(MAZLayerScreen, ThePanelListsEachPartOfTheBaseModelOnceWithItsPrice)
 
 // Without the room or camera scenes the screen still opens: the Zeb stands at
 // the origin and the log says what was missing.
+TEST_F(MAZLayerScreen, TheDeveloperMenuPutsOnEachSkinFxAndAccessoryItemByItsPath)
+{
+    const std::shared_ptr<MAZLayer> screen = Open(MAZLayer::kModeFromGame);
+    const std::vector<MAZLayer::ChangePartEntry> entries = screen->GetChangePartEntries();
+    for (const MAZDescription::PartType* type :
+         { &MAZDescription::SkinType, &MAZDescription::FxType, &MAZDescription::AccessoryType }) {
+        SCOPED_TRACE(type->GetName().c_str());
+        const vnstl::vector<MAZItem>* items = screen->GetItemList(*type);
+        // The adults have no fx to wear.
+        if (!items || items->empty())
+            continue;
+        // The list's last item, which the Zeb need not wear yet.
+        const MAZItem& item = items->back();
+        std::string path = std::string("MAZ Layer/Change Part/") + type->GetName().c_str() + "/" + item.m_Name.c_str();
+        if (type->m_HasColor)
+            path += std::string("/") + item.m_Color.c_str();
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+                                        [&path](const MAZLayer::ChangePartEntry& e) { return e.GetPath() == path; });
+        ASSERT_NE(entry, entries.end()) << path;
+        entry->Run();
+        EXPECT_EQ(screen->GetSelectedPart(*type), item.m_Name);
+        if (type->m_HasColor) {
+            EXPECT_EQ(screen->GetPartSelectedColor(*type), item.m_Color);
+        }
+    }
+    size_t listed = 0;
+    for (const MAZDescription::PartType* type :
+         { &MAZDescription::SkinType, &MAZDescription::FxType, &MAZDescription::AccessoryType }) {
+        if (const vnstl::vector<MAZItem>* items = screen->GetItemList(*type))
+            listed += items->size();
+    }
+    EXPECT_GT(listed, 0u);
+    EXPECT_EQ(entries.size(), listed) << "one entry per item";
+}
+
 TEST(MAZLayerWithoutScenes, TheZebStandsAtTheOriginAndTheLogSaysWhy)
 {
     VFS::GetVFS()->Clear();
