@@ -16,6 +16,7 @@
 #include "people/live/ZebObject.h"
 #include "game/Time.h"
 #include "notifications/ui/AppSettings.h"
+#include "maz/ui/MAZLayer.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "qf/Future.h"
@@ -174,7 +175,14 @@ void SceneGame::OnFinishedLoading()
     } else if (gameLayer) {
         gameLayer->SendEventToGameLayers(ZebChangedEvent());
     }
-    if (gameLayer)
+    // A game left in character creation loads under the creation screen,
+    // which the loading screen hands over to in place of the game layer: that
+    // game layer is on no stack until the screen's accept loads the game
+    // again. Led to the lot, it would take the application's notification
+    // layer from above the screen, and its fade, which it can never finish
+    // off the stack, would hold every question of the screen back.
+    const bool coveredByCreation = gameLayer && gameLayer->GetStack() == nullptr && MAZLayer::s_Singeton != nullptr;
+    if (gameLayer && !coveredByCreation)
         gameLayer->FadeToGameMode(mode);
 
     StateTransition(m_StateAfterLoading);

@@ -1,7 +1,8 @@
 // A game whose save was left while its first Zeb was being made starts on
 // the character-creation screen, the Zeb standing in its room, and the lot
-// does not come up under it. The save is made in code: the published new
-// game marked as left in character creation, written as the game writes it.
+// does not come up under it; the player's accept and its confirmation then
+// load the lot. The save is made in code: the published new game marked as
+// left in character creation, written as the game writes it.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -83,7 +84,7 @@ int ProgramCreationDistance(uint32_t a, uint32_t b)
 
 } // namespace
 
-TEST(ProgramCharacterCreation, ASaveLeftInCreationStartsOnTheScreenWithTheZebInItsRoom)
+TEST(ProgramCharacterCreation, ASaveLeftInCreationStartsOnTheScreenWithTheZebInItsRoomAndItsAcceptLoadsTheLot)
 {
     zt::RunInChildProcess([] {
         const std::string dir = zt::MakeTempDir("program-creation");
@@ -92,9 +93,10 @@ TEST(ProgramCharacterCreation, ASaveLeftInCreationStartsOnTheScreenWithTheZebInI
         ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
         const std::string screen = dir + "/screen.png";
         // The script takes the screen's picture once its panel takes taps,
-        // then ends the run.
+        // then ends the run once the lot plays.
         std::ofstream(dir + "/creation.txt") << "wait log " << kProgramCreationTakesTaps << "\n"
-                                             << "screenshot " << screen << "\n";
+                                             << "screenshot " << screen << "\n"
+                                             << "wait playing\n";
         const std::string property = "RuckusServerURL=" + services.GetBaseURL();
         std::vector<std::string> args = { "zebtown", "--headless", "--timeout", "600", "--root", dir + "/root",
                                           "--resources", ZT_CONTENT_DIR, "--property", property, "--input-script",
@@ -109,14 +111,26 @@ TEST(ProgramCharacterCreation, ASaveLeftInCreationStartsOnTheScreenWithTheZebInI
         ASSERT_TRUE(host.IsReady());
         AppDelegate delegate(&qf::IApplication::GetApplication);
         host.Launch(delegate);
-        // The script ends the run once its screenshot is written.
+        // Nothing is tapped before the screen's picture is taken.
+        const bool pictured =
+            zt::RunHostUntil(host, kProgramCreationLimit, [&screen] { return std::filesystem::exists(screen); });
+        // The player accepts the Zeb and says yes to the question.
+        const bool accepted = pictured && zt::ProgramEndTheScreen(host, kProgramCreationLimit, "BTN_ACCEPT");
+        // The script ends the run once the lot plays.
         zt::RunHostUntil(host, kProgramCreationLimit, [] { return false; });
         log.Restore();
         const std::string text = log.Read();
 
         ASSERT_NE(text.find("Screenshot written to " + screen), std::string::npos)
             << "the character-creation screen never took taps\n" << text;
-        EXPECT_EQ(text.find("HUD: shown"), std::string::npos) << "the HUD showed under the screen\n" << text;
+        ASSERT_TRUE(accepted) << "the screen's accept and its confirmation were never taken\n" << text;
+        const size_t acceptedAt = text.find("MAZLayer: ZEB_PLAYER_CREATED accepted; the game loads again");
+        ASSERT_NE(acceptedAt, std::string::npos) << text;
+        EXPECT_EQ(text.find("HUD: shown"), text.find("HUD: shown", acceptedAt))
+            << "the HUD showed under the screen\n" << text;
+        EXPECT_NE(text.find("HUD: shown", acceptedAt), std::string::npos) << "the lot never came\n" << text;
+        EXPECT_NE(text.find("creation.txt done", acceptedAt), std::string::npos)
+            << "the lot never played\n" << text;
 
         // The room's wall on both sides of the Zeb, who stands in the middle
         // of the room in front of it and differs from it.
