@@ -36,7 +36,7 @@ struct Mixer::Voice {
     std::shared_ptr<const DecodedSample> m_Sample;
     // ... or streamed: the chunk decoded last and the stream behind it.
     std::unique_ptr<SampleStream> m_Stream;
-    std::vector<int16_t> m_Chunk;
+    std::vector<int16_t, KitAllocator<int16_t>> m_Chunk;
     int64_t m_ChunkFrames = 0;
     // Set when the voice reached its end (or its stream failed): it leaves
     // the mixer after this pass.

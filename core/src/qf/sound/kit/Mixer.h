@@ -70,7 +70,7 @@ private:
     VoiceId m_NextId = 1;
     std::vector<std::unique_ptr<Voice>> m_Voices;
     std::vector<VoiceId> m_Ended;
-    std::vector<int32_t> m_Accumulator;
+    std::vector<int32_t, KitAllocator<int32_t>> m_Accumulator;
     std::atomic<int64_t> m_FramesMixed { 0 };
 };
 

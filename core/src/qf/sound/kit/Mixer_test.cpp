@@ -20,7 +20,7 @@ std::shared_ptr<const DecodedSample> MonoSample(std::vector<int16_t> frames, int
     auto sample = std::make_shared<DecodedSample>();
     sample->m_Channels = 1;
     sample->m_SampleRate = rate;
-    sample->m_Frames = std::move(frames);
+    sample->m_Frames.assign(frames.begin(), frames.end());
     return sample;
 }
 

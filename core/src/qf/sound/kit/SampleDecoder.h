@@ -4,6 +4,7 @@
 // serves files on disk and damaged buffers in tests alike.
 #pragma once
 
+#include "qf/sound/kit/KitMemory.h"
 #include "qf/sound/kit/KitTypes.h"
 
 #include <cstdint>
@@ -22,8 +23,8 @@ constexpr int64_t kMaxSampleFrames = int64_t(48000) * 600;
 struct DecodedSample {
     int m_Channels = 0;
     int m_SampleRate = 0;
-    // Interleaved frames.
-    std::vector<int16_t> m_Frames;
+    // Interleaved frames, in the layer's memory (the engine's, once hooked).
+    std::vector<int16_t, KitAllocator<int16_t>> m_Frames;
     int64_t GetFrameCount() const { return m_Channels ? int64_t(m_Frames.size()) / m_Channels : 0; }
 };
 

@@ -19,7 +19,7 @@ TEST(SampleDecoder, AWavFileDecodesToItsFrames)
     EXPECT_EQ(sample.m_Channels, 2);
     EXPECT_EQ(sample.m_SampleRate, 22050);
     EXPECT_EQ(sample.GetFrameCount(), 3);
-    EXPECT_EQ(sample.m_Frames, stereo);
+    EXPECT_EQ(std::vector<int16_t>(sample.m_Frames.begin(), sample.m_Frames.end()), stereo);
 }
 
 TEST(SampleDecoder, DamagedAndImpossibleFilesAreRefused)
