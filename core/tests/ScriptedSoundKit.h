@@ -2,7 +2,9 @@
 // makes scripted event systems that play nothing, report the lengths and
 // cues the test gave them, finish events and end channels when the test says
 // (their callbacks run in the next update, as the real layer's do), answer a
-// chosen error for a chosen call, and record every call in order.
+// chosen error for a chosen call, and record every call in order. A sound
+// manager initialised on it must shut down (or go) before the kit does: its
+// event system keeps a reference to the kit.
 #pragma once
 
 #include "qf/sound/kit/Event.h"
