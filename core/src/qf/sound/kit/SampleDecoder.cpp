@@ -71,9 +71,21 @@ bool Acceptable(const SF_INFO& info)
            info.samplerate <= kMaxSampleRate && info.frames >= 0 && info.frames <= kMaxSampleFrames;
 }
 
+// Only the two containers the content uses reach the library: its readers
+// of every other format (MPEG audio among them) never see outside bytes.
+bool KnownContainer(const Source& source)
+{
+    const uint8_t* data = source.m_Data;
+    if (source.m_Size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0)
+        return true;
+    return source.m_Size >= 4 && std::memcmp(data, "OggS", 4) == 0;
+}
+
 SNDFILE* OpenSource(Source& source, SF_INFO& info)
 {
     std::memset(&info, 0, sizeof info);
+    if (!KnownContainer(source))
+        return nullptr;
     SNDFILE* file = sf_open_virtual(&s_Io, SFM_READ, &info, &source);
     if (file == nullptr)
         return nullptr;

@@ -1,6 +1,5 @@
-// Decoding sample files (WAV, Ogg Vorbis and what else the decoding library
-// reads) into 16-bit interleaved frames: whole, for effects, or a chunk at a
-// time, for streamed music. Files are read from memory, so the same code
+// Decoding sample files (WAV and Ogg, nothing else) into 16-bit interleaved
+// frames: whole, for effects, or a chunk at a time, for streamed music. Files are read from memory, so the same code
 // serves files on disk and damaged buffers in tests alike.
 #pragma once
 

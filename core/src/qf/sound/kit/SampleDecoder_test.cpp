@@ -32,6 +32,7 @@ TEST(SampleDecoder, DamagedAndImpossibleFilesAreRefused)
     const Case cases[] = {
         { "empty", std::string() },
         { "not a sound file", std::string(200, 'x') },
+        { "a container the content does not use", "FORM" + std::string(4, '\0') + "AIFF" + std::string(100, '\0') },
         { "header only, cut", good.substr(0, 30) },
         { "six channels", zt::MakeWav(zt::Ramp(60), 6, 48000) },
         { "rate too low", zt::MakeWav(zt::Ramp(8), 1, 100) },
