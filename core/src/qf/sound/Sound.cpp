@@ -1,9 +1,9 @@
 // Sound objects over the sound-event layer's events, and the layer's memory
 // hook into the engine allocator.
 #include "qf/sound/Sound.h"
-#include "qf/sound/KitVector.h"
 
 #include "qf/Memory.h"
+#include "qf/sound/KitVector.h"
 #include "qf/sound/SoundManager.h"
 #include "qf/sound/kit/Event.h"
 #include "qf/sound/kit/EventSystem.h"
