@@ -201,7 +201,10 @@ void SoundManager::PlaySound(const char* eventName, float volume, const Vector3&
     AddStrongReference(sound);
     sound->SetVolume(volume);
     sound->Set3DAttributes(position, velocity, orientation);
-    sound->Play();
+    // A sound that never started never finishes: kept, it would stay in the
+    // map for good (every voice busy would grow it with each call).
+    if (!sound->Play())
+        m_OneShotSounds.erase(sound.get());
 }
 
 void SoundManager::AddStrongReference(const std::shared_ptr<Sound>& sound)

@@ -147,6 +147,10 @@ TEST_F(SoundManagerTest, AOneShotLivesWhileItPlaysAndGoesAtTheNextUpdateAfterItF
     Manager().PlaySound("sound/ui/missing", 1.0f, Vector3(0.0f), Vector3(0.0f), Vector3(0.0f));
     EXPECT_EQ(Manager().GetOneShotSoundCount(), 0u) << "no event, no sound";
 
+    m_Kit.Fail("Event::start", kit::kErrChannelAlloc);
+    Manager().PlaySound("sound/ui/generic/buyitem", 1.0f, Vector3(0.0f), Vector3(0.0f), Vector3(0.0f));
+    EXPECT_EQ(Manager().GetOneShotSoundCount(), 0u) << "one that could not start is not kept";
+
     Manager().PlaySound("sound/ambient/bath", 1.0f, Vector3(0.0f), Vector3(0.0f), Vector3(0.0f));
     Manager().StopAllOneShotSounds();
     EXPECT_EQ(Manager().GetOneShotSoundCount(), 0u);
