@@ -36,13 +36,14 @@ SoundManager::SoundManager() = default;
 
 SoundManager::~SoundManager()
 {
+    // First: no finished callback may touch the one-shot map from here on.
+    m_ShuttingDown = true;
     ReleaseHardwareMusic();
     if (m_Delegate) {
         if (Platform* platform = Platform::GetPlatform())
             platform->RemovePlatformDelegate(this);
         m_Delegate = false;
     }
-    m_ShuttingDown = true;
     StopAllOneShotSounds();
     if (m_EventSystem)
         Shutdown();
