@@ -1,0 +1,49 @@
+// The layer's own allocations: through the installed memory hook when there
+// is one, else the C heap.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+
+namespace qf::sound::kit {
+
+class EventSystem;
+class Output;
+
+void* MemAlloc(size_t size, const char* source);
+void* MemRealloc(void* block, size_t size, const char* source);
+void MemFree(void* block, const char* source);
+
+// A standard allocator over MemAlloc, for the layer's large buffers.
+template <class T>
+struct KitAllocator {
+    using value_type = T;
+    KitAllocator() = default;
+    template <class U>
+    KitAllocator(const KitAllocator<U>&)
+    {
+    }
+    T* allocate(size_t count)
+    {
+        void* block = MemAlloc(count * sizeof(T), "qf::sound::kit");
+        if (block == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t) { MemFree(block, "qf::sound::kit"); }
+    template <class U>
+    bool operator==(const KitAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
+// The event system that decodes, mixes and plays through an output: the
+// SDL2 device when a window runs (SDL's video is up), else the silent one.
+EventSystem* CreateMixingEventSystem();
+// The same over a given output (tests hand in a silent output on their own
+// clock).
+EventSystem* CreateMixingEventSystem(std::unique_ptr<Output> output);
+
+} // namespace qf::sound::kit
