@@ -2,7 +2,8 @@
 // written in code with the nodes the menus and their entries look for. The
 // list is 400 x 300 with a 300 x 200 "POINTER_BLOCKER" panel at (50, 50) and
 // a "SCROLL_BUY" column of 100 in it; an entry is 200 x 40; the pet menu is
-// 240 x 160 with a "BASE" panel of 200 x 120 at (20, 20). `UIButton`,
+// 240 x 160 with a "BASE" panel of 200 x 120 at (20, 20). The list opens and
+// closes over clips of 4 frames at 60 a second. `UIButton`,
 // `ScrollV` and `Thumbnail` are the widget classes the application's layout
 // factory must make.
 #pragma once
@@ -57,6 +58,8 @@ inline void RegisterPickListTestLayouts()
         shown(list, "ARROW_ITEMS_TOP", serialization::Object());
         shown(list, "ARROW_ITEMS_BOTTOM", serialization::Object());
         shown(list, "BTN_HOME", db.MakeSubLayout("pick_test_button"));
+        for (const char* clip : {"TRANSITION_IN", "TRANSITION_OUT"})
+            db.AddClip(list, clip, 60.0f, 0, 4);
 
         serialization::Object pets = db.AddLayout("hud_caryard_zeb_base");
         pets.Set("widget_class", "ZebSelectList");

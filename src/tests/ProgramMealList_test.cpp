@@ -68,7 +68,7 @@ TEST(ProgramMealList, ATapOnTheFridgeOpensTheMealListInTheScreenshot)
     const std::string root = dir + "/root";
     const std::string shot = dir + "/meals.png";
     std::ofstream(dir + "/meals.txt") << "wait log " << kPrepared << "\n"
-                                      << "wait frames 45\n"
+                                      << "wait frames 150\n"
                                       << "screenshot " << shot << "\n";
     const std::string property = "RuckusServerURL=" + services.GetBaseURL();
     std::vector<std::string> args = {"zebtown", "--headless", "--timeout", "600", "--root", root, "--resources",

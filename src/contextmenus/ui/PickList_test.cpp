@@ -8,6 +8,7 @@
 #include "contextmenus/ui/ContextMenuListItem.h"
 #include "contextmenus/ui/PlantSeedContextMenu.h"
 
+#include "ContextMenuCloseTestSupport.h"
 #include "MessageBoxTestSupport.h"
 #include "PickListTestSupport.h"
 #include "TestAppEngine.h"
@@ -356,7 +357,7 @@ TEST_F(PickListTest, AChoiceQueuesTheKindsActionWithTheChosenTypeAndCloses)
         EXPECT_EQ(m_Zeb.m_Queued[0].m_Object, &target);
         EXPECT_EQ(m_Zeb.m_Queued[0].m_Argument, Symbol(c.m_Choice));
         EXPECT_EQ(m_Zeb.m_Queued[0].m_Value, -1);
-        EXPECT_FALSE(m_Layer.IsOpen());
+        EXPECT_TRUE(FinishContextMenuClose(m_Layer));
     }
 }
 
@@ -379,12 +380,16 @@ TEST_F(PickListTest, AListOpensInItsOwnRectangleClosesByBackOrOutsideAndKeepsIts
     m_Layer.OpenPreparedMenu(BaseRectangle<int> { 5, 5, 20, 20 });
     EXPECT_EQ(m_Layer.GetOpenRectangle().width, MessageBoxTestApplication::kWidth);
     EXPECT_EQ(m_Layer.GetOpenRectangle().height, MessageBoxTestApplication::kHeight);
+    // It settles once its opening clip has played.
+    for (int i = 0; i < 60 && m_Layer.GetCurrentData().m_State != ContextMenuLayer::kStateOpen; ++i)
+        m_Layer.OnUpdate(Timestep(16));
+    EXPECT_EQ(m_Layer.GetCurrentData().m_State, ContextMenuLayer::kStateOpen);
 
     const auto home = list->GetCastNodeNoCreate<UIButton>(CString("BTN_HOME"));
     ASSERT_TRUE(home);
     ASSERT_FALSE(home->GetHandlers().empty());
     home->GetHandlers().front().m_Handler(home.get(), 0);
-    EXPECT_FALSE(m_Layer.IsOpen());
+    EXPECT_TRUE(FinishContextMenuClose(m_Layer));
 
     // The offset the list scrolled to comes back with the next one.
     game.GetUIListOffsets()[Symbol("UILIST_DATA_PLANTSEEDCONTEXT")] = 30.0f;
