@@ -400,8 +400,10 @@ TEST_F(PickListTest, AListOpensInItsOwnRectangleClosesByBackOrOutsideAndKeepsIts
     const auto area = again->GetCastNodeNoCreate<Scrollable>(CString("SCROLL_BUY"));
     ASSERT_TRUE(area);
     EXPECT_FLOAT_EQ(area->GetScrollOffset(), 30.0f);
+    // Where the player scrolls it is remembered each frame.
+    area->SnapToOffset(50.0f);
     again->OnUpdate(Timestep(16));
-    EXPECT_FLOAT_EQ(game.GetUIListOffset(Symbol("UILIST_DATA_PLANTSEEDCONTEXT")), 30.0f);
+    EXPECT_FLOAT_EQ(game.GetUIListOffset(Symbol("UILIST_DATA_PLANTSEEDCONTEXT")), 50.0f);
 }
 
 } // namespace

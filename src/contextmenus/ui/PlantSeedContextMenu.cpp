@@ -122,11 +122,8 @@ void PlantSeedContextMenu::Setup(const Symbol& titleId, const Symbol& abstractTy
                 (item.m_Top + item.m_Bottom) * 0.5f - std::min(menu.m_Top, menu.m_Bottom);
         }
     }
-    // The list's size is known only once the layer has laid the menu out:
-    // the first update snaps again before it remembers anything.
-    m_PendingOffset = game != nullptr ? game->GetUIListOffset(GetOffsetKeyFor(abstractType)) : 0.0f;
-    m_OffsetPending = true;
-    m_ScrollArea->SnapToOffset(m_PendingOffset);
+    if (game != nullptr)
+        m_ScrollArea->SnapToOffset(game->GetUIListOffset(GetOffsetKeyFor(abstractType)));
     if (NodePtr top = GetNode(CString("ARROW_ITEMS_TOP")))
         m_ScrollArea->SetArrowLeft(top);
     if (NodePtr bottom = GetNode(CString("ARROW_ITEMS_BOTTOM")))
@@ -199,11 +196,7 @@ bool PlantSeedContextMenu::OnEvent(const Event& event)
 
 void PlantSeedContextMenu::OnUpdate(const Timestep& timestep)
 {
-    if (m_ScrollArea && m_OffsetPending) {
-        m_ScrollArea->Repack();
-        m_ScrollArea->SnapToOffset(m_PendingOffset);
-        m_OffsetPending = false;
-    } else if (m_ScrollArea) {
+    if (m_ScrollArea) {
         if (GameLayer* game = GameLayer::GetInstance())
             game->GetUIListOffsets()[GetOffsetKeyFor(m_AbstractType)] = m_ScrollArea->GetScrollOffset();
     }

@@ -60,8 +60,6 @@ private:
     IZebObject* m_Zeb = nullptr;
     IMapObject* m_Target = nullptr;
     Symbol m_AbstractType;
-    float m_PendingOffset = 0.0f;
-    bool m_OffsetPending = false;
 };
 
 } // namespace qf::app
