@@ -65,17 +65,14 @@ TEST(ProgramMealList, ATapOnTheFridgeOpensTheMealListInTheScreenshot)
     zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("program-meals");
-    const std::string root = dir + "/root";
     const std::string shot = dir + "/meals.png";
     std::ofstream(dir + "/meals.txt") << "wait log " << kPrepared << "\n"
                                       << "wait frames 150\n"
                                       << "screenshot " << shot << "\n";
-    const std::string property = "RuckusServerURL=" + services.GetBaseURL();
-    std::vector<std::string> args = {"zebtown", "--headless", "--timeout", "600", "--root", root, "--resources",
-                                     ZT_CONTENT_DIR, "--property", property, "--input-script", dir + "/meals.txt"};
     HostOptions options;
     std::string failure;
-    ASSERT_TRUE(zt::ProgramHostOptions(args, options, failure)) << failure;
+    ASSERT_TRUE(zt::ProgramScriptedHostOptions(dir, dir + "/meals.txt", services.GetBaseURL(), options, failure))
+        << failure;
 
     zt::ProgramLogCapture log(dir + "/log.txt");
     qf::Platform::SetMainThread();
@@ -125,16 +122,7 @@ TEST(ProgramMealList, ATapOnTheFridgeOpensTheMealListInTheScreenshot)
         }
         found = true;
         ++taps;
-        SDL_Event down = zt::ProgramFinger(SDL_FINGERDOWN, seen->m_X, seen->m_Y);
-        SDL_Event up = zt::ProgramFinger(SDL_FINGERUP, seen->m_X, seen->m_Y);
-        EXPECT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
-        host.RunOnce();
-        host.RunOnce();
-        EXPECT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
-        tapped = zt::RunHostUntil(host, std::chrono::seconds(5), [&log] {
-            std::fflush(stderr);
-            return log.Read().find(kPrepared) != std::string::npos;
-        });
+        tapped = zt::ProgramTapUntilLogged(host, log, seen->m_X, seen->m_Y, kPrepared);
     }
     // The list, opened and settled, with the snack among its entries.
     bool opened = false;
