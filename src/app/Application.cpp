@@ -12,6 +12,7 @@
 #include "ui/world/AtmosphereLayer.h"
 #include "buildmode/live/BuildModeScreens.h"
 #include "contextmenus/ui/ActionProgressDialog.h"
+#include "contextmenus/ui/AutocompleteDialog.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
 #include "facebook/Facebook.h"
 #include "game/Alarm.h"
@@ -193,6 +194,8 @@ void Application::OnCreate()
     InstallCollectibleDialogBuilders();
     // A running action's progress dialog comes from the context menus.
     InstallActionProgressDialogBuilder();
+    // So is the offer to complete a goal at once.
+    InstallAutocompleteDialogBuilder();
     // A strip at the top centre of the screen, taller on a tablet.
     Platform* platform = Platform::GetPlatform();
     const bool tablet = platform && platform->IsTargetDeviceiPad();

@@ -4,12 +4,14 @@
 // costs the snack's price, and autonomy finds someone to talk to.
 #include "ContextMenuCloseTestSupport.h"
 #include "LotSimulation.h"
+#include "PickListTestSupport.h"
 
 #include "app/SceneGame.h"
 #include "contextmenus/ui/CircularContextMenu.h"
 #include "contextmenus/ui/ContextMenuFactory.h"
 #include "contextmenus/ui/ContextMenuItem.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/ui/PlantSeedContextMenu.h"
 #include "goals/live/GoalKeeper.h"
 #include "RecordingGoalKeeper.h"
 #include "savegame/GoalList.h"
@@ -25,6 +27,8 @@
 #include "savegame/ZebRecord.h"
 #include "savegame/ZebRelationship.h"
 #include "symbols/Tweaks.h"
+#include "toolkit/UIList.h"
+#include "toolkit/UIListItem.h"
 #include "world/live/MapObject.h"
 #include "worldview/ui/IconLayer.h"
 
@@ -217,23 +221,30 @@ public:
     std::vector<Shown> m_Money;
 };
 
-// The meal pick list that the fridge's menu opens, choosing the snack; the
-// game's pick list is installed again afterwards.
+// The meal pick list that the fridge's menu opens in the context-menu layer
+// (the picker's own while no game layer has one), and a press on the
+// snack's entry there, as the player's.
 class LifeSnackPicker {
 public:
-    LifeSnackPicker()
+    LifeSnackPicker() { qf::app::RegisterPickListTestLayouts(); }
+    // Whether a meal list was prepared, and its snack pressed.
+    bool ChooseSnack()
     {
-        qf::app::ContextMenuFactory::InstallMealMenu([this](ZebObject* zeb, qf::app::MapObject* fridge) {
-            ++m_Opened;
-            if (zeb && fridge)
-                zeb->QueueZebAction(Symbol("ACTION_MAKEMEAL"), fridge, qf::app::Tile(), Symbol("OBJECT_MEAL_SNACK"),
-                                    0);
-        });
+        qf::app::ContextMenuLayer* layer = qf::app::ContextMenuLayer::GetContextMenuLayer();
+        // The tap opens what the fridge prepared.
+        auto* list = layer ? dynamic_cast<qf::app::PlantSeedContextMenu*>(layer->GetCurrentData().m_Menu.get())
+                           : nullptr;
+        if (!list || list->GetAbstractType() != Symbol("OBJECT_ABSTRACT_MEAL"))
+            return false;
+        const std::shared_ptr<qf::app::UIListItem> snack = list->GetList()->FindListItem(Symbol("OBJECT_MEAL_SNACK"));
+        if (!snack)
+            return false;
+        list->OnListItemClicked(snack.get());
+        return true;
     }
-    ~LifeSnackPicker() { qf::app::ContextMenuFactory::InstallMealMenu(nullptr); }
-    LifeSnackPicker(const LifeSnackPicker&) = delete;
-    LifeSnackPicker& operator=(const LifeSnackPicker&) = delete;
-    int m_Opened = 0;
+
+private:
+    qf::app::ContextMenuLayer m_Layer;
 };
 
 TEST(MoneyOnTheLot, AMealMadeFromTheFridgeCostsTheSnacksPriceWithAFloatingValue)
@@ -269,7 +280,7 @@ TEST(MoneyOnTheLot, AMealMadeFromTheFridgeCostsTheSnacksPriceWithAFloatingValue)
         const int money = save->GetMoney();
 
         scene.ProcessInputForMapObject(fridge);
-        EXPECT_EQ(picker.m_Opened, 1);
+        EXPECT_TRUE(picker.ChooseSnack());
         bool ate = false;
         qf::app::MapObject* seat = nullptr;
         const int64_t limit = simulation.GetElapsedMs() + kLifeActionLimitMs;

@@ -985,7 +985,9 @@ public:
         m_Tap.ProcessInput(code, arg);
     }
     void ProcessInputForMapObject(MapObject* object) { m_Tap.ProcessInputForMapObject(object); }
-    void InitContextMenuLayer(MapObject* object) { m_Tap.InitContextMenuLayer(object); }
+    // Opens the prepared context menu for the object (a placed object or a
+    // person; null for a spot).
+    void InitContextMenuLayer(IMapObject* object) override;
     MapObject* GetContextMenuObject() const { return m_Tap.GetContextMenuObject(); }
     bool IsContextMenuOpen() const { return m_Tap.IsContextMenuOpen(); }
     ContextMenuLayer* GetContextMenuLayer() { return m_Tap.GetContextMenuLayer(); }

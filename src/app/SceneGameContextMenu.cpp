@@ -21,6 +21,11 @@ void SceneGame::ShowQuitJobFor(IZebObject* zeb)
         ShowQuitJob(person);
 }
 
+void SceneGame::InitContextMenuLayer(IMapObject* object)
+{
+    m_Tap.InitContextMenuLayer(dynamic_cast<MapObject*>(object));
+}
+
 void SceneGame::InstallContextMenuBuilders()
 {
     ContextMenuFactory::InstallCarRelocateMenu(&RelocateCarContextMenu::Open);

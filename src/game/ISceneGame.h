@@ -26,6 +26,7 @@ class BuildMode;
 class Career;
 class RoomWall;
 class IGoalKeeper;
+class IMapObject;
 class IZebObject;
 class LocationAI;
 class MAZDescription;
@@ -422,6 +423,10 @@ public:
     // ---- end relationships and company ----
 
     // ---- context menu and interface hooks ----
+    // Opens the context menu prepared in the context-menu layer for the
+    // object (a pick list's partner, a pet); nothing for a scene without the
+    // layer.
+    virtual void InitContextMenuLayer(IMapObject* object) { (void)object; }
     // Opens the naming of the person of the record; nothing for a scene
     // without the screen.
     virtual void NameSelectedZeb(ZebRecord* record) { (void)record; }

@@ -150,6 +150,15 @@ public:
         (void)action;
         (void)object;
     }
+    // The same with the action's fourth argument (a pick list's chosen seed,
+    // meal or ring) and its free integer.
+    virtual void QueueZebAction(const Symbol& action, IMapObject* object, const Symbol& argument, int value)
+    {
+        (void)action;
+        (void)object;
+        (void)argument;
+        (void)value;
+    }
     // Completes the current action at once, as the interface's skip does.
     virtual void CompleteCurrentActionForUI(bool fromUI) { (void)fromUI; }
     // The posture and the current phase's id; empty for a Zeb that keeps

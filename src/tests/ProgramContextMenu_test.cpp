@@ -72,19 +72,16 @@ TEST(ProgramContextMenu, ATapOnThePartnerOpensTheCircularMenuInTheScreenshot)
     zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("program-menu");
-    const std::string root = dir + "/root";
     const std::string shot = dir + "/menu.png";
     // The script takes the screenshot once the menu has opened and its
     // opening clip has had time to end.
     std::ofstream(dir + "/menu.txt") << "wait log SceneGame: context menu opened for " << kPartner << "\n"
                                      << "wait frames 45\n"
                                      << "screenshot " << shot << "\n";
-    const std::string property = "RuckusServerURL=" + services.GetBaseURL();
-    std::vector<std::string> args = {"zebtown", "--headless", "--timeout", "600", "--root", root, "--resources",
-                                     ZT_CONTENT_DIR, "--property", property, "--input-script", dir + "/menu.txt"};
     HostOptions options;
     std::string failure;
-    ASSERT_TRUE(zt::ProgramHostOptions(args, options, failure)) << failure;
+    ASSERT_TRUE(zt::ProgramScriptedHostOptions(dir, dir + "/menu.txt", services.GetBaseURL(), options, failure))
+        << failure;
 
     zt::ProgramLogCapture log(dir + "/log.txt");
     qf::Platform::SetMainThread();
@@ -142,16 +139,7 @@ TEST(ProgramContextMenu, ATapOnThePartnerOpensTheCircularMenuInTheScreenshot)
         }
         found = true;
         ++taps;
-        SDL_Event down = zt::ProgramFinger(SDL_FINGERDOWN, seen->m_X, seen->m_Y);
-        SDL_Event up = zt::ProgramFinger(SDL_FINGERUP, seen->m_X, seen->m_Y);
-        EXPECT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
-        host.RunOnce();
-        host.RunOnce();
-        EXPECT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
-        tapped = zt::RunHostUntil(host, std::chrono::seconds(5), [&log, &opening] {
-            std::fflush(stderr);
-            return log.Read().find(opening) != std::string::npos;
-        });
+        tapped = zt::ProgramTapUntilLogged(host, log, seen->m_X, seen->m_Y, opening);
     }
     // The menu's buttons once its opening clip has ended.
     bool opened = false;

@@ -1,6 +1,7 @@
 // What the program tests that boot the game in their own process share: the
 // error stream, where the program logs, captured to a file; host passes run
-// until a state holds; work run on the game thread; a finger event.
+// until a state holds; the options of a scripted headless game; work run on
+// the game thread; a finger event and a tap that waits for its log line.
 #pragma once
 
 #include "TestSupport.h"
@@ -11,6 +12,7 @@
 #include "platform/linux/host/SDLHost.h"
 
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -88,6 +90,19 @@ inline bool RunHostUntil(SDLHost& host, std::chrono::seconds limit, const std::f
     return done();
 }
 
+#ifdef ZT_CONTENT_DIR
+// The options of a headless game over the content, below `dir`'s "root",
+// that talks to the dev services at `servicesURL` and plays `script`.
+inline bool ProgramScriptedHostOptions(const std::string& dir, const std::string& script,
+                                       const std::string& servicesURL, HostOptions& options, std::string& failure)
+{
+    return ProgramHostOptions({"zebtown", "--headless", "--timeout", "600", "--root", dir + "/root", "--resources",
+                               ZT_CONTENT_DIR, "--property", "RuckusServerURL=" + servicesURL, "--input-script",
+                               script},
+                              options, failure);
+}
+#endif
+
 // The game scene; the game thread's to call.
 inline qf::app::SceneGame* ProgramScene()
 {
@@ -120,6 +135,24 @@ inline SDL_Event ProgramFinger(Uint32 type, float x, float y)
     event.tfinger.x = x;
     event.tfinger.y = y;
     return event;
+}
+
+// A finger's tap at a place given as fractions of the view, pushed through
+// the host's event queue; true once the log holds `logged` (within a few
+// seconds).
+inline bool ProgramTapUntilLogged(SDLHost& host, const ProgramLogCapture& log, float x, float y,
+                                  const std::string& logged)
+{
+    SDL_Event down = ProgramFinger(SDL_FINGERDOWN, x, y);
+    SDL_Event up = ProgramFinger(SDL_FINGERUP, x, y);
+    EXPECT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
+    host.RunOnce();
+    host.RunOnce();
+    EXPECT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
+    return RunHostUntil(host, std::chrono::seconds(5), [&log, &logged] {
+        std::fflush(stderr);
+        return log.Read().find(logged) != std::string::npos;
+    });
 }
 
 } // namespace zt

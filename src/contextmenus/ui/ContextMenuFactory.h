@@ -1,5 +1,9 @@
-// Makes the context menus the game opens.
+// Makes the context menus the game opens: the circular menu of a tap, the
+// seed, meal and ring pick lists, and the pet and car relocation menus, each
+// prepared in the context-menu layer in a rectangle of its own.
 #pragma once
+
+#include "qf/BaseRectangle.h"
 
 #include <functional>
 #include <memory>
@@ -7,8 +11,11 @@
 namespace qf::app {
 
 class CircularContextMenu;
+class IMapObject;
+class IZebObject;
+class LayoutWidget;
 class MapObject;
-class ZebObject;
+class PlantSeedContextMenu;
 
 class ContextMenuFactory {
 public:
@@ -16,31 +23,24 @@ public:
     // null, `platinum` selects the best-mood look.
     static std::shared_ptr<CircularContextMenu> CreateCircularMenu(MapObject* owner, bool platinum);
 
-    // ---- The pick-lists and the car relocation menu ----
-    // The seed and meal pick-lists for the person at the object, and the
-    // relocation menu of a car. Their builders live above this target (the
-    // garden, the kitchen and the town's cars); each is installed by its
-    // owner, and without one the call opens nothing.
-    using PickListOpener = std::function<void(ZebObject* zeb, MapObject* object)>;
+    // The pick lists, over the whole screen. The seed and meal lists are
+    // only prepared (the tap that asked for them opens them); the ring list
+    // opens at once for the partner. Empty without their layout.
+    static std::shared_ptr<PlantSeedContextMenu> CreateMealMenu(IZebObject* cook, IMapObject* stove);
+    static std::shared_ptr<PlantSeedContextMenu> CreateSeedMenu(IZebObject* gardener, IMapObject* planter);
+    static std::shared_ptr<PlantSeedContextMenu> CreateProposeMenu(IZebObject* proposer, IZebObject* partner);
+    // The pet's relocation menu, centred, opened at once.
+    static void CreatePetRelocateMenu(IZebObject* pet);
+
+    // The relocation menu of a car is the world's (it knows the town's
+    // cars); it installs its builder, and without one the call opens nothing.
     using CarMenuOpener = std::function<void(MapObject* car)>;
-    static void CreateSeedMenu(ZebObject* zeb, MapObject* object);
-    static void CreateMealMenu(ZebObject* zeb, MapObject* object);
     static void CreateCarRelocateMenu(MapObject* car);
-    // Installs (or, empty, removes) the builders; game thread only.
-    static void InstallSeedMenu(PickListOpener opener);
-    static void InstallMealMenu(PickListOpener opener);
+    // Installs (or, empty, removes) the car's builder; game thread only.
     static void InstallCarRelocateMenu(CarMenuOpener opener);
 
-    // ---- context menus: the pet relocation menu and the ring pick list ----
-    // Built above this target as the car menu is (the pets' and the
-    // relationships' screens); without an installed builder the call opens
-    // nothing.
-    using PetMenuOpener = std::function<void(ZebObject* pet)>;
-    using ProposeMenuOpener = std::function<void(ZebObject* proposer, ZebObject* partner)>;
-    static void CreatePetRelocateMenu(ZebObject* pet);
-    static void CreateProposeMenu(ZebObject* proposer, ZebObject* partner);
-    static void InstallPetRelocateMenu(PetMenuOpener opener);
-    static void InstallProposeMenu(ProposeMenuOpener opener);
+    // A rectangle of the size, centred on the icon layer (the screen).
+    static BaseRectangle<int> GetCenterWidgetBounds(const BaseRectangle<int>& rectangle);
 };
 
 } // namespace qf::app

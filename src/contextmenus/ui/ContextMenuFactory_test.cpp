@@ -1,5 +1,5 @@
-// The factory's circular menu from its layout, and the pick lists and
-// relocation menus it opens through what their owners install.
+// The factory's circular menu from its layout, the car menu it opens
+// through what the world installs, and its centred rectangles.
 #include "contextmenus/ui/CircularContextMenu.h"
 #include "contextmenus/ui/ContextMenuFactory.h"
 
@@ -32,34 +32,28 @@ TEST(ContextMenuFactory, CircularMenuComesFromItsLayoutWithItsLookAndTarget)
     EXPECT_TRUE(menu->IsEmpty());
 }
 
-TEST(ContextMenuFactory, PickListsAndRelocationMenusOpenThroughWhatTheirOwnersInstall)
+// The car's relocation menu is the world's: it opens through what the world
+// installs, and nothing opens without it.
+TEST(ContextMenuFactory, TheCarMenuOpensThroughWhatTheWorldInstalls)
 {
-    // Nothing installed: nothing opens, nothing fails.
-    ContextMenuFactory::CreateSeedMenu(nullptr, nullptr);
-    ContextMenuFactory::CreateMealMenu(nullptr, nullptr);
     ContextMenuFactory::CreateCarRelocateMenu(nullptr);
-    ContextMenuFactory::CreatePetRelocateMenu(nullptr);
-    ContextMenuFactory::CreateProposeMenu(nullptr, nullptr);
-
     std::vector<std::string> opened;
-    ContextMenuFactory::InstallSeedMenu([&](ZebObject*, MapObject*) { opened.push_back("seeds"); });
-    ContextMenuFactory::InstallMealMenu([&](ZebObject*, MapObject*) { opened.push_back("meals"); });
     ContextMenuFactory::InstallCarRelocateMenu([&](MapObject*) { opened.push_back("car"); });
-    ContextMenuFactory::InstallPetRelocateMenu([&](ZebObject*) { opened.push_back("pet"); });
-    ContextMenuFactory::InstallProposeMenu([&](ZebObject*, ZebObject*) { opened.push_back("ring"); });
-    ContextMenuFactory::CreateMealMenu(nullptr, nullptr);
-    ContextMenuFactory::CreateSeedMenu(nullptr, nullptr);
     ContextMenuFactory::CreateCarRelocateMenu(nullptr);
-    ContextMenuFactory::CreatePetRelocateMenu(nullptr);
-    ContextMenuFactory::CreateProposeMenu(nullptr, nullptr);
-    ContextMenuFactory::InstallSeedMenu({});
-    ContextMenuFactory::InstallMealMenu({});
     ContextMenuFactory::InstallCarRelocateMenu({});
-    ContextMenuFactory::InstallPetRelocateMenu({});
-    ContextMenuFactory::InstallProposeMenu({});
-    ContextMenuFactory::CreateSeedMenu(nullptr, nullptr);
-    ContextMenuFactory::CreateProposeMenu(nullptr, nullptr);
-    EXPECT_EQ(opened, (std::vector<std::string> {"meals", "seeds", "car", "pet", "ring"}));
+    ContextMenuFactory::CreateCarRelocateMenu(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string> {"car"}));
+}
+
+// A rectangle of a size centred on the screen, the halves truncated.
+TEST(ContextMenuFactory, CenterWidgetBoundsCentreTheSizeOnTheScreen)
+{
+    MessageBoxTestApplication application;
+    const BaseRectangle<int> centred = ContextMenuFactory::GetCenterWidgetBounds(BaseRectangle<int> {7, 9, 101, 51});
+    EXPECT_EQ(centred.x, int((MessageBoxTestApplication::kWidth - 101) * 0.5f));
+    EXPECT_EQ(centred.y, int((MessageBoxTestApplication::kHeight - 51) * 0.5f));
+    EXPECT_EQ(centred.width, 101);
+    EXPECT_EQ(centred.height, 51);
 }
 
 } // namespace

@@ -410,6 +410,12 @@ NotificationDirector::ActionProgressDialogBuilder& ActionProgressBuilder()
     return s_Builder;
 }
 
+NotificationDirector::AutocompleteDialogBuilder& AutocompleteBuilder()
+{
+    static NotificationDirector::AutocompleteDialogBuilder s_Builder;
+    return s_Builder;
+}
+
 } // namespace
 
 void NotificationDirector::InstallCompetitionDialogBuilders(CompetitionDialogBuilders builders)
@@ -494,6 +500,17 @@ void NotificationDirector::AddActionProgressDialog(const IMapObject* person, con
     const int width = application ? application->GetWidth() : 0;
     dialog->SetTranslation(float(width / 4), 0.0f);
     AddBuiltDialog("ActionProgressDialog", dialog);
+}
+
+void NotificationDirector::InstallAutocompleteDialogBuilder(AutocompleteDialogBuilder builder)
+{
+    AutocompleteBuilder() = std::move(builder);
+}
+
+void NotificationDirector::AddAutocompleteDialog(const Goal* goal)
+{
+    if (const AutocompleteDialogBuilder& build = AutocompleteBuilder())
+        AddBuiltDialog("AutocompleteDialog", build(goal));
 }
 
 void NotificationDirector::AddBuiltDialog(const char* kind, const std::shared_ptr<NotificationWidget>& dialog)

@@ -22,6 +22,7 @@ namespace qf::app {
 class NotificationLayer;
 class NotificationWidget;
 class TimedNotification;
+class Goal;
 class MapObject;
 class IMapObject;
 class Symbol;
@@ -187,6 +188,13 @@ public:
     // Removes every earlier action progress dialog, then queues the new one
     // a quarter of the application's width right of the centre.
     virtual void AddActionProgressDialog(const IMapObject* person, const Symbol& action, const IMapObject* target);
+    // ---- The offer to complete a goal at once, made by the builder the
+    // context menus install at start-up; nothing is queued without a
+    // builder or when it makes nothing ----
+    using AutocompleteDialogBuilder = std::function<std::shared_ptr<NotificationWidget>(const Goal* goal)>;
+    // Replaces the process's builder (an empty one removes it).
+    static void InstallAutocompleteDialogBuilder(AutocompleteDialogBuilder builder);
+    virtual void AddAutocompleteDialog(const Goal* goal);
     // The baby being prepared in the cot, and the offer to start one.
     virtual void AddBabyProgressDialog(const MapObject* cot) { (void)cot; }
     virtual void AddNewBabyDialog(const MapObject* cot) { (void)cot; }

@@ -429,6 +429,11 @@ void ZebObject::QueueZebAction(const Symbol& action, IMapObject* object)
     m_ActionQueueComponent->QueueZebAction(action, object);
 }
 
+void ZebObject::QueueZebAction(const Symbol& action, IMapObject* object, const Symbol& argument, int value)
+{
+    QueueZebAction(action, dynamic_cast<MapObject*>(object), Tile::NotSet, argument, value);
+}
+
 void ZebObject::QueueZebActionAtFront(const Symbol& action, MapObject* arg1, const Tile& argTile, const Symbol& arg4,
                                       int arg6)
 {

@@ -186,6 +186,7 @@ public:
                                 int arg6);
     // The same from the test houses' drivers and the context menu.
     void QueueZebAction(const Symbol& action, IMapObject* object) override;
+    void QueueZebAction(const Symbol& action, IMapObject* object, const Symbol& argument, int value) override;
     // Queues right behind the current action (the queue may then hold
     // three).
     virtual void QueueZebActionAtFront(const Symbol& action, MapObject* arg1, const Tile& argTile,

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -42,6 +43,28 @@ void SortWithSpecificOrder(const std::vector<Symbol>& ordering, const std::funct
         return std::make_tuple(back, untagged, place);
     };
     std::stable_sort(items.begin(), items.end(), [&](const Item* a, const Item* b) { return rank(a) < rank(b); });
+}
+
+// The shop order of two object types: true when `a` goes first. Unlocked
+// before locked (locked ones by their unlock level), then by category,
+// quality rating, Zebcoin and lifestyle-point price, and id text.
+template <class Type>
+bool Comparator(const Type* a, const Type* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a != nullptr && b == nullptr;
+    const bool aLocked = !a->ObjectIsUnlocked();
+    const bool bLocked = !b->ObjectIsUnlocked();
+    const auto key = [](const Type* type, bool locked) {
+        const auto cost = type->m_Price.GetCost(false);
+        return std::make_tuple(locked, locked ? type->m_UnlockedAtLevel : 0, type->m_BuyCategory.GetBits(),
+                               type->GetQuality(), cost.m_Zebcoins, cost.m_LifestylePoints);
+    };
+    const auto aKey = key(a, aLocked);
+    const auto bKey = key(b, bLocked);
+    if (aKey != bKey)
+        return aKey < bKey;
+    return std::string_view(a->GetID().c_str()) < std::string_view(b->GetID().c_str());
 }
 
 } // namespace qf::app::ListItemSorting

@@ -102,6 +102,13 @@ public:
     // use of it.
     void Display(ZebSelectListStrategy* strategy, IUIList::PackFunction pack, SortFunction sort);
     void SetSelectHandler(SelectHandler handler) { m_SelectHandler = std::move(handler); }
+    // Appends an item after those Display made (an entry that is no Zeb);
+    // a null item is left out.
+    void AddItem(std::shared_ptr<ZebSelectItem> item)
+    {
+        if (item)
+            m_Items.push_back(std::move(item));
+    }
     // Closes the list without a pick: the strategy is told.
     void Deselect();
     virtual bool IsEmpty() const { return m_Items.empty(); }

@@ -465,7 +465,7 @@ MapObject::CreateContextMenuResult MapObject::CreateContextMenuFor(IZebObject* p
                 continue;
             if (testOnly)
                 return kContextMenuPrepared;
-            ZebObject* zeb = SceneZebFor(scene, person);
+            IZebObject* zeb = SceneZebFor(scene, person) ? person : nullptr;
             if (id == n.Plant)
                 ContextMenuFactory::CreateSeedMenu(zeb, this);
             else

@@ -4,10 +4,12 @@
 // scene does nothing.
 #include "world/live/MapObject.h"
 
+#include "PickListTestSupport.h"
 #include "TestAppEngine.h"
 #include "contextmenus/ui/CircularContextMenu.h"
 #include "contextmenus/ui/ContextMenuFactory.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/ui/PlantSeedContextMenu.h"
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
 #include "definitions/ActionTestSupport.h"
@@ -122,13 +124,10 @@ protected:
         m_World.PrepareWorldHouse(Symbol("HOUSE_TEST"));
         ASSERT_TRUE(m_World.SetAttributeLayer(0, 16, 16));
         m_Scene.m_World = &m_World;
-        ContextMenuFactory::InstallSeedMenu([this](ZebObject*, MapObject* object) {
-            m_SeedMenus.push_back(object);
-        });
+        RegisterPickListTestLayouts();
     }
     void TearDown() override
     {
-        ContextMenuFactory::InstallSeedMenu({});
         ActionFactory::m_Instance = nullptr;
         VFS::GetVFS()->Clear();
     }
@@ -172,7 +171,12 @@ protected:
     serialization::Database m_Database;
     ZebWorld m_World;
     MenuScene m_Scene;
-    std::vector<MapObject*> m_SeedMenus;
+    // The seed lists prepared in the scene's layer for the object.
+    int SeedMenusFor(const MapObject* object)
+    {
+        const auto* list = dynamic_cast<const PlantSeedContextMenu*>(m_Scene.m_Layer.GetPreparedData().m_Menu.get());
+        return list && list->GetTarget() == object && list->GetAbstractType() == Symbol("OBJECT_ABSTRACT_SEEDS") ? 1 : 0;
+    }
 };
 
 TEST_F(MapObjectContextMenuTest, OffersTheTypesActionsThatTheStateAndPersonAllow)
@@ -208,8 +212,9 @@ TEST_F(MapObjectContextMenuTest, OffersTheTypesActionsThatTheStateAndPersonAllow
           MapObject::kContextMenuNoActions, {}, MapObject::kHighlightIgnoredTap, 0 },
         { "test-only: found, then emptied", "OBJECT_COUCH_TEST", 0, false, false, false, true, true,
           MapObject::kContextMenuPrepared, {}, MapObject::kHighlightNone, 0 },
+        // The seed list takes the circular menu's place in the layer.
         { "empty stake opens the seed list", "OBJECT_STAKE_TEST", 0, false, false, false, true, false,
-          MapObject::kContextMenuPrepared, { "ACTION_KICKOVER" }, MapObject::kHighlightSuccessfulTap, 1 },
+          MapObject::kContextMenuPrepared, {}, MapObject::kHighlightSuccessfulTap, 1 },
         { "empty stake, test-only: no seed list", "OBJECT_STAKE_TEST", 0, false, false, false, true, true,
           MapObject::kContextMenuPrepared, {}, MapObject::kHighlightNone, 0 },
         { "the letterbox never shows a menu", "OBJECT_LETTERBOX", 0, false, false, false, true, false,
@@ -217,7 +222,6 @@ TEST_F(MapObjectContextMenuTest, OffersTheTypesActionsThatTheStateAndPersonAllow
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_SeedMenus.clear();
         m_Scene.m_Layer.SetPreparedCircularMenu(nullptr);
         qf::Ref<MapObject> object = Create(c.type);
         object->SetStateNumber(c.state);
@@ -238,7 +242,7 @@ TEST_F(MapObjectContextMenuTest, OffersTheTypesActionsThatTheStateAndPersonAllow
         if (c.highlight != MapObject::kHighlightNone) {
             EXPECT_EQ(object->GetHighlightStart(), 5000);
         }
-        EXPECT_EQ(int(m_SeedMenus.size()), c.seedMenus);
+        EXPECT_EQ(SeedMenusFor(object.get()), c.seedMenus);
         EXPECT_TRUE(person.m_Queued.empty());
         m_Scene.RemoveObject(object.get());
     }
