@@ -34,8 +34,19 @@ public:
     void Add(int32_t type, int32_t x, int32_t y, int32_t id)
     {
         std::vector<QueuedPointerEvent>& buffer = m_Buffers[m_WriteIndex];
-        if (buffer.size() >= kBufferEvents && type == kMove && MergeMove(buffer, x, y, id))
-            return;
+        if (buffer.size() >= kBufferEvents && type == kMove) {
+            // A burst of one pointer's moves merges into the buffer's last
+            // event here, without the search of the other pointers' events.
+            QueuedPointerEvent& last = buffer.back();
+            if (last.m_Id != id) {
+                if (MergeMove(buffer, x, y, id))
+                    return;
+            } else if (last.m_Type == kMove) {
+                last.m_X = x;
+                last.m_Y = y;
+                return;
+            }
+        }
         buffer.push_back(QueuedPointerEvent { type, x, y, id });
     }
     // Flips the write buffer first, so events queued by the handler wait for

@@ -57,6 +57,8 @@ TEST(PointerQueue, FullBufferKeepsEveryEventThatEndsOrStartsAGesture)
         { "cancels are kept", { { kCancel, 0, 0, 1 }, { kCancel, 0, 0, 2 } }, 52, "3:1@0 3:2@0 " },
         { "another pointer's press and first move are kept",
           { { kPress, 5, 0, 2 }, { kMove, 6, 0, 2 }, { kMove, 7, 0, 2 } }, 52, "0:2@5 1:2@7 " },
+        { "a move merges into the pointer's last move behind another pointer's press",
+          { { kPress, 5, 0, 2 }, { kMove, 80, 0, 1 } }, 51, "1:1@80 0:2@5 " },
         { "a move after the pointer's release is not merged before it",
           { { kRelease, 50, 0, 1 }, { kPress, 70, 0, 1 }, { kMove, 71, 0, 1 } }, 53, "2:1@50 0:1@70 1:1@71 " },
     };

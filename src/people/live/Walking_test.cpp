@@ -242,6 +242,36 @@ TEST_F(Walking, WalksRoundABlockedTileToTheTileCentre)
     EXPECT_EQ((m_World.GetAttribute(Tile(6, 2, 0)) & ATTRIB_OCCUPANCY_COUNT) >> 12, 1u) << "it stands there";
 }
 
+TEST_F(Walking, AWalkerFacesEachLegOfItsPathAsItWalksIt)
+{
+    // Round a blocked tile and back again: each walk turns at its corners,
+    // and the second starts facing the way the first ended.
+    m_World.SetAttribute(Tile(4, 2, 0), ATTRIB_OBJECT);
+    const qf::Ref<ZebObject> ann = Walker("ZEB_ANN", Tile(2, 2, 0));
+    const Tile goals[] = {Tile(6, 3, 0), Tile(2, 1, 0), Tile(5, 5, 0)};
+    for (const Tile& goal : goals) {
+        SCOPED_TRACE(goal.m_X * 10 + goal.m_Z);
+        ann->ClearActionQueue();
+        ann->ZebStateTransition(Symbol(ZEB_STATE_IDLE));
+        Command(*ann, "ACTION_WALKTO", goal);
+        ASSERT_EQ(ann->GetCurrentState(), Symbol(ZEB_STATE_WALKING));
+        const PathfindComponent& follower = *ann->GetPathfindComponent();
+        std::vector<int> facings;
+        for (int frame = 0; frame < 500 && ann->GetCurrentState() == Symbol(ZEB_STATE_WALKING); ++frame) {
+            ann->Update(40);
+            if (ann->GetCurrentState() != Symbol(ZEB_STATE_WALKING))
+                break;
+            const Vector3& direction = follower.m_Direction;
+            const int expected = MapObject::GetFacingDirFull(int(direction.getX()), int(direction.getZ()));
+            ASSERT_EQ(ann->GetFacing(), expected) << "frame " << frame;
+            if (facings.empty() || facings.back() != expected)
+                facings.push_back(expected);
+        }
+        EXPECT_GE(facings.size(), 2u) << "the path turns";
+        EXPECT_TRUE(AtCentreOf(*ann, goal));
+    }
+}
+
 TEST_F(Walking, WalkFailsWithoutAPathOrAUsableTarget)
 {
     WalkingSeat seat;

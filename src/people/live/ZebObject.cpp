@@ -373,8 +373,10 @@ void ZebObject::Update(int frameMS)
         m_PhaseElapsedTime = int32_t(uint32_t(m_PhaseElapsedTime) + uint32_t(frameMS));
         if (GetZebPhaseID() != PHASE_POSTURE_CHANGE && uint32_t(m_PhaseElapsedTime) > uint32_t(m_PhaseLength))
             m_PhaseElapsedTime = m_PhaseLength;
-        // A significant action never idles in the idle state.
-        if (DoingSignificantAction() && m_ZebState == ZEB_STATE_IDLE)
+        // A significant action never idles in the idle state. The state is
+        // asked first: the answer of the queries is the same, and a person
+        // walking, animating or waiting never pays for them.
+        if (m_ZebState == ZEB_STATE_IDLE && DoingSignificantAction())
             EndZebPhase(false);
     }
 

@@ -630,25 +630,29 @@ TEST(ZebObject, UpdateCapsTimesAndKeepsAHiddenPersonHidden)
 
     // The phase time stops at the phase length, except in a posture change;
     // a significant action in the idle state ends its phase (its only one,
-    // so the action ends and the queue goes on to the next).
+    // so the action ends and the queue goes on to the next), in any other
+    // state it runs on.
     struct Case {
         const char* action;
         const char* phase;
+        SymbolConstant state;
         int32_t elapsed;
         bool ended;
     };
     const Case cases[] = {
-        {"ACTION_WALKTO_AVOID", "PHASE_ANIMATE", 100, false},
-        {"ACTION_WALKTO_AVOID", "PHASE_POSTURE_CHANGE", 130, false},
-        {"ACTION_SIT", "PHASE_ANIMATE", 0, true},
+        {"ACTION_WALKTO_AVOID", "PHASE_ANIMATE", ZEB_STATE_IDLE, 100, false},
+        {"ACTION_WALKTO_AVOID", "PHASE_POSTURE_CHANGE", ZEB_STATE_IDLE, 130, false},
+        {"ACTION_SIT", "PHASE_ANIMATE", ZEB_STATE_IDLE, 0, true},
+        {"ACTION_SIT", "PHASE_ANIMATE", ZEB_STATE_NONE, 100, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.action) + " " + c.phase);
+        SCOPED_TRACE(std::string(c.action) + " " + c.phase + " " + Symbol(c.state).c_str());
         auto running = std::make_shared<ActionData>(actions.Get(c.action));
         running->m_PhaseIndex = 0;
         running->m_CurrentPhase = Phase(Symbol(c.phase));
         auto waiting = std::make_shared<ActionData>(actions.Get("ACTION_EAT"));
         zeb->m_ActionQueue.assign({running, waiting});
+        zeb->m_ZebState = Symbol(c.state);
         zeb->m_PhaseLength = 100;
         zeb->m_PhaseElapsedTime = 90;
         zeb->Update(40);

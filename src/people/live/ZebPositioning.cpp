@@ -120,15 +120,16 @@ ZebPositioning::ZebPositioning(ZebObject& person) : m_Person(person) {}
 void ZebPositioning::Reposition(const Point3& position, int facing)
 {
     // Rooms are made of tiles: a step within the tile, as most frames of a
-    // walk are, leaves the person in its room.
+    // walk are, leaves the person in its room. The move keeps the tile of
+    // the new position, so the rooms are looked up by the two tiles after it.
     const Tile tileBefore = m_Person.GetTilePosition();
-    if (WorldToTile(position) == tileBefore) {
-        m_Person.MapObject::Reposition(position, facing);
-        return;
-    }
-    const std::shared_ptr<Room> before = m_Person.GetRoom();
     m_Person.MapObject::Reposition(position, facing);
-    const std::shared_ptr<Room> after = m_Person.GetRoom();
+    const Tile tileAfter = m_Person.GetTilePosition();
+    if (tileAfter == tileBefore)
+        return;
+    const ZebWorld* world = m_Person.GetZebWorld();
+    const std::shared_ptr<Room> before = world ? world->GetRoomAt(tileBefore) : nullptr;
+    const std::shared_ptr<Room> after = world ? world->GetRoomAt(tileAfter) : nullptr;
     if (before == after)
         return;
     if (before)

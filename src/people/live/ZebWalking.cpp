@@ -248,7 +248,7 @@ void ZebWalking::ZebUpdateWalking(int frameMS)
     }
     // The person faces the way it moves; a turn on the spot comes first (a dog picks its gait again).
     const Vector3& direction = follower->m_Direction;
-    const int facing = m_Person.GetFacingDirFull(int(direction.getX()), int(direction.getZ()));
+    const int facing = FacingOfDirection(int(direction.getX()), int(direction.getZ()));
     m_Person.SetFacingDir(facing);
     if (m_Person.StartAnimatedTurn()) {
         if (m_Person.IsType(Symbol(OBJECT_ABSTRACT_DOG)))
@@ -356,6 +356,17 @@ void ZebWalking::EndZebWalk()
         }
     }
     m_Person.EndZebPhase(false);
+}
+
+int ZebWalking::FacingOfDirection(int x, int z)
+{
+    if (!m_DirectionFacingKept || x != m_DirectionX || z != m_DirectionZ) {
+        m_DirectionFacing = MapObject::GetFacingDirFull(x, z);
+        m_DirectionX = x;
+        m_DirectionZ = z;
+        m_DirectionFacingKept = true;
+    }
+    return m_DirectionFacing;
 }
 
 float ZebWalking::GetMovementSpeed() const

@@ -53,6 +53,9 @@ private:
     // The walk has arrived: faces the target and ends the phase, or waits
     // for the target when it is taken.
     void EndZebWalk();
+    // The facing of the follower's direction. The direction changes only at
+    // the path's nodes, so the last one asked and its facing are kept.
+    int FacingOfDirection(int x, int z);
 
     ZebObject& m_Person;
     ISceneGame* m_Scene;
@@ -60,6 +63,10 @@ private:
     Symbol m_MovementAnim;
     Symbol m_OneShotMovementAnim;
     bool m_SpinChangeBeforeJumpIn = false;
+    bool m_DirectionFacingKept = false;
+    int m_DirectionX = 0;
+    int m_DirectionZ = 0;
+    int m_DirectionFacing = 0;
 };
 
 } // namespace qf::app

@@ -159,6 +159,10 @@ constexpr int kSortSkinnedShift = 45;
 constexpr int kSortSkinnedBufferShift = 30;
 constexpr int kSortAppearanceShift = 15;
 constexpr int kSortSeeThroughLowBits = 18;
+// The low word's lower half, a key's place in the list.
+constexpr int kSortPlaceBytes = 4;
+// Shorter lists sort their keys by comparisons.
+constexpr size_t kSortRadixMinimum = 256;
 
 uint64_t RenderListSlotHash(const void* key)
 {
@@ -281,6 +285,57 @@ bool RenderListSorter::RankVertexBuffers()
     return true;
 }
 
+void RenderListSorter::SortKeys()
+{
+    const size_t count = m_Keys.size();
+    if (count < kSortRadixMinimum) {
+        std::sort(m_Keys.begin(), m_Keys.end());
+        return;
+    }
+    // A stable sort by the bytes above the place in the list, least
+    // significant first, leaves equal bytes in the order the keys were made:
+    // the list's, which the place's bytes would give. Bytes that every key
+    // shares decide nothing and take no pass; the comparisons of a sort of
+    // 128-bit numbers cost more than these passes over a frame's list.
+    static_assert(std::endian::native == std::endian::little && sizeof(SortKey) == 16);
+    const auto byteOf = [](const SortKey& key, int byte) {
+        return reinterpret_cast<const unsigned char*>(&key)[byte];
+    };
+    SortKey differing = 0;
+    for (const SortKey& key : m_Keys)
+        differing |= key ^ m_Keys[0];
+    int bytes[sizeof(SortKey) - kSortPlaceBytes];
+    int passes = 0;
+    for (int byte = kSortPlaceBytes; byte < int(sizeof(SortKey)); ++byte) {
+        if (byteOf(differing, byte) != 0)
+            bytes[passes++] = byte;
+    }
+    if (passes == 0)
+        return;
+    uint32_t counts[sizeof(SortKey) - kSortPlaceBytes][256] = {};
+    for (const SortKey& key : m_Keys) {
+        for (int pass = 0; pass < passes; ++pass)
+            ++counts[pass][byteOf(key, bytes[pass])];
+    }
+    m_SortingKeys.resize(count);
+    SortKey* from = m_Keys.data();
+    SortKey* to = m_SortingKeys.data();
+    for (int pass = 0; pass < passes; ++pass) {
+        uint32_t next = 0;
+        for (uint32_t& bucket : counts[pass]) {
+            const uint32_t size = bucket;
+            bucket = next;
+            next += size;
+        }
+        const int byte = bytes[pass];
+        for (size_t i = 0; i < count; ++i)
+            to[counts[pass][byteOf(from[i], byte)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != m_Keys.data())
+        m_Keys.swap(m_SortingKeys);
+}
+
 void RenderListSorter::Sort(RenderNodeList& list)
 {
     const size_t count = list.size();
@@ -334,7 +389,7 @@ void RenderListSorter::Sort(RenderNodeList& list)
         high |= (skinned ? buffer << kSortSkinnedBufferShift : 0) | appearance << kSortAppearanceShift | buffer;
         m_Keys[i] = SortKey{high} << 64 | static_cast<uint64_t>(m_Keys[i]);
     }
-    std::sort(m_Keys.begin(), m_Keys.end());
+    SortKeys();
     m_Sorted.resize(count);
     for (size_t i = 0; i < count; ++i)
         m_Sorted[i] = list[static_cast<uint32_t>(m_Keys[i])];

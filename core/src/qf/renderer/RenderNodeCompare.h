@@ -52,8 +52,11 @@ private:
     bool RankAppearances();
     bool RankVertexBuffers();
     void ForgetInterned();
+    // Sorts m_Keys, which are distinct and made in the list's order.
+    void SortKeys();
 
     std::vector<SortKey> m_Keys;
+    std::vector<SortKey> m_SortingKeys;
     // Per record: the interned appearance and vertex buffer (opaque records).
     std::vector<uint32_t> m_RecordAppearances;
     std::vector<uint32_t> m_RecordVertexBuffers;
