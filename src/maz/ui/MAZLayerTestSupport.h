@@ -26,7 +26,7 @@
 #include "toolkit/TextInputWidget.h"
 #include "toolkit/UIButton.h"
 #include "toolkit/UILayoutFactory.h"
-#include "world/model/PersonModels.h"
+#include "world/model/MAZModelAssembly.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ public:
         // modifications, and the model side.
         m_Factory.AddDatabases();
         m_Factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
-        PersonModels::Install(m_Factory);
+        MAZModelAssembly::Install(m_Factory);
         RegisterApplication(this);
     }
     ~ScreenApplication() { DeregisterApplication(this); }
