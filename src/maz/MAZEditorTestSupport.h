@@ -71,6 +71,10 @@ public:
     }
     void ShowMessage(const Symbol&, const Symbol&, const Symbol&) override { ADD_FAILURE() << "message"; }
     void ShowMessageText(const Symbol&, const String&, const Symbol&) override { ADD_FAILURE() << "message"; }
+    void ShowMessageAtPriority(const Symbol&, const Symbol&, const Symbol&, int32_t) override
+    {
+        ADD_FAILURE() << "message";
+    }
     void ShowOKBuy(const Symbol&, const String&, int, Handler, const Symbol&, const Symbol&) override
     {
         ADD_FAILURE() << "ok-buy";

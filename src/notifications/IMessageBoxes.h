@@ -23,6 +23,10 @@ public:
     // a string id, or the text itself.
     virtual void ShowMessage(const Symbol& title, const Symbol& body, const Symbol& sound) = 0;
     virtual void ShowMessageText(const Symbol& title, const String& body, const Symbol& sound) = 0;
+    // An OK box as ShowMessage, queued at `priority` (a notification
+    // priority) where a notice must come before the queue's usual boxes.
+    virtual void ShowMessageAtPriority(const Symbol& title, const Symbol& body, const Symbol& sound,
+                                       int32_t priority) = 0;
     // An OK box that also offers to buy for `price` lifestyle points.
     virtual void ShowOKBuy(const Symbol& title, const String& body, int price, Handler buy,
                            const Symbol& dismissSound, const Symbol& buySound) = 0;

@@ -32,6 +32,7 @@ class Boxes final : public IMessageBoxes {
 public:
     void ShowMessage(const Symbol&, const Symbol&, const Symbol&) override {}
     void ShowMessageText(const Symbol&, const String&, const Symbol&) override {}
+    void ShowMessageAtPriority(const Symbol&, const Symbol&, const Symbol&, int32_t) override {}
     void ShowOKBuy(const Symbol&, const String&, int, Handler, const Symbol&, const Symbol&) override {}
     void ShowBuyFail(const CString&, const Symbol&, const Symbol&, std::function<void()>, const Symbol&,
                      const Symbol&) override

@@ -9,8 +9,9 @@
 
 namespace qf::app {
 
-// Called once a post has gone out, to log the share.
-using ShareTelemetryCallback = std::function<void()>;
+// Called once a post has gone out, with whether it went out, to log the
+// share.
+using ShareTelemetryCallback = std::function<void(bool succeeded)>;
 
 // Posts the text with the localised headline, the game's share link and the
 // picture at the image base address followed by `imageName`.

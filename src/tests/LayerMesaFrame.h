@@ -79,4 +79,10 @@ private:
     boost::intrusive_ptr<::m3g::Background> m_Background;
 };
 
+// The channels of a frame pixel, RGBA from the high byte, as render tests
+// probe them.
+inline int PixelRed(uint32_t pixel) { return int((pixel >> 24) & 0xFF); }
+inline int PixelGreen(uint32_t pixel) { return int((pixel >> 16) & 0xFF); }
+inline int PixelBlue(uint32_t pixel) { return int((pixel >> 8) & 0xFF); }
+
 } // namespace zt

@@ -166,6 +166,7 @@ public:
         EXPECT_TRUE(Deliver(*m_Host, { HostFinger(SDL_FINGERUP, 1, fx, fy) }));
     }
     int GetWidth() const { return m_Width; }
+    SDLHost& GetHost() { return *m_Host; }
     int GetHeight() const { return m_Height; }
 
 private:

@@ -1,13 +1,14 @@
 // The game booted in a child process as the program boots it, headless over
 // the published content with its own dev services, and its HUD tapped with
 // fingers pushed through the host's event queue: the ZEB button's editor,
-// not built yet, hands back to a lot that plays and takes taps again (also
+// left as a player leaves it, hands back to a lot that plays and takes taps again (also
 // after the pause menu, not built yet either, was opened), and a tap on any
 // HUD widget, enabled or not, never reaches the scene's tap handling, while
 // a tap on the lot still does.
 #include <gtest/gtest.h>
 
 #include "ProgramGame.h"
+#include "ProgramNewGameSupport.h"
 #include "TestProcess.h"
 #include "TestSupport.h"
 #include "app/AppEngine.h"
@@ -186,15 +187,20 @@ TEST(ProgramHUD, TheZebButtonsEditorHandsBackToALotThatPlaysAndTakesTapsAgain)
         const size_t from = game.Log().size();
         game.Tap(zeb->m_X, zeb->m_Y);
 
-        // The editor's loading screen comes and goes, and then the loading
-        // screen of the game loaded again from its save.
+        // The editor's loading screen comes and goes; the editor waits for
+        // the player, who leaves it (its back button, then yes), and then the
+        // loading screen of the game loaded again from its save.
+        ASSERT_TRUE(game.WaitForLog(kProgramHUDBootLimit, from, "Loading screen closed"))
+            << "the editor never came\n" << game.Log().substr(from);
+        ASSERT_TRUE(zt::ProgramEndTheScreen(game.GetHost(), kProgramHUDBootLimit, "BTN_BACK"))
+            << "the editor was never left\n" << game.Log().substr(from);
         ASSERT_TRUE(game.WaitForLog(kProgramHUDBootLimit, from, "Loading screen closed", 2))
             << "the game never came back from the editor\n" << game.Log().substr(from);
         ASSERT_TRUE(game.WaitFor(kProgramHUDBootLimit, ProgramHUDPlaying))
             << "the lot never played again\n" << game.Log().substr(from);
         ASSERT_TRUE(game.OnGameThread(ProgramHUDHoldGoals));
         const std::string after = game.Log().substr(from);
-        EXPECT_NE(after.find("MAZLayer: character creation is not built yet; the screen is left"), std::string::npos)
+        EXPECT_NE(after.find("MAZLayer: left; the game loads again"), std::string::npos)
             << after;
 
         // The clock runs: the scene's play time grows by more than a tick.

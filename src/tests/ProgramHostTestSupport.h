@@ -7,6 +7,7 @@
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "app/SceneGame.h"
+#include "platform/linux/host/HostOptions.h"
 #include "platform/linux/host/SDLHost.h"
 
 #include <SDL2/SDL.h>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace zt {
 
@@ -57,6 +59,23 @@ private:
 };
 
 // Runs host passes until `done` holds or the limit passes.
+// The host's options from a command line as the program would get it, with
+// its folders made; false with `failure` saying why.
+inline bool ProgramHostOptions(std::vector<std::string> args, HostOptions& options, std::string& failure)
+{
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    qf::CString error;
+    std::vector<qf::CString> warnings;
+    if (!HostOptions::Parse(int(argv.size()), argv.data(), options, error)
+        || !HostOptions::PrepareFolders(options, error, warnings)) {
+        failure = error.c_str();
+        return false;
+    }
+    return true;
+}
+
 inline bool RunHostUntil(SDLHost& host, std::chrono::seconds limit, const std::function<bool()>& done)
 {
     const auto end = ProgramClock::now() + limit;

@@ -49,14 +49,9 @@ TEST(ProgramTap, FingerTapOnTheLotReachesTheSceneAtTheTileUnderIt)
     // The wall-time limit only bounds the run: the test ends it much sooner.
     std::vector<std::string> args = { "zebtown", "--headless", "--seconds", "600", "--root", root, "--resources", ZT_CONTENT_DIR,
                                       "--property", property };
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
     HostOptions options;
-    qf::CString error;
-    ASSERT_TRUE(HostOptions::Parse(int(argv.size()), argv.data(), options, error)) << error.c_str();
-    std::vector<qf::CString> warnings;
-    ASSERT_TRUE(HostOptions::PrepareFolders(options, error, warnings)) << error.c_str();
+    std::string failure;
+    ASSERT_TRUE(zt::ProgramHostOptions(args, options, failure)) << failure;
 
     zt::ProgramLogCapture log(dir + "/log.txt");
     qf::Platform::SetMainThread();

@@ -1,6 +1,7 @@
 // The editor screens' stand-in state: the telemetry context keeps its end,
-// each screen keeps what it was opened for, and a shown screen answers at
-// once as its stand-in and hands the game back to a load from the save.
+// each screen keeps what it was opened for, a shown character-creation
+// screen waits for the player while its ending hands the game back to a load
+// from the save, and a shown salon answers at once as its stand-in.
 #include "maz/ui/EditZebLayer.h"
 #include "maz/ui/MAZLayer.h"
 #include "maz/ui/MAZSalonLayer.h"
@@ -79,22 +80,18 @@ public:
     int m_Started = 0;
 };
 
-TEST(EditZebLayer, AShownEditorAnswersOnceAsItsStandInAndHandsBackToALoadOfTheSave)
+TEST(EditZebLayer, AShownEditorWaitsForThePlayerAndItsEndingHandsBackToALoadOfTheSave)
 {
     struct Case {
         const char* m_Name;
         int m_Mode;
-        bool m_Accepted;
         bool m_ZebDiscarded;
-        // The ending's callback that runs once the load has started.
-        const char* m_Callback;
     };
     const std::vector<Case> cases = {
-        { "the ZEB button's clothes shop", MAZLayer::kModeFromGame | MAZLayer::kModeClothesOnly, false, false,
-          "abandon" },
-        { "an edit of a Zeb's looks", MAZLayer::kModeFromGame, false, false, "abandon" },
-        { "a Zeb new to the game", MAZLayer::kModeFromGame | MAZLayer::kModeNewZeb, false, true, "abandon" },
-        { "the first Zeb of a new game", MAZLayer::kModeFirstZeb, true, false, "accept" },
+        { "the ZEB button's clothes shop", MAZLayer::kModeFromGame | MAZLayer::kModeClothesOnly, false },
+        { "an edit of a Zeb's looks", MAZLayer::kModeFromGame, false },
+        { "a Zeb new to the game", MAZLayer::kModeFromGame | MAZLayer::kModeNewZeb, true },
+        { "the first Zeb of a new game", MAZLayer::kModeFirstZeb, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
@@ -115,24 +112,29 @@ TEST(EditZebLayer, AShownEditorAnswersOnceAsItsStandInAndHandsBackToALoadOfTheSa
         editor->SetOnAcceptCallback([&callbacks] { callbacks.emplace_back("accept"); });
         editor->SetOnAbandonCallback([&callbacks] { callbacks.emplace_back("abandon"); });
 
-        // The character-creation screen answers once it has been shown.
-        zt::StderrCapture capture;
+        // Shown, the screen answers nothing by itself however long it shows.
         LayerStack stack;
         stack.Push(editor);
+        for (int frame = 0; frame < 30; ++frame)
+            stack.OnUpdate(Timestep(16));
+        EXPECT_TRUE(editor->IsShown());
+        EXPECT_EQ(application.m_Asked, 0) << "the screen ended without the player";
+        EXPECT_FALSE(editor->IsReloadRequested());
+        EXPECT_EQ(save->GetExistence(), SaveGame::kMAZCreate);
+        EXPECT_FALSE(zeb->IsDead());
+        EXPECT_TRUE(callbacks.empty());
+
+        // The player leaves: the refused load is asked again on the next
+        // update, never after it started.
+        editor->ExitMAZ();
         for (int frame = 0; frame < 3; ++frame)
             stack.OnUpdate(Timestep(16));
-        const std::string log = capture.Finish();
-
-        const std::string line = std::string("MAZLayer: character creation is not built yet; the screen is ") +
-                                 (c.m_Accepted ? "accepted" : "left");
-        EXPECT_NE(log.find(line), std::string::npos) << log;
-        EXPECT_EQ(log.find("not built yet"), log.rfind("not built yet")) << "answered more than once\n" << log;
         EXPECT_EQ(application.m_Asked, 2) << "asked again after the refusal, never after the start";
         EXPECT_EQ(application.m_Started, 1);
         EXPECT_TRUE(editor->HasReloadStarted());
-        EXPECT_EQ(save->GetExistence(), c.m_Accepted ? SaveGame::kGameRunning : SaveGame::kMAZCreate);
+        EXPECT_EQ(save->GetExistence(), SaveGame::kMAZCreate);
         EXPECT_EQ(zeb->IsDead(), c.m_ZebDiscarded);
-        EXPECT_EQ(callbacks, std::vector<std::string> { c.m_Callback });
+        EXPECT_EQ(callbacks, std::vector<std::string> { "abandon" });
     }
 }
 

@@ -3,6 +3,7 @@
 // switching, the personality menu and the touches held back while panels move.
 #include "maz/ui/MAZLayer.h"
 
+#include "data/Triggers.h"
 #include "game/IGameApplication.h"
 #include "maz/MAZEditorUI.h"
 #include "maz/MAZModelFactory.h"
@@ -17,6 +18,7 @@
 #include "qf/PointerEvent.h"
 #include "worldview/ui/gamecamera/GameCameraMAZ.h"
 #include "qf/Timestep.h"
+#include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
 #include "sound/GameSoundManager.h"
 #include "sound/MusicManager.h"
@@ -197,6 +199,16 @@ void MAZLayer::SetupMAZ()
             return;
         }
         m_Editor = std::make_unique<MAZEditorUI>(*factory);
+        // The lists offer what the player has unlocked and owns: the game's
+        // trigger records answer for unlock events, the save's inventory for
+        // clothing bought before.
+        m_Editor->SetTriggerQuery([](const Symbol& event) {
+            Symbol value;
+            return Triggers::Get().IsActive(event, value);
+        });
+        m_Editor->SetClothingQuery([this](const Symbol& partType, const Symbol& part, const Symbol& colour) {
+            return m_SaveGame && m_SaveGame->GetInventory().HasClothing(partType, part, colour);
+        });
         RegisterAgeEntries();
     }
     if (!m_Zeb)
@@ -357,6 +369,18 @@ bool MAZLayer::IsSwitchInProgress() const
     return m_CurrentWidget != m_PreviousWidget;
 }
 
+bool MAZLayer::IsMainPanelTakingTaps() const
+{
+    if (!m_Shown || !m_MAZWidget || m_CurrentWidget != m_MAZWidget || IsSwitchInProgress() ||
+        m_InMenuAnimationPlaying || m_MAZWidget->GetPanelSwitchCounter() > 0 || m_ReloadRequested)
+        return false;
+    // The fade over the game holds every touch back until it has settled
+    // uncovered.
+    IGameApplication* application = GetApplication();
+    const std::shared_ptr<FadeLayer>* fade = application ? &application->GetFadeLayer() : nullptr;
+    return !fade || !*fade || ((*fade)->IsSettled() && !(*fade)->IsFadedOut());
+}
+
 bool MAZLayer::OnUpdate(const Timestep& timestep)
 {
     const float stepMs = std::min(float(timestep.GetMilliseconds()), kMaxStepMs);
@@ -372,7 +396,13 @@ bool MAZLayer::OnUpdate(const Timestep& timestep)
         m_PreviousWidget = m_CurrentWidget;
     }
     UpdateTurntableVelocity(stepMs);
-    AnswerUntilFlowsLand();
+    UpdateReload();
+    // Said each time the panel comes back, for whoever drives the screen
+    // from outside (a scripted run waits for it before tapping).
+    const bool takesTaps = IsMainPanelTakingTaps();
+    if (takesTaps && !m_MainPanelTookTaps)
+        log::info.GetStream() << "MAZLayer: the main panel takes taps\n";
+    m_MainPanelTookTaps = takesTaps;
     return stop;
 }
 

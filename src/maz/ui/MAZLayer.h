@@ -136,8 +136,12 @@ public:
     bool IsInMenuAnimationPlaying() const { return m_InMenuAnimationPlaying; }
     // Whether the screen has been set up (its first insertion ran).
     bool IsSetUp() const { return m_Editor != nullptr; }
-    // The interim answer was given (see AnswerUntilFlowsLand).
-    bool HasAnswered() const { return m_Answered; }
+    // Whether its first insertion ended: the screen shows and waits for the
+    // player.
+    bool IsShown() const { return m_Shown; }
+    // Whether a tap on the main panel reaches its buttons now: it is current
+    // and settled, with no fade over the screen and no ending under way.
+    bool IsMainPanelTakingTaps() const;
 
     void SetMTXWidgetActive();
     void SetMAZWidgetActive();
@@ -309,10 +313,6 @@ private:
     void UpdateReload();
     bool CanPayZebCost() const;
     void ShowZebCostShortfall();
-    // While the program's own runs cannot yet tap through the screen, it
-    // answers once it has been shown: the first Zeb of a new game is
-    // accepted, every other visit is left.
-    void AnswerUntilFlowsLand();
 
     std::shared_ptr<LayoutLayer> m_BackgroundLayer;
     std::shared_ptr<MAZWidget> m_MAZWidget;
@@ -361,10 +361,10 @@ private:
     String m_TelemetryContext;
     // The swatch colours (0xRRGGBB) by texture name.
     std::unordered_map<std::string, int32_t> m_Swatches;
-    // Shown: the first insertion ended; answered: the interim answer was
-    // given.
+    // Shown: the first insertion ended.
     bool m_Shown = false;
-    bool m_Answered = false;
+    // Whether the main panel took taps at the last update.
+    bool m_MainPanelTookTaps = false;
     // An ending asked for the game's reload, which has started; what runs
     // once it has.
     bool m_ReloadRequested = false;

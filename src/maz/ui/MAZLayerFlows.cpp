@@ -272,30 +272,4 @@ void MAZLayer::UpdateReload()
     }
 }
 
-void MAZLayer::AnswerUntilFlowsLand()
-{
-    UpdateReload();
-    if (!m_Shown || m_Answered || m_ReloadRequested)
-        return;
-    m_Answered = true;
-    const bool first = (m_Mode & kModeFirstZeb) != 0;
-    log::info.GetStream() << GetName() << ": character creation is not built yet; the screen is "
-                          << (first ? "accepted with the Zeb as its record stands" : "left as the player would leave it")
-                          << " and the game loads again from its save\n";
-    if (first) {
-        // Leaving the first Zeb's editor would load the game into it again.
-        if (m_Zeb)
-            m_Zeb->ResetLastUpdateTime();
-        if (m_SaveGame)
-            m_SaveGame->SetExistence(SaveGame::kGameRunning);
-        if (IAppEngine* engine = IAppEngine::GetCanvas())
-            engine->SaveWhenSafe();
-    } else if ((m_Mode & kModeNewZeb) != 0 && m_Zeb) {
-        // Nothing of the visit is kept: a Zeb new to the game goes.
-        m_Zeb->SetDead(true);
-    }
-    FlowsHelpEvent(Symbol(EVENT_MAZ_EXIT));
-    RequestReload(first ? m_OnAccept : m_OnAbandon);
-}
-
 } // namespace qf::app

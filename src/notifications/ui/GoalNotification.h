@@ -1,7 +1,7 @@
 // GoalNotification: a dialog of the notification queue, from the
 // notifications, dialogs and screens. So far what layouts and the goal
-// keeper need of it: it is made from its layout entity and a tap closes it;
-// its subsystem fills in the rest.
+// keeper need of it (it is made from its layout entity and a tap closes it)
+// and its reward lists; its subsystem fills in the rest.
 #pragma once
 
 #include "notifications/ui/NotificationWidget.h"
@@ -17,6 +17,7 @@ class LayoutEntity;
 namespace qf::app {
 
 class Goal;
+class UIList;
 
 class GoalNotification : public NotificationWidget {
 public:
@@ -35,6 +36,17 @@ public:
 
     // The goal's localised name with "{0}" replaced by the amount.
     static String AssembleGoalName(const Goal& goal, int amount);
+
+    // A new reward list shown in the named scroll area; none when the
+    // layout has no such area, and then AddRewardItem adds nothing to it.
+    std::shared_ptr<UIList> CreateRewardList(const CString& scrollArea);
+    // One entry of "hud_goals_rewards_group" for a positive amount of the
+    // reward type (the reward entries' types); nothing for 0 or below.
+    static void AddRewardItem(const std::shared_ptr<UIList>& list, int amount, int type);
+    // The reward lists' packing: the entries spread over the list's box
+    // with equal gaps before, between and after them, or the list's plain
+    // row, centred, when they are wider than the box together.
+    static void SpaceItemsHorizontally(UIList& list, float& width, float& height);
 
 private:
     Symbol m_GoalID;

@@ -9,6 +9,7 @@
 #include "goals/IGoalKeeper.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/GoalNotification.h"
+#include "notifications/ui/LevelUpRewardDialog.h"
 #include "notifications/ui/NotificationLayer.h"
 #include "notifications/ui/NotificationWidget.h"
 #include "notifications/ui/TimedNotification.h"
@@ -311,6 +312,15 @@ void NotificationDirector::DebugDump() const
         out << "displayed notification type " << m_Displayed->GetNotificationType() << "\n";
     else
         out << "displayed notification <None>\n";
+}
+
+void NotificationDirector::AddLevelUpRewardDialog(int32_t level)
+{
+    const auto dialog = UILayoutFactory::CreateLayoutOfType<LevelUpRewardDialog>(CString("hud_events_level_up"));
+    if (!dialog)
+        return;
+    dialog->Setup(level);
+    AddNotification(dialog);
 }
 
 namespace {

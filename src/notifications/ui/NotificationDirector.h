@@ -147,9 +147,12 @@ public:
     virtual void AddCompetitionInProgressDialog(const Symbol& competition);
     virtual void AddCompetitionCompleteDialog(const CompetitionResult& result);
 
+    // The new level's dialog from "hud_events_level_up", set up (which pays
+    // the level's lifestyle points) and queued; nothing without the layout.
+    virtual void AddLevelUpRewardDialog(int32_t level);
+
     // ---- Typed entry points whose dialogs later work builds: until then
     // they queue nothing ----
-    virtual void AddLevelUpRewardDialog(int32_t level) { (void)level; }
     virtual void AddWelcomeBackDialog(std::function<void()> callback) { (void)callback; }
     virtual void AddCloudsaveUpdateDialog() {}
     void AddCupcakeRewardDialog() override {}

@@ -82,6 +82,16 @@ inline void LoadRewardTestStrings()
     (void)s_Loaded;
 }
 
+// After a save game's test has cleared the file system: the layout tests'
+// folder is shown again and the string tables read from their paths again,
+// so that the reward fixtures' layouts and texts of this process are found.
+inline void RestoreRewardTestFiles()
+{
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), scene2d_new::layouts::LayoutTestFolder(),
+                         "/layouttest");
+    StringHelper::GetInstance().RefreshStringsWithDifferentVFS();
+}
+
 // Registers a factory that makes the thumbnail while it lives.
 class RewardTestApplication final : public IGameApplication {
 public:

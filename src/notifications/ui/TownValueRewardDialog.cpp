@@ -1,6 +1,8 @@
 // TownValueRewardDialog's construction from its layout entity.
 #include "notifications/ui/TownValueRewardDialog.h"
 
+#include "notifications/ui/RewardShare.h"
+
 namespace qf::app {
 
 TownValueRewardDialog::TownValueRewardDialog(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
@@ -9,5 +11,15 @@ TownValueRewardDialog::TownValueRewardDialog(const std::shared_ptr<scene2d_new::
 }
 
 TownValueRewardDialog::~TownValueRewardDialog() = default;
+
+void TownValueRewardDialog::ShareFacebook(int townValue)
+{
+    RewardShare::ForTownValue(townValue).ShareOnFacebook();
+}
+
+void TownValueRewardDialog::ShareTwitter(int townValue)
+{
+    RewardShare::ForTownValue(townValue).ShareOnTwitter();
+}
 
 } // namespace qf::app

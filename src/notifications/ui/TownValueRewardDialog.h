@@ -1,6 +1,6 @@
 // TownValueRewardDialog: a dialog of the notification queue, from the
-// notifications, dialogs and screens. So far only what layouts need of it: it
-// is made from its layout entity; its subsystem fills it in.
+// notifications, dialogs and screens. So far it is made from its layout
+// entity and shares its reward; its set-up comes with the reward dialogs.
 #pragma once
 
 #include "notifications/ui/NotificationWidget.h"
@@ -17,6 +17,10 @@ class TownValueRewardDialog : public NotificationWidget {
 public:
     explicit TownValueRewardDialog(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~TownValueRewardDialog() override;
+
+    // The share buttons' handlers.
+    void ShareFacebook(int townValue);
+    void ShareTwitter(int townValue);
 };
 
 } // namespace qf::app

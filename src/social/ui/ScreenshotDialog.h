@@ -1,6 +1,6 @@
 // ScreenshotDialog: a dialog of the notification queue, from the social
-// networks and sharing. So far only what layouts need of it: it is made from
-// its layout entity; its subsystem fills it in.
+// networks and sharing. So far it is made from its layout entity with its
+// kind, priority and flags; the photo screens fill in its set-up.
 #pragma once
 
 #include "notifications/ui/NotificationWidget.h"
@@ -17,6 +17,9 @@ class ScreenshotDialog : public NotificationWidget {
 public:
     explicit ScreenshotDialog(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~ScreenshotDialog() override;
+
+    // Stand-in: the photo screens fill in what the dialog shows.
+    void Setup();
 };
 
 } // namespace qf::app

@@ -15,6 +15,9 @@ public:
 
     // The offers that exist, or null.
     static LevelUpMtxOffers* GetInstance();
+
+    // Stand-in: the store's offers fill in what a level-up offers.
+    void OnLevelUp(int level) { (void)level; }
 };
 
 } // namespace qf::app

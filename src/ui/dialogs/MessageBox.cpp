@@ -44,6 +44,11 @@ String MessageBoxText(const Symbol& id, const A& first, const B& second)
 
 std::shared_ptr<MessageBoxDialog> MessageBox::CreateMessageBox(const char* layout)
 {
+    return CreateMessageBox(layout, MessageBoxDialog::kPriority);
+}
+
+std::shared_ptr<MessageBoxDialog> MessageBox::CreateMessageBox(const char* layout, NotificationPriority priority)
+{
     IGameApplication* application = GetApplication();
     NotificationDirector* director = application ? application->GetNotificationDirector().get() : nullptr;
     if (!director)
@@ -51,14 +56,22 @@ std::shared_ptr<MessageBoxDialog> MessageBox::CreateMessageBox(const char* layou
     std::shared_ptr<MessageBoxDialog> box = UILayoutFactory::CreateLayoutOfType<MessageBoxDialog>(CString(layout));
     // Queued before it is filled: the director shows it on a later update,
     // when the caller's texts and buttons are in place.
-    if (box)
+    if (box) {
+        box->SetPriority(priority);
         director->AddMessageBoxDialog(box);
+    }
     return box;
 }
 
 std::shared_ptr<MessageBoxDialog> MessageBox::CreateMessage(const Symbol& title, Symbol body, Symbol sound)
 {
-    std::shared_ptr<MessageBoxDialog> box = CreateMessageBox(kOkLayout);
+    return CreateMessage(title, body, sound, MessageBoxDialog::kPriority);
+}
+
+std::shared_ptr<MessageBoxDialog> MessageBox::CreateMessage(const Symbol& title, Symbol body, Symbol sound,
+                                                            NotificationPriority priority)
+{
+    std::shared_ptr<MessageBoxDialog> box = CreateMessageBox(kOkLayout, priority);
     if (!box)
         return nullptr;
     box->SetTitleAndBodyID(title, body);

@@ -5,6 +5,7 @@
 // or an empty pointer when none was made (no director, no layout).
 #pragma once
 
+#include "notifications/NotificationType.h"
 #include "qf/String.h"
 #include "symbols/ZebSymbol.h"
 
@@ -32,12 +33,16 @@ public:
     static constexpr const char* kSocialUnlockLayout = "confirmation_social_unlock";
     static constexpr const char* kZebUnlockLayout = "confirmation_ok_zeb_unlock";
 
-    // The box of the layout, queued, with nothing filled in.
+    // The box of the layout, queued (at `priority` when given, else the
+    // boxes' own), with nothing filled in.
     static std::shared_ptr<MessageBoxDialog> CreateMessageBox(const char* layout);
+    static std::shared_ptr<MessageBoxDialog> CreateMessageBox(const char* layout, NotificationPriority priority);
 
     // An OK box: its dismiss button closes (and plays the sound), or runs
     // the handler.
     static std::shared_ptr<MessageBoxDialog> CreateMessage(const Symbol& title, Symbol body, Symbol sound);
+    static std::shared_ptr<MessageBoxDialog> CreateMessage(const Symbol& title, Symbol body, Symbol sound,
+                                                           NotificationPriority priority);
     static std::shared_ptr<MessageBoxDialog> CreateMessage(const Symbol& title, const String& body, Symbol sound);
     static std::shared_ptr<MessageBoxDialog> CreateMessage(const Symbol& title, Symbol body, Handler handler,
                                                            Symbol sound);

@@ -197,6 +197,19 @@ TEST_F(MessageBoxTest, FlagsFollowTheDeviceTheGameLayerAndTheStore)
     }
 }
 
+TEST_F(MessageBoxTest, AMessageAskedAtAPriorityIsQueuedAtItAndClosesLikeAnyOther)
+{
+    qf::app::IMessageBoxes* boxes = qf::app::IMessageBoxes::GetCurrent();
+    ASSERT_NE(boxes, nullptr);
+    boxes->ShowMessageAtPriority(Symbol("STRING_T"), Symbol("STRING_B"), Symbol(), qf::app::NOTIFICATION_PRIORITY_TOP);
+    boxes->ShowMessage(Symbol("STRING_T"), Symbol("STRING_B"), Symbol());
+    const std::vector<Box> queued = m_Application.Boxes();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0]->GetPriority(), qf::app::NOTIFICATION_PRIORITY_TOP);
+    EXPECT_EQ(queued[1]->GetPriority(), 1);
+    EXPECT_EQ(queued[0]->GetFlags(), queued[1]->GetFlags());
+}
+
 TEST_F(MessageBoxTest, ClickClosesBeforeTheHandlerWhichGetsNoButtonAndAllBits)
 {
     Box box;

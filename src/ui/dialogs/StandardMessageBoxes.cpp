@@ -20,6 +20,12 @@ void StandardMessageBoxes::ShowMessageText(const Symbol& title, const String& bo
     MessageBox::CreateMessage(title, body, sound);
 }
 
+void StandardMessageBoxes::ShowMessageAtPriority(const Symbol& title, const Symbol& body, const Symbol& sound,
+                                                 int32_t priority)
+{
+    MessageBox::CreateMessage(title, body, sound, priority);
+}
+
 void StandardMessageBoxes::ShowConfirmation(const Symbol& title, const String& body, Handler yes,
                                             const Symbol& yesSound, const Symbol& noSound)
 {

@@ -12,6 +12,8 @@ class StandardMessageBoxes final : public IMessageBoxes {
 public:
     void ShowMessage(const Symbol& title, const Symbol& body, const Symbol& sound) override;
     void ShowMessageText(const Symbol& title, const String& body, const Symbol& sound) override;
+    void ShowMessageAtPriority(const Symbol& title, const Symbol& body, const Symbol& sound,
+                               int32_t priority) override;
     void ShowOKBuy(const Symbol& title, const String& body, int price, Handler buy, const Symbol& dismissSound,
                    const Symbol& buySound) override;
     void ShowBuyFail(const CString& context, const Symbol& title, const Symbol& body,

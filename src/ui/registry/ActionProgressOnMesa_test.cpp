@@ -28,10 +28,6 @@
 namespace qf::app {
 namespace {
 
-int ProgressRed(uint32_t pixel) { return int((pixel >> 24) & 0xFF); }
-int ProgressGreen(uint32_t pixel) { return int((pixel >> 16) & 0xFF); }
-int ProgressBlue(uint32_t pixel) { return int((pixel >> 8) & 0xFF); }
-
 class NappingZeb final : public test::FakeZebObject {
 public:
     Symbol GetCurrentActionIDForUI() const override { return Symbol("ACTION_TEST_NAP"); }
@@ -101,17 +97,17 @@ TEST(ActionProgressOnMesa, APersonHalfwayThroughANapShowsTheBarHalfFullAndThePri
     // Probes, the panel centred at (80, 70): the bar's filled half and its
     // empty half, the finish-now button beside its price, and the panel.
     const auto isGreen = [](uint32_t pixel) {
-        return ProgressGreen(pixel) > ProgressRed(pixel) + 40 && ProgressGreen(pixel) > ProgressBlue(pixel) + 40;
+        return zt::PixelGreen(pixel) > zt::PixelRed(pixel) + 40 && zt::PixelGreen(pixel) > zt::PixelBlue(pixel) + 40;
     };
     const uint32_t filled = pixels.GetPixel(150, 123);
     EXPECT_TRUE(isGreen(filled)) << std::hex << filled;
     const uint32_t empty = pixels.GetPixel(330, 123);
-    EXPECT_LT(ProgressRed(empty) + ProgressGreen(empty) + ProgressBlue(empty), 0x100) << std::hex << empty;
+    EXPECT_LT(zt::PixelRed(empty) + zt::PixelGreen(empty) + zt::PixelBlue(empty), 0x100) << std::hex << empty;
     const uint32_t useButton = pixels.GetPixel(210, 222);
     EXPECT_TRUE(isGreen(useButton)) << std::hex << useButton;
     const uint32_t panel = pixels.GetPixel(240, 190);
-    EXPECT_GT(ProgressRed(panel), 0xD0) << std::hex << panel;
-    EXPECT_GT(ProgressGreen(panel), 0xD0) << std::hex << panel;
+    EXPECT_GT(zt::PixelRed(panel), 0xD0) << std::hex << panel;
+    EXPECT_GT(zt::PixelGreen(panel), 0xD0) << std::hex << panel;
     EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/ui/registry/testdata/gl-references/ActionProgressNap.png"));
 
     SetActionLengthFunction(nullptr);

@@ -28,11 +28,6 @@
 namespace qf::app {
 namespace {
 
-// The channels of a frame pixel (RGBA from the high byte).
-int RewardRed(uint32_t pixel) { return int((pixel >> 24) & 0xFF); }
-int RewardGreen(uint32_t pixel) { return int((pixel >> 16) & 0xFF); }
-int RewardBlue(uint32_t pixel) { return int((pixel >> 8) & 0xFF); }
-
 TEST(RewardDialogOnMesa, TheCupcakeRewardShowsItsPictureCentredOverItsPanelAndClosesAfterItsIdleClip)
 {
     constexpr int kWidth = LayoutFactoryTestApplication::kWidth;
@@ -83,20 +78,20 @@ TEST(RewardDialogOnMesa, TheCupcakeRewardShowsItsPictureCentredOverItsPanelAndCl
     const int left = icon->GetBounds().x;
     const int top = icon->GetBounds().y;
     const uint32_t frosting = pixels.GetPixel(left + 20, top + 24);
-    EXPECT_GT(RewardRed(frosting), 0xE0) << std::hex << frosting;
-    EXPECT_GT(RewardBlue(frosting), RewardGreen(frosting)) << std::hex << frosting;
+    EXPECT_GT(zt::PixelRed(frosting), 0xE0) << std::hex << frosting;
+    EXPECT_GT(zt::PixelBlue(frosting), zt::PixelGreen(frosting)) << std::hex << frosting;
     const uint32_t cup = pixels.GetPixel(left + 20, top + 35);
-    EXPECT_GT(RewardRed(cup), RewardGreen(cup)) << std::hex << cup;
-    EXPECT_GT(RewardGreen(cup), RewardBlue(cup)) << std::hex << cup;
+    EXPECT_GT(zt::PixelRed(cup), zt::PixelGreen(cup)) << std::hex << cup;
+    EXPECT_GT(zt::PixelGreen(cup), zt::PixelBlue(cup)) << std::hex << cup;
     const uint32_t halo = pixels.GetPixel(left + 12, top + 6);
-    EXPECT_GT(RewardGreen(halo), 0xA0) << std::hex << halo;
-    EXPECT_LT(RewardBlue(halo), 0x60) << std::hex << halo;
+    EXPECT_GT(zt::PixelGreen(halo), 0xA0) << std::hex << halo;
+    EXPECT_LT(zt::PixelBlue(halo), 0x60) << std::hex << halo;
     const uint32_t panel = pixels.GetPixel(kWidth / 2 - 90, kHeight / 2);
-    EXPECT_GT(RewardBlue(panel), RewardRed(panel)) << std::hex << panel;
+    EXPECT_GT(zt::PixelBlue(panel), zt::PixelRed(panel)) << std::hex << panel;
     const uint32_t rim = pixels.GetPixel(kWidth / 2 - 110, kHeight / 2);
-    EXPECT_GT(RewardRed(rim), 0xC0) << std::hex << rim;
+    EXPECT_GT(zt::PixelRed(rim), 0xC0) << std::hex << rim;
     const uint32_t world = pixels.GetPixel(8, 8);
-    EXPECT_LT(RewardRed(world) + RewardGreen(world) + RewardBlue(world), 0x20) << std::hex << world;
+    EXPECT_LT(zt::PixelRed(world) + zt::PixelGreen(world) + zt::PixelBlue(world), 0x20) << std::hex << world;
     EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/ui/registry/testdata/gl-references/RewardDialogCupcake.png"));
 
     // The rest of the idle clip: it closes by itself with its transition out.
