@@ -81,10 +81,7 @@ TEST_F(MAZLayerOnMesa, AnAdultWomanInTheRoomAtTheFullHeightShot)
     EXPECT_GT(Channel(accept, 16), Channel(accept, 24)) << std::hex << accept;
 }
 
-// Off until the person model carries texture coordinates: its submeshes are
-// coloured per vertex, so the textures the re-dress puts on her top are not
-// what is drawn, and her top keeps its colour.
-TEST_F(MAZLayerOnMesa, DISABLED_AnotherColourOfHerTopRedressesHerAndLeavesTheRoomAlone)
+TEST_F(MAZLayerOnMesa, AnotherColourOfHerTopRedressesHerAndLeavesTheRoomAlone)
 {
     // The frame of the woman as she opens, drawn after the same updates.
     m3g::FramePixels before;
