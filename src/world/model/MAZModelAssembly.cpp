@@ -21,6 +21,7 @@
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "qf/Log.h"
+#include "qf/MemoryBuffer.h"
 #include "qf/Path.h"
 #include "qf/m3g/ObjectCache.h"
 #include "qf/m3gext/Visit.h"
@@ -30,9 +31,12 @@
 #include "qf/serialization/Object.h"
 #include "symbols/SymbolConstant.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <type_traits>
 
 namespace qf::app {
 
@@ -142,15 +146,45 @@ void TextureSubmesh(::m3g::Submesh& submesh, const TextureEntry& entry)
     submesh.SetVisible(true);
 }
 
+// The user ids whose entries a pass laid on anything but the body's own
+// submeshes (attachments, meshes under the skeleton); past the room here,
+// every id counts as laid outside.
+struct OutsideIDs {
+    static constexpr int kRoom = 8;
+    int32_t m_IDs[kRoom] = {};
+    int32_t m_Count = 0;
+
+    void Add(int id)
+    {
+        if (Has(id))
+            return;
+        if (m_Count < kRoom)
+            m_IDs[m_Count] = id;
+        ++m_Count;
+    }
+    bool Has(int id) const
+    {
+        if (m_Count > kRoom)
+            return true;
+        for (int index = 0; index < m_Count; ++index) {
+            if (m_IDs[index] == id)
+                return true;
+        }
+        return false;
+    }
+};
+
 // What one appearance pass needs besides the mesh.
 struct Dressing {
     TextureTable m_Body;
     TextureTable m_Attachments;
     ReferenceCountedPointer<::m3g::Texture2D> m_Shadow;
     bool m_Display = false;
+    const ::m3g::Mesh* m_BodyMesh = nullptr;
+    OutsideIDs m_Outside;
 };
 
-void BodyStep(::m3g::Mesh& mesh, const Dressing& dressing)
+void BodyStep(::m3g::Mesh& mesh, Dressing& dressing)
 {
     const int parentID = ParentID(mesh);
     const int shadow = USERID_MESH_SHADOW_FLOOR;
@@ -160,12 +194,15 @@ void BodyStep(::m3g::Mesh& mesh, const Dressing& dressing)
         ::m3g::Submesh* submesh = mesh.GetSubmesh(index);
         if (!submesh)
             continue;
-        const TextureEntry* entry = Lookup(dressing.m_Body, submesh->GetUserID());
+        int id = submesh->GetUserID();
+        const TextureEntry* entry = Lookup(dressing.m_Body, id);
         if (!entry)
-            entry = Lookup(dressing.m_Body, parentID);
+            entry = Lookup(dressing.m_Body, id = parentID);
         if (!entry)
-            entry = Lookup(dressing.m_Body, mesh.GetUserID());
+            entry = Lookup(dressing.m_Body, id = mesh.GetUserID());
         if (entry) {
+            if (&mesh != dressing.m_BodyMesh)
+                dressing.m_Outside.Add(id);
             TextureSubmesh(*submesh, *entry);
         } else if (!kept) {
             submesh->SetVisible(false);
@@ -199,15 +236,17 @@ void DressShadow(::m3g::Mesh& mesh, const Dressing& dressing)
 }
 
 // True ends the walk (the second pass reached the body).
-bool AttachmentStep(::m3g::Mesh& mesh, const Dressing& dressing, bool firstPass)
+bool AttachmentStep(::m3g::Mesh& mesh, Dressing& dressing, bool firstPass)
 {
     if (!firstPass && IsSkinnedBody(mesh))
         return true;
     const int parentID = ParentID(mesh);
-    const TextureEntry* entry = Lookup(dressing.m_Attachments, mesh.GetUserID());
+    int id = mesh.GetUserID();
+    const TextureEntry* entry = Lookup(dressing.m_Attachments, id);
     if (!entry)
-        entry = Lookup(dressing.m_Attachments, parentID);
+        entry = Lookup(dressing.m_Attachments, id = parentID);
     if (firstPass && entry) {
+        dressing.m_Outside.Add(id);
         mesh.SetRenderingEnable(true);
         if (mesh.GetParent())
             mesh.GetParent()->SetRenderingEnable(true);
@@ -264,6 +303,129 @@ float PositionX(const ::m3g::VertexArray& positions, int vertex)
     }
 }
 
+// The body table's slots, in the order the pass fills it (a later slot of
+// the same id wins).
+enum BodySlot { kHairSlot, kLeftEyeSlot, kRightEyeSlot, kHeadSlot, kTorsoSlot, kLegsSlot, kFeetSlot,
+                kAccessorySlot, kBodySlotCount };
+
+// The record's fields a dressing reads.
+constexpr Symbol MAZDescription::* kDressedFields[] = {
+    &MAZDescription::m_LeftEye, &MAZDescription::m_RightEye, &MAZDescription::m_Skin,
+    &MAZDescription::m_Hair, &MAZDescription::m_HairColor, &MAZDescription::m_Head,
+    &MAZDescription::m_HeadColor, &MAZDescription::m_Torso, &MAZDescription::m_TorsoColor,
+    &MAZDescription::m_Legs, &MAZDescription::m_LegsColor, &MAZDescription::m_Feet,
+    &MAZDescription::m_FeetColor, &MAZDescription::m_Fx, &MAZDescription::m_FxColor,
+    &MAZDescription::m_Accessory, &MAZDescription::m_AccessoryColor};
+constexpr int kDressedFieldCount = int(std::size(kDressedFields));
+
+constexpr int FieldIndex(Symbol MAZDescription::* field)
+{
+    for (int index = 0; index < kDressedFieldCount; ++index) {
+        if (kDressedFields[index] == field)
+            return index;
+    }
+    return -1;
+}
+
+// Where a slot's colour texture goes: alone on unit 0, over the skin on
+// unit 2, or as the part's "overlay" says.
+enum class ColourUnit { Alone, OverSkin, AsThePartSays };
+
+// The slots whose colour alone can change on a dressed model.
+struct ColourSlot {
+    Symbol MAZDescription::* m_Part;
+    Symbol MAZDescription::* m_Color;
+    const MAZDescription::PartType* m_Type;
+    BodySlot m_Slot;
+    ColourUnit m_Unit;
+    // The colour's place among the dressed fields.
+    int m_Field;
+};
+const ColourSlot kColourSlots[] = {
+    {&MAZDescription::m_Hair, &MAZDescription::m_HairColor, &MAZDescription::HairType, kHairSlot, ColourUnit::Alone,
+     FieldIndex(&MAZDescription::m_HairColor)},
+    {&MAZDescription::m_Head, &MAZDescription::m_HeadColor, &MAZDescription::HeadType, kHeadSlot,
+     ColourUnit::OverSkin, FieldIndex(&MAZDescription::m_HeadColor)},
+    {&MAZDescription::m_Torso, &MAZDescription::m_TorsoColor, &MAZDescription::TorsoType, kTorsoSlot,
+     ColourUnit::OverSkin, FieldIndex(&MAZDescription::m_TorsoColor)},
+    {&MAZDescription::m_Legs, &MAZDescription::m_LegsColor, &MAZDescription::LegsType, kLegsSlot,
+     ColourUnit::AsThePartSays, FieldIndex(&MAZDescription::m_LegsColor)},
+    {&MAZDescription::m_Feet, &MAZDescription::m_FeetColor, &MAZDescription::FeetType, kFeetSlot,
+     ColourUnit::AsThePartSays, FieldIndex(&MAZDescription::m_FeetColor)},
+    {&MAZDescription::m_Accessory, &MAZDescription::m_AccessoryColor, &MAZDescription::AccessoryType,
+     kAccessorySlot, ColourUnit::Alone, FieldIndex(&MAZDescription::m_AccessoryColor)},
+};
+constexpr int kFxField = FieldIndex(&MAZDescription::m_Fx);
+
+bool IsColourField(Symbol MAZDescription::* field)
+{
+    for (const ColourSlot& slot : kColourSlots) {
+        if (slot.m_Color == field)
+            return true;
+    }
+    return false;
+}
+
+// What a model was last dressed with, kept in its root's user data so that
+// it lives and dies with the model. The bytes are shared with any
+// duplicate of the root, so the memory names the root and the assembly it
+// was written for, and the database generation it was read under.
+struct DressingMemory {
+    static constexpr int kUserDataKey = 0x4D415A44;
+
+    const void* m_Assembly = nullptr;
+    const void* m_Root = nullptr;
+    uint32_t m_Generation = 0;
+    bool m_Display = false;
+    Symbol m_Age;
+    Symbol m_Sex;
+    Symbol m_BaseModel;
+    Symbol m_Fields[kDressedFieldCount];
+    // The body table's id of each slot (0 for none).
+    int32_t m_BodyIDs[kBodySlotCount] = {};
+    OutsideIDs m_Outside;
+    // The body's place among the root's children; -1 when it lies deeper.
+    int32_t m_BodyIndex = -1;
+
+    bool Read(const ::m3g::Node& root)
+    {
+        const qf::MemoryBuffer block = root.GetUserData(kUserDataKey);
+        if (block.GetSize() != sizeof(DressingMemory))
+            return false;
+        std::memcpy(static_cast<void*>(this), block.GetData(), sizeof(DressingMemory));
+        return m_Root == &root;
+    }
+    // Nothing when the key holds a block of another size (never the memory).
+    void Write(::m3g::Node& root) const
+    {
+        qf::MemoryBuffer block = root.GetUserData(kUserDataKey);
+        if (block.IsEmpty()) {
+            root.SetUserData(kUserDataKey, qf::MemoryBuffer(this, sizeof(DressingMemory)));
+        } else if (block.GetSize() == sizeof(DressingMemory)) {
+            std::memcpy(block.GetData(), static_cast<const void*>(this), sizeof(DressingMemory));
+        }
+    }
+};
+static_assert(std::is_trivially_copyable_v<Symbol>, "the memory is kept as bytes");
+
+// The body a dressing found, by the remembered place or else by its name.
+::m3g::SkinnedMesh* FindBody(::m3g::Node* root, int index)
+{
+    ::m3g::Group* group = root->AsGroup();
+    if (group && index >= 0 && index < group->GetChildCount()) {
+        ::m3g::Mesh* mesh = group->GetChild(index)->AsMesh();
+        if (mesh && IsSkinnedBody(*mesh))
+            return mesh->AsSkinnedMesh();
+    }
+    ::m3g::SkinnedMesh* found = nullptr;
+    qf::m3g::Visit<::m3g::SkinnedMesh>(root, [&](::m3g::SkinnedMesh* body) {
+        if (std::strcmp(body->GetName().c_str(), MAZModelAssembly::kBodyName) == 0)
+            found = body;
+        return found != nullptr;
+    });
+    return found;
+}
+
 } // namespace
 
 void PruneAnimationTargets(::m3g::AnimationGroup* group, ::m3g::Node* node)
@@ -303,6 +465,20 @@ void StripCameraAlignedNodes(::m3g::AnimationGroup* group, ::m3g::Node* node)
         StripCameraAlignedNodes(group, child);
         ++index;
     }
+}
+
+bool MAZModelAssembly::ColourKey::operator==(const ColourKey& other) const
+{
+    return std::equal(std::begin(m_Texts), std::end(m_Texts), std::begin(other.m_Texts));
+}
+
+size_t MAZModelAssembly::ColourKeyHash::operator()(const ColourKey& key) const
+{
+    // Symbols' texts are interned: their addresses tell them apart.
+    size_t hash = 0;
+    for (const char* text : key.m_Texts)
+        hash = hash * 31 + std::hash<const char*>()(text);
+    return hash;
 }
 
 MAZModelAssembly::MAZModelAssembly(MAZModelFactory& factory)
@@ -345,6 +521,8 @@ qf::m3g::ObjectCache* MAZModelAssembly::Cache() const
 std::unique_lock<std::mutex> MAZModelAssembly::LockAndForget()
 {
     std::unique_lock<std::mutex> lock(m_ModelsMutex);
+    ++m_Generation;
+    m_ColourTextures.clear();
     m_MeshGroups.clear();
     m_BaseModels.clear();
     return lock;
@@ -495,6 +673,8 @@ const MAZModelAssembly::MeshGroup* MAZModelAssembly::LazyLoad(const Symbol& base
 ::m3g::Node* MAZModelAssembly::ModifyModel(::m3g::Node* root, const MAZDescription& record, bool display)
 {
     const std::lock_guard<std::mutex> lock(m_ModelsMutex);
+    if (root && RedressChangedColours(root, record, display))
+        return root;
     const Symbol baseModel = record.GetBaseModel();
     if (!root || !LazyLoad(baseModel, false))
         return nullptr;
@@ -642,11 +822,133 @@ void MAZModelAssembly::ApplyModelAppearance(::m3g::Node* root, const MAZDescript
     qf::m3g::Visit<::m3g::SkinnedMesh>(root, [&](::m3g::SkinnedMesh* body) {
         if (std::strcmp(body->GetName().c_str(), kBodyName) != 0)
             return false;
+        dressing.m_BodyMesh = body;
         MeshUtil::ForEachMesh(body, [&](::m3g::Mesh& mesh) { BodyStep(mesh, dressing); });
         MeshUtil::ForEachMesh(body->GetSkeleton(), [&](::m3g::Mesh& mesh) { AttachmentStep(mesh, dressing, true); });
         return true;
     });
     qf::m3g::Visit<::m3g::Mesh>(root, [&](::m3g::Mesh* mesh) { return AttachmentStep(*mesh, dressing, false); });
+
+    DressingMemory memory;
+    memory.m_Assembly = this;
+    memory.m_Root = root;
+    memory.m_Generation = m_Generation;
+    memory.m_Display = display;
+    memory.m_Age = record.m_Age;
+    memory.m_Sex = record.m_Sex;
+    memory.m_BaseModel = baseModel;
+    for (int field = 0; field < kDressedFieldCount; ++field)
+        memory.m_Fields[field] = record.*kDressedFields[field];
+    const int bodyIDs[kBodySlotCount] = {meshID(hair), leftEyeID, rightEyeID, meshID(head),
+                                         meshID(torso), meshID(legs), meshID(feet), meshID(accessory)};
+    std::copy(std::begin(bodyIDs), std::end(bodyIDs), memory.m_BodyIDs);
+    memory.m_Outside = dressing.m_Outside;
+    if (const ::m3g::Group* group = root->AsGroup()) {
+        for (int index = 0; index < group->GetChildCount(); ++index) {
+            if (group->GetChild(index) == dressing.m_BodyMesh)
+                memory.m_BodyIndex = index;
+        }
+    }
+    memory.Write(*root);
+}
+
+bool MAZModelAssembly::RedressChangedColours(::m3g::Node* root, const MAZDescription& record, bool display)
+{
+    DressingMemory memory;
+    if (!memory.Read(*root) || memory.m_Assembly != this || memory.m_Generation != m_Generation ||
+        memory.m_Display != display || memory.m_Age != record.m_Age || memory.m_Sex != record.m_Sex)
+        return false;
+    // An effect may replace the head and lies under the clothing: the whole
+    // pass lays it.
+    if (record.m_Fx != Symbol() || memory.m_Fields[kFxField] != Symbol())
+        return false;
+    for (int field = 0; field < kDressedFieldCount; ++field) {
+        if (record.*kDressedFields[field] != memory.m_Fields[field] && !IsColourField(kDressedFields[field]))
+            return false;
+    }
+    ::m3g::SkinnedMesh* body = FindBody(root, memory.m_BodyIndex);
+    if (!body)
+        return false;
+    const auto inBody = [&](int id) {
+        return id != 0 && std::find(std::begin(memory.m_BodyIDs), std::end(memory.m_BodyIDs), id) !=
+                              std::end(memory.m_BodyIDs);
+    };
+    // Every changed colour must lie on the body's own submeshes alone, under
+    // an id no other slot shares; else the whole pass dresses the model.
+    const ColourSlot* changed[std::size(kColourSlots)];
+    int changedCount = 0;
+    for (const ColourSlot& slot : kColourSlots) {
+        if (record.*slot.m_Color == memory.m_Fields[slot.m_Field])
+            continue;
+        const int id = memory.m_BodyIDs[slot.m_Slot];
+        if (id == 0 || memory.m_Outside.Has(id) ||
+            std::count(std::begin(memory.m_BodyIDs), std::end(memory.m_BodyIDs), id) != 1)
+            return false;
+        changed[changedCount++] = &slot;
+    }
+
+    const int parentID = ParentID(*body);
+    const Symbol baseModel = memory.m_BaseModel;
+    qf::m3g::ObjectCache* cache = Cache();
+    for (int index = 0; index < changedCount; ++index) {
+        const ColourSlot& slot = *changed[index];
+        const int id = memory.m_BodyIDs[slot.m_Slot];
+        const Symbol part = record.*slot.m_Part;
+        const Symbol colour = record.*slot.m_Color;
+        const ColourKey key{{baseModel.c_str(), slot.m_Type->m_Name, part.c_str(), colour.c_str()}};
+        auto [known, added] = m_ColourTextures.try_emplace(key);
+        if (added) {
+            known->second.m_OverSkin = slot.m_Unit == ColourUnit::OverSkin;
+            if (slot.m_Unit == ColourUnit::AsThePartSays) {
+                const serialization::Object partRecord = FindPart(m_Factory, baseModel, *slot.m_Type, part);
+                known->second.m_OverSkin = partRecord.IsValid() && partRecord.Get<bool>("overlay", false);
+            }
+            const CString name = Text(FindPartColor(m_Factory, baseModel, *slot.m_Type, part, colour), "texture");
+            if (!name.empty())
+                known->second.m_Path = CString(kTextureFolder) + "/" + name;
+        }
+        const bool overSkin = known->second.m_OverSkin;
+        const int unit = overSkin ? 2 : 0;
+        ReferenceCountedPointer<::m3g::Texture2D> texture;
+        if (!known->second.m_Path.empty() && cache) {
+            const qf::m3g::Object3DVector objects = cache->GetObjects(known->second.m_Path);
+            if (::m3g::Image2D* image =
+                    objects.empty() ? nullptr : ::m3g::m3g_cast<::m3g::Image2D>(objects.front().get())) {
+                texture = new ::m3g::Texture2D(image);
+                texture->SetFiltering(::m3g::Texture2D::FILTER_NEAREST, ::m3g::Texture2D::FILTER_LINEAR);
+                if (overSkin)
+                    texture->SetBlending(::m3g::Texture2D::FUNC_DECAL);
+            }
+        }
+        for (int each = 0; each < body->GetSubmeshCount(); ++each) {
+            ::m3g::Submesh* submesh = body->GetSubmesh(each);
+            if (!submesh)
+                continue;
+            // The entry the whole pass gave this submesh: by its own id, its
+            // mesh's parent's, or its mesh's.
+            int resolved = submesh->GetUserID();
+            if (!inBody(resolved))
+                resolved = inBody(parentID) ? parentID : body->GetUserID();
+            if (resolved != id)
+                continue;
+            ::m3g::Appearance* appearance = ::m3g::m3g_cast<::m3g::Appearance>(submesh->GetAppearance());
+            // The whole pass gave each dressed submesh a copy of its own; one
+            // held elsewhere too is copied again rather than changed for all.
+            if (!appearance || appearance->GetReferenceCount() != 1) {
+                ReferenceCountedPointer<::m3g::Appearance> copy(
+                    appearance ? ::m3g::m3g_cast<::m3g::Appearance>(appearance->Duplicate()) : new ::m3g::Appearance());
+                if (!copy)
+                    continue;
+                submesh->SetAppearance(copy.get());
+                appearance = copy.get();
+            }
+            appearance->SetTexture(unit, texture.get());
+            submesh->SetVisible(true);
+        }
+        memory.m_Fields[slot.m_Field] = record.*slot.m_Color;
+    }
+    memory.Write(*root);
+    return true;
 }
 
 void MAZModelAssembly::QueueRelease(const CString& textureName)

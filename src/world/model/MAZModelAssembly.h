@@ -10,6 +10,7 @@
 #include "qf/String.h"
 #include "symbols/ZebSymbol.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -101,6 +102,11 @@ private:
     const MeshGroup* LazyLoad(const Symbol& baseModel, bool withMaskStream);
     void ApplyModelAppearance(::m3g::Node* root, const MAZDescription& record, const Symbol& baseModel,
                               bool display);
+    // Re-dresses only the colours that changed since the model's last
+    // dressing by this assembly; false, with the model untouched, when more
+    // than colours changed or the model's memory of its dressing is not
+    // this assembly's as it stands.
+    bool RedressChangedColours(::m3g::Node* root, const MAZDescription& record, bool display);
     void QueueRelease(const CString& textureName);
     qf::m3g::ObjectCache* Cache() const;
 
@@ -108,6 +114,24 @@ private:
     mutable std::mutex m_ModelsMutex;
     std::unordered_map<Symbol, MeshGroup> m_MeshGroups;
     std::unordered_map<Symbol, MeshGroup> m_BaseModels;
+    // Counts the database loads and updates: a model dressed before one is
+    // dressed whole again.
+    uint32_t m_Generation = 0;
+    // A colour's texture path and whether it lies over the skin, by base
+    // model, slot, part and colour, as the databases stand (emptied with the
+    // models): a colour swatch tapped again reads no record.
+    struct ColourTexture {
+        CString m_Path;
+        bool m_OverSkin = false;
+    };
+    struct ColourKey {
+        const char* m_Texts[4];
+        bool operator==(const ColourKey& other) const;
+    };
+    struct ColourKeyHash {
+        size_t operator()(const ColourKey& key) const;
+    };
+    std::unordered_map<ColourKey, ColourTexture, ColourKeyHash> m_ColourTextures;
     mutable std::mutex m_ReleaseMutex;
     std::vector<std::shared_ptr<DelayedTextureRelease>> m_ReleaseQueue;
 };
