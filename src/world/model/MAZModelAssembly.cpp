@@ -130,12 +130,16 @@ CString Text(const serialization::Object& record, const char* key)
     return record.IsValid() ? record.Get<CString>(key, CString()) : CString();
 }
 
-// Gives the submesh a copy of its appearance with the entry's textures.
+// Gives the submesh an appearance of its own with the entry's textures: a
+// copy of the one it has, unless that one is its own already (the model's
+// duplicate of its base, or an earlier dressing's copy), held by nothing
+// else, which is changed in place.
 void TextureSubmesh(::m3g::Submesh& submesh, const TextureEntry& entry)
 {
     ::m3g::Appearance* current = ::m3g::m3g_cast<::m3g::Appearance>(submesh.GetAppearance());
-    ReferenceCountedPointer<::m3g::Appearance> copy(
-        current ? ::m3g::m3g_cast<::m3g::Appearance>(current->Duplicate()) : new ::m3g::Appearance());
+    ReferenceCountedPointer<::m3g::Appearance> copy(current && current->GetReferenceCount() == 1 ? current
+                                                    : current ? ::m3g::m3g_cast<::m3g::Appearance>(current->Duplicate())
+                                                              : new ::m3g::Appearance());
     if (!copy)
         return;
     for (int unit = 0; unit < ::m3g::Appearance::s_TextureUnitCount; ++unit)
@@ -467,12 +471,50 @@ void StripCameraAlignedNodes(::m3g::AnimationGroup* group, ::m3g::Node* node)
     }
 }
 
-bool MAZModelAssembly::ColourKey::operator==(const ColourKey& other) const
+const MAZModelAssembly::PartTexts& MAZModelAssembly::Texts(const Symbol& baseModel,
+                                                          const MAZDescription::PartType& type, const Symbol& part,
+                                                          const Symbol& colour)
+{
+    auto [found, added] = m_Texts.try_emplace(PartKey{{baseModel.c_str(), type.m_Name, part.c_str(), colour.c_str()}});
+    PartTexts& texts = found->second;
+    if (!added)
+        return texts;
+    const serialization::Object record = FindPart(m_Factory, baseModel, type, part);
+    texts.m_Part = record.IsValid();
+    if (texts.m_Part) {
+        texts.m_MeshID = int(record.Get<Symbol>("mesh_user_id", Symbol()));
+        texts.m_Type = Text(record, "type");
+        texts.m_Mapping = ReadTexCoordMapping(record);
+        texts.m_Overlay = record.Get<bool>("overlay", false);
+        texts.m_Texture = Text(record, "texture");
+        const char* const skinKeys[4] = {"head_texture", "torso_texture", "legs_texture", "feet_texture"};
+        for (int index = 0; index < 4; ++index)
+            texts.m_SkinTextures[index] = Text(record, skinKeys[index]);
+    }
+    texts.m_ColourTexture = Text(FindPartColor(m_Factory, baseModel, type, part, colour), "texture");
+    return texts;
+}
+
+::m3g::Image2D* MAZModelAssembly::Image(const CString& name)
+{
+    qf::m3g::ObjectCache* cache = Cache();
+    if (name.empty() || !cache)
+        return nullptr;
+    auto [found, added] = m_Images.try_emplace(name);
+    if (added) {
+        const qf::m3g::Object3DVector objects = cache->GetObjects(Path::Join(kTextureFolder, name));
+        if (!objects.empty())
+            found->second = ::m3g::m3g_cast<::m3g::Image2D>(objects.front().get());
+    }
+    return found->second.get();
+}
+
+bool MAZModelAssembly::PartKey::operator==(const PartKey& other) const
 {
     return std::equal(std::begin(m_Texts), std::end(m_Texts), std::begin(other.m_Texts));
 }
 
-size_t MAZModelAssembly::ColourKeyHash::operator()(const ColourKey& key) const
+size_t MAZModelAssembly::PartKeyHash::operator()(const PartKey& key) const
 {
     // Symbols' texts are interned: their addresses tell them apart.
     size_t hash = 0;
@@ -522,7 +564,7 @@ std::unique_lock<std::mutex> MAZModelAssembly::LockAndForget()
 {
     std::unique_lock<std::mutex> lock(m_ModelsMutex);
     ++m_Generation;
-    m_ColourTextures.clear();
+    m_Texts.clear();
     m_MeshGroups.clear();
     m_BaseModels.clear();
     return lock;
@@ -693,44 +735,24 @@ void MAZModelAssembly::ApplyModelAppearance(::m3g::Node* root, const MAZDescript
                                             const Symbol& baseModel, bool display)
 {
     using Type = MAZDescription;
-    const MAZModelFactory& factory = m_Factory;
-    const serialization::Object leftEye = FindPart(factory, baseModel, Type::LeftEyeType, record.m_LeftEye);
-    const serialization::Object rightEye = FindPart(factory, baseModel, Type::RightEyeType, record.m_RightEye);
-    const serialization::Object skin = FindPart(factory, baseModel, Type::SkinType, record.m_Skin);
-    const serialization::Object hair = FindPart(factory, baseModel, Type::HairType, record.m_Hair);
-    serialization::Object head = FindPart(factory, baseModel, Type::HeadType, record.m_Head);
-    const serialization::Object torso = FindPart(factory, baseModel, Type::TorsoType, record.m_Torso);
-    const serialization::Object legs = FindPart(factory, baseModel, Type::LegsType, record.m_Legs);
-    const serialization::Object feet = FindPart(factory, baseModel, Type::FeetType, record.m_Feet);
-    const serialization::Object fx = FindPart(factory, baseModel, Type::FxType, record.m_Fx);
-    const serialization::Object accessory = FindPart(factory, baseModel, Type::AccessoryType, record.m_Accessory);
-    const serialization::Object hairColor =
-        FindPartColor(factory, baseModel, Type::HairType, record.m_Hair, record.m_HairColor);
-    serialization::Object headColor =
-        FindPartColor(factory, baseModel, Type::HeadType, record.m_Head, record.m_HeadColor);
-    const serialization::Object torsoColor =
-        FindPartColor(factory, baseModel, Type::TorsoType, record.m_Torso, record.m_TorsoColor);
-    const serialization::Object legsColor =
-        FindPartColor(factory, baseModel, Type::LegsType, record.m_Legs, record.m_LegsColor);
-    const serialization::Object feetColor =
-        FindPartColor(factory, baseModel, Type::FeetType, record.m_Feet, record.m_FeetColor);
-    const serialization::Object accessoryColor =
-        FindPartColor(factory, baseModel, Type::AccessoryType, record.m_Accessory, record.m_AccessoryColor);
-    const serialization::Object fxColor =
-        FindPartColor(factory, baseModel, Type::FxType, record.m_Fx, record.m_FxColor);
+    const PartTexts& leftEye = Texts(baseModel, Type::LeftEyeType, record.m_LeftEye, Symbol());
+    const PartTexts& rightEye = Texts(baseModel, Type::RightEyeType, record.m_RightEye, Symbol());
+    const PartTexts& skin = Texts(baseModel, Type::SkinType, record.m_Skin, Symbol());
+    const PartTexts& hair = Texts(baseModel, Type::HairType, record.m_Hair, record.m_HairColor);
+    const PartTexts* head = &Texts(baseModel, Type::HeadType, record.m_Head, record.m_HeadColor);
+    const PartTexts& torso = Texts(baseModel, Type::TorsoType, record.m_Torso, record.m_TorsoColor);
+    const PartTexts& legs = Texts(baseModel, Type::LegsType, record.m_Legs, record.m_LegsColor);
+    const PartTexts& feet = Texts(baseModel, Type::FeetType, record.m_Feet, record.m_FeetColor);
+    const PartTexts& fx = Texts(baseModel, Type::FxType, record.m_Fx, record.m_FxColor);
+    const PartTexts& accessory = Texts(baseModel, Type::AccessoryType, record.m_Accessory, record.m_AccessoryColor);
 
     // An effect on the head replaces the head.
-    const CString effectType = Text(fx, "type");
-    if (effectType == CString("Head")) {
-        head = FindPart(factory, baseModel, Type::HeadType, Symbol("defaulthead"));
-        headColor = FindPartColor(factory, baseModel, Type::HeadType, Symbol("defaulthead"), Symbol());
-    }
+    const CString& effectType = fx.m_Type;
+    if (effectType == CString("Head"))
+        head = &Texts(baseModel, Type::HeadType, Symbol("defaulthead"), Symbol());
 
-    const auto meshID = [](const serialization::Object& part) {
-        return part.IsValid() ? int(part.Get<Symbol>("mesh_user_id", Symbol())) : 0;
-    };
-    int leftEyeID = meshID(leftEye);
-    int rightEyeID = meshID(rightEye);
+    int leftEyeID = leftEye.m_MeshID;
+    int rightEyeID = rightEye.m_MeshID;
     if (leftEyeID == 0)
         leftEyeID = USERID_SM_EYE_LEFT;
     if (rightEyeID == 0)
@@ -738,25 +760,14 @@ void MAZModelAssembly::ApplyModelAppearance(::m3g::Node* root, const MAZDescript
 
     CString effectTexture;
     int mapping = kMappingMirrored;
-    if (fx.IsValid() && !effectType.empty()) {
-        effectTexture = Text(fxColor, "texture");
-        mapping = ReadTexCoordMapping(fx);
+    if (fx.m_Part && !effectType.empty()) {
+        effectTexture = fx.m_ColourTexture;
+        mapping = fx.m_Mapping;
     }
 
-    // Each use gets a texture of its own over the image the cache shares;
-    // a name met again in this pass asks the cache once.
-    qf::m3g::ObjectCache* cache = Cache();
-    std::unordered_map<std::string, ReferenceCountedPointer<::m3g::Image2D>> images;
+    // Each use gets a texture of its own over the image the cache shares.
     const auto load = [&](const CString& name) -> ReferenceCountedPointer<::m3g::Texture2D> {
-        if (name.empty() || !cache)
-            return nullptr;
-        auto [found, added] = images.try_emplace(std::string(name.c_str()));
-        if (added) {
-            const qf::m3g::Object3DVector objects = cache->GetObjects(CString(kTextureFolder) + "/" + name);
-            if (!objects.empty())
-                found->second = ::m3g::m3g_cast<::m3g::Image2D>(objects.front().get());
-        }
-        ::m3g::Image2D* image = found->second.get();
+        ::m3g::Image2D* image = Image(name);
         if (!image)
             return nullptr;
         ReferenceCountedPointer<::m3g::Texture2D> texture(new ::m3g::Texture2D(image));
@@ -794,25 +805,23 @@ void MAZModelAssembly::ApplyModelAppearance(::m3g::Node* root, const MAZDescript
 
     Dressing dressing;
     dressing.m_Display = display;
-    AddEntry(dressing.m_Attachments, leftEyeID, single(Text(leftEye, "texture")));
-    AddEntry(dressing.m_Attachments, rightEyeID, single(Text(rightEye, "texture")));
-    AddEntry(dressing.m_Attachments, meshID(fx), single(Text(fxColor, "texture")));
-    AddEntry(dressing.m_Attachments, meshID(hair), single(Text(hairColor, "texture")));
+    AddEntry(dressing.m_Attachments, leftEyeID, single(leftEye.m_Texture));
+    AddEntry(dressing.m_Attachments, rightEyeID, single(rightEye.m_Texture));
+    AddEntry(dressing.m_Attachments, fx.m_MeshID, single(fx.m_ColourTexture));
+    AddEntry(dressing.m_Attachments, hair.m_MeshID, single(hair.m_ColourTexture));
 
-    AddEntry(dressing.m_Body, meshID(hair), single(Text(hairColor, "texture")));
-    AddEntry(dressing.m_Body, leftEyeID, single(Text(leftEye, "texture")));
-    AddEntry(dressing.m_Body, rightEyeID, single(Text(rightEye, "texture")));
-    AddEntry(dressing.m_Body, meshID(head),
-             clothed(Text(skin, "head_texture"), Text(headColor, "texture"), true, effectType == CString("Head")));
-    AddEntry(dressing.m_Body, meshID(torso),
-             clothed(Text(skin, "torso_texture"), Text(torsoColor, "texture"), true, effectType == CString("Torso")));
-    AddEntry(dressing.m_Body, meshID(legs),
-             clothed(Text(skin, "legs_texture"), Text(legsColor, "texture"),
-                     legs.IsValid() && legs.Get<bool>("overlay", false), effectType == CString("Legs")));
-    AddEntry(dressing.m_Body, meshID(feet),
-             clothed(Text(skin, "feet_texture"), Text(feetColor, "texture"),
-                     feet.IsValid() && feet.Get<bool>("overlay", false), effectType == CString("Feet")));
-    AddEntry(dressing.m_Body, meshID(accessory), single(Text(accessoryColor, "texture")));
+    AddEntry(dressing.m_Body, hair.m_MeshID, single(hair.m_ColourTexture));
+    AddEntry(dressing.m_Body, leftEyeID, single(leftEye.m_Texture));
+    AddEntry(dressing.m_Body, rightEyeID, single(rightEye.m_Texture));
+    AddEntry(dressing.m_Body, head->m_MeshID,
+             clothed(skin.m_SkinTextures[0], head->m_ColourTexture, true, effectType == CString("Head")));
+    AddEntry(dressing.m_Body, torso.m_MeshID,
+             clothed(skin.m_SkinTextures[1], torso.m_ColourTexture, true, effectType == CString("Torso")));
+    AddEntry(dressing.m_Body, legs.m_MeshID,
+             clothed(skin.m_SkinTextures[2], legs.m_ColourTexture, legs.m_Overlay, effectType == CString("Legs")));
+    AddEntry(dressing.m_Body, feet.m_MeshID,
+             clothed(skin.m_SkinTextures[3], feet.m_ColourTexture, feet.m_Overlay, effectType == CString("Feet")));
+    AddEntry(dressing.m_Body, accessory.m_MeshID, single(accessory.m_ColourTexture));
     // The shadow's texels alone are what multiplies the ground: the quad's
     // own colour, dark and translucent for an alpha blend, would blacken it.
     dressing.m_Shadow = load(CString(kShadowTexture));
@@ -839,8 +848,8 @@ void MAZModelAssembly::ApplyModelAppearance(::m3g::Node* root, const MAZDescript
     memory.m_BaseModel = baseModel;
     for (int field = 0; field < kDressedFieldCount; ++field)
         memory.m_Fields[field] = record.*kDressedFields[field];
-    const int bodyIDs[kBodySlotCount] = {meshID(hair), leftEyeID, rightEyeID, meshID(head),
-                                         meshID(torso), meshID(legs), meshID(feet), meshID(accessory)};
+    const int bodyIDs[kBodySlotCount] = {hair.m_MeshID,  leftEyeID,      rightEyeID,    head->m_MeshID,
+                                         torso.m_MeshID, legs.m_MeshID, feet.m_MeshID, accessory.m_MeshID};
     std::copy(std::begin(bodyIDs), std::end(bodyIDs), memory.m_BodyIDs);
     memory.m_Outside = dressing.m_Outside;
     if (const ::m3g::Group* group = root->AsGroup()) {
@@ -889,31 +898,18 @@ bool MAZModelAssembly::RedressChangedColours(::m3g::Node* root, const MAZDescrip
 
     const int parentID = ParentID(*body);
     const Symbol baseModel = memory.m_BaseModel;
-    qf::m3g::ObjectCache* cache = Cache();
     for (int index = 0; index < changedCount; ++index) {
         const ColourSlot& slot = *changed[index];
         const int id = memory.m_BodyIDs[slot.m_Slot];
         const Symbol part = record.*slot.m_Part;
         const Symbol colour = record.*slot.m_Color;
-        const ColourKey key{{baseModel.c_str(), slot.m_Type->m_Name, part.c_str(), colour.c_str()}};
-        auto [known, added] = m_ColourTextures.try_emplace(key);
-        if (added) {
-            known->second.m_OverSkin = slot.m_Unit == ColourUnit::OverSkin;
-            if (slot.m_Unit == ColourUnit::AsThePartSays) {
-                const serialization::Object partRecord = FindPart(m_Factory, baseModel, *slot.m_Type, part);
-                known->second.m_OverSkin = partRecord.IsValid() && partRecord.Get<bool>("overlay", false);
-            }
-            const CString name = Text(FindPartColor(m_Factory, baseModel, *slot.m_Type, part, colour), "texture");
-            if (!name.empty())
-                known->second.m_Path = CString(kTextureFolder) + "/" + name;
-        }
-        const bool overSkin = known->second.m_OverSkin;
+        const PartTexts& texts = Texts(baseModel, *slot.m_Type, part, colour);
+        const bool overSkin = slot.m_Unit == ColourUnit::OverSkin ||
+                              (slot.m_Unit == ColourUnit::AsThePartSays && texts.m_Overlay);
         const int unit = overSkin ? 2 : 0;
         ReferenceCountedPointer<::m3g::Texture2D> texture;
-        if (!known->second.m_Path.empty() && cache) {
-            const qf::m3g::Object3DVector objects = cache->GetObjects(known->second.m_Path);
-            if (::m3g::Image2D* image =
-                    objects.empty() ? nullptr : ::m3g::m3g_cast<::m3g::Image2D>(objects.front().get())) {
+        if (::m3g::Image2D* image = Image(texts.m_ColourTexture)) {
+            {
                 texture = new ::m3g::Texture2D(image);
                 texture->SetFiltering(::m3g::Texture2D::FILTER_NEAREST, ::m3g::Texture2D::FILTER_LINEAR);
                 if (overSkin)
@@ -1010,6 +1006,18 @@ void MAZModelAssembly::OnUpdate()
             } else {
                 ++it;
             }
+        }
+    }
+    if (due.empty())
+        return;
+    {
+        // The assembly lets go of the images first, so the cache's release
+        // frees them.
+        const std::lock_guard<std::mutex> lock(m_ModelsMutex);
+        const size_t folder = std::strlen(kTextureFolder) + 1;
+        for (const CString& path : due) {
+            if (path.size() > folder)
+                m_Images.erase(CString(path.substr(folder)));
         }
     }
     if (qf::m3g::ObjectCache* cache = Cache()) {
