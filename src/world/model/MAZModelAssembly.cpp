@@ -61,22 +61,42 @@ struct TextureEntry {
     int m_Mapping = kMappingMirrored;
 };
 
-using TextureTable = std::unordered_map<int, TextureEntry>;
+// A table holds at most one entry a slot of the record (eight), looked up
+// by id for every submesh a pass dresses.
+struct TextureTable {
+    static constexpr int kRoom = 8;
+    int m_IDs[kRoom] = {};
+    TextureEntry m_Entries[kRoom];
+    int m_Count = 0;
+};
 
 // Entries are never keyed by 0: an id a record leaves out must not dress
-// every unnamed submesh.
+// every unnamed submesh. An id added again takes the later entry.
 void AddEntry(TextureTable& table, int id, const TextureEntry& entry)
 {
-    if (id != 0)
-        table[id] = entry;
+    if (id == 0)
+        return;
+    for (int index = 0; index < table.m_Count; ++index) {
+        if (table.m_IDs[index] == id) {
+            table.m_Entries[index] = entry;
+            return;
+        }
+    }
+    if (table.m_Count < TextureTable::kRoom) {
+        table.m_IDs[table.m_Count] = id;
+        table.m_Entries[table.m_Count++] = entry;
+    }
 }
 
 const TextureEntry* Lookup(const TextureTable& table, int id)
 {
     if (id == 0)
         return nullptr;
-    const auto found = table.find(id);
-    return found == table.end() ? nullptr : &found->second;
+    for (int index = 0; index < table.m_Count; ++index) {
+        if (table.m_IDs[index] == id)
+            return &table.m_Entries[index];
+    }
+    return nullptr;
 }
 
 int ParentID(const ::m3g::Node& node)
