@@ -109,6 +109,31 @@ bool IsSkinnedBody(::m3g::Mesh& mesh)
     return mesh.AsSkinnedMesh() && std::strcmp(mesh.GetName().c_str(), MAZModelAssembly::kBodyName) == 0;
 }
 
+// Every mesh of the tree in the order the scene visits meet them (a node, a
+// group's children depth first, a skinned mesh's skeleton after it) until
+// `visit` returns true; without a run-time type check of every object and
+// submesh, since every Zeb's tree is walked three times a dressing.
+template <class Function>
+bool VisitMeshes(::m3g::Node* node, Function&& visit)
+{
+    if (!node)
+        return false;
+    if (::m3g::Group* group = node->AsGroup()) {
+        for (int index = 0; index < group->GetChildCount(); ++index) {
+            if (VisitMeshes(group->GetChild(index), visit))
+                return true;
+        }
+        return false;
+    }
+    ::m3g::Mesh* mesh = node->AsMesh();
+    if (!mesh)
+        return false;
+    if (visit(*mesh))
+        return true;
+    ::m3g::SkinnedMesh* skinned = mesh->AsSkinnedMesh();
+    return skinned && VisitMeshes(skinned->GetSkeleton(), visit);
+}
+
 // The effect part's stored mapping, translated by constant name through its
 // database's binding; Mirrored when it names none of the three.
 int ReadTexCoordMapping(const serialization::Object& part)
@@ -442,9 +467,9 @@ static_assert(std::is_trivially_copyable_v<Symbol>, "the memory is kept as bytes
             return mesh->AsSkinnedMesh();
     }
     ::m3g::SkinnedMesh* found = nullptr;
-    qf::m3g::Visit<::m3g::SkinnedMesh>(root, [&](::m3g::SkinnedMesh* body) {
-        if (std::strcmp(body->GetName().c_str(), MAZModelAssembly::kBodyName) == 0)
-            found = body;
+    VisitMeshes(root, [&](::m3g::Mesh& mesh) {
+        if (IsSkinnedBody(mesh))
+            found = mesh.AsSkinnedMesh();
         return found != nullptr;
     });
     return found;
@@ -702,6 +727,18 @@ const MAZModelAssembly::MeshGroup* MAZModelAssembly::LazyLoad(const Symbol& base
         LoadBaseModels();
         if (withMaskStream)
             CreateFXMaskStream();
+        // Every submesh a copy is dressed on has an appearance: given once
+        // to the loaded base models, which nothing changes after, rather
+        // than looked for at every copy.
+        for (auto& [name, base] : m_BaseModels) {
+            MeshUtil::ForEachMesh(base.m_Node.get(), [](::m3g::Mesh& mesh) {
+                for (int index = 0; index < mesh.GetSubmeshCount(); ++index) {
+                    ::m3g::Submesh* submesh = mesh.GetSubmesh(index);
+                    if (submesh && !submesh->GetAppearance())
+                        submesh->SetAppearance(new ::m3g::Appearance());
+                }
+            });
+        }
     }
     const auto found = m_BaseModels.find(baseModel);
     return found == m_BaseModels.end() || !found->second.m_Node ? nullptr : &found->second;
@@ -714,13 +751,6 @@ const MAZModelAssembly::MeshGroup* MAZModelAssembly::LazyLoad(const Symbol& base
     const MeshGroup* base = LazyLoad(baseModel, true);
     if (!base)
         return nullptr;
-    MeshUtil::ForEachMesh(base->m_Node.get(), [](::m3g::Mesh& mesh) {
-        for (int index = 0; index < mesh.GetSubmeshCount(); ++index) {
-            ::m3g::Submesh* submesh = mesh.GetSubmesh(index);
-            if (submesh && !submesh->GetAppearance())
-                submesh->SetAppearance(new ::m3g::Appearance());
-        }
-    });
     ::m3g::Node* copy = ::m3g::m3g_cast<::m3g::Node>(base->m_Node->Duplicate());
     if (!copy)
         return nullptr;
@@ -768,7 +798,7 @@ void MAZModelAssembly::ApplyModelAppearance(::m3g::Node* root, const MAZDescript
 
     // An effect on the head replaces the head.
     const CString& effectType = fx.m_Type;
-    if (effectType == CString("Head"))
+    if (effectType == "Head")
         head = &Texts(baseModel, Type::HeadType, Symbol("defaulthead"), Symbol());
 
     int leftEyeID = leftEye.m_MeshID;
@@ -834,13 +864,13 @@ void MAZModelAssembly::ApplyModelAppearance(::m3g::Node* root, const MAZDescript
     AddEntry(dressing.m_Body, leftEyeID, single(leftEye.m_Texture));
     AddEntry(dressing.m_Body, rightEyeID, single(rightEye.m_Texture));
     AddEntry(dressing.m_Body, head->m_MeshID,
-             clothed(skin.m_SkinTextures[0], head->m_ColourTexture, true, effectType == CString("Head")));
+             clothed(skin.m_SkinTextures[0], head->m_ColourTexture, true, effectType == "Head"));
     AddEntry(dressing.m_Body, torso.m_MeshID,
-             clothed(skin.m_SkinTextures[1], torso.m_ColourTexture, true, effectType == CString("Torso")));
+             clothed(skin.m_SkinTextures[1], torso.m_ColourTexture, true, effectType == "Torso"));
     AddEntry(dressing.m_Body, legs.m_MeshID,
-             clothed(skin.m_SkinTextures[2], legs.m_ColourTexture, legs.m_Overlay, effectType == CString("Legs")));
+             clothed(skin.m_SkinTextures[2], legs.m_ColourTexture, legs.m_Overlay, effectType == "Legs"));
     AddEntry(dressing.m_Body, feet.m_MeshID,
-             clothed(skin.m_SkinTextures[3], feet.m_ColourTexture, feet.m_Overlay, effectType == CString("Feet")));
+             clothed(skin.m_SkinTextures[3], feet.m_ColourTexture, feet.m_Overlay, effectType == "Feet"));
     AddEntry(dressing.m_Body, accessory.m_MeshID, single(accessory.m_ColourTexture));
     // The shadow's texels alone are what multiplies the ground: the quad's
     // own colour, dark and translucent for an alpha blend, would blacken it.
@@ -848,15 +878,19 @@ void MAZModelAssembly::ApplyModelAppearance(::m3g::Node* root, const MAZDescript
     if (dressing.m_Shadow)
         dressing.m_Shadow->SetBlending(::m3g::Texture2D::FUNC_REPLACE);
 
-    qf::m3g::Visit<::m3g::SkinnedMesh>(root, [&](::m3g::SkinnedMesh* body) {
-        if (std::strcmp(body->GetName().c_str(), kBodyName) != 0)
+    VisitMeshes(root, [&](::m3g::Mesh& found) {
+        if (!IsSkinnedBody(found))
             return false;
+        ::m3g::SkinnedMesh* body = found.AsSkinnedMesh();
         dressing.m_BodyMesh = body;
-        MeshUtil::ForEachMesh(body, [&](::m3g::Mesh& mesh) { BodyStep(mesh, dressing); });
-        MeshUtil::ForEachMesh(body->GetSkeleton(), [&](::m3g::Mesh& mesh) { AttachmentStep(mesh, dressing, true); });
+        VisitMeshes(body, [&](::m3g::Mesh& mesh) {
+            BodyStep(mesh, dressing);
+            return false;
+        });
+        VisitMeshes(body->GetSkeleton(), [&](::m3g::Mesh& mesh) { return AttachmentStep(mesh, dressing, true); });
         return true;
     });
-    qf::m3g::Visit<::m3g::Mesh>(root, [&](::m3g::Mesh* mesh) { return AttachmentStep(*mesh, dressing, false); });
+    VisitMeshes(root, [&](::m3g::Mesh& mesh) { return AttachmentStep(mesh, dressing, false); });
 
     DressingMemory memory;
     memory.m_Assembly = this;
