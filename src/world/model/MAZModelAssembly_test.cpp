@@ -349,6 +349,8 @@ TEST_F(MAZModelAssemblyTest, ARedressLaysOnlyTheChangedColourAndNeverGoesStale)
     struct Case {
         const char* m_What;
         std::vector<Step> m_Steps;
+        // The top's colour texture at the end, where the row looks at it.
+        const char* m_Top = nullptr;
     };
     // A red top comes with a later database.
     const auto addRed = [&] {
@@ -361,7 +363,7 @@ TEST_F(MAZModelAssemblyTest, ARedressLaysOnlyTheChangedColourAndNeverGoesStale)
         {"a part change after a colour change", {{white, nullptr}, {school, nullptr}}},
         {"a part change and back", {{white, nullptr}, {school, nullptr}, {white, nullptr}}},
         {"an age change", {{white, nullptr}, {tween, nullptr}}},
-        {"a database update between two dressings of the same record", {{red, nullptr}, {red, addRed}}},
+        {"a database update between two dressings of the same record", {{red, nullptr}, {red, addRed}}, "tee_red.png"},
         {"a colour laid on the hair's attachments too", {{blackHair, nullptr}}},
     };
     for (const Case& row : cases) {
@@ -375,6 +377,9 @@ TEST_F(MAZModelAssemblyTest, ARedressLaysOnlyTheChangedColourAndNeverGoesStale)
         ReferenceCountedPointer<::m3g::Node> fresh(m_Factory.CreateModel(row.m_Steps.back().m_Record, false));
         ASSERT_TRUE(fresh) << row.m_What;
         EXPECT_EQ(Dressed(node.get()), Dressed(fresh.get())) << row.m_What;
+        if (row.m_Top) {
+            EXPECT_EQ(Unit(*Submeshes(node.get()).at(torso), 2), row.m_Top) << row.m_What;
+        }
     }
 }
 
@@ -545,6 +550,13 @@ TEST_F(MAZModelAssemblyTest, OneColourChangeReleasesItsOldTextureOnTheSecondUpda
     EXPECT_TRUE(m_Assembly->GetReleaseQueue().empty());
     m_Cache.GetObjects(CString(blue.c_str()));
     EXPECT_EQ(loads(), loadsBefore + 1) << "released on the second update";
+
+    // The model side keeps no image past its release: dressed in blue again,
+    // the Zeb's texture is asked of the cache, which loads it anew.
+    m_Cache.ReleaseObjects(CString(blue.c_str()));
+    m_Factory.ModifyModel(node.get(), AdultFemale(), true);
+    EXPECT_EQ(loads(), loadsBefore + 2);
+    EXPECT_EQ(Unit(*Submeshes(node.get()).at(int(Symbol("USERID_SM_TORSO_TEE"))), 2), "tee_blue.png");
 }
 
 TEST_F(MAZModelAssemblyTest, ReleasesQueuedPerChangeAndPerRecord)
