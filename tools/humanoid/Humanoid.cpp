@@ -95,12 +95,13 @@ struct Locator {
     std::array<double, 3> m_At = {0.0, 0.0, 0.0};
 };
 
+// A piece has no colour of its own: the appearance textures the model side
+// puts on its submesh colour it, over a white vertex colour.
 struct Piece {
     std::string m_Kind;
     std::string m_Joint;
     std::array<double, 3> m_Size = {1.0, 1.0, 1.0};
     std::array<double, 3> m_At = {0.0, 0.0, 0.0};
-    std::string m_Colour;
     std::string m_Submesh;
 };
 
@@ -271,8 +272,9 @@ public:
                     return Fail(kPartsFile, at + "." + piece.m_Kind, "must be three positive numbers");
                 if (each.HasMember("at") && !Numbers(each["at"], 3, piece.m_At.data()))
                     return Fail(kPartsFile, at + ".at", "must be three numbers");
-                if (!Text(each, "colour", piece.m_Colour))
-                    return Fail(kPartsFile, at + ".colour", "must be a colour");
+                if (each.HasMember("colour"))
+                    return Fail(kPartsFile, at + ".colour",
+                                "a piece takes its colour from its part's appearance textures");
                 m_Pieces.push_back(piece);
                 if (each.HasMember("mirror")) {
                     if (!each["mirror"].IsBool())
@@ -582,8 +584,6 @@ public:
                 WriteNumbers(out, {size[0], size[1], size[2]});
                 out.Key("at");
                 WriteNumbers(out, {centre[0], centre[1], centre[2]});
-                out.Key("colour");
-                out.String(piece->m_Colour.c_str());
                 out.Key("submesh");
                 out.String(piece->m_Submesh.c_str());
                 const std::vector<std::string> blend = BlendJoints(*piece);
@@ -728,6 +728,10 @@ public:
         out.Key("name");
         out.String(baseModel.c_str());
         out.Key("shortPositions");
+        out.Bool(true);
+        // The body's submeshes are textured at run time, by the parts a Zeb
+        // wears: every piece needs texture coordinates.
+        out.Key("texCoords");
         out.Bool(true);
         out.Key("fps");
         out.Double(m_FPS);

@@ -1,9 +1,11 @@
 // The humanoid tool on a small rig: the model it writes loads with one skin
-// whose vertices' weights make a whole, the locators and part submeshes the
+// whose vertices' weights make a whole and that is white with texture
+// coordinates for the parts' textures, the locators and part submeshes the
 // model assembly looks for, and clips of their frames' length; broken sources
 // stop it with the file and the place, writing nothing.
 #include "Humanoid.h"
 
+#include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/SkinnedMesh.h"
 #include "microedition/m3g/Submesh.h"
@@ -35,11 +37,11 @@ const char kRig[] = R"({"fps": 25, "blendRadius": 3,
   "baseModels": [{"name": "small_a", "height": 1, "width": 1}, {"name": "small_b", "height": 2, "width": 1}]})";
 
 const char kParts[] = R"({"parts": [
-  {"submesh": "USERID_SM_BODY", "pieces": [{"joint": "J_pelvis", "box": [6, 12, 4], "at": [0, 5, 0], "colour": "#806040"},
-      {"joint": "J_left_wrist", "box": [2, 2, 2], "colour": "#806040", "mirror": true}]},
-  {"submesh": "USERID_SM_HEAD", "pieces": [{"joint": "J_head", "box": [4, 4, 4], "at": [0, 2, 0], "colour": "#E0B090"}]},
+  {"submesh": "USERID_SM_BODY", "pieces": [{"joint": "J_pelvis", "box": [6, 12, 4], "at": [0, 5, 0]},
+      {"joint": "J_left_wrist", "box": [2, 2, 2], "mirror": true}]},
+  {"submesh": "USERID_SM_HEAD", "pieces": [{"joint": "J_head", "box": [4, 4, 4], "at": [0, 2, 0]}]},
   {"submesh": "USERID_SM_HAT", "only": "small_b",
-   "pieces": [{"joint": "J_head", "cylinder": [5, 1, 5], "at": [0, 4.5, 0], "colour": "#202020"}]}]})";
+   "pieces": [{"joint": "J_head", "cylinder": [5, 1, 5], "at": [0, 4.5, 0]}]}]})";
 
 const char kClips[] = R"({"poses": {"stand": {}, "nod": {"turn": {"J_head": [20, 1, 0, 0]}},
     "wave": {"base": "stand", "turn": {"J_right_wrist": [30, 0, 0, 1]}},
@@ -127,6 +129,20 @@ TEST(Humanoid, SmallRigGivesOneWeightedSkinItsLocatorsPartSubmeshesAndClips)
             shared += used > 1;
         }
         EXPECT_GT(shared, 0);
+
+        // White under the textures the parts put on at run time, and every
+        // vertex with texture coordinates for them to be drawn with, none
+        // of them textured by the model itself.
+        EXPECT_EQ(vertices->GetColors(), nullptr);
+        EXPECT_EQ(vertices->GetDefaultColor(), 0xFFFFFFFFu);
+        const m3g::VertexArray* texCoords = vertices->GetTexCoords(0, scaleBias);
+        ASSERT_NE(texCoords, nullptr);
+        EXPECT_EQ(texCoords->GetVertexCount(), count);
+        EXPECT_EQ(texCoords->GetComponentCount(), 2);
+        for (int i = 0; i < skin->GetSubmeshCount(); ++i) {
+            const auto* look = m3g::m3g_cast<m3g::Appearance>(skin->GetSubmesh(i)->GetAppearance());
+            EXPECT_TRUE(!look || !look->GetTexture(0)) << i;
+        }
 
         // A submesh per part variant that the base model wears, named by
         // its mesh user id.
@@ -225,8 +241,10 @@ TEST(Humanoid, BrokenSourcesStopItNamingTheFileAndWriteNothing)
          "rig.json: bones[1].parent: must name an earlier bone"},
         {"rig.json", R"("blendRadius": 3)", R"("blendRadius": 0)", "rig.json: blendRadius"},
         {"parts.json", R"("joint": "J_head", "box")", R"("joint": "J_hat", "box")", "parts.json: parts[1].pieces[0].joint"},
-        {"parts.json", R"("colour": "#E0B090"})", R"("colour": "#E0B090", "mirror": true})",
+        {"parts.json", R"("at": [0, 2, 0]})", R"("at": [0, 2, 0], "mirror": true})",
          "parts.json: parts[1].pieces[0].mirror: the joint has no other side"},
+        {"parts.json", R"("at": [0, 2, 0]})", R"("at": [0, 2, 0], "colour": "#E0B090"})",
+         "parts.json: parts[1].pieces[0].colour: a piece takes its colour from its part's appearance textures"},
         {"clips.json", R"([25, "nod"])", R"([25, "shrug"])", "clips.json: clips[0].keys[1]: names no pose \"shrug\""},
         {"clips.json", R"([50, "stand"])", R"([49, "stand"])", "clips.json: clips[0].keys[2]: frames must rise"},
         {"clips.json", R"("nod": {"turn")", R"("nod": {"base": "nod", "turn")",

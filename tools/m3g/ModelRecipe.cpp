@@ -244,15 +244,16 @@ m3g::VertexArray* ShortPositions(const std::vector<float>& positions, float& sca
 // One vertex buffer over all primitives, one submesh (with the appearance of
 // its first primitive) per primitive or per submesh name; with `skinned`,
 // each vertex bound wholly to its primitive's bone, or to its four weighted
-// bones when any primitive blends. Textures are shared by name through
-// `textures`.
+// bones when any primitive blends. Texture coordinates are written when a
+// primitive is textured or `texCoords` asks for them (a model textured at
+// run time). Textures are shared by name through `textures`.
 void FillMesh(m3g::Mesh& mesh, const std::vector<Primitive>& primitives, bool skinned, bool shortPositions,
-              std::map<std::string, midp::ReferenceCountedPointer<m3g::Texture2D>>& textures,
+              bool texCoords, std::map<std::string, midp::ReferenceCountedPointer<m3g::Texture2D>>& textures,
               SceneGraphWriter& writer)
 {
     Surface all;
     std::vector<signed char> bones;
-    bool textured = false;
+    bool textured = texCoords;
     for (const Primitive& primitive : primitives) {
         all.m_Positions.insert(all.m_Positions.end(), primitive.m_Surface.m_Positions.begin(),
                                primitive.m_Surface.m_Positions.end());
@@ -511,7 +512,7 @@ public:
             return true;
         }
         midp::ReferenceCountedPointer<m3g::Mesh> mesh(new m3g::Mesh());
-        FillMesh(*mesh, {primitive}, false, m_ShortPositions, m_Textures, *m_Writer);
+        FillMesh(*mesh, {primitive}, false, m_ShortPositions, m_TexCoords, m_Textures, *m_Writer);
         group.AddChild(mesh.get());
         return true;
     }
@@ -624,12 +625,12 @@ public:
                 }
             } else if (depth == 0 && (key == "clips" || key == "fps")) {
                 continue;
-            } else if (depth == 0 && key == "shortPositions") {
+            } else if (depth == 0 && (key == "shortPositions" || key == "texCoords")) {
                 if (!field.IsBool()) {
-                    Fail(where + ".shortPositions", "must be true or false");
+                    Fail(where + "." + key, "must be true or false");
                     return nullptr;
                 }
-                m_ShortPositions = field.GetBool();
+                (key == "texCoords" ? m_TexCoords : m_ShortPositions) = field.GetBool();
             } else {
                 Fail(where, "unknown key \"" + key + "\"");
                 return nullptr;
@@ -673,6 +674,8 @@ public:
     float m_FPS = 25.0f;
     // Meshes store 16-bit positions with a scale and bias.
     bool m_ShortPositions = false;
+    // Every mesh carries texture coordinates, textured in the recipe or not.
+    bool m_TexCoords = false;
     std::vector<Clip> m_Clips;
     std::map<std::pair<m3g::Group*, int>, Track> m_Tracks;
 
@@ -1033,7 +1036,7 @@ public:
                 return false;
             primitives.push_back(std::move(primitive));
         }
-        FillMesh(*mesh, primitives, true, m_ShortPositions, m_Textures, *m_Writer);
+        FillMesh(*mesh, primitives, true, m_ShortPositions, m_TexCoords, m_Textures, *m_Writer);
         root.AddChild(mesh.get());
         return true;
     }
@@ -1144,9 +1147,11 @@ bool ModelRecipe::Build(const std::string& recipe, const GraphOptions& options, 
     SceneGraphWriter writer(options);
     Builder builder;
     builder.m_Writer = &writer;
-    // Read before the tree, whose meshes it shapes, wherever the key stands.
+    // Read before the tree, whose meshes they shape, wherever the keys stand.
     if (document.IsObject() && document.HasMember("shortPositions") && document["shortPositions"].IsBool())
         builder.m_ShortPositions = document["shortPositions"].GetBool();
+    if (document.IsObject() && document.HasMember("texCoords") && document["texCoords"].IsBool())
+        builder.m_TexCoords = document["texCoords"].GetBool();
     midp::ReferenceCountedPointer<m3g::Group> root(builder.ReadNode(document, "model", 0));
     if (!root || !builder.Skin(*root) || !builder.ReadClips(document)) {
         error = builder.m_Error;

@@ -7,7 +7,8 @@
 // vertices near up to three other joints follow them too, four weighted bones
 // a vertex; primitives naming the same "submesh" share one, named so; other
 // children of a joint are nodes it carries); "shortPositions" stores 16-bit
-// positions; with clips (an "as" clip names an earlier one again), the clips'
+// positions; "texCoords" gives every mesh texture coordinates, textured in
+// the recipe or not; with clips (an "as" clip names an earlier one again), the clips'
 // keys as named animations of the root and, from the same clip list, the
 // animation data file that goes beside the scene file.
 #pragma once

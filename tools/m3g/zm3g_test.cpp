@@ -3,6 +3,7 @@
 #include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/SkinnedMesh.h"
@@ -265,6 +266,7 @@ TEST(Zm3g, ABrokenRecipeFailsNamingItsFileAndWritesNothing)
         {R"({"box": {"submesh": 3}})", "model.box.submesh"},
         {R"({"clips": [{"name": "ANIM_Y", "as": "ANIM_X"}]})", "model.clips[0].as: names no earlier clip"},
         {R"({"shortPositions": 1})", "model.shortPositions"},
+        {R"({"texCoords": "yes"})", "model.texCoords"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipe);
@@ -284,6 +286,42 @@ TEST(Zm3g, ABrokenRecipeFailsNamingItsFileAndWritesNothing)
     const std::string dir = zt::MakeTempDir("zm3g-missing");
     EXPECT_EQ(RunZm3g("model '" + dir + "/none.json' '" + dir + "/out.m3g'"), 1);
     EXPECT_FALSE(std::filesystem::exists(dir + "/out.m3g"));
+}
+
+// A model textured at run time asks for texture coordinates on every mesh,
+// its plain meshes and its skin alike, wherever the key stands; without it
+// an untextured mesh carries none.
+TEST(Zm3g, TexCoordsGiveUntexturedMeshesTextureCoordinates)
+{
+    const char* const body = R"("children": [{"name": "plain", "box": {"size": [2, 2, 2]}}],
+        "joints": [{"name": "J_pelvis", "cylinder": {"size": [4, 8, 4]}}])";
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked);
+        const std::string dir = zt::MakeTempDir("zm3g-texcoords");
+        const std::string recipe = std::string("{\"name\": \"m\", ") + body + (asked ? ", \"texCoords\": true}" : "}");
+        ASSERT_TRUE(zt::WriteFile(dir + "/m.json", recipe));
+        ASSERT_EQ(RunZm3g("model '" + dir + "/m.json' '" + dir + "/m.m3g'"), 0);
+        qf::m3g::ObjectCache cache;
+        qf::m3g::Object3DVector roots = cache.GetObjects(("@" + dir + "/m.m3g").c_str());
+        ASSERT_EQ(roots.size(), 1u);
+        auto* root = m3g::m3g_cast<m3g::Group>(roots[0].get());
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->GetChildCount(), 2);
+        auto* plain = m3g::m3g_cast<m3g::Group>(static_cast<m3g::Object3D*>(root->GetChild(0)));
+        ASSERT_NE(plain, nullptr);
+        auto* box = m3g::m3g_cast<m3g::Mesh>(static_cast<m3g::Object3D*>(plain->GetChild(0)));
+        auto* skin = m3g::m3g_cast<m3g::SkinnedMesh>(static_cast<m3g::Object3D*>(root->GetChild(1)));
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(skin, nullptr);
+        for (const m3g::Mesh* mesh : {static_cast<const m3g::Mesh*>(box), static_cast<const m3g::Mesh*>(skin)}) {
+            float scaleBias[4];
+            const m3g::VertexArray* coordinates = mesh->GetVertexBuffer()->GetTexCoords(0, scaleBias);
+            EXPECT_EQ(coordinates != nullptr, asked);
+            if (coordinates) {
+                EXPECT_EQ(coordinates->GetVertexCount(), mesh->GetVertexBuffer()->GetVertexCount());
+            }
+        }
+    }
 }
 
 // A person-like skeleton: each joint carries a primitive, all of them in one

@@ -1,17 +1,22 @@
 // The character-creation screen as the player sees it on Mesa: an adult
 // woman in the room at the full-height shot, the room's shell and sky behind
-// her, the floor under her and the panel's buttons over everything.
+// her, the floor under her and the panel's buttons over everything; and the
+// same woman re-dressed after the player picks another colour of her top.
 #include "maz/ui/MAZLayer.h"
 #include "maz/ui/MAZLayerTestSupport.h"
 
 #include "LayerMesaFrame.h"
 #include "ReferenceImage.h"
+#include "platform/linux/host/FramePNG.h"
 #include "qf/renderer/FramePixels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace qf::app {
 namespace {
@@ -23,6 +28,30 @@ uint32_t Channel(uint32_t pixel, int shift)
     return (pixel >> shift) & 0xFFu;
 }
 
+// The largest difference of the colour channels of two RGBA pixels.
+int ColourDifference(uint32_t a, uint32_t b)
+{
+    int largest = 0;
+    for (int shift = 8; shift < 32; shift += 8)
+        largest = std::max(largest, std::abs(int(Channel(a, shift)) - int(Channel(b, shift))));
+    return largest;
+}
+
+// Where the woman stands at the full-height shot, her floor shadow
+// included; nothing outside it belongs to her.
+struct PixelBox {
+    int32_t m_Left, m_Top, m_Right, m_Bottom;
+    bool Contains(int32_t x, int32_t y) const { return x >= m_Left && x <= m_Right && y >= m_Top && y <= m_Bottom; }
+};
+constexpr PixelBox kWomanAtFullHeight{ 200, 160, 280, 300 };
+
+// Lets the camera reach its full-height shot once the panel has settled.
+void SettleOnFullHeightShot(LayerStack& stack)
+{
+    for (int update = 0; update < 10; ++update)
+        stack.OnUpdate(Timestep(33));
+}
+
 TEST_F(MAZLayerOnMesa, AnAdultWomanInTheRoomAtTheFullHeightShot)
 {
     zt::LayerMesaFrame frame(480, 320);
@@ -31,8 +60,7 @@ TEST_F(MAZLayerOnMesa, AnAdultWomanInTheRoomAtTheFullHeightShot)
     ASSERT_TRUE(screen->GetPreviewCamera());
     // The panel settles and the camera reaches its shot.
     ASSERT_TRUE(SettleSwitch(m_Stack, *screen));
-    for (int update = 0; update < 10; ++update)
-        m_Stack.OnUpdate(Timestep(33));
+    SettleOnFullHeightShot(m_Stack);
 
     m3g::FramePixels pixels;
     ASSERT_TRUE(frame.Draw(*screen, pixels));
@@ -51,6 +79,57 @@ TEST_F(MAZLayerOnMesa, AnAdultWomanInTheRoomAtTheFullHeightShot)
     EXPECT_LT(Channel(zeb, 24) + Channel(zeb, 16), Channel(wall, 24) + Channel(wall, 16)) << std::hex << zeb;
     const uint32_t accept = pixels.GetPixel(420, 300);
     EXPECT_GT(Channel(accept, 16), Channel(accept, 24)) << std::hex << accept;
+}
+
+TEST_F(MAZLayerOnMesa, AnotherColourOfHerTopRedressesHerAndLeavesTheRoomAlone)
+{
+    // The frame of the woman as she opens, drawn after the same updates.
+    m3g::FramePixels before;
+    ASSERT_TRUE(qf::ReadFramePNG(
+        (zt::GetSourceRoot() + "/src/maz/ui/testdata/gl-references/MAZAdultFemaleFullHeight.png").c_str(), before));
+    zt::LayerMesaFrame frame(480, 320);
+    ASSERT_TRUE(frame.IsValid());
+    const std::shared_ptr<MAZLayer> screen = Open(MAZLayer::kModeFromGame);
+    ASSERT_TRUE(SettleSwitch(m_Stack, *screen));
+
+    // As the panel's colour swatch does it: the same top in its other
+    // colour, then the screen's updates, through which the re-dress and the
+    // release of the old texture land.
+    const Symbol baseModel = screen->GetMAZEditor()->GetMAZDescription().GetBaseModel();
+    const Symbol top = screen->GetSelectedPart(MAZDescription::TorsoType);
+    const Symbol worn = screen->GetPartSelectedColor(MAZDescription::TorsoType);
+    const MAZItem* item = nullptr;
+    for (const Symbol& colour : m_Application.m_Factory.GetPartColors(baseModel, MAZDescription::TorsoType, top)) {
+        if (colour != worn && !item)
+            item = m_Application.m_Factory.FindItem(baseModel, MAZDescription::TorsoType, top, colour);
+    }
+    ASSERT_NE(item, nullptr) << "her top comes in one colour";
+    screen->SetPartAndColour(MAZDescription::TorsoType, item);
+    ASSERT_EQ(screen->GetPartSelectedColor(MAZDescription::TorsoType), item->m_Color);
+    SettleOnFullHeightShot(m_Stack);
+
+    m3g::FramePixels after;
+    ASSERT_TRUE(frame.Draw(*screen, after));
+    EXPECT_TRUE(zt::MatchesReferenceImage(after, "src/maz/ui/testdata/gl-references/MAZAdultFemaleOtherTop.png"));
+
+    // Her top, in the middle of her, is drawn in another colour.
+    const uint32_t wornTop = before.GetPixel(238, 215);
+    const uint32_t otherTop = after.GetPixel(238, 215);
+    EXPECT_GT(ColourDifference(wornTop, otherTop), 40) << std::hex << wornTop << " -> " << otherTop;
+
+    // Every pixel that changed is hers: the sky, the walls, the floor and
+    // the panel are as they were.
+    int changedOutside = 0;
+    for (int32_t y = 0; y < after.m_Height; ++y) {
+        for (int32_t x = 0; x < after.m_Width; ++x) {
+            if (!kWomanAtFullHeight.Contains(x, y) && ColourDifference(before.GetPixel(x, y), after.GetPixel(x, y)) > 2)
+                ++changedOutside;
+        }
+    }
+    EXPECT_EQ(changedOutside, 0);
+    // The sky, the wall, the rug beside her and the accept button.
+    for (const auto& [x, y] : { std::pair{ 240, 20 }, std::pair{ 300, 150 }, std::pair{ 320, 290 }, std::pair{ 420, 300 } })
+        EXPECT_EQ(after.GetPixel(x, y), before.GetPixel(x, y)) << x << ", " << y;
 }
 
 } // namespace

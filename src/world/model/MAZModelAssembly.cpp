@@ -21,6 +21,7 @@
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "qf/Log.h"
+#include "qf/MemoryBuffer.h"
 #include "qf/Path.h"
 #include "qf/m3g/ObjectCache.h"
 #include "qf/m3gext/Visit.h"
@@ -30,9 +31,12 @@
 #include "qf/serialization/Object.h"
 #include "symbols/SymbolConstant.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <type_traits>
 
 namespace qf::app {
 
@@ -57,22 +61,42 @@ struct TextureEntry {
     int m_Mapping = kMappingMirrored;
 };
 
-using TextureTable = std::unordered_map<int, TextureEntry>;
+// A table holds at most one entry a slot of the record (eight), looked up
+// by id for every submesh a pass dresses.
+struct TextureTable {
+    static constexpr int kRoom = 8;
+    int m_IDs[kRoom] = {};
+    TextureEntry m_Entries[kRoom];
+    int m_Count = 0;
+};
 
 // Entries are never keyed by 0: an id a record leaves out must not dress
-// every unnamed submesh.
+// every unnamed submesh. An id added again takes the later entry.
 void AddEntry(TextureTable& table, int id, const TextureEntry& entry)
 {
-    if (id != 0)
-        table[id] = entry;
+    if (id == 0)
+        return;
+    for (int index = 0; index < table.m_Count; ++index) {
+        if (table.m_IDs[index] == id) {
+            table.m_Entries[index] = entry;
+            return;
+        }
+    }
+    if (table.m_Count < TextureTable::kRoom) {
+        table.m_IDs[table.m_Count] = id;
+        table.m_Entries[table.m_Count++] = entry;
+    }
 }
 
 const TextureEntry* Lookup(const TextureTable& table, int id)
 {
     if (id == 0)
         return nullptr;
-    const auto found = table.find(id);
-    return found == table.end() ? nullptr : &found->second;
+    for (int index = 0; index < table.m_Count; ++index) {
+        if (table.m_IDs[index] == id)
+            return &table.m_Entries[index];
+    }
+    return nullptr;
 }
 
 int ParentID(const ::m3g::Node& node)
@@ -83,6 +107,31 @@ int ParentID(const ::m3g::Node& node)
 bool IsSkinnedBody(::m3g::Mesh& mesh)
 {
     return mesh.AsSkinnedMesh() && std::strcmp(mesh.GetName().c_str(), MAZModelAssembly::kBodyName) == 0;
+}
+
+// Every mesh of the tree in the order the scene visits meet them (a node, a
+// group's children depth first, a skinned mesh's skeleton after it) until
+// `visit` returns true; without a run-time type check of every object and
+// submesh, since every Zeb's tree is walked three times a dressing.
+template <class Function>
+bool VisitMeshes(::m3g::Node* node, Function&& visit)
+{
+    if (!node)
+        return false;
+    if (::m3g::Group* group = node->AsGroup()) {
+        for (int index = 0; index < group->GetChildCount(); ++index) {
+            if (VisitMeshes(group->GetChild(index), visit))
+                return true;
+        }
+        return false;
+    }
+    ::m3g::Mesh* mesh = node->AsMesh();
+    if (!mesh)
+        return false;
+    if (visit(*mesh))
+        return true;
+    ::m3g::SkinnedMesh* skinned = mesh->AsSkinnedMesh();
+    return skinned && VisitMeshes(skinned->GetSkeleton(), visit);
 }
 
 // The effect part's stored mapping, translated by constant name through its
@@ -126,12 +175,16 @@ CString Text(const serialization::Object& record, const char* key)
     return record.IsValid() ? record.Get<CString>(key, CString()) : CString();
 }
 
-// Gives the submesh a copy of its appearance with the entry's textures.
+// Gives the submesh an appearance of its own with the entry's textures: a
+// copy of the one it has, unless that one is its own already (the model's
+// duplicate of its base, or an earlier dressing's copy), held by nothing
+// else, which is changed in place.
 void TextureSubmesh(::m3g::Submesh& submesh, const TextureEntry& entry)
 {
     ::m3g::Appearance* current = ::m3g::m3g_cast<::m3g::Appearance>(submesh.GetAppearance());
-    ReferenceCountedPointer<::m3g::Appearance> copy(
-        current ? ::m3g::m3g_cast<::m3g::Appearance>(current->Duplicate()) : new ::m3g::Appearance());
+    ReferenceCountedPointer<::m3g::Appearance> copy(current && current->GetReferenceCount() == 1 ? current
+                                                    : current ? ::m3g::m3g_cast<::m3g::Appearance>(current->Duplicate())
+                                                              : new ::m3g::Appearance());
     if (!copy)
         return;
     for (int unit = 0; unit < ::m3g::Appearance::s_TextureUnitCount; ++unit)
@@ -142,15 +195,45 @@ void TextureSubmesh(::m3g::Submesh& submesh, const TextureEntry& entry)
     submesh.SetVisible(true);
 }
 
+// The user ids whose entries a pass laid on anything but the body's own
+// submeshes (attachments, meshes under the skeleton); past the room here,
+// every id counts as laid outside.
+struct OutsideIDs {
+    static constexpr int kRoom = 8;
+    int32_t m_IDs[kRoom] = {};
+    int32_t m_Count = 0;
+
+    void Add(int id)
+    {
+        if (Has(id))
+            return;
+        if (m_Count < kRoom)
+            m_IDs[m_Count] = id;
+        ++m_Count;
+    }
+    bool Has(int id) const
+    {
+        if (m_Count > kRoom)
+            return true;
+        for (int index = 0; index < m_Count; ++index) {
+            if (m_IDs[index] == id)
+                return true;
+        }
+        return false;
+    }
+};
+
 // What one appearance pass needs besides the mesh.
 struct Dressing {
     TextureTable m_Body;
     TextureTable m_Attachments;
     ReferenceCountedPointer<::m3g::Texture2D> m_Shadow;
     bool m_Display = false;
+    const ::m3g::Mesh* m_BodyMesh = nullptr;
+    OutsideIDs m_Outside;
 };
 
-void BodyStep(::m3g::Mesh& mesh, const Dressing& dressing)
+void BodyStep(::m3g::Mesh& mesh, Dressing& dressing)
 {
     const int parentID = ParentID(mesh);
     const int shadow = USERID_MESH_SHADOW_FLOOR;
@@ -160,12 +243,15 @@ void BodyStep(::m3g::Mesh& mesh, const Dressing& dressing)
         ::m3g::Submesh* submesh = mesh.GetSubmesh(index);
         if (!submesh)
             continue;
-        const TextureEntry* entry = Lookup(dressing.m_Body, submesh->GetUserID());
+        int id = submesh->GetUserID();
+        const TextureEntry* entry = Lookup(dressing.m_Body, id);
         if (!entry)
-            entry = Lookup(dressing.m_Body, parentID);
+            entry = Lookup(dressing.m_Body, id = parentID);
         if (!entry)
-            entry = Lookup(dressing.m_Body, mesh.GetUserID());
+            entry = Lookup(dressing.m_Body, id = mesh.GetUserID());
         if (entry) {
+            if (&mesh != dressing.m_BodyMesh)
+                dressing.m_Outside.Add(id);
             TextureSubmesh(*submesh, *entry);
         } else if (!kept) {
             submesh->SetVisible(false);
@@ -199,15 +285,17 @@ void DressShadow(::m3g::Mesh& mesh, const Dressing& dressing)
 }
 
 // True ends the walk (the second pass reached the body).
-bool AttachmentStep(::m3g::Mesh& mesh, const Dressing& dressing, bool firstPass)
+bool AttachmentStep(::m3g::Mesh& mesh, Dressing& dressing, bool firstPass)
 {
     if (!firstPass && IsSkinnedBody(mesh))
         return true;
     const int parentID = ParentID(mesh);
-    const TextureEntry* entry = Lookup(dressing.m_Attachments, mesh.GetUserID());
+    int id = mesh.GetUserID();
+    const TextureEntry* entry = Lookup(dressing.m_Attachments, id);
     if (!entry)
-        entry = Lookup(dressing.m_Attachments, parentID);
+        entry = Lookup(dressing.m_Attachments, id = parentID);
     if (firstPass && entry) {
+        dressing.m_Outside.Add(id);
         mesh.SetRenderingEnable(true);
         if (mesh.GetParent())
             mesh.GetParent()->SetRenderingEnable(true);
@@ -264,6 +352,129 @@ float PositionX(const ::m3g::VertexArray& positions, int vertex)
     }
 }
 
+// The body table's slots, in the order the pass fills it (a later slot of
+// the same id wins).
+enum BodySlot { kHairSlot, kLeftEyeSlot, kRightEyeSlot, kHeadSlot, kTorsoSlot, kLegsSlot, kFeetSlot,
+                kAccessorySlot, kBodySlotCount };
+
+// The record's fields a dressing reads.
+constexpr Symbol MAZDescription::* kDressedFields[] = {
+    &MAZDescription::m_LeftEye, &MAZDescription::m_RightEye, &MAZDescription::m_Skin,
+    &MAZDescription::m_Hair, &MAZDescription::m_HairColor, &MAZDescription::m_Head,
+    &MAZDescription::m_HeadColor, &MAZDescription::m_Torso, &MAZDescription::m_TorsoColor,
+    &MAZDescription::m_Legs, &MAZDescription::m_LegsColor, &MAZDescription::m_Feet,
+    &MAZDescription::m_FeetColor, &MAZDescription::m_Fx, &MAZDescription::m_FxColor,
+    &MAZDescription::m_Accessory, &MAZDescription::m_AccessoryColor};
+constexpr int kDressedFieldCount = int(std::size(kDressedFields));
+
+constexpr int FieldIndex(Symbol MAZDescription::* field)
+{
+    for (int index = 0; index < kDressedFieldCount; ++index) {
+        if (kDressedFields[index] == field)
+            return index;
+    }
+    return -1;
+}
+
+// Where a slot's colour texture goes: alone on unit 0, over the skin on
+// unit 2, or as the part's "overlay" says.
+enum class ColourUnit { Alone, OverSkin, AsThePartSays };
+
+// The slots whose colour alone can change on a dressed model.
+struct ColourSlot {
+    Symbol MAZDescription::* m_Part;
+    Symbol MAZDescription::* m_Color;
+    const MAZDescription::PartType* m_Type;
+    BodySlot m_Slot;
+    ColourUnit m_Unit;
+    // The colour's place among the dressed fields.
+    int m_Field;
+};
+const ColourSlot kColourSlots[] = {
+    {&MAZDescription::m_Hair, &MAZDescription::m_HairColor, &MAZDescription::HairType, kHairSlot, ColourUnit::Alone,
+     FieldIndex(&MAZDescription::m_HairColor)},
+    {&MAZDescription::m_Head, &MAZDescription::m_HeadColor, &MAZDescription::HeadType, kHeadSlot,
+     ColourUnit::OverSkin, FieldIndex(&MAZDescription::m_HeadColor)},
+    {&MAZDescription::m_Torso, &MAZDescription::m_TorsoColor, &MAZDescription::TorsoType, kTorsoSlot,
+     ColourUnit::OverSkin, FieldIndex(&MAZDescription::m_TorsoColor)},
+    {&MAZDescription::m_Legs, &MAZDescription::m_LegsColor, &MAZDescription::LegsType, kLegsSlot,
+     ColourUnit::AsThePartSays, FieldIndex(&MAZDescription::m_LegsColor)},
+    {&MAZDescription::m_Feet, &MAZDescription::m_FeetColor, &MAZDescription::FeetType, kFeetSlot,
+     ColourUnit::AsThePartSays, FieldIndex(&MAZDescription::m_FeetColor)},
+    {&MAZDescription::m_Accessory, &MAZDescription::m_AccessoryColor, &MAZDescription::AccessoryType,
+     kAccessorySlot, ColourUnit::Alone, FieldIndex(&MAZDescription::m_AccessoryColor)},
+};
+constexpr int kFxField = FieldIndex(&MAZDescription::m_Fx);
+
+bool IsColourField(Symbol MAZDescription::* field)
+{
+    for (const ColourSlot& slot : kColourSlots) {
+        if (slot.m_Color == field)
+            return true;
+    }
+    return false;
+}
+
+// What a model was last dressed with, kept in its root's user data so that
+// it lives and dies with the model. The bytes are shared with any
+// duplicate of the root, so the memory names the root and the assembly it
+// was written for, and the database generation it was read under.
+struct DressingMemory {
+    static constexpr int kUserDataKey = 0x4D415A44;
+
+    const void* m_Assembly = nullptr;
+    const void* m_Root = nullptr;
+    uint32_t m_Generation = 0;
+    bool m_Display = false;
+    Symbol m_Age;
+    Symbol m_Sex;
+    Symbol m_BaseModel;
+    Symbol m_Fields[kDressedFieldCount];
+    // The body table's id of each slot (0 for none).
+    int32_t m_BodyIDs[kBodySlotCount] = {};
+    OutsideIDs m_Outside;
+    // The body's place among the root's children; -1 when it lies deeper.
+    int32_t m_BodyIndex = -1;
+
+    bool Read(const ::m3g::Node& root)
+    {
+        const qf::MemoryBuffer block = root.GetUserData(kUserDataKey);
+        if (block.GetSize() != sizeof(DressingMemory))
+            return false;
+        std::memcpy(static_cast<void*>(this), block.GetData(), sizeof(DressingMemory));
+        return m_Root == &root;
+    }
+    // Nothing when the key holds a block of another size (never the memory).
+    void Write(::m3g::Node& root) const
+    {
+        qf::MemoryBuffer block = root.GetUserData(kUserDataKey);
+        if (block.IsEmpty()) {
+            root.SetUserData(kUserDataKey, qf::MemoryBuffer(this, sizeof(DressingMemory)));
+        } else if (block.GetSize() == sizeof(DressingMemory)) {
+            std::memcpy(block.GetData(), static_cast<const void*>(this), sizeof(DressingMemory));
+        }
+    }
+};
+static_assert(std::is_trivially_copyable_v<Symbol>, "the memory is kept as bytes");
+
+// The body a dressing found, by the remembered place or else by its name.
+::m3g::SkinnedMesh* FindBody(::m3g::Node* root, int index)
+{
+    ::m3g::Group* group = root->AsGroup();
+    if (group && index >= 0 && index < group->GetChildCount()) {
+        ::m3g::Mesh* mesh = group->GetChild(index)->AsMesh();
+        if (mesh && IsSkinnedBody(*mesh))
+            return mesh->AsSkinnedMesh();
+    }
+    ::m3g::SkinnedMesh* found = nullptr;
+    VisitMeshes(root, [&](::m3g::Mesh& mesh) {
+        if (IsSkinnedBody(mesh))
+            found = mesh.AsSkinnedMesh();
+        return found != nullptr;
+    });
+    return found;
+}
+
 } // namespace
 
 void PruneAnimationTargets(::m3g::AnimationGroup* group, ::m3g::Node* node)
@@ -303,6 +514,58 @@ void StripCameraAlignedNodes(::m3g::AnimationGroup* group, ::m3g::Node* node)
         StripCameraAlignedNodes(group, child);
         ++index;
     }
+}
+
+const MAZModelAssembly::PartTexts& MAZModelAssembly::Texts(const Symbol& baseModel,
+                                                          const MAZDescription::PartType& type, const Symbol& part,
+                                                          const Symbol& colour)
+{
+    auto [found, added] = m_Texts.try_emplace(PartKey{{baseModel.c_str(), type.m_Name, part.c_str(), colour.c_str()}});
+    PartTexts& texts = found->second;
+    if (!added)
+        return texts;
+    const serialization::Object record = FindPart(m_Factory, baseModel, type, part);
+    texts.m_Part = record.IsValid();
+    if (texts.m_Part) {
+        texts.m_MeshID = int(record.Get<Symbol>("mesh_user_id", Symbol()));
+        texts.m_Type = Text(record, "type");
+        texts.m_Mapping = ReadTexCoordMapping(record);
+        texts.m_Overlay = record.Get<bool>("overlay", false);
+        texts.m_Texture = Text(record, "texture");
+        const char* const skinKeys[4] = {"head_texture", "torso_texture", "legs_texture", "feet_texture"};
+        for (int index = 0; index < 4; ++index)
+            texts.m_SkinTextures[index] = Text(record, skinKeys[index]);
+    }
+    texts.m_ColourTexture = Text(FindPartColor(m_Factory, baseModel, type, part, colour), "texture");
+    return texts;
+}
+
+::m3g::Image2D* MAZModelAssembly::Image(const CString& name)
+{
+    qf::m3g::ObjectCache* cache = Cache();
+    if (name.empty() || !cache)
+        return nullptr;
+    auto [found, added] = m_Images.try_emplace(name);
+    if (added) {
+        const qf::m3g::Object3DVector objects = cache->GetObjects(Path::Join(kTextureFolder, name));
+        if (!objects.empty())
+            found->second = ::m3g::m3g_cast<::m3g::Image2D>(objects.front().get());
+    }
+    return found->second.get();
+}
+
+bool MAZModelAssembly::PartKey::operator==(const PartKey& other) const
+{
+    return std::equal(std::begin(m_Texts), std::end(m_Texts), std::begin(other.m_Texts));
+}
+
+size_t MAZModelAssembly::PartKeyHash::operator()(const PartKey& key) const
+{
+    // Symbols' texts are interned: their addresses tell them apart.
+    size_t hash = 0;
+    for (const char* text : key.m_Texts)
+        hash = hash * 31 + std::hash<const char*>()(text);
+    return hash;
 }
 
 MAZModelAssembly::MAZModelAssembly(MAZModelFactory& factory)
@@ -345,6 +608,8 @@ qf::m3g::ObjectCache* MAZModelAssembly::Cache() const
 std::unique_lock<std::mutex> MAZModelAssembly::LockAndForget()
 {
     std::unique_lock<std::mutex> lock(m_ModelsMutex);
+    ++m_Generation;
+    m_Texts.clear();
     m_MeshGroups.clear();
     m_BaseModels.clear();
     return lock;
@@ -462,6 +727,18 @@ const MAZModelAssembly::MeshGroup* MAZModelAssembly::LazyLoad(const Symbol& base
         LoadBaseModels();
         if (withMaskStream)
             CreateFXMaskStream();
+        // Every submesh a copy is dressed on has an appearance: given once
+        // to the loaded base models, which nothing changes after, rather
+        // than looked for at every copy.
+        for (auto& [name, base] : m_BaseModels) {
+            MeshUtil::ForEachMesh(base.m_Node.get(), [](::m3g::Mesh& mesh) {
+                for (int index = 0; index < mesh.GetSubmeshCount(); ++index) {
+                    ::m3g::Submesh* submesh = mesh.GetSubmesh(index);
+                    if (submesh && !submesh->GetAppearance())
+                        submesh->SetAppearance(new ::m3g::Appearance());
+                }
+            });
+        }
     }
     const auto found = m_BaseModels.find(baseModel);
     return found == m_BaseModels.end() || !found->second.m_Node ? nullptr : &found->second;
@@ -474,13 +751,6 @@ const MAZModelAssembly::MeshGroup* MAZModelAssembly::LazyLoad(const Symbol& base
     const MeshGroup* base = LazyLoad(baseModel, true);
     if (!base)
         return nullptr;
-    MeshUtil::ForEachMesh(base->m_Node.get(), [](::m3g::Mesh& mesh) {
-        for (int index = 0; index < mesh.GetSubmeshCount(); ++index) {
-            ::m3g::Submesh* submesh = mesh.GetSubmesh(index);
-            if (submesh && !submesh->GetAppearance())
-                submesh->SetAppearance(new ::m3g::Appearance());
-        }
-    });
     ::m3g::Node* copy = ::m3g::m3g_cast<::m3g::Node>(base->m_Node->Duplicate());
     if (!copy)
         return nullptr;
@@ -495,6 +765,8 @@ const MAZModelAssembly::MeshGroup* MAZModelAssembly::LazyLoad(const Symbol& base
 ::m3g::Node* MAZModelAssembly::ModifyModel(::m3g::Node* root, const MAZDescription& record, bool display)
 {
     const std::lock_guard<std::mutex> lock(m_ModelsMutex);
+    if (root && RedressChangedColours(root, record, display))
+        return root;
     const Symbol baseModel = record.GetBaseModel();
     if (!root || !LazyLoad(baseModel, false))
         return nullptr;
@@ -513,44 +785,24 @@ void MAZModelAssembly::ApplyModelAppearance(::m3g::Node* root, const MAZDescript
                                             const Symbol& baseModel, bool display)
 {
     using Type = MAZDescription;
-    const MAZModelFactory& factory = m_Factory;
-    const serialization::Object leftEye = FindPart(factory, baseModel, Type::LeftEyeType, record.m_LeftEye);
-    const serialization::Object rightEye = FindPart(factory, baseModel, Type::RightEyeType, record.m_RightEye);
-    const serialization::Object skin = FindPart(factory, baseModel, Type::SkinType, record.m_Skin);
-    const serialization::Object hair = FindPart(factory, baseModel, Type::HairType, record.m_Hair);
-    serialization::Object head = FindPart(factory, baseModel, Type::HeadType, record.m_Head);
-    const serialization::Object torso = FindPart(factory, baseModel, Type::TorsoType, record.m_Torso);
-    const serialization::Object legs = FindPart(factory, baseModel, Type::LegsType, record.m_Legs);
-    const serialization::Object feet = FindPart(factory, baseModel, Type::FeetType, record.m_Feet);
-    const serialization::Object fx = FindPart(factory, baseModel, Type::FxType, record.m_Fx);
-    const serialization::Object accessory = FindPart(factory, baseModel, Type::AccessoryType, record.m_Accessory);
-    const serialization::Object hairColor =
-        FindPartColor(factory, baseModel, Type::HairType, record.m_Hair, record.m_HairColor);
-    serialization::Object headColor =
-        FindPartColor(factory, baseModel, Type::HeadType, record.m_Head, record.m_HeadColor);
-    const serialization::Object torsoColor =
-        FindPartColor(factory, baseModel, Type::TorsoType, record.m_Torso, record.m_TorsoColor);
-    const serialization::Object legsColor =
-        FindPartColor(factory, baseModel, Type::LegsType, record.m_Legs, record.m_LegsColor);
-    const serialization::Object feetColor =
-        FindPartColor(factory, baseModel, Type::FeetType, record.m_Feet, record.m_FeetColor);
-    const serialization::Object accessoryColor =
-        FindPartColor(factory, baseModel, Type::AccessoryType, record.m_Accessory, record.m_AccessoryColor);
-    const serialization::Object fxColor =
-        FindPartColor(factory, baseModel, Type::FxType, record.m_Fx, record.m_FxColor);
+    const PartTexts& leftEye = Texts(baseModel, Type::LeftEyeType, record.m_LeftEye, Symbol());
+    const PartTexts& rightEye = Texts(baseModel, Type::RightEyeType, record.m_RightEye, Symbol());
+    const PartTexts& skin = Texts(baseModel, Type::SkinType, record.m_Skin, Symbol());
+    const PartTexts& hair = Texts(baseModel, Type::HairType, record.m_Hair, record.m_HairColor);
+    const PartTexts* head = &Texts(baseModel, Type::HeadType, record.m_Head, record.m_HeadColor);
+    const PartTexts& torso = Texts(baseModel, Type::TorsoType, record.m_Torso, record.m_TorsoColor);
+    const PartTexts& legs = Texts(baseModel, Type::LegsType, record.m_Legs, record.m_LegsColor);
+    const PartTexts& feet = Texts(baseModel, Type::FeetType, record.m_Feet, record.m_FeetColor);
+    const PartTexts& fx = Texts(baseModel, Type::FxType, record.m_Fx, record.m_FxColor);
+    const PartTexts& accessory = Texts(baseModel, Type::AccessoryType, record.m_Accessory, record.m_AccessoryColor);
 
     // An effect on the head replaces the head.
-    const CString effectType = Text(fx, "type");
-    if (effectType == CString("Head")) {
-        head = FindPart(factory, baseModel, Type::HeadType, Symbol("defaulthead"));
-        headColor = FindPartColor(factory, baseModel, Type::HeadType, Symbol("defaulthead"), Symbol());
-    }
+    const CString& effectType = fx.m_Type;
+    if (effectType == "Head")
+        head = &Texts(baseModel, Type::HeadType, Symbol("defaulthead"), Symbol());
 
-    const auto meshID = [](const serialization::Object& part) {
-        return part.IsValid() ? int(part.Get<Symbol>("mesh_user_id", Symbol())) : 0;
-    };
-    int leftEyeID = meshID(leftEye);
-    int rightEyeID = meshID(rightEye);
+    int leftEyeID = leftEye.m_MeshID;
+    int rightEyeID = rightEye.m_MeshID;
     if (leftEyeID == 0)
         leftEyeID = USERID_SM_EYE_LEFT;
     if (rightEyeID == 0)
@@ -558,25 +810,14 @@ void MAZModelAssembly::ApplyModelAppearance(::m3g::Node* root, const MAZDescript
 
     CString effectTexture;
     int mapping = kMappingMirrored;
-    if (fx.IsValid() && !effectType.empty()) {
-        effectTexture = Text(fxColor, "texture");
-        mapping = ReadTexCoordMapping(fx);
+    if (fx.m_Part && !effectType.empty()) {
+        effectTexture = fx.m_ColourTexture;
+        mapping = fx.m_Mapping;
     }
 
-    // Each use gets a texture of its own over the image the cache shares;
-    // a name met again in this pass asks the cache once.
-    qf::m3g::ObjectCache* cache = Cache();
-    std::unordered_map<std::string, ReferenceCountedPointer<::m3g::Image2D>> images;
+    // Each use gets a texture of its own over the image the cache shares.
     const auto load = [&](const CString& name) -> ReferenceCountedPointer<::m3g::Texture2D> {
-        if (name.empty() || !cache)
-            return nullptr;
-        auto [found, added] = images.try_emplace(std::string(name.c_str()));
-        if (added) {
-            const qf::m3g::Object3DVector objects = cache->GetObjects(CString(kTextureFolder) + "/" + name);
-            if (!objects.empty())
-                found->second = ::m3g::m3g_cast<::m3g::Image2D>(objects.front().get());
-        }
-        ::m3g::Image2D* image = found->second.get();
+        ::m3g::Image2D* image = Image(name);
         if (!image)
             return nullptr;
         ReferenceCountedPointer<::m3g::Texture2D> texture(new ::m3g::Texture2D(image));
@@ -614,39 +855,150 @@ void MAZModelAssembly::ApplyModelAppearance(::m3g::Node* root, const MAZDescript
 
     Dressing dressing;
     dressing.m_Display = display;
-    AddEntry(dressing.m_Attachments, leftEyeID, single(Text(leftEye, "texture")));
-    AddEntry(dressing.m_Attachments, rightEyeID, single(Text(rightEye, "texture")));
-    AddEntry(dressing.m_Attachments, meshID(fx), single(Text(fxColor, "texture")));
-    AddEntry(dressing.m_Attachments, meshID(hair), single(Text(hairColor, "texture")));
+    AddEntry(dressing.m_Attachments, leftEyeID, single(leftEye.m_Texture));
+    AddEntry(dressing.m_Attachments, rightEyeID, single(rightEye.m_Texture));
+    AddEntry(dressing.m_Attachments, fx.m_MeshID, single(fx.m_ColourTexture));
+    AddEntry(dressing.m_Attachments, hair.m_MeshID, single(hair.m_ColourTexture));
 
-    AddEntry(dressing.m_Body, meshID(hair), single(Text(hairColor, "texture")));
-    AddEntry(dressing.m_Body, leftEyeID, single(Text(leftEye, "texture")));
-    AddEntry(dressing.m_Body, rightEyeID, single(Text(rightEye, "texture")));
-    AddEntry(dressing.m_Body, meshID(head),
-             clothed(Text(skin, "head_texture"), Text(headColor, "texture"), true, effectType == CString("Head")));
-    AddEntry(dressing.m_Body, meshID(torso),
-             clothed(Text(skin, "torso_texture"), Text(torsoColor, "texture"), true, effectType == CString("Torso")));
-    AddEntry(dressing.m_Body, meshID(legs),
-             clothed(Text(skin, "legs_texture"), Text(legsColor, "texture"),
-                     legs.IsValid() && legs.Get<bool>("overlay", false), effectType == CString("Legs")));
-    AddEntry(dressing.m_Body, meshID(feet),
-             clothed(Text(skin, "feet_texture"), Text(feetColor, "texture"),
-                     feet.IsValid() && feet.Get<bool>("overlay", false), effectType == CString("Feet")));
-    AddEntry(dressing.m_Body, meshID(accessory), single(Text(accessoryColor, "texture")));
+    AddEntry(dressing.m_Body, hair.m_MeshID, single(hair.m_ColourTexture));
+    AddEntry(dressing.m_Body, leftEyeID, single(leftEye.m_Texture));
+    AddEntry(dressing.m_Body, rightEyeID, single(rightEye.m_Texture));
+    AddEntry(dressing.m_Body, head->m_MeshID,
+             clothed(skin.m_SkinTextures[0], head->m_ColourTexture, true, effectType == "Head"));
+    AddEntry(dressing.m_Body, torso.m_MeshID,
+             clothed(skin.m_SkinTextures[1], torso.m_ColourTexture, true, effectType == "Torso"));
+    AddEntry(dressing.m_Body, legs.m_MeshID,
+             clothed(skin.m_SkinTextures[2], legs.m_ColourTexture, legs.m_Overlay, effectType == "Legs"));
+    AddEntry(dressing.m_Body, feet.m_MeshID,
+             clothed(skin.m_SkinTextures[3], feet.m_ColourTexture, feet.m_Overlay, effectType == "Feet"));
+    AddEntry(dressing.m_Body, accessory.m_MeshID, single(accessory.m_ColourTexture));
     // The shadow's texels alone are what multiplies the ground: the quad's
     // own colour, dark and translucent for an alpha blend, would blacken it.
     dressing.m_Shadow = load(CString(kShadowTexture));
     if (dressing.m_Shadow)
         dressing.m_Shadow->SetBlending(::m3g::Texture2D::FUNC_REPLACE);
 
-    qf::m3g::Visit<::m3g::SkinnedMesh>(root, [&](::m3g::SkinnedMesh* body) {
-        if (std::strcmp(body->GetName().c_str(), kBodyName) != 0)
+    VisitMeshes(root, [&](::m3g::Mesh& found) {
+        if (!IsSkinnedBody(found))
             return false;
-        MeshUtil::ForEachMesh(body, [&](::m3g::Mesh& mesh) { BodyStep(mesh, dressing); });
-        MeshUtil::ForEachMesh(body->GetSkeleton(), [&](::m3g::Mesh& mesh) { AttachmentStep(mesh, dressing, true); });
+        ::m3g::SkinnedMesh* body = found.AsSkinnedMesh();
+        dressing.m_BodyMesh = body;
+        VisitMeshes(body, [&](::m3g::Mesh& mesh) {
+            BodyStep(mesh, dressing);
+            return false;
+        });
+        VisitMeshes(body->GetSkeleton(), [&](::m3g::Mesh& mesh) { return AttachmentStep(mesh, dressing, true); });
         return true;
     });
-    qf::m3g::Visit<::m3g::Mesh>(root, [&](::m3g::Mesh* mesh) { return AttachmentStep(*mesh, dressing, false); });
+    VisitMeshes(root, [&](::m3g::Mesh& mesh) { return AttachmentStep(mesh, dressing, false); });
+
+    DressingMemory memory;
+    memory.m_Assembly = this;
+    memory.m_Root = root;
+    memory.m_Generation = m_Generation;
+    memory.m_Display = display;
+    memory.m_Age = record.m_Age;
+    memory.m_Sex = record.m_Sex;
+    memory.m_BaseModel = baseModel;
+    for (int field = 0; field < kDressedFieldCount; ++field)
+        memory.m_Fields[field] = record.*kDressedFields[field];
+    const int bodyIDs[kBodySlotCount] = {hair.m_MeshID,  leftEyeID,      rightEyeID,    head->m_MeshID,
+                                         torso.m_MeshID, legs.m_MeshID, feet.m_MeshID, accessory.m_MeshID};
+    std::copy(std::begin(bodyIDs), std::end(bodyIDs), memory.m_BodyIDs);
+    memory.m_Outside = dressing.m_Outside;
+    if (const ::m3g::Group* group = root->AsGroup()) {
+        for (int index = 0; index < group->GetChildCount(); ++index) {
+            if (group->GetChild(index) == dressing.m_BodyMesh)
+                memory.m_BodyIndex = index;
+        }
+    }
+    memory.Write(*root);
+}
+
+bool MAZModelAssembly::RedressChangedColours(::m3g::Node* root, const MAZDescription& record, bool display)
+{
+    DressingMemory memory;
+    if (!memory.Read(*root) || memory.m_Assembly != this || memory.m_Generation != m_Generation ||
+        memory.m_Display != display || memory.m_Age != record.m_Age || memory.m_Sex != record.m_Sex)
+        return false;
+    // An effect may replace the head and lies under the clothing: the whole
+    // pass lays it.
+    if (record.m_Fx != Symbol() || memory.m_Fields[kFxField] != Symbol())
+        return false;
+    for (int field = 0; field < kDressedFieldCount; ++field) {
+        if (record.*kDressedFields[field] != memory.m_Fields[field] && !IsColourField(kDressedFields[field]))
+            return false;
+    }
+    ::m3g::SkinnedMesh* body = FindBody(root, memory.m_BodyIndex);
+    if (!body)
+        return false;
+    const auto inBody = [&](int id) {
+        return id != 0 && std::find(std::begin(memory.m_BodyIDs), std::end(memory.m_BodyIDs), id) !=
+                              std::end(memory.m_BodyIDs);
+    };
+    // Every changed colour must lie on the body's own submeshes alone, under
+    // an id no other slot shares; else the whole pass dresses the model.
+    const ColourSlot* changed[std::size(kColourSlots)];
+    int changedCount = 0;
+    for (const ColourSlot& slot : kColourSlots) {
+        if (record.*slot.m_Color == memory.m_Fields[slot.m_Field])
+            continue;
+        const int id = memory.m_BodyIDs[slot.m_Slot];
+        if (id == 0 || memory.m_Outside.Has(id) ||
+            std::count(std::begin(memory.m_BodyIDs), std::end(memory.m_BodyIDs), id) != 1)
+            return false;
+        changed[changedCount++] = &slot;
+    }
+
+    const int parentID = ParentID(*body);
+    const Symbol baseModel = memory.m_BaseModel;
+    for (int index = 0; index < changedCount; ++index) {
+        const ColourSlot& slot = *changed[index];
+        const int id = memory.m_BodyIDs[slot.m_Slot];
+        const Symbol part = record.*slot.m_Part;
+        const Symbol colour = record.*slot.m_Color;
+        const PartTexts& texts = Texts(baseModel, *slot.m_Type, part, colour);
+        const bool overSkin = slot.m_Unit == ColourUnit::OverSkin ||
+                              (slot.m_Unit == ColourUnit::AsThePartSays && texts.m_Overlay);
+        const int unit = overSkin ? 2 : 0;
+        ReferenceCountedPointer<::m3g::Texture2D> texture;
+        if (::m3g::Image2D* image = Image(texts.m_ColourTexture)) {
+            {
+                texture = new ::m3g::Texture2D(image);
+                texture->SetFiltering(::m3g::Texture2D::FILTER_NEAREST, ::m3g::Texture2D::FILTER_LINEAR);
+                if (overSkin)
+                    texture->SetBlending(::m3g::Texture2D::FUNC_DECAL);
+            }
+        }
+        for (int each = 0; each < body->GetSubmeshCount(); ++each) {
+            ::m3g::Submesh* submesh = body->GetSubmesh(each);
+            if (!submesh)
+                continue;
+            // The entry the whole pass gave this submesh: by its own id, its
+            // mesh's parent's, or its mesh's.
+            int resolved = submesh->GetUserID();
+            if (!inBody(resolved))
+                resolved = inBody(parentID) ? parentID : body->GetUserID();
+            if (resolved != id)
+                continue;
+            ::m3g::Appearance* appearance = ::m3g::m3g_cast<::m3g::Appearance>(submesh->GetAppearance());
+            // The whole pass gave each dressed submesh a copy of its own; one
+            // held elsewhere too is copied again rather than changed for all.
+            if (!appearance || appearance->GetReferenceCount() != 1) {
+                ReferenceCountedPointer<::m3g::Appearance> copy(
+                    appearance ? ::m3g::m3g_cast<::m3g::Appearance>(appearance->Duplicate()) : new ::m3g::Appearance());
+                if (!copy)
+                    continue;
+                submesh->SetAppearance(copy.get());
+                appearance = copy.get();
+            }
+            appearance->SetTexture(unit, texture.get());
+            submesh->SetVisible(true);
+        }
+        memory.m_Fields[slot.m_Field] = record.*slot.m_Color;
+    }
+    memory.Write(*root);
+    return true;
 }
 
 void MAZModelAssembly::QueueRelease(const CString& textureName)
@@ -708,6 +1060,18 @@ void MAZModelAssembly::OnUpdate()
             } else {
                 ++it;
             }
+        }
+    }
+    if (due.empty())
+        return;
+    {
+        // The assembly lets go of the images first, so the cache's release
+        // frees them.
+        const std::lock_guard<std::mutex> lock(m_ModelsMutex);
+        const size_t folder = std::strlen(kTextureFolder) + 1;
+        for (const CString& path : due) {
+            if (path.size() > folder)
+                m_Images.erase(CString(path.substr(folder)));
         }
     }
     if (qf::m3g::ObjectCache* cache = Cache()) {

@@ -10,14 +10,17 @@
 #include "qf/String.h"
 #include "symbols/ZebSymbol.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace m3g {
 class AnimationGroup;
 class Group;
+class Image2D;
 class Node;
 class SkinnedMesh;
 } // namespace m3g
@@ -101,6 +104,16 @@ private:
     const MeshGroup* LazyLoad(const Symbol& baseModel, bool withMaskStream);
     void ApplyModelAppearance(::m3g::Node* root, const MAZDescription& record, const Symbol& baseModel,
                               bool display);
+    // Re-dresses only the colours that changed since the model's last
+    // dressing by this assembly; false, with the model untouched, when more
+    // than colours changed or the model's memory of its dressing is not
+    // this assembly's as it stands.
+    bool RedressChangedColours(::m3g::Node* root, const MAZDescription& record, bool display);
+    struct PartTexts;
+    const PartTexts& Texts(const Symbol& baseModel, const MAZDescription::PartType& type, const Symbol& part,
+                           const Symbol& colour);
+    // The image of an appearance texture's name; null for none.
+    ::m3g::Image2D* Image(const CString& name);
     void QueueRelease(const CString& textureName);
     qf::m3g::ObjectCache* Cache() const;
 
@@ -108,6 +121,38 @@ private:
     mutable std::mutex m_ModelsMutex;
     std::unordered_map<Symbol, MeshGroup> m_MeshGroups;
     std::unordered_map<Symbol, MeshGroup> m_BaseModels;
+    // Counts the database loads and updates: a model dressed before one is
+    // dressed whole again.
+    uint32_t m_Generation = 0;
+    // What a dressing reads of one part and colour of a base model, kept as
+    // the databases stand (emptied with the models): a Zeb dressed again, or
+    // a colour swatch tapped again, reads no record.
+    struct PartTexts {
+        bool m_Part = false;
+        int m_MeshID = 0;
+        CString m_Type;
+        int m_Mapping = MAZDescription::Mirrored;
+        bool m_Overlay = false;
+        CString m_Texture;
+        // The skin's head, torso, legs and feet textures.
+        CString m_SkinTextures[4];
+        CString m_ColourTexture;
+    };
+    // Base model, part type, part and colour, by their texts' addresses.
+    struct PartKey {
+        const char* m_Texts[4];
+        bool operator==(const PartKey& other) const;
+    };
+    struct PartKeyHash {
+        size_t operator()(const PartKey& key) const;
+    };
+    std::unordered_map<PartKey, PartTexts, PartKeyHash> m_Texts;
+    // The appearance images asked of the object cache, by name, each kept
+    // until its release is performed.
+    struct TextHash {
+        size_t operator()(const CString& text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<CString, midp::ReferenceCountedPointer<::m3g::Image2D>, TextHash> m_Images;
     mutable std::mutex m_ReleaseMutex;
     std::vector<std::shared_ptr<DelayedTextureRelease>> m_ReleaseQueue;
 };

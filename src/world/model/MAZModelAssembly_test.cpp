@@ -117,6 +117,23 @@ protected:
         return found;
     }
 
+    // How every mesh of the tree is drawn, in visiting order: its rendering
+    // switch, and each submesh's id, visibility and the textures of its
+    // three units.
+    std::vector<std::string> Dressed(::m3g::Node* root) const
+    {
+        std::vector<std::string> lines;
+        MeshUtil::ForEachMesh(root, [&](::m3g::Mesh& mesh) {
+            lines.push_back(std::string(mesh.GetName().c_str()) + (mesh.GetRenderingEnable() ? " drawn" : " off"));
+            for (int i = 0; i < mesh.GetSubmeshCount(); ++i) {
+                const ::m3g::Submesh& submesh = *mesh.GetSubmesh(i);
+                lines.push_back("  " + std::to_string(submesh.GetUserID()) + (submesh.IsVisible() ? " shown " : " hidden ") +
+                                Unit(submesh, 0) + "|" + Unit(submesh, 1) + "|" + Unit(submesh, 2));
+            }
+        });
+        return lines;
+    }
+
     static int CameraAlignedCount(::m3g::Node* root)
     {
         int count = 0;
@@ -267,6 +284,101 @@ TEST_F(MAZModelAssemblyTest, SubmeshesShowWhatTheRecordsPartsNameWithTheirTextur
                 << row.m_What << " (modified): " << expected.m_Submesh;
             EXPECT_EQ(Unit(*again.at(int(Symbol(expected.m_Submesh))), 2), expected.m_Units[2])
                 << row.m_What << " (modified): " << expected.m_Submesh;
+        }
+    }
+}
+
+// A colour alone changes only its own slot on a dressed model; whatever
+// else changed since the model's last dressing (its part, its age, the
+// databases, a slot laid on attachments too) dresses it as a new model of
+// the record would be.
+TEST_F(MAZModelAssemblyTest, ARedressLaysOnlyTheChangedColourAndNeverGoesStale)
+{
+    ShipAdultFemale();
+    ASSERT_TRUE(m_Files.ShipMeshGroups({{"tween_female", "", {"adult_female.m3g"}}}, {{"tween_female", "tween_female"}},
+                                       "maz_mesh_groups_tween"));
+    ASSERT_TRUE(m_Files.ShipParts(
+        "tween_female",
+        {{"Eye", "eye_brown", "", {{"texture", "tween_eye.png"}}, {}},
+         {"Skin", "skin_light", "",
+          {{"head_texture", "tween_head.png"}, {"torso_texture", "tween_torso.png"},
+           {"legs_texture", "tween_legs.png"}, {"feet_texture", "tween_feet.png"}},
+          {}},
+         {"Hair", "hair_short", "USERID_SM_HAIR_SHORT", {}, {{"hair_brown", "tween_hair.png"}}},
+         {"Head", "head_round", "USERID_SM_HEAD", {}, {{"head_plain", "tween_plain.png"}}},
+         {"Torso", "tee", "USERID_SM_TORSO_TEE", {},
+          {{"torso_white", "tween_tee_white.png"}, {"torso_blue", "tween_tee_blue.png"}}},
+         {"Legs", "jeans", "USERID_SM_LEGS_JEANS", {}, {{"legs_blue", "tween_jeans.png"}}},
+         {"Feet", "sneakers", "USERID_SM_FEET_SNEAKERS", {}, {{"feet_white", "tween_sneakers.png"}}}}));
+    m_Factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+
+    // The colour alone: the torso's unit 2 takes the new colour, and no other
+    // submesh is given a new appearance.
+    ReferenceCountedPointer<::m3g::Node> model(m_Factory.CreateModel(AdultFemale(), false));
+    ASSERT_TRUE(model);
+    std::map<int, const ::m3g::Object3D*> looks;
+    for (const auto& [id, submesh] : Submeshes(model.get()))
+        looks[id] = submesh->GetAppearance();
+    MAZDescription white = AdultFemale();
+    white.m_TorsoColor = Symbol("torso_white");
+    m_Factory.ModifyModel(model.get(), white, false);
+    const int torso = int(Symbol("USERID_SM_TORSO_TEE"));
+    for (const auto& [id, submesh] : Submeshes(model.get())) {
+        if (id != torso) {
+            EXPECT_EQ(submesh->GetAppearance(), looks[id]) << id;
+        }
+    }
+    const ::m3g::Submesh& top = *Submeshes(model.get()).at(torso);
+    EXPECT_EQ(Unit(top, 0), "skin_torso.png");
+    EXPECT_EQ(Unit(top, 2), "tee_white.png");
+    EXPECT_EQ(Dressed(model.get()), Dressed(ReferenceCountedPointer<::m3g::Node>(m_Factory.CreateModel(white, false)).get()));
+
+    MAZDescription school = white;
+    school.m_Torso = Symbol("school");
+    school.m_TorsoColor = Symbol("torso_navy");
+    MAZDescription tween = AdultFemale();
+    tween.m_Age = MAZDescription::AgeTween;
+    MAZDescription red = AdultFemale();
+    red.m_TorsoColor = Symbol("torso_red");
+    MAZDescription blackHair = AdultFemale();
+    blackHair.m_HairColor = Symbol("hair_black");
+    struct Step {
+        MAZDescription m_Record;
+        std::function<void()> m_Before;
+    };
+    struct Case {
+        const char* m_What;
+        std::vector<Step> m_Steps;
+        // The top's colour texture at the end, where the row looks at it.
+        const char* m_Top = nullptr;
+    };
+    // A red top comes with a later database.
+    const auto addRed = [&] {
+        ASSERT_TRUE(m_Files.ShipParts("adult_female",
+                                      {{"Torso", "tee", "USERID_SM_TORSO_TEE", {}, {{"torso_red", "tee_red.png"}}}},
+                                      "maz_adult_female_more"));
+        m_Factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+    };
+    const Case cases[] = {
+        {"a part change after a colour change", {{white, nullptr}, {school, nullptr}}},
+        {"a part change and back", {{white, nullptr}, {school, nullptr}, {white, nullptr}}},
+        {"an age change", {{white, nullptr}, {tween, nullptr}}},
+        {"a database update between two dressings of the same record", {{red, nullptr}, {red, addRed}}, "tee_red.png"},
+        {"a colour laid on the hair's attachments too", {{blackHair, nullptr}}},
+    };
+    for (const Case& row : cases) {
+        ReferenceCountedPointer<::m3g::Node> node(m_Factory.CreateModel(AdultFemale(), false));
+        ASSERT_TRUE(node) << row.m_What;
+        for (const Step& step : row.m_Steps) {
+            if (step.m_Before)
+                step.m_Before();
+            m_Factory.ModifyModel(node.get(), step.m_Record, false);
+        }
+        ReferenceCountedPointer<::m3g::Node> fresh(m_Factory.CreateModel(row.m_Steps.back().m_Record, false));
+        ASSERT_TRUE(fresh) << row.m_What;
+        EXPECT_EQ(Dressed(node.get()), Dressed(fresh.get())) << row.m_What;
+        if (row.m_Top) {
+            EXPECT_EQ(Unit(*Submeshes(node.get()).at(torso), 2), row.m_Top) << row.m_What;
         }
     }
 }
@@ -438,6 +550,13 @@ TEST_F(MAZModelAssemblyTest, OneColourChangeReleasesItsOldTextureOnTheSecondUpda
     EXPECT_TRUE(m_Assembly->GetReleaseQueue().empty());
     m_Cache.GetObjects(CString(blue.c_str()));
     EXPECT_EQ(loads(), loadsBefore + 1) << "released on the second update";
+
+    // The model side keeps no image past its release: dressed in blue again,
+    // the Zeb's texture is asked of the cache, which loads it anew.
+    m_Cache.ReleaseObjects(CString(blue.c_str()));
+    m_Factory.ModifyModel(node.get(), AdultFemale(), true);
+    EXPECT_EQ(loads(), loadsBefore + 2);
+    EXPECT_EQ(Unit(*Submeshes(node.get()).at(int(Symbol("USERID_SM_TORSO_TEE"))), 2), "tee_blue.png");
 }
 
 TEST_F(MAZModelAssemblyTest, ReleasesQueuedPerChangeAndPerRecord)

@@ -100,9 +100,9 @@ public:
         return true;
     }
 
-    // The parts of a base model, in "/published/data/maz_<base model>.sb";
-    // every texture they name is served.
-    bool ShipParts(const char* baseModel, const std::vector<MAZPartRow>& rows)
+    // The parts of a base model, in "/published/data/maz_<base model>.sb"
+    // (or "<file>.sb"); every texture they name is served.
+    bool ShipParts(const char* baseModel, const std::vector<MAZPartRow>& rows, const char* file = nullptr)
     {
         using serialization::FieldType;
         const FieldType objects(serialization::TYPE_OBJECT, 0);
@@ -150,7 +150,8 @@ public:
             parts.Resize(parts.Size() + 1);
             parts.Set(parts.Size() - 1, part);
         }
-        const std::string path = std::string("/published/data/maz_") + baseModel + ".sb";
+        const std::string path =
+            std::string("/published/data/") + (file ? std::string(file) : std::string("maz_") + baseModel) + ".sb";
         if (!database.Save(CString(path.c_str())))
             return false;
         m_Factory.AddDatabase(CString(path.c_str()));
@@ -247,7 +248,8 @@ public:
                               {{"head_texture", "skin_head.png"}, {"torso_texture", "skin_torso.png"},
                                {"legs_texture", "skin_legs.png"}, {"feet_texture", "skin_feet.png"}},
                               {}},
-                             {"Hair", "hair_short", "USERID_SM_HAIR_SHORT", {}, {{"hair_brown", "hair_brown.png"}}},
+                             {"Hair", "hair_short", "USERID_SM_HAIR_SHORT", {},
+                              {{"hair_brown", "hair_brown.png"}, {"hair_black", "hair_black.png"}}},
                              {"Head", "head_round", "USERID_SM_HEAD", {}, {{"head_plain", "head_plain.png"}}},
                              {"Head", "defaulthead", "USERID_SM_HEAD_DEFAULT", {}, {}},
                              {"Torso", "tee", "USERID_SM_TORSO_TEE", {},

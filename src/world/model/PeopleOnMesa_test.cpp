@@ -1,16 +1,18 @@
-// The published people assembled as the game assembles a model and drawn on
-// Mesa by the renderer, dressed in one outfit (the other part variants'
-// submeshes hidden, as the appearance does): a woman standing, a man midway
-// through a step and a woman seated, checked at probe pixels and against a
-// kept reference frame. The skin's four weighted bones and 16-bit positions
-// go through the renderer's own skinning.
+// The published people assembled as the game assembles a Zeb, from records
+// over the published appearance databases (the model side showing one
+// outfit's submeshes and laying the parts' textures on them), and drawn on
+// Mesa by the renderer: a woman standing, a man midway through a step and a
+// woman seated, checked against a kept reference frame. The skin's four
+// weighted bones and 16-bit positions go through the renderer's own
+// skinning.
 #include "world/model/AnimData3D.h"
 #include "world/model/AnimPlayer3D.h"
+#include "world/model/MAZModelAssembly.h"
 #include "world/model/Model.h"
 #include "world/model/PublishedModelsFrameTestSupport.h"
 
-#include "microedition/m3g/Mesh.h"
-#include "microedition/m3g/Submesh.h"
+#include "maz/MAZDescription.h"
+#include "maz/MAZModelFactory.h"
 #include "microedition/m3g/World.h"
 #include "qf/renderer/FramePixels.h"
 
@@ -18,10 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <set>
-#include <string>
 #include <vector>
 
 namespace qf::app {
@@ -35,36 +33,48 @@ using PeopleOnMesa = test::PublishedModelsFrameTest;
 
 TEST_F(PeopleOnMesa, AWomanStandingAManWalkingAndAWomanSeated)
 {
+    MAZModelFactory factory(&m_Cache);
+    factory.AddDatabases();
+    factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+    MAZModelAssembly::Install(factory);
+    m_Application.m_Factory = &factory;
+
     const struct {
-        const char* m_File;
+        const char* m_Sex;
         const char* m_Clip;
         int m_Frames;
         const char* m_Hair;
+        const char* m_HairColour;
+        const char* m_TorsoColour;
         const char* m_Legs;
-    } people[] = {{"adult_female.m3g", "ANIM_IDLE", 0, "USERID_SM_HAIR_LONG", "USERID_SM_LEGS_SKIRT"},
-                  {"adult_male.m3g", "ANIM_WALK", 3, "USERID_SM_HAIR_SHORT", "USERID_SM_LEGS_JEANS"},
-                  {"adult_female.m3g", "ANIM_SIT_CHAIR_IDLE", 0, "USERID_SM_HAIR_SHORT", "USERID_SM_LEGS_JEANS"}};
+        const char* m_LegsColour;
+    } people[] = {{"female", "ANIM_IDLE", 0, "hair_long", "hair_red", "torso_white", "skirt", "legs_black"},
+                  {"male", "ANIM_WALK", 3, "hair_short", "hair_black", "torso_blue", "jeans", "legs_blue"},
+                  {"female", "ANIM_SIT_CHAIR_IDLE", 0, "hair_short", "hair_brown", "torso_white", "jeans",
+                   "legs_blue"}};
     std::vector<midp::ReferenceCountedPointer<Model>> models;
     midp::ReferenceCountedPointer<::m3g::World> world(new ::m3g::World());
     for (size_t i = 0; i < std::size(people); ++i) {
-        SCOPED_TRACE(people[i].m_File);
+        SCOPED_TRACE(people[i].m_Clip);
+        MAZDescription record;
+        record.m_Age = MAZDescription::AgeAdult;
+        record.m_Sex = Symbol(people[i].m_Sex);
+        record.m_LeftEye = record.m_RightEye = Symbol("eye_brown");
+        record.m_Skin = Symbol("skin_light");
+        record.m_Hair = Symbol(people[i].m_Hair);
+        record.m_HairColor = Symbol(people[i].m_HairColour);
+        record.m_Head = Symbol("defaulthead");
+        record.m_HeadColor = Symbol("head_plain");
+        record.m_Torso = Symbol("tee");
+        record.m_TorsoColor = Symbol(people[i].m_TorsoColour);
+        record.m_Legs = Symbol(people[i].m_Legs);
+        record.m_LegsColor = Symbol(people[i].m_LegsColour);
+        record.m_Feet = Symbol("sneakers");
+        record.m_FeetColor = Symbol("feet_white");
         midp::ReferenceCountedPointer<Model> model(new Model());
-        model->AssembleObject(people[i].m_File, "", Symbol(), false, false);
-        ASSERT_EQ(model->GetAssemblyKind(), Model::KIND_OBJECT);
-        const std::set<std::string> worn = {"USERID_SM_HEAD", "USERID_SM_EYE_LEFT", "USERID_SM_EYE_RIGHT",
-                                            people[i].m_Hair, "USERID_SM_TORSO_TEE", people[i].m_Legs,
-                                            "USERID_SM_FEET_SNEAKERS"};
-        int shown = 0;
-        for (::m3g::Mesh* mesh : model->GetMeshes())
-            for (int s = 0; s < mesh->GetSubmeshCount(); ++s) {
-                ::m3g::Submesh* submesh = mesh->GetSubmesh(s);
-                const std::string name = submesh->GetName().c_str();
-                if (name.rfind("USERID_SM_", 0) != 0)
-                    continue;
-                submesh->SetVisible(worn.count(name) > 0);
-                shown += worn.count(name) > 0;
-            }
-        EXPECT_EQ(shown, 7);
+        model->AssembleZeb(record, 0);
+        ASSERT_EQ(model->GetAssemblyKind(), Model::KIND_ZEB);
+        ASSERT_TRUE(model->GetNode());
         model->GetNode()->SetTranslation((float(i) - 1.0f) * kPeopleSpacing, 0.0f, 0.0f);
         ASSERT_TRUE(model->GetAnimPlayer()->HasAnim(Symbol(people[i].m_Clip)));
         model->GetAnimPlayer()->StartAnim(Symbol(people[i].m_Clip), AnimPlayer3D::OPTION_NO_BLENDING);
