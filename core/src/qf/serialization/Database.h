@@ -470,6 +470,8 @@ private:
     friend class Object;
     friend class Array;
     friend class Struct;
+    // Writes by field index add entries as Object does.
+    friend class FieldPlaces;
 
     // Nested clone operations run inside these: the outermost copy scope
     // fills the copies queued meanwhile, and the outermost declaration scope
