@@ -22,6 +22,17 @@ namespace {
 
 constexpr const char* kNames[] = {"count", "weight", "label", "next", "missing"};
 
+// "Record" as the first database of each test lays it out.
+Struct DeclareRecord(Database& database)
+{
+    Struct record = database.CreateStruct("Record");
+    record.AddField("count", FieldType(TYPE_INT32, 0));
+    record.AddField("weight", FieldType(TYPE_FLOAT, 0));
+    record.AddField("label", FieldType(TYPE_CSTRING, 0));
+    record.AddField("next", FieldType(TYPE_OBJECT, 0));
+    return record;
+}
+
 // Every read through `places` against the same read by name.
 void ExpectReadsAgree(FieldPlaces& places, const Object& object, const std::string& what)
 {
@@ -47,11 +58,7 @@ TEST(FieldPlaces, ReadsAgreeWithReadsByNameWhateverTheStructsLayout)
     // order. Objects of each come in turns, so the places must follow the
     // struct of every object read.
     Database first;
-    Struct record = first.CreateStruct("Record");
-    record.AddField("count", FieldType(TYPE_INT32, 0));
-    record.AddField("weight", FieldType(TYPE_FLOAT, 0));
-    record.AddField("label", FieldType(TYPE_CSTRING, 0));
-    record.AddField("next", FieldType(TYPE_OBJECT, 0));
+    Struct record = DeclareRecord(first);
     Struct other = first.CreateStruct("Other");
     other.AddField("label", FieldType(TYPE_STRING, 0));
     other.AddField("inner", FieldType(TYPE_STRUCT, record.GetIndex()));
@@ -254,11 +261,7 @@ WritesPlayed PlayWrites(FieldPlaces* places)
         played.m_Answers.push_back(places ? places->Set(object, field, value) : object.Set(kWritten[field], value));
     };
     // Two structs sharing names in other orders and types.
-    Struct record = database.CreateStruct("Record");
-    record.AddField("count", FieldType(TYPE_INT32, 0));
-    record.AddField("weight", FieldType(TYPE_FLOAT, 0));
-    record.AddField("label", FieldType(TYPE_CSTRING, 0));
-    record.AddField("next", FieldType(TYPE_OBJECT, 0));
+    Struct record = DeclareRecord(database);
     Struct other = database.CreateStruct("Other");
     other.AddField("label", FieldType(TYPE_STRING, 0));
     other.AddField("count", FieldType(TYPE_INT8, 0));
