@@ -351,6 +351,20 @@ private:
         bool m_None = false;
     };
     mutable KeptCareerId m_KeptCareerId;
+    // The relationship last found by GetRelationship: the array it lies in
+    // and its index there, with the write stamps of the Zeb object and of
+    // the array. While neither is written (and no change touches every
+    // object) the Zeb names the same array and its elements, inline
+    // structs, are as they were, so the same target is found at the same
+    // index; an action's reactions ask for one relationship several times.
+    struct KeptRelationship {
+        Symbol m_Target;
+        serialization::Array m_Array;
+        int m_Index = -1;
+        uint64_t m_ZebStamp = 0;
+        uint64_t m_ArrayStamp = 0;
+    };
+    KeptRelationship m_KeptRelationship;
 };
 
 } // namespace qf::app

@@ -104,10 +104,30 @@ serialization::Object ZebRecord::CreateUnilateralRelationship(serialization::Obj
 
 ZebRelationship ZebRecord::GetRelationship(const Symbol& target)
 {
+    serialization::Database* const held = m_Zeb.GetDatabase();
+    KeptRelationship& kept = m_KeptRelationship;
+    if (held && kept.m_Index >= 0 && kept.m_Target == target && kept.m_Array.GetDatabase() == held &&
+        kept.m_ZebStamp == held->GetObjectWriteStamp(m_Zeb.GetObjectIndex()) &&
+        kept.m_ArrayStamp == held->GetObjectWriteStamp(kept.m_Array.GetObjectIndex()))
+        return ZebRelationship(kept.m_Array.GetObject(kept.m_Index));
     const serialization::Array relationships = m_Zeb.GetArray("relationships");
     const int found = FindSaveArrayElement(relationships, "target", target);
-    if (found != -1)
+    if (found != -1) {
+        // Only inline elements are written through the array: an element
+        // object's own writes would leave the array's stamp as it was.
+        // Finding writes nothing, so the stamps now are those it was found
+        // under.
+        kept.m_Index = -1;
+        if (held && relationships.GetDatabase() == held &&
+            relationships.GetElementType().m_Type == serialization::TYPE_STRUCT) {
+            kept.m_Target = target;
+            kept.m_Array = relationships;
+            kept.m_Index = found;
+            kept.m_ZebStamp = held->GetObjectWriteStamp(m_Zeb.GetObjectIndex());
+            kept.m_ArrayStamp = held->GetObjectWriteStamp(relationships.GetObjectIndex());
+        }
         return ZebRelationship(relationships.GetObject(found));
+    }
 
     serialization::Object element = CreateUnilateralRelationship(m_Zeb, target);
     serialization::Database* database = m_Zeb.GetDatabase();

@@ -8,7 +8,10 @@
 #include "savegame/SaveGameZebsTestSupport.h"
 
 #include "savegame/ZebRelationship.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
+#include "qf/serialization/Struct.h"
 #include "symbols/SymbolConstants.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +83,44 @@ TEST_F(ZebRecordFamilyTest, ANewRelationshipIsOneRecordSharedByBothZebs)
     ASSERT_TRUE(mother && father);
     mother->GetRelationship(Symbol("ADULT_3")).SetRelationshipState(SYMBOL_RELATIONSHIP_EXSPOUSE);
     EXPECT_EQ(father->GetRelationship(Symbol("ADULT_2")).GetRelationshipState(), SYMBOL_RELATIONSHIP_EXSPOUSE);
+}
+
+// A relationship asked for again is the entry the Zeb holds then, whatever
+// changed in between: an entry before it removed, its target written in
+// place, the Zeb given another array of relationships.
+TEST_F(ZebRecordFamilyTest, ARelationshipAskedForAgainIsTheEntryTheZebHoldsThen)
+{
+    const auto bilateralOf = [](const ZebRelationship& relationship) {
+        return relationship.GetEntry().GetObject("bilateral");
+    };
+    m_Mother->GetRelationship(Symbol("ADULT_3"));
+    const serialization::Object grown = bilateralOf(m_Mother->GetRelationship(Symbol("ADULT_5")));
+    serialization::Array relationships = m_Mother->GetZebObject().GetArray("relationships");
+    ASSERT_EQ(relationships.GetElementType().m_Type, serialization::TYPE_STRUCT) << "entries inline in the array";
+    ASSERT_EQ(relationships.Size(), 2);
+    EXPECT_EQ(bilateralOf(m_Mother->GetRelationship(Symbol("ADULT_5"))), grown) << "asked again";
+
+    relationships.RemoveAtIndex(0);
+    ZebRelationship moved = m_Mother->GetRelationship(Symbol("ADULT_5"));
+    EXPECT_EQ(moved.GetTarget(), Symbol("ADULT_5")) << "an entry before it removed";
+    EXPECT_EQ(bilateralOf(moved), grown) << "an entry before it removed";
+    EXPECT_EQ(m_Mother->GetRelationshipCount(), 1);
+
+    relationships.GetObject(0).Set("target", Symbol("TWEEN_4"));
+    const ZebRelationship renamed = m_Mother->GetRelationship(Symbol("ADULT_5"));
+    EXPECT_EQ(renamed.GetTarget(), Symbol("ADULT_5")) << "its target written in place";
+    EXPECT_NE(bilateralOf(renamed), grown) << "a new entry for the target";
+    EXPECT_EQ(m_Mother->GetRelationshipCount(), 2);
+
+    serialization::Database& database = *m_Mother->GetZebObject().GetDatabase();
+    serialization::Array replaced = database.CreateArray(database.GetStruct("Relationship"), 1);
+    replaced.GetObject(0).Set("target", Symbol("ADULT_5"));
+    replaced.GetObject(0).Set("bilateral", grown);
+    m_Mother->GetRelationship(Symbol("ADULT_5"));
+    m_Mother->GetZebObject().Set("relationships", replaced);
+    const ZebRelationship again = m_Mother->GetRelationship(Symbol("ADULT_5"));
+    EXPECT_EQ(again.GetEntry().GetObjectIndex(), replaced.GetObjectIndex()) << "another array of relationships";
+    EXPECT_EQ(bilateralOf(again), grown) << "another array of relationships";
 }
 
 TEST_F(ZebRecordFamilyTest, ARelationshipTowardAnIdNoZebHasIsOneSided)

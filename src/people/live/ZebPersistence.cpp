@@ -17,6 +17,7 @@
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Field.h"
+#include "qf/serialization/FieldPlaces.h"
 #include "qf/serialization/Struct.h"
 #include "savegame/ObjectRecord.h"
 #include "savegame/SaveArrayElement.h"
@@ -187,6 +188,38 @@ bool PersistenceObjectTypeKnown(const Symbol& type)
     return factory && factory->GetObjectType(type);
 }
 
+// The fields the save of the queue writes on every completed action, found
+// once per struct or kept by their names' indexes; one set a thread, as
+// places follow the database and image they serve.
+struct PersistenceWritePlaces {
+    enum SaveField {
+        kActionTime,
+        kCurrentPhaseTime,
+        kCurrentPhaseLength,
+        kShellActionInQueue,
+        kShellActionTime,
+        kShellActionLength,
+        kHasShellAction,
+        kLastUpdateTime,
+        kActionLength,
+    };
+    serialization::FieldPlaces m_Save{"action_time",         "current_phase_time", "current_phase_length",
+                                      "shell_action_in_queue", "shell_action_time", "shell_action_length",
+                                      "has_shell_action",    "last_update_time",   "action_length"};
+    enum ActionField { kActionID, kPhaseIndex, kPhaseID, kObjType, kObjID, kArg4, kExtra };
+    serialization::FieldPlaces m_Action{"actionID", "phase_index", "phaseID", "obj_type",
+                                        "obj_id",   "arg4",        "extra"};
+    enum ExtraField { kArg5, kArg6, kArgIndex, kQualityObjectType, kAlreadyBegun, kEvents, kPlatinumMood };
+    serialization::FieldPlaces m_Extra{"arg5",         "arg6",   "argIndex",     "qualityObjectType",
+                                       "alreadyBegun", "events", "platinum_mood"};
+};
+
+PersistenceWritePlaces& GetPersistenceWritePlaces()
+{
+    thread_local PersistenceWritePlaces s_Places;
+    return s_Places;
+}
+
 } // namespace
 
 // ---- Writing ----
@@ -286,9 +319,11 @@ void ZebPersistence::SerializeActions(serialization::Object& object)
 {
     if (!object.IsValid())
         return;
-    object.Set<uint32_t>("action_time", uint32_t(m_Person.m_CompletedPhaseTime));
-    object.Set<uint32_t>("current_phase_time", uint32_t(m_Person.m_PhaseElapsedTime));
-    object.Set<uint32_t>("current_phase_length", uint32_t(m_Person.m_PhaseLength));
+    using Places = PersistenceWritePlaces;
+    serialization::FieldPlaces& save = GetPersistenceWritePlaces().m_Save;
+    save.Set<uint32_t>(object, Places::kActionTime, uint32_t(m_Person.m_CompletedPhaseTime));
+    save.Set<uint32_t>(object, Places::kCurrentPhaseTime, uint32_t(m_Person.m_PhaseElapsedTime));
+    save.Set<uint32_t>(object, Places::kCurrentPhaseLength, uint32_t(m_Person.m_PhaseLength));
 
     serialization::Database& database = *object.GetDatabase();
     serialization::Array queue = PersistenceSizedArray(object, "action_queue", database.GetStruct("ActionData2"),
@@ -296,69 +331,71 @@ void ZebPersistence::SerializeActions(serialization::Object& object)
     for (int i = 0; i < int(m_Person.m_ActionQueue.size()); ++i) {
         serialization::Object element = GetOrCreateSaveArrayElement(queue, i);
         if (element.IsValid() && m_Person.m_ActionQueue[size_t(i)])
-            SerializeActionData(&m_Person, element, m_Person.m_ActionQueue[size_t(i)]);
+            SerializeActionData(element, m_Person.m_ActionQueue[size_t(i)]);
     }
 
     if (m_Person.m_ShellAction) {
         if (!m_Person.m_ActionQueue.empty() && m_Person.m_ActionQueue.front() == m_Person.m_ShellAction) {
-            object.Set("shell_action_in_queue", true);
+            save.Set(object, Places::kShellActionInQueue, true);
         } else {
             serialization::Object shell = object.GetObject("shell_action");
             if (!shell.IsValid()) {
                 shell = database.CreateObject();
                 object.Set("shell_action", shell);
             }
-            SerializeActionData(&m_Person, shell, m_Person.m_ShellAction);
-            object.Set("shell_action_in_queue", false);
+            SerializeActionData(shell, m_Person.m_ShellAction);
+            save.Set(object, Places::kShellActionInQueue, false);
         }
-        object.Set<uint32_t>("shell_action_time", uint32_t(m_Person.m_ShellElapsedTime));
-        object.Set<uint32_t>("shell_action_length", uint32_t(m_Person.m_ShellActionLength));
+        save.Set<uint32_t>(object, Places::kShellActionTime, uint32_t(m_Person.m_ShellElapsedTime));
+        save.Set<uint32_t>(object, Places::kShellActionLength, uint32_t(m_Person.m_ShellActionLength));
     }
-    object.Set("has_shell_action", bool(m_Person.m_ShellAction));
-    object.Set<int64_t>("last_update_time", m_Person.m_LastUpdateTime);
-    object.Set<uint32_t>("action_length", uint32_t(m_Person.m_ActionLength));
+    save.Set(object, Places::kHasShellAction, bool(m_Person.m_ShellAction));
+    save.Set<int64_t>(object, Places::kLastUpdateTime, m_Person.m_LastUpdateTime);
+    save.Set<uint32_t>(object, Places::kActionLength, uint32_t(m_Person.m_ActionLength));
 }
 
-void ZebPersistence::SerializeActionData(const ZebObject* person, serialization::Object& object,
-                                    const std::shared_ptr<ActionData>& entry)
+void ZebPersistence::SerializeActionData(serialization::Object& object, const std::shared_ptr<ActionData>& entry)
 {
-    (void)person;
     if (!object.IsValid() || !entry)
         return;
-    object.Set("actionID", entry->GetActionID());
-    object.Set<int32_t>("phase_index", entry->m_PhaseIndex);
-    object.Set("phaseID", entry->m_CurrentPhase.GetID());
-    object.Set("obj_type", Symbol());
-    object.Set<int32_t>("obj_id", 0);
+    using Places = PersistenceWritePlaces;
+    PersistenceWritePlaces& places = GetPersistenceWritePlaces();
+    serialization::FieldPlaces& action = places.m_Action;
+    action.Set(object, Places::kActionID, entry->GetActionID());
+    action.Set<int32_t>(object, Places::kPhaseIndex, entry->m_PhaseIndex);
+    action.Set(object, Places::kPhaseID, entry->m_CurrentPhase.GetID());
+    action.Set(object, Places::kObjType, Symbol());
+    action.Set<int32_t>(object, Places::kObjID, 0);
     if (MapObject* target = entry->m_Arg1.get(); target && !target->HasObjectFlag(MapObject::MacroMap)) {
-        object.Set("obj_type", target->GetType());
+        action.Set(object, Places::kObjType, target->GetType());
         if (target->HasValidRecord())
-            object.Set<int32_t>("obj_id", target->GetRecord().GetSaveID());
+            action.Set<int32_t>(object, Places::kObjID, target->GetRecord().GetSaveID());
     }
-    object.Set("arg4", entry->m_Arg4);
+    action.Set(object, Places::kArg4, entry->m_Arg4);
 
-    serialization::Object extra = object.GetObject("extra");
+    serialization::Object extra = action.GetObject(object, Places::kExtra);
     if (!extra.IsValid()) {
         extra = object.GetDatabase()->CreateObject();
-        object.Set("extra", extra);
+        action.Set(object, Places::kExtra, extra);
     }
-    extra.Set("arg5", entry->m_Arg5);
-    extra.Set<int32_t>("arg6", entry->m_Arg6);
+    serialization::FieldPlaces& extras = places.m_Extra;
+    extras.Set(extra, Places::kArg5, entry->m_Arg5);
+    extras.Set<int32_t>(extra, Places::kArg6, entry->m_Arg6);
     WriteSavedTile(extra, "argTile", entry->m_ArgTile);
-    extra.Set<int32_t>("argIndex", entry->m_ArgIndex);
-    extra.Set("qualityObjectType", entry->m_QualityObjectType);
-    extra.Set("alreadyBegun", entry->m_AlreadyBegun);
+    extras.Set<int32_t>(extra, Places::kArgIndex, entry->m_ArgIndex);
+    extras.Set(extra, Places::kQualityObjectType, entry->m_QualityObjectType);
+    extras.Set(extra, Places::kAlreadyBegun, entry->m_AlreadyBegun);
     // The saved action's struct has no place for these two: "extra" keeps
     // what was added after it.
-    serialization::Array events = extra.GetArray("events");
+    serialization::Array events = extras.GetArray(extra, Places::kEvents);
     if (!events.IsValid() || events.GetElementType().m_Type != serialization::TYPE_SYMBOL) {
         events = object.GetDatabase()->CreateArray(FieldType(serialization::TYPE_SYMBOL, 0), 0);
-        extra.Set("events", events);
+        extras.Set(extra, Places::kEvents, events);
     }
     events.Resize(int(entry->m_Events.size()));
     for (int i = 0; i < int(entry->m_Events.size()); ++i)
         events.Set(i, entry->m_Events[size_t(i)]);
-    extra.Set("platinum_mood", entry->m_PlatinumMood);
+    extras.Set(extra, Places::kPlatinumMood, entry->m_PlatinumMood);
 }
 
 // ---- Reading ----

@@ -48,8 +48,7 @@ public:
 private:
     // One queued action in and out of its saved form; reading answers false
     // to stop the restoring of the queue.
-    static void SerializeActionData(const ZebObject* person, serialization::Object& object,
-                                    const std::shared_ptr<ActionData>& entry);
+    static void SerializeActionData(serialization::Object& object, const std::shared_ptr<ActionData>& entry);
     static bool DeserializeActionData(const ZebObject* person, const serialization::Object& object,
                                       const std::shared_ptr<ActionData>& entry, bool queueEntry, bool inactive);
 

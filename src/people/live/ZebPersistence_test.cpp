@@ -10,6 +10,9 @@
 #include "people/live/ZebLoopAnimations.h"
 #include "people/live/ZebNeeds.h"
 #include "people/live/ZebWalking.h"
+#include "qf/MemoryBuffer.h"
+#include "qf/MemoryBufferStream.h"
+#include "qf/MemoryInputStream.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Enum.h"
@@ -712,6 +715,99 @@ TEST_F(ZebPersistenceLot, TheTileArgumentKeepsItsBytesAndOnlyTwelveOfThemRead)
         Tile tile = Tile::NotSet;
         EXPECT_FALSE(ReadSavedTile(other, "argTile", tile)) << length;
         EXPECT_EQ(tile, Tile::NotSet) << length;
+    }
+}
+
+// The queue saved in turns into saves laid out otherwise: one without the
+// saved action's struct (its entries plain objects), one with it, one whose
+// struct lies in another order without the phase index, and the second
+// replaced by the third's image. Each save reads back what a write by name
+// leaves there, whichever save was written before it.
+TEST_F(ZebPersistenceLot, TheQueueSavedInTurnsIntoSavesOfOtherLayoutsReadsBack)
+{
+    const auto declare = [](serialization::Database& database, std::initializer_list<const char*> fields) {
+        serialization::Struct action = database.CreateStruct("ActionData2");
+        for (const char* field : fields) {
+            const bool number = std::strcmp(field, "phase_index") == 0 || std::strcmp(field, "obj_id") == 0;
+            action.AddField(field, serialization::FieldType(number ? serialization::TYPE_INT32
+                                                          : std::strcmp(field, "extra") == 0
+                                                              ? serialization::TYPE_OBJECT
+                                                              : serialization::TYPE_SYMBOL,
+                                                          0));
+        }
+    };
+    auto plain = std::make_shared<serialization::Database>();
+    auto declared = std::make_shared<serialization::Database>();
+    declare(*declared, {"actionID", "phase_index", "phaseID", "obj_type", "obj_id", "arg4", "extra"});
+    auto reordered = std::make_shared<serialization::Database>();
+    declare(*reordered, {"extra", "arg4", "phaseID", "obj_id", "actionID", "obj_type"});
+
+    struct Saved {
+        std::shared_ptr<serialization::Database> m_Database;
+        qf::Ref<ZebObject> m_Person;
+    };
+    std::vector<Saved> saves;
+    for (const auto& database : {plain, declared, reordered}) {
+        serialization::Object zeb = database->CreateObject();
+        database->GetRoot().Set("zeb", zeb);
+        zeb.Set("zebid", Symbol("ANN"));
+        zeb.Set("objectType", Symbol("OBJECT_ADULT"));
+        zeb.Set("home", Symbol(kPersistenceHome));
+        auto record = std::make_shared<ZebRecord>(nullptr, database, zeb);
+        saves.push_back({database, MakePerson("ANN", Tile(3, 3, 0), true, record)});
+    }
+    const auto write = [&](Saved& saved, int round) {
+        ZebObject& person = *saved.m_Person;
+        person.m_ActionQueue.clear();
+        ActionData& entry = Queue(person, "ACTION_TEST_THREE");
+        entry.m_PhaseIndex = 1 + round % 2;
+        entry.m_CurrentPhase = entry.m_Action->GetPhase(entry.m_PhaseIndex);
+        entry.m_Arg4 = Symbol(round % 2 ? "MEAL_ODD" : "MEAL_EVEN");
+        entry.m_Arg6 = 40 + round;
+        entry.m_Events = {Symbol("EVENT_ONE")};
+        person.m_CompletedPhaseTime = 100 + round;
+        person.m_LastUpdateTime = 1000 + round;
+        person.SerializeCurrentActionOnly();
+    };
+    const auto expectReadBack = [&](const Saved& saved, int round, bool hasPhaseIndex, const std::string& what) {
+        const serialization::Object save = SaveOf(*saved.m_Person);
+        EXPECT_EQ(save.Get<int64_t>("action_time", -1), 100 + round) << what;
+        EXPECT_EQ(save.Get<int64_t>("last_update_time", -1), 1000 + round) << what;
+        const serialization::Object element = save.GetArray("action_queue").GetObject(0);
+        EXPECT_EQ(element.Get<Symbol>("actionID", Symbol()), Symbol("ACTION_TEST_THREE")) << what;
+        EXPECT_EQ(element.Get<int32_t>("phase_index", -1), hasPhaseIndex ? 1 + round % 2 : -1) << what;
+        EXPECT_EQ(element.Get<Symbol>("phaseID", Symbol()), Symbol(round % 2 ? "PHASE_TEST_C" : "PHASE_TEST_B"))
+            << what;
+        EXPECT_EQ(element.Get<Symbol>("arg4", Symbol()), Symbol(round % 2 ? "MEAL_ODD" : "MEAL_EVEN")) << what;
+        const serialization::Object extra = element.GetObject("extra");
+        EXPECT_EQ(extra.Get<int32_t>("arg6", -1), 40 + round) << what;
+        EXPECT_EQ(extra.GetArray("events").Get<Symbol>(0, Symbol()), Symbol("EVENT_ONE")) << what;
+    };
+    for (int round = 0; round < 4; ++round) {
+        for (size_t i = 0; i < saves.size(); ++i) {
+            write(saves[i], round);
+            expectReadBack(saves[i], round, i != 2, "save " + std::to_string(i) + " round " + std::to_string(round));
+        }
+    }
+
+    // The declared save, written last, takes the reordered one's image, its
+    // person's record reading the same object there.
+    write(saves[1], 3);
+    expectReadBack(saves[1], 3, true, "the declared save before its image goes");
+    MemoryBuffer image;
+    MemoryBufferStream output(image);
+    ASSERT_TRUE(reordered->Save(output));
+    MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+    ASSERT_TRUE(declared->Load(input));
+    serialization::Object zeb = declared->GetRoot().GetObject("zeb");
+    ASSERT_TRUE(zeb.IsValid());
+    auto record = std::make_shared<ZebRecord>(nullptr, declared, zeb);
+    saves[1].m_Person = MakePerson("ANN", Tile(3, 3, 0), true, record);
+    for (int round = 4; round < 6; ++round) {
+        write(saves[1], round);
+        expectReadBack(saves[1], round, false, "the replaced image, round " + std::to_string(round));
+        write(saves[0], round);
+        expectReadBack(saves[0], round, true, "the plain save after it, round " + std::to_string(round));
     }
 }
 

@@ -1166,20 +1166,35 @@ const Database::KeptEntries& Database::GetKeptEntries(int objectIndex, const Obj
                                                       const uint8_t* bytes, uint32_t used)
 {
     const uint32_t offset = header.GetOffset();
+    if (const KeptEntries* kept = FindHeldKeptEntries(objectIndex, offset, used))
+        return *kept;
+    return KeepEntries(objectIndex, offset, bytes, used);
+}
+
+Database::KeptEntries* Database::FindHeldKeptEntries(int objectIndex, uint32_t offset, uint32_t used)
+{
     const auto holds = [&](const KeptEntries& kept) {
         return kept.m_Object == objectIndex && kept.m_EntryChanges == m_EntryChanges && kept.m_Offset == offset &&
                kept.m_Used == used;
     };
     // Reads mostly follow each other in one object.
     if (holds(m_KeptEntries[m_LastKeptEntries]))
-        return m_KeptEntries[m_LastKeptEntries];
+        return &m_KeptEntries[m_LastKeptEntries];
     for (uint32_t i = 0; i < m_KeptEntries.size(); ++i) {
         if (holds(m_KeptEntries[i])) {
             m_LastKeptEntries = i;
-            return m_KeptEntries[i];
+            return &m_KeptEntries[i];
         }
     }
-    return KeepEntries(objectIndex, offset, bytes, used);
+    return nullptr;
+}
+
+void Database::DropKeptEntries(int objectIndex)
+{
+    for (KeptEntries& kept : m_KeptEntries) {
+        if (kept.m_Object == objectIndex)
+            kept.m_Object = -1;
+    }
 }
 
 const Database::KeptEntries& Database::KeepEntries(int objectIndex, uint32_t offset, const uint8_t* bytes,
@@ -1212,6 +1227,7 @@ const Database::KeptEntries& Database::KeepEntries(int objectIndex, uint32_t off
         if (entry.IsLive())
             kept.m_Entries.push_back(KeptEntry{entry.m_Definition, entry.m_EntryOffset, entry.m_ValueOffset});
     }
+    kept.m_Complete = !entries.IsDamaged();
     return kept;
 }
 
@@ -1256,7 +1272,12 @@ uint8_t* Database::AddUnstructuredObjectField(ObjectHeaderDefinition* header, in
 uint8_t* Database::AddUnstructuredObjectField(int objectIndex, ObjectHeaderDefinition* header, int nameIndex, FieldType type)
 {
     CountObjectWrite(objectIndex);
-    ++m_EntryChanges;
+    // An entry added through its object's index leaves the other objects'
+    // entries as they were: only that object's kept entries change (below),
+    // so that filling a new object entry by entry does not walk every other
+    // object read meanwhile again.
+    if (objectIndex < 0)
+        ++m_EntryChanges;
     if (!header || header->GetKind() != binary::OBJECT_UNSTRUCTURED || nameIndex < 0 ||
         nameIndex >= FieldDefinition::kRemovedName || !IsValidFieldType(type) || type.m_Parameter > 0xFFFF)
         return nullptr;
@@ -1275,6 +1296,12 @@ uint8_t* Database::AddUnstructuredObjectField(int objectIndex, ObjectHeaderDefin
     // A move needs the object's new size plus up to 3 bytes of padding.
     if (newUsed > kMaxUnstructuredSize || uint64_t(m_ObjectData.GetCount()) + newUsed + 3 >= kMaxObjectData)
         return nullptr;
+    // The entries kept of this object, when they still hold and the walk
+    // reached the end: the entry added is the next a walk finds. Entries
+    // kept otherwise never hold again, as the object's used size grows.
+    KeptEntries* kept = objectIndex >= 0 ? FindHeldKeptEntries(objectIndex, base, used) : nullptr;
+    if (kept && !kept->m_Complete)
+        kept = nullptr;
     const uint32_t offset = m_ObjectData.Realloc(base, used, uint32_t(newUsed), 4, (4 - base % 4) % 4);
     if (offset == m_ObjectData.kNoOffset)
         return nullptr;
@@ -1284,6 +1311,19 @@ uint8_t* Database::AddUnstructuredObjectField(int objectIndex, ObjectHeaderDefin
     StoreValue<uint16_t>(object + 2, uint16_t(newUsed));
     StoreValue(object + entryOffset, FieldDefinition{uint16_t(nameIndex), uint16_t(type.m_Type),
                                                      uint16_t(valueOffset), uint16_t(type.m_Parameter)});
+    if (kept) {
+        // A move keeps the place modulo 4, every field's greatest alignment,
+        // so the entries before lie where they lay; the new one is checked
+        // as a walk checks it.
+        kept->m_Offset = offset;
+        kept->m_Used = uint32_t(newUsed);
+        const EntryIterator entries(*this, object, offset, uint32_t(newUsed));
+        UnstructuredEntry entry;
+        if (object && entries.At(entryOffset, entry))
+            kept->m_Entries.push_back(KeptEntry{entry.m_Definition, entry.m_EntryOffset, entry.m_ValueOffset});
+        else
+            kept->m_Complete = false;
+    }
     return object + valueOffset;
 }
 
@@ -1296,7 +1336,10 @@ bool Database::RemoveUnstructuredObjectField(ObjectHeaderDefinition* header, int
 bool Database::RemoveUnstructuredObjectField(int objectIndex, ObjectHeaderDefinition* header, int nameIndex)
 {
     CountObjectWrite(objectIndex);
-    ++m_EntryChanges;
+    if (objectIndex < 0)
+        ++m_EntryChanges;
+    else
+        DropKeptEntries(objectIndex);
     if (!header || header->GetKind() != binary::OBJECT_UNSTRUCTURED || nameIndex < 0 ||
         nameIndex >= FieldDefinition::kRemovedName)
         return false;

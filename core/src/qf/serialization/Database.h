@@ -470,6 +470,8 @@ private:
     friend class Object;
     friend class Array;
     friend class Struct;
+    // Writes by field index add entries as Object does.
+    friend class FieldPlaces;
 
     // Nested clone operations run inside these: the outermost copy scope
     // fills the copies queued meanwhile, and the outermost declaration scope
@@ -722,8 +724,10 @@ private:
     };
     mutable std::array<RecentText, 64> m_RecentTexts{};
     // Rises with every change that may add, remove or move entries of an
-    // ad-hoc object: an entry added or removed, and every change counted
-    // without its object (a load, compaction, a copy into this database).
+    // ad-hoc object it cannot name: an entry added or removed without its
+    // object, and every change counted without its object (a load,
+    // compaction, a copy into this database). An entry added or removed
+    // through its object's index touches that object's kept entries alone.
     uint64_t m_EntryChanges = 0;
     // The entries of ad-hoc objects lately read by name, as a walk found
     // them (the live ones, in entry order, up to the end or the first
@@ -739,6 +743,9 @@ private:
         uint64_t m_EntryChanges = 0;
         uint32_t m_Offset = 0;
         uint32_t m_Used = 0;
+        // The walk reached the end of the used bytes, so an entry appended
+        // there is the next a walk would find.
+        bool m_Complete = false;
         vnstl::vector<KeptEntry> m_Entries;
     };
     std::array<KeptEntries, 4> m_KeptEntries;
@@ -751,6 +758,11 @@ private:
                                       const uint8_t* bytes, uint32_t used);
     // The walk of GetKeptEntries: the entries of the object at `offset` kept.
     const KeptEntries& KeepEntries(int objectIndex, uint32_t offset, const uint8_t* bytes, uint32_t used);
+    // The kept entries of object `objectIndex` while they hold for its
+    // place `offset` and size `used`; null otherwise.
+    KeptEntries* FindHeldKeptEntries(int objectIndex, uint32_t offset, uint32_t used);
+    // Forgets what is kept of object `objectIndex`.
+    void DropKeptEntries(int objectIndex);
 
     Ref<MemoryMap> m_Image;
     // Images replaced by ReleaseMemoryMap: text handed out from them stays

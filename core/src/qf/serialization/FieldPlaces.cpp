@@ -122,6 +122,70 @@ bool FieldPlaces::ReadSymbolOf(Database& database, int objectIndex, int field, S
     return stored && SymbolOfStored(database, stored, type, out);
 }
 
+int FieldPlaces::NameIndex(Database& database, int field)
+{
+    // Strings keep their indexes while the image stays; a name absent now
+    // may be interned later, so only a found index is kept.
+    if (m_NameDatabase != &database || m_NameImageSerial != database.GetImageSerial()) {
+        m_NameDatabase = &database;
+        m_NameImageSerial = database.GetImageSerial();
+        m_NameIndexes.assign(m_Names.size(), -1);
+    }
+    int& index = m_NameIndexes[size_t(field)];
+    if (index < 0)
+        index = database.GetCDataIfExists(m_Names[size_t(field)]);
+    return index;
+}
+
+uint8_t* FieldPlaces::GetDataForValueWrite(Object& object, int field, FieldType valueType, FieldType& type,
+                                           bool& byName)
+{
+    type = FieldType();
+    byName = false;
+    Database* const from = object.GetDatabase();
+    if (!from || !object.IsValid()) {
+        byName = true;
+        return nullptr;
+    }
+    Database& database = *from;
+    const int objectIndex = object.GetObjectIndex();
+    if (object.GetStructIndex() != -1) {
+        // A struct's field keeps its declared type: the storage a read finds
+        // is the storage the write by name fills.
+        uint8_t* storage = const_cast<uint8_t*>(GetTypedData(object, field, type));
+        if (!storage) {
+            byName = true;
+            return nullptr;
+        }
+        database.CountObjectWrite(objectIndex);
+        return storage;
+    }
+    const int name = NameIndex(database, field);
+    FieldType existingType;
+    uint8_t* existing =
+        name >= 0 ? const_cast<uint8_t*>(object.GetDataByNameIndex(name, existingType)) : nullptr;
+    if (!existing) {
+        // A new entry of the value's own type, under the name interned now
+        // when the database did not hold it.
+        const int interned = name >= 0 ? name : database.GetCData(m_Names[size_t(field)]);
+        if (interned < 0)
+            return nullptr;
+        m_NameIndexes[size_t(field)] = interned;
+        type = valueType;
+        return database.AddUnstructuredObjectField(objectIndex, database.GetObjectHeader(objectIndex), interned,
+                                                   valueType);
+    }
+    // An entry keeps its type for a value of that type or, number for
+    // number, of another; the rest is the write by name's to choose.
+    if (!(existingType == valueType || (existingType.IsNumeric() && valueType.IsNumeric()))) {
+        byName = true;
+        return nullptr;
+    }
+    database.CountObjectWrite(objectIndex);
+    type = existingType;
+    return existing;
+}
+
 bool FieldPlaces::SymbolOfStored(const Database& from, const uint8_t* stored, FieldType type, Symbol* out)
 {
     // Only a string reads as a symbol.

@@ -71,6 +71,25 @@ public:
     // GetTypedDataOf reads.
     bool ReadSymbolOf(Database& database, int objectIndex, int field, Symbol* out);
 
+    // What object.Set(name of `field`, value) does, to the same bytes: a
+    // struct's field written where the places found it, an ad-hoc entry
+    // found by the name's index kept while the database holds its image (or
+    // added under it); an entry to retype goes the way of the write by name.
+    // False for a field outside the list, as for a write Set refuses.
+    template <class T>
+    bool Set(Object& object, int field, const T& value)
+    {
+        if (field < 0 || size_t(field) >= m_Names.size())
+            return false;
+        FieldType type;
+        bool byName = false;
+        uint8_t* storage = GetDataForValueWrite(object, field, FieldType::FromCType<T>(), type, byName);
+        if (byName)
+            return object.Set(m_Names[size_t(field)], value);
+        return storage && internal::TypeConversion::Write(object.GetDatabase(), storage, type, value);
+    }
+    bool Set(Object& object, int field, const char* value) { return Set<const char*>(object, field, value); }
+
 private:
     struct Place {
         binary::FieldDefinition m_Definition;
@@ -86,6 +105,14 @@ private:
     void Resolve(Database& database, int structIndex);
     // The symbol of a stored string value of `database`, through the cache.
     bool SymbolOfStored(const Database& database, const uint8_t* stored, FieldType type, Symbol* out);
+    // The storage Set writes a value of `valueType` into, with the type it
+    // stores, the write counted as the write by name counts it; `byName`
+    // when only the write by name does what it does (an invalid handle, a
+    // field absent from a struct, an ad-hoc entry to retype).
+    uint8_t* GetDataForValueWrite(Object& object, int field, FieldType valueType, FieldType& type, bool& byName);
+    // The index of the string of `field`'s name in `database`, kept while
+    // it holds its image; -1 while absent.
+    int NameIndex(Database& database, int field);
 
     vnstl::vector<const char*> m_Names;
     vnstl::vector<Place> m_Places;
@@ -97,6 +124,11 @@ private:
     vnstl::vector<Symbol> m_Symbols;
     const Database* m_SymbolDatabase = nullptr;
     uint64_t m_SymbolImageSerial = 0;
+    // By field: its name's string index in m_NameDatabase's image, -1 until
+    // found.
+    vnstl::vector<int> m_NameIndexes;
+    const Database* m_NameDatabase = nullptr;
+    uint64_t m_NameImageSerial = 0;
 };
 
 } // namespace qf::serialization

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,17 @@ namespace qf::serialization {
 namespace {
 
 constexpr const char* kNames[] = {"count", "weight", "label", "next", "missing"};
+
+// "Record" as the first database of each test lays it out.
+Struct DeclareRecord(Database& database)
+{
+    Struct record = database.CreateStruct("Record");
+    record.AddField("count", FieldType(TYPE_INT32, 0));
+    record.AddField("weight", FieldType(TYPE_FLOAT, 0));
+    record.AddField("label", FieldType(TYPE_CSTRING, 0));
+    record.AddField("next", FieldType(TYPE_OBJECT, 0));
+    return record;
+}
 
 // Every read through `places` against the same read by name.
 void ExpectReadsAgree(FieldPlaces& places, const Object& object, const std::string& what)
@@ -45,11 +58,7 @@ TEST(FieldPlaces, ReadsAgreeWithReadsByNameWhateverTheStructsLayout)
     // order. Objects of each come in turns, so the places must follow the
     // struct of every object read.
     Database first;
-    Struct record = first.CreateStruct("Record");
-    record.AddField("count", FieldType(TYPE_INT32, 0));
-    record.AddField("weight", FieldType(TYPE_FLOAT, 0));
-    record.AddField("label", FieldType(TYPE_CSTRING, 0));
-    record.AddField("next", FieldType(TYPE_OBJECT, 0));
+    Struct record = DeclareRecord(first);
     Struct other = first.CreateStruct("Other");
     other.AddField("label", FieldType(TYPE_STRING, 0));
     other.AddField("inner", FieldType(TYPE_STRUCT, record.GetIndex()));
@@ -232,6 +241,128 @@ TEST(FieldPlaces, PlacesFollowTheImageTheirDatabaseTakes)
     EXPECT_EQ(places.Get<int>(named, 1, -1), 40);
     EXPECT_TRUE(byIndex.ReadOf(database, named.GetObjectIndex(), 1, &n));
     EXPECT_EQ(n, 40);
+}
+
+// One run of writes, by name or through places, on a database made afresh:
+// what each write answered, the write count and the image left.
+struct WritesPlayed {
+    std::vector<bool> m_Answers;
+    uint64_t m_Writes = 0;
+    MemoryBuffer m_Image;
+};
+
+constexpr const char* kWritten[] = {"count", "weight", "label", "next", "fresh", "missing"};
+
+WritesPlayed PlayWrites(FieldPlaces* places)
+{
+    WritesPlayed played;
+    Database database;
+    const auto set = [&](Object object, int field, const auto& value) {
+        played.m_Answers.push_back(places ? places->Set(object, field, value) : object.Set(kWritten[field], value));
+    };
+    // Two structs sharing names in other orders and types.
+    Struct record = DeclareRecord(database);
+    Struct other = database.CreateStruct("Other");
+    other.AddField("label", FieldType(TYPE_STRING, 0));
+    other.AddField("count", FieldType(TYPE_INT8, 0));
+    Object root = database.GetRoot();
+
+    // An ad-hoc object: new entries under names not yet in the database,
+    // kept types, a retyped entry, an object and a symbol.
+    Object adHoc = database.CreateObject();
+    root.Set("adHoc", adHoc);
+    set(adHoc, 1, 3.25);
+    set(adHoc, 4, Symbol("FIRST"));
+    set(adHoc, 0, 16);
+    set(adHoc, 0, 2.5f);
+    set(adHoc, 2, "ad hoc");
+    set(adHoc, 2, 7);
+    set(adHoc, 4, Symbol("SECOND"));
+
+    // Structured objects of either layout, one inline in an array; a field
+    // the struct does not have; a value the field's type does not take.
+    Object a = database.CreateObject(record);
+    Object c = database.CreateObject(other);
+    Array inlineRecords = database.CreateArray(record, 2);
+    root.Set("a", a);
+    root.Set("c", c);
+    root.Set("inline", inlineRecords);
+    set(a, 0, 11);
+    set(a, 1, 1.5);
+    set(a, 2, "first");
+    set(a, 3, c);
+    set(a, 5, 1);
+    set(c, 0, 300);
+    set(c, 2, "other");
+    set(c, 1, 2.0f);
+    set(c, 3, a);
+    set(inlineRecords.GetObject(1), 0, 15);
+    set(inlineRecords.GetObject(1), 2, Symbol("INLINE"));
+    set(adHoc, 3, a);
+
+    // Handles that write nothing, and a field outside the list.
+    set(Object(), 0, 1);
+    Object dead = database.CreateObject();
+    database.KillUnreachableObjects();
+    set(dead, 0, 1);
+    if (places)
+        played.m_Answers.push_back(places->Set(adHoc, 6, 1));
+    else
+        played.m_Answers.push_back(false);
+
+    // The database takes another image: its strings and its struct of the
+    // same index lie otherwise.
+    {
+        Database update;
+        update.GetCData("weight");
+        update.GetCData("missing");
+        update.GetCData("label");
+        Struct moved = update.CreateStruct("Record");
+        moved.AddField("next", FieldType(TYPE_OBJECT, 0));
+        moved.AddField("count", FieldType(TYPE_INT16, 0));
+        Object updated = update.CreateObject(moved);
+        update.GetRoot().Set("a", updated);
+        update.GetRoot().Set("adHoc", update.CreateObject());
+        update.GetRoot().GetObject("adHoc").Set("label", 1);
+        MemoryBuffer image;
+        MemoryBufferStream output(image);
+        EXPECT_TRUE(update.Save(output));
+        MemoryInputStream input(image.GetData(), uint32_t(image.GetSize()));
+        EXPECT_TRUE(database.Load(input));
+    }
+    root = database.GetRoot();
+    set(root.GetObject("a"), 0, 21);
+    set(root.GetObject("a"), 1, 1.0f);
+    set(root.GetObject("adHoc"), 2, 8);
+    set(root.GetObject("adHoc"), 1, 4.5);
+    set(root.GetObject("adHoc"), 4, Symbol("THIRD"));
+
+    played.m_Writes = database.GetWriteCount();
+    MemoryBufferStream output(played.m_Image);
+    EXPECT_TRUE(database.Save(output));
+    return played;
+}
+
+// Writes through places leave the bytes the writes by name leave, answer
+// as they answer and count as they count, through structs of other
+// layouts, inline structs, ad-hoc entries new, kept and retyped, absent
+// fields, dead handles and another image of the database.
+TEST(FieldPlaces, WritesLeaveTheBytesTheWritesByNameLeave)
+{
+    const WritesPlayed byName = PlayWrites(nullptr);
+    FieldPlaces places({kWritten[0], kWritten[1], kWritten[2], kWritten[3], kWritten[4], kWritten[5]});
+    const WritesPlayed byIndex = PlayWrites(&places);
+    EXPECT_EQ(byIndex.m_Answers, byName.m_Answers);
+    EXPECT_EQ(byIndex.m_Writes, byName.m_Writes);
+    ASSERT_EQ(byIndex.m_Image.GetSize(), byName.m_Image.GetSize());
+    EXPECT_EQ(std::memcmp(byIndex.m_Image.GetData(), byName.m_Image.GetData(), byName.m_Image.GetSize()), 0);
+    // The answers themselves: the refused writes are the fields the structs
+    // lack, the value the text field does not take, the dead handles and
+    // the field outside the list.
+    const std::vector<bool> expected = {true, true, true, true, true, true, true, true, true, true, true,
+                                        false, true, true, false, false, true, true, true, false, false, false,
+                                        true, false, true, true, true};
+    EXPECT_EQ(byName.m_Answers, expected);
 }
 
 } // namespace

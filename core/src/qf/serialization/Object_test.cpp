@@ -457,6 +457,110 @@ TEST_F(ObjectTest, ReadsByNameFollowEveryChangeOfTheEntries)
     EXPECT_EQ(kept.Get("q", -1), 3);
 }
 
+// Objects filled entry by entry in turns, as a save fills its records: each
+// one's entries are kept from its own walk and grow with the entries added
+// to it, in place or moved, while the others' stay; every read by name gives
+// what a fresh walk of the object finds, also after entries removed,
+// retyped, and added behind an entry that does not follow the layout.
+TEST_F(ObjectTest, ObjectsFilledInTurnsReadWhatAWalkOfTheirEntriesFinds)
+{
+    Database database;
+    std::vector<Object> objects;
+    // More objects than are kept, so that the kept entries also go round.
+    for (int i = 0; i < 6; ++i)
+        objects.push_back(database.CreateObject());
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    for (const std::string& name : names)
+        database.GetCData(name.c_str());
+    // The object a step changed is read first, while what is kept of it
+    // from the step is still kept.
+    const auto expectReadsAsWalked = [&](const std::string& what, size_t first) {
+        for (size_t turn = 0; turn < objects.size(); ++turn) {
+            const size_t i = (first + turn) % objects.size();
+            for (const std::string& name : names) {
+                const binary::ObjectHeaderDefinition* header = database.GetObjectHeader(objects[i].GetObjectIndex());
+                binary::FieldDefinition walked{};
+                const uint8_t* value =
+                    database.GetUnstructuredObjectField(header, database.GetCDataIfExists(name.c_str()), &walked);
+                FieldType type;
+                EXPECT_EQ(objects[i].GetTypedData(name.c_str(), type), value)
+                    << what << ": object " << i << " field " << name;
+                EXPECT_EQ(type, value ? FieldType(PrimitiveType(walked.m_Type), walked.m_Parameter) : FieldType())
+                    << what << ": object " << i << " field " << name;
+            }
+        }
+    };
+    // Entry `name` of object `i` made to lie off its place in the layout: a
+    // walk stops there.
+    const auto damage = [&](size_t i, const char* name) {
+        const binary::ObjectHeaderDefinition* header = database.GetObjectHeader(objects[i].GetObjectIndex());
+        uint32_t entryOffset = 0;
+        ASSERT_TRUE(database.GetUnstructuredObjectField(header, database.GetCDataIfExists(name), nullptr, &entryOffset));
+        uint8_t* entry = database.GetObjectData(header->GetOffset() + entryOffset, sizeof(binary::FieldDefinition));
+        ASSERT_NE(entry, nullptr);
+        uint16_t offset;
+        std::memcpy(&offset, entry + 4, sizeof(offset));
+        offset = uint16_t(offset + 2);
+        std::memcpy(entry + 4, &offset, sizeof(offset));
+        database.CountWrite();
+    };
+    const struct Step {
+        const char* m_What;
+        size_t m_Changed;
+        std::function<void()> m_Change;
+    } steps[] = {
+        {"each object filled in turns, moving as the others grow", 5,
+         [&] {
+             for (const char* name : {"a", "b", "c"})
+                 for (size_t i = 0; i < objects.size(); ++i)
+                     objects[i].Set(name, int(i));
+         }},
+        {"the last object made grows in place", 6,
+         [&] {
+             objects.push_back(database.CreateObject());
+             for (const char* name : {"a", "b", "c", "d"}) {
+                 objects.back().Set(name, 7);
+                 EXPECT_EQ(objects.back().Get(name, -1), 7);
+             }
+         }},
+        {"one object read between the writes of another", 1,
+         [&] {
+             for (const char* name : {"d", "e", "f"}) {
+                 objects[0].Set(name, 1);
+                 EXPECT_EQ(objects[1].Get("a", -1), 1);
+                 objects[1].Set(name, int64_t(2));
+             }
+         }},
+        {"values written in place", 2, [&] { objects[2].Set("a", 40); }},
+        {"an entry removed", 0, [&] { objects[0].Unset("b"); }},
+        {"a removed entry stored again at the end", 0, [&] { objects[0].Set("b", 41); }},
+        {"retyped", 1, [&] { objects[1].Set("a", 1.5); }},
+        {"an entry added behind a damaged one", 3,
+         [&] {
+             damage(3, "b");
+             EXPECT_EQ(objects[3].Get("a", -1), 3);
+             objects[3].Set("g", 5);
+             objects[3].Set("h", 6);
+         }},
+        {"an object written without its index", 4,
+         [&] {
+             binary::ObjectHeaderDefinition* header = database.GetObjectHeader(objects[4].GetObjectIndex());
+             uint8_t* added =
+                 database.AddUnstructuredObjectField(header, database.GetCDataIfExists("g"), FieldType(TYPE_INT32, 0));
+             ASSERT_NE(added, nullptr);
+             std::memset(added, 0, 4);
+             database.RemoveUnstructuredObjectField(header, database.GetCDataIfExists("a"));
+         }},
+    };
+    expectReadsAsWalked("empty", 0);
+    for (const Step& step : steps) {
+        step.m_Change();
+        expectReadsAsWalked(step.m_What, step.m_Changed);
+    }
+    EXPECT_EQ(objects[3].Get("g", -1), -1) << "a walk never reaches past the damaged entry";
+    EXPECT_EQ(objects[0].Get("b", -1), 41);
+}
+
 TEST_F(ObjectTest, HandlesOfInvalidOrDeadObjectsReadDefaultsAndRefuseWrites)
 {
     Object empty;
