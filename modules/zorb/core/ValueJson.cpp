@@ -48,9 +48,9 @@ bool Convert(const rapidjson::Value& json, Value& out, int depth) {
     return false;
 }
 
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
-void Write(const Value& value, Writer& writer) {
+void WriteJson(const Value& value, JsonWriter& writer) {
     switch (value.GetKind()) {
     case Value::Kind::Null: writer.Null(); break;
     case Value::Kind::Bool: writer.Bool(value.AsBool()); break;
@@ -80,14 +80,14 @@ void Write(const Value& value, Writer& writer) {
     case Value::Kind::Array:
         writer.StartArray();
         for (const Value& element : value.Elements())
-            Write(element, writer);
+            WriteJson(element, writer);
         writer.EndArray();
         break;
     case Value::Kind::Dictionary:
         writer.StartObject();
         for (const auto& [key, element] : value.Entries()) {
             writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
-            Write(element, writer);
+            WriteJson(element, writer);
         }
         writer.EndObject();
         break;
@@ -113,8 +113,8 @@ bool ParseJson(std::string_view text, Value& out) {
 
 std::string ToJson(const Value& value) {
     rapidjson::StringBuffer buffer;
-    Writer writer(buffer);
-    Write(value, writer);
+    JsonWriter writer(buffer);
+    WriteJson(value, writer);
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
