@@ -142,6 +142,9 @@ public:
     static CString GetDocumentPathStatic();
     CString GetCachePath() const;
     CString GetTempPath() const;
+    // Marks the file at `path` (a host path) as one that device backups leave
+    // out, as an extended attribute; false where the file system keeps none.
+    static bool ExcludeFileFromBackup(const CString& path);
     // Free space of the documents' file system in whole mebibytes.
     uint32_t GetDeviceFreeSpace() const;
     // The platform's own file system (absolute host paths). The object is

@@ -1,23 +1,12 @@
 #include "zorb/core/CoreRoutines.h"
 
-#include "qf/ConsoleListener.h"
+#include "ConsoleText.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-// Collects what reaches the console while it lives.
-class ConsoleText : public qf::log::ILogListener {
-public:
-    ConsoleText() { qf::log::ConsoleListener::GetConsoleListener().SetObserver(this); }
-    ~ConsoleText() override { qf::log::ConsoleListener::GetConsoleListener().SetObserver(nullptr); }
-    void OnMessage(qf::log::LogBuffer*, qf::log::LogBuffer*, const char* text, int length) override {
-        m_Text.append(text, static_cast<size_t>(length));
-    }
-    std::string m_Text;
-};
 
 TEST(ZorbDebugLog, SecretsAreCutOutAndNothingIsWrittenWithDebugOff) {
     struct Case {
@@ -37,12 +26,12 @@ TEST(ZorbDebugLog, SecretsAreCutOutAndNothingIsWrittenWithDebugOff) {
     };
     zorb::SetDebugOutputEnabled(true);
     for (const Case& c : cases) {
-        ConsoleText console;
+        zt::ConsoleText console;
         zorb::PRINT_LOG(c.text);
         EXPECT_EQ(console.m_Text, std::string("ZORB::") + c.logged + "\n") << c.text;
     }
     zorb::SetDebugOutputEnabled(false);
-    ConsoleText console;
+    zt::ConsoleText console;
     zorb::PrintLog("uid=1");
     EXPECT_EQ(console.m_Text, "");
 }

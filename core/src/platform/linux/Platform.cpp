@@ -26,6 +26,7 @@
 #include <sys/statvfs.h>
 #include <sys/time.h>
 #include <sys/utsname.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace qf {
@@ -240,6 +241,14 @@ uint32_t Platform::GetDeviceFreeSpace() const
     if (statvfs(GetDocumentPath().c_str(), &status) != 0)
         return 0;
     return PlatformRules::MebibytesFromBytes(static_cast<uint64_t>(status.f_bavail) * status.f_frsize);
+}
+
+bool Platform::ExcludeFileFromBackup(const CString& path)
+{
+    // Linux backs nothing up on the game's behalf; the attribute keeps the
+    // mark for whatever backup the machine runs, as the one-byte flag 1.
+    const uint8_t flag = 1;
+    return setxattr(path.c_str(), "user.do-not-backup", &flag, 1, 0) == 0;
 }
 
 std::optional<std::array<uint8_t, Platform::kSealingKeySize>> Platform::GetSealingKey()
