@@ -142,6 +142,17 @@ public:
     static CString GetDocumentPathStatic();
     CString GetCachePath() const;
     CString GetTempPath() const;
+    // The hardware model text (the machine's own, or the settings' model).
+    static CString GetHardwareMachine();
+    // The six-byte link-layer address of the first network interface that is
+    // not a loopback one; empty when there is none.
+    static std::vector<uint8_t> GetLinkLayerAddress();
+    // Replaces the file at `path` (a host path) with `size` bytes readable and
+    // writable by this user alone; a failure leaves the old file whole.
+    static bool ReplaceOwnerOnlyFile(const CString& path, const void* bytes, size_t size);
+    // Marks the file at `path` (a host path) as one that device backups leave
+    // out, as an extended attribute; false where the file system keeps none.
+    static bool ExcludeFileFromBackup(const CString& path);
     // Free space of the documents' file system in whole mebibytes.
     uint32_t GetDeviceFreeSpace() const;
     // The platform's own file system (absolute host paths). The object is

@@ -18,14 +18,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
 #include <sys/utsname.h>
+#include <sys/xattr.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netpacket/packet.h>
 #include <unistd.h>
 
 namespace qf {
@@ -240,6 +246,68 @@ uint32_t Platform::GetDeviceFreeSpace() const
     if (statvfs(GetDocumentPath().c_str(), &status) != 0)
         return 0;
     return PlatformRules::MebibytesFromBytes(static_cast<uint64_t>(status.f_bavail) * status.f_frsize);
+}
+
+CString Platform::GetHardwareMachine()
+{
+    return ModelIdentifier();
+}
+
+std::vector<uint8_t> Platform::GetLinkLayerAddress()
+{
+    std::vector<uint8_t> address;
+    struct ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) != 0)
+        return address;
+    for (struct ifaddrs* entry = interfaces; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_PACKET || (entry->ifa_flags & IFF_LOOPBACK))
+            continue;
+        const auto* link = reinterpret_cast<const struct sockaddr_ll*>(entry->ifa_addr);
+        if (link->sll_halen != 6)
+            continue;
+        address.assign(link->sll_addr, link->sll_addr + 6);
+        break;
+    }
+    freeifaddrs(interfaces);
+    return address;
+}
+
+bool Platform::ReplaceOwnerOnlyFile(const CString& path, const void* bytes, size_t size)
+{
+    const size_t slash = path.rfind('/');
+    CString temporary = (slash == CString::npos ? CString(".") : path.substr(0, slash)) + "/.owner-only-XXXXXX";
+    // mkostemp makes the file with mode 0600 whatever the umask.
+    const int file = mkostemp(temporary.data(), O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const auto* next = static_cast<const uint8_t*>(bytes);
+    size_t left = size;
+    bool written = true;
+    while (left > 0 && written) {
+        const ssize_t count = write(file, next, left);
+        if (count < 0 && errno == EINTR)
+            continue;
+        written = count > 0;
+        if (written) {
+            next += count;
+            left -= size_t(count);
+        }
+    }
+    written = written && fsync(file) == 0;
+    written = close(file) == 0 && written;
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Platform::ExcludeFileFromBackup(const CString& path)
+{
+    // Linux backs nothing up on the game's behalf; the attribute keeps the
+    // mark for whatever backup the machine runs, as the one-byte flag 1.
+    const uint8_t flag = 1;
+    return setxattr(path.c_str(), "user.do-not-backup", &flag, 1, 0) == 0;
 }
 
 std::optional<std::array<uint8_t, Platform::kSealingKeySize>> Platform::GetSealingKey()

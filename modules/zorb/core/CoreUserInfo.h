@@ -1,0 +1,36 @@
+// The core's persisted user info, as far as the core reads and writes it.
+// The request engine's user info (its decoding and persistence) fills this
+// record later; until then it lives for the process only.
+#pragma once
+
+#include "zorb/core/Value.h"
+
+#include <string>
+
+namespace zorb {
+
+struct CoreUserInfo {
+    std::string m_VNUID;
+    // -1, 0 and 9879 mean no hardware id is known.
+    int m_iHWID = -1;
+    int m_iAppSellId = 0;
+    int m_iAppProdId = 0;
+    int m_iPVQId = 0;
+    std::string m_LangCode;
+    std::string m_AppVersion;
+    std::string m_DeviceId;
+    std::string m_RuckusGameCode;
+    std::string m_FacebookAppId;
+    Value m_TrackingData;
+    int m_EventsCounter = 0;
+    Value m_DisabledEvents;
+    Value m_Messages;
+    bool m_bUserLoggingDisabled = false;
+    bool m_bAppLoggingDisabled = false;
+    double m_ItemsLastUpdatedTime = 0;
+};
+
+// The process's user info (`mtxUserInfo`).
+CoreUserInfo& mtxUserInfo();
+
+} // namespace zorb
