@@ -354,6 +354,24 @@ TEST_F(GoalNotificationTest, ATapClosesTheShownNoticeAndTheNextOneFollows)
     EXPECT_EQ(director.GetDisplayedNotification(), next);
 }
 
+TEST_F(GoalNotificationTest, AGoalWithoutASetTakesThePublishedGoalLayouts)
+{
+    Goal alone = m_Goal;
+    alone.m_GoalSet = nullptr;
+    const auto started = UILayoutFactory::CreateLayoutOfType<GoalNotification>(alone.GetLayoutNew());
+    ASSERT_NE(started, nullptr) << alone.GetLayoutNew().c_str();
+    started->Setup(alone, 3, 0);
+    EXPECT_EQ(TextOf(*started, "TITLE"), "Use 3 toilets");
+    EXPECT_EQ(TextOf(*started, "DESCRIPTION"), "Flush 3 times");
+    EXPECT_EQ(Rewards(*started, "REWARDS").size(), 2u);
+    EXPECT_TRUE(started->GetNode(CString("AUTOCOMPLETE"))->GetVisible());
+    const auto finished = UILayoutFactory::CreateLayoutOfType<GoalNotification>(alone.GetLayoutCompleted());
+    ASSERT_NE(finished, nullptr) << alone.GetLayoutCompleted().c_str();
+    finished->Setup(alone, 3, GOAL_SETUP_FINISHED);
+    EXPECT_EQ(TextOf(*finished, "DESCRIPTION"), "Use 3 toilets");
+    EXPECT_EQ(finished->GetDismissMode(), DISMISS_MODE_AFTER_IDLE);
+}
+
 TEST_F(GoalNotificationTest, WithACloseButtonTapsElsewhereDoNothing)
 {
     Tweaks::UI_GOAL_INPUT_DELAY_MILLIS = 0;
