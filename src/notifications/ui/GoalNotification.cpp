@@ -375,15 +375,7 @@ void GoalNotification::SetTransitionState(TransitionState state)
 
 void GoalNotification::SetIdleAnimation()
 {
-    const bool playing = PlayClip(Symbol(IDLE));
-    if (m_DismissMode != DISMISS_MODE_AFTER_IDLE)
-        return;
-    if (!playing) {
-        // Without the clip nothing would ever end it.
-        CloseNotification();
-        return;
-    }
-    SetAnimEndHandler(Symbol(IDLE).GetSymbol(), [this] { CloseNotification(); });
+    PlayIdleClip(m_DismissMode == DISMISS_MODE_AFTER_IDLE);
 }
 
 } // namespace qf::app
