@@ -444,7 +444,7 @@ void NotificationDirector::AddGoalStarted(const Goal& goal, int32_t state, bool 
         notice = MakeGoalNotice(goal, goal.GetLayoutNew(), NOTIFICATION_GOAL);
         if (!notice)
             return;
-        notice->SetDismissedCallback([this] { OnGoalStartedDismissed(); });
+        notice->SetDismissedCallback(&NotificationDirector::OnGoalStartedDismissed);
         AddNotification(notice);
     }
     notice->Setup(goal, state, show ? GOAL_SETUP_EXTRA : 0);
@@ -474,7 +474,7 @@ void NotificationDirector::AddGoalFinished(const Goal& goal, int32_t state)
     notice->Setup(goal, state, GOAL_SETUP_FINISHED);
     // The goal's watchers outlive its completion until the player has seen
     // the notice.
-    notice->SetDismissedCallback([this, id = goal.GetID()] { OnGoalFinishedDismissed(id); });
+    notice->SetDismissedCallback([id = goal.GetID()] { OnGoalFinishedDismissed(id); });
     AddNotification(notice);
 }
 

@@ -103,11 +103,12 @@ public:
     void AddGoalCheck(const Goal& goal, int32_t state) override;
     void AddGoalFinished(const Goal& goal, int32_t state) override;
     // After a started goal's notice: the goal change, and the town map for
-    // the goal of buying the first house.
-    void OnGoalStartedDismissed();
+    // the goal of buying the first house. Static: a notice may outlive its
+    // queue.
+    static void OnGoalStartedDismissed();
     // After a finished goal's notice: the goal's watchers go and the goal
     // layers hear of the change.
-    void OnGoalFinishedDismissed(const Symbol& goal);
+    static void OnGoalFinishedDismissed(const Symbol& goal);
 
     // ---- The quick completion of a goal, made by the builder the context
     // menus install at start-up; nothing is queued without a builder or
