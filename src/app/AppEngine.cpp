@@ -15,6 +15,7 @@
 #include "network/OnlineManagerUtils.h"
 #include "game/Alarm.h"
 #include "notifications/ui/AppSettings.h"
+#include "notifications/ui/DailyRewardDialog.h"
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/ShopBrowseLayer.h"
@@ -66,6 +67,8 @@ AppEngine::AppEngine() : Layer("AppEngine"), m_Settings(std::make_unique<AppSett
 {
     // Switching the notifications off cancels what the scheduler holds.
     AppSettings::InstallCancelAllAlarms(&Alarm::CancelAllOutstandingAlarms);
+    // The paid daily reward schedules the notice of the next.
+    DailyRewardDialog::InstallDailyRewardAlarm(&Alarm::CreateDailyRewardAlarm);
 }
 
 AppEngine::~AppEngine()

@@ -38,6 +38,8 @@ void TownValueRewardData::LoadDatabase(const CString& path)
 {
     m_Database = std::make_shared<serialization::Database>(path);
     m_Rewards = m_Database->GetRoot().GetArray("rewards");
+    // A place in the table before is no place in this one.
+    m_Cursor = 0;
 }
 
 void TownValueRewardData::SkipReached(int townValue)

@@ -26,7 +26,7 @@ public:
     static TownValueRewardData* GetInstance();
 
     // Loads the file at `path`, keeps it and takes its "rewards" (ascending
-    // by "at").
+    // by "at"); the cursor starts again at the first.
     void LoadDatabase(const CString& path);
 
     // The first milestone above `townValue`, moving the cursor past those

@@ -134,6 +134,19 @@ TEST(TownValueRewardData, NextRewardMovesTheCursorForwardOnlyAndStopsAtTheSentin
     EXPECT_EQ(TownValueRewardData::kSentinel, (TownValueReward{kLargestInt, 0, 0}));
 }
 
+TEST(TownValueRewardData, AnUpdatedTableIsSearchedFromItsFirstMilestone)
+{
+    WriteMilestones({100, 200});
+    TownValueRewardData data;
+    data.LoadDatabase("/published/data/townvalue_rewards_test.sb");
+    EXPECT_EQ(data.GetNextReward(250), TownValueRewardData::kSentinel);
+    // The update adds milestones above and below the value reached.
+    WriteMilestones({50, 300, 400});
+    data.LoadDatabase("/published/data/townvalue_rewards_test.sb");
+    EXPECT_EQ(data.GetCursor(), 0);
+    EXPECT_EQ(data.GetNextReward(250), Milestone(300));
+}
+
 TEST(TownValueRewardData, TheLargestTownValueEndsOnTheSentinel)
 {
     WriteMilestones({100});

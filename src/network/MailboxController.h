@@ -12,6 +12,9 @@ public:
 
     // Opens the mailbox screen.
     virtual void OpenMailbox() {}
+    // A stage of the mailbox's collection is done (0: the daily reward was
+    // paid).
+    virtual void MailboxStageComplete(int stage) { (void)stage; }
 
     // The installed controller, or one that does nothing.
     static MailboxController& GetInstance();

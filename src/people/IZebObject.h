@@ -193,6 +193,10 @@ public:
     // Zeb that keeps no actions.
     virtual void CancelCurrentActionForUI() {}
     // ---- end action progress ----
+    // Puts the action in front of the current one and begins it, without a
+    // target (a wedding's completion); nothing for a Zeb that keeps no
+    // actions.
+    virtual void InterruptWithActionForUI(const Symbol& action) { (void)action; }
     virtual int GetZebcoanCostForAction(const Symbol& action) const { (void)action; return 0; }
     // The appearance state of the person's model; -1 without a model.
     virtual int GetAppearanceState() const { return -1; }

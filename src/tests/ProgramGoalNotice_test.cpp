@@ -69,8 +69,10 @@ TEST(ProgramGoalNotice, ATapClosesTheFirstGoalsNoticeAndTheNextGoalFollows)
         const size_t held = LogLineAt(game, limit, shown, waits);
         ASSERT_NE(held, std::string::npos) << "the notice held no timer\n" << game.Log().substr(started);
 
-        // A tap closes it; once its closing clip has taken it off the screen
-        // the timer runs again.
+        // Once its input delay has run out a tap closes it; once its
+        // closing clip has taken it off the screen the timer runs again.
+        const size_t ready = LogLineAt(game, limit, shown, notice + " takes taps");
+        ASSERT_NE(ready, std::string::npos) << "the notice never took taps\n" << game.Log().substr(started);
         ASSERT_TRUE(game.ReadScreenSize());
         game.Tap(game.GetWidth() / 2, game.GetHeight() / 2);
         const std::string tappedLine = notice + " closed by a tap";

@@ -250,6 +250,8 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
             std::vector<const char*> m_Path;
             bool m_OpensPauseMenu = false;
             bool m_OpensGoalNotice = false;
+            // The notice type of the reward dialog it opens; 0 for none.
+            int m_OpensRewardDialog = 0;
         };
         const std::vector<Case> cases = {
             { "BUILD", { "RADIAL", "BUILDMODE" } },
@@ -260,8 +262,9 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
             { "the info panel's expander", { "INFO_PANEL_NODE", "INFO_PANEL_EXPANDER", "BTN_EXPAND" } },
             { "the Zebcoins", { "PLAYER_DETAILS_NODE", "COUNTER_ZEBCOINS" }, true },
             { "the lifestyle points", { "PLAYER_DETAILS_NODE", "COUNTER_LIFEPOINTS" }, true },
-            { "the town value", { "PLAYER_DETAILS_NODE", "COUNTER_TOWNVALUE" } },
-            { "the Zebs", { "PLAYER_DETAILS_NODE", "COUNTER_ZEBCOUNT" } },
+            { "the town value", { "PLAYER_DETAILS_NODE", "COUNTER_TOWNVALUE" }, false, false,
+              qf::app::NOTIFICATION_TOWN_VALUE },
+            { "the Zebs", { "PLAYER_DETAILS_NODE", "COUNTER_ZEBCOUNT" }, false, false, qf::app::NOTIFICATION_ZEB_COUNT },
             { "the level bar", { "PLAYER_DETAILS_NODE", "PLAYER_DETAILS" } },
             { "the goal panel", { "STATUS_PANEL", "GOAL_MAIN" }, false, true },
             { "the clock", { "STATUS_PANEL", "TIME" } },
@@ -285,9 +288,28 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
                     << c.m_What << " opened no pause menu\n" << game.Log().substr(from);
                 ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
             }
+            if (c.m_OpensRewardDialog != 0 && widget->m_Enabled) {
+                // The counter's dialog covers the screen until it is closed.
+                const std::string shown =
+                    "showing a notice of type " + std::to_string(c.m_OpensRewardDialog) + " ";
+                ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, from, shown))
+                    << c.m_What << " showed no dialog\n" << game.Log().substr(from);
+                const int type = c.m_OpensRewardDialog;
+                ASSERT_TRUE(game.OnGameThread([type] {
+                    if (qf::app::Application* application = qf::app::Application::Get())
+                        application->GetNotificationDirector()->CloseNotificationOfType(type);
+                }));
+                ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, [] {
+                    qf::app::Application* application = qf::app::Application::Get();
+                    return application && !application->GetNotificationDirector()->IsDisplayingNotification();
+                })) << c.m_What << "'s dialog never left\n" << game.Log().substr(from);
+                ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
+            }
             if (c.m_OpensGoalNotice && widget->m_Enabled) {
                 ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, from, "goal notice of ")) // its "shown"
                     << c.m_What << " showed no goal notice\n" << game.Log().substr(from);
+                ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, from, " takes taps"))
+                    << c.m_What << "'s goal notice never took taps\n" << game.Log().substr(from);
                 game.Tap(game.GetWidth() / 2, game.GetHeight() / 2);
                 ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, from, " left the screen")) << game.Log().substr(from);
                 ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);

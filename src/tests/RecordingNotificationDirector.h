@@ -71,9 +71,9 @@ public:
     }
     void AddCloudsaveUpdateDialog() override { Add({ "CloudsaveUpdateDialog" }); }
     void AddCupcakeRewardDialog() override { Add({ "CupcakeRewardDialog" }); }
-    void AddRelationshipMilestoneDialog(int32_t state, const CString& a, const CString& b) override
+    void AddRelationshipMilestoneDialog(const Symbol& state, const CString& a, const CString& b) override
     {
-        Add({ "RelationshipMilestoneDialog " + std::to_string(state) + " " + a.c_str() + " " + b.c_str() });
+        Add({ "RelationshipMilestoneDialog " + std::to_string(int(state)) + " " + a.c_str() + " " + b.c_str() });
     }
     void AddTownValueRewardDialog(int32_t value, int32_t reward) override
     {

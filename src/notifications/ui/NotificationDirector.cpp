@@ -9,7 +9,15 @@
 #include "goals/IGoalKeeper.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/GoalNotification.h"
+#include "data/TownValueRewardData.h"
+#include "game/TownValueReward.h"
+#include "notifications/ui/DailyRewardDialog.h"
 #include "notifications/ui/LevelUpRewardDialog.h"
+#include "notifications/ui/RelationshipMilestoneDialog.h"
+#include "notifications/ui/TownValueRewardDialog.h"
+#include "notifications/ui/ZebCountDialog.h"
+#include "savegame/RelationshipData.h"
+#include "savegame/SaveGame.h"
 #include "notifications/ui/NotificationLayer.h"
 #include "notifications/ui/NotificationWidget.h"
 #include "notifications/ui/TimedNotification.h"
@@ -18,6 +26,8 @@
 #include "qf/PointerEvent.h"
 #include "qf/layer/LayerStack.h"
 #include "qf/scene2dnew/Node.h"
+#include "symbols/SymbolConstants.h"
+#include "toolkit/GameUIEvents.h"
 #include "toolkit/UILayoutFactory.h"
 
 #include <algorithm>
@@ -30,8 +40,8 @@ namespace {
 const wchar_t kNotificationChangedEventName[] = L"NotificationChangedEvent";
 using NotificationChangedEvent = BaseEvent<kNotificationChangedEventID, kNotificationChangedEventName>;
 
-constexpr uint16_t kGoalNoticeFlags =
-    NOTIFICATION_FLAG_GAME_LAYER | NOTIFICATION_FLAG_FULLSCREEN | NOTIFICATION_FLAG_HIDE_HUD;
+const wchar_t kGoalChangedEventName[] = L"GoalChangedEvent";
+using GoalChangedEvent = BaseEvent<EventGoalChanged, kGoalChangedEventName>;
 
 bool SharesLayer(const NotificationWidget& widget, uint32_t mask)
 {
@@ -323,9 +333,80 @@ void NotificationDirector::AddLevelUpRewardDialog(int32_t level)
     AddNotification(dialog);
 }
 
+void NotificationDirector::AddWelcomeBackDialog(std::function<void()> callback)
+{
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    const int value = save ? save->GetTownmapValue() : 0;
+    const int highest = save ? save->GetBuildings().GetTownmapValueMax() : 0;
+    const TownValueReward next = TownValueRewardData::GetInstance()->GetNextReward(highest);
+    const auto dialog =
+        UILayoutFactory::CreateLayoutOfType<TownValueRewardDialog>(CString("hud_event_welcome_back"));
+    if (!dialog)
+        return;
+    dialog->Setup(value, next);
+    dialog->SetDisplaySound(Symbol(SOUND_UI_GENERIC_WELCOMEBACK), false);
+    dialog->SetOnRemovedAction(std::move(callback));
+    AddNotification(dialog);
+}
+
+void NotificationDirector::AddTownValueRewardDialog(int32_t value, int32_t reward)
+{
+    const auto dialog = UILayoutFactory::CreateLayoutOfType<TownValueRewardDialog>(CString("hud_event_town_value"));
+    if (!dialog)
+        return;
+    TownValueReward given;
+    given.m_GiveLsp = reward;
+    dialog->Setup(value, given);
+    AddNotification(dialog);
+}
+
+const char* NotificationDirector::GetMilestoneLayout(const Symbol& milestone)
+{
+    if (milestone == Symbol(ACTION_ASKTOMOVEIN))
+        return "hud_event_housemates";
+    const RelationshipData* relationships = RelationshipData::m_Instance;
+    const int32_t flags = relationships ? relationships->GetFlags(milestone) : 0;
+    if ((flags & 4) != 0)
+        return "hud_event_date";
+    if ((flags & 2) != 0)
+        return "hud_event_enemies";
+    return "hud_event_friends";
+}
+
+void NotificationDirector::AddRelationshipMilestoneDialog(const Symbol& milestone, const CString& a, const CString& b)
+{
+    const auto dialog =
+        UILayoutFactory::CreateLayoutOfType<RelationshipMilestoneDialog>(CString(GetMilestoneLayout(milestone)));
+    if (!dialog)
+        return;
+    const IAppEngine* engine = IAppEngine::GetCanvas();
+    const ISceneGame* scene = engine ? engine->GetSceneGame() : nullptr;
+    const auto find = [scene](const CString& id) { return scene && !id.empty() ? scene->GetZeb(Symbol(id)) : nullptr; };
+    dialog->Setup(milestone, find(a), find(b));
+    AddNotification(dialog);
+}
+
+void NotificationDirector::AddZebCountDialog(int32_t count)
+{
+    const auto dialog = UILayoutFactory::CreateLayoutOfType<ZebCountDialog>(CString("hud_event_zeb_count"));
+    if (!dialog)
+        return;
+    dialog->Setup(count);
+    AddNotification(dialog);
+}
+
+void NotificationDirector::AddDailyRewardDialog()
+{
+    const auto dialog = UILayoutFactory::CreateLayoutOfType<DailyRewardDialog>(CString("hud_mail_zebcoins"));
+    if (!dialog)
+        return;
+    dialog->Setup();
+    AddNotification(dialog);
+}
+
 namespace {
 
-// The goal's notice from its layout, set up as the kind of notice it is.
+// The goal's notice from its layout.
 std::shared_ptr<GoalNotification> MakeGoalNotice(const Goal& goal, const CString& layout, NotificationType type)
 {
     std::shared_ptr<GoalNotification> notice = UILayoutFactory::CreateLayoutOfType<GoalNotification>(layout);
@@ -334,9 +415,6 @@ std::shared_ptr<GoalNotification> MakeGoalNotice(const Goal& goal, const CString
     log::info.GetStream() << "goal notice " << type << " of " << goal.GetID().c_str() << " from \"" << layout.c_str()
                           << "\" queued\n";
     notice->SetGoalID(goal.GetID());
-    notice->SetNotificationType(type);
-    notice->SetPriority(NOTIFICATION_PRIORITY_LOW);
-    notice->SetFlags(kGoalNoticeFlags);
     return notice;
 }
 
@@ -346,33 +424,76 @@ void DropGoalWatchers(const Symbol& goal)
         keeper->GoalCompleteTriggers(goal);
 }
 
+void SendGoalChanged()
+{
+    if (IGameLayer* game = IGameLayer::GetCurrent())
+        game->SendEventToGameLayers(GoalChangedEvent());
+}
+
 } // namespace
+
+std::shared_ptr<GoalNotification> NotificationDirector::GetGoalNotice() const
+{
+    return std::dynamic_pointer_cast<GoalNotification>(GetNotificationOfType(NOTIFICATION_GOAL));
+}
 
 void NotificationDirector::AddGoalStarted(const Goal& goal, int32_t state, bool show)
 {
-    (void)state;
-    (void)show;
-    AddNotification(MakeGoalNotice(goal, goal.GetLayoutNew(), NOTIFICATION_GOAL));
+    std::shared_ptr<GoalNotification> notice = GetGoalNotice();
+    if (!notice) {
+        notice = MakeGoalNotice(goal, goal.GetLayoutNew(), NOTIFICATION_GOAL);
+        if (!notice)
+            return;
+        notice->SetDismissedCallback(&NotificationDirector::OnGoalStartedDismissed);
+        AddNotification(notice);
+    }
+    notice->Setup(goal, state, show ? GOAL_SETUP_EXTRA : 0);
 }
 
 void NotificationDirector::AddGoalCheck(const Goal& goal, int32_t state)
 {
-    (void)state;
-    AddNotification(MakeGoalNotice(goal, goal.GetLayoutNew(), NOTIFICATION_GOAL));
+    if (const std::shared_ptr<GoalNotification> notice = GetGoalNotice()) {
+        notice->Setup(goal, state, GOAL_SETUP_CHECK | GOAL_SETUP_EXTRA | GOAL_SETUP_KEEP_TITLE);
+        return;
+    }
+    const std::shared_ptr<GoalNotification> notice = MakeGoalNotice(goal, goal.GetLayoutNew(), NOTIFICATION_GOAL);
+    if (!notice)
+        return;
+    AddNotification(notice);
+    notice->Setup(goal, state, GOAL_SETUP_CHECK | GOAL_SETUP_EXTRA);
 }
 
-void NotificationDirector::AddGoalFinished(const Goal& goal, int32_t price)
+void NotificationDirector::AddGoalFinished(const Goal& goal, int32_t state)
 {
-    (void)price;
-    const std::shared_ptr<GoalNotification> notice = MakeGoalNotice(goal, goal.GetLayoutCompleted(), NOTIFICATION_GOAL_FINISHED);
+    const std::shared_ptr<GoalNotification> notice =
+        MakeGoalNotice(goal, goal.GetLayoutCompleted(), NOTIFICATION_GOAL_FINISHED);
     if (!notice) {
         DropGoalWatchers(goal.GetID());
         return;
     }
+    notice->Setup(goal, state, GOAL_SETUP_FINISHED);
     // The goal's watchers outlive its completion until the player has seen
     // the notice.
-    notice->SetOnRemovedAction([id = goal.GetID()] { DropGoalWatchers(id); });
+    notice->SetDismissedCallback([id = goal.GetID()] { OnGoalFinishedDismissed(id); });
     AddNotification(notice);
+}
+
+void NotificationDirector::OnGoalStartedDismissed()
+{
+    SendGoalChanged();
+    const IGoalKeeper* keeper = IGoalKeeper::GetCurrent();
+    if (!keeper || !keeper->HasGoal(Symbol(GOAL_BUYHOUSE_1_QUALITY)))
+        return;
+    if (const IAppEngine* engine = IAppEngine::GetCanvas()) {
+        if (ISceneGame* scene = engine->GetSceneGame())
+            scene->GotoMap();
+    }
+}
+
+void NotificationDirector::OnGoalFinishedDismissed(const Symbol& goal)
+{
+    DropGoalWatchers(goal);
+    SendGoalChanged();
 }
 
 std::shared_ptr<TimedNotification> NotificationDirector::AddTimedNotification(const char* layout, int32_t milliseconds,

@@ -19,6 +19,7 @@ class Node;
 
 namespace qf::app {
 
+class GoalNotification;
 class NotificationLayer;
 class NotificationWidget;
 class TimedNotification;
@@ -93,14 +94,30 @@ public:
     const std::shared_ptr<NotificationWidget>& GetDisplayedNotification() const { return m_Displayed; }
     uint16_t GetActiveLayerMask() const { return m_ActiveLayerMask; }
 
-    // ---- Goal notices: the goal's layout as a goal notification (type 4,
-    // or 3 when finished; priority 0; game layer, full screen, hidden HUD),
-    // closed by a tap. Nothing is queued when the layout makes none. The
-    // finished goal's watchers are dropped once its notice has gone, or at
-    // once when there is no notice to see. ----
+    // ---- Goal notices, from the goal's layouts as goal notifications. A
+    // started goal or a check sets up the type-4 notice already queued or
+    // shown when there is one; nothing is queued when the layout makes
+    // none. Once a started goal's notice has gone the goal layers hear of
+    // the goal change; once a finished goal's notice has gone the goal's
+    // watchers are dropped (at once when there is no notice to see). ----
     void AddGoalStarted(const Goal& goal, int32_t state, bool show) override;
     void AddGoalCheck(const Goal& goal, int32_t state) override;
-    void AddGoalFinished(const Goal& goal, int32_t price) override;
+    void AddGoalFinished(const Goal& goal, int32_t state) override;
+    // After a started goal's notice: the goal change, and the town map for
+    // the goal of buying the first house. Static: a notice may outlive its
+    // queue.
+    static void OnGoalStartedDismissed();
+    // After a finished goal's notice: the goal's watchers go and the goal
+    // layers hear of the change.
+    static void OnGoalFinishedDismissed(const Symbol& goal);
+
+    // ---- The quick completion of a goal, made by the builder the context
+    // menus install at start-up; nothing is queued without a builder or
+    // when it makes nothing ----
+    using AutocompleteDialogBuilder = std::function<std::shared_ptr<NotificationWidget>(const Goal* goal)>;
+    // Replaces the process's builder (an empty one removes it).
+    static void InstallAutocompleteDialogBuilder(AutocompleteDialogBuilder builder);
+    virtual void AddAutocompleteDialog(const Goal* goal);
 
     // ---- Timed notifications ----
     // Builds a notice from the layout that closes itself `milliseconds`
@@ -152,23 +169,26 @@ public:
     // the level's lifestyle points) and queued; nothing without the layout.
     virtual void AddLevelUpRewardDialog(int32_t level);
 
+    // ---- The reward dialogs, each from its layout, set up and queued;
+    // nothing without the layout ----
+    // The welcome back: the town value with the next reward above the
+    // highest value reached; `callback` runs each time it leaves the
+    // screen.
+    virtual void AddWelcomeBackDialog(std::function<void()> callback);
+    // Two Zebs' new relationship state (or ACTION_ASKTOMOVEIN), by their
+    // ids; the layout follows the state's flags.
+    virtual void AddRelationshipMilestoneDialog(const Symbol& milestone, const CString& a, const CString& b);
+    void AddTownValueRewardDialog(int32_t value, int32_t reward) override;
+    void AddZebCountDialog(int32_t count) override;
+    // The mailbox's daily reward, paid when it leaves the screen.
+    virtual void AddDailyRewardDialog();
+    // The layout of a milestone: the move-in's, else by the state's flags.
+    static const char* GetMilestoneLayout(const Symbol& milestone);
+
     // ---- Typed entry points whose dialogs later work builds: until then
     // they queue nothing ----
-    virtual void AddWelcomeBackDialog(std::function<void()> callback) { (void)callback; }
     virtual void AddCloudsaveUpdateDialog() {}
     void AddCupcakeRewardDialog() override {}
-    virtual void AddRelationshipMilestoneDialog(int32_t state, const CString& a, const CString& b)
-    {
-        (void)state;
-        (void)a;
-        (void)b;
-    }
-    void AddTownValueRewardDialog(int32_t value, int32_t reward) override
-    {
-        (void)value;
-        (void)reward;
-    }
-    void AddZebCountDialog(int32_t count) override { (void)count; }
     // The promotion in a career or hobby, and the demotion, of the person.
     virtual void AddCareerPromotionDialog(const IMapObject* person, const Symbol& career)
     {
@@ -188,13 +208,6 @@ public:
     // Removes every earlier action progress dialog, then queues the new one
     // a quarter of the application's width right of the centre.
     virtual void AddActionProgressDialog(const IMapObject* person, const Symbol& action, const IMapObject* target);
-    // ---- The offer to complete a goal at once, made by the builder the
-    // context menus install at start-up; nothing is queued without a
-    // builder or when it makes nothing ----
-    using AutocompleteDialogBuilder = std::function<std::shared_ptr<NotificationWidget>(const Goal* goal)>;
-    // Replaces the process's builder (an empty one removes it).
-    static void InstallAutocompleteDialogBuilder(AutocompleteDialogBuilder builder);
-    virtual void AddAutocompleteDialog(const Goal* goal);
     // The baby being prepared in the cot, and the offer to start one.
     virtual void AddBabyProgressDialog(const MapObject* cot) { (void)cot; }
     virtual void AddNewBabyDialog(const MapObject* cot) { (void)cot; }
@@ -205,6 +218,8 @@ protected:
     virtual void AddBuiltDialog(const char* kind, const std::shared_ptr<NotificationWidget>& dialog);
 
 private:
+    // The goal notice of type 4 queued or shown; null when there is none.
+    std::shared_ptr<GoalNotification> GetGoalNotice() const;
     // Puts the shown widget back at the back of the queue and takes it off.
     void PutBackDisplayingNotification();
     // Moves every queued widget of the type to the released ones.

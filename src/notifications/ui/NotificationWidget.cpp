@@ -208,6 +208,18 @@ bool NotificationWidget::PlayClipReversed(const Symbol& clip)
     return SetAnimationReversed(clip.GetSymbol());
 }
 
+void NotificationWidget::PlayIdleClip(bool closeAtEnd)
+{
+    const bool playing = PlayClip(Symbol(IDLE));
+    if (!closeAtEnd)
+        return;
+    if (!playing) {
+        CloseNotification();
+        return;
+    }
+    SetAnimEndHandler(Symbol(IDLE).GetSymbol(), [this] { CloseNotification(); });
+}
+
 bool NotificationWidget::CanUpdateRest() const
 {
     return typeid(*this) == typeid(NotificationWidget);

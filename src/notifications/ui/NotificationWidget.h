@@ -127,6 +127,9 @@ protected:
     // layout has no clip of that name.
     bool PlayClip(const Symbol& clip);
     bool PlayClipReversed(const Symbol& clip);
+    // Plays "IDLE"; with `closeAtEnd` the widget closes when it ends, or at
+    // once when the layout has no such clip (it would never end otherwise).
+    void PlayIdleClip(bool closeAtEnd);
     // Its frame update is the layout widget's: a shown widget with nothing
     // moving costs its layer nothing each frame.
     bool CanUpdateRest() const override;

@@ -61,14 +61,7 @@ void RewardDialog::SetupAnimated()
 
 void RewardDialog::SetIdleAnimation()
 {
-    const bool playing = PlayClip(Symbol(IDLE));
-    if (m_DismissMode != DISMISS_MODE_AFTER_IDLE)
-        return;
-    if (!playing) {
-        CloseNotification();
-        return;
-    }
-    SetAnimEndHandler(Symbol(IDLE).GetSymbol(), [this] { CloseNotification(); });
+    PlayIdleClip(m_DismissMode == DISMISS_MODE_AFTER_IDLE);
 }
 
 } // namespace qf::app

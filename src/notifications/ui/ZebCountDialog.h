@@ -1,10 +1,10 @@
-// ZebCountDialog: a dialog of the notification queue, from the notifications,
-// dialogs and screens. So far it is made from its layout entity and shares
-// its reward; its set-up comes with the reward dialogs.
+// ZebCountDialog: how many Zebs live in the town against how many the
+// player's level allows, and when the next one comes, with sharing.
 #pragma once
 
 #include "notifications/ui/NotificationWidget.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace qf::scene2d_new::layouts {
@@ -17,6 +17,10 @@ class ZebCountDialog : public NotificationWidget {
 public:
     explicit ZebCountDialog(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~ZebCountDialog() override;
+
+    // "count / allowed", or the count alone when it is over what the level
+    // allows; the next Zeb's level and the buttons.
+    void Setup(int32_t count);
 
     // The share buttons' handlers.
     void ShareFacebook(int count);

@@ -328,7 +328,7 @@ void ActionData::EndActionSpecificCleanupOnSuccess(ZebObject* person)
                 CompleteEventForPerson(person, GOAL_TUTE_ZEBS_MOVEIN);
             MoveInZebs(person, other, WorldHouseID(*person));
             if (NotificationDirector* director = ActionDialogDirector())
-                director->AddRelationshipMilestoneDialog(int(Symbol(ACTION_ASKTOMOVEIN)), person->GetID().ToCString(),
+                director->AddRelationshipMilestoneDialog(Symbol(ACTION_ASKTOMOVEIN), person->GetID().ToCString(),
                                                          other->GetID().ToCString());
         }
         break;

@@ -534,6 +534,10 @@ public:
     void CompleteCurrentActionForUI(bool nested) override;
     // Completes the current action as cancelled and reports the cancel.
     void CancelCurrentActionForUI() override;
+    void InterruptWithActionForUI(const Symbol& action) override
+    {
+        InterruptWithAction(action, nullptr, Tile::NotSet, Symbol(), -1);
+    }
     // Where the censor patch sits and how large it is.
     Point3 GetCensorPosition() const;
     float GetCensorScale() const;

@@ -5,6 +5,7 @@
 #include "definitions/Action.h"
 #include "game/IAppEngine.h"
 #include "notifications/ui/AppSettings.h"
+#include "notifications/ui/NextZebUnlockLevel.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/TimedNotification.h"
 #include "qf/Format.h"
@@ -196,14 +197,7 @@ void UICommon::ShowAddZebErrorMessage(SaveGameBuildings::AddZebRequirementEnum c
 
 String UICommon::GetNextZebUnlockLevelString()
 {
-    const std::shared_ptr<SaveGame> save = CurrentSaveGame();
-    const BuildableLotData* lots = BuildableLotData::GetInstance();
-    const int level = save && lots ? lots->GetNextLevelNPCLotUnlocked(save->GetMetascoreLevel(),
-                                                                      save->GetTownmapZebCount())
-                                   : 0;
-    if (level < 1)
-        return StringHelper::GetInstance().GetLocalizedString(Symbol(STRING_ZEB_CAP_REACHED));
-    return TextWithNumber(Symbol(STRING_LEVEL_NUM), level);
+    return qf::app::GetNextZebUnlockLevelString();
 }
 
 } // namespace qf::app
