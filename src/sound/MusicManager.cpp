@@ -19,6 +19,23 @@ void MusicManager::Install(MusicManager* manager)
     s_InstalledMusic = manager;
 }
 
+void MusicManager::AddHardwareMusicMapping(const Symbol& music, const CString& track, const CString& file)
+{
+    (void)file;
+    m_MusicTable[music].m_Tracks.push_back(track);
+}
+
+void MusicManager::SetMusicRestartInterval(const Symbol& music, float seconds)
+{
+    m_MusicTable[music].m_RestartInterval = seconds;
+}
+
+const MusicManager::MusicSampleData* MusicManager::GetMusicSampleData(const Symbol& music) const
+{
+    const auto found = m_MusicTable.find(music);
+    return found == m_MusicTable.end() ? nullptr : &found->second;
+}
+
 void MusicManager::Update(const Timestep& timestep)
 {
     (void)timestep;

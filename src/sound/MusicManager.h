@@ -2,7 +2,11 @@
 // is built the calls do nothing.
 #pragma once
 
+#include "qf/String.h"
 #include "symbols/ZebSymbol.h"
+
+#include <unordered_map>
+#include <vector>
 
 namespace qf {
 class Timestep;
@@ -25,6 +29,21 @@ public:
     // Puts `manager` in the game's place (a test installs one that records);
     // null restores the game's own. The caller keeps it alive while installed.
     static void Install(MusicManager* manager);
+
+    // The tracks of a music symbol and how long after a track ends the
+    // next one starts.
+    struct MusicSampleData {
+        float m_RestartInterval = 0.0f;
+        std::vector<CString> m_Tracks;
+    };
+
+    // Adds a track to the symbol's list; a track with a file plays as a
+    // hardware-decoded track, one without as a music-system cue.
+    virtual void AddHardwareMusicMapping(const Symbol& music, const CString& track, const CString& file);
+    // Sets the symbol's restart interval, creating its entry when needed.
+    virtual void SetMusicRestartInterval(const Symbol& music, float seconds);
+    // The symbol's entry; null when the tables gave it none.
+    const MusicSampleData* GetMusicSampleData(const Symbol& music) const;
 
     virtual void Update(const Timestep& timestep);
     virtual void PlayMusic(const Symbol& music, bool flag);
@@ -54,6 +73,7 @@ protected:
     MusicManager() = default;
 
 private:
+    std::unordered_map<Symbol, MusicSampleData> m_MusicTable;
     float m_Volume = 1.0f;
 };
 

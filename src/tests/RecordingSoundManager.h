@@ -64,6 +64,18 @@ public:
         ++m_UpdateCount;
     }
     void PlayMusic(const Symbol& music, bool flag) override { m_Requests.push_back(MusicRequest { music, flag }); }
+    // What the audio tables hand over, in order: "interval MUSIC 30.0" and
+    // "track MUSIC name file"; the table itself is kept as the game's is.
+    void SetMusicRestartInterval(const Symbol& music, float seconds) override
+    {
+        MusicManager::SetMusicRestartInterval(music, seconds);
+        m_TableCalls.push_back("interval " + std::string(music.c_str()) + " " + std::to_string(seconds));
+    }
+    void AddHardwareMusicMapping(const Symbol& music, const CString& track, const CString& file) override
+    {
+        MusicManager::AddHardwareMusicMapping(music, track, file);
+        m_TableCalls.push_back("track " + std::string(music.c_str()) + " " + track.c_str() + " " + file.c_str());
+    }
     // The volume changes and resumptions, in order: "quiet", "resume", or
     // the volume asked for.
     void BeQuiet() override
@@ -79,6 +91,7 @@ public:
     void PlayCurrentMusic() override { m_VolumeCalls.push_back("resume"); }
 
     std::vector<MusicRequest> m_Requests;
+    std::vector<std::string> m_TableCalls;
     std::vector<std::string> m_VolumeCalls;
     int m_UpdateCount = 0;
 };

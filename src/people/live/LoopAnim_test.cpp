@@ -544,6 +544,11 @@ TEST_F(LoopAnim, VocalisationsWaitForTheirStartAndRepeatByFrequency)
             vocal.Set("vocal_id", Symbol(entry.id));
             vocal.Set<int32_t>("start_time", entry.start);
             vocal.Set<int32_t>("frequency", entry.frequency);
+            // One sample for either sex: the person says it.
+            const std::string said = std::string(entry.id) + "_SAID";
+            for (const char* list : {"male_voices", "female_voices"})
+                vocal.GetOrCreateArray(list, serialization::FieldType(serialization::TYPE_SYMBOL, 0), 1)
+                    .Set(0, Symbol(said.c_str()));
         }
         ASSERT_TRUE(database.Save(CString(("@" + folder + "/audio.sb").c_str())));
     }
@@ -560,9 +565,9 @@ TEST_F(LoopAnim, VocalisationsWaitForTheirStartAndRepeatByFrequency)
         const char* delayedAfter;
         int countdownAfter;
     } cases[] = {
-        {"plays at once and ends", "VOCAL_NOW", -1, "VOCAL_NOW", "", 0},
+        {"plays its sample at once and ends", "VOCAL_NOW", -1, "VOCAL_NOW_SAID", "", 0},
         {"waits for its start", "VOCAL_LATER", -1, "", "VOCAL_LATER", 2000},
-        {"repeats by its frequency", "VOCAL_REPEAT", -1, "VOCAL_REPEAT", "VOCAL_REPEAT", 3000},
+        {"repeats by its frequency", "VOCAL_REPEAT", -1, "VOCAL_REPEAT_SAID", "VOCAL_REPEAT", 3000},
         {"a running countdown is not shortened", "VOCAL_NOW", 1500, "", "VOCAL_NOW", 1500},
         {"not a vocalisation: the object's sound", "SOUND_DOOR", -1, "SOUND_DOOR", "", -1},
         {"empty: nothing", "", -1, "", "", -1},
@@ -581,7 +586,7 @@ TEST_F(LoopAnim, VocalisationsWaitForTheirStartAndRepeatByFrequency)
     person->BeginVocalisation(Symbol("VOCAL_LATER"));
     person->m_DelayedSoundCountdown = 0;
     person->PlaySound(person->m_DelayedSound);
-    EXPECT_EQ(person->GetSoundHandle().GetSound(), Symbol("VOCAL_LATER"));
+    EXPECT_EQ(person->GetSoundHandle().GetSound(), Symbol("VOCAL_LATER_SAID"));
     EXPECT_EQ(person->m_DelayedSound, Symbol());
     // Muted exactly while catching up.
     person->SetAbstractUpdate(true);
