@@ -3,6 +3,7 @@
 #include "app/AppEngine.h"
 
 #include "RecordingSoundManager.h"
+#include "ScriptedSoundKit.h"
 
 #include "app/DebugLayer.h"
 #include "app/Scene.h"
@@ -470,11 +471,15 @@ TEST_F(AppEngineTest, LayerUpdateDrivesTheSoundsAndLoadSoundsAppliesTheVolumes)
     AppEngine engine;
     qf::app::sound::RecordingMusicManager music;
     qf::app::sound::RecordingAmbientSoundManager ambience;
+    zt::ScriptedSoundKit kit;
     qf::sound::SoundManager* soundManager = qf::sound::SoundManager::GetSoundManager();
     ASSERT_NE(soundManager, nullptr);
-    const int soundUpdates = soundManager->GetUpdateCount();
+    // On the scripted layer, whatever the process's manager ran on before.
+    soundManager->Shutdown();
+    ASSERT_TRUE(soundManager->Initialize(0, 32));
+    const int soundUpdates = kit.m_Updates;
     engine.OnUpdate(qf::Timestep(16));
-    EXPECT_EQ(soundManager->GetUpdateCount(), soundUpdates + 1);
+    EXPECT_EQ(kit.m_Updates, soundUpdates + 1);
     EXPECT_EQ(music.m_UpdateCount, 1);
     engine.LoadSounds();
     const auto& paths = ambience.m_LoadedPaths;
@@ -482,6 +487,7 @@ TEST_F(AppEngineTest, LayerUpdateDrivesTheSoundsAndLoadSoundsAppliesTheVolumes)
     EXPECT_STREQ(paths.back().c_str(), "/published/data/ambient_sounds.sb");
     EXPECT_EQ(music.m_VolumeCalls, (std::vector<std::string> { std::to_string(engine.GetSettings()->GetMusicVolume()) }))
         << "the settings' volumes applied once";
+    soundManager->Shutdown(); // before the kit goes
 }
 
 TEST(SceneGame, NonHouseLocations)

@@ -34,7 +34,7 @@ TEST(AppSettingsMusic, ThePlayersOwnMusicSilencesOursExceptOnTheMixingDevices)
             AppSettings settings;
             settings.SetMusicVolume(0.5f);
             PlatformSettings::Get().StoreMusicPlaybackState(1);
-            sounds->SuspendMusicForUserMusic();
+            sounds->CheckForUserMusic();
             EXPECT_EQ(settings.GetMusicVolume(), c.m_Silenced ? 0.0f : 0.5f) << "the slider shows it";
             settings.SetMusicVolume(0.6f);
             EXPECT_EQ(sounds->IsMusicSuspended(), !c.m_Silenced) << "moving the slider stops the player's music";

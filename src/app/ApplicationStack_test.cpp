@@ -288,7 +288,9 @@ TEST(ApplicationLifeCycle, ActivationChecksTheClockRefreshesTheBalanceAndReports
             qf::facebook::SetStartup(fromSocial, L"context", L"extra");
             qf::zorb::RecordingTelemetry telemetry;
             qf::app::Time::m_Time.SetLoadPending(false);
-            qf::sound::SoundManager::GetSoundManager()->SetMute(true);
+            // The start-up's sound, on the silent output.
+            ASSERT_TRUE(qf::sound::SoundManager::GetSoundManager()->Initialize(0, 32));
+            ASSERT_TRUE(qf::sound::SoundManager::GetSoundManager()->SetMute(true));
             // The wall clock moved 20 s further than the time that passed.
             qf::app::Time::m_Time.SetFixedNowUTC(1'700'000'000);
             qf::app::Time::m_Time.SetFixedMonotonicSeconds(500);
@@ -319,6 +321,7 @@ TEST(ApplicationLifeCycle, DeactivationBeforeAnyLoadMutesAndTakesTheTimeSnapshot
         qf::app::Time::m_Time.SetLoadPending(false);
         qf::app::Time::m_Time.SetFixedNowUTC(1'700'000'000);
         ASSERT_TRUE(qf::app::Time::m_Time.HasSecondsElapsedSinceLastSnapshot(60));
+        ASSERT_TRUE(qf::sound::SoundManager::GetSoundManager()->Initialize(0, 32));
 
         application.OnDeactivate();
         qf::sound::SoundManager* sounds = qf::sound::SoundManager::GetSoundManager();

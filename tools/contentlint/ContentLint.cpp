@@ -29,11 +29,15 @@
 #include "qf/serialization/Enum.h"
 #include "qf/serialization/Object.h"
 #include "qf/serialization/Struct.h"
+#include "qf/sound/kit/ProjectFile.h"
 
 #include <algorithm>
 #include <bitset>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -96,6 +100,7 @@ constexpr const char* kLintEmptyLot = "HOUSE_EMPTY_LOT";
 // The file that a developer's build reads its start-up arguments from; the
 // game reads it in every build, so a shipped copy would act on players.
 constexpr const char* kLintDeveloperFile = "arguments.ini";
+constexpr const char* kLintSoundProjectPath = "sound/sound.fev";
 // The folders whose packs the interface draws from.
 constexpr const char* kLintPackFolders[] = {"texturepacks_ui", "texturepacks_thumbnails"};
 
@@ -207,6 +212,7 @@ public:
             {&LintRun::CheckTweaks, {kRuleTweakValue, kRuleTweakDivisor, kRuleTweakRange}},
             {&LintRun::CheckPacks, {kRulePackImages, kRuleGlyphs}},
             {&LintRun::CheckDeveloperFiles, {kRuleDeveloperFile}},
+            {&LintRun::CheckSoundEvents, {kRuleContract, kRuleSoundEvent}},
             // Also for the layout-string rule: the languages' check reads
             // the string ids that this one collects.
             {&LintRun::CheckLayouts,
@@ -950,6 +956,47 @@ private:
         std::sort(found.begin(), found.end());
         for (const std::string& file : found)
             Fail(file, kRuleDeveloperFile, "a developer's start-up file must not be published");
+    }
+
+    // Every sound symbol the code plays has an event in the event project, and
+    // the files of every event and cue are published beside the project.
+    void CheckSoundEvents()
+    {
+        std::vector<FilesContractRow> named;
+        std::string error;
+        if (!ReadFilesContract(m_Contracts + "/sounds.txt", named, error)) {
+            Fail("sounds.txt", kRuleContract, error);
+            return;
+        }
+        const fs::path projectPath = fs::path(m_Published) / kLintSoundProjectPath;
+        std::ifstream in(projectPath, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        qf::sound::kit::ProjectData project;
+        if (!in || qf::sound::kit::ReadProjectFile(bytes.data(), bytes.size(), project) != qf::sound::kit::kOK) {
+            Fail(kLintSoundProjectPath, kRuleSoundEvent, "is missing or does not read as an event project");
+            return;
+        }
+        std::set<std::string> paths;
+        std::set<std::string> files;
+        for (const qf::sound::kit::ProjectEvent& event : project.m_Events) {
+            paths.insert(event.m_Path);
+            files.insert(event.m_Files.begin(), event.m_Files.end());
+        }
+        for (const qf::sound::kit::ProjectCue& cue : project.m_Cues)
+            files.insert(cue.m_File);
+        for (const FilesContractRow& row : named) {
+            std::string path = row.m_Path;
+            for (char& c : path)
+                c = c == '_' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
+            if (paths.count(path) == 0)
+                Fail(kLintSoundProjectPath, kRuleSoundEvent,
+                     row.m_Path + " is played by the code but has no event " + path);
+        }
+        for (const std::string& file : files) {
+            std::error_code missing;
+            if (!fs::is_regular_file(projectPath.parent_path() / file, missing))
+                Fail(kLintSoundProjectPath, kRuleSoundEvent, "names " + file + ", which is not published");
+        }
     }
 
     // `entity` and every entity below it, depth first.

@@ -39,6 +39,9 @@ inline constexpr const char* kRuleWidgetClass = "widget-class";
 inline constexpr const char* kRuleContractLayout = "contract-layout";
 inline constexpr const char* kRuleLayoutColourKey = "layout-colour-key";
 inline constexpr const char* kRuleDeveloperFile = "developer-file";
+// Every sound symbol of sounds.txt has an event in sound/sound.fev, whose
+// files are published.
+inline constexpr const char* kRuleSoundEvent = "sound-event";
 inline constexpr const char* kRuleContract = "contract-file";
 inline constexpr const char* kRuleModelPublished = "model-published";
 inline constexpr const char* kRuleModelKind = "model-kind";

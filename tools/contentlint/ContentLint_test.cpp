@@ -3,6 +3,7 @@
 // grey-box layout stubs, read back through the layout cache, and the count of
 // placeholders that the string rule relies on.
 #include "ContentLint.h"
+#include "ContractFiles.h"
 #include "LayoutStubs.h"
 
 #include "BinxObjectBuilder.h"
@@ -20,10 +21,12 @@
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Enum.h"
 #include "qf/serialization/Object.h"
+#include "qf/sound/kit/ProjectFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -407,6 +410,26 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
                              "SET_TUTORIAL");
          },
          "data/goals.sb: goal-set-loop: the sequence from SET_TOWN_1 comes back to SET_TOWN_1"},
+        {"a sound the code plays has no event",
+         [](ContentLintTest& test) {
+             const std::string path = test.m_Published + "/sound/sound.fev";
+             const std::string bytes = zt::ReadFile(path);
+             qf::sound::kit::ProjectData project;
+             ASSERT_EQ(qf::sound::kit::ReadProjectFile(bytes.data(), bytes.size(), project), qf::sound::kit::kOK);
+             auto& events = project.m_Events;
+             events.erase(std::remove_if(events.begin(), events.end(),
+                                         [](const qf::sound::kit::ProjectEvent& event) {
+                                             return event.m_Path == "sound/ui/generic/buyitem";
+                                         }),
+                          events.end());
+             const std::vector<uint8_t> written = qf::sound::kit::WriteProjectFile(project);
+             ASSERT_TRUE(zt::WriteFile(path, std::string(written.begin(), written.end())));
+         },
+         "sound/sound.fev: sound-event: SOUND_UI_GENERIC_BUYITEM is played by the code but has no event "
+         "sound/ui/generic/buyitem"},
+        {"an event's sound file is not published",
+         [](ContentLintTest& test) { fs::remove(test.m_Published + "/sound/ui/coin.wav"); },
+         "sound/sound.fev: sound-event: names ui/coin.wav, which is not published"},
         {"a listed file is missing",
          [](ContentLintTest& test) { fs::remove(test.m_Published + "/data/locations.sb"); },
          "data/locations.sb: published-file: listed in files.txt but not published"},
@@ -866,6 +889,50 @@ TEST_F(ContentLintTest, PublishedTreeKeepsEveryContract)
     const std::vector<LintFailure> failures = LintPublishedTree(m_Published, m_Contracts);
     for (const LintFailure& failure : failures)
         ADD_FAILURE() << failure.m_File << ": " << failure.m_Rule << ": " << failure.m_Message;
+}
+
+// The sound contract cannot fall behind the code: every SOUND_ or MUSIC_
+// symbol that a source of the game or the engine spells out (tests aside) is
+// a row of sounds.txt, whose rows the sound-event rule checks.
+TEST(ContentLintSounds, TheContractNamesEverySoundTheCodePlays)
+{
+    std::vector<FilesContractRow> rows;
+    std::string error;
+    ASSERT_TRUE(ReadFilesContract(std::string(ZT_CONTRACTS_DIR) + "/sounds.txt", rows, error)) << error;
+    std::set<std::string> listed;
+    for (const FilesContractRow& row : rows)
+        listed.insert(row.m_Path);
+    // Not sounds: the prefixes that code tests for, and the animation's stop word.
+    const std::set<std::string> ignored = { "SOUND_", "MUSIC_", "SOUND_STOP" };
+    std::set<std::string> missing;
+    for (const char* folder : { "src", "core/src", "modules" }) {
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(fs::path(ZT_SOURCE_DIR) / folder)) {
+            const std::string name = entry.path().filename().string();
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h") ||
+                name.find("_test") != std::string::npos || name.find("TestSupport") != std::string::npos)
+                continue;
+            const std::string text = ReadFile(entry.path().string());
+            for (const char* prefix : { "SOUND_", "MUSIC_" }) {
+                for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+                    if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_'))
+                        continue;
+                    size_t end = at;
+                    while (end < text.size() && (std::isupper(static_cast<unsigned char>(text[end])) ||
+                                                 std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+                        ++end;
+                    const std::string symbol = text.substr(at, end - at);
+                    if (!ignored.count(symbol) && !listed.count(symbol))
+                        missing.insert(symbol + " (" + entry.path().lexically_relative(ZT_SOURCE_DIR).string() + ")");
+                }
+            }
+        }
+    }
+    std::string names;
+    for (const std::string& symbol : missing)
+        names += symbol + "\n";
+    EXPECT_TRUE(missing.empty()) << "played by the code but not in sounds.txt:\n" << names;
 }
 
 TEST(ContentLintPlaceholders, CountsDistinctNumberedPlaceholders)

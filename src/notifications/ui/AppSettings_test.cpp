@@ -162,7 +162,7 @@ TEST_F(AppSettingsTest, ThePlayersOwnMusicLeavesOursOnADesktop)
     AppSettings settings;
     settings.SetMusicVolume(0.5f);
     PlatformSettings::Get().StoreMusicPlaybackState(1);
-    sounds->SuspendMusicForUserMusic();
+    sounds->CheckForUserMusic();
     EXPECT_EQ(settings.GetMusicVolume(), 0.5f);
     settings.SetMusicVolume(0.6f);
     EXPECT_TRUE(sounds->IsMusicSuspended()) << "the player's music plays on";

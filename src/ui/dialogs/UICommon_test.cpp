@@ -341,6 +341,8 @@ protected:
         callbacks.m_FullScreenShown = &UICommon::OnBurstlyFullScreenShown;
         callbacks.m_FullScreenHidden = &UICommon::OnBurstlyFullScreenHidden;
         m_View->SetCallbacks(callbacks);
+        // Muting goes to the sound layer's master category: the silent output's.
+        ASSERT_TRUE(qf::sound::SoundManager::GetSoundManager()->Initialize(0, 32));
     }
     void TearDown() override { qf::sound::SoundManager::GetSoundManager()->SetMute(false); }
 
