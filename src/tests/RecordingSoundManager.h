@@ -6,8 +6,11 @@
 #include "sound/GameSoundManager.h"
 #include "sound/MusicManager.h"
 #include "qf/String.h"
+#include "qf/sound/Sound.h"
+#include "qf/sound/kit/KitTypes.h"
 #include "vectormath/Point3.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,8 +43,32 @@ public:
     {
         m_Played.push_back(PlayedSound { EventPathOf(sound), false, 0.0f, 0.0f, 0.0f });
     }
+    // A handle's sound: recorded as a positioned sound (its place is the
+    // handle's to set) and made without an event, so that it plays nothing
+    // and lasts until FinishSounds.
+    std::shared_ptr<qf::sound::Sound> GetSound(const Symbol& sound) override
+    {
+        m_Played.push_back(PlayedSound { EventPathOf(sound), true, 0.0f, 0.0f, 0.0f });
+        auto made = std::make_shared<qf::sound::Sound>(nullptr);
+        m_Made.push_back(made);
+        return made;
+    }
+    // Ends every sound made here that is still held, as the sound layer
+    // reports an end: the holders' completion handlers run, once.
+    void FinishSounds()
+    {
+        std::vector<std::weak_ptr<qf::sound::Sound>> made;
+        made.swap(m_Made);
+        for (const std::weak_ptr<qf::sound::Sound>& weak : made)
+            if (const std::shared_ptr<qf::sound::Sound> sound = weak.lock())
+                qf::sound::Sound::FMODSoundCallback(nullptr, qf::sound::kit::kEventCallbackFinished, nullptr,
+                                                    nullptr, sound.get());
+    }
 
     std::vector<PlayedSound> m_Played;
+
+private:
+    std::vector<std::weak_ptr<qf::sound::Sound>> m_Made;
 };
 
 class RecordingMusicManager final : public MusicManager {

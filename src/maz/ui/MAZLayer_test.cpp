@@ -229,8 +229,7 @@ TEST_F(MAZLayerScreen, AVoiceTriggerSaysTheSampleForTheZebsAgeAndSex)
         } else {
             EXPECT_EQ(said, std::vector<std::string> {c.m_Said});
             EXPECT_EQ(music.m_VolumeCalls, std::vector<std::string> {"quiet"});
-            for (int frame = 0; frame < 100 && music.m_VolumeCalls.size() < 2; ++frame)
-                sounds.Update(Timestep(16));
+            sounds.FinishSounds();
             ASSERT_EQ(music.m_VolumeCalls.size(), 2u) << "the music did not come back";
             EXPECT_NE(music.m_VolumeCalls[1], "quiet");
         }

@@ -16,6 +16,7 @@
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "savegame/ZebRecord.h"
+#include "RecordingSoundManager.h"
 #include "sound/AudioData.h"
 #include "symbols/UpdatableDatabase.h"
 #include "world/model/AnimPlayer3D.h"
@@ -552,6 +553,8 @@ TEST_F(LoopAnim, VocalisationsWaitForTheirStartAndRepeatByFrequency)
         }
         ASSERT_TRUE(database.Save(CString(("@" + folder + "/audio.sb").c_str())));
     }
+    // The handle keeps what it was asked to play.
+    sound::RecordingSoundManager sounds;
     AudioData audio;
     audio.AddDatabase(("@" + folder + "/audio.sb").c_str());
     AudioData* before = AudioData::m_Instance;
