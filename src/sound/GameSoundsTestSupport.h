@@ -45,6 +45,7 @@ public:
     {
         const std::string folder = zt::MakeTempDir("game-sounds");
         ASSERT_TRUE(zt::WriteFile(folder + "/sound.fev", "scripted"));
+        // An earlier test's mount, if any, stays first and holds its own.
         qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(folder.c_str()),
                                  "/published/sound");
         ASSERT_TRUE(m_Engine.Initialize(0, 32));
