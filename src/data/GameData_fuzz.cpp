@@ -15,7 +15,9 @@
 // ---- autonomy: also as the autonomy tables, with a table draw for every
 // posture of every kind of person ----
 // ---- sound: also as the audio tables, with every pick of the vocalisations
-// it names for each age, gender and a few voice indices ----
+// it names for each age, gender and a few voice indices, and as the ambient
+// sound table, asked what applies at the day's edges and updated through
+// changes of place, minute and population ----
 #include "savegame/BuffFactory.h"
 #include "savegame/BuffKeeper.h"
 #include "savegame/CareerFactory.h"
@@ -60,6 +62,7 @@
 // ---- sound ----
 #include "maz/MAZDescription.h"
 #include "RecordingSoundManager.h"
+#include "sound/AmbientSoundManager.h"
 #include "sound/AudioData.h"
 // ---- competitions ----
 #include "goals/live/Competitions.h"
@@ -72,6 +75,7 @@
 #include "qf/scene2dnew/strings/StringTable.h"
 #include "qf/scene2dnew/strings/TextManager.h"
 #include "qf/MemoryInputStream.h"
+#include "qf/Timestep.h"
 #include "qf/VFS.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Enum.h"
@@ -108,7 +112,7 @@ const char* const kGameDataFixedTables[] = {"treasure", "metascore", "sponsors",
                                            // ---- competitions ----
                                            "competitions",
                                            // ---- sound ----
-                                           "audio"};
+                                           "audio", "ambient_sounds"};
 const char kGameDataPhaseTimings[] = "/published/data/phase_timings.sb";
 // ---- autonomy: the autonomy tables read the fuzzed file through their own
 // link ----
@@ -903,6 +907,40 @@ unsigned FeedGameDataAudio()
     return sink + unsigned(audio.GetNumZebVoices());
 }
 
+// ---- sound: the ambient table over the fuzzed file, loaded twice into one
+// manager, asked at every edge of the day, and updated over a scene that
+// moves between the three places through the day and the population's
+// edges, with frames long enough for repeats to come due ----
+unsigned FeedGameDataAmbient()
+{
+    using namespace qf::app;
+    struct FuzzAmbience final : sound::AmbientSoundManager {};
+    unsigned sink = 0;
+    FuzzAmbience ambience;
+    ambience.Load("/published/data/ambient_sounds.sb");
+    ambience.Load("/published/data/ambient_sounds.sb");
+    const char* const places[] = {"TOWN", "LAKE", "HOME", ""};
+    for (int minute : {-1, 0, 1, 719, 1439, 1440})
+        for (int population : {-2147483647 - 1, 0, 15, 2147483647})
+            for (const char* place : places)
+                sink += unsigned(ambience.FindMatchingSounds(minute, population, Symbol(place)).size());
+    TestAppEngine engine;
+    RecordingSceneGame scene;
+    engine.SetSceneGame(&scene);
+    for (const char* house : {"TOWN", "LAKE", "HOUSE_FUZZ", "TOWN"}) {
+        scene.m_HouseID = Symbol(house);
+        for (int minute : {0, 300, 1439}) {
+            scene.m_GameTime = minute;
+            for (int population : {0, 2147483647}) {
+                scene.m_TownmapZebCount = population;
+                ambience.Update(qf::Timestep(60000));
+                sink += unsigned(ambience.GetTimers().size()) + unsigned(ambience.GetLoops().size());
+            }
+        }
+    }
+    return sink;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -957,5 +995,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // ---- sound ----
     if (folders.WriteTable(data, size))
         g_GameDataSink = int(FeedGameDataAudio() & 0x7fffffffu);
+    if (folders.WriteTable(data, size))
+        g_GameDataSink = int(FeedGameDataAmbient() & 0x7fffffffu);
     return 0;
 }
