@@ -25,6 +25,57 @@ int16_t Clamp16(int32_t value)
     return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
 }
 
+// The inner loop of a voice at the output's rate: its frames scaled and added
+// in. Whole blocks of a fixed length first: the compiler vectorises a loop
+// of known length at the build's optimisation level, not one of any length.
+template <int Channels>
+void AddScaledFrames(const int16_t* __restrict in, int32_t* __restrict out, int count, int32_t gain)
+{
+    constexpr int kBlock = 64;
+    for (; count >= kBlock; count -= kBlock, in += kBlock * Channels, out += kBlock * 2) {
+        for (int i = 0; i < kBlock; ++i) {
+            if constexpr (Channels == 2) {
+                out[2 * i] += (int32_t(in[2 * i]) * gain) >> kGainBits;
+                out[2 * i + 1] += (int32_t(in[2 * i + 1]) * gain) >> kGainBits;
+            } else {
+                const int32_t value = (int32_t(in[i]) * gain) >> kGainBits;
+                out[2 * i] += value;
+                out[2 * i + 1] += value;
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if constexpr (Channels == 2) {
+            out[2 * i] += (int32_t(in[2 * i]) * gain) >> kGainBits;
+            out[2 * i + 1] += (int32_t(in[2 * i + 1]) * gain) >> kGainBits;
+        } else {
+            const int32_t value = (int32_t(in[i]) * gain) >> kGainBits;
+            out[2 * i] += value;
+            out[2 * i + 1] += value;
+        }
+    }
+}
+
+void AddScaled(const int16_t* in, int32_t* out, int count, int channels, int32_t gain)
+{
+    if (channels == 2)
+        AddScaledFrames<2>(in, out, count, gain);
+    else
+        AddScaledFrames<1>(in, out, count, gain);
+}
+
+void ClampInto(const int32_t* __restrict sum, int16_t* __restrict out, size_t count)
+{
+    constexpr size_t kBlock = 64;
+    size_t i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        for (size_t j = 0; j < kBlock; ++j)
+            out[i + j] = Clamp16(sum[i + j]);
+    }
+    for (; i < count; ++i)
+        out[i] = Clamp16(sum[i]);
+}
+
 } // namespace
 
 struct Mixer::Voice {
@@ -218,17 +269,7 @@ void Mixer::MixVoice(Voice& voice, int32_t* accumulator, int frames)
         if (voice.m_Step == (uint64_t(1) << 32)) {
             // Same rate as the output: a plain scaled copy.
             const int count = int(std::min<int64_t>(available, frames - written));
-            const int16_t* in = data + voice.m_Frame * channels;
-            if (channels == 2) {
-                for (int i = 0; i < count * 2; ++i)
-                    out[i] += (int32_t(in[i]) * gain) >> kGainBits;
-            } else {
-                for (int i = 0; i < count; ++i) {
-                    const int32_t value = (int32_t(in[i]) * gain) >> kGainBits;
-                    out[2 * i] += value;
-                    out[2 * i + 1] += value;
-                }
-            }
+            AddScaled(data + voice.m_Frame * channels, out, count, channels, gain);
             voice.m_Frame += count;
             written += count;
             continue;
@@ -276,8 +317,7 @@ void Mixer::Mix(int16_t* out, int frames)
             }
         }
     }
-    for (size_t i = 0; i < m_Accumulator.size(); ++i)
-        out[i] = Clamp16(m_Accumulator[i]);
+    ClampInto(m_Accumulator.data(), out, m_Accumulator.size());
     m_FramesMixed.fetch_add(frames, std::memory_order_relaxed);
 }
 
