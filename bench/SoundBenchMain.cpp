@@ -3,17 +3,7 @@
 // in their own files), then prints each registered ratio of best times.
 #include "BenchSupport.h"
 
-#include <benchmark/benchmark.h>
-
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    zt::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const zt::bench::Ratio& ratio : zt::bench::GetRegisteredRatios())
-        reporter.PrintRatio(ratio);
-    benchmark::Shutdown();
-    return 0;
+    return zt::bench::RunBenchmarksAndPrintRatios(argc, argv, zt::bench::GetRegisteredRatios());
 }

@@ -31,29 +31,22 @@ int16_t Clamp16(int32_t value)
 template <int Channels>
 void AddScaledFrames(const int16_t* __restrict in, int32_t* __restrict out, int count, int32_t gain)
 {
-    constexpr int kBlock = 64;
-    for (; count >= kBlock; count -= kBlock, in += kBlock * Channels, out += kBlock * 2) {
-        for (int i = 0; i < kBlock; ++i) {
+    auto add = [gain](const int16_t* __restrict from, int32_t* __restrict to, int frames) {
+        for (int i = 0; i < frames; ++i) {
             if constexpr (Channels == 2) {
-                out[2 * i] += (int32_t(in[2 * i]) * gain) >> kGainBits;
-                out[2 * i + 1] += (int32_t(in[2 * i + 1]) * gain) >> kGainBits;
+                to[2 * i] += (int32_t(from[2 * i]) * gain) >> kGainBits;
+                to[2 * i + 1] += (int32_t(from[2 * i + 1]) * gain) >> kGainBits;
             } else {
-                const int32_t value = (int32_t(in[i]) * gain) >> kGainBits;
-                out[2 * i] += value;
-                out[2 * i + 1] += value;
+                const int32_t value = (int32_t(from[i]) * gain) >> kGainBits;
+                to[2 * i] += value;
+                to[2 * i + 1] += value;
             }
         }
-    }
-    for (int i = 0; i < count; ++i) {
-        if constexpr (Channels == 2) {
-            out[2 * i] += (int32_t(in[2 * i]) * gain) >> kGainBits;
-            out[2 * i + 1] += (int32_t(in[2 * i + 1]) * gain) >> kGainBits;
-        } else {
-            const int32_t value = (int32_t(in[i]) * gain) >> kGainBits;
-            out[2 * i] += value;
-            out[2 * i + 1] += value;
-        }
-    }
+    };
+    constexpr int kBlock = 64;
+    for (; count >= kBlock; count -= kBlock, in += kBlock * Channels, out += kBlock * 2)
+        add(in, out, kBlock);
+    add(in, out, count);
 }
 
 void AddScaled(const int16_t* in, int32_t* out, int count, int channels, int32_t gain)
