@@ -16,6 +16,9 @@
 #include "symbols/SymbolConstants.h"
 #include "vectormath/Point3.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace qf::app::sound {
 
 namespace {
@@ -119,9 +122,13 @@ void AmbientSoundManager::Update(const Timestep& timestep)
     if (!scene)
         return;
     bool changed = false;
-    Symbol place = scene->GetHouseID();
-    if (place != Symbol(TOWN) && place != Symbol(LAKE))
-        place = Symbol(HOME);
+    const Symbol house = scene->GetHouseID();
+    Symbol place = m_Location;
+    if (house != m_HouseID || !m_HouseSeen) {
+        m_HouseID = house;
+        m_HouseSeen = true;
+        place = house == Symbol(TOWN) || house == Symbol(LAKE) ? house : Symbol(HOME);
+    }
     if (place != m_Location) {
         m_Location = place;
         m_Timers.clear();
@@ -140,7 +147,11 @@ void AmbientSoundManager::Update(const Timestep& timestep)
         m_Population = population;
         changed = true;
     }
-    UpdateSoundTimers(timestep);
+    // The timers' count-down: a frame without a change or a timer due only
+    // moves their clock.
+    m_TimerClock += double(timestep.GetMilliseconds()) * 0.001;
+    if (changed || (!m_Timers.empty() && m_TimerClock > m_NextDue))
+        RunTimers(changed);
     if (changed) {
         CleanUpLoopingSounds();
         OnGameTimeChange();
@@ -153,8 +164,12 @@ void AmbientSoundManager::OnGameTimeChange()
         if (!Applies(entry))
             continue;
         if (!entry.IsLoop()) {
-            if (AmbientRepeats(entry) && !m_Timers.count(&entry))
-                m_Timers.emplace(&entry, AmbientNextInterval(entry));
+            const bool timed = std::any_of(m_Timers.begin(), m_Timers.end(),
+                                           [&entry](const Timer& timer) { return timer.m_Sound == &entry; });
+            if (AmbientRepeats(entry) && !timed) {
+                m_Timers.push_back(Timer{&entry, m_TimerClock + AmbientNextInterval(entry)});
+                m_NextDue = m_Timers.size() == 1 ? m_Timers.back().m_Due : std::min(m_NextDue, m_Timers.back().m_Due);
+            }
             continue;
         }
         if (m_Loops.count(&entry))
@@ -170,16 +185,27 @@ void AmbientSoundManager::OnGameTimeChange()
 
 void AmbientSoundManager::UpdateSoundTimers(const Timestep& timestep)
 {
-    const float seconds = float(timestep.GetMilliseconds()) * 0.001f;
-    for (auto it = m_Timers.begin(); it != m_Timers.end();) {
-        const AmbientSound& entry = *it->first;
-        it->second -= seconds;
-        if (it->second < 0.0f) {
-            it->second = AmbientNextInterval(entry);
+    m_TimerClock += double(timestep.GetMilliseconds()) * 0.001;
+    RunTimers(true);
+}
+
+void AmbientSoundManager::RunTimers(bool recheck)
+{
+    // A timer plays once its seconds left are below 0.
+    for (size_t index = 0; index < m_Timers.size();) {
+        Timer& timer = m_Timers[index];
+        const AmbientSound& entry = *timer.m_Sound;
+        if (m_TimerClock > timer.m_Due) {
+            timer.m_Due = m_TimerClock + AmbientNextInterval(entry);
             GameSoundManager::GetInstance().PlaySound(entry.m_Sound, Vectormath::Aos::Point3(0.0f, 0.0f, 0.0f));
         }
-        it = Applies(entry) ? std::next(it) : m_Timers.erase(it);
+        if (recheck && !Applies(entry))
+            m_Timers.erase(m_Timers.begin() + std::ptrdiff_t(index));
+        else
+            ++index;
     }
+    for (size_t index = 0; index < m_Timers.size(); ++index)
+        m_NextDue = index == 0 ? m_Timers[0].m_Due : std::min(m_NextDue, m_Timers[index].m_Due);
 }
 
 void AmbientSoundManager::CleanUpLoopingSounds()

@@ -76,8 +76,14 @@ public:
 
     const std::deque<AmbientSound>& GetSounds() const { return m_Sounds; }
     const Symbol& GetLocation() const { return m_Location; }
-    // The repeats in force and the seconds to their next play.
-    const std::unordered_map<const AmbientSound*, float>& GetTimers() const { return m_Timers; }
+    // The repeats in force and when, on the timers' clock, they play next.
+    struct Timer {
+        const AmbientSound* m_Sound = nullptr;
+        double m_Due = 0.0;
+    };
+    const std::vector<Timer>& GetTimers() const { return m_Timers; }
+    // Seconds to the timer's next play.
+    double GetSecondsLeft(const Timer& timer) const { return timer.m_Due - m_TimerClock; }
     const std::unordered_map<const AmbientSound*, std::shared_ptr<qf::sound::Sound>>& GetLoops() const
     {
         return m_Loops;
@@ -88,6 +94,10 @@ protected:
 
 private:
     bool Applies(const AmbientSound& entry) const;
+    // Plays the timers that are due on their clock; drops those that no
+    // longer apply when `recheck` is set (what applies changes only with the
+    // place, minute or population).
+    void RunTimers(bool recheck);
 
     // A deque, so that the timers' and loops' keys stay valid when a later
     // table is appended.
@@ -95,7 +105,16 @@ private:
     Symbol m_Location;
     int m_GameTime = 0;
     int m_Population = 0;
-    std::unordered_map<const AmbientSound*, float> m_Timers;
+    // Few at a time: a list is quicker to walk than a map. Their countdowns
+    // are kept as due times on a clock of the seconds counted, so that a
+    // frame with nothing due looks at the earliest only.
+    std::vector<Timer> m_Timers;
+    double m_TimerClock = 0.0;
+    double m_NextDue = 0.0;
+    // The scene's house id last seen, so that an unchanged one is not
+    // mapped to its place again.
+    Symbol m_HouseID;
+    bool m_HouseSeen = false;
     std::unordered_map<const AmbientSound*, std::shared_ptr<qf::sound::Sound>> m_Loops;
 };
 
