@@ -59,6 +59,25 @@ void SoundGameWriteFile(const std::string& path, const std::string& bytes)
     }
 }
 
+// A folder of its own under /tmp, removed with it; empty when none could be made.
+struct SoundGameBenchFolder {
+    SoundGameBenchFolder()
+    {
+        char pattern[] = "/tmp/zt-soundgame-bench-XXXXXX";
+        if (const char* made = mkdtemp(pattern))
+            m_Path = made;
+    }
+    ~SoundGameBenchFolder()
+    {
+        if (!m_Path.empty())
+            std::filesystem::remove_all(m_Path);
+    }
+    SoundGameBenchFolder(const SoundGameBenchFolder&) = delete;
+    SoundGameBenchFolder& operator=(const SoundGameBenchFolder&) = delete;
+
+    std::string m_Path;
+};
+
 // The engine over the mixing event system with a silent output on the
 // bench's clock, the game's sound project holding one short effect, and the
 // game's sound effects loaded over it. Gone in the reverse order.
@@ -66,9 +85,6 @@ class SoundBenchWorld {
 public:
     SoundBenchWorld()
     {
-        char pattern[] = "/tmp/zt-soundgame-bench-XXXXXX";
-        if (const char* made = mkdtemp(pattern))
-            m_Folder = made;
         if (m_Folder.empty())
             return;
         SoundGameWriteFile(m_Folder + "/buy.wav", zt::MakeWav(zt::Ramp(480), 1, 48000));
@@ -91,8 +107,6 @@ public:
         m_Sounds.reset();
         m_Engine.reset();
         kit::SetEventSystemFactory({});
-        if (!m_Folder.empty())
-            std::filesystem::remove_all(m_Folder);
     }
     bool IsReady() const { return m_Sounds && m_Sounds->IsLoaded(); }
     // A tenth of a second passes: what was played ends and goes.
@@ -103,7 +117,8 @@ public:
         m_Engine->Update(qf::Timestep(0));
     }
 
-    std::string m_Folder;
+    SoundGameBenchFolder m_Where;
+    const std::string& m_Folder = m_Where.m_Path;
     int64_t m_Now = 0;
     std::unique_ptr<qf::sound::SoundManager> m_Engine;
     std::unique_ptr<BenchGameSounds> m_Sounds;
@@ -177,9 +192,6 @@ class AmbientBenchWorld {
 public:
     AmbientBenchWorld()
     {
-        char pattern[] = "/tmp/zt-ambient-bench-XXXXXX";
-        if (const char* made = mkdtemp(pattern))
-            m_Folder = made;
         if (m_Folder.empty())
             return;
         qf::VFS::GetVFS()->Mount(qf::Platform::GetFileSystem(), m_Folder.c_str(), "/ambientbench");
@@ -210,13 +222,8 @@ public:
         m_App.SetSceneGame(&m_Scene);
         m_Ambience.Update(qf::Timestep(16));
     }
-    ~AmbientBenchWorld()
-    {
-        if (!m_Folder.empty())
-            std::filesystem::remove_all(m_Folder);
-    }
-
-    std::string m_Folder;
+    SoundGameBenchFolder m_Where;
+    const std::string& m_Folder = m_Where.m_Path;
     qf::app::TestAppEngine m_App;
     qf::app::RecordingSceneGame m_Scene;
     BenchAmbience m_Ambience;
