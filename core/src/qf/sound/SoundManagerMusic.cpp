@@ -48,6 +48,11 @@ bool SoundManager::StartMusic(const CString& name, bool skipHardwareTable, int p
         return false;
     if (name == m_CurrentMusicName)
         return true;
+    // The cue is looked up before anything stops, so that a name the
+    // projects lack leaves what plays playing.
+    std::vector<kit::MusicEntry> cues;
+    if (!m_MusicSuspended && (m_MusicSystem->getCues(name.c_str(), &cues) != kit::kOK || cues.empty()))
+        return false;
     if (m_MusicPrompt) {
         if (m_HardwareState != kHardwareIdle) {
             m_HardwareState = kHardwareIdle;
@@ -61,9 +66,6 @@ bool SoundManager::StartMusic(const CString& name, bool skipHardwareTable, int p
         m_CurrentMusicName = name;
         return false;
     }
-    std::vector<kit::MusicEntry> cues;
-    if (m_MusicSystem->getCues(name.c_str(), &cues) != kit::kOK || cues.empty())
-        return false;
     kit::MusicPrompt* prompt = nullptr;
     if (!CheckFMODResult("MusicSystem::prepareCue", m_MusicSystem->prepareCue(cues[0].id, &prompt)) ||
         prompt == nullptr)
