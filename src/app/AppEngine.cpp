@@ -133,7 +133,6 @@ bool AppEngine::OnUpdate(const Timestep& timestep)
     if (qf::sound::SoundManager* soundManager = qf::sound::SoundManager::GetSoundManager())
         soundManager->Update(timestep);
     sound::MusicManager::GetInstance().Update(timestep);
-    sound::GameSoundManager::GetInstance().Update(timestep);
     Update(timestep.GetMilliseconds());
     return true;
 }

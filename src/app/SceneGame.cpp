@@ -47,6 +47,11 @@ int32_t SceneGame::GetViewedTopFloor() const
     return m_ZebWorld ? m_ZebWorld->GetTopFloor() : 0;
 }
 
+Symbol SceneGame::GetHouseID() const
+{
+    return m_ZebWorld ? m_ZebWorld->GetHouseID() : ISceneGame::GetHouseID();
+}
+
 void SceneGame::ViewFloorAbove()
 {
     if (m_ZebWorld)

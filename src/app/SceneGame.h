@@ -403,6 +403,8 @@ public:
 
     int32_t GetGameTimeAbs() const override { return m_Clock.GetGameTimeAbs(); }
     int32_t GetGameTime() const override { return m_Clock.GetGameTime(); }
+    // The world's house id; TOWN before the scene has a world.
+    Symbol GetHouseID() const override;
     static int32_t GetGameTime(int32_t t) { return SceneClock::GetGameTime(t); }
     static int32_t GetGameMidnight(int32_t t) { return SceneClock::GetGameMidnight(t); }
     Symbol GetGameDay(int32_t t) const { return m_Clock.GetGameDay(t); }

@@ -14,6 +14,10 @@
 // posture table, asked for every step between the shipped postures.
 // ---- autonomy: also as the autonomy tables, with a table draw for every
 // posture of every kind of person ----
+// ---- sound: also as the audio tables, with every pick of the vocalisations
+// it names for each age, gender and a few voice indices, and as the ambient
+// sound table, asked what applies at the day's edges and updated through
+// changes of place, minute and population ----
 #include "savegame/BuffFactory.h"
 #include "savegame/BuffKeeper.h"
 #include "savegame/CareerFactory.h"
@@ -55,6 +59,11 @@
 #include "people/live/PostureData.h"
 #include "people/live/ZebObject.h"
 #include "savegame/GoalFactory.h"
+// ---- sound ----
+#include "maz/MAZDescription.h"
+#include "RecordingSoundManager.h"
+#include "sound/AmbientSoundManager.h"
+#include "sound/AudioData.h"
 // ---- competitions ----
 #include "goals/live/Competitions.h"
 // ---- goal keeper: a tick and the check entry points over the loaded goals ----
@@ -66,6 +75,7 @@
 #include "qf/scene2dnew/strings/StringTable.h"
 #include "qf/scene2dnew/strings/TextManager.h"
 #include "qf/MemoryInputStream.h"
+#include "qf/Timestep.h"
 #include "qf/VFS.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Enum.h"
@@ -100,7 +110,9 @@ const char* const kGameDataFixedTables[] = {"treasure", "metascore", "sponsors",
                                            "inventory_packs", "motives", "buffs", "traits",
                                            "goals", "achievements", "parallel_goals", "phase_timings",
                                            // ---- competitions ----
-                                           "competitions"};
+                                           "competitions",
+                                           // ---- sound ----
+                                           "audio", "ambient_sounds"};
 const char kGameDataPhaseTimings[] = "/published/data/phase_timings.sb";
 // ---- autonomy: the autonomy tables read the fuzzed file through their own
 // link ----
@@ -857,6 +869,78 @@ unsigned FeedGameDataPostures()
     return sink;
 }
 
+// ---- sound: the audio tables over the fuzzed file, read twice over one
+// instance (the second read keeps the first entries), then every
+// vocalisation that the idle chat, the styles and the game's own ids name,
+// picked for every age, gender and voice index at and past both ends ----
+unsigned FeedGameDataAudio()
+{
+    using namespace qf::app;
+    unsigned sink = 0;
+    // The music table goes to a manager of this call, so that the game's
+    // does not grow run after run.
+    sound::RecordingMusicManager music;
+    AudioData audio;
+    audio.AddDatabase("/published/data/audio.sb");
+    audio.AddDatabase("/published/data/audio.sb");
+    std::vector<Symbol> ids = audio.GetIdleChatThemes();
+    for (const char* action : {"ACTION_CONVERSATION", "ACTION_CONVERSATION_BENICE", "ACTION_LAUGH", ""})
+        ids.push_back(audio.GetConversationStyleForAction(Symbol(action)));
+    for (const char* id : {"SOUND_ZEBBISH_CONVO", "SOUND_ZEBBISH_SWITCHTO", "SOUND_ZEBBISH_SAD", ""})
+        ids.push_back(Symbol(id));
+    ids.push_back(audio.GetRandomIdleChat());
+    const test::FakeObjectType petType(Symbol("OBJECT_ABSTRACT_PET"), nullptr);
+    const test::FakePlacedObject pet(&petType);
+    for (const Symbol& id : ids) {
+        const Vocalisation* vocalisation = audio.GetVocalisation(id);
+        if (!vocalisation)
+            continue;
+        sink += unsigned(vocalisation->m_StartTime) + unsigned(vocalisation->m_Frequency);
+        for (const Symbol& age : {MAZDescription::AgeAdult, MAZDescription::AgeToddler, MAZDescription::AgeTween})
+            for (Vocalisation::Gender gender : {Vocalisation::Neither, Vocalisation::Male, Vocalisation::Female})
+                for (int index : {-2147483647 - 1, -1, 0, 1, 3, 2147483647}) {
+                    sink += unsigned(int(vocalisation->GetVocalisation(age, gender, index)));
+                    const Vocalisation::Speaker speaker{&pet, gender, age, index};
+                    sink += unsigned(int(vocalisation->GetVocalisation(&speaker)));
+                }
+    }
+    return sink + unsigned(audio.GetNumZebVoices());
+}
+
+// ---- sound: the ambient table over the fuzzed file, loaded twice into one
+// manager, asked at every edge of the day, and updated over a scene that
+// moves between the three places through the day and the population's
+// edges, with frames long enough for repeats to come due ----
+unsigned FeedGameDataAmbient()
+{
+    using namespace qf::app;
+    struct FuzzAmbience final : sound::AmbientSoundManager {};
+    unsigned sink = 0;
+    FuzzAmbience ambience;
+    ambience.Load("/published/data/ambient_sounds.sb");
+    ambience.Load("/published/data/ambient_sounds.sb");
+    const char* const places[] = {"TOWN", "LAKE", "HOME", ""};
+    for (int minute : {-1, 0, 1, 719, 1439, 1440})
+        for (int population : {-2147483647 - 1, 0, 15, 2147483647})
+            for (const char* place : places)
+                sink += unsigned(ambience.FindMatchingSounds(minute, population, Symbol(place)).size());
+    TestAppEngine engine;
+    RecordingSceneGame scene;
+    engine.SetSceneGame(&scene);
+    for (const char* house : {"TOWN", "LAKE", "HOUSE_FUZZ", "TOWN"}) {
+        scene.m_HouseID = Symbol(house);
+        for (int minute : {0, 300, 1439}) {
+            scene.m_GameTime = minute;
+            for (int population : {0, 2147483647}) {
+                scene.m_TownmapZebCount = population;
+                ambience.Update(qf::Timestep(60000));
+                sink += unsigned(ambience.GetTimers().size()) + unsigned(ambience.GetLoops().size());
+            }
+        }
+    }
+    return sink;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -908,5 +992,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // ---- postures ----
     if (folders.WriteTable(data, size))
         g_GameDataSink = int(FeedGameDataPostures() & 0x7fffffffu);
+    // ---- sound ----
+    if (folders.WriteTable(data, size))
+        g_GameDataSink = int(FeedGameDataAudio() & 0x7fffffffu);
+    if (folders.WriteTable(data, size))
+        g_GameDataSink = int(FeedGameDataAmbient() & 0x7fffffffu);
     return 0;
 }

@@ -41,6 +41,7 @@ public:
 
     Symbol GetID() const override { return Symbol("OBJECT_TEST_PLACED"); }
     const IObjectType* GetObjectType() const override { return m_Type; }
+    bool IsType(const Symbol& type) const override { return m_Type && m_Type->IsType(type); }
 
 private:
     const IObjectType* m_Type;

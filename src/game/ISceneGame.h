@@ -54,6 +54,13 @@ public:
     virtual int GetGameTimeAbs() const { return 0; }
     // The minute of the day, 0 to 1439; 0 for a scene that keeps no time.
     virtual int GetGameTime() const { return 0; }
+    // ---- sound: the place and the population the ambient sounds follow ----
+    // The loaded house's id: TOWN when no house is loaded (the town map and
+    // a scene without a world), LAKE for the lake lot.
+    virtual Symbol GetHouseID() const;
+    // The town's population: the save's town-map Zeb count as the scene took
+    // it when it started; 0 for a scene that keeps none.
+    virtual int32_t GetTownmapZebCount() const { return 0; }
     // The player's live Zeb; null while the scene has none.
     virtual IZebObject* GetPlayerZeb() const { return nullptr; }
     // Jumps the camera to the player's Zeb and follows it (the HUD's

@@ -1,27 +1,38 @@
-// The game's one-shot sound events and the manager the game reaches.
+// The game's sound effects by symbol over the engine's sound manager, and the
+// handles that play one sound each.
 #include "sound/GameSoundManager.h"
+
+#include "qf/sound/Sound.h"
+#include "qf/sound/SoundManager.h"
+#include "vectormath/Point3.h"
+#include "vectormath/Vector3.h"
 
 #include <cctype>
 #include <utility>
-#include <vector>
 
 namespace qf::app::sound {
 
-// One started sound of a handle; the handle drops it when it stops, plays
-// again or goes, so the update only ends sounds still wanted.
-struct GameSoundManager::AutoSoundHandle::Playing {
-    AutoSoundHandle* m_Handle = nullptr;
-};
-
 namespace {
+
 GameSoundManager* s_InstalledGameSounds = nullptr;
-// The handles' sounds started since the last update, oldest first.
-std::vector<std::weak_ptr<GameSoundManager::AutoSoundHandle::Playing>> s_Started;
+
+const char kSoundProject[] = "/published/sound/sound.fev";
+
+} // namespace
+
+GameSoundManager::GameSoundManager(qf::sound::SoundManager* engine)
+    : m_SoundManager(engine ? engine : qf::sound::SoundManager::GetSoundManager())
+{
 }
+
+GameSoundManager::~GameSoundManager() = default;
 
 GameSoundManager& GameSoundManager::GetInstance()
 {
     struct GameSoundsManager final : GameSoundManager {};
+    // Made on first use, under the language's guard for local statics, and
+    // kept to the end of the process: handles of objects that outlive the
+    // game's shutdown still reach it.
     static GameSoundsManager s_GameSounds;
     return s_InstalledGameSounds ? *s_InstalledGameSounds : s_GameSounds;
 }
@@ -39,46 +50,57 @@ CString GameSoundManager::EventPathOf(const Symbol& sound)
     return path;
 }
 
+const CString& GameSoundManager::GetEventPath(const Symbol& sound)
+{
+    const auto found = m_EventPaths.find(sound);
+    if (found != m_EventPaths.end())
+        return found->second;
+    return m_EventPaths.emplace(sound, EventPathOf(sound)).first->second;
+}
+
 void GameSoundManager::Load()
 {
-    m_Loaded = true;
+    // Over an engine that did not start nothing loads, and nothing plays.
+    m_Loaded = m_SoundManager->LoadEventProject(CString(kSoundProject));
+}
+
+bool GameSoundManager::IsLoaded() const
+{
+    return m_Loaded && m_SoundManager->IsInitialized();
 }
 
 void GameSoundManager::PlaySound(const Symbol& sound, const Vectormath::Aos::Point3& position)
 {
-    (void)sound;
-    (void)position;
+    if (!IsLoaded())
+        return;
+    using Vectormath::Aos::Vector3;
+    m_SoundManager->PlaySound(GetEventPath(sound).c_str(), 1.0f, Vector3(position), Vector3(0.0f, 0.0f, 0.0f),
+                              Vector3(0.0f, 1.0f, 0.0f));
 }
 
 void GameSoundManager::PlaySound2D(const Symbol& sound)
 {
-    (void)sound;
+    PlaySound(sound, Vectormath::Aos::Point3(0.0f, 0.0f, 0.0f));
 }
 
-} // namespace qf::app::sound
-
-namespace qf::app::sound {
-
-void GameSoundManager::Update(const Timestep& timestep)
+std::shared_ptr<qf::sound::Sound> GameSoundManager::GetSound(const Symbol& sound)
 {
-    (void)timestep;
-    // Sounds started by the callbacks end on the next update.
-    std::vector<std::weak_ptr<AutoSoundHandle::Playing>> ended;
-    ended.swap(s_Started);
-    for (const std::weak_ptr<AutoSoundHandle::Playing>& weak : ended) {
-        const std::shared_ptr<AutoSoundHandle::Playing> playing = weak.lock();
-        if (!playing || playing->m_Handle == nullptr)
-            continue;
-        AutoSoundHandle& handle = *playing->m_Handle;
-        handle.m_Playing.reset();
-        // A copy runs: the callback may replace it or let the handle go.
-        if (const std::function<void()> callback = handle.m_OnComplete)
-            callback();
-    }
+    if (!IsLoaded())
+        return nullptr;
+    return m_SoundManager->CreateSound(GetEventPath(sound).c_str());
 }
+
+void GameSoundManager::SetVolume(float volume)
+{
+    // Written so that a NaN counts as silence.
+    m_Volume = volume > 1.0f ? 1.0f : (volume >= 0.0f ? volume : 0.0f);
+    m_SoundManager->SetVolume("sfx", m_Volume);
+}
+
+// ---- Handles ----
 
 GameSoundManager::AutoSoundHandle::AutoSoundHandle(const AutoSoundHandle& other)
-    : m_Sound(other.m_Sound)
+    : m_SoundSymbol(other.m_SoundSymbol)
     , m_Volume(other.m_Volume)
     , m_Muted(other.m_Muted)
 {
@@ -87,8 +109,8 @@ GameSoundManager::AutoSoundHandle::AutoSoundHandle(const AutoSoundHandle& other)
 GameSoundManager::AutoSoundHandle& GameSoundManager::AutoSoundHandle::operator=(const AutoSoundHandle& other)
 {
     if (this != &other) {
-        Stop();
-        m_Sound = other.m_Sound;
+        Reset();
+        m_SoundSymbol = other.m_SoundSymbol;
         m_Volume = other.m_Volume;
         m_Muted = other.m_Muted;
     }
@@ -97,36 +119,76 @@ GameSoundManager::AutoSoundHandle& GameSoundManager::AutoSoundHandle::operator=(
 
 GameSoundManager::AutoSoundHandle::~AutoSoundHandle()
 {
-    if (m_Playing)
-        m_Playing->m_Handle = nullptr;
+    Reset();
 }
 
 void GameSoundManager::AutoSoundHandle::PlaySound(const Symbol& sound, const Vectormath::Aos::Point3& position)
 {
-    Stop();
-    m_Sound = sound;
-    m_Playing = std::make_shared<Playing>();
-    m_Playing->m_Handle = this;
-    // Without updates (a program that never runs its loop) stopped sounds
-    // would pile up.
-    if (s_Started.size() >= 64)
-        std::erase_if(s_Started, [](const std::weak_ptr<Playing>& started) { return started.expired(); });
-    s_Started.push_back(m_Playing);
-    GameSoundManager::GetInstance().PlaySound(sound, position);
+    // A loop asked for again keeps playing.
+    if (sound == m_SoundSymbol && m_Sound && m_Sound->GetLength() < 0.0f)
+        return;
+    // The sound replaced hears no end of its own.
+    if (m_Sound)
+        m_Sound->SetCompletionHandler(nullptr);
+    m_Sound = GameSoundManager::GetInstance().GetSound(sound);
+    if (!m_Sound)
+        return;
+    m_Sound->Set3DPosition(Vectormath::Aos::Vector3(position));
+    m_Sound->Play();
+    m_Sound->SetCompletionHandler([this](qf::sound::Sound* ended) { ClearSoundHandle(ended); });
+    m_SoundSymbol = sound;
 }
 
 void GameSoundManager::AutoSoundHandle::Stop()
 {
-    m_Sound = Symbol();
-    if (m_Playing) {
-        m_Playing->m_Handle = nullptr;
-        m_Playing.reset();
-    }
+    if (m_Sound)
+        m_Sound->Stop(false);
+}
+
+void GameSoundManager::AutoSoundHandle::StopIfLooping()
+{
+    if (m_Sound && !(m_Sound->GetLength() >= 0.0f))
+        m_Sound->Stop(false);
+}
+
+void GameSoundManager::AutoSoundHandle::Mute(bool mute)
+{
+    m_Muted = mute;
+    if (m_Sound)
+        m_Sound->Mute(mute);
+}
+
+void GameSoundManager::AutoSoundHandle::SetVolume(float volume)
+{
+    m_Volume = volume;
+    if (m_Sound)
+        m_Sound->SetVolume(volume);
 }
 
 void GameSoundManager::AutoSoundHandle::SetSoundCompleteCallback(std::function<void()> callback)
 {
     m_OnComplete = std::move(callback);
+}
+
+void GameSoundManager::AutoSoundHandle::ClearSoundHandle(qf::sound::Sound* sound)
+{
+    // The handle's sound holds the closure that called this: it goes when
+    // this call is done, not before.
+    std::shared_ptr<qf::sound::Sound> ended;
+    if (sound && sound == m_Sound.get())
+        ended = std::move(m_Sound);
+    // A copy runs: the callback may replace it or let the handle go.
+    if (const std::function<void()> callback = m_OnComplete)
+        callback();
+}
+
+void GameSoundManager::AutoSoundHandle::Reset()
+{
+    m_SoundSymbol = Symbol();
+    if (!m_Sound)
+        return;
+    m_Sound->SetCompletionHandler(nullptr);
+    m_Sound.reset();
 }
 
 } // namespace qf::app::sound

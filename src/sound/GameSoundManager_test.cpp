@@ -1,18 +1,50 @@
-// The game's sound events: the event path made from a sound symbol, and
-// the end of a handle's sound as its sound-complete callback hears it.
+// The game's sound effects over the scripted sound-event layer: the event
+// path of a symbol, fire-and-forget effects, the effects' volume, and a
+// handle's loops, restarts, stops and its end heard once.
 #include "sound/GameSoundManager.h"
+#include "sound/GameSoundsTestSupport.h"
 
-#include "qf/Timestep.h"
+#include "qf/sound/Sound.h"
 #include "vectormath/Point3.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace qf::app::sound {
 namespace {
+
+using Vectormath::Aos::Point3;
+
+class GameSoundManagerTest : public ::testing::Test, protected test::GameSoundsFixture {
+protected:
+    void SetUp() override
+    {
+        m_Kit.AddEvent("sound/ui/generic/buyitem", 250);
+        m_Kit.AddEvent("sound/ambient/fire", -1);
+        m_Kit.AddEvent("sound/door/open", 400);
+    }
+
+    // Events of that name made so far.
+    int Made(const std::string& name) const
+    {
+        int count = 0;
+        for (const auto& event : m_Kit.m_Events)
+            count += event->m_Name == name ? 1 : 0;
+        return count;
+    }
+    int Playing(const std::string& name) const
+    {
+        int count = 0;
+        for (const auto& event : m_Kit.m_Events)
+            count += event->m_Name == name && event->m_Playing && !event->m_Released ? 1 : 0;
+        return count;
+    }
+};
 
 TEST(GameSoundManager, TheEventPathIsTheLowerCaseTextWithSlashesForUnderscores)
 {
@@ -21,7 +53,7 @@ TEST(GameSoundManager, TheEventPathIsTheLowerCaseTextWithSlashesForUnderscores)
         const char* m_Path;
     };
     const Case cases[] = {
-        {"SOUND_UI_GENERIC_SELECTITEM", "sound/ui/generic/selectitem"},
+        {"SOUND_UI_GENERIC_BUYITEM", "sound/ui/generic/buyitem"},
         {"Sound_Mixed_Case", "sound/mixed/case"},
         {"_LEADING__DOUBLE_", "/leading//double/"},
         {"NOUNDERSCORE", "nounderscore"},
@@ -32,54 +64,162 @@ TEST(GameSoundManager, TheEventPathIsTheLowerCaseTextWithSlashesForUnderscores)
         EXPECT_EQ(GameSoundManager::EventPathOf(Symbol(c.m_Symbol)), c.m_Path) << c.m_Symbol;
 }
 
-// Every sound is silent until the sound layer plays them: one ends on the
-// first update after it started, never inside the call that started it.
-TEST(GameSoundManager, AHandlesSilentSoundEndsOnTheNextUpdateOnce)
+TEST_F(GameSoundManagerTest, TheEventPathIsMadeOnceAndKept)
 {
-    const Vectormath::Aos::Point3 origin(0.0f, 0.0f, 0.0f);
-    GameSoundManager& sounds = GameSoundManager::GetInstance();
-    std::vector<std::string> heard;
-    GameSoundManager::AutoSoundHandle handle;
-    handle.SetSoundCompleteCallback([&heard, &handle, &origin] {
-        heard.push_back(handle.GetSound().c_str());
-        // A sound started by the callback ends on the update after.
-        if (handle.GetSound() == Symbol("SOUND_FIRST"))
-            handle.PlaySound(Symbol("SOUND_SECOND"), origin);
-    });
-    handle.PlaySound(Symbol("SOUND_FIRST"), origin);
-    EXPECT_TRUE(heard.empty());
-    sounds.Update(Timestep(16));
-    EXPECT_EQ(heard, (std::vector<std::string> { "SOUND_FIRST" }));
-    sounds.Update(Timestep(16));
-    EXPECT_EQ(heard, (std::vector<std::string> { "SOUND_FIRST", "SOUND_SECOND" }));
-    sounds.Update(Timestep(16));
-    EXPECT_EQ(heard.size(), 2u);
-    EXPECT_EQ(handle.GetSound(), Symbol("SOUND_SECOND")) << "an ended sound stays the handle's";
+    const CString& first = m_Sounds.GetEventPath(Symbol("SOUND_UI_GENERIC_BUYITEM"));
+    EXPECT_EQ(first, "sound/ui/generic/buyitem");
+    EXPECT_EQ(&m_Sounds.GetEventPath(Symbol("SOUND_UI_GENERIC_BUYITEM")), &first);
 }
 
-TEST(GameSoundManager, AStoppedReplacedOrGoneHandleHearsNoEnd)
+TEST_F(GameSoundManagerTest, AnEffectPlaysItsEventAtItsPlaceAndGoesAfterItEnds)
 {
-    const Vectormath::Aos::Point3 origin(0.0f, 0.0f, 0.0f);
-    GameSoundManager& sounds = GameSoundManager::GetInstance();
+    Start();
+    m_Sounds.PlaySound(Symbol("SOUND_UI_GENERIC_BUYITEM"), Point3(1.0f, 2.0f, 3.0f));
+    ASSERT_EQ(Playing("sound/ui/generic/buyitem"), 1);
+    const zt::ScriptedSoundKit::EventState* event = m_Kit.FindEvent("sound/ui/generic/buyitem");
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->m_Position.x, 1.0f);
+    EXPECT_EQ(event->m_Position.z, 3.0f);
+    EXPECT_EQ(m_Engine.GetOneShotSoundCount(), 1u);
+    m_Sounds.PlaySound2D(Symbol("SOUND_UI_GENERIC_BUYITEM"));
+    EXPECT_EQ(Playing("sound/ui/generic/buyitem"), 2);
+    m_Sounds.PlaySound2D(Symbol("SOUND_UI_NOT_IN_THE_PROJECT"));
+    EXPECT_EQ(m_Engine.GetOneShotSoundCount(), 2u) << "a symbol without event plays nothing";
+    m_Kit.FinishEvent("sound/ui/generic/buyitem");
+    Update();
+    Update();
+    EXPECT_EQ(m_Engine.GetOneShotSoundCount(), 0u);
+}
+
+TEST_F(GameSoundManagerTest, NothingPlaysBeforeLoadOrOverAnEngineThatDidNotStart)
+{
+    const Symbol buy("SOUND_UI_GENERIC_BUYITEM");
+    // Never started: the engine has no event system.
+    m_Sounds.Load();
+    m_Sounds.PlaySound2D(buy);
+    EXPECT_EQ(m_Sounds.GetSound(buy), nullptr);
+    EXPECT_FALSE(m_Sounds.IsLoaded());
+    Start(false);
+    m_Sounds.PlaySound2D(buy);
+    GameSoundManager::AutoSoundHandle handle;
+    handle.PlaySound(buy, Point3(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(handle.IsEmpty());
+    EXPECT_EQ(Made("sound/ui/generic/buyitem"), 0) << "started but not loaded";
+    m_Sounds.Load();
+    EXPECT_TRUE(m_Sounds.IsLoaded());
+    m_Sounds.PlaySound2D(buy);
+    EXPECT_EQ(Playing("sound/ui/generic/buyitem"), 1);
+}
+
+TEST_F(GameSoundManagerTest, TheEffectsVolumeIsKeptToZeroToOneOnTheSfxCategory)
+{
+    Start();
+    struct Case {
+        float m_Volume;
+        float m_Expected;
+    };
+    const Case cases[] = {{-0.5f, 0.0f}, {2.0f, 1.0f}, {0.25f, 0.25f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    for (const Case& c : cases) {
+        m_Sounds.SetVolume(c.m_Volume);
+        EXPECT_EQ(m_Sounds.GetVolume(), c.m_Expected) << c.m_Volume;
+        EXPECT_EQ(m_Kit.m_Categories["sfx"].m_Volume, c.m_Expected) << c.m_Volume;
+    }
+}
+
+TEST_F(GameSoundManagerTest, AHandleKeepsALoopPlayingAndRestartsAOneShot)
+{
+    Start();
+    GameSoundManager::AutoSoundHandle handle;
     int ends = 0;
-    GameSoundManager::AutoSoundHandle stopped;
-    stopped.SetSoundCompleteCallback([&ends] { ++ends; });
-    stopped.PlaySound(Symbol("SOUND_A"), origin);
-    stopped.Stop();
-    auto gone = std::make_unique<GameSoundManager::AutoSoundHandle>();
-    gone->SetSoundCompleteCallback([&ends] { ++ends; });
-    gone->PlaySound(Symbol("SOUND_B"), origin);
-    gone.reset();
-    // Playing again replaces the sound: one end, the new sound's.
-    GameSoundManager::AutoSoundHandle replaced;
-    replaced.SetSoundCompleteCallback([&ends] { ++ends; });
-    replaced.PlaySound(Symbol("SOUND_C"), origin);
-    replaced.PlaySound(Symbol("SOUND_D"), origin);
-    // A copy plays nothing of the original's.
-    const GameSoundManager::AutoSoundHandle copy(replaced);
-    sounds.Update(Timestep(16));
+    handle.SetSoundCompleteCallback([&ends] { ++ends; });
+    for (int again = 0; again < 2; ++again)
+        handle.PlaySound(Symbol("SOUND_AMBIENT_FIRE"), Point3(4.0f, 0.0f, 0.0f));
+    EXPECT_EQ(Made("sound/ambient/fire"), 1) << "the loop was restarted";
+    EXPECT_EQ(m_Kit.FindEvent("sound/ambient/fire")->m_Starts, 1);
+    EXPECT_EQ(m_Kit.FindEvent("sound/ambient/fire")->m_Position.x, 4.0f);
+    for (int again = 0; again < 2; ++again)
+        handle.PlaySound(Symbol("SOUND_DOOR_OPEN"), Point3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(Made("sound/door/open"), 2) << "a one-shot starts again as a new sound";
+    EXPECT_EQ(Playing("sound/door/open"), 1) << "the one replaced stopped at once";
+    EXPECT_EQ(Playing("sound/ambient/fire"), 0);
+    // The replaced ones hear no end; the handle's own is heard once.
+    m_Kit.FinishEvent("sound/door/open");
+    m_Kit.FinishEvent("sound/ambient/fire");
+    Update();
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(copy.GetSound(), Symbol("SOUND_D"));
+    EXPECT_TRUE(handle.IsEmpty());
+    EXPECT_EQ(handle.GetSound(), Symbol("SOUND_DOOR_OPEN"));
+    Update();
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(GameSoundManagerTest, AStoppedSoundIsHeldUntilItsEndAndStopIfLoopingStopsOnlyLoops)
+{
+    Start();
+    GameSoundManager::AutoSoundHandle handle;
+    int ends = 0;
+    handle.SetSoundCompleteCallback([&ends] { ++ends; });
+    handle.PlaySound(Symbol("SOUND_DOOR_OPEN"), Point3(0.0f, 0.0f, 0.0f));
+    handle.StopIfLooping();
+    EXPECT_EQ(Playing("sound/door/open"), 1) << "a one-shot is not stopped";
+    handle.PlaySound(Symbol("SOUND_AMBIENT_FIRE"), Point3(0.0f, 0.0f, 0.0f));
+    handle.StopIfLooping();
+    EXPECT_EQ(Playing("sound/ambient/fire"), 0);
+    EXPECT_FALSE(handle.IsEmpty()) << "stopping does not empty the handle";
+    Update();
+    EXPECT_EQ(ends, 1) << "the stop is heard as its end";
+    EXPECT_TRUE(handle.IsEmpty());
+}
+
+TEST_F(GameSoundManagerTest, AHandleGoneOrResetHearsNoEndAndASymbolWithoutEventLeavesItEmpty)
+{
+    Start();
+    int ends = 0;
+    {
+        GameSoundManager::AutoSoundHandle gone;
+        gone.SetSoundCompleteCallback([&ends] { ++ends; });
+        gone.PlaySound(Symbol("SOUND_DOOR_OPEN"), Point3(0.0f, 0.0f, 0.0f));
+    }
+    EXPECT_EQ(Playing("sound/door/open"), 0) << "its sound stopped at once";
+    GameSoundManager::AutoSoundHandle reset;
+    reset.SetSoundCompleteCallback([&ends] { ++ends; });
+    reset.PlaySound(Symbol("SOUND_DOOR_OPEN"), Point3(0.0f, 0.0f, 0.0f));
+    reset.Reset();
+    m_Kit.FinishEvent("sound/door/open");
+    Update();
+    EXPECT_EQ(ends, 0);
+
+    GameSoundManager::AutoSoundHandle missing;
+    missing.PlaySound(Symbol("SOUND_DOOR_OPEN"), Point3(0.0f, 0.0f, 0.0f));
+    missing.PlaySound(Symbol("SOUND_NOT_IN_THE_PROJECT"), Point3(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(missing.IsEmpty());
+    EXPECT_EQ(missing.GetSound(), Symbol("SOUND_DOOR_OPEN")) << "the old symbol stays";
+    // Operations on an empty handle do nothing.
+    missing.Stop();
+    missing.StopIfLooping();
+    missing.Mute(true);
+    missing.SetVolume(0.5f);
+    EXPECT_TRUE(missing.IsEmpty());
+}
+
+TEST_F(GameSoundManagerTest, TheEndsCallbackMayPlayTheNextSoundOnTheSameHandle)
+{
+    Start();
+    GameSoundManager::AutoSoundHandle handle;
+    std::vector<std::string> heard;
+    handle.SetSoundCompleteCallback([&heard, &handle] {
+        heard.push_back(handle.GetSound().c_str());
+        if (handle.GetSound() == Symbol("SOUND_UI_GENERIC_BUYITEM"))
+            handle.PlaySound(Symbol("SOUND_DOOR_OPEN"), Point3(0.0f, 0.0f, 0.0f));
+    });
+    handle.PlaySound(Symbol("SOUND_UI_GENERIC_BUYITEM"), Point3(0.0f, 0.0f, 0.0f));
+    m_Kit.FinishEvent("sound/ui/generic/buyitem");
+    Update();
+    EXPECT_EQ(heard, (std::vector<std::string> {"SOUND_UI_GENERIC_BUYITEM"}));
+    EXPECT_EQ(Playing("sound/door/open"), 1);
+    m_Kit.FinishEvent("sound/door/open");
+    Update();
+    EXPECT_EQ(heard, (std::vector<std::string> {"SOUND_UI_GENERIC_BUYITEM", "SOUND_DOOR_OPEN"}));
 }
 
 } // namespace

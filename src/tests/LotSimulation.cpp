@@ -2,6 +2,8 @@
 // loop on the simulated clock, and the trace.
 #include "LotSimulation.h"
 
+#include "RecordingSoundManager.h"
+
 #include "TestSupport.h"
 
 #include "app/AppEngine.h"
@@ -161,6 +163,10 @@ struct LotSimulation::State {
 
     // Made before the run loads the tuning, given back after everything else.
     LotSimTweaks m_Tweaks;
+    // The lot's music and ambience are not the simulation's: their track
+    // picks and repeats stay out of its random sequence.
+    qf::app::sound::RecordingMusicManager m_Music;
+    qf::app::sound::RecordingAmbientSoundManager m_Ambience;
     ScopedTimeZone m_TimeZone;
     LotSimApplication m_Application;
     // Where the taps' context menus show, as the game layer's would.

@@ -5,6 +5,7 @@
 
 #include "game/ISceneGame.h"
 #include "game/TownValueReward.h"
+#include "symbols/ZebSymbol.h"
 #include "qf/vnstl.h"
 
 #include <cstdint>
@@ -32,6 +33,8 @@ public:
     IGoalKeeper* GetGoalKeeper() override { return m_GoalKeeper; }
     int GetGameTimeAbs() const override { return m_GameTimeAbs; }
     int GetGameTime() const override { return m_GameTime; }
+    Symbol GetHouseID() const override { return m_HouseID; }
+    int32_t GetTownmapZebCount() const override { return m_TownmapZebCount; }
     // The keeper the scene hands out; null for none.
     void SetGoalKeeper(IGoalKeeper* keeper) { m_GoalKeeper = keeper; }
     IZebObject* GetPlayerZeb() const override { return m_PlayerZeb; }
@@ -44,6 +47,9 @@ public:
     int m_GameTimeAbs = 0;
     // What GetGameTime answers.
     int m_GameTime = 0;
+    // What GetHouseID and GetTownmapZebCount answer.
+    Symbol m_HouseID { "TOWN" };
+    int32_t m_TownmapZebCount = 0;
     // What GetViewedFloor answers: the storey the world shows, none for a
     // scene without a world.
     std::optional<int32_t> m_ViewedFloor;

@@ -6,8 +6,11 @@
 #include "sound/GameSoundManager.h"
 #include "sound/MusicManager.h"
 #include "qf/String.h"
+#include "qf/sound/Sound.h"
+#include "qf/sound/kit/KitTypes.h"
 #include "vectormath/Point3.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,8 +43,32 @@ public:
     {
         m_Played.push_back(PlayedSound { EventPathOf(sound), false, 0.0f, 0.0f, 0.0f });
     }
+    // A handle's sound: recorded as a positioned sound (its place is the
+    // handle's to set) and made without an event, so that it plays nothing
+    // and lasts until FinishSounds.
+    std::shared_ptr<qf::sound::Sound> GetSound(const Symbol& sound) override
+    {
+        m_Played.push_back(PlayedSound { EventPathOf(sound), true, 0.0f, 0.0f, 0.0f });
+        auto made = std::make_shared<qf::sound::Sound>(nullptr);
+        m_Made.push_back(made);
+        return made;
+    }
+    // Ends every sound made here that is still held, as the sound layer
+    // reports an end: the holders' completion handlers run, once.
+    void FinishSounds()
+    {
+        std::vector<std::weak_ptr<qf::sound::Sound>> made;
+        made.swap(m_Made);
+        for (const std::weak_ptr<qf::sound::Sound>& weak : made)
+            if (const std::shared_ptr<qf::sound::Sound> sound = weak.lock())
+                qf::sound::Sound::FMODSoundCallback(nullptr, qf::sound::kit::kEventCallbackFinished, nullptr,
+                                                    nullptr, sound.get());
+    }
 
     std::vector<PlayedSound> m_Played;
+
+private:
+    std::vector<std::weak_ptr<qf::sound::Sound>> m_Made;
 };
 
 class RecordingMusicManager final : public MusicManager {
@@ -64,6 +91,18 @@ public:
         ++m_UpdateCount;
     }
     void PlayMusic(const Symbol& music, bool flag) override { m_Requests.push_back(MusicRequest { music, flag }); }
+    // What the audio tables hand over, in order: "interval MUSIC 30.0" and
+    // "track MUSIC name file"; the table itself is kept as the game's is.
+    void SetMusicRestartInterval(const Symbol& music, float seconds) override
+    {
+        MusicManager::SetMusicRestartInterval(music, seconds);
+        m_TableCalls.push_back("interval " + std::string(music.c_str()) + " " + std::to_string(seconds));
+    }
+    void AddHardwareMusicMapping(const Symbol& music, const CString& track, const CString& file) override
+    {
+        MusicManager::AddHardwareMusicMapping(music, track, file);
+        m_TableCalls.push_back("track " + std::string(music.c_str()) + " " + track.c_str() + " " + file.c_str());
+    }
     // The volume changes and resumptions, in order: "quiet", "resume", or
     // the volume asked for.
     void BeQuiet() override
@@ -79,6 +118,7 @@ public:
     void PlayCurrentMusic() override { m_VolumeCalls.push_back("resume"); }
 
     std::vector<MusicRequest> m_Requests;
+    std::vector<std::string> m_TableCalls;
     std::vector<std::string> m_VolumeCalls;
     int m_UpdateCount = 0;
 };

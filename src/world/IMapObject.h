@@ -1,9 +1,12 @@
-// A placed object of the world (a person included) as the game's definitions
-// and save game reach it: its id and its object type. The live placed object
-// (MapObject) implements it; tests use fakes.
+// A placed object of the world (a person included) as the game's definitions,
+// save game and sound reach it: its id, its object type, its runtime flags and
+// a stereo's channel. The live placed object (MapObject) implements it; tests
+// use fakes.
 #pragma once
 
 #include "symbols/ZebSymbol.h"
+
+#include <cstdint>
 
 namespace qf::app {
 
@@ -17,6 +20,23 @@ public:
     virtual Symbol GetID() const = 0;
     // The object's type; null when it has none.
     virtual const IObjectType* GetObjectType() const = 0;
+    // True when the object's type is `type` or derives from it; false for
+    // an object that knows no type.
+    virtual bool IsType(const Symbol& type) const
+    {
+        (void)type;
+        return false;
+    }
+    // True when any of the bits is set; none is for an object without
+    // runtime state.
+    virtual bool GetRuntimeFlag(uint32_t bits) const
+    {
+        (void)bits;
+        return false;
+    }
+    // The channel a stereo plays on its speakers; empty for every object
+    // that is no stereo of the world.
+    virtual Symbol GetStereoChannel2D() const { return Symbol(); }
 };
 
 } // namespace qf::app

@@ -24,10 +24,12 @@
 #include "savegame/Persona.h"
 #include "savegame/TraitData.h"
 #include "savegame/ZebRecord.h"
+#include "sound/AudioData.h"
 #include "sound/MusicManager.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
 #include "toolkit/ClearBackgroundLayer.h"
+#include "vectormath/Point3.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/MeshUtil.h"
 #include "world/model/Model.h"
@@ -369,8 +371,18 @@ void MAZLayer::OnAnimTrigger(const Symbol& trigger)
     const size_t cut = name.find(":MAZ");
     if (name.rfind("SOUND_", 0) != 0 || cut == CString::npos)
         return;
-    // The voice data is not built yet: no vocalisation is found, so nothing
-    // plays and the music stays.
+    const AudioData* audio = AudioData::GetInstance();
+    const Vocalisation* vocalisation = audio ? audio->GetVocalisation(Symbol(name.substr(0, cut).c_str())) : nullptr;
+    if (!vocalisation || !m_Editor)
+        return;
+    const MAZDescription& description = m_Editor->GetMAZDescription();
+    const Vocalisation::Gender gender =
+        description.m_Sex == MAZDescription::SexMale ? Vocalisation::Male : Vocalisation::Female;
+    m_VoiceHandle.PlaySound(vocalisation->GetVocalisation(description.m_Age, gender, 0),
+                            Vectormath::Aos::Point3(0.0f, 0.0f, 0.0f));
+    // The music steps aside while the Zeb speaks and comes back after.
+    m_VoiceHandle.SetSoundCompleteCallback([this] { ResetMusicVolume(); });
+    sound::MusicManager::GetInstance().BeQuiet();
 }
 
 void MAZLayer::ResetMusicVolume()

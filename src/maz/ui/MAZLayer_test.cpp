@@ -8,6 +8,8 @@
 #include "maz/MAZEditorUI.h"
 #include "maz/MAZModelFactory.h"
 #include "maz/ui/MAZWidget.h"
+#include "RecordingSoundManager.h"
+#include "sound/AudioData.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Transform.h"
 #include "microedition/m3g/World.h"
@@ -189,6 +191,56 @@ TEST_F(MAZLayerScreen, TheZebStandsOnTheRoomsOriginAndABabyLiesOnItsCot)
     float orientation[4];
     baby->GetTurntable()->GetOrientationQuat(orientation);
     EXPECT_FLOAT_EQ(orientation[1], 0.0f) << "the baby turned";
+}
+
+// A clip's voice trigger says the published vocalisation's sample for the
+// Zeb's age and sex at voice 0, quiets the music while it lasts and brings
+// the music back when it ends; other triggers say nothing.
+TEST_F(MAZLayerScreen, AVoiceTriggerSaysTheSampleForTheZebsAgeAndSex)
+{
+    AudioData audio;
+    audio.AddDatabase("/published/data/audio.sb");
+    AudioData* const before = AudioData::m_Instance;
+    AudioData::m_Instance = &audio;
+    struct Case {
+        Symbol m_Age;
+        Symbol m_Sex;
+        const char* m_Trigger;
+        const char* m_Said;
+    };
+    const Case cases[] = {
+        {MAZDescription::AgeAdult, MAZDescription::SexMale, "SOUND_ZEBBISH_SWITCHTO:MAZ_GREET",
+         "sound/zebbish/switchto/male/1"},
+        {MAZDescription::AgeAdult, MAZDescription::SexFemale, "SOUND_ZEBBISH_SWITCHTO:MAZ", "sound/zebbish/switchto/female/1"},
+        {MAZDescription::AgeToddler, MAZDescription::SexFemale, "SOUND_ZEBBISH_SWITCHTO:MAZ:MAZ",
+         "sound/zebbish/switchto/toddler"},
+        {MAZDescription::AgeAdult, MAZDescription::SexMale, "SOUND_ZEBBISH_SWITCHTO", ""},
+        {MAZDescription::AgeAdult, MAZDescription::SexMale, "ANIM_ZEBBISH_SWITCHTO:MAZ", ""},
+        {MAZDescription::AgeAdult, MAZDescription::SexMale, "SOUND_NOT_IN_THE_TABLES:MAZ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Trigger);
+        sound::RecordingSoundManager sounds;
+        sound::RecordingMusicManager music;
+        const std::shared_ptr<MAZLayer> screen = Open(MAZLayer::kModeFromGame, c.m_Age, c.m_Sex);
+        music.m_VolumeCalls.clear();
+        screen->OnAnimTrigger(Symbol(c.m_Trigger));
+        std::vector<std::string> said;
+        for (const auto& played : sounds.m_Played)
+            said.emplace_back(played.m_Event.c_str());
+        if (*c.m_Said == '\0') {
+            EXPECT_TRUE(said.empty());
+            EXPECT_TRUE(music.m_VolumeCalls.empty());
+        } else {
+            EXPECT_EQ(said, std::vector<std::string> {c.m_Said});
+            EXPECT_EQ(music.m_VolumeCalls, std::vector<std::string> {"quiet"});
+            sounds.FinishSounds();
+            ASSERT_EQ(music.m_VolumeCalls.size(), 2u) << "the music did not come back";
+            EXPECT_NE(music.m_VolumeCalls[1], "quiet");
+        }
+        m_Stack.Clear();
+    }
+    AudioData::m_Instance = before;
 }
 
 TEST(MAZLayerPreview, EachPanelHasItsCameraShot)

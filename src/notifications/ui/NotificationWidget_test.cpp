@@ -263,10 +263,10 @@ TEST(NotificationWidget, TheQuietedMusicComesBackWhenTheSoundEndsNotWhileItStart
         built.m_Widget->SetDisplaySound(Symbol("SOUND_UI_OPEN"), true);
         built.m_Widget->NotificationDisplaying();
         EXPECT_EQ(music.m_VolumeCalls, (std::vector<std::string> { "quiet" }));
-        sound::GameSoundManager::GetInstance().Update(Timestep(16));
+        sounds.FinishSounds();
         EXPECT_EQ(music.m_VolumeCalls, (std::vector<std::string> { "quiet", std::to_string(row.m_Volume), "resume" }));
         EXPECT_EQ(music.GetVolume(), row.m_Volume);
-        sound::GameSoundManager::GetInstance().Update(Timestep(16));
+        sounds.FinishSounds();
         EXPECT_EQ(music.m_VolumeCalls.size(), 3u) << "the sound ended once";
     }
 }
@@ -281,7 +281,7 @@ TEST(NotificationWidget, AWidgetGoneBeforeItsSoundEndedBringsTheMusicBackItself)
         built.m_Widget->NotificationDisplaying();
     }
     EXPECT_EQ(music.m_VolumeCalls, (std::vector<std::string> { "quiet", std::to_string(1.0f), "resume" }));
-    sound::GameSoundManager::GetInstance().Update(Timestep(16));
+    sounds.FinishSounds();
     EXPECT_EQ(music.m_VolumeCalls.size(), 3u) << "the ended handle runs nothing";
 
     // A widget that never quieted the music leaves it alone.

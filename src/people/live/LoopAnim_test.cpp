@@ -16,6 +16,7 @@
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "savegame/ZebRecord.h"
+#include "RecordingSoundManager.h"
 #include "sound/AudioData.h"
 #include "symbols/UpdatableDatabase.h"
 #include "world/model/AnimPlayer3D.h"
@@ -544,9 +545,16 @@ TEST_F(LoopAnim, VocalisationsWaitForTheirStartAndRepeatByFrequency)
             vocal.Set("vocal_id", Symbol(entry.id));
             vocal.Set<int32_t>("start_time", entry.start);
             vocal.Set<int32_t>("frequency", entry.frequency);
+            // One sample for either sex: the person says it.
+            const std::string said = std::string(entry.id) + "_SAID";
+            for (const char* list : {"male_voices", "female_voices"})
+                vocal.GetOrCreateArray(list, serialization::FieldType(serialization::TYPE_SYMBOL, 0), 1)
+                    .Set(0, Symbol(said.c_str()));
         }
         ASSERT_TRUE(database.Save(CString(("@" + folder + "/audio.sb").c_str())));
     }
+    // The handle keeps what it was asked to play.
+    sound::RecordingSoundManager sounds;
     AudioData audio;
     audio.AddDatabase(("@" + folder + "/audio.sb").c_str());
     AudioData* before = AudioData::m_Instance;
@@ -560,9 +568,9 @@ TEST_F(LoopAnim, VocalisationsWaitForTheirStartAndRepeatByFrequency)
         const char* delayedAfter;
         int countdownAfter;
     } cases[] = {
-        {"plays at once and ends", "VOCAL_NOW", -1, "VOCAL_NOW", "", 0},
+        {"plays its sample at once and ends", "VOCAL_NOW", -1, "VOCAL_NOW_SAID", "", 0},
         {"waits for its start", "VOCAL_LATER", -1, "", "VOCAL_LATER", 2000},
-        {"repeats by its frequency", "VOCAL_REPEAT", -1, "VOCAL_REPEAT", "VOCAL_REPEAT", 3000},
+        {"repeats by its frequency", "VOCAL_REPEAT", -1, "VOCAL_REPEAT_SAID", "VOCAL_REPEAT", 3000},
         {"a running countdown is not shortened", "VOCAL_NOW", 1500, "", "VOCAL_NOW", 1500},
         {"not a vocalisation: the object's sound", "SOUND_DOOR", -1, "SOUND_DOOR", "", -1},
         {"empty: nothing", "", -1, "", "", -1},
@@ -581,7 +589,7 @@ TEST_F(LoopAnim, VocalisationsWaitForTheirStartAndRepeatByFrequency)
     person->BeginVocalisation(Symbol("VOCAL_LATER"));
     person->m_DelayedSoundCountdown = 0;
     person->PlaySound(person->m_DelayedSound);
-    EXPECT_EQ(person->GetSoundHandle().GetSound(), Symbol("VOCAL_LATER"));
+    EXPECT_EQ(person->GetSoundHandle().GetSound(), Symbol("VOCAL_LATER_SAID"));
     EXPECT_EQ(person->m_DelayedSound, Symbol());
     // Muted exactly while catching up.
     person->SetAbstractUpdate(true);

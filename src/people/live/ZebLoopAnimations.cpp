@@ -13,6 +13,7 @@
 #include "game/Random.h"
 #include "game/Time.h"
 #include "people/live/DivingHobby.h"
+#include "maz/MAZDescription.h"
 #include "notifications/ui/GameLayer.h"
 #include "people/live/ActionData.h"
 #include "people/live/PhaseTimings.h"
@@ -47,6 +48,25 @@ constexpr uint32_t kLoopMomentPassed = MapObject::kRuntimeFlagAnimStarted;
 // Start flags of a support model's animation started directly.
 constexpr uint32_t kLoopSupportStart = 16;
 constexpr uint32_t kLoopSupportBlend = 32;
+
+// Who speaks in a person's voice: a pet neither male nor female, its age and
+// voice from the record; a person without a record as an adult of voice 0.
+Vocalisation::Speaker LoopVoiceSpeaker(const ZebObject& person)
+{
+    Vocalisation::Speaker speaker;
+    speaker.m_Object = &person;
+    speaker.m_Age = MAZDescription::AgeAdult;
+    if (const ZebRecord* record = person.GetZebRecord()) {
+        speaker.m_Gender = record->IsPet() ? Vocalisation::Neither
+                                           : (record->IsMale() ? Vocalisation::Male : Vocalisation::Female);
+        if (record->IsToddler())
+            speaker.m_Age = MAZDescription::AgeToddler;
+        else if (record->IsTween())
+            speaker.m_Age = MAZDescription::AgeTween;
+        speaker.m_VoiceIndex = record->GetVoice();
+    }
+    return speaker;
+}
 
 IconLayer* LoopIcons()
 {
@@ -792,9 +812,8 @@ void ZebLoopAnimations::PlaySound(const Symbol& sound)
     if (vocalisation && (sound != m_Person.m_DelayedSound || m_Person.m_DelayedSoundCountdown > 0)) {
         m_Person.BeginVocalisation(sound);
     } else if (vocalisation) {
-        const ZebRecord* record = m_Person.GetZebRecord();
-        m_Person.MapObject::PlaySound(
-            vocalisation->GetVoiceFor(record ? record->GetVoice() : 0, record && record->IsMale(), m_Person.IsAdult()));
+        const Vocalisation::Speaker speaker = LoopVoiceSpeaker(m_Person);
+        m_Person.MapObject::PlaySound(vocalisation->GetVocalisation(&speaker));
         if (vocalisation->m_Frequency <= 0) {
             m_Person.m_DelayedSound = Symbol();
             m_Person.StopSoundIfLooping();

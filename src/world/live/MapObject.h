@@ -100,7 +100,7 @@ public:
     virtual Symbol GetTypeString() const { return m_Type; }
     void SetObjectType(const IObjectType* type);
     // True when the object's type is `type` or derives from it.
-    bool IsType(const Symbol& type) const;
+    bool IsType(const Symbol& type) const final;
     // The object as the live person it is; null for every other object.
     virtual ZebObject* ToZebObject() { return nullptr; }
 
@@ -117,7 +117,7 @@ public:
     }
     bool HasObjectFlag(uint32_t bits) const { return (m_ObjectFlags & bits) != 0; }
     // True when any of the bits is set.
-    bool GetRuntimeFlag(uint32_t bits) const { return (m_RuntimeFlags & bits) != 0; }
+    bool GetRuntimeFlag(uint32_t bits) const final { return (m_RuntimeFlags & bits) != 0; }
     void SetRuntimeFlag(uint32_t bits, bool on);
     uint32_t GetRuntimeFlags() const { return m_RuntimeFlags; }
     void Hide() { SetRuntimeFlag(kRuntimeFlagHidden, true); }
@@ -552,7 +552,7 @@ public:
     void SetTVChannel(const Symbol& channel);
     void SetTVAudio(const Symbol& sound);
     void SetStereoChannels(const Symbol& channel2D, const Symbol& channel3D);
-    Symbol GetStereoChannel2D() const;
+    Symbol GetStereoChannel2D() const final;
     // The kicker's kick: the scene tells the people around, the can turns
     // as the kicker faces and is being kicked.
     void TrashCanKick(ZebObject* kicker);

@@ -191,8 +191,8 @@ public:
 
 class RecordingStereoMusic final : public sound::MusicManager {
 public:
-    void PlayStereo(MapObject* stereo) override { m_Calls.push_back(stereo != nullptr ? "play" : "play null"); }
-    void StopStereo(MapObject* stereo, bool backToMusic) override
+    void PlayStereo(IMapObject* stereo) override { m_Calls.push_back(stereo != nullptr ? "play" : "play null"); }
+    void StopStereo(IMapObject* stereo, bool backToMusic) override
     {
         m_Calls.push_back(stereo != nullptr && backToMusic ? "stop" : "stop other");
     }

@@ -151,8 +151,8 @@ public:
 // The music and icon layer, recording what a destroyed object asks of them.
 class RecordingMusic final : public sound::MusicManager {
 public:
-    void StopStereo(MapObject* stereo, bool backToMusic) override { m_Stopped.emplace_back(stereo, backToMusic); }
-    std::vector<std::pair<const MapObject*, bool>> m_Stopped;
+    void StopStereo(IMapObject* stereo, bool backToMusic) override { m_Stopped.emplace_back(stereo, backToMusic); }
+    std::vector<std::pair<const IMapObject*, bool>> m_Stopped;
 };
 
 class RecordingIcons final : public IconLayer {
@@ -497,13 +497,15 @@ TEST_F(MapObjectLifecycleTest, ADestroyedObjectStopsItsStereoMusicAndLosesItsIco
         m_Engine.SetShuttingDown(c.m_ShuttingDown);
         // Known by its type symbol: no shipped type derives from the stereo.
         const MapObject* address = nullptr;
+        const IMapObject* placed = nullptr;
         {
             const qf::Ref<MapObject> object(new MapObject(Symbol(c.m_Type), Symbol("object_2")));
             address = object.get();
+            placed = object.get();
         }
-        const std::vector<std::pair<const MapObject*, bool>> stopped =
-            c.m_Stopped ? std::vector<std::pair<const MapObject*, bool>>{ { address, true } }
-                        : std::vector<std::pair<const MapObject*, bool>>{};
+        const std::vector<std::pair<const IMapObject*, bool>> stopped =
+            c.m_Stopped ? std::vector<std::pair<const IMapObject*, bool>>{ { placed, true } }
+                        : std::vector<std::pair<const IMapObject*, bool>>{};
         EXPECT_EQ(music.m_Stopped, stopped);
         EXPECT_EQ(icons.m_Removed, c.m_IconsRemoved ? std::vector<const MapObject*>{ address }
                                                     : std::vector<const MapObject*>{});

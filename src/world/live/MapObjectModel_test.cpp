@@ -16,7 +16,7 @@
 #include "savegame/ObjectFactory.h"
 #include "world/live/PublishedObjectTypesTestSupport.h"
 #include "savegame/ObjectFactoryTestSupport.h"
-#include "sound/GameSoundManager.h"
+#include "sound/GameSoundsTestSupport.h"
 #include "symbols/Tweaks.h"
 #include "world/live/CornerGridTestSupport.h"
 #include "world/live/IPlacedObjectScene.h"
@@ -94,18 +94,6 @@ public:
     int64_t m_Now = 0;
     bool m_Minigame = false;
     std::vector<MapObject*> m_Objects;
-};
-
-// Records where sounds are played.
-class RecordingSounds final : public sound::GameSoundManager {
-public:
-    void PlaySound(const Symbol& sound, const Point3& position) override
-    {
-        m_Played.push_back(sound);
-        m_Position = position;
-    }
-    std::vector<Symbol> m_Played;
-    Point3 m_Position { 0.0f, 0.0f, 0.0f };
 };
 
 // A placed object whose tap highlight the test starts as the context menu
@@ -706,21 +694,23 @@ TEST_F(MapObjectModelTest, SupportModelsPlayTheirClipAndLeaveOnRelease)
 
 TEST_F(MapObjectModelTest, SoundStopsOnSoundStopAndVolumeIsClamped)
 {
-    RecordingSounds sounds;
-    sound::GameSoundManager::Install(&sounds);
+    sound::test::GameSoundsFixture sounds;
+    sounds.m_Kit.AddEvent("sound/ambient/smallfire", 2000);
+    sounds.Start();
     ::m3g::Group* root = nullptr;
     const midp::ReferenceCountedPointer<Model> model = MakeModel(root);
     const qf::Ref<TappableObject> object = MakeObject(model, Tile(1, 2, 0));
 
     object->PlaySound(Symbol("SOUND_AMBIENT_SMALLFIRE"));
     EXPECT_EQ(object->GetSoundHandle().GetSound(), Symbol("SOUND_AMBIENT_SMALLFIRE"));
-    EXPECT_FLOAT_EQ(sounds.m_Position.getX(), 48.0f);
+    ASSERT_NE(sounds.m_Kit.FindEvent("sound/ambient/smallfire"), nullptr);
+    EXPECT_FLOAT_EQ(sounds.m_Kit.FindEvent("sound/ambient/smallfire")->m_Position.x, 48.0f);
     for (const char* silence : {"SOUND_STOP", ""}) {
         object->PlaySound(Symbol("SOUND_AMBIENT_SMALLFIRE"));
         object->PlaySound(Symbol(silence));
         EXPECT_TRUE(object->GetSoundHandle().IsEmpty()) << silence;
     }
-    EXPECT_EQ(sounds.m_Played.size(), 3u); // silencing plays nothing
+    EXPECT_EQ(sounds.m_Kit.m_Events.size(), 3u); // silencing plays nothing
 
     struct Case {
         float m_Volume;
@@ -733,7 +723,6 @@ TEST_F(MapObjectModelTest, SoundStopsOnSoundStopAndVolumeIsClamped)
         object->SetSoundVolume(c.m_Volume);
         EXPECT_EQ(object->GetSoundHandle().GetVolume(), c.m_Expected) << c.m_Volume;
     }
-    sound::GameSoundManager::Install(nullptr);
 }
 
 } // namespace
