@@ -358,13 +358,24 @@ void CoreController::setRequestPriority(int priority, int requestId)
 
 void CoreController::prioritySortRequestQueue()
 {
-    std::stable_sort(requestsQ.begin(), requestsQ.end(), [](const Value& a, const Value& b) {
-        const Value* pa = a.Find("requestPriority");
-        const Value* pb = b.Find("requestPriority");
-        if (!pa || !pb)
-            return pa && !pb;
-        return IntOf(pa) > IntOf(pb);
-    });
+    // Each record's priority is read once, not at every comparison; the
+    // records move only when the order changes.
+    constexpr long kNoPriority = -2147483649L;
+    std::vector<std::pair<long, size_t>> keys;
+    keys.reserve(requestsQ.size());
+    for (size_t i = 0; i < requestsQ.size(); ++i) {
+        const Value* priority = requestsQ[i].Find("requestPriority");
+        keys.emplace_back(priority ? IntOf(priority) : kNoPriority, i);
+    }
+    auto higherFirst = [](const auto& a, const auto& b) { return a.first > b.first; };
+    if (std::is_sorted(keys.begin(), keys.end(), higherFirst))
+        return;
+    std::stable_sort(keys.begin(), keys.end(), higherFirst);
+    std::vector<Value> sorted;
+    sorted.reserve(requestsQ.size());
+    for (const auto& key : keys)
+        sorted.push_back(std::move(requestsQ[key.second]));
+    requestsQ = std::move(sorted);
 }
 
 void CoreController::printRequestQPriorities() const
