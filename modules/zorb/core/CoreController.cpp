@@ -67,21 +67,44 @@ size_t FindQueryParameter(std::string_view url, std::string_view parameter)
     return std::string_view::npos;
 }
 
-// Replaces the first whole parameter of `candidates` found in the record's
-// "url" by `replacement`.
-bool ReplaceFirstQueryParameter(Value& record, std::initializer_list<std::string_view> candidates,
-                                const std::string& replacement)
+// In the record's "url", the value of the first `key` parameter whose value
+// is the earliest of `values` present becomes `newValue`: one walk over the
+// key's whole parameters, and the address is copied only when one matches.
+bool ReplaceFirstQueryParameter(Value& record, std::string_view key, std::initializer_list<std::string_view> values,
+                                std::string_view newValue)
 {
-    std::string url = record.TextOf("url");
-    for (std::string_view candidate : candidates) {
-        size_t at = FindQueryParameter(url, candidate);
-        if (at != std::string::npos) {
-            url.replace(at, candidate.size(), replacement);
-            record.SetText("url", std::move(url));
-            return true;
+    Value* url = record.Find("url");
+    if (!url || !url->IsText())
+        return false;
+    const std::string& text = url->AsText();
+    size_t best = values.size();
+    size_t bestAt = std::string::npos;
+    size_t bestSize = 0;
+    for (size_t at = text.find(key); at != std::string::npos && best > 0; at = text.find(key, at + 1)) {
+        size_t equals = at + key.size();
+        if (at == 0 || (text[at - 1] != '?' && text[at - 1] != '&') || equals >= text.size() || text[equals] != '=')
+            continue;
+        size_t end = std::min(text.find('&', equals + 1), text.size());
+        std::string_view value(text.data() + equals + 1, end - equals - 1);
+        size_t index = 0;
+        for (std::string_view candidate : values) {
+            if (index >= best)
+                break;
+            if (value == candidate) {
+                best = index;
+                bestAt = equals + 1;
+                bestSize = value.size();
+                break;
+            }
+            ++index;
         }
     }
-    return false;
+    if (bestAt == std::string::npos)
+        return false;
+    std::string rewritten = text;
+    rewritten.replace(bestAt, bestSize, newValue);
+    *url = Value::MakeText(std::move(rewritten));
+    return true;
 }
 
 bool HasQueryParameter(const Value& record, std::string_view parameter)
@@ -479,7 +502,7 @@ void CoreController::replaceHWIdInPendingRequests()
     std::string hardwareId = std::to_string(mtxUserInfo().m_iHWID);
     std::vector<std::string> pairs = JsonPairs("hwId", {"-1", "9879", "0"});
     for (Value& record : requestsQ) {
-        ReplaceFirstQueryParameter(record, {"hwId=-1", "hwId=9879", "hwId=0"}, "hwId=" + hardwareId);
+        ReplaceFirstQueryParameter(record, "hwId", {"-1", "9879", "0"}, hardwareId);
         replacePostParameterInRequest(record, pairs, JsonPair("hwId", hardwareId));
     }
 }
@@ -488,10 +511,9 @@ void CoreController::replaceVNUIdInPendingRequests()
 {
     const std::string& userId = mtxUserInfo().m_VNUID;
     std::vector<std::string> pairs = JsonPairs("uid", {"0", "-1", "", "(null)"});
-    std::string parameter = "uid=" + userId;
     std::string pair = JsonPair("uid", userId);
     for (Value& record : requestsQ) {
-        ReplaceFirstQueryParameter(record, {"uid=(null)", "uid=0"}, parameter);
+        ReplaceFirstQueryParameter(record, "uid", {"(null)", "0"}, userId);
         replacePostParameterInRequest(record, pairs, pair);
     }
 }
@@ -502,8 +524,8 @@ void CoreController::replaceAppSellIdInPendingRequests()
     std::vector<std::string> sellPairs = JsonPairs("sellId", {"0", "-1", "", "(null)"});
     std::vector<std::string> masterPairs = JsonPairs("masterSellId", {"0", "-1", "", "(null)"});
     for (Value& record : requestsQ) {
-        ReplaceFirstQueryParameter(record, {"sellId=0"}, "sellId=" + sellId);
-        ReplaceFirstQueryParameter(record, {"masterSellId=0"}, "masterSellId=" + sellId);
+        ReplaceFirstQueryParameter(record, "sellId", {"0"}, sellId);
+        ReplaceFirstQueryParameter(record, "masterSellId", {"0"}, sellId);
         if (!replacePostParameterInRequest(record, sellPairs, JsonPair("sellId", sellId)))
             replacePostParameterInRequest(record, masterPairs, JsonPair("masterSellId", sellId));
     }
@@ -515,8 +537,8 @@ void CoreController::replaceVNDIDInPendingRequests()
     std::vector<std::string> pairs = {JsonPair("deviceId", "0")};
     std::string pair = JsonPair("deviceId", GetDeviceId());
     for (Value& record : requestsQ) {
-        ReplaceFirstQueryParameter(record, {"udid=(null)", "udid=0"}, "udid=" + deviceId);
-        ReplaceFirstQueryParameter(record, {"vndeviceid=(null)", "vndeviceid=0"}, "vndeviceid=" + deviceId);
+        ReplaceFirstQueryParameter(record, "udid", {"(null)", "0"}, deviceId);
+        ReplaceFirstQueryParameter(record, "vndeviceid", {"(null)", "0"}, deviceId);
         replacePostParameterInRequest(record, pairs, pair);
     }
 }
