@@ -350,4 +350,44 @@ TEST(CoreController, DefaultWireAnswersEveryRequestUnavailable)
     EXPECT_EQ(core.sink.events, (std::vector<zt::RecordingZorbSink::Event>{{'o', zorb::Event_ServerUnavailable, 1, {}}}));
 }
 
+TEST(CoreController, StartEmptiesTheQueuesAndGathersIdentifiersAsTheFlagCountAllows)
+{
+    zt::ZorbCoreHarness core;
+    CoreController& controller = CoreController::Get();
+    controller.addState(20, controller.getNextRequestId());
+    core.wire.freeSpace = 1234;
+    const std::pair<int, bool> rows[] = {{3, false}, {2, true}, {0, true}};
+    for (const auto& [flagCount, randomId] : rows) {
+        controller.mRandomDeviceId.reset();
+        controller.Start(flagCount);
+        EXPECT_TRUE(controller.requestsQ.empty());
+        EXPECT_EQ(controller.getNextRequestId(), 1);
+        EXPECT_EQ(controller.mFreeSpace, 1234u);
+        EXPECT_EQ(zorb::coreGlobals().connectionType, "W");
+        EXPECT_EQ(controller.mRandomDeviceId.has_value(), randomId) << flagCount;
+    }
+    EXPECT_EQ(controller.mRandomDeviceId->size(), 44u);
+}
+
+TEST(CoreController, DeviceIdIsAskedForAtMostOnceAMinute)
+{
+    zt::ZorbCoreHarness core;
+    CoreController& controller = CoreController::Get();
+    int first = zorb::GetVNDeviceIdFromServer("U1", "M1");
+    ASSERT_EQ(QueuedStatesAndIds(), (std::vector<std::pair<int, int>>{{82, first}}));
+    EXPECT_EQ(zorb::GetGlobalRequestParams().TextOf("params"), "&udid=U1&macHash=M1");
+    zorb::SetDeviceIdTimestamp(core.now);
+    controller.addRequestWithDictionary(Record(controller.getNextRequestId(), 20, "/a?udid=0"));
+    core.now += 30;
+    int second = zorb::GetVNDeviceIdFromServer("U1", "");
+    EXPECT_EQ(QueuedStatesAndIds(), (std::vector<std::pair<int, int>>{{82, first}}));
+    core.Advance(0.15);
+    ASSERT_EQ(core.sink.events.size(), 2u);
+    EXPECT_EQ(core.sink.events[1], (zt::RecordingZorbSink::Event{'o', zorb::Event_ServerError, second, {}}));
+    EXPECT_EQ(core.sink.events[1].data.TextOf("resultCode"), "1");
+    core.now += 31;
+    zorb::GetVNDeviceIdFromServer("", "M2");
+    EXPECT_EQ(zorb::GetGlobalRequestParams().TextOf("params"), "&macHash=M2");
+}
+
 } // namespace
