@@ -38,6 +38,8 @@ public:
     bool appStartPaused = false;
     int appStartPendingRequestId = -1;
     zorb::DownloadProgress progress;
+    // Sends are refused (the record stays queued) while set.
+    bool refuseSends = false;
 
     // Built records take "url" and "postData" from the global parameters.
     void PrepareAndQueueRequest(int requestId, const zorb::Value* /*parameters*/) override
@@ -57,6 +59,10 @@ public:
     // until their answer has been handed on.
     bool SendQueuedRequest(zorb::Value& record) override
     {
+        if (refuseSends)
+            return false;
+        // The wire marks what it sent; the queue must not mind.
+        record.SetText("sentBy", "wire");
         sent.push_back(record);
         int state = zorb::IntOf(record.Find("currState"));
         for (int holding : {1, 3, 4, 5, 8, 52, 81, 82})

@@ -252,18 +252,22 @@ void CoreController::Run()
             removeAllPendingRequests();
             return;
         }
-        // A copy: sending may queue more and so move the records.
-        Value head = requestsQ.front();
+        const Value& head = requestsQ.front();
         bool needsDeviceId = getPredecessorStateForDependentCall(head) == 82;
         if (needsDeviceId && isAppStartServerRefreshInProgress() && !isRequestSubRequestOfAppStart(head)) {
             PRINT_LOG("Pausing REQUEST ID: " + head.TextOf("requestId") + ", " +
                       GetStateName(StateOf(head), -1, -1) + ", waiting for AppStart to finish.");
         } else if (needsDeviceId && missingPredecessorDataForDependentCall(head)) {
-            makePredecessorCallForDependentCall(head);
-        } else if (ZorbWire().SendQueuedRequest(head)) {
-            auto sent = std::find(requestsQ.begin(), requestsQ.end(), head);
-            if (sent != requestsQ.end())
-                requestsQ.erase(sent);
+            // A copy: the injected request is sorted in before it.
+            Value waiting = head;
+            makePredecessorCallForDependentCall(waiting);
+        } else {
+            // Out of the queue while it is sent, so whatever the send queues
+            // cannot move it; back at the head when the wire did not take it.
+            Value sending = std::move(requestsQ.front());
+            requestsQ.erase(requestsQ.begin());
+            if (!ZorbWire().SendQueuedRequest(sending))
+                requestsQ.insert(requestsQ.begin(), std::move(sending));
         }
     }
 

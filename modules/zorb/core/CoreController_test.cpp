@@ -221,6 +221,21 @@ TEST(CoreController, TimerTicksEverySixthOfASecondAndStateSevenStopsItOnTheNextT
     EXPECT_EQ(core.wire.sent.size(), 1u);
 }
 
+TEST(CoreController, RecordTheWireRefusesStaysAtTheHeadAndOneItTakesLeaves)
+{
+    zt::ZorbCoreHarness core;
+    CoreController& controller = CoreController::Get();
+    controller.addState(20, 90);
+    controller.addState(21, 91);
+    core.wire.refuseSends = true;
+    core.Ticks(2);
+    EXPECT_EQ(QueuedStatesAndIds(), (std::vector<std::pair<int, int>>{{20, 90}, {21, 91}}));
+    core.wire.refuseSends = false;
+    core.Ticks(1);
+    EXPECT_EQ(QueuedStatesAndIds(), (std::vector<std::pair<int, int>>{{21, 91}}));
+    EXPECT_EQ(core.wire.SentStates(), std::vector<int>{20});
+}
+
 TEST(CoreController, MinimizedTicksOnlyMarkThatTheyRan)
 {
     zt::ZorbCoreHarness core;
