@@ -355,23 +355,21 @@ void ChainedRequestManager::sendCompletedChainedRequestEvents()
     setBusy(false);
 }
 
-bool ChainedRequestManager::hasNextRequestsToSend() const
-{
-    return std::any_of(m_ChainedRequests.begin(), m_ChainedRequests.end(),
-                       [](const auto& chain) { return chain->isWaitingToSendNextRequest(); });
-}
-
-bool ChainedRequestManager::hasCompletedChainedRequests() const
-{
-    return std::any_of(m_ChainedRequests.begin(), m_ChainedRequests.end(),
-                       [](const auto& chain) { return chain->isComplete(); });
-}
-
 void ChainedRequestManager::checkDelayTimerCreation()
 {
-    if (m_SendRequestDelayTimer == 0 && hasNextRequestsToSend())
+    // One pass asks each chain for both timers (this runs after every walk).
+    bool wantSend = m_SendRequestDelayTimer == 0;
+    bool wantComplete = m_SendCompletedEventDelayTimer == 0;
+    bool send = false;
+    bool complete = false;
+    for (size_t i = 0; i < m_ChainedRequests.size() && (wantSend > send || wantComplete > complete); ++i) {
+        const ChainedRequest& chain = *m_ChainedRequests[i];
+        send = send || (wantSend && chain.isWaitingToSendNextRequest());
+        complete = complete || (wantComplete && chain.isComplete());
+    }
+    if (send)
         createSendRequestDelayTimer();
-    if (m_SendCompletedEventDelayTimer == 0 && hasCompletedChainedRequests())
+    if (complete)
         createSendCompletedEventDelayTimer();
 }
 

@@ -137,8 +137,6 @@ private:
 
     void sendNextRequests();
     void sendCompletedChainedRequestEvents();
-    bool hasNextRequestsToSend() const;
-    bool hasCompletedChainedRequests() const;
     void checkDelayTimerCreation();
     void createSendRequestDelayTimer();
     void createSendCompletedEventDelayTimer();
