@@ -177,7 +177,8 @@ private:
     static CString NativePathOf(const CString& path);
     void FireAndForgetCallback(Sound* sound);
     void AddStrongReference(const std::shared_ptr<Sound>& sound);
-    void ReleaseHardwareMusic();
+    // Stops and releases the hardware track; true when a channel played it.
+    bool ReleaseHardwareMusic();
     static kit::Result HardwareMusicCallback(kit::Channel* channel, int type, void* param1, void* param2);
 
     ThreadMonitor m_PlatformSignal { 0 };
