@@ -196,6 +196,9 @@ private:
     float m_MusicVolume = 1.0f;
     int m_MusicPriority = kDefaultMusicPriority;
     HardwareMusicEndedHandler m_HardwareMusicEndedHandler;
+    // Lives from a successful Initialize to Shutdown: the sounds made meanwhile
+    // watch it to know whether their events still exist.
+    std::shared_ptr<const int> m_LayerLife;
     kit::MusicPrompt* m_MusicPrompt = nullptr;
     CString m_CurrentMusicName;
     CString m_PausedMusicName;
