@@ -988,10 +988,14 @@ private:
         }
         for (const qf::sound::kit::ProjectCue& cue : project.m_Cues)
             files.insert(cue.m_File);
-        for (const FilesContractRow& row : named) {
-            std::string path = row.m_Path;
+        // A symbol's event: lower case, "_" becoming "/".
+        auto eventPathOf = [](std::string path) {
             for (char& c : path)
                 c = c == '_' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
+            return path;
+        };
+        for (const FilesContractRow& row : named) {
+            const std::string path = eventPathOf(row.m_Path);
             if (paths.count(path) == 0)
                 Fail(kLintSoundProjectPath, kRuleSoundEvent,
                      row.m_Path + " is played by the code but has no event " + path);
@@ -1005,9 +1009,7 @@ private:
             std::set<std::string> symbols;
             CollectSoundSymbols(database->GetRoot(), symbols, 0);
             for (const std::string& symbol : symbols) {
-                std::string path = symbol;
-                for (char& c : path)
-                    c = c == '_' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
+                const std::string path = eventPathOf(symbol);
                 if (paths.count(path) == 0)
                     Fail(kLintSoundProjectPath, kRuleSoundEvent,
                          symbol + " is named by " + table + " but has no event " + path);
