@@ -225,8 +225,7 @@ TEST_F(MusicManagerTest, OneOffMusicGivesWayAfterItsEndAndItsInterval)
         Frame(1000);
         Frame(0);
         ASSERT_EQ(Playing(), "jingle");
-        // The switching state ends with the replaced track's end.
-        m_Music->OnEnded();
+        // The switching state ended with the replaced track's end.
         EXPECT_EQ(m_Music->GetState(), MusicManager::kStatePlaying);
         EndTrack();
         EXPECT_EQ(m_Music->GetState(), MusicManager::kStateWaitingToRestart);

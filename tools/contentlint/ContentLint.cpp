@@ -27,6 +27,7 @@
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Enum.h"
+#include "qf/serialization/Field.h"
 #include "qf/serialization/Object.h"
 #include "qf/serialization/Struct.h"
 #include "qf/sound/kit/ProjectFile.h"
@@ -43,6 +44,7 @@
 #include <set>
 #include <sstream>
 #include <tuple>
+#include <type_traits>
 
 namespace zt::content {
 
@@ -101,6 +103,8 @@ constexpr const char* kLintEmptyLot = "HOUSE_EMPTY_LOT";
 // game reads it in every build, so a shipped copy would act on players.
 constexpr const char* kLintDeveloperFile = "arguments.ini";
 constexpr const char* kLintSoundProjectPath = "sound/sound.fev";
+// The tables that name sounds for the game to play by their names.
+constexpr const char* kLintSoundTablePaths[] = {"data/audio.sb", "data/ambient_sounds.sb"};
 // The folders whose packs the interface draws from.
 constexpr const char* kLintPackFolders[] = {"texturepacks_ui", "texturepacks_thumbnails"};
 
@@ -984,18 +988,69 @@ private:
         }
         for (const qf::sound::kit::ProjectCue& cue : project.m_Cues)
             files.insert(cue.m_File);
-        for (const FilesContractRow& row : named) {
-            std::string path = row.m_Path;
+        // A symbol's event: lower case, "_" becoming "/".
+        auto eventPathOf = [](std::string path) {
             for (char& c : path)
                 c = c == '_' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
+            return path;
+        };
+        for (const FilesContractRow& row : named) {
+            const std::string path = eventPathOf(row.m_Path);
             if (paths.count(path) == 0)
                 Fail(kLintSoundProjectPath, kRuleSoundEvent,
                      row.m_Path + " is played by the code but has no event " + path);
+        }
+        // The voices, idle chat and ambience are played by the names their
+        // tables give, which the code never spells out.
+        for (const char* table : kLintSoundTablePaths) {
+            auto database = OpenDatabase(table, kRuleSoundEvent);
+            if (!database)
+                continue;
+            std::set<std::string> symbols;
+            CollectSoundSymbols(database->GetRoot(), symbols, 0);
+            for (const std::string& symbol : symbols) {
+                const std::string path = eventPathOf(symbol);
+                if (paths.count(path) == 0)
+                    Fail(kLintSoundProjectPath, kRuleSoundEvent,
+                         symbol + " is named by " + table + " but has no event " + path);
+            }
         }
         for (const std::string& file : files) {
             std::error_code missing;
             if (!fs::is_regular_file(projectPath.parent_path() / file, missing))
                 Fail(kLintSoundProjectPath, kRuleSoundEvent, "names " + file + ", which is not published");
+        }
+    }
+
+    // Every symbol value below `value` that names a sound ("SOUND_..."). The
+    // tables are trees; the depth bound only keeps a broken one finite.
+    template <class Value>
+    static void CollectSoundSymbols(const Value& value, std::set<std::string>& found, int depth)
+    {
+        if (!value.IsValid() || depth > 32)
+            return;
+        auto visit = [&](auto key, qf::serialization::PrimitiveType type) {
+            if (type == qf::serialization::TYPE_SYMBOL) {
+                const char* text = value.GetSymbol(key).c_str();
+                if (text && std::string(text).rfind("SOUND_", 0) == 0)
+                    found.insert(text);
+            } else if (type == qf::serialization::TYPE_OBJECT && value.GetObject(key).IsValid() &&
+                       value.GetObject(key).GetType() != 2) {
+                CollectSoundSymbols(value.GetObject(key), found, depth + 1);
+            } else if (type == qf::serialization::TYPE_OBJECT || type == qf::serialization::TYPE_ARRAY) {
+                // An array of its own is referenced like an object.
+                CollectSoundSymbols(value.GetArray(key), found, depth + 1);
+            }
+        };
+        if constexpr (std::is_same_v<Value, qf::serialization::Array>) {
+            for (int index = 0; index < value.Size(); ++index)
+                visit(index, value.GetElementType().m_Type);
+        } else {
+            for (int index = 0; index < value.GetFieldCount(); ++index) {
+                const qf::serialization::Field field = value.GetField(index);
+                if (field.IsValid() && field.GetName())
+                    visit(field.GetName(), field.GetType().m_Type);
+            }
         }
     }
 

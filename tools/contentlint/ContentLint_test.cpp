@@ -330,6 +330,21 @@ void EditRecord(ContentLintTest& test, const std::string& relative, const char* 
     ASSERT_TRUE(database.Save(path));
 }
 
+// The published event project without the event of that path.
+void RemoveSoundEvent(ContentLintTest& test, const char* eventPath)
+{
+    const std::string path = test.m_Published + "/sound/sound.fev";
+    const std::string bytes = zt::ReadFile(path);
+    qf::sound::kit::ProjectData project;
+    ASSERT_EQ(qf::sound::kit::ReadProjectFile(bytes.data(), bytes.size(), project), qf::sound::kit::kOK);
+    auto& events = project.m_Events;
+    const size_t before = events.size();
+    std::erase_if(events, [eventPath](const qf::sound::kit::ProjectEvent& event) { return event.m_Path == eventPath; });
+    ASSERT_EQ(events.size() + 1, before) << eventPath;
+    const std::vector<uint8_t> written = qf::sound::kit::WriteProjectFile(project);
+    ASSERT_TRUE(zt::WriteFile(path, std::string(written.begin(), written.end())));
+}
+
 void SetRecordSymbol(ContentLintTest& test, const std::string& relative, const char* list, const char* idField,
                      const char* id, int phase, const char* field, const char* value)
 {
@@ -411,22 +426,17 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
          },
          "data/goals.sb: goal-set-loop: the sequence from SET_TOWN_1 comes back to SET_TOWN_1"},
         {"a sound the code plays has no event",
-         [](ContentLintTest& test) {
-             const std::string path = test.m_Published + "/sound/sound.fev";
-             const std::string bytes = zt::ReadFile(path);
-             qf::sound::kit::ProjectData project;
-             ASSERT_EQ(qf::sound::kit::ReadProjectFile(bytes.data(), bytes.size(), project), qf::sound::kit::kOK);
-             auto& events = project.m_Events;
-             events.erase(std::remove_if(events.begin(), events.end(),
-                                         [](const qf::sound::kit::ProjectEvent& event) {
-                                             return event.m_Path == "sound/ui/generic/buyitem";
-                                         }),
-                          events.end());
-             const std::vector<uint8_t> written = qf::sound::kit::WriteProjectFile(project);
-             ASSERT_TRUE(zt::WriteFile(path, std::string(written.begin(), written.end())));
-         },
+         [](ContentLintTest& test) { RemoveSoundEvent(test, "sound/ui/generic/buyitem"); },
          "sound/sound.fev: sound-event: SOUND_UI_GENERIC_BUYITEM is played by the code but has no event "
          "sound/ui/generic/buyitem"},
+        {"a voice of the audio table has no event",
+         [](ContentLintTest& test) { RemoveSoundEvent(test, "sound/zebbish/nice/tween"); },
+         "sound/sound.fev: sound-event: SOUND_ZEBBISH_NICE_TWEEN is named by data/audio.sb but has no event "
+         "sound/zebbish/nice/tween"},
+        {"an ambience of the ambient table has no event",
+         [](ContentLintTest& test) { RemoveSoundEvent(test, "sound/ambient/lake/birds"); },
+         "sound/sound.fev: sound-event: SOUND_AMBIENT_LAKE_BIRDS is named by data/ambient_sounds.sb but has no "
+         "event sound/ambient/lake/birds"},
         {"an event's sound file is not published",
          [](ContentLintTest& test) { fs::remove(test.m_Published + "/sound/ui/coin.wav"); },
          "sound/sound.fev: sound-event: names ui/coin.wav, which is not published"},

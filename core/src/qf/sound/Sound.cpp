@@ -51,6 +51,12 @@ Sound::Sound(kit::Event* event) : m_Event(event), m_State(event ? kStateStopped 
     m_Event->setCallback(&Sound::FMODSoundCallback, this);
 }
 
+Sound::Sound(kit::Event* event, std::weak_ptr<const void> layer) : Sound(event)
+{
+    m_Layer = std::move(layer);
+    m_BoundToLayer = true;
+}
+
 Sound::~Sound()
 {
     if (m_Event)
@@ -58,9 +64,19 @@ Sound::~Sound()
     m_CompletionHandler = nullptr;
 }
 
+bool Sound::LayerGone()
+{
+    if (!m_BoundToLayer || !m_Layer.expired())
+        return false;
+    // The layer freed the event with everything else it made: forget it.
+    m_Event = nullptr;
+    m_State = kStateReleased;
+    return true;
+}
+
 bool Sound::RefreshState()
 {
-    if (m_State == kStateReleased)
+    if (LayerGone() || m_State == kStateReleased)
         return false;
     unsigned state = 0;
     if (m_Event->getState(&state) != kit::kOK) {
@@ -165,7 +181,7 @@ const char* Sound::GetEventName()
 
 void Sound::Release()
 {
-    if (m_Event == nullptr)
+    if (LayerGone() || m_Event == nullptr)
         return;
     kit::Event* event = m_Event;
     // Cleared first: no completion handler may run for a sound on its way out.

@@ -8,6 +8,7 @@
 #include "vectormath/Vector3.h"
 
 #include <functional>
+#include <memory>
 
 namespace qf::sound::kit {
 class Event;
@@ -27,6 +28,10 @@ public:
 
     // Stopped at volume 1 with an event; released from the start without one.
     explicit Sound(kit::Event* event);
+    // Bound to the life of the layer that made the event: once `layer` has
+    // expired (the engine shut the layer down, freeing its events), the sound
+    // counts as released and calls nothing.
+    Sound(kit::Event* event, std::weak_ptr<const void> layer);
     virtual ~Sound();
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
@@ -60,7 +65,12 @@ private:
     // The common tail of a layer call: a lost instance releases the sound.
     bool Check(const char* where, kit::Result result);
 
+    // True (and the sound released) when the layer that made the event is gone.
+    bool LayerGone();
+
     kit::Event* m_Event = nullptr;
+    std::weak_ptr<const void> m_Layer;
+    bool m_BoundToLayer = false;
     int m_State = kStateReleased;
     CompletionHandler m_CompletionHandler;
 };

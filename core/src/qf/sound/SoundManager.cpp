@@ -107,6 +107,7 @@ bool SoundManager::Initialize(int flags, int maxChannels)
     if (result != kit::kOK)
         return fail("EventSystem::getMusicSystem", result);
     m_Flags = flags;
+    m_LayerLife = std::make_shared<const int>(0);
     if (flags & kFlagMono) {
         result = m_System->setSpeakerMode(kit::kSpeakerModeMono);
         if (result != kit::kOK)
@@ -129,7 +130,9 @@ bool SoundManager::Initialize(int flags, int maxChannels)
 void SoundManager::Shutdown()
 {
     // The layer frees everything it made: forget, never call, what it held.
+    // Sounds still held elsewhere see the layer's end and call nothing.
     m_OneShotSounds.clear();
+    m_LayerLife.reset();
     if (m_EventSystem)
         m_EventSystem->release();
     m_EventSystem = nullptr;
@@ -189,7 +192,7 @@ std::shared_ptr<Sound> SoundManager::CreateSound(const char* eventName)
     kit::Event* event = nullptr;
     if (m_EventSystem->getEvent(eventName, 0, &event) != kit::kOK || event == nullptr)
         return {};
-    return std::make_shared<Sound>(event);
+    return std::make_shared<Sound>(event, std::weak_ptr<const void>(m_LayerLife));
 }
 
 void SoundManager::PlaySound(const char* eventName, float volume, const Vector3& position, const Vector3& velocity,

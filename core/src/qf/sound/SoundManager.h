@@ -177,7 +177,8 @@ private:
     static CString NativePathOf(const CString& path);
     void FireAndForgetCallback(Sound* sound);
     void AddStrongReference(const std::shared_ptr<Sound>& sound);
-    void ReleaseHardwareMusic();
+    // Stops and releases the hardware track; true when a channel played it.
+    bool ReleaseHardwareMusic();
     static kit::Result HardwareMusicCallback(kit::Channel* channel, int type, void* param1, void* param2);
 
     ThreadMonitor m_PlatformSignal { 0 };
@@ -195,6 +196,9 @@ private:
     float m_MusicVolume = 1.0f;
     int m_MusicPriority = kDefaultMusicPriority;
     HardwareMusicEndedHandler m_HardwareMusicEndedHandler;
+    // Lives from a successful Initialize to Shutdown: the sounds made meanwhile
+    // watch it to know whether their events still exist.
+    std::shared_ptr<const int> m_LayerLife;
     kit::MusicPrompt* m_MusicPrompt = nullptr;
     CString m_CurrentMusicName;
     CString m_PausedMusicName;

@@ -20,8 +20,9 @@ log::LogBuffer s_MusicError("Sound/SoundManager/error", nullptr, true, false);
 
 } // namespace
 
-void SoundManager::ReleaseHardwareMusic()
+bool SoundManager::ReleaseHardwareMusic()
 {
+    const bool stopped = m_HardwareChannel != nullptr;
     if (m_HardwareChannel) {
         m_HardwareChannel->stop();
         m_HardwareChannel = nullptr;
@@ -30,6 +31,7 @@ void SoundManager::ReleaseHardwareMusic()
         m_HardwareSample->release();
         m_HardwareSample = nullptr;
     }
+    return stopped;
 }
 
 bool SoundManager::StartMusic(const CString& name, bool skipHardwareTable, int priority)
@@ -147,7 +149,13 @@ void SoundManager::UpdateHardwareMusic(float seconds)
         return;
     }
     m_HardwareState = kHardwareIdle;
-    ReleaseHardwareMusic();
+    // The replaced track's end is told here, before the next track starts:
+    // the layer reports a stopped channel's end (if at all) in a later
+    // update, when the callback no longer knows it as the current track, and
+    // the music manager's switch ends only with this end.
+    const bool replaced = ReleaseHardwareMusic();
+    if (replaced && m_HardwareMusicEndedHandler)
+        m_HardwareMusicEndedHandler();
     const CString next = m_HardwarePath;
     StartHardwareMusicSample(next);
 }

@@ -93,7 +93,10 @@ TEST_F(SoundManagerMusicTest, AnotherTrackFadesTheFirstOverOneSecondThenStartsFr
     EXPECT_TRUE(Channel("b.ogg")->m_Playing);
     EXPECT_EQ(Channel("b.ogg")->m_Volume, 0.5f);
     EXPECT_EQ(m_Manager->GetHardwareState(), SoundManager::kHardwarePlaying);
-    EXPECT_EQ(m_Ended, 0) << "a track faded out has not ended";
+    EXPECT_EQ(m_Ended, 1) << "the replaced track's end is told once";
+    Update(16);
+    EXPECT_EQ(m_Ended, 1);
+    EXPECT_EQ(m_Manager->GetHardwareState(), SoundManager::kHardwarePlaying) << "and the new track plays on";
 }
 
 TEST_F(SoundManagerMusicTest, OnlyTheLastTrackAskedForDuringAFadeStarts)

@@ -111,6 +111,44 @@ TEST_F(SoundTest, ALostEventReleasesTheSoundAndLaterCallsDoNothing)
     EXPECT_EQ(sound->GetState(), Sound::kStateStopped);
 }
 
+TEST_F(SoundTest, ASoundHeldPastShutdownIsReleasedAndCallsNothing)
+{
+    // The layer frees its events at shutdown: under the address sanitizer a
+    // call on one of them would be a use after free.
+    struct Case {
+        const char* name;
+        bool (*call)(Sound&);
+    };
+    const Case cases[] = {
+        { "play", [](Sound& s) { return s.Play(); } },
+        { "stop", [](Sound& s) { return s.Stop(false); } },
+        { "volume", [](Sound& s) { return s.SetVolume(0.5f); } },
+        { "mute", [](Sound& s) { return s.Mute(true); } },
+        { "place", [](Sound& s) { return s.Set3DPosition(Sound::Vector3(1.0f, 2.0f, 3.0f)); } },
+        { "length", [](Sound& s) { return s.GetLength() != 0.0f; } },
+        { "name", [](Sound& s) { return s.GetEventName() != nullptr; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<Sound> playing = m_Manager->CreateSound("sound/ambient/bath");
+        std::shared_ptr<Sound> held = m_Manager->CreateSound("sound/ui/generic/buyitem");
+        ASSERT_TRUE(playing && held);
+        ASSERT_TRUE(playing->Play());
+        m_Manager->Shutdown();
+        EXPECT_FALSE(c.call(*held));
+        EXPECT_EQ(held->GetState(), Sound::kStateReleased);
+        EXPECT_EQ(playing->GetState(), Sound::kStateReleased);
+        held->Release();
+        playing.reset(); // the destructor's release calls nothing either
+        // A layer started again does not bring the old sound back.
+        ASSERT_TRUE(m_Manager->Initialize(0, 32));
+        EXPECT_FALSE(held->Play());
+        std::shared_ptr<Sound> fresh = m_Manager->CreateSound("sound/ui/generic/buyitem");
+        ASSERT_TRUE(fresh);
+        EXPECT_TRUE(fresh->Play());
+    }
+}
+
 TEST_F(SoundTest, TheCompletionHandlerRunsOnceWhenTheEventFinishesButNeverAfterDestruction)
 {
     int completions = 0;
