@@ -876,10 +876,12 @@ void Model::SetTint(uint32_t colour)
     }
     // The appearances the list and the root's other children reach are
     // gathered once and kept while no edit of the scene graph could have
-    // changed them: a lot tints all its models at once, and their trees
-    // stand still between tints.
+    // changed them or whether the tint skips them: a lot tints all its
+    // models at once, and their trees stand still between tints.
     const uint64_t edits = ::m3g::GetBindingEditCount();
-    if (!m_TintTargetsCurrent || m_TintTargetsEdits != edits || m_TintTargetsRoot != m_Root.get()) {
+    const uint64_t compositingEdits = ::m3g::GetCompositingEditCount();
+    if (!m_TintTargetsCurrent || m_TintTargetsEdits != edits || m_TintTargetsCompositingEdits != compositingEdits ||
+        m_TintTargetsRoot != m_Root.get()) {
         m_TintTargets.clear();
         ModelManager::CollectTintTargets(m_Meshes, m_TintTargets);
         // Particle effects are hung under the root after the list was made.
@@ -890,6 +892,7 @@ void Model::SetTint(uint32_t colour)
         }
         m_TintTargetsCurrent = true;
         m_TintTargetsEdits = edits;
+        m_TintTargetsCompositingEdits = compositingEdits;
         m_TintTargetsRoot = m_Root.get();
     }
     ModelManager::ApplyTintColor(m_TintTargets, colour);

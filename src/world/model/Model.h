@@ -221,11 +221,12 @@ private:
     // CacheMeshes, cleared by Unload (whose list may name freed meshes).
     bool m_MeshCacheCurrent = false;
     // What SetTint colours, made from the mesh list and the root's children
-    // at the scene graph's edit count `m_TintTargetsEdits`; cleared with
-    // the mesh list.
+    // at the scene graph's binding and compositing edit counts; cleared
+    // with the mesh list.
     std::vector<ModelManager::TintTarget> m_TintTargets;
     bool m_TintTargetsCurrent = false;
     uint64_t m_TintTargetsEdits = 0;
+    uint64_t m_TintTargetsCompositingEdits = 0;
     const ::m3g::Group* m_TintTargetsRoot = nullptr;
     midp::ReferenceCountedPointer<AnimPlayer3D> m_AnimPlayer;
     midp::ReferenceCountedPointer<Model> m_SupportModel;

@@ -325,6 +325,8 @@ void ModelManager::ApplyTintColor(const std::vector<::m3g::Mesh*>& meshes, uint3
 void ModelManager::CollectTintTargets(::m3g::Node* node, std::vector<TintTarget>& targets)
 {
     ForEachAppearance(node, [&targets](::m3g::Mesh& mesh, ::m3g::Appearance& appearance) {
+        if (IsColourSkipped(&appearance))
+            return;
         const ::m3g::VertexBuffer* buffer = mesh.GetVertexBuffer();
         targets.push_back({&appearance, buffer ? buffer->GetDefaultColor() & 0xFF000000u : 0u});
     });
@@ -338,8 +340,9 @@ void ModelManager::CollectTintTargets(const std::vector<::m3g::Mesh*>& meshes, s
         const int count = mesh->GetSubmeshCount();
         for (int i = 0; i < count; ++i) {
             ::m3g::Submesh* submesh = mesh->GetSubmesh(i);
-            if (::m3g::Appearance* appearance =
-                    submesh ? ::m3g::m3g_cast<::m3g::Appearance>(submesh->GetAppearance()) : nullptr)
+            ::m3g::Appearance* appearance =
+                submesh ? ::m3g::m3g_cast<::m3g::Appearance>(submesh->GetAppearance()) : nullptr;
+            if (appearance && !IsColourSkipped(appearance))
                 targets.push_back({appearance, alpha});
         }
     }
@@ -347,10 +350,8 @@ void ModelManager::CollectTintTargets(const std::vector<::m3g::Mesh*>& meshes, s
 
 void ModelManager::ApplyTintColor(const std::vector<TintTarget>& targets, uint32_t colour)
 {
-    for (const TintTarget& target : targets) {
-        if (!IsColourSkipped(target.m_Appearance))
-            target.m_Appearance->SetColor(colour | target.m_Alpha);
-    }
+    for (const TintTarget& target : targets)
+        target.m_Appearance->SetColor(colour | target.m_Alpha);
 }
 
 ::m3g::Appearance* ModelManager::ApplyTintColor(::m3g::Appearance* appearance, uint32_t colour)

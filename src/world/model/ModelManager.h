@@ -98,11 +98,11 @@ public:
         uint32_t m_Alpha;
     };
     // Appends what ApplyTintColor of the node, or of the mesh list, would
-    // colour, in the order it would; whether an appearance is skipped is
-    // left to the time the list is applied.
+    // colour now, in the order it would. The list stays true while neither
+    // the scene graph's binding edits nor its compositing edits are counted.
     static void CollectTintTargets(::m3g::Node* node, std::vector<TintTarget>& targets);
     static void CollectTintTargets(const std::vector<::m3g::Mesh*>& meshes, std::vector<TintTarget>& targets);
-    // The tint on each target that is not skipped.
+    // The tint on each target of such a list, with no check of its own.
     static void ApplyTintColor(const std::vector<TintTarget>& targets, uint32_t colour);
     static bool IsColourSkipped(const ::m3g::Appearance* appearance);
 

@@ -618,6 +618,11 @@ TEST(Model, TintAfterEditsOfTheTreeBehindTheModelsBack)
     skinned->SetVertexBuffer(new ::m3g::VertexBuffer());
     skinned->AddSubmesh(ReferenceCountedPointer<::m3g::Submesh>(new ::m3g::Submesh(nullptr, MakeAppearance())));
     ReferenceCountedPointer<::m3g::Mesh> loose(AddMesh(nullptr, "loose", {0, 0, 0}, {MakeAppearance()}, 0x40FFFFFFu));
+    ReferenceCountedPointer<::m3g::CompositingMode> additive(new ::m3g::CompositingMode());
+    additive->SetBlending(::m3g::CompositingMode::ALPHA_ADD);
+    auto backLook = [&](int index) {
+        return ::m3g::m3g_cast<::m3g::Appearance>(back->GetSubmesh(index)->GetAppearance());
+    };
 
     struct Case {
         const char* m_Edit;
@@ -645,6 +650,13 @@ TEST(Model, TintAfterEditsOfTheTreeBehindTheModelsBack)
         {"a skinned mesh hung under the root", [&] { top->AddChild(skinned.get()); }},
         {"its skeleton set", [&] { skinned->SetSkeleton(skeleton.get()); }},
         {"the mesh taken from the root", [&] { top->RemoveChild(loose.get()); }},
+        // Whether a tint skips an appearance changes with no edit of the tree.
+        {"an appearance made additive", [&] { backLook(0)->SetCompositingMode(additive.get()); }},
+        {"its mode's blending made plain", [&] { additive->SetBlending(::m3g::CompositingMode::ALPHA); }},
+        {"its mode's blending made modulating", [&] { additive->SetBlending(::m3g::CompositingMode::MODULATE); }},
+        {"its mode taken away", [&] { backLook(0)->SetCompositingMode(nullptr); }},
+        {"an appearance excluded", [&] { backLook(0)->SetExcluded(true); }},
+        {"its exclusion lifted", [&] { backLook(0)->SetExcluded(false); }},
     };
     uint32_t tint = 0x00102030u;
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/AppearanceBase.h"
+#include "microedition/m3g/BindingEdits.h"
 #include "qf/RefCounted.h"
 
 #include <cstdint>
@@ -106,8 +107,15 @@ public:
     void SetTintLocked(bool locked) { m_TintLocked = locked; }
     bool IsTintLocked() const { return m_TintLocked; }
     // Set on appearances of files loaded while the object cache asked for
-    // exclusion: highlight and tint leave them alone.
-    void SetExcluded(bool excluded) { m_Excluded = excluded; }
+    // exclusion: highlight and tint leave them alone. A change is counted as
+    // a compositing edit.
+    void SetExcluded(bool excluded)
+    {
+        if (excluded == m_Excluded)
+            return;
+        m_Excluded = excluded;
+        NoteCompositingEdit();
+    }
     bool IsExcluded() const { return m_Excluded; }
     // How an effect texture is laid on the body (the appearance
     // description's mapping: 0 mirrored, 1 left, 2 right); kept for the game.

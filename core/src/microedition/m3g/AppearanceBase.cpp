@@ -1,6 +1,7 @@
 // The shared part of appearances: layer and the counted mode references.
 #include "microedition/m3g/AppearanceBase.h"
 
+#include "microedition/m3g/BindingEdits.h"
 #include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/PolygonMode.h"
 
@@ -12,7 +13,10 @@ AppearanceBase::~AppearanceBase() = default;
 
 void AppearanceBase::SetCompositingMode(CompositingMode* mode)
 {
+    if (m_CompositingMode.get() == mode)
+        return;
     m_CompositingMode = mode;
+    NoteCompositingEdit();
 }
 
 void AppearanceBase::SetPolygonMode(PolygonMode* mode)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "microedition/ReferenceCountedPointer.h"
+#include "microedition/m3g/BindingEdits.h"
 #include "microedition/m3g/Object3D.h"
 
 #include <cstdint>
@@ -32,7 +33,14 @@ public:
     int GetM3GCastID() const override;
     int GetM3GCastMask() const override;
 
-    void SetBlending(int blending) { m_Blending = blending; }
+    // A change of blending is counted as a compositing edit.
+    void SetBlending(int blending)
+    {
+        if (blending == m_Blending)
+            return;
+        m_Blending = blending;
+        NoteCompositingEdit();
+    }
     int GetBlending() const { return m_Blending; }
 
     // Stored as threshold * 65536 truncated toward zero.

@@ -45,15 +45,21 @@ using SpriteLanes = float __attribute__((vector_size(16)));
 // m × (x, y, depth, 1) for each of the four corners, as Matrix4's operator*
 // sums its columns: first times x, plus second times y, and so on; written
 // as four packed floats a corner, the layout of Vector4 and of the batch.
-void SpriteTransformCorners(const Matrix4& m, const float* positions8, float depth, float out16[16])
+[[gnu::always_inline]] inline void SpriteTransformCorners(const Matrix4& m, const float* positions8, float depth,
+                                                           float out16[16])
 {
     static_assert(std::is_trivially_copyable_v<Matrix4> && sizeof(Matrix4) == 4 * sizeof(SpriteLanes));
-    SpriteLanes columns[4];
-    std::memcpy(columns, &m, sizeof(columns));
+    // Each column in a variable of its own stays in a register; an array of
+    // them goes through the stack.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&m);
+    SpriteLanes c0, c1, c2, c3;
+    std::memcpy(&c0, bytes, sizeof(c0));
+    std::memcpy(&c1, bytes + sizeof(c0), sizeof(c1));
+    std::memcpy(&c2, bytes + 2 * sizeof(c0), sizeof(c2));
+    std::memcpy(&c3, bytes + 3 * sizeof(c0), sizeof(c3));
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
-        const SpriteLanes corner =
-            columns[0] * positions8[2 * i] + columns[1] * positions8[2 * i + 1] + columns[2] * depth + columns[3] * 1.0f;
+        const SpriteLanes corner = c0 * positions8[2 * i] + c1 * positions8[2 * i + 1] + c2 * depth + c3 * 1.0f;
         std::memcpy(out16 + 4 * i, &corner, sizeof(corner));
     }
 }
@@ -73,7 +79,7 @@ Color SpritePremultiplied(Color c)
 // The one colour of a quad's corners without a gradient: the top colour,
 // premultiplied when the blending asks for it; written four times into the
 // batch, one 32-bit copy a corner.
-void SpriteWriteBatchColor(Color top, int blending, unsigned char* out)
+[[gnu::always_inline]] inline void SpriteWriteBatchColor(Color top, int blending, unsigned char* out)
 {
     static_assert(sizeof(Color) == sizeof(uint32_t) && std::is_trivially_copyable_v<Color>);
     if (blending == SpriteGraphics::kBlendingPremultiplied && top.m_A != 255)
@@ -479,19 +485,13 @@ void SpriteGraphics::SetGradient(const Color& c0, float x0, float y0, const Colo
 
 // --- the quad pipeline ----------------------------------------------------------------
 
-void SpriteGraphics::FillQuad(const float* positions8, const float* texcoords8)
+// Most quads are neither masked, clipped nor shaded by a gradient: their
+// corners are transformed straight into the batch, with what the pipeline's
+// last step would give them.
+[[gnu::always_inline]] inline void SpriteGraphics::WritePlainQuad(const float* positions8, const float* texcoords8)
 {
     const Attribute& top = m_Attributes.back();
-    if (m_Colors.back().m_A == 0 && BlendingSkipsInvisible(top.m_Blending))
-        return;
-    if (top.m_MaskTexture || m_Clips.back().m_Enabled || m_Gradients.back().m_Enabled) {
-        FillQuadThroughPipeline(positions8, texcoords8);
-        return;
-    }
-    // Most quads are neither masked, clipped nor shaded by a gradient: their
-    // corners are transformed straight into the batch, with what the
-    // pipeline's last step would give them.
-    const int first = BeginBatchQuad();
+    const int first = m_VertexCount;
     SpriteTransformCorners(m_Transforms.back(), positions8, m_Depth,
                            static_cast<float*>(m_PositionArray->GetData()) + 4 * first);
     SpriteWriteBatchColor(m_Colors.back(), top.m_Blending,
@@ -504,6 +504,33 @@ void SpriteGraphics::FillQuad(const float* positions8, const float* texcoords8)
     else
         std::fill(outTex1, outTex1 + 8, 0.0f);
     EndBatchQuad();
+}
+
+void SpriteGraphics::FillQuad(const float* positions8, const float* texcoords8)
+{
+    const Attribute& top = m_Attributes.back();
+    if (m_Colors.back().m_A == 0 && BlendingSkipsInvisible(top.m_Blending))
+        return;
+    // The plain quad that finds the appearance current and room in the
+    // batch makes no call on its way, so that this path keeps its work in
+    // the registers it is given.
+    if (top.m_MaskTexture || m_Clips.back().m_Enabled || m_Gradients.back().m_Enabled || m_AppearanceDirty ||
+        m_VertexCount >= kBatchFlushVertexCount) {
+        FillQuadOffThePlainPath(positions8, texcoords8);
+        return;
+    }
+    WritePlainQuad(positions8, texcoords8);
+}
+
+void SpriteGraphics::FillQuadOffThePlainPath(const float* positions8, const float* texcoords8)
+{
+    const Attribute& top = m_Attributes.back();
+    if (top.m_MaskTexture || m_Clips.back().m_Enabled || m_Gradients.back().m_Enabled) {
+        FillQuadThroughPipeline(positions8, texcoords8);
+        return;
+    }
+    BeginBatchQuad();
+    WritePlainQuad(positions8, texcoords8);
 }
 
 void SpriteGraphics::FillQuadThroughPipeline(const float* positions8, const float* texcoords8)

@@ -270,6 +270,12 @@ private:
     // The quad that is masked, clipped or under a gradient: transformed, then
     // through the pipeline's steps. Kept out of FillQuad's common path.
     [[gnu::noinline]] void FillQuadThroughPipeline(const float* positions8, const float* texcoords8);
+    // FillQuad's other quads: those for the pipeline, and the plain quad
+    // that first needs the appearance brought up to date or the batch
+    // flushed.
+    [[gnu::noinline]] void FillQuadOffThePlainPath(const float* positions8, const float* texcoords8);
+    // A plain quad into the batch, once BeginBatchQuad has readied it.
+    void WritePlainQuad(const float* positions8, const float* texcoords8);
     // Readies the batch for one more quad (the appearance brought up to
     // date, a full batch flushed) and returns the index of its first vertex;
     // EndBatchQuad counts the quad in and steps the depth on.
