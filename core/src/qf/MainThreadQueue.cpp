@@ -2,6 +2,11 @@
 // work may queue more work or wait for other threads.
 #include "qf/MainThreadQueue.h"
 
+#include <algorithm>
+#include <chrono>
+#include <utility>
+#include <vector>
+
 namespace qf {
 
 void MainThreadQueue::SetMainThread()
@@ -57,7 +62,90 @@ size_t MainThreadQueue::Pump()
             m_Finished.notify_all();
         }
     }
-    return entries.size();
+    return entries.size() + FireDueTimers();
+}
+
+size_t MainThreadQueue::FireDueTimers()
+{
+    // Only the timers due when the pump began fire: one added or re-armed by
+    // timer work waits for a later pump, so a pump always ends.
+    std::vector<std::pair<double, TimerId>> due;
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        double now = NowLocked();
+        for (const auto& [id, timer] : m_Timers)
+            if (timer.m_Due <= now)
+                due.emplace_back(timer.m_Due, id);
+    }
+    std::sort(due.begin(), due.end());
+    size_t fired = 0;
+    for (const auto& entry : due) {
+        std::shared_ptr<std::function<void()>> work;
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            auto found = m_Timers.find(entry.second);
+            // Cancelled by work that ran before it in this pump.
+            if (found == m_Timers.end())
+                continue;
+            work = found->second.m_Work;
+            if (found->second.m_Repeats) {
+                double now = NowLocked();
+                found->second.m_Due += found->second.m_Interval;
+                if (found->second.m_Due <= now)
+                    found->second.m_Due = now + found->second.m_Interval;
+            } else {
+                m_Timers.erase(found);
+            }
+        }
+        (*work)();
+        ++fired;
+    }
+    return fired;
+}
+
+MainThreadQueue::TimerId MainThreadQueue::AddTimer(double seconds, bool repeats, std::function<void()> work)
+{
+    if (!work)
+        return 0;
+    // A repeating timer of no interval would fire on every pump for ever.
+    if (!(seconds > 0))
+        seconds = repeats ? 1e-3 : 0;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    TimerId id = ++m_LastTimerId;
+    m_Timers[id] = Timer{NowLocked() + seconds, seconds, repeats,
+                         std::make_shared<std::function<void()>>(std::move(work))};
+    return id;
+}
+
+void MainThreadQueue::CancelTimer(TimerId id)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Timers.erase(id);
+}
+
+bool MainThreadQueue::IsTimerValid(TimerId id) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Timers.count(id) != 0;
+}
+
+double MainThreadQueue::Now() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return NowLocked();
+}
+
+double MainThreadQueue::NowLocked() const
+{
+    if (m_Clock)
+        return m_Clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void MainThreadQueue::SetClock(std::function<double()> clock)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Clock = std::move(clock);
 }
 
 MainThreadQueue& MainThreadQueue::Get()

@@ -120,3 +120,98 @@ TEST(MainThreadQueue, ManyWaitingThreadsAreAllServed)
 }
 
 } // namespace
+
+namespace {
+
+// A queue whose clock the test moves by hand.
+struct TimerQueue {
+    qf::MainThreadQueue queue;
+    double now = 100;
+    TimerQueue()
+    {
+        queue.SetMainThread();
+        queue.SetClock([this] { return now; });
+    }
+};
+
+} // namespace
+
+TEST(MainThreadQueueTimers, OneShotFiresOncePumpedAfterItsTime)
+{
+    TimerQueue t;
+    int fired = 0;
+    qf::MainThreadQueue::TimerId id = t.queue.AddTimer(0.15, false, [&] { ++fired; });
+    t.now += 0.1;
+    t.queue.Pump();
+    EXPECT_EQ(fired, 0);
+    EXPECT_TRUE(t.queue.IsTimerValid(id));
+    t.now += 0.05;
+    t.queue.Pump();
+    t.now += 1;
+    t.queue.Pump();
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(t.queue.IsTimerValid(id));
+}
+
+TEST(MainThreadQueueTimers, RepeatingFiresEachIntervalAndOnceWhenBehind)
+{
+    TimerQueue t;
+    int fired = 0;
+    t.queue.AddTimer(1.0, true, [&] { ++fired; });
+    for (int i = 0; i < 3; ++i) {
+        t.now += 1;
+        t.queue.Pump();
+    }
+    EXPECT_EQ(fired, 3);
+    // A long stall fires once, then the interval counts from now.
+    t.now += 10;
+    t.queue.Pump();
+    EXPECT_EQ(fired, 4);
+    t.now += 0.5;
+    t.queue.Pump();
+    EXPECT_EQ(fired, 4);
+    t.now += 0.5;
+    t.queue.Pump();
+    EXPECT_EQ(fired, 5);
+}
+
+TEST(MainThreadQueueTimers, CancelledTimersNeverFireEvenFromEarlierWork)
+{
+    TimerQueue t;
+    std::vector<int> order;
+    qf::MainThreadQueue::TimerId second = 0;
+    t.queue.AddTimer(1, false, [&] {
+        order.push_back(1);
+        t.queue.CancelTimer(second);
+    });
+    second = t.queue.AddTimer(1, true, [&] { order.push_back(2); });
+    qf::MainThreadQueue::TimerId third = t.queue.AddTimer(1, false, [&] { order.push_back(3); });
+    t.queue.CancelTimer(third);
+    t.queue.CancelTimer(12345);
+    t.now += 2;
+    t.queue.Pump();
+    EXPECT_EQ(order, std::vector<int>{1});
+}
+
+TEST(MainThreadQueueTimers, TimerAddedByTimerWorkWaitsForALaterPump)
+{
+    TimerQueue t;
+    int inner = 0;
+    t.queue.AddTimer(0, false, [&] { t.queue.AddTimer(0, false, [&] { ++inner; }); });
+    t.queue.Pump();
+    EXPECT_EQ(inner, 0);
+    t.queue.Pump();
+    EXPECT_EQ(inner, 1);
+}
+
+TEST(MainThreadQueueTimers, OtherThreadsPumpNoTimers)
+{
+    TimerQueue t;
+    int fired = 0;
+    t.queue.AddTimer(0, false, [&] { ++fired; });
+    std::thread other([&] { t.queue.Pump(); });
+    other.join();
+    EXPECT_EQ(fired, 0);
+    t.queue.Pump();
+    EXPECT_EQ(fired, 1);
+}

@@ -1,0 +1,210 @@
+// The platform SDK core's hot paths against plain loops over the same data:
+// a controller tick over a full queue of mixed priorities, the chain
+// manager's answer walk, and the user-id rewrite of queued records.
+#include "BenchSupport.h"
+
+#include "zorb/core/ChainedRequest.h"
+#include "zorb/core/CoreController.h"
+#include "zorb/core/CoreUserInfo.h"
+#include "zorb/core/ZorbWire.h"
+
+#include "qf/MainThreadQueue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kQueuedRequests = 200;
+constexpr int kChains = 50;
+
+// Sends every record at once and answers none.
+class SilentWire : public zorb::DefaultZorbWire {
+public:
+    bool SendQueuedRequest(zorb::Value&) override { return true; }
+    uint64_t getFreeSpace() override { return uint64_t(1) << 30; }
+};
+
+int PriorityOf(int index)
+{
+    // Mostly unprioritised, as the queue usually is, with the start-up
+    // chain's 1 to 4 among them.
+    return index % 5 == 0 ? -1 : (index * 7) % 5;
+}
+
+zorb::Value Record(int index, std::string url)
+{
+    zorb::Value record = zorb::Value::MakeDictionary();
+    record.SetText("requestId", std::to_string(index + 1));
+    record.SetText("currState", "20");
+    record.SetText("moduleId", "0");
+    record.SetText("url", std::move(url));
+    int priority = PriorityOf(index);
+    if (priority >= 0)
+        record.SetText("requestPriority", std::to_string(priority));
+    return record;
+}
+
+struct CoreSetUp {
+    SilentWire wire;
+    CoreSetUp()
+    {
+        qf::MainThreadQueue::Get().SetMainThread();
+        zorb::SetZorbWire(&wire);
+        zorb::mtxUserInfo().m_iHWID = 77;
+        zorb::mtxUserInfo().m_VNUID = "4242";
+        zorb::CoreController::Get().Start(3);
+        zorb::CoreController::Get().mVNDeviceId = "D1";
+    }
+    ~CoreSetUp() { zorb::SetZorbWire(nullptr); }
+};
+
+// Sort and send one; the sent record comes back at the end, so the queue
+// keeps its size and mix.
+void BM_ControllerTick(benchmark::State& state)
+{
+    CoreSetUp core;
+    zorb::CoreController& controller = zorb::CoreController::Get();
+    for (int i = 0; i < kQueuedRequests; ++i)
+        controller.addRequestWithDictionary(Record(i, "/api/x?uid=4242"));
+    for (auto _ : state) {
+        controller.prioritySortRequestQueue();
+        zorb::Value head = controller.requestsQ.front();
+        controller.Run();
+        controller.requestsQ.push_back(std::move(head));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ControllerTick);
+
+void BM_PlainKeySort(benchmark::State& state)
+{
+    std::vector<int> keys;
+    for (int i = 0; i < kQueuedRequests; ++i)
+        keys.push_back(PriorityOf(i));
+    for (auto _ : state) {
+        std::stable_sort(keys.begin(), keys.end(), std::greater<int>());
+        int head = keys.front();
+        keys.erase(keys.begin());
+        keys.push_back(head);
+        benchmark::DoNotOptimize(keys.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlainKeySort);
+
+class WaitingChain : public zorb::ChainedRequest {
+public:
+    explicit WaitingChain(int pending) : m_Pending(pending) {}
+    bool isWaitingForResponseFromRequestId(int requestId, int event) const override
+    {
+        return requestId == m_Pending && (event == 200 || event == 201);
+    }
+    void handleResponseFromRequestId(int, int, const zorb::Value&) override { ++m_Answers; }
+    int m_Pending;
+    int m_Answers = 0;
+};
+
+void BM_ManagerAnswerWalk(benchmark::State& state)
+{
+    CoreSetUp core;
+    zorb::ChainedRequestManager::destroyInstance();
+    zorb::ChainedRequestManager& manager = zorb::ChainedRequestManager::getInstance();
+    for (int i = 0; i < kChains; ++i) {
+        auto chain = std::make_unique<WaitingChain>(1000 + i);
+        chain->initOriginalRequestId(i + 1, 300, 301);
+        manager.addChainedRequest(std::move(chain));
+    }
+    zorb::Value data;
+    for (auto _ : state)
+        manager.handleResponseFromRequestId(1000 + kChains / 2, 200, data);
+    zorb::ChainedRequestManager::destroyInstance();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ManagerAnswerWalk);
+
+void BM_PlainPairMatch(benchmark::State& state)
+{
+    struct Pair {
+        int requestId;
+        int done;
+        int error;
+        int answers;
+    };
+    std::vector<Pair> pairs;
+    for (int i = 0; i < kChains; ++i)
+        pairs.push_back({1000 + i, 200, 201, 0});
+    int requestId = 1000 + kChains / 2;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(requestId);
+        for (Pair& pair : pairs)
+            if (pair.requestId == requestId && (pair.done == 200 || pair.error == 200))
+                ++pair.answers;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlainPairMatch);
+
+std::string QueuedUrl(int index)
+{
+    return "https://u.example/user/api/iphone/getFriends?hwId=77&sellId=5&fbuid=0&uid=0&page=" +
+           std::to_string(index);
+}
+
+void BM_ReplaceUserIdInQueue(benchmark::State& state)
+{
+    CoreSetUp core;
+    zorb::CoreController& controller = zorb::CoreController::Get();
+    std::vector<zorb::Value> queue;
+    for (int i = 0; i < kQueuedRequests; ++i)
+        queue.push_back(Record(i, QueuedUrl(i)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        controller.requestsQ = queue;
+        state.ResumeTiming();
+        controller.replaceVNUIdInPendingRequests();
+        benchmark::DoNotOptimize(controller.requestsQ.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kQueuedRequests);
+}
+BENCHMARK(BM_ReplaceUserIdInQueue);
+
+void BM_PlainSubstringReplace(benchmark::State& state)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < kQueuedRequests; ++i)
+        texts.push_back(QueuedUrl(i));
+    const std::string from = "&uid=0";
+    const std::string to = "&uid=4242";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> work = texts;
+        state.ResumeTiming();
+        for (std::string& text : work) {
+            size_t at = text.find(from);
+            if (at != std::string::npos)
+                text.replace(at, from.size(), to);
+        }
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kQueuedRequests);
+}
+BENCHMARK(BM_PlainSubstringReplace);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return zt::bench::RunBenchmarksAndPrintRatios(
+        argc, argv,
+        {{"controller tick over 200 queued requests / sorting their plain keys", "BM_ControllerTick",
+          "BM_PlainKeySort", zt::bench::AtMost(1.5)},
+         {"chain manager's answer walk over 50 chains / a plain loop matching pairs", "BM_ManagerAnswerWalk",
+          "BM_PlainPairMatch", zt::bench::AtMost(2)},
+         {"user-id rewrite of 200 queued records / a plain substring replace", "BM_ReplaceUserIdInQueue",
+          "BM_PlainSubstringReplace", zt::bench::AtMost(1.5)}});
+}

@@ -1,0 +1,49 @@
+// The core's event routes: waiting chains first, then the installed sink.
+#include "zorb/core/ZorbEvents.h"
+
+#include "zorb/core/ChainedRequest.h"
+
+namespace zorb {
+
+namespace {
+IZorbEventSink* s_Sink = nullptr;
+} // namespace
+
+void SetZorbEventSink(IZorbEventSink* sink)
+{
+    s_Sink = sink;
+}
+
+IZorbEventSink* GetZorbEventSink()
+{
+    return s_Sink;
+}
+
+void MTX_Events_Send(int event, int requestId, const Value& data)
+{
+    if (s_Sink)
+        s_Sink->Dispatch(event, requestId, data);
+}
+
+void MTX_Events_Send_By_CRManager(int event, int requestId, const Value& data, bool chainsOnly)
+{
+    ChainedRequestManager& manager = ChainedRequestManager::getInstance();
+    if (manager.isChainedRequestWaitingforResponseFromRequestId(requestId, event))
+        manager.handleResponseFromRequestId(requestId, event, data);
+    else if (!chainsOnly)
+        MTX_Events_Send(event, requestId, data);
+}
+
+void SBDispatchEventsToAll(int event, int requestId, const Value& data)
+{
+    if (s_Sink)
+        s_Sink->DispatchToAll(event, requestId, data);
+}
+
+void SBSendGameEvent(int event, int requestId, const Value& data)
+{
+    if (s_Sink)
+        s_Sink->SendGameEvent(event, requestId, data);
+}
+
+} // namespace zorb

@@ -1,0 +1,36 @@
+// The social identity module as the core calls it. The social module fills
+// it; until then nothing is started, nobody is logged in and every call
+// answers -1.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace zorb {
+
+class IZorbSocial {
+public:
+    virtual ~IZorbSocial() = default;
+    virtual bool MTXKOTAN_IsStarted() = 0;
+    virtual bool MTXKOTAN_IsLoggedIn() = 0;
+    // Starts the module once; the request id of the call, -1 when refused.
+    virtual int MTXKOTAN_Start() = 0;
+    // 1 when a user was logged out, 0 otherwise.
+    virtual int MTXKOTAN_LogOut() = 0;
+    virtual std::optional<std::string> MTXKOTAN_GetAuthTokenString() = 0;
+};
+
+class DefaultZorbSocial : public IZorbSocial {
+public:
+    bool MTXKOTAN_IsStarted() override { return false; }
+    bool MTXKOTAN_IsLoggedIn() override { return false; }
+    int MTXKOTAN_Start() override { return -1; }
+    int MTXKOTAN_LogOut() override { return 0; }
+    std::optional<std::string> MTXKOTAN_GetAuthTokenString() override { return std::nullopt; }
+};
+
+// The installed module; null restores the default.
+IZorbSocial& ZorbSocial();
+void SetZorbSocial(IZorbSocial* social);
+
+} // namespace zorb

@@ -1,0 +1,112 @@
+// The default wire: no network yet, so every request is answered as the
+// server being unavailable, through the same response queue a real answer
+// takes.
+#include "zorb/core/ZorbWire.h"
+
+#include "zorb/core/CoreController.h"
+#include "zorb/core/CoreRoutines.h"
+#include "zorb/core/CoreStates.h"
+#include "zorb/core/Preferences.h"
+#include "zorb/core/RequestBookkeeping.h"
+#include "zorb/core/ZORBKeyChain.h"
+#include "zorb/core/ZorbEvents.h"
+
+#include "qf/MainThreadQueue.h"
+
+#include <sys/statvfs.h>
+
+namespace zorb {
+
+namespace {
+
+IZorbWire* s_Wire = nullptr;
+
+} // namespace
+
+IZorbWire& ZorbWire()
+{
+    static DefaultZorbWire s_Default;
+    return s_Wire ? *s_Wire : s_Default;
+}
+
+void SetZorbWire(IZorbWire* wire)
+{
+    s_Wire = wire;
+}
+
+uint64_t FreeSpaceOf(const std::string& path)
+{
+    struct statvfs info {};
+    if (path.empty() || statvfs(path.c_str(), &info) != 0)
+        return 0;
+    return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+void DefaultZorbWire::PrepareAndQueueRequest(int requestId, const Value* parameters)
+{
+    (void)parameters;
+    CoreController& controller = CoreController::Get();
+    int state = controller.iCurrState;
+    if (state < 1 || state > 82 || state == 62 || state == 63 || state == 64) {
+        PRINT_LOG("State Not Found: " + std::to_string(state));
+        return;
+    }
+    double now = qf::MainThreadQueue::Get().Now();
+    if (state == MTX_STATE_GETHWID)
+        SetDirectionTimestamp(now);
+    else if (state == MTX_STATE_GETVNUID || state == MTX_STATE_GETANONVNUID || state == MTX_STATE_GETLATESTVNUID)
+        SetUIDTimestamp(now);
+    else if (state == 82)
+        SetDeviceIdTimestamp(now);
+    Value record = Value::MakeDictionary();
+    record.SetText("requestId", std::to_string(requestId));
+    record.SetText("currState", std::to_string(state));
+    record.SetText("moduleId", "0");
+    record.SetText("moduleState", "0");
+    record.SetText("url", "");
+    controller.addRequestWithDictionary(std::move(record));
+}
+
+bool DefaultZorbWire::SendQueuedRequest(Value& record)
+{
+    Value response = Value::MakeDictionary();
+    response.SetText("requestId", record.TextOf("requestId"));
+    response.SetText("currState", record.TextOf("currState"));
+    CoreController::Get().responseQ.push_back(std::move(response));
+    return true;
+}
+
+bool DefaultZorbWire::SendQueuedResponse(Value& response)
+{
+    MTX_Events_Send_By_CRManager(Event_ServerUnavailable, IntOf(response.Find("requestId")), Value(), false);
+    return true;
+}
+
+void DefaultZorbWire::CancelNetworkRequest(int /*requestId*/) {}
+
+std::string DefaultZorbWire::GetNetworkConnectionType()
+{
+    return "N";
+}
+
+uint64_t DefaultZorbWire::getFreeSpace()
+{
+    return FreeSpaceOf(GetPreferenceFolder(false));
+}
+
+std::optional<std::string> DefaultZorbWire::GetKeyChainDeviceId()
+{
+    return ZORBKeyChain::getInstance().getDeviceId();
+}
+
+bool DefaultZorbWire::StoreKeyChainDeviceId(const std::string& id)
+{
+    return ZORBKeyChain::getInstance().storeDeviceId(id);
+}
+
+void DefaultZorbWire::RemoveKeyChainDeviceId()
+{
+    ZORBKeyChain::getInstance().removeDeviceId();
+}
+
+} // namespace zorb

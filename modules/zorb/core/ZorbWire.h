@@ -1,0 +1,78 @@
+// The wire layer as the core calls it: building, sending and answering its
+// requests, the network's type, the free storage and the device's keychain.
+// The request engine installs the real one; until then the default sends
+// nothing and answers every request with "server unavailable" one tick later.
+#pragma once
+
+#include "zorb/core/Value.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zorb {
+
+// What the wire knows of the store download now running.
+struct DownloadProgress {
+    int iItemSellId = -1;
+    int iNetworkState = 0;
+    int64_t cachedBytes = 0;
+    int64_t downloadedBytes = 0;
+};
+
+class IZorbWire {
+public:
+    virtual ~IZorbWire() = default;
+
+    // Builds the record of the controller's current state (`iCurrState`)
+    // for `requestId` and appends it with `addRequestWithDictionary`.
+    virtual void PrepareAndQueueRequest(int requestId, const Value* parameters) = 0;
+    // Takes the record at the head of the queue; true when it was handled
+    // and leaves the queue.
+    virtual bool SendQueuedRequest(Value& record) = 0;
+    // Hands a queued response on; true when it leaves the queue.
+    virtual bool SendQueuedResponse(Value& response) = 0;
+    virtual void CancelNetworkRequest(int requestId) = 0;
+    // "N", "W" or "G".
+    virtual std::string GetNetworkConnectionType() = 0;
+    virtual uint64_t getFreeSpace() = 0;
+
+    virtual std::optional<std::string> GetKeyChainDeviceId() = 0;
+    virtual bool StoreKeyChainDeviceId(const std::string& id) = 0;
+    virtual void RemoveKeyChainDeviceId() = 0;
+
+    // The start-up chain: whether it runs and has not passed its device-id
+    // steps yet, and the request id it waits for (-1 when none).
+    virtual bool IsAppStartInPausedPhase() = 0;
+    virtual int GetAppStartPendingRequestId() = 0;
+
+    virtual DownloadProgress GetDownloadProgress() = 0;
+};
+
+// Until the request engine exists: records carry their state and id only,
+// sending answers event 57 on the next tick through the response queue, the
+// keychain is the file keychain and free space is the Documents folder's.
+class DefaultZorbWire : public IZorbWire {
+public:
+    void PrepareAndQueueRequest(int requestId, const Value* parameters) override;
+    bool SendQueuedRequest(Value& record) override;
+    bool SendQueuedResponse(Value& response) override;
+    void CancelNetworkRequest(int requestId) override;
+    std::string GetNetworkConnectionType() override;
+    uint64_t getFreeSpace() override;
+    std::optional<std::string> GetKeyChainDeviceId() override;
+    bool StoreKeyChainDeviceId(const std::string& id) override;
+    void RemoveKeyChainDeviceId() override;
+    bool IsAppStartInPausedPhase() override { return false; }
+    int GetAppStartPendingRequestId() override { return -1; }
+    DownloadProgress GetDownloadProgress() override { return {}; }
+};
+
+// The installed wire; null restores the default.
+IZorbWire& ZorbWire();
+void SetZorbWire(IZorbWire* wire);
+
+// Free bytes of the file system holding `path` (0 when it cannot be read).
+uint64_t FreeSpaceOf(const std::string& path);
+
+} // namespace zorb
