@@ -9,6 +9,7 @@
 #include "game/IAppEngine.h"
 #include "game/ISceneGame.h"
 #include "people/IZebObject.h"
+#include "qf/serialization/FieldPlaces.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -332,17 +333,24 @@ void ZebRecord::ActionLogAdd(const Symbol& action, const Symbol& otherZeb, const
     const int size = log.Size();
     if (size < kZebRecordActionLogSize && !AppendSaveArrayElement(log).IsValid())
         return;
+    // Every entry moves one place down: its three fields are found once per
+    // layout, one set a thread, where each read and write by name would hash
+    // the name and search the entry.
+    thread_local serialization::FieldPlaces s_Places{"action", "other_zeb", "other_action"};
+    constexpr int kFields = 3;
     for (int index = log.Size() - 1; index > 0; --index) {
         const serialization::Object newer = log.GetObject(index - 1);
         serialization::Object older = log.GetObject(index);
-        older.Set("action", newer.Get<Symbol>("action", Symbol()));
-        older.Set("other_zeb", newer.Get<Symbol>("other_zeb", Symbol()));
-        older.Set("other_action", newer.Get<Symbol>("other_action", Symbol()));
+        for (int field = 0; field < kFields; ++field) {
+            qf::Symbol value;
+            s_Places.ReadSymbol(newer, field, &value);
+            s_Places.Set(older, field, Symbol(value));
+        }
     }
     serialization::Object newest = log.GetObject(0);
-    newest.Set("action", action);
-    newest.Set("other_zeb", otherZeb);
-    newest.Set("other_action", otherAction);
+    const Symbol values[kFields] = {action, otherZeb, otherAction};
+    for (int field = 0; field < kFields; ++field)
+        s_Places.Set(newest, field, values[field]);
 }
 
 void ZebRecord::UpdateOnActionEnd(Symbol action, IZebObject* zeb, IZebObject* partner)

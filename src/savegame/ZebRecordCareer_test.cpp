@@ -13,6 +13,7 @@
 #include "qf/MemoryInputStream.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
+#include "qf/serialization/Struct.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,49 @@ TEST_F(ZebRecordCareerTest, ActionLogKeepsTheLastTenNewestFirst)
     EXPECT_EQ(log.GetObject(0).Get<Symbol>("action"), Symbol("ACTION_TEST_11"));
     EXPECT_EQ(log.GetObject(9).Get<Symbol>("action"), Symbol("ACTION_TEST_2"));
     EXPECT_EQ(log.GetObject(9).Get<Symbol>("other_zeb"), Symbol("ADULT_2"));
+}
+
+// Logs of differently laid out entries (the template's, one declared in
+// another field order with a field before them, one of ad-hoc objects),
+// written in turn: each moves its own entries and holds its own actions.
+TEST_F(ZebRecordCareerTest, LogsOfDifferentEntryLayoutsWrittenInTurnHoldTheirOwnActions)
+{
+    auto reordered = std::make_shared<serialization::Database>();
+    serialization::Struct item = reordered->CreateStruct("ActionLogItem");
+    item.AddField("when", serialization::FieldType(serialization::TYPE_INT64, 0));
+    item.AddField("other_action", serialization::FieldType(serialization::TYPE_SYMBOL, 0));
+    item.AddField("other_zeb", serialization::FieldType(serialization::TYPE_SYMBOL, 0));
+    item.AddField("action", serialization::FieldType(serialization::TYPE_SYMBOL, 0));
+    auto adHoc = std::make_shared<serialization::Database>();
+    ZebRecord templateRecord = PlayerRecord();
+    const serialization::Object reorderedZeb = reordered->CreateObject();
+    const serialization::Object adHocZeb = adHoc->CreateObject();
+    ZebRecord reorderedRecord(nullptr, reordered, reorderedZeb);
+    ZebRecord adHocRecord(nullptr, adHoc, adHocZeb);
+    ZebRecord* records[] = {&templateRecord, &reorderedRecord, &adHocRecord};
+    constexpr int kCalls = 12;
+    for (int call = 1; call <= kCalls; ++call) {
+        for (int r = 0; r < 3; ++r) {
+            const std::string suffix = std::to_string(r) + "_" + std::to_string(call);
+            records[r]->ActionLogAdd(Symbol(("ACTION_" + suffix).c_str()), Symbol(("ZEB_" + suffix).c_str()),
+                                     Symbol(("OTHER_" + suffix).c_str()));
+        }
+    }
+    const serialization::Array logs[] = {PlayerZeb().GetArray("action_log"),
+                                         reorderedZeb.GetArray("action_log"), adHocZeb.GetArray("action_log")};
+    EXPECT_TRUE(logs[1].GetObject(0).GetStruct().IsValid());
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_EQ(logs[r].Size(), 10);
+        for (int index = 0; index < 10; ++index) {
+            SCOPED_TRACE(index);
+            const std::string suffix = std::to_string(r) + "_" + std::to_string(kCalls - index);
+            const serialization::Object entry = logs[r].GetObject(index);
+            EXPECT_EQ(entry.Get<Symbol>("action"), Symbol(("ACTION_" + suffix).c_str()));
+            EXPECT_EQ(entry.Get<Symbol>("other_zeb"), Symbol(("ZEB_" + suffix).c_str()));
+            EXPECT_EQ(entry.Get<Symbol>("other_action"), Symbol(("OTHER_" + suffix).c_str()));
+        }
+    }
 }
 
 TEST_F(ZebRecordCareerTest, ActionEndLogsThePartnersLatestActionThroughTheLiveZebs)

@@ -5,6 +5,7 @@
 #include "savegame/SaveArrayElement.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
+#include "qf/serialization/FieldPlaces.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
 
@@ -18,11 +19,50 @@ namespace {
 // A stored value that is not a number counts as 0.
 float ZebRelationshipFinite(float value) { return std::isnan(value) ? 0.0f : value; }
 
+// A reaction reads and writes the levels and the state of one relationship
+// several times: their fields are found once per record layout and then
+// read in place, one set a thread, where a read by name hashes the name and
+// searches the record each time.
+struct RelationshipPlaces {
+    enum EntryField { kTarget, kBilateral };
+    serialization::FieldPlaces m_Entry{"target", "bilateral"};
+    enum BilateralField { kState, kFriendship, kRomance, kExtra, kCommodities };
+    serialization::FieldPlaces m_Bilateral{"state", "friendship_level", "romance_level", "extra", "commodities"};
+    enum ExtraField { kLastState, kNextToLastState };
+    serialization::FieldPlaces m_Extra{"last_state", "next_to_last_state"};
+    enum CommodityField { kCommodityID, kValue };
+    serialization::FieldPlaces m_Commodity{"commodityid", "value"};
+};
+
+RelationshipPlaces& GetRelationshipPlaces()
+{
+    thread_local RelationshipPlaces s_Places;
+    return s_Places;
+}
+
+Symbol ReadSymbolField(serialization::FieldPlaces& places, const serialization::Object& object, int field)
+{
+    qf::Symbol value;
+    places.ReadSymbol(object, field, &value);
+    return Symbol(value);
+}
+
 } // namespace
 
-Symbol ZebRelationship::GetTarget() const { return m_Entry.Get<Symbol>("target", Symbol()); }
+serialization::Object ZebRelationship::GetBilateral() const
+{
+    return GetRelationshipPlaces().m_Entry.GetObject(m_Entry, RelationshipPlaces::kBilateral);
+}
 
-Symbol ZebRelationship::GetRelationshipState() const { return GetBilateral().Get<Symbol>("state", Symbol()); }
+Symbol ZebRelationship::GetTarget() const
+{
+    return ReadSymbolField(GetRelationshipPlaces().m_Entry, m_Entry, RelationshipPlaces::kTarget);
+}
+
+Symbol ZebRelationship::GetRelationshipState() const
+{
+    return ReadSymbolField(GetRelationshipPlaces().m_Bilateral, GetBilateral(), RelationshipPlaces::kState);
+}
 
 serialization::Object ZebRelationship::CreateBilateral(serialization::Database& database)
 {
@@ -49,20 +89,26 @@ void ZebRelationship::SetRelationshipState(const Symbol& state)
     serialization::Object bilateral = GetOrCreateBilateral();
     if (!bilateral.IsValid())
         return;
-    const Symbol current = bilateral.Get<Symbol>("state", Symbol());
-    serialization::Object extra = bilateral.GetOrCreateObject("extra");
-    const Symbol previousLast = extra.Get<Symbol>("last_state", Symbol());
-    extra.Set("last_state", current);
+    using Places = RelationshipPlaces;
+    Places& places = GetRelationshipPlaces();
+    const Symbol current = ReadSymbolField(places.m_Bilateral, bilateral, Places::kState);
+    serialization::Object extra = places.m_Bilateral.GetObject(bilateral, Places::kExtra);
+    if (!extra.IsValid())
+        extra = bilateral.GetOrCreateObject("extra");
+    const Symbol previousLast = ReadSymbolField(places.m_Extra, extra, Places::kLastState);
+    places.m_Extra.Set(extra, Places::kLastState, current);
     if (int(previousLast) != 0)
-        extra.Set("next_to_last_state", previousLast);
-    bilateral.Set("state", state);
+        places.m_Extra.Set(extra, Places::kNextToLastState, previousLast);
+    places.m_Bilateral.Set(bilateral, Places::kState, state);
 }
 
 bool ZebRelationship::IsStateInHistory(const Symbol& state) const
 {
-    const serialization::Object extra = GetBilateral().GetObject("extra");
-    return extra.Get<Symbol>("last_state", Symbol()) == state ||
-           extra.Get<Symbol>("next_to_last_state", Symbol()) == state;
+    using Places = RelationshipPlaces;
+    Places& places = GetRelationshipPlaces();
+    const serialization::Object extra = places.m_Bilateral.GetObject(GetBilateral(), Places::kExtra);
+    return ReadSymbolField(places.m_Extra, extra, Places::kLastState) == state ||
+           ReadSymbolField(places.m_Extra, extra, Places::kNextToLastState) == state;
 }
 
 Symbol ZebRelationship::GetDescription() const
@@ -71,13 +117,13 @@ Symbol ZebRelationship::GetDescription() const
     return data ? data->GetDescription(GetRelationshipState()) : Symbol();
 }
 
-float ZebRelationship::ReadLevel(const char* key) const
+float ZebRelationship::ReadLevel(int field) const
 {
-    return ZebRelationshipFinite(GetBilateral().Get<float>(key, 0.0f));
+    return ZebRelationshipFinite(GetRelationshipPlaces().m_Bilateral.Get<float>(GetBilateral(), field, 0.0f));
 }
 
-float ZebRelationship::GetFriendshipLevel() const { return ReadLevel("friendship_level"); }
-float ZebRelationship::GetRomanceLevel() const { return ReadLevel("romance_level"); }
+float ZebRelationship::GetFriendshipLevel() const { return ReadLevel(RelationshipPlaces::kFriendship); }
+float ZebRelationship::GetRomanceLevel() const { return ReadLevel(RelationshipPlaces::kRomance); }
 
 void ZebRelationship::SetFriendshipLevel(float value)
 {
@@ -85,7 +131,7 @@ void ZebRelationship::SetFriendshipLevel(float value)
     const float kept =
         data ? data->ClampFriendshipLevel(GetRelationshipState(), value) : ZebRelationshipFinite(value);
     serialization::Object bilateral = GetOrCreateBilateral();
-    bilateral.Set<float>("friendship_level", kept);
+    GetRelationshipPlaces().m_Bilateral.Set<float>(bilateral, RelationshipPlaces::kFriendship, kept);
 }
 
 void ZebRelationship::SetRomanceLevel(float value)
@@ -93,7 +139,7 @@ void ZebRelationship::SetRomanceLevel(float value)
     const RelationshipData* data = RelationshipData::m_Instance;
     const float kept = data ? data->ClampRomanceLevel(GetRelationshipState(), value) : ZebRelationshipFinite(value);
     serialization::Object bilateral = GetOrCreateBilateral();
-    bilateral.Set<float>("romance_level", kept);
+    GetRelationshipPlaces().m_Bilateral.Set<float>(bilateral, RelationshipPlaces::kRomance, kept);
 }
 
 void ZebRelationship::RepairLevels(const std::function<void(const char*, float, float)>& repaired)
@@ -124,16 +170,18 @@ void ZebRelationship::RepairLevels(const std::function<void(const char*, float, 
 
 Symbol ZebRelationship::GetDominantCommodity() const
 {
-    const serialization::Array commodities = GetBilateral().GetArray("commodities");
+    using Places = RelationshipPlaces;
+    Places& places = GetRelationshipPlaces();
+    const serialization::Array commodities = places.m_Bilateral.GetArray(GetBilateral(), Places::kCommodities);
     Symbol best;
     float bestValue = 0.0f;
     const int count = commodities.Size();
     for (int index = 0; index < count; ++index) {
         const serialization::Object element = commodities.GetObject(index);
-        const float value = ZebRelationshipFinite(element.Get<float>("value", 0.0f));
+        const float value = ZebRelationshipFinite(places.m_Commodity.Get<float>(element, Places::kValue, 0.0f));
         if (value > bestValue) {
             bestValue = value;
-            best = element.Get<Symbol>("commodityid", Symbol());
+            best = ReadSymbolField(places.m_Commodity, element, Places::kCommodityID);
         }
     }
     return best;
@@ -145,7 +193,9 @@ void ZebRelationship::AdjustCommodity(const Symbol& commodity, float amount)
     if (!bilateral.IsValid())
         return;
     amount = ZebRelationshipFinite(amount);
-    serialization::Array commodities = bilateral.GetArray("commodities");
+    using Places = RelationshipPlaces;
+    Places& places = GetRelationshipPlaces();
+    serialization::Array commodities = places.m_Bilateral.GetArray(bilateral, Places::kCommodities);
     if (!commodities.IsValid()) {
         serialization::Database& database = *bilateral.GetDatabase();
         const serialization::Struct definition = database.GetStruct("RelationshipCommodity");
@@ -159,15 +209,15 @@ void ZebRelationship::AdjustCommodity(const Symbol& commodity, float amount)
     const int count = commodities.Size();
     for (int index = 0; index < count; ++index) {
         serialization::Object element = commodities.GetObject(index);
-        const float value = ZebRelationshipFinite(element.Get<float>("value", 0.0f));
+        const float value = ZebRelationshipFinite(places.m_Commodity.Get<float>(element, Places::kValue, 0.0f));
         float updated;
-        if (element.Get<Symbol>("commodityid", Symbol()) == commodity) {
+        if (ReadSymbolField(places.m_Commodity, element, Places::kCommodityID) == commodity) {
             found = true;
             updated = std::min(std::max(value + amount, 0.0f), Tweaks::REL_COMMODITY_MAX);
         } else {
             updated = std::max(value + Tweaks::REL_COMMODITY_ADJUST_OTHERS, 0.0f);
         }
-        element.Set<float>("value", updated);
+        places.m_Commodity.Set<float>(element, Places::kValue, updated);
     }
     if (found)
         return;

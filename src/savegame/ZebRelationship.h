@@ -59,11 +59,11 @@ public:
     static serialization::Object CreateBilateral(serialization::Database& database);
 
 private:
-    serialization::Object GetBilateral() const { return m_Entry.GetObject("bilateral"); }
+    serialization::Object GetBilateral() const;
     // The shared record; a damaged entry without one gets a new one, so
     // that nothing written through the handle is lost.
     serialization::Object GetOrCreateBilateral();
-    float ReadLevel(const char* key) const;
+    float ReadLevel(int field) const;
 
     serialization::Object m_Entry;
 };

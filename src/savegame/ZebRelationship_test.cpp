@@ -5,11 +5,13 @@
 
 #include "savegame/RelationshipTestSupport.h"
 #include "qf/serialization/Database.h"
+#include "qf/serialization/Struct.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -155,6 +157,70 @@ TEST(ZebRelationship, AnEntryWithoutASharedRecordGetsOneWhenWritten)
     EXPECT_EQ(relationship.GetRelationshipState(), SYMBOL_RELATIONSHIP_FRIEND);
     EXPECT_TRUE(relationship.IsStateInHistory(SYMBOL_RELATIONSHIP_STRANGER));
     EXPECT_EQ(relationship.GetFriendshipLevel(), 4.0f);
+}
+
+// Saves whose shared records are laid out differently (ad-hoc, declared in
+// one field order, declared in another with other number types), read and
+// written in turn: each answers with its own record's values, as the reads
+// by name show, however the ones before it were laid out.
+TEST(ZebRelationship, RecordsOfDifferentLayoutsReadInTurnGiveTheirOwnValues)
+{
+    using serialization::FieldType;
+    struct Layout {
+        const char* m_Name;
+        std::vector<std::pair<const char*, FieldType>> m_Fields;
+    };
+    const Layout layouts[] = {
+        {"ad-hoc", {}},
+        {"declared",
+         {{"state", FieldType(serialization::TYPE_SYMBOL, 0)},
+          {"friendship_level", FieldType(serialization::TYPE_FLOAT, 0)},
+          {"romance_level", FieldType(serialization::TYPE_FLOAT, 0)},
+          {"extra", FieldType(serialization::TYPE_OBJECT, 0)}}},
+        {"reordered",
+         {{"padding", FieldType(serialization::TYPE_INT64, 0)},
+          {"romance_level", FieldType(serialization::TYPE_DOUBLE, 0)},
+          {"extra", FieldType(serialization::TYPE_OBJECT, 0)},
+          {"friendship_level", FieldType(serialization::TYPE_INT32, 0)},
+          {"state", FieldType(serialization::TYPE_SYMBOL, 0)}}},
+    };
+    constexpr int kLayouts = int(std::size(layouts));
+    serialization::Database saves[kLayouts];
+    std::vector<ZebRelationship> relationships;
+    for (int i = 0; i < kLayouts; ++i) {
+        if (!layouts[i].m_Fields.empty()) {
+            serialization::Struct bilateral = saves[i].CreateStruct("BilateralRelationship2");
+            for (const auto& [name, type] : layouts[i].m_Fields)
+                bilateral.AddField(name, type);
+        }
+        relationships.push_back(MakeRelationship(saves[i]));
+        ASSERT_EQ(relationships.back().GetEntry().GetObject("bilateral").GetStruct().IsValid(),
+                  !layouts[i].m_Fields.empty());
+    }
+    const char* states[] = {"STATE_A", "STATE_B", "STATE_C"};
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kLayouts; ++i) {
+            SCOPED_TRACE(layouts[i].m_Name);
+            ZebRelationship& relationship = relationships[size_t(i)];
+            relationship.SetFriendshipLevel(float(10 * (i + 1) + round));
+            relationship.SetRomanceLevel(float(-(i + 1) - round));
+            relationship.SetRelationshipState(Symbol(states[(i + round) % kLayouts]));
+        }
+        for (int i = kLayouts - 1; i >= 0; --i) {
+            SCOPED_TRACE(layouts[i].m_Name);
+            const ZebRelationship& relationship = relationships[size_t(i)];
+            const serialization::Object bilateral = relationship.GetEntry().GetObject("bilateral");
+            EXPECT_EQ(relationship.GetFriendshipLevel(), float(10 * (i + 1) + round));
+            EXPECT_EQ(relationship.GetFriendshipLevel(), bilateral.Get<float>("friendship_level", 0.0f));
+            EXPECT_EQ(relationship.GetRomanceLevel(), float(-(i + 1) - round));
+            EXPECT_EQ(relationship.GetRomanceLevel(), bilateral.Get<float>("romance_level", 0.0f));
+            EXPECT_EQ(relationship.GetRelationshipState(), Symbol(states[(i + round) % kLayouts]));
+            EXPECT_EQ(relationship.GetRelationshipState(), bilateral.Get<Symbol>("state", Symbol()));
+            EXPECT_TRUE(relationship.IsStateInHistory(SYMBOL_RELATIONSHIP_STRANGER));
+            EXPECT_EQ(relationship.IsStateInHistory(Symbol(states[i % kLayouts])), round == 1);
+            EXPECT_EQ(relationship.GetTarget(), Symbol("ADULT_2"));
+        }
+    }
 }
 
 TEST(ZebRelationship, MagnitudeComparesRomanceAndFriendshipTogether)
