@@ -295,12 +295,16 @@ TEST_F(TownProgressDialogTest, ShowsTheShareBuiltTheTimeLeftAndThePriceOfTheWhol
 // a build time shows all done rather than dividing by nothing.
 TEST_F(TownProgressDialogTest, APassedEndTimeShowsAllDoneAndClosesOnTheFirstFrame)
 {
-    for (const int buildTime : { kTownBuildTime, 0 }) {
-        SCOPED_TRACE(buildTime);
+    struct Case {
+        int m_BuildTime;
+        int m_SecondsLeft;
+    };
+    for (const Case c : { Case { kTownBuildTime, -90 }, Case { 0, 0 } }) {
+        SCOPED_TRACE(c.m_BuildTime);
         m_Director->RemoveAllNotifications();
         m_Scene.m_Follows.clear();
-        m_Lot.m_Time = buildTime;
-        m_Building.m_SecondsLeft = -90;
+        m_Lot.m_Time = c.m_BuildTime;
+        m_Building.m_SecondsLeft = c.m_SecondsLeft;
         const auto dialog = Open();
         ASSERT_TRUE(dialog);
         EXPECT_EQ(Text(*dialog, "TEXT_PERCENT"), "100%");
