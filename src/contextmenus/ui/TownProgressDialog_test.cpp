@@ -15,6 +15,8 @@
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"
 #include "notifications/ui/NotificationDirector.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/LayoutTestFiles.h"
@@ -46,9 +48,14 @@ int TownHourPrice(unsigned hours)
     return kTownHourPrices[std::min<size_t>(hours, kTownHourPrices.size() - 1)];
 }
 
+// Mounted and registered again by every test: other tests of the program
+// clear the file system's mounts, or load the published layouts whose dialog
+// of the same name replaces this one.
 void RegisterTownProgressTestLayout()
 {
-    static const bool s_Registered = [] {
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(scene2d_new::layouts::LayoutTestFolder()),
+                         "/layouttest");
+    {
         scene2d_new::layouts::LayoutTestLayouts db;
         const auto shown = [&db](serialization::Object parent, const char* id, const serialization::Object& content) {
             db.AddEntity(parent, id, content).Set("visible", true);
@@ -68,9 +75,7 @@ void RegisterTownProgressTestLayout()
             shown(dialog, name, db.MakeSubLayout("test_town_progress_button"));
         scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(
             scene2d_new::layouts::LayoutTestSave(db.GetDatabase(), "town_progress_layouts.sb"), false);
-        return true;
-    }();
-    (void)s_Registered;
+    }
 }
 
 void LoadTownProgressTestStrings()
