@@ -48,13 +48,11 @@ int TownHourPrice(unsigned hours)
     return kTownHourPrices[std::min<size_t>(hours, kTownHourPrices.size() - 1)];
 }
 
-// Mounted and registered again by every test: other tests of the program
-// clear the file system's mounts, or load the published layouts whose dialog
-// of the same name replaces this one.
+// Registered again by every test and loaded at once: other tests of the
+// program load the published layouts, whose dialog of the same name replaces
+// this one, and clear the file system's mounts.
 void RegisterTownProgressTestLayout()
 {
-    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(scene2d_new::layouts::LayoutTestFolder()),
-                         "/layouttest");
     {
         scene2d_new::layouts::LayoutTestLayouts db;
         const auto shown = [&db](serialization::Object parent, const char* id, const serialization::Object& content) {
@@ -73,14 +71,23 @@ void RegisterTownProgressTestLayout()
         shown(dialog, "PROGRESS", db.MakeSubLayout("test_town_progress_bar"));
         for (const char* name : { "BTN_USE", "BTN_BUY", "BTN_CLOSE" })
             shown(dialog, name, db.MakeSubLayout("test_town_progress_button"));
-        scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(
-            scene2d_new::layouts::LayoutTestSave(db.GetDatabase(), "town_progress_layouts.sb"), false);
+        const CString path = scene2d_new::layouts::LayoutTestSave(db.GetDatabase(), "town_progress_layouts.sb");
+        // Other tests of the program clear the file system's mounts: the test
+        // folder is mounted again when the written file is out of sight (a
+        // second mount over a folder still seen hides files written later).
+        IFileSystem::FileInfo info;
+        if (!VFS::GetVFS()->GetFileInfo(path, info))
+            VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(),
+                                 CString(scene2d_new::layouts::LayoutTestFolder()), "/layouttest");
+        scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(path, true);
     }
 }
 
+
+// Loaded again by every test: other tests load their own tables.
 void LoadTownProgressTestStrings()
 {
-    static const bool s_Loaded = [] {
+    {
         test::LoadTestStringTable({
             { "STRING_NUMBER_FORMAT", "{0}" },
             { "STRING_ACTIONPROGRESS_PERCENTFORMAT", "{0}%" },
@@ -90,9 +97,7 @@ void LoadTownProgressTestStrings()
             { "STRING_TEST_TOWN_HALL", "Town hall" },
             { "STRING_TEST_LAYOUT_TITLE", "Layout title" },
         }, "town_progress_strings.sb");
-        return true;
-    }();
-    (void)s_Loaded;
+    }
 }
 
 // The building: the seconds left, whether the end time is reached, and how
