@@ -14,6 +14,7 @@
 #include "contextmenus/ui/ActionProgressDialog.h"
 #include "contextmenus/ui/AutocompleteDialog.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
+#include "contextmenus/ui/TownProgressDialog.h"
 #include "facebook/Facebook.h"
 #include "game/Alarm.h"
 #include "game/Time.h"
@@ -196,6 +197,8 @@ void Application::OnCreate()
     InstallActionProgressDialogBuilder();
     // So is the offer to complete a goal at once.
     InstallAutocompleteDialogBuilder();
+    // And the progress of a building under construction on the town map.
+    InstallTownProgressDialogBuilder();
     // A strip at the top centre of the screen, taller on a tablet.
     Platform* platform = Platform::GetPlatform();
     const bool tablet = platform && platform->IsTargetDeviceiPad();

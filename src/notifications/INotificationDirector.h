@@ -16,6 +16,7 @@ class Node;
 namespace qf::app {
 
 class Goal;
+class IMapObject;
 class MapObject;
 class NotificationWidget;
 
@@ -83,7 +84,7 @@ public:
     // The house options of a built house (create its household, demolish).
     virtual void AddHouseOptionsDialog(MapObject* building) { (void)building; }
     // The construction's progress, with the offer to skip the wait.
-    virtual void AddTownProgressDialog(MapObject* building) { (void)building; }
+    virtual void AddTownProgressDialog(IMapObject* building) { (void)building; }
     // The house designs for a plot; `lifestylePoints` is charged when one
     // is picked.
     virtual void AddHouseAddDialog(MapObject* building, int lifestylePoints)

@@ -10,6 +10,7 @@
 
 namespace qf::app {
 
+class BuildableLot;
 class IObjectType;
 
 class IMapObject {
@@ -37,6 +38,16 @@ public:
     // The channel a stereo plays on its speakers; empty for every object
     // that is no stereo of the world.
     virtual Symbol GetStereoChannel2D() const { return Symbol(); }
+
+    // A town-map building under construction, as its progress dialog reads
+    // and finishes it: the lot it is built from, the seconds left (negative
+    // once passed), whether the end time is reached, and skipping the rest
+    // of the wait. An object that is no such building has no lot, no time
+    // left, is finished and skips nothing.
+    virtual const BuildableLot* GetBuildableLot() const { return nullptr; }
+    virtual int32_t BuildingSecondsTilConstructed() const { return 0; }
+    virtual bool BuildingConstructionFinished() const { return true; }
+    virtual void SkipConstructionTime() {}
 };
 
 } // namespace qf::app

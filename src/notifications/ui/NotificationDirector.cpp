@@ -531,6 +531,12 @@ NotificationDirector::ActionProgressDialogBuilder& ActionProgressBuilder()
     return s_Builder;
 }
 
+NotificationDirector::TownProgressDialogBuilder& TownProgressBuilder()
+{
+    static NotificationDirector::TownProgressDialogBuilder s_Builder;
+    return s_Builder;
+}
+
 NotificationDirector::AutocompleteDialogBuilder& AutocompleteBuilder()
 {
     static NotificationDirector::AutocompleteDialogBuilder s_Builder;
@@ -621,6 +627,17 @@ void NotificationDirector::AddActionProgressDialog(const IMapObject* person, con
     const int width = application ? application->GetWidth() : 0;
     dialog->SetTranslation(float(width / 4), 0.0f);
     AddBuiltDialog("ActionProgressDialog", dialog);
+}
+
+void NotificationDirector::InstallTownProgressDialogBuilder(TownProgressDialogBuilder builder)
+{
+    TownProgressBuilder() = std::move(builder);
+}
+
+void NotificationDirector::AddTownProgressDialog(IMapObject* building)
+{
+    if (const TownProgressDialogBuilder& build = TownProgressBuilder())
+        AddBuiltDialog("TownProgressDialog", build(building));
 }
 
 void NotificationDirector::InstallAutocompleteDialogBuilder(AutocompleteDialogBuilder builder)

@@ -208,6 +208,12 @@ public:
     // Removes every earlier action progress dialog, then queues the new one
     // a quarter of the application's width right of the centre.
     virtual void AddActionProgressDialog(const IMapObject* person, const Symbol& action, const IMapObject* target);
+    // ---- The construction progress of a town-map building, made by the
+    // builder the context menus install at start-up ----
+    using TownProgressDialogBuilder = std::function<std::shared_ptr<NotificationWidget>(IMapObject* building)>;
+    // Replaces the process's builder (an empty one removes it).
+    static void InstallTownProgressDialogBuilder(TownProgressDialogBuilder builder);
+    void AddTownProgressDialog(IMapObject* building) override;
     // The baby being prepared in the cot, and the offer to start one.
     virtual void AddBabyProgressDialog(const MapObject* cot) { (void)cot; }
     virtual void AddNewBabyDialog(const MapObject* cot) { (void)cot; }

@@ -866,14 +866,17 @@ public:
     bool BuildingShouldReceiveUpdates() const { return m_StateNumber != 0; }
     // Stored construction end minus now, in seconds (negative once passed).
     TimeValue BuildingTimeTilConstructed() const;
-    bool BuildingConstructionFinished() const;
+    int32_t BuildingSecondsTilConstructed() const final;
+    bool BuildingConstructionFinished() const final;
+    // Ends the wait now: the building moves on to its constructed state.
+    void SkipConstructionTime() final;
     bool HasRevenueToBeCollected() const;
     // A tap on a town-map object; true when it was consumed. The menu's
     // CreateContextMenu asks this first.
     bool HandleMacromapContextMenu(ZebObject* person);
     // Offers a further house for lifestyle points.
     void AddHouseForLP();
-    const BuildableLot* GetBuildableLot() const;
+    const BuildableLot* GetBuildableLot() const final;
     void SetBuildableLot(const BuildableLot* lot);
     const std::shared_ptr<TownMapIcon>& GetTownMapIcon() const;
     void SetTownMapIcon(const std::shared_ptr<TownMapIcon>& icon);

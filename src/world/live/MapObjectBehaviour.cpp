@@ -488,6 +488,17 @@ TimeValue MapObject::BuildingTimeTilConstructed() const
     return building != nullptr ? building->TimeTilConstructed() : TimeValue();
 }
 
+int32_t MapObject::BuildingSecondsTilConstructed() const
+{
+    return BuildingTimeTilConstructed().Get(Denomination::kSeconds);
+}
+
+void MapObject::SkipConstructionTime()
+{
+    if (TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>())
+        building->SkipConstructionTime();
+}
+
 bool MapObject::BuildingConstructionFinished() const
 {
     const TownMapBuildingBehaviour* building = GetBehaviour<TownMapBuildingBehaviour>();

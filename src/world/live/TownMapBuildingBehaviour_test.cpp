@@ -98,7 +98,7 @@ class BuildingDirector final : public RecordingNotificationDirector {
 public:
     explicit BuildingDirector(ScreenCalls& calls) : m_Calls(calls) {}
     void AddHouseOptionsDialog(MapObject*) override { m_Calls.push_back("house options"); }
-    void AddTownProgressDialog(MapObject*) override { m_Calls.push_back("town progress"); }
+    void AddTownProgressDialog(IMapObject*) override { m_Calls.push_back("town progress"); }
     void AddHouseAddDialog(MapObject*, int lifestylePoints) override
     {
         m_Calls.push_back("add house for " + std::to_string(lifestylePoints));
