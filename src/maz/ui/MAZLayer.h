@@ -243,10 +243,15 @@ public:
 
     // ---- accept, leave and delete (MAZLayerFlows.cpp) ----
     // The buttons' questions; each "yes" runs the ending below it, each
-    // "no" brings the main panel back.
+    // "no" brings the main panel back. While one waits for its answer the
+    // buttons ask nothing more: a second question would outlive the screen
+    // and come up over the game it loads.
     void TryStartGame();
     void TryExitMAZ();
     void TryRemoveZeb();
+    bool IsQuestionOpen() const { return m_QuestionOpen; }
+    // Each answer's handler closes the question before its ending runs.
+    void CloseQuestion() { m_QuestionOpen = false; }
     // Writes the Zeb into the save and loads the game again; a new Zeb the
     // player cannot pay for is offered the store instead, and nothing is
     // written.
@@ -333,6 +338,7 @@ private:
     void UpdateReload();
     bool CanPayZebCost() const;
     void ShowZebCostShortfall();
+    bool m_QuestionOpen = false;
 
     std::shared_ptr<LayoutLayer> m_BackgroundLayer;
     std::shared_ptr<MAZWidget> m_MAZWidget;

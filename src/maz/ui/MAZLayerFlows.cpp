@@ -55,8 +55,10 @@ String FlowsNamedText(const Symbol& id, const String& name)
 MessageBox::Handler FlowsOnScreen(void (MAZLayer::*operation)())
 {
     return [operation](const UIButton*, uint32_t) {
-        if (MAZLayer* layer = MAZLayer::s_Singeton)
+        if (MAZLayer* layer = MAZLayer::s_Singeton) {
+            layer->CloseQuestion();
             (layer->*operation)();
+        }
     };
 }
 
@@ -98,6 +100,8 @@ void MAZLayer::ShowZebCostShortfall()
 
 void MAZLayer::TryStartGame()
 {
+    if (m_QuestionOpen)
+        return;
     FlowsPlay(Symbol(SOUND_UI_MAZ_TICKBUTTONPRESS));
     SetWidget(nullptr);
     // The accept would charge more than the player has and leave a balance
@@ -121,9 +125,11 @@ void MAZLayer::TryStartGame()
     }
     if (body.empty())
         body = StringHelper::GetInstance().GetLocalizedString(bodyId);
-    if (!MessageBox::CreateYesNo(title, body, FlowsOnScreen(&MAZLayer::StartGame),
-                                 FlowsOnScreen(&MAZLayer::SetMAZWidgetActive), Symbol(SOUND_UI_MAZ_ACCEPTZEBYES),
-                                 Symbol(SOUND_UI_MAZ_ACCEPTZEBNO)))
+    if (MessageBox::CreateYesNo(title, body, FlowsOnScreen(&MAZLayer::StartGame),
+                                FlowsOnScreen(&MAZLayer::SetMAZWidgetActive), Symbol(SOUND_UI_MAZ_ACCEPTZEBYES),
+                                Symbol(SOUND_UI_MAZ_ACCEPTZEBNO)))
+        m_QuestionOpen = true;
+    else
         SetMAZWidgetActive();
 }
 
@@ -174,13 +180,17 @@ void MAZLayer::StartGame()
 
 void MAZLayer::TryExitMAZ()
 {
+    if (m_QuestionOpen)
+        return;
     FlowsPlay(Symbol(SOUND_UI_MAZ_BACKBUTTONPRESS));
     SetWidget(nullptr);
     const bool fromGame = (m_Mode & kModeFromGame) != 0;
-    if (!MessageBox::CreateYesNo(Symbol(fromGame ? "STRING_INFORMATION" : "STRING_ABANDONZEB"),
-                                 Symbol(fromGame ? "STRING_EDITZEB_ABANDON" : "STRING_ABANDONZEB_CONFIRMATION"),
-                                 FlowsOnScreen(&MAZLayer::ExitMAZ), FlowsOnScreen(&MAZLayer::SetMAZWidgetActive),
-                                 Symbol(SOUND_UI_MAZ_REJECTZEBYES), Symbol(SOUND_UI_MAZ_REJECTZEBNO)))
+    if (MessageBox::CreateYesNo(Symbol(fromGame ? "STRING_INFORMATION" : "STRING_ABANDONZEB"),
+                                Symbol(fromGame ? "STRING_EDITZEB_ABANDON" : "STRING_ABANDONZEB_CONFIRMATION"),
+                                FlowsOnScreen(&MAZLayer::ExitMAZ), FlowsOnScreen(&MAZLayer::SetMAZWidgetActive),
+                                Symbol(SOUND_UI_MAZ_REJECTZEBYES), Symbol(SOUND_UI_MAZ_REJECTZEBNO)))
+        m_QuestionOpen = true;
+    else
         SetMAZWidgetActive();
 }
 
@@ -213,7 +223,7 @@ void MAZLayer::ExitMAZ()
 
 void MAZLayer::TryRemoveZeb()
 {
-    if (!m_Zeb || !m_SaveGame)
+    if (!m_Zeb || !m_SaveGame || m_QuestionOpen)
         return;
     const String name = m_Zeb->GetName();
     const Symbol refusal = MAZFlowRules::GetRemoveZebRefusal(*m_SaveGame, *m_Zeb);
@@ -225,9 +235,11 @@ void MAZLayer::TryRemoveZeb()
         return;
     }
     SetWidget(nullptr);
-    if (!MessageBox::CreateYesNo(Symbol("STRING_ABANDONZEB"), FlowsNamedText(Symbol("STRING_DELETE_ZEB"), name),
-                                 FlowsOnScreen(&MAZLayer::RemoveZeb), FlowsOnScreen(&MAZLayer::SetMAZWidgetActive),
-                                 Symbol(SOUND_UI_MAZ_REJECTZEBYES), Symbol(SOUND_UI_MAZ_REJECTZEBNO)))
+    if (MessageBox::CreateYesNo(Symbol("STRING_ABANDONZEB"), FlowsNamedText(Symbol("STRING_DELETE_ZEB"), name),
+                                FlowsOnScreen(&MAZLayer::RemoveZeb), FlowsOnScreen(&MAZLayer::SetMAZWidgetActive),
+                                Symbol(SOUND_UI_MAZ_REJECTZEBYES), Symbol(SOUND_UI_MAZ_REJECTZEBNO)))
+        m_QuestionOpen = true;
+    else
         SetMAZWidgetActive();
 }
 

@@ -223,6 +223,12 @@ TEST_F(MAZLayerFlowsTest, ANoBringsTheQuestionsBackWithoutAnEnding)
     screen.TryStartGame();
     std::shared_ptr<MessageBoxDialog> box = TakeBox();
     ASSERT_NE(box, nullptr);
+    // Buttons pressed again while the question waits ask nothing more.
+    const size_t boxes = m_Application->Boxes().size();
+    screen.TryStartGame();
+    screen.TryExitMAZ();
+    screen.TryRemoveZeb();
+    EXPECT_EQ(m_Application->Boxes().size(), boxes);
     ASSERT_TRUE(MessageBoxTestApplication::Click(*box, "BTN_NO"));
     screen.TryExitMAZ();
     box = TakeBox();
