@@ -142,10 +142,16 @@ bool ProgramHUDTapTheLot(ProgramHUDGame& game, std::string& line, size_t from = 
         from = game.Log().size();
     const int x = game.GetWidth() * 4 / 10;
     const int y = game.GetHeight() * 6 / 10;
-    // Nothing held over the lot would take the tap.
-    game.OnGameThread(ProgramHUDHoldGoals);
-    game.Tap(x, y);
-    if (!game.WaitForLog(kProgramHUDStepLimit, from, kProgramHUDTapLine))
+    // Nothing held over the lot would take the tap. A live event's message
+    // box that arrives between the clearing and the tap takes it, as it
+    // would a player's: it is closed and the lot tapped again.
+    bool reached = false;
+    for (int tries = 0; tries < 3 && !reached; ++tries) {
+        game.OnGameThread(ProgramHUDHoldGoals);
+        game.Tap(x, y);
+        reached = game.WaitForLog(kProgramHUDStepLimit / 3, from, kProgramHUDTapLine);
+    }
+    if (!reached)
         return false;
     const std::string log = game.Log();
     const size_t at = log.find(kProgramHUDTapLine, from);
