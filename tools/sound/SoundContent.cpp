@@ -127,23 +127,23 @@ bool ReadSoundContent(const std::string& jsonText, SoundContent& out, std::strin
         for (auto& member : document["sounds"].GetObject()) {
             GeneratedSound sound;
             sound.m_File = member.name.GetString();
-            const rapidjson::Value& spec = member.value;
-            sound.m_Kind = String(spec, "kind");
+            const rapidjson::Value& recipe = member.value;
+            sound.m_Kind = String(recipe, "kind");
             if (sound.m_Kind != "tone" && sound.m_Kind != "click" && sound.m_Kind != "noise" &&
                 sound.m_Kind != "music") {
                 error = sound.m_File + ": unknown kind \"" + sound.m_Kind + "\"";
                 return false;
             }
-            if (spec.HasMember("pitches") && spec["pitches"].IsArray()) {
-                for (const rapidjson::Value& pitch : spec["pitches"].GetArray()) {
+            if (recipe.HasMember("pitches") && recipe["pitches"].IsArray()) {
+                for (const rapidjson::Value& pitch : recipe["pitches"].GetArray()) {
                     if (pitch.IsNumber())
                         sound.m_Pitches.push_back(pitch.GetDouble());
                 }
             }
-            sound.m_Milliseconds = int(std::clamp(Number(spec, "ms", 200.0), 10.0, 30000.0));
-            sound.m_Level = std::clamp(Number(spec, "level", 0.5), 0.0, 1.0);
-            sound.m_Fade = Bool(spec, "fade", true);
-            sound.m_Bpm = int(std::clamp(Number(spec, "bpm", 120.0), 30.0, 300.0));
+            sound.m_Milliseconds = int(std::clamp(Number(recipe, "ms", 200.0), 10.0, 30000.0));
+            sound.m_Level = std::clamp(Number(recipe, "level", 0.5), 0.0, 1.0);
+            sound.m_Fade = Bool(recipe, "fade", true);
+            sound.m_Bpm = int(std::clamp(Number(recipe, "bpm", 120.0), 30.0, 300.0));
             if ((sound.m_Kind == "tone" || sound.m_Kind == "music") && sound.m_Pitches.empty()) {
                 error = sound.m_File + ": a " + sound.m_Kind + " needs pitches";
                 return false;
