@@ -44,5 +44,27 @@ TEST(AppSettingsMusic, ThePlayersOwnMusicSilencesOursExceptOnTheMixingDevices)
     }
 }
 
+// The music may come back without the player stopping (the suspension ended
+// by the game, not read from the player): the player's music still plays, so
+// the slider still shows 0 and moving it still stops that music first.
+TEST(AppSettingsMusic, ThePlayersOwnMusicCountsWhileItPlaysNotWhileOursWaits)
+{
+    zt::RunInChildProcess([] {
+        PlatformSettings::Get().m_ModelIdentifier = "iPhone3,1";
+        qf::sound::SoundManager* sounds = qf::sound::SoundManager::GetSoundManager();
+        AppSettings settings;
+        settings.SetMusicVolume(0.5f);
+        PlatformSettings::Get().StoreMusicPlaybackState(1);
+        sounds->CheckForUserMusic();
+        sounds->ResumeSuspendedMusic();
+        ASSERT_FALSE(sounds->IsMusicSuspended());
+        ASSERT_TRUE(sounds->IsUserMusicPlaying());
+        EXPECT_EQ(settings.GetMusicVolume(), 0.0f) << "the player's music plays on";
+        settings.SetMusicVolume(0.6f);
+        EXPECT_FALSE(sounds->IsUserMusicPlaying()) << "moving the slider stops the player's music";
+        EXPECT_EQ(settings.GetMusicVolume(), 0.6f);
+    });
+}
+
 } // namespace
 } // namespace qf::app

@@ -108,7 +108,7 @@ void AppSettings::Save()
 bool AppSettings::IsUserMusicMuting()
 {
     qf::sound::SoundManager* sounds = qf::sound::SoundManager::GetSoundManager();
-    if (sounds == nullptr || !sounds->IsMusicSuspended())
+    if (sounds == nullptr || !sounds->IsUserMusicPlaying())
         return false;
     Platform* platform = Platform::GetPlatform();
     const int32_t device = platform ? int32_t(platform->GetPhysicalDeviceType()) : -1;
