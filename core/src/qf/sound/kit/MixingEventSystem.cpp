@@ -837,7 +837,9 @@ Result MixingEventSystem::load(const char* path, void* loadInfo, EventProject** 
     }
     for (const ProjectCue& cue : made->m_Data.m_Cues)
         m_Music.m_Cues.push_back(MixMusicSystem::Cue { made.get(), &cue });
-    s_KitInfo.GetStream() << "event project loaded: " << path << " (" << made->m_Data.m_Events.size() << " events, "
+    // "read", not "loaded": the sound manager tells the load under the path
+    // it keys the project by, and one load reads the file once.
+    s_KitInfo.GetStream() << "event project read: " << path << " (" << made->m_Data.m_Events.size() << " events, "
                        << made->m_Data.m_Cues.size() << " music cues)" << std::endl;
     *project = made.get();
     m_Projects.push_back(std::move(made));
