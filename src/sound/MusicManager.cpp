@@ -90,7 +90,12 @@ void MusicManager::PlayMusic(const CString& track)
 {
     if (!track.empty())
         m_SoundManager->StartMusic(track, false, qf::sound::SoundManager::kDefaultMusicPriority);
-    m_State = m_State != kStateNone ? kStateSwitching : kStatePlaying;
+    // Switching waits for the end of the track the engine fades out. A play
+    // that replaced none (after a cue, over no track, the same track, or a
+    // track held back for the user's music) has no such end to come: kept
+    // switching, the new track's own end would be taken for it and the
+    // music would never restart.
+    m_State = m_State != kStateNone && m_SoundManager->IsHardwareMusicFadingOut() ? kStateSwitching : kStatePlaying;
     m_CurrentTrack = track;
 }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,6 +236,80 @@ TEST_F(MusicManagerTest, OneOffMusicGivesWayAfterItsEndAndItsInterval)
         Frame(100);
         EXPECT_EQ(m_Music->GetCurrentMusic(), Symbol(c.m_After));
         EXPECT_FALSE(m_Music->IsOneOff());
+        EXPECT_EQ(m_Music->GetState(), MusicManager::kStatePlaying);
+    }
+}
+
+// A play that replaces no streamed track, or whose replaced track goes
+// without its fade ending, has no end of the old track to wait for: the new
+// track's end must start the restart interval like any other, or the music
+// stops for good after it.
+TEST_F(MusicManagerTest, ATrackThatReplacedNoStreamedTrackStillRestartsAfterItsEnd)
+{
+    const auto userMusic = [this](bool playing) {
+        qf::PlatformSettings::Get().StoreMusicPlaybackState(playing ? 1 : 0);
+        m_Engine->CheckForUserMusic();
+    };
+    struct Case {
+        const char* m_What;
+        std::function<void()> m_Steps; // ends with the track asked for playing
+        const char* m_Track;
+        float m_Interval;
+    };
+    const Case cases[] = {
+        {"after a music cue",
+         [this] {
+             m_Music->PlayMusic(Symbol("MUSIC_PARTY"), false);
+             m_Music->PlayMusic(Symbol("MUSIC_HOME"), false);
+         },
+         "home", 2.0f},
+        {"during the restart interval",
+         [this] {
+             m_Music->PlayMusic(Symbol("MUSIC_HOME"), false);
+             EndTrack();
+             m_Music->PlayMusic(Symbol("MUSIC_JINGLE"), true);
+         },
+         "jingle", 3.0f},
+        {"the track that plays asked again",
+         [this] {
+             m_Music->PlayMusic(Symbol("MUSIC_HOME"), false);
+             m_Music->PlayMusic(Symbol("MUSIC_HOME"), true);
+         },
+         "home", 2.0f},
+        {"asked while the user's music holds ours back",
+         [this, userMusic] {
+             m_Music->PlayMusic(Symbol("MUSIC_CLUB"), false);
+             userMusic(true);
+             m_Music->PlayMusic(Symbol("MUSIC_HOME"), false);
+             Frame(1000);
+             userMusic(false);
+         },
+         "home", 2.0f},
+        {"the user's music cutting the fade",
+         [this, userMusic] {
+             m_Music->PlayMusic(Symbol("MUSIC_CLUB"), false);
+             m_Music->PlayMusic(Symbol("MUSIC_HOME"), false);
+             Frame(500);
+             userMusic(true);
+             Frame(1000);
+             userMusic(false);
+         },
+         "home", 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        Begin();
+        m_Music->AddHardwareMusicMapping(Symbol("MUSIC_PARTY"), qf::CString("cue_party"), qf::CString());
+        c.m_Steps();
+        Frame(0);
+        ASSERT_EQ(Playing(), c.m_Track);
+        EXPECT_EQ(m_Music->GetState(), MusicManager::kStatePlaying) << "no replaced track's end to wait for";
+        EndTrack();
+        EXPECT_EQ(m_Music->GetState(), MusicManager::kStateWaitingToRestart);
+        EXPECT_FLOAT_EQ(m_Music->GetRestartCountdown(), c.m_Interval);
+        Frame(int(c.m_Interval * 1000.0f));
+        Frame(0);
+        EXPECT_NE(Playing(), "") << "the music came back";
         EXPECT_EQ(m_Music->GetState(), MusicManager::kStatePlaying);
     }
 }

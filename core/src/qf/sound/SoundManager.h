@@ -156,6 +156,12 @@ public:
         m_HardwareMusicEndedHandler = std::move(handler);
     }
     int GetHardwareState() const { return m_HardwareState; }
+    // A track that played fades out to make way for the stored one; its end
+    // is told (the ended handler) when the engine lets it go.
+    bool IsHardwareMusicFadingOut() const
+    {
+        return m_HardwareState == kHardwareFadingOut && m_HardwareChannel != nullptr;
+    }
     const CString& GetHardwarePath() const { return m_HardwarePath; }
     float GetFadeLevel() const { return m_FadeLevel; }
     float GetMusicVolume() const { return m_MusicVolume; }

@@ -228,9 +228,14 @@ void SoundManager::CheckForUserMusic()
     if (m_UserMusicPlaying && !m_MusicSuspended) {
         if (m_HardwareState == kHardwarePlaying || m_HardwareState == kHardwareFadingOut) {
             // The stored track starts again from its beginning afterwards.
+            // A track fading out for it is gone for good: its end is told,
+            // as when its fade ends.
+            const bool replaced = m_HardwareState == kHardwareFadingOut;
             m_HardwareState = kHardwareIdle;
-            ReleaseHardwareMusic();
+            const bool released = ReleaseHardwareMusic();
             m_HardwareState = kHardwareWaiting;
+            if (replaced && released && m_HardwareMusicEndedHandler)
+                m_HardwareMusicEndedHandler();
         }
         PauseMusic();
         m_MusicSuspended = true;

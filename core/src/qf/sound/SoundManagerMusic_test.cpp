@@ -156,6 +156,30 @@ TEST_F(SoundManagerMusicTest, ATrackWaitsForTheUsersMusicAndStartsAgainFromItsBe
     EXPECT_EQ(Created("a.ogg"), 1);
 }
 
+// The user's music cuts a fade short: the track that faded is gone, and its
+// end is told as a finished fade tells it; the track it made way for waits.
+TEST_F(SoundManagerMusicTest, TheUsersMusicCuttingAFadeTellsTheReplacedTracksEndOnce)
+{
+    ASSERT_TRUE(m_Manager->StartMusic("home_a", false, 128));
+    EXPECT_FALSE(m_Manager->IsHardwareMusicFadingOut());
+    ASSERT_TRUE(m_Manager->StartMusic("home_b", false, 128));
+    EXPECT_TRUE(m_Manager->IsHardwareMusicFadingOut());
+    Update(300);
+    SetUserMusic(true);
+    EXPECT_EQ(m_Ended, 1);
+    EXPECT_FALSE(Channel("a.ogg")->m_Playing);
+    EXPECT_EQ(m_Manager->GetHardwareState(), SoundManager::kHardwareWaiting);
+    EXPECT_FALSE(m_Manager->IsHardwareMusicFadingOut());
+    Update(2000);
+    SetUserMusic(false);
+    EXPECT_EQ(m_Ended, 1) << "told once";
+    EXPECT_EQ(Created("b.ogg"), 1);
+    EXPECT_EQ(m_Manager->GetHardwareState(), SoundManager::kHardwarePlaying);
+    // A track held back has no end to tell when it is cut.
+    SetUserMusic(true);
+    EXPECT_EQ(m_Ended, 1);
+}
+
 TEST_F(SoundManagerMusicTest, ACueAskedForDuringTheUsersMusicStartsWhenItStops)
 {
     ASSERT_TRUE(m_Manager->StartMusic("music/loading", false, 128));
