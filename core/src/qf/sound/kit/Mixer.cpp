@@ -217,10 +217,16 @@ void Mixer::SetAllPaused(bool paused)
 
 std::vector<Mixer::VoiceId> Mixer::TakeEnded()
 {
-    std::lock_guard<std::mutex> lock(m_Lock);
     std::vector<VoiceId> ended;
-    ended.swap(m_Ended);
+    TakeEnded(ended);
     return ended;
+}
+
+void Mixer::TakeEnded(std::vector<VoiceId>& into)
+{
+    into.clear();
+    std::lock_guard<std::mutex> lock(m_Lock);
+    into.swap(m_Ended);
 }
 
 size_t Mixer::GetVoiceCount()

@@ -48,6 +48,9 @@ public:
 
     // The voices that ended by themselves or were stopped since the last call.
     std::vector<VoiceId> TakeEnded();
+    // The same into `into`, whose room the mixer keeps for the next ends: a
+    // caller that asks every frame allocates on neither side once warm.
+    void TakeEnded(std::vector<VoiceId>& into);
     size_t GetVoiceCount();
 
     // Adds the voices into `frames` stereo frames of `out` (which it

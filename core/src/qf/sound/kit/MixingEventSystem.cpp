@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -131,6 +132,8 @@ public:
 
     MixingEventSystem& m_System;
     EventEntry& m_Entry;
+    // Its place among the system's live events.
+    size_t m_Slot = 0;
     Mixer::VoiceId m_Voice = Mixer::kNoVoice;
     float m_Volume = 1.0f;
     bool m_Mute = false;
@@ -330,6 +333,8 @@ public:
         if (m_Output)
             m_Output->Stop();
         m_Events.clear();
+        m_FreeEvents.clear();
+        m_EventVoices.clear();
         m_Channels.clear();
         m_Sounds.clear();
         m_Music.m_Prompts.clear();
@@ -339,8 +344,8 @@ public:
     void ApplyCategory(const MixCategory& category)
     {
         for (auto& event : m_Events) {
-            if (&category == m_Master.get() || event.second->m_Entry.m_Category == &category)
-                event.second->ApplyGain();
+            if (&category == m_Master.get() || event->m_Entry.m_Category == &category)
+                event->ApplyGain();
         }
         if (&category == m_Master.get()) {
             for (auto& channel : m_Channels)
@@ -399,8 +404,58 @@ public:
     std::map<std::string, std::unique_ptr<MixCategory>> m_Categories;
     std::vector<std::unique_ptr<MixProject>> m_Projects;
     std::unordered_map<std::string, EventEntry> m_EventEntries;
-    std::unordered_map<MixEvent*, std::unique_ptr<MixEvent>> m_Events;
-    std::unordered_map<Mixer::VoiceId, MixEvent*> m_EventVoices;
+    // Events come and go with every sound played: kept in vectors (a live
+    // event knows its slot; a voice is found among the few that play) so that
+    // neither costs a node of a map each time.
+    std::vector<std::unique_ptr<MixEvent>> m_Events;
+    std::vector<std::unique_ptr<MixEvent>> m_FreeEvents;
+    std::vector<std::pair<Mixer::VoiceId, MixEvent*>> m_EventVoices;
+    // The ends of one update, its room kept for the next.
+    std::vector<Mixer::VoiceId> m_EndedVoices;
+
+    void BindVoice(Mixer::VoiceId voice, MixEvent* event) { m_EventVoices.emplace_back(voice, event); }
+    // The event that played `voice`, no longer bound to it; null when none.
+    MixEvent* UnbindVoice(Mixer::VoiceId voice)
+    {
+        // From the newest: one-shots started lately end before the loops
+        // that play on from long ago.
+        for (size_t i = m_EventVoices.size(); i-- > 0;) {
+            if (m_EventVoices[i].first != voice)
+                continue;
+            MixEvent* event = m_EventVoices[i].second;
+            m_EventVoices[i] = m_EventVoices.back();
+            m_EventVoices.pop_back();
+            return event;
+        }
+        return nullptr;
+    }
+    // A new event of `entry`, in a released one's storage when there is one:
+    // sounds played every frame then cost no allocation of their events.
+    MixEvent* MakeEvent(EventEntry& entry)
+    {
+        std::unique_ptr<MixEvent> made;
+        if (m_FreeEvents.empty()) {
+            made = std::make_unique<MixEvent>(*this, entry);
+        } else {
+            made = std::move(m_FreeEvents.back());
+            m_FreeEvents.pop_back();
+            MixEvent* storage = made.get();
+            storage->~MixEvent();
+            ::new (static_cast<void*>(storage)) MixEvent(*this, entry);
+        }
+        made->m_Slot = m_Events.size();
+        m_Events.push_back(std::move(made));
+        return m_Events.back().get();
+    }
+    // The event is gone for its caller; its storage waits for the next one.
+    void RemoveEvent(MixEvent* event)
+    {
+        const size_t slot = event->m_Slot;
+        std::swap(m_Events[slot], m_Events.back());
+        m_Events[slot]->m_Slot = slot;
+        m_FreeEvents.push_back(std::move(m_Events.back()));
+        m_Events.pop_back();
+    }
     std::vector<std::unique_ptr<MixSound>> m_Sounds;
     std::vector<std::unique_ptr<MixChannel>> m_Channels;
     std::unordered_map<std::string, std::shared_ptr<const DecodedSample>> m_Samples;
@@ -453,7 +508,7 @@ Result MixEvent::start()
     if (m_Voice != Mixer::kNoVoice) {
         // Starting a playing event starts it again from the beginning.
         mixer.Stop(m_Voice);
-        m_System.m_EventVoices.erase(m_Voice);
+        m_System.UnbindVoice(m_Voice);
         m_Voice = Mixer::kNoVoice;
     }
     const std::vector<std::string>& files = m_Entry.m_Event->m_Files;
@@ -467,7 +522,7 @@ Result MixEvent::start()
     m_Voice = mixer.Play(sample, m_Entry.m_Event->m_Loop, Gain(), false);
     if (m_Voice == Mixer::kNoVoice)
         return kErrChannelAlloc;
-    m_System.m_EventVoices[m_Voice] = this;
+    m_System.BindVoice(m_Voice, this);
     return kOK;
 }
 
@@ -555,9 +610,9 @@ Result MixEvent::release(bool freeEventData, bool waitUntilReady)
     (void)waitUntilReady;
     if (m_Voice != Mixer::kNoVoice) {
         m_System.m_Mixer->Stop(m_Voice);
-        m_System.m_EventVoices.erase(m_Voice);
+        m_System.UnbindVoice(m_Voice);
     }
-    m_System.m_Events.erase(this); // deletes this
+    m_System.RemoveEvent(this); // deletes this
     return kOK;
 }
 
@@ -857,10 +912,7 @@ Result MixingEventSystem::getEvent(const char* name, int mode, Event** event)
     auto found = m_EventEntries.find(name);
     if (found == m_EventEntries.end())
         return kErrEventNotFound;
-    auto made = std::make_unique<MixEvent>(*this, found->second);
-    MixEvent* raw = made.get();
-    m_Events.emplace(raw, std::move(made));
-    *event = raw;
+    *event = MakeEvent(found->second);
     return kOK;
 }
 
@@ -894,11 +946,9 @@ Result MixingEventSystem::update()
         return kErrUninitialized;
     if (m_Output)
         m_Output->Update();
-    for (Mixer::VoiceId voice : m_Mixer->TakeEnded()) {
-        auto event = m_EventVoices.find(voice);
-        if (event != m_EventVoices.end()) {
-            MixEvent* ended = event->second;
-            m_EventVoices.erase(event);
+    m_Mixer->TakeEnded(m_EndedVoices);
+    for (Mixer::VoiceId voice : m_EndedVoices) {
+        if (MixEvent* ended = UnbindVoice(voice)) {
             ended->m_Voice = Mixer::kNoVoice;
             // The callback may release the event: nothing of it is touched after.
             if (ended->m_Callback)

@@ -183,6 +183,46 @@ TEST_F(MixingEventSystemTest, CategoriesAndMuteScaleWhatIsHeard)
     EXPECT_EQ(s_Finished, 0);
 }
 
+// An event released while it plays leaves its storage to the next one: the
+// next is new in every way (name, volume, mute, callback), and the end the
+// released one's voice reports reaches nobody.
+TEST_F(MixingEventSystemTest, AnEventMadeAfterAReleaseIsNewAndHearsNoEndOfTheReleasedOne)
+{
+    Event* tone = MakeEvent("sound/ui/tone");
+    ASSERT_NE(tone, nullptr);
+    ASSERT_EQ(tone->setCallback(CountFinished, nullptr), kOK);
+    ASSERT_EQ(tone->setVolume(0.25f), kOK);
+    ASSERT_EQ(tone->setMute(true), kOK);
+    ASSERT_EQ(tone->start(), kOK);
+    ASSERT_EQ(tone->release(true, false), kOK);
+
+    Event* again = MakeEvent("sound/ui/tone");
+    Event* bed = MakeEvent("sound/ambient/bed");
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(bed, nullptr);
+    EventInfo info;
+    ASSERT_EQ(bed->getInfo(&info), kOK);
+    EXPECT_STREQ(info.name, "sound/ambient/bed");
+    EXPECT_LT(info.lengthMs, 0);
+    bool paused = true;
+    ASSERT_EQ(again->getPaused(&paused), kOK);
+    EXPECT_FALSE(paused);
+    ASSERT_EQ(again->start(), kOK);
+    m_FramesPerUpdate = 10;
+    ASSERT_EQ(m_System->update(), kOK);
+    EXPECT_EQ(m_Heard[0], 1000) << "neither quieted nor muted";
+    EXPECT_EQ(s_Finished, 0);
+    unsigned state = 0;
+    ASSERT_EQ(again->getState(&state), kOK);
+    EXPECT_EQ(state, kEventStatePlaying);
+    ASSERT_EQ(again->setCallback(CountFinished, nullptr), kOK);
+    m_FramesPerUpdate = 4800;
+    ASSERT_EQ(m_System->update(), kOK);
+    EXPECT_EQ(s_Finished, 1) << "its own end";
+    EXPECT_EQ(again->release(true, false), kOK);
+    EXPECT_EQ(bed->release(true, false), kOK);
+}
+
 TEST_F(MixingEventSystemTest, UnknownEventsAndDamagedProjectsAreRefused)
 {
     Event* event = nullptr;
