@@ -129,6 +129,26 @@ TEST(Mixer, PausedVoicesHoldTheirPlaceAndFullMixersRefuse)
     EXPECT_FALSE(mixer.SetVolume(voice, 1.0f)) << "ended";
 }
 
+// Ends taken into a list the caller keeps come once each, and the list
+// holds only the latest ends.
+TEST(Mixer, EndsTakenIntoAKeptListComeOnceEach)
+{
+    Mixer mixer(48000, 8);
+    auto sample = MonoSample(zt::Ramp(100));
+    const Mixer::VoiceId first = mixer.Play(sample, false, 1.0f, false);
+    const Mixer::VoiceId second = mixer.Play(sample, true, 1.0f, false);
+    std::vector<Mixer::VoiceId> kept { 99 };
+    ASSERT_TRUE(mixer.Stop(second));
+    mixer.TakeEnded(kept);
+    EXPECT_EQ(kept, std::vector<Mixer::VoiceId> { second });
+    int16_t out[200 * 2];
+    mixer.Mix(out, 200);
+    mixer.TakeEnded(kept);
+    EXPECT_EQ(kept, std::vector<Mixer::VoiceId> { first });
+    mixer.TakeEnded(kept);
+    EXPECT_TRUE(kept.empty());
+}
+
 // The audio device's thread mixes while the update thread starts, changes
 // and stops voices (run under the thread sanitizer).
 TEST(Mixer, VoicesChangeWhileAnotherThreadMixes)
@@ -141,13 +161,18 @@ TEST(Mixer, VoicesChangeWhileAnotherThreadMixes)
             mixer.Mix(out, 256);
     });
     auto sample = MonoSample(zt::Ramp(2000));
+    std::vector<Mixer::VoiceId> kept;
     for (int round = 0; round < 200; ++round) {
         const Mixer::VoiceId voice = mixer.Play(sample, round % 2 == 0, 0.5f, false);
         mixer.SetVolume(voice, 0.25f);
         mixer.SetPaused(voice, round % 3 == 0);
         if (round % 4 == 0)
             mixer.Stop(voice);
-        mixer.TakeEnded();
+        // Both forms: the kept list's room goes back and forth with the mixer's.
+        if (round % 2 == 0)
+            mixer.TakeEnded();
+        else
+            mixer.TakeEnded(kept);
     }
     // Wait for the device to have mixed something after the last change.
     const int64_t seen = mixer.GetFramesMixed();
