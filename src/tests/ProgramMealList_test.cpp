@@ -154,12 +154,12 @@ TEST(ProgramMealList, ATapOnTheFridgeOpensTheMealListInTheScreenshot)
     EXPECT_TRUE(seen->m_HasSnack) << text;
     qf::m3g::FramePixels frame;
     ASSERT_TRUE(qf::ReadFramePNG(shot.c_str(), frame)) << text;
-    // The list's navy panel stands in the middle of the screen, the
-    // snack's cream entry at the top of its column.
+    // The list's navy panel stands in the middle of the screen from its top
+    // to its bottom, the snack's cream entry at the top of its column (114
+    // points down) and nothing below it.
     const int middleX = frame.m_Width / 2;
-    const int middleY = frame.m_Height / 2;
-    const uint32_t panel = frame.GetPixel(middleX, middleY + 200);
+    const uint32_t panel = frame.GetPixel(middleX, frame.m_Height / 2 + 200);
     EXPECT_TRUE(ProgramMealNear(panel, 58, 78, 112)) << std::hex << panel;
-    const uint32_t entry = frame.GetPixel(middleX + 100, middleY - 170);
+    const uint32_t entry = frame.GetPixel(middleX + 100, 154);
     EXPECT_TRUE(ProgramMealNear(entry, 250, 246, 236)) << std::hex << entry;
 }
