@@ -116,8 +116,9 @@ TEST_F(PlayDialogOnMesa, AStartedGoalShowsItsTitleItsEmptyBarAndItsButton)
     EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/GoalNoticeStarted.png"));
 }
 
-// A green panel in a golden rim, the reward's light green figure once it has
-// counted up, and the buttons' lighter green along the bottom.
+// A green panel in a golden rim, its title, the town value, the reward's
+// light green figure once it has counted up, and the buttons' lighter green
+// along the bottom with their labels.
 TEST_F(PlayDialogOnMesa, ARewardedTownValueShowsTheCountedReward)
 {
     const auto dialog = UILayoutFactory::CreateLayoutOfType<TownValueRewardDialog>(CString("hud_event_town_value"));
@@ -132,12 +133,17 @@ TEST_F(PlayDialogOnMesa, ARewardedTownValueShowsTheCountedReward)
     EXPECT_GT(zt::PixelGreen(panel), zt::PixelRed(panel) + 0x20) << std::hex << panel;
     EXPECT_TRUE(IsGold(At(81, kDialogHeight / 2))) << std::hex << At(81, kDialogHeight / 2);
     EXPECT_GT(Count(kDialogWidth / 2 - 15, 112, 30, 24, [](uint32_t pixel) { return zt::PixelGreen(pixel) > 0xD0; }), 10);
-    EXPECT_GT(zt::PixelGreen(At(137, 256)), zt::PixelGreen(panel)) << std::hex << At(137, 256);
+    EXPECT_GT(zt::PixelGreen(At(137, 267)), zt::PixelGreen(panel)) << std::hex << At(137, 267);
+    // The town value itself in white letters under the title, and the
+    // buttons' labels.
+    EXPECT_GT(Count(kDialogWidth / 2 - 30, 70, 60, 18, [](uint32_t pixel) { return Sum(pixel) > 3 * 0xE0; }), 20);
+    for (const int x : { 137, kDialogWidth / 2, 342 })
+        EXPECT_GT(Count(x - 30, 249, 60, 14, [](uint32_t pixel) { return Sum(pixel) > 3 * 0xE0; }), 10) << x;
     EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/TownValueReward.png"));
 }
 
-// A navy panel in a light rim, the count's white figure above the middle,
-// and three green buttons along the bottom.
+// A navy panel in a light rim, its title, the count's white figure above the
+// middle, and three green buttons along the bottom with their labels.
 TEST_F(PlayDialogOnMesa, ATownOfSixZebsShowsTheCount)
 {
     const auto dialog = UILayoutFactory::CreateLayoutOfType<ZebCountDialog>(CString("hud_event_zeb_count"));
@@ -150,8 +156,11 @@ TEST_F(PlayDialogOnMesa, ATownOfSixZebsShowsTheCount)
     EXPECT_GT(zt::PixelBlue(panel), zt::PixelRed(panel) + 0x20) << std::hex << panel;
     EXPECT_GT(zt::PixelBlue(At(81, kDialogHeight / 2)), 0xC0) << std::hex << At(81, kDialogHeight / 2);
     EXPECT_GT(Count(kDialogWidth / 2 - 15, 95, 30, 30, [](uint32_t pixel) { return Sum(pixel) > 3 * 0xE0; }), 10);
-    for (const int x : { 137, kDialogWidth / 2, 342 })
-        EXPECT_TRUE(IsGreen(At(x, 256))) << x << std::hex << " " << At(x, 256);
+    // Each button green below its label, and the label's white letters.
+    for (const int x : { 137, kDialogWidth / 2, 342 }) {
+        EXPECT_TRUE(IsGreen(At(x, 267))) << x << std::hex << " " << At(x, 267);
+        EXPECT_GT(Count(x - 30, 249, 60, 14, [](uint32_t pixel) { return Sum(pixel) > 3 * 0xE0; }), 10) << x;
+    }
     EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/ZebCountSix.png"));
 }
 
