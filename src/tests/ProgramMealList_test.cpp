@@ -3,7 +3,7 @@
 // player's lot, a finger tap on the fridge pushed through the host's event
 // queue opens the meal pick list over the whole screen, and the screenshot
 // the host's scripted input takes shows the list's panel with the snack's
-// entry over the lot.
+// entry and its picture over the lot.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -162,4 +162,10 @@ TEST(ProgramMealList, ATapOnTheFridgeOpensTheMealListInTheScreenshot)
     EXPECT_TRUE(ProgramMealNear(panel, 58, 78, 112)) << std::hex << panel;
     const uint32_t entry = frame.GetPixel(middleX + 100, 154);
     EXPECT_TRUE(ProgramMealNear(entry, 250, 246, 236)) << std::hex << entry;
+    // The snack's picture on the entry's light picture ground at its left.
+    int picture = 0;
+    for (int y = 120; y < 196; ++y)
+        for (int x = middleX - 192; x < middleX - 120; ++x)
+            picture += !ProgramMealNear(frame.GetPixel(x, y), 222, 230, 238);
+    EXPECT_GT(picture, 60);
 }
