@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -169,15 +170,16 @@ TEST_F(PlayDialogOnMesa, ATownOfSixZebsShowsTheCount)
 // use button with the price in white.
 TEST_F(PlayDialogOnMesa, TheOfferToCompleteAGoalShowsItsQuestionAndItsPrice)
 {
-    const int savedPrice = Tweaks::TWEAK_GOAL_AUTOCOMPLETE;
-    Tweaks::TWEAK_GOAL_AUTOCOMPLETE = 25;
     Goal goal;
     goal.m_ID = Symbol("GOAL_TEST_RENDERED");
     const auto dialog = UILayoutFactory::CreateLayoutOfType<AutocompleteDialog>(CString(AutocompleteDialog::kLayout));
     ASSERT_TRUE(dialog);
+    // The price is read once, at set-up.
+    const int savedPrice = Tweaks::TWEAK_GOAL_AUTOCOMPLETE;
+    Tweaks::TWEAK_GOAL_AUTOCOMPLETE = 25;
     dialog->Setup(&goal);
-    Show(dialog);
     Tweaks::TWEAK_GOAL_AUTOCOMPLETE = savedPrice;
+    Show(dialog);
 
     ExpectDimmedWorld();
     const uint32_t panel = At(kDialogWidth / 2, 185);
@@ -236,23 +238,27 @@ TEST_F(PlayDialogOnMesa, TheMealListShowsItsEntriesAndScrollsToItsLast)
     meal("OBJECT_MEAL_SALAD", 300, 15, 40);
     meal("OBJECT_MEAL_ROAST", 7200, 60, 150);
     meal("OBJECT_MEAL_PIE", 600, 20, 55);
-    MealFactory* const savedMeals = MealFactory::m_Instance;
-    MealFactory::m_Instance = &meals;
-    const float savedFee = Tweaks::BUY_INGREDIENTS_FROM_HOME_FEE;
-    Tweaks::BUY_INGREDIENTS_FROM_HOME_FEE = 1.5f;
-
     const auto list = UILayoutFactory::CreateLayoutOfType<PlantSeedContextMenu>(CString("hud_store_buy_list_main"));
     ASSERT_TRUE(list);
     m_Layer.AddLayoutChild(list);
     list->SetBox(0.0f, 0.0f, float(kDialogWidth), float(kDialogHeight), false);
     list->CalculateChildLayouts();
-    list->Setup(Symbol(STRING_BUYTITLE_MEALS), Symbol(OBJECT_ABSTRACT_MEAL), nullptr, nullptr);
-    const auto soup =
-        std::dynamic_pointer_cast<ContextMenuListItem>(list->GetList()->FindListItem(Symbol("OBJECT_MEAL_SOUP")));
-    ASSERT_TRUE(soup);
-    soup->Init(nullptr, factory.GetObjectType(Symbol("OBJECT_MEAL_SOUP")), 2, true);
-    MealFactory::m_Instance = savedMeals;
-    Tweaks::BUY_INGREDIENTS_FROM_HOME_FEE = savedFee;
+    {
+        // The meal table and the fee of buying from home while the entries
+        // are made; the soup is owned (no save: set on its entry).
+        MealFactory* const savedMeals = MealFactory::m_Instance;
+        const float savedFee = Tweaks::BUY_INGREDIENTS_FROM_HOME_FEE;
+        MealFactory::m_Instance = &meals;
+        Tweaks::BUY_INGREDIENTS_FROM_HOME_FEE = 1.5f;
+        list->Setup(Symbol(STRING_BUYTITLE_MEALS), Symbol(OBJECT_ABSTRACT_MEAL), nullptr, nullptr);
+        const auto soup =
+            std::dynamic_pointer_cast<ContextMenuListItem>(list->GetList()->FindListItem(Symbol("OBJECT_MEAL_SOUP")));
+        if (soup)
+            soup->Init(nullptr, factory.GetObjectType(Symbol("OBJECT_MEAL_SOUP")), 2, true);
+        MealFactory::m_Instance = savedMeals;
+        Tweaks::BUY_INGREDIENTS_FROM_HOME_FEE = savedFee;
+        ASSERT_TRUE(soup);
+    }
     ASSERT_EQ(list->GetList()->GetChildren().size(), 4u);
     ASSERT_TRUE(list->SetAnimation(qf::Symbol("TRANSITION_IN"), 0.0f, false, 1.0f));
     for (int update = 0; update < 10; ++update)
