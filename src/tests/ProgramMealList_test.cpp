@@ -2,7 +2,8 @@
 // published content with its own dev services: once the scene plays on the
 // player's lot, a finger tap on the fridge pushed through the host's event
 // queue opens the meal pick list over the whole screen, and the screenshot
-// the host's scripted input takes shows the list's panel in place of the lot.
+// the host's scripted input takes shows the list's panel with the snack's
+// entry and its picture over the lot.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -49,13 +50,13 @@ struct ProgramMealSeen {
     bool m_HasSnack = false;
 };
 
-// The grey panel of the list's layout.
-bool ProgramMealPanelGrey(uint32_t rgba)
+// Near a colour of the list's layout.
+bool ProgramMealNear(uint32_t rgba, int r, int g, int b)
 {
-    const int r = int(rgba >> 24);
-    const int g = int((rgba >> 16) & 0xFFu);
-    const int b = int((rgba >> 8) & 0xFFu);
-    return std::abs(r - 128) < 12 && std::abs(g - 128) < 12 && std::abs(b - 128) < 12;
+    const int red = int(rgba >> 24);
+    const int green = int((rgba >> 16) & 0xFFu);
+    const int blue = int((rgba >> 8) & 0xFFu);
+    return std::abs(red - r) < 12 && std::abs(green - g) < 12 && std::abs(blue - b) < 12;
 }
 
 } // namespace
@@ -153,10 +154,18 @@ TEST(ProgramMealList, ATapOnTheFridgeOpensTheMealListInTheScreenshot)
     EXPECT_TRUE(seen->m_HasSnack) << text;
     qf::m3g::FramePixels frame;
     ASSERT_TRUE(qf::ReadFramePNG(shot.c_str(), frame)) << text;
-    // The list's panel covers the screen: its margins are its grey.
-    const std::pair<float, float> probes[] = {{0.01f, 0.5f}, {0.99f, 0.5f}, {0.5f, 0.99f}};
-    for (const auto& [x, y] : probes) {
-        const uint32_t pixel = frame.GetPixel(int(x * float(frame.m_Width - 1)), int(y * float(frame.m_Height - 1)));
-        EXPECT_TRUE(ProgramMealPanelGrey(pixel)) << x << ", " << y << ": " << std::hex << pixel;
-    }
+    // The list's navy panel stands in the middle of the screen from its top
+    // to its bottom, the snack's cream entry at the top of its column (114
+    // points down) and nothing below it.
+    const int middleX = frame.m_Width / 2;
+    const uint32_t panel = frame.GetPixel(middleX, frame.m_Height / 2 + 200);
+    EXPECT_TRUE(ProgramMealNear(panel, 58, 78, 112)) << std::hex << panel;
+    const uint32_t entry = frame.GetPixel(middleX + 100, 154);
+    EXPECT_TRUE(ProgramMealNear(entry, 250, 246, 236)) << std::hex << entry;
+    // The snack's picture on the entry's light picture ground at its left.
+    int picture = 0;
+    for (int y = 120; y < 196; ++y)
+        for (int x = middleX - 192; x < middleX - 120; ++x)
+            picture += !ProgramMealNear(frame.GetPixel(x, y), 222, 230, 238);
+    EXPECT_GT(picture, 60);
 }

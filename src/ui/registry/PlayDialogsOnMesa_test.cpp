@@ -1,7 +1,12 @@
 // Dialogs a player meets while playing, as the player sees them: each
 // published layout with the two-locale fixture's fonts, drawn on Mesa once
 // its opening clip has played, probed and matched with its reference
-// picture. A started goal's notice, the town value reward and the Zeb count.
+// picture. A started goal's notice, the town value reward, the Zeb count, the
+// offer to complete a goal at once and the meal pick list.
+#include "contextmenus/ui/AutocompleteDialog.h"
+#include "contextmenus/ui/ContextMenuListItem.h"
+#include "contextmenus/ui/PlantSeedContextMenu.h"
+#include "data/MealFactory.h"
 #include "notifications/ui/GoalNotification.h"
 #include "notifications/ui/TownValueRewardDialog.h"
 #include "notifications/ui/ZebCountDialog.h"
@@ -11,18 +16,29 @@
 #include "ReferenceImage.h"
 #include "TwoLocalesInterface.h"
 #include "game/TownValueReward.h"
+#include "TestSupport.h"
 #include "goals/Goal.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "qf/Timestep.h"
+#include "qf/VFS.h"
 #include "qf/renderer/FramePixels.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectFactoryTestSupport.h"
 #include "symbols/SymbolConstants.h"
+#include "symbols/Tweaks.h"
 #include "toolkit/LayoutLayer.h"
+#include "toolkit/Scrollable.h"
 #include "toolkit/UILayoutFactory.h"
+#include "toolkit/UIList.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace qf::app {
 namespace {
@@ -66,6 +82,11 @@ protected:
     void ExpectDimmedWorld() const { EXPECT_LT(Sum(At(8, 8)), 0x100) << std::hex << At(8, 8); }
     static bool IsGreen(uint32_t pixel) { return zt::PixelGreen(pixel) > zt::PixelRed(pixel) + 40; }
     static bool IsGold(uint32_t pixel) { return zt::PixelRed(pixel) > 0xC0 && zt::PixelBlue(pixel) < 0x80; }
+    static bool IsNear(uint32_t pixel, int red, int green, int blue)
+    {
+        return std::abs(int(zt::PixelRed(pixel)) - red) < 12 && std::abs(int(zt::PixelGreen(pixel)) - green) < 12 &&
+               std::abs(int(zt::PixelBlue(pixel)) - blue) < 12;
+    }
 
     zt::LayerMesaFrame m_Frame { kDialogWidth, kDialogHeight };
     LayoutFactoryTestApplication m_Application;
@@ -96,8 +117,9 @@ TEST_F(PlayDialogOnMesa, AStartedGoalShowsItsTitleItsEmptyBarAndItsButton)
     EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/GoalNoticeStarted.png"));
 }
 
-// A green panel in a golden rim, the reward's light green figure once it has
-// counted up, and the buttons' lighter green along the bottom.
+// A green panel in a golden rim, its title, the town value, the reward's
+// light green figure once it has counted up, and the buttons' lighter green
+// along the bottom with their labels.
 TEST_F(PlayDialogOnMesa, ARewardedTownValueShowsTheCountedReward)
 {
     const auto dialog = UILayoutFactory::CreateLayoutOfType<TownValueRewardDialog>(CString("hud_event_town_value"));
@@ -112,12 +134,17 @@ TEST_F(PlayDialogOnMesa, ARewardedTownValueShowsTheCountedReward)
     EXPECT_GT(zt::PixelGreen(panel), zt::PixelRed(panel) + 0x20) << std::hex << panel;
     EXPECT_TRUE(IsGold(At(81, kDialogHeight / 2))) << std::hex << At(81, kDialogHeight / 2);
     EXPECT_GT(Count(kDialogWidth / 2 - 15, 112, 30, 24, [](uint32_t pixel) { return zt::PixelGreen(pixel) > 0xD0; }), 10);
-    EXPECT_GT(zt::PixelGreen(At(137, 256)), zt::PixelGreen(panel)) << std::hex << At(137, 256);
+    EXPECT_GT(zt::PixelGreen(At(137, 267)), zt::PixelGreen(panel)) << std::hex << At(137, 267);
+    // The town value itself in white letters under the title, and the
+    // buttons' labels.
+    EXPECT_GT(Count(kDialogWidth / 2 - 30, 70, 60, 18, [](uint32_t pixel) { return Sum(pixel) > 3 * 0xE0; }), 20);
+    for (const int x : { 137, kDialogWidth / 2, 342 })
+        EXPECT_GT(Count(x - 30, 249, 60, 14, [](uint32_t pixel) { return Sum(pixel) > 3 * 0xE0; }), 10) << x;
     EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/TownValueReward.png"));
 }
 
-// A navy panel in a light rim, the count's white figure above the middle,
-// and three green buttons along the bottom.
+// A navy panel in a light rim, its title, the count's white figure above the
+// middle, and three green buttons along the bottom with their labels.
 TEST_F(PlayDialogOnMesa, ATownOfSixZebsShowsTheCount)
 {
     const auto dialog = UILayoutFactory::CreateLayoutOfType<ZebCountDialog>(CString("hud_event_zeb_count"));
@@ -130,9 +157,136 @@ TEST_F(PlayDialogOnMesa, ATownOfSixZebsShowsTheCount)
     EXPECT_GT(zt::PixelBlue(panel), zt::PixelRed(panel) + 0x20) << std::hex << panel;
     EXPECT_GT(zt::PixelBlue(At(81, kDialogHeight / 2)), 0xC0) << std::hex << At(81, kDialogHeight / 2);
     EXPECT_GT(Count(kDialogWidth / 2 - 15, 95, 30, 30, [](uint32_t pixel) { return Sum(pixel) > 3 * 0xE0; }), 10);
-    for (const int x : { 137, kDialogWidth / 2, 342 })
-        EXPECT_TRUE(IsGreen(At(x, 256))) << x << std::hex << " " << At(x, 256);
+    // Each button green below its label, and the label's white letters.
+    for (const int x : { 137, kDialogWidth / 2, 342 }) {
+        EXPECT_TRUE(IsGreen(At(x, 267))) << x << std::hex << " " << At(x, 267);
+        EXPECT_GT(Count(x - 30, 249, 60, 14, [](uint32_t pixel) { return Sum(pixel) > 3 * 0xE0; }), 10) << x;
+    }
     EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/ZebCountSix.png"));
+}
+
+// The goal notice's blue panel in its golden rim, the question in cream
+// letters along the top, the red close button in the corner and the green
+// use button with the price in white.
+TEST_F(PlayDialogOnMesa, TheOfferToCompleteAGoalShowsItsQuestionAndItsPrice)
+{
+    Goal goal;
+    goal.m_ID = Symbol("GOAL_TEST_RENDERED");
+    const auto dialog = UILayoutFactory::CreateLayoutOfType<AutocompleteDialog>(CString(AutocompleteDialog::kLayout));
+    ASSERT_TRUE(dialog);
+    // The price is read once, at set-up.
+    const int savedPrice = Tweaks::TWEAK_GOAL_AUTOCOMPLETE;
+    Tweaks::TWEAK_GOAL_AUTOCOMPLETE = 25;
+    dialog->Setup(&goal);
+    Tweaks::TWEAK_GOAL_AUTOCOMPLETE = savedPrice;
+    Show(dialog);
+
+    ExpectDimmedWorld();
+    const uint32_t panel = At(kDialogWidth / 2, 185);
+    EXPECT_TRUE(IsNear(panel, 38, 96, 120)) << std::hex << panel;
+    EXPECT_TRUE(IsGold(At(58, kDialogHeight / 2))) << std::hex << At(58, kDialogHeight / 2);
+    EXPECT_GT(Count(140, 70, 200, 20, [](uint32_t pixel) { return zt::PixelRed(pixel) > 0xD0; }), 50);
+    const uint32_t close = At(kDialogWidth / 2 + 160, 61);
+    EXPECT_GT(zt::PixelRed(close), zt::PixelGreen(close) + 0x40) << std::hex << close;
+    EXPECT_TRUE(IsGreen(At(kDialogWidth / 2 - 50, 228))) << std::hex << At(kDialogWidth / 2 - 50, 228);
+    EXPECT_GT(Count(kDialogWidth / 2 - 20, 214, 50, 28, [](uint32_t pixel) { return Sum(pixel) > 3 * 0xE0; }), 10);
+    EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/AutocompleteOffer.png"));
+}
+
+// The meal list's navy panel from the top of the screen to its bottom, its
+// title, and cream entries one under another in its column, in shop order:
+// a pie for lifestyle points, an owned soup (its count, no price), a salad at
+// the price of buying from home and a roast locked until level 3. The column
+// scrolls: at its end the roast, dimmed under its padlock, ends at the
+// window's bottom and the top arrow shows.
+TEST_F(PlayDialogOnMesa, TheMealListShowsItsEntriesAndScrollsToItsLast)
+{
+    const std::string folder = zt::MakeTempDir("play-dialogs-meals");
+    test::DefinitionsDatabaseBuilder types;
+    types.DeclareEnum("ObjectFlags", { "Object" });
+    const auto type = [&types](const char* id, const char* supertype) {
+        serialization::Object entry = types.Add();
+        entry.Set("typeid", Symbol(id));
+        if (supertype)
+            entry.Set("supertype", Symbol(supertype));
+        entry.Set("description", Symbol((std::string("STR_") + id).c_str()));
+        return entry;
+    };
+    type("OBJECT_ABSTRACT_MEAL", nullptr).Set("abstract", true);
+    type("OBJECT_MEAL_SOUP", "OBJECT_ABSTRACT_MEAL").Set<int32_t>("buy_price_zebcoins", 10);
+    type("OBJECT_MEAL_SALAD", "OBJECT_ABSTRACT_MEAL").Set<int32_t>("buy_price_zebcoins", 20);
+    serialization::Object roast = type("OBJECT_MEAL_ROAST", "OBJECT_ABSTRACT_MEAL");
+    roast.Set<int32_t>("buy_price_zebcoins", 40);
+    roast.Set<int32_t>("unlocked_at_level", 3);
+    type("OBJECT_MEAL_PIE", "OBJECT_ABSTRACT_MEAL").Set<int32_t>("buy_price_lsp", 5);
+    std::ofstream(folder + "/meal_types.sb", std::ios::binary) << types.Image("object_types", 1);
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(folder.c_str()), "/play_dialogs_meals");
+    ObjectFactory factory;
+    ASSERT_TRUE(factory.GetObjectsDatabase().Reload(CString("/play_dialogs_meals/meal_types.sb")));
+
+    test::DefinitionsDatabaseBuilder records;
+    MealFactory meals;
+    const auto meal = [&records, &meals](const char* id, int seconds, int xp, int reward) {
+        serialization::Object record = records.Add();
+        record.Set("object_id", CString(id));
+        record.Set<int32_t>("time_to_cook", seconds);
+        record.Set<int32_t>("cook_xp", xp);
+        record.Set<int32_t>("sale_reward", reward);
+        meals.AddMeal(record);
+    };
+    meal("OBJECT_MEAL_SOUP", 120, 10, 25);
+    meal("OBJECT_MEAL_SALAD", 300, 15, 40);
+    meal("OBJECT_MEAL_ROAST", 7200, 60, 150);
+    meal("OBJECT_MEAL_PIE", 600, 20, 55);
+    const auto list = UILayoutFactory::CreateLayoutOfType<PlantSeedContextMenu>(CString("hud_store_buy_list_main"));
+    ASSERT_TRUE(list);
+    m_Layer.AddLayoutChild(list);
+    list->SetBox(0.0f, 0.0f, float(kDialogWidth), float(kDialogHeight), false);
+    list->CalculateChildLayouts();
+    {
+        // The meal table and the fee of buying from home while the entries
+        // are made; the soup is owned (no save: set on its entry).
+        MealFactory* const savedMeals = MealFactory::m_Instance;
+        const float savedFee = Tweaks::BUY_INGREDIENTS_FROM_HOME_FEE;
+        MealFactory::m_Instance = &meals;
+        Tweaks::BUY_INGREDIENTS_FROM_HOME_FEE = 1.5f;
+        list->Setup(Symbol(STRING_BUYTITLE_MEALS), Symbol(OBJECT_ABSTRACT_MEAL), nullptr, nullptr);
+        const auto soup =
+            std::dynamic_pointer_cast<ContextMenuListItem>(list->GetList()->FindListItem(Symbol("OBJECT_MEAL_SOUP")));
+        if (soup)
+            soup->Init(nullptr, factory.GetObjectType(Symbol("OBJECT_MEAL_SOUP")), 2, true);
+        MealFactory::m_Instance = savedMeals;
+        Tweaks::BUY_INGREDIENTS_FROM_HOME_FEE = savedFee;
+        ASSERT_TRUE(soup);
+    }
+    ASSERT_EQ(list->GetList()->GetChildren().size(), 4u);
+    ASSERT_TRUE(list->SetAnimation(qf::Symbol("TRANSITION_IN"), 0.0f, false, 1.0f));
+    for (int update = 0; update < 10; ++update)
+        m_Layer.OnUpdate(Timestep(50));
+    ASSERT_TRUE(m_Frame.Draw(m_Layer, m_Pixels));
+
+    ExpectDimmedWorld();
+    const uint32_t panel = At(kDialogWidth / 2, 44);
+    EXPECT_TRUE(IsNear(panel, 44, 60, 90)) << std::hex << panel;
+    EXPECT_TRUE(IsGold(At(kDialogWidth / 2 - 230, kDialogHeight / 2))) << std::hex << At(kDialogWidth / 2 - 230, 160);
+    EXPECT_GT(Count(kDialogWidth / 2 - 60, 40, 120, 24, [](uint32_t pixel) { return zt::PixelRed(pixel) > 0xD0; }), 50);
+    // The first entry at the top of the column, cream; the column reaches
+    // below the window, so the bottom arrow shows.
+    EXPECT_TRUE(IsNear(At(kDialogWidth / 2 + 60, 154), 250, 246, 236)) << std::hex << At(kDialogWidth / 2 + 60, 154);
+    EXPECT_GT(Count(kDialogWidth / 2 - 12, kDialogHeight - 55, 24, 14, &IsGold), 20);
+
+    const auto scroll = list->GetCastNodeNoCreate<Scrollable>(CString("SCROLL_BUY"));
+    ASSERT_TRUE(scroll);
+    scroll->SnapToOffset(1000.0f);
+    m_Layer.OnUpdate(Timestep(50));
+    ASSERT_TRUE(m_Frame.Draw(m_Layer, m_Pixels));
+    EXPECT_GT(scroll->GetScrollOffset(), 0.0f);
+    EXPECT_GT(Count(kDialogWidth / 2 - 12, 89, 24, 14, &IsGold), 20);
+    EXPECT_EQ(Count(kDialogWidth / 2 - 12, kDialogHeight - 55, 24, 14, &IsGold), 0);
+    EXPECT_TRUE(IsNear(At(200, 130), 250, 246, 236)) << std::hex << At(200, 130);
+    EXPECT_GT(Count(66, 198, 28, 22, &IsGold), 100);
+    EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/MealListScrolled.png"));
+    m_Layer.RemoveLayoutChild(list);
 }
 
 } // namespace
