@@ -3,7 +3,9 @@
 // operations, report files, and the shutdown's report that nothing brings
 // the metrics back after.
 #include "qf/debug/AllocationMetrics.h"
+#include "qf/debug/LeakCheck.h"
 
+#include "ConsoleText.h"
 #include "TestProcess.h"
 #include "TestSupport.h"
 #include "qf/LogBuffer.h"
@@ -270,6 +272,15 @@ TEST(AllocationMetrics, AReportFileIsWrittenOnlyWhenAsked)
         EXPECT_EQ(text.m_Text, "after\n");
         metrics->SetFormatCSV(false);
     });
+}
+
+TEST(AllocationMetrics, ALeakCheckOfAnEmptyTableReportsNothing)
+{
+    zt::ConsoleText console;
+    qf::debug::LeakCheck::StartRecording();
+    qf::debug::LeakCheck::StopRecording();
+    qf::debug::LeakCheck::ReportLeaks();
+    EXPECT_EQ(console.m_Text, "");
 }
 
 TEST(AllocationMetrics, ShutdownReportsTheGroupsAndIsFinal)
