@@ -166,8 +166,10 @@ void AllocationMetrics::Shutdown()
     }
     s_AllocationMetrics = nullptr;
     s_CRTCleanup = true;
-    // The instance stays: a report or a registration still running on
-    // another thread during the process's exit may hold its lock.
+    if (metrics) {
+        metrics->~AllocationMetrics();
+        std::free(metrics);
+    }
 }
 
 AllocationMetrics* AllocationMetrics::Get()

@@ -64,7 +64,7 @@ public:
     // shut down.
     static void Init();
     // Writes the group report to the console (on a channel "shutdown") and
-    // forgets the metrics for good: nothing creates them again.
+    // frees the metrics for good: nothing creates them again.
     static void Shutdown();
     // The metrics, created here when none exist yet; null after Shutdown.
     static AllocationMetrics* GetAllocationMetrics();
