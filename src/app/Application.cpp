@@ -173,8 +173,18 @@ void Application::OnCreate()
     }
     CString baseUrl;
     if (m_DebugArguments.ProcessFile(kApplicationDebugArgumentsPath) &&
-        m_DebugArguments.GetValueForKey(baseUrl, kApplicationBaseUrlArgument))
-        GetHttpSession()->SetNimboxBaseURL(std::string(baseUrl.data(), baseUrl.size()));
+        m_DebugArguments.GetValueForKey(baseUrl, kApplicationBaseUrlArgument)) {
+        // A file in the content must not be able to send the player's
+        // traffic unencrypted to another machine.
+        if (debug::DebugArguments::IsSafeServiceAddress(baseUrl)) {
+            log::info.GetStream() << "Application: back-end base address overridden by the debug arguments: "
+                                  << baseUrl.c_str() << "\n";
+            GetHttpSession()->SetNimboxBaseURL(std::string(baseUrl.data(), baseUrl.size()));
+        } else {
+            log::error.GetStream() << "Application: the debug arguments' back-end address " << baseUrl.c_str()
+                                   << " is refused: only https, or http to this machine\n";
+        }
+    }
     if (GetCrashCount() > 0) {
         // The previous run ended uncleanly: a half-written portrait may be
         // what ended it.

@@ -282,6 +282,15 @@ void LogBuffer::OnMessage(LogBuffer* source, LogBuffer*, const char* text, int l
     m_Listener->OnMessage(source, this, text, length);
 }
 
+ILogListener* LogBuffer::SetListener(ILogListener* listener)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    DeliverAllLocked();
+    ILogListener* previous = m_Listener;
+    m_Listener = listener ? listener : &ConsoleListener::GetConsoleListener();
+    return previous;
+}
+
 void LogBuffer::Shutdown()
 {
     std::lock_guard<std::recursive_mutex> guard(m_Lock);

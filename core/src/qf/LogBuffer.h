@@ -60,6 +60,11 @@ public:
     bool IsEnabled() const { return m_Enabled; }
     bool AreBreaksEnabled() const { return m_BreaksEnabled; }
     ILogListener* GetListener() const { return m_Listener; }
+    // Sends the channel's lines to `listener` (null: the console listener)
+    // from now on, after delivering the partial lines held; returns the
+    // listener it replaced. Reports use it to send one channel into a file
+    // for a while.
+    ILogListener* SetListener(ILogListener* listener);
 
     static void DebugInit();
     static void DebugShutdown();

@@ -18,13 +18,14 @@ namespace {
 using DateTime = VN::StdC::DateTime;
 
 // Passes a fixed date to the menu's callback.
-class EventDateAction final : public debug::Action {
+class EventDateAction final : public debug::IAction {
 public:
     EventDateAction(TimedEventData::DateCallback callback, const DateTime& date)
         : m_Callback(std::move(callback)), m_Date(date)
     {
     }
-    void Run() override
+    String GetAnnotation() const override { return String(); }
+    void OnAction() override
     {
         if (m_Callback)
             m_Callback(int(m_Date.GetParameter(DateTime::kYear)), int(m_Date.GetParameter(DateTime::kMonth)),
@@ -36,10 +37,11 @@ private:
     DateTime m_Date;
 };
 
-class EventRunAction final : public debug::Action {
+class EventRunAction final : public debug::IAction {
 public:
     explicit EventRunAction(std::function<void()> run) : m_Run(std::move(run)) {}
-    void Run() override { m_Run(); }
+    String GetAnnotation() const override { return String(); }
+    void OnAction() override { m_Run(); }
 
 private:
     std::function<void()> m_Run;

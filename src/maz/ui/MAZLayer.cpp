@@ -13,7 +13,7 @@
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/NotificationLayer.h"
 #include "qf/LogBuffer.h"
-#include "qf/debug/Action.h"
+#include "qf/debug/IAction.h"
 #include "qf/debug/DebugMenu.h"
 #include "qf/layer/LayerStack.h"
 #include "qf/PointerEvent.h"
@@ -54,10 +54,11 @@ constexpr int32_t kTelemetrySetupEvent = 40017;
 constexpr const char* kMenuFolder = "MAZ Layer";
 
 // A developer menu entry's action: the menu owns it.
-class ChangePartAction : public debug::Action {
+class ChangePartAction : public debug::IAction {
 public:
     explicit ChangePartAction(MAZLayer::ChangePartEntry entry) : m_Entry(std::move(entry)) {}
-    void Run() override { m_Entry.Run(); }
+    String GetAnnotation() const override { return String(); }
+    void OnAction() override { m_Entry.Run(); }
 
 private:
     MAZLayer::ChangePartEntry m_Entry;

@@ -15,6 +15,7 @@
 #include "qf/VFS.h"
 #include "qf/application/BufferedPlatformDelegate.h"
 #include "qf/debug/DebugGraphLayer.h"
+#include "qf/debug/ActionValueDatabase.h"
 #include "qf/debug/DebugMenu.h"
 #include "qf/debug/DebugMenuLayer.h"
 #include "qf/layer/LayerStack.h"
@@ -217,6 +218,8 @@ void BaseApplication::OnRunLoopTick()
         if (!s_Created) {
             OnCreate();
             s_Created = true;
+            if (debug::DebugMenu::IsEnabled())
+                debug::DebugMenu::LogFolders();
         }
         OnActivate();
         s_Active = true;
@@ -241,6 +244,8 @@ void BaseApplication::OnCreate()
 
     CreateInitialMounts();
     CreateApplicationView();
+    // The menu's saved values live in the documents, which exist from here on.
+    debug::ActionValueDatabase::InstallForDocuments();
     debug::DebugMenu::Load("Core");
     RefreshAccelerometerOrientation();
 

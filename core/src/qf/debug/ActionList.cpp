@@ -1,8 +1,16 @@
-// The debug action list: its life as a singleton and its contents.
+// The debug action registry: its life as a singleton, its entries, folders,
+// listings and sorters.
 #include "qf/debug/ActionList.h"
 
+#include "qf/Path.h"
+#include "qf/debug/DebugMenu.h"
+#include "qf/debug/IActionValues.h"
+
 #include <algorithm>
-#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+#include <utility>
 
 namespace qf {
 namespace debug {
@@ -10,10 +18,51 @@ namespace debug {
 namespace {
 
 // Constant-initialised, so registrations from static initialisers find it.
-std::atomic<ActionList*> s_ActionList{nullptr};
+std::atomic<ActionList*> s_ActionList{ nullptr };
 std::mutex s_ActionListLifeMutex;
 
+std::string_view ActionListView(const CString& text)
+{
+    return std::string_view(text.data(), text.size());
+}
+
+// `name` is `path` itself or lies below it.
+bool ActionListIsAtOrBelow(std::string_view name, std::string_view path)
+{
+    if (name.size() < path.size() || name.substr(0, path.size()) != path)
+        return false;
+    return name.size() == path.size() || name[path.size()] == '/' || (!path.empty() && path.back() == '/');
+}
+
 } // namespace
+
+namespace sorters {
+const BasicMenuSorter SortByNameWithFoldersBeforeActions{ true, true };
+const BasicMenuSorter SortByName{ true, false };
+const BasicMenuSorter SortFoldersBeforeActions{ false, true };
+const BasicMenuSorter Unsorted{ false, false };
+} // namespace sorters
+
+void BasicMenuSorter::operator()(std::vector<NamedAction>& actions) const
+{
+    const bool byName = m_SortByName;
+    const bool foldersFirst = m_FoldersBeforeActions;
+    std::stable_sort(actions.begin(), actions.end(), [byName, foldersFirst](const NamedAction& a, const NamedAction& b) {
+        if (foldersFirst) {
+            const bool aFolder = a.action && !a.action->Actionable();
+            const bool bFolder = b.action && !b.action->Actionable();
+            if (aFolder != bFolder)
+                return aFolder;
+        }
+        return byName && a.name < b.name;
+    });
+}
+
+ActionList::ActionList()
+{
+    m_Entries.reserve(kReservedEntries);
+    m_Result.reserve(kReservedEntries);
+}
 
 void ActionList::Init()
 {
@@ -41,43 +90,151 @@ ActionList& ActionList::GetActionList()
     return *s_ActionList.load();
 }
 
-void ActionList::AddAction(std::unique_ptr<Action> action)
+bool ActionList::SplitPath(const CString& path, CString& leaf, CString& parent)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == CString::npos) {
+        leaf = path;
+        return false;
+    }
+    parent = path.substr(0, slash);
+    leaf = path.substr(slash + 1);
+    return true;
+}
+
+void ActionList::EnsureBranchExists(const CString& path)
+{
+    for (const NamedAction& entry : m_Entries) {
+        if (entry.name == path)
+            return;
+    }
+    AddAction(NamedAction{ path, std::make_shared<NodeAction>() });
+}
+
+void ActionList::AddAction(const NamedAction& entry)
+{
+    m_Entries.push_back(entry);
+    CString leaf;
+    CString parent;
+    if (SplitPath(entry.name, leaf, parent))
+        EnsureBranchExists(parent);
+}
+
+void ActionList::Add(const CString& path, std::shared_ptr<IAction> action)
 {
     if (!action)
         return;
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Actions.push_back(std::move(action));
+    ScopedThreadLock hold(m_ChangeLock);
+    Remove(path);
+    AddAction(NamedAction{ path, action });
+    const std::string_view name = ActionListView(path);
+    for (const auto& [prefix, values] : m_LoadedValues) {
+        if (values && name.substr(0, prefix.size()) == ActionListView(prefix))
+            action->Deserialize(*values, path.c_str());
+    }
+    m_Changed.store(true);
 }
 
-void ActionList::DisableSerialization(const char* group)
+void ActionList::Remove(const CString& path)
 {
-    if (!group)
+    ScopedThreadLock hold(m_ChangeLock);
+    const std::string_view removed = ActionListView(path);
+    m_Entries.erase(std::remove_if(m_Entries.begin(), m_Entries.end(),
+                                   [removed](const NamedAction& entry) {
+                                       return ActionListIsAtOrBelow(ActionListView(entry.name), removed);
+                                   }),
+                    m_Entries.end());
+    m_Changed.store(true);
+}
+
+const std::vector<NamedAction>& ActionList::GetActions(const CString& folder)
+{
+    ScopedThreadLock hold(m_ChangeLock);
+    m_Result.clear();
+    const std::string_view parent = ActionListView(folder);
+    for (const NamedAction& entry : m_Entries) {
+        const std::string_view name = ActionListView(entry.name);
+        const size_t slash = name.rfind('/');
+        if (parent.empty()) {
+            if (slash == std::string_view::npos && DebugMenu::IsWhitelisted(entry.name))
+                m_Result.push_back(entry);
+            continue;
+        }
+        if (slash != parent.size() || name.substr(0, parent.size()) != parent || !DebugMenu::IsWhitelisted(entry.name))
+            continue;
+        m_Result.push_back(NamedAction{ entry.name.substr(slash + 1), entry.action });
+    }
+    if (const MenuSorter sorter = GetSorter(folder))
+        sorter(m_Result);
+    return m_Result;
+}
+
+MenuSorter ActionList::GetSorter(const CString& folder) const
+{
+    CString path = folder;
+    for (;;) {
+        const auto found = m_Sorters.find(path);
+        if (found != m_Sorters.end() && (path == folder || found->second.recursive))
+            return found->second.sorter;
+        if (path.empty())
+            return MenuSorter();
+        const CString parent = Path::Parent(path);
+        // "/" is its own parent: stop there rather than walk for ever.
+        if (parent == path)
+            return MenuSorter();
+        path = parent;
+    }
+}
+
+void ActionList::SetSorter(const CString& folder, MenuSorter sorter, bool recursive)
+{
+    ScopedThreadLock hold(m_ChangeLock);
+    m_Sorters[folder] = SorterEntry{ std::move(sorter), recursive };
+}
+
+void ActionList::DisableSerialization(const char* path)
+{
+    if (!path)
         return;
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (std::find(m_UnserializedGroups.begin(), m_UnserializedGroups.end(), group) ==
-        m_UnserializedGroups.end())
-        m_UnserializedGroups.emplace_back(group);
+    ScopedThreadLock hold(m_ChangeLock);
+    if (std::find(m_Unserialized.begin(), m_Unserialized.end(), path) == m_Unserialized.end())
+        m_Unserialized.emplace_back(path);
 }
 
-bool ActionList::IsSerializationDisabled(const char* group) const
+bool ActionList::IsSerializationDisabled(const char* path) const
 {
-    if (!group)
+    if (!path)
         return false;
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return std::find(m_UnserializedGroups.begin(), m_UnserializedGroups.end(), group) !=
-           m_UnserializedGroups.end();
+    ScopedThreadLock hold(m_ChangeLock);
+    for (const CString& excluded : m_Unserialized) {
+        if (ActionListIsAtOrBelow(path, ActionListView(excluded)))
+            return true;
+    }
+    return false;
+}
+
+void ActionList::AddLoadedValues(const CString& prefix, std::shared_ptr<const IActionValues> values)
+{
+    ScopedThreadLock hold(m_ChangeLock);
+    m_LoadedValues[prefix] = std::move(values);
+}
+
+std::vector<NamedAction> ActionList::GetEntries() const
+{
+    ScopedThreadLock hold(m_ChangeLock);
+    return m_Entries;
 }
 
 size_t ActionList::GetActionCount() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Actions.size();
+    ScopedThreadLock hold(m_ChangeLock);
+    return m_Entries.size();
 }
 
-Action* ActionList::GetAction(size_t index) const
+IAction* ActionList::GetAction(size_t index) const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return index < m_Actions.size() ? m_Actions[index].get() : nullptr;
+    ScopedThreadLock hold(m_ChangeLock);
+    return index < m_Entries.size() ? m_Entries[index].action.get() : nullptr;
 }
 
 } // namespace debug

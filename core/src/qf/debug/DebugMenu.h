@@ -1,18 +1,24 @@
-// The developer menu. Registrations and loads are accepted and have no
-// effect, so no entry is ever shown and every registered variable keeps its
-// value; only choice actions reach a registry (the debug action list), and the
-// menu's layer is remembered.
+// The developer menu's one entry point: engine and game code register
+// toggles, sliders, colour editors, commands, text lines and choice lists by
+// path ("Core/Renderer/Max Texture Size"). In the shipped build only choice
+// lists reach the registry (the debug action list) and every other
+// registration, removal, load and save returns at once; the developer switch
+// (the host's "--debug-menu") makes them all live, for development and tests.
 #pragma once
 
-#include "qf/debug/Action.h"
+#include "qf/String.h"
 #include "qf/debug/ActionList.h"
 #include "qf/debug/ChoiceAction.h"
+#include "qf/debug/IAction.h"
 
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace qf {
+class Color;
+
 namespace debug {
 
 class DebugMenuLayer;
@@ -28,42 +34,77 @@ public:
         bool operator==(const Region&) const = default;
     };
 
-    // The screen region that would open the menu; kept, as the menu never
-    // opens in this build.
+    // The developer switch: set by the host before the application is
+    // created; off in the shipped build.
+    static void SetEnabled(bool enabled);
+    static bool IsEnabled();
+
+    // The screen region that would open the menu.
     static void SetActivationRegion(const Region& region);
     static Region GetActivationRegion();
 
-    // An entry that calls `function` with `context`.
+    // A command that calls `function` with `context`.
     static void Add(const char* path, void (*function)(void* context), void* context);
-    // An entry that edits `variable` within [minimum, maximum].
+    // An editor of `variable` within [minimum, maximum].
     static void Add(const char* path, int* variable, int minimum, int maximum);
-    // An entry that calls `function`.
+    // A command that calls `function`.
     static void Add(const char* path, void (*function)());
+    // A command run when the entry is chosen.
+    static void Add(const char* path, std::function<void()> command);
     // A switch that edits `variable`.
     static void Add(const char* path, bool* variable);
     // A slider that edits `variable` between two bounds (in either order).
     static void Add(const char* path, float* variable, float lower, float upper);
+    // A slider through accessors.
+    static void Add(const char* path, std::function<float()> getter, std::function<void(float)> setter, float lower,
+                    float upper);
     // A switch read through `getter` and written through `setter`.
     static void Add(const char* path, std::function<bool()> getter, std::function<void(bool)> setter);
-    // An entry that runs `action`; the menu takes it (here it is deleted at once).
-    static void Add(const char* path, std::unique_ptr<Action> action);
-    // Removes the entries at or below `path`.
+    // Sliders over the channels of `variable`, each within its channel's
+    // range between the two colours.
+    static void Add(const char* path, Color* variable, Color minimum, Color maximum);
+    // An entry that runs `action`.
+    static void Add(const char* path, std::unique_ptr<IAction> action);
+    // A line that shows the text `getter` produces.
+    static void AddCString(const char* path, std::function<CString()> getter);
+    // Removes the entry at `path` and every entry below it.
     static void Remove(const char* path);
 
-    // A choice of values read through `getter` and written through `setter`,
-    // added to the debug action list; choices are added through the result,
-    // which stays valid until the list is shut down.
+    // A choice of values read through `getter` and written through
+    // `setter`, registered in every build (replacing what is at the path and
+    // below it); choices are added through the result.
     template <typename T>
-    static ChoiceAction<T>& AddChoice(const char* path, std::function<T()> getter,
-                                      std::function<void(T)> setter)
+    static ChoiceActionRef<T> AddChoice(const char* path, std::function<T()> getter,
+                                        std::function<void(const T&)> setter)
     {
-        return ActionList::GetActionList().Add(
-            std::make_unique<ChoiceAction<T>>(path, std::move(getter), std::move(setter)));
+        auto action = std::make_shared<ChoiceAction<T>>(nullptr, std::move(getter), std::move(setter));
+        if (path)
+            ActionList::GetActionList().Add(path, action);
+        return action;
     }
 
-    // Loads the saved values of a group of entries.
-    static void Load(const char* group);
+    // Loads the saved values of the entries under `prefix`: those registered
+    // and those registered later.
+    static void Load(const char* prefix);
+    // Called when the menu is shown; the menu lists the registry afresh
+    // whenever it changed, so there is nothing more to do.
+    static void Refresh();
+    // Marks the entries under `prefix` to be saved by SaveAllAutosaveItems.
+    static void AddAutosaveItem(const char* prefix);
+    // Saves the values of the marked entries, leaving out the paths the
+    // registry excludes from saving.
     static void SaveAllAutosaveItems();
+
+    // The path prefixes the menu shows; empty shows everything.
+    static std::vector<CString>& GetWhitelistItems();
+    // Whether `path` lies under a whitelisted prefix or is a folder on the
+    // way to one (a textual prefix test both ways).
+    static bool IsWhitelisted(const CString& path);
+
+    // Writes each top-level folder of the registry with its direct
+    // children to the info channel, one line a folder: what a developer
+    // can reach while the menu is not on screen.
+    static void LogFolders();
 
     // The menu's layer registers itself when it is created.
     static void SetDebugMenuLayer(DebugMenuLayer* layer);

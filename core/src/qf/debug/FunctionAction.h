@@ -1,8 +1,8 @@
-// A developer action that runs a bound function, so that callers can hand
+// A developer menu entry that runs a bound command, so that callers can hand
 // the menu a member call without writing a class of their own.
 #pragma once
 
-#include "qf/debug/Action.h"
+#include "qf/debug/IAction.h"
 
 #include <functional>
 #include <utility>
@@ -10,18 +10,19 @@
 namespace qf {
 namespace debug {
 
-class FunctionAction : public Action {
+class FunctionAction final : public IAction {
 public:
-    explicit FunctionAction(std::function<void()> function) : m_Function(std::move(function)) {}
+    explicit FunctionAction(std::function<void()> command) : m_Command(std::move(command)) {}
 
-    void Run() override
+    String GetAnnotation() const override { return String(); }
+    void OnAction() override
     {
-        if (m_Function)
-            m_Function();
+        if (m_Command)
+            m_Command();
     }
 
 private:
-    std::function<void()> m_Function;
+    std::function<void()> m_Command;
 };
 
 } // namespace debug

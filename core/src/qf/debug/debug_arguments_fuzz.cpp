@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the developer settings' reader and asks for a few
-// keys of what it kept.
+// Feeds arbitrary bytes to the developer settings' reader, asks for a few
+// keys of what it kept and checks the service address it may name.
 #include "qf/debug/DebugArguments.h"
 
 #include <cstddef>
@@ -9,9 +9,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     qf::debug::DebugArguments arguments;
-    arguments.ProcessString(std::string_view(reinterpret_cast<const char*>(data), size));
+    arguments.ProcessString(qf::CString(reinterpret_cast<const char*>(data), size));
     qf::CString value;
-    for (const char* key : { "nimboxbaseurl", "true", "" })
-        (void)arguments.GetValueForKey(value, key);
+    for (const char* key : { "nimboxbaseurl", "true", "" }) {
+        if (arguments.GetValueForKey(value, key))
+            (void)qf::debug::DebugArguments::IsSafeServiceAddress(value);
+    }
     return 0;
 }

@@ -65,10 +65,10 @@ void OpenGLESRenderer::RegisterDebugEntries()
     using qf::debug::DebugMenu;
     qf::debug::ActionList::GetActionList().DisableSerialization("Core/Renderer");
     std::shared_ptr<DebugHandle> handle = m_DebugHandle;
-    qf::debug::ChoiceAction<int>& choice = DebugMenu::AddChoice<int>(
+    qf::debug::ChoiceActionRef<int> choice = DebugMenu::AddChoice<int>(
         "Core/Renderer/Max Texture Size",
         [handle] { return handle->m_Renderer != nullptr ? handle->m_Renderer->GetDebugMaxTextureSize() : 0; },
-        [handle](int size) {
+        [handle](const int& size) {
             if (handle->m_Renderer != nullptr)
                 handle->m_Renderer->SetDebugMaxTextureSize(size);
         });
@@ -77,7 +77,7 @@ void OpenGLESRenderer::RegisterDebugEntries()
     while (size <= m_MaxTextureSize / 2)
         size *= 2;
     for (; size >= 8 && size <= m_MaxTextureSize; size /= 2)
-        choice.Add(qf::CString(std::to_string(size).c_str()), size);
+        choice->Add(qf::CString(std::to_string(size).c_str()), size);
     DebugMenu::Add("Core/Renderer/Discard Highest N Mip-Maps", &m_DiscardMipLevels, 0, 10);
     DebugMenu::Add("Core/Renderer/Draw Mip Map Colours", &m_DrawMipMapColours);
     DebugMenu::Add("Core/Renderer/Highlight Uncompressed Textures", &m_HighlightUncompressed);

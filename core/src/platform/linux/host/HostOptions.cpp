@@ -118,6 +118,9 @@ const char* HostOptions::Usage()
            "  --property KEY=VALUE          overrides the property-list entry KEY\n"
            "                                (repeatable), e.g. RuckusServerURL or\n"
            "                                GameAssetBaseURL\n"
+           "  --debug-menu                  registers every developer menu entry and\n"
+           "                                keeps their values (as --property\n"
+           "                                DebugMenu=1; for development and tests)\n"
            "  --message-box-answer N        the button a message box answers headless\n"
            "  --device MODEL                the device model to report, e.g. iPhone4,1\n"
            "                                (a developer's check; a phone's model also\n"
@@ -146,6 +149,10 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
         }
         if (is("--headless")) {
             out.m_Headless = true;
+            continue;
+        }
+        if (is("--debug-menu")) {
+            out.m_Properties.emplace_back(HostOptions::kDebugMenuProperty, "1");
             continue;
         }
         static const char* const withValue[] = {
@@ -299,4 +306,14 @@ bool HostOptions::PrepareFolders(const HostOptions& options, qf::CString& error,
                            ": no published/ folder there; the game has no content to show");
     }
     return true;
+}
+
+bool HostOptions::IsDebugMenuOn(const HostOptions& options)
+{
+    bool on = false;
+    for (const auto& [key, value] : options.m_Properties) {
+        if (key == kDebugMenuProperty)
+            on = value == "1" || value == "true" || value == "YES";
+    }
+    return on;
 }

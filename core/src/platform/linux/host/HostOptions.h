@@ -79,6 +79,11 @@ struct HostOptions {
     // The device model, when one is given, and a phone model's screen (320 x
     // 480 points, as the phone is held upright); nothing otherwise.
     static void ApplyDevice(const HostOptions& options, qf::PlatformSettings& settings);
+    // The property that turns the developer menu's registrations on ("1",
+    // "true" or "YES"); "--debug-menu" gives it.
+    static constexpr const char* kDebugMenuProperty = "DebugMenu";
+    // Whether the properties turn the developer menu on (the last one given wins).
+    static bool IsDebugMenuOn(const HostOptions& options);
 
     // Prepares the folders the options (or, without them, ZEBTOWN_ROOT and
     // ZEBTOWN_RESOURCES) name: a missing root is created, and the documents

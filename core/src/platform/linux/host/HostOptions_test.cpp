@@ -188,6 +188,33 @@ TEST(HostOptions, PropertiesKeepEveryEntryInCommandLineOrder)
     }
 }
 
+TEST(HostOptions, TheDebugMenuSwitchIsOffUnlessGiven)
+{
+    struct Case {
+        std::vector<std::string> words;
+        bool on;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{"--headless"}, false},
+        {{"--debug-menu"}, true},
+        {{"--property", "DebugMenu=1"}, true},
+        {{"--property", "DebugMenu=true"}, true},
+        {{"--property", "DebugMenu=0"}, false},
+        {{"--property", "DebugMenu=yes please"}, false},
+        // The last entry wins, as it does for every property.
+        {{"--debug-menu", "--property", "DebugMenu=0"}, false},
+        {{"--property", "DebugMenu=0", "--debug-menu"}, true},
+        {{"--property", "OtherKey=1"}, false},
+    };
+    for (const Case& c : cases) {
+        HostOptions options;
+        qf::CString error;
+        ASSERT_TRUE(Parse(c.words, options, error)) << error;
+        EXPECT_EQ(HostOptions::IsDebugMenuOn(options), c.on) << (c.words.empty() ? "" : c.words.back());
+    }
+}
+
 TEST(HostOptions, ADeviceModelIsReportedAndAPhonesGivesAPhonesScreen)
 {
     const struct {

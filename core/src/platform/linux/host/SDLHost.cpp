@@ -18,6 +18,7 @@
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
 #include "qf/System.h"
+#include "qf/debug/DebugMenu.h"
 #include "qf/scene2dnew/GlyphBuffer.h"
 
 #include "VNStdC/DateTime.h"
@@ -64,6 +65,8 @@ SDLHost::SDLHost(const HostOptions& options)
     if (!m_Options.m_ResourcePath.empty())
         settings.m_ResourcePath = m_Options.m_ResourcePath;
     settings.m_PropertyOverrides = m_Options.m_Properties;
+    // Before the application exists: its registrations are made as it is created.
+    qf::debug::DebugMenu::SetEnabled(HostOptions::IsDebugMenuOn(m_Options));
     if (m_Options.m_MessageBoxAnswer)
         settings.m_MessageBoxAnswer = *m_Options.m_MessageBoxAnswer;
     HostOptions::ApplyDevice(m_Options, settings);
