@@ -18,6 +18,12 @@ public:
     // 1 when a user was logged out, 0 otherwise.
     virtual int MTXKOTAN_LogOut() = 0;
     virtual std::optional<std::string> MTXKOTAN_GetAuthTokenString() = 0;
+
+    // The social cache, as the flat request functions read it.
+    // Whether the owned game was already set for `userId`.
+    virtual bool compareLastUIDBySetOwnedGameWith(const std::string& userId) = 0;
+    virtual void clearGamesOwned(const std::string& userId) = 0;
+    virtual bool isFriendListUpdatedSinceLastNewsFeedUpdate() = 0;
 };
 
 class DefaultZorbSocial : public IZorbSocial {
@@ -27,6 +33,9 @@ public:
     int MTXKOTAN_Start() override { return -1; }
     int MTXKOTAN_LogOut() override { return 0; }
     std::optional<std::string> MTXKOTAN_GetAuthTokenString() override { return std::nullopt; }
+    bool compareLastUIDBySetOwnedGameWith(const std::string&) override { return false; }
+    void clearGamesOwned(const std::string&) override {}
+    bool isFriendListUpdatedSinceLastNewsFeedUpdate() override { return false; }
 };
 
 // The installed module; null restores the default.
