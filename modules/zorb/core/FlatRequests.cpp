@@ -531,7 +531,9 @@ int ChangePostStoryPrivacySettings(const Value& privacyByCategory)
     for (const auto& [label, shown] : privacyByCategory.Entries()) {
         Value entry = Value::MakeDictionary();
         entry.SetText("categoryLabel", label);
-        entry.SetText("status", shown.AsBool() ? "1" : "0");
+        // A switch read back from JSON may be a number.
+        bool on = shown.IsNumber() ? shown.AsNumber() != 0 : shown.AsBool();
+        entry.SetText("status", on ? "1" : "0");
         entries.Append(std::move(entry));
     }
     body.Set("feedsPrivacyData", std::move(entries));

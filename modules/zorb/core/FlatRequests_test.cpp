@@ -6,6 +6,7 @@
 
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/Preferences.h"
+#include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ZorbSocial.h"
 
 #include "ScriptedZorbWire.h"
@@ -55,10 +56,17 @@ public:
     bool isFriendListUpdatedSinceLastNewsFeedUpdate() override { return friendListUpdated; }
 };
 
+// The process's one lazy start has run before the harness makes the core
+// fresh, so no row pays for it.
+struct CoreStartedOnce {
+    CoreStartedOnce() { zorb::CheckMTXController(); }
+};
+
 // A fresh core with a known user, the capturing wire and the fake module.
 struct FlatCore {
     CapturingZorbWire wire;
     FakeZorbSocial social;
+    CoreStartedOnce started;
     zt::ZorbCoreHarness core;
 
     FlatCore()
@@ -73,7 +81,12 @@ struct FlatCore {
         info.m_AppVersion = "1.2.3";
         info.m_LangCode = "fr";
     }
-    ~FlatCore() { zorb::SetZorbSocial(nullptr); }
+    ~FlatCore()
+    {
+        zorb::SetZorbSocial(nullptr);
+        // A switch a row turned off stays off for no later test.
+        zorb::ResetDefensiveSwitches();
+    }
 };
 
 std::string TextOrBytes(const Value* value)
@@ -191,11 +204,14 @@ std::vector<Row> Rows()
         {"ChangePostStoryPrivacySettings",
          [] {
              return zorb::ChangePostStoryPrivacySettings(
-                 Dictionary({{"news", Value::MakeBool(true)}, {"score", Value::MakeBool(false)}}));
+                 Dictionary({{"news", Value::MakeBool(true)},
+                             {"score", Value::MakeBool(false)},
+                             {"tips", Value::MakeNumber(1)}}));
          },
          49,
          {{"params", R"({"feedsPrivacyData":[{"categoryLabel":"news","status":"1"},)"
-                     R"({"categoryLabel":"score","status":"0"}],"userId":"U9"})"}}},
+                     R"({"categoryLabel":"score","status":"0"},{"categoryLabel":"tips","status":"1"}],)"
+                     R"("userId":"U9"})"}}},
         {"GetPostStoryPrivacySettings", [] { return zorb::GetPostStoryPrivacySettings(); }, 48, {{"uid", "U9"}}},
         {"GetGameInfoPrivate one id", [] { return zorb::GetGameInfoPrivate({31}); }, 45, {{"params", "31"}}},
         {"GetGameInfoPrivate two ids", [] { return zorb::GetGameInfoPrivate({31, 32}); }, 46,
