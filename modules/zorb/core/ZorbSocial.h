@@ -3,8 +3,11 @@
 // answers -1.
 #pragma once
 
+#include "zorb/core/SocialUser.h"
+
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zorb {
 
@@ -24,6 +27,10 @@ public:
     virtual bool compareLastUIDBySetOwnedGameWith(const std::string& userId) = 0;
     virtual void clearGamesOwned(const std::string& userId) = 0;
     virtual bool isFriendListUpdatedSinceLastNewsFeedUpdate() = 0;
+    // The cached basic infos of device-user ids.
+    virtual std::vector<SocialUser> getBasicUserInfoWithConfluoIds(const std::vector<std::string>& userIds) = 0;
+    virtual void clearUserProfileCacheWithNodusId(const std::string& nodusId) = 0;
+    virtual void updateBasicUserInfoWithSocialUsers(const std::vector<SocialUser>& users) = 0;
 };
 
 class DefaultZorbSocial : public IZorbSocial {
@@ -36,6 +43,9 @@ public:
     bool compareLastUIDBySetOwnedGameWith(const std::string&) override { return false; }
     void clearGamesOwned(const std::string&) override {}
     bool isFriendListUpdatedSinceLastNewsFeedUpdate() override { return false; }
+    std::vector<SocialUser> getBasicUserInfoWithConfluoIds(const std::vector<std::string>&) override { return {}; }
+    void clearUserProfileCacheWithNodusId(const std::string&) override {}
+    void updateBasicUserInfoWithSocialUsers(const std::vector<SocialUser>&) override {}
 };
 
 // The installed module; null restores the default.
