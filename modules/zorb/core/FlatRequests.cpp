@@ -137,6 +137,33 @@ void SetPostBody(const Value& body)
     GetGlobalRequestParams().Set("postData", Value::MakeData(Value::Bytes(bytes.begin(), bytes.end())));
 }
 
+// The overlay shows a changed profile at once: the current user's cached
+// display name follows the switch before the server has answered.
+void UpdateCachedUserWithProfile(const IdentityUserProfile& profile)
+{
+    IZorbSocial& social = ZorbSocial();
+    std::vector<SocialUser> cached = social.getBasicUserInfoWithConfluoIds({mtxUserInfo().m_VNUID});
+    if (cached.empty())
+        return;
+    SocialUser user = cached.front();
+    social.clearUserProfileCacheWithNodusId(user.nodusId);
+    const int displaySwitch = profile.useRealnameAsDisplayname;
+    if (displaySwitch == IdentityUserProfile::DisplayNameUnchanged && !profile.firstName && !profile.lastName)
+        return;
+    const std::string fullName =
+        profile.firstName.value_or(user.firstName) + " " + profile.lastName.value_or(user.lastName);
+    bool changed = false;
+    if (displaySwitch == IdentityUserProfile::DisplayNameIsUsername && user.displayname != user.username) {
+        user.displayname = user.username;
+        changed = true;
+    } else if (displaySwitch == IdentityUserProfile::DisplayNameIsFullName && user.displayname != fullName) {
+        user.displayname = fullName;
+        changed = true;
+    }
+    if (changed)
+        social.updateBasicUserInfoWithSocialUsers({user});
+}
+
 } // namespace
 
 Value CreateStandardErrorDictionary(const std::string& type, const std::string& field, const std::string& code,
@@ -586,9 +613,9 @@ int ChangeUserProfile(const IdentityUserProfile& profile)
         body.SetText("displayNameSwitch",
                      profile.useRealnameAsDisplayname == IdentityUserProfile::DisplayNameIsFullName ? "1" : "0");
     SetPostBody(body);
-    // The cached basic info the overlay shows is brought up to date by the
-    // social cache, which holds no users until the social module lands.
-    return QueueState(41);
+    int requestId = QueueState(41);
+    UpdateCachedUserWithProfile(profile);
+    return requestId;
 }
 
 int GetUserProfilePrivate(const std::string& nodusId)

@@ -102,6 +102,8 @@ int GetConfluoIdsWithNodusIdsPrivate(const IdList& nodusIds);
 int ChangePostStoryPrivacySettings(const Value& privacyByCategory);
 int GetPostStoryPrivacySettings();
 int GetGameInfoPrivate(const std::vector<int>& sellIds);
+// Also brings the current user's cached display name in line with the
+// profile's display-name switch, so the overlay shows it at once.
 int ChangeUserProfile(const IdentityUserProfile& profile);
 int GetUserProfilePrivate(const std::string& nodusId);
 int IsAppUserPrivate(const IdList& confluoIds);

@@ -47,6 +47,9 @@ public:
     bool ownedGameSet = false;
     bool friendListUpdated = false;
     std::vector<std::string> gamesOwnedCleared;
+    std::vector<zorb::SocialUser> cachedUsers;
+    std::vector<std::string> profilesCleared;
+    std::vector<zorb::SocialUser> written;
 
     int MTXKOTAN_Start() override { return ++starts; }
     int MTXKOTAN_LogOut() override { return loggedOut; }
@@ -54,6 +57,19 @@ public:
     bool compareLastUIDBySetOwnedGameWith(const std::string&) override { return ownedGameSet; }
     void clearGamesOwned(const std::string& userId) override { gamesOwnedCleared.push_back(userId); }
     bool isFriendListUpdatedSinceLastNewsFeedUpdate() override { return friendListUpdated; }
+    std::vector<zorb::SocialUser> getBasicUserInfoWithConfluoIds(const std::vector<std::string>& ids) override
+    {
+        std::vector<zorb::SocialUser> found;
+        for (const zorb::SocialUser& user : cachedUsers)
+            if (ids.size() == 1 && user.vnmobileUserId == ids.front())
+                found.push_back(user);
+        return found;
+    }
+    void clearUserProfileCacheWithNodusId(const std::string& nodusId) override { profilesCleared.push_back(nodusId); }
+    void updateBasicUserInfoWithSocialUsers(const std::vector<zorb::SocialUser>& users) override
+    {
+        written.insert(written.end(), users.begin(), users.end());
+    }
 };
 
 // The process's one lazy start has run before the harness makes the core
@@ -369,6 +385,50 @@ TEST(FlatRequests, OwnedGameIsSetOnceForAUserWithItsAnswerSwallowed)
         // The set-owned-game outcome (here its stand-in's error) reaches nobody.
         EXPECT_TRUE(flat.core.sink.events.empty());
         EXPECT_EQ(zorb::ChainedRequestManager::getInstance().ActiveCount(), 0u);
+    }
+}
+
+TEST(FlatRequests, AChangedProfileShowsInTheCachedDisplayNameAtOnce)
+{
+    using Profile = zorb::IdentityUserProfile;
+    struct Case {
+        const char* name;
+        bool cached;
+        int displaySwitch;
+        std::optional<std::string> firstName;
+        std::optional<std::string> lastName;
+        const char* cachedDisplayName;
+        std::optional<std::string> written;  // the display name written back, if any
+    };
+    const Case cases[] = {
+        {"no cached user", false, Profile::DisplayNameIsFullName, "Bo", {}, "annie", {}},
+        {"nothing to show changed", true, Profile::DisplayNameUnchanged, {}, {}, "annie", {}},
+        {"names alone change no display name", true, Profile::DisplayNameUnchanged, "Bo", {}, "annie", {}},
+        {"user name shown", true, Profile::DisplayNameIsUsername, {}, {}, "Ann Lee", "annie"},
+        {"user name already shown", true, Profile::DisplayNameIsUsername, {}, {}, "annie", {}},
+        {"full name from new and cached parts", true, Profile::DisplayNameIsFullName, "Bo", {}, "annie", "Bo Lee"},
+        {"full name already shown", true, Profile::DisplayNameIsFullName, {}, {}, "Ann Lee", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlatCore flat;
+        if (c.cached)
+            flat.social.cachedUsers.push_back({"N4", "U9", "annie", c.cachedDisplayName, "Ann", "Lee"});
+        Profile profile;
+        profile.useRealnameAsDisplayname = c.displaySwitch;
+        profile.firstName = c.firstName;
+        profile.lastName = c.lastName;
+
+        zorb::ChangeUserProfile(profile);
+
+        EXPECT_EQ(flat.social.profilesCleared, std::vector<std::string>(c.cached ? 1 : 0, "N4"));
+        if (c.written) {
+            ASSERT_EQ(flat.social.written.size(), 1u);
+            EXPECT_EQ(flat.social.written[0].displayname, *c.written);
+            EXPECT_EQ(flat.social.written[0].nodusId, "N4");
+        } else {
+            EXPECT_TRUE(flat.social.written.empty());
+        }
     }
 }
 
