@@ -10,12 +10,7 @@ void CRNotYetAvailable::sendCompleteEvent()
 {
     // Offered to the chains first, as every outcome is: an outer chain may
     // be waiting for this one.
-    Value error = CreateStandardErrorDictionary();
-    ChainedRequestManager& manager = ChainedRequestManager::getInstance();
-    if (manager.isChainedRequestWaitingforResponseFromRequestId(m_OriginalRequestId, m_OriginalErrorEvent))
-        manager.handleResponseFromRequestId(m_OriginalRequestId, m_OriginalErrorEvent, error);
-    else
-        MTX_Events_Send(m_OriginalErrorEvent, m_OriginalRequestId, error);
+    MTX_Events_Send_By_CRManager(m_OriginalErrorEvent, m_OriginalRequestId, CreateStandardErrorDictionary(), false);
     finishChainedRequest();
 }
 
