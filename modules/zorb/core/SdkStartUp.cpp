@@ -1,6 +1,7 @@
 // The property list as the SDK reads it, and its configuration getters.
 #include "zorb/core/SdkStartUp.h"
 
+#include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreUserInfo.h"
 
@@ -174,6 +175,12 @@ bool IsAppLaunchableOnDevice(int sellId, int productId) {
 
 bool IsCurrentApp(int sellId, int productId) {
     return sellId == mtxUserInfo().m_iAppSellId || productId == mtxUserInfo().m_iAppProdId;
+}
+
+void CheckMTXController() {
+    CoreController& controller = CoreController::Get();
+    if (!controller.bProcessStarted)
+        controller.StartMTXTimer();
 }
 
 } // namespace zorb

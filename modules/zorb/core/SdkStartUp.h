@@ -66,4 +66,9 @@ std::optional<std::string> GetGameName();
 bool IsAppLaunchableOnDevice(int sellId, int productId);
 bool IsCurrentApp(int sellId, int productId);
 
+// Makes sure the core runs before a request is queued. The SDK's lazy
+// start-up fills this in; until then it only starts the request timer
+// while the controller has not ticked since.
+void CheckMTXController();
+
 } // namespace zorb

@@ -3,8 +3,11 @@
 // answers -1.
 #pragma once
 
+#include "zorb/core/SocialUser.h"
+
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zorb {
 
@@ -18,6 +21,16 @@ public:
     // 1 when a user was logged out, 0 otherwise.
     virtual int MTXKOTAN_LogOut() = 0;
     virtual std::optional<std::string> MTXKOTAN_GetAuthTokenString() = 0;
+
+    // The social cache, as the flat request functions read it.
+    // Whether the owned game was already set for `userId`.
+    virtual bool compareLastUIDBySetOwnedGameWith(const std::string& userId) = 0;
+    virtual void clearGamesOwned(const std::string& userId) = 0;
+    virtual bool isFriendListUpdatedSinceLastNewsFeedUpdate() = 0;
+    // The cached basic infos of device-user ids.
+    virtual std::vector<SocialUser> getBasicUserInfoWithConfluoIds(const std::vector<std::string>& userIds) = 0;
+    virtual void clearUserProfileCacheWithNodusId(const std::string& nodusId) = 0;
+    virtual void updateBasicUserInfoWithSocialUsers(const std::vector<SocialUser>& users) = 0;
 };
 
 class DefaultZorbSocial : public IZorbSocial {
@@ -27,6 +40,12 @@ public:
     int MTXKOTAN_Start() override { return -1; }
     int MTXKOTAN_LogOut() override { return 0; }
     std::optional<std::string> MTXKOTAN_GetAuthTokenString() override { return std::nullopt; }
+    bool compareLastUIDBySetOwnedGameWith(const std::string&) override { return false; }
+    void clearGamesOwned(const std::string&) override {}
+    bool isFriendListUpdatedSinceLastNewsFeedUpdate() override { return false; }
+    std::vector<SocialUser> getBasicUserInfoWithConfluoIds(const std::vector<std::string>&) override { return {}; }
+    void clearUserProfileCacheWithNodusId(const std::string&) override {}
+    void updateBasicUserInfoWithSocialUsers(const std::vector<SocialUser>&) override {}
 };
 
 // The installed module; null restores the default.

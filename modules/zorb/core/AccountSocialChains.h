@@ -1,0 +1,157 @@
+// The account and social chains the flat request functions start, each with
+// the initialiser that hands it the call's inputs. The account and social
+// chains' own work fills these in; until then each answers its error event
+// on the manager's next completion walk and keeps none of its inputs.
+#pragma once
+
+#include "zorb/core/ChainedRequest.h"
+#include "zorb/core/FlatRequests.h"
+#include "zorb/core/SocialUserInfoRequest.h"
+#include "zorb/core/Value.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorb {
+
+// A chain not built yet: complete from the start, its outcome the error event
+// with an empty standard error object.
+class CRNotYetAvailable : public ChainedRequest {
+public:
+    bool isComplete() const override { return true; }
+    void sendCompleteEvent() override;
+};
+
+class CRSetOwnedGame : public CRNotYetAvailable {};
+class CRGetConfluoIdsWithNodusIds : public CRNotYetAvailable {
+public:
+    void initWithNodusIds(const IdList&) {}
+};
+class CRGetGameInfo : public CRNotYetAvailable {
+public:
+    void initWithSellIds(const std::vector<int>&) {}
+};
+class CRGetGamesOwned : public CRNotYetAvailable {
+public:
+    void initWithConfluoIds(const IdList&) {}
+};
+class CRGetProfilePrivacy : public CRNotYetAvailable {};
+class CRCheckProfileVisibility : public CRNotYetAvailable {
+public:
+    void initWithNodusId(const std::string&) {}
+};
+class CRGetUserProfile : public CRNotYetAvailable {
+public:
+    void initWithNodusId(const std::string&) {}
+};
+class CRReportUser : public CRNotYetAvailable {
+public:
+    void initWithNodusId(const std::string&, int /*customerServiceIssue*/, const std::string& /*message*/) {}
+};
+class CRIsAppUser : public CRNotYetAvailable {
+public:
+    void initWithConfluoIds(const IdList&) {}
+};
+class CRGetRuckusIds : public CRNotYetAvailable {
+public:
+    void initWithConfluoIds(const IdList&) {}
+};
+class CRGetLogoMessages : public CRNotYetAvailable {
+public:
+    void initWithMessageType(const std::string&, const Value& /*tokenReplacements*/) {}
+};
+class CRGetVeloraDisabledMessage : public CRNotYetAvailable {};
+class CRAcceptInvite : public CRNotYetAvailable {
+public:
+    void initWithFriendNodusId(const std::string&, const std::string& /*pushNotificationTemplateLabel*/,
+                               const Value& /*pushNotificationOverrideValues*/,
+                               const Value& /*pushNotificationCustomParams*/) {}
+};
+class CRGetReceivedInvites : public CRNotYetAvailable {};
+class CRGetSentInvites : public CRNotYetAvailable {};
+class CRInviteFriend : public CRNotYetAvailable {
+public:
+    void initWithFriendNodusId(const std::string&, int /*friendSource*/, const std::string& /*templateLabel*/,
+                               const Value& /*overrideValues*/, const Value& /*customParams*/) {}
+};
+class CRChangePassword : public CRNotYetAvailable {
+public:
+    void initWithPassword(const std::string&) {}
+};
+class CRSendChallenge : public CRNotYetAvailable {
+public:
+    void initWithTargetConfluoId(const std::string&, const std::string& /*metadata*/,
+                                 const std::string& /*templateLabel*/, const Value& /*overrideValues*/,
+                                 const Value& /*customParams*/) {}
+};
+class CRGetUserFeeds : public CRNotYetAvailable {
+public:
+    void initWithConfluoIdsString(const std::string&, const std::string& /*categories*/, bool /*includeGlobal*/,
+                                  int /*pageNum*/, int /*pageSize*/, std::optional<double> /*lastUpdateTime*/) {}
+};
+class CRDeleteStory : public CRNotYetAvailable {
+public:
+    void initWithNewsFeedId(const std::string&) {}
+};
+class CRPostStory : public CRNotYetAvailable {
+public:
+    void initWithOwnerId(const std::string&, const std::string& /*category*/, const std::string& /*templateLabel*/,
+                         const Value& /*overrideValues*/, const std::string& /*actionLink*/,
+                         const std::string& /*metadata*/, const std::string& /*imageURL*/) {}
+};
+class CRSetUserAvatar : public CRNotYetAvailable {
+public:
+    void initWithAvatarId(int) {}
+};
+class CRGetAvatarsByUserIds : public CRNotYetAvailable {
+public:
+    void initWithNodusIds(const IdList&) {}
+};
+class CRGetDefaultAvatarGallery : public CRNotYetAvailable {
+public:
+    void initWithGalleryName(const std::string&) {}
+};
+class CRDeleteFriend : public CRNotYetAvailable {
+public:
+    void initWithFriendNodusId(const std::string&) {}
+};
+class CRGetFriendListWithVeloraInfo : public CRNotYetAvailable {};
+class CRGetFriendList : public CRNotYetAvailable {
+public:
+    void initWithForceRefresh(bool, const SocialUserInfoRequest&) {}
+};
+class CRGetUserInfos : public CRNotYetAvailable {
+public:
+    void initWithNodusIds(const IdList&, const IdList& /*confluoIds*/) {}
+};
+class CRAuthenticateNodusOnly : public CRNotYetAvailable {
+public:
+    void initWithEmail(const std::string&, const std::string& /*password*/, const std::string& /*username*/) {}
+};
+class CRAutoLogin : public CRNotYetAvailable {};
+class CRAuthenticateEncryptedToken : public CRNotYetAvailable {
+public:
+    void initWithEncryptedToken(const std::string&, const std::string& /*confluoId*/) {}
+};
+class CRRegisterKotanUser : public CRNotYetAvailable {
+public:
+    void initWithUsername(const std::string&, const std::string& /*email*/, const std::string& /*password*/,
+                          const std::string& /*birthdate*/, const std::string& /*language*/,
+                          const std::string& /*TOSVersion*/, const std::string& /*status*/, bool /*globalOptIn*/,
+                          bool /*thirdPartyOptIn*/) {}
+};
+class CRAuthenticateManual : public CRNotYetAvailable {
+public:
+    void initWithConfluoId(const std::string&, const std::string& /*email*/, const std::string& /*password*/) {}
+};
+class CRAuthenticateRuckus : public CRNotYetAvailable {
+public:
+    void initWithConfluoId(const std::string&, const std::string& /*authMethod*/, const std::string& /*authParams*/) {}
+};
+class CRAnonymousLogin : public CRNotYetAvailable {
+public:
+    void initWithUpdatePriority(bool) {}
+};
+
+} // namespace zorb

@@ -1,0 +1,456 @@
+// The flat request functions as one table: each call, with its arguments,
+// gives back a request id before any event for it, and queues its core
+// state with the parameters it wrote, starts its chain (whose stand-in
+// answers its error event) or answers at once on the next completion walk.
+#include "zorb/core/FlatRequests.h"
+
+#include "zorb/core/CoreStates.h"
+#include "zorb/core/Preferences.h"
+#include "zorb/core/SdkStartUp.h"
+#include "zorb/core/ZorbSocial.h"
+
+#include "ScriptedZorbWire.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zorb::Value;
+
+// Keeps the request parameters each queued state was built from.
+class CapturingZorbWire : public zt::ScriptedZorbWire {
+public:
+    struct Queued {
+        int requestId;
+        int state;
+        Value params;
+    };
+    std::vector<Queued> queued;
+
+    void PrepareAndQueueRequest(int requestId, const Value* parameters) override
+    {
+        queued.push_back({requestId, zorb::CoreController::Get().iCurrState, zorb::GetGlobalRequestParams()});
+        ScriptedZorbWire::PrepareAndQueueRequest(requestId, parameters);
+    }
+};
+
+// A social module that has started and whose cache answers as the test says.
+class FakeZorbSocial : public zorb::DefaultZorbSocial {
+public:
+    int starts = 0;
+    int loggedOut = 0;
+    bool ownedGameSet = false;
+    bool friendListUpdated = false;
+    std::vector<std::string> gamesOwnedCleared;
+    std::vector<zorb::SocialUser> cachedUsers;
+    std::vector<std::string> profilesCleared;
+    std::vector<zorb::SocialUser> written;
+
+    int MTXKOTAN_Start() override { return ++starts; }
+    int MTXKOTAN_LogOut() override { return loggedOut; }
+    std::optional<std::string> MTXKOTAN_GetAuthTokenString() override { return "T0K"; }
+    bool compareLastUIDBySetOwnedGameWith(const std::string&) override { return ownedGameSet; }
+    void clearGamesOwned(const std::string& userId) override { gamesOwnedCleared.push_back(userId); }
+    bool isFriendListUpdatedSinceLastNewsFeedUpdate() override { return friendListUpdated; }
+    std::vector<zorb::SocialUser> getBasicUserInfoWithConfluoIds(const std::vector<std::string>& ids) override
+    {
+        std::vector<zorb::SocialUser> found;
+        for (const zorb::SocialUser& user : cachedUsers)
+            if (ids.size() == 1 && user.vnmobileUserId == ids.front())
+                found.push_back(user);
+        return found;
+    }
+    void clearUserProfileCacheWithNodusId(const std::string& nodusId) override { profilesCleared.push_back(nodusId); }
+    void updateBasicUserInfoWithSocialUsers(const std::vector<zorb::SocialUser>& users) override
+    {
+        written.insert(written.end(), users.begin(), users.end());
+    }
+};
+
+// The process's one lazy start has run before the harness makes the core
+// fresh, so no row pays for it.
+struct CoreStartedOnce {
+    CoreStartedOnce() { zorb::CheckMTXController(); }
+};
+
+// A fresh core with a known user, the capturing wire and the fake module.
+struct FlatCore {
+    CapturingZorbWire wire;
+    FakeZorbSocial social;
+    CoreStartedOnce started;
+    zt::ZorbCoreHarness core;
+
+    FlatCore()
+    {
+        zorb::SetZorbWire(&wire);
+        zorb::SetZorbSocial(&social);
+        zorb::ResetDefensiveSwitches();
+        zorb::CoreUserInfo& info = zorb::mtxUserInfo();
+        info.m_VNUID = "U9";
+        info.m_iAppSellId = 55;
+        info.m_iAppProdId = 66;
+        info.m_AppVersion = "1.2.3";
+        info.m_LangCode = "fr";
+    }
+    ~FlatCore()
+    {
+        zorb::SetZorbSocial(nullptr);
+        // A switch a row turned off stays off for no later test.
+        zorb::ResetDefensiveSwitches();
+    }
+};
+
+std::string TextOrBytes(const Value* value)
+{
+    if (!value)
+        return "<absent>";
+    if (value->GetKind() == Value::Kind::Data)
+        return std::string(value->AsData().begin(), value->AsData().end());
+    return value->AsText();
+}
+
+constexpr int kReturnedId = -1000;
+
+struct Expected {
+    char route;
+    int event;
+    int requestId;  // kReturnedId: the id the call returned
+};
+
+struct Row {
+    const char* name;
+    std::function<int()> call;
+    int state;  // -1: nothing queued
+    std::map<std::string, std::string> params = {};
+    std::vector<Expected> events = {};  // after the next completion walk
+    const char* errorCode = "";    // of the event under the returned id
+    bool startsSocialModule = false;
+    std::function<void(FlatCore&)> setUp = {};
+};
+
+Value Dictionary(std::initializer_list<std::pair<const char*, Value>> entries)
+{
+    Value dictionary = Value::MakeDictionary();
+    for (const auto& [key, value] : entries)
+        dictionary.Set(key, value);
+    return dictionary;
+}
+
+const char* const kCommon = R"("clientApiVersion":"1.0.2","hwId":"77")";
+
+std::string Json(const std::string& before, const std::string& after)
+{
+    return "{" + before + kCommon + after + "}";
+}
+
+std::vector<Row> Rows()
+{
+    const Value none;
+    const Value overrides = Dictionary({{"level", Value::MakeText("3")}});
+    // A chain start: nothing queued, the stand-in's error event for the id.
+    auto chain = [](const char* name, std::function<int()> call, int error, bool module = false) {
+        return Row{name, std::move(call), -1, {}, {{'o', error, kReturnedId}}, "", module};
+    };
+    return {
+        chain("SetOwnedGame", [] { return zorb::SetOwnedGame(); }, 255),
+        chain("GetConfluoIdsWithNodusIds", [] { return zorb::GetConfluoIdsWithNodusIds({"7"}); }, 307),
+        chain("GetGameInfo", [] { return zorb::GetGameInfo({5}); }, 183),
+        chain("GetGamesOwned", [] { return zorb::GetGamesOwned({"7"}); }, 181),
+        chain("GetProfilePrivacy", [] { return zorb::GetProfilePrivacy(); }, 185),
+        chain("CheckProfileVisibility", [] { return zorb::CheckProfileVisibility("7"); }, 265),
+        chain("GetUserProfile", [] { return zorb::GetUserProfile("7"); }, 251),
+        chain("ReportUser", [] { return zorb::ReportUser("7", 2, "rude"); }, 249),
+        chain("IsAppUser", [] { return zorb::IsAppUser({"7"}); }, 108),
+        chain("GetRuckusIds", [] { return zorb::GetRuckusIds({"7"}); }, 106),
+        chain("GetLogoMessages", [none] { return zorb::GetLogoMessages("m", none); }, 173),
+        chain("GetVeloraDisabledMessage", [] { return zorb::GetVeloraDisabledMessage(); }, 299),
+        chain("AcceptInvite", [none] { return zorb::AcceptInvite("7", "t", none, none); }, 209),
+        chain("GetPendingReceivedInvites", [] { return zorb::GetPendingReceivedInvites(); }, 177),
+        chain("GetPendingSentInvites", [] { return zorb::GetPendingSentInvites(); }, 175),
+        chain("InviteFriend", [none] { return zorb::InviteFriend("7", 1, "t", none, none); }, 102),
+        chain("ChangePassword", [] { return zorb::ChangePassword("pw"); }, 204),
+        chain("SendChallenge", [none] { return zorb::SendChallenge("7", "m", "t", none, none); }, 99),
+        chain("GetChallenges", [] { return zorb::GetChallenges("7", true, 1, 10, std::nullopt); }, 161),
+        chain("GetUserFeeds", [] { return zorb::GetUserFeeds("7", "", true, 1, 10, std::nullopt); }, 44),
+        chain("DeleteStory", [] { return zorb::DeleteStory("9"); }, 49),
+        chain("PostStory", [none] { return zorb::PostStory("7", "c", "t", none, "l", "m", "i"); }, 47),
+        chain("SetUserAvatar", [] { return zorb::SetUserAvatar(3); }, 247, true),
+        chain("GetAvatarsByUserIds", [] { return zorb::GetAvatarsByUserIds({"7"}); }, 110, true),
+        chain("GetDefaultAvatarGallery", [] { return zorb::GetDefaultAvatarGallery(); }, 229, true),
+        chain("DeleteFriend", [] { return zorb::DeleteFriend("7"); }, 213, true),
+        chain("GetFriendListWithVeloraInfo", [] { return zorb::GetFriendListWithVeloraInfo(); }, 305, true),
+        chain("GetFriendListWithInfo", [] { return zorb::GetFriendListWithInfo({}, true); }, 103, true),
+        chain("GetFriendList", [] { return zorb::GetFriendList(false); }, 103, true),
+        chain("GetUserInfo", [] { return zorb::GetUserInfo({"7"}, {}); }, 170, true),
+        chain("AuthenticateNodusOnlyUser", [] { return zorb::AuthenticateNodusOnlyUser("e", "p", "u"); }, 168, true),
+        {"AutoLogin tells the game first", [] { return zorb::AutoLogin(); }, -1, {},
+         {{'g', 118, 0}, {'o', 121, kReturnedId}}, "", true},
+        chain("AuthenticateEncryptedTokenPrivate", [] { return zorb::AuthenticateEncryptedTokenPrivate("U9", "x"); },
+              168, true),
+        chain("RegisterKotanUser", [] { return zorb::RegisterKotanUser("u", "e", "p", "b", "1", "s", true, false); },
+              256, true),
+        chain("AuthenticateKotanUser", [] { return zorb::AuthenticateKotanUser("e", "p"); }, 168, true),
+        chain("AuthenticateSocialPrivate", [] { return zorb::AuthenticateSocialPrivate("U9", "fb", "tok"); }, 95),
+        {"LogOut without a user answers 113 at once", [] { return zorb::LogOut(false); }, -1, {},
+         {{'o', 113, kReturnedId}}, "-21003"},
+        {"LogOut forced starts the anonymous log-in", [] { return zorb::LogOut(true); }, -1, {},
+         {{'g', 133, -1}, {'o', 113, kReturnedId}}},
+        {"LogOut of a logged-in user", [] { return zorb::LogOut(false); }, -1, {}, {{'g', 133, -1}, {'o', 113, kReturnedId}},
+         "", false, [](FlatCore& flat) { flat.social.loggedOut = 1; }},
+
+        {"GetDirectionByBundle", [] { return zorb::GetDirectionByBundle(); }, 8, {}},
+        {"GetVeloraDefensiveSwitches", [] { return zorb::GetVeloraDefensiveSwitches(); }, 52, {}},
+        {"ValidateDeviceId", [] { return zorb::ValidateDeviceId("UD", "MH", "D1"); }, 81,
+         {{"params", "&vndeviceid=D1&udid=UD&macHash=MH"}}},
+        {"ValidateDeviceId without UseUdid", [] { return zorb::ValidateDeviceId("UD", "MH", "D1"); }, 81,
+         {{"params", "&vndeviceid=D1&macHash=MH"}}, {}, "", false,
+         [](FlatCore&) { zorb::UpdateIfNewer_GetUseUdid(false, 1.0); }},
+        {"ValidateDeviceId without a device id answers 187", [] { return zorb::ValidateDeviceId("UD", "MH", ""); }, -1,
+         {}, {{'o', 187, kReturnedId}}, "-2000"},
+        {"GetRuckusIdsPrivate", [] { return zorb::GetRuckusIdsPrivate({"1", "2"}); }, 70, {{"confluoIds", "1,2"}}},
+        {"SetOwnedGamePrivate", [] { return zorb::SetOwnedGamePrivate(); }, 47,
+         {{"params", Json(R"("buildId":"1.2.3",)", R"(,"sellId":"55","uid":"U9")")}}},
+        {"GetConfluoIdsWithNodusIdsPrivate", [] { return zorb::GetConfluoIdsWithNodusIdsPrivate({"4", "5"}); }, 51,
+         {{"postData", Json("", R"(,"nodusIds":["4","5"])")}}},
+        {"ChangePostStoryPrivacySettings",
+         [] {
+             return zorb::ChangePostStoryPrivacySettings(
+                 Dictionary({{"news", Value::MakeBool(true)},
+                             {"score", Value::MakeBool(false)},
+                             {"tips", Value::MakeNumber(1)}}));
+         },
+         49,
+         {{"params", R"({"feedsPrivacyData":[{"categoryLabel":"news","status":"1"},)"
+                     R"({"categoryLabel":"score","status":"0"},{"categoryLabel":"tips","status":"1"}],)"
+                     R"("userId":"U9"})"}}},
+        {"GetPostStoryPrivacySettings", [] { return zorb::GetPostStoryPrivacySettings(); }, 48, {{"uid", "U9"}}},
+        {"GetGameInfoPrivate one id", [] { return zorb::GetGameInfoPrivate({31}); }, 45, {{"params", "31"}}},
+        {"GetGameInfoPrivate two ids", [] { return zorb::GetGameInfoPrivate({31, 32}); }, 46,
+         {{"params", Json("", R"(,"langCode":"fr","sellIds":["31","32"])")}}},
+        {"ChangeUserProfile every field",
+         [] {
+             zorb::IdentityUserProfile profile;
+             profile.firstName = "Ann";
+             profile.lastName = "Lee";
+             profile.gender = zorb::IdentityUserProfile::Female;
+             profile.mobileNumber = "555";
+             profile.useRealnameAsDisplayname = zorb::IdentityUserProfile::DisplayNameIsFullName;
+             return zorb::ChangeUserProfile(profile);
+         },
+         41,
+         {{"postData", R"({"authToken":"T0K","clientApiVersion":"1.0.2","displayNameSwitch":"1",)"
+                       R"("firstName":"Ann","gender":"female","hwId":"77","lastName":"Lee","mobileNumber":"555",)"
+                       R"("uid":"U9"})"}}},
+        {"ChangeUserProfile gender 2 and switch 0 left out",
+         [] {
+             zorb::IdentityUserProfile profile;
+             profile.lastName = "Lee";
+             return zorb::ChangeUserProfile(profile);
+         },
+         41, {{"postData", R"({"authToken":"T0K",)" + std::string(kCommon) + R"(,"lastName":"Lee","uid":"U9"})"}}},
+        {"ChangeUserProfile male, user name shown",
+         [] {
+             zorb::IdentityUserProfile profile;
+             profile.gender = zorb::IdentityUserProfile::Male;
+             profile.useRealnameAsDisplayname = zorb::IdentityUserProfile::DisplayNameIsUsername;
+             return zorb::ChangeUserProfile(profile);
+         },
+         41,
+         {{"postData", R"({"authToken":"T0K","clientApiVersion":"1.0.2","displayNameSwitch":"0",)"
+                       R"("gender":"male","hwId":"77","uid":"U9"})"}}},
+        {"GetUserProfilePrivate", [] { return zorb::GetUserProfilePrivate("7"); }, 40, {{"nodusId", "7"}}},
+        {"IsAppUserPrivate", [] { return zorb::IsAppUserPrivate({"1", "2"}); }, 39,
+         {{"postData", Json("", R"(,"productId":"66","uids":["1","2"])")}}},
+        {"RuckusGetTokenPrivate", [] { return zorb::RuckusGetTokenPrivate("U9", "R1", "fb", ""); }, 57,
+         {{"confluoUserId", "U9"}, {"ruckusUserId", "R1"}, {"authMethod", "fb"}, {"authParams", ""}}},
+        {"RuckusPostUserPrivate", [] { return zorb::RuckusPostUserPrivate("app", "A1", "fb", "p"); }, 55,
+         {{"application", "app"}, {"applicationUserId", "A1"}, {"authMethod", "fb"}, {"authParams", "p"}}},
+        {"RuckusGetUserIndirectPrivate", [] { return zorb::RuckusGetUserIndirectPrivate("app", "A1"); }, 54,
+         {{"application", "app"}, {"applicationUserId", "A1"}}},
+        {"GetLogoMessagesPrivate", [none] { return zorb::GetLogoMessagesPrivate("logo", none); }, 20,
+         {{"params", "messageType=logo"}}},
+        {"GetOptionalRegistrationFields", [] { return zorb::GetOptionalRegistrationFields("a,b"); }, 19,
+         {{"params", "screenType=a,b"}}},
+        {"GetVeloraDisabledMessagePrivate", [] { return zorb::GetVeloraDisabledMessagePrivate(); }, 50,
+         {{"params", "type=13"}}},
+        {"GetRegistrationMessages", [] { return zorb::GetRegistrationMessages("r1,r2"); }, 18,
+         {{"params", "type=r1,r2"}}},
+        {"GetGamesOwnedPrivate one id", [] { return zorb::GetGamesOwnedPrivate({"8"}); }, 43, {{"params", "8"}}},
+        {"GetGamesOwnedPrivate two ids", [] { return zorb::GetGamesOwnedPrivate({"8", "9"}); }, 44,
+         {{"params", Json("", R"(,"uids":["8","9"])")}}},
+        {"MTX_GetIPLocation", [] { return zorb::MTX_GetIPLocation(); }, 74, {}},
+        {"DeleteStoryPrivate", [] { return zorb::DeleteStoryPrivate("n5"); }, 16, {{"params", "newsFeedId=n5"}}},
+        {"PostStoryPrivate",
+         [overrides] { return zorb::PostStoryPrivate("O1", "", "tpl", overrides, "go", "", "img"); }, 15,
+         {{"params", R"({"actionLinks":[{"action":"goto","link":"go"}],"actor":"U9","authToken":"T0K",)"
+                     R"("category":"",)" + std::string(kCommon) +
+                         R"(,"imageUrl":"img","metadata":"","overrideValues":[{"name":"level","value":"3"}],)"
+                         R"("owner":"O1","productId":"66","sellId":"55","storyTemplateLabel":"tpl"})"}}},
+        {"PostStoryPrivate without an owner answers 47",
+         [none] { return zorb::PostStoryPrivate("", "c", "t", none, "l", "m", "i"); }, -1, {},
+         {{'o', 47, kReturnedId}}, "-2000"},
+        {"GetUserFeedsPrivate owners once, no 0, default categories",
+         [] { return zorb::GetUserFeedsPrivate("12,0,12,34", "", true, 2, 20, 1700000000.4); }, 14,
+         {{"params", "owners=12,34&categories=velora_promotion,velora_score,velora_achievement,velora_news,"
+                     "velora_info,velora_gameplay&includeGlobal=true&locale=fr&page=2&pageSize=20"
+                     "&lastUpdatedTime=1700000000"}}},
+        {"GetUserFeedsPrivate 12 and 1, categories once",
+         [] { return zorb::GetUserFeedsPrivate("12,1", "a,b,a", false, 0, 5, std::nullopt); }, 14,
+         {{"params", "owners=12,1&categories=a,b&includeGlobal=false&locale=fr&page=0&pageSize=5"}}},
+        {"GetUserFeedsPrivate challenges, friend list changed",
+         [] { return zorb::GetUserFeedsPrivate("12", "VELORA_CHALLENGE", false, 0, 5, 1700000000.0); }, 42,
+         {{"params", "owners=12&categories=VELORA_CHALLENGE&includeGlobal=false&locale=fr&page=0&pageSize=5"}}, {},
+         "", false, [](FlatCore& flat) { flat.social.friendListUpdated = true; }},
+
+        // Caller and server texts never add a parameter of their own.
+        {"owners escaped", [] { return zorb::GetUserFeedsPrivate("1&x=2", "c&x=1", false, 0, 5, std::nullopt); }, 14,
+         {{"params", "owners=1%26x%3D2&categories=c%26x%3D1&includeGlobal=false&locale=fr&page=0&pageSize=5"}}},
+        {"news feed id escaped", [] { return zorb::DeleteStoryPrivate("1&x=2"); }, 16,
+         {{"params", "newsFeedId=1%26x%3D2"}}},
+        {"message type escaped", [none] { return zorb::GetLogoMessagesPrivate("1&x=2", none); }, 20,
+         {{"params", "messageType=1%26x%3D2"}}},
+        {"types escaped", [] { return zorb::GetRegistrationMessages("1&x=2,b"); }, 18,
+         {{"params", "type=1%26x%3D2,b"}}},
+        {"screen types escaped", [] { return zorb::GetOptionalRegistrationFields("1&x=2"); }, 19,
+         {{"params", "screenType=1%26x%3D2"}}},
+        {"device id escaped", [] { return zorb::ValidateDeviceId("", "", "1&x=2"); }, 81,
+         {{"params", "&vndeviceid=1%26x%3D2"}}},
+    };
+}
+
+TEST(FlatRequests, EachCallQueuesItsStateStartsItsChainOrAnswersAfterReturning)
+{
+    for (const Row& row : Rows()) {
+        SCOPED_TRACE(row.name);
+        FlatCore flat;
+        if (row.setUp)
+            row.setUp(flat);
+        const size_t eventsBefore = flat.core.sink.events.size();
+
+        const int requestId = row.call();
+
+        ASSERT_GE(requestId, 0);
+        for (size_t i = eventsBefore; i < flat.core.sink.events.size(); ++i)
+            EXPECT_NE(flat.core.sink.events[i].requestId, requestId) << "answered before the id was returned";
+        if (row.state < 0) {
+            EXPECT_TRUE(flat.wire.queued.empty());
+        } else {
+            ASSERT_EQ(flat.wire.queued.size(), 1u);
+            const CapturingZorbWire::Queued& queued = flat.wire.queued.front();
+            EXPECT_EQ(queued.state, row.state);
+            EXPECT_EQ(queued.requestId, requestId);
+            for (const auto& [key, text] : row.params)
+                EXPECT_EQ(TextOrBytes(queued.params.Find(key)), text) << key;
+            // No text of the caller's ever adds a parameter.
+            Value parsed = zorb::CoreParseUrlToDictionary("/path?" + queued.params.TextOf("params"));
+            EXPECT_EQ(parsed.Find("x"), nullptr) << queued.params.TextOf("params");
+        }
+        EXPECT_EQ(flat.social.starts > 0, row.startsSocialModule);
+
+        flat.core.Advance(0.15);
+
+        std::vector<zt::RecordingZorbSink::Event> expected;
+        for (const Expected& e : row.events)
+            expected.push_back({e.route, e.event, e.requestId == kReturnedId ? requestId : e.requestId, Value()});
+        EXPECT_EQ(flat.core.sink.events, expected);
+        for (const auto& event : flat.core.sink.events) {
+            if (event.requestId == requestId) {
+                EXPECT_EQ(event.data.TextOf("errorCode"), row.errorCode);
+            }
+        }
+    }
+}
+
+TEST(FlatRequests, OwnedGameIsSetOnceForAUserWithItsAnswerSwallowed)
+{
+    struct Case {
+        bool alreadySet;
+        size_t clearedEntries;
+    };
+    for (const Case& c : {Case{false, 1}, Case{true, 0}}) {
+        SCOPED_TRACE(c.alreadySet);
+        FlatCore flat;
+        flat.social.ownedGameSet = c.alreadySet;
+
+        zorb::CheckAndSetOwnedGame();
+        flat.core.Advance(0.15);
+        flat.core.Advance(0.15);
+
+        EXPECT_EQ(flat.social.gamesOwnedCleared, std::vector<std::string>(c.clearedEntries, "U9"));
+        // The set-owned-game outcome (here its stand-in's error) reaches nobody.
+        EXPECT_TRUE(flat.core.sink.events.empty());
+        EXPECT_EQ(zorb::ChainedRequestManager::getInstance().ActiveCount(), 0u);
+    }
+}
+
+TEST(FlatRequests, AChangedProfileShowsInTheCachedDisplayNameAtOnce)
+{
+    using Profile = zorb::IdentityUserProfile;
+    struct Case {
+        const char* name;
+        bool cached;
+        int displaySwitch;
+        std::optional<std::string> firstName;
+        std::optional<std::string> lastName;
+        const char* cachedDisplayName;
+        std::optional<std::string> written;  // the display name written back, if any
+    };
+    const Case cases[] = {
+        {"no cached user", false, Profile::DisplayNameIsFullName, "Bo", {}, "annie", {}},
+        {"nothing to show changed", true, Profile::DisplayNameUnchanged, {}, {}, "annie", {}},
+        {"names alone change no display name", true, Profile::DisplayNameUnchanged, "Bo", {}, "annie", {}},
+        {"user name shown", true, Profile::DisplayNameIsUsername, {}, {}, "Ann Lee", "annie"},
+        {"user name already shown", true, Profile::DisplayNameIsUsername, {}, {}, "annie", {}},
+        {"full name from new and cached parts", true, Profile::DisplayNameIsFullName, "Bo", {}, "annie", "Bo Lee"},
+        {"full name already shown", true, Profile::DisplayNameIsFullName, {}, {}, "Ann Lee", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlatCore flat;
+        if (c.cached)
+            flat.social.cachedUsers.push_back({"N4", "U9", "annie", c.cachedDisplayName, "Ann", "Lee"});
+        Profile profile;
+        profile.useRealnameAsDisplayname = c.displaySwitch;
+        profile.firstName = c.firstName;
+        profile.lastName = c.lastName;
+
+        zorb::ChangeUserProfile(profile);
+
+        EXPECT_EQ(flat.social.profilesCleared, std::vector<std::string>(c.cached ? 1 : 0, "N4"));
+        if (c.written) {
+            ASSERT_EQ(flat.social.written.size(), 1u);
+            EXPECT_EQ(flat.social.written[0].displayname, *c.written);
+            EXPECT_EQ(flat.social.written[0].nodusId, "N4");
+        } else {
+            EXPECT_TRUE(flat.social.written.empty());
+        }
+    }
+}
+
+TEST(FlatRequests, ARefusedCallsErrorCarriesTheCodeAndEmptyFields)
+{
+    FlatCore flat;
+    const int requestId = zorb::SendImmediateErrorEvent(217, -21003);
+    flat.core.Advance(0.15);
+
+    ASSERT_EQ(flat.core.sink.events.size(), 1u);
+    EXPECT_EQ(flat.core.sink.events[0].requestId, requestId);
+    EXPECT_EQ(flat.core.sink.events[0].data, zorb::CreateStandardErrorDictionary("", "", "-21003"));
+    EXPECT_EQ(flat.core.sink.events[0].data.Size(), 5u);
+    // The id stays in use for its caller to free.
+    EXPECT_TRUE(zorb::CoreController::Get().IsRequestIdInUse(requestId));
+}
+
+TEST(FlatRequests, FriendsSortByDisplayNameWithoutRegardToCase)
+{
+    std::vector<std::string> names = {"bob", "Alice", "carl", "ALAN"};
+    std::sort(names.begin(), names.end(), zorb::SortFriendByName);
+    EXPECT_EQ(names, (std::vector<std::string>{"ALAN", "Alice", "bob", "carl"}));
+}
+
+} // namespace
