@@ -153,6 +153,9 @@ public:
         queue.SetClock([this] { return now; });
         const std::string root = zt::MakeTempDir("zorb-core");
         zorb::SetPreferenceFolders(root + "/Documents", root + "/Caches");
+        // The switches an earlier test learned live in memory, not in the
+        // fresh folders.
+        zorb::ResetDefensiveSwitches();
         zorb::SetZorbWire(&wire);
         zorb::SetZorbEventSink(&sink);
         zorb::ChainedRequestManager::destroyInstance();
