@@ -18,6 +18,14 @@ public:
     // 1 when a user was logged out, 0 otherwise.
     virtual int MTXKOTAN_LogOut() = 0;
     virtual std::optional<std::string> MTXKOTAN_GetAuthTokenString() = 0;
+    // When the identity token was last renewed (seconds of the main
+    // thread's clock), nothing when it never was; its renew interval.
+    virtual std::optional<double> MTXKOTAN_GetAutoTokenLastUpdateDate() = 0;
+    virtual double MTXKOTAN_GetAuthTokenRenewInterval() = 0;
+    virtual void MTXKOTAN_ResetRenewAuthTokenTimerWithInterval(double seconds) = 0;
+    // The social cache's file: false when none could be read.
+    virtual bool LoadSocialCache() = 0;
+    virtual void SaveSocialCache() = 0;
 };
 
 class DefaultZorbSocial : public IZorbSocial {
@@ -27,6 +35,12 @@ public:
     int MTXKOTAN_Start() override { return -1; }
     int MTXKOTAN_LogOut() override { return 0; }
     std::optional<std::string> MTXKOTAN_GetAuthTokenString() override { return std::nullopt; }
+    std::optional<double> MTXKOTAN_GetAutoTokenLastUpdateDate() override { return std::nullopt; }
+    double MTXKOTAN_GetAuthTokenRenewInterval() override { return 0; }
+    void MTXKOTAN_ResetRenewAuthTokenTimerWithInterval(double) override {}
+    // The cache is empty and never expires: there is no file to read.
+    bool LoadSocialCache() override { return false; }
+    void SaveSocialCache() override {}
 };
 
 // The installed module; null restores the default.
