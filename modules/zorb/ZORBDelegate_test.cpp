@@ -1,9 +1,20 @@
-// The stand-in SDK's listeners, network state and futures.
+// The SDK's start in the game, its listeners, network state and futures.
 #include "zorb/Network.h"
 #include "zorb/StoreFutures.h"
 #include "zorb/ZORBDelegate.h"
 
+#include "zorb/core/CoreController.h"
+#include "zorb/core/Preferences.h"
+#include "zorb/core/RequestBookkeeping.h"
+#include "zorb/core/SdkStartUp.h"
+
 #include "qf/FutureQueue.h"
+#include "qf/IPlatformDelegate.h"
+#include "qf/MainThreadQueue.h"
+#include "qf/Platform.h"
+#include "qf/PlatformSettings.h"
+
+#include "TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +116,44 @@ TEST(ZORBStoreFutures, CompleteOnTheNamedQueueAsTheTestChooses)
     qf::zorb::SetStoreOutcome(qf::zorb::StoreOutcome::Finish);
     qf::zorb::SetStoreFutureQueue(nullptr);
     queue.Flush();
+}
+
+} // namespace
+
+namespace {
+
+// The game's start: Init on the main thread starts the SDK's core from the
+// application's properties, the game's trips to the background pause it.
+TEST(ZORBDelegate, InitStartsTheCoreOnTheMainThreadAndTheBackgroundPausesIt)
+{
+    zt::RunInChildProcess([] {
+        const std::string root = zt::MakeTempDir("zorb-init");
+        ASSERT_TRUE(zt::WriteFile(root + "/properties.txt", "CFBundleVersion=1.0.0\nServerEnvironment=dev\n"));
+        qf::PlatformSettings::Get().m_PropertyListPath = (root + "/properties.txt").c_str();
+        qf::Platform* platform = qf::Platform::GetPlatform();
+        ASSERT_NE(platform, nullptr);
+        qf::MainThreadQueue::Get().SetMainThread();
+
+        qf::zorb::Init();
+        EXPECT_TRUE(zorb::IsZORBStarted());
+        // Its files go to folders of its own under the process's roots.
+        EXPECT_EQ(zorb::GetPreferenceFolder(false), std::string(platform->GetDocumentPath().c_str()) + "/zorb");
+        EXPECT_EQ(zorb::GetPreferenceFolder(true), std::string(platform->GetCachePath().c_str()) + "/zorb");
+        EXPECT_TRUE(zorb::CoreController::Get().IsTimerValid());
+        zorb::SetDirectionTimestamp(1.0);
+        platform->OnPlatformEvent(&qf::IPlatformDelegate::OnSuspend);
+        EXPECT_FALSE(zorb::GetDirectionTimestamp());
+        platform->OnPlatformEvent(&qf::IPlatformDelegate::OnResume);
+
+        qf::zorb::Shutdown();
+        EXPECT_FALSE(zorb::CoreController::Get().IsTimerValid());
+        // The next use of the SDK does not start a shut-down core's timer.
+        zorb::CheckMTXController();
+        EXPECT_FALSE(zorb::CoreController::Get().IsTimerValid());
+        zorb::SetDirectionTimestamp(1.0);
+        platform->OnPlatformEvent(&qf::IPlatformDelegate::OnSuspend);
+        EXPECT_TRUE(zorb::GetDirectionTimestamp());
+    });
 }
 
 } // namespace

@@ -266,6 +266,9 @@ void CoreController::Run()
             // cannot move it; back at the head when the wire did not take it.
             Value sending = std::move(requestsQ.front());
             requestsQ.erase(requestsQ.begin());
+            if (IsDebugOutputEnabled())
+                PRINT_LOG("Sending REQUEST ID: " + sending.TextOf("requestId") + ", " +
+                          GetStateName(StateOf(sending), -1, -1));
             if (!ZorbWire().SendQueuedRequest(sending))
                 requestsQ.insert(requestsQ.begin(), std::move(sending));
         }
@@ -274,6 +277,8 @@ void CoreController::Run()
     if (!bResponseInPending && !responseQ.empty()) {
         Value response = responseQ.front();
         responseQ.erase(responseQ.begin());
+        if (IsDebugOutputEnabled())
+            PRINT_LOG("Handing on the response of REQUEST ID: " + response.TextOf("requestId"));
         if (!ZorbWire().SendQueuedResponse(response))
             responseQ.insert(responseQ.begin(), std::move(response));
     }
