@@ -17,6 +17,7 @@
 #include "qf/MainThreadQueue.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace zorb {
@@ -82,41 +83,73 @@ size_t FindQueryParameter(std::string_view url, std::string_view parameter)
 // In the record's "url", the value of the first `key` parameter whose value
 // is the earliest of `values` present becomes `newValue`: one walk over the
 // key's whole parameters, and the address is copied only when one matches.
+// Calls `visit(start, end)` for every parameter of `url`, in order: `start`
+// just after a "?" or "&", `end` at the next "&" or the end of `url`, until
+// `visit` says to stop. One search for "&" finds each "&" once.
+template <class Visit>
+void ForEachParameter(std::string_view url, Visit visit)
+{
+    const char* const begin = url.data();
+    const char* const end = begin + url.size();
+    auto ampersandFrom = [end](const char* from) {
+        const char* found = static_cast<const char*>(std::memchr(from, '&', size_t(end - from)));
+        return found ? found : end;
+    };
+    const char* question = static_cast<const char*>(std::memchr(begin, '?', url.size()));
+    if (question && std::memchr(question + 1, '?', size_t(end - question - 1))) {
+        // More than one "?": the rare address walked character by character.
+        for (const char* at = begin; at != end; ++at)
+            if ((*at == '?' || *at == '&') && !visit(size_t(at + 1 - begin), size_t(ampersandFrom(at + 1) - begin)))
+                return;
+        return;
+    }
+    const char* ampersand = ampersandFrom(begin);
+    while (true) {
+        const char* at = question && (question < ampersand) ? question : ampersand;
+        if (at == end)
+            return;
+        if (at == question)
+            question = nullptr;
+        else
+            ampersand = ampersandFrom(at + 1);
+        // The value runs to the next "&", past a "?" that comes first.
+        if (!visit(size_t(at + 1 - begin), size_t(ampersand - begin)))
+            return;
+    }
+}
+
 bool ReplaceFirstQueryParameter(QueuedRequest& record, std::string_view key,
                                 std::initializer_list<std::string_view> values, std::string_view newValue)
 {
     const std::string& text = record.Url();
+    // The earliest of `values` wins, and of equal ones the first in the
+    // address.
     size_t best = values.size();
     size_t bestAt = std::string::npos;
     size_t bestSize = 0;
-    for (size_t at = text.find(key); at != std::string::npos && best > 0; at = text.find(key, at + 1)) {
-        size_t equals = at + key.size();
-        if (at == 0 || (text[at - 1] != '?' && text[at - 1] != '&') || equals >= text.size() || text[equals] != '=')
-            continue;
-        size_t end = std::min(text.find('&', equals + 1), text.size());
-        std::string_view value(text.data() + equals + 1, end - equals - 1);
+    ForEachParameter(text, [&](size_t start, size_t end) {
+        const size_t equals = start + key.size();
+        if (equals >= end || text[equals] != '=' || text.compare(start, key.size(), key) != 0)
+            return true;
+        const size_t valueStart = equals + 1;
+        const std::string_view value(text.data() + valueStart, end - valueStart);
         size_t index = 0;
         for (std::string_view candidate : values) {
             if (index >= best)
                 break;
             if (value == candidate) {
                 best = index;
-                bestAt = equals + 1;
+                bestAt = valueStart;
                 bestSize = value.size();
                 break;
             }
             ++index;
         }
-    }
+        return best > 0;
+    });
     if (bestAt == std::string::npos)
         return false;
-    std::string rewritten;
-    rewritten.reserve(text.size() - bestSize + newValue.size());
-    rewritten.append(text, 0, bestAt);
-    rewritten.append(newValue);
-    rewritten.append(text, bestAt + bestSize, std::string::npos);
-    record.SetUrl(std::move(rewritten));
-    return true;
+    return record.EditUrl([&](std::string& url) { url.replace(bestAt, bestSize, newValue); });
 }
 
 bool HasQueryParameter(const QueuedRequest& record, std::string_view parameter)
@@ -192,7 +225,7 @@ std::optional<Value> ReplacedBody(const Value* stored, const std::vector<std::st
     return std::nullopt;
 }
 
-bool ReplacePostParameter(QueuedRequest& record, const std::vector<std::string>& candidates,
+bool ReplaceBodyParameter(QueuedRequest& record, const std::vector<std::string>& candidates,
                           std::string_view replacement)
 {
     std::optional<Value> body = ReplacedBody(record.Body(), candidates, replacement);
@@ -200,6 +233,13 @@ bool ReplacePostParameter(QueuedRequest& record, const std::vector<std::string>&
         return false;
     record.SetBody(std::move(*body));
     return true;
+}
+
+// Most queued records have no body: that is told without a call.
+inline bool ReplacePostParameter(QueuedRequest& record, const std::vector<std::string>& candidates,
+                                 std::string_view replacement)
+{
+    return record.Body() && ReplaceBodyParameter(record, candidates, replacement);
 }
 
 } // namespace

@@ -301,6 +301,15 @@ TEST(CoreController, RewritesReplaceWholePlaceholdersOnly)
         {&CoreController::replaceAppSellIdInPendingRequests, "/a?sellId=0&masterSellId=0", R"j({"sellId":"","masterSellId":"0"})j", "/a?sellId=5&masterSellId=5", R"j({"sellId":"5","masterSellId":"0"})j"},
         {&CoreController::replaceAppSellIdInPendingRequests, "/a?sellId=05", R"j({"masterSellId":"-1"})j", "/a?sellId=05", R"j({"masterSellId":"5"})j"},
         {&CoreController::replaceVNDIDInPendingRequests, "/a?udid=0&vndeviceid=(null)", R"j({"deviceId":"0"})j", "/a?udid=D9&vndeviceid=D9", R"j({"deviceId":"D9"})j"},
+        // Addresses of other shapes: parameters after every "?" and "&", a
+        // value running to the next "&".
+        {&CoreController::replaceVNUIdInPendingRequests, "/a&uid=0/b?x=1", "", "/a&uid=0/b?x=1", ""},
+        {&CoreController::replaceVNUIdInPendingRequests, "/a&uid=(null)?x=1&uid=0", "", "/a&uid=(null)?x=1&uid=42", ""},
+        {&CoreController::replaceVNUIdInPendingRequests, "/a?x=1?uid=0&y", "", "/a?x=1?uid=42&y", ""},
+        {&CoreController::replaceVNUIdInPendingRequests, "/a?x?y&uid=0?z", "", "/a?x?y&uid=0?z", ""},
+        {&CoreController::replaceVNUIdInPendingRequests, "/a?uid=0", "", "/a?uid=42", ""},
+        {&CoreController::replaceVNUIdInPendingRequests, "/a?uid=&uid", "", "/a?uid=&uid", ""},
+        {&CoreController::replaceVNUIdInPendingRequests, "?uid=(null)", "", "?uid=42", ""},
     };
     for (const Case& c : cases) {
         zt::ZorbCoreHarness core;
@@ -312,7 +321,9 @@ TEST(CoreController, RewritesReplaceWholePlaceholdersOnly)
         controller.addRequestWithDictionary(Record(1, 20, c.url, c.body));
         (controller.*c.rewrite)();
         EXPECT_EQ(controller.requestsQ[0].TextOf("url"), c.expectedUrl) << c.url;
-        EXPECT_EQ(BodyText(controller.requestsQ[0].Record()), c.expectedBody) << c.body;
+        if (!c.body.empty()) {
+            EXPECT_EQ(BodyText(controller.requestsQ[0].Record()), c.expectedBody) << c.body;
+        }
     }
 }
 

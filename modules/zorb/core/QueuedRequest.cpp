@@ -6,6 +6,8 @@
 
 namespace zorb {
 
+const std::string QueuedRequest::s_NoUrl;
+
 QueuedRequest::QueuedRequest(Value record) : m_Record(std::make_unique<Value>(std::move(record)))
 {
     ReadTypedFields();
@@ -31,12 +33,6 @@ Value QueuedRequest::TakeRecord()
     *m_Record = Value();
     ReadTypedFields();
     return record;
-}
-
-const std::string& QueuedRequest::Url() const
-{
-    static const std::string s_None;
-    return m_Url && m_Url->IsText() ? m_Url->AsText() : s_None;
 }
 
 void QueuedRequest::SetPriority(int priority)

@@ -34,12 +34,23 @@ public:
     // The "requestPriority" number, `kNoPriority` without one.
     long Priority() const { return m_Priority; }
     // The "url" text (empty when there is none or it is not a text).
-    const std::string& Url() const;
+    const std::string& Url() const { return m_Url ? m_Url->AsText() : s_NoUrl; }
     // The "postData" entry, null without one.
     const Value* Body() const { return m_Body; }
 
     void SetPriority(int priority);
     void SetUrl(std::string url);
+    // Edits the "url" text where it stands; false, with nothing done, when
+    // the record has no text address.
+    template <class Edit>
+    bool EditUrl(Edit edit)
+    {
+        std::string* url = m_Url ? m_Url->EditText() : nullptr;
+        if (!url)
+            return false;
+        edit(*url);
+        return true;
+    }
     void SetBody(Value body);
     // Any other edit of the dictionary: the typed fields are read again after.
     template <class Edit>
@@ -55,6 +66,8 @@ public:
 
 private:
     void ReadTypedFields();
+
+    static const std::string s_NoUrl;
 
     // Behind a pointer so that the queue's sorts and removals move a few
     // words, not whole dictionaries, and so that the entries below, which
