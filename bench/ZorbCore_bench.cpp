@@ -120,6 +120,7 @@ public:
         return requestId == m_Pending && (event == 200 || event == 201);
     }
     void handleResponseFromRequestId(int, int, const zorb::Value&) override { ++m_Answers; }
+    int getPendingRequestId() const override { return m_Pending; }
     int m_Pending;
     int m_Answers = 0;
 };
