@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -153,6 +154,50 @@ TEST(ZORBDelegate, InitStartsTheCoreOnTheMainThreadAndTheBackgroundPausesIt)
         zorb::SetDirectionTimestamp(1.0);
         platform->OnPlatformEvent(&qf::IPlatformDelegate::OnSuspend);
         EXPECT_TRUE(zorb::GetDirectionTimestamp());
+    });
+}
+
+} // namespace
+
+namespace {
+
+// The game may start and stop the SDK from its run-loop thread: the core
+// itself is only ever touched on the main thread, which keeps pumping.
+TEST(ZORBDelegate, InitAndShutdownFromOtherThreadsReachTheCoreOnTheMainThreadInOrder)
+{
+    zt::RunInChildProcess([] {
+        const std::string root = zt::MakeTempDir("zorb-threads");
+        ASSERT_TRUE(zt::WriteFile(root + "/properties.txt", "CFBundleVersion=1.0.0\nServerEnvironment=dev\n"));
+        qf::PlatformSettings::Get().m_PropertyListPath = (root + "/properties.txt").c_str();
+        qf::Platform* platform = qf::Platform::GetPlatform();
+        ASSERT_NE(platform, nullptr);
+        qf::MainThreadQueue& queue = qf::MainThreadQueue::Get();
+        queue.SetMainThread();
+
+        std::atomic<int> finished{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 3; ++t)
+            threads.emplace_back([&finished] {
+                for (int i = 0; i < 20; ++i) {
+                    qf::zorb::Init();
+                    qf::zorb::Shutdown();
+                }
+                ++finished;
+            });
+        while (finished.load() < 3) {
+            queue.Pump();
+            platform->OnPlatformEvent(&qf::IPlatformDelegate::OnSuspend);
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        queue.Pump();
+        EXPECT_TRUE(zorb::IsZORBStarted());
+        EXPECT_FALSE(zorb::CoreController::Get().IsTimerValid());
+        // Started again from another thread: the main thread's next pump
+        // starts the timer.
+        std::thread([] { qf::zorb::Init(); }).join();
+        queue.Pump();
+        EXPECT_TRUE(zorb::CoreController::Get().IsTimerValid());
     });
 }
 
