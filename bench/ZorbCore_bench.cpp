@@ -21,10 +21,18 @@ namespace {
 constexpr int kQueuedRequests = 200;
 constexpr int kChains = 50;
 
-// Sends every record at once and answers none.
+// Sends every record at once and answers none; with `requeue` the record
+// it sent comes back at the end of the queue, as a new request would, so the
+// queue keeps its size and mix.
 class SilentWire : public zorb::DefaultZorbWire {
 public:
-    bool SendQueuedRequest(zorb::Value&) override { return true; }
+    bool requeue = false;
+    bool SendQueuedRequest(zorb::Value& record) override
+    {
+        if (requeue)
+            zorb::CoreController::Get().addRequestWithDictionary(std::move(record));
+        return true;
+    }
     uint64_t getFreeSpace() override { return uint64_t(1) << 30; }
 };
 
@@ -62,36 +70,44 @@ struct CoreSetUp {
     ~CoreSetUp() { zorb::SetZorbWire(nullptr); }
 };
 
-// Sort and send one; the sent record comes back at the end, so the queue
-// keeps its size and mix.
+// Each measured step is a function of its own, so that a profile counts its
+// instructions per call apart from the loop's set-up.
+[[gnu::noinline]] void TickStep(zorb::CoreController& controller)
+{
+    controller.prioritySortRequestQueue();
+    controller.Run();
+}
+
+// Sort and send one; the sent record comes back at the end.
 void BM_ControllerTick(benchmark::State& state)
 {
     CoreSetUp core;
+    core.wire.requeue = true;
     zorb::CoreController& controller = zorb::CoreController::Get();
     for (int i = 0; i < kQueuedRequests; ++i)
         controller.addRequestWithDictionary(Record(i, "/api/x?uid=4242"));
-    for (auto _ : state) {
-        controller.prioritySortRequestQueue();
-        zorb::Value head = controller.requestsQ.front();
-        controller.Run();
-        controller.requestsQ.push_back(std::move(head));
-    }
+    for (auto _ : state)
+        TickStep(controller);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ControllerTick);
+
+[[gnu::noinline]] void PlainKeySortStep(std::vector<int>& keys)
+{
+    std::stable_sort(keys.begin(), keys.end(), std::greater<int>());
+    int head = keys.front();
+    keys.erase(keys.begin());
+    keys.push_back(head);
+    benchmark::DoNotOptimize(keys.data());
+}
 
 void BM_PlainKeySort(benchmark::State& state)
 {
     std::vector<int> keys;
     for (int i = 0; i < kQueuedRequests; ++i)
         keys.push_back(PriorityOf(i));
-    for (auto _ : state) {
-        std::stable_sort(keys.begin(), keys.end(), std::greater<int>());
-        int head = keys.front();
-        keys.erase(keys.begin());
-        keys.push_back(head);
-        benchmark::DoNotOptimize(keys.data());
-    }
+    for (auto _ : state)
+        PlainKeySortStep(keys);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PlainKeySort);
@@ -104,9 +120,15 @@ public:
         return requestId == m_Pending && (event == 200 || event == 201);
     }
     void handleResponseFromRequestId(int, int, const zorb::Value&) override { ++m_Answers; }
+    int getPendingRequestId() const override { return m_Pending; }
     int m_Pending;
     int m_Answers = 0;
 };
+
+[[gnu::noinline]] void AnswerWalkStep(zorb::ChainedRequestManager& manager, const zorb::Value& data)
+{
+    manager.handleResponseFromRequestId(1000 + kChains / 2, 200, data);
+}
 
 void BM_ManagerAnswerWalk(benchmark::State& state)
 {
@@ -120,31 +142,36 @@ void BM_ManagerAnswerWalk(benchmark::State& state)
     }
     zorb::Value data;
     for (auto _ : state)
-        manager.handleResponseFromRequestId(1000 + kChains / 2, 200, data);
+        AnswerWalkStep(manager, data);
     zorb::ChainedRequestManager::destroyInstance();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ManagerAnswerWalk);
 
+struct Pair {
+    int requestId;
+    int done;
+    int error;
+    int answers;
+};
+
+[[gnu::noinline]] void PlainPairMatchStep(std::vector<Pair>& pairs, int requestId)
+{
+    benchmark::DoNotOptimize(requestId);
+    for (Pair& pair : pairs)
+        if (pair.requestId == requestId && (pair.done == 200 || pair.error == 200))
+            ++pair.answers;
+    benchmark::ClobberMemory();
+}
+
 void BM_PlainPairMatch(benchmark::State& state)
 {
-    struct Pair {
-        int requestId;
-        int done;
-        int error;
-        int answers;
-    };
     std::vector<Pair> pairs;
     for (int i = 0; i < kChains; ++i)
         pairs.push_back({1000 + i, 200, 201, 0});
     int requestId = 1000 + kChains / 2;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(requestId);
-        for (Pair& pair : pairs)
-            if (pair.requestId == requestId && (pair.done == 200 || pair.error == 200))
-                ++pair.answers;
-        benchmark::ClobberMemory();
-    }
+    for (auto _ : state)
+        PlainPairMatchStep(pairs, requestId);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PlainPairMatch);
@@ -159,9 +186,9 @@ void BM_ReplaceUserIdInQueue(benchmark::State& state)
 {
     CoreSetUp core;
     zorb::CoreController& controller = zorb::CoreController::Get();
-    std::vector<zorb::Value> queue;
+    std::vector<zorb::QueuedRequest> queue;
     for (int i = 0; i < kQueuedRequests; ++i)
-        queue.push_back(Record(i, QueuedUrl(i)));
+        queue.emplace_back(Record(i, QueuedUrl(i)));
     for (auto _ : state) {
         state.PauseTiming();
         controller.requestsQ = queue;
@@ -172,6 +199,16 @@ void BM_ReplaceUserIdInQueue(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kQueuedRequests);
 }
 BENCHMARK(BM_ReplaceUserIdInQueue);
+
+[[gnu::noinline]] void PlainReplaceStep(std::vector<std::string>& work, const std::string& from, const std::string& to)
+{
+    for (std::string& text : work) {
+        size_t at = text.find(from);
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+    }
+    benchmark::DoNotOptimize(work.data());
+}
 
 void BM_PlainSubstringReplace(benchmark::State& state)
 {
@@ -184,12 +221,7 @@ void BM_PlainSubstringReplace(benchmark::State& state)
         state.PauseTiming();
         std::vector<std::string> work = texts;
         state.ResumeTiming();
-        for (std::string& text : work) {
-            size_t at = text.find(from);
-            if (at != std::string::npos)
-                text.replace(at, from.size(), to);
-        }
-        benchmark::DoNotOptimize(work.data());
+        PlainReplaceStep(work, from, to);
     }
     state.SetItemsProcessed(state.iterations() * kQueuedRequests);
 }

@@ -1,7 +1,15 @@
-// The stand-in SDK's life cycle and listeners. Listeners are copied out
-// before an event is delivered, so one may add or remove listeners from its
-// handler.
+// The SDK's life cycle in the game and its listeners: Init starts the core
+// on the main thread, the game's trips to the background pause and resume
+// it. Listeners are copied out before an event is delivered, so one may add
+// or remove listeners from its handler.
 #include "zorb/ZORBDelegate.h"
+
+#include "zorb/core/CoreController.h"
+#include "zorb/core/SdkStartUp.h"
+
+#include "qf/IPlatformDelegate.h"
+#include "qf/MainThreadQueue.h"
+#include "qf/Platform.h"
 
 #include <algorithm>
 #include <mutex>
@@ -10,6 +18,30 @@
 namespace qf::zorb {
 
 namespace {
+
+// The platform tells it, on the main thread, when the game goes to the
+// background and comes back.
+class ZorbLifeCycleDelegate final : public IPlatformDelegate {
+public:
+    void OnCreate() override {}
+    void OnDestroy() override {}
+    void OnDestroyThreadUnsafe() override {}
+    void OnActivate() override {}
+    void OnActivateThreadUnsafe() override {}
+    void OnDeactivate() override {}
+    void OnDeactivateThreadUnsafe() override {}
+    void OnSuspend() override { ::zorb::PauseZORB(); }
+    void OnSuspendThreadUnsafe() override {}
+    void OnResume() override { ::zorb::ResumeZORB(); }
+    void OnResumeThreadUnsafe() override {}
+    void OnMemoryWarning() override {}
+    void OnOrientationChange() override {}
+    void OnMusicPlayerStateChange() override {}
+    void OnRegisterDeviceToken() override {}
+    void OnRunLoopTick() override {}
+};
+
+ZorbLifeCycleDelegate s_LifeCycleDelegate;
 
 struct ZorbListeners {
     std::mutex m_Lock;
@@ -29,16 +61,38 @@ ZorbListeners& ZorbState()
 
 void Init()
 {
-    std::lock_guard<std::mutex> lock(ZorbState().m_Lock);
-    ZorbState().m_Running = true;
-    ++ZorbState().m_InitCount;
+    {
+        std::lock_guard<std::mutex> lock(ZorbState().m_Lock);
+        ZorbState().m_Running = true;
+        ++ZorbState().m_InitCount;
+    }
+    // The core lives on the main thread: its timers are the main thread's.
+    MainThreadQueue::Get().Run(
+        [] {
+            ::zorb::CheckMTXController();
+            ::zorb::StartZORBTimer();
+            if (Platform::IsInitialized())
+                Platform::GetPlatform()->AddPlatformDelegate(&s_LifeCycleDelegate);
+        },
+        false);
 }
 
 void Shutdown()
 {
-    std::lock_guard<std::mutex> lock(ZorbState().m_Lock);
-    ZorbState().m_Running = false;
-    ZorbState().m_Delegates.clear();
+    {
+        std::lock_guard<std::mutex> lock(ZorbState().m_Lock);
+        ZorbState().m_Running = false;
+        ZorbState().m_Delegates.clear();
+    }
+    if (Platform::IsInitialized())
+        Platform::GetPlatform()->RemovePlatformDelegate(&s_LifeCycleDelegate);
+    // Nothing the core queues after this may tick.
+    MainThreadQueue::Get().Run(
+        [] {
+            ::zorb::sdkStartUpState().timerForceStopped = true;
+            ::zorb::CoreController::Get().StopMTXTimer();
+        },
+        false);
 }
 
 bool IsInitialized()

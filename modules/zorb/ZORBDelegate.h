@@ -33,9 +33,11 @@ public:
     virtual void OnZORBEvent(int32_t /*event*/, int32_t /*result*/, void* /*data*/) {}
 };
 
-// Starts the SDK; the stand-in counts the calls and marks it running.
+// Starts the SDK's core on the main thread (at once when called there) and
+// pauses and resumes it as the game goes to the background and comes back;
+// counts the calls and marks it running.
 void Init();
-// Stops the SDK and forgets every listener.
+// Stops the core's timer and forgets every listener.
 void Shutdown();
 bool IsInitialized();
 int GetInitCount();

@@ -140,7 +140,7 @@ void ChainedRequestManager::CompleteAllForDestroy()
     setBusy(true);
     ++m_nIsIteratingOnCRs;
     for (size_t i = 0; i < m_ChainedRequests.size(); ++i) {
-        ChainedRequest& chain = *m_ChainedRequests[i];
+        ChainedRequest& chain = *m_ChainedRequests[i].m_Chain;
         std::string key = std::to_string(chain.getOriginalRequestId());
         bool suppressed = m_CancelledChainedRequests.count(key) != 0;
         int pending = chain.getPendingRequestId();
@@ -162,6 +162,9 @@ void ChainedRequestManager::CompleteAllForDestroy()
     --m_nIsIteratingOnCRs;
     setBusy(false);
     m_ChainedRequests.clear();
+    m_WaitingToSendCount = 0;
+    m_CompleteCount = 0;
+    m_UnnamedCount = 0;
     m_ChainedRequestsWaitingToAdd.clear();
     CancelTimer(m_SendRequestDelayTimer);
     CancelTimer(m_SendCompletedEventDelayTimer);
@@ -184,7 +187,7 @@ void ChainedRequestManager::addChainedRequest(std::unique_ptr<ChainedRequest> ch
     }
     setBusy(true);
     if (m_nIsIteratingOnCRs < 1) {
-        m_ChainedRequests.push_back(std::move(chain));
+        AppendActive(std::move(chain));
         checkDelayTimerCreation();
     } else {
         m_ChainedRequestsWaitingToAdd.push_back(std::move(chain));
@@ -197,11 +200,28 @@ void ChainedRequestManager::handleResponseFromRequestId(int requestId, int event
     setBusy(true);
     ++m_nIsIteratingOnCRs;
     for (size_t i = 0; i < m_ChainedRequests.size(); ++i) {
-        ChainedRequest& chain = *m_ChainedRequests[i];
+        // Past the chains that wait for other answers without asking them:
+        // nothing is added to or removed from the list during a walk.
+        const ActiveChain* entries = m_ChainedRequests.data();
+        const size_t count = m_ChainedRequests.size();
+        const ActiveChain* found =
+            m_UnnamedCount == 0
+                ? std::find_if(entries + i, entries + count,
+                               [requestId](const ActiveChain& entry) { return entry.m_PendingRequestId == requestId; })
+                : std::find_if(entries + i, entries + count, [requestId](const ActiveChain& entry) {
+                      return entry.m_PendingRequestId == -1 || entry.m_PendingRequestId == requestId;
+                  });
+        i = size_t(found - entries);
+        if (i == count)
+            break;
+        ActiveChain& entry = m_ChainedRequests[i];
+        ChainedRequest& chain = *entry.m_Chain;
         if (!chain.isWaitingForResponseFromRequestId(requestId, event))
             continue;
         chain.handleResponseFromRequestId(requestId, event, data);
-        m_ParentRequestIdMap.erase(requestId);
+        Refresh(entry);
+        if (!m_ParentRequestIdMap.empty())
+            m_ParentRequestIdMap.erase(requestId);
     }
     --m_nIsIteratingOnCRs;
     checkNewCRsToAdd();
@@ -211,17 +231,23 @@ void ChainedRequestManager::handleResponseFromRequestId(int requestId, int event
 
 bool ChainedRequestManager::isChainedRequestWaitingforResponseFromRequestId(int requestId, int event) const
 {
-    return std::any_of(m_ChainedRequests.begin(), m_ChainedRequests.end(),
-                       [&](const auto& chain) { return chain->isWaitingForResponseFromRequestId(requestId, event); });
+    return std::any_of(m_ChainedRequests.begin(), m_ChainedRequests.end(), [&](const ActiveChain& entry) {
+        return (entry.m_PendingRequestId == -1 || entry.m_PendingRequestId == requestId) &&
+               entry.m_Chain->isWaitingForResponseFromRequestId(requestId, event);
+    });
 }
 
 void ChainedRequestManager::handleNotificationEvent(int event, const Value& /*data*/)
 {
     setBusy(true);
     ++m_nIsIteratingOnCRs;
-    for (size_t i = 0; i < m_ChainedRequests.size(); ++i)
-        if (m_ChainedRequests[i]->isWaitingForNotificationEvent(event))
-            m_ChainedRequests[i]->handleNotificationEvent(event);
+    for (size_t i = 0; i < m_ChainedRequests.size(); ++i) {
+        ActiveChain& entry = m_ChainedRequests[i];
+        if (!entry.m_Chain->isWaitingForNotificationEvent(event))
+            continue;
+        entry.m_Chain->handleNotificationEvent(event);
+        Refresh(entry);
+    }
     --m_nIsIteratingOnCRs;
     checkNewCRsToAdd();
     checkDelayTimerCreation();
@@ -231,28 +257,31 @@ void ChainedRequestManager::handleNotificationEvent(int event, const Value& /*da
 bool ChainedRequestManager::isChainedRequestWaitingforNotificationEvent(int event) const
 {
     return std::any_of(m_ChainedRequests.begin(), m_ChainedRequests.end(),
-                       [&](const auto& chain) { return chain->isWaitingForNotificationEvent(event); });
+                       [&](const ActiveChain& entry) { return entry.m_Chain->isWaitingForNotificationEvent(event); });
 }
 
 void ChainedRequestManager::cancelAllChainedRequests()
 {
-    for (const auto& chain : m_ChainedRequests)
-        if (!chain->cancel()) {
-            std::string key = std::to_string(chain->getOriginalRequestId());
+    for (ActiveChain& entry : m_ChainedRequests) {
+        if (!entry.m_Chain->cancel()) {
+            std::string key = std::to_string(entry.m_Chain->getOriginalRequestId());
             m_CancelledChainedRequests[key] = key;
         }
+        Refresh(entry);
+    }
     checkDelayTimerCreation();
 }
 
 void ChainedRequestManager::cancelChainedRequest(int requestId)
 {
-    for (const auto& chain : m_ChainedRequests) {
-        if (chain->getOriginalRequestId() != requestId)
+    for (ActiveChain& entry : m_ChainedRequests) {
+        if (entry.m_Chain->getOriginalRequestId() != requestId)
             continue;
-        if (!chain->cancel()) {
+        if (!entry.m_Chain->cancel()) {
             std::string key = std::to_string(requestId);
             m_CancelledChainedRequests[key] = key;
         }
+        Refresh(entry);
         break;
     }
     checkDelayTimerCreation();
@@ -310,12 +339,15 @@ void ChainedRequestManager::sendNextRequests()
     setBusy(true);
     ++m_nIsIteratingOnCRs;
     for (size_t i = 0; i < m_ChainedRequests.size(); ++i) {
-        ChainedRequest& chain = *m_ChainedRequests[i];
-        if (!chain.isWaitingToSendNextRequest())
-            continue;
-        chain.sendNextRequest();
-        for (int child : chain.getSubRequestIds())
-            addParentChildRequestIdMappingWithParentId(chain.getOriginalRequestId(), child);
+        ActiveChain& entry = m_ChainedRequests[i];
+        ChainedRequest& chain = *entry.m_Chain;
+        if (chain.isWaitingToSendNextRequest()) {
+            chain.sendNextRequest();
+            for (int child : chain.getSubRequestIds())
+                addParentChildRequestIdMappingWithParentId(chain.getOriginalRequestId(), child);
+        }
+        // Every chain is read again on the timer's walks, whatever changed it.
+        Refresh(entry);
     }
     --m_nIsIteratingOnCRs;
     checkNewCRsToAdd();
@@ -329,7 +361,8 @@ void ChainedRequestManager::sendCompletedChainedRequestEvents()
     ++m_nIsIteratingOnCRs;
     std::vector<ChainedRequest*> done;
     for (size_t i = 0; i < m_ChainedRequests.size(); ++i) {
-        ChainedRequest& chain = *m_ChainedRequests[i];
+        ChainedRequest& chain = *m_ChainedRequests[i].m_Chain;
+        Refresh(m_ChainedRequests[i]);
         if (!chain.isComplete() || std::find(done.begin(), done.end(), &chain) != done.end())
             continue;
         int requestId = chain.getOriginalRequestId();
@@ -344,11 +377,12 @@ void ChainedRequestManager::sendCompletedChainedRequestEvents()
     --m_nIsIteratingOnCRs;
     // Released only now: a nested walk inside a completion may still use them.
     if (m_nIsIteratingOnCRs < 1) {
-        m_ChainedRequests.erase(std::remove_if(m_ChainedRequests.begin(), m_ChainedRequests.end(),
-                                               [&](const auto& chain) {
-                                                   return std::find(done.begin(), done.end(), chain.get()) != done.end();
-                                               }),
-                                m_ChainedRequests.end());
+        auto released = std::remove_if(m_ChainedRequests.begin(), m_ChainedRequests.end(), [&](const ActiveChain& entry) {
+            return std::find(done.begin(), done.end(), entry.m_Chain.get()) != done.end();
+        });
+        for (auto entry = released; entry != m_ChainedRequests.end(); ++entry)
+            Forget(*entry);
+        m_ChainedRequests.erase(released, m_ChainedRequests.end());
     }
     checkNewCRsToAdd();
     checkDelayTimerCreation();
@@ -357,20 +391,38 @@ void ChainedRequestManager::sendCompletedChainedRequestEvents()
 
 void ChainedRequestManager::checkDelayTimerCreation()
 {
-    // One pass asks each chain for both timers (this runs after every walk).
-    bool wantSend = m_SendRequestDelayTimer == 0;
-    bool wantComplete = m_SendCompletedEventDelayTimer == 0;
-    bool send = false;
-    bool complete = false;
-    for (size_t i = 0; i < m_ChainedRequests.size() && (wantSend > send || wantComplete > complete); ++i) {
-        const ChainedRequest& chain = *m_ChainedRequests[i];
-        send = send || (wantSend && chain.isWaitingToSendNextRequest());
-        complete = complete || (wantComplete && chain.isComplete());
-    }
-    if (send)
+    if (m_WaitingToSendCount > 0)
         createSendRequestDelayTimer();
-    if (complete)
+    if (m_CompleteCount > 0)
         createSendCompletedEventDelayTimer();
+}
+
+void ChainedRequestManager::Refresh(ActiveChain& entry)
+{
+    Forget(entry);
+    const ChainedRequest& chain = *entry.m_Chain;
+    entry.m_PendingRequestId = chain.getPendingRequestId();
+    entry.m_WaitingToSend = chain.isWaitingToSendNextRequest();
+    entry.m_Complete = chain.isComplete();
+    m_WaitingToSendCount += entry.m_WaitingToSend;
+    m_CompleteCount += entry.m_Complete;
+    m_UnnamedCount += entry.m_PendingRequestId == -1;
+}
+
+void ChainedRequestManager::Forget(const ActiveChain& entry)
+{
+    m_WaitingToSendCount -= entry.m_WaitingToSend;
+    m_CompleteCount -= entry.m_Complete;
+    m_UnnamedCount -= entry.m_PendingRequestId == -1;
+}
+
+void ChainedRequestManager::AppendActive(std::unique_ptr<ChainedRequest> chain)
+{
+    m_ChainedRequests.push_back(ActiveChain{std::move(chain)});
+    // Counted as the blank entry it is, so that reading the chain moves the
+    // counts from there.
+    ++m_UnnamedCount;
+    Refresh(m_ChainedRequests.back());
 }
 
 void ChainedRequestManager::createSendRequestDelayTimer()
@@ -412,7 +464,7 @@ void ChainedRequestManager::checkNewCRsToAdd()
     if (m_nIsIteratingOnCRs >= 1 || m_ChainedRequestsWaitingToAdd.empty())
         return;
     for (auto& chain : m_ChainedRequestsWaitingToAdd)
-        m_ChainedRequests.push_back(std::move(chain));
+        AppendActive(std::move(chain));
     m_ChainedRequestsWaitingToAdd.clear();
 }
 

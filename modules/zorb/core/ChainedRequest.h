@@ -16,6 +16,9 @@
 
 namespace zorb {
 
+// A chain changes its state only inside the manager's calls into it (its
+// step, an answer, a notification, a cancel, its completion), which is where
+// the manager reads it again.
 class ChainedRequest {
 public:
     ChainedRequest() = default;
@@ -40,7 +43,10 @@ public:
     virtual bool isCanceled() const { return m_IsCanceled; }
     // The request ids issued by the last `sendNextRequest`.
     virtual std::vector<int> getSubRequestIds() const { return {}; }
-    // The request id the chain waits for, -1 when none.
+    // The request id the chain waits for, -1 when none or when it waits for
+    // answers of several. A chain that names one is asked about answers to
+    // that id only (the manager reads it again after every call it makes
+    // into the chain).
     virtual int getPendingRequestId() const { return -1; }
 
     // `result` as a dictionary (a new one when it is none or of another
@@ -133,7 +139,22 @@ public:
     ~ChainedRequestManager();
 
 private:
+    // An active chain with what the walks read of it, read again after each
+    // call into the chain, so that a walk over many chains compares plain
+    // numbers and asks only the chains that may want the answer.
+    struct ActiveChain {
+        std::unique_ptr<ChainedRequest> m_Chain;
+        int m_PendingRequestId = -1;
+        bool m_WaitingToSend = false;
+        bool m_Complete = false;
+    };
+
     ChainedRequestManager() = default;
+
+    // Reads the chain's state into its entry and the counts.
+    void Refresh(ActiveChain& entry);
+    void Forget(const ActiveChain& entry);
+    void AppendActive(std::unique_ptr<ChainedRequest> chain);
 
     void sendNextRequests();
     void sendCompletedChainedRequestEvents();
@@ -146,7 +167,12 @@ private:
     void setBusy(bool busy) { m_bIsBusy = busy; }
     void CompleteAllForDestroy();
 
-    std::vector<std::unique_ptr<ChainedRequest>> m_ChainedRequests;
+    std::vector<ActiveChain> m_ChainedRequests;
+    // How many active chains wait to send their next request, and are complete.
+    size_t m_WaitingToSendCount = 0;
+    size_t m_CompleteCount = 0;
+    // How many name no pending request id, so are asked about every answer.
+    size_t m_UnnamedCount = 0;
     std::vector<std::unique_ptr<ChainedRequest>> m_ChainedRequestsWaitingToAdd;
     uint64_t m_SendRequestDelayTimer = 0;
     uint64_t m_SendCompletedEventDelayTimer = 0;

@@ -41,7 +41,7 @@ public:
             m_OnSend();
     }
     std::vector<int> getSubRequestIds() const override { return {m_PendingRequestId}; }
-    int getPendingRequestId() const override { return m_PendingRequestId; }
+    int getPendingRequestId() const override { return m_Unnamed ? -1 : m_PendingRequestId; }
     bool isWaitingForResponseFromRequestId(int requestId, int event) const override
     {
         return m_State == Wait && requestId == m_PendingRequestId &&
@@ -92,6 +92,8 @@ public:
     int m_PendingRequestId = -1;
     bool m_Failed = false;
     bool m_HandlesCancel = false;
+    // Names no pending id, as a chain waiting for several answers would.
+    bool m_Unnamed = false;
     std::function<int()> m_NextPending;
     std::function<void()> m_OnSend;
 };
@@ -197,6 +199,31 @@ TEST_F(ZorbChains, AnAnswerTwoChainsWaitForReachesBothInTheOrderAdded)
     EXPECT_EQ(log, (std::vector<std::string>{"chain 11 got 200 for 7", "chain 10 got 200 for 7"}));
     core.Advance(0.15);
     EXPECT_EQ(core.sink.events, (std::vector<Event>{{'o', 111, 11, {}}, {'o', 110, 10, {}}}));
+}
+
+TEST_F(ZorbChains, AnAnswerReachesTheChainsThatWaitForItByTheIdTheyNameAfterEachStep)
+{
+    Add(10, 2);
+    Add(20, 1, 'A', [](FakeChain& chain) { chain.m_Unnamed = true; });
+    core.Advance(0.15);
+    ASSERT_EQ(log, (std::vector<std::string>{"chain 10 sends 1", "chain 20 sends 2"}));
+    Answer(2, kDone);
+    Answer(1, kDone);
+    core.Advance(0.15);
+    EXPECT_EQ(log.back(), "chain 10 sends 3");
+    // The first step's id is no longer the one it waits for: its owner
+    // hears a late answer to it.
+    EXPECT_FALSE(Manager().isChainedRequestWaitingforResponseFromRequestId(1, kDone));
+    EXPECT_TRUE(Manager().isChainedRequestWaitingforResponseFromRequestId(3, kDone));
+    Answer(1, kDone);
+    Answer(3, kError);
+    core.Advance(0.15);
+    auto times = [this](const std::string& line) { return std::count(log.begin(), log.end(), line); };
+    EXPECT_EQ(times("chain 20 got 200 for 2"), 1);
+    EXPECT_EQ(times("chain 10 got 200 for 1"), 1);
+    EXPECT_EQ(times("chain 10 got 201 for 3"), 1);
+    EXPECT_EQ(core.sink.events, (std::vector<Event>{{'o', 120, 20, {}}, {'o', kDone, 1, {}}, {'o', 510, 10, {}}}));
+    EXPECT_EQ(Manager().ActiveCount(), 0u);
 }
 
 TEST_F(ZorbChains, CancelledChainCompletesSilentlyUnlessItHandlesItsOwnCancellation)

@@ -17,6 +17,7 @@
 #include "qf/MainThreadQueue.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace zorb {
@@ -42,14 +43,26 @@ int StateOf(const Value& record)
     return IntOf(record.Find("currState"));
 }
 
-bool IsCoreRequest(const Value& record)
+bool IsCoreRequest(const QueuedRequest& record)
 {
-    return IntOf(record.Find("moduleId")) <= 0;
+    return record.ModuleId() <= 0;
 }
 
-int RequestIdOf(const Value& record)
+// The state a record needs done before it, 82 (the device id) or 0.
+int PredecessorOfState(int state)
 {
-    return IntOf(record.Find("requestId"));
+    switch (state) {
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 55:
+    case 57:
+    case 80:
+        return 82;
+    default:
+        return 0;
+    }
 }
 
 // Where `parameter` ("key=value") stands as a whole query parameter of `url`:
@@ -70,61 +83,92 @@ size_t FindQueryParameter(std::string_view url, std::string_view parameter)
 // In the record's "url", the value of the first `key` parameter whose value
 // is the earliest of `values` present becomes `newValue`: one walk over the
 // key's whole parameters, and the address is copied only when one matches.
-bool ReplaceFirstQueryParameter(Value& record, std::string_view key, std::initializer_list<std::string_view> values,
-                                std::string_view newValue)
+// Calls `visit(start, end)` for every parameter of `url`, in order: `start`
+// just after a "?" or "&", `end` at the next "&" or the end of `url`, until
+// `visit` says to stop. One search for "&" finds each "&" once.
+template <class Visit>
+void ForEachParameter(std::string_view url, Visit visit)
 {
-    Value* url = record.Find("url");
-    if (!url || !url->IsText())
-        return false;
-    const std::string& text = url->AsText();
+    const char* const begin = url.data();
+    const char* const end = begin + url.size();
+    auto ampersandFrom = [end](const char* from) {
+        const char* found = static_cast<const char*>(std::memchr(from, '&', size_t(end - from)));
+        return found ? found : end;
+    };
+    const char* question = static_cast<const char*>(std::memchr(begin, '?', url.size()));
+    if (question && std::memchr(question + 1, '?', size_t(end - question - 1))) {
+        // More than one "?": the rare address walked character by character.
+        for (const char* at = begin; at != end; ++at)
+            if ((*at == '?' || *at == '&') && !visit(size_t(at + 1 - begin), size_t(ampersandFrom(at + 1) - begin)))
+                return;
+        return;
+    }
+    const char* ampersand = ampersandFrom(begin);
+    while (true) {
+        const char* at = question && (question < ampersand) ? question : ampersand;
+        if (at == end)
+            return;
+        if (at == question)
+            question = nullptr;
+        else
+            ampersand = ampersandFrom(at + 1);
+        // The value runs to the next "&", past a "?" that comes first.
+        if (!visit(size_t(at + 1 - begin), size_t(ampersand - begin)))
+            return;
+    }
+}
+
+bool ReplaceFirstQueryParameter(QueuedRequest& record, std::string_view key,
+                                std::initializer_list<std::string_view> values, std::string_view newValue)
+{
+    const std::string& text = record.Url();
+    // The earliest of `values` wins, and of equal ones the first in the
+    // address.
     size_t best = values.size();
     size_t bestAt = std::string::npos;
     size_t bestSize = 0;
-    for (size_t at = text.find(key); at != std::string::npos && best > 0; at = text.find(key, at + 1)) {
-        size_t equals = at + key.size();
-        if (at == 0 || (text[at - 1] != '?' && text[at - 1] != '&') || equals >= text.size() || text[equals] != '=')
-            continue;
-        size_t end = std::min(text.find('&', equals + 1), text.size());
-        std::string_view value(text.data() + equals + 1, end - equals - 1);
+    ForEachParameter(text, [&](size_t start, size_t end) {
+        const size_t equals = start + key.size();
+        if (equals >= end || text[equals] != '=' || text.compare(start, key.size(), key) != 0)
+            return true;
+        const size_t valueStart = equals + 1;
+        const std::string_view value(text.data() + valueStart, end - valueStart);
         size_t index = 0;
         for (std::string_view candidate : values) {
             if (index >= best)
                 break;
             if (value == candidate) {
                 best = index;
-                bestAt = equals + 1;
+                bestAt = valueStart;
                 bestSize = value.size();
                 break;
             }
             ++index;
         }
-    }
+        return best > 0;
+    });
     if (bestAt == std::string::npos)
         return false;
-    std::string rewritten = text;
-    rewritten.replace(bestAt, bestSize, newValue);
-    *url = Value::MakeText(std::move(rewritten));
-    return true;
+    return record.EditUrl([&](std::string& url) { url.replace(bestAt, bestSize, newValue); });
 }
 
-bool HasQueryParameter(const Value& record, std::string_view parameter)
+bool HasQueryParameter(const QueuedRequest& record, std::string_view parameter)
 {
-    return FindQueryParameter(record.TextOf("url"), parameter) != std::string_view::npos;
+    return FindQueryParameter(record.Url(), parameter) != std::string_view::npos;
 }
 
 // A query key present whatever its value ("udid=" after "?" or "&").
-bool HasQueryKey(const Value& record, std::string_view keyWithEquals)
+bool HasQueryKey(const QueuedRequest& record, std::string_view keyWithEquals)
 {
-    std::string_view url = record.TextOf("url");
+    std::string_view url = record.Url();
     for (size_t at = url.find(keyWithEquals); at != std::string_view::npos; at = url.find(keyWithEquals, at + 1))
         if (at > 0 && (url[at - 1] == '?' || url[at - 1] == '&'))
             return true;
     return false;
 }
 
-std::string BodyOf(const Value& record)
+std::string BodyText(const Value* body)
 {
-    const Value* body = record.Find("postData");
     if (!body)
         return {};
     if (body->IsText())
@@ -159,6 +203,43 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
         return;
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
+}
+
+// The body with the first of `candidates` it holds replaced everywhere by
+// `replacement`, of the body's own kind (text or bytes); nothing when it
+// holds none of them.
+std::optional<Value> ReplacedBody(const Value* stored, const std::vector<std::string>& candidates,
+                                  std::string_view replacement)
+{
+    if (!stored)
+        return std::nullopt;
+    std::string body = BodyText(stored);
+    for (const std::string& candidate : candidates) {
+        if (body.find(candidate) == std::string::npos)
+            continue;
+        ReplaceAll(body, candidate, replacement);
+        if (stored->IsText())
+            return Value::MakeText(std::move(body));
+        return Value::MakeData(Value::Bytes(body.begin(), body.end()));
+    }
+    return std::nullopt;
+}
+
+bool ReplaceBodyParameter(QueuedRequest& record, const std::vector<std::string>& candidates,
+                          std::string_view replacement)
+{
+    std::optional<Value> body = ReplacedBody(record.Body(), candidates, replacement);
+    if (!body)
+        return false;
+    record.SetBody(std::move(*body));
+    return true;
+}
+
+// Most queued records have no body: that is told without a call.
+inline bool ReplacePostParameter(QueuedRequest& record, const std::vector<std::string>& candidates,
+                                 std::string_view replacement)
+{
+    return record.Body() && ReplaceBodyParameter(record, candidates, replacement);
 }
 
 } // namespace
@@ -252,28 +333,33 @@ void CoreController::Run()
             removeAllPendingRequests();
             return;
         }
-        const Value& head = requestsQ.front();
-        bool needsDeviceId = getPredecessorStateForDependentCall(head) == 82;
-        if (needsDeviceId && isAppStartServerRefreshInProgress() && !isRequestSubRequestOfAppStart(head)) {
+        const QueuedRequest& head = requestsQ.front();
+        bool needsDeviceId = PredecessorOfState(head.State()) == 82;
+        if (needsDeviceId && isAppStartServerRefreshInProgress() && !isRequestSubRequestOfAppStart(head.Record())) {
             PRINT_LOG("Pausing REQUEST ID: " + head.TextOf("requestId") + ", " +
-                      GetStateName(StateOf(head), -1, -1) + ", waiting for AppStart to finish.");
-        } else if (needsDeviceId && missingPredecessorDataForDependentCall(head)) {
+                      GetStateName(head.State(), -1, -1) + ", waiting for AppStart to finish.");
+        } else if (needsDeviceId && missingPredecessorDataForDependentCall(head.Record())) {
             // A copy: the injected request is sorted in before it.
-            Value waiting = head;
+            Value waiting = head.Record();
             makePredecessorCallForDependentCall(waiting);
         } else {
             // Out of the queue while it is sent, so whatever the send queues
             // cannot move it; back at the head when the wire did not take it.
-            Value sending = std::move(requestsQ.front());
+            Value sending = requestsQ.front().TakeRecord();
             requestsQ.erase(requestsQ.begin());
+            if (IsDebugOutputEnabled())
+                PRINT_LOG("Sending REQUEST ID: " + sending.TextOf("requestId") + ", " +
+                          GetStateName(StateOf(sending), -1, -1));
             if (!ZorbWire().SendQueuedRequest(sending))
-                requestsQ.insert(requestsQ.begin(), std::move(sending));
+                requestsQ.insert(requestsQ.begin(), QueuedRequest(std::move(sending)));
         }
     }
 
     if (!bResponseInPending && !responseQ.empty()) {
         Value response = responseQ.front();
         responseQ.erase(responseQ.begin());
+        if (IsDebugOutputEnabled())
+            PRINT_LOG("Handing on the response of REQUEST ID: " + response.TextOf("requestId"));
         if (!ZorbWire().SendQueuedResponse(response))
             responseQ.insert(responseQ.begin(), std::move(response));
     }
@@ -373,42 +459,40 @@ void CoreController::addState(int state, int requestId, const Value* parameterDi
 
 void CoreController::addRequestWithDictionary(Value record)
 {
-    requestsQ.push_back(std::move(record));
+    requestsQ.emplace_back(std::move(record));
 }
 
 void CoreController::setRequestPriority(int priority, int requestId)
 {
-    for (Value& record : requestsQ)
-        if (RequestIdOf(record) == requestId)
-            record.SetText("requestPriority", std::to_string(priority));
+    for (QueuedRequest& record : requestsQ)
+        if (record.RequestId() == requestId)
+            record.SetPriority(priority);
 }
 
 void CoreController::prioritySortRequestQueue()
 {
-    // Each record's priority is read once, not at every comparison; the
-    // records move only when the order changes.
-    constexpr long kNoPriority = -2147483649L;
-    std::vector<std::pair<long, size_t>> keys;
-    keys.reserve(requestsQ.size());
-    for (size_t i = 0; i < requestsQ.size(); ++i) {
-        const Value* priority = requestsQ[i].Find("requestPriority");
-        keys.emplace_back(priority ? IntOf(priority) : kNoPriority, i);
-    }
-    auto higherFirst = [](const auto& a, const auto& b) { return a.first > b.first; };
-    if (std::is_sorted(keys.begin(), keys.end(), higherFirst))
+    auto higherFirst = [](const QueuedRequest& a, const QueuedRequest& b) { return a.Priority() > b.Priority(); };
+    const auto sortedEnd = std::is_sorted_until(requestsQ.begin(), requestsQ.end(), higherFirst);
+    if (sortedEnd == requestsQ.end())
         return;
-    std::stable_sort(keys.begin(), keys.end(), higherFirst);
-    std::vector<Value> sorted;
-    sorted.reserve(requestsQ.size());
-    for (const auto& key : keys)
-        sorted.push_back(std::move(requestsQ[key.second]));
-    requestsQ = std::move(sorted);
+    // Usually the queue is in order but for the few records appended since
+    // the last sort: each goes in after every record of its priority or
+    // higher, which keeps the order of equals as a stable sort would.
+    constexpr std::ptrdiff_t kFewAppended = 8;
+    if (requestsQ.end() - sortedEnd <= kFewAppended) {
+        for (auto appended = sortedEnd; appended != requestsQ.end(); ++appended) {
+            auto place = std::upper_bound(requestsQ.begin(), appended, *appended, higherFirst);
+            std::rotate(place, appended, appended + 1);
+        }
+        return;
+    }
+    std::stable_sort(requestsQ.begin(), requestsQ.end(), higherFirst);
 }
 
 void CoreController::printRequestQPriorities() const
 {
     for (size_t i = 0; i < requestsQ.size(); ++i) {
-        const Value& record = requestsQ[i];
+        const QueuedRequest& record = requestsQ[i];
         PRINT_LOG("Index " + std::to_string(i) + ", Request ID " + record.TextOf("requestId") + ", Priority: " +
                   record.TextOf("requestPriority") + ", State: " + record.TextOf("currState"));
     }
@@ -416,8 +500,8 @@ void CoreController::printRequestQPriorities() const
 
 bool CoreController::isUIDReqInQ() const
 {
-    return std::any_of(requestsQ.begin(), requestsQ.end(), [](const Value& record) {
-        int state = StateOf(record);
+    return std::any_of(requestsQ.begin(), requestsQ.end(), [](const QueuedRequest& record) {
+        int state = record.State();
         return IsCoreRequest(record) &&
                (state == MTX_STATE_GETVNUID || state == MTX_STATE_GETANONVNUID || state == MTX_STATE_GETLATESTVNUID);
     });
@@ -426,13 +510,13 @@ bool CoreController::isUIDReqInQ() const
 bool CoreController::isHWIDReqInQ() const
 {
     return std::any_of(requestsQ.begin(), requestsQ.end(),
-                       [](const Value& record) { return IsCoreRequest(record) && StateOf(record) == MTX_STATE_GETHWID; });
+                       [](const QueuedRequest& record) { return IsCoreRequest(record) && record.State() == MTX_STATE_GETHWID; });
 }
 
 bool CoreController::isGetVNDeviceIdInQ() const
 {
     return std::any_of(requestsQ.begin(), requestsQ.end(),
-                       [](const Value& record) { return IsCoreRequest(record) && StateOf(record) == 82; });
+                       [](const QueuedRequest& record) { return IsCoreRequest(record) && record.State() == 82; });
 }
 
 void CoreController::removeAllPendingRequests()
@@ -445,13 +529,13 @@ namespace {
 // Removes, from the end, the records `matches` picks: frees each id and,
 // with an event, answers each.
 template <class Matches>
-void RemoveMatching(std::vector<Value>& queue, Matches matches, std::optional<int> event)
+void RemoveMatching(std::vector<QueuedRequest>& queue, Matches matches, std::optional<int> event)
 {
     std::vector<int> answered;
     for (size_t i = queue.size(); i-- > 0;) {
         if (!matches(queue[i]))
             continue;
-        int requestId = RequestIdOf(queue[i]);
+        int requestId = queue[i].RequestId();
         queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
         RemoveRequestFromController(requestId);
         answered.push_back(requestId);
@@ -466,26 +550,26 @@ void RemoveMatching(std::vector<Value>& queue, Matches matches, std::optional<in
 
 void CoreController::removeAllPendingRequestsWithEvent(int event)
 {
-    RemoveMatching(requestsQ, [](const Value&) { return true; }, event);
+    RemoveMatching(requestsQ, [](const QueuedRequest&) { return true; }, event);
 }
 
 void CoreController::removeRequestFromQ(int requestId)
 {
-    RemoveMatching(requestsQ, [requestId](const Value& record) { return RequestIdOf(record) == requestId; },
+    RemoveMatching(requestsQ, [requestId](const QueuedRequest& record) { return record.RequestId() == requestId; },
                    std::nullopt);
 }
 
 void CoreController::removeHWIDReqInQ()
 {
     RemoveMatching(requestsQ,
-                   [](const Value& record) { return IsCoreRequest(record) && StateOf(record) == MTX_STATE_GETHWID; },
+                   [](const QueuedRequest& record) { return IsCoreRequest(record) && record.State() == MTX_STATE_GETHWID; },
                    std::nullopt);
 }
 
 void CoreController::removeRequestsUsingUIDWithEvent(int event)
 {
     RemoveMatching(requestsQ,
-                   [](const Value& record) {
+                   [](const QueuedRequest& record) {
                        return HasQueryParameter(record, "uid=(null)") || HasQueryParameter(record, "uid=0");
                    },
                    event);
@@ -494,9 +578,9 @@ void CoreController::removeRequestsUsingUIDWithEvent(int event)
 void CoreController::removeRequestsUsingVNDIDWithEvent(int event)
 {
     RemoveMatching(requestsQ,
-                   [](const Value& record) {
+                   [](const QueuedRequest& record) {
                        return HasQueryKey(record, "udid=") || HasQueryKey(record, "vndeviceid=") ||
-                              BodyOf(record).find("\"deviceId\"") != std::string::npos;
+                              BodyText(record.Body()).find("\"deviceId\"") != std::string::npos;
                    },
                    event);
 }
@@ -505,9 +589,9 @@ void CoreController::replaceHWIdInPendingRequests()
 {
     std::string hardwareId = std::to_string(mtxUserInfo().m_iHWID);
     std::vector<std::string> pairs = JsonPairs("hwId", {"-1", "9879", "0"});
-    for (Value& record : requestsQ) {
+    for (QueuedRequest& record : requestsQ) {
         ReplaceFirstQueryParameter(record, "hwId", {"-1", "9879", "0"}, hardwareId);
-        replacePostParameterInRequest(record, pairs, JsonPair("hwId", hardwareId));
+        ReplacePostParameter(record, pairs, JsonPair("hwId", hardwareId));
     }
 }
 
@@ -516,9 +600,9 @@ void CoreController::replaceVNUIdInPendingRequests()
     const std::string& userId = mtxUserInfo().m_VNUID;
     std::vector<std::string> pairs = JsonPairs("uid", {"0", "-1", "", "(null)"});
     std::string pair = JsonPair("uid", userId);
-    for (Value& record : requestsQ) {
+    for (QueuedRequest& record : requestsQ) {
         ReplaceFirstQueryParameter(record, "uid", {"(null)", "0"}, userId);
-        replacePostParameterInRequest(record, pairs, pair);
+        ReplacePostParameter(record, pairs, pair);
     }
 }
 
@@ -527,11 +611,11 @@ void CoreController::replaceAppSellIdInPendingRequests()
     std::string sellId = std::to_string(mtxUserInfo().m_iAppSellId);
     std::vector<std::string> sellPairs = JsonPairs("sellId", {"0", "-1", "", "(null)"});
     std::vector<std::string> masterPairs = JsonPairs("masterSellId", {"0", "-1", "", "(null)"});
-    for (Value& record : requestsQ) {
+    for (QueuedRequest& record : requestsQ) {
         ReplaceFirstQueryParameter(record, "sellId", {"0"}, sellId);
         ReplaceFirstQueryParameter(record, "masterSellId", {"0"}, sellId);
-        if (!replacePostParameterInRequest(record, sellPairs, JsonPair("sellId", sellId)))
-            replacePostParameterInRequest(record, masterPairs, JsonPair("masterSellId", sellId));
+        if (!ReplacePostParameter(record, sellPairs, JsonPair("sellId", sellId)))
+            ReplacePostParameter(record, masterPairs, JsonPair("masterSellId", sellId));
     }
 }
 
@@ -540,10 +624,10 @@ void CoreController::replaceVNDIDInPendingRequests()
     std::string deviceId = mVNDeviceId.value_or("");
     std::vector<std::string> pairs = {JsonPair("deviceId", "0")};
     std::string pair = JsonPair("deviceId", GetDeviceId());
-    for (Value& record : requestsQ) {
+    for (QueuedRequest& record : requestsQ) {
         ReplaceFirstQueryParameter(record, "udid", {"(null)", "0"}, deviceId);
         ReplaceFirstQueryParameter(record, "vndeviceid", {"(null)", "0"}, deviceId);
-        replacePostParameterInRequest(record, pairs, pair);
+        ReplacePostParameter(record, pairs, pair);
     }
 }
 
@@ -552,34 +636,23 @@ void CoreController::replaceServerURLInPendingRequests(std::string_view oldBase,
 {
     if (oldBase == newBase)
         return;
-    for (Value& record : requestsQ) {
-        std::string url = record.TextOf("url");
-        if (url.find(pathMarker) == std::string::npos)
+    for (QueuedRequest& record : requestsQ) {
+        if (record.Url().find(pathMarker) == std::string::npos)
             continue;
+        std::string url = record.Url();
         ReplaceAll(url, oldBase, newBase);
-        record.SetText("url", std::move(url));
+        record.SetUrl(std::move(url));
     }
 }
 
 bool CoreController::replacePostParameterInRequest(Value& record, const std::vector<std::string>& candidates,
                                                    std::string_view replacement)
 {
-    const Value* stored = record.Find("postData");
-    if (!stored)
+    std::optional<Value> body = ReplacedBody(record.Find("postData"), candidates, replacement);
+    if (!body)
         return false;
-    bool wasText = stored->IsText();
-    std::string body = BodyOf(record);
-    for (const std::string& candidate : candidates) {
-        if (body.find(candidate) == std::string::npos)
-            continue;
-        ReplaceAll(body, candidate, replacement);
-        if (wasText)
-            record.SetText("postData", std::move(body));
-        else
-            record.Set("postData", Value::MakeData(Value::Bytes(body.begin(), body.end())));
-        return true;
-    }
-    return false;
+    record.Set("postData", std::move(*body));
+    return true;
 }
 
 std::string CoreController::GetDeviceId() const
@@ -589,18 +662,7 @@ std::string CoreController::GetDeviceId() const
 
 int CoreController::getPredecessorStateForDependentCall(const Value& record)
 {
-    switch (StateOf(record)) {
-    case 1:
-    case 3:
-    case 4:
-    case 5:
-    case 55:
-    case 57:
-    case 80:
-        return 82;
-    default:
-        return 0;
-    }
+    return PredecessorOfState(StateOf(record));
 }
 
 bool CoreController::missingPredecessorDataForDependentCall(const Value& record) const
@@ -641,7 +703,7 @@ bool CoreController::isAppStartServerRefreshInProgress() const
 bool CoreController::isRequestSubRequestOfAppStart(const Value& record) const
 {
     int pending = ZorbWire().GetAppStartPendingRequestId();
-    return pending >= 0 && RequestIdOf(record) == pending;
+    return pending >= 0 && IntOf(record.Find("requestId")) == pending;
 }
 
 int GetVNDeviceIdFromServer(const std::string& udid, const std::string& macHash)

@@ -4,6 +4,7 @@
 // each is read, hashed, kept and removed).
 #pragma once
 
+#include "zorb/core/QueuedRequest.h"
 #include "zorb/core/Value.h"
 
 #include <cstdint>
@@ -120,7 +121,7 @@ public:
     double dMaxEventsCache = 0;
     double dEventsSendStartTime = 0;
     int iTotalRestoredItems = 0;
-    std::vector<Value> requestsQ;
+    std::vector<QueuedRequest> requestsQ;
     std::vector<Value> responseQ;
     Value networkRequests = Value::MakeDictionary();
     Value networkObjsDict = Value::MakeDictionary();

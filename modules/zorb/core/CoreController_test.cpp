@@ -19,7 +19,7 @@ using zorb::Value;
 std::vector<std::pair<int, int>> QueuedStatesAndIds()
 {
     std::vector<std::pair<int, int>> queued;
-    for (const Value& record : CoreController::Get().requestsQ)
+    for (const zorb::QueuedRequest& record : CoreController::Get().requestsQ)
         queued.emplace_back(zorb::IntOf(record.Find("currState")), zorb::IntOf(record.Find("requestId")));
     return queued;
 }
@@ -173,7 +173,7 @@ TEST(CoreController, WhileTheStartUpChainHoldsTheQueueOnlyItsOwnRequestNeedingTh
     core.Ticks(2);
     EXPECT_TRUE(core.wire.sent.empty());
     EXPECT_FALSE(controller.isGetVNDeviceIdInQ());
-    controller.requestsQ.insert(controller.requestsQ.begin(), Record(50, 4, "/anon"));
+    controller.requestsQ.insert(controller.requestsQ.begin(), zorb::QueuedRequest(Record(50, 4, "/anon")));
     core.Ticks(1);
     EXPECT_EQ(core.wire.SentStates(), std::vector<int>{4});
 }
@@ -278,7 +278,7 @@ TEST(CoreController, PrioritySortPutsHighestFirstKeepsEqualOrderAndUnprioritised
     }
     controller.prioritySortRequestQueue();
     std::vector<int> order;
-    for (const Value& record : controller.requestsQ)
+    for (const zorb::QueuedRequest& record : controller.requestsQ)
         order.push_back(zorb::IntOf(record.Find("requestId")));
     EXPECT_EQ(order, (std::vector<int>{3, 6, 5, 2, 7, 1, 4}));
 }
@@ -301,6 +301,15 @@ TEST(CoreController, RewritesReplaceWholePlaceholdersOnly)
         {&CoreController::replaceAppSellIdInPendingRequests, "/a?sellId=0&masterSellId=0", R"j({"sellId":"","masterSellId":"0"})j", "/a?sellId=5&masterSellId=5", R"j({"sellId":"5","masterSellId":"0"})j"},
         {&CoreController::replaceAppSellIdInPendingRequests, "/a?sellId=05", R"j({"masterSellId":"-1"})j", "/a?sellId=05", R"j({"masterSellId":"5"})j"},
         {&CoreController::replaceVNDIDInPendingRequests, "/a?udid=0&vndeviceid=(null)", R"j({"deviceId":"0"})j", "/a?udid=D9&vndeviceid=D9", R"j({"deviceId":"D9"})j"},
+        // Addresses of other shapes: parameters after every "?" and "&", a
+        // value running to the next "&".
+        {&CoreController::replaceVNUIdInPendingRequests, "/a&uid=0/b?x=1", "", "/a&uid=0/b?x=1", ""},
+        {&CoreController::replaceVNUIdInPendingRequests, "/a&uid=(null)?x=1&uid=0", "", "/a&uid=(null)?x=1&uid=42", ""},
+        {&CoreController::replaceVNUIdInPendingRequests, "/a?x=1?uid=0&y", "", "/a?x=1?uid=42&y", ""},
+        {&CoreController::replaceVNUIdInPendingRequests, "/a?x?y&uid=0?z", "", "/a?x?y&uid=0?z", ""},
+        {&CoreController::replaceVNUIdInPendingRequests, "/a?uid=0", "", "/a?uid=42", ""},
+        {&CoreController::replaceVNUIdInPendingRequests, "/a?uid=&uid", "", "/a?uid=&uid", ""},
+        {&CoreController::replaceVNUIdInPendingRequests, "?uid=(null)", "", "?uid=42", ""},
     };
     for (const Case& c : cases) {
         zt::ZorbCoreHarness core;
@@ -312,7 +321,9 @@ TEST(CoreController, RewritesReplaceWholePlaceholdersOnly)
         controller.addRequestWithDictionary(Record(1, 20, c.url, c.body));
         (controller.*c.rewrite)();
         EXPECT_EQ(controller.requestsQ[0].TextOf("url"), c.expectedUrl) << c.url;
-        EXPECT_EQ(BodyText(controller.requestsQ[0]), c.expectedBody) << c.body;
+        if (!c.body.empty()) {
+            EXPECT_EQ(BodyText(controller.requestsQ[0].Record()), c.expectedBody) << c.body;
+        }
     }
 }
 
@@ -403,6 +414,108 @@ TEST(CoreController, DeviceIdIsAskedForAtMostOnceAMinute)
     core.now += 31;
     zorb::GetVNDeviceIdFromServer("", "M2");
     EXPECT_EQ(zorb::GetGlobalRequestParams().TextOf("params"), "&macHash=M2");
+}
+
+} // namespace
+
+namespace {
+
+// What the queue reads typed agrees with the record's dictionary.
+void ExpectInStep(const zorb::QueuedRequest& record)
+{
+    EXPECT_EQ(record.RequestId(), zorb::IntOf(record.Find("requestId")));
+    EXPECT_EQ(record.State(), zorb::IntOf(record.Find("currState")));
+    EXPECT_EQ(record.ModuleId(), zorb::IntOf(record.Find("moduleId")));
+    const Value* priority = record.Find("requestPriority");
+    EXPECT_EQ(record.Priority(), priority ? zorb::IntOf(priority) : zorb::QueuedRequest::kNoPriority);
+    EXPECT_EQ(record.Url(), record.TextOf("url"));
+}
+
+TEST(CoreController, QueuedRecordsReadTypedWhatEveryLaterWriteLeftInTheirDictionaries)
+{
+    zt::ZorbCoreHarness core;
+    CoreController& controller = CoreController::Get();
+    zorb::mtxUserInfo().m_iHWID = -1;
+    zorb::GetGlobalRequestParams().SetText("url", "https://u.example/user/api/a?uid=0&hwId=-1");
+    // The direction request goes in first under the same id.
+    controller.addState(20, 7);
+    controller.addRequestWithDictionary(Record(8, 20, "https://u.example/user/api/b?uid=0"));
+    controller.addRequestWithDictionary(Record(9, 20, "https://u.example/user/api/c?uid=5"));
+    ASSERT_EQ(QueuedStatesAndIds(), (std::vector<std::pair<int, int>>{{8, 7}, {20, 7}, {20, 8}, {20, 9}}));
+
+    // A priority given after queuing decides the next sort.
+    controller.setRequestPriority(3, 9);
+    controller.prioritySortRequestQueue();
+    EXPECT_EQ(QueuedStatesAndIds(), (std::vector<std::pair<int, int>>{{20, 9}, {8, 7}, {20, 7}, {20, 8}}));
+
+    // The user id arrives: the rewritten addresses no longer count as
+    // waiting for one, so the removal of those spares them.
+    zorb::mtxUserInfo().m_VNUID = "4242";
+    controller.replaceVNUIdInPendingRequests();
+    zorb::mtxUserInfo().m_iHWID = 77;
+    controller.replaceHWIdInPendingRequests();
+    controller.replaceServerURLInPendingRequests("https://u.example", "https://v.example", "/user/api/");
+    controller.removeRequestsUsingUIDWithEvent(zorb::Event_ServerError);
+    ASSERT_EQ(controller.requestsQ.size(), 4u);
+    EXPECT_EQ(controller.requestsQ[3].Url(), "https://v.example/user/api/b?uid=4242");
+    EXPECT_EQ(controller.requestsQ[2].Url(), "https://v.example/user/api/a?uid=4242&hwId=77");
+    for (const zorb::QueuedRequest& record : controller.requestsQ)
+        ExpectInStep(record);
+
+    // Any other edit of a queued dictionary is read again.
+    controller.requestsQ[3].EditRecord([](Value& record) {
+        record.SetText("requestPriority", "6");
+        record.SetText("currState", "82");
+    });
+    controller.prioritySortRequestQueue();
+    EXPECT_EQ(QueuedStatesAndIds().front(), (std::pair<int, int>{82, 8}));
+    EXPECT_TRUE(controller.isGetVNDeviceIdInQ());
+    for (const zorb::QueuedRequest& record : controller.requestsQ)
+        ExpectInStep(record);
+    EXPECT_TRUE(core.sink.events.empty());
+}
+
+TEST(CoreController, PrioritySortGivesTheStableOrderWhateverTheQueuesShape)
+{
+    struct Case {
+        const char* shape;
+        int sortedFirst;  // records already in order before the rest come
+        int appended;
+    } cases[] = {{"a few appended to a sorted queue", 40, 3},
+                 {"as many appended as are put in place one by one", 40, 8},
+                 {"one more than that", 40, 9},
+                 {"a queue in no order", 0, 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        zt::ZorbCoreHarness core;
+        CoreController& controller = CoreController::Get();
+        unsigned seed = 12345;
+        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+        std::vector<std::pair<long, int>> expected;  // (priority, id)
+        auto queue = [&](int id) {
+            Value record = Record(id, 20, "/x");
+            int priority = int(next() % 6) - 1;
+            if (priority >= 0)
+                record.SetText("requestPriority", std::to_string(priority));
+            controller.addRequestWithDictionary(std::move(record));
+            expected.emplace_back(priority >= 0 ? priority : zorb::QueuedRequest::kNoPriority, id);
+        };
+        for (int id = 1; id <= c.sortedFirst; ++id)
+            queue(id);
+        controller.prioritySortRequestQueue();
+        for (int id = c.sortedFirst + 1; id <= c.sortedFirst + c.appended; ++id)
+            queue(id);
+        controller.prioritySortRequestQueue();
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<int> order;
+        std::vector<int> expectedOrder;
+        for (const zorb::QueuedRequest& record : controller.requestsQ)
+            order.push_back(record.RequestId());
+        for (const auto& entry : expected)
+            expectedOrder.push_back(entry.second);
+        EXPECT_EQ(order, expectedOrder);
+    }
 }
 
 } // namespace

@@ -35,6 +35,12 @@ bool IsPlainKey(std::string_view key) {
            key.find('\0') == std::string_view::npos;
 }
 
+// Until start-up names the folders there is nowhere to keep a file: never
+// the file system's root.
+bool IsUsable(std::string_view key, bool inCaches) {
+    return IsPlainKey(key) && !GetPreferenceFolder(inCaches).empty();
+}
+
 std::string PathOf(std::string_view key, bool inCaches) {
     return GetPreferenceFolder(inCaches) + "/" + std::string(key);
 }
@@ -109,7 +115,7 @@ const std::string& GetPreferenceFolder(bool inCaches) {
 
 std::optional<std::vector<uint8_t>> LoadPreferences(std::string_view key, bool inCaches) {
     PRINT_LOG("Data Loaded -- Key: " + std::string(key));
-    if (!IsPlainKey(key))
+    if (!IsUsable(key, inCaches))
         return std::nullopt;
     std::shared_ptr<qf::IFileSystem> files = qf::Platform::GetFileSystem();
     std::unique_ptr<qf::IInputStream> input = files->OpenInputStream(qf::CString(PathOf(key, inCaches).c_str()));
@@ -124,7 +130,7 @@ std::optional<std::vector<uint8_t>> LoadPreferences(std::string_view key, bool i
 }
 
 bool SavePreferences(const std::vector<uint8_t>& bytes, std::string_view key, bool inCaches, bool keepBackup) {
-    if (!IsPlainKey(key)) {
+    if (!IsUsable(key, inCaches)) {
         PRINT_LOG("Data Saving Error -- Key: " + std::string(key));
         return false;
     }
@@ -150,7 +156,7 @@ bool SavePreferences(const std::vector<uint8_t>& bytes, std::string_view key, bo
 }
 
 void ClearPreferences(std::string_view key, bool inCaches) {
-    if (!IsPlainKey(key))
+    if (!IsUsable(key, inCaches))
         return;
     std::shared_ptr<qf::IFileSystem> files = qf::Platform::GetFileSystem();
     const qf::CString path(PathOf(key, inCaches).c_str());

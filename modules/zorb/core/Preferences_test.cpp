@@ -2,6 +2,7 @@
 
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/ValueArchive.h"
+#include "zorb/core/ZORBKeyChain.h"
 
 #include "ConsoleText.h"
 #include "TestSupport.h"
@@ -56,6 +57,20 @@ TEST_F(ZorbPreferences, FilesAreKeptPerKeyAndDocumentsAreLeftOutOfBackups) {
 
     zorb::ClearPreferences("VNDeviceId", false);
     EXPECT_FALSE(zorb::LoadPreferences("VNDeviceId", false).has_value());
+}
+
+TEST_F(ZorbPreferences, NothingIsKeptBeforeTheFoldersAreNamed) {
+    zorb::SetPreferenceFolders("", "");
+    const std::vector<uint8_t> bytes = {1, 2, 3};
+    for (bool inCaches : {false, true}) {
+        EXPECT_FALSE(zorb::SavePreferences(bytes, "zorbUnnamedFolderProbe", inCaches, false));
+        EXPECT_FALSE(std::filesystem::exists("/zorbUnnamedFolderProbe"));
+        EXPECT_FALSE(zorb::LoadPreferences("zorbUnnamedFolderProbe", inCaches));
+    }
+    // The keychain's file lives in the same folder.
+    EXPECT_FALSE(zorb::ZORBKeyChain::getInstance().storeDeviceId("233533342F2D00"));
+    EXPECT_FALSE(std::filesystem::exists("/keychain-deviceid"));
+    EXPECT_FALSE(zorb::ZORBKeyChain::getInstance().getDeviceId());
 }
 
 TEST_F(ZorbPreferences, SwitchesStartAtTheirDefaultsAndTheNewerDecisionWins) {

@@ -106,6 +106,11 @@ void ClearDownloadTypeForRequestId(int requestId)
     State().mDownloadTypeDictionary.erase(requestId);
 }
 
+void ClearDownloadTypes()
+{
+    State().mDownloadTypeDictionary.clear();
+}
+
 std::optional<Value::Bytes> GetDescPack(std::string_view url)
 {
     std::map<std::string, MTXProduct>* products = ZorbStore().mtxProdsList();
@@ -147,6 +152,11 @@ int GetPercentDownloaded(int sellId)
 bool IsLoggingIn()
 {
     return State().g_IsLoggingIn > 0;
+}
+
+int GetIsLoggingInCount()
+{
+    return State().g_IsLoggingIn;
 }
 
 void SetIsLoggingIn(bool loggingIn)

@@ -30,6 +30,8 @@ void MTX_PVQEventHandler(int event, int requestId, const Value& data);
 void SetDownloadTypeForRequestId(int requestId, int downloadType);
 int GetDownloadTypeForRequestId(int requestId);
 void ClearDownloadTypeForRequestId(int requestId);
+// Forgets every request's download type (start-up).
+void ClearDownloadTypes();
 
 // The description pack of the first product whose pack address is `url`.
 std::optional<Value::Bytes> GetDescPack(std::string_view url);
@@ -40,6 +42,8 @@ int GetPercentDownloaded(int sellId);
 
 // Log-in flags.
 bool IsLoggingIn();
+// How many log-ins run.
+int GetIsLoggingInCount();
 // True adds a running log-in, false ends one; the count never goes below 0.
 void SetIsLoggingIn(bool loggingIn);
 void ResetIsLoggingIn();

@@ -177,10 +177,4 @@ bool IsCurrentApp(int sellId, int productId) {
     return sellId == mtxUserInfo().m_iAppSellId || productId == mtxUserInfo().m_iAppProdId;
 }
 
-void CheckMTXController() {
-    CoreController& controller = CoreController::Get();
-    if (!controller.bProcessStarted)
-        controller.StartMTXTimer();
-}
-
 } // namespace zorb

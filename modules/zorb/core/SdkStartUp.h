@@ -1,6 +1,7 @@
-// The SDK's configuration from the application's property list, its small
-// configuration getters and the language it speaks. The lazy start that
-// builds the controller on first use sits on top of these.
+// The SDK's start-up and life cycle: the lazy start that builds and
+// configures the core on first use, its timer, its pause and resume while the
+// game is interrupted, the configuration from the application's property
+// list, its small configuration getters and the language it speaks.
 #pragma once
 
 #include <functional>
@@ -8,8 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorb {
+
+struct Social_Info;
 
 struct SdkConfiguration {
     bool m_bDebugEnabled = false;
@@ -66,9 +70,68 @@ std::optional<std::string> GetGameName();
 bool IsAppLaunchableOnDevice(int sellId, int productId);
 bool IsCurrentApp(int sellId, int productId);
 
-// Makes sure the core runs before a request is queued. The SDK's lazy
-// start-up fills this in; until then it only starts the request timer
-// while the controller has not ticked since.
+// --- start-up and life cycle ---------------------------------------------------
+
+// On its first call creates and configures the core and starts the start-up
+// chain; afterwards it only restarts the timer when it has not ticked since it
+// was started. Start-up stops, logged, on a malformed "CFBundleVersion".
 void CheckMTXController();
+// Start-up ran to its end and no configuration error stopped the SDK since.
+bool IsZORBStarted();
+// A configuration error of the application (a malformed version, a missing
+// URL scheme): logged, the timer stopped, and nothing starts the SDK again in
+// this process. The game goes on without it.
+void HaltZORB(std::string_view why);
+// Starts the timer; the request id of the automatic log-in it starts, else
+// the number of log-ins running (0 when none).
+int StartZORBTimer();
+// The game is interrupted, and continues: the store, the message alert and
+// the more-games panel pause and resume; resuming renews the identity token
+// or restarts its renew timer, and answers the automatic log-in's request id
+// when it starts one (else 0).
+void PauseZORB();
+int ResumeZORB();
+// Logs the user id of the process's user info.
+void CheckMTXUserInfo();
+// The social info object, created on first call with the game's version and
+// platform; null unless a game code and a social network id configure it.
+Social_Info* CheckSocialInfo();
+
+// The flat interface's automatic log-in, once installed; without one none
+// starts (0).
+void SetAutoLoginFunction(int (*autoLogin)());
+
+// The in-app message alert as pausing and resuming handle it. The request
+// engine's user info shows it and installs this; until then none exists.
+class IZorbMessageAlert {
+public:
+    virtual ~IZorbMessageAlert() = default;
+    virtual bool IsAlertVisible() = 0;
+    // Dismisses it without a button.
+    virtual void DismissAlert() = 0;
+    // The user info shows its pending messages again.
+    virtual void showMessages() = 0;
+};
+// Null: no alert exists.
+void SetZorbMessageAlert(IZorbMessageAlert* alert);
+
+// What start-up sets beside the controller.
+struct SdkStartUpState {
+    // Configuration markers; the social overlay's entry points read the first.
+    int mKOTANConfig = -1;
+    int mIACConfig = -1;
+    // The core states whose answers count as in-app-content downloads.
+    std::vector<std::string> mIACDLStates;
+    std::vector<std::string> mKOTANDLStates;
+    // The timer was stopped explicitly; `StartZORBTimer` clears it.
+    bool timerForceStopped = false;
+    // The message alert a pause hid is shown again on resume.
+    bool bRequiredToShowAlert = false;
+};
+SdkStartUpState& sdkStartUpState();
+
+// Tests: the timer stopped and the start forgotten, so the next
+// `CheckMTXController` starts the core again.
+void ResetZORBStartUp();
 
 } // namespace zorb

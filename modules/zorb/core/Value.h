@@ -48,6 +48,8 @@ public:
     // another kind gives the fallback.
     int AsInt(int fallback = 0) const;
     const std::string& AsText() const;
+    // A text value's text, to edit where it stands; null for other kinds.
+    std::string* EditText() { return m_Kind == Kind::Text ? &m_Text : nullptr; }
     const Bytes& AsData() const;
 
     // Arrays and dictionaries: the count of elements (0 for other kinds).

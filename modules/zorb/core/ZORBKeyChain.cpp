@@ -26,6 +26,10 @@ std::string ZORBKeyChain::FilePath() const {
 }
 
 std::optional<std::string> ZORBKeyChain::getDeviceId() const {
+    // Before start-up names the SDK's folder there is no keychain file, and
+    // never one at the file system's root.
+    if (GetPreferenceFolder(false).empty())
+        return std::nullopt;
     std::ifstream file(FilePath(), std::ios::binary);
     if (!file)
         return std::nullopt;
@@ -38,12 +42,16 @@ std::optional<std::string> ZORBKeyChain::getDeviceId() const {
 }
 
 bool ZORBKeyChain::storeDeviceId(const std::string& id) {
+    if (GetPreferenceFolder(false).empty())
+        return false;
     std::error_code ignored;
     std::filesystem::create_directories(GetPreferenceFolder(false), ignored);
     return qf::Platform::ReplaceOwnerOnlyFile(qf::CString(FilePath().c_str()), id.data(), id.size());
 }
 
 void ZORBKeyChain::removeDeviceId() {
+    if (GetPreferenceFolder(false).empty())
+        return;
     std::remove(FilePath().c_str());
 }
 

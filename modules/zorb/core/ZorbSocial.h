@@ -31,6 +31,14 @@ public:
     virtual std::vector<SocialUser> getBasicUserInfoWithConfluoIds(const std::vector<std::string>& userIds) = 0;
     virtual void clearUserProfileCacheWithNodusId(const std::string& nodusId) = 0;
     virtual void updateBasicUserInfoWithSocialUsers(const std::vector<SocialUser>& users) = 0;
+    // When the identity token was last renewed (seconds of the main
+    // thread's clock), nothing when it never was; its renew interval.
+    virtual std::optional<double> MTXKOTAN_GetAutoTokenLastUpdateDate() = 0;
+    virtual double MTXKOTAN_GetAuthTokenRenewInterval() = 0;
+    virtual void MTXKOTAN_ResetRenewAuthTokenTimerWithInterval(double seconds) = 0;
+    // The social cache's file: false when none could be read.
+    virtual bool LoadSocialCache() = 0;
+    virtual void SaveSocialCache() = 0;
 };
 
 class DefaultZorbSocial : public IZorbSocial {
@@ -46,6 +54,12 @@ public:
     std::vector<SocialUser> getBasicUserInfoWithConfluoIds(const std::vector<std::string>&) override { return {}; }
     void clearUserProfileCacheWithNodusId(const std::string&) override {}
     void updateBasicUserInfoWithSocialUsers(const std::vector<SocialUser>&) override {}
+    std::optional<double> MTXKOTAN_GetAutoTokenLastUpdateDate() override { return std::nullopt; }
+    double MTXKOTAN_GetAuthTokenRenewInterval() override { return 0; }
+    void MTXKOTAN_ResetRenewAuthTokenTimerWithInterval(double) override {}
+    // The cache is empty and never expires: there is no file to read.
+    bool LoadSocialCache() override { return false; }
+    void SaveSocialCache() override {}
 };
 
 // The installed module; null restores the default.

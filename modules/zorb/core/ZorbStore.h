@@ -10,6 +10,8 @@
 
 namespace zorb {
 
+struct Social_Info;
+
 // A catalogue product, as far as the core reads it.
 struct MTXProduct {
     int m_iSellId = 0;
@@ -27,6 +29,9 @@ public:
     virtual void LoadProductsData() = 0;
     virtual void MTXStore_Pause() = 0;
     virtual void MTXStore_Resume() = 0;
+    // Starts the more-games panel's module (the social info may be null).
+    virtual void MTXPVQ_StartUp(Social_Info* socialInfo) = 0;
+    virtual bool MTXPVQ_IsMoreGamesShowing() = 0;
     virtual void MTXPVQ_PauseMoreGames() = 0;
     virtual void MTXPVQ_ResumeMoreGames() = 0;
 };
@@ -37,6 +42,8 @@ public:
     void LoadProductsData() override {}
     void MTXStore_Pause() override {}
     void MTXStore_Resume() override {}
+    void MTXPVQ_StartUp(Social_Info*) override {}
+    bool MTXPVQ_IsMoreGamesShowing() override { return false; }
     void MTXPVQ_PauseMoreGames() override {}
     void MTXPVQ_ResumeMoreGames() override {}
 };

@@ -3,6 +3,7 @@
 // takes.
 #include "zorb/core/ZorbWire.h"
 
+#include "zorb/core/CRAppStart.h"
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
@@ -36,9 +37,16 @@ void SetZorbWire(IZorbWire* wire)
 
 uint64_t FreeSpaceOf(const std::string& path)
 {
+    // The SDK's folder is made by its first save: until then the space is
+    // that of the nearest folder above it that exists, not none.
+    std::string folder = path;
     struct statvfs info {};
-    if (path.empty() || statvfs(path.c_str(), &info) != 0)
-        return 0;
+    while (statvfs(folder.c_str(), &info) != 0) {
+        const size_t slash = folder.find_last_of('/');
+        if (slash == std::string::npos || folder == "/")
+            return 0;
+        folder.resize(slash == 0 ? 1 : slash);
+    }
     return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
@@ -107,6 +115,17 @@ bool DefaultZorbWire::StoreKeyChainDeviceId(const std::string& id)
 void DefaultZorbWire::RemoveKeyChainDeviceId()
 {
     ZORBKeyChain::getInstance().removeDeviceId();
+}
+
+bool DefaultZorbWire::IsAppStartInPausedPhase()
+{
+    return !CRAppStart::isPauseRequestQueuePhaseFinished();
+}
+
+int DefaultZorbWire::GetAppStartPendingRequestId()
+{
+    const CRAppStart* running = CRAppStart::GetRunning();
+    return running ? running->getPendingRequestId() : -1;
 }
 
 } // namespace zorb

@@ -63,8 +63,9 @@ public:
     std::optional<std::string> GetKeyChainDeviceId() override;
     bool StoreKeyChainDeviceId(const std::string& id) override;
     void RemoveKeyChainDeviceId() override;
-    bool IsAppStartInPausedPhase() override { return false; }
-    int GetAppStartPendingRequestId() override { return -1; }
+    // The start-up chain's own answers.
+    bool IsAppStartInPausedPhase() override;
+    int GetAppStartPendingRequestId() override;
     DownloadProgress GetDownloadProgress() override { return {}; }
 };
 
@@ -72,7 +73,8 @@ public:
 IZorbWire& ZorbWire();
 void SetZorbWire(IZorbWire* wire);
 
-// Free bytes of the file system holding `path` (0 when it cannot be read).
+// Free bytes of the file system that holds `path`, or would hold it once
+// made (0 when it cannot be read).
 uint64_t FreeSpaceOf(const std::string& path);
 
 } // namespace zorb

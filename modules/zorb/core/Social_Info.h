@@ -1,0 +1,47 @@
+// The social info object the core creates at start-up: the game's version
+// and platform as the social services see them, and the social network's
+// agent once an application id configures it. The social module fills in
+// its friends and log-in flows.
+#pragma once
+
+#include "zorb/core/Value.h"
+
+#include <memory>
+#include <string>
+
+namespace zorb {
+
+// The social network's agent; it does nothing until the social module lands.
+class FacebookAgent {
+public:
+    explicit FacebookAgent(std::string appId) : m_AppId(std::move(appId)) {}
+    void extendAccessToken() {}
+    const std::string& GetAppId() const { return m_AppId; }
+
+private:
+    std::string m_AppId;
+};
+
+struct Social_Info {
+    std::string m_GameVersion;
+    // The device model in lower case, blanks as "_".
+    std::string m_Platform;
+    int requestId = -1;
+    std::string friendId;
+    // Request id text → friend id.
+    Value friendsIdsQ = Value::MakeDictionary();
+    std::string postParamsData;
+    bool isFbFriendListFresh = false;
+    int fbLoginRequestId = -1;
+    std::unique_ptr<FacebookAgent> mFacebookAgent;
+
+    void setGameVersion(std::string version) { m_GameVersion = std::move(version); }
+    // Creates the social network's agent for `appId`; the object itself.
+    Social_Info* initSocial(const std::string& appId)
+    {
+        mFacebookAgent = std::make_unique<FacebookAgent>(appId);
+        return this;
+    }
+};
+
+} // namespace zorb
