@@ -34,8 +34,12 @@ TEST(ProgramRun, SecondRunOnOneRootLoadsTheSaveTheFirstLeft)
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("save-run");
     const std::string firstGoal = "GOAL_TUTE_USE_TOILET";
-    ASSERT_TRUE(zt::WriteFile(dir + "/first-goal.txt",
-                              "wait log GoalKeeper: goal " + firstGoal + " started\nwait saved\n"));
+    // A message box the lot may put up first (a Zeb's failed walk explains
+    // itself once a save) holds the first goal back until it is closed: the
+    // script closes it at its OK button, as a player would.
+    ASSERT_TRUE(zt::WriteFile(dir + "/first-goal.txt", "tap 512 431 on log MessageBox: showing\n"
+                                                       "wait log GoalKeeper: goal " + firstGoal + " started\n"
+                                                       "wait saved\n"));
     const auto run = [&](const std::string& waits) {
         return std::string(ZT_ENGINE_PATH) + " --headless " + waits + " --root " + dir +
                "/root --property RuckusServerURL=" + services.GetBaseURL() + " > ";
