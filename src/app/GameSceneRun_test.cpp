@@ -202,7 +202,7 @@ TEST(GameSceneRun, ANewGameShowsTheHomesRecordObjectsPlacedAndPaintedIntoTheGrid
         // The furnished starter home: two doors and three windows in its
         // walls, the rest in its rooms and yard.
         EXPECT_EQ(walled, 5);
-        EXPECT_EQ(expected, 14);
+        EXPECT_EQ(expected, 15);
     });
 }
 

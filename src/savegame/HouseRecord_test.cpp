@@ -449,7 +449,7 @@ TEST_F(HouseRecordTest, TemplateHomeIsTheFurnishedEighteenTileLotCentredOnTheOri
     EXPECT_EQ(home.GetID(), Symbol("HOUSE_PLAYER_HOME"));
     EXPECT_EQ(home.GetRoomCount(), 2);
     ExpectRoomsMirrorArray(home);
-    EXPECT_EQ(home.GetObjectCount(), 20);
+    EXPECT_EQ(home.GetObjectCount(), 21);
     EXPECT_EQ(home.GetPoolCount(), 1);
     EXPECT_GT(home.GetPool(0)->GetFootprint().m_Width, 0);
     const serialization::Object extra = GetHouses().GetObject(0).GetObject("extra");

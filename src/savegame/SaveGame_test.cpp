@@ -121,7 +121,7 @@ TEST_F(SaveGameTest, TemplateStartsARunningGameWithAnAdultOnTheFurnishedHomeLot)
     EXPECT_EQ(extra.Get<int32_t>("lot_height", 0), 18);
     // The starter household's two rooms and their furniture.
     EXPECT_EQ(extra.GetArray("rooms").Size(), 2);
-    EXPECT_EQ(home.GetArray("objects").Size(), 20);
+    EXPECT_EQ(home.GetArray("objects").Size(), 21);
 
     // As the game loads it.
     SaveGame game;

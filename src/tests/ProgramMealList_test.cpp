@@ -8,11 +8,8 @@
 
 #include "DevServicesProcess.h"
 #include "ProgramHostTestSupport.h"
+#include "ProgramPickListTestSupport.h"
 #include "TestSupport.h"
-#include "app/SceneGame.h"
-#include "contextmenus/ui/ContextMenuLayer.h"
-#include "contextmenus/ui/PlantSeedContextMenu.h"
-#include "people/live/ZebObject.h"
 #include "platform/linux/host/AppDelegate.h"
 #include "platform/linux/host/FramePNG.h"
 #include "platform/linux/host/HostOptions.h"
@@ -21,9 +18,6 @@
 #include "qf/RunStates.h"
 #include "qf/application/IApplication.h"
 #include "qf/renderer/FramePixels.h"
-#include "toolkit/UIList.h"
-#include "world/live/MapObject.h"
-#include "world/live/ZebWorld.h"
 
 #include <SDL2/SDL.h>
 
@@ -41,14 +35,6 @@ namespace {
 constexpr std::chrono::seconds kProgramMealBootLimit {240};
 constexpr std::chrono::seconds kProgramMealLimit {30};
 constexpr const char* kPrepared = "ContextMenuFactory: pick list of OBJECT_ABSTRACT_MEAL prepared";
-
-struct ProgramMealSeen {
-    bool m_Found = false;
-    float m_X = 0.0f;
-    float m_Y = 0.0f;
-    bool m_Open = false;
-    bool m_HasSnack = false;
-};
 
 // Near a colour of the list's layout.
 bool ProgramMealNear(uint32_t rgba, int r, int g, int b)
@@ -88,70 +74,17 @@ TEST(ProgramMealList, ATapOnTheFridgeOpensTheMealListInTheScreenshot)
         FAIL() << "the scene never played on the lot\n" << log.Read();
     }
 
-    // Each try frees the player (a busy player hands control over instead of
-    // opening a list), finds where the fridge stands on the view (a little
-    // above its base) and taps there at once; a try whose tap prepared no
-    // list is made again.
-    auto seen = std::make_shared<ProgramMealSeen>();
-    bool found = false;
-    bool tapped = false;
-    int taps = 0;
-    const auto triesEnd = zt::ProgramClock::now() + kProgramMealLimit;
-    while (taps < 5 && !tapped && zt::ProgramClock::now() < triesEnd) {
-        const bool located = zt::RunOnGameThread(host, kProgramMealLimit, [seen] {
-            seen->m_Found = false;
-            qf::app::SceneGame* scene = zt::ProgramScene();
-            if (!scene)
-                return;
-            qf::app::ZebWorld* world = scene->GetZebWorld();
-            qf::app::ZebObject* player = scene->GetPlayerZebObject();
-            qf::app::MapObject* fridge = scene->FindFirstObjectOfType(qf::app::Symbol("OBJECT_FRIDGE_BASIC"));
-            if (!world || !player || !fridge || world->GetViewportWidth() <= 0 || world->GetViewportHeight() <= 0)
-                return;
-            player->KillAutonomousActions();
-            player->ClearActionQueue();
-            const Vectormath::Aos::Point3 screen =
-                world->CoordWorldToScreen(fridge->GetPos() + Vectormath::Aos::Vector3(0.0f, 12.0f, 0.0f));
-            seen->m_X = screen.getX() / float(world->GetViewportWidth());
-            seen->m_Y = screen.getY() / float(world->GetViewportHeight());
-            seen->m_Found = !player->IsBusy() && seen->m_X > 0.0f && seen->m_X < 1.0f && seen->m_Y > 0.0f &&
-                            seen->m_Y < 1.0f;
-        });
-        if (!located || !seen->m_Found) {
-            host.RunOnce();
-            continue;
-        }
-        found = true;
-        ++taps;
-        tapped = zt::ProgramTapUntilLogged(host, log, seen->m_X, seen->m_Y, kPrepared);
-    }
-    // The list, opened and settled, with the snack among its entries.
-    bool opened = false;
-    const auto end = zt::ProgramClock::now() + kProgramMealLimit;
-    while (tapped && !opened && zt::ProgramClock::now() < end) {
-        const bool asked = zt::RunOnGameThread(host, kProgramMealLimit, [seen] {
-            qf::app::ContextMenuLayer* layer = qf::app::ContextMenuLayer::GetContextMenuLayer();
-            const auto* list = layer ? dynamic_cast<const qf::app::PlantSeedContextMenu*>(
-                                           layer->GetCurrentData().m_Menu.get())
-                                     : nullptr;
-            if (!list || layer->GetCurrentData().m_State != qf::app::ContextMenuLayer::kStateOpen)
-                return;
-            seen->m_HasSnack = list->GetList()->HasItem(qf::app::Symbol("OBJECT_MEAL_SNACK"));
-            seen->m_Open = true;
-        });
-        opened = asked && seen->m_Open;
-        if (!opened)
-            host.RunOnce();
-    }
+    const zt::ProgramPickListOutcome outcome =
+        zt::ProgramOpenPickList(host, log, "OBJECT_FRIDGE_BASIC", kPrepared, "OBJECT_MEAL_SNACK", kProgramMealLimit);
     // The script ends the run once its screenshot is written.
     zt::RunHostUntil(host, kProgramMealLimit, [] { return false; });
     log.Restore();
     const std::string text = log.Read();
 
-    ASSERT_TRUE(found) << "the fridge is not on the view, or the player never free\n" << text;
-    ASSERT_TRUE(tapped) << "no tap prepared the meal list\n" << text;
-    ASSERT_TRUE(opened) << "the list never opened\n" << text;
-    EXPECT_TRUE(seen->m_HasSnack) << text;
+    ASSERT_TRUE(outcome.m_Found) << "the fridge is not on the view, or the player never free\n" << text;
+    ASSERT_TRUE(outcome.m_Tapped) << "no tap prepared the meal list\n" << text;
+    ASSERT_TRUE(outcome.m_Opened) << "the list never opened\n" << text;
+    EXPECT_TRUE(outcome.m_HasItem) << text;
     qf::m3g::FramePixels frame;
     ASSERT_TRUE(qf::ReadFramePNG(shot.c_str(), frame)) << text;
     // The list's navy panel stands in the middle of the screen from its top

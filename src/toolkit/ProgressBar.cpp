@@ -66,15 +66,50 @@ void ProgressBar::OnUpdate(const Timestep& timestep)
         for (ChangeAnimation& record : m_ChangeAnimations)
             StartChangeClip(record);
     }
-    if (!m_ClipPlayback) {
-        // The held frame is laid out again on every frame the bar updates.
-        // Each box the pass writes and each clip it samples wakes that part
-        // and with it the bar (a part laid out from its entity always is,
-        // so its bar stays awake); a pass that woke nothing changed nothing
-        // and would only repeat itself until a change under the bar wakes
-        // it, so the bar may rest.
-        CalculateChildLayouts();
+    if (m_ClipPlayback) {
+        m_HeldFrameValid = false;
+        return;
     }
+    // The held frame is laid out again when the bar's box, its parts or
+    // their clips have changed since the last pass. Each box the pass writes
+    // and each clip it samples wakes that part and with it the bar; a frame
+    // without a pass wakes nothing, so the bar may rest until a change under
+    // it wakes it.
+    if (HeldFrameLaidOut())
+        return;
+    CalculateChildLayouts();
+    KeepHeldFrame();
+}
+
+bool ProgressBar::HeldFrameLaidOut() const
+{
+    if (!m_HeldFrameValid || m_Left != m_HeldBox[0] || m_Top != m_HeldBox[1] || m_Right != m_HeldBox[2] ||
+        m_Bottom != m_HeldBox[3])
+        return false;
+    const std::vector<NodePtr>& parts = GetChildren();
+    if (parts.size() != m_HeldParts.size())
+        return false;
+    for (size_t index = 0; index < parts.size(); ++index) {
+        const HeldPart part {parts[index] ? parts[index]->GetClip().get() : nullptr,
+                             parts[index] ? parts[index]->GetClipTime() : 0.0f};
+        if (!(part == m_HeldParts[index]))
+            return false;
+    }
+    return true;
+}
+
+void ProgressBar::KeepHeldFrame()
+{
+    m_HeldFrameValid = true;
+    m_HeldBox[0] = m_Left;
+    m_HeldBox[1] = m_Top;
+    m_HeldBox[2] = m_Right;
+    m_HeldBox[3] = m_Bottom;
+    const std::vector<NodePtr>& parts = GetChildren();
+    m_HeldParts.resize(parts.size());
+    for (size_t index = 0; index < parts.size(); ++index)
+        m_HeldParts[index] = {parts[index] ? parts[index]->GetClip().get() : nullptr,
+                              parts[index] ? parts[index]->GetClipTime() : 0.0f};
 }
 
 bool ProgressBar::CanUpdateRest() const

@@ -106,6 +106,20 @@ private:
     Symbol m_FullAnimation;
     bool m_ReplayPending = false;
     bool m_ClipPlayback = false;
+    // What the last held-frame pass laid out: the bar's box and each part's
+    // clip and clip time. The pass runs again only when one of them has
+    // changed, or after clip playback: the same frame sampled into the same
+    // box gives the parts what they already have.
+    struct HeldPart {
+        const void* m_Clip = nullptr;
+        float m_Time = 0.0f;
+        bool operator==(const HeldPart& other) const { return m_Clip == other.m_Clip && m_Time == other.m_Time; }
+    };
+    bool HeldFrameLaidOut() const;
+    void KeepHeldFrame();
+    bool m_HeldFrameValid = false;
+    float m_HeldBox[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<HeldPart> m_HeldParts;
 };
 
 } // namespace qf::app

@@ -330,6 +330,14 @@ TEST(ProgressBar, AChangeWidgetOutlivingItsBarKeepsNoHandlerOfIt)
 class AwakeBar : public ProgressBar {
 public:
     using ProgressBar::ProgressBar;
+    // The reference: with clip playback off its held frame is laid out again
+    // on every frame, whether or not anything under it changed.
+    void OnUpdate(const Timestep& timestep) override
+    {
+        ProgressBar::OnUpdate(timestep);
+        if (!GetClipPlayback())
+            CalculateChildLayouts();
+    }
 };
 class AwakeGroup : public Group {
 public:
@@ -455,11 +463,12 @@ TEST(ProgressBar, ARestingBarFollowsEachChangeAsAnAlwaysUpdatedTwin)
         {"the held frame is moved by hand", [](ProgressBar& b, Node&) { b.SetAnimationTime(1.5f); }},
         {"the fill's box moves", [](ProgressBar&, Node& f) { f.SetBox(4, 6, 8, 8, false); }},
         {"the fill is hidden", [](ProgressBar&, Node& f) { f.SetVisible(false); }},
-        {"a part laid out by its entity and a clip joins: the bar stays awake", [](ProgressBar& b, Node&) {
+        {"a part laid out by its entity and a clip joins: the bar rests again once it is laid out",
+         [](ProgressBar& b, Node&) {
              BarEntities moving({{"PROGRESS", kBarFillSeconds}});
              b.AppendChild(std::make_shared<Node>(moving.m_Child));
              b.SetAnimation(qf::Symbol("PROGRESS"), 0.5f, false, 0.0f);
-         }, true},
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_What);

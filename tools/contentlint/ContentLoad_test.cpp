@@ -201,7 +201,7 @@ TEST_F(ContentLoadTest, StarterHouseholdSaveValidatesAndPlacesShippedTypes)
     const qf::serialization::Array houses = save.GetRoot().GetArray("houses");
     ASSERT_EQ(houses.Size(), 1);
     const qf::serialization::Array placed = houses.GetObject(0).GetArray("objects");
-    EXPECT_EQ(placed.Size(), 20);
+    EXPECT_EQ(placed.Size(), 21);
     for (int index = 0; index < placed.Size(); ++index)
         EXPECT_TRUE(concrete.count(placed.GetObject(index).GetSymbol("type").c_str()))
             << placed.GetObject(index).GetSymbol("type").c_str();

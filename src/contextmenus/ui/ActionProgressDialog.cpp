@@ -31,6 +31,7 @@
 #include "world/IMapObject.h"
 #include "worldview/ui/IconLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -145,6 +146,7 @@ void ActionProgressDialog::SetAction(IZebObject* zeb, const Action* action, IMap
     m_ShownSeconds = -1;
     m_ShownPercent = -1;
     m_ShownProgress = -1.0f;
+    m_PricedHours = -1;
     if (m_UseButton) {
         ShowCost();
         SetMethodForButton(m_UseButton, [this](const UIButton*, uint32_t) { TryQuickComplete(); }, Symbol());
@@ -209,24 +211,28 @@ void ActionProgressDialog::UpdateProgressNodes()
     // Refreshed every frame: a text is formatted again only when what it
     // shows has changed (the time left once a second).
     const float secondsLeft = (1.0f - progress) * float(m_ActionLength);
-    const StringHelper& strings = StringHelper::GetInstance();
     const int wholeSeconds = int(secondsLeft);
     if (wholeSeconds != m_ShownSeconds) {
         m_ShownSeconds = wholeSeconds;
-        SetText(m_TimeText, strings.TimerStringSingleCharFormat(wholeSeconds));
+        SetText(m_TimeText, StringHelper::GetInstance().TimerStringSingleCharFormat(wholeSeconds));
     }
     const int percent = int(progress * 100.0f);
     if (percent != m_ShownPercent) {
         m_ShownPercent = percent;
-        SetText(m_PercentText,
-                Format(strings.GetLocalizedString(Symbol(STRING_ACTIONPROGRESS_PERCENTFORMAT)), percent));
+        const String pattern =
+            StringHelper::GetInstance().GetLocalizedString(Symbol(STRING_ACTIONPROGRESS_PERCENTFORMAT));
+        SetText(m_PercentText, Format(pattern, percent));
     }
     if (!m_UseButton)
         return;
-    // The game answers from the metascore's price list (0 without one).
-    const int hours = int(secondsLeft / 3600.0f);
+    // The price is looked up again only when the whole hours left change;
+    // the game answers from the metascore's price list (0 without one).
+    const int hours = std::max(int(secondsLeft / 3600.0f), 0);
+    if (hours == m_PricedHours)
+        return;
+    m_PricedHours = hours;
     const auto priceOf = GetActionServices().m_GetLPCostForHours;
-    m_LifestylePointCost = priceOf != nullptr ? priceOf(unsigned(hours < 0 ? 0 : hours)) : 0;
+    m_LifestylePointCost = priceOf != nullptr ? priceOf(unsigned(hours)) : 0;
     if (m_LifestylePointCost != m_ShownCost)
         ShowCost();
 }

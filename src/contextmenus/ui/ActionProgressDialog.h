@@ -103,6 +103,9 @@ private:
     int m_ShownPercent = -1;
     int m_ShownCost = -1;
     float m_ShownProgress = -1.0f;
+    // The whole hours left that the price was last looked up for: the price
+    // changes only with them.
+    int m_PricedHours = -1;
 };
 
 // Installs the director's builder of the dialog; the application calls it at

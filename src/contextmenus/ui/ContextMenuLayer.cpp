@@ -214,8 +214,14 @@ bool ContextMenuLayer::OnEvent(const Event& event)
         }
     }
     const bool pointer = event.m_Type >= EventPointerPress && event.m_Type <= EventPointerCancel;
-    if (pointer && m_Current.m_State != kStateOpen)
-        return false;
+    if (pointer && m_Current.m_State != kStateOpen) {
+        // A list with a blocker covers its own rectangle while it slides in
+        // or out: a tap there must not reach the lot hidden beneath it (the
+        // Zeb walking off, another menu replacing the list), so it is taken
+        // and dropped. The circular menu lets the scene have it.
+        return m_Current.m_Menu && (m_Current.m_State == kStateIn || m_Current.m_State == kStateOut) &&
+               m_Current.m_BlockerHitTest != nullptr;
+    }
     return LayoutLayer::OnEvent(event);
 }
 

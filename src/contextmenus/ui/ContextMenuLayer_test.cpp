@@ -173,9 +173,15 @@ TEST_F(ContextMenuLayerTest, PointerEventsReachAnOpenMenuOnlyAndAPressOutsideALi
     };
     Open();
     ASSERT_EQ(m_Layer.GetCurrentData().m_State, ContextMenuLayer::kStateIn);
-    for (const int type : {EventPointerPress, EventPointerMove, EventPointerRelease, EventPointerCancel})
-        EXPECT_FALSE(m_Layer.OnEvent(PointerEvent(type, 50.0f, 50.0f, 0))) << "not while opening: " << type;
+    // While the list slides in, taps neither reach it nor pass to the lot
+    // beneath it, inside or outside it.
+    for (const float x : {50.0f, 150.0f}) {
+        for (const int type : {EventPointerPress, EventPointerMove, EventPointerRelease, EventPointerCancel})
+            EXPECT_TRUE(m_Layer.OnEvent(PointerEvent(type, x, 50.0f, 0)))
+                << "taken while opening: " << type << " at " << x;
+    }
     EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(m_Layer.GetCurrentData().m_State, ContextMenuLayer::kStateIn);
 
     ASSERT_TRUE(UpdateUntil(ContextMenuLayer::kStateOpen));
     m_Layer.OnEvent(PointerPressEvent(49.6f, 50.4f, 0));
@@ -185,6 +191,19 @@ TEST_F(ContextMenuLayerTest, PointerEventsReachAnOpenMenuOnlyAndAPressOutsideALi
 
     EXPECT_TRUE(m_Layer.OnEvent(PointerPressEvent(150.0f, 50.0f, 0))) << "a press outside is the layer's";
     EXPECT_EQ(m_Layer.GetCurrentData().m_State, ContextMenuLayer::kStateOut);
+    // Sliding out, it still covers the lot.
+    const size_t before = asked.size();
+    EXPECT_TRUE(m_Layer.OnEvent(PointerPressEvent(150.0f, 50.0f, 0)));
+    EXPECT_EQ(asked.size(), before) << "no press while closing reaches the blocker";
+}
+
+TEST_F(ContextMenuLayerTest, AMenuWithoutABlockerLetsTheSceneHaveTapsWhileItTransitions)
+{
+    Prepare("menu_both", "m");
+    Open();
+    ASSERT_EQ(m_Layer.GetCurrentData().m_State, ContextMenuLayer::kStateIn);
+    for (const int type : {EventPointerPress, EventPointerMove, EventPointerRelease, EventPointerCancel})
+        EXPECT_FALSE(m_Layer.OnEvent(PointerEvent(type, 50.0f, 50.0f, 0))) << "not while opening: " << type;
 }
 
 } // namespace

@@ -325,6 +325,58 @@ TEST_F(PickListTest, TheEngagementTutorialLeavesOnlyTheFailsafeRing)
     }
 }
 
+// The shipped object types fill the lists the starter lot reaches: the
+// garden patch's seeds show their times and rewards,
+// and the rings hold the engagement tutorial's failsafe ring, free, sure and
+// with a picture of its own, left on alone while the tutorial runs.
+TEST_F(PickListTest, TheShippedTypesFillTheSeedAndRingLists)
+{
+    ASSERT_TRUE(m_Factory.GetObjectsDatabase().Reload(CString("/published/data/objects.sb")));
+    const IObjectType* stake = Type("OBJECT_GARDEN_STAKE");
+    ASSERT_NE(stake, nullptr);
+    ASSERT_TRUE(stake->IsType(Symbol("OBJECT_ABSTRACT_GARDEN_STAKE")));
+
+    PickTarget planter(Symbol("planter"), stake);
+    const auto seeds = ContextMenuFactory::CreateSeedMenu(&m_Zeb, &planter);
+    ASSERT_TRUE(seeds);
+    struct SeedCase {
+        const char* m_Id;
+        const char* m_Time;
+        bool m_Locked;
+    };
+    const SeedCase seedCases[] = {
+        { "OBJECT_SEEDS_STRAWBERRY", "1m", false },
+        { "OBJECT_SEEDS_SUNFLOWER", "2h", false },
+    };
+    for (const SeedCase& c : seedCases) {
+        SCOPED_TRACE(c.m_Id);
+        const auto seed = Item(*seeds, c.m_Id);
+        ASSERT_TRUE(seed);
+        EXPECT_EQ(Text(*seed, "TIME"), c.m_Time);
+        EXPECT_NE(Text(*seed, "XP"), "<hidden>");
+        EXPECT_NE(Text(*seed, "ZEBCOINS"), "<hidden>");
+        EXPECT_EQ(Shown(*seed, "LOCKED"), c.m_Locked);
+    }
+
+    for (const bool engaged : { false, true }) {
+        SCOPED_TRACE(engaged ? "engaged" : "not engaged");
+        m_Scene.m_Goals.m_Engaged = engaged;
+        PickZeb partner(Symbol("zeb_partner"));
+        const auto rings = ContextMenuFactory::CreateProposeMenu(&m_Zeb, &partner);
+        ASSERT_TRUE(rings);
+        const auto failsafe = Item(*rings, "OBJECT_RING_FAILSAFE");
+        ASSERT_TRUE(failsafe);
+        EXPECT_TRUE(failsafe->IsEnabled());
+        EXPECT_EQ(Text(*failsafe, "COST_ZEBCOINS"), "Free");
+        EXPECT_EQ(Text(*failsafe, "SUCCESS_RATE"), "100%");
+        EXPECT_EQ(failsafe->GetInventoryIcon(), "hud_icons/icon_ring_failsafe.tif");
+        const auto silver = Item(*rings, "OBJECT_RING_SILVER");
+        ASSERT_TRUE(silver);
+        EXPECT_EQ(silver->IsEnabled(), !engaged);
+        EXPECT_FALSE(silver->GetInventoryIcon().empty());
+    }
+}
+
 // A choice queues the kind's action on the Zeb with the target and the
 // chosen type (no tile, the integer -1) and closes the list.
 TEST_F(PickListTest, AChoiceQueuesTheKindsActionWithTheChosenTypeAndCloses)

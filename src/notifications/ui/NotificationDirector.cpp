@@ -6,7 +6,11 @@
 #include "game/ISceneGame.h"
 #include "goals/Collectibles.h"
 #include "goals/Goal.h"
+#include "goals/GoalSet.h"
 #include "goals/IGoalKeeper.h"
+#include "people/IZebObject.h"
+#include "savegame/GoalFactory.h"
+#include "worldview/ui/IconLayer.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/GoalNotification.h"
 #include "data/TownValueRewardData.h"
@@ -424,6 +428,36 @@ void DropGoalWatchers(const Symbol& goal)
         keeper->GoalCompleteTriggers(goal);
 }
 
+// The finished goal's rewards (with its set's bonus while the set is in
+// bonus time) rise over the player's Zeb; nothing is paid here.
+void ShowGoalRewardValues(const Symbol& goal)
+{
+    const IAppEngine* engine = IAppEngine::GetCanvas();
+    const ISceneGame* scene = engine ? engine->GetSceneGame() : nullptr;
+    IZebObject* player = scene ? scene->GetPlayerZeb() : nullptr;
+    const ZebObject* zeb = player ? player->ToZebObject() : nullptr;
+    GameLayer* game = GameLayer::GetInstance();
+    IconLayer* icons = game ? game->GetIconLayer() : nullptr;
+    const GoalFactory* goals = GoalFactory::GetInstance();
+    const Goal* finished = goals ? goals->GetGoal(goal) : nullptr;
+    if (!zeb || !icons || !finished)
+        return;
+    int zebcoins = finished->m_ZebcoinReward;
+    int xp = finished->m_XPReward;
+    if (const GoalSet* set = finished->GetGoalSet(); set && set->IsBonusTime()) {
+        zebcoins += set->m_BonusZebcoins;
+        xp += set->m_BonusXP;
+    }
+    if (finished->m_LifestyleReward > 0)
+        icons->AddLifeStylePointEffect(zeb, finished->m_LifestyleReward);
+    if (zebcoins > 0)
+        icons->AddMoneyEffect(zeb, zebcoins);
+    if (xp > 0)
+        icons->AddXPEffect(zeb, xp);
+    if (finished->m_ThirdCurrencyReward > 0)
+        icons->AddCurrency3Effect(zeb, finished->m_ThirdCurrencyReward);
+}
+
 void SendGoalChanged()
 {
     if (IGameLayer* game = IGameLayer::GetCurrent())
@@ -492,6 +526,7 @@ void NotificationDirector::OnGoalStartedDismissed()
 
 void NotificationDirector::OnGoalFinishedDismissed(const Symbol& goal)
 {
+    ShowGoalRewardValues(goal);
     DropGoalWatchers(goal);
     SendGoalChanged();
 }
