@@ -182,10 +182,16 @@ public:
 class GoalsForMail final : public IGoalKeeper {
 public:
     void CheckGoalComplete(const Symbol&, GoalType) override {}
-    bool IsTriggered(const Symbol& goal) const override { return m_CheckMail && goal == Symbol("GOAL_TUTE_CHECKMAIL"); }
+    bool IsTriggered(const Symbol& goal) const override
+    {
+        return (m_CheckMail && goal == Symbol("GOAL_TUTE_CHECKMAIL")) ||
+               (m_ThirdZeb && goal == Symbol("GOAL_ZEBCOUNT_3"));
+    }
     bool IsWithinFocusTime(const Goal&) const override { return true; }
     int GetWatcherSetupValue(const Watcher&) const override { return 0; }
     bool m_CheckMail = false;
+    // The goal that lets a household of two grow.
+    bool m_ThirdZeb = false;
 };
 
 class RecordingMailbox final : public MailboxController {
@@ -901,6 +907,8 @@ TEST_F(MapObjectBehavioursTest, CotTellsWhyItOffersNoBaby)
     person("TWEEN_85", "HOUSE_FULL", MAZDescription::AgeTween);
     person("TWEEN_86", "HOUSE_FULL", MAZDescription::AgeTween);
     ASSERT_TRUE(m_Save->HasMarriedCouple(Symbol("HOUSE_FULL")));
+    // A town of two Zebs asks for the third Zeb's goal before anything else.
+    m_Goals.m_ThirdZeb = true;
     const int code = int(m_Save->GetAddNewZebRequirement(Symbol("object_1")));
     ASSERT_FALSE(code >= 1 && code <= 127) << "the level asks nothing";
 
