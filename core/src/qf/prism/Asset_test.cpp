@@ -79,7 +79,7 @@ Ref<IAsset> LoadSceneImage(const char*)
 }
 
 // A folder of asset databases mounted at "/assets", and the server's tree.
-class AssetServerTest : public ::testing::Test {
+class PrismAssetServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -133,7 +133,7 @@ protected:
     std::shared_ptr<PosixFileSystem> m_Files = std::make_shared<PosixFileSystem>();
 };
 
-TEST_F(AssetServerTest, LoadsByPathAndSharesTheAssetWhileItLives)
+TEST_F(PrismAssetServer, LoadsByPathAndSharesTheAssetWhileItLives)
 {
     WriteDatabase("images.sb");
     Mount();
@@ -158,7 +158,7 @@ TEST_F(AssetServerTest, LoadsByPathAndSharesTheAssetWhileItLives)
         EXPECT_FALSE(AssetServer::Get(*AssetServer::GetPath(path))) << path;
 }
 
-TEST_F(AssetServerTest, ExternalAssetsComeFromTheSceneFileLoaderOrTheirOwnPath)
+TEST_F(PrismAssetServer, ExternalAssetsComeFromTheSceneFileLoaderOrTheirOwnPath)
 {
     WriteDatabase("loop.sb");
     Mount();

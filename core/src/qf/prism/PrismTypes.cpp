@@ -3,6 +3,7 @@
 
 #include "qf/prism/Asset.h"
 #include "qf/prism/Enumerations.h"
+#include "qf/prism/Geometry.h"
 #include "qf/prism/Image.h"
 #include "qf/prism/Texture.h"
 
@@ -17,14 +18,17 @@ void InitPrismTypes()
                       &InitEnum_WindingMode, &InitEnum_BlendMode, &InitEnum_SystemUniform})
         init();
     for (auto init : {&InitType_IAsset, &InitType_ExternalAsset, &InitType_Image, &InitType_BaseTexture,
-                      &InitType_Texture, &InitType_TextureCubeFace, &InitType_TextureCube})
+                      &InitType_Texture, &InitType_TextureCubeFace, &InitType_TextureCube, &InitType_VertexStream,
+                      &InitType_VertexDeclaration, &InitType_VertexBuffer, &InitType_IndexBuffer,
+                      &InitType_Primitive})
         init();
 }
 
 void ShutdownPrismTypes()
 {
     // Derived types first: a type holds its base.
-    for (auto shutdown : {&ShutdownType_TextureCube, &ShutdownType_TextureCubeFace, &ShutdownType_Texture,
+    for (auto shutdown : {&ShutdownType_Primitive, &ShutdownType_IndexBuffer, &ShutdownType_VertexBuffer,
+                          &ShutdownType_VertexDeclaration, &ShutdownType_VertexStream, &ShutdownType_TextureCube, &ShutdownType_TextureCubeFace, &ShutdownType_Texture,
                           &ShutdownType_BaseTexture, &ShutdownType_Image, &ShutdownType_ExternalAsset,
                           &ShutdownType_IAsset})
         shutdown();

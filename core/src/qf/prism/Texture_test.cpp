@@ -155,9 +155,9 @@ private:
 };
 
 // A renderer without thread, uploads recorded, the capabilities restored.
-class TextureTest : public ::testing::Test {
+class PrismTexture : public ::testing::Test {
 protected:
-    TextureTest()
+    PrismTexture()
     {
         m_Saved = Renderer::GetCapabilities();
         Renderer::Capabilities capabilities;
@@ -167,7 +167,7 @@ protected:
         Renderer::SetCapabilities(capabilities);
         EXPECT_TRUE(Renderer::Create());
     }
-    ~TextureTest() override
+    ~PrismTexture() override
     {
         Renderer::RunCommands();
         Renderer::Destroy();
@@ -180,7 +180,7 @@ protected:
     Renderer::Capabilities m_Saved;
 };
 
-TEST_F(TextureTest, ReadingRecordsOneUploadAndTheStorageFlagsDecideWhatStays)
+TEST_F(PrismTexture, ReadingRecordsOneUploadAndTheStorageFlagsDecideWhatStays)
 {
     struct Case {
         int32_t m_Flags;
@@ -219,7 +219,7 @@ TEST_F(TextureTest, ReadingRecordsOneUploadAndTheStorageFlagsDecideWhatStays)
     EXPECT_FALSE(single->HasMips());
 }
 
-TEST_F(TextureTest, LevelsTooLargeForGLAreSkippedWithoutUsingUpAGLLevel)
+TEST_F(PrismTexture, LevelsTooLargeForGLAreSkippedWithoutUsingUpAGLLevel)
 {
     Ref<Texture> texture = m_Content.Read<Texture>(m_Content.MakeTexture({{2048, 4}, {1024, 2}, {512, 1}}));
     ASSERT_TRUE(texture);
@@ -238,7 +238,7 @@ TEST_F(TextureTest, LevelsTooLargeForGLAreSkippedWithoutUsingUpAGLLevel)
     EXPECT_EQ(parameters.back(), zt::GLCallText("glTexParameteri", GL_TEXTURE_2D, 0x813D, 1));
 }
 
-TEST_F(TextureTest, TheFirstLevelSwitchSkipsLevelZeroOnlyWithSeveralLevels)
+TEST_F(PrismTexture, TheFirstLevelSwitchSkipsLevelZeroOnlyWithSeveralLevels)
 {
     s_UploadFirstMipmapLevel = false;
     Ref<Texture> pair = m_Content.Read<Texture>(m_Content.MakeTexture({{8, 8}, {4, 4}}));
@@ -252,7 +252,7 @@ TEST_F(TextureTest, TheFirstLevelSwitchSkipsLevelZeroOnlyWithSeveralLevels)
     EXPECT_NE(uploads[1].find("(3553, 0, 6408, 16, 16,"), std::string::npos) << uploads[1];
 }
 
-TEST_F(TextureTest, LaterUpdatesSendOnlyTheChangedRows)
+TEST_F(PrismTexture, LaterUpdatesSendOnlyTheChangedRows)
 {
     Ref<Texture> texture = m_Content.Read<Texture>(m_Content.MakeTexture({{32, 64}}));
     texture->m_StorageFlags = BaseTexture::kUpload | BaseTexture::kKeepImages;
@@ -269,7 +269,7 @@ TEST_F(TextureTest, LaterUpdatesSendOnlyTheChangedRows)
     EXPECT_EQ(m_GL.CountCalls("glTexImage2D"), 0u);
 }
 
-TEST_F(TextureTest, NamesComeFromAPoolOfThirtyTwoAndUnknownFormatsAreRefused)
+TEST_F(PrismTexture, NamesComeFromAPoolOfThirtyTwoAndUnknownFormatsAreRefused)
 {
     // The pool may hold names of earlier tests: count the batches from its state now.
     int32_t index = g_TexturePool != nullptr ? g_TexturePoolIndex : -1;
@@ -305,7 +305,7 @@ TEST_F(TextureTest, NamesComeFromAPoolOfThirtyTwoAndUnknownFormatsAreRefused)
         << uploads[0];
 }
 
-TEST_F(TextureTest, CubesKeepTheLaterOfTwoEqualFacesAndAlwaysClamp)
+TEST_F(PrismTexture, CubesKeepTheLaterOfTwoEqualFacesAndAlwaysClamp)
 {
     Ref<TextureCube> cube = m_Content.Read<TextureCube>(
         m_Content.MakeCube({{0, {{4, 4}}}, {1, {{4, 4}}}, {0, {{8, 8}, {4, 4}}}}));
