@@ -5,12 +5,11 @@
 #include "qf/prism/Texture.h"
 
 #include "platform/opengles/GLES.h"
-#include "qf/prism/PrismTypes.h"
+#include "qf/prism/PrismTestDatabase.h"
 #include "qf/prism/RenderCommand.h"
 #include "qf/prism/Renderer.h"
 #include "qf/reflect/DeserializationContext.h"
 #include "qf/serialization/Array.h"
-#include "qf/MemoryBuffer.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Enum.h"
 #include "qf/serialization/Object.h"
@@ -39,11 +38,10 @@ struct Level {
 };
 
 // A database of framework images and textures, as the content tools write them.
-class TextureDatabase {
+class TextureDatabase : public test::TestDatabase {
 public:
-    TextureDatabase() : m_Database(std::make_shared<Database>())
+    TextureDatabase()
     {
-        InitPrismTypes();
         m_FormatEnum = MakeEnum("ImageFormat", {"ALPHA", "LUMINANCE", "RGB", "RGBA", "PVRTC_2BPP_RGB",
                                                 "PVRTC_2BPP_RGBA", "PVRTC_4BPP_RGB", "PVRTC_4BPP_RGBA", "DXT1",
                                                 "DXT3", "DXT5"});
@@ -68,8 +66,6 @@ public:
         m_Cube.AddField("wrap_s", FieldType(TYPE_ENUM, m_WrapEnum));
     }
 
-    Database& Db() { return *m_Database; }
-
     Stored MakeImage(const Level& level)
     {
         Stored image = Db().CreateObject(m_Image);
@@ -77,8 +73,7 @@ public:
         std::vector<uint8_t> pixels(size_t(level.m_Width) * size_t(level.m_Height) * size_t(bytesPerPixel));
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = uint8_t(i);
-        const int32_t item = Db().CreateBulkItem(MemoryBuffer(pixels.data(), pixels.size()));
-        std::memcpy(image.GetDataForWrite("data", FieldType(TYPE_BULK, 0)), &item, sizeof(item));
+        SetBulk(image, "data", pixels);
         image.Set("format", IndexOfFormat(level.m_Format));
         image.Set("width", level.m_Width);
         image.Set("height", level.m_Height);
@@ -118,21 +113,7 @@ public:
         return cube;
     }
 
-    template <class T>
-    Ref<T> Read(const Stored& stored)
-    {
-        const Ref<reflect::Object> object = reflect::Deserialize(m_Database, stored);
-        return Ref<T>(dynamic_cast<T*>(object.get()));
-    }
-
 private:
-    int MakeEnum(const char* name, std::vector<const char*> values)
-    {
-        Array names = Db().CreateArray(FieldType(TYPE_CSTRING, 0), int(values.size()));
-        for (size_t i = 0; i < values.size(); ++i)
-            names.Set(int(i), values[i]);
-        return Db().CreateEnumWithArray(name, names.GetObjectIndex()).GetIndex();
-    }
     int IndexOfFormat(const char* format) const
     {
         const char* formats[] = {"ALPHA", "LUMINANCE", "RGB", "RGBA", "PVRTC_2BPP_RGB", "PVRTC_2BPP_RGBA",
@@ -144,7 +125,6 @@ private:
         return -1;
     }
 
-    std::shared_ptr<Database> m_Database;
     int m_FormatEnum;
     int m_WrapEnum;
     int m_FaceEnum;

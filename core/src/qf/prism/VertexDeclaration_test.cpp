@@ -5,8 +5,7 @@
 #include "qf/prism/VertexDeclaration.h"
 
 #include "qf/prism/Geometry.h"
-#include "qf/prism/PrismTypes.h"
-#include "qf/MemoryBuffer.h"
+#include "qf/prism/PrismTestDatabase.h"
 #include "qf/reflect/DeserializationContext.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
@@ -91,11 +90,10 @@ TEST(PrismVertexDeclaration, ConvertsBetweenElementTypesAndPackings)
 }
 
 // Declarations, vertex and index buffers as a database holds them.
-class GeometryDatabase {
+class GeometryDatabase : public test::TestDatabase {
 public:
-    GeometryDatabase() : m_Database(std::make_shared<Database>())
+    GeometryDatabase()
     {
-        InitPrismTypes();
         m_UsageEnum = MakeEnum("VertexStreamUsage", {"Position", "PositionRHW", "BoneWeight", "BoneIndex", "Normal",
                                                      "Tangent", "Binormal", "PointSize", "TexCoord", "Color"});
         m_TypeEnum = MakeEnum("VertexStreamElementType", {"S8", "U8", "S16", "U16", "S32", "F32"});
@@ -115,8 +113,6 @@ public:
         m_Indices.AddField("count", FieldType(TYPE_INT32, 0));
         m_Indices.AddField("data", FieldType(TYPE_BULK, 0));
     }
-    Database& Db() { return *m_Database; }
-
     // Streams as (usage, element type, count); indices 0, no packing.
     Object MakeVertexBuffer(const std::vector<std::array<int, 3>>& streams, int count, const std::vector<uint8_t>& bytes)
     {
@@ -135,38 +131,17 @@ public:
         Object buffer = Db().CreateObject(m_Vertices);
         buffer.Set("count", count);
         buffer.Set("vertex_declaration", declaration);
-        SetBulk(buffer, bytes);
+        SetBulk(buffer, "data", bytes);
         return buffer;
     }
     Object MakeIndexBuffer(int count)
     {
         Object buffer = Db().CreateObject(m_Indices);
         buffer.Set("count", count);
-        SetBulk(buffer, std::vector<uint8_t>(size_t(count) * 2));
+        SetBulk(buffer, "data", std::vector<uint8_t>(size_t(count) * 2));
         return buffer;
     }
-    template <class T>
-    Ref<T> Read(const Object& stored)
-    {
-        const Ref<reflect::Object> object = reflect::Deserialize(m_Database, stored);
-        return Ref<T>(dynamic_cast<T*>(object.get()));
-    }
-
 private:
-    void SetBulk(Object& object, const std::vector<uint8_t>& bytes)
-    {
-        const int32_t item = Db().CreateBulkItem(MemoryBuffer(bytes.data(), bytes.size()));
-        std::memcpy(object.GetDataForWrite("data", FieldType(TYPE_BULK, 0)), &item, sizeof(item));
-    }
-    int MakeEnum(const char* name, std::vector<const char*> values)
-    {
-        Array names = Db().CreateArray(FieldType(TYPE_CSTRING, 0), int(values.size()));
-        for (size_t i = 0; i < values.size(); ++i)
-            names.Set(int(i), values[i]);
-        return Db().CreateEnumWithArray(name, names.GetObjectIndex()).GetIndex();
-    }
-
-    std::shared_ptr<Database> m_Database;
     int m_UsageEnum;
     int m_TypeEnum;
     Struct m_Stream;
