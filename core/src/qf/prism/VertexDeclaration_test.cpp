@@ -112,6 +112,13 @@ public:
         m_Indices = Db().CreateStruct("IndexBuffer");
         m_Indices.AddField("count", FieldType(TYPE_INT32, 0));
         m_Indices.AddField("data", FieldType(TYPE_BULK, 0));
+        m_PrimitiveEnum = MakeEnum("PrimitiveType", {"Points", "Lines", "Triangles"});
+        m_Primitive = Db().CreateStruct("Primitive");
+        m_Primitive.AddField("vertex_buffer", FieldType(TYPE_OBJECT, 0));
+        m_Primitive.AddField("index_buffer", FieldType(TYPE_OBJECT, 0));
+        m_Primitive.AddField("type", FieldType(TYPE_ENUM, m_PrimitiveEnum));
+        m_Primitive.AddField("index_offset", FieldType(TYPE_INT32, 0));
+        m_Primitive.AddField("index_count", FieldType(TYPE_INT32, 0));
     }
     // Streams as (usage, element type, count); indices 0, no packing.
     Object MakeVertexBuffer(const std::vector<std::array<int, 3>>& streams, int count, const std::vector<uint8_t>& bytes)
@@ -134,6 +141,17 @@ public:
         SetBulk(buffer, "data", bytes);
         return buffer;
     }
+    // Lines over the two buffers.
+    Object MakePrimitive(const Object& vertices, const Object& indices, int count)
+    {
+        Object primitive = Db().CreateObject(m_Primitive);
+        primitive.Set("vertex_buffer", vertices);
+        primitive.Set("index_buffer", indices);
+        primitive.Set("type", 1);
+        primitive.Set("index_offset", 0);
+        primitive.Set("index_count", count);
+        return primitive;
+    }
     Object MakeIndexBuffer(int count)
     {
         Object buffer = Db().CreateObject(m_Indices);
@@ -148,6 +166,8 @@ private:
     Struct m_Declaration;
     Struct m_Vertices;
     Struct m_Indices;
+    int m_PrimitiveEnum;
+    Struct m_Primitive;
 };
 
 template <class T>
@@ -215,6 +235,30 @@ TEST(PrismGeometry, IndexBuffersCountTheirIndicesAndMissingCountsReadMinusOne)
     EXPECT_EQ(indices->GetCount(), 36);
     EXPECT_EQ(indices->m_Data->m_DirtyEnd, 36);
     EXPECT_EQ(indices->m_Data->m_Data.GetSize(), 72u);
+}
+
+TEST(PrismGeometry, PrimitivesKeepOnlyBuffersOfTheirClass)
+{
+    GeometryDatabase content;
+    const int kPosition = VertexStreamUsage::Position;
+    std::vector<uint8_t> bytes(3 * 12);
+    const Object vertices = content.MakeVertexBuffer({{kPosition, VertexStreamElementType::F32, 3}}, 3, bytes);
+    const Object indices = content.MakeIndexBuffer(3);
+    struct Case {
+        Object m_Vertices;
+        Object m_Indices;
+        bool m_HasVertices;
+        bool m_HasIndices;
+    };
+    // An index buffer where the vertices belong, and the other way round.
+    for (const Case& row : {Case{vertices, indices, true, true}, Case{indices, vertices, false, false}}) {
+        Ref<Primitive> primitive = content.Read<Primitive>(content.MakePrimitive(row.m_Vertices, row.m_Indices, 3));
+        ASSERT_TRUE(primitive);
+        EXPECT_EQ(primitive->GetVertexBuffer() != nullptr, row.m_HasVertices);
+        EXPECT_EQ(primitive->GetIndexBuffer() != nullptr, row.m_HasIndices);
+        EXPECT_EQ(primitive->m_IndexCount, 3);
+        EXPECT_EQ(primitive->m_Type, PrimitiveType::Lines);
+    }
 }
 
 } // namespace
