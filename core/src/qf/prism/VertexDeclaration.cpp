@@ -2,6 +2,7 @@
 // attributes between element types and packings.
 #include "qf/prism/VertexDeclaration.h"
 
+#include "qf/prism/PrismLog.h"
 #include "qf/prism/PrismType.h"
 #include "qf/reflect/DeserializationContext.h"
 #include "qf/reflect/StaticTypeRegisterNode.h"
@@ -107,6 +108,17 @@ int32_t ElementSize(int32_t type)
     default:
         return 0;
     }
+}
+
+// A stream whose fields fit its key and a GL attribute: a usage and an
+// index of four bits each, a known element type, one to four components and
+// a packing of none, normalised or a scale/bias entry.
+bool IsValidStream(const VertexStream& stream)
+{
+    return stream.m_Usage >= VertexStreamUsage::Position && stream.m_Usage <= VertexStreamUsage::Color &&
+           stream.m_Index >= 0 && stream.m_Index <= 15 && ElementSize(stream.m_ElementType) > 0 &&
+           stream.m_ElementCount >= 1 && stream.m_ElementCount <= 4 &&
+           stream.m_ScaleBiasIndex >= VertexStreamPackingMode::None;
 }
 
 void AppendWord(std::string& key, uint32_t word)
@@ -274,6 +286,10 @@ VertexDeclaration* VertexDeclaration::Get(const VertexStream* streams, int count
 {
     if (count < 0 || count > 255 || (count > 0 && streams == nullptr))
         return nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (!IsValidStream(streams[i]))
+            return nullptr;
+    }
     std::unique_ptr<VertexStream[]> copies(new VertexStream[size_t(std::max(count, 1))]);
     std::copy(streams, streams + count, copies.get());
     const int32_t stride = ComputeLayout(copies.get(), count);
@@ -361,6 +377,10 @@ bool ReadVertexStreams(reflect::DeserializationContext& context, const serializa
         reflect::Value value{&streams[i]};
         if (!context.Deserialize(VertexStream::GetStaticType(), array.GetObject(i), &value))
             return false;
+        if (!IsValidStream(streams[i])) {
+            info.GetStream() << "Vertex stream " << i << " of a declaration has fields no vertex can hold\n";
+            return false;
+        }
     }
     return true;
 }
@@ -374,7 +394,8 @@ void ConvertArray(char* destination, const char* source, int destinationComponen
 {
     const int destinationSize = ElementSize(destinationType);
     const int sourceSize = ElementSize(sourceType);
-    if (destination == nullptr || source == nullptr || destinationSize == 0 || vertexCount <= 0)
+    if (destination == nullptr || source == nullptr || destinationSize == 0 || vertexCount <= 0 ||
+        destinationComponents <= 0 || sourceComponents < 0)
         return;
     const bool same = destinationType == sourceType && destinationComponents == sourceComponents &&
                       destinationPacking == sourcePacking &&

@@ -54,7 +54,9 @@ public:
 
     // The interned declaration of `streams` in any order; offsets follow
     // the order of the first list that made it, scale/bias indices are
-    // renumbered from 0 in the given order. Null for more than 255 streams.
+    // renumbered from 0 in the given order. Null for more than 255 streams
+    // or a stream no vertex can hold (an unknown usage or element type, an
+    // index above 15, other than one to four components).
     static VertexDeclaration* Get(const VertexStream* streams, int count, int variant);
     // Offsets (written into `streams`) and the stride of streams packed in
     // the given order.
@@ -92,7 +94,7 @@ void InitType_VertexDeclaration();
 void ShutdownType_VertexDeclaration();
 
 // Reads the stored streams of a declaration object in their stored order;
-// false when "streams" holds an element that is not a stream.
+// false when "streams" holds an element that is not a valid stream.
 bool ReadVertexStreams(reflect::DeserializationContext& context, const serialization::Object& stored,
                        std::unique_ptr<VertexStream[]>& streams, int& count);
 

@@ -66,6 +66,15 @@ TEST(PrismVertexDeclaration, EqualLayoutsInAnyOrderAreOneDeclaration)
     EXPECT_EQ(renumbered->GetStream(VertexStreamUsage::Normal, 0)->m_ScaleBiasIndex, 1);
     EXPECT_EQ(renumbered->GetScaleBiasMaxIndex(), 1);
     EXPECT_EQ(renumbered->GetScaleBiasStreamCount(), 2);
+
+    // Streams no vertex can hold make no declaration.
+    for (const VertexStream& bad : {MakeStream(VertexStreamUsage::Position, 0, VertexStreamElementType::F32, -1),
+                                    MakeStream(VertexStreamUsage::Position, 0, VertexStreamElementType::F32, 5),
+                                    MakeStream(VertexStreamUsage::Position, 16, VertexStreamElementType::F32, 3),
+                                    MakeStream(10, 0, VertexStreamElementType::F32, 3),
+                                    MakeStream(VertexStreamUsage::Position, 0, 6, 3),
+                                    MakeStream(VertexStreamUsage::Position, 0, VertexStreamElementType::F32, 3, -3)})
+        EXPECT_EQ(VertexDeclaration::Get(&bad, 1, 101), nullptr) << bad.m_ElementCount << " " << bad.m_Index;
 }
 
 TEST(PrismVertexDeclaration, ConvertsBetweenElementTypesAndPackings)
@@ -222,6 +231,11 @@ TEST(PrismGeometry, BuffersOfEitherStreamOrderReadTheirOwnPositionsThroughTheSha
             EXPECT_EQ(u, int16_t(firstTexCoord + v));
         }
     }
+    // A stored stream of a negative size leaves the buffer without declaration.
+    Ref<VertexBuffer> negative = content.Read<VertexBuffer>(content.MakeVertexBuffer(
+        {{kPosition, VertexStreamElementType::F32, 3}, {kTexCoord, VertexStreamElementType::S16, -2}}, 2, texFirst));
+    ASSERT_TRUE(negative);
+    EXPECT_EQ(negative->GetDeclaration(), nullptr);
     // A count beyond the stored bytes is refused rather than read past them.
     EXPECT_FALSE(content.Read<VertexBuffer>(content.MakeVertexBuffer(
         {{kPosition, VertexStreamElementType::F32, 3}, {kTexCoord, VertexStreamElementType::S16, 2}}, 9, texFirst)));
