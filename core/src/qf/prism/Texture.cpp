@@ -88,6 +88,16 @@ Image* AsImage(const reflect::ObjectRefVector& images, int32_t level)
     return dynamic_cast<Image*>(images[size_t(level)].get());
 }
 
+// A level that is not an image is a missing level; dropping the reference
+// also breaks a cycle through a list that names its own texture.
+void KeepOnlyImages(reflect::ObjectRefVector& images)
+{
+    for (Ref<reflect::Object>& object : images) {
+        if (object && dynamic_cast<Image*>(object.get()) == nullptr)
+            object.reset();
+    }
+}
+
 // The upload's payload: the texture held by a count the command gives back,
 // and its rectangles, one per level, which the command frees.
 struct TextureUpload {
@@ -222,6 +232,7 @@ const reflect::Type* Texture::GetStaticType()
 
 void Texture::OnDeserialized(const reflect::DeserializationContext& context, const serialization::Object& stored)
 {
+    KeepOnlyImages(m_Mipmaps);
     m_HasMips = m_Mipmaps.size() > 1;
     BaseTexture::OnDeserialized(context, stored);
 }
@@ -277,6 +288,11 @@ const reflect::Type* TextureCubeFace::GetStaticType()
     return s_TextureCubeFaceType.Get();
 }
 
+void TextureCubeFace::OnDeserialized(const reflect::DeserializationContext&, const serialization::Object&)
+{
+    KeepOnlyImages(m_Mipmaps);
+}
+
 Image* TextureCubeFace::GetMipmap(int32_t level) const
 {
     return AsImage(m_Mipmaps, level);
@@ -303,7 +319,11 @@ const reflect::Type* TextureCube::GetStaticType()
 
 void TextureCube::OnDeserialized(const reflect::DeserializationContext& context, const serialization::Object& stored)
 {
-    const serialization::Array faces = stored.GetArray("faces");
+    // Each face is read on its own, so a face that names a cube would read
+    // that cube's faces again: a damaged database could nest without end.
+    static thread_local int s_Depth = 0;
+    const serialization::Array faces = s_Depth < 4 ? stored.GetArray("faces") : serialization::Array();
+    ++s_Depth;
     for (int i = 0; i < faces.Size(); ++i) {
         const serialization::Object element = faces.GetObject(i);
         if (!element.IsValid())
@@ -314,6 +334,7 @@ void TextureCube::OnDeserialized(const reflect::DeserializationContext& context,
             continue;
         m_Faces[face->m_Face] = face;
     }
+    --s_Depth;
     m_HasMips = m_Faces[TextureCubeFaceIndex::PositiveX] && m_Faces[TextureCubeFaceIndex::PositiveX]->m_Mipmaps.size() > 1;
     m_WrapS = TextureWrap::ClampToEdge;
     m_WrapT = TextureWrap::ClampToEdge;

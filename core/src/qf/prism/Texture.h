@@ -92,6 +92,8 @@ class TextureCubeFace : public reflect::Object {
 public:
     const reflect::Type* GetType() const override;
     static const reflect::Type* GetStaticType();
+    // Levels that are not images become missing levels.
+    void OnDeserialized(const reflect::DeserializationContext& context, const serialization::Object& stored) override;
     Image* GetMipmap(int32_t level) const;
 
     TextureCubeFaceIndex::Type m_Face = TextureCubeFaceIndex::PositiveX;

@@ -310,6 +310,22 @@ TEST_F(PrismTexture, CubesKeepTheLaterOfTwoEqualFacesAndAlwaysClamp)
     EXPECT_FALSE(withoutPositiveX->HasMips());
 }
 
+TEST(PrismTextureWithoutRenderer, ALevelThatIsNotAnImageIsMissingAndHoldsNothing)
+{
+    TextureDatabase content;
+    Stored stored = content.MakeTexture({{4, 4}, {2, 2}});
+    // The second level names the texture itself.
+    stored.GetArray("mipmaps").Set(1, stored);
+    Ref<Texture> texture = content.Read<Texture>(stored);
+    ASSERT_TRUE(texture);
+    EXPECT_NE(texture->GetMipmap(0), nullptr);
+    EXPECT_EQ(texture->GetMipmap(1), nullptr);
+    EXPECT_FALSE(texture->m_Mipmaps[1]);
+    WeakRef<Texture> watch(texture.get());
+    texture.reset();
+    EXPECT_EQ(watch.Get(), nullptr);
+}
+
 TEST(PrismTextureWithoutRenderer, RecordsNoUploadAndNoDeletion)
 {
     ASSERT_FALSE(Renderer::IsInit());
