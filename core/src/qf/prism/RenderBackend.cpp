@@ -3,11 +3,13 @@
 
 #include "platform/opengles/GLES.h"
 #include "qf/PerformanceTimer.h"
+#include "qf/RefCounted.h"
 #include "qf/prism/Renderer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace qf::prism {
 
@@ -57,6 +59,8 @@ int ValueSize(ShaderType::Type type)
 struct BackendState {
     SystemUniformDeclaration m_Uniforms[kSystemUniformCount];
     std::unique_ptr<uint8_t[]> m_Values;
+    // Objects whose last reference is dropped at frame end, on the render
+    // thread; nothing of the framework's own fills them yet.
     std::vector<Ref<RefCounted>> m_ReleaseLists[2];
 };
 
@@ -88,11 +92,6 @@ void DestroyBackend()
     s_Backend = nullptr;
     s_ArrayLastBound = -1;
     s_ElementLastBound = -1;
-}
-
-std::vector<Ref<RefCounted>>& GetReleaseList(int which)
-{
-    return s_Backend->m_ReleaseLists[which != 0 ? 1 : 0];
 }
 
 float GetSystemTime()

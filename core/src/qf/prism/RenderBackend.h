@@ -1,12 +1,8 @@
 // The GL back end's state shared by its commands and frame steps: the
-// buffers last bound, the shader bind counter, the first-level switch and
-// the lists of objects released at frame end.
+// buffers last bound, the shader bind counter and the first-level switch.
 #pragma once
 
-#include "qf/RefCounted.h"
-
 #include <cstdint>
-#include <vector>
 
 namespace qf::prism {
 
@@ -23,9 +19,6 @@ namespace internal {
 
 void CreateBackend();
 void DestroyBackend();
-
-// Objects whose last reference is dropped at frame end, on the render thread.
-std::vector<Ref<RefCounted>>& GetReleaseList(int which);
 
 // The system uniform value block and the Time declaration's stamp, as the
 // frame begin left them.
