@@ -216,6 +216,35 @@ int FindMaxLevel(int count, GetLevel getLevel)
     return count;
 }
 
+// Bytes per pixel of the uncompressed formats; 0 for compressed ones.
+int32_t BytesPerPixel(ImageFormat::Type format)
+{
+    switch (format) {
+    case ImageFormat::ALPHA:
+    case ImageFormat::LUMINANCE:
+        return 1;
+    case ImageFormat::DEPTH16:
+        return 2;
+    case ImageFormat::RGB:
+        return 3;
+    case ImageFormat::RGBA:
+    case ImageFormat::DEPTH32:
+    case ImageFormat::DEPTH24_STENCIL8:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// GL reads width x height pixels from an uncompressed image's data: data
+// read from outside that holds fewer bytes is never handed to it.
+bool HoldsWholeRows(const Image& image, size_t bytes)
+{
+    const uint64_t needed = uint64_t(std::max(image.m_Width, 0)) * uint64_t(std::max(image.m_Height, 0)) *
+                            uint64_t(BytesPerPixel(image.m_Format));
+    return bytes >= needed;
+}
+
 bool FitsGL(const Image& image)
 {
     const int32_t limit = Renderer::GetCapabilities().m_MaxTextureSize;
@@ -247,6 +276,8 @@ void UpdateRows(GLenum target, int level, const Image& image, const BaseRectangl
         return;
     const int32_t firstRow = image.m_Height - top - rows;
     const size_t rowBytes = image.m_Data.GetSize() / size_t(image.m_Height);
+    if (rowBytes < size_t(std::max(image.m_Width, 0)) * size_t(BytesPerPixel(image.m_Format)))
+        return;
     qf::gles::PixelStorei(GL_UNPACK_ALIGNMENT, format.m_Alignment);
     qf::gles::TexSubImage2D(target, level, 0, firstRow, image.m_Width, rows, format.m_Format, format.m_Type,
                             data + rowBytes * size_t(firstRow));
@@ -274,6 +305,11 @@ bool UploadImage(uint32_t target, int level, const Image& image, const void* dat
     const UploadFormat format = GetUploadFormat(image.m_Format);
     if (!format.m_Known) {
         qf::log::error.GetStream() << "Image format " << int(image.m_Format) << " cannot be uploaded here\n";
+        return false;
+    }
+    if (!format.m_Compressed && data != nullptr && !HoldsWholeRows(image, image.m_Data.GetSize())) {
+        qf::log::error.GetStream() << "Image of " << image.m_Width << " x " << image.m_Height << " holds "
+                                   << image.m_Data.GetSize() << " bytes, too few to upload\n";
         return false;
     }
     qf::gles::PixelStorei(GL_UNPACK_ALIGNMENT, format.m_Alignment);

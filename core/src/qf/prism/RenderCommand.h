@@ -13,7 +13,8 @@ class Texture;
 class TextureCube;
 
 // Uploads one whole image to a GL target and level. False, sending
-// nothing, for a format GL cannot take here (logged).
+// nothing, for a format GL cannot take here or an uncompressed image whose
+// data holds fewer bytes than its size needs (both logged).
 bool UploadImage(uint32_t target, int level, const Image& image, const void* data);
 
 // The GL texture names handed out so far from the pool of 32 (for tests).

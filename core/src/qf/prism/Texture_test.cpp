@@ -35,6 +35,8 @@ struct Level {
     int32_t m_Width;
     int32_t m_Height;
     const char* m_Format = "RGBA";
+    // The stored data's size; -1 for the image's own.
+    int m_Bytes = -1;
 };
 
 // A database of framework images and textures, as the content tools write them.
@@ -70,7 +72,8 @@ public:
     {
         Stored image = Db().CreateObject(m_Image);
         const int bytesPerPixel = std::strcmp(level.m_Format, "RGB") == 0 ? 3 : 4;
-        std::vector<uint8_t> pixels(size_t(level.m_Width) * size_t(level.m_Height) * size_t(bytesPerPixel));
+        std::vector<uint8_t> pixels(level.m_Bytes >= 0 ? size_t(level.m_Bytes)
+                                                       : size_t(level.m_Width) * size_t(level.m_Height) * size_t(bytesPerPixel));
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = uint8_t(i);
         SetBulk(image, "data", pixels);
@@ -274,6 +277,11 @@ TEST_F(PrismTexture, NamesComeFromAPoolOfThirtyTwoAndUnknownFormatsAreRefused)
     m_GL.ClearCalls();
     Renderer::RunCommands();
     EXPECT_EQ(m_GL.CountCalls("glCompressedTexImage2D"), 0u);
+    EXPECT_EQ(m_GL.CountCalls("glTexImage2D"), 0u);
+    // Too few bytes for the size: refused, not read past.
+    Ref<Texture> short_ = m_Content.Read<Texture>(m_Content.MakeTexture({{64, 64, "RGBA", 10}}));
+    m_GL.ClearCalls();
+    Renderer::RunCommands();
     EXPECT_EQ(m_GL.CountCalls("glTexImage2D"), 0u);
     // ALPHA goes as GL_ALPHA.
     Ref<Texture> alpha = m_Content.Read<Texture>(m_Content.MakeTexture({{4, 4, "ALPHA"}}));
