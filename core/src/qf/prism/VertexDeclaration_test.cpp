@@ -270,6 +270,9 @@ TEST(PrismGeometry, PrimitivesKeepOnlyBuffersOfTheirClass)
         ASSERT_TRUE(primitive);
         EXPECT_EQ(primitive->GetVertexBuffer() != nullptr, row.m_HasVertices);
         EXPECT_EQ(primitive->GetIndexBuffer() != nullptr, row.m_HasIndices);
+        // A reference of the wrong class is not held either.
+        EXPECT_EQ(bool(primitive->m_VertexBuffer), row.m_HasVertices);
+        EXPECT_EQ(bool(primitive->m_IndexBuffer), row.m_HasIndices);
         EXPECT_EQ(primitive->m_IndexCount, 3);
         EXPECT_EQ(primitive->m_Type, PrimitiveType::Lines);
     }
