@@ -192,15 +192,12 @@ IndexBufferData::~IndexBufferData()
 // --- VertexBuffer -----------------------------------------------------------------
 
 VertexBuffer::VertexBuffer(const VertexDeclaration* declaration, int32_t count, serialization::BulkItem& data)
-    : m_StorageFlags(m_DefaultStorageFlags)
+    : BufferAsset(m_DefaultStorageFlags)
 {
     m_Data = new VertexBufferData(declaration, count, data);
     if (declaration != nullptr && declaration->GetScaleBiasStreamCount() > 0)
         m_Data->m_ScaleBias.reset(new ScaleBiasEntry[size_t(declaration->GetScaleBiasMaxIndex() + 1)]());
-    if (m_StorageFlags & 2) {
-        m_Data->m_DirtyFirst = 0;
-        m_Data->m_DirtyEnd = std::max(count, 0);
-    }
+    MarkAllDirty(count);
 }
 
 VertexBuffer::~VertexBuffer() = default;
@@ -217,13 +214,10 @@ const reflect::Type* VertexBuffer::GetStaticType()
 
 // --- IndexBuffer ------------------------------------------------------------------
 
-IndexBuffer::IndexBuffer(int32_t count, serialization::BulkItem& data) : m_StorageFlags(m_DefaultStorageFlags)
+IndexBuffer::IndexBuffer(int32_t count, serialization::BulkItem& data) : BufferAsset(m_DefaultStorageFlags)
 {
     m_Data = new IndexBufferData(count, data);
-    if (m_StorageFlags & 2) {
-        m_Data->m_DirtyFirst = 0;
-        m_Data->m_DirtyEnd = std::max(count, 0);
-    }
+    MarkAllDirty(count);
 }
 
 IndexBuffer::~IndexBuffer() = default;

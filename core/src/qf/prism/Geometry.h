@@ -53,9 +53,37 @@ public:
     static ContextRestoreList s_ContextRestoreList;
 };
 
-class VertexBuffer : public IAsset {
+// What vertex and index buffers share: their data object, the values their
+// GL upload keeps, and the storage flags (bit 1 (2) marks the whole buffer
+// dirty at creation).
+template <class Data>
+class BufferAsset : public IAsset {
 public:
-    // Storage bit 1 (2) marks the whole buffer dirty at creation.
+    // The number of vertices or indices of its data.
+    int32_t GetCount() const { return m_Data ? m_Data->m_Count : 0; }
+
+    Ref<Data> m_Data;
+    Ref<RefCounted> m_Extra;
+    int32_t m_Value = 0;
+    Ref<RefCounted> m_Other;
+    int32_t m_Ranges[3] = {-1, -1, -1};
+    int32_t m_StorageFlags;
+    int32_t m_Reserved = 0;
+
+protected:
+    explicit BufferAsset(int32_t storageFlags) : m_StorageFlags(storageFlags) {}
+    // Marks every element dirty when the storage flags say so.
+    void MarkAllDirty(int32_t count)
+    {
+        if (m_StorageFlags & 2) {
+            m_Data->m_DirtyFirst = 0;
+            m_Data->m_DirtyEnd = count > 0 ? count : 0;
+        }
+    }
+};
+
+class VertexBuffer : public BufferAsset<VertexBufferData> {
+public:
     static int32_t m_DefaultStorageFlags;
 
     VertexBuffer(const VertexDeclaration* declaration, int32_t count, serialization::BulkItem& data);
@@ -65,18 +93,9 @@ public:
     static const reflect::Type* GetStaticType();
 
     const VertexDeclaration* GetDeclaration() const { return m_Data ? m_Data->m_Declaration : nullptr; }
-    int32_t GetCount() const { return m_Data ? m_Data->m_Count : 0; }
-
-    Ref<VertexBufferData> m_Data;
-    Ref<RefCounted> m_Extra;
-    int32_t m_Value = 0;
-    Ref<RefCounted> m_Other;
-    int32_t m_Ranges[3] = {-1, -1, -1};
-    int32_t m_StorageFlags;
-    int32_t m_Reserved = 0;
 };
 
-class IndexBuffer : public IAsset {
+class IndexBuffer : public BufferAsset<IndexBufferData> {
 public:
     static int32_t m_DefaultStorageFlags;
 
@@ -85,17 +104,6 @@ public:
 
     const reflect::Type* GetType() const override;
     static const reflect::Type* GetStaticType();
-
-    // The number of indices of its data.
-    int32_t GetCount() const { return m_Data ? m_Data->m_Count : 0; }
-
-    Ref<IndexBufferData> m_Data;
-    Ref<RefCounted> m_Extra;
-    int32_t m_Value = 0;
-    Ref<RefCounted> m_Other;
-    int32_t m_Ranges[3] = {-1, -1, -1};
-    int32_t m_StorageFlags;
-    int32_t m_Reserved = 0;
 };
 
 class Primitive : public IAsset {
