@@ -3,7 +3,7 @@
 #include "qf/prism/Geometry.h"
 
 #include "qf/prism/ContextRestoreList.h"
-#include "qf/prism/PrismType.h"
+#include "qf/prism/PrismFields.h"
 #include "qf/prism/RenderCommand.h"
 #include "qf/prism/Renderer.h"
 #include "qf/reflect/DeserializationContext.h"

@@ -1,7 +1,7 @@
 // The framework's image asset and its reflected type.
 #include "qf/prism/Image.h"
 
-#include "qf/prism/PrismType.h"
+#include "qf/prism/PrismFields.h"
 #include "qf/reflect/StaticTypeRegisterNode.h"
 #include "qf/reflect/StaticTypeSlot.h"
 

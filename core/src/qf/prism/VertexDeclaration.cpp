@@ -3,7 +3,7 @@
 #include "qf/prism/VertexDeclaration.h"
 
 #include "qf/prism/PrismLog.h"
-#include "qf/prism/PrismType.h"
+#include "qf/prism/PrismFields.h"
 #include "qf/reflect/DeserializationContext.h"
 #include "qf/reflect/StaticTypeRegisterNode.h"
 #include "qf/reflect/StaticTypeSlot.h"
