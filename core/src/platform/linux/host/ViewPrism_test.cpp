@@ -17,9 +17,8 @@ namespace {
 
 TEST(ViewPrism, TakesItsScreensLandscapeBoundsAndQueuesItsGLWork)
 {
-    // The shared context's command, once queued, stays queued for the
-    // process (no render thread runs it here) and is never queued again: a
-    // fresh process sees the first views, with a renderer to record into.
+    // The shared context's command is queued once for all views: a fresh
+    // process sees the first views, with a renderer to record into.
     zt::RunInChildProcess([] {
         ASSERT_TRUE(qf::prism::Renderer::Create());
         qf::PlatformSettings& settings = qf::PlatformSettings::Get();
@@ -48,7 +47,7 @@ TEST(ViewPrism, TakesItsScreensLandscapeBoundsAndQueuesItsGLWork)
             // No external screen here: no bounds.
             EXPECT_EQ(second.GetFrameWidth(), 0);
             EXPECT_EQ(ViewPrismContextBinder::GetBinderCount(), 2);
-            // One job makes the context for both; the render thread has not run it.
+            // One command makes the context for both; nothing has run it yet.
             EXPECT_EQ(qf::prism::Renderer::GetResourceCommandCount(), jobsBefore + 1);
             EXPECT_EQ(ViewPrismContextBinder::GetSharedContext(), nullptr);
             first.GetContextBinder()->Bind();
@@ -60,9 +59,17 @@ TEST(ViewPrism, TakesItsScreensLandscapeBoundsAndQueuesItsGLWork)
             EXPECT_EQ(buffer->GetViewportWidth(), 960);
             EXPECT_EQ(buffer->GetName(), 0u);
             EXPECT_EQ(qf::prism::Renderer::GetResourceCommandCount(), jobsBefore + 2);
+            // The buffer's command holds it until it runs.
+            EXPECT_EQ(buffer->GetRefCount(), 2);
+
+            // Run as the render thread would: the shared context is made,
+            // then the buffer's storage, and the buffer learns its name.
+            EXPECT_EQ(qf::prism::Renderer::RunCommands(), 2u);
+            EXPECT_NE(ViewPrismContextBinder::GetSharedContext(), nullptr);
+            EXPECT_NE(buffer->GetName(), 0u);
+            EXPECT_EQ(buffer->GetRefCount(), 1);
         }
         EXPECT_EQ(ViewPrismContextBinder::GetBinderCount(), 0);
-        // The render buffer's command holds it until the command runs.
         qf::prism::Renderer::Destroy();
     });
 }
