@@ -7,6 +7,7 @@
 #include "app/BurstlyEarnings.h"
 #include "app/DisplayMessageThread.h"
 #include "app/LoadingTaskManager.h"
+#include "app/PrismAssetLoader.h"
 #include "app/ProcessEnd.h"
 #include "app/SceneGame.h"
 #include "ui/world/AtmosphereLayer.h"
@@ -195,6 +196,9 @@ void Application::OnCreate()
         layers->Push(std::make_shared<BackgroundLayer>(Color::BLACK, "BackgroundLayer"));
     m_AppEngine = std::make_shared<AppEngine>();
     InstallHostLinks();
+    // The render framework's external images come from scene files, which
+    // only the game can read.
+    InstallPrismAssetLoader();
     // The build-mode screen follows the device tier's zoom levels.
     InstallBuildModeScreens([this] { return GetTier().UseIPadZoomLevels(); });
     // Every game layer shows its context menus in a context-menu layer.

@@ -20,7 +20,7 @@ struct RenderBufferDeletion {
 
 void RenderBufferDeleteJob(void* payload)
 {
-    RenderCommand::DeleteRenderBuffer(static_cast<const RenderBufferDeletion*>(payload)->m_Name);
+    RenderCommand::DeleteRenderBuffer(Renderer::ReadPayload<RenderBufferDeletion>(payload).m_Name);
 }
 
 } // namespace
@@ -35,9 +35,8 @@ RenderBufferGLES::RenderBufferGLES(int32_t width, int32_t height, int32_t viewpo
 
 RenderBufferGLES::~RenderBufferGLES()
 {
-    void* payload = Renderer::SubmitResource(sizeof(RenderBufferDeletion), &RenderBufferDeleteJob);
-    if (payload != nullptr)
-        static_cast<RenderBufferDeletion*>(payload)->m_Name = GetName();
+    if (GetName() != 0)
+        Renderer::SubmitResource(&RenderBufferDeleteJob, RenderBufferDeletion{GetName()});
 }
 
 void RenderBufferGLES::Attach(uint32_t attachment)

@@ -31,13 +31,17 @@ TEST(PrismRenderBufferGLES, ViewportWithASideNotPositiveIsTheWholeBuffer)
     }
 }
 
-// The render thread never runs here: the deletion is recorded as a job, and
-// the job, when run, deletes the name it was given.
-TEST(PrismRenderBufferGLES, EndingSubmitsADeletionJobThatDeletesItsName)
+// The deletion is recorded as a resource command while a renderer exists
+// (none without one), and the command deletes the name it was given.
+TEST(PrismRenderBufferGLES, EndingSubmitsADeletionCommandThatDeletesItsName)
 {
     zt::FakeGLContext context;
     zt::GLRecorder gl;
-    const size_t before = qf::prism::Renderer::GetResourceJobCount();
+    {
+        qf::Ref<qf::prism::RenderBufferGLES> unseen(new qf::prism::RenderBufferGLES(8, 8, 0, 0));
+        unseen->SetName(5);
+    }
+    ASSERT_TRUE(qf::prism::Renderer::Create());
     {
         qf::Ref<qf::prism::RenderBufferGLES> buffer(new qf::prism::RenderBufferGLES(8, 8, 0, 0));
         buffer->Attach(GL_COLOR_ATTACHMENT0);
@@ -48,9 +52,10 @@ TEST(PrismRenderBufferGLES, EndingSubmitsADeletionJobThatDeletesItsName)
                   std::vector<std::string>{zt::GLCallText("glFramebufferRenderbuffer", GL_FRAMEBUFFER,
                                                           GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 7)});
     }
-    EXPECT_EQ(qf::prism::Renderer::GetResourceJobCount(), before + 1);
+    EXPECT_EQ(qf::prism::Renderer::GetResourceCommandCount(), 1u);
     gl.ClearCalls();
-    qf::prism::RenderCommand::DeleteRenderBuffer(7);
+    EXPECT_EQ(qf::prism::Renderer::RunCommands(), 1u);
+    qf::prism::Renderer::Destroy();
     qf::prism::RenderCommand::DeleteRenderBuffer(0);
     EXPECT_EQ(gl.GetCalls(), std::vector<std::string>{zt::GLCallText("glDeleteRenderbuffers", 1,
                                                                       std::vector<GLuint>{7})});

@@ -1,140 +1,193 @@
-// The render framework's resource and render-command queues, guarded by a
-// spin lock because submitting is short and happens on any thread.
+// The renderer state: the recording and executing queues, the resource lock
+// and the frame hand-over to the render thread.
 #include "qf/prism/Renderer.h"
 
+#include "qf/prism/RenderBackend.h"
+#include "qf/prism/RenderThread.h"
+
 #include <atomic>
-#include <cstddef>
+#include <cstring>
 #include <memory>
-#include <new>
-#include <vector>
 
 namespace qf::prism {
 
 namespace {
 
-struct QueueEntry {
-    void (*m_Job)(void* payload);
-    std::unique_ptr<std::max_align_t[]> m_Payload;
+// Room for a few hundred small commands before the first growth.
+constexpr int32_t kInitialQueueCapacity = 16 * 1024;
+
+struct RendererStateData {
+    RenderCommandQueue m_FrameQueue{kInitialQueueCapacity};
+    RenderCommandQueue m_ResourceQueue{kInitialQueueCapacity};
+    RenderCommandQueue m_ExecutingFrameQueue{kInitialQueueCapacity};
+    RenderCommandQueue m_ExecutingResourceQueue{kInitialQueueCapacity};
+    std::atomic<int32_t> m_ResourceLock{0};
+    bool m_ThreadRunning = false;
 };
 
-struct CommandQueue {
-    explicit CommandQueue(bool exists) : m_Exists(exists) {}
+// Both empty until the renderer is started.
+std::atomic<RendererStateData*> s_State{nullptr};
+std::atomic<std::atomic<int32_t>*> s_ResourceLock{nullptr};
 
-    std::atomic_flag m_SpinLock = ATOMIC_FLAG_INIT;
-    std::vector<QueueEntry> m_Entries;
-    // Only the render-command queue can be absent: while no renderer exists.
-    bool m_Exists;
-};
-
-CommandQueue& GetQueue()
-{
-    static CommandQueue s_Queue(true);
-    return s_Queue;
-}
-
-CommandQueue& GetRenderCommandQueue()
-{
-    static CommandQueue s_Queue(false);
-    return s_Queue;
-}
-
-class SpinLockHold {
+class ResourceLockHold {
 public:
-    explicit SpinLockHold(std::atomic_flag& flag)
-        : m_Flag(flag)
+    explicit ResourceLockHold(std::atomic<int32_t>& word) : m_Word(word)
     {
-        while (m_Flag.test_and_set(std::memory_order_acquire))
-            m_Flag.wait(true, std::memory_order_relaxed);
+        // Holders only reserve and copy a record, so the wait is short.
+        int32_t expected = 0;
+        while (!m_Word.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            expected = 0;
     }
-    ~SpinLockHold()
-    {
-        m_Flag.clear(std::memory_order_release);
-        m_Flag.notify_one();
-    }
-    SpinLockHold(const SpinLockHold&) = delete;
-    SpinLockHold& operator=(const SpinLockHold&) = delete;
+    ~ResourceLockHold() { m_Word.store(0, std::memory_order_release); }
+    ResourceLockHold(const ResourceLockHold&) = delete;
+    ResourceLockHold& operator=(const ResourceLockHold&) = delete;
 
 private:
-    std::atomic_flag& m_Flag;
+    std::atomic<int32_t>& m_Word;
 };
 
-// Records `job` with a zeroed payload of `payloadSize` bytes in `queue`;
-// null, allocating nothing, when the queue is absent, and null when memory
-// ran out.
-void* RecordInQueue(CommandQueue& queue, size_t payloadSize, void (*job)(void*))
+// Makes the recorded queues the executing ones and gives the recorders the
+// emptied ones. The executing queues are empty here: every frame ran them.
+void HandOver(RendererStateData& state)
 {
-    if (job == nullptr)
-        return nullptr;
-    size_t units = (payloadSize + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
-    SpinLockHold hold(queue.m_SpinLock);
-    if (!queue.m_Exists)
-        return nullptr;
-    std::unique_ptr<std::max_align_t[]> payload(new (std::nothrow) std::max_align_t[units > 0 ? units : 1]());
-    if (!payload)
-        return nullptr;
-    void* memory = payload.get();
-    queue.m_Entries.push_back(QueueEntry{job, std::move(payload)});
-    return memory;
+    ResourceLockHold hold(state.m_ResourceLock);
+    state.m_FrameQueue.Swap(state.m_ExecutingFrameQueue);
+    state.m_ResourceQueue.Swap(state.m_ExecutingResourceQueue);
 }
 
 } // namespace
 
-void* Renderer::SubmitResource(size_t payloadSize, ResourceJob job)
+bool Renderer::IsInit()
 {
-    return RecordInQueue(GetQueue(), payloadSize, job);
+    return s_State.load(std::memory_order_acquire) != nullptr;
 }
 
-size_t Renderer::GetResourceJobCount()
+void* Renderer::Submit(size_t payloadSize, CommandFunction function)
 {
-    CommandQueue& queue = GetQueue();
-    SpinLockHold hold(queue.m_SpinLock);
-    return queue.m_Entries.size();
+    RendererStateData* state = s_State.load(std::memory_order_acquire);
+    if (state == nullptr)
+        return nullptr;
+    return state->m_FrameQueue.Reserve(payloadSize, function);
 }
 
-void* Renderer::Submit(size_t payloadSize, CommandFunction invoke)
+bool Renderer::SubmitResource(CommandFunction function, const void* payload, size_t payloadSize)
 {
-    size_t padded = (payloadSize + 3) & ~static_cast<size_t>(3);
-    return RecordInQueue(GetRenderCommandQueue(), padded, invoke);
+    RendererStateData* state = s_State.load(std::memory_order_acquire);
+    if (state == nullptr || function == nullptr || (payload == nullptr && payloadSize > 0))
+        return false;
+    ResourceLockHold hold(*s_ResourceLock.load(std::memory_order_acquire));
+    void* record = state->m_ResourceQueue.Reserve(payloadSize, function);
+    if (record == nullptr)
+        return false;
+    if (payloadSize > 0)
+        std::memcpy(record, payload, payloadSize);
+    return true;
+}
+
+void Renderer::InternalRenderFrame()
+{
+    RendererStateData* state = s_State.load(std::memory_order_acquire);
+    InternalBeginFrame();
+    if (state != nullptr) {
+        state->m_ExecutingFrameQueue.Execute();
+        if (state->m_ExecutingResourceQueue.GetCount() != 0)
+            state->m_ExecutingResourceQueue.Execute();
+    }
+    InternalEndFrame();
 }
 
 bool Renderer::Create()
 {
-    CommandQueue& queue = GetRenderCommandQueue();
-    SpinLockHold hold(queue.m_SpinLock);
-    if (queue.m_Exists)
+    if (IsInit())
         return false;
-    queue.m_Exists = true;
+    auto* state = new RendererStateData;
+    internal::CreateBackend();
+    s_ResourceLock.store(&state->m_ResourceLock, std::memory_order_release);
+    s_State.store(state, std::memory_order_release);
     return true;
 }
 
 void Renderer::Destroy()
 {
-    std::vector<QueueEntry> dropped;
-    CommandQueue& queue = GetRenderCommandQueue();
-    SpinLockHold hold(queue.m_SpinLock);
-    queue.m_Exists = false;
-    dropped.swap(queue.m_Entries);
+    RendererStateData* state = s_State.load(std::memory_order_acquire);
+    if (state == nullptr)
+        return;
+    if (state->m_ThreadRunning) {
+        // The last frame runs what is still recorded; then the thread stops.
+        rendererState.SetStop(true);
+        rendererState.GetMonitor().Wait(RenderThread::kIdle, RenderThread::kIdle);
+        HandOver(*state);
+        rendererState.GetMonitor().Set(RenderThread::kHandedOver);
+        rendererState.GetMonitor().Wait(RenderThread::kStopped, RenderThread::kIdle);
+        state->m_ThreadRunning = false;
+    }
+    s_State.store(nullptr, std::memory_order_release);
+    s_ResourceLock.store(nullptr, std::memory_order_release);
+    delete state;
+    internal::DestroyBackend();
 }
 
-bool Renderer::Exists()
+bool Renderer::StartRenderThread(void (*onStart)(void*), void (*onStop)(void*), void* data)
 {
-    CommandQueue& queue = GetRenderCommandQueue();
-    SpinLockHold hold(queue.m_SpinLock);
-    return queue.m_Exists;
+    RendererStateData* state = s_State.load(std::memory_order_acquire);
+    if (state == nullptr || state->m_ThreadRunning)
+        return false;
+    rendererState.SetStop(false);
+    rendererState.SetHooks(onStart, onStop, data);
+    rendererState.GetMonitor().Set(RenderThread::kIdle);
+    if (!rendererState.Start())
+        return false;
+    state->m_ThreadRunning = true;
+    return true;
+}
+
+bool Renderer::IsRenderThreadRunning()
+{
+    RendererStateData* state = s_State.load(std::memory_order_acquire);
+    return state != nullptr && state->m_ThreadRunning;
+}
+
+void Renderer::PresentFrame()
+{
+    RendererStateData* state = s_State.load(std::memory_order_acquire);
+    if (state == nullptr)
+        return;
+    if (!state->m_ThreadRunning) {
+        HandOver(*state);
+        InternalRenderFrame();
+        return;
+    }
+    ThreadMonitor& monitor = rendererState.GetMonitor();
+    monitor.Wait(RenderThread::kIdle, RenderThread::kIdle);
+    HandOver(*state);
+    monitor.Set(RenderThread::kHandedOver);
+}
+
+void Renderer::WaitForFrame()
+{
+    RendererStateData* state = s_State.load(std::memory_order_acquire);
+    if (state != nullptr && state->m_ThreadRunning)
+        rendererState.GetMonitor().Wait(RenderThread::kIdle, RenderThread::kIdle);
 }
 
 size_t Renderer::RunCommands()
 {
-    std::vector<QueueEntry> commands;
-    {
-        CommandQueue& queue = GetRenderCommandQueue();
-        SpinLockHold hold(queue.m_SpinLock);
-        commands.swap(queue.m_Entries);
-    }
-    // Run outside the lock: a command may submit further commands.
-    for (QueueEntry& command : commands)
-        command.m_Job(command.m_Payload.get());
-    return commands.size();
+    RendererStateData* state = s_State.load(std::memory_order_acquire);
+    if (state == nullptr || state->m_ThreadRunning)
+        return 0;
+    HandOver(*state);
+    size_t ran = static_cast<size_t>(state->m_ExecutingFrameQueue.Execute());
+    ran += static_cast<size_t>(state->m_ExecutingResourceQueue.Execute());
+    return ran;
+}
+
+size_t Renderer::GetResourceCommandCount()
+{
+    RendererStateData* state = s_State.load(std::memory_order_acquire);
+    if (state == nullptr)
+        return 0;
+    ResourceLockHold hold(state->m_ResourceLock);
+    return static_cast<size_t>(state->m_ResourceQueue.GetCount());
 }
 
 } // namespace qf::prism

@@ -1,7 +1,15 @@
-// The render framework's queues: resource jobs and render commands are
-// recorded with writable, aligned payloads from any thread, a job without a
-// function is refused, and render commands only while a renderer exists.
+// The render framework's queues and render thread: the record layout and
+// growth of a queue, recording only while a renderer exists, a frame run on
+// the calling thread, and resource commands recorded from several threads
+// while the render thread runs frames.
 #include "qf/prism/Renderer.h"
+
+#include "platform/opengles/GLES.h"
+#include "qf/prism/RenderBackend.h"
+#include "qf/prism/RenderCommandQueue.h"
+#include "qf/prism/RenderThread.h"
+
+#include "GLRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,107 +21,220 @@
 
 namespace {
 
-void DoNothing(void*) {}
+using qf::prism::RenderCommandQueue;
+using qf::prism::Renderer;
 
-TEST(PrismRenderer, SubmittedJobsWaitWithTheirPayloads)
+std::vector<int> g_Ran;
+
+void RecordFirstWord(void* payload)
 {
-    size_t before = qf::prism::Renderer::GetResourceJobCount();
-    EXPECT_EQ(qf::prism::Renderer::SubmitResource(16, nullptr), nullptr);
-    EXPECT_EQ(qf::prism::Renderer::GetResourceJobCount(), before);
+    g_Ran.push_back(Renderer::ReadPayload<int>(payload));
+}
 
-    std::vector<void*> payloads;
-    for (size_t size : {0u, 1u, 24u, 4096u}) {
-        void* payload = qf::prism::Renderer::SubmitResource(size, &DoNothing);
-        ASSERT_NE(payload, nullptr) << size;
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(payload) % alignof(std::max_align_t), 0u) << size;
-        std::memset(payload, 0xA5, size);
-        payloads.push_back(payload);
+void RecordPayloadAddress(void* payload)
+{
+    g_Ran.push_back(static_cast<int>(reinterpret_cast<uintptr_t>(payload) & 0x7FFFFFFF));
+}
+
+uint32_t ReadWord(const uint8_t* bytes)
+{
+    uint32_t word = 0;
+    std::memcpy(&word, bytes, sizeof(word));
+    return word;
+}
+
+TEST(PrismRenderCommandQueue, RecordsHeaderAndPaddedPayloadBackToBack)
+{
+    struct Case {
+        size_t m_Payload;
+        uint32_t m_Stored;
+    };
+    const Case cases[] = {{0, 0}, {1, 4}, {4, 4}, {5, 8}, {16, 16}, {17, 20}};
+    for (const Case& row : cases) {
+        RenderCommandQueue queue(256);
+        uint8_t* first = static_cast<uint8_t*>(queue.Reserve(row.m_Payload, &RecordFirstWord));
+        uint8_t* second = static_cast<uint8_t*>(queue.Reserve(4, &RecordFirstWord));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first, queue.GetStart() + RenderCommandQueue::kHeaderSize) << row.m_Payload;
+        EXPECT_EQ(ReadWord(queue.GetStart()), row.m_Stored) << row.m_Payload;
+        // The next record starts header + stored size after this one.
+        EXPECT_EQ(second - first, ptrdiff_t(RenderCommandQueue::kHeaderSize + row.m_Stored)) << row.m_Payload;
+        EXPECT_EQ(queue.GetCount(), 2);
+        EXPECT_EQ(queue.GetUsedBytes(), int32_t(2 * RenderCommandQueue::kHeaderSize + row.m_Stored + 4));
     }
-    EXPECT_EQ(qf::prism::Renderer::GetResourceJobCount(), before + 4);
+    RenderCommandQueue queue(64);
+    EXPECT_EQ(queue.Reserve(4, nullptr), nullptr);
+    EXPECT_EQ(queue.GetCount(), 0);
+}
 
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([] {
-            for (int i = 0; i < 100; ++i)
-                *static_cast<int*>(qf::prism::Renderer::SubmitResource(sizeof(int), &DoNothing)) = i;
+TEST(PrismRenderCommandQueue, GrowsByTheLargerOfAThirdAndTenTimesTheNeedKeepingRecords)
+{
+    RenderCommandQueue full(100);
+    for (int i = 0; i < 8; ++i)
+        *static_cast<int*>(full.Reserve(4, &RecordFirstWord)) = i;
+    ASSERT_EQ(full.GetCapacity(), 100);
+    ASSERT_EQ(full.GetUsedBytes(), 96);
+    // A 16-byte payload needs 24 bytes: max(130, 100 + 240).
+    int* last = static_cast<int*>(full.Reserve(16, &RecordFirstWord));
+    *last = 99;
+    EXPECT_EQ(full.GetCapacity(), 340);
+    g_Ran.clear();
+    EXPECT_EQ(full.Execute(), 9);
+    EXPECT_EQ(g_Ran, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 99}));
+    // Emptied, with the grown block kept.
+    EXPECT_EQ(full.GetCount(), 0);
+    EXPECT_EQ(full.GetUsedBytes(), 0);
+    EXPECT_EQ(full.GetCapacity(), 340);
+
+    // A zero-byte payload's function receives the address just past its header.
+    RenderCommandQueue empty(64);
+    const void* payload = empty.Reserve(0, &RecordPayloadAddress);
+    g_Ran.clear();
+    EXPECT_EQ(empty.Execute(), 1);
+    EXPECT_EQ(g_Ran, std::vector<int>{int(reinterpret_cast<uintptr_t>(payload) & 0x7FFFFFFF)});
+    EXPECT_EQ(empty.Execute(), 0);
+}
+
+TEST(PrismRenderer, RecordsNothingWithoutARendererAndRunsFramesInOrder)
+{
+    ASSERT_FALSE(Renderer::IsInit());
+    EXPECT_EQ(Renderer::Submit(4, &RecordFirstWord), nullptr);
+    EXPECT_FALSE(Renderer::SubmitResource(&RecordFirstWord, 7));
+    EXPECT_EQ(Renderer::RunCommands(), 0u);
+
+    ASSERT_TRUE(Renderer::Create());
+    EXPECT_FALSE(Renderer::Create());
+    EXPECT_EQ(Renderer::Submit(4, nullptr), nullptr);
+    EXPECT_FALSE(Renderer::SubmitResource<int>(nullptr, 1));
+    for (int value : {1, 2})
+        *static_cast<int*>(Renderer::Submit(sizeof(int), &RecordFirstWord)) = value;
+    // The resource payload is copied in: the caller's value may change after.
+    int resource = 10;
+    ASSERT_TRUE(Renderer::SubmitResource(&RecordFirstWord, resource));
+    resource = 11;
+    EXPECT_EQ(Renderer::GetResourceCommandCount(), 1u);
+    g_Ran.clear();
+    // Frame commands run before resource commands.
+    EXPECT_EQ(Renderer::RunCommands(), 3u);
+    EXPECT_EQ(g_Ran, (std::vector<int>{1, 2, 10}));
+    EXPECT_EQ(Renderer::RunCommands(), 0u);
+
+    // A frame: begin (the time uniform), the commands, end (both buffer
+    // targets unbound the first time, then only one bound since).
+    zt::FakeGLContext context;
+    zt::GLRecorder gl;
+    *static_cast<int*>(Renderer::Submit(sizeof(int), &RecordFirstWord)) = 3;
+    g_Ran.clear();
+    qf::prism::g_BindCount = 41;
+    Renderer::PresentFrame();
+    EXPECT_EQ(g_Ran, std::vector<int>{3});
+    EXPECT_EQ(qf::prism::internal::GetSystemUniformStamp(qf::prism::SystemUniform::Time), 41u);
+    EXPECT_EQ(gl.GetCalls(), (std::vector<std::string>{zt::GLCallText("glBindBuffer", GL_ARRAY_BUFFER, 0),
+                                                        zt::GLCallText("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 0)}));
+    gl.ClearCalls();
+    Renderer::PresentFrame();
+    EXPECT_EQ(gl.CountCalls(), 0u);
+    qf::prism::s_ElementLastBound = 9;
+    Renderer::PresentFrame();
+    EXPECT_EQ(gl.GetCalls(), std::vector<std::string>{zt::GLCallText("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 0)});
+
+    int count = -1;
+    EXPECT_STREQ(Renderer::GetSystemUniformName(qf::prism::SystemUniform::Time), "g_Time");
+    EXPECT_EQ(Renderer::GetSystemUniformType(qf::prism::SystemUniform::Model, count), qf::prism::ShaderType::Mat4);
+    EXPECT_EQ(count, 1);
+
+    // Destroying drops what waits, and recording is refused again.
+    ASSERT_NE(Renderer::Submit(4, &RecordFirstWord), nullptr);
+    Renderer::Destroy();
+    EXPECT_FALSE(Renderer::IsInit());
+    EXPECT_EQ(Renderer::Submit(4, &RecordFirstWord), nullptr);
+}
+
+// What one resource command carries: who recorded it, its number, and a
+// check word that a torn or moved payload would not match.
+struct Stamp {
+    int32_t m_Thread;
+    int32_t m_Index;
+    uint32_t m_Check;
+    uint8_t m_Filler[12];
+};
+
+std::atomic<int> g_StampsRan{0};
+std::atomic<int> g_StampsBroken{0};
+std::atomic<int32_t> g_CommandThread{-1};
+
+uint32_t CheckOf(int32_t thread, int32_t index)
+{
+    return uint32_t(thread) * 2654435761u ^ uint32_t(index) * 40503u;
+}
+
+void CheckStamp(void* payload)
+{
+    const Stamp stamp = Renderer::ReadPayload<Stamp>(payload);
+    bool intact = stamp.m_Check == CheckOf(stamp.m_Thread, stamp.m_Index);
+    for (uint8_t byte : stamp.m_Filler)
+        intact = intact && byte == uint8_t(stamp.m_Index);
+    if (!intact)
+        ++g_StampsBroken;
+    g_CommandThread = qf::IThread::GetCurrentThreadID();
+    ++g_StampsRan;
+}
+
+void MakeFakeContextCurrent(void* data)
+{
+    *static_cast<zt::FakeGLContext**>(data) = new zt::FakeGLContext;
+}
+
+void DropFakeContext(void* data)
+{
+    delete *static_cast<zt::FakeGLContext**>(data);
+}
+
+TEST(PrismRenderer, ResourceCommandsFromSeveralThreadsReachTheRenderThreadIntact)
+{
+    zt::GLRecorder gl;
+    gl.SetRecording(false);
+    ASSERT_TRUE(Renderer::Create());
+    zt::FakeGLContext* renderContext = nullptr;
+    ASSERT_TRUE(Renderer::StartRenderThread(&MakeFakeContextCurrent, &DropFakeContext, &renderContext));
+    EXPECT_FALSE(Renderer::StartRenderThread(nullptr, nullptr, nullptr));
+    g_StampsRan = 0;
+    g_StampsBroken = 0;
+
+    constexpr int kThreads = 3;
+    constexpr int kPerThread = 3000;
+    std::atomic<int> recordersDone{0};
+    std::vector<std::thread> recorders;
+    for (int t = 0; t < kThreads; ++t) {
+        recorders.emplace_back([t, &recordersDone] {
+            for (int i = 0; i < kPerThread; ++i) {
+                Stamp stamp{t, i, CheckOf(t, i), {}};
+                std::memset(stamp.m_Filler, uint8_t(i), sizeof(stamp.m_Filler));
+                EXPECT_TRUE(Renderer::SubmitResource(&CheckStamp, stamp));
+            }
+            ++recordersDone;
         });
     }
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(qf::prism::Renderer::GetResourceJobCount(), before + 404);
-}
+    // The frame thread hands frames over while the recorders grow the queue.
+    while (recordersDone.load() < kThreads)
+        Renderer::PresentFrame();
+    for (std::thread& recorder : recorders)
+        recorder.join();
+    Renderer::PresentFrame();
+    Renderer::WaitForFrame();
+    EXPECT_EQ(g_StampsRan.load(), kThreads * kPerThread);
+    EXPECT_EQ(g_StampsBroken.load(), 0);
+    EXPECT_EQ(g_CommandThread.load(), qf::prism::rendererState.GetThreadID());
+    EXPECT_NE(g_CommandThread.load(), qf::IThread::GetCurrentThreadID());
+    EXPECT_TRUE(Renderer::IsRenderThreadRunning());
 
-} // namespace
-
-namespace {
-
-int g_PrismCommandLog[8];
-int g_PrismCommandCount = 0;
-
-void LogPrismCommand(void* payload)
-{
-    g_PrismCommandLog[g_PrismCommandCount++] = *static_cast<int*>(payload);
-}
-
-TEST(PrismRenderer, SubmitRecordsCommandsOnlyWhileARendererExists)
-{
-    ASSERT_FALSE(qf::prism::Renderer::Exists());
-    EXPECT_EQ(qf::prism::Renderer::Submit(12, &LogPrismCommand), nullptr);
-
-    ASSERT_TRUE(qf::prism::Renderer::Create());
-    EXPECT_FALSE(qf::prism::Renderer::Create());
-    EXPECT_EQ(qf::prism::Renderer::Submit(4, nullptr), nullptr);
-    g_PrismCommandCount = 0;
-    for (int value : {7, 8, 9}) {
-        void* payload = qf::prism::Renderer::Submit(sizeof(int), &LogPrismCommand);
-        ASSERT_NE(payload, nullptr);
-        *static_cast<int*>(payload) = value;
-    }
-    // The payload is padded to a multiple of 4 bytes: an odd size has room
-    // for the whole last word.
-    auto* odd = static_cast<unsigned char*>(qf::prism::Renderer::Submit(5, &LogPrismCommand));
-    ASSERT_NE(odd, nullptr);
-    std::memset(odd, 0, 8);
-    *reinterpret_cast<int*>(odd) = 10;
-    EXPECT_EQ(g_PrismCommandCount, 0);
-    EXPECT_EQ(qf::prism::Renderer::RunCommands(), 4u);
-    EXPECT_EQ(std::vector<int>(g_PrismCommandLog, g_PrismCommandLog + g_PrismCommandCount),
-              (std::vector<int>{7, 8, 9, 10}));
-    EXPECT_EQ(qf::prism::Renderer::RunCommands(), 0u);
-
-    // Destroying drops what waits, and Submit refuses again.
-    ASSERT_NE(qf::prism::Renderer::Submit(4, &LogPrismCommand), nullptr);
-    qf::prism::Renderer::Destroy();
-    EXPECT_EQ(qf::prism::Renderer::RunCommands(), 0u);
-    EXPECT_EQ(qf::prism::Renderer::Submit(4, &LogPrismCommand), nullptr);
-}
-
-} // namespace
-
-namespace {
-
-std::atomic<int> g_PrismThreadedSum{0};
-
-void AddPrismPayload(void* payload)
-{
-    g_PrismThreadedSum += *static_cast<int*>(payload);
-}
-
-TEST(PrismRenderer, CommandsSubmittedFromSeveralThreadsAreAllKept)
-{
-    ASSERT_TRUE(qf::prism::Renderer::Create());
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([] {
-            for (int i = 1; i <= 100; ++i)
-                *static_cast<int*>(qf::prism::Renderer::Submit(sizeof(int), &AddPrismPayload)) = i;
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(qf::prism::Renderer::RunCommands(), 400u);
-    EXPECT_EQ(g_PrismThreadedSum.load(), 4 * 5050);
-    qf::prism::Renderer::Destroy();
+    // Shutting down runs what was recorded last, then stops the thread.
+    Stamp last{7, 7, CheckOf(7, 7), {}};
+    std::memset(last.m_Filler, 7, sizeof(last.m_Filler));
+    ASSERT_TRUE(Renderer::SubmitResource(&CheckStamp, last));
+    Renderer::Destroy();
+    EXPECT_EQ(g_StampsRan.load(), kThreads * kPerThread + 1);
+    EXPECT_EQ(qf::prism::rendererState.GetMonitor().Get(), qf::prism::RenderThread::kIdle);
 }
 
 } // namespace

@@ -13,7 +13,8 @@
 
 namespace {
 
-// What the render job needs: plain values, since a queued job may never run.
+// What the render job needs, copied into the queue as bytes: the buffer is
+// held by a count that the job gives back, so that it outlives the job.
 struct RenderBufferJob {
     qf::prism::RenderBufferGLES* m_Buffer;
     int32_t m_Width;
@@ -60,20 +61,22 @@ qf::Ref<qf::prism::RenderBufferGLES> ViewPrism::CreateRenderBuffer()
     int32_t width = GetFrameWidth() * m_ContentScale;
     int32_t height = GetFrameHeight() * m_ContentScale;
     qf::Ref<qf::prism::RenderBufferGLES> buffer(new qf::prism::RenderBufferGLES(width, height, -1, -1));
-    void* payload = qf::prism::Renderer::SubmitResource(sizeof(RenderBufferJob), &ViewPrism::MakeRenderBuffer);
-    if (payload != nullptr)
-        *static_cast<RenderBufferJob*>(payload) = RenderBufferJob{buffer.get(), width, height};
+    buffer->AddRef();
+    if (!qf::prism::Renderer::SubmitResource(&ViewPrism::MakeRenderBuffer, RenderBufferJob{buffer.get(), width, height}))
+        buffer->Release();
     return buffer;
 }
 
 void ViewPrism::MakeRenderBuffer(void* payload)
 {
-    const auto* job = static_cast<const RenderBufferJob*>(payload);
-    if (job->m_Width <= 0 || job->m_Height <= 0 || !qf::gles::IsContextCurrent())
+    const auto job = qf::prism::Renderer::ReadPayload<RenderBufferJob>(payload);
+    const qf::Ref<qf::prism::RenderBufferGLES> buffer(job.m_Buffer);
+    job.m_Buffer->Release();
+    if (job.m_Width <= 0 || job.m_Height <= 0 || !qf::gles::IsContextCurrent())
         return;
     uint32_t name = 0;
     qf::gles::GenRenderbuffers(1, &name);
     qf::gles::BindRenderbuffer(qf::gles::kRenderbufferTarget, name);
-    qf::gles::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, job->m_Width, job->m_Height);
-    job->m_Buffer->SetName(name);
+    qf::gles::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, job.m_Width, job.m_Height);
+    buffer->SetName(name);
 }

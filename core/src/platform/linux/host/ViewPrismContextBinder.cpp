@@ -35,7 +35,7 @@ ViewPrismContextBinder::ViewPrismContextBinder()
     ++shared.m_Binders;
     if (!shared.m_Context && !shared.m_CreationQueued) {
         shared.m_CreationQueued =
-            qf::prism::Renderer::SubmitResource(0, &ViewPrismContextBinder::CreateSharedContext) != nullptr;
+            qf::prism::Renderer::SubmitResource(&ViewPrismContextBinder::CreateSharedContext, nullptr, 0);
     }
 }
 

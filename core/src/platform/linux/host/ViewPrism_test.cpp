@@ -17,10 +17,10 @@ namespace {
 
 TEST(ViewPrism, TakesItsScreensLandscapeBoundsAndQueuesItsGLWork)
 {
-    // The shared context's job, once queued, stays queued for the process
-    // (no render thread runs it here) and is never queued again: a fresh
-    // process sees the first views.
+    // The shared context's command is queued once for all views: a fresh
+    // process sees the first views, with a renderer to record into.
     zt::RunInChildProcess([] {
+        ASSERT_TRUE(qf::prism::Renderer::Create());
         qf::PlatformSettings& settings = qf::PlatformSettings::Get();
         const int32_t savedWidth = settings.m_ScreenWidth;
         const int32_t savedHeight = settings.m_ScreenHeight;
@@ -30,7 +30,7 @@ TEST(ViewPrism, TakesItsScreensLandscapeBoundsAndQueuesItsGLWork)
         settings.m_ContentScale = 2;
         ASSERT_TRUE(qf::Platform::IsLandscape());
 
-        const size_t jobsBefore = qf::prism::Renderer::GetResourceJobCount();
+        const size_t jobsBefore = qf::prism::Renderer::GetResourceCommandCount();
         {
             ViewPrism first(nullptr, 0);
             ASSERT_TRUE(first.InitWithConfig(qf::GLESConfig{}));
@@ -47,8 +47,8 @@ TEST(ViewPrism, TakesItsScreensLandscapeBoundsAndQueuesItsGLWork)
             // No external screen here: no bounds.
             EXPECT_EQ(second.GetFrameWidth(), 0);
             EXPECT_EQ(ViewPrismContextBinder::GetBinderCount(), 2);
-            // One job makes the context for both; the render thread has not run it.
-            EXPECT_EQ(qf::prism::Renderer::GetResourceJobCount(), jobsBefore + 1);
+            // One command makes the context for both; nothing has run it yet.
+            EXPECT_EQ(qf::prism::Renderer::GetResourceCommandCount(), jobsBefore + 1);
             EXPECT_EQ(ViewPrismContextBinder::GetSharedContext(), nullptr);
             first.GetContextBinder()->Bind();
 
@@ -58,9 +58,19 @@ TEST(ViewPrism, TakesItsScreensLandscapeBoundsAndQueuesItsGLWork)
             EXPECT_EQ(buffer->GetHeight(), 640);
             EXPECT_EQ(buffer->GetViewportWidth(), 960);
             EXPECT_EQ(buffer->GetName(), 0u);
-            EXPECT_EQ(qf::prism::Renderer::GetResourceJobCount(), jobsBefore + 2);
+            EXPECT_EQ(qf::prism::Renderer::GetResourceCommandCount(), jobsBefore + 2);
+            // The buffer's command holds it until it runs.
+            EXPECT_EQ(buffer->GetRefCount(), 2);
+
+            // Run as the render thread would: the shared context is made,
+            // then the buffer's storage, and the buffer learns its name.
+            EXPECT_EQ(qf::prism::Renderer::RunCommands(), 2u);
+            EXPECT_NE(ViewPrismContextBinder::GetSharedContext(), nullptr);
+            EXPECT_NE(buffer->GetName(), 0u);
+            EXPECT_EQ(buffer->GetRefCount(), 1);
         }
         EXPECT_EQ(ViewPrismContextBinder::GetBinderCount(), 0);
+        qf::prism::Renderer::Destroy();
     });
 }
 
