@@ -4,6 +4,7 @@
 // registering and listing at once.
 #include "qf/debug/ActionList.h"
 
+#include "MemoryActionValues.h"
 #include "TestProcess.h"
 #include "qf/debug/ChoiceAction.h"
 #include "qf/debug/DebugMenu.h"
@@ -225,23 +226,7 @@ TEST(ChoiceAction, ChoosingCallsTheSetterBeforeTheTarget)
     EXPECT_EQ(target, 0);
 }
 
-// Saved values as the registry sees them: numbers by key.
-class FakeValues final : public qf::debug::IActionValues {
-public:
-    bool GetValues(const char* key, double* values, int count) const override
-    {
-        const auto found = m_Rows.find(key);
-        if (found == m_Rows.end() || int(found->second.size()) != count)
-            return false;
-        std::copy(found->second.begin(), found->second.end(), values);
-        return true;
-    }
-    void SetValues(const char* key, const double* values, int count) override
-    {
-        m_Rows[key] = std::vector<double>(values, values + count);
-    }
-    std::map<std::string, std::vector<double>> m_Rows;
-};
+using FakeValues = zt::MemoryActionValues;
 
 // Remembers the keys it was asked to load.
 class KeyAction final : public IAction {

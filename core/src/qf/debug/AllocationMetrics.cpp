@@ -194,42 +194,34 @@ AllocationVector AllocationMetrics::GetAllocations()
 
 namespace {
 
-void AllocationMetricsSortById(AllocationVector& records)
+// The records of `b` whose id `a` holds (or, with `found` false, lacks), in
+// the order of their ids.
+AllocationVector AllocationMetricsMatch(AllocationVector a, AllocationVector b, bool found)
 {
-    std::sort(records.begin(), records.end(),
-              [](const Allocation& a, const Allocation& b) { return a.id < b.id; });
+    const auto byId = [](const Allocation& x, const Allocation& y) { return x.id < y.id; };
+    std::sort(a.begin(), a.end(), byId);
+    std::sort(b.begin(), b.end(), byId);
+    AllocationVector result;
+    auto inA = a.begin();
+    for (const Allocation& record : b) {
+        while (inA != a.end() && inA->id < record.id)
+            ++inA;
+        if ((inA != a.end() && inA->id == record.id) == found)
+            result.push_back(record);
+    }
+    return result;
 }
 
 } // namespace
 
 AllocationVector AllocationMetrics::GetIntersection(AllocationVector a, AllocationVector b) const
 {
-    AllocationMetricsSortById(a);
-    AllocationMetricsSortById(b);
-    AllocationVector result;
-    auto inA = a.begin();
-    for (const Allocation& record : b) {
-        while (inA != a.end() && inA->id < record.id)
-            ++inA;
-        if (inA != a.end() && inA->id == record.id)
-            result.push_back(record);
-    }
-    return result;
+    return AllocationMetricsMatch(std::move(a), std::move(b), true);
 }
 
 AllocationVector AllocationMetrics::GetDifference(AllocationVector a, AllocationVector b) const
 {
-    AllocationMetricsSortById(a);
-    AllocationMetricsSortById(b);
-    AllocationVector result;
-    auto inA = a.begin();
-    for (const Allocation& record : b) {
-        while (inA != a.end() && inA->id < record.id)
-            ++inA;
-        if (inA == a.end() || inA->id != record.id)
-            result.push_back(record);
-    }
-    return result;
+    return AllocationMetricsMatch(std::move(a), std::move(b), false);
 }
 
 AllocationMetrics::Comparator AllocationMetrics::CompareFields(int mask) const

@@ -3,6 +3,8 @@
 // is live. The whitelist and the layer's registration.
 #include "qf/debug/DebugMenu.h"
 
+#include "MemoryActionValues.h"
+
 #include "qf/debug/FunctionAction.h"
 #include "qf/debug/IActionValues.h"
 #include "qf/debug/ValueActions.h"
@@ -200,22 +202,7 @@ TEST_F(Facade, TheWhitelistTestsPrefixesBothWays)
 // A store in memory: what it was given to save, and what it hands out.
 class MemoryStore final : public qf::debug::IActionValueStore {
 public:
-    class Values final : public qf::debug::IActionValues {
-    public:
-        bool GetValues(const char* key, double* values, int count) const override
-        {
-            const auto found = m_Rows.find(key);
-            if (found == m_Rows.end() || int(found->second.size()) != count)
-                return false;
-            std::copy(found->second.begin(), found->second.end(), values);
-            return true;
-        }
-        void SetValues(const char* key, const double* values, int count) override
-        {
-            m_Rows[key] = std::vector<double>(values, values + count);
-        }
-        std::map<std::string, std::vector<double>> m_Rows;
-    };
+    using Values = zt::MemoryActionValues;
 
     std::shared_ptr<const qf::debug::IActionValues> Load(const CString& prefix) override
     {
