@@ -207,8 +207,16 @@ void SoundManager::PlaySound(const char* eventName, float volume, const Vector3&
     sound->Set3DAttributes(position, velocity, orientation);
     // A sound that never started never finishes: kept, it would stay in the
     // map for good (every voice busy would grow it with each call).
-    if (!sound->Play())
+    if (!sound->Play()) {
         m_OneShotSounds.erase(sound.get());
+        return;
+    }
+    // The first effect of a run says that effects reach the mixer; one line
+    // for each would bury the log.
+    if (!m_EffectLogged) {
+        m_EffectLogged = true;
+        s_ManagerInfo.GetStream() << "first sound effect started: " << eventName << std::endl;
+    }
 }
 
 void SoundManager::AddStrongReference(const std::shared_ptr<Sound>& sound)

@@ -219,6 +219,8 @@ private:
     bool m_MusicSuspended = false;
     bool m_MusicPaused = false;
     bool m_ShuttingDown = false;
+    // The run's first one-shot has been logged.
+    bool m_EffectLogged = false;
     bool m_Delegate = false;
 };
 
