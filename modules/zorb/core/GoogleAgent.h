@@ -1,5 +1,6 @@
 // Fetches the contacts of the player's mail account for friend invitations
-// and hands them, or the error, to its delegate.
+// and hands them, or the error, to its delegate. The social module fills in
+// the fetch itself.
 #pragma once
 
 #include "zorb/core/Value.h"
@@ -17,9 +18,6 @@ public:
 
 class GoogleAgent {
 public:
-    // The most contacts one fetch asks for.
-    static constexpr int kMaxContacts = 2000;
-
     GoogleAgent* init() { return this; }
     void setDelegate(IGoogleAgentDelegate* delegate) { m_Delegate = delegate; }
     // Without an account name or password the delegate hears the error at

@@ -21,6 +21,9 @@ class FacebookAgent {
 public:
     explicit FacebookAgent(std::string appId) : m_AppId(std::move(appId)) {}
     void extendAccessToken() {}
+    void getFriends() {}
+    void fbLogin() {}
+    void fbLogout(bool /*ignoreCallback*/) {}
     const std::string& GetAppId() const { return m_AppId; }
 
 private:
