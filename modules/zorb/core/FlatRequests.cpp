@@ -12,6 +12,7 @@
 #include "zorb/core/Preferences.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
+#include "zorb/core/Social_Info.h"
 #include "zorb/core/ValueJson.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbSocial.h"
@@ -714,6 +715,23 @@ int MTX_GetIPLocation()
 {
     CheckMTXController();
     return QueueState(74);
+}
+
+int GetFriendAchievementsByRuckusId(const std::string& ruckusId)
+{
+    CheckMTXController();
+    // The request's address names the user through the social info object:
+    // without one, or without an id, there is nobody to ask about.
+    Social_Info* socialInfo = CheckSocialInfo();
+    if (!socialInfo || ruckusId.empty())
+        return SendImmediateErrorEvent(Event_GetAchievementsError, kMissingArgumentCode);
+    CoreController& controller = CoreController::Get();
+    int requestId = controller.getNextRequestId();
+    socialInfo->setRequestId(requestId);
+    socialInfo->setAchievementsUserId(ruckusId);
+    // Without the achievement types the list cannot be read: they come first.
+    controller.addState(socialInfo->achievementTypes.IsNull() ? 67 : 65, requestId);
+    return requestId;
 }
 
 int DeleteStoryPrivate(const std::string& newsFeedId)

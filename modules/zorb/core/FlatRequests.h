@@ -118,6 +118,9 @@ int GetVeloraDisabledMessagePrivate();
 int GetRegistrationMessages(const std::string& messageTypes);
 int GetGamesOwnedPrivate(const IdList& confluoIds);
 int MTX_GetIPLocation();
+// Without a back-end id or a social configuration nothing is queued and
+// event 86 answers at once with "-2000".
+int GetFriendAchievementsByRuckusId(const std::string& ruckusId);
 int DeleteStoryPrivate(const std::string& newsFeedId);
 // Without an owner nothing is queued and event 47 answers at once with "-2000".
 int PostStoryPrivate(const std::string& ownerId, const std::string& category, const std::string& templateLabel,

@@ -7,6 +7,7 @@
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/SdkStartUp.h"
+#include "zorb/core/Social_Info.h"
 #include "zorb/core/ZorbSocial.h"
 
 #include "ScriptedZorbWire.h"
@@ -284,6 +285,8 @@ std::vector<Row> Rows()
         {"GetGamesOwnedPrivate two ids", [] { return zorb::GetGamesOwnedPrivate({"8", "9"}); }, 44,
          {{"params", Json("", R"(,"uids":["8","9"])")}}},
         {"MTX_GetIPLocation", [] { return zorb::MTX_GetIPLocation(); }, 74, {}},
+        {"GetFriendAchievementsByRuckusId without an id answers 86",
+         [] { return zorb::GetFriendAchievementsByRuckusId(""); }, -1, {}, {{'o', 86, kReturnedId}}, "-2000"},
         {"DeleteStoryPrivate", [] { return zorb::DeleteStoryPrivate("n5"); }, 16, {{"params", "newsFeedId=n5"}}},
         {"PostStoryPrivate",
          [overrides] { return zorb::PostStoryPrivate("O1", "", "tpl", overrides, "go", "", "img"); }, 15,
@@ -366,6 +369,30 @@ TEST(FlatRequests, EachCallQueuesItsStateStartsItsChainOrAnswersAfterReturning)
     }
 }
 
+TEST(FlatRequests, FriendAchievementsFetchTheTypesFirstAndNameTheirUser)
+{
+    struct Case {
+        bool typesKnown;
+        int state;
+    };
+    for (const Case& c : {Case{false, 67}, Case{true, 65}}) {
+        SCOPED_TRACE(c.typesKnown);
+        FlatCore flat;
+        zorb::Social_Info* socialInfo = zorb::CheckSocialInfo();
+        ASSERT_NE(socialInfo, nullptr);
+        socialInfo->achievementTypes = c.typesKnown ? Value::MakeArray() : Value();
+
+        const int requestId = zorb::GetFriendAchievementsByRuckusId("R7");
+
+        ASSERT_EQ(flat.wire.queued.size(), 1u);
+        EXPECT_EQ(flat.wire.queued.front().state, c.state);
+        EXPECT_EQ(flat.wire.queued.front().requestId, requestId);
+        EXPECT_EQ(socialInfo->requestId, requestId);
+        EXPECT_EQ(socialInfo->achievementsUserId, "R7");
+        socialInfo->achievementTypes = Value();
+    }
+}
+
 TEST(FlatRequests, OwnedGameIsSetOnceForAUserWithItsAnswerSwallowed)
 {
     struct Case {
@@ -412,8 +439,16 @@ TEST(FlatRequests, AChangedProfileShowsInTheCachedDisplayNameAtOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FlatCore flat;
-        if (c.cached)
-            flat.social.cachedUsers.push_back({"N4", "U9", "annie", c.cachedDisplayName, "Ann", "Lee"});
+        if (c.cached) {
+            zorb::SocialUser user;
+            user.nodusId = "N4";
+            user.vnmobileUserId = "U9";
+            user.username = "annie";
+            user.displayname = c.cachedDisplayName;
+            user.firstName = "Ann";
+            user.lastName = "Lee";
+            flat.social.cachedUsers.push_back(user);
+        }
         Profile profile;
         profile.useRealnameAsDisplayname = c.displaySwitch;
         profile.firstName = c.firstName;

@@ -1,6 +1,9 @@
 // One user as the social cache keeps them: ids, names and what the overlay
-// shows. The social module fills in the rest of its records.
+// shows. An empty text is an id or name not known. The social module fills
+// in the rest of its records.
 #pragma once
+
+#include "zorb/core/IdentityAvatar.h"
 
 #include <string>
 
@@ -13,6 +16,20 @@ struct SocialUser {
     std::string displayname;
     std::string firstName;
     std::string lastName;
+    std::string ruckusUserId;
+    std::string ruckusApplicationUserId;
+    std::string personaId;
+    std::string facebookId;
+    std::string email;
+    IdentityAvatar avatar;
+    // Whether the server was already asked for these, so an empty one is
+    // known to have none rather than not fetched yet.
+    bool isUsernameFetched = false;
+    bool isVnmobileUserIdFetched = false;
+
+    // Display names without regard to case: below 0 when this one sorts
+    // first, 0 when they read the same, above 0 otherwise.
+    int compareDisplayname(const SocialUser& other) const;
 };
 
 } // namespace zorb

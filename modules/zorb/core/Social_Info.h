@@ -4,10 +4,15 @@
 // its friends and log-in flows.
 #pragma once
 
+#include "zorb/core/FacebookUser.h"
+#include "zorb/core/GoogleAgent.h"
+#include "zorb/core/SocialUser.h"
 #include "zorb/core/Value.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zorb {
 
@@ -16,6 +21,9 @@ class FacebookAgent {
 public:
     explicit FacebookAgent(std::string appId) : m_AppId(std::move(appId)) {}
     void extendAccessToken() {}
+    void getFriends() {}
+    void fbLogin() {}
+    void fbLogout(bool /*ignoreCallback*/) {}
     const std::string& GetAppId() const { return m_AppId; }
 
 private:
@@ -34,8 +42,26 @@ struct Social_Info {
     bool isFbFriendListFresh = false;
     int fbLoginRequestId = -1;
     std::unique_ptr<FacebookAgent> mFacebookAgent;
+    std::unique_ptr<GoogleAgent> googleAgent;
+    // The user logged in to the social network, and the friends matched
+    // there; nothing until a log-in or a fetch.
+    std::optional<SocialUser> mUser;
+    std::optional<std::vector<FacebookUser>> fbFriendsArray;
+    std::string fbuid;
+    bool isConnected = false;
+    bool isSocialNetworkConnected = false;
+    bool isRuckusAuthenticated = false;
+    std::string ruxSessionKey;
+    // Whose achievements the pending lookup is for, and the achievement
+    // types once the server sent them (nothing before).
+    std::string achievementsUserId;
+    Value achievementTypes;
 
     void setGameVersion(std::string version) { m_GameVersion = std::move(version); }
+    void setRequestId(int id) { requestId = id; }
+    void setAchievementsUserId(std::string userId) { achievementsUserId = std::move(userId); }
+    // The social module fills in the log-out from the social network.
+    void didLogoutFromSocialNetwork() {}
     // Creates the social network's agent for `appId`; the object itself.
     Social_Info* initSocial(const std::string& appId)
     {

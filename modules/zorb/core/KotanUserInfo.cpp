@@ -1,0 +1,8 @@
+#include "zorb/core/KotanUserInfo.h"
+
+namespace zorb {
+
+bool g_LoggedIn = false;
+KotanUserInfo g_UserInfo;
+
+} // namespace zorb
