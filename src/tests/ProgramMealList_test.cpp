@@ -8,6 +8,7 @@
 #include "DevServicesProcess.h"
 #include "ProgramHostTestSupport.h"
 #include "TestSupport.h"
+#include "app/HeldGoalsTestSupport.h"
 #include "app/SceneGame.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
 #include "contextmenus/ui/PlantSeedContextMenu.h"
@@ -99,6 +100,10 @@ TEST(ProgramMealList, ATapOnTheFridgeOpensTheMealListInTheScreenshot)
     while (taps < 5 && !tapped && zt::ProgramClock::now() < triesEnd) {
         const bool located = zt::RunOnGameThread(host, kProgramMealLimit, [seen] {
             seen->m_Found = false;
+            // A live event's message box takes every tap while it shows, as
+            // it would a player's: closed first, as the player would close it.
+            if (qf::app::Application* application = qf::app::Application::Get())
+                zt::CloseTheMessageBoxShown(*application);
             qf::app::SceneGame* scene = zt::ProgramScene();
             if (!scene)
                 return;
