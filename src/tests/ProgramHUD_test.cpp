@@ -282,7 +282,14 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
         std::string tapped;
         for (const Case& c : cases) {
             auto widget = std::make_shared<ProgramHUDWidget>();
-            ASSERT_TRUE(game.OnGameThread([widget, path = c.m_Path] { *widget = ProgramHUDFind(path); }));
+            // A message box that came meanwhile (a live event's, a Zeb's
+            // failed action's) would take the tap: closed first, as the
+            // player would close it.
+            ASSERT_TRUE(game.OnGameThread([widget, path = c.m_Path] {
+                if (qf::app::Application* application = qf::app::Application::Get())
+                    zt::CloseTheMessageBoxShown(*application);
+                *widget = ProgramHUDFind(path);
+            }));
             ASSERT_TRUE(widget->m_Found) << c.m_What;
             ASSERT_TRUE(widget->m_X >= 0 && widget->m_X < game.GetWidth() && widget->m_Y >= 0 &&
                         widget->m_Y < game.GetHeight())
@@ -305,8 +312,12 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
                     if (qf::app::Application* application = qf::app::Application::Get())
                         application->GetNotificationDirector()->CloseNotificationOfType(type);
                 }));
+                // A message box that comes over the dialog meanwhile is
+                // closed too, as the player would close it.
                 ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, [] {
                     qf::app::Application* application = qf::app::Application::Get();
+                    if (application)
+                        zt::CloseTheMessageBoxShown(*application);
                     return application && !application->GetNotificationDirector()->IsDisplayingNotification();
                 })) << c.m_What << "'s dialog never left\n" << game.Log().substr(from);
                 ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
