@@ -72,19 +72,9 @@ TEST(ProgramScript, TapDragWheelAndScreenshotsReachTheGameAsAPersonsInputDoes)
     const std::string dir = zt::MakeTempDir("script-run");
     // Points of the 1024 x 768 view: the drag and the tap on open lawn, left
     // of and below the house, the wheel over the middle.
-    // The tutorial's first two goals come with notices that cover the screen
-    // and take the input, sooner or later after the lot plays, and the
-    // second comes as the first leaves: each is closed as a player would
-    // close it before the input starts, the HUD back in place, and the next
-    // goal's timer leaves the input seconds of its own. A message box (a
-    // Zeb's failed walk, a live event) is closed at its OK.
-    const std::string script = "tap 512 431 on log MessageBox: showing\n"
-                               "tap 512 384 on log goal notice of GOAL_TUTE_USE_TOILET takes taps\n"
-                               "tap 512 384 on log goal notice of GOAL_TUTE_KICK_TRASHCAN takes taps\n"
-                               "wait log goal notice of GOAL_TUTE_KICK_TRASHCAN left the screen\n"
-                               "# the lot, the HUD back in place\n"
-                               "wait log HUD: shown\n"
+    const std::string script = "# the lot, the HUD in place\n"
                                "wait playing\n"
+                               "wait log HUD: shown\n"
                                "screenshot " + dir + "/still-1.png\n"
                                "wait frames 3\n"
                                "screenshot " + dir + "/still-2.png\n"
@@ -129,7 +119,7 @@ TEST(ProgramScript, TapDragWheelAndScreenshotsReachTheGameAsAPersonsInputDoes)
     const size_t standing = log.find("SceneGame: tap at 430,470 ");
     EXPECT_NE(standing, std::string::npos) << log;
     EXPECT_EQ(log.find("SceneGame: tap at 430,470 ", standing + 1), std::string::npos) << log;
-    EXPECT_NE(log.find("Input: standing tap at 430,470 (" + dir + "/input.txt:13)"), std::string::npos) << log;
+    EXPECT_NE(log.find("Input: standing tap at 430,470 (" + dir + "/input.txt:9)"), std::string::npos) << log;
 
     // Towards the user the wheel zooms out, away from the user in again,
     // within the camera's limits.
