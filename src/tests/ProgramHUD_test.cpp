@@ -327,7 +327,14 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
                     << c.m_What << " showed no goal notice\n" << game.Log().substr(from);
                 ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, from, " takes taps"))
                     << c.m_What << "'s goal notice never took taps\n" << game.Log().substr(from);
-                game.Tap(game.GetWidth() / 2, game.GetHeight() / 2);
+                // A tap that came while the notice still slid in is not
+                // taken: the player taps again.
+                bool closed = false;
+                for (int tries = 0; tries < 3 && !closed; ++tries) {
+                    game.Tap(game.GetWidth() / 2, game.GetHeight() / 2);
+                    closed = game.WaitForLog(kProgramHUDStepLimit / 3, from, " closed by a tap");
+                }
+                ASSERT_TRUE(closed) << c.m_What << "'s goal notice took no tap\n" << game.Log().substr(from);
                 ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, from, " left the screen")) << game.Log().substr(from);
                 ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
             }
