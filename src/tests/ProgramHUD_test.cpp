@@ -297,8 +297,20 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
             tapped += std::string(c.m_What) + (widget->m_Enabled ? " (enabled) " : " (disabled) ");
             game.Tap(widget->m_X, widget->m_Y);
             if (c.m_OpensPauseMenu && widget->m_Enabled) {
-                ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, from, "PauseMenuLayer:", ++pauseMenus))
-                    << c.m_What << " opened no pause menu\n" << game.Log().substr(from);
+                // A box still coming in when the last was closed takes the
+                // tap: the player closes it and taps again.
+                ++pauseMenus;
+                bool opened = game.WaitForLog(kProgramHUDStepLimit / 3, from, "PauseMenuLayer:", pauseMenus);
+                for (int tries = 1; tries < 3 && !opened; ++tries) {
+                    ASSERT_TRUE(game.OnGameThread([] {
+                        if (qf::app::Application* application = qf::app::Application::Get())
+                            zt::CloseTheMessageBoxShown(*application);
+                    }));
+                    ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
+                    game.Tap(widget->m_X, widget->m_Y);
+                    opened = game.WaitForLog(kProgramHUDStepLimit / 3, from, "PauseMenuLayer:", pauseMenus);
+                }
+                ASSERT_TRUE(opened) << c.m_What << " opened no pause menu\n" << game.Log().substr(from);
                 ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
             }
             if (c.m_OpensRewardDialog != 0 && widget->m_Enabled) {
