@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "app/AppEngine.h"
 #include "app/Application.h"
+#include "app/HeldGoalsTestSupport.h"
 #include "app/SceneGame.h"
 #include "contextmenus/ui/CircularContextMenu.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
@@ -110,6 +111,10 @@ TEST(ProgramContextMenu, ATapOnThePartnerOpensTheCircularMenuInTheScreenshot)
     while (taps < 5 && !tapped && zt::ProgramClock::now() < triesEnd) {
         const bool located = zt::RunOnGameThread(host, kProgramMenuLimit, [seen] {
             seen->m_Found = false;
+            // A live event's message box takes every tap while it shows, as
+            // it would a player's: closed first, as the player would close it.
+            if (qf::app::Application* application = qf::app::Application::Get())
+                zt::CloseTheMessageBoxShown(*application);
             qf::app::SceneGame* scene = zt::ProgramScene();
             if (!scene)
                 return;

@@ -282,7 +282,14 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
         std::string tapped;
         for (const Case& c : cases) {
             auto widget = std::make_shared<ProgramHUDWidget>();
-            ASSERT_TRUE(game.OnGameThread([widget, path = c.m_Path] { *widget = ProgramHUDFind(path); }));
+            // A message box that came meanwhile (a live event's, a Zeb's
+            // failed action's) would take the tap: closed first, as the
+            // player would close it.
+            ASSERT_TRUE(game.OnGameThread([widget, path = c.m_Path] {
+                if (qf::app::Application* application = qf::app::Application::Get())
+                    zt::CloseTheMessageBoxShown(*application);
+                *widget = ProgramHUDFind(path);
+            }));
             ASSERT_TRUE(widget->m_Found) << c.m_What;
             ASSERT_TRUE(widget->m_X >= 0 && widget->m_X < game.GetWidth() && widget->m_Y >= 0 &&
                         widget->m_Y < game.GetHeight())
@@ -290,8 +297,20 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
             tapped += std::string(c.m_What) + (widget->m_Enabled ? " (enabled) " : " (disabled) ");
             game.Tap(widget->m_X, widget->m_Y);
             if (c.m_OpensPauseMenu && widget->m_Enabled) {
-                ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, from, "PauseMenuLayer:", ++pauseMenus))
-                    << c.m_What << " opened no pause menu\n" << game.Log().substr(from);
+                // A box still coming in when the last was closed takes the
+                // tap: the player closes it and taps again.
+                ++pauseMenus;
+                bool opened = game.WaitForLog(kProgramHUDStepLimit / 3, from, "PauseMenuLayer:", pauseMenus);
+                for (int tries = 1; tries < 3 && !opened; ++tries) {
+                    ASSERT_TRUE(game.OnGameThread([] {
+                        if (qf::app::Application* application = qf::app::Application::Get())
+                            zt::CloseTheMessageBoxShown(*application);
+                    }));
+                    ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
+                    game.Tap(widget->m_X, widget->m_Y);
+                    opened = game.WaitForLog(kProgramHUDStepLimit / 3, from, "PauseMenuLayer:", pauseMenus);
+                }
+                ASSERT_TRUE(opened) << c.m_What << " opened no pause menu\n" << game.Log().substr(from);
                 ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
             }
             if (c.m_OpensRewardDialog != 0 && widget->m_Enabled) {
@@ -305,8 +324,12 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
                     if (qf::app::Application* application = qf::app::Application::Get())
                         application->GetNotificationDirector()->CloseNotificationOfType(type);
                 }));
+                // A message box that comes over the dialog meanwhile is
+                // closed too, as the player would close it.
                 ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, [] {
                     qf::app::Application* application = qf::app::Application::Get();
+                    if (application)
+                        zt::CloseTheMessageBoxShown(*application);
                     return application && !application->GetNotificationDirector()->IsDisplayingNotification();
                 })) << c.m_What << "'s dialog never left\n" << game.Log().substr(from);
                 ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
@@ -316,7 +339,14 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
                     << c.m_What << " showed no goal notice\n" << game.Log().substr(from);
                 ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, from, " takes taps"))
                     << c.m_What << "'s goal notice never took taps\n" << game.Log().substr(from);
-                game.Tap(game.GetWidth() / 2, game.GetHeight() / 2);
+                // A tap that came while the notice still slid in is not
+                // taken: the player taps again.
+                bool closed = false;
+                for (int tries = 0; tries < 3 && !closed; ++tries) {
+                    game.Tap(game.GetWidth() / 2, game.GetHeight() / 2);
+                    closed = game.WaitForLog(kProgramHUDStepLimit / 3, from, " closed by a tap");
+                }
+                ASSERT_TRUE(closed) << c.m_What << "'s goal notice took no tap\n" << game.Log().substr(from);
                 ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, from, " left the screen")) << game.Log().substr(from);
                 ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
             }

@@ -138,21 +138,36 @@ inline SDL_Event ProgramFinger(Uint32 type, float x, float y)
 }
 
 // A finger's tap at a place given as fractions of the view, pushed through
-// the host's event queue; true once the log holds `logged` (within a few
-// seconds).
+// the host's event queue; true when the log after it holds `logged`. It
+// waits until the tap has had its answer: the scene's line for the tap
+// (whatever the tap did, it did at once), `logged` itself, or a message box
+// that came and may have taken it; the limit only bounds a hang, since a
+// busy machine may handle the tap many seconds later.
 inline bool ProgramTapUntilLogged(SDLHost& host, const ProgramLogCapture& log, float x, float y,
                                   const std::string& logged)
 {
+    std::fflush(stderr);
+    const size_t from = log.Read().size();
     SDL_Event down = ProgramFinger(SDL_FINGERDOWN, x, y);
     SDL_Event up = ProgramFinger(SDL_FINGERUP, x, y);
     EXPECT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
     host.RunOnce();
     host.RunOnce();
     EXPECT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
-    return RunHostUntil(host, std::chrono::seconds(5), [&log, &logged] {
+    bool found = false;
+    RunHostUntil(host, std::chrono::seconds(60), [&log, &logged, from, &found] {
         std::fflush(stderr);
-        return log.Read().find(logged) != std::string::npos;
+        const std::string text = log.Read();
+        found = text.find(logged, from) != std::string::npos;
+        return found || text.find("SceneGame: tap at ", from) != std::string::npos ||
+               text.find("MessageBox: showing", from) != std::string::npos;
     });
+    // The scene's line comes before what the tap did, within the same
+    // handling: once work queued on the game thread has run, that handling
+    // has ended and its lines are in the log.
+    RunOnGameThread(host, std::chrono::seconds(60), [] {});
+    std::fflush(stderr);
+    return found || log.Read().find(logged, from) != std::string::npos;
 }
 
 } // namespace zt

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ProgramHostTestSupport.h"
+#include "app/HeldGoalsTestSupport.h"
 #include "app/SceneGame.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
 #include "contextmenus/ui/PlantSeedContextMenu.h"
@@ -54,6 +55,10 @@ inline ProgramPickListOutcome ProgramOpenPickList(SDLHost& host, const ProgramLo
     while (taps < 5 && !outcome.m_Tapped && ProgramClock::now() < triesEnd) {
         const bool located = RunOnGameThread(host, limit, [seen, type] {
             seen->m_Found = false;
+            // A message box takes every tap while it shows, as it would a
+            // player's: closed first, as the player would close it.
+            if (qf::app::Application* application = qf::app::Application::Get())
+                CloseTheMessageBoxShown(*application);
             qf::app::SceneGame* scene = ProgramScene();
             if (!scene)
                 return;

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "app/AppEngine.h"
 #include "app/Application.h"
+#include "app/HeldGoalsTestSupport.h"
 #include "app/SceneGame.h"
 #include "platform/linux/host/AppDelegate.h"
 #include "platform/linux/host/HostOptions.h"
@@ -71,18 +72,27 @@ TEST(ProgramTap, FingerTapOnTheLotReachesTheSceneAtTheTileUnderIt)
     }
 
     // A tap: down, two passes, up, left of and below the middle of the
-    // screen (the middle looks at a tile corner).
-    SDL_Event down = zt::ProgramFinger(SDL_FINGERDOWN, 0.4f, 0.6f);
-    SDL_Event up = zt::ProgramFinger(SDL_FINGERUP, 0.4f, 0.6f);
-    ASSERT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
-    host.RunOnce();
-    host.RunOnce();
-    ASSERT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
+    // screen (the middle looks at a tile corner). A live event's message box
+    // takes the tap while it shows, as it would a player's: each try closes
+    // the box shown, as the player would, and taps again.
     const std::string marker = "SceneGame: tap at ";
-    const bool tapped = zt::RunHostUntil(host, kProgramTapLimit, [&log, &marker] {
-        std::fflush(stderr);
-        return log.Read().find(marker) != std::string::npos;
-    });
+    bool tapped = false;
+    for (int tries = 0; tries < 3 && !tapped; ++tries) {
+        zt::RunOnGameThread(host, kProgramTapLimit, [] {
+            if (qf::app::Application* application = qf::app::Application::Get())
+                zt::CloseTheMessageBoxShown(*application);
+        });
+        SDL_Event down = zt::ProgramFinger(SDL_FINGERDOWN, 0.4f, 0.6f);
+        SDL_Event up = zt::ProgramFinger(SDL_FINGERUP, 0.4f, 0.6f);
+        ASSERT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
+        host.RunOnce();
+        host.RunOnce();
+        ASSERT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
+        tapped = zt::RunHostUntil(host, kProgramTapLimit / 3, [&log, &marker] {
+            std::fflush(stderr);
+            return log.Read().find(marker) != std::string::npos;
+        });
+    }
 
     // The tile the world's picking camera finds under the logged point,
     // asked on the game thread.
