@@ -16,11 +16,13 @@
 #include "contextmenus/ui/ActionProgressDialog.h"
 #include "notifications/NotificationType.h"
 #include "notifications/ui/NotificationDirector.h"
+#include "notifications/ui/NotificationWidget.h"
 #include "people/live/ZebObject.h"
 #include "platform/linux/host/AppDelegate.h"
 #include "platform/linux/host/FramePNG.h"
 #include "platform/linux/host/HostOptions.h"
 #include "platform/linux/host/SDLHost.h"
+#include "qf/LogBuffer.h"
 #include "qf/Platform.h"
 #include "qf/RunStates.h"
 #include "qf/application/IApplication.h"
@@ -49,6 +51,12 @@ std::string ShowingLine(int type)
     return "NotificationDirector: showing a notice of type " + std::to_string(type) + " on";
 }
 
+// The test's own line once a notice of `type` stands, its opening clip over.
+std::string StandingLine(int type)
+{
+    return "ProgramDialogs: a notice of type " + std::to_string(type) + " stands";
+}
+
 // A game that plays the scripted input `script` once the lot plays; the log
 // captured while it lives.
 struct ProgramDialogGame {
@@ -71,7 +79,6 @@ struct ProgramDialogGame {
             return false;
         }
         std::ofstream(m_Dir + "/script.txt") << "wait log " << waitFor << "\n"
-                                             << "wait frames 150\n"
                                              << "screenshot " << shot << "\n";
         HostOptions options;
         if (!zt::ProgramScriptedHostOptions(m_Dir, m_Dir + "/script.txt", m_Services.GetBaseURL(), options, failure))
@@ -92,26 +99,32 @@ struct ProgramDialogGame {
         return true;
     }
 
-    // Until the director shows a notice of `type`, closing a message box
-    // that comes meanwhile as the player would (a Zeb's failed walk or a
-    // live event puts one up, and it holds every notice behind it).
-    bool WaitUntilShowing(int type)
+    // Until the director shows a notice of `type` with its opening clip
+    // ended; then the line the script waits for before its screenshot, so
+    // that the frame it takes is one where the notice stands. A message box
+    // that comes meanwhile is closed as the player would close it (a Zeb's
+    // failed walk or a live event puts one up, and it takes the screen).
+    bool WaitUntilStanding(int type)
     {
-        auto showing = std::make_shared<bool>(false);
+        auto standing = std::make_shared<bool>(false);
         const auto end = zt::ProgramClock::now() + kProgramDialogLimit;
-        while (!*showing && zt::ProgramClock::now() < end) {
-            zt::RunOnGameThread(*m_Host, kProgramDialogLimit, [showing, type] {
+        while (!*standing && zt::ProgramClock::now() < end) {
+            zt::RunOnGameThread(*m_Host, kProgramDialogLimit, [standing, type] {
                 qf::app::Application* application = qf::app::Application::Get();
-                if (!application || !application->GetNotificationDirector())
+                const auto& director = application ? application->GetNotificationDirector() : nullptr;
+                if (!director)
                     return;
-                *showing = application->GetNotificationDirector()->IsDisplayingNotificationOfType(type);
-                if (!*showing)
-                    zt::CloseTheMessageBoxShown(*application);
+                zt::CloseTheMessageBoxShown(*application);
+                const auto& shown = director->GetDisplayedNotification();
+                *standing = shown && shown->GetNotificationType() == type &&
+                            shown->GetTransitionState() == qf::app::NotificationWidget::TRANSITION_STATE_SHOWN;
+                if (*standing)
+                    qf::log::info.GetStream() << StandingLine(type) << "\n";
             });
-            if (!*showing)
+            if (!*standing)
                 m_Host->RunOnce();
         }
-        return *showing;
+        return *standing;
     }
 
     // The script ends the run once its screenshot is written; the log as
@@ -188,7 +201,7 @@ TEST(ProgramDialogs, ATapOnTheBusyPlayerOpensTheActionProgressDialogInTheScreens
         const std::string shot = dir + "/progress.png";
         ProgramDialogGame game(dir);
         std::string failure;
-        const bool booted = game.Boot(ShowingLine(qf::app::NOTIFICATION_ACTION_PROGRESS), shot, failure);
+        const bool booted = game.Boot(StandingLine(qf::app::NOTIFICATION_ACTION_PROGRESS), shot, failure);
         if (!booted) {
             game.m_Log.Restore();
             FAIL() << failure << "\n" << game.m_Log.Read();
@@ -252,7 +265,7 @@ TEST(ProgramDialogs, ATapOnTheBusyPlayerOpensTheActionProgressDialogInTheScreens
             ++taps;
             tapped = zt::ProgramTapUntilLogged(host, game.m_Log, seen->m_X, seen->m_Y, showing);
         }
-        const bool shown = tapped && game.WaitUntilShowing(qf::app::NOTIFICATION_ACTION_PROGRESS);
+        const bool shown = tapped && game.WaitUntilStanding(qf::app::NOTIFICATION_ACTION_PROGRESS);
         if (shown) {
             zt::RunOnGameThread(host, kProgramDialogLimit, [seen] {
                 qf::app::Application* application = qf::app::Application::Get();
@@ -283,7 +296,7 @@ TEST(ProgramDialogs, ALevelGainedThroughTheSaveShowsTheLevelUpDialogInTheScreens
         const std::string shot = dir + "/levelup.png";
         ProgramDialogGame game(dir);
         std::string failure;
-        const bool booted = game.Boot(ShowingLine(qf::app::NOTIFICATION_LEVEL_UP), shot, failure);
+        const bool booted = game.Boot(StandingLine(qf::app::NOTIFICATION_LEVEL_UP), shot, failure);
         if (!booted) {
             game.m_Log.Restore();
             FAIL() << failure << "\n" << game.m_Log.Read();
@@ -308,7 +321,7 @@ TEST(ProgramDialogs, ALevelGainedThroughTheSaveShowsTheLevelUpDialogInTheScreens
             save->AdjustMetascoreXPNoTelemetry(save->GetXPRequiredForLevel(levels->m_Before) - save->GetMetascoreXP());
             levels->m_After = save->GetMetascoreLevel();
         });
-        const bool shown = given && game.WaitUntilShowing(qf::app::NOTIFICATION_LEVEL_UP);
+        const bool shown = given && game.WaitUntilStanding(qf::app::NOTIFICATION_LEVEL_UP);
         const std::string text = game.End();
 
         ASSERT_TRUE(given) << text;
