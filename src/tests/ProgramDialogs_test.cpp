@@ -57,6 +57,18 @@ std::string StandingLine(int type)
     return "ProgramDialogs: a notice of type " + std::to_string(type) + " stands";
 }
 
+// The first toilet goal's experience may raise the level while the player
+// sits there: its full-screen dialog takes every tap and hides the progress
+// dialog, so a test that waits for another notice closes it, as the player
+// would with its continue button. The game thread's to call.
+void CloseTheLevelUpUnlessAwaited(qf::app::Application& application, int awaited)
+{
+    const auto& director = application.GetNotificationDirector();
+    if (awaited != qf::app::NOTIFICATION_LEVEL_UP && director &&
+        director->IsDisplayingNotificationOfType(qf::app::NOTIFICATION_LEVEL_UP))
+        director->CloseNotificationOfType(qf::app::NOTIFICATION_LEVEL_UP);
+}
+
 // A game that plays the scripted input `script` once the lot plays; the log
 // captured while it lives.
 struct ProgramDialogGame {
@@ -115,6 +127,7 @@ struct ProgramDialogGame {
                 if (!director)
                     return;
                 zt::CloseTheMessageBoxShown(*application);
+                CloseTheLevelUpUnlessAwaited(*application, type);
                 const auto& shown = director->GetDisplayedNotification();
                 *standing = shown && shown->GetNotificationType() == type &&
                             shown->GetTransitionState() == qf::app::NotificationWidget::TRANSITION_STATE_SHOWN;
@@ -225,13 +238,15 @@ TEST(ProgramDialogs, ATapOnTheBusyPlayerOpensTheActionProgressDialogInTheScreens
         bool busy = false;
         bool tapped = false;
         int taps = 0;
-        const auto triesEnd = zt::ProgramClock::now() + kProgramDialogBootLimit;
+        const auto triesEnd = zt::ProgramClock::now() + kProgramDialogLimit * 3;
         while (taps < 5 && !tapped && zt::ProgramClock::now() < triesEnd) {
             const bool asked = zt::RunOnGameThread(host, kProgramDialogLimit, [seen] {
                 seen->m_Busy = false;
                 qf::app::Application* application = qf::app::Application::Get();
-                if (application)
+                if (application) {
                     zt::HoldTheTutorialGoals(*application);
+                    CloseTheLevelUpUnlessAwaited(*application, qf::app::NOTIFICATION_ACTION_PROGRESS);
+                }
                 qf::app::SceneGame* scene = zt::ProgramScene();
                 qf::app::ZebWorld* world = scene ? scene->GetZebWorld() : nullptr;
                 qf::app::ZebObject* player = scene ? scene->GetPlayerZebObject() : nullptr;
