@@ -95,13 +95,14 @@ TEST_F(SaveGameTest, TemplatePassesTheSaveFilesValidationAndDeclaresTheSchema)
     EXPECT_EQ(root.GetArray("buildingunlocks").Size(), 5);
 }
 
-TEST_F(SaveGameTest, TemplateStartsARunningGameWithAnAdultOnTheFurnishedHomeLot)
+TEST_F(SaveGameTest, TemplateStartsANewGameWithAnAdultOnTheFurnishedHomeLot)
 {
     Database database(CString(SaveGame::kTemplatePath));
     ASSERT_TRUE(database.IsValid());
     const Object root = database.GetRoot();
+    // A new game: the town-map intro comes first, then the first Zeb is made.
     const int existence = root.GetObject("save_data").Get<int32_t>("existence", -1);
-    EXPECT_EQ(existence, database.GetEnum("ExistenceState").GetValue("GameRunning"));
+    EXPECT_EQ(existence, database.GetEnum("ExistenceState").GetValue("NewlyCreated"));
     EXPECT_TRUE(root.GetObject("goal_data").GetArray("goal_order").IsValid());
 
     const Object zeb = root.GetArray("zebs").GetObject(0);
@@ -126,7 +127,7 @@ TEST_F(SaveGameTest, TemplateStartsARunningGameWithAnAdultOnTheFurnishedHomeLot)
     // As the game loads it.
     SaveGame game;
     ASSERT_TRUE(game.IsLoaded());
-    EXPECT_EQ(game.GetExistence(), SaveGame::kGameRunning);
+    EXPECT_EQ(game.GetExistence(), SaveGame::kNewlyCreated);
 }
 
 TEST_F(SaveGameTest, TwoSavesWriteGenerationsZeroAndOneThatTheNextStartLists)
