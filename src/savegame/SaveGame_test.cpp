@@ -57,8 +57,8 @@ TEST_F(SaveGameTest, FirstStartListsNothingAndANewGameComesFromTheTemplate)
     EXPECT_EQ(game.GetSavegameVersion(), 13);
     EXPECT_EQ(SaveGame::GetSupportedSavegameVersion(), 13);
     EXPECT_NE(game.GetSynchronizationValue(), 0u);
-    // The template's game is already running, so a new game starts on its lot.
-    EXPECT_EQ(game.GetExistence(), SaveGame::kGameRunning);
+    // The template's game is new: it starts with the town-map intro.
+    EXPECT_EQ(game.GetExistence(), SaveGame::kNewlyCreated);
     EXPECT_FALSE(game.IsDeleted());
     EXPECT_FALSE(game.GetInspireAllZebs()) << "a template is never inspired";
     EXPECT_FALSE(game.ShouldShowCloudsaveUpdateDialog());
@@ -334,7 +334,7 @@ TEST_F(SaveGameTest, ExistenceIsMappedByNameAndDeletedSavesAreNotListed)
 TEST_F(SaveGameTest, ExistenceReadsBackHoweverTheFieldWasWritten)
 {
     SaveGame game;
-    ASSERT_EQ(game.GetExistence(), SaveGame::kGameRunning);
+    ASSERT_EQ(game.GetExistence(), SaveGame::kNewlyCreated);
     Database& database = game.GetDatabase();
     const serialization::Enum states = database.GetEnum("ExistenceState");
     const auto number = [&](const char* name) { return states.GetValue(name); };
@@ -407,7 +407,7 @@ TEST_F(SaveGameTest, ExistenceReadsBackHoweverTheFieldWasWritten)
 TEST_F(SaveGameTest, ExistenceIsKeptAcrossWritesToOtherObjects)
 {
     SaveGame game;
-    ASSERT_EQ(game.GetExistence(), SaveGame::kGameRunning);
+    ASSERT_EQ(game.GetExistence(), SaveGame::kNewlyCreated);
     Database& database = game.GetDatabase();
     Object saveData = database.GetRoot().GetObject("save_data");
     const int32_t stored = database.GetEnum("ExistenceState").GetValue("MAZCreate");
@@ -415,7 +415,7 @@ TEST_F(SaveGameTest, ExistenceIsKeptAcrossWritesToOtherObjects)
 
     database.GetRoot().GetOrCreateObject("player_data").Set<int64_t>("last_revenue_update", 5);
     database.CreateObject().Set<int32_t>("elsewhere", 1);
-    EXPECT_EQ(game.GetExistence(), SaveGame::kGameRunning) << "a write elsewhere dropped the kept state";
+    EXPECT_EQ(game.GetExistence(), SaveGame::kNewlyCreated) << "a write elsewhere dropped the kept state";
     database.CountObjectWrite(saveData.GetObjectIndex());
     EXPECT_EQ(game.GetExistence(), SaveGame::kMAZCreate);
 }

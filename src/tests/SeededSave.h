@@ -8,6 +8,7 @@
 
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
+#include "savegame/GameDefinitions.h"
 #include "savegame/SaveGame.h"
 
 #include <cstdio>
@@ -42,6 +43,9 @@ inline bool WriteSeededSave(const std::string& published, const std::string& doc
         vfs->Mount(posix, qf::CString(scratch.c_str()), "/tmp");
         bool made = qf::app::SaveGame::ReopenSafeSaveFile();
         if (made) {
+            // As the game makes a new game: over its definitions, which give
+            // the new game its goals' order.
+            qf::app::CreateGameDefinitions();
             qf::app::SaveGame save;
             save.SetExistence(state);
             made = save.IsLoaded() && save.GetExistence() == state && save.Save();
