@@ -181,8 +181,9 @@ TEST(ProgramCharacterCreation, AFreshGameWalksFromTheTownMapIntroThroughTheCreat
         const auto exists = [](const std::string& file) { return [file] { return std::filesystem::exists(file); }; };
         const bool paused = zt::RunHostUntil(host, kProgramCreationLimit, exists(intro));
         // The home's icon ends the intro; the first Zeb is made behind a
-        // loading screen.
-        const bool left = paused && zt::ProgramTapThrough(host, kProgramCreationLimit, ProgramIntroHomeIconPoint,
+        // loading screen. The icon is there and takes the tap at once: a
+        // shorter bound leaves the test's own limit the time to say so.
+        const bool left = paused && zt::ProgramTapThrough(host, std::chrono::seconds(40), ProgramIntroHomeIconPoint,
                                                           ProgramIntroEnded);
         const bool created = left && zt::RunHostUntil(host, kProgramCreationLimit, exists(creation));
         const bool accepted = created && zt::ProgramEndTheScreen(host, kProgramCreationLimit, "BTN_ACCEPT");
