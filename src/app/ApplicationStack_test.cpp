@@ -98,8 +98,7 @@ TEST(ApplicationStack, StartShowsTheBackgroundThenTheLoadingScreenThenTheLayerHo
         UseStackContent();
         qf::Platform* platform = qf::Platform::GetPlatform();
         // The game the first Zeb's accept left, which opens on the lot.
-        ASSERT_TRUE(zt::WriteSeededSave(ZT_PUBLISHED_CONTENT_DIR, platform->GetDocumentPath().c_str(),
-                                        qf::app::SaveGame::kGameRunning));
+        ASSERT_TRUE(zt::WriteSeededSave(ZT_PUBLISHED_CONTENT_DIR, platform->GetDocumentPath().c_str(), "GameRunning"));
         Application application;
         application.OnCreate();
 

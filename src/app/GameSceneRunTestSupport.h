@@ -62,8 +62,7 @@ inline void GameSceneRunUseServices(const DevServicesProcess& services, std::str
     settings.m_ResourcePath = resources.c_str();
     settings.m_PropertyOverrides.push_back({ "RuckusServerURL", services.GetBaseURL().c_str() });
     qf::Platform* platform = qf::Platform::GetPlatform();
-    EXPECT_TRUE(platform && WriteSeededSave(resources + "/published", platform->GetDocumentPath().c_str(),
-                                            qf::app::SaveGame::kGameRunning))
+    EXPECT_TRUE(platform && WriteSeededSave(resources + "/published", platform->GetDocumentPath().c_str(), "GameRunning"))
         << "no running game was written";
 }
 

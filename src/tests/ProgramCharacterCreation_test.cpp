@@ -51,7 +51,7 @@ const char kProgramCreationTakesTaps[] = "MAZLayer: the main panel takes taps";
 // `dir`/root, where the program keeps its save.
 bool MakeCharacterCreationSave(const std::string& dir)
 {
-    return zt::WriteSeededSave(ZT_CONTENT_DIR "/published", dir + "/root/documents", qf::app::SaveGame::kMAZCreate);
+    return zt::WriteSeededSave(ZT_CONTENT_DIR "/published", dir + "/root/documents", "MAZCreate");
 }
 
 // A channel's distance between two pixels, the largest of the three.

@@ -6,20 +6,17 @@
 // ("GameRunning"), as the player finds it from then on.
 #pragma once
 
-#include "savegame/SaveGame.h"
-
 #include <string>
 
 namespace zt {
 
 // Writes the new game of `published` (the folder holding the template) into
-// `documents`'s "savegames" with the existence `state`, made over the game's
-// definitions as the game makes a new game. The save is made in a process of
-// its own, forked here, since it mounts the file system that the game mounts
-// later; the caller must not have threads of its own yet. False when no save
-// was written.
-bool WriteSeededSave(const std::string& published, const std::string& documents,
-                     qf::app::SaveGame::ExistenceState state);
+// `documents`'s "savegames" with the existence named `existence` (a value
+// name of the save's enum, "GameRunning" or "MAZCreate"), made over the
+// game's definitions as the game makes a new game. The seeding program
+// writes it in a process of its own, so that nothing of the game is mounted
+// or loaded in the caller. False when no save was written.
+bool WriteSeededSave(const std::string& published, const std::string& documents, const char* existence);
 
 // The game as the first Zeb's accept leaves it, in the program's root `root`
 // (its documents below "documents").
