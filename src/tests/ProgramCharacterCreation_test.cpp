@@ -94,8 +94,13 @@ TEST(ProgramCharacterCreation, ASaveLeftInCreationStartsOnTheScreenWithTheZebInI
             zt::RunHostUntil(host, kProgramCreationLimit, [&screen] { return std::filesystem::exists(screen); });
         // The player accepts the Zeb and says yes to the question.
         const bool accepted = pictured && zt::ProgramEndTheScreen(host, kProgramCreationLimit, "BTN_ACCEPT");
-        // The script ends the run once the lot plays.
+        // The script ends the run once the lot plays; a run that never gets
+        // there is ended as the player quits, so that no thread of the game
+        // outlives the test.
         zt::RunHostUntil(host, kProgramCreationLimit, [] { return false; });
+        SDLHost::RequestQuit();
+        while (host.RunOnce()) {
+        }
         log.Restore();
         const std::string text = log.Read();
 
@@ -195,6 +200,11 @@ TEST(ProgramCharacterCreation, AFreshGameWalksFromTheTownMapIntroThroughTheCreat
             const auto save = engine ? std::dynamic_pointer_cast<qf::app::SaveGame>(engine->GetSaveGame()) : nullptr;
             *running = save && save->GetExistence() == qf::app::SaveGame::kGameRunning;
         });
+        // The game ends as it ends when the player quits, before the test
+        // leaves: no thread of it may outlive the process's own end.
+        SDLHost::RequestQuit();
+        while (host.RunOnce()) {
+        }
         log.Restore();
         const std::string text = log.Read();
 
