@@ -38,8 +38,12 @@ TEST(ProgramRun, SecondRunOnOneRootLoadsTheSaveTheFirstLeft)
     // The game the first Zeb's accept left, which opens on the lot.
     ASSERT_TRUE(zt::SeedRunningGame(ZT_PUBLISHED_CONTENT_DIR, dir + "/root")) << "no running game was written";
     const std::string firstGoal = "GOAL_TUTE_USE_TOILET";
-    ASSERT_TRUE(zt::WriteFile(dir + "/first-goal.txt",
-                              "wait log GoalKeeper: goal " + firstGoal + " started\nwait saved\n"));
+    // A message box the lot may put up first (a Zeb's failed walk explains
+    // itself once a save) holds the first goal back until it is closed: the
+    // script closes it at its OK button, as a player would.
+    ASSERT_TRUE(zt::WriteFile(dir + "/first-goal.txt", "tap 512 431 on log MessageBox: showing\n"
+                                                       "wait log GoalKeeper: goal " + firstGoal + " started\n"
+                                                       "wait saved\n"));
     const auto run = [&](const std::string& waits) {
         return std::string(ZT_ENGINE_PATH) + " --headless " + waits + " --root " + dir +
                "/root --property RuckusServerURL=" + services.GetBaseURL() + " > ";

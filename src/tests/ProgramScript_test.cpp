@@ -1,7 +1,8 @@
 // The engine program driven by an input script, headless with its own dev
 // services, as later screens' tests drive it: once the lot plays and the HUD
 // is in, a drag pans the camera (the frames before and after it differ far
-// more than two frames without it), a tap reaches the scene at its point, the
+// more than two frames without it), a tap reaches the scene at its point (and
+// a standing tap follows the log line it stands on), the
 // wheel zooms out and in again within the camera's limits, and screenshots
 // land in the files the script names.
 #include <gtest/gtest.h>
@@ -81,6 +82,7 @@ TEST(ProgramScript, TapDragWheelAndScreenshotsReachTheGameAsAPersonsInputDoes)
                                "screenshot " + dir + "/still-2.png\n"
                                "drag 300 500 600 450\n"
                                "screenshot " + dir + "/dragged.png\n"
+                               "tap 430 470 on log SceneGame: tap at 410,460\n"
                                "tap 410 460\n"
                                "wait log SceneGame: tap at\n"
                                "wheel 512 384 -3\n"
@@ -113,8 +115,13 @@ TEST(ProgramScript, TapDragWheelAndScreenshotsReachTheGameAsAPersonsInputDoes)
     EXPECT_LT(still, 0.05) << dragged;
     EXPECT_GT(dragged, 0.25) << still;
 
-    // The tap reached the scene at its point.
+    // The tap reached the scene at its point; the standing tap followed it
+    // once, on its line, and no wait after it missed what it waited for.
     EXPECT_NE(log.find("SceneGame: tap at 410,460 "), std::string::npos) << log;
+    const size_t standing = log.find("SceneGame: tap at 430,470 ");
+    EXPECT_NE(standing, std::string::npos) << log;
+    EXPECT_EQ(log.find("SceneGame: tap at 430,470 ", standing + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("Input: standing tap at 430,470 (" + dir + "/input.txt:9)"), std::string::npos) << log;
 
     // Towards the user the wheel zooms out, away from the user in again,
     // within the camera's limits.

@@ -221,7 +221,7 @@ public:
             // the string ids that this one collects.
             {&LintRun::CheckLayouts,
              {kRuleContract, kRuleContractLayout, kRuleWidgetClass, kRuleLayoutColourKey, kRuleLayoutString}},
-            {&LintRun::CheckLanguages, {kRuleContract, kRulePlaceholders, kRuleLayoutString}},
+            {&LintRun::CheckLanguages, {kRuleContract, kRulePlaceholders, kRuleLayoutString, kRuleCodeString}},
             {&LintRun::CheckHighlights, {kRuleHighlightCycle}},
             {&LintRun::CheckModels,
              {kRuleContract, kRuleModelKind, kRuleModelPublished, kRuleModelExtent, kRuleModelUserId}},
@@ -1892,6 +1892,12 @@ private:
         std::string error;
         if (!ReadStringsContract(m_Contracts + "/strings.json", placeholders, error))
             Fail("strings.json", kRuleContract, error);
+        std::vector<FilesContractRow> shown;
+        if (!ReadFilesContract(m_Contracts + "/code_strings.txt", shown, error))
+            Fail("code_strings.txt", kRuleContract, error);
+        m_CodeStrings.clear();
+        for (const FilesContractRow& row : shown)
+            m_CodeStrings.push_back(row.m_Path);
         std::error_code fsError;
         const fs::path stringsRoot = fs::path(m_Published) / kLintStringsFolder;
         std::vector<std::string> languages;
@@ -1936,6 +1942,11 @@ private:
             if (!strings.GetStringIfExists(id.c_str(), text))
                 Fail(folder, kRuleLayoutString, id + " is missing (named by layout \"" + *layouts.begin() + "\")");
         }
+        for (const std::string& id : m_CodeStrings) {
+            qf::String text;
+            if (!strings.GetStringIfExists(id.c_str(), text))
+                Fail(folder, kRuleCodeString, id + " is missing (the code shows it)");
+        }
     }
 
     std::string m_Published;
@@ -1943,6 +1954,8 @@ private:
     std::vector<LintFailure> m_Failures;
     // String ids that layouts name, each with the layouts naming it.
     std::map<std::string, std::set<std::string>> m_LayoutStrings;
+    // String ids that the code shows (code_strings.txt).
+    std::vector<std::string> m_CodeStrings;
     // The names of the published layouts.
     std::set<std::string> m_LayoutNames;
 };

@@ -35,6 +35,7 @@ inline constexpr const char* kRuleTweakDivisor = "tweak-divisor";
 inline constexpr const char* kRuleTweakRange = "tweak-range";
 inline constexpr const char* kRulePlaceholders = "string-placeholders";
 inline constexpr const char* kRuleLayoutString = "layout-string-id";
+inline constexpr const char* kRuleCodeString = "code-string";
 inline constexpr const char* kRuleWidgetClass = "widget-class";
 inline constexpr const char* kRuleContractLayout = "contract-layout";
 inline constexpr const char* kRuleLayoutColourKey = "layout-colour-key";

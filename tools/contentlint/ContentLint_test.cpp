@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -901,30 +902,25 @@ TEST_F(ContentLintTest, PublishedTreeKeepsEveryContract)
         ADD_FAILURE() << failure.m_File << ": " << failure.m_Rule << ": " << failure.m_Message;
 }
 
-// The sound contract cannot fall behind the code: every SOUND_ or MUSIC_
-// symbol that a source of the game or the engine spells out (tests aside) is
-// a row of sounds.txt, whose rows the sound-event rule checks.
-TEST(ContentLintSounds, TheContractNamesEverySoundTheCodePlays)
+namespace {
+
+// The symbols with one of `prefixes` that a source of the game, the engine or
+// the modules spells out (tests, test support and fuzz targets aside), each
+// with the first file naming it.
+std::map<std::string, std::string> SymbolsTheCodeNames(std::initializer_list<const char*> prefixes)
 {
-    std::vector<FilesContractRow> rows;
-    std::string error;
-    ASSERT_TRUE(ReadFilesContract(std::string(ZT_CONTRACTS_DIR) + "/sounds.txt", rows, error)) << error;
-    std::set<std::string> listed;
-    for (const FilesContractRow& row : rows)
-        listed.insert(row.m_Path);
-    // Not sounds: the prefixes that code tests for, and the animation's stop word.
-    const std::set<std::string> ignored = { "SOUND_", "MUSIC_", "SOUND_STOP" };
-    std::set<std::string> missing;
+    std::map<std::string, std::string> symbols;
     for (const char* folder : { "src", "core/src", "modules" }) {
         for (const fs::directory_entry& entry :
              fs::recursive_directory_iterator(fs::path(ZT_SOURCE_DIR) / folder)) {
             const std::string name = entry.path().filename().string();
             const std::string extension = entry.path().extension().string();
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h") ||
-                name.find("_test") != std::string::npos || name.find("TestSupport") != std::string::npos)
+                name.find("_test") != std::string::npos || name.find("TestSupport") != std::string::npos ||
+                name.find("_fuzz") != std::string::npos)
                 continue;
             const std::string text = ReadFile(entry.path().string());
-            for (const char* prefix : { "SOUND_", "MUSIC_" }) {
+            for (const char* prefix : prefixes) {
                 for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
                     if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_'))
                         continue;
@@ -932,17 +928,58 @@ TEST(ContentLintSounds, TheContractNamesEverySoundTheCodePlays)
                     while (end < text.size() && (std::isupper(static_cast<unsigned char>(text[end])) ||
                                                  std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '_'))
                         ++end;
-                    const std::string symbol = text.substr(at, end - at);
-                    if (!ignored.count(symbol) && !listed.count(symbol))
-                        missing.insert(symbol + " (" + entry.path().lexically_relative(ZT_SOURCE_DIR).string() + ")");
+                    symbols.emplace(text.substr(at, end - at),
+                                    entry.path().lexically_relative(ZT_SOURCE_DIR).string());
                 }
             }
         }
     }
-    std::string names;
-    for (const std::string& symbol : missing)
-        names += symbol + "\n";
-    EXPECT_TRUE(missing.empty()) << "played by the code but not in sounds.txt:\n" << names;
+    return symbols;
+}
+
+// The names of a contract file of one name a line that the code names
+// nowhere, and those the code names that the file lacks, for a message.
+std::string ContractAgainstTheCode(const char* contract, std::initializer_list<const char*> prefixes,
+                                   const std::set<std::string>& ignored)
+{
+    std::vector<FilesContractRow> rows;
+    std::string error;
+    if (!ReadFilesContract(std::string(ZT_CONTRACTS_DIR) + "/" + contract, rows, error))
+        return error;
+    std::set<std::string> listed;
+    for (const FilesContractRow& row : rows)
+        listed.insert(row.m_Path);
+    std::string missing;
+    for (const auto& [symbol, file] : SymbolsTheCodeNames(prefixes)) {
+        if (!ignored.count(symbol) && !listed.count(symbol))
+            missing += symbol + " (" + file + ")\n";
+    }
+    return missing.empty() ? std::string() : std::string("named by the code but not in ") + contract + ":\n" + missing;
+}
+
+} // namespace
+
+// The sound contract cannot fall behind the code: every SOUND_ or MUSIC_
+// symbol that the code spells out is a row of sounds.txt, whose rows the
+// sound-event rule checks.
+TEST(ContentLintSounds, TheContractNamesEverySoundTheCodePlays)
+{
+    // Not sounds: the prefixes that code tests for, and the animation's stop word.
+    EXPECT_EQ(ContractAgainstTheCode("sounds.txt", { "SOUND_", "MUSIC_" }, { "SOUND_", "MUSIC_", "SOUND_STOP" }), "");
+}
+
+// Nor can the shown strings' contract: every STRING_ id that the code spells
+// out is a row of code_strings.txt, whose rows the code-string rule finds in
+// every language (a message box whose title or text is missing shows empty).
+TEST(ContentLintStrings, TheContractNamesEveryStringTheCodeShows)
+{
+    // Not ids: the prefixes that code completes, the empty id, and the
+    // reward dialogs' test layout's own texts.
+    EXPECT_EQ(ContractAgainstTheCode("code_strings.txt", { "STRING_" },
+                                     { "STRING_", "STRING_COMPETITION_PLACE_", "STRING_COMPETITION_PLACED_",
+                                       "STRING_COMPETITION_PLACE_SHORT_", "STRING_MAZ_", "STRING_NULL",
+                                       "STRING_TEST_REWARD_LAYOUT", "STRING_TEST_REWARD_TEXT" }),
+              "");
 }
 
 TEST(ContentLintPlaceholders, CountsDistinctNumberedPlaceholders)

@@ -2,6 +2,7 @@
 #include "ui/dialogs/MessageBoxDialog.h"
 
 #include "qf/Event.h"
+#include "qf/LogBuffer.h"
 #include "qf/Platform.h"
 #include "sound/GameSoundManager.h"
 #include "toolkit/GameUIEvents.h"
@@ -36,12 +37,14 @@ void MessageBoxDialog::SetToGameLayerOnly()
 void MessageBoxDialog::SetTitleAndBodyID(const Symbol& title, const Symbol& body)
 {
     const String text = StringHelper::GetInstance().GetLocalizedString(body);
+    m_TitleID = title;
     SetStringID("TITLE", title);
     SetStringValue("PROMPT", text);
 }
 
 void MessageBoxDialog::SetTitleAndBodyString(const Symbol& title, const String& body)
 {
+    m_TitleID = title;
     SetStringID("TITLE", title);
     SetStringValue("PROMPT", body);
 }
@@ -82,6 +85,13 @@ void MessageBoxDialog::BindByName(const char* button, const ButtonMethod& action
     found->AddHandler(
         this, [sound](const UIButton*, uint32_t) { sound::GameSoundManager::GetInstance().PlaySound2D(sound); },
         UIButton::ButtonEventClick);
+}
+
+void MessageBoxDialog::NotificationDisplaying()
+{
+    NotificationWidget::NotificationDisplaying();
+    log::info.GetStream() << "MessageBox: showing \"" << (m_TitleID != Symbol() ? m_TitleID.c_str() : "")
+                          << "\"\n";
 }
 
 bool MessageBoxDialog::OnEvent(const Event& event)

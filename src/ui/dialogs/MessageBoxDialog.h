@@ -54,11 +54,16 @@ public:
     using ValidityFunction = std::function<bool()>;
     void SetValidityFunction(ValidityFunction validity) { m_Validity = std::move(validity); }
     bool OnEvent(const Event& event) override;
+    // Logs the box's title: a run's log then says which question or message
+    // came up, as the screen would.
+    void NotificationDisplaying() override;
 
 private:
     void BindByName(const char* button, const ButtonMethod& action, const Symbol& sound);
 
     ValidityFunction m_Validity;
+    // The title's string id, for the log.
+    Symbol m_TitleID;
 };
 
 } // namespace qf::app

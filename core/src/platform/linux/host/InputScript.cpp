@@ -147,8 +147,20 @@ bool InputScriptCommandOf(const std::string& line, InputScriptCommand& command, 
 
     if (name == "tap") {
         command.m_Kind = InputScriptCommand::kTap;
-        if (arguments != 2)
-            return usage("tap X Y");
+        // "tap X Y on log TEXT": a standing rule, not a tap now.
+        const bool rule = arguments >= 4 && words[3] == "on";
+        if (rule) {
+            InputScriptWait wait;
+            wait.m_Kind = InputScriptWait::kLog;
+            const std::string text = InputScriptRest(line, 5);
+            if (words[4] != "log" || text.empty())
+                return usage("tap X Y on log TEXT");
+            wait.m_Text = text.c_str();
+            command.m_Waits.push_back(wait);
+            command.m_Rule = true;
+        } else if (arguments != 2) {
+            return usage("tap X Y or tap X Y on log TEXT");
+        }
         if (!point(1, command.m_X) || !point(2, command.m_Y))
             return usage(("tap X Y with " + points).c_str());
         return true;

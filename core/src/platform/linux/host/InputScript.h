@@ -8,6 +8,11 @@
 // default landscape tablet view is 1024 x 768 points).
 //
 //   tap X Y                     a finger down and up again
+//   tap X Y on log TEXT         from here on, a tap at X Y each time a log
+//                               line holds TEXT (a box the game may or may
+//                               not put up, closed as a player would); the
+//                               tap comes between the other commands' steps
+//                               and moves no wait's starting point
 //   hold X Y MS                 a finger held MS milliseconds, then lifted
 //   drag X1 Y1 X2 Y2 [STEPS]    a finger moved from one point to the other
 //                               in STEPS moves (default 10), one a frame
@@ -82,8 +87,11 @@ struct InputScriptCommand {
     int32_t m_Key = 0;
     // The screenshot's file.
     qf::CString m_File;
-    // Every one must hold (the command line's --until gives several).
+    // Every one must hold (the command line's --until gives several); a
+    // standing tap's one log line.
     std::vector<InputScriptWait> m_Waits;
+    // A tap that stands from here on, made on each of its log lines.
+    bool m_Rule = false;
 };
 
 class InputScript {

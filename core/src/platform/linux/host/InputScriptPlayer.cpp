@@ -94,6 +94,15 @@ InputScriptPlayer::Status InputScriptPlayer::Step(FrameRecorder* recorder, const
     const int64_t frames = recorder ? recorder->GetFrameCount() : 0;
     while (m_Index < m_Commands.size()) {
         const InputScriptCommand& command = m_Commands[m_Index];
+        if (command.m_Rule) {
+            // It stands from where the command before finished; the waits
+            // after it keep that starting point.
+            m_Rules.push_back(Rule{m_Index, m_LineMark});
+            ++m_Index;
+            continue;
+        }
+        if (StepRules(frames, touchView))
+            return m_Status;
         if (!Advance(command, recorder, touchView)) {
             if (m_Status == kRunning && Clock::now() >= m_Deadline) {
                 char seconds[32];
@@ -113,6 +122,39 @@ InputScriptPlayer::Status InputScriptPlayer::Step(FrameRecorder* recorder, const
     m_Status = kDone;
     qf::log::info.GetStream() << "Input: " << m_Source << " done\n";
     return m_Status;
+}
+
+bool InputScriptPlayer::StepRules(int64_t frames, const ViewInteractive* touchView)
+{
+    const bool hasView = touchView && touchView->GetFrameWidth() > 0 && touchView->GetFrameHeight() > 0;
+    if (m_RuleDown >= 0) {
+        const InputScriptCommand& rule = m_Commands[m_Rules[size_t(m_RuleDown)].m_Command];
+        if (frames < m_RuleFrames + kInputScriptPressFrames || !hasView)
+            return true;
+        PushFinger(SDL_FINGERUP, 1, rule.m_X, rule.m_Y, *touchView);
+        m_RuleDown = -1;
+        return true;
+    }
+    // Never in the middle of another command's gesture.
+    if (m_Phase != 0 || !hasView)
+        return false;
+    for (size_t i = 0; i < m_Rules.size(); ++i) {
+        Rule& entry = m_Rules[i];
+        const int text = m_LogTexts[entry.m_Command][0];
+        if (text < 0 || !m_Log.SeenAfter(size_t(text), entry.m_After))
+            continue;
+        const InputScriptCommand& rule = m_Commands[entry.m_Command];
+        entry.m_After = m_Log.GetLineCount();
+        // The line names the rule by its place, not its text, which it would
+        // otherwise hold and so tap again.
+        qf::log::info.GetStream() << "Input: standing tap at " << rule.m_X << "," << rule.m_Y << " ("
+                                  << m_Source << ":" << rule.m_Line << ")\n";
+        PushFinger(SDL_FINGERDOWN, 1, rule.m_X, rule.m_Y, *touchView);
+        m_RuleDown = int(i);
+        m_RuleFrames = frames;
+        return true;
+    }
+    return false;
 }
 
 void InputScriptPlayer::OnRunEnded()

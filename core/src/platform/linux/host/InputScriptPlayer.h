@@ -57,6 +57,8 @@ private:
     // What the current command still waits for, for messages.
     qf::CString Describe(const InputScriptCommand& command, int64_t frames) const;
     void Fail(int status, const qf::CString& message);
+    // Goes on with the standing taps; true while one holds the input.
+    bool StepRules(int64_t frames, const ViewInteractive* touchView);
     // A finger of the scripted touch device at a point of the view.
     static void PushFinger(uint32_t type, int64_t finger, float x, float y, const ViewInteractive& view);
 
@@ -80,6 +82,17 @@ private:
     uint64_t m_LineMark = 0;
     uint64_t m_SaveMark = 0;
     int64_t m_FrameMark = 0;
+
+    // The standing taps met so far: the command, and the log line after
+    // which its text next makes it tap.
+    struct Rule {
+        size_t m_Command = 0;
+        uint64_t m_After = 0;
+    };
+    std::vector<Rule> m_Rules;
+    // The rule whose finger is down, -1 for none, and the frame it went down.
+    int m_RuleDown = -1;
+    int64_t m_RuleFrames = 0;
 
     Status m_Status = kRunning;
     int m_ExitStatus = 0;

@@ -27,11 +27,12 @@ TEST(InputScript, EachCommandIsReadWithItsValues)
                              "wait log   SceneGame: tap at  \n"
                              "wait frames 12\n"
                              "screenshot out dir/a b.png\n"
+                             "tap 5 6 on log  MessageBox: showing \n"
                              "   # an indented comment";
     InputScript script;
     qf::CString error;
     ASSERT_TRUE(InputScript::Parse(text, "s.txt", script, error)) << error;
-    ASSERT_EQ(script.m_Commands.size(), 13u);
+    ASSERT_EQ(script.m_Commands.size(), 14u);
     const auto& c = script.m_Commands;
     using K = InputScriptCommand;
 
@@ -68,6 +69,13 @@ TEST(InputScript, EachCommandIsReadWithItsValues)
     EXPECT_EQ(c[12].m_Kind, K::kScreenshot);
     EXPECT_EQ(c[12].m_File, "out dir/a b.png");
     EXPECT_EQ(c[12].m_Line, 15);
+    // A standing tap: its point and its log line; a plain tap stands not.
+    EXPECT_FALSE(c[0].m_Rule);
+    EXPECT_EQ(c[13].m_Kind, K::kTap);
+    EXPECT_TRUE(c[13].m_Rule);
+    EXPECT_EQ(c[13].m_X, 5.0f);
+    ASSERT_EQ(c[13].m_Waits.size(), 1u);
+    EXPECT_EQ(c[13].m_Waits[0].m_Text, "MessageBox: showing");
 
     ASSERT_TRUE(InputScript::Parse("", "empty.txt", script, error));
     EXPECT_TRUE(script.m_Commands.empty());
@@ -82,8 +90,11 @@ TEST(InputScript, ALineItCannotReadRefusesTheScriptNamingTheLine)
     };
     const Case cases[] = {
         {"tap 1 2\njump 3 4\n", "s.txt:2: unknown command 'jump'"},
-        {"tap 1", "s.txt:1: expected tap X Y"},
-        {"tap 1 2 3", "s.txt:1: expected tap X Y"},
+        {"tap 1", "s.txt:1: expected tap X Y or tap X Y on log TEXT"},
+        {"tap 1 2 3", "s.txt:1: expected tap X Y or tap X Y on log TEXT"},
+        {"tap 1 2 on log   ", "s.txt:1: expected tap X Y on log TEXT"},
+        {"tap 1 2 on frames 3", "s.txt:1: expected tap X Y on log TEXT"},
+        {"tap 1 -2 on log a", "s.txt:1: expected tap X Y with points from 0 to 100000"},
         {"tap -1 2", "s.txt:1: expected tap X Y with points from 0 to 100000"},
         {"tap 1 100001", "s.txt:1: expected tap X Y with points from 0 to 100000"},
         {"tap 1 nan", "s.txt:1: expected tap X Y with points from 0 to 100000"},
