@@ -30,4 +30,9 @@ bool SeedRunningGame(const std::string& published, const std::string& root)
     return WriteSeededSave(published, root + "/documents", "GameRunning");
 }
 
+bool SeedQuietRunningGame(const std::string& published, const std::string& root)
+{
+    return WriteSeededSave(published, root + "/documents", "GameRunningQuiet");
+}
+
 } // namespace zt
