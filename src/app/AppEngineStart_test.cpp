@@ -213,6 +213,8 @@ TEST_F(AppEngineStartTest, LoadGameStartsByExistence)
         Restart();
         m_LoadingLayer = std::make_shared<LoadingScreenLayer>(nullptr);
         m_Save->SetSlot(1);
+        // A state the save refuses (9) leaves the running game it held.
+        m_Save->SetExistence(SaveGame::kGameRunning);
         m_Save->SetExistence(SaveGame::ExistenceState(c.m_Existence));
         int32_t state = -7;
         Symbol location;

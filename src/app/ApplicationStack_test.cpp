@@ -10,6 +10,7 @@
 #include "RecordingAdViews.h"
 #include "RecordingTelemetry.h"
 #include "savegame/SaveGame.h"
+#include "SeededSave.h"
 #include "TestProcess.h"
 #include "TestSupport.h"
 #include "facebook/Facebook.h"
@@ -95,7 +96,9 @@ TEST(ApplicationStack, StartShowsTheBackgroundThenTheLoadingScreenThenTheLayerHo
 {
     zt::RunInChildProcess([] {
         UseStackContent();
-        qf::Platform::GetPlatform();
+        qf::Platform* platform = qf::Platform::GetPlatform();
+        // The game the first Zeb's accept left, which opens on the lot.
+        ASSERT_TRUE(zt::WriteSeededSave(ZT_PUBLISHED_CONTENT_DIR, platform->GetDocumentPath().c_str(), "GameRunning"));
         Application application;
         application.OnCreate();
 

@@ -9,6 +9,7 @@
 #include "app/SceneGame.h"
 
 #include "DevServicesProcess.h"
+#include "SeededSave.h"
 #include "game/Time.h"
 #include "notifications/ui/FadeLayer.h"
 #include "people/live/ZebObject.h"
@@ -16,6 +17,8 @@
 #include "qf/PlatformSettings.h"
 #include "savegame/SaveGame.h"
 #include "world/live/ZebWorld.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -47,8 +50,10 @@ bool GameSceneRunFramesUntil(qf::app::Application& application, Condition condit
 }
 
 // Points the platform at the resources (the folder holding published/, by
-// default the build's) and the back-end at `services`; before the
-// application is made, which reads the settings.
+// default the build's) and the back-end at `services`, and leaves a running
+// game in the documents, so that the game starts on the lot rather than in
+// a new game's intro; before the application is made, which reads the
+// settings.
 inline void GameSceneRunUseServices(const DevServicesProcess& services, std::string resources = std::string())
 {
     if (resources.empty())
@@ -56,7 +61,9 @@ inline void GameSceneRunUseServices(const DevServicesProcess& services, std::str
     qf::PlatformSettings& settings = qf::PlatformSettings::Get();
     settings.m_ResourcePath = resources.c_str();
     settings.m_PropertyOverrides.push_back({ "RuckusServerURL", services.GetBaseURL().c_str() });
-    qf::Platform::GetPlatform();
+    qf::Platform* platform = qf::Platform::GetPlatform();
+    EXPECT_TRUE(platform && WriteSeededSave(resources + "/published", platform->GetDocumentPath().c_str(), "GameRunning"))
+        << "no running game was written";
 }
 
 // Starts the application and runs it until the game scene plays with the

@@ -50,17 +50,18 @@ using qf::app::Application;
 using qf::app::SceneGame;
 using zt::GameSceneRunFramesUntil;
 
-// The number of complete generations of the save file.
-size_t GameSceneRunSavedGenerations()
+// The newest complete generation of the save file, -1 when there is none:
+// the file keeps only its last few.
+long GameSceneRunNewestGeneration()
 {
     const std::filesystem::path markers = std::filesystem::path(qf::Platform::GetPlatform()->GetDocumentPath().c_str())
                                           / "savegames" / "savegame.ssf" / "success";
     std::error_code ignored;
-    size_t count = 0;
+    long newest = -1;
     for (auto it = std::filesystem::directory_iterator(markers, ignored); it != std::filesystem::directory_iterator();
          it.increment(ignored))
-        ++count;
-    return count;
+        newest = std::max(newest, std::stol(it->path().filename().string()));
+    return newest;
 }
 
 // Runs frames until the lot's mode shows, reached through the fade.
@@ -101,9 +102,9 @@ TEST(GameSceneRun, PlaysOnThePlayersLotFollowsTheLocalClockAndSavesOnDeactivatio
             << save->GetGameTimeAbsolute();
         EXPECT_LE(save->GetGameTimeAbsolute(), elapsed / 60 + 1);
 
-        const size_t before = GameSceneRunSavedGenerations();
+        const long before = GameSceneRunNewestGeneration();
         application.OnDeactivate();
-        EXPECT_GT(GameSceneRunSavedGenerations(), before);
+        EXPECT_GT(GameSceneRunNewestGeneration(), before);
         // The player left: the inactivity reminders wait with the platform
         // until the player is back.
         const auto reminders = [] {

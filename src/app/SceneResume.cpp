@@ -245,6 +245,8 @@ void SceneResume::FireIntroTrigger(const std::string& text)
     } else if (text == "pause") {
         if (gamecamera::GameCameraAnimating* camera = m_Scene.GetAnimatingCamera())
             camera->SetAnimSpeed(0);
+        // Where a player's tap is awaited, which a scripted run waits for.
+        log::info.GetStream() << "SceneGame: the town-map intro waits for a tap\n";
     } else if (text == "icon") {
         if (TownMapIconLayer* icons = ResumeTownMapIcons())
             icons->SetTownMapIconIntroLevel(2);
@@ -253,6 +255,7 @@ void SceneResume::FireIntroTrigger(const std::string& text)
 
 void SceneResume::EndTownmapIntro()
 {
+    log::info.GetStream() << "SceneGame: the town-map intro ends; the first Zeb is made next\n";
     const std::shared_ptr<SaveGame> save = m_Hooks.m_Save();
     if (save)
         save->EnableMetascore(true);

@@ -111,8 +111,11 @@ void SceneTownMapIcons::CancelPointer(int pointer)
 
 bool SceneTownMapIcons::IsTapBlocked() const
 {
-    // Loading, a scene change and a game-mode change or fade all hold taps back.
-    if (m_Scene.GetState() != SceneGame::kStatePlaying || m_Scene.IsGameModeFading())
+    // Loading, a scene change and a game-mode change or fade all hold taps
+    // back. The new game's town-map intro takes them: a tap on the home's
+    // icon is the only way out of it.
+    const int32_t state = m_Scene.GetState();
+    if ((state != SceneGame::kStatePlaying && state != SceneGame::kStateTownmapIntro) || m_Scene.IsGameModeFading())
         return true;
     const GameLayer* gameLayer = GameLayer::GetInstance();
     return gameLayer && gameLayer->IsChangingGameMode();

@@ -57,8 +57,8 @@ TEST_F(SaveGameTest, FirstStartListsNothingAndANewGameComesFromTheTemplate)
     EXPECT_EQ(game.GetSavegameVersion(), 13);
     EXPECT_EQ(SaveGame::GetSupportedSavegameVersion(), 13);
     EXPECT_NE(game.GetSynchronizationValue(), 0u);
-    // The template's game is already running, so a new game starts on its lot.
-    EXPECT_EQ(game.GetExistence(), SaveGame::kGameRunning);
+    // The template's game is new: it starts with the town-map intro.
+    EXPECT_EQ(game.GetExistence(), SaveGame::kNewlyCreated);
     EXPECT_FALSE(game.IsDeleted());
     EXPECT_FALSE(game.GetInspireAllZebs()) << "a template is never inspired";
     EXPECT_FALSE(game.ShouldShowCloudsaveUpdateDialog());
@@ -95,13 +95,14 @@ TEST_F(SaveGameTest, TemplatePassesTheSaveFilesValidationAndDeclaresTheSchema)
     EXPECT_EQ(root.GetArray("buildingunlocks").Size(), 5);
 }
 
-TEST_F(SaveGameTest, TemplateStartsARunningGameWithAnAdultOnTheFurnishedHomeLot)
+TEST_F(SaveGameTest, TemplateStartsANewGameWithAnAdultOnTheFurnishedHomeLot)
 {
     Database database(CString(SaveGame::kTemplatePath));
     ASSERT_TRUE(database.IsValid());
     const Object root = database.GetRoot();
+    // A new game: the town-map intro comes first, then the first Zeb is made.
     const int existence = root.GetObject("save_data").Get<int32_t>("existence", -1);
-    EXPECT_EQ(existence, database.GetEnum("ExistenceState").GetValue("GameRunning"));
+    EXPECT_EQ(existence, database.GetEnum("ExistenceState").GetValue("NewlyCreated"));
     EXPECT_TRUE(root.GetObject("goal_data").GetArray("goal_order").IsValid());
 
     const Object zeb = root.GetArray("zebs").GetObject(0);
@@ -126,7 +127,7 @@ TEST_F(SaveGameTest, TemplateStartsARunningGameWithAnAdultOnTheFurnishedHomeLot)
     // As the game loads it.
     SaveGame game;
     ASSERT_TRUE(game.IsLoaded());
-    EXPECT_EQ(game.GetExistence(), SaveGame::kGameRunning);
+    EXPECT_EQ(game.GetExistence(), SaveGame::kNewlyCreated);
 }
 
 TEST_F(SaveGameTest, TwoSavesWriteGenerationsZeroAndOneThatTheNextStartLists)
@@ -333,7 +334,7 @@ TEST_F(SaveGameTest, ExistenceIsMappedByNameAndDeletedSavesAreNotListed)
 TEST_F(SaveGameTest, ExistenceReadsBackHoweverTheFieldWasWritten)
 {
     SaveGame game;
-    ASSERT_EQ(game.GetExistence(), SaveGame::kGameRunning);
+    ASSERT_EQ(game.GetExistence(), SaveGame::kNewlyCreated);
     Database& database = game.GetDatabase();
     const serialization::Enum states = database.GetEnum("ExistenceState");
     const auto number = [&](const char* name) { return states.GetValue(name); };
@@ -406,7 +407,7 @@ TEST_F(SaveGameTest, ExistenceReadsBackHoweverTheFieldWasWritten)
 TEST_F(SaveGameTest, ExistenceIsKeptAcrossWritesToOtherObjects)
 {
     SaveGame game;
-    ASSERT_EQ(game.GetExistence(), SaveGame::kGameRunning);
+    ASSERT_EQ(game.GetExistence(), SaveGame::kNewlyCreated);
     Database& database = game.GetDatabase();
     Object saveData = database.GetRoot().GetObject("save_data");
     const int32_t stored = database.GetEnum("ExistenceState").GetValue("MAZCreate");
@@ -414,7 +415,7 @@ TEST_F(SaveGameTest, ExistenceIsKeptAcrossWritesToOtherObjects)
 
     database.GetRoot().GetOrCreateObject("player_data").Set<int64_t>("last_revenue_update", 5);
     database.CreateObject().Set<int32_t>("elsewhere", 1);
-    EXPECT_EQ(game.GetExistence(), SaveGame::kGameRunning) << "a write elsewhere dropped the kept state";
+    EXPECT_EQ(game.GetExistence(), SaveGame::kNewlyCreated) << "a write elsewhere dropped the kept state";
     database.CountObjectWrite(saveData.GetObjectIndex());
     EXPECT_EQ(game.GetExistence(), SaveGame::kMAZCreate);
 }

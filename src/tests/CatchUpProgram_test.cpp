@@ -1,11 +1,13 @@
 // The engine program catches its household up after time away: a first run
-// on a fresh root makes and saves the new game, a second run on the same
+// on a root holding the game the first Zeb's accept left plays and saves
+// it, a second run on the same
 // root, whose back-end clock stands two hours ahead, loads it, restores both
 // people of the household from their saved state and brings them up to
 // date, saying so in its log.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
+#include "SeededSave.h"
 #include "TestSupport.h"
 
 #include <filesystem>
@@ -31,6 +33,8 @@ bool CatchUpProgramSaved(const std::string& saveFile)
 TEST(CatchUpProgram, TwoHoursAwayCatchesUpBothOfTheHousehold)
 {
     const std::string dir = zt::MakeTempDir("catch-up-run");
+    // The game the first Zeb's accept left, which opens on the lot.
+    ASSERT_TRUE(zt::SeedRunningGame(ZT_PUBLISHED_CONTENT_DIR, dir + "/root")) << "no running game was written";
     const auto command = [&dir](const zt::DevServicesProcess& services, const std::string& waits,
                                 const std::string& log) {
         return std::string(ZT_ENGINE_PATH) + " --headless " + waits + " --root " + dir +

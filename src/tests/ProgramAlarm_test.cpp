@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
+#include "SeededSave.h"
 #include "savegame/SaveGame.h"
 #include "TestSupport.h"
 #include "savegame/ZebRecord.h"
@@ -76,6 +77,8 @@ TEST(ProgramRun, LaunchedFromAStartWorkAlarmTheGameOpensWhereTheZebIs)
     zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("alarm-run");
+    // The game the first Zeb's accept left, which opens on the lot.
+    ASSERT_TRUE(zt::SeedRunningGame(ZT_PUBLISHED_CONTENT_DIR, dir + "/root")) << "no running game was written";
     // Each run ends once what it is checked for has come: the first once it
     // has saved, the others once the lot plays.
     const std::string run = std::string(ZT_ENGINE_PATH) + " --headless --root " + dir +

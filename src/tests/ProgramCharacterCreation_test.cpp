@@ -2,12 +2,15 @@
 // the character-creation screen, the Zeb standing in its room, and the lot
 // does not come up under it; the player's accept and its confirmation then
 // load the lot. The save is made in code: the published new game marked as
-// left in character creation, written as the game writes it.
+// left in character creation, written as the game writes it. A fresh root is
+// walked the whole way in as a player walks it: the town-map intro, a tap on
+// the home's icon, the creation screen's accept and its yes, the lot.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
 #include "ProgramHostTestSupport.h"
 #include "ProgramNewGameSupport.h"
+#include "SeededSave.h"
 #include "TestProcess.h"
 #include "TestSupport.h"
 #include "platform/linux/host/AppDelegate.h"
@@ -19,6 +22,9 @@
 #include "qf/VFS.h"
 #include "qf/application/IApplication.h"
 #include "qf/renderer/FramePixels.h"
+#include "notifications/ui/GameLayer.h"
+#include "worldview/ui/TownMapIcon.h"
+#include "worldview/ui/TownMapIconLayer.h"
 #include "savegame/SaveGame.h"
 
 #include <algorithm>
@@ -42,35 +48,10 @@ constexpr std::chrono::seconds kProgramCreationLimit { 120 };
 const char kProgramCreationTakesTaps[] = "MAZLayer: the main panel takes taps";
 
 // The save of a game left on the character-creation screen, under
-// `dir`/root, where the program keeps its save: the published new game with
-// its existence set, written as the game writes it. It is made in a process
-// of its own, forked here, since it mounts the file system the game mounts
-// later; a process of the test framework's would run the test again from its
-// start, with a folder of its own that goes when it ends.
+// `dir`/root, where the program keeps its save.
 bool MakeCharacterCreationSave(const std::string& dir)
 {
-    const std::string savegames = dir + "/root/documents/savegames";
-    std::filesystem::create_directories(savegames);
-    std::filesystem::create_directories(dir + "/root/tmp");
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        qf::VFS* vfs = qf::VFS::GetVFS();
-        auto posix = std::make_shared<qf::PosixFileSystem>();
-        vfs->Mount(posix, qf::CString(ZT_CONTENT_DIR "/published"), "/published");
-        vfs->Mount(posix, qf::CString(savegames.c_str()), "/savegames");
-        vfs->Mount(posix, qf::CString((dir + "/root/tmp").c_str()), "/tmp");
-        bool made = qf::app::SaveGame::ReopenSafeSaveFile();
-        if (made) {
-            qf::app::SaveGame save;
-            save.SetExistence(qf::app::SaveGame::kMAZCreate);
-            made = save.IsLoaded() && save.GetExistence() == qf::app::SaveGame::kMAZCreate && save.Save();
-        }
-        // Without the exit handlers, which would take the test's folders.
-        _exit(made ? 0 : 1);
-    }
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return zt::WriteSeededSave(ZT_CONTENT_DIR "/published", dir + "/root/documents", "MAZCreate");
 }
 
 // A channel's distance between two pixels, the largest of the three.
@@ -97,13 +78,10 @@ TEST(ProgramCharacterCreation, ASaveLeftInCreationStartsOnTheScreenWithTheZebInI
         std::ofstream(dir + "/creation.txt") << "wait log " << kProgramCreationTakesTaps << "\n"
                                              << "screenshot " << screen << "\n"
                                              << "wait playing\n";
-        const std::string property = "RuckusServerURL=" + services.GetBaseURL();
-        std::vector<std::string> args = { "zebtown", "--headless", "--timeout", "600", "--root", dir + "/root",
-                                          "--resources", ZT_CONTENT_DIR, "--property", property, "--input-script",
-                                          dir + "/creation.txt" };
         HostOptions options;
         std::string failure;
-        ASSERT_TRUE(zt::ProgramHostOptions(args, options, failure)) << failure;
+        ASSERT_TRUE(zt::ProgramScriptedHostOptions(dir, dir + "/creation.txt", services.GetBaseURL(), options, failure))
+            << failure;
 
         zt::ProgramLogCapture log(dir + "/log.txt");
         qf::Platform::SetMainThread();
@@ -116,8 +94,13 @@ TEST(ProgramCharacterCreation, ASaveLeftInCreationStartsOnTheScreenWithTheZebInI
             zt::RunHostUntil(host, kProgramCreationLimit, [&screen] { return std::filesystem::exists(screen); });
         // The player accepts the Zeb and says yes to the question.
         const bool accepted = pictured && zt::ProgramEndTheScreen(host, kProgramCreationLimit, "BTN_ACCEPT");
-        // The script ends the run once the lot plays.
+        // The script ends the run once the lot plays; a run that never gets
+        // there is ended as the player quits, so that no thread of the game
+        // outlives the test.
         zt::RunHostUntil(host, kProgramCreationLimit, [] { return false; });
+        SDLHost::RequestQuit();
+        while (host.RunOnce()) {
+        }
         log.Restore();
         const std::string text = log.Read();
 
@@ -142,5 +125,104 @@ TEST(ProgramCharacterCreation, ASaveLeftInCreationStartsOnTheScreenWithTheZebInI
         const uint32_t zeb = frame.GetPixel(frame.m_Width / 2, frame.m_Height * 66 / 100);
         EXPECT_LE(ProgramCreationDistance(left, right), 8) << std::hex << left << " " << right;
         EXPECT_GE(ProgramCreationDistance(left, zeb), 60) << std::hex << left << " " << zeb;
+    });
+}
+
+namespace {
+
+// The game thread's: the home's icon on the town map while the new game's
+// intro runs.
+zt::ProgramTapPoint ProgramIntroHomeIconPoint()
+{
+    const qf::app::SceneGame* scene = zt::ProgramScene();
+    const qf::app::GameLayer* game = qf::app::GameLayer::GetInstance();
+    qf::app::TownMapIconLayer* icons = game ? game->GetTownMapIconLayer() : nullptr;
+    if (!scene || scene->GetStateAfterLoading() != qf::app::SceneGame::kStateTownmapIntro || !icons)
+        return zt::ProgramTapPoint();
+    const std::shared_ptr<qf::app::TownMapIcon> home = icons->GetHomeIcon();
+    return home ? zt::ProgramTapPointOf(home->GetCastNodeNoCreate<qf::app::UIButton>(qf::CString("BTN_ICON")))
+                : zt::ProgramTapPoint();
+}
+
+// The game thread's: whether the intro has handed over to the first Zeb's
+// creation.
+bool ProgramIntroEnded()
+{
+    const qf::app::SceneGame* scene = zt::ProgramScene();
+    return qf::app::MAZLayer::s_Singeton != nullptr ||
+           (scene && scene->GetStateAfterLoading() != qf::app::SceneGame::kStateTownmapIntro);
+}
+
+} // namespace
+
+TEST(ProgramCharacterCreation, AFreshGameWalksFromTheTownMapIntroThroughTheCreationScreensAcceptToTheLot)
+{
+    zt::RunInChildProcess([] {
+        const std::string dir = zt::MakeTempDir("program-fresh-game");
+        zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+        ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+        const std::string intro = dir + "/intro.png";
+        const std::string creation = dir + "/creation.png";
+        const std::string lot = dir + "/lot.png";
+        // The script pictures each stop on the way; the test taps.
+        std::ofstream(dir + "/walk.txt") << "wait log SceneGame: the town-map intro waits for a tap\n"
+                                         << "screenshot " << intro << "\n"
+                                         << "wait log " << kProgramCreationTakesTaps << "\n"
+                                         << "screenshot " << creation << "\n"
+                                         << "wait log HUD: shown\n"
+                                         << "wait playing\n"
+                                         << "screenshot " << lot << "\n";
+        HostOptions options;
+        std::string failure;
+        ASSERT_TRUE(zt::ProgramScriptedHostOptions(dir, dir + "/walk.txt", services.GetBaseURL(), options, failure))
+            << failure;
+
+        zt::ProgramLogCapture log(dir + "/log.txt");
+        qf::Platform::SetMainThread();
+        SDLHost host(options);
+        ASSERT_TRUE(host.IsReady());
+        AppDelegate delegate(&qf::IApplication::GetApplication);
+        host.Launch(delegate);
+        const auto exists = [](const std::string& file) { return [file] { return std::filesystem::exists(file); }; };
+        const bool paused = zt::RunHostUntil(host, kProgramCreationLimit, exists(intro));
+        // The home's icon ends the intro; the first Zeb is made behind a
+        // loading screen. The icon is there and takes the tap at once: a
+        // shorter bound leaves the test's own limit the time to say so.
+        const bool left = paused && zt::ProgramTapThrough(host, std::chrono::seconds(40), ProgramIntroHomeIconPoint,
+                                                          ProgramIntroEnded);
+        const bool created = left && zt::RunHostUntil(host, kProgramCreationLimit, exists(creation));
+        const bool accepted = created && zt::ProgramEndTheScreen(host, kProgramCreationLimit, "BTN_ACCEPT");
+        const bool played = accepted && zt::RunHostUntil(host, kProgramCreationLimit, exists(lot));
+        // The reloaded game runs: the save's existence says so.
+        auto running = std::make_shared<bool>(false);
+        const bool asked = played && zt::RunOnGameThread(host, std::chrono::seconds(30), [running] {
+            qf::app::AppEngine* engine = qf::app::AppEngine::GetCanvas();
+            const auto save = engine ? std::dynamic_pointer_cast<qf::app::SaveGame>(engine->GetSaveGame()) : nullptr;
+            *running = save && save->GetExistence() == qf::app::SaveGame::kGameRunning;
+        });
+        // The game ends as it ends when the player quits, before the test
+        // leaves: no thread of it may outlive the process's own end.
+        SDLHost::RequestQuit();
+        while (host.RunOnce()) {
+        }
+        log.Restore();
+        const std::string text = log.Read();
+
+        ASSERT_TRUE(paused) << "the town-map intro never waited for a tap\n" << text;
+        ASSERT_TRUE(left) << "the home's icon never ended the intro\n" << text;
+        ASSERT_TRUE(created) << "the creation screen never took taps\n" << text;
+        ASSERT_TRUE(accepted) << "the screen's accept and its confirmation were never taken\n" << text;
+        ASSERT_TRUE(played) << "the lot never played\n" << text;
+        EXPECT_TRUE(asked && *running) << "the reloaded game does not run";
+        // In this order, and the HUD only once the lot is there.
+        const size_t ended = text.find("SceneGame: the town-map intro ends");
+        const size_t acceptedAt = text.find("MAZLayer: ZEB_PLAYER_CREATED accepted; the game loads again");
+        ASSERT_NE(ended, std::string::npos) << text;
+        ASSERT_NE(acceptedAt, std::string::npos) << text;
+        EXPECT_LT(text.find("SceneGame: state 151"), ended) << text;
+        EXPECT_LT(ended, text.find(kProgramCreationTakesTaps)) << text;
+        EXPECT_LT(text.find(kProgramCreationTakesTaps), acceptedAt) << text;
+        EXPECT_GT(text.find("HUD: shown"), acceptedAt) << "the HUD showed before the lot\n" << text;
+        EXPECT_NE(text.find("SceneGame: state 6 in world mode 0", acceptedAt), std::string::npos) << text;
     });
 }

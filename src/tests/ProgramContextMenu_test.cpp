@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
+#include "SeededSave.h"
 #include "RecordingGoalKeeper.h"
 #include "ProgramHostTestSupport.h"
 #include "TestSupport.h"
@@ -74,6 +75,8 @@ TEST(ProgramContextMenu, ATapOnThePartnerOpensTheCircularMenuInTheScreenshot)
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("program-menu");
     const std::string shot = dir + "/menu.png";
+    // About the lot: the game starts there, past the new game's intro and first Zeb.
+    ASSERT_TRUE(zt::SeedRunningGame(ZT_CONTENT_DIR "/published", dir + "/root")) << "no running game was written";
     // The script takes the screenshot once the menu has opened and its
     // opening clip has had time to end.
     std::ofstream(dir + "/menu.txt") << "wait log SceneGame: context menu opened for " << kPartner << "\n"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
+#include "SeededSave.h"
 #include "TestSupport.h"
 
 #include <chrono>
@@ -136,7 +137,9 @@ TEST(ProgramExit, ASigtermOnceTheLotPlaysEndsThroughTheGamesOwnTermination)
 {
     zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
-    ProgramExitRun run(zt::MakeTempDir("sigterm"), services.GetBaseURL());
+    const std::string dir = zt::MakeTempDir("sigterm");
+    ASSERT_TRUE(zt::SeedRunningGame(ZT_PUBLISHED_CONTENT_DIR, dir + "/root")) << "no running game was written";
+    ProgramExitRun run(dir, services.GetBaseURL());
     ASSERT_GT(run.GetPid(), 0);
     ASSERT_TRUE(run.WaitForLines({"SceneGame: state 6", "Time: synchronised"})) << run.Log();
     EXPECT_EQ(run.EndWith(SIGTERM), 0) << run.Log();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
+#include "SeededSave.h"
 #include "TestSupport.h"
 #include "app/Application.h"
 #include "app/SceneGame.h"
@@ -57,7 +58,10 @@ public:
         m_Options.m_Properties.emplace_back("RuckusServerURL", m_Services.GetBaseURL().c_str());
         qf::CString error;
         std::vector<qf::CString> warnings;
-        m_Ready = !m_Services.GetAddress().empty() && HostOptions::PrepareFolders(m_Options, error, warnings);
+        // The tests are about the lot: the game starts there, past the new
+        // game's intro and first Zeb.
+        m_Ready = !m_Services.GetAddress().empty() && SeedRunningGame(ZT_CONTENT_DIR "/published", dir + "/root") &&
+                  HostOptions::PrepareFolders(m_Options, error, warnings);
         if (!m_Ready)
             return;
         qf::Platform::SetMainThread();

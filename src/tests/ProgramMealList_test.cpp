@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
+#include "SeededSave.h"
 #include "ProgramHostTestSupport.h"
 #include "ProgramPickListTestSupport.h"
 #include "TestSupport.h"
@@ -53,6 +54,8 @@ TEST(ProgramMealList, ATapOnTheFridgeOpensTheMealListInTheScreenshot)
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("program-meals");
     const std::string shot = dir + "/meals.png";
+    // About the lot: the game starts there, past the new game's intro and first Zeb.
+    ASSERT_TRUE(zt::SeedRunningGame(ZT_CONTENT_DIR "/published", dir + "/root")) << "no running game was written";
     std::ofstream(dir + "/meals.txt") << "wait log " << kPrepared << "\n"
                                       << "wait frames 150\n"
                                       << "screenshot " << shot << "\n";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
+#include "SeededSave.h"
 #include "TestProcess.h"
 #include "TestSupport.h"
 #include "platform/linux/host/AppDelegate.h"
@@ -56,6 +57,7 @@ TEST(ProgramPinch, TwoFingersClosingChangeTheZoomWithinItsLimits)
     zt::RunInChildProcess([] {
         qf::Platform::SetMainThread();
         const std::string dir = zt::MakeTempDir("pinch");
+        ASSERT_TRUE(zt::SeedRunningGame(ZT_PUBLISHED_CONTENT_DIR, dir + "/root")) << "no running game was written";
         zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
         ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
 

@@ -1,9 +1,11 @@
-// The engine program keeps the game between runs: the first run on a fresh
-// root makes a new game and saves it once the back-end's time is known, the
-// next run on the same root loads that save, with the goal the first offered.
+// The engine program keeps the game between runs: the first run, on a root
+// holding the game the first Zeb's accept left, saves it once the back-end's
+// time is known and its first goal is offered, the next run on the same root
+// loads that save, with the goal the first offered.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
+#include "SeededSave.h"
 #include "TestSupport.h"
 
 #include <filesystem>
@@ -26,13 +28,15 @@ std::set<std::string> ProgramSaveNames(const std::string& folder)
 TEST(ProgramRun, SecondRunOnOneRootLoadsTheSaveTheFirstLeft)
 {
     // The game saves only once the back-end's time is known: the runs get
-    // their own back-end. The first run builds the new game's lot, asks for
+    // their own back-end. The first run builds the running game's lot, asks for
     // the time and only then offers the first goal, which it saves: it ends
     // once a save has followed the goal. The second ends once it has found
     // the goal in the save it loaded.
     zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("save-run");
+    // The game the first Zeb's accept left, which opens on the lot.
+    ASSERT_TRUE(zt::SeedRunningGame(ZT_PUBLISHED_CONTENT_DIR, dir + "/root")) << "no running game was written";
     const std::string firstGoal = "GOAL_TUTE_USE_TOILET";
     // A message box the lot may put up first (a Zeb's failed walk explains
     // itself once a save) holds the first goal back until it is closed: the
@@ -48,7 +52,7 @@ TEST(ProgramRun, SecondRunOnOneRootLoadsTheSaveTheFirstLeft)
     ASSERT_EQ(zt::RunCommand(run("--input-script " + dir + "/first-goal.txt") + dir + "/first.txt 2>&1"), 0)
         << zt::ReadFile(dir + "/first.txt");
     const std::string first = zt::ReadFile(dir + "/first.txt");
-    EXPECT_NE(first.find(newGame), std::string::npos) << first;
+    EXPECT_EQ(first.find(newGame), std::string::npos) << first;
     EXPECT_NE(first.find("Time: synchronised"), std::string::npos) << first;
 
     ASSERT_EQ(zt::RunCommand(run("--until 'log:GoalKeeper: goal " + firstGoal + " is active'") + dir +

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
+#include "SeededSave.h"
 #include "TestSupport.h"
 #include "platform/linux/host/FramePNG.h"
 #include "qf/renderer/FramePixels.h"
@@ -70,6 +71,9 @@ TEST(ProgramScript, TapDragWheelAndScreenshotsReachTheGameAsAPersonsInputDoes)
     zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("script-run");
+    // The input must reach the lot itself: nothing of the tutorial comes
+    // over it on its own, however slowly the steps run.
+    ASSERT_TRUE(zt::SeedQuietRunningGame(ZT_PUBLISHED_CONTENT_DIR, dir + "/root")) << "no running game was written";
     // Points of the 1024 x 768 view: the drag and the tap on open lawn, left
     // of and below the house, the wheel over the middle.
     const std::string script = "# the lot, the HUD in place\n"

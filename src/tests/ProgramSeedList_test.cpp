@@ -8,6 +8,7 @@
 #include "DevServicesProcess.h"
 #include "ProgramHostTestSupport.h"
 #include "ProgramPickListTestSupport.h"
+#include "SeededSave.h"
 #include "TestSupport.h"
 #include "platform/linux/host/AppDelegate.h"
 #include "platform/linux/host/FramePNG.h"
@@ -37,6 +38,8 @@ TEST(ProgramSeedList, ATapOnTheGardenPatchOpensTheSeedList)
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("program-seeds");
     const std::string shot = dir + "/seeds.png";
+    // About the lot: the game starts there, past the new game's intro and first Zeb.
+    ASSERT_TRUE(zt::SeedRunningGame(ZT_CONTENT_DIR "/published", dir + "/root")) << "no running game was written";
     std::ofstream(dir + "/seeds.txt") << "wait log " << kPrepared << "\n"
                                       << "wait frames 150\n"
                                       << "screenshot " << shot << "\n";

@@ -1,12 +1,14 @@
 // The program started as a player starts it, headless over the published
 // content until the state each test checks, each run with its own root: the
-// loading screen stays for its minimum, the loading makes the new game and
-// hands over to the layer host; with its own dev services the back-end's time
-// arrives and the frame is the lot's with the HUD slid in, without a back-end
-// the retry dialog comes up.
+// loading screen stays for its minimum, the loading opens the game (a running
+// one, or on a fresh root the new game) and hands over to the layer host;
+// with its own dev services the back-end's time arrives and the running
+// game's frame is the lot's with the HUD slid in, without a back-end the
+// retry dialog comes up.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
+#include "SeededSave.h"
 #include "TestSupport.h"
 #include "platform/linux/host/FramePNG.h"
 #include "qf/renderer/FramePixels.h"
@@ -72,15 +74,23 @@ std::string ProgramStartAfternoonZone()
 // The lot plays, its back-end's time known, and the HUD has slid in over it.
 const std::vector<std::string> kProgramStartLotWithHUD = {"--until", "playing", "--until", "'log:HUD: shown'"};
 
+// What the run's root holds: nothing (a new game, which begins with the
+// town-map intro), or the game the first Zeb's accept left, which opens on
+// the lot.
+enum class ProgramStartRoot { kFresh, kRunningGame };
+
 // Runs the engine headless with `properties` (each "KEY=VALUE") until what
 // `waits` (its options) names, with its own fresh root and a screenshot of
 // its last frame; on the machine's own device, or on the model `device`
 // names; in the early afternoon of its own time zone.
 ProgramStartRun RunProgramStart(const char* hint, const std::vector<std::string>& properties,
-                                const std::vector<std::string>& waits, const char* device = nullptr)
+                                const std::vector<std::string>& waits, ProgramStartRoot root,
+                                const char* device = nullptr)
 {
     ProgramStartRun run;
     const std::string dir = zt::MakeTempDir(hint);
+    if (root == ProgramStartRoot::kRunningGame && !zt::SeedRunningGame(ZT_PUBLISHED_CONTENT_DIR, dir + "/root"))
+        return run;
     run.m_Screenshot = dir + "/last.png";
     std::string command = "TZ=" + ProgramStartAfternoonZone() + " " + std::string(ZT_ENGINE_PATH) +
                           " --headless --screenshot " + run.m_Screenshot + " --root " + dir + "/root";
@@ -196,7 +206,8 @@ TEST(ProgramStart, WithItsBackEndTheTimeArrivesAndTheLayerHostTakesOver)
     ASSERT_FALSE(services.Get().GetAddress().empty()) << "the dev services did not start";
 
     const ProgramStartRun run =
-        RunProgramStart("synced", {"RuckusServerURL=" + services.Get().GetBaseURL()}, kProgramStartLotWithHUD);
+        RunProgramStart("synced", {"RuckusServerURL=" + services.Get().GetBaseURL()}, kProgramStartLotWithHUD,
+                        ProgramStartRoot::kRunningGame);
     const std::string servicesLog = services.StopAndReadLog();
     const std::string log = run.Log();
     // It ends by itself once what it waited for has come.
@@ -206,8 +217,9 @@ TEST(ProgramStart, WithItsBackEndTheTimeArrivesAndTheLayerHostTakesOver)
     // The back-end's time was asked for, through the property, and given.
     EXPECT_NE(servicesLog.find("GET /rux/time -> 200"), std::string::npos) << servicesLog;
     EXPECT_TRUE(run.Find("Time: synchronised with the back-end")) << log;
-    // A fresh root: the loading made the new game.
-    EXPECT_TRUE(run.Find("SaveGame: the new game's main-goal order")) << log;
+    // The running game was loaded, not a new one made.
+    EXPECT_TRUE(run.Find("AppEngine: save game of slot 1 ready")) << log;
+    EXPECT_FALSE(run.Find("SaveGame: the new game's main-goal order")) << log;
     ExpectLoadingScreenHandedOver(run);
 
     // The game scene plays the player's lot, with no dialog over it: its
@@ -247,7 +259,7 @@ TEST(ProgramStart, OnAPhoneTheHUDSlidesInOverTheLotAtThePhonesSize)
     ASSERT_FALSE(services.Get().GetAddress().empty()) << "the dev services did not start";
 
     const ProgramStartRun run = RunProgramStart("phone", {"RuckusServerURL=" + services.Get().GetBaseURL()},
-                                                kProgramStartLotWithHUD, "iPhone4,1");
+                                                kProgramStartLotWithHUD, ProgramStartRoot::kRunningGame, "iPhone4,1");
     services.StopAndReadLog();
     const std::string log = run.Log();
     EXPECT_EQ(run.m_Status, 0) << log;
@@ -276,7 +288,8 @@ TEST(ProgramStart, WithoutABackEndTheRetryDialogComesUp)
     const std::string dir = zt::MakeTempDir("unsynced-script");
     ASSERT_TRUE(zt::WriteFile(dir + "/retry.txt", "wait log Time: the back-end's time did not come\n"
                                                   "wait log Fade: settled uncovered\nwait frames 2\n"));
-    const ProgramStartRun run = RunProgramStart("unsynced", {}, {"--input-script", dir + "/retry.txt"});
+    const ProgramStartRun run =
+        RunProgramStart("unsynced", {}, {"--input-script", dir + "/retry.txt"}, ProgramStartRoot::kFresh);
     const std::string log = run.Log();
     EXPECT_EQ(run.m_Status, 0) << log;
     EXPECT_TRUE(run.Find("SaveGame: the new game's main-goal order")) << log;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
+#include "SeededSave.h"
 #include "ProgramHostTestSupport.h"
 #include "TestSupport.h"
 #include "app/AppEngine.h"
@@ -46,6 +47,8 @@ TEST(ProgramTap, FingerTapOnTheLotReachesTheSceneAtTheTileUnderIt)
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("program-tap");
     const std::string root = dir + "/root";
+    // About the lot: the game starts there, past the new game's intro and first Zeb.
+    ASSERT_TRUE(zt::SeedRunningGame(ZT_CONTENT_DIR "/published", dir + "/root")) << "no running game was written";
     const std::string property = "RuckusServerURL=" + services.GetBaseURL();
     // The wall-time limit only bounds the run: the test ends it much sooner.
     std::vector<std::string> args = { "zebtown", "--headless", "--seconds", "600", "--root", root, "--resources", ZT_CONTENT_DIR,

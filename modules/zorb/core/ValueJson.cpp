@@ -21,7 +21,14 @@ bool Convert(const rapidjson::Value& json, Value& out, int depth) {
     case rapidjson::kNullType: out = Value(); return true;
     case rapidjson::kFalseType: out = Value::MakeBool(false); return true;
     case rapidjson::kTrueType: out = Value::MakeBool(true); return true;
-    case rapidjson::kNumberType: out = Value::MakeNumber(json.GetDouble()); return true;
+    case rapidjson::kNumberType:
+        // The reader lets some numbers past the largest double through as
+        // infinite (many digits before a large exponent); no answer means one,
+        // and it could not be written back.
+        if (!std::isfinite(json.GetDouble()))
+            return false;
+        out = Value::MakeNumber(json.GetDouble());
+        return true;
     case rapidjson::kStringType:
         out = Value::MakeText(std::string(json.GetString(), json.GetStringLength()));
         return true;

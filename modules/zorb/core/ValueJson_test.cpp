@@ -69,6 +69,8 @@ TEST(ZorbJson, DamagedOrHostileTextsAreRefusedAndLeaveNull) {
         {"{\"a\":", false},
         {"\"\\ud800\"", false},
         {"{\"n\":1e400}", false},
+        {"305030550030e000305", false},
+        {"[1, -305030550030e305]", false},
         {std::string("\"a\0b\"", 5), false},
         {"\"a\\u0000b\"", true},
         {deep, false},

@@ -296,12 +296,17 @@ void AllocationMetrics::WriteText(log::LogBuffer& buffer, const char* value, int
     out << std::right << ' ';
 }
 
-void AllocationMetrics::WriteNumber(log::LogBuffer& buffer, int32_t value, int width) const
+namespace {
+
+// A report cell: followed by a comma in CSV, else right-aligned in `width`
+// and followed by a space.
+template <typename Value>
+void AllocationMetricsCell(log::LogBuffer& buffer, bool csv, const Value& value, int width)
 {
     if (!buffer.IsEnabled())
         return;
     std::ostream& out = buffer.GetStream();
-    if (m_FormatCSV) {
+    if (csv) {
         out << value << ',';
         return;
     }
@@ -309,17 +314,16 @@ void AllocationMetrics::WriteNumber(log::LogBuffer& buffer, int32_t value, int w
     out << value << ' ';
 }
 
+} // namespace
+
+void AllocationMetrics::WriteNumber(log::LogBuffer& buffer, int32_t value, int width) const
+{
+    AllocationMetricsCell(buffer, m_FormatCSV, value, width);
+}
+
 void AllocationMetrics::WriteAddress(log::LogBuffer& buffer, const void* value, int width) const
 {
-    if (!buffer.IsEnabled())
-        return;
-    std::ostream& out = buffer.GetStream();
-    if (m_FormatCSV) {
-        out << value << ',';
-        return;
-    }
-    out.width(width);
-    out << value << ' ';
+    AllocationMetricsCell(buffer, m_FormatCSV, value, width);
 }
 
 void AllocationMetrics::WriteEnd(log::LogBuffer& buffer) const

@@ -20,6 +20,8 @@ namespace {
 // A tap or a hold's press gets this many frames before its release.
 constexpr int64_t kInputScriptPressFrames = 1;
 constexpr int64_t kInputScriptHoldFrames = 2;
+// Frames presented after a standing tap's lift before the commands go on.
+constexpr int64_t kInputScriptRuleSettleFrames = 2;
 
 qf::CString InputScriptPlayerNumber(int64_t value)
 {
@@ -133,7 +135,15 @@ bool InputScriptPlayer::StepRules(int64_t frames, const ViewInteractive* touchVi
             return true;
         PushFinger(SDL_FINGERUP, 1, rule.m_X, rule.m_Y, *touchView);
         m_RuleDown = -1;
+        m_RuleUpFrames = frames;
         return true;
+    }
+    // The game sees the finger lifted before the next command's input comes:
+    // a wheel pushed with the lift would reach a gesture still under way.
+    if (m_RuleUpFrames >= 0) {
+        if (frames < m_RuleUpFrames + kInputScriptRuleSettleFrames)
+            return true;
+        m_RuleUpFrames = -1;
     }
     // Never in the middle of another command's gesture.
     if (m_Phase != 0 || !hasView)

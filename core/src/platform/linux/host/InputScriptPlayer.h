@@ -93,6 +93,8 @@ private:
     // The rule whose finger is down, -1 for none, and the frame it went down.
     int m_RuleDown = -1;
     int64_t m_RuleFrames = 0;
+    // The frame the last standing tap's finger was lifted, -1 once settled.
+    int64_t m_RuleUpFrames = -1;
 
     Status m_Status = kRunning;
     int m_ExitStatus = 0;

@@ -1,0 +1,79 @@
+// The seeding program: writes the published new game into a documents
+// folder's "savegames" with an existence state, over the game's definitions
+// as the game makes a new game, so that a run on that root starts where a
+// test (or tools/exit-repeat's lot runs) wants it: on the lot ("GameRunning";
+// "GameRunningQuiet" with the tutorial held off the lot) or on the first
+// Zeb's creation screen ("MAZCreate").
+//
+// Usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|MAZCreate
+// Exit status 0 once the save is written, 1 when it could not be, 2 on bad use.
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
+#include "savegame/GameDefinitions.h"
+#include "savegame/SaveGame.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct SeedState {
+    const char* m_Name;
+    qf::app::SaveGame::ExistenceState m_State;
+    // Nothing of the tutorial comes over the lot on its own: the next goals
+    // a day away, the failed walk's one-off explanation already seen.
+    bool m_Quiet;
+};
+constexpr SeedState kSeedStates[] = {
+    { "GameRunning", qf::app::SaveGame::kGameRunning, false },
+    { "GameRunningQuiet", qf::app::SaveGame::kGameRunning, true },
+    { "MAZCreate", qf::app::SaveGame::kMAZCreate, false },
+};
+constexpr int32_t kSeedQuietGoalTimer = 24 * 3600 * 1000;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const SeedState* state = nullptr;
+    for (const SeedState& known : kSeedStates)
+        if (argc == 4 && std::string(argv[3]) == known.m_Name)
+            state = &known;
+    if (!state) {
+        std::fprintf(stderr, "usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|MAZCreate\n");
+        return 2;
+    }
+    const std::string documents = argv[2];
+    const std::string savegames = documents + "/savegames";
+    const std::string scratch = documents + "/seed-tmp";
+    std::error_code error;
+    std::filesystem::create_directories(savegames, error);
+    std::filesystem::create_directories(scratch, error);
+    qf::VFS* vfs = qf::VFS::GetVFS();
+    auto posix = std::make_shared<qf::PosixFileSystem>();
+    vfs->Mount(posix, qf::CString(argv[1]), "/published");
+    vfs->Mount(posix, qf::CString(savegames.c_str()), "/savegames");
+    vfs->Mount(posix, qf::CString(scratch.c_str()), "/tmp");
+    bool made = qf::app::SaveGame::ReopenSafeSaveFile();
+    if (made) {
+        // As the game makes a new game: over its definitions, which give the
+        // new game its goals' order.
+        qf::app::CreateGameDefinitions();
+        qf::app::SaveGame save;
+        save.SetExistence(state->m_State);
+        if (state->m_Quiet && save.IsLoaded()) {
+            save.GetGoalList().GetMainGoalList().SetNextGoalTimer(kSeedQuietGoalTimer);
+            save.GetGoalList().GetParallelGoalList().SetNextGoalTimer(kSeedQuietGoalTimer);
+            save.DisableTutorial(qf::app::Symbol("STRING_ACTIONFAIL_WALKTO"));
+        }
+        made = save.IsLoaded() && save.GetExistence() == state->m_State && save.Save();
+    }
+    std::filesystem::remove_all(scratch, error);
+    if (!made) {
+        std::fprintf(stderr, "zebtown_seed_save: no save was written into %s\n", savegames.c_str());
+        return 1;
+    }
+    return 0;
+}
