@@ -10,6 +10,7 @@
 
 #include "DevServicesProcess.h"
 #include "ProgramHostTestSupport.h"
+#include "SeededSave.h"
 #include "TestProcess.h"
 #include "TestSupport.h"
 #include "app/HeldGoalsTestSupport.h"
@@ -88,6 +89,11 @@ struct ProgramDialogGame {
     {
         if (m_Services.GetAddress().empty()) {
             failure = "the dev services did not start";
+            return false;
+        }
+        // About the lot: the game starts there, past the new game's intro and first Zeb.
+        if (!zt::SeedRunningGame(ZT_CONTENT_DIR "/published", m_Dir + "/root")) {
+            failure = "no running game was written";
             return false;
         }
         std::ofstream(m_Dir + "/script.txt") << "wait log " << waitFor << "\n"
