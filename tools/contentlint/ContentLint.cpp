@@ -4,6 +4,7 @@
 #include "ContentLint.h"
 
 #include "ContractFiles.h"
+#include "DatabaseTexts.h"
 
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Mesh.h"
@@ -221,7 +222,8 @@ public:
             // the string ids that this one collects.
             {&LintRun::CheckLayouts,
              {kRuleContract, kRuleContractLayout, kRuleWidgetClass, kRuleLayoutColourKey, kRuleLayoutString}},
-            {&LintRun::CheckLanguages, {kRuleContract, kRulePlaceholders, kRuleLayoutString, kRuleCodeString}},
+            {&LintRun::CheckLanguages,
+             {kRuleContract, kRulePlaceholders, kRuleLayoutString, kRuleCodeString, kRuleDataString}},
             {&LintRun::CheckHighlights, {kRuleHighlightCycle}},
             {&LintRun::CheckModels,
              {kRuleContract, kRuleModelKind, kRuleModelPublished, kRuleModelExtent, kRuleModelUserId}},
@@ -861,6 +863,13 @@ private:
         return text ? text : "";
     }
 
+    // Whether a live event's value stands as written: one that an override
+    // or an argument fills in is known only when it shows.
+    static bool IsWrittenValue(const std::string& value)
+    {
+        return value.find('{') == std::string::npos && value.rfind("override_", 0) != 0;
+    }
+
     // A notice's layout and pack as written (a value an override or an
     // argument fills in is known only when the notice shows): the layout is
     // published, and so is the pack, below "/published/".
@@ -869,18 +878,15 @@ private:
         if (std::none_of(std::begin(kLintEventNoticeKinds), std::end(kLintEventNoticeKinds),
                          [&kind](const char* known) { return kind == known; }))
             return;
-        const auto written = [](const std::string& value) {
-            return value.find('{') == std::string::npos && value.rfind("override_", 0) != 0;
-        };
         std::vector<std::string> layouts = {notice.Get<const char*>("layout", "")};
         if (kind == "PagedRewardNotification")
             layouts.push_back(kLintEventPageLayout);
         for (const std::string& layout : layouts)
-            if (written(layout) && !m_LayoutNames.count(layout))
+            if (IsWrittenValue(layout) && !m_LayoutNames.count(layout))
                 Fail(kLintTimedEventsPath, kRuleTimedEvents,
                      kind + " names the layout \"" + layout + "\", which " + kLintLayoutsPath + " does not hold");
         const std::string pack = notice.Get<const char*>("texture_pack", "");
-        if (pack.empty() || !written(pack))
+        if (pack.empty() || !IsWrittenValue(pack))
             return;
         const bool underPublished = pack.rfind(kLintPublishedPrefix, 0) == 0;
         if (!underPublished || !IsPublished(pack.substr(std::string(kLintPublishedPrefix).size())))
@@ -1007,7 +1013,12 @@ private:
             if (!database)
                 continue;
             std::set<std::string> symbols;
-            CollectSoundSymbols(database->GetRoot(), symbols, 0);
+            VisitDatabaseTexts(database->GetRoot(), "",
+                               [&symbols](const std::string&, const std::string& text,
+                                          qf::serialization::PrimitiveType type) {
+                                   if (type == qf::serialization::TYPE_SYMBOL && text.rfind("SOUND_", 0) == 0)
+                                       symbols.insert(text);
+                               });
             for (const std::string& symbol : symbols) {
                 const std::string path = eventPathOf(symbol);
                 if (paths.count(path) == 0)
@@ -1019,38 +1030,6 @@ private:
             std::error_code missing;
             if (!fs::is_regular_file(projectPath.parent_path() / file, missing))
                 Fail(kLintSoundProjectPath, kRuleSoundEvent, "names " + file + ", which is not published");
-        }
-    }
-
-    // Every symbol value below `value` that names a sound ("SOUND_..."). The
-    // tables are trees; the depth bound only keeps a broken one finite.
-    template <class Value>
-    static void CollectSoundSymbols(const Value& value, std::set<std::string>& found, int depth)
-    {
-        if (!value.IsValid() || depth > 32)
-            return;
-        auto visit = [&](auto key, qf::serialization::PrimitiveType type) {
-            if (type == qf::serialization::TYPE_SYMBOL) {
-                const char* text = value.GetSymbol(key).c_str();
-                if (text && std::string(text).rfind("SOUND_", 0) == 0)
-                    found.insert(text);
-            } else if (type == qf::serialization::TYPE_OBJECT && value.GetObject(key).IsValid() &&
-                       value.GetObject(key).GetType() != 2) {
-                CollectSoundSymbols(value.GetObject(key), found, depth + 1);
-            } else if (type == qf::serialization::TYPE_OBJECT || type == qf::serialization::TYPE_ARRAY) {
-                // An array of its own is referenced like an object.
-                CollectSoundSymbols(value.GetArray(key), found, depth + 1);
-            }
-        };
-        if constexpr (std::is_same_v<Value, qf::serialization::Array>) {
-            for (int index = 0; index < value.Size(); ++index)
-                visit(index, value.GetElementType().m_Type);
-        } else {
-            for (int index = 0; index < value.GetFieldCount(); ++index) {
-                const qf::serialization::Field field = value.GetField(index);
-                if (field.IsValid() && field.GetName())
-                    visit(field.GetName(), field.GetType().m_Type);
-            }
         }
     }
 
@@ -1898,6 +1877,10 @@ private:
         m_CodeStrings.clear();
         for (const FilesContractRow& row : shown)
             m_CodeStrings.push_back(row.m_Path);
+        std::vector<DataStringField> fields;
+        if (!ReadDataStringsContract(m_Contracts + "/data_strings.txt", fields, error))
+            Fail("data_strings.txt", kRuleContract, error);
+        CollectDataStrings(fields);
         std::error_code fsError;
         const fs::path stringsRoot = fs::path(m_Published) / kLintStringsFolder;
         std::vector<std::string> languages;
@@ -1910,6 +1893,29 @@ private:
         for (const std::string& language : languages)
             CheckLanguage(language, placeholders);
         MountPublished("");
+    }
+
+    // The string ids that the contract's fields hold in their databases, each
+    // with the first database and field naming it. An empty value shows
+    // nothing; a value that an override or an argument fills in (the live
+    // events') is known only when shown.
+    void CollectDataStrings(const std::vector<DataStringField>& fields)
+    {
+        MountPublished("");
+        m_DataStrings.clear();
+        std::map<std::string, std::set<std::string>> byDatabase;
+        for (const DataStringField& row : fields)
+            byDatabase[row.m_Database].insert(row.m_Field);
+        for (const auto& [path, names] : byDatabase) {
+            auto database = OpenDatabase(path, kRuleDataString);
+            if (!database)
+                continue;
+            VisitDatabaseTexts(database->GetRoot(), "",
+                               [&](const std::string& field, const std::string& text, qf::serialization::PrimitiveType) {
+                                   if (!text.empty() && names.count(field) && IsWrittenValue(text))
+                                       m_DataStrings.emplace(text, path + "'s \"" + field + "\"");
+                               });
+        }
     }
 
     void CheckLanguage(const std::string& language, const std::map<std::string, int>& placeholders)
@@ -1947,6 +1953,11 @@ private:
             if (!strings.GetStringIfExists(id.c_str(), text))
                 Fail(folder, kRuleCodeString, id + " is missing (the code shows it)");
         }
+        for (const auto& [id, namedBy] : m_DataStrings) {
+            qf::String text;
+            if (!strings.GetStringIfExists(id.c_str(), text))
+                Fail(folder, kRuleDataString, id + " is missing (named by " + namedBy + ")");
+        }
     }
 
     std::string m_Published;
@@ -1956,6 +1967,9 @@ private:
     std::map<std::string, std::set<std::string>> m_LayoutStrings;
     // String ids that the code shows (code_strings.txt).
     std::vector<std::string> m_CodeStrings;
+    // String ids that the databases name in the fields of data_strings.txt,
+    // each with the database and field that first names it.
+    std::map<std::string, std::string> m_DataStrings;
     // The names of the published layouts.
     std::set<std::string> m_LayoutNames;
 };

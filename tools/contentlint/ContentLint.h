@@ -36,6 +36,10 @@ inline constexpr const char* kRuleTweakRange = "tweak-range";
 inline constexpr const char* kRulePlaceholders = "string-placeholders";
 inline constexpr const char* kRuleLayoutString = "layout-string-id";
 inline constexpr const char* kRuleCodeString = "code-string";
+// Every string id that a database names in a field of data_strings.txt (an
+// action's description, an object's name, a career's messages) is in every
+// language: a missing one shows as an empty title or name.
+inline constexpr const char* kRuleDataString = "data-string";
 inline constexpr const char* kRuleWidgetClass = "widget-class";
 inline constexpr const char* kRuleContractLayout = "contract-layout";
 inline constexpr const char* kRuleLayoutColourKey = "layout-colour-key";
