@@ -863,8 +863,9 @@ private:
         return text ? text : "";
     }
 
-    // Whether a live event's value stands as written: one that an override
-    // or an argument fills in is known only when it shows.
+    // Whether a value stands as written: one that an override or an
+    // argument fills in (a live event's "override_..." or "{0}") is known
+    // only when it shows.
     static bool IsWrittenValue(const std::string& value)
     {
         return value.find('{') == std::string::npos && value.rfind("override_", 0) != 0;

@@ -1,6 +1,7 @@
 // Checks a published content tree against the contracts that code and content
-// share: fixed paths, required records, string placeholders, widget classes,
-// contract layouts, files that must never ship, the models object types name
+// share: fixed paths, required records, string placeholders, the texts the
+// databases name, widget classes, contract layouts, files that must never
+// ship, the models object types name
 // (their kind's nodes and clips, extent and user ids), the people's models
 // (their animation data and user ids) and the animations that actions and
 // phase timings name, animation data, the highlight blocks of the tuning
