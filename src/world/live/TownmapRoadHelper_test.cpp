@@ -297,6 +297,10 @@ TEST_F(TownRoads, PositionValuesLiveInBits15To19WithinTheirBounds)
     // The decrement has no range test; it stops at the stored 0.
     Roads().DecrementTownCarPositionValue(86, 109, 20);
     EXPECT_EQ((Roads().GetAttribute(86, 109) & ATTRIB_TRAFFIC_COUNT), 0u);
+    // Past the range a stored count is never read, through the layer either.
+    Layer().SetAttributes(86, 109, ~ATTRIB_TRAFFIC_COUNT, 3u << 15);
+    EXPECT_EQ(Roads().GetTownCarPositionValue(86, 109), 0);
+    EXPECT_EQ(TownmapRoadHelper::PositionValueOf(Roads().GetLayer(), 86, 109), 0);
     // Outside the layer: -15 in range, and writes are ignored.
     ZebWorld small;
     ASSERT_TRUE(small.SetAttributeLayer(0, 8, 8));
