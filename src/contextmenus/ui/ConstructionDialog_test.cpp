@@ -224,6 +224,10 @@ protected:
         m_Engine.SetSaveGame(nullptr);
         BuildableLotData::m_Instance = m_PreviousLots;
         SaveGameZebsTest::TearDown();
+        // The save's teardown clears every mount: the layout tests that come
+        // later find their folder where the program first put it.
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(),
+                             CString(scene2d_new::layouts::LayoutTestFolder()), "/layouttest");
     }
 
     std::shared_ptr<ConstructionDialog> Open(ConstructionSite& site)
