@@ -3,7 +3,8 @@
 // player goes to the town map once the tutorial has reached the goal that
 // offers the first workplace, and a finger tap pushed through the host's
 // event queue on the empty school site opens its construction dialog; the
-// screenshot the host's scripted input takes once it stands shows it.
+// screenshot the host's scripted input takes once it stands shows it, and a
+// tap on its close button takes it off the screen again.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -31,6 +32,8 @@
 #include "world/live/MapObject.h"
 #include "world/live/ZebWorld.h"
 
+#include <SDL2/SDL.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -47,6 +50,8 @@ std::string TownMapStandingLine(int type)
 {
     return "ProgramTownMap: a notice of type " + std::to_string(type) + " stands";
 }
+
+constexpr const char* kTownMapLeftLine = "ProgramTownMap: the construction dialog has left";
 
 // Where a town-map building stands on the view, as shares of its width and
 // height; found only while the town map plays and the building is in view.
@@ -135,7 +140,8 @@ TEST(ProgramTownMap, ATapOnTheEmptySchoolSiteOpensItsConstructionDialogInTheScre
         ASSERT_TRUE(zt::SeedQuietRunningGame(ZT_CONTENT_DIR "/published", dir + "/root")) << "no game was written";
         const int type = qf::app::NOTIFICATION_CONSTRUCTION;
         std::ofstream(dir + "/script.txt") << "wait log " << TownMapStandingLine(type) << "\n"
-                                           << "screenshot " << shot << "\n";
+                                           << "screenshot " << shot << "\n"
+                                           << "wait log " << kTownMapLeftLine << "\n";
         HostOptions options;
         std::string failure;
         ASSERT_TRUE(zt::ProgramScriptedHostOptions(dir, dir + "/script.txt", services.GetBaseURL(), options, failure))
@@ -193,7 +199,37 @@ TEST(ProgramTownMap, ATapOnTheEmptySchoolSiteOpensItsConstructionDialogInTheScre
             if (!*standing)
                 host.RunOnce();
         }
-        // The script ends the run once its screenshot is written.
+        // Once the screenshot is written, a tap on the close button in the
+        // dialog's top right corner (the dialog is centred, 480 by 320).
+        bool written = false;
+        auto left = std::make_shared<bool>(false);
+        if (*standing) {
+            written = zt::RunHostUntil(host, kTownMapLimit, [&shot] { return std::ifstream(shot).good(); });
+            qf::m3g::FramePixels shown;
+            if (written && qf::ReadFramePNG(shot.c_str(), shown) && shown.m_Width > 0 && shown.m_Height > 0) {
+                const float x = float(shown.m_Width / 2 + 180) / float(shown.m_Width);
+                const float y = float(shown.m_Height / 2 - 122) / float(shown.m_Height);
+                SDL_Event down = zt::ProgramFinger(SDL_FINGERDOWN, x, y);
+                SDL_Event up = zt::ProgramFinger(SDL_FINGERUP, x, y);
+                SDL_PushEvent(&down);
+                host.RunOnce();
+                host.RunOnce();
+                SDL_PushEvent(&up);
+            }
+            const auto leaveEnd = zt::ProgramClock::now() + kTownMapLimit;
+            while (!*left && zt::ProgramClock::now() < leaveEnd) {
+                zt::RunOnGameThread(host, kTownMapLimit, [left, type] {
+                    qf::app::Application* application = qf::app::Application::Get();
+                    const auto& director = application ? application->GetNotificationDirector() : nullptr;
+                    *left = director && !director->GetNotificationOfType(qf::app::NotificationType(type));
+                    if (*left)
+                        qf::log::info.GetStream() << kTownMapLeftLine << "\n";
+                });
+                if (!*left)
+                    host.RunOnce();
+            }
+        }
+        // The script ends the run once the dialog has left.
         zt::RunHostUntil(host, kTownMapLimit, [] { return false; });
         log.Restore();
         const std::string text = log.Read();
@@ -202,6 +238,7 @@ TEST(ProgramTownMap, ATapOnTheEmptySchoolSiteOpensItsConstructionDialogInTheScre
         ASSERT_TRUE(tapped) << "no tap on the school's site showed a construction dialog\n" << text;
         ASSERT_TRUE(*standing) << "the construction dialog never stood\n" << text;
         EXPECT_EQ(*layout, "with its lot") << text;
+        EXPECT_TRUE(*left) << "the close button left the dialog on the screen\n" << text;
         qf::m3g::FramePixels frame;
         ASSERT_TRUE(qf::ReadFramePNG(shot.c_str(), frame)) << text;
         ProbeConstructionFrame(frame);
