@@ -31,6 +31,8 @@
 #include "worldview/ui/IconLayer.h"
 #include "worldview/ui/TownMapIconLayer.h"
 
+#include <algorithm>
+
 namespace qf::app {
 
 namespace {
@@ -87,6 +89,13 @@ std::shared_ptr<ConstructionDialog> QueuedConstructionDialog()
                                : nullptr;
 }
 
+// A count the lot asks for; the lots are updatable data, and a negative
+// count asks for nothing (it would pay the player instead).
+int LotCount(const BuildableLot* lot, int kind)
+{
+    return lot != nullptr ? std::max(0, lot->GetRequirementCount(kind)) : 0;
+}
+
 } // namespace
 
 ConstructionDialog::ConstructionDialog(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
@@ -113,12 +122,12 @@ void ConstructionDialog::OnNotificationRemoved()
 
 int ConstructionDialog::GetZebcoinCost() const
 {
-    return m_Lot != nullptr ? m_Lot->GetRequirementCount(kReqTypeZebcoins) : -1;
+    return m_Lot != nullptr ? LotCount(m_Lot, kReqTypeZebcoins) : -1;
 }
 
 int ConstructionDialog::GetSecondaryCost() const
 {
-    return m_Lot != nullptr ? m_Lot->GetRequirementCount(kReqTypeZebs) : -1;
+    return m_Lot != nullptr ? LotCount(m_Lot, kReqTypeZebs) : -1;
 }
 
 int ConstructionDialog::GetTownValueIncrease() const
@@ -186,9 +195,9 @@ void ConstructionDialog::SetupSocialBuilding()
     if (m_Lot == nullptr)
         return;
     if (const auto friends = GetCastNodeNoCreate<TextBox>(CString("TEXT_PARTYBOAT")))
-        friends->SetNumber(m_Lot->GetRequirementCount(kReqTypeFriends), String(L"{0:n}"));
+        friends->SetNumber(LotCount(m_Lot, kReqTypeFriends), String(L"{0:n}"));
     if (const auto points = GetCastNodeNoCreate<TextBox>(CString("TEXT_LIFEPOINTS")))
-        points->SetNumber(m_Lot->GetRequirementCount(kReqTypeLifepoints), Symbol(STRING_HUD_LIFEPOINTS));
+        points->SetNumber(LotCount(m_Lot, kReqTypeLifepoints), Symbol(STRING_HUD_LIFEPOINTS));
 }
 
 bool ConstructionDialog::RefuseWhileAnotherIsBuilt()
@@ -210,7 +219,7 @@ void ConstructionDialog::Build()
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     if (m_Lot == nullptr || m_MapObject == nullptr || !save || RefuseWhileAnotherIsBuilt())
         return;
-    if (save->GetMoney() < m_Lot->GetRequirementCount(kReqTypeZebcoins)) {
+    if (save->GetMoney() < GetZebcoinCost()) {
         PlaySound(Symbol(SOUND_UI_MISC_NOTENOUGHLPS));
         MessageBox::CreateBuyFailMTX(CString("Building Construction"), Symbol("STRING_NOT_ENOUGH_ZEBCOINS_TITLE"),
                                      Symbol("STRING_NOT_ENOUGH_ZEBCOINS_STORE"), RequeueFor(m_MapObject),
@@ -218,7 +227,7 @@ void ConstructionDialog::Build()
         Close();
         return;
     }
-    if (save->GetTownmapZebCount() < m_Lot->GetRequirementCount(kReqTypeZebs)) {
+    if (save->GetTownmapZebCount() < GetSecondaryCost()) {
         PlaySound(Symbol(SOUND_UI_MISC_NOTENOUGHLPS));
         const int price = save->GetBuildings().GetLifestylePointsRequiredToAddBuilding(SiteTypeId(m_MapObject));
         // The offer stays over the dialog; its buy finds the dialog again.
@@ -261,10 +270,10 @@ void ConstructionDialog::BuildSocial()
     // Like Build, a second town building never starts while one is built.
     if (m_MapObject == nullptr || RefuseWhileAnotherIsBuilt())
         return;
-    const int friendsNeeded = m_Lot != nullptr ? m_Lot->GetRequirementCount(kReqTypeFriends) : 0;
+    const int friendsNeeded = LotCount(m_Lot, kReqTypeFriends);
     if (OnlineManagerUtils::GetLatestFriendCount() < friendsNeeded) {
         PlaySound(Symbol(SOUND_UI_MISC_NOTENOUGHLPS));
-        const int points = m_Lot != nullptr ? m_Lot->GetRequirementCount(kReqTypeLifepoints) : 0;
+        const int points = LotCount(m_Lot, kReqTypeLifepoints);
         IMapObject* site = m_MapObject;
         const BuildableLot* lot = m_Lot;
         MessageBox::CreateMessagePartyBoatUnlock(

@@ -178,6 +178,8 @@ protected:
         types.AddType("OBJECT_TEST_FACTORY", "OBJECT_ABSTRACT_WORKPLACE");
         types.AddType(kSchool, "OBJECT_ABSTRACT_WORKPLACE");
         types.AddType(kShop, "OBJECT_ABSTRACT_BUSINESS");
+        types.AddType("OBJECT_TEST_BOOTH", "OBJECT_ABSTRACT_BUSINESS");
+        types.AddType("OBJECT_TEST_BAD_PARK", "OBJECT_ABSTRACT_BUILDING_SOCIAL");
         types.AddType(kPark, "OBJECT_ABSTRACT_BUILDING_SOCIAL").Set("description", Symbol("STRING_TEST_PARK"));
         types.AddType(kOtherPark, "OBJECT_ABSTRACT_BUILDING_SOCIAL").Set("description", Symbol("STRING_TEST_OTHER_PARK"));
         ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/construction_types.sb", types.Image()));
@@ -190,8 +192,10 @@ protected:
         AddConstructionLot(root, "workplaces", kOffice, 3600, 150, { { "Zebcoins", 500 }, { "Zebs", 2 } });
         AddConstructionLot(root, "workplaces", kOffice, 7200, 250, { { "Zebcoins", 900 } });
         AddConstructionLot(root, "businesses", kShop, 600, 80, { { "Level", 2 } });
+        AddConstructionLot(root, "businesses", kShop, 600, 80, { { "Zebcoins", -50 }, { "Zebs", -3 } });
         AddConstructionLot(root, "social", kPark, 1800, 300, { { "Friends", 3 }, { "Lifepoints", 5 } });
         AddConstructionLot(root, "social", kOtherPark, 1800, 300, {});
+        AddConstructionLot(root, "social", "OBJECT_TEST_BAD_PARK", 1800, 300, { { "Friends", 2 }, { "Lifepoints", -5 } });
         serialization::Object info = test::ActionDatabaseBuilder::AddElement(root, "business_info");
         info.Set("buildingid", Symbol(kOffice));
         info.Set("description", Symbol("STRING_TEST_OFFICE_TEXT"));
@@ -533,6 +537,35 @@ TEST_F(ConstructionDialogTest, AFreeLotChargesNothing)
     Press(*dialog, "BTN_BUILD");
     EXPECT_EQ(m_Save->GetMoney(), 40);
     EXPECT_EQ(shop.m_Started.size(), 1u);
+}
+
+// The lots are updatable data: a negative count asks for nothing, and
+// never pays the player.
+TEST_F(ConstructionDialogTest, ANegativeCountInTheDataCountsZero)
+{
+    Game().GetBuildings().SetBuildingActive(Symbol("OBJECT_TEST_BOOTH"), 0, -1);
+    ConstructionSite shop(kShop);
+    SetMoney(40);
+    auto dialog = Open(shop);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(Text(*dialog, "TEXT_ZEBCOINS"), "0");
+    EXPECT_EQ(Text(*dialog, "ZEBS"), "0");
+    Press(*dialog, "BTN_BUILD");
+    EXPECT_EQ(m_Save->GetMoney(), 40);
+    EXPECT_EQ(shop.m_Started.size(), 1u);
+
+    Reset();
+    ConstructionSite park("OBJECT_TEST_BAD_PARK");
+    SetPoints(7);
+    dialog = Open(park);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(Text(*dialog, "TEXT_LIFEPOINTS"), "0 LP");
+    Press(*dialog, "BTN_BUILD");
+    ASSERT_EQ(BoxTitle(), "STRING_ONLINE_HEADER_PARTYBOAT");
+    // Free of both currencies, the box's buy is its Zebcoin button at 0.
+    EXPECT_TRUE(MessageBoxTestApplication::Click(*Boxes().front(), "BTN_BUY_ZEBCOINS"));
+    EXPECT_EQ(m_Save->GetLifestylePoints(), 7);
+    EXPECT_EQ(park.m_Started.size(), 1u);
 }
 
 TEST(ConstructionDialogReason, IsTheTypeIdsLast20Characters)
