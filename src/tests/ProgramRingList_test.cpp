@@ -5,7 +5,8 @@
 // partner pushed through the host's event queue opens the circular menu,
 // whose proposal entry, tapped in turn, opens the ring pick list with the
 // starter rings; the screenshot the host's scripted input takes once the
-// list stands open shows it.
+// list stands open shows it, and the ring chosen there has the player
+// propose, which brings the partner its first romance.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -34,7 +35,11 @@
 #include "toolkit/UIList.h"
 #include "world/live/ZebWorld.h"
 
+#include <SDL2/SDL.h>
+
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -46,8 +51,10 @@ constexpr std::chrono::seconds kProgramRingBootLimit {240};
 constexpr std::chrono::seconds kProgramRingLimit {60};
 constexpr const char* kProgramRingPartner = "ZEB_PLAYER_PARTNER";
 constexpr const char* kProgramRingPrepared = "ContextMenuFactory: pick list of OBJECT_ABSTRACT_RING prepared";
-// The test's own line once the list stands open, which the script waits for.
+// The test's own lines, which the script waits for: once the list stands
+// open, and once the proposal a ring was chosen for runs.
 constexpr const char* kProgramRingStanding = "ProgramRingList: the ring list stands open";
+constexpr const char* kProgramRingProposing = "ProgramRingList: the player proposes";
 
 // What the game thread saw: where to tap next (a fraction of the view), and
 // the open list's first entry in the view's points.
@@ -105,7 +112,8 @@ TEST(ProgramRingList, TheProposalInThePartnersMenuOpensTheRingListInTheScreensho
         // About the lot: the game starts there, past the new game's intro and first Zeb.
         ASSERT_TRUE(zt::SeedRunningGame(ZT_CONTENT_DIR "/published", dir + "/root")) << "no running game was written";
         std::ofstream(dir + "/rings.txt") << "wait log " << kProgramRingStanding << "\n"
-                                          << "screenshot " << shot << "\n";
+                                          << "screenshot " << shot << "\n"
+                                          << "wait log " << kProgramRingProposing << "\n";
         HostOptions options;
         std::string failure;
         ASSERT_TRUE(zt::ProgramScriptedHostOptions(dir, dir + "/rings.txt", services.GetBaseURL(), options, failure))
@@ -208,7 +216,53 @@ TEST(ProgramRingList, TheProposalInThePartnersMenuOpensTheRingListInTheScreensho
             qf::log::info.GetStream() << kProgramRingStanding << "\n";
             return true;
         });
-        // The script ends the run once its screenshot is written.
+        // Once the screenshot is written, the first ring is chosen as a
+        // player chooses it, with a tap on its entry.
+        const bool shotTaken =
+            open && zt::RunHostUntil(host, kProgramRingLimit, [&shot] { return std::filesystem::exists(shot); });
+        bool proposing = false;
+        if (shotTaken) {
+            auto where = std::make_shared<ProgramRingSeen>();
+            ProgramRingUntil(host, [where] {
+                qf::app::ContextMenuLayer* layer = qf::app::ContextMenuLayer::GetContextMenuLayer();
+                const auto* list = layer ? dynamic_cast<const qf::app::PlantSeedContextMenu*>(
+                                               layer->GetCurrentData().m_Menu.get())
+                                         : nullptr;
+                qf::app::SceneGame* scene = zt::ProgramScene();
+                if (!list || !scene || list->GetList()->GetChildren().empty())
+                    return false;
+                const qf::BaseRectangle<int> box = list->GetList()->GetChildren().front()->GetBounds();
+                where->m_X = (float(box.x) + float(box.width) * 0.5f) / float(scene->GetZebWorld()->GetViewportWidth());
+                where->m_Y =
+                    (float(box.y) + float(box.height) * 0.5f) / float(scene->GetZebWorld()->GetViewportHeight());
+                return true;
+            });
+            // The list takes the tap (nothing reaches the scene); the
+            // proposal's romance is the partner's first.
+            const size_t from = log.Read().size();
+            SDL_Event down = zt::ProgramFinger(SDL_FINGERDOWN, where->m_X, where->m_Y);
+            SDL_Event up = zt::ProgramFinger(SDL_FINGERUP, where->m_X, where->m_Y);
+            EXPECT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
+            host.RunOnce();
+            host.RunOnce();
+            EXPECT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
+            const std::string romance =
+                std::string("Relationship: ") + kProgramRingPartner + " with ZEB_PLAYER_CREATED friendship ";
+            proposing = zt::RunHostUntil(host, kProgramRingLimit, [&log, &romance, from] {
+                std::fflush(stderr);
+                const std::string text = log.Read();
+                for (size_t at = text.find(romance, from); at != std::string::npos; at = text.find(romance, at + 1)) {
+                    const std::string line = text.substr(at, text.find('\n', at) - at);
+                    if (line.find(" romance 0") == std::string::npos)
+                        return true;
+                }
+                return false;
+            });
+            if (proposing)
+                zt::RunOnGameThread(host, kProgramRingLimit,
+                                    [] { qf::log::info.GetStream() << kProgramRingProposing << "\n"; });
+        }
+        // The script ends the run once its last line has waited.
         zt::RunHostUntil(host, kProgramRingLimit, [] { return false; });
         log.Restore();
         const std::string text = log.Read();
@@ -218,6 +272,7 @@ TEST(ProgramRingList, TheProposalInThePartnersMenuOpensTheRingListInTheScreensho
         ASSERT_TRUE(prepared) << "the proposal's tap prepared no ring list\n" << text;
         ASSERT_TRUE(open) << "the ring list never stood open\n" << text;
         EXPECT_TRUE(seen->m_HasFailsafe) << text;
+        EXPECT_TRUE(proposing) << "the chosen ring brought no proposal\n" << text;
         qf::m3g::FramePixels frame;
         ASSERT_TRUE(qf::ReadFramePNG(shot.c_str(), frame)) << text;
         ASSERT_GT(seen->m_Width, 0);
