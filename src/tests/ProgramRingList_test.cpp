@@ -262,8 +262,10 @@ TEST(ProgramRingList, TheProposalInThePartnersMenuOpensTheRingListInTheScreensho
                 zt::RunOnGameThread(host, kProgramRingLimit,
                                     [] { qf::log::info.GetStream() << kProgramRingProposing << "\n"; });
         }
-        // The script ends the run once its last line has waited.
-        zt::RunHostUntil(host, kProgramRingLimit, [] { return false; });
+        // The script ends the run once its last line has waited (a run
+        // that never reached the list's screenshot is not waited for).
+        if (shotTaken)
+            zt::RunHostUntil(host, kProgramRingLimit, [] { return false; });
         log.Restore();
         const std::string text = log.Read();
 
