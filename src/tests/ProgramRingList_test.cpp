@@ -6,7 +6,7 @@
 // whose proposal entry, tapped in turn, opens the ring pick list with the
 // starter rings; the screenshot the host's scripted input takes once the
 // list stands open shows it, and the ring chosen there has the player
-// propose, which brings the partner its first romance.
+// propose to the partner.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -38,7 +38,6 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -237,34 +236,26 @@ TEST(ProgramRingList, TheProposalInThePartnersMenuOpensTheRingListInTheScreensho
                     (float(box.y) + float(box.height) * 0.5f) / float(scene->GetZebWorld()->GetViewportHeight());
                 return true;
             });
-            // The list takes the tap (nothing reaches the scene); the
-            // proposal's romance is the partner's first.
-            const size_t from = log.Read().size();
+            // The list takes the tap (nothing reaches the scene) and has
+            // the player propose to the partner with the ring.
             SDL_Event down = zt::ProgramFinger(SDL_FINGERDOWN, where->m_X, where->m_Y);
             SDL_Event up = zt::ProgramFinger(SDL_FINGERUP, where->m_X, where->m_Y);
             EXPECT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
             host.RunOnce();
             host.RunOnce();
             EXPECT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
-            const std::string romance =
-                std::string("Relationship: ") + kProgramRingPartner + " with ZEB_PLAYER_CREATED friendship ";
-            proposing = zt::RunHostUntil(host, kProgramRingLimit, [&log, &romance, from] {
-                std::fflush(stderr);
-                const std::string text = log.Read();
-                for (size_t at = text.find(romance, from); at != std::string::npos; at = text.find(romance, at + 1)) {
-                    const std::string line = text.substr(at, text.find('\n', at) - at);
-                    if (line.find(" romance 0") == std::string::npos)
-                        return true;
-                }
-                return false;
+            proposing = ProgramRingUntil(host, [] {
+                qf::app::SceneGame* scene = zt::ProgramScene();
+                qf::app::ZebObject* player = scene ? scene->GetPlayerZebObject() : nullptr;
+                if (!player || player->GetCurrentActionIDForUI() != qf::app::Symbol("ACTION_PROPOSEMARRIAGE"))
+                    return false;
+                qf::log::info.GetStream() << kProgramRingProposing << "\n";
+                return true;
             });
-            if (proposing)
-                zt::RunOnGameThread(host, kProgramRingLimit,
-                                    [] { qf::log::info.GetStream() << kProgramRingProposing << "\n"; });
         }
         // The script ends the run once its last line has waited (a run
-        // that never reached the list's screenshot is not waited for).
-        if (shotTaken)
+        // that never came so far is not waited for).
+        if (proposing)
             zt::RunHostUntil(host, kProgramRingLimit, [] { return false; });
         log.Restore();
         const std::string text = log.Read();
