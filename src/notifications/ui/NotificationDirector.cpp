@@ -65,8 +65,13 @@ void NotificationDirector::AddNotification(const std::shared_ptr<NotificationWid
     if ((notification->GetFlags() & NOTIFICATION_FLAG_UNIQUE) != 0 &&
         GetNotificationOfType(notification->GetNotificationType()))
         return;
+    // A closing one is left to finish, as when its layer goes: put back, it
+    // would be dropped at the next check without ever ending its closing,
+    // and whoever waits for it to leave the screen would wait for good. The
+    // newcomer, queued by its priority, shows right after it.
     if (m_Displayed && (notification->GetFlags() & NOTIFICATION_FLAG_PREEMPT) != 0 &&
-        m_Displayed->GetPriority() < notification->GetPriority()) {
+        m_Displayed->GetPriority() < notification->GetPriority() &&
+        m_Displayed->GetTransitionState() != NotificationWidget::TRANSITION_STATE_OUT) {
         // The displaced one comes back right after the newcomer.
         PutBackDisplayingNotification();
         m_Queue.push_back(notification);
