@@ -3,6 +3,7 @@
 // list before the host has said where it is.
 #include "zorb/ServerSettings.h"
 
+#include "zorb/BridgeText.h"
 #include "zorb/ZorbBridge.h"
 
 #include "zorb/core/ServerAddresses.h"
@@ -20,12 +21,6 @@ std::string ServerSettingsProperty(const char* key)
     if (!Platform::IsInitialized())
         return {};
     CString value = StringToCString(Platform::GetPlatform()->GetApplicationPropertyString(StringFromCString(key)));
-    return std::string(value.data(), value.size());
-}
-
-std::string Narrow(const String& text)
-{
-    CString value = StringToCString(text);
     return std::string(value.data(), value.size());
 }
 
@@ -86,8 +81,8 @@ std::string GetRuckusClientVersion()
     std::string model;
     std::string version;
     if (Platform::IsInitialized()) {
-        model = Narrow(Platform::GetPlatform()->GetPhysicalName());
-        version = Narrow(Platform::GetPlatform()->GetApplicationVersion());
+        model = Utf8FromString(Platform::GetPlatform()->GetPhysicalName());
+        version = Utf8FromString(Platform::GetPlatform()->GetApplicationVersion());
     }
     for (char& c : model)
         c = c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

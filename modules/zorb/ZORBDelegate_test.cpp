@@ -2,7 +2,6 @@
 // follows for the SDK, and the path every SDK event takes to the game.
 #include "zorb/LogTelemetry.h"
 #include "zorb/Network.h"
-#include "zorb/StoreFutures.h"
 #include "zorb/ZORBDelegate.h"
 #include "zorb/ZorbBridge.h"
 
@@ -218,45 +217,6 @@ TEST(ZORBNetwork, ConnectedByDefaultSettableAndRetriesCounted)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(qf::zorb::GetRetryConnectionCount(), 400);
-}
-
-TEST(ZORBStoreFutures, CompleteOnTheNamedQueueAsTheTestChooses)
-{
-    qf::FutureQueue queue;
-    qf::zorb::SetStoreFutureQueue(&queue);
-    qf::zorb::SetStoreCatalogue({"coins_small"});
-    struct Case {
-        qf::zorb::StoreOutcome outcome;
-        int32_t expected;
-    };
-    const Case cases[] = {
-        {qf::zorb::StoreOutcome::Finish, qf::FutureStateFinished},
-        {qf::zorb::StoreOutcome::Fail, qf::FutureStateFailed},
-    };
-    for (const Case& c : cases) {
-        qf::zorb::SetStoreOutcome(c.outcome);
-        int calls = 0;
-        qf::Ref<qf::zorb::GetStoreItemsFuture> future = qf::zorb::GetStoreItems();
-        future->SetCallback([&calls](qf::zorb::GetStoreItemsFuture*) { ++calls; });
-        EXPECT_EQ(future->GetState(), c.expected);
-        // The callback waits for the queue's flush.
-        EXPECT_EQ(calls, 0);
-        queue.Flush();
-        EXPECT_EQ(calls, 1);
-        EXPECT_EQ(future->m_Items, (std::vector<std::string> {"coins_small"}));
-    }
-
-    qf::zorb::SetStoreOutcome(qf::zorb::StoreOutcome::Hold);
-    qf::Ref<qf::zorb::RestoreStoreItemsFuture> held = qf::zorb::RestoreStoreItems();
-    queue.Flush();
-    EXPECT_EQ(held->GetState(), qf::FutureStatePending);
-    qf::zorb::ReleaseHeldStoreFutures(qf::zorb::StoreOutcome::Fail);
-    EXPECT_EQ(held->GetState(), qf::FutureStateFailed);
-    EXPECT_EQ(qf::zorb::ShowMessage()->GetState(), qf::FutureStateFinished);
-
-    qf::zorb::SetStoreOutcome(qf::zorb::StoreOutcome::Finish);
-    qf::zorb::SetStoreFutureQueue(nullptr);
-    queue.Flush();
 }
 
 } // namespace

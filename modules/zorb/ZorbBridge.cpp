@@ -4,6 +4,7 @@
 // call running on the main thread.
 #include "zorb/ZorbBridge.h"
 
+#include "zorb/BridgeText.h"
 #include "zorb/LogTelemetry.h"
 
 #include "zorb/core/CoreController.h"
@@ -156,8 +157,7 @@ void Impl::OnRemoteNotificationReceived(void* payload)
 void Impl::OnOpenURL(const String& url)
 {
     LogTelemetry(10010, 0, std::wstring(), 0, std::wstring());
-    CString text = StringToCString(url);
-    ::zorb::HandleOpenURL(std::string(text.data(), text.size()));
+    ::zorb::HandleOpenURL(Utf8FromString(url));
 }
 
 std::vector<ZORBDelegate*> Impl::TakeDelegateSnapshot()
