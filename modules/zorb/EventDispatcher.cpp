@@ -5,10 +5,12 @@
 
 #include "qf/Future.h"
 
-#include <iterator>
 #include <utility>
 
 namespace qf::zorb {
+
+EventDispatcher::EventDispatcher() = default;
+EventDispatcher::~EventDispatcher() = default;
 
 bool EventDispatcher::IsGeneralErrorEvent(int eventId)
 {
@@ -37,60 +39,79 @@ void EventDispatcher::AddEventHandlerInternal(int eventId, int requestId, Handle
                                               bool errorHandler)
 {
     // Built before the lock: taking the reference needs no lock of ours.
-    std::list<Record> added(1);
-    Record& record = added.front();
-    record.m_RequestId = requestId;
-    record.m_EventId = eventId;
-    record.m_Handler = std::move(handler);
-    record.m_Future = Ref<FutureBase>(future);
-    record.m_ErrorHandler = errorHandler;
+    Record record {std::move(handler), Ref<FutureBase>(future)};
     ScopedThreadLock lock(m_Lock);
-    m_Handlers.splice(m_Handlers.end(), added);
+    m_Keys.push_back({requestId, eventId, errorHandler, false});
+    m_Records.push_back(std::move(record));
 }
 
 void EventDispatcher::OnEvent(int eventId, int requestId, void* data)
 {
     const bool generalError = IsGeneralErrorEvent(eventId);
-    const bool endsRequest = !IsProgressEvent(eventId);
+    const bool endsRequest = requestId != -1 && !IsProgressEvent(eventId);
     // What removed records held goes once no walk runs and after the lock:
-    // a handler still running may use its future, and the last reference
-    // may run a destructor that registers again.
-    std::list<Record> unlinked;
+    // a handler still running may use its record's future, and the last
+    // reference may run a destructor that registers again.
+    std::vector<Record> unlinked;
     {
         ScopedThreadLock lock(m_Lock);
         ++m_Walks;
-        for (auto it = m_Handlers.begin(); it != m_Handlers.end(); ++it) {
-            Record& record = *it;
-            if (record.m_Removed)
+        // A tight scan for the records the event concerns; the keys are read
+        // again after a handler ran, which may have appended.
+        const Key* keys = m_Keys.data();
+        size_t count = m_Keys.size();
+        for (size_t index = 0; index < count; ++index) {
+            const Key& key = keys[index];
+            const bool ownRequest = key.m_RequestId == requestId;
+            if (!ownRequest && key.m_RequestId != -1)
                 continue;
             const bool eventMatches =
-                record.m_EventId == eventId || record.m_EventId == -1 || (record.m_ErrorHandler && generalError);
-            const bool requestMatches = record.m_RequestId == requestId || record.m_RequestId == -1;
-            if (eventMatches && requestMatches && record.m_Handler)
-                record.m_Handler(eventId, requestId, record.m_Future.get(), data);
-            if (record.m_RequestId == requestId && requestId != -1 && endsRequest) {
-                record.m_Removed = true;
+                key.m_EventId == eventId || key.m_EventId == -1 || (key.m_ErrorHandler && generalError);
+            if (!eventMatches && !(ownRequest && endsRequest))
+                continue;
+            if (key.m_Removed)
+                continue;
+            if (eventMatches)
+                RunHandler(index, eventId, requestId, data);
+            if (ownRequest && endsRequest) {
+                m_Keys[index].m_Removed = true;
                 m_HasRemoved = true;
             }
+            keys = m_Keys.data();
+            count = m_Keys.size();
         }
         if (--m_Walks == 0 && m_HasRemoved) {
-            for (auto it = m_Handlers.begin(); it != m_Handlers.end();) {
-                auto next = std::next(it);
-                if (it->m_Removed)
-                    unlinked.splice(unlinked.end(), m_Handlers, it);
-                it = next;
+            size_t kept = 0;
+            for (size_t index = 0; index < m_Keys.size(); ++index) {
+                if (m_Keys[index].m_Removed) {
+                    unlinked.push_back(std::move(m_Records[index]));
+                    continue;
+                }
+                m_Keys[kept] = m_Keys[index];
+                m_Records[kept] = std::move(m_Records[index]);
+                ++kept;
             }
+            m_Keys.resize(kept);
+            m_Records.resize(kept);
             m_HasRemoved = false;
         }
     }
+}
+
+void EventDispatcher::RunHandler(size_t index, int eventId, int requestId, void* data)
+{
+    // A copy runs: a handler that registers may move the records.
+    Handler handler = m_Records[index].m_Handler;
+    if (handler)
+        handler(eventId, requestId, m_Records[index].m_Future.get(), data);
 }
 
 size_t EventDispatcher::GetHandlerCount()
 {
     ScopedThreadLock lock(m_Lock);
     size_t count = 0;
-    for (const Record& record : m_Handlers)
-        count += record.m_Removed ? 0 : 1;
+    for (const Key& key : m_Keys)
+        count += key.m_Removed ? 0 : 1;
     return count;
 }
 

@@ -8,7 +8,7 @@
 #include "qf/ThreadLock.h"
 
 #include <functional>
-#include <list>
+#include <vector>
 
 namespace qf {
 class FutureBase;
@@ -22,7 +22,8 @@ public:
     // data (a `::zorb::Value`, or null).
     using Handler = std::function<void(int eventId, int requestId, FutureBase* future, void* data)>;
 
-    EventDispatcher() = default;
+    EventDispatcher();
+    ~EventDispatcher();
     EventDispatcher(const EventDispatcher&) = delete;
     EventDispatcher& operator=(const EventDispatcher&) = delete;
 
@@ -46,22 +47,32 @@ public:
     static bool IsProgressEvent(int eventId);
 
 private:
-    struct Record {
+    // What a walk compares, kept apart from the handler and the future so
+    // that the walk reads a small array.
+    struct Key {
         int m_RequestId = -1;
         int m_EventId = -1;
-        Handler m_Handler;
-        Ref<FutureBase> m_Future;
         bool m_ErrorHandler = false;
-        // Removed while a walk may still stand on it; unlinked once no walk
+        // Removed while a walk may still stand on it; dropped once no walk
         // runs.
         bool m_Removed = false;
+    };
+    struct Record {
+        Handler m_Handler;
+        Ref<FutureBase> m_Future;
     };
 
     void AddEventHandlerInternal(int eventId, int requestId, Handler handler, FutureBase* future,
                                  bool errorHandler);
 
+    // Out of the walk's loop, which stays a plain scan.
+    [[gnu::noinline]] void RunHandler(size_t index, int eventId, int requestId, void* data);
+
     ThreadLock m_Lock;
-    std::list<Record> m_Handlers;
+    // In registration order, one key per record. Walked by index, so
+    // records appended by a handler are reached.
+    std::vector<Key> m_Keys;
+    std::vector<Record> m_Records;
     // Walks in progress: a handler may dispatch an event itself.
     int m_Walks = 0;
     bool m_HasRemoved = false;
