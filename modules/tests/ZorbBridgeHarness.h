@@ -9,6 +9,7 @@
 #include "zorb/ZorbBridge.h"
 
 #include "zorb/core/Preferences.h"
+#include "zorb/core/Value.h"
 
 #include "qf/MainThreadQueue.h"
 #include "qf/Platform.h"
@@ -26,6 +27,9 @@
 #include <vector>
 
 namespace zt {
+
+// The handlers the bridge's social side registers for good at its start.
+inline constexpr size_t kBridgeListeningHandlers = 8;
 
 class ZorbBridgeHarness {
 public:
@@ -72,6 +76,17 @@ public:
     std::string m_Root;
     qf::Platform* m_Platform = nullptr;
     double m_Now = 1000;
+};
+
+// Every SDK event the bridge's listeners hear while it lives, with its data.
+struct RecordingZorbEvents : qf::zorb::ZORBDelegate {
+    RecordingZorbEvents() { qf::zorb::AddDelegate(this); }
+    ~RecordingZorbEvents() override { qf::zorb::RemoveDelegate(this); }
+    void OnZORBEvent(int32_t event, int32_t, void* data) override
+    {
+        m_Events.emplace_back(event, data ? *static_cast<const zorb::Value*>(data) : zorb::Value());
+    }
+    std::vector<std::pair<int, zorb::Value>> m_Events;
 };
 
 // A PNG of `width` x `height` pixels of one colour.

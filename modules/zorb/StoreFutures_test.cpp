@@ -118,7 +118,7 @@ TEST(ZorbStoreBridge, TheCatalogueComesInTheStoresOrderWithItsScreenshots)
         future = nullptr;
         EXPECT_NE(copy.m_PackFileSystem->OpenInputStream("/item_screenshot.png"), nullptr);
         // Nothing is left registered for the request.
-        EXPECT_EQ(qf::zorb::GetEventDispatcher()->GetHandlerCount(), 0u);
+        EXPECT_EQ(qf::zorb::GetEventDispatcher()->GetHandlerCount(), zt::kBridgeListeningHandlers);
     });
 }
 

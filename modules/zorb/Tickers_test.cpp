@@ -136,7 +136,7 @@ TEST(ZORBTickers, ThroughTheBridgeEveryAnswerEndsTheRequestOnce)
                 // A line without a link keeps an empty one.
                 EXPECT_EQ(future->m_Tickers[3].m_URL, L"");
             }
-            EXPECT_EQ(qf::zorb::GetEventDispatcher()->GetHandlerCount(), 0u);
+            EXPECT_EQ(qf::zorb::GetEventDispatcher()->GetHandlerCount(), zt::kBridgeListeningHandlers);
         });
     }
 }
@@ -150,7 +150,7 @@ TEST(ZORBMessages, TheServerMessageIsAskedForAndTheFutureFinishes)
         qf::Ref<qf::zorb::ShowMessageFuture> future = qf::zorb::ShowMessage();
         EXPECT_TRUE(bridge.RunUntil([&future] { return future->GetState() != qf::FutureStatePending; }));
         EXPECT_EQ(future->GetState(), qf::FutureStateFinished);
-        EXPECT_EQ(qf::zorb::GetEventDispatcher()->GetHandlerCount(), 0u);
+        EXPECT_EQ(qf::zorb::GetEventDispatcher()->GetHandlerCount(), zt::kBridgeListeningHandlers);
     });
 }
 

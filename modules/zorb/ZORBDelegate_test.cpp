@@ -109,9 +109,9 @@ TEST(ZorbBridge, TheLifeCycleReachesTheCoreAndAnOpenedURLIsLoggedFirst)
     zt::RunInChildProcess([] {
         StartedBridge bridge;
         ASSERT_NE(bridge.m_Platform, nullptr);
-        // The start asked for the version check; the core's start ran at once
-        // on this, the main thread.
-        EXPECT_EQ(bridge.m_Log.m_Lines, (std::vector<std::string> {"version check"}));
+        // The core's start ran at once on this, the main thread, and the
+        // social side's start resumed it; then the version check was asked for.
+        EXPECT_EQ(bridge.m_Log.m_Lines, (std::vector<std::string> {"resume", "version check"}));
         EXPECT_TRUE(zorb::IsZORBStarted());
         bridge.m_Log.m_Lines.clear();
 

@@ -6,6 +6,7 @@
 
 #include "zorb/BridgeText.h"
 #include "zorb/LogTelemetry.h"
+#include "zorb/Velora.h"
 
 #include "zorb/core/CoreController.h"
 #include "zorb/core/OverlayEntries.h"
@@ -215,10 +216,14 @@ void Init()
 
 void MainThreadInit(FutureBase* /*future*/)
 {
-    if (!GetBridge())
+    // Held for the start: a Shutdown meanwhile leaves it to the main thread
+    // to let the object go, after this flush.
+    std::shared_ptr<Impl> bridge = GetBridge();
+    if (!bridge)
         return;
     ::zorb::SetZorbEventSink(&s_EventSink);
     ::zorb::StartZORBTimer();
+    VeloraInit_MainThread();
 }
 
 void Shutdown()
@@ -228,16 +233,20 @@ void Shutdown()
         std::lock_guard<std::mutex> lock(TheBridgeState().m_Lock);
         bridge = std::move(TheBridgeState().m_Bridge);
     }
+    if (bridge)
+        VeloraShutdown();
     if (bridge && Platform::IsInitialized())
         Platform::GetPlatform()->RemovePlatformDelegate(&s_PlatformForwarder);
     // The core lives on the main thread: nothing it queued after this ticks.
+    // The object goes there too, after any flush of its own queue that is
+    // under way (a call holding it meanwhile lets it go last).
     MainThreadQueue::Get().Run(
-        [] {
+        [bridge = std::move(bridge)]() mutable {
             ::zorb::sdkStartUpState().timerForceStopped = true;
             ::zorb::CoreController::Get().StopMTXTimer();
+            bridge.reset();
         },
         false);
-    // The object goes with the last call still holding it.
 }
 
 std::shared_ptr<Impl> GetBridge()

@@ -47,9 +47,10 @@ public:
     void OnRemoteNotificationReceived(void* payload) override;
     void OnOpenURL(const String& url) override;
 
-    MainThreadFutureQueue m_MainThreadQueue;
-    GameThreadFutureQueue m_GameThreadQueue;
+    // Declared first, destroyed last: the main-thread queue (below) goes
+    // first and waits for a flush in progress, which may use these.
     EventDispatcher m_EventDispatcher;
+    GameThreadFutureQueue m_GameThreadQueue;
     // 0 development, 1 integration, 2 staging, 3 live.
     int m_ServerEnvironment = 3;
     // "FakeAkamai": the game-asset base that replaces the environment's.
@@ -62,6 +63,8 @@ public:
     bool m_DelegatesChanged = false;
     std::vector<ZORBDelegate*> m_Delegates;
     std::vector<ZORBDelegate*> m_DelegateSnapshot;
+
+    MainThreadFutureQueue m_MainThreadQueue;
 
     // The snapshot, refreshed when the list changed.
     std::vector<ZORBDelegate*> TakeDelegateSnapshot();
