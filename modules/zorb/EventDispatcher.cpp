@@ -100,10 +100,18 @@ void EventDispatcher::OnEvent(int eventId, int requestId, void* data)
 
 void EventDispatcher::RunHandler(size_t index, int eventId, int requestId, void* data)
 {
-    // A copy runs: a handler that registers may move the records.
+    // Copies run: a handler that registers may move the records, and the
+    // future stays alive for the call whatever is removed meanwhile.
     Handler handler = m_Records[index].m_Handler;
-    if (handler)
-        handler(eventId, requestId, m_Records[index].m_Future.get(), data);
+    Ref<FutureBase> future = m_Records[index].m_Future;
+    if (!handler)
+        return;
+    // Handlers run outside the lock: they post to the main thread's queue,
+    // which flushes at once there and may register again, so holding the
+    // lock would order it against the queue's own.
+    m_Lock.Unlock();
+    handler(eventId, requestId, future.get(), data);
+    m_Lock.Lock();
 }
 
 size_t EventDispatcher::GetHandlerCount()

@@ -37,7 +37,9 @@ public:
 
     // Calls every matching record's handler in registration order, then
     // removes the records of the event's request unless it is a progress
-    // event. Records added by a handler are visited in the same walk.
+    // event. Records added by a handler are visited in the same walk. The
+    // lock is let go while a handler runs; removed records are dropped once
+    // no walk runs.
     void OnEvent(int eventId, int requestId, void* data);
 
     // Records still registered (removed ones excluded).

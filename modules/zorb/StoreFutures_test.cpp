@@ -279,4 +279,26 @@ TEST(ZorbStoreBridge, WithoutABridgeOrACatalogueRequestsFail)
     });
 }
 
+#ifdef ZT_PUBLISHED_STORE
+TEST(ZorbStoreBridge, TheShippedCatalogueHasItsThreeProductsAndTheirScreenshots)
+{
+    zt::RunInChildProcess([] {
+        zt::ZorbBridgeHarness bridge;
+        zorb::DefaultZorbStore store;
+        store.SetStoreFolder(std::string("@") + ZT_PUBLISHED_STORE);
+        zorb::SetZorbStore(&store);
+        qf::Ref<qf::zorb::GetStoreItemsFuture> items = qf::zorb::GetStoreItems();
+        ASSERT_TRUE(bridge.RunUntil([&items] { return items->GetState() != qf::FutureStatePending; }));
+        ASSERT_EQ(items->GetState(), qf::FutureStateFinished);
+        ASSERT_EQ(items->m_Items.size(), 3u);
+        // Both screenshots, the large one only, no pack.
+        EXPECT_NE(items->m_Items[0].m_SmallScreenshot, items->m_Items[0].m_Screenshot);
+        ASSERT_NE(items->m_Items[1].m_Screenshot, nullptr);
+        EXPECT_EQ(items->m_Items[1].m_SmallScreenshot, items->m_Items[1].m_Screenshot);
+        EXPECT_EQ(items->m_Items[2].m_Screenshot, nullptr);
+        zorb::SetZorbStore(nullptr);
+    });
+}
+#endif
+
 } // namespace
