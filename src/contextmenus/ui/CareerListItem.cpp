@@ -9,6 +9,7 @@
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
 #include "symbols/SymbolConstants.h"
+#include "toolkit/TextBox.h"
 #include "ui/StringHelper.h"
 
 namespace qf::app {
@@ -23,7 +24,22 @@ Symbol WorkplaceName(const Career& career)
     return workplace != nullptr ? workplace->GetDescription() : Symbol("STRING_NULL");
 }
 
+// A number with digit grouping in a text box or a plain text node.
+void ShowNumber(LayoutWidget& widget, const char* node, int value)
+{
+    const String text = Format(String(L"{0:n}"), value);
+    if (const auto box = widget.GetCastNodeNoCreate<TextBox>(CString(node)))
+        box->SetText(text);
+    else
+        widget.SetStringValue(node, text);
+}
+
 } // namespace
+
+CareerListItem::CareerListItem(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
+    : UIListItem(entity)
+{
+}
 
 CareerListItem::CareerListItem(const Symbol& identifier,
                                const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
@@ -49,8 +65,8 @@ void CareerListItem::Setup(const Career* career, int levelIndex, int shiftIndex,
 
     SetStringID("TEXT_CAREER", hasShift && int(shift.m_Description) != 0 ? shift.m_Description
                                                                           : career->GetDescription());
-    SetStringValue("SALARY", Format(String(L"{0:n}"), level.GetIncome()));
-    SetStringValue("XP", Format(String(L"{0:n}"), level.GetXP()));
+    ShowNumber(*this, "SALARY", level.GetIncome());
+    ShowNumber(*this, "XP", level.GetXP());
     SetStringID("WHERE", WorkplaceName(*career));
     // Only the weekday bits name days; other flags (cheaper meals) are no day.
     SetStringValue("TEXT_DAYS", strings.DayFlagsToString(level.GetDayFlags(), false));

@@ -29,6 +29,8 @@ public:
         CurrentJob = 2,
     };
 
+    // As the layouts make it; the dialog gives each offer its id.
+    explicit CareerListItem(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     CareerListItem(const Symbol& identifier, const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~CareerListItem() override;
 
