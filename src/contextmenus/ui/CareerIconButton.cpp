@@ -6,7 +6,6 @@
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"
 #include "people/IZebObject.h"
-#include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/Sprite.h"
 #include "savegame/Career.h"
 #include "savegame/ZebRecord.h"
@@ -43,6 +42,8 @@ bool CareerIconButton::OnEvent(const Event& event)
 {
     if (event.m_Type == EventGoalChanged)
         OnGoalChanged(event);
+    else if (m_IconImage.OnEvent(event) && m_Icon)
+        m_Icon->SetVisible(true);
     return UIButton::OnEvent(event);
 }
 
@@ -81,14 +82,9 @@ void CareerIconButton::SetCareerIcon(const Career* career, int shiftIndex)
 
 void CareerIconButton::SetIcon(const CString& path)
 {
-    scene2d_new::layouts::LayoutCache* cache = scene2d_new::layouts::LayoutCache::GetLayoutCache();
-    std::shared_ptr<TextureImage> image =
-        cache != nullptr && !path.empty() ? cache->FindTextureImage(path) : nullptr;
-    if (!m_Icon)
-        return;
-    m_Icon->SetVisible(image != nullptr);
-    if (image)
-        m_Icon->SetImage(image);
+    const bool found = m_IconImage.Set(m_Icon, path);
+    if (m_Icon)
+        m_Icon->SetVisible(found);
 }
 
 void CareerIconButton::SetGuideWidget()

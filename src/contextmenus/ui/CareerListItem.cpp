@@ -2,7 +2,6 @@
 #include "contextmenus/ui/CareerListItem.h"
 
 #include "qf/Format.h"
-#include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/Sprite.h"
 #include "savegame/Career.h"
 #include "savegame/CareerLevel.h"
@@ -49,6 +48,12 @@ CareerListItem::CareerListItem(const Symbol& identifier,
 
 CareerListItem::~CareerListItem() = default;
 
+bool CareerListItem::OnEvent(const Event& event)
+{
+    m_Icon.OnEvent(event);
+    return UIListItem::OnEvent(event);
+}
+
 void CareerListItem::Setup(const Career* career, int levelIndex, int shiftIndex, CareerItemState state,
                            const ButtonMethod& handler)
 {
@@ -72,14 +77,11 @@ void CareerListItem::Setup(const Career* career, int levelIndex, int shiftIndex,
     SetStringValue("TEXT_DAYS", strings.DayFlagsToString(level.GetDayFlags(), false));
     SetStringValue("TEXT_HOURS", strings.WorkHoursToString(level.GetHoursStart(shiftIndex),
                                                             level.GetHoursEnd(shiftIndex)));
-    if (const auto icon = GetCastNodeNoCreate<scene2d_new::Sprite>(CString("CAREER_ICON"))) {
-        const CString path = hasShift ? shift.m_Icon : career->GetIconFilename();
-        scene2d_new::layouts::LayoutCache* cache = scene2d_new::layouts::LayoutCache::GetLayoutCache();
-        if (std::shared_ptr<TextureImage> image = cache != nullptr && !path.empty() ? cache->FindTextureImage(path)
-                                                                                     : nullptr)
-            icon->SetImage(image);
-    }
+    m_Icon.Set(GetCastNodeNoCreate<scene2d_new::Sprite>(CString("CAREER_ICON")),
+               hasShift ? shift.m_Icon : career->GetIconFilename());
 
+    SetNodeVisibility("BTN_QUIT_JOB", state == CurrentJob);
+    SetNodeVisibility("BTN_YES", state != CurrentJob);
     switch (state) {
     case CurrentJob:
         SetMethodForButton("BTN_QUIT_JOB", handler, Symbol());

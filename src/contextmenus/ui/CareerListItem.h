@@ -5,6 +5,7 @@
 // the workplace building is unlocked.
 #pragma once
 
+#include "contextmenus/ui/CareerIcon.h"
 #include "toolkit/LayoutWidget.h"
 #include "toolkit/UIListItem.h"
 
@@ -34,9 +35,13 @@ public:
     CareerListItem(const Symbol& identifier, const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~CareerListItem() override;
 
+    // Texture packs that load after the set-up bring the icon.
+    bool OnEvent(const Event& event) override;
+
     // Keeps the offer and fills the item: texts, numbers, icon, and the
-    // state's button bound to the handler (none for a locked item). A shift
-    // index past the career's shifts shows the level's own hours.
+    // state's button bound to the handler (none for a locked item); only the
+    // current job shows the quit button, every other offer the take-job one.
+    // A shift index past the career's shifts shows the level's own hours.
     void Setup(const Career* career, int levelIndex, int shiftIndex, CareerItemState state,
                const ButtonMethod& handler);
 
@@ -51,6 +56,7 @@ private:
     int m_TimeRangeIndex = -1;
     const Career* m_Career = nullptr;
     CareerItemState m_State = Locked;
+    CareerIcon m_Icon;
 };
 
 } // namespace qf::app
