@@ -173,6 +173,12 @@ protected:
         m_Engine.SetSaveGame(nullptr);
         m_Careers.reset();
         SaveGameZebsTest::TearDown();
+        // The save's tear-down clears the mounts; the tests after these read
+        // their layouts from the test folder again.
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(),
+                             CString(scene2d_new::layouts::LayoutTestFolder()), "/layouttest");
+        // Nor do they read the game's texts, which the offers looked up.
+        StringHelper::GetInstance().RefreshStringsWithDifferentVFS();
     }
 
     std::shared_ptr<CareerDialog> Open(IZebObject& zeb)
