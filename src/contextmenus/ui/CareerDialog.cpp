@@ -211,11 +211,8 @@ int CareerDialog::CareerCompare(const std::shared_ptr<scene2d_new::Node>& a,
     const bool secondLocked = second->GetState() == CareerListItem::Locked;
     if (firstLocked != secondLocked)
         return firstLocked ? 1 : -1;
-    const int firstStart = first->GetCareer()->GetLevel(first->GetLevelIndex()).GetHoursStart(first->GetTimeRangeIndex());
-    const int secondStart =
-        second->GetCareer()->GetLevel(second->GetLevelIndex()).GetHoursStart(second->GetTimeRangeIndex());
-    if (firstStart != secondStart)
-        return firstStart < secondStart ? -1 : 1;
+    if (first->GetStartTime() != second->GetStartTime())
+        return first->GetStartTime() < second->GetStartTime() ? -1 : 1;
     const int byId = Sign(std::strcmp(first->GetCareer()->GetID().c_str(), second->GetCareer()->GetID().c_str()));
     if (byId != 0)
         return byId;

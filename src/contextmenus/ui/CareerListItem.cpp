@@ -66,6 +66,7 @@ void CareerListItem::Setup(const Career* career, int levelIndex, int shiftIndex,
     const bool hasShift = shiftIndex >= 0 && shiftIndex < career->GetOptionalTimeRangeCount();
     const TimeRange shift = hasShift ? career->GetOptionalTimeRange(shiftIndex) : TimeRange();
     const CareerLevel level = career->GetLevel(levelIndex);
+    m_StartTime = level.GetHoursStart(shiftIndex);
     const StringHelper& strings = StringHelper::GetInstance();
 
     SetStringID("TEXT_CAREER", hasShift && int(shift.m_Description) != 0 ? shift.m_Description
@@ -75,8 +76,7 @@ void CareerListItem::Setup(const Career* career, int levelIndex, int shiftIndex,
     SetStringID("WHERE", WorkplaceName(*career));
     // Only the weekday bits name days; other flags (cheaper meals) are no day.
     SetStringValue("TEXT_DAYS", strings.DayFlagsToString(level.GetDayFlags(), false));
-    SetStringValue("TEXT_HOURS", strings.WorkHoursToString(level.GetHoursStart(shiftIndex),
-                                                            level.GetHoursEnd(shiftIndex)));
+    SetStringValue("TEXT_HOURS", strings.WorkHoursToString(m_StartTime, level.GetHoursEnd(shiftIndex)));
     m_Icon.Set(GetCastNodeNoCreate<scene2d_new::Sprite>(CString("CAREER_ICON")),
                hasShift ? shift.m_Icon : career->GetIconFilename());
 

@@ -49,6 +49,9 @@ public:
     int GetLevelIndex() const { return m_LevelIndex; }
     int GetTimeRangeIndex() const { return m_TimeRangeIndex; }
     CareerItemState GetState() const { return m_State; }
+    // The start of work of the offer's level at its shift, in minutes after
+    // midnight: the list's order within a group.
+    int GetStartTime() const { return m_StartTime; }
 
 private:
     int m_LevelIndex = 0;
@@ -56,6 +59,7 @@ private:
     int m_TimeRangeIndex = -1;
     const Career* m_Career = nullptr;
     CareerItemState m_State = Locked;
+    int m_StartTime = 0;
     CareerIcon m_Icon;
 };
 
