@@ -4,6 +4,9 @@
 // presses (start at once, change after the box, quit through the scene) and
 // one order of the list whatever the order the offers came in.
 #include "contextmenus/ui/CareerDialog.h"
+#include "contextmenus/ui/CareerGoToWorkButton.h"
+#include "contextmenus/ui/CareerIconButton.h"
+#include "contextmenus/ui/CareerItem.h"
 #include "contextmenus/ui/CareerListItem.h"
 
 #include "MessageBoxTestSupport.h"
@@ -19,6 +22,8 @@
 #include "savegame/CareerTestSupport.h"
 #include "savegame/ObjectRecord.h"
 #include "savegame/SaveGameZebsTestSupport.h"
+#include "toolkit/ProgressBar.h"
+#include "toolkit/TextBox.h"
 #include "toolkit/UIList.h"
 #include "ui/StringHelper.h"
 #include "worldgrid/Tile.h"
@@ -64,6 +69,29 @@ void RegisterCareerTestLayouts()
             for (const char* clip : { "IDLE", "ACTIVE" })
                 db.AddClip(item, clip, 60.0f, 0, 1);
         }
+        // A career row with every node it looks up.
+        serialization::Object bar = db.AddLayout("career_test_bar");
+        bar.Set("widget_class", "ProgressBar");
+        shown(bar, "LEVELSTAT_NUMBER", db.MakeText("", ""));
+        serialization::Object box = db.AddLayout("career_test_box");
+        box.Set("widget_class", "TextBox");
+        shown(box, "TEXT", db.MakeText("", ""));
+        serialization::Object icon = db.AddLayout("career_test_icon_button");
+        icon.Set("widget_class", "CareerIconButton");
+        serialization::Object work = db.AddLayout("career_test_work_button");
+        work.Set("widget_class", "CareerGoToWorkButton");
+        serialization::Object row = db.AddLayout("career_test_row");
+        row.Set("widget_class", "CareerItem");
+        for (const char* text : { "TEXT_NAME", "TEXT_CAREER", "TEXT_WORKHOURS", "TEXT_UNEMPLOYED", "TEXT_PERCENT" })
+            shown(row, text, db.MakeText("", ""));
+        shown(row, "CAREER_PROGRESS", db.MakeSubLayout("career_test_bar"));
+        shown(row, "XP", db.MakeSubLayout("career_test_box"));
+        shown(row, "ZEBCOINS", db.MakeSubLayout("career_test_box"));
+        shown(row, "BTN_CAREER", db.MakeSubLayout("career_test_icon_button"));
+        shown(row, "BUTTON_WORK", db.MakeSubLayout("career_test_work_button"));
+        shown(row, "REMOVE", db.MakeSubLayout("career_test_button"));
+        for (const char* clip : { "IDLE", "ACTIVE" })
+            db.AddClip(row, clip, 60.0f, 0, 1);
         serialization::Object dialog = db.AddLayout(CareerDialog::kLayout);
         dialog.Set("widget_class", "CareerDialog");
         dialog.Set("default_size", db.MakeSize(480, 320));
@@ -88,7 +116,11 @@ public:
         return nullptr;
     }
     void ShowQuitJob(ZebObject* zeb) override { m_QuitAsked.push_back(zeb); }
+    IZebObject* GetPlayerZeb() const override { return m_Player; }
+    bool IsMapMode() const override { return m_MapMode; }
     std::vector<ZebObject*> m_QuitAsked;
+    IZebObject* m_Player = nullptr;
+    bool m_MapMode = false;
 };
 
 // A live Zeb that is grown up or not, as the test says.
@@ -96,6 +128,8 @@ class CareerTestZeb final : public test::FakeZebObject {
 public:
     CareerTestZeb(const Symbol& id, ZebRecord* record, bool adult) : FakeZebObject(id, record), m_Adult(adult) {}
     bool IsAdult() const override { return m_Adult; }
+    bool IsWorking() const override { return m_Working; }
+    bool m_Working = false;
 
 private:
     bool m_Adult;
@@ -221,8 +255,14 @@ protected:
         return true;
     }
 
-    MessageBoxTestApplication m_Application { { { "UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton> } },
-                                              true };
+    MessageBoxTestApplication m_Application {
+        { { "UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton> },
+          { "ProgressBar", &UILayoutFactory::CreateWidgetOfType<ProgressBar> },
+          { "TextBox", &UILayoutFactory::CreateWidgetOfType<TextBox> },
+          { "CareerIconButton", &UILayoutFactory::CreateWidgetOfType<CareerIconButton> },
+          { "CareerGoToWorkButton", &UILayoutFactory::CreateWidgetOfType<CareerGoToWorkButton> } },
+        true
+    };
     TestAppEngine m_Engine;
     CareerTestScene m_Scene;
     std::unique_ptr<CareerFactory> m_Careers;
@@ -399,6 +439,119 @@ TEST_F(CareerDialogTest, OffersAddedInAnyOrderComeOutInOneOrder)
                                                 "CAREER_TEST_SHIFTS_2", "CAREER_TEST_LOCKED",
                                                 "CAREER_TEST_SHIFTS_LOCKED" };
     EXPECT_EQ(first, expected);
+}
+
+// A career row reads its clip through the button's state table.
+class CareerTestRow final : public CareerItem {
+public:
+    using CareerItem::CareerItem;
+    std::string Clip() { return m_StateAnimations[UIButton::ButtonStateIdle].c_str(); }
+};
+
+TEST_F(CareerDialogTest, ACareerRowShowsTheJobOrHobbyAsFarAsTheZebHasOne)
+{
+    const std::shared_ptr<ZebRecord> knitter = AddZeb(Game(), "ZEB_KNITTER", "OBJECT_TWEEN", kCareerTestLot,
+                                                     MAZDescription::AgeTween);
+    CareerTestZeb worker(Symbol("ZEB_WORKER"), m_Worker.get(), true);
+    CareerTestZeb tween(Symbol("ZEB_TWEEN"), m_Tween.get(), false);
+    const StringHelper& strings = StringHelper::GetInstance();
+    const auto open = [](const ICareerItemSetup& setup, IZebObject* zeb) {
+        auto row = UILayoutFactory::CreateLayoutOfType<CareerTestRow>(Symbol("ZEB_ROW"), CString("career_test_row"));
+        if (row)
+            row->Setup(setup, zeb);
+        return row;
+    };
+    const auto visible = [](LayoutWidget& row, const char* node) {
+        const auto found = row.GetNode(CString(node));
+        return found && found->GetVisible();
+    };
+    const auto text = [](LayoutWidget& row, const char* node) {
+        const auto found = row.GetCastNodeNoCreate<scene2d_new::Text>(CString(node));
+        return found ? found->GetText() : String();
+    };
+
+    // At its career's last level: a full bar, 100 % and the last level's text.
+    const auto maxed = open(CareerItem::s_ItemSetupForCareer, &worker);
+    ASSERT_NE(maxed, nullptr);
+    const auto bar = maxed->GetCastNodeNoCreate<ProgressBar>(CString("CAREER_PROGRESS"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->GetProgress(), 1.0f);
+    EXPECT_EQ(text(*maxed, "TEXT_PERCENT"),
+              Format(strings.GetLocalizedString(Symbol(STRING_ACTIONPROGRESS_PERCENTFORMAT)), 100));
+    for (const char* node : { "TEXT_WORKHOURS", "XP", "ZEBCOINS", "BUTTON_WORK", "REMOVE", "BTN_CAREER" })
+        EXPECT_TRUE(visible(*maxed, node)) << node;
+    EXPECT_FALSE(visible(*maxed, "TEXT_UNEMPLOYED"));
+
+    // A working Zeb cannot quit from the row.
+    worker.m_Working = true;
+    EXPECT_FALSE(visible(*open(CareerItem::s_ItemSetupForCareer, &worker), "REMOVE"));
+    worker.m_Working = false;
+
+    // A studying Zeb's preview never passes a full bar.
+    m_Jobless->SetCareer(Symbol("CAREER_TEST_PLAIN"), 0, -1, true);
+    m_Jobless->AdjustCareerLevelProgress(0.9f);
+    CareerTestZeb learner(Symbol("ZEB_JOBLESS"), m_Jobless.get(), true);
+    learner.m_Learning = true;
+    learner.m_Completion = 1.0f;
+    const auto studying = open(CareerItem::s_ItemSetupForCareer, &learner);
+    EXPECT_LE(studying->GetCastNodeNoCreate<ProgressBar>(CString("CAREER_PROGRESS"))->GetProgress(), 1.0f);
+
+    // Without a career or hobby: only the row's own unemployed text.
+    struct Case {
+        const char* m_Name;
+        const ICareerItemSetup& m_Setup;
+        IZebObject* m_Zeb;
+        const char* m_Text;
+    };
+    CareerTestZeb noHobby(Symbol("ZEB_KNITTER"), knitter.get(), false);
+    const Case cases[] = {
+        { "a tween without school", CareerItem::s_ItemSetupForCareer, &tween, "STRING_CAREER_NOT_ENROLLED_SCHOOL" },
+        { "a tween without a hobby", CareerItem::s_ItemSetupForHobby, &noHobby, "STRING_TWEEN_NO_HOBBY" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        const auto row = open(c.m_Setup, c.m_Zeb);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(visible(*row, "TEXT_UNEMPLOYED"));
+        EXPECT_EQ(text(*row, "TEXT_UNEMPLOYED"), strings.GetLocalizedString(Symbol(c.m_Text)));
+        for (const char* node : { "BTN_CAREER", "CAREER_PROGRESS", "TEXT_CAREER", "REMOVE", "TEXT_PERCENT" })
+            EXPECT_FALSE(visible(*row, node)) << node;
+    }
+}
+
+TEST_F(CareerDialogTest, AHobbyRowHasNoWorkAndOnlyThePlayersRowOffTheMapIsActive)
+{
+    // The tween's hobby is read through its career definition.
+    m_Tween->AddHobby(Symbol("CAREER_TEST_PLAIN"));
+    m_Tween->SetCurrentHobby(Symbol("CAREER_TEST_PLAIN"));
+    CareerTestZeb tween(Symbol("ZEB_TWEEN"), m_Tween.get(), false);
+    CareerTestZeb worker(Symbol("ZEB_WORKER"), m_Worker.get(), true);
+    struct Case {
+        const char* m_Name;
+        IZebObject* m_Player;
+        bool m_MapMode;
+        const char* m_Clip;
+    };
+    const Case cases[] = {
+        { "the player's row", &tween, false, "ACTIVE" },
+        { "the player's row on the town map", &tween, true, "IDLE" },
+        { "another Zeb's row", &worker, false, "IDLE" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        m_Scene.m_Player = c.m_Player;
+        m_Scene.m_MapMode = c.m_MapMode;
+        auto row = UILayoutFactory::CreateLayoutOfType<CareerTestRow>(Symbol("ZEB_TWEEN"), CString("career_test_row"));
+        ASSERT_NE(row, nullptr);
+        row->Setup(CareerItem::s_ItemSetupForHobby, &tween);
+        EXPECT_EQ(row->Clip(), c.m_Clip);
+        for (const char* node : { "TEXT_WORKHOURS", "XP", "ZEBCOINS", "BUTTON_WORK" }) {
+            const auto found = row->GetNode(CString(node));
+            EXPECT_TRUE(found && !found->GetVisible()) << node;
+        }
+    }
+    m_Scene.m_Player = nullptr;
+    m_Scene.m_MapMode = false;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "contextmenus/ui/CareerGoToWorkButton.h"
 #include "contextmenus/ui/CareerIconButton.h"
+#include "contextmenus/ui/CareerListItem.h"
 #include "game/IAppEngine.h"
 #include "game/IGameApplication.h"
 #include "game/ISceneGame.h"
@@ -207,14 +208,12 @@ void CareerItem::Setup(const ICareerItemSetup& setup, IZebObject* zeb)
         m_WorkHoursText->SetText(strings.WorkHoursToString(level.GetHoursStart(m_OptionalStartTimeIndex),
                                                            level.GetHoursEnd(m_OptionalStartTimeIndex)));
     }
-    if (m_XPText) {
-        m_XPText->SetVisible(job);
-        m_XPText->SetText(Format(String(L"{0:n}"), level.GetXP()));
-    }
-    if (m_ZebcoinsText) {
-        m_ZebcoinsText->SetVisible(job);
-        m_ZebcoinsText->SetText(Format(String(L"{0:n}"), level.GetIncome()));
-    }
+    // Pay and XP in text boxes or plain texts, as the row's layout has them;
+    // a text box shows itself with its text, so the visibility comes last.
+    CareerListItem::ShowNumber(*this, "XP", level.GetXP());
+    CareerListItem::ShowNumber(*this, "ZEBCOINS", level.GetIncome());
+    SetNodeVisibility("XP", job);
+    SetNodeVisibility("ZEBCOINS", job);
     OnEvent(RefreshEvent(0));
 }
 

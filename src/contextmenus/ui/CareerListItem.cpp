@@ -23,16 +23,6 @@ Symbol WorkplaceName(const Career& career)
     return workplace != nullptr ? workplace->GetDescription() : Symbol("STRING_NULL");
 }
 
-// A number with digit grouping in a text box or a plain text node.
-void ShowNumber(LayoutWidget& widget, const char* node, int value)
-{
-    const String text = Format(String(L"{0:n}"), value);
-    if (const auto box = widget.GetCastNodeNoCreate<TextBox>(CString(node)))
-        box->SetText(text);
-    else
-        widget.SetStringValue(node, text);
-}
-
 } // namespace
 
 CareerListItem::CareerListItem(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
@@ -47,6 +37,15 @@ CareerListItem::CareerListItem(const Symbol& identifier,
 }
 
 CareerListItem::~CareerListItem() = default;
+
+void CareerListItem::ShowNumber(LayoutWidget& widget, const char* node, int value)
+{
+    const String text = Format(String(L"{0:n}"), value);
+    if (const auto box = widget.GetCastNodeNoCreate<TextBox>(CString(node)))
+        box->SetText(text);
+    else
+        widget.SetStringValue(node, text);
+}
 
 bool CareerListItem::OnEvent(const Event& event)
 {

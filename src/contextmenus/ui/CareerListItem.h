@@ -45,6 +45,10 @@ public:
     void Setup(const Career* career, int levelIndex, int shiftIndex, CareerItemState state,
                const ButtonMethod& handler);
 
+    // Shows the number with digit grouping in the node, whether the layout
+    // made it a text box or a plain text.
+    static void ShowNumber(LayoutWidget& widget, const char* node, int value);
+
     const Career* GetCareer() const { return m_Career; }
     int GetLevelIndex() const { return m_LevelIndex; }
     int GetTimeRangeIndex() const { return m_TimeRangeIndex; }
