@@ -7,7 +7,6 @@
 #include "contextmenus/ui/CareerDialog.h"
 #include "contextmenus/ui/ContextMenuListItem.h"
 #include "contextmenus/ui/PlantSeedContextMenu.h"
-#include "data/DataTableTestSupport.h"
 #include "data/MealFactory.h"
 #include "definitions/ZebObjectTestSupport.h"
 #include "notifications/ui/GoalNotification.h"
@@ -27,7 +26,6 @@
 #include "qf/renderer/FramePixels.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/CareerFactory.h"
-#include "savegame/CareerTestSupport.h"
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "savegame/ZebRecord.h"
 #include "qf/serialization/Database.h"
@@ -307,15 +305,21 @@ TEST_F(PlayDialogOnMesa, AZebsJobOffersShowThreeShiftsOfOneCareer)
     types.DeclareEnum("ObjectFlags", { "Object" });
     types.Add().Set("typeid", Symbol("OBJECT_TEST_RENDER_ADULT"));
     std::ofstream(folder + "/career_types.sb", std::ios::binary) << types.Image("object_types", 1);
-    test::CareerDatabase data;
-    serialization::Object shifts = data.Add("CAREER_TEST_RENDER", "CAREER");
+    test::DefinitionsDatabaseBuilder data;
+    serialization::Object shifts = data.Add();
+    shifts.Set("careerid", Symbol("CAREER_TEST_RENDER"));
+    shifts.Set("type", Symbol("CAREER"));
     shifts.Set("target_age", Symbol("OBJECT_TEST_RENDER_ADULT"));
     shifts.Set("icon", CString("careers/chef.tif"));
     shifts.Set("description", Symbol(STRING_CUPCAKE));
-    serialization::Object level = test::CareerDatabase::AddLevel(shifts, 1200, 900, 1700);
+    const serialization::FieldType records(serialization::TYPE_OBJECT, 0);
+    serialization::Object level = shifts.GetOrCreateArray("levels", records, 1).GetOrCreateObject(0);
+    level.Set<int32_t>("income", 1200);
     level.Set<int32_t>("xp", 25);
+    level.Set<int32_t>("hours_start", 900);
+    level.Set<int32_t>("hours_end", 1700);
     level.Set<int32_t>("flags", 31);
-    serialization::Array times = test::MakeRecords(shifts, "times", 3);
+    serialization::Array times = shifts.GetOrCreateArray("times", records, 3);
     const int32_t hours[][2] = { { 600, 1400 }, { 1400, 2200 }, { 2200, 600 } };
     const char* const icons[] = { "careers/time_morning.tif", "careers/time_afternoon.tif", "careers/ghosthunter.tif" };
     for (int i = 0; i < 3; ++i) {
@@ -323,7 +327,7 @@ TEST_F(PlayDialogOnMesa, AZebsJobOffersShowThreeShiftsOfOneCareer)
         times.GetOrCreateObject(i).Set<int32_t>("end", hours[i][1]);
         times.GetOrCreateObject(i).Set("icon", CString(icons[i]));
     }
-    std::ofstream(folder + "/careers.sb", std::ios::binary) << test::DatabaseImage(data.GetDatabase());
+    std::ofstream(folder + "/careers.sb", std::ios::binary) << data.Image("careers", 1);
     VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(folder.c_str()), "/play_dialogs_careers");
     ObjectFactory objects;
     ASSERT_TRUE(objects.GetObjectsDatabase().Reload(CString("/play_dialogs_careers/career_types.sb")));
