@@ -2,6 +2,7 @@
 // career choice, and the first-job guide.
 #include "contextmenus/ui/CareerIconButton.h"
 
+#include "contextmenus/ui/CareerIcon.h"
 #include "game/IAppEngine.h"
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"
@@ -42,8 +43,6 @@ bool CareerIconButton::OnEvent(const Event& event)
 {
     if (event.m_Type == EventGoalChanged)
         OnGoalChanged(event);
-    else if (m_IconImage.OnEvent(event) && m_Icon)
-        m_Icon->SetVisible(true);
     return UIButton::OnEvent(event);
 }
 
@@ -82,7 +81,7 @@ void CareerIconButton::SetCareerIcon(const Career* career, int shiftIndex)
 
 void CareerIconButton::SetIcon(const CString& path)
 {
-    const bool found = m_IconImage.Set(m_Icon, path);
+    const bool found = CareerIcon::Set(m_Icon, path);
     if (m_Icon)
         m_Icon->SetVisible(found);
 }

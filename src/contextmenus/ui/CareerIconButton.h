@@ -5,7 +5,6 @@
 // career alone it only displays.
 #pragma once
 
-#include "contextmenus/ui/CareerIcon.h"
 #include "qf/String.h"
 #include "symbols/ZebSymbol.h"
 #include "toolkit/UIButton.h"
@@ -32,8 +31,8 @@ public:
     explicit CareerIconButton(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~CareerIconButton() override;
 
-    // The goal changes update the guide and packs that load late bring the
-    // icon; every event then goes to the button.
+    // The goal changes update the guide; every event then goes to the
+    // button.
     bool OnEvent(const Event& event) override;
     // Keeps "CAREER_ICON", "UNEMPLOYED" and "GUIDE" as the layout builds
     // them.
@@ -58,7 +57,6 @@ private:
     std::shared_ptr<scene2d_new::Sprite> m_Icon;
     std::shared_ptr<scene2d_new::Node> m_UnemployedNode;
     std::shared_ptr<LayoutWidget> m_GuideWidget;
-    CareerIcon m_IconImage;
 };
 
 } // namespace qf::app

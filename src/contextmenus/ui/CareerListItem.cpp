@@ -1,6 +1,7 @@
 // The career dialog's offers: what one shows and which press it answers.
 #include "contextmenus/ui/CareerListItem.h"
 
+#include "contextmenus/ui/CareerIcon.h"
 #include "qf/Format.h"
 #include "qf/scene2dnew/Sprite.h"
 #include "savegame/Career.h"
@@ -47,11 +48,6 @@ void CareerListItem::ShowNumber(LayoutWidget& widget, const char* node, int valu
         widget.SetStringValue(node, text);
 }
 
-bool CareerListItem::OnEvent(const Event& event)
-{
-    m_Icon.OnEvent(event);
-    return UIListItem::OnEvent(event);
-}
 
 void CareerListItem::Setup(const Career* career, int levelIndex, int shiftIndex, CareerItemState state,
                            const ButtonMethod& handler)
@@ -76,8 +72,8 @@ void CareerListItem::Setup(const Career* career, int levelIndex, int shiftIndex,
     // Only the weekday bits name days; other flags (cheaper meals) are no day.
     SetStringValue("TEXT_DAYS", strings.DayFlagsToString(level.GetDayFlags(), false));
     SetStringValue("TEXT_HOURS", strings.WorkHoursToString(m_StartTime, level.GetHoursEnd(shiftIndex)));
-    m_Icon.Set(GetCastNodeNoCreate<scene2d_new::Sprite>(CString("CAREER_ICON")),
-               hasShift ? shift.m_Icon : career->GetIconFilename());
+    CareerIcon::Set(GetCastNodeNoCreate<scene2d_new::Sprite>(CString("CAREER_ICON")),
+                    hasShift ? shift.m_Icon : career->GetIconFilename());
 
     SetNodeVisibility("BTN_QUIT_JOB", state == CurrentJob);
     SetNodeVisibility("BTN_YES", state != CurrentJob);

@@ -5,7 +5,6 @@
 // the workplace building is unlocked.
 #pragma once
 
-#include "contextmenus/ui/CareerIcon.h"
 #include "toolkit/LayoutWidget.h"
 #include "toolkit/UIListItem.h"
 
@@ -35,9 +34,6 @@ public:
     CareerListItem(const Symbol& identifier, const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~CareerListItem() override;
 
-    // Texture packs that load after the set-up bring the icon.
-    bool OnEvent(const Event& event) override;
-
     // Keeps the offer and fills the item: texts, numbers, icon, and the
     // state's button bound to the handler (none for a locked item); only the
     // current job shows the quit button, every other offer the take-job one.
@@ -64,7 +60,6 @@ private:
     const Career* m_Career = nullptr;
     CareerItemState m_State = Locked;
     int m_StartTime = 0;
-    CareerIcon m_Icon;
 };
 
 } // namespace qf::app
