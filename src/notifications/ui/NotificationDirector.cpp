@@ -8,7 +8,11 @@
 #include "goals/Goal.h"
 #include "goals/GoalSet.h"
 #include "goals/IGoalKeeper.h"
+#include "notifications/ui/CareerPromotionDialog.h"
 #include "people/IZebObject.h"
+#include "savegame/Career.h"
+#include "savegame/ZebRecord.h"
+#include "world/IMapObject.h"
 #include "savegame/GoalFactory.h"
 #include "worldview/ui/IconLayer.h"
 #include "notifications/ui/GameLayer.h"
@@ -599,6 +603,33 @@ void NotificationDirector::InstallCompetitionDialogBuilders(CompetitionDialogBui
 void NotificationDirector::InstallCollectibleDialogBuilders(CollectibleDialogBuilders builders)
 {
     CollectibleBuilders() = std::move(builders);
+}
+
+void NotificationDirector::AddCareerPromotionDialog(const IMapObject* person, const Symbol& career)
+{
+    const IZebObject* zeb = person != nullptr ? IZebObject::Find(person->GetID()) : nullptr;
+    const ZebRecord* record = zeb != nullptr ? zeb->GetZebRecord() : nullptr;
+    if (record == nullptr)
+        return;
+    const CString layout = zeb->GetCareerPromotionLayout(career);
+    const auto dialog = layout.empty() ? nullptr : UILayoutFactory::CreateLayoutOfType<CareerPromotionDialog>(layout);
+    if (!dialog)
+        return;
+    dialog->Setup(record, career);
+    AddNotification(dialog);
+}
+
+void NotificationDirector::AddCareerDemotionDialog(const IMapObject* person)
+{
+    const IZebObject* zeb = person != nullptr ? IZebObject::Find(person->GetID()) : nullptr;
+    const ZebRecord* record = zeb != nullptr ? zeb->GetZebRecord() : nullptr;
+    const Career* career = record != nullptr ? record->GetCareer() : nullptr;
+    const CString layout = career != nullptr ? career->GetDemotionLayout() : CString();
+    const auto dialog = layout.empty() ? nullptr : UILayoutFactory::CreateLayoutOfType<CareerPromotionDialog>(layout);
+    if (!dialog)
+        return;
+    dialog->Setup(record, career->GetID());
+    AddNotification(dialog);
 }
 
 void NotificationDirector::AddHobbyCollectiblesDialog(const Symbol& hobby, const Symbol& item)
