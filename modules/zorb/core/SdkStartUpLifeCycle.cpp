@@ -11,6 +11,7 @@
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/ServerAddresses.h"
 #include "zorb/core/Social_Info.h"
+#include "zorb/core/TelemetryEventStore.h"
 #include "zorb/core/ZorbSocial.h"
 #include "zorb/core/ZorbStore.h"
 
@@ -90,6 +91,7 @@ bool StartCore()
 
     CoreController& controller = CoreController::Get();
     controller.Start(configuration.m_DisableUDIDFlagCount);
+    InstallTelemetryEventStore();
 
     ResetServerAddresses(configuration.serverEnvironment);
     PRINT_LOG("ServerEnvironment: " + configuration.serverEnvironment + ", director " +
