@@ -2,6 +2,7 @@
 // while the game is interrupted. Everything here runs on the main thread.
 #include "zorb/core/SdkStartUp.h"
 
+#include "zorb/core/AdTracking.h"
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
@@ -92,6 +93,7 @@ bool StartCore()
     CoreController& controller = CoreController::Get();
     controller.Start(configuration.m_DisableUDIDFlagCount);
     InstallTelemetryEventStore();
+    InstallAdTracking();
 
     ResetServerAddresses(configuration.serverEnvironment);
     PRINT_LOG("ServerEnvironment: " + configuration.serverEnvironment + ", director " +
