@@ -131,26 +131,40 @@ static_assert(sizeof(kFields) / sizeof(kFields[0]) == 16, "the record has sixtee
 
 } // namespace
 
-ZORBNodusEntitlement ZORBNodusEntitlement::initWithNodusDictionary(const Value& server)
+namespace {
+
+// The server's answer and the keyed archive differ in two keys and in how
+// dates travel; the rest reads alike.
+ZORBNodusEntitlement ReadEntitlement(const Value& source, bool fromArchive)
 {
     ZORBNodusEntitlement record;
-    record.entitlementId = server.TextOf("entitlementId");
-    record.version = server.TextOf("version");
-    record.nodusProductId = server.TextOf("productId");
-    record.grantDate = ServerDate(server, "grantDate");
-    record.terminationDate = ServerDate(server, "terminationDate");
-    record.managedLifeCycle = BoolReading(server.Find("managedLifecycle"));
-    record.status = server.TextOf("status");
-    record.useCount = ArchivedCount(server.Find("useCount"));
-    record.isConsumable = BoolReading(server.Find("isConsumable"));
-    record.productCatalog = server.TextOf("productCatalog");
-    record.entitlementTag = server.TextOf("entitlementTag");
-    record.statusReasonCode = server.TextOf("statusReasonCode");
-    record.groupName = server.TextOf("groupName");
-    record.entitlementSource = server.TextOf("entitlementSource");
-    record.entitlementType = server.TextOf("entitlementType");
-    record.projectId = server.TextOf("projectId");
+    record.entitlementId = source.TextOf("entitlementId");
+    record.version = source.TextOf("version");
+    record.nodusProductId = source.TextOf(fromArchive ? "nodusProductId" : "productId");
+    const auto date = [&](const char* key) {
+        return fromArchive ? ArchivedDate(source.Find(key)) : ServerDate(source, key);
+    };
+    record.grantDate = date("grantDate");
+    record.terminationDate = date("terminationDate");
+    record.managedLifeCycle = BoolReading(source.Find(fromArchive ? "managedLifeCycle" : "managedLifecycle"));
+    record.status = source.TextOf("status");
+    record.useCount = ArchivedCount(source.Find("useCount"));
+    record.isConsumable = BoolReading(source.Find("isConsumable"));
+    record.productCatalog = source.TextOf("productCatalog");
+    record.entitlementTag = source.TextOf("entitlementTag");
+    record.statusReasonCode = source.TextOf("statusReasonCode");
+    record.groupName = source.TextOf("groupName");
+    record.entitlementSource = source.TextOf("entitlementSource");
+    record.entitlementType = source.TextOf("entitlementType");
+    record.projectId = source.TextOf("projectId");
     return record;
+}
+
+} // namespace
+
+ZORBNodusEntitlement ZORBNodusEntitlement::initWithNodusDictionary(const Value& server)
+{
+    return ReadEntitlement(server, false);
 }
 
 Value ZORBNodusEntitlement::encodeWithCoder() const
@@ -179,24 +193,7 @@ Value ZORBNodusEntitlement::encodeWithCoder() const
 
 ZORBNodusEntitlement ZORBNodusEntitlement::initWithCoder(const Value& archived)
 {
-    ZORBNodusEntitlement record;
-    record.entitlementId = archived.TextOf("entitlementId");
-    record.version = archived.TextOf("version");
-    record.nodusProductId = archived.TextOf("nodusProductId");
-    record.grantDate = ArchivedDate(archived.Find("grantDate"));
-    record.terminationDate = ArchivedDate(archived.Find("terminationDate"));
-    record.managedLifeCycle = BoolReading(archived.Find("managedLifeCycle"));
-    record.status = archived.TextOf("status");
-    record.useCount = ArchivedCount(archived.Find("useCount"));
-    record.isConsumable = BoolReading(archived.Find("isConsumable"));
-    record.productCatalog = archived.TextOf("productCatalog");
-    record.entitlementTag = archived.TextOf("entitlementTag");
-    record.statusReasonCode = archived.TextOf("statusReasonCode");
-    record.groupName = archived.TextOf("groupName");
-    record.entitlementSource = archived.TextOf("entitlementSource");
-    record.entitlementType = archived.TextOf("entitlementType");
-    record.projectId = archived.TextOf("projectId");
-    return record;
+    return ReadEntitlement(archived, true);
 }
 
 Value ZORBNodusEntitlement::encodeSequential() const
