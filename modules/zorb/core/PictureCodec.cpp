@@ -31,16 +31,24 @@ void JpegFail(j_common_ptr info)
 void JpegSilence(j_common_ptr, int) {}
 void JpegSilentOutput(j_common_ptr) {}
 
+// libjpeg's errors jump back to the caller's set-up point; its messages
+// are not printed.
+jpeg_error_mgr* SilentErrors(JpegError& error)
+{
+    jpeg_error_mgr* manager = jpeg_std_error(&error.m_Manager);
+    manager->error_exit = JpegFail;
+    manager->emit_message = JpegSilence;
+    manager->output_message = JpegSilentOutput;
+    return manager;
+}
+
 // Only plain data crosses the jump: the picture is built in memory the
 // caller owns, never by objects with destructors inside this frame.
 bool DecodeJpegInto(const uint8_t* bytes, size_t size, PictureImage& image, std::vector<uint8_t>& pixels)
 {
     jpeg_decompress_struct info;
     JpegError error;
-    info.err = jpeg_std_error(&error.m_Manager);
-    error.m_Manager.error_exit = JpegFail;
-    error.m_Manager.emit_message = JpegSilence;
-    error.m_Manager.output_message = JpegSilentOutput;
+    info.err = SilentErrors(error);
     if (setjmp(error.m_Jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -117,10 +125,7 @@ std::vector<uint8_t> EncodeJpeg(const PictureImage& image, int quality)
         return result;
     jpeg_compress_struct info;
     JpegError error;
-    info.err = jpeg_std_error(&error.m_Manager);
-    error.m_Manager.error_exit = JpegFail;
-    error.m_Manager.emit_message = JpegSilence;
-    error.m_Manager.output_message = JpegSilentOutput;
+    info.err = SilentErrors(error);
     unsigned char* buffer = nullptr;
     unsigned long length = 0;
     if (setjmp(error.m_Jump)) {
