@@ -43,6 +43,16 @@ public:
     {
         sqlite3_bind_text(m_Statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
     }
+    // A record's field in its text form; a text is bound where it stands,
+    // as the record outlives the statement's step.
+    void BindField(int index, const Value& record, const char* key)
+    {
+        const Value* value = record.Find(key);
+        if (value && value->IsText())
+            sqlite3_bind_text(m_Statement, index, value->AsText().data(), int(value->AsText().size()), SQLITE_STATIC);
+        else
+            BindText(index, CheckNullString(value));
+    }
     void BindInt(int index, int64_t value) { sqlite3_bind_int64(m_Statement, index, value); }
     std::string TextAt(int column) const
     {
@@ -202,16 +212,16 @@ int TelemetryEventStore::InsertInto(Database& database, const std::vector<Value>
             break;
         const int type = IntOf(record.Find("eventType"));
         sqlite3_reset(insert.Get());
-        insert.BindText(1, record.TextOf("session"));
+        insert.BindField(1, record, "session");
         insert.BindInt(2, type);
         insert.BindInt(3, IntOf(record.Find("step")));
         insert.BindInt(4, EventPriority(type));
         // Key types go in as texts, so an empty one reads back empty.
-        insert.BindText(5, CheckNullString(record.Find("eventKeyType01")));
-        insert.BindText(6, CheckNullString(record.Find("eventValue01")));
-        insert.BindText(7, CheckNullString(record.Find("eventKeyType02")));
-        insert.BindText(8, CheckNullString(record.Find("eventValue02")));
-        insert.BindText(9, CheckNullString(record.Find("timestamp")));
+        insert.BindField(5, record, "eventKeyType01");
+        insert.BindField(6, record, "eventValue01");
+        insert.BindField(7, record, "eventKeyType02");
+        insert.BindField(8, record, "eventValue02");
+        insert.BindField(9, record, "timestamp");
         if (sqlite3_step(insert.Get()) != SQLITE_DONE) {
             PRINT_LOG(std::string("Error while inserting data '") + sqlite3_errmsg(database.m_Db) + "'");
             continue;

@@ -190,9 +190,12 @@ std::vector<Value> TakeCachedEvents()
 {
     CoreUserInfo& info = mtxUserInfo();
     std::vector<Value> records;
-    if (info.m_TrackingData.IsDictionary())
+    // Moved out, not copied: the cache is emptied right after.
+    if (info.m_TrackingData.IsDictionary()) {
+        records.reserve(info.m_TrackingData.Size());
         for (const auto& entry : info.m_TrackingData.Entries())
-            records.push_back(entry.second);
+            records.push_back(std::move(*info.m_TrackingData.Find(entry.first)));
+    }
     info.m_TrackingData = Value::MakeDictionary();
     fillEventsCounterDefaults();
     return records;
