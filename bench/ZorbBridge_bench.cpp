@@ -78,12 +78,8 @@ void BM_PlainEventMatch(benchmark::State& state)
 }
 BENCHMARK(BM_PlainEventMatch);
 
-} // namespace
+const zt::bench::RegisterRatio s_DispatchRatio(
+    "dispatching 1,000 events over 50 records / a plain loop matching (event, id) pairs", "BM_DispatchEvents",
+    "BM_PlainEventMatch", zt::bench::AtMost(2));
 
-int main(int argc, char** argv)
-{
-    return zt::bench::RunBenchmarksAndPrintRatios(
-        argc, argv,
-        {{"dispatching 1,000 events over 50 records / a plain loop matching (event, id) pairs",
-          "BM_DispatchEvents", "BM_PlainEventMatch", zt::bench::AtMost(2)}});
-}
+} // namespace

@@ -10,6 +10,17 @@
 namespace zorb {
 
 struct CoreUserInfo {
+    std::string m_UserName;
+    std::string m_Email;
+    // Dates are seconds since 1970 (UTC); 0 when none is known.
+    double m_DOB = 0;
+    Value::Bytes m_DeviceToken;
+    double m_ListLastUpdatedTime = 0;
+    std::string m_Country;
+    std::string m_BundleId;
+    bool m_bMarketOpt = false;
+    bool m_bUserRegistered = false;
+    Value m_ExcludedMessageIds;
     std::string m_VNUID;
     // -1, 0 and 9879 mean no hardware id is known.
     int m_iHWID = -1;
@@ -22,7 +33,8 @@ struct CoreUserInfo {
     std::string m_RuckusGameCode;
     std::string m_FacebookAppId;
     Value m_TrackingData;
-    int m_EventsCounter = 0;
+    // Event type to its count.
+    Value m_EventsCounter;
     Value m_DisabledEvents;
     Value m_Messages;
     bool m_bUserLoggingDisabled = false;

@@ -2,6 +2,7 @@
 // while the game is interrupted. Everything here runs on the main thread.
 #include "zorb/core/SdkStartUp.h"
 
+#include "zorb/core/AdTracking.h"
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
@@ -11,6 +12,7 @@
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/ServerAddresses.h"
 #include "zorb/core/Social_Info.h"
+#include "zorb/core/TelemetryEventStore.h"
 #include "zorb/core/ZorbSocial.h"
 #include "zorb/core/ZorbStore.h"
 
@@ -90,6 +92,8 @@ bool StartCore()
 
     CoreController& controller = CoreController::Get();
     controller.Start(configuration.m_DisableUDIDFlagCount);
+    InstallTelemetryEventStore();
+    InstallAdTracking();
 
     ResetServerAddresses(configuration.serverEnvironment);
     PRINT_LOG("ServerEnvironment: " + configuration.serverEnvironment + ", director " +
