@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kRecords = 50;
-constexpr int kEvents = 1000;
+constexpr int kDispatchRecords = 50;
+constexpr int kDispatchedEvents = 1000;
 
 struct Record {
     int m_Event;
@@ -25,7 +25,7 @@ struct Record {
 std::vector<Record> Records()
 {
     std::vector<Record> records;
-    for (int i = 0; i < kRecords; ++i)
+    for (int i = 0; i < kDispatchRecords; ++i)
         records.push_back(i % 2 ? Record {i % 20, -1} : Record {i % 20, 5000 + i});
     return records;
 }
@@ -37,7 +37,7 @@ std::pair<int, int> EventOf(int index)
 
 [[gnu::noinline]] void DispatchStep(qf::zorb::EventDispatcher& dispatcher)
 {
-    for (int i = 0; i < kEvents; ++i) {
+    for (int i = 0; i < kDispatchedEvents; ++i) {
         const std::pair<int, int> event = EventOf(i);
         dispatcher.OnEvent(event.first, event.second, nullptr);
     }
@@ -53,14 +53,14 @@ void BM_DispatchEvents(benchmark::State& state)
     for (auto _ : state)
         DispatchStep(dispatcher);
     benchmark::DoNotOptimize(calls);
-    state.SetItemsProcessed(state.iterations() * kEvents);
+    state.SetItemsProcessed(state.iterations() * kDispatchedEvents);
 }
 BENCHMARK(BM_DispatchEvents);
 
 [[gnu::noinline]] int PlainMatchStep(const std::vector<Record>& records)
 {
     int calls = 0;
-    for (int i = 0; i < kEvents; ++i) {
+    for (int i = 0; i < kDispatchedEvents; ++i) {
         const std::pair<int, int> event = EventOf(i);
         for (const Record& record : records)
             if (record.m_Event == event.first && (record.m_Request == event.second || record.m_Request == -1))
@@ -74,7 +74,7 @@ void BM_PlainEventMatch(benchmark::State& state)
     const std::vector<Record> records = Records();
     for (auto _ : state)
         benchmark::DoNotOptimize(PlainMatchStep(records));
-    state.SetItemsProcessed(state.iterations() * kEvents);
+    state.SetItemsProcessed(state.iterations() * kDispatchedEvents);
 }
 BENCHMARK(BM_PlainEventMatch);
 
