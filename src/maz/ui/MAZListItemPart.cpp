@@ -19,15 +19,9 @@ namespace qf::app {
 
 namespace {
 
-constexpr char kIcon[] = "ICON";
+constexpr char kPartIcon[] = "ICON";
 constexpr char kLockedText[] = "LOCKED_TEXT";
 constexpr char kPrice[] = "PRICE";
-
-bool OnTablet()
-{
-    const Platform* platform = Platform::GetPlatform();
-    return platform != nullptr && platform->IsTargetDeviceiPad();
-}
 
 } // namespace
 
@@ -64,10 +58,8 @@ void MAZListItemPart::SetMAZItem(const MAZItem* item)
     const int zebcoins = item->m_ZebcoinPrice;
     const int lifestylePoints = item->m_LifestylePointPrice;
     SetupCommon();
-    const bool tablet = OnTablet();
-    SetNumberValue(Symbol(COST_ZEBCOINS), zebcoins, Symbol(tablet ? STRING_NUMBER_FORMAT : STRING_HUD_ZEBCOINS));
-    SetNumberValue(Symbol(COST_LIFEPOINTS), lifestylePoints,
-                   Symbol(tablet ? STRING_NUMBER_FORMAT : STRING_HUD_LIFEPOINTS));
+    SetNumberValue(Symbol(COST_ZEBCOINS), zebcoins, GetPriceFormat(Symbol(COST_ZEBCOINS)));
+    SetNumberValue(Symbol(COST_LIFEPOINTS), lifestylePoints, GetPriceFormat(Symbol(COST_LIFEPOINTS)));
     if (zebcoins == 0 && lifestylePoints == 0)
         SetIconBoundsNode(CString("ICON_FULL"));
     if (item->m_Name == Symbol("none")) {
@@ -79,10 +71,18 @@ void MAZListItemPart::SetMAZItem(const MAZItem* item)
     SetNodeVisibility(Symbol(SPONSOR_ADIDAS), sponsor == Symbol(SPONSOR_ADIDAS));
 }
 
+Symbol MAZListItemPart::GetPriceFormat(const Symbol& tag)
+{
+    const Platform* platform = Platform::GetPlatform();
+    if (platform != nullptr && platform->IsTargetDeviceiPad())
+        return Symbol(STRING_NUMBER_FORMAT);
+    return Symbol(tag == Symbol(COST_LIFEPOINTS) ? STRING_HUD_LIFEPOINTS : STRING_HUD_ZEBCOINS);
+}
+
 void MAZListItemPart::SetupCommon()
 {
     SetPressingAnimations(Symbol(IDLE), Symbol(ACTIVE), Symbol(PRESSING), Symbol(PRESSING));
-    SetIconBoundsNode(CString(kIcon));
+    SetIconBoundsNode(CString(kPartIcon));
     SetHandler(
         this, [](const UIButton*, uint32_t) { sound::GameSoundManager::GetInstance().PlaySound2D(Symbol(SOUND_UI_MAZ_SELECTITEM)); },
         ButtonEventClick);
@@ -92,7 +92,7 @@ void MAZListItemPart::SetIconBoundsNode(const CString& name)
 {
     NodePtr bounds = GetNode(name);
     if (!bounds)
-        bounds = GetNode(CString(kIcon));
+        bounds = GetNode(CString(kPartIcon));
     m_Thumbnail.SetFrame(bounds);
     if (bounds)
         bounds->SetVisible(true);

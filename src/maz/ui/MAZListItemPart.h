@@ -58,6 +58,11 @@ public:
     // no click handler of its own. At or above it nothing changes.
     void SetupLocked(int playerLevel);
 
+    // The number format of a price tag ("COST_ZEBCOINS" or
+    // "COST_LIFEPOINTS"): bare numbers on tablets, the currency's own format
+    // on phones.
+    static Symbol GetPriceFormat(const Symbol& tag);
+
     const MAZItem* GetMAZItem() const { return m_Item; }
     // Shown free or owned (rather than priced or locked).
     bool IsAvailable() const { return m_Available; }
