@@ -14,6 +14,7 @@
 #include "buildmode/live/BuildModeScreens.h"
 #include "contextmenus/ui/ActionProgressDialog.h"
 #include "contextmenus/ui/AutocompleteDialog.h"
+#include "contextmenus/ui/ConstructionDialog.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
 #include "contextmenus/ui/TownProgressDialog.h"
 #include "facebook/Facebook.h"
@@ -213,6 +214,7 @@ void Application::OnCreate()
     InstallAutocompleteDialogBuilder();
     // And the progress of a building under construction on the town map.
     InstallTownProgressDialogBuilder();
+    InstallConstructionDialogBuilder();
     // A strip at the top centre of the screen, taller on a tablet.
     Platform* platform = Platform::GetPlatform();
     const bool tablet = platform && platform->IsTargetDeviceiPad();

@@ -185,17 +185,16 @@ public:
     // The layout of a milestone: the move-in's, else by the state's flags.
     static const char* GetMilestoneLayout(const Symbol& milestone);
 
+    // The promotion in a career or hobby, and the demotion, of the person,
+    // in the layout its career names; nothing for a person that is no Zeb
+    // of the scene or whose layout cannot be made.
+    virtual void AddCareerPromotionDialog(const IMapObject* person, const Symbol& career);
+    virtual void AddCareerDemotionDialog(const IMapObject* person);
+
     // ---- Typed entry points whose dialogs later work builds: until then
     // they queue nothing ----
     virtual void AddCloudsaveUpdateDialog() {}
     void AddCupcakeRewardDialog() override {}
-    // The promotion in a career or hobby, and the demotion, of the person.
-    virtual void AddCareerPromotionDialog(const IMapObject* person, const Symbol& career)
-    {
-        (void)person;
-        (void)career;
-    }
-    virtual void AddCareerDemotionDialog(const IMapObject* person) { (void)person; }
     // The naming of a new pet.
     virtual void AddChangePetNameDialog(const IMapObject* pet) { (void)pet; }
     // ---- The progress of the person's running action, made by the builder
@@ -214,6 +213,12 @@ public:
     // Replaces the process's builder (an empty one removes it).
     static void InstallTownProgressDialogBuilder(TownProgressDialogBuilder builder);
     void AddTownProgressDialog(IMapObject* building) override;
+    // ---- The construction dialog of an empty town-map site, made by the
+    // builder the context menus install at start-up ----
+    using ConstructionDialogBuilder = std::function<std::shared_ptr<NotificationWidget>(IMapObject* site)>;
+    // Replaces the process's builder (an empty one removes it).
+    static void InstallConstructionDialogBuilder(ConstructionDialogBuilder builder);
+    void AddConstructionRequirementsDialog(IMapObject* building) override;
     // The baby being prepared in the cot, and the offer to start one.
     virtual void AddBabyProgressDialog(const MapObject* cot) { (void)cot; }
     virtual void AddNewBabyDialog(const MapObject* cot) { (void)cot; }
