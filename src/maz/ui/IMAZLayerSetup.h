@@ -1,28 +1,21 @@
-// What the character-creation panels ask of the screen for the age and sex
-// being edited: the layouts, scenes, icons, packs and list packing. The
-// description getter follows the editor's current record, so every answer
-// changes with it.
+// What the character-creation screen asks for the age and sex being edited:
+// the layouts, scenes, icons, packs, outfit names and list packing.
 #pragma once
 
 #include "qf/String.h"
 #include "symbols/ZebSymbol.h"
-
-#include <functional>
+#include "toolkit/IUIList.h"
 
 namespace qf::app {
 
-class MAZDescription;
-
 class IMAZLayerSetup {
 public:
-    using DescriptionGetter = std::function<const MAZDescription&()>;
-
     IMAZLayerSetup() = default;
     IMAZLayerSetup(const IMAZLayerSetup&) = delete;
     IMAZLayerSetup& operator=(const IMAZLayerSetup&) = delete;
-    virtual ~IMAZLayerSetup() { m_GetDescription = nullptr; }
+    virtual ~IMAZLayerSetup() = default;
 
-    // The main panel's layout.
+    // The screen's layout.
     virtual CString GetMAZLayoutID() const = 0;
     // The layouts of one outfit entry and of one part entry.
     virtual CString GetOutfitItemLayoutID() const = 0;
@@ -32,13 +25,12 @@ public:
     virtual CString GetCameraSceneFilename() const = 0;
     virtual CString GetHairCategoryIcon() const = 0;
     virtual CString GetOutfitCategoryIcon() const = 0;
+    // The folder part of the thumbnail packs and images.
     virtual CString GetTexturePackRoot() const = 0;
-    // The base model whose outfits the outfit list shows.
-    virtual Symbol GetOutfitsBaseModel() const = 0;
-    // How the part lists lay out their entries.
-    virtual Symbol GetListPacking() const = 0;
-
-    DescriptionGetter m_GetDescription;
+    // The base name of the outfit ids the outfit list shows.
+    virtual CString GetOutfitsBaseModel() const = 0;
+    // How the list of that id lays out its entries.
+    virtual IUIList::PackFunction GetListPacking(const Symbol& listId) const = 0;
 };
 
 } // namespace qf::app

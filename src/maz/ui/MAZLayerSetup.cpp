@@ -1,53 +1,51 @@
-// The per-age table of the character-creation screen's layouts and scenes.
+// The character-creation screen's per-age answers.
 #include "maz/ui/MAZLayerSetup.h"
 
 #include "maz/MAZDescription.h"
+#include "toolkit/UIList.h"
 
-#include <iterator>
+#include <string>
+#include <utility>
 
 namespace qf::app {
 
-namespace {
-
-// The adult row comes first: it serves every age the table does not name.
-const MAZLayerSetup::AgeRow s_Rows[] = {
-    { "adult", "maz_maingame", "/published/models/camera_maz.m3g", "maz_listitem_outfit", "maz_listitem_part",
-      "images_maz_adult", "maz_icon_hair", "maz_icon_outfit", "horizontal" },
-    { "tween", "maz_maingame", "/published/models/camera_maz_child.m3g", "maz_listitem_outfit", "maz_listitem_part",
-      "images_maz_tween", "maz_icon_hair", "maz_icon_outfit", "horizontal" },
-    { "toddler", "maz_maingame", "/published/models/camera_maz_toddler.m3g", "maz_listitem_outfit",
-      "maz_listitem_part", "images_maz_toddler", "maz_icon_hair_toddler", "maz_icon_outfit", "horizontal" },
-    { "infant", "maz_maingame", "/published/models/camera_maz_toddler.m3g", "maz_listitem_outfit",
-      "maz_listitem_part", "images_maz_infant", "maz_icon_hair_toddler", "maz_icon_outfit", "horizontal" },
-};
-
-} // namespace
-
-const MAZLayerSetup::AgeRow& MAZLayerSetup::GetRow() const
+MAZLayerSetup::MAZLayerSetup(DescriptionGetter getDescription) : m_GetDescription(std::move(getDescription))
 {
-    if (!m_GetDescription)
-        return s_Rows[0];
-    const Symbol& age = m_GetDescription().m_Age;
-    for (const AgeRow& row : s_Rows) {
-        if (age == Symbol(row.m_Age))
-            return row;
-    }
-    return s_Rows[0];
+}
+
+MAZLayerSetup::~MAZLayerSetup()
+{
+    m_GetDescription = nullptr;
+}
+
+const MAZDescription& MAZLayerSetup::Description() const
+{
+    static const MAZDescription s_Empty;
+    return m_GetDescription ? m_GetDescription() : s_Empty;
 }
 
 CString MAZLayerSetup::GetMAZLayoutID() const
 {
-    return CString(GetRow().m_Layout);
+    const Symbol& age = Description().m_Age;
+    if (age == MAZDescription::AgeToddler)
+        return CString("maz_toddler");
+    if (age == MAZDescription::AgeInfant)
+        return CString("maz_baby");
+    return CString("maz_maingame");
 }
 
 CString MAZLayerSetup::GetOutfitItemLayoutID() const
 {
-    return CString(GetRow().m_OutfitItemLayout);
+    if (Description().m_Age == MAZDescription::AgeInfant)
+        return CString("btn_item_store_maz_outfit_baby");
+    return CString("btn_item_store_maz_outfit");
 }
 
 CString MAZLayerSetup::GetItemLayoutID() const
 {
-    return CString(GetRow().m_ItemLayout);
+    if (Description().m_Age == MAZDescription::AgeToddler)
+        return CString("btn_item_store_maz_toddler");
+    return CString("btn_item_store_maz");
 }
 
 CString MAZLayerSetup::GetBackgroundSceneFilename() const
@@ -57,32 +55,68 @@ CString MAZLayerSetup::GetBackgroundSceneFilename() const
 
 CString MAZLayerSetup::GetCameraSceneFilename() const
 {
-    return CString(GetRow().m_CameraScene);
+    const Symbol& age = Description().m_Age;
+    if (age == MAZDescription::AgeToddler)
+        return CString("/published/models/camera_maz_toddler.m3g");
+    if (age == MAZDescription::AgeTween)
+        return CString("/published/models/camera_maz_child.m3g");
+    return CString("/published/models/camera_maz.m3g");
 }
 
 CString MAZLayerSetup::GetHairCategoryIcon() const
 {
-    return CString(GetRow().m_HairIcon);
+    if (Description().m_Age == MAZDescription::AgeToddler)
+        return CString("hud_icons/maz_category_hair.tif");
+    return CString("hud_icons/maz_category_head.tif");
 }
 
 CString MAZLayerSetup::GetOutfitCategoryIcon() const
 {
-    return CString(GetRow().m_OutfitIcon);
+    if (Description().m_Age == MAZDescription::AgeInfant)
+        return CString("hud_icons/maz_category_baby_outfit.tif");
+    return CString("hud_icons/maz_category_outfit.tif");
 }
 
 CString MAZLayerSetup::GetTexturePackRoot() const
 {
-    return CString(GetRow().m_TexturePackRoot);
+    const MAZDescription& description = Description();
+    if (description.m_Age == MAZDescription::AgeToddler)
+        return MAZDescription::AgeToddler.ToCString();
+    return description.GetBaseModel().ToCString();
 }
 
-Symbol MAZLayerSetup::GetOutfitsBaseModel() const
+CString MAZLayerSetup::GetOutfitsBaseModel() const
 {
-    return m_GetDescription ? m_GetDescription().GetBaseModel() : Symbol();
+    const MAZDescription& description = Description();
+    if (description.m_Age == MAZDescription::AgeAdult)
+        return description.m_Sex.ToCString();
+    if (description.m_Age == MAZDescription::AgeInfant)
+        return MAZDescription::AgeInfant.ToCString();
+    const std::string name = std::string(description.m_Age.c_str()) + "_" + description.m_Sex.c_str();
+    return CString(name.c_str());
 }
 
-Symbol MAZLayerSetup::GetListPacking() const
+IUIList::PackFunction MAZLayerSetup::GetListPacking(const Symbol& listId) const
 {
-    return Symbol(GetRow().m_ListPacking);
+    const auto row = [](int action) -> IUIList::PackFunction {
+        return [action](UIList& list, float& width, float& height) {
+            UIList::PackHorizontally(list, width, height, action);
+        };
+    };
+    const auto grid = [](int action) -> IUIList::PackFunction {
+        return [action](UIList& list, float& width, float& height) {
+            UIList::PackHorizontalGrid(list, width, height, action);
+        };
+    };
+    if (listId == Symbol(LIST_HEAD) || listId == Symbol(LIST_OUTFIT))
+        return row(UIList::PackAlignNear);
+    if (listId == Symbol(LIST_HAIR)) {
+        const Symbol& age = Description().m_Age;
+        if (age == MAZDescription::AgeToddler || age == MAZDescription::AgeTween)
+            return grid(UIList::PackCentre);
+        return row(UIList::PackAlignNear);
+    }
+    return grid(UIList::PackCentre);
 }
 
 } // namespace qf::app

@@ -1,26 +1,24 @@
-// The character-creation screen's per-age answers from one small table: the
-// main panel, the camera scene, the item layouts, packs and icons. Character
-// creation's panels and salon work fill in the richer answers.
+// The character-creation screen's answers for the age and sex being edited.
+// Each answer reads the description through the getter, so it follows the
+// Zeb currently being designed; babies, toddlers and tweens differ from
+// grown-ups, and every other age (pets among them) is served as a grown-up.
 #pragma once
 
 #include "maz/ui/IMAZLayerSetup.h"
 
+#include <functional>
+
 namespace qf::app {
+
+class MAZDescription;
 
 class MAZLayerSetup : public IMAZLayerSetup {
 public:
-    // One row of the table: the ages it serves and their answers.
-    struct AgeRow {
-        const char* m_Age;
-        const char* m_Layout;
-        const char* m_CameraScene;
-        const char* m_OutfitItemLayout;
-        const char* m_ItemLayout;
-        const char* m_TexturePackRoot;
-        const char* m_HairIcon;
-        const char* m_OutfitIcon;
-        const char* m_ListPacking;
-    };
+    using DescriptionGetter = std::function<const MAZDescription&()>;
+
+    MAZLayerSetup() = default;
+    explicit MAZLayerSetup(DescriptionGetter getDescription);
+    ~MAZLayerSetup() override;
 
     CString GetMAZLayoutID() const override;
     CString GetOutfitItemLayoutID() const override;
@@ -30,12 +28,15 @@ public:
     CString GetHairCategoryIcon() const override;
     CString GetOutfitCategoryIcon() const override;
     CString GetTexturePackRoot() const override;
-    Symbol GetOutfitsBaseModel() const override;
-    Symbol GetListPacking() const override;
+    CString GetOutfitsBaseModel() const override;
+    IUIList::PackFunction GetListPacking(const Symbol& listId) const override;
 
-    // The row for the current record's age; the adult row for any age the
-    // table does not name and while no description is bound.
-    const AgeRow& GetRow() const;
+    // While empty, the answers are those of an empty description (a
+    // grown-up's).
+    DescriptionGetter m_GetDescription;
+
+private:
+    const MAZDescription& Description() const;
 };
 
 } // namespace qf::app

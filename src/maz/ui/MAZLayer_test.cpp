@@ -223,6 +223,8 @@ TEST_F(MAZLayerScreen, AVoiceTriggerSaysTheSampleForTheZebsAgeAndSex)
         sound::RecordingSoundManager sounds;
         sound::RecordingMusicManager music;
         const std::shared_ptr<MAZLayer> screen = Open(MAZLayer::kModeFromGame, c.m_Age, c.m_Sex);
+        // What the opening played (its slide sound) is not the trigger's.
+        sounds.m_Played.clear();
         music.m_VolumeCalls.clear();
         screen->OnAnimTrigger(Symbol(c.m_Trigger));
         std::vector<std::string> said;

@@ -1,10 +1,11 @@
-// MAZListItemColor: a list entry, from character creation. So far only what
-// layouts need of it: it is made from an identifier and its layout entity; its
-// subsystem fills it in.
+// A colour swatch of the appearance lists (eye colours, skin tones): its
+// "COLOR" children take the swatch's colour, each keeping its own alpha, on
+// every state change and update, so the state clips cannot recolour them.
 #pragma once
 
-#include "toolkit/UIListItem.h"
+#include "qf/math/Color.h"
 #include "symbols/ZebSymbol.h"
+#include "toolkit/UIListItem.h"
 
 #include <memory>
 
@@ -19,11 +20,17 @@ public:
     MAZListItemColor(const Symbol& identifier, const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~MAZListItemColor() override;
 
-    // The identifier the screen made it for.
-    const Symbol& GetIdentifier() const { return m_Identifier; }
+    void OnUpdate(const Timestep& timestep) override;
+    void UpdateAnimation(int state) override;
+
+    void SetColor(const Color& color);
+    const Color& GetSwatchColor() const { return m_Color; }
 
 private:
-    Symbol m_Identifier;
+    void Tint();
+
+    // Opaque magenta until set, so an unset swatch stands out.
+    Color m_Color { 0xFF, 0x00, 0xFF, 0xFF };
 };
 
 } // namespace qf::app

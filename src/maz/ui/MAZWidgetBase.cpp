@@ -1,7 +1,42 @@
-// MAZWidgetBase's construction from its layout entity.
+// The appearance widgets' common base: slide sounds, sound routing and the
+// panel and list records.
 #include "maz/ui/MAZWidgetBase.h"
 
+#include "sound/GameSoundManager.h"
+#include "toolkit/UIList.h"
+
+#include <utility>
+
 namespace qf::app {
+
+MAZWidgetBase::ListData::ListData(const Symbol& listId, const MAZDescription::PartType* partType, ItemFilter filter,
+                                  CString thumbnailPack)
+    : m_List(std::make_shared<UIList>(listId)),
+      m_PartType(partType),
+      m_Filter(std::move(filter)),
+      m_ThumbnailPack(std::move(thumbnailPack)),
+      m_TargetDescriptionType(MAZDescription::Default)
+{
+}
+
+MAZWidgetBase::ListData::ListData(const Symbol& listId, ItemFilter filter, CString thumbnailPack,
+                                  MAZDescription::Type targetDescriptionType)
+    : m_List(std::make_shared<UIList>(listId)),
+      m_Filter(std::move(filter)),
+      m_ThumbnailPack(std::move(thumbnailPack)),
+      m_TargetDescriptionType(targetDescriptionType)
+{
+}
+
+MAZWidgetBase::ListData* MAZWidgetBase::PanelData::FindList(const Symbol& listId) const
+{
+    const qf::Symbol wanted = listId.GetSymbol();
+    for (ListData* list : m_Lists) {
+        if (list != nullptr && list->m_List && list->m_List->GetIdentifier() == wanted)
+            return list;
+    }
+    return nullptr;
+}
 
 MAZWidgetBase::MAZWidgetBase(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
     : MenuWidget(entity)
@@ -9,5 +44,28 @@ MAZWidgetBase::MAZWidgetBase(const std::shared_ptr<scene2d_new::layouts::LayoutE
 }
 
 MAZWidgetBase::~MAZWidgetBase() = default;
+
+void MAZWidgetBase::PlaySound(const Symbol& sound)
+{
+    sound::GameSoundManager::GetInstance().PlaySound2D(sound);
+}
+
+void MAZWidgetBase::TransitionIn()
+{
+    MenuWidget::TransitionIn();
+    PlaySound(Symbol(SOUND_UI_MAINMENU_MAINMENUSLIDEON));
+}
+
+void MAZWidgetBase::TransitionOut()
+{
+    MenuWidget::TransitionOut();
+    PlaySound(Symbol(SOUND_UI_MAINMENU_MAINMENUSLIDEOFF));
+}
+
+MAZWidgetBase::ListData* MAZWidgetBase::AdoptList(std::unique_ptr<ListData> list)
+{
+    m_OwnedLists.push_back(std::move(list));
+    return m_OwnedLists.back().get();
+}
 
 } // namespace qf::app
