@@ -53,7 +53,7 @@ void RegisterHouseOptionsTestLayouts()
     db.AddLayout("test_house_thumbnail").Set("widget_class", "Thumbnail");
     db.AddLayout("test_house_scroll").Set("widget_class", "Scrollable");
     serialization::Object dialog = db.AddLayout(HouseOptionsDialog::kLayout);
-    dialog.Set("widget_class", "HouseOptionsDialog");
+    dialog.Set("widget_class", "AddZebDialog");
     dialog.Set("default_size", db.MakeSize(400, 300));
     shown(dialog, "TEXT", db.MakeText("", ""));
     shown(dialog, "BTN_CLOSE", db.MakeSubLayout("test_house_button"));
