@@ -4,6 +4,7 @@
 #include "ContentLint.h"
 
 #include "ContractFiles.h"
+#include "DatabaseTexts.h"
 
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Mesh.h"
@@ -119,6 +120,11 @@ constexpr const char* kLintHighlightBlocks[] = {"SUCCESSFUL_TAP", "IGNORED_TAP",
                                                 "BM_BLOCKING"};
 constexpr const char* kLintHighlightTimes[] = {"FADE_IN_TIME", "HOLD_IN_TIME", "FADE_OUT_TIME", "HOLD_OUT_TIME"};
 constexpr const char* kLintObjectsPath = "data/objects.sb";
+constexpr const char* kLintCareersPath = "data/careers.sb";
+// The fields of a career that name the layouts of its promotion and demotion.
+constexpr const char* kLintCareerLayoutFields[] = {"promotion_no_unlocks", "promotion_new_unlock",
+                                                   "promotion_next_unlock", "promotion_new_unlock_and_next",
+                                                   "demotion"};
 // The kind of the people a live event brings.
 constexpr const char* kLintEventActorKind = "OBJECT_ABSTRACT_AUTONOMOUS_EVENT_ACTOR";
 // ---- build mode's catalogue ----
@@ -219,9 +225,13 @@ public:
             {&LintRun::CheckSoundEvents, {kRuleContract, kRuleSoundEvent}},
             // Also for the layout-string rule: the languages' check reads
             // the string ids that this one collects.
+            // And for the career-layout rule: the careers' check looks the
+            // layout names it collects up.
             {&LintRun::CheckLayouts,
-             {kRuleContract, kRuleContractLayout, kRuleWidgetClass, kRuleLayoutColourKey, kRuleLayoutString}},
-            {&LintRun::CheckLanguages, {kRuleContract, kRulePlaceholders, kRuleLayoutString, kRuleCodeString}},
+             {kRuleContract, kRuleContractLayout, kRuleWidgetClass, kRuleLayoutColourKey, kRuleLayoutString,
+              kRuleCareerLayout}},
+            {&LintRun::CheckLanguages,
+             {kRuleContract, kRulePlaceholders, kRuleLayoutString, kRuleCodeString, kRuleDataString}},
             {&LintRun::CheckHighlights, {kRuleHighlightCycle}},
             {&LintRun::CheckModels,
              {kRuleContract, kRuleModelKind, kRuleModelPublished, kRuleModelExtent, kRuleModelUserId}},
@@ -229,6 +239,7 @@ public:
             {&LintRun::CheckAnimData, {kRuleAnimData}},
             {&LintRun::CheckCamera, {kRuleCameraName, kRuleCameraZoom, kRuleCameraDivisor, kRuleCameraSpline}},
             {&LintRun::CheckGoals, {kRuleContract, kRuleGoalNamed, kRuleGoalSetLoop}},
+            {&LintRun::CheckCareers, {kRuleCareerNamed, kRuleCareerLayout}},
             {&LintRun::CheckCatalogue,
              {kRuleCatalogueItem, kRuleCatalogueThumbnail, kRuleSurfaceTexture, kRuleCatalogueInventory,
               kRuleRoomSurface}},
@@ -467,6 +478,50 @@ private:
         for (const FilesContractRow& row : named) {
             if (goals.count(row.m_Path) == 0)
                 Fail(kLintGoalPaths[0], kRuleGoalNamed, row.m_Path + " is named by the code but no goal database has it");
+        }
+    }
+
+    // ---- careers ----
+    // Every career or hobby a goal's watcher asks for exists with at least
+    // two levels (a goal on a career of one level can never see a promotion),
+    // and every promotion and demotion layout a career names exists.
+    void CheckCareers()
+    {
+        auto careers = OpenDatabase(kLintCareersPath, kRuleCareerNamed);
+        if (!careers)
+            return;
+        std::map<std::string, int> levels;
+        const qf::serialization::Array entries = careers->GetRoot().GetArray("careers");
+        for (int index = 0; index < entries.Size(); ++index) {
+            const qf::serialization::Object career = entries.GetObject(index);
+            const std::string id = career.GetSymbol("careerid").c_str();
+            levels[id] = std::max(levels[id], career.GetArray("levels").Size());
+            for (const char* field : kLintCareerLayoutFields) {
+                const std::string layout = career.Get<qf::CString>(field, qf::CString()).c_str();
+                if (!layout.empty() && !m_LayoutNames.count(layout))
+                    Fail(kLintCareersPath, kRuleCareerLayout,
+                         id + "'s " + field + " names the layout " + layout + ", which is missing");
+            }
+        }
+        for (const char* path : kLintGoalPaths) {
+            auto goals = OpenDatabase(path, kRuleCareerNamed);
+            if (!goals)
+                continue;
+            const qf::serialization::Array records = goals->GetRoot().GetArray("goals");
+            for (int index = 0; index < records.Size(); ++index) {
+                const qf::serialization::Object goal = records.GetObject(index);
+                const std::string wanted = goal.GetObject("watcher").GetSymbol("conditional").c_str();
+                if (wanted.rfind("CAREER_", 0) != 0 && wanted.rfind("HOBBY_", 0) != 0)
+                    continue;
+                const auto found = levels.find(wanted);
+                if (found == levels.end())
+                    Fail(path, kRuleCareerNamed,
+                         std::string(goal.GetSymbol("goalid").c_str()) + " asks for " + wanted + ", which no career is");
+                else if (found->second < 2)
+                    Fail(path, kRuleCareerNamed,
+                         std::string(goal.GetSymbol("goalid").c_str()) + " asks for " + wanted + ", which has " +
+                             std::to_string(found->second) + " level(s), fewer than two");
+            }
         }
     }
 
@@ -861,6 +916,14 @@ private:
         return text ? text : "";
     }
 
+    // Whether a value stands as written: one that an override or an
+    // argument fills in (a live event's "override_..." or "{0}") is known
+    // only when it shows.
+    static bool IsWrittenValue(const std::string& value)
+    {
+        return value.find('{') == std::string::npos && value.rfind("override_", 0) != 0;
+    }
+
     // A notice's layout and pack as written (a value an override or an
     // argument fills in is known only when the notice shows): the layout is
     // published, and so is the pack, below "/published/".
@@ -869,18 +932,15 @@ private:
         if (std::none_of(std::begin(kLintEventNoticeKinds), std::end(kLintEventNoticeKinds),
                          [&kind](const char* known) { return kind == known; }))
             return;
-        const auto written = [](const std::string& value) {
-            return value.find('{') == std::string::npos && value.rfind("override_", 0) != 0;
-        };
         std::vector<std::string> layouts = {notice.Get<const char*>("layout", "")};
         if (kind == "PagedRewardNotification")
             layouts.push_back(kLintEventPageLayout);
         for (const std::string& layout : layouts)
-            if (written(layout) && !m_LayoutNames.count(layout))
+            if (IsWrittenValue(layout) && !m_LayoutNames.count(layout))
                 Fail(kLintTimedEventsPath, kRuleTimedEvents,
                      kind + " names the layout \"" + layout + "\", which " + kLintLayoutsPath + " does not hold");
         const std::string pack = notice.Get<const char*>("texture_pack", "");
-        if (pack.empty() || !written(pack))
+        if (pack.empty() || !IsWrittenValue(pack))
             return;
         const bool underPublished = pack.rfind(kLintPublishedPrefix, 0) == 0;
         if (!underPublished || !IsPublished(pack.substr(std::string(kLintPublishedPrefix).size())))
@@ -1007,7 +1067,12 @@ private:
             if (!database)
                 continue;
             std::set<std::string> symbols;
-            CollectSoundSymbols(database->GetRoot(), symbols, 0);
+            VisitDatabaseTexts(database->GetRoot(), "",
+                               [&symbols](const std::string&, const std::string& text,
+                                          qf::serialization::PrimitiveType type) {
+                                   if (type == qf::serialization::TYPE_SYMBOL && text.rfind("SOUND_", 0) == 0)
+                                       symbols.insert(text);
+                               });
             for (const std::string& symbol : symbols) {
                 const std::string path = eventPathOf(symbol);
                 if (paths.count(path) == 0)
@@ -1019,38 +1084,6 @@ private:
             std::error_code missing;
             if (!fs::is_regular_file(projectPath.parent_path() / file, missing))
                 Fail(kLintSoundProjectPath, kRuleSoundEvent, "names " + file + ", which is not published");
-        }
-    }
-
-    // Every symbol value below `value` that names a sound ("SOUND_..."). The
-    // tables are trees; the depth bound only keeps a broken one finite.
-    template <class Value>
-    static void CollectSoundSymbols(const Value& value, std::set<std::string>& found, int depth)
-    {
-        if (!value.IsValid() || depth > 32)
-            return;
-        auto visit = [&](auto key, qf::serialization::PrimitiveType type) {
-            if (type == qf::serialization::TYPE_SYMBOL) {
-                const char* text = value.GetSymbol(key).c_str();
-                if (text && std::string(text).rfind("SOUND_", 0) == 0)
-                    found.insert(text);
-            } else if (type == qf::serialization::TYPE_OBJECT && value.GetObject(key).IsValid() &&
-                       value.GetObject(key).GetType() != 2) {
-                CollectSoundSymbols(value.GetObject(key), found, depth + 1);
-            } else if (type == qf::serialization::TYPE_OBJECT || type == qf::serialization::TYPE_ARRAY) {
-                // An array of its own is referenced like an object.
-                CollectSoundSymbols(value.GetArray(key), found, depth + 1);
-            }
-        };
-        if constexpr (std::is_same_v<Value, qf::serialization::Array>) {
-            for (int index = 0; index < value.Size(); ++index)
-                visit(index, value.GetElementType().m_Type);
-        } else {
-            for (int index = 0; index < value.GetFieldCount(); ++index) {
-                const qf::serialization::Field field = value.GetField(index);
-                if (field.IsValid() && field.GetName())
-                    visit(field.GetName(), field.GetType().m_Type);
-            }
         }
     }
 
@@ -1898,6 +1931,10 @@ private:
         m_CodeStrings.clear();
         for (const FilesContractRow& row : shown)
             m_CodeStrings.push_back(row.m_Path);
+        std::vector<DataStringField> fields;
+        if (!ReadDataStringsContract(m_Contracts + "/data_strings.txt", fields, error))
+            Fail("data_strings.txt", kRuleContract, error);
+        CollectDataStrings(fields);
         std::error_code fsError;
         const fs::path stringsRoot = fs::path(m_Published) / kLintStringsFolder;
         std::vector<std::string> languages;
@@ -1910,6 +1947,29 @@ private:
         for (const std::string& language : languages)
             CheckLanguage(language, placeholders);
         MountPublished("");
+    }
+
+    // The string ids that the contract's fields hold in their databases, each
+    // with the first database and field naming it. An empty value shows
+    // nothing; a value that an override or an argument fills in (the live
+    // events') is known only when shown.
+    void CollectDataStrings(const std::vector<DataStringField>& fields)
+    {
+        MountPublished("");
+        m_DataStrings.clear();
+        std::map<std::string, std::set<std::string>> byDatabase;
+        for (const DataStringField& row : fields)
+            byDatabase[row.m_Database].insert(row.m_Field);
+        for (const auto& [path, names] : byDatabase) {
+            auto database = OpenDatabase(path, kRuleDataString);
+            if (!database)
+                continue;
+            VisitDatabaseTexts(database->GetRoot(), "",
+                               [&](const std::string& field, const std::string& text, qf::serialization::PrimitiveType) {
+                                   if (!text.empty() && names.count(field) && IsWrittenValue(text))
+                                       m_DataStrings.emplace(text, path + "'s \"" + field + "\"");
+                               });
+        }
     }
 
     void CheckLanguage(const std::string& language, const std::map<std::string, int>& placeholders)
@@ -1947,6 +2007,11 @@ private:
             if (!strings.GetStringIfExists(id.c_str(), text))
                 Fail(folder, kRuleCodeString, id + " is missing (the code shows it)");
         }
+        for (const auto& [id, namedBy] : m_DataStrings) {
+            qf::String text;
+            if (!strings.GetStringIfExists(id.c_str(), text))
+                Fail(folder, kRuleDataString, id + " is missing (named by " + namedBy + ")");
+        }
     }
 
     std::string m_Published;
@@ -1956,6 +2021,9 @@ private:
     std::map<std::string, std::set<std::string>> m_LayoutStrings;
     // String ids that the code shows (code_strings.txt).
     std::vector<std::string> m_CodeStrings;
+    // String ids that the databases name in the fields of data_strings.txt,
+    // each with the database and field that first names it.
+    std::map<std::string, std::string> m_DataStrings;
     // The names of the published layouts.
     std::set<std::string> m_LayoutNames;
 };

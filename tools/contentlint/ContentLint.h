@@ -1,6 +1,7 @@
 // Checks a published content tree against the contracts that code and content
-// share: fixed paths, required records, string placeholders, widget classes,
-// contract layouts, files that must never ship, the models object types name
+// share: fixed paths, required records, string placeholders, the texts the
+// databases name, widget classes, contract layouts, files that must never
+// ship, the models object types name
 // (their kind's nodes and clips, extent and user ids), the people's models
 // (their animation data and user ids) and the animations that actions and
 // phase timings name, animation data, the highlight blocks of the tuning
@@ -36,6 +37,10 @@ inline constexpr const char* kRuleTweakRange = "tweak-range";
 inline constexpr const char* kRulePlaceholders = "string-placeholders";
 inline constexpr const char* kRuleLayoutString = "layout-string-id";
 inline constexpr const char* kRuleCodeString = "code-string";
+// Every string id that a database names in a field of data_strings.txt (an
+// action's description, an object's name, a career's messages) is in every
+// language: a missing one shows as an empty title or name.
+inline constexpr const char* kRuleDataString = "data-string";
 inline constexpr const char* kRuleWidgetClass = "widget-class";
 inline constexpr const char* kRuleContractLayout = "contract-layout";
 inline constexpr const char* kRuleLayoutColourKey = "layout-colour-key";
@@ -59,6 +64,8 @@ inline constexpr const char* kRuleCameraZoom = "camera-zoom";
 inline constexpr const char* kRuleCompetitions = "competitions";
 inline constexpr const char* kRuleGoalNamed = "goal-named";
 inline constexpr const char* kRuleGoalSetLoop = "goal-set-loop";
+inline constexpr const char* kRuleCareerNamed = "career-named";
+inline constexpr const char* kRuleCareerLayout = "career-layout";
 // ---- build mode's catalogue ----
 inline constexpr const char* kRuleCatalogueThumbnail = "catalogue-thumbnail";
 inline constexpr const char* kRuleCatalogueItem = "catalogue-item";

@@ -4,6 +4,7 @@
 // placeholders that the string rule relies on.
 #include "ContentLint.h"
 #include "ContractFiles.h"
+#include "DatabaseTexts.h"
 #include "LayoutStubs.h"
 
 #include "BinxObjectBuilder.h"
@@ -420,6 +421,29 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
         {"a goal the code names is missing",
          [](ContentLintTest& test) { test.RenameRecord("data/goals.sb", "goals", "goalid", "GOAL_TUTE_CHECKMAIL"); },
          "data/goals.sb: goal-named: GOAL_TUTE_CHECKMAIL is named by the code but no goal database has it"},
+        {"a career a goal asks for is missing",
+         [](ContentLintTest& test) { test.RenameRecord("data/careers.sb", "careers", "careerid", "CAREER_TEACHER"); },
+         "data/goals.sb: career-named: GOAL_TOWN_TOP_TEACHER asks for CAREER_TEACHER, which no career is"},
+        {"a career a goal asks for has one level",
+         [](ContentLintTest& test) {
+             EditRecord(test, "data/careers.sb", "careers", "careerid", "CAREER_TEACHER",
+                        [](qf::serialization::Database&, qf::serialization::Object& record) {
+                            qf::serialization::Array levels = record.GetArray("levels");
+                            levels.Resize(1);
+                            return levels.Size() == 1;
+                        });
+         },
+         "data/goals.sb: career-named: GOAL_TOWN_TOP_TEACHER asks for CAREER_TEACHER, which has 1 level(s), fewer "
+         "than two"},
+        {"a career's demotion layout is missing",
+         [](ContentLintTest& test) {
+             EditRecord(test, "data/careers.sb", "careers", "careerid", "CAREER_TEACHER",
+                        [](qf::serialization::Database&, qf::serialization::Object& record) {
+                            return record.Set("demotion", qf::CString("demotion_missing"));
+                        });
+         },
+         "data/careers.sb: career-layout: CAREER_TEACHER's demotion names the layout demotion_missing, which is "
+         "missing"},
         {"a goal set's sequence comes back to itself",
          [](ContentLintTest& test) {
              SetRecordSymbol(test, "data/goals.sb", "goalsets", "setid", "SET_TOWN_2", -1, "sequence_next",
@@ -568,6 +592,28 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
              test.PublishJson("strings/fr/seeded.sb", SeedStringTable("STRING_TIME_FORMAT", "{0}:{1}"));
          },
          "strings/fr: string-placeholders: STRING_TIME_FORMAT has 2 placeholders, 3 expected"},
+        // ---- the strings that the data names ----
+        {"a text that an action names is removed from one language",
+         [](ContentLintTest& test) {
+             std::string json = ReadFile(std::string(ZT_SOURCE_DIR) + "/content/strings/fr/strings.json");
+             const std::string pair = "\"value\": \"STRING_ACTION_USE_TOILET\"";
+             const size_t at = json.find(pair);
+             ASSERT_NE(at, std::string::npos);
+             json.replace(at, pair.size(), "\"value\": \"STRING_ACTION_USE_TOILET_REMOVED\"");
+             test.PublishJson("strings/fr/strings.sb", json);
+         },
+         "strings/fr: data-string: STRING_ACTION_USE_TOILET is missing (named by data/actions.sb's \"description\")"},
+        {"an object type names a text no language has",
+         [](ContentLintTest& test) {
+             SetRecordSymbol(test, "data/objects.sb", "object_types", "typeid", "OBJECT_TOILET_BASIC", -1,
+                             "description", "STR_OBJECT_SEEDED_NAMELESS");
+         },
+         "strings/en: data-string: STR_OBJECT_SEEDED_NAMELESS is missing (named by data/objects.sb's \"description\")"},
+        {"a row of the data strings' contract names no field",
+         [](ContentLintTest& test) {
+             ASSERT_TRUE(WriteFile(test.m_Contracts + "/data_strings.txt", "data/actions.sb\n"));
+         },
+         "data_strings.txt: contract-file: line 1: \"data/actions.sb\" is not a database and a field"},
         {"a layout names a widget class the game does not know",
          [](ContentLintTest& test) {
              std::string json = ReadFile(ZT_GENERATED_LAYOUTS);
@@ -980,6 +1026,42 @@ TEST(ContentLintStrings, TheContractNamesEveryStringTheCodeShows)
                                        "STRING_COMPETITION_PLACE_SHORT_", "STRING_MAZ_", "STRING_NULL",
                                        "STRING_TEST_REWARD_LAYOUT", "STRING_TEST_REWARD_TEXT" }),
               "");
+}
+
+// Nor can the data's: every field of a published database that holds a
+// string id (a value starting "STR_" or "STRING_") is a row of
+// data_strings.txt, whose ids the data-string rule finds in every language
+// (an object's name or an action's title would otherwise show empty).
+TEST(ContentLintStrings, TheContractNamesEveryFieldWhereTheDataNamesAString)
+{
+    std::vector<DataStringField> rows;
+    std::string error;
+    ASSERT_TRUE(ReadDataStringsContract(std::string(ZT_CONTRACTS_DIR) + "/data_strings.txt", rows, error)) << error;
+    std::set<std::pair<std::string, std::string>> listed;
+    for (const DataStringField& row : rows)
+        listed.emplace(row.m_Database, row.m_Field);
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), qf::CString(ZT_PUBLISHED_DIR), "/datastrings");
+    std::map<std::pair<std::string, std::string>, std::string> missing;
+    int databases = 0;
+    for (const char* folder : {"data", "savegames"}) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(ZT_PUBLISHED_DIR) / folder)) {
+            if (entry.path().extension() != ".sb")
+                continue;
+            const std::string relative = std::string(folder) + "/" + entry.path().filename().string();
+            qf::serialization::Database database(qf::CString(("/datastrings/" + relative).c_str()));
+            ASSERT_TRUE(database.IsValid()) << relative;
+            ++databases;
+            VisitDatabaseTexts(database.GetRoot(), "",
+                               [&](const std::string& field, const std::string& text, qf::serialization::PrimitiveType) {
+                                   const bool id = text.rfind("STR_", 0) == 0 || text.rfind("STRING_", 0) == 0;
+                                   if (id && !listed.count({relative, field}))
+                                       missing.emplace(std::make_pair(relative, field), text);
+                               });
+        }
+    }
+    EXPECT_GT(databases, 10);
+    for (const auto& [row, example] : missing)
+        ADD_FAILURE() << row.first << " " << row.second << " (names " << example << ") is not in data_strings.txt";
 }
 
 TEST(ContentLintPlaceholders, CountsDistinctNumberedPlaceholders)

@@ -69,6 +69,25 @@ bool ReadFilesContract(const std::string& path, std::vector<FilesContractRow>& r
     return ReadContractLines(path, rows, error);
 }
 
+bool ReadDataStringsContract(const std::string& path, std::vector<DataStringField>& rows, std::string& error)
+{
+    std::vector<FilesContractRow> lines;
+    if (!ReadContractLines(path, lines, error))
+        return false;
+    for (const FilesContractRow& line : lines) {
+        std::istringstream words(line.m_Path);
+        DataStringField row;
+        std::string extra;
+        if (!(words >> row.m_Database >> row.m_Field) || (words >> extra)) {
+            error = "line " + std::to_string(line.m_Line) + ": \"" + line.m_Path + "\" is not a database and a field";
+            return false;
+        }
+        row.m_Line = line.m_Line;
+        rows.push_back(std::move(row));
+    }
+    return true;
+}
+
 bool ReadWidgetClasses(const std::string& path, std::set<std::string>& names, std::string& error)
 {
     std::vector<FilesContractRow> rows;

@@ -1,7 +1,7 @@
 // Readers of the contract files that code and content share: the fixed
 // published paths, the widget class names, the layouts the game builds by
-// name, the placeholder counts of string ids and the nodes and clips of
-// models by kind. Each returns false with a
+// name, the placeholder counts of string ids, the databases' fields that
+// name strings and the nodes and clips of models by kind. Each returns false with a
 // message naming the line or entry at fault.
 #pragma once
 
@@ -51,6 +51,16 @@ bool ReadFilesContract(const std::string& path, std::vector<FilesContractRow>& r
 bool ReadWidgetClasses(const std::string& path, std::set<std::string>& names, std::string& error);
 bool ReadLayoutsContract(const std::string& path, std::vector<LayoutContract>& layouts, std::string& error);
 bool ReadModelsContract(const std::string& path, std::vector<ModelContract>& kinds, std::string& error);
+// A field of a database whose values are string ids that the game shows.
+struct DataStringField {
+    // The database as published ("data/actions.sb").
+    std::string m_Database;
+    std::string m_Field;
+    int m_Line = 0;
+};
+
+// One "DATABASE FIELD" a line, as ReadFilesContract skips blanks and comments.
+bool ReadDataStringsContract(const std::string& path, std::vector<DataStringField>& rows, std::string& error);
 // String id to its number of placeholders.
 bool ReadStringsContract(const std::string& path, std::map<std::string, int>& placeholders, std::string& error);
 

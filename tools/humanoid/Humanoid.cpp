@@ -1,7 +1,8 @@
 // The humanoid sources to a model recipe: bones placed by the base model's
 // proportions, every part variant's pieces skinned to their bones as one
-// submesh named by the variant's mesh user id, and every clip keyed on every
-// animated bone so that no clip leans on its neighbours on the timeline.
+// submesh named by the variant's mesh user id and drawn from its texture band,
+// and every clip keyed on every animated bone so that no clip leans on its
+// neighbours on the timeline.
 #include "Humanoid.h"
 
 #include "ModelRecipe.h"
@@ -103,6 +104,9 @@ struct Piece {
     std::array<double, 3> m_Size = {1.0, 1.0, 1.0};
     std::array<double, 3> m_At = {0.0, 0.0, 0.0};
     std::string m_Submesh;
+    // The texture band the piece is drawn from, -1 for the whole texture
+    // (a part whose textures are one colour throughout).
+    int m_Band = -1;
 };
 
 std::string MirrorName(const std::string& name)
@@ -234,9 +238,42 @@ public:
         return true;
     }
 
+    // The texture bands: each body piece that skin may show on (face, neck,
+    // arms, hands, legs, feet) is drawn from a band of rows of its own, so
+    // that a clothing texture can leave it transparent over the skin.
+    bool ReadBands(const rapidjson::Document& parts)
+    {
+        if (!parts.HasMember("bands"))
+            return true;
+        const Value& bands = parts["bands"];
+        if (!bands.IsObject() || !bands.HasMember("textureRows") || !bands["textureRows"].IsInt() ||
+            !bands.HasMember("bandRows") || !bands["bandRows"].IsInt() || !bands.HasMember("names") ||
+            !bands["names"].IsArray() || bands["names"].Empty())
+            return Fail(kPartsFile, "bands", "needs \"textureRows\", \"bandRows\" and a list of \"names\"");
+        m_TextureRows = bands["textureRows"].GetInt();
+        m_BandRows = bands["bandRows"].GetInt();
+        // Textures that repeat need a power-of-two height on the renderer.
+        if (m_TextureRows < 1 || m_TextureRows > 4096 || (m_TextureRows & (m_TextureRows - 1)) != 0)
+            return Fail(kPartsFile, "bands.textureRows", "must be a power of two from 1 to 4096");
+        if (m_BandRows < 1 || int64_t(m_BandRows) * bands["names"].Size() > m_TextureRows)
+            return Fail(kPartsFile, "bands.bandRows", "the bands must fit the texture's rows");
+        for (rapidjson::SizeType i = 0; i < bands["names"].Size(); ++i) {
+            const Value& name = bands["names"][i];
+            const std::string where = "bands.names[" + std::to_string(i) + "]";
+            if (!name.IsString() || name.GetStringLength() == 0)
+                return Fail(kPartsFile, where, "must be a band's name");
+            if (std::find(m_Bands.begin(), m_Bands.end(), name.GetString()) != m_Bands.end())
+                return Fail(kPartsFile, where, "\"" + std::string(name.GetString()) + "\" is named twice");
+            m_Bands.push_back(name.GetString());
+        }
+        return true;
+    }
+
     // The pieces of every part variant that the base model wears.
     bool ReadParts(const rapidjson::Document& parts, const std::string& baseModel)
     {
+        if (!ReadBands(parts))
+            return false;
         if (!parts.HasMember("parts") || !parts["parts"].IsArray())
             return Fail(kPartsFile, "parts", "must be a list");
         std::set<std::string> submeshes;
@@ -275,6 +312,14 @@ public:
                 if (each.HasMember("colour"))
                     return Fail(kPartsFile, at + ".colour",
                                 "a piece takes its colour from its part's appearance textures");
+                if (each.HasMember("band")) {
+                    const Value& band = each["band"];
+                    const auto found = band.IsString() ? std::find(m_Bands.begin(), m_Bands.end(), band.GetString())
+                                                       : m_Bands.end();
+                    if (found == m_Bands.end())
+                        return Fail(kPartsFile, at + ".band", "must name a band of \"bands\"");
+                    piece.m_Band = int(found - m_Bands.begin());
+                }
                 m_Pieces.push_back(piece);
                 if (each.HasMember("mirror")) {
                     if (!each["mirror"].IsBool())
@@ -586,6 +631,14 @@ public:
                 WriteNumbers(out, {centre[0], centre[1], centre[2]});
                 out.Key("submesh");
                 out.String(piece->m_Submesh.c_str());
+                if (piece->m_Band >= 0) {
+                    // Half a row inside the band's edges, so that the
+                    // texture's filtering never reaches the next band.
+                    const double top = (piece->m_Band * m_BandRows + 0.5) / m_TextureRows;
+                    const double bottom = ((piece->m_Band + 1) * m_BandRows - 0.5) / m_TextureRows;
+                    out.Key("uv");
+                    WriteNumbers(out, {0.0, top, 1.0, bottom});
+                }
                 const std::vector<std::string> blend = BlendJoints(*piece);
                 if (!blend.empty()) {
                     out.Key("blend");
@@ -779,6 +832,9 @@ public:
     std::vector<Bone> m_Bones;
     std::vector<Locator> m_Locators;
     std::vector<Piece> m_Pieces;
+    std::vector<std::string> m_Bands;
+    int m_TextureRows = 1;
+    int m_BandRows = 1;
     const Value* m_Poses = nullptr;
     std::vector<Clip> m_Clips;
 };

@@ -1,5 +1,6 @@
 // Makes the people's models from the humanoid sources: a rig of "J_" bones
-// with proportions per base model, the meshes of each part variant, the key
+// with proportions per base model, the meshes of each part variant (each
+// piece drawn from its body piece's band of the appearance textures), the key
 // poses of the clips and the rules that derive more clips from them. For one
 // base model it writes a model recipe, which the model writer turns into the
 // scene file and its animation data.

@@ -20,6 +20,7 @@
 #include <rapidjson/document.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,9 +37,10 @@ const char kRig[] = R"({"fps": 25, "blendRadius": 3,
   "shadow": {"size": [8, 8], "colour": "#60000000"},
   "baseModels": [{"name": "small_a", "height": 1, "width": 1}, {"name": "small_b", "height": 2, "width": 1}]})";
 
-const char kParts[] = R"({"parts": [
-  {"submesh": "USERID_SM_BODY", "pieces": [{"joint": "J_pelvis", "box": [6, 12, 4], "at": [0, 5, 0]},
-      {"joint": "J_left_wrist", "box": [2, 2, 2], "mirror": true}]},
+const char kParts[] = R"({"bands": {"textureRows": 8, "bandRows": 2, "names": ["chest", "hand", "face"]},
+ "parts": [
+  {"submesh": "USERID_SM_BODY", "pieces": [{"joint": "J_pelvis", "band": "chest", "box": [6, 12, 4], "at": [0, 5, 0]},
+      {"joint": "J_left_wrist", "band": "hand", "box": [2, 2, 2], "mirror": true}]},
   {"submesh": "USERID_SM_HEAD", "pieces": [{"joint": "J_head", "box": [4, 4, 4], "at": [0, 2, 0]}]},
   {"submesh": "USERID_SM_HAT", "only": "small_b",
    "pieces": [{"joint": "J_head", "cylinder": [5, 1, 5], "at": [0, 4.5, 0]}]}]})";
@@ -228,6 +230,52 @@ TEST(Humanoid, MirrorsSwapSidesAndPosturesBlendFromStanding)
     EXPECT_EQ(keysOf("ANIM_TALK", "J_head", "rotate"), nullptr) << "a second name has no keys of its own";
 }
 
+// Each piece is drawn from its band of the appearance textures, half a row
+// inside the band's edges, a mirrored piece from its original's band; a
+// piece without one is drawn from the whole texture.
+TEST(Humanoid, PiecesAreDrawnFromTheirTextureBands)
+{
+    std::string recipe;
+    std::string error;
+    ASSERT_TRUE(zhumanoid::Humanoid::MakeRecipe(SmallSources(), "small_a", recipe, error)) << error;
+    rapidjson::Document document;
+    document.Parse(recipe.c_str());
+    ASSERT_FALSE(document.HasParseError());
+    std::vector<std::pair<std::string, std::vector<double>>> found;
+    std::vector<const rapidjson::Value*> bones = {&document["joints"][0]};
+    while (!bones.empty()) {
+        const rapidjson::Value& bone = *bones.back();
+        bones.pop_back();
+        if (bone.HasMember("primitives"))
+            for (const auto& primitive : bone["primitives"].GetArray()) {
+                std::vector<double> uv;
+                if (primitive.HasMember("uv"))
+                    for (const auto& value : primitive["uv"].GetArray())
+                        uv.push_back(value.GetDouble());
+                found.emplace_back(std::string(bone["name"].GetString()) + " " + primitive["submesh"].GetString(), uv);
+            }
+        if (bone.HasMember("children"))
+            for (const auto& child : bone["children"].GetArray())
+                if (child.HasMember("translate") && std::string(child["name"].GetString()).rfind("J_", 0) == 0)
+                    bones.push_back(&child);
+    }
+    // Rows 0-1 the chest, 2-3 the hands of an 8-row texture.
+    const std::vector<double> chest = {0.0, 0.5 / 8, 1.0, 1.5 / 8};
+    const std::vector<double> hand = {0.0, 2.5 / 8, 1.0, 3.5 / 8};
+    const std::map<std::string, std::vector<double>> expected = {{"J_pelvis USERID_SM_BODY", chest},
+                                                                 {"J_left_wrist USERID_SM_BODY", hand},
+                                                                 {"J_right_wrist USERID_SM_BODY", hand},
+                                                                 {"J_head USERID_SM_HEAD", {}}};
+    ASSERT_EQ(found.size(), expected.size());
+    for (const auto& [piece, uv] : found) {
+        SCOPED_TRACE(piece);
+        ASSERT_EQ(expected.count(piece), 1u);
+        ASSERT_EQ(uv.size(), expected.at(piece).size());
+        for (size_t i = 0; i < uv.size(); ++i)
+            EXPECT_DOUBLE_EQ(uv[i], expected.at(piece)[i]) << i;
+    }
+}
+
 TEST(Humanoid, BrokenSourcesStopItNamingTheFileAndWriteNothing)
 {
     struct Case {
@@ -245,6 +293,13 @@ TEST(Humanoid, BrokenSourcesStopItNamingTheFileAndWriteNothing)
          "parts.json: parts[1].pieces[0].mirror: the joint has no other side"},
         {"parts.json", R"("at": [0, 2, 0]})", R"("at": [0, 2, 0], "colour": "#E0B090"})",
          "parts.json: parts[1].pieces[0].colour: a piece takes its colour from its part's appearance textures"},
+        {"parts.json", R"("band": "hand")", R"("band": "foot")",
+         "parts.json: parts[0].pieces[1].band: must name a band of \"bands\""},
+        {"parts.json", R"("textureRows": 8)", R"("textureRows": 12)",
+         "parts.json: bands.textureRows: must be a power of two"},
+        {"parts.json", R"("bandRows": 2)", R"("bandRows": 3)", "parts.json: bands.bandRows: the bands must fit"},
+        {"parts.json", R"("hand", "face"])", R"("hand", "hand"])", "parts.json: bands.names[2]: \"hand\" is named twice"},
+        {"parts.json", R"("names": ["chest")", R"("rows": ["chest")", "parts.json: bands: needs"},
         {"clips.json", R"([25, "nod"])", R"([25, "shrug"])", "clips.json: clips[0].keys[1]: names no pose \"shrug\""},
         {"clips.json", R"([50, "stand"])", R"([49, "stand"])", "clips.json: clips[0].keys[2]: frames must rise"},
         {"clips.json", R"("nod": {"turn")", R"("nod": {"base": "nod", "turn")",

@@ -450,6 +450,9 @@ public:
         float blendRadius = 0.0f;
         // Where in the node the primitive's centre lies.
         float at[3] = {0.0f, 0.0f, 0.0f};
+        // The part of the texture its coordinates span: left, top, right,
+        // bottom, the whole texture unless given.
+        float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
         for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
             const std::string key = member->name.GetString();
             const Value& field = member->value;
@@ -478,6 +481,11 @@ public:
             } else if (key == "at") {
                 if (!ReadVector(field, 3, at))
                     return Fail(where + ".at", "must be three numbers");
+            } else if (key == "uv") {
+                if (!ReadVector(field, 4, uv) || !std::all_of(uv, uv + 4, [](float v) { return v >= 0.0f && v <= 1.0f; }) ||
+                    !(uv[0] < uv[2]) || !(uv[1] < uv[3]))
+                    return Fail(where + ".uv",
+                                "must be four numbers from 0 to 1: left, top, right, bottom, each low below its high");
             } else if (key == "kind" && listed) {
                 continue;
             } else if (key == "submesh") {
@@ -504,6 +512,15 @@ public:
         primitive.m_Look = look;
         for (size_t v = 0; v < primitive.m_Surface.m_Positions.size(); ++v)
             primitive.m_Surface.m_Positions[v] += at[v % 3];
+        // The surfaces spread over the whole texture; a primitive that owns
+        // one part of a shared texture is drawn from that part alone.
+        std::vector<short>& coordinates = primitive.m_Surface.m_TexCoords;
+        for (size_t c = 0; c < coordinates.size(); ++c) {
+            const float low = uv[c % 2];
+            const float high = uv[c % 2 + 2];
+            const float whole = float(coordinates[c]) / kTexCoordUnits;
+            coordinates[c] = static_cast<short>(std::lround((low + whole * (high - low)) * kTexCoordUnits));
+        }
         primitive.m_Submesh = submesh;
         primitive.m_BlendJoints = blendJoints;
         primitive.m_BlendRadius = blendRadius;

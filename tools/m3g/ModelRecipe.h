@@ -2,7 +2,8 @@
 // with translate, rotate and scale, each holding its children and, where
 // given, a box, cylinder or quad mesh of a size and colour or texture with
 // its blending and layer ("primitives" lists several, each with its "kind"
-// and its centre "at"); a skeleton of "J_" joints under a group "joints",
+// and its centre "at"; "uv" the part of the texture its coordinates span);
+// a skeleton of "J_" joints under a group "joints",
 // each joint's primitives skinned to it in one skinned mesh (a "blend" lets
 // vertices near up to three other joints follow them too, four weighted bones
 // a vertex; primitives naming the same "submesh" share one, named so; other

@@ -23,6 +23,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -267,6 +268,9 @@ TEST(Zm3g, ABrokenRecipeFailsNamingItsFileAndWritesNothing)
         {R"({"clips": [{"name": "ANIM_Y", "as": "ANIM_X"}]})", "model.clips[0].as: names no earlier clip"},
         {R"({"shortPositions": 1})", "model.shortPositions"},
         {R"({"texCoords": "yes"})", "model.texCoords"},
+        {R"({"box": {"uv": [0, 0.5, 1]}})", "model.box.uv"},
+        {R"({"box": {"uv": [0, 0.5, 1, 1.5]}})", "model.box.uv"},
+        {R"({"box": {"uv": [0, 0.5, 1, 0.25]}})", "model.box.uv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipe);
@@ -320,6 +324,51 @@ TEST(Zm3g, TexCoordsGiveUntexturedMeshesTextureCoordinates)
             if (coordinates) {
                 EXPECT_EQ(coordinates->GetVertexCount(), mesh->GetVertexBuffer()->GetVertexCount());
             }
+        }
+    }
+}
+
+// A primitive given a part of the texture has all its coordinates inside
+// that part, its corners on the part's corners; the others keep the whole.
+TEST(Zm3g, APrimitivesTexCoordsSpanTheTexturePartItIsGiven)
+{
+    const std::string dir = zt::MakeTempDir("zm3g-uv");
+    ASSERT_TRUE(zt::WriteFile(dir + "/m.json", R"({"name": "m", "texCoords": true, "joints": [{"name": "J_pelvis",
+        "primitives": [{"kind": "box", "size": [2, 2, 2], "submesh": "a", "uv": [0.25, 0.5, 0.75, 0.625]},
+                       {"kind": "cylinder", "size": [2, 2, 2], "submesh": "b"}]}]})"));
+    ASSERT_EQ(RunZm3g("model '" + dir + "/m.json' '" + dir + "/m.m3g'"), 0);
+    qf::m3g::ObjectCache cache;
+    qf::m3g::Object3DVector roots = cache.GetObjects(("@" + dir + "/m.m3g").c_str());
+    ASSERT_EQ(roots.size(), 1u);
+    auto* root = m3g::m3g_cast<m3g::Group>(roots[0].get());
+    ASSERT_NE(root, nullptr);
+    auto* skin = m3g::m3g_cast<m3g::SkinnedMesh>(static_cast<m3g::Object3D*>(root->GetChild(0)));
+    ASSERT_NE(skin, nullptr);
+    float scaleBias[4];
+    const m3g::VertexArray* coordinates = skin->GetVertexBuffer()->GetTexCoords(0, scaleBias);
+    ASSERT_NE(coordinates, nullptr);
+    const int count = coordinates->GetVertexCount();
+    std::vector<short> values(size_t(count) * 2);
+    coordinates->Get(0, count, values.data());
+    // The box comes first: 24 vertices, four a face.
+    constexpr int kBoxVertices = 24;
+    ASSERT_GT(count, kBoxVertices);
+    const struct {
+        int m_First, m_Last;
+        float m_Low[2], m_High[2];
+    } spans[] = {{0, kBoxVertices, {0.25f, 0.5f}, {0.75f, 0.625f}}, {kBoxVertices, count, {0.0f, 0.0f}, {1.0f, 1.0f}}};
+    for (const auto& span : spans) {
+        float low[2] = {1.0f, 1.0f};
+        float high[2] = {0.0f, 0.0f};
+        for (int v = span.m_First; v < span.m_Last; ++v)
+            for (int axis = 0; axis < 2; ++axis) {
+                const float value = float(values[size_t(v) * 2 + size_t(axis)]) * scaleBias[0] + scaleBias[1 + axis];
+                low[axis] = std::min(low[axis], value);
+                high[axis] = std::max(high[axis], value);
+            }
+        for (int axis = 0; axis < 2; ++axis) {
+            EXPECT_NEAR(low[axis], span.m_Low[axis], 1e-3f) << span.m_First << " axis " << axis;
+            EXPECT_NEAR(high[axis], span.m_High[axis], 1e-3f) << span.m_First << " axis " << axis;
         }
     }
 }

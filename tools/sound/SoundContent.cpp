@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -64,6 +65,60 @@ bool MakeFolders(const std::string& path)
     return true;
 }
 
+// The Ogg pages' checksum: CRC-32 of polynomial 0x04C11DB7, unreflected,
+// starting at 0, over the page with its checksum field zero.
+uint32_t OggPageChecksum(const uint8_t* page, size_t size)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t byte = (i >= 22 && i < 26) ? 0 : page[i];
+        crc ^= uint32_t(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// The Vorbis writer numbers its stream from the clock, so the same sound
+// would give other bytes at every build: every page gets one fixed stream
+// number and its checksum again. False when the file is not whole pages.
+bool FixOggStreamNumber(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    if (!file)
+        return false;
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[65536];
+    for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + read);
+    constexpr uint32_t kStreamNumber = 0x5A454231u;
+    size_t at = 0;
+    bool whole = !bytes.empty();
+    while (whole && at < bytes.size()) {
+        uint8_t* page = bytes.data() + at;
+        if (bytes.size() - at < 27 || std::memcmp(page, "OggS", 4) != 0 || bytes.size() - at < 27u + page[26]) {
+            whole = false;
+            break;
+        }
+        size_t size = 27u + page[26];
+        for (int segment = 0; segment < page[26]; ++segment)
+            size += page[27 + segment];
+        if (bytes.size() - at < size) {
+            whole = false;
+            break;
+        }
+        for (int i = 0; i < 4; ++i)
+            page[14 + i] = uint8_t(kStreamNumber >> (8 * i));
+        const uint32_t crc = OggPageChecksum(page, size);
+        for (int i = 0; i < 4; ++i)
+            page[22 + i] = uint8_t(crc >> (8 * i));
+        at += size;
+    }
+    const bool written = whole && std::fseek(file, 0, SEEK_SET) == 0 &&
+                         std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
 bool WriteAudio(const std::string& path, const std::vector<short>& frames, int sampleRate)
 {
     SF_INFO info {};
@@ -77,7 +132,8 @@ bool WriteAudio(const std::string& path, const std::vector<short>& frames, int s
         return false;
     const sf_count_t written = sf_writef_short(file, frames.data(), sf_count_t(frames.size()));
     const bool closed = sf_close(file) == 0;
-    if (!closed || written != sf_count_t(frames.size()) || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!closed || written != sf_count_t(frames.size()) || (IsOgg(path) && !FixOggStreamNumber(temporary)) ||
+        std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;
     }

@@ -69,6 +69,25 @@ TEST(ZSound, BuildsAProjectThatReadsBackWithAudioThatDecodes)
     }
 }
 
+// The same source gives the same bytes at every build, the Ogg Vorbis music
+// (whose writer numbers its stream from the clock) included.
+TEST(ZSound, TheSameSourceGivesTheSameFiles)
+{
+    std::string files[2];
+    for (std::string& music : files) {
+        const std::string folder = zt::MakeTempDir("zsound-again");
+        ASSERT_TRUE(zt::WriteFile(folder + "/sound.json", kSource));
+        ASSERT_EQ(zt::RunCommand(std::string(ZSOUND_BINARY) + " build " + folder + "/sound.json " + folder +
+                                 "/published/sound/sound.fev"),
+                  0);
+        music = zt::ReadFile(folder + "/published/sound/music/home.ogg");
+        ASSERT_FALSE(music.empty());
+        DecodedSample sample;
+        ASSERT_EQ(DecodeSample(music.data(), music.size(), sample), kOK) << "the pages' checksums hold";
+    }
+    EXPECT_TRUE(files[0] == files[1]);
+}
+
 TEST(ZSound, ABrokenSourceWritesNothing)
 {
     struct Case {

@@ -79,6 +79,12 @@ TEST_F(MAZLayerOnMesa, AnAdultWomanInTheRoomAtTheFullHeightShot)
     EXPECT_LT(Channel(zeb, 24) + Channel(zeb, 16), Channel(wall, 24) + Channel(wall, 16)) << std::hex << zeb;
     const uint32_t accept = pixels.GetPixel(420, 300);
     EXPECT_GT(Channel(accept, 16), Channel(accept, 24)) << std::hex << accept;
+    // Her forearm below the tee's short sleeve shows her skin, warmer
+    // (red further above blue) than her top and the wall.
+    const uint32_t forearm = pixels.GetPixel(248, 224);
+    const auto warmth = [](uint32_t pixel) { return int(Channel(pixel, 24)) - int(Channel(pixel, 8)); };
+    EXPECT_GT(warmth(forearm), warmth(zeb) + 40) << std::hex << forearm;
+    EXPECT_GT(warmth(forearm), warmth(wall) + 20) << std::hex << forearm;
 }
 
 TEST_F(MAZLayerOnMesa, AnotherColourOfHerTopRedressesHerAndLeavesTheRoomAlone)

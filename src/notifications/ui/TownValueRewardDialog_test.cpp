@@ -6,12 +6,14 @@
 #include "data/TownValueRewardData.h"
 #include "game/TownValueReward.h"
 #include "qf/Timestep.h"
+#include "qf/scene2dnew/LayoutEvents.h"
 #include "symbols/SymbolConstants.h"
 
 #include "RewardDialogsTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace qf::app {
@@ -59,6 +61,65 @@ TEST_F(TownValueRewardDialogTest, TheRewardCountsUpFromZeroIn1200MillisecondsTru
             EXPECT_EQ(TextOf(*dialog, "TEXT_REWARD"), c.shown[i]) << c.name << ", step " << i;
         }
         EXPECT_TRUE(dialog->GetCountingEntries().empty()) << c.name << ": the count has ended";
+    }
+}
+
+// The dialog as the game makes it, noting each clip event that reaches it
+// with the frame step it came in.
+class ClipEventsTownValueRewardDialog final : public TownValueRewardDialog {
+public:
+    using TownValueRewardDialog::TownValueRewardDialog;
+    bool OnClipEventLayoutEvent(const scene2d_new::layouts::ClipEventLayoutEvent& event) override
+    {
+        const bool handled = TownValueRewardDialog::OnClipEventLayoutEvent(event);
+        m_Events.push_back(std::string(event.m_EventType ? event.m_EventType : "") + " " +
+                           (event.m_Value ? event.m_Value : "") + " at step " + std::to_string(m_Step) +
+                           (handled ? ", handled" : ""));
+        return handled;
+    }
+    std::vector<std::string> m_Events;
+    int m_Step = 0;
+};
+
+TEST_F(TownValueRewardDialogTest, ThePublishedTransitionInSendsIncrementAsTheRewardCountsUpFrameByFrame)
+{
+    struct Case {
+        const char* layout;
+        int townValue;
+        const char* clip;
+    };
+    // The town values rise: the reward table's cursor only moves forward.
+    const Case cases[] = {
+        { "hud_event_town_value", 500, "TRANSITION_IN" },
+        { "hud_event_welcome_back", 600, "TRANSITION_IN" },
+        { "hud_event_town_value", 20000, "TRANSITION_IN_B" },
+    };
+    // 50 points over 1200 ms in steps of 40 ms, which never end on a frame
+    // of the 20-a-second clips (an event on a step's end would also be on
+    // the next step's start, and both take it).
+    const std::vector<std::string> counted = { "1",  "3",  "5",  "6",  "8",  "10", "11", "13", "15", "16",
+                                               "18", "20", "21", "23", "25", "26", "28", "30", "31", "33",
+                                               "35", "36", "38", "40", "41", "43", "45", "46", "48", "50" };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout + std::string(" ") + c.clip);
+        const auto dialog =
+            UILayoutFactory::CreateLayoutOfType<ClipEventsTownValueRewardDialog>(CString(c.layout));
+        ASSERT_NE(dialog, nullptr) << "the published layout";
+        TownValueReward reward;
+        reward.m_GiveLsp = 50;
+        dialog->Setup(c.townValue, reward);
+        ASSERT_EQ(dialog->GetTransitionInAnim(), Symbol(c.clip));
+        dialog->NotificationDisplaying();
+        ASSERT_EQ(dialog->GetTransitionState(), NotificationWidget::TRANSITION_STATE_IN) << "the clip plays";
+        std::vector<std::string> shown;
+        for (dialog->m_Step = 1; dialog->m_Step <= int(counted.size()); ++dialog->m_Step) {
+            dialog->OnUpdate(Timestep(40));
+            shown.push_back(TextOf(*dialog, "TEXT_REWARD"));
+        }
+        // Frame 5 of the 0.3 s clip, at 0.25 s: the panel has landed.
+        EXPECT_EQ(dialog->m_Events, std::vector<std::string>{ "INCREMENT TEXT_REWARD at step 7, handled" });
+        EXPECT_EQ(dialog->GetTransitionState(), NotificationWidget::TRANSITION_STATE_SHOWN);
+        EXPECT_EQ(shown, counted);
     }
 }
 

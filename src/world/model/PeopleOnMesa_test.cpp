@@ -4,7 +4,7 @@
 // Mesa by the renderer: a woman standing, a man midway through a step and a
 // woman seated, checked against a kept reference frame. The skin's four
 // weighted bones and 16-bit positions go through the renderer's own
-// skinning.
+// skinning. Where the clothes leave the body bare, the skin shows.
 #include "world/model/AnimData3D.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/MAZModelAssembly.h"
@@ -89,6 +89,28 @@ TEST_F(PeopleOnMesa, AWomanStandingAManWalkingAndAWomanSeated)
     // people's middle.
     const qf::m3g::FramePixels pixels = RenderRow(*world, kPeopleWidth, kPeopleHeight, 15.0f, 32.0f, 90.0f);
     EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/world/model/testdata/gl-references/PeopleOnMesa.png"));
+
+    // The skin shows where the clothes leave it bare: the tees' textures
+    // are transparent over the arms and hands, the skirt's over the legs,
+    // and the skin under them is drawn there; the clothes keep their own
+    // colours. Skin is warm (red well above blue); the white and blue tees
+    // and the black skirt are not.
+    const struct {
+        const char* m_What;
+        int m_X, m_Y;
+        bool m_Skin;
+    } probes[] = {{"the woman's hand below her sleeve", 29, 63, true},
+                  {"the woman's leg below her skirt", 37, 90, true},
+                  {"the woman's tee", 40, 45, false},
+                  {"the woman's skirt", 40, 70, false},
+                  {"the man's forearm", 108, 62, true},
+                  {"the man's tee", 90, 46, false}};
+    for (const auto& probe : probes) {
+        const uint32_t pixel = pixels.GetPixel(probe.m_X, probe.m_Y);
+        const int red = int((pixel >> 24) & 0xFFu);
+        const int blue = int((pixel >> 8) & 0xFFu);
+        EXPECT_EQ(red > 150 && red - blue > 60, probe.m_Skin) << probe.m_What << ": " << std::hex << pixel;
+    }
 }
 
 } // namespace
