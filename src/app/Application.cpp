@@ -15,6 +15,7 @@
 #include "contextmenus/ui/ActionProgressDialog.h"
 #include "contextmenus/ui/AutocompleteDialog.h"
 #include "contextmenus/ui/ConstructionDialog.h"
+#include "contextmenus/ui/HouseOptionsDialog.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
 #include "contextmenus/ui/TownProgressDialog.h"
 #include "facebook/Facebook.h"
@@ -215,6 +216,8 @@ void Application::OnCreate()
     // And the progress of a building under construction on the town map.
     InstallTownProgressDialogBuilder();
     InstallConstructionDialogBuilder();
+    // And the options of a built house there.
+    InstallHouseOptionsDialogBuilder();
     // A strip at the top centre of the screen, taller on a tablet.
     Platform* platform = Platform::GetPlatform();
     const bool tablet = platform && platform->IsTargetDeviceiPad();

@@ -160,7 +160,7 @@ public:
     void GotoMap() override;
     void GoHome(bool flag);
     // Nothing for a null object or one in no house.
-    void GotoMapForObject(MapObject* object);
+    void GotoMapForObject(MapObject* object) override;
     // The person's map location becomes its home (unless its saved state is
     // valid and it has an action), then the scene fades to that home lot.
     // Nothing for a null person or one without a record.
@@ -954,7 +954,7 @@ public:
     // The highest unlock level of a dog a goal hands out.
     static constexpr int32_t kRandomDogMaxLevel = 2;
 
-    void CreateNewZeb(MapObject* house, int zebcoins, int lifestylePoints)
+    void CreateNewZeb(MapObject* house, int zebcoins, int lifestylePoints) override
     {
         m_Household.CreateNewZeb(house, zebcoins, lifestylePoints);
     }

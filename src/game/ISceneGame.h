@@ -170,6 +170,17 @@ public:
     }
     // The camera follows the object; null stops following.
     virtual void SetCameraFollow(MapObject* object) { (void)object; }
+    // Changes the scene, with a fade, to the lot of the town-map building;
+    // nothing for a scene that cannot change.
+    virtual void GotoMapForObject(MapObject* object) { (void)object; }
+    // Leaves the town map to create a new adult living in the house's
+    // building, handing on what it costs; nothing for a scene without one.
+    virtual void CreateNewZeb(MapObject* house, int zebcoins, int lifestylePoints)
+    {
+        (void)house;
+        (void)zebcoins;
+        (void)lifestylePoints;
+    }
     // The object the camera follows or looks at; null when none.
     virtual MapObject* GetCameraTarget() const { return nullptr; }
     // The blend the scene switches camera profiles with; null for a switch

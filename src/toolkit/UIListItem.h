@@ -28,6 +28,8 @@ public:
     // Pressing does not change the look.
     void SetSolidAnimations(const Symbol& idle, const Symbol& selectedIdle);
     void SetSingleAnimation(const Symbol& clip);
+    // The clip of the idle state while not selected.
+    const Symbol& GetIdleAnimation() const { return m_IdleAnimation; }
 
     bool IsSelected() const { return m_Selected; }
     // Changes the look; with a BOUNDING_RECT of another size the item takes that size and a

@@ -53,6 +53,10 @@ public:
     // Starts building the lot on an empty town-map site (the construction
     // dialog's build); nothing on an object that is no such site.
     virtual void StartConstruction(const BuildableLot* lot) { (void)lot; }
+    // Takes a built town-map house down again (the house options' demolish):
+    // its people go home, its record is emptied and the site is vacant;
+    // nothing on an object that is no such building.
+    virtual void ResetBuilding() {}
 
     // Where the object stands in the world, for the values that rise over
     // it; the origin for an object that stands nowhere.

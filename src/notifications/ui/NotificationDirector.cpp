@@ -587,6 +587,12 @@ NotificationDirector::ConstructionDialogBuilder& ConstructionBuilder()
     return s_Builder;
 }
 
+NotificationDirector::HouseOptionsDialogBuilder& HouseOptionsBuilder()
+{
+    static NotificationDirector::HouseOptionsDialogBuilder s_Builder;
+    return s_Builder;
+}
+
 NotificationDirector::AutocompleteDialogBuilder& AutocompleteBuilder()
 {
     static NotificationDirector::AutocompleteDialogBuilder s_Builder;
@@ -726,6 +732,17 @@ void NotificationDirector::AddConstructionRequirementsDialog(IMapObject* buildin
 {
     if (const ConstructionDialogBuilder& build = ConstructionBuilder())
         AddBuiltDialog("ConstructionRequirementsDialog", build(building));
+}
+
+void NotificationDirector::InstallHouseOptionsDialogBuilder(HouseOptionsDialogBuilder builder)
+{
+    HouseOptionsBuilder() = std::move(builder);
+}
+
+void NotificationDirector::AddHouseOptionsDialog(IMapObject* building)
+{
+    if (const HouseOptionsDialogBuilder& build = HouseOptionsBuilder())
+        AddBuiltDialog("HouseOptionsDialog", build(building));
 }
 
 void NotificationDirector::InstallAutocompleteDialogBuilder(AutocompleteDialogBuilder builder)

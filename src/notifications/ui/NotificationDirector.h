@@ -219,6 +219,12 @@ public:
     // Replaces the process's builder (an empty one removes it).
     static void InstallConstructionDialogBuilder(ConstructionDialogBuilder builder);
     void AddConstructionRequirementsDialog(IMapObject* building) override;
+    // ---- The options of a built town-map house, made by the builder the
+    // context menus install at start-up ----
+    using HouseOptionsDialogBuilder = std::function<std::shared_ptr<NotificationWidget>(IMapObject* house)>;
+    // Replaces the process's builder (an empty one removes it).
+    static void InstallHouseOptionsDialogBuilder(HouseOptionsDialogBuilder builder);
+    void AddHouseOptionsDialog(IMapObject* building) override;
     // The baby being prepared in the cot, and the offer to start one.
     virtual void AddBabyProgressDialog(const MapObject* cot) { (void)cot; }
     virtual void AddNewBabyDialog(const MapObject* cot) { (void)cot; }

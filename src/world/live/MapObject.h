@@ -864,7 +864,7 @@ public:
     void StartConstruction(const BuildableLot* lot) final;
     void StartNPCHouseConstruction(const Symbol& templateId, int templateIndex);
     void CompleteConstruction(bool quiet);
-    void ResetBuilding();
+    void ResetBuilding() final;
     bool BuildingShouldReceiveUpdates() const { return m_StateNumber != 0; }
     // Stored construction end minus now, in seconds (negative once passed).
     TimeValue BuildingTimeTilConstructed() const;

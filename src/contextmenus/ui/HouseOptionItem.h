@@ -1,0 +1,52 @@
+// HouseOptionItem: one pressable item of the house options dialog's rows: a
+// thumbnail, a text and, when there is something to pay, the price. A
+// disabled item only looks disabled; it stays pressable so that its handler
+// can tell the player why the action is refused.
+#pragma once
+
+#include "qf/String.h"
+#include "toolkit/UIListItem.h"
+
+#include <functional>
+#include <memory>
+
+namespace qf {
+class TextureImage;
+}
+
+namespace qf::scene2d_new::layouts {
+class LayoutEntity;
+}
+
+namespace qf::app {
+
+class Price;
+
+class HouseOptionItem : public UIListItem {
+public:
+    // The layout of the options and of single Zebs.
+    static constexpr const char* kLayout = "btn_item_house_relocate";
+
+    HouseOptionItem(const Symbol& identifier, const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~HouseOptionItem() override;
+
+    // The thumbnail (none for an empty path), the text and the price; with
+    // `hideWhenFree` a price that asks for nothing, or that a token the
+    // player holds pays, shows no price nodes at all.
+    void Setup(const CString& thumbnail, const String& text, const Price& price, bool hideWhenFree);
+    void Setup(const CString& thumbnail, const Symbol& textId, const Price& price, bool hideWhenFree);
+
+    void SetupAddNewZeb(const Price& price);
+    void SetupRelocateZeb();
+    void SetupRelocateZebGroup();
+    void SetupViewHouse();
+    void SetupDemolishHouse();
+
+    void SetupThumbnail(const std::shared_ptr<TextureImage>& image);
+    // The one "DISABLED" clip for every pressing state.
+    void SetDisabled();
+    // Calls `click` on every click of the item.
+    void SetClickHandler(std::function<void()> click);
+};
+
+} // namespace qf::app
