@@ -15,6 +15,7 @@
 #include "buildmode/live/BuildModeScreens.h"
 #include "contextmenus/ui/ActionProgressDialog.h"
 #include "contextmenus/ui/AutocompleteDialog.h"
+#include "contextmenus/ui/ConstructionDialog.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
 #include "contextmenus/ui/TownProgressDialog.h"
 #include "facebook/Facebook.h"
@@ -215,6 +216,7 @@ void Application::OnCreate()
     InstallAutocompleteDialogBuilder();
     // And the progress of a building under construction on the town map.
     InstallTownProgressDialogBuilder();
+    InstallConstructionDialogBuilder();
     // Prices and rewards in the third currency follow the timed event, which
     // the trigger store and the clock decide.
     CurrencyValue::SetConstructionCoinsQuery(&IsConstructionCoinsEventRunning);

@@ -105,6 +105,10 @@ TEST_F(SceneGameResumeTest, CatchUpRunsTheSupportedFirstAndStopsAfter51Passes)
     EXPECT_EQ(std::vector<std::string>(restored.begin(), restored.begin() + 3),
               (std::vector<std::string> { "BOB", "CAL", "ANN" }))
         << "the supporter after the people it supports";
+    // Each later pass keeps that order among those who asked for it.
+    std::vector<std::string> passes { "BOB", "CAL", "ANN", "BOB", "ANN", "BOB", "ANN" };
+    passes.resize(size_t(SceneGame::kMaxCatchUpPasses) + 4, "BOB");
+    EXPECT_EQ(restored, passes);
     EXPECT_EQ(bob->m_Passes, SceneGame::kMaxCatchUpPasses);
     EXPECT_EQ(ann->m_Passes, 3);
     EXPECT_EQ(cal->m_Passes, 1);

@@ -102,11 +102,12 @@ void SceneResume::RestoreRealTimeActionStateOnAllActiveZebs()
     const ZebWorld* const world = m_Scene.GetZebWorld();
     const Symbol house = world ? world->GetHouseID() : Symbol();
     const Symbol sync(PHASE_SYNC);
-    std::vector<ZebObject*> next;
-    next.reserve(pass.size());
-    for (int passes = 0; passes < kMaxCatchUpPasses && !pass.empty(); ++passes) {
-        next.clear();
-        for (ZebObject* zeb : pass) {
+    // Who asks for another pass stays, in order, at the front of the list.
+    size_t waiting = pass.size();
+    for (int passes = 0; passes < kMaxCatchUpPasses && waiting != 0; ++passes) {
+        size_t kept = 0;
+        for (size_t place = 0; place < waiting; ++place) {
+            ZebObject* const zeb = pass[place];
             if (!zeb->IsPersistenceValid(house))
                 continue;
             if (!zeb->RestoreRealTimeActionState(ResumeElapsed(*zeb, now)))
@@ -117,9 +118,9 @@ void SceneResume::RestoreRealTimeActionStateOnAllActiveZebs()
                 if (partner && partner->m_LastUpdateTime >= now * 1000)
                     continue;
             }
-            next.push_back(zeb);
+            pass[kept++] = zeb;
         }
-        pass.swap(next);
+        waiting = kept;
     }
 
     for (const auto& entry : m_Scene.GetZebRegistry().GetActive()) {

@@ -82,7 +82,7 @@ public:
 
     // ---- Town-map buildings' dialogs (the lot dialogs' work shows them) ----
     // The house options of a built house (create its household, demolish).
-    virtual void AddHouseOptionsDialog(MapObject* building) { (void)building; }
+    virtual void AddHouseOptionsDialog(IMapObject* building) { (void)building; }
     // The construction's progress, with the offer to skip the wait.
     virtual void AddTownProgressDialog(IMapObject* building) { (void)building; }
     // The house designs for a plot; `lifestylePoints` is charged when one
@@ -92,7 +92,9 @@ public:
         (void)building;
         (void)lifestylePoints;
     }
-    virtual void AddConstructionRequirementsDialog(MapObject* building) { (void)building; }
+    // What an empty workplace, business or social-building site costs and
+    // requires, with the offer to build it.
+    virtual void AddConstructionRequirementsDialog(IMapObject* building) { (void)building; }
 
     // The registered director; null until one registers.
     static INotificationDirector* GetCurrent();

@@ -289,6 +289,9 @@ public:
 
 private:
     serialization::Object ReadCareerObject() const;
+    // Whether the kept career id still stands: neither the Zeb object nor
+    // its career object was written since it was read.
+    bool IsKeptCareerIdCurrent() const;
     serialization::Object ReadCareerExtra() const;
     serialization::Object GetOrCreateCareerObject();
     serialization::Object GetOrCreateCareerExtra();

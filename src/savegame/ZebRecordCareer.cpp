@@ -72,13 +72,20 @@ serialization::Array ZebRecord::GetOrCreateActionLog()
     return m_ActionLog;
 }
 
-Symbol ZebRecord::GetCareerID() const
+inline bool ZebRecord::IsKeptCareerIdCurrent() const
 {
     const serialization::Database* database = m_Zeb.GetDatabase();
+    const KeptCareerId& kept = m_KeptCareerId;
+    return database && kept.m_Known && kept.m_ZebStamp == database->GetObjectWriteStamp(m_Zeb.GetObjectIndex()) &&
+           kept.m_CareerStamp == database->GetObjectWriteStamp(kept.m_CareerObject);
+}
+
+Symbol ZebRecord::GetCareerID() const
+{
     KeptCareerId& kept = m_KeptCareerId;
-    if (database && kept.m_Known && kept.m_ZebStamp == database->GetObjectWriteStamp(m_Zeb.GetObjectIndex()) &&
-        kept.m_CareerStamp == database->GetObjectWriteStamp(kept.m_CareerObject))
+    if (IsKeptCareerIdCurrent())
         return kept.m_Id;
+    const serialization::Database* database = m_Zeb.GetDatabase();
     const serialization::Object career = ReadCareerObject();
     const Symbol id = career.Get<Symbol>("career", Symbol());
     // Reading writes nothing, so the stamps now are those the id was read
@@ -96,10 +103,12 @@ Symbol ZebRecord::GetCareerID() const
 
 const Career* ZebRecord::GetCareer() const
 {
-    const Symbol id = GetCareerID();
+    // The go-to-work reminders ask every person every tick: a kept id that
+    // still stands answers without the reading call.
+    const KeptCareerId& kept = m_KeptCareerId;
+    const Symbol id = IsKeptCareerIdCurrent() ? kept.m_Id : GetCareerID();
     // Where the id could be kept, the kept entry is the one just read and
     // already knows whether it is "no career".
-    const KeptCareerId& kept = m_KeptCareerId;
     const bool none = kept.m_Known && kept.m_Id == id ? kept.m_None : id == Symbol(CAREER_NONE);
     const CareerFactory* careers = ZebRecordCareers();
     if (none || !careers)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "symbols/ZebSymbol.h"
+#include "vectormath/Point3.h"
 
 #include <cstdint>
 
@@ -12,6 +13,7 @@ namespace qf::app {
 
 class BuildableLot;
 class IObjectType;
+class MapObject;
 
 class IMapObject {
 public:
@@ -48,6 +50,16 @@ public:
     virtual int32_t BuildingSecondsTilConstructed() const { return 0; }
     virtual bool BuildingConstructionFinished() const { return true; }
     virtual void SkipConstructionTime() {}
+    // Starts building the lot on an empty town-map site (the construction
+    // dialog's build); nothing on an object that is no such site.
+    virtual void StartConstruction(const BuildableLot* lot) { (void)lot; }
+
+    // Where the object stands in the world, for the values that rise over
+    // it; the origin for an object that stands nowhere.
+    virtual Vectormath::Aos::Point3 GetWorldPosition() const { return Vectormath::Aos::Point3(0.0f, 0.0f, 0.0f); }
+    // The live placed object behind the interface, for the layers that take
+    // one; null for an object that is none.
+    virtual const MapObject* AsMapObject() const { return nullptr; }
 };
 
 } // namespace qf::app

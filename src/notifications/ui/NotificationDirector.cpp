@@ -572,6 +572,12 @@ NotificationDirector::TownProgressDialogBuilder& TownProgressBuilder()
     return s_Builder;
 }
 
+NotificationDirector::ConstructionDialogBuilder& ConstructionBuilder()
+{
+    static NotificationDirector::ConstructionDialogBuilder s_Builder;
+    return s_Builder;
+}
+
 NotificationDirector::AutocompleteDialogBuilder& AutocompleteBuilder()
 {
     static NotificationDirector::AutocompleteDialogBuilder s_Builder;
@@ -673,6 +679,17 @@ void NotificationDirector::AddTownProgressDialog(IMapObject* building)
 {
     if (const TownProgressDialogBuilder& build = TownProgressBuilder())
         AddBuiltDialog("TownProgressDialog", build(building));
+}
+
+void NotificationDirector::InstallConstructionDialogBuilder(ConstructionDialogBuilder builder)
+{
+    ConstructionBuilder() = std::move(builder);
+}
+
+void NotificationDirector::AddConstructionRequirementsDialog(IMapObject* building)
+{
+    if (const ConstructionDialogBuilder& build = ConstructionBuilder())
+        AddBuiltDialog("ConstructionRequirementsDialog", build(building));
 }
 
 void NotificationDirector::InstallAutocompleteDialogBuilder(AutocompleteDialogBuilder builder)

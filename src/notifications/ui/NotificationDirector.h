@@ -214,6 +214,12 @@ public:
     // Replaces the process's builder (an empty one removes it).
     static void InstallTownProgressDialogBuilder(TownProgressDialogBuilder builder);
     void AddTownProgressDialog(IMapObject* building) override;
+    // ---- The construction dialog of an empty town-map site, made by the
+    // builder the context menus install at start-up ----
+    using ConstructionDialogBuilder = std::function<std::shared_ptr<NotificationWidget>(IMapObject* site)>;
+    // Replaces the process's builder (an empty one removes it).
+    static void InstallConstructionDialogBuilder(ConstructionDialogBuilder builder);
+    void AddConstructionRequirementsDialog(IMapObject* building) override;
     // The baby being prepared in the cot, and the offer to start one.
     virtual void AddBabyProgressDialog(const MapObject* cot) { (void)cot; }
     virtual void AddNewBabyDialog(const MapObject* cot) { (void)cot; }

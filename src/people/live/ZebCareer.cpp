@@ -333,7 +333,8 @@ bool ZebCareer::GoToWorkMessageNeeded()
 {
     // Asked of every person every tick: most have no career, and nothing
     // else is read for them.
-    const Career* career = Record() ? Record()->GetCareer() : nullptr;
+    const ZebRecord* record = Record();
+    const Career* career = record ? record->GetCareer() : nullptr;
     if (!career || m_Person.IsWorking() || !m_Person.IsGoToWorkMessageAllowed())
         return false;
     const SaveGame* save = CareerSave(m_Person);

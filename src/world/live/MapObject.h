@@ -92,6 +92,8 @@ public:
     Symbol GetID() const override { return m_ID; }
     // Final: picking asks this of every object of the lot, without a call.
     const IObjectType* GetObjectType() const final { return m_ObjectType; }
+    Vectormath::Aos::Point3 GetWorldPosition() const final { return m_Position; }
+    const MapObject* AsMapObject() const final { return this; }
 
     void SetID(const Symbol& id) { m_ID = id; }
     Symbol GetType() const { return m_Type; }
@@ -859,7 +861,7 @@ public:
     // behaviour; on any other object these do nothing and answer false,
     // null or no time left.
     void SetModeOnTownmapIcon();
-    void StartConstruction(const BuildableLot* lot);
+    void StartConstruction(const BuildableLot* lot) final;
     void StartNPCHouseConstruction(const Symbol& templateId, int templateIndex);
     void CompleteConstruction(bool quiet);
     void ResetBuilding();

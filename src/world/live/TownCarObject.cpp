@@ -274,7 +274,10 @@ void TownCarObject::UpdateMoving(int ms)
     const int dirX = TownCarSign(m_Target.getX() - position.getX());
     const int dirZ = TownCarSign(m_Target.getZ() - position.getZ());
     const Tile own = GetTilePosition();
-    if (roads && roads->GetTownCarPositionValue(own.m_X, own.m_Z) >= 1)
+    // The reads up to the move go to the layer found here: the writes between
+    // them change its words, never the layer itself.
+    const AttributeLayer* layer = roads ? roads->GetLayer() : nullptr;
+    if (roads && TownmapRoadHelper::PositionValueOf(layer, own.m_X, own.m_Z) >= 1)
         roads->DecrementTownCarPositionValue(own.m_X, own.m_Z, 1);
     const float scale = dirX != 0 && dirZ != 0 ? kTownCarDiagonal : 1.0f;
     const float stepX = float(dirX) * scale;
@@ -298,7 +301,7 @@ void TownCarObject::UpdateMoving(int ms)
         }
         const auto value = [&](int k) {
             const Tile& tile = m_RouteTiles[size_t(m_RouteIndex + k)];
-            return roads->GetTownCarPositionValue(tile.m_X, tile.m_Z);
+            return TownmapRoadHelper::PositionValueOf(layer, tile.m_X, tile.m_Z);
         };
         const auto isCar = [](int v) { return v >= 1 && v <= 14; };
         const bool blocked = isCar(value(1)) || isCar(value(0));
@@ -310,7 +313,7 @@ void TownCarObject::UpdateMoving(int ms)
             m_Speed = 0.0f;
         m_Speed = std::min(m_Speed, maxSpeed);
         const Tile& targetTile = m_RouteTiles[size_t(m_RouteIndex)];
-        if (remaining < 2 || (roads->GetAttribute(targetTile.m_X, targetTile.m_Z) & ATTRIB_ROAD) == 0) {
+        if (remaining < 2 || (TownmapRoadHelper::AttributeOf(layer, targetTile.m_X, targetTile.m_Z) & ATTRIB_ROAD) == 0) {
             Respawn();
             return;
         }

@@ -97,13 +97,13 @@ using ScreenCalls = std::vector<std::string>;
 class BuildingDirector final : public RecordingNotificationDirector {
 public:
     explicit BuildingDirector(ScreenCalls& calls) : m_Calls(calls) {}
-    void AddHouseOptionsDialog(MapObject*) override { m_Calls.push_back("house options"); }
+    void AddHouseOptionsDialog(IMapObject*) override { m_Calls.push_back("house options"); }
     void AddTownProgressDialog(IMapObject*) override { m_Calls.push_back("town progress"); }
     void AddHouseAddDialog(MapObject*, int lifestylePoints) override
     {
         m_Calls.push_back("add house for " + std::to_string(lifestylePoints));
     }
-    void AddConstructionRequirementsDialog(MapObject*) override { m_Calls.push_back("construction requirements"); }
+    void AddConstructionRequirementsDialog(IMapObject*) override { m_Calls.push_back("construction requirements"); }
     ScreenCalls& m_Calls;
 };
 

@@ -207,10 +207,14 @@ void TownmapRoadHelper::CalculateRoad(AttributeLayer* layer)
 
 // ---- Car position values ------------------------------------------------------
 
+uint32_t TownmapRoadHelper::AttributeOf(const AttributeLayer* layer, int x, int z)
+{
+    return layer ? layer->GetAttributes(x, z) : AttributeLayer::kOutside;
+}
+
 uint32_t TownmapRoadHelper::GetAttribute(int x, int z) const
 {
-    const AttributeLayer* layer = GetLayer();
-    return layer ? layer->GetAttributes(x, z) : AttributeLayer::kOutside;
+    return AttributeOf(GetLayer(), x, z);
 }
 
 bool TownmapRoadHelper::PositionValueInBounds(int x, int z)
@@ -218,11 +222,16 @@ bool TownmapRoadHelper::PositionValueInBounds(int x, int z)
     return uint32_t(int64_t(x) + kTownValueRows * int64_t(z) + kTownValueOffset) <= kTownValueLast;
 }
 
-int TownmapRoadHelper::GetTownCarPositionValue(int x, int z) const
+int TownmapRoadHelper::PositionValueOf(const AttributeLayer* layer, int x, int z)
 {
     if (!PositionValueInBounds(x, z))
         return 0;
-    return int((GetAttribute(x, z) & ATTRIB_TRAFFIC_COUNT) >> kTownValueShift) - kRedLightMark;
+    return int((AttributeOf(layer, x, z) & ATTRIB_TRAFFIC_COUNT) >> kTownValueShift) - kRedLightMark;
+}
+
+int TownmapRoadHelper::GetTownCarPositionValue(int x, int z) const
+{
+    return PositionValueOf(GetLayer(), x, z);
 }
 
 void TownmapRoadHelper::AddToPositionValue(int x, int z, int64_t n)

@@ -85,6 +85,12 @@ public:
     void DecrementTownCarPositionValue(int x, int z, int n);
     // The storey-0 attribute of town tile (x, z).
     uint32_t GetAttribute(int x, int z) const;
+    // The storey-0 layer those read and write (null without one), and the
+    // same two reads from it: a car that reads many tiles in one update looks
+    // the layer up once, while nothing can replace it.
+    AttributeLayer* GetLayer() const;
+    static int PositionValueOf(const AttributeLayer* layer, int x, int z);
+    static uint32_t AttributeOf(const AttributeLayer* layer, int x, int z);
 
     TownCarObject* GetTownCarWithZebIn(ZebObject* zeb) const;
     void RemoveTownCarWithZebInside(ZebObject* zeb);
@@ -100,7 +106,6 @@ public:
     void AddCar(TownCarObject* car) { m_Cars.push_back(car); }
 
 private:
-    AttributeLayer* GetLayer() const;
     // Whether x + 200 z + 22115 lies in the position values' range.
     static bool PositionValueInBounds(int x, int z);
     void AddToPositionValue(int x, int z, int64_t n);

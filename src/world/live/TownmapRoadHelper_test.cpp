@@ -289,11 +289,18 @@ TEST_F(TownRoads, PositionValuesLiveInBits15To19WithinTheirBounds)
         SCOPED_TRACE(testing::Message() << r.x << "," << r.z << " +" << r.add);
         Roads().IncrementTownCarPositionValue(r.x, r.z, r.add);
         EXPECT_EQ(Roads().GetTownCarPositionValue(r.x, r.z), r.expected);
+        // A car's reads through the layer it looked up give the same.
+        EXPECT_EQ(TownmapRoadHelper::PositionValueOf(Roads().GetLayer(), r.x, r.z), r.expected);
+        EXPECT_EQ(TownmapRoadHelper::AttributeOf(Roads().GetLayer(), r.x, r.z), Roads().GetAttribute(r.x, r.z));
     }
     EXPECT_EQ(Roads().GetAttribute(0, 0) & ~ATTRIB_TRAFFIC_COUNT, 0u);
     // The decrement has no range test; it stops at the stored 0.
     Roads().DecrementTownCarPositionValue(86, 109, 20);
     EXPECT_EQ((Roads().GetAttribute(86, 109) & ATTRIB_TRAFFIC_COUNT), 0u);
+    // Past the range a stored count is never read, through the layer either.
+    Layer().SetAttributes(86, 109, ~ATTRIB_TRAFFIC_COUNT, 3u << 15);
+    EXPECT_EQ(Roads().GetTownCarPositionValue(86, 109), 0);
+    EXPECT_EQ(TownmapRoadHelper::PositionValueOf(Roads().GetLayer(), 86, 109), 0);
     // Outside the layer: -15 in range, and writes are ignored.
     ZebWorld small;
     ASSERT_TRUE(small.SetAttributeLayer(0, 8, 8));
@@ -301,6 +308,12 @@ TEST_F(TownRoads, PositionValuesLiveInBits15To19WithinTheirBounds)
     EXPECT_EQ(helper.GetTownCarPositionValue(20, 0), -15);
     helper.IncrementTownCarPositionValue(20, 0, 3);
     EXPECT_EQ(helper.GetTownCarPositionValue(20, 0), -15);
+    EXPECT_EQ(TownmapRoadHelper::PositionValueOf(helper.GetLayer(), 20, 0), -15);
+    // Without a world there is no layer: every tile reads as outside.
+    TownmapRoadHelper alone;
+    EXPECT_EQ(alone.GetLayer(), nullptr);
+    EXPECT_EQ(TownmapRoadHelper::PositionValueOf(nullptr, 0, 0), alone.GetTownCarPositionValue(0, 0));
+    EXPECT_EQ(TownmapRoadHelper::AttributeOf(nullptr, 0, 0), alone.GetAttribute(0, 0));
 }
 
 // ---- Lights ---------------------------------------------------------------------

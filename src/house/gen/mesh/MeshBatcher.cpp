@@ -250,10 +250,13 @@ MeshBatcher::SubmeshPointer MeshBatcher::AddMeshData(const MeshData& data, const
     const uint32_t vertexCount = data.m_VertexCount;
     // One pass without early exit, which the compiler vectorises: every
     // index read as unsigned lies below the vertex count (a negative one
-    // reads as a large number).
+    // reads as a large number). The smallest gives the item's index range.
     uint32_t largest = 0;
-    for (int32_t i = 0; i < data.m_Indices.Length(); ++i)
+    uint32_t smallest = UINT32_MAX;
+    for (int32_t i = 0; i < data.m_Indices.Length(); ++i) {
         largest = std::max(largest, uint32_t(dataIndices[i]));
+        smallest = std::min(smallest, uint32_t(dataIndices[i]));
+    }
     if (uint64_t(data.m_Indices.Length()) != data.m_IndexCount || largest >= vertexCount) {
         log::error.GetStream() << "Mesh data of " << vertexCount
                                << " vertices has an index outside them: not batched\n";
@@ -335,9 +338,13 @@ MeshBatcher::SubmeshPointer MeshBatcher::AddMeshData(const MeshData& data, const
     unsigned short* shortIndices = indices.Data();
     for (uint32_t i = 0; i < data.m_IndexCount; ++i)
         shortIndices[i] = static_cast<unsigned short>(dataIndices[i] + int(n));
-    SubmeshPointer submesh(new ::m3g::Submesh(
-        new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, int(data.m_IndexCount / 3), indices, true),
-        mesh.GetAppearance(0)));
+    // The range is the one the buffer would find by a second pass over the
+    // moved indices: from the smallest to the largest, both moved by n.
+    auto* triangles =
+        new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, int(data.m_IndexCount / 3), indices, false);
+    m_ItemRange[0] = {int32_t(n + smallest), int32_t(largest + 1 - smallest)};
+    triangles->SetIndexRanges(m_ItemRange);
+    SubmeshPointer submesh(new ::m3g::Submesh(triangles, mesh.GetAppearance(0)));
     if (rebuilt)
         mesh.SetVertexBuffer(rebuilt);
     mesh.AddSubmesh(submesh);

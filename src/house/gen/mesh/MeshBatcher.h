@@ -6,6 +6,7 @@
 #pragma once
 
 #include "microedition/ReferenceCountedPointer.h"
+#include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/Mesh.h"
 #include "microedition/m3g/Submesh.h"
 #include "qf/renderer/SortedRenderNode.h"
@@ -127,6 +128,9 @@ private:
     // The batch the last look-up found, kept by the const look-ups too; the
     // end whenever a batch leaves.
     mutable Batches::const_iterator m_LastFound = m_Batches.end();
+    // The one index range of the item being added, handed to its index
+    // buffer: kept so that an add allocates no list of its own for it.
+    vnstl::vector<::m3g::IndexBuffer::IndexRange> m_ItemRange = vnstl::vector<::m3g::IndexBuffer::IndexRange>(1);
 };
 
 } // namespace qf::app

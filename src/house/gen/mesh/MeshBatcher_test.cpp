@@ -560,6 +560,46 @@ TEST_F(MeshBatcherTest, RemovalsLeaveTheBatchAFreshBatchOfTheRemainingItemsWould
     }
 }
 
+// An item's index range is the one its index buffer would find from its
+// moved indices, whether the item opens its batch or joins one, whatever
+// vertices of the item its indices use and in whatever order.
+TEST_F(MeshBatcherTest, EachItemsIndexRangeIsTheRangeOfItsMovedIndices)
+{
+    const struct Case {
+        const char* what;
+        std::vector<int> indices;  // of an item of two quads (8 vertices)
+    } cases[] = {
+        {"every vertex, from the first up", {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}},
+        {"a middle part, in a mixed order", {5, 3, 4, 6, 4, 3}},
+        {"the last vertex and those below it", {7, 7, 6}},
+        {"the first vertex alone", {0, 0, 0}},
+    };
+    const Key key("wall.m3g", "trim.m3g");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<MeshData> item = BatcherTestQuads(2, 2);
+        item->m_Indices = midp::array<int>(int32_t(c.indices.size()));
+        std::copy(c.indices.begin(), c.indices.end(), item->m_Indices.Data());
+        item->m_IndexCount = uint32_t(c.indices.size());
+        item->m_IndicesWritten = item->m_IndexCount;
+        for (const bool joins : {false, true}) {
+            MeshBatcher batcher(-5, -10);
+            if (joins) {
+                ASSERT_TRUE(batcher.AddMeshData(*BatcherTestQuads(1, 3), key));
+            }
+            const SubmeshPointer added = batcher.AddMeshData(*item, key);
+            ASSERT_TRUE(added);
+            const ::m3g::IndexBuffer& got = *added->GetIndexBuffer();
+            midp::ReferenceCountedPointer<::m3g::IndexBuffer> want(
+                new ::m3g::IndexBuffer(::m3g::IndexBuffer::TRIANGLES, got.GetPrimitiveCount(), got.GetIndices(), true));
+            ASSERT_EQ(got.GetIndexRanges().size(), 1u) << "joins " << joins;
+            ASSERT_EQ(want->GetIndexRanges().size(), 1u);
+            EXPECT_EQ(got.GetIndexRanges()[0].m_FirstVertex, want->GetIndexRanges()[0].m_FirstVertex) << "joins " << joins;
+            EXPECT_EQ(got.GetIndexRanges()[0].m_VertexCount, want->GetIndexRanges()[0].m_VertexCount) << "joins " << joins;
+        }
+    }
+}
+
 TEST_F(MeshBatcherTest, RepaintAllSetsTheNewTexturesUpAsANewBatchWould)
 {
     m_Batcher.AddMeshData(*BatcherTestQuads(1, 1), Key("a.m3g", "trim.m3g"));

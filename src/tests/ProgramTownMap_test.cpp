@@ -1,0 +1,246 @@
+// The game booted as the program boots it, headless over the published
+// content with its own dev services, in a child process of its own: the
+// player goes to the town map once the tutorial has reached the goal that
+// offers the first workplace, and a finger tap pushed through the host's
+// event queue on the empty school site opens its construction dialog; the
+// screenshot the host's scripted input takes once it stands shows it, and a
+// tap on its close button takes it off the screen again.
+#include <gtest/gtest.h>
+
+#include "DevServicesProcess.h"
+#include "ProgramHostTestSupport.h"
+#include "SeededSave.h"
+#include "TestProcess.h"
+#include "TestSupport.h"
+#include "app/HeldGoalsTestSupport.h"
+#include "app/SceneGame.h"
+#include "contextmenus/ui/ConstructionDialog.h"
+#include "goals/live/GoalKeeper.h"
+#include "notifications/NotificationType.h"
+#include "notifications/ui/NotificationDirector.h"
+#include "notifications/ui/NotificationWidget.h"
+#include "platform/linux/host/AppDelegate.h"
+#include "platform/linux/host/FramePNG.h"
+#include "platform/linux/host/HostOptions.h"
+#include "platform/linux/host/SDLHost.h"
+#include "qf/LogBuffer.h"
+#include "qf/Platform.h"
+#include "qf/RunStates.h"
+#include "qf/application/IApplication.h"
+#include "qf/renderer/FramePixels.h"
+#include "symbols/SymbolConstants.h"
+#include "world/live/MapObject.h"
+#include "world/live/ZebWorld.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Guards only, generous for a shared machine: the test waits for states.
+constexpr std::chrono::seconds kTownMapBootLimit {240};
+constexpr std::chrono::seconds kTownMapLimit {60};
+
+std::string TownMapStandingLine(int type)
+{
+    return "ProgramTownMap: a notice of type " + std::to_string(type) + " stands";
+}
+
+constexpr const char* kTownMapLeftLine = "ProgramTownMap: the construction dialog has left";
+
+// Where a town-map building stands on the view, as shares of its width and
+// height; found only while the town map plays and the building is in view.
+struct TownMapSite {
+    bool m_OnMap = false;
+    bool m_Found = false;
+    float m_X = 0.0f;
+    float m_Y = 0.0f;
+};
+
+// The game thread's: the building of the type on the town map, or the town
+// map asked for while the lot still shows.
+void FindTownMapSite(const char* type, TownMapSite& site)
+{
+    site = TownMapSite();
+    qf::app::SceneGame* scene = zt::ProgramScene();
+    if (qf::app::Application* application = qf::app::Application::Get())
+        zt::CloseTheMessageBoxShown(*application);
+    if (!scene)
+        return;
+    if (!scene->IsMapMode()) {
+        // Asked once the lot plays, never while a scene change runs.
+        if (!qf::RunStates::Holds(qf::RunStates::kLotPlaying))
+            return;
+        // The tutorial holds the town map back until a Zeb is to be added,
+        // and the first workplace until its own goal: both reached.
+        if (auto* goals = dynamic_cast<qf::app::GoalKeeper*>(scene->GetGoalKeeper())) {
+            goals->GoalTriggered(qf::app::Symbol(qf::app::GOAL_TUTE_ADD_ZEB), true);
+            goals->GoalTriggered(qf::app::Symbol(qf::app::GOAL_TUTE_BUILD_WORK), true);
+        }
+        scene->GotoMap();
+        return;
+    }
+    if (!scene->IsInMainGame())
+        return;
+    site.m_OnMap = true;
+    qf::app::ZebWorld* world = scene->GetZebWorld();
+    qf::app::MapObject* building = scene->FindFirstObjectOfType(qf::app::Symbol(type));
+    if (!world || !building || world->GetViewportWidth() <= 0 || world->GetViewportHeight() <= 0)
+        return;
+    const Vectormath::Aos::Point3 screen = world->CoordWorldToScreen(building->GetPos());
+    site.m_X = screen.getX() / float(world->GetViewportWidth());
+    site.m_Y = screen.getY() / float(world->GetViewportHeight());
+    site.m_Found = site.m_X > 0.05f && site.m_X < 0.95f && site.m_Y > 0.05f && site.m_Y < 0.95f;
+}
+
+// The dialog's teal panel in its gold rim stands in the middle, the green
+// build button along its bottom, over the town map dimmed to the screen's
+// edges.
+void ProbeConstructionFrame(const qf::m3g::FramePixels& frame)
+{
+    const auto near = [](uint32_t rgba, int r, int g, int b) {
+        return std::abs(int(rgba >> 24) - r) < 14 && std::abs(int((rgba >> 16) & 0xFFu) - g) < 14 &&
+               std::abs(int((rgba >> 8) & 0xFFu) - b) < 14;
+    };
+    const int x = frame.m_Width / 2;
+    const int y = frame.m_Height / 2;
+    int panel = 0;
+    for (const int dx : { -96, 0, 96 })
+        panel += near(frame.GetPixel(x + dx, y + 40), 38, 96, 120) ? 1 : 0;
+    EXPECT_GE(panel, 2) << std::hex << frame.GetPixel(x, y + 40);
+    int rim = 0;
+    for (int dx = -frame.m_Width / 2 + 1; dx < 0; ++dx)
+        rim += near(frame.GetPixel(x + dx, y), 240, 200, 80) ? 1 : 0;
+    EXPECT_GT(rim, 0) << "no gold rim left of the middle";
+    int green = 0;
+    for (int dy = 0; dy < frame.m_Height / 2; ++dy) {
+        const uint32_t pixel = frame.GetPixel(x - 30, y + dy);
+        green += int((pixel >> 16) & 0xFFu) > int(pixel >> 24) + 60 ? 1 : 0;
+    }
+    EXPECT_GT(green, 4) << "no green build button under the middle";
+    // The dim reaches the screen's edge, past the dialog's own box.
+    const uint32_t edge = frame.GetPixel(8, y);
+    EXPECT_LT(int(edge >> 24), 0x90) << std::hex << edge;
+}
+
+} // namespace
+
+TEST(ProgramTownMap, ATapOnTheEmptySchoolSiteOpensItsConstructionDialogInTheScreenshot)
+{
+    zt::RunInChildProcess([] {
+        const std::string dir = zt::MakeTempDir("program-town-site");
+        const std::string shot = dir + "/construction.png";
+        zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+        ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+        ASSERT_TRUE(zt::SeedQuietRunningGame(ZT_CONTENT_DIR "/published", dir + "/root")) << "no game was written";
+        const int type = qf::app::NOTIFICATION_CONSTRUCTION;
+        std::ofstream(dir + "/script.txt") << "wait log " << TownMapStandingLine(type) << "\n"
+                                           << "screenshot " << shot << "\n"
+                                           << "wait log " << kTownMapLeftLine << "\n";
+        HostOptions options;
+        std::string failure;
+        ASSERT_TRUE(zt::ProgramScriptedHostOptions(dir, dir + "/script.txt", services.GetBaseURL(), options, failure))
+            << failure;
+        zt::ProgramLogCapture log(dir + "/log.txt");
+        qf::Platform::SetMainThread();
+        SDLHost host(options);
+        ASSERT_TRUE(host.IsReady());
+        AppDelegate delegate(&qf::IApplication::GetApplication);
+        host.Launch(delegate);
+        if (!zt::RunHostUntil(host, kTownMapBootLimit, [] { return qf::RunStates::Holds(qf::RunStates::kLotPlaying); })) {
+            log.Restore();
+            FAIL() << "the scene never played on the lot\n" << log.Read();
+        }
+
+        // To the town map, then taps on the school's empty site until the
+        // director shows the dialog (a box that came meanwhile takes a tap).
+        auto site = std::make_shared<TownMapSite>();
+        bool onMap = false;
+        bool tapped = false;
+        int taps = 0;
+        const std::string showing = "NotificationDirector: showing a notice of type " + std::to_string(type) + " on";
+        const auto end = zt::ProgramClock::now() + kTownMapLimit * 3;
+        while (taps < 5 && !tapped && zt::ProgramClock::now() < end) {
+            const bool asked =
+                zt::RunOnGameThread(host, kTownMapLimit, [site] { FindTownMapSite("OBJECT_MM_SCHOOL", *site); });
+            onMap = onMap || site->m_OnMap;
+            if (!asked || !site->m_Found) {
+                host.RunOnce();
+                continue;
+            }
+            ++taps;
+            tapped = zt::ProgramTapUntilLogged(host, log, site->m_X, site->m_Y, showing);
+        }
+
+        // Until the dialog stands with its opening clip over; then the line
+        // the script waits for before its screenshot.
+        auto standing = std::make_shared<bool>(false);
+        auto layout = std::make_shared<std::string>();
+        const auto standEnd = zt::ProgramClock::now() + kTownMapLimit;
+        while (tapped && !*standing && zt::ProgramClock::now() < standEnd) {
+            zt::RunOnGameThread(host, kTownMapLimit, [standing, layout, type] {
+                qf::app::Application* application = qf::app::Application::Get();
+                const auto& director = application ? application->GetNotificationDirector() : nullptr;
+                if (!director)
+                    return;
+                const auto& shown = director->GetDisplayedNotification();
+                *standing = shown && shown->GetNotificationType() == type &&
+                            shown->GetTransitionState() == qf::app::NotificationWidget::TRANSITION_STATE_SHOWN;
+                if (const auto* dialog = dynamic_cast<const qf::app::ConstructionDialog*>(shown.get()))
+                    *layout = dialog->GetLot() != nullptr ? "with its lot" : "without a lot";
+                if (*standing)
+                    qf::log::info.GetStream() << TownMapStandingLine(type) << "\n";
+            });
+            if (!*standing)
+                host.RunOnce();
+        }
+        // Once the screenshot is written, a tap on the close button in the
+        // dialog's top right corner (the dialog is centred, 480 by 320).
+        bool written = false;
+        auto left = std::make_shared<bool>(false);
+        if (*standing) {
+            written = zt::RunHostUntil(host, kTownMapLimit, [&shot] { return std::ifstream(shot).good(); });
+            qf::m3g::FramePixels shown;
+            if (written && qf::ReadFramePNG(shot.c_str(), shown) && shown.m_Width > 0 && shown.m_Height > 0) {
+                const float x = float(shown.m_Width / 2 + 180) / float(shown.m_Width);
+                const float y = float(shown.m_Height / 2 - 122) / float(shown.m_Height);
+                SDL_Event down = zt::ProgramFinger(SDL_FINGERDOWN, x, y);
+                SDL_Event up = zt::ProgramFinger(SDL_FINGERUP, x, y);
+                SDL_PushEvent(&down);
+                host.RunOnce();
+                host.RunOnce();
+                SDL_PushEvent(&up);
+            }
+            const auto leaveEnd = zt::ProgramClock::now() + kTownMapLimit;
+            while (!*left && zt::ProgramClock::now() < leaveEnd) {
+                zt::RunOnGameThread(host, kTownMapLimit, [left, type] {
+                    qf::app::Application* application = qf::app::Application::Get();
+                    const auto& director = application ? application->GetNotificationDirector() : nullptr;
+                    *left = director && !director->GetNotificationOfType(qf::app::NotificationType(type));
+                    if (*left)
+                        qf::log::info.GetStream() << kTownMapLeftLine << "\n";
+                });
+                if (!*left)
+                    host.RunOnce();
+            }
+        }
+        // The script ends the run once the dialog has left.
+        zt::RunHostUntil(host, kTownMapLimit, [] { return false; });
+        log.Restore();
+        const std::string text = log.Read();
+
+        ASSERT_TRUE(onMap) << "the town map never played\n" << text;
+        ASSERT_TRUE(tapped) << "no tap on the school's site showed a construction dialog\n" << text;
+        ASSERT_TRUE(*standing) << "the construction dialog never stood\n" << text;
+        EXPECT_EQ(*layout, "with its lot") << text;
+        EXPECT_TRUE(*left) << "the close button left the dialog on the screen\n" << text;
+        qf::m3g::FramePixels frame;
+        ASSERT_TRUE(qf::ReadFramePNG(shot.c_str(), frame)) << text;
+        ProbeConstructionFrame(frame);
+    });
+}
