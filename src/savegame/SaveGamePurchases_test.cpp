@@ -123,8 +123,8 @@ TEST_F(SaveGamePurchasesTest, RefundPaysHeldConsumablesAtTheirPriceAndKeepsTheIn
 
     inventory.SetQuantity(Symbol("OBJECT_FIRE_EXTINGUISHER_1"), 2);
     inventory.SetQuantity(Symbol("OBJECT_FIRE_EXTINGUISHER_2"), 3);
-    // The third currency in the price is charged only while the
-    // construction-coins event runs: outside it the Zebcoins are refunded.
+    // The third currency in the price: refunded as lifestyle points, of
+    // which it has none.
     inventory.SetQuantity(Symbol("OBJECT_FIRE_EXTINGUISHER_3"), 4);
     // Not defined: passed over.
     inventory.SetQuantity(Symbol("OBJECT_HERBICIDE_1"), 9);
@@ -132,7 +132,7 @@ TEST_F(SaveGamePurchasesTest, RefundPaysHeldConsumablesAtTheirPriceAndKeepsTheIn
     inventory.SetQuantity(Symbol("OBJECT_HERBICIDE_3"), -2);
 
     EXPECT_TRUE(game.GetPurchases().RefundConsumables());
-    EXPECT_EQ(game.GetMoney(), money + 2 * 100 + 4 * 70 + 30);
+    EXPECT_EQ(game.GetMoney(), money + 2 * 100 + 30);
     EXPECT_EQ(game.GetLifestylePoints(), points + 3 * 5);
     EXPECT_EQ(inventory.GetQuantity(Symbol("OBJECT_FIRE_EXTINGUISHER_1")), 2);
     EXPECT_EQ(inventory.GetQuantity(Symbol("OBJECT_FIRE_EXTINGUISHER_2")), 3);

@@ -64,8 +64,11 @@ std::atomic<CurrencyValue::ConstructionCoinsQuery> s_ConstructionCoinsQuery {nul
 
 bool CurrencyValue::IsCurrency3Allowed()
 {
+    // The game installs its test at start-up; a process without the game
+    // (a tool, a test of a lower target) keeps the earlier answer, so that
+    // its random draws for third-currency rewards stay as they were.
     const ConstructionCoinsQuery query = s_ConstructionCoinsQuery.load();
-    return query != nullptr && query();
+    return query == nullptr || query();
 }
 
 void CurrencyValue::SetConstructionCoinsQuery(ConstructionCoinsQuery query)

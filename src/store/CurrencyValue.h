@@ -23,7 +23,7 @@ struct CurrencyValue {
     // Whether the timed construction-coins event is running, so that prices
     // in the third currency are charged and the currency may be earned. The
     // answer needs the trigger store and the game clock, which sit above
-    // this target: the game installs the test; without one it is false.
+    // this target: the game installs the test; without one it is true.
     using ConstructionCoinsQuery = bool (*)();
     static bool IsCurrency3Allowed();
     static void SetConstructionCoinsQuery(ConstructionCoinsQuery query);

@@ -201,15 +201,17 @@ TEST(Price, WhatIsChargedFollowsTheEventAndTheTokens)
     }
 }
 
-TEST(Price, WithoutTheGamesQuestionsNoEventRunsAndNoTokenIsHeld)
+// Outside the game (no installed questions) the third currency is allowed
+// and no free item is held.
+TEST(Price, WithoutTheGamesQuestionsTheThirdCurrencyIsAllowedAndNoTokenIsHeld)
 {
     const PriceTestWorld world(0, false);
     Price::SetFreeTokenQuery(nullptr);
     CurrencyValue::SetConstructionCoinsQuery(nullptr);
     const Price price(CurrencyValue{7, 0, 2}, Symbol("CHAIR"), 0);
-    EXPECT_FALSE(CurrencyValue::IsCurrency3Allowed());
+    EXPECT_TRUE(CurrencyValue::IsCurrency3Allowed());
     EXPECT_EQ(price.GetFreeTokenCount(), 0);
-    EXPECT_EQ(price.GetCost(false), (CurrencyValue{7, 0, 0}));
+    EXPECT_EQ(price.GetCost(false), (CurrencyValue{0, 0, 2}));
 }
 
 TEST(Price, FreeTokenMakesItFreeUnlessIgnored)
