@@ -1,10 +1,18 @@
-// The platform SDK's telemetry call as the game makes it. Until the SDK exists
-// each event goes to the installed sink (a test's recorder) or nowhere.
+// The telemetry bridge: the game's one fire-and-forget call, which carries
+// the event with the moment of the call to the SDK core's telemetry store on
+// the main thread. Tests see each event as it is logged through an
+// installable sink.
 #pragma once
+
+#include "qf/Future.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+
+namespace qf {
+class FutureBase;
+}
 
 namespace qf::zorb {
 
@@ -27,10 +35,27 @@ struct TelemetryEvent {
 // overlap; it must not log or install a sink itself.
 using TelemetrySink = std::function<void(const TelemetryEvent& event)>;
 
-// Queues an event of `eventType` with two (key type, value) pairs; reports
-// no failure. Any thread may call it.
+// Carries one event to the main thread; never completed, it lives until
+// the main-thread queue has run its step.
+class LogTelemetryFuture : public Future<LogTelemetryFuture> {
+public:
+    int32_t m_TypeId = 0;
+    int32_t m_KeyType1 = 0;
+    std::wstring m_Value1;
+    int32_t m_KeyType2 = 0;
+    std::wstring m_Value2;
+    // Seconds since 1970 at the call.
+    double m_Date = 0;
+};
+
+// Queues an event of `eventType` with two (key type, value) pairs for the
+// SDK's telemetry store, stamped now; reports no failure. Any thread may call
+// it. Without a bridge only the sink hears it.
 void LogTelemetry(int32_t eventType, int32_t keyType1, const std::wstring& value1, int32_t keyType2,
                   const std::wstring& value2);
+
+// Hands the event to the core's telemetry store, on the main thread.
+void LogTelemetry_MainThread(FutureBase* future);
 
 // Installs the sink (an empty one removes it). Any thread may call it; it
 // returns once no event is still being handed to the sink it replaces.

@@ -1,5 +1,7 @@
-// The network state the stand-in reports, and the retries it was asked for.
+// The network state and retry over the SDK's wire.
 #include "zorb/Network.h"
+
+#include "zorb/core/ZorbWire.h"
 
 #include <atomic>
 
@@ -7,24 +9,25 @@ namespace qf::zorb {
 
 namespace {
 
-std::atomic<bool> s_NetworkConnected {true};
 std::atomic<int> s_NetworkRetries {0};
 
 } // namespace
 
 bool IsConnectedToNetwork()
 {
-    return s_NetworkConnected.load();
+    return ::zorb::IsConnectedToNetwork();
 }
 
 void SetConnectedToNetwork(bool connected)
 {
-    s_NetworkConnected.store(connected);
+    ::zorb::SetNetworkReachable(connected);
 }
 
 void RetryConnection()
 {
     s_NetworkRetries.fetch_add(1);
+    ::zorb::SendZORBIntoBackground();
+    ::zorb::BringZORBIntoForeground();
 }
 
 int GetRetryConnectionCount()

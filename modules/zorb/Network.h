@@ -1,15 +1,17 @@
-// The platform SDK's view of the device's network: whether it is connected
-// (a setting until the SDK exists, true by default) and its retry, counted.
+// The platform SDK's view of the device's network: whether it is connected,
+// and its retry.
 #pragma once
 
 namespace qf::zorb {
 
-// True when the device has a network connection. Any thread may call it.
+// True when the device has a network connection, as the SDK's reachability
+// report last said. Any thread may call it.
 bool IsConnectedToNetwork();
-// What IsConnectedToNetwork answers from now on.
+// Hands the SDK a reachability report (the host, or a test).
 void SetConnectedToNetwork(bool connected);
 
-// Makes the SDK retry its networking; the stand-in counts the calls.
+// Makes the SDK retry its networking: its wire goes to the background and
+// comes back. Counted for the game's tests.
 void RetryConnection();
 int GetRetryConnectionCount();
 void ResetRetryConnectionCount();

@@ -1,22 +1,18 @@
-// The usage-sharing switch, one flag for the process.
+// The usage-sharing switch over the core's opt-out.
 #include "zorb/TelemetrySwitch.h"
 
-#include <atomic>
+#include "zorb/core/ContentRequests.h"
 
 namespace qf::zorb {
 
-namespace {
-std::atomic<bool> s_TelemetryEnabled { true };
-} // namespace
-
 bool IsTelemetryEnabled()
 {
-    return s_TelemetryEnabled.load();
+    return !::zorb::GetLoggingDisable();
 }
 
 void SetTelemetryEnabled(bool enabled)
 {
-    s_TelemetryEnabled.store(enabled);
+    ::zorb::SetLoggingDisable(!enabled);
 }
 
 } // namespace qf::zorb

@@ -1,12 +1,11 @@
-// The player's usage-sharing switch of the platform SDK: on until the player
-// turns it off. The SDK's settings work keeps it with the rest of its
-// settings; until then it lasts for the run.
+// The player's usage-sharing switch of the platform SDK: the negation of the
+// core's telemetry opt-out, on until the player turns it off.
 #pragma once
 
 namespace qf::zorb {
 
 bool IsTelemetryEnabled();
-// Any thread may call either.
+// Any thread may call either; they reach the core directly.
 void SetTelemetryEnabled(bool enabled);
 
 } // namespace qf::zorb

@@ -1,13 +1,16 @@
-// The usage-sharing switch starts on and keeps what it was last set to.
+// The usage-sharing switch is the negation of the core's opt-out.
 #include "zorb/TelemetrySwitch.h"
+
+#include "zorb/core/ContentRequests.h"
 
 #include <gtest/gtest.h>
 
-TEST(TelemetrySwitch, StartsOnAndKeepsTheLastSetting)
+TEST(TelemetrySwitch, StartsOnAndIsTheNegationOfTheCoresOptOut)
 {
     EXPECT_TRUE(qf::zorb::IsTelemetryEnabled());
     qf::zorb::SetTelemetryEnabled(false);
     EXPECT_FALSE(qf::zorb::IsTelemetryEnabled());
-    qf::zorb::SetTelemetryEnabled(true);
+    EXPECT_TRUE(zorb::GetLoggingDisable());
+    zorb::SetLoggingDisable(false);
     EXPECT_TRUE(qf::zorb::IsTelemetryEnabled());
 }

@@ -1,10 +1,19 @@
-// The stand-in's ticker answers, shared by every thread that asks.
+// The ticker and message requests over the bridge, and the ticker answer
+// the game hands in, shared by every thread that asks.
 #include "zorb/Tickers.h"
+
+#include "zorb/BridgeText.h"
+#include "zorb/ZorbBridge.h"
+
+#include "zorb/core/ContentRecords.h"
+#include "zorb/core/ContentRequests.h"
+#include "zorb/core/CoreStates.h"
 
 #include <algorithm>
 #include <mutex>
 #include <optional>
 #include <utility>
+
 
 namespace qf::zorb {
 
@@ -25,6 +34,7 @@ TickerState& Tickers()
     static auto* s_State = new TickerState;
     return *s_State;
 }
+
 
 // Ends a request as the source says; called without the lock.
 void CompleteTickers(GetTickersFuture& future, TickerOutcome outcome, const std::vector<Ticker>& source,
@@ -52,6 +62,10 @@ Ref<GetTickersFuture> GetTickers(int32_t tickerType)
 {
     Ref<GetTickersFuture> future(new GetTickersFuture);
     future->m_TickerType = tickerType;
+    if (std::shared_ptr<Impl> bridge = GetBridge()) {
+        bridge->m_MainThreadQueue.Add(&GetTickers_MainThread, future.get());
+        return future;
+    }
     TickerOutcome outcome;
     std::vector<Ticker> source;
     FutureQueue* queue;
@@ -87,15 +101,83 @@ void SetTickerAnswer(TickerOutcome outcome, std::vector<Ticker> tickers)
         queue = Tickers().m_Queue;
         tickers = Tickers().m_Tickers;
     }
+    // The SDK's requests answer from the same list, in the service's form.
+    if (outcome == TickerOutcome::Fail) {
+        ::zorb::SetTickerSource(std::nullopt);
+    } else if (outcome == TickerOutcome::Finish) {
+        ::zorb::Value list = ::zorb::Value::MakeArray();
+        for (const Ticker& ticker : tickers) {
+            ::zorb::Value entry = ::zorb::Value::MakeDictionary();
+            entry.SetNumber("tickerId", ticker.m_ID);
+            entry.SetText("title", Utf8FromWide(ticker.m_Title));
+            entry.SetText("url", Utf8FromWide(ticker.m_URL));
+            entry.SetText("message", Utf8FromWide(ticker.m_Message));
+            list.Append(std::move(entry));
+        }
+        ::zorb::SetTickerSource(std::move(list));
+    }
     for (const Ref<GetTickersFuture>& future : waiting)
         CompleteTickers(*future, outcome, tickers, queue);
 }
 
 void ClearTickerAnswer()
 {
-    std::lock_guard<std::mutex> lock(Tickers().m_Lock);
-    Tickers().m_Outcome.reset();
-    Tickers().m_Tickers.clear();
+    {
+        std::lock_guard<std::mutex> lock(Tickers().m_Lock);
+        Tickers().m_Outcome.reset();
+        Tickers().m_Tickers.clear();
+    }
+    ::zorb::ClearTickerSource();
+}
+
+Ref<ShowMessageFuture> ShowMessage()
+{
+    Ref<ShowMessageFuture> future(new ShowMessageFuture);
+    std::shared_ptr<Impl> bridge = GetBridge();
+    // Without the SDK there is no message to show.
+    if (!bridge) {
+        future->SetFutureFinished(nullptr);
+        return future;
+    }
+    bridge->m_MainThreadQueue.Add(&ShowMessage_MainThread, future.get());
+    return future;
+}
+
+void GetTickers_MainThread(FutureBase* future)
+{
+    const int requestId = ::zorb::GetTickers(static_cast<GetTickersFuture*>(future)->m_TickerType,
+                                             static_cast<GetTickersFuture*>(future)->m_MaxTickers);
+    if (EventDispatcher* dispatcher = GetEventDispatcher()) {
+        dispatcher->AddEventHandler(::zorb::Event_GetTickerDone, requestId, &OnEvent_GetTickersDone, future);
+        dispatcher->AddErrorEventHandler(::zorb::Event_GetTickerError, requestId, &OnEvent_Error, future);
+    }
+}
+
+void ShowMessage_MainThread(FutureBase* future)
+{
+    // Fetched without showing: the bridge shows them once they are in.
+    const int requestId = ::zorb::GetMessage(4, false);
+    if (EventDispatcher* dispatcher = GetEventDispatcher()) {
+        dispatcher->AddEventHandler(::zorb::Event_GetMessageDone, requestId, &OnEvent_GetMessageDone, future);
+        dispatcher->AddErrorEventHandler(::zorb::Event_GetMessageError, requestId, &OnEvent_Error, future);
+    }
+}
+
+void OnEvent_GetTickersDone(int, int, FutureBase* future, void* data)
+{
+    auto* request = static_cast<GetTickersFuture*>(future);
+    if (const auto* answer = static_cast<const ::zorb::Value*>(data)) {
+        for (const ::zorb::Ticker& ticker : ::zorb::GetTickerList(*answer))
+            request->m_Tickers.push_back({ticker.m_iTickerId, WideFromUtf8(ticker.m_Title), WideFromUtf8(ticker.m_URL),
+                                          WideFromUtf8(ticker.m_Message)});
+    }
+    request->SetFutureFinished(GetGameThreadFutureQueue());
+}
+
+void OnEvent_GetMessageDone(int, int, FutureBase* future, void*)
+{
+    ::zorb::ShowMessage();
+    future->SetFutureFinished(GetGameThreadFutureQueue());
 }
 
 } // namespace qf::zorb

@@ -1,8 +1,14 @@
-// The stand-in ticker request: it answers from the source the test sets and
-// its callback runs where the game-thread queue is flushed.
+// The ticker and message requests: without a bridge the ticker answers from
+// the source the test sets on the queue the game names; with one, through the
+// SDK core on the main thread and the bridge's game-thread queue.
 #include "zorb/Tickers.h"
 
+#include "zorb/ZorbBridge.h"
+
 #include "qf/FutureQueue.h"
+
+#include "TestProcess.h"
+#include "ZorbBridgeHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +87,71 @@ TEST(ZORBTickers, ARequestBeforeTheSourceHasItsAnswerWaitsForIt)
     EXPECT_EQ(failed->GetState(), qf::FutureStateFailed);
     qf::zorb::SetTickerFutureQueue(nullptr);
     queue.Flush();
+}
+
+// Through the bridge: each answer shape ends the request once on the game
+// thread, and nothing stays registered.
+TEST(ZORBTickers, ThroughTheBridgeEveryAnswerEndsTheRequestOnce)
+{
+    std::vector<Ticker> twelve;
+    for (int32_t i = 0; i < 12; ++i)
+        twelve.push_back({i, L"title " + std::to_wstring(i), i == 3 ? L"" : L"https://example.invalid/", L"m"});
+    struct Case {
+        const char* m_What;
+        bool m_Answered;
+        TickerOutcome m_Outcome;
+        std::vector<Ticker> m_Source;
+        int32_t m_State;
+        size_t m_Count;
+    };
+    const Case cases[] = {
+        {"twelve: the first ten", true, TickerOutcome::Finish, twelve, qf::FutureStateFinished, 10},
+        {"an empty answer: finished without tickers", true, TickerOutcome::Finish, {}, qf::FutureStateFinished, 0},
+        {"the service failed", true, TickerOutcome::Fail, {}, qf::FutureStateFailed, 0},
+        {"asked before the answer came", false, TickerOutcome::Finish, twelve, qf::FutureStateFinished, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        zt::RunInChildProcess([&c] {
+            zt::ZorbBridgeHarness bridge;
+            if (c.m_Answered)
+                qf::zorb::SetTickerAnswer(c.m_Outcome, c.m_Source);
+            qf::Ref<qf::zorb::GetTickersFuture> future = qf::zorb::GetTickers(1);
+            int calls = 0;
+            future->SetCallback([&calls](qf::zorb::GetTickersFuture*) { ++calls; });
+            if (!c.m_Answered) {
+                for (int i = 0; i < 5; ++i)
+                    bridge.Turn();
+                EXPECT_EQ(future->GetState(), qf::FutureStatePending);
+                qf::zorb::SetTickerAnswer(c.m_Outcome, c.m_Source);
+            }
+            ASSERT_TRUE(bridge.RunUntil([&calls] { return calls > 0; }));
+            for (int i = 0; i < 5; ++i)
+                bridge.Turn();
+            EXPECT_EQ(calls, 1);
+            EXPECT_EQ(future->GetState(), c.m_State);
+            ASSERT_EQ(future->m_Tickers.size(), c.m_Count);
+            if (c.m_Count > 3) {
+                EXPECT_EQ(future->m_Tickers[0], c.m_Source[0]);
+                // A line without a link keeps an empty one.
+                EXPECT_EQ(future->m_Tickers[3].m_URL, L"");
+            }
+            EXPECT_EQ(qf::zorb::GetEventDispatcher()->GetHandlerCount(), zt::kBridgeListeningHandlers);
+        });
+    }
+}
+
+TEST(ZORBMessages, TheServerMessageIsAskedForAndTheFutureFinishes)
+{
+    zt::RunInChildProcess([] {
+        // Without the SDK there is nothing to show.
+        EXPECT_EQ(qf::zorb::ShowMessage()->GetState(), qf::FutureStateFinished);
+        zt::ZorbBridgeHarness bridge;
+        qf::Ref<qf::zorb::ShowMessageFuture> future = qf::zorb::ShowMessage();
+        EXPECT_TRUE(bridge.RunUntil([&future] { return future->GetState() != qf::FutureStatePending; }));
+        EXPECT_EQ(future->GetState(), qf::FutureStateFinished);
+        EXPECT_EQ(qf::zorb::GetEventDispatcher()->GetHandlerCount(), zt::kBridgeListeningHandlers);
+    });
 }
 
 } // namespace

@@ -1,8 +1,7 @@
-// The platform SDK's game listener and its life cycle: what the SDK tells the
-// game about its connection, the player's account, its own overlay and its
-// events, and Init, Shutdown and the listeners that hear it. Every listener
-// operation does nothing unless a listener overrides it. Until the SDK
-// exists, tests inject the events themselves.
+// The platform SDK's game listener and the bridge's life cycle: what the SDK
+// tells the game about its connection, the player's account, its own overlay
+// and its events, and Init, Shutdown and the listeners that hear it. Every
+// listener operation does nothing unless a listener overrides it.
 #pragma once
 
 #include <cstdint>
@@ -28,27 +27,32 @@ public:
     // The SDK's account overlay is about to open or to close.
     virtual void OnZORBVeloraUIWillAppear() {}
     virtual void OnZORBVeloraUIWillDisappear() {}
-    // An SDK event with its result and data; called on the thread that
-    // raised it (the main thread).
-    virtual void OnZORBEvent(int32_t /*event*/, int32_t /*result*/, void* /*data*/) {}
+    // Every SDK event with its request id (-1 for none) and data (the
+    // event's `::zorb::Value`, or null), on the main thread, before any
+    // request's handler hears it.
+    virtual void OnZORBEvent(int32_t /*event*/, int32_t /*requestId*/, void* /*data*/) {}
 };
 
-// Starts the SDK's core on the main thread (at once when called there) and
-// pauses and resumes it as the game goes to the background and comes back;
-// counts the calls and marks it running.
+// Creates the bridge (once per process; a second call keeps the first),
+// registers it with the platform, asks for the push token and hands the
+// core's start to the main thread; reads the server environment and the
+// game-asset override.
 void Init();
-// Stops the core's timer and forgets every listener.
+// Lets the bridge go (a call still running on the main thread finishes with
+// it) and stops the core's timer on the main thread.
 void Shutdown();
+// The bridge exists.
 bool IsInitialized();
 int GetInitCount();
 
-// Adds a listener (null is ignored; one added twice hears each event once).
-// It must stay alive until Shutdown or RemoveDelegate.
+// Appends a listener (null is ignored; one added twice hears each event
+// twice). It must stay alive until Shutdown or RemoveDelegate; nothing is
+// kept without a bridge.
 void AddDelegate(ZORBDelegate* listener);
 void RemoveDelegate(ZORBDelegate* listener);
 
-// Raises `event` (result 0, no data) on the calling thread, as the SDK would
-// on its own.
+// Raises `event` (request -1, no data) on the calling thread through the
+// bridge's event path, as the core would.
 void InjectEvent(int event);
 
 } // namespace qf::zorb

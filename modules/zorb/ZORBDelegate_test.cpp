@@ -1,13 +1,20 @@
-// The SDK's start in the game, its listeners, network state and futures.
+// The bridge's core: its start and end, the listeners, the life cycle it
+// follows for the SDK, and the path every SDK event takes to the game.
+#include "zorb/LogTelemetry.h"
 #include "zorb/Network.h"
-#include "zorb/StoreFutures.h"
 #include "zorb/ZORBDelegate.h"
+#include "zorb/ZorbBridge.h"
 
 #include "zorb/core/CoreController.h"
+#include "zorb/core/OverlayEntries.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
+#include "zorb/core/ZorbEvents.h"
+#include "zorb/core/ZorbStore.h"
+#include "zorb/core/ZorbWire.h"
 
+#include "qf/Future.h"
 #include "qf/FutureQueue.h"
 #include "qf/IPlatformDelegate.h"
 #include "qf/MainThreadQueue.h"
@@ -15,51 +22,183 @@
 #include "qf/PlatformSettings.h"
 
 #include "TestProcess.h"
+#include "ScriptedZorbWire.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
+// One log of what the bridge set off, in the order it happened.
+struct BridgeLog {
+    std::vector<std::string> m_Lines;
+};
+
 struct RecordingListener : qf::zorb::ZORBDelegate {
-    void OnZORBEvent(int32_t event, int32_t, void*) override { m_Events.push_back(event); }
-    std::vector<int> m_Events;
-};
-
-// Removes itself from its own handler.
-struct LeavingListener : qf::zorb::ZORBDelegate {
-    void OnZORBEvent(int32_t event, int32_t, void*) override
+    RecordingListener(BridgeLog& log, std::string name) : m_Log(log), m_Name(std::move(name)) {}
+    void OnZORBEvent(int32_t event, int32_t requestId, void*) override
     {
-        m_Events.push_back(event);
-        qf::zorb::RemoveDelegate(this);
+        m_Log.m_Lines.push_back(m_Name + " " + std::to_string(event) + "/" + std::to_string(requestId));
     }
-    std::vector<int> m_Events;
+    BridgeLog& m_Log;
+    std::string m_Name;
 };
 
-TEST(ZORBDelegate, EventsReachEachListenerOnceUntilShutdown)
+// The wire and the store as the life cycle reaches them.
+class LifeCycleWire : public zt::ScriptedZorbWire {
+public:
+    explicit LifeCycleWire(BridgeLog& log) : m_Log(log) {}
+    void SendZORBIntoBackground() override { m_Log.m_Lines.push_back("background"); }
+    void BringZORBIntoForeground() override { m_Log.m_Lines.push_back("foreground"); }
+    void HandleOpenURL(const std::string& url) override { m_Log.m_Lines.push_back("url " + url); }
+    void RegisterDeviceToken(const zorb::Value::Bytes& token) override
+    {
+        m_Log.m_Lines.push_back("token " + std::to_string(token.size()));
+    }
+    void InitVersionCheck() override { m_Log.m_Lines.push_back("version check"); }
+    BridgeLog& m_Log;
+};
+
+class LifeCycleStore : public zorb::DefaultZorbStore {
+public:
+    explicit LifeCycleStore(BridgeLog& log) : m_Log(log) {}
+    void MTXStore_Pause() override { m_Log.m_Lines.push_back("pause"); }
+    void MTXStore_Resume() override { m_Log.m_Lines.push_back("resume"); }
+    BridgeLog& m_Log;
+};
+
+// A started bridge on this process's main thread, its core on the recording
+// wire and store.
+class StartedBridge {
+public:
+    StartedBridge() : m_Wire(m_Log), m_Store(m_Log)
+    {
+        const std::string root = zt::MakeTempDir("zorb-bridge");
+        EXPECT_TRUE(zt::WriteFile(root + "/properties.txt", "CFBundleVersion=1.0.0\nServerEnvironment=dev\n"));
+        qf::PlatformSettings::Get().m_PropertyListPath = (root + "/properties.txt").c_str();
+        m_Platform = qf::Platform::GetPlatform();
+        qf::MainThreadQueue::Get().SetMainThread();
+        zorb::SetZorbWire(&m_Wire);
+        zorb::SetZorbStore(&m_Store);
+        qf::zorb::InstallTelemetrySink([this](const qf::zorb::TelemetryEvent& event) {
+            m_Log.m_Lines.push_back("telemetry " + std::to_string(event.m_EventType) + " " +
+                                    std::to_string(event.m_KeyType1) + " " + std::to_string(event.m_KeyType2) +
+                                    (event.m_Value1.empty() && event.m_Value2.empty() ? " empty" : " values"));
+        });
+        qf::zorb::Init();
+    }
+    ~StartedBridge()
+    {
+        qf::zorb::Shutdown();
+        qf::zorb::InstallTelemetrySink(nullptr);
+        zorb::SetZorbStore(nullptr);
+        zorb::SetZorbWire(nullptr);
+    }
+    BridgeLog m_Log;
+    LifeCycleWire m_Wire;
+    LifeCycleStore m_Store;
+    qf::Platform* m_Platform = nullptr;
+};
+
+TEST(ZorbBridge, TheLifeCycleReachesTheCoreAndAnOpenedURLIsLoggedFirst)
 {
-    qf::zorb::Init();
-    EXPECT_TRUE(qf::zorb::IsInitialized());
-    RecordingListener a;
-    RecordingListener b;
-    LeavingListener leaving;
-    qf::zorb::AddDelegate(&a);
-    qf::zorb::AddDelegate(&a);
-    qf::zorb::AddDelegate(nullptr);
-    qf::zorb::AddDelegate(&b);
-    qf::zorb::AddDelegate(&leaving);
-    qf::zorb::InjectEvent(qf::zorb::Event_ServerUnavailable);
-    qf::zorb::InjectEvent(qf::zorb::Event_AppVersionUpdateRequired);
-    EXPECT_EQ(a.m_Events, (std::vector<int> {57, 61}));
-    EXPECT_EQ(b.m_Events, (std::vector<int> {57, 61}));
-    EXPECT_EQ(leaving.m_Events, (std::vector<int> {57}));
-    qf::zorb::Shutdown();
-    EXPECT_FALSE(qf::zorb::IsInitialized());
-    qf::zorb::InjectEvent(qf::zorb::Event_AppVersionUpdateRecommended);
-    EXPECT_EQ(a.m_Events.size(), 2u);
+    zt::RunInChildProcess([] {
+        StartedBridge bridge;
+        ASSERT_NE(bridge.m_Platform, nullptr);
+        // The core's start ran at once on this, the main thread, and the
+        // social side's start resumed it; then the version check was asked for.
+        EXPECT_EQ(bridge.m_Log.m_Lines, (std::vector<std::string> {"resume", "version check"}));
+        EXPECT_TRUE(zorb::IsZORBStarted());
+        bridge.m_Log.m_Lines.clear();
+
+        qf::Platform& platform = *bridge.m_Platform;
+        platform.OnPlatformEvent(&qf::IPlatformDelegate::OnDeactivate);
+        platform.OnPlatformEvent(&qf::IPlatformDelegate::OnSuspend);
+        platform.OnPlatformEvent(&qf::IPlatformDelegate::OnResume);
+        platform.OnPlatformEvent(&qf::IPlatformDelegate::OnActivate);
+        platform.OnPlatformEvent(&qf::IPlatformDelegate::OnOpenURL, qf::String(L"vn1001://store"));
+        // No token yet: nothing to register.
+        platform.OnPlatformEvent(&qf::IPlatformDelegate::OnRegisterDeviceToken);
+        auto token = std::make_shared<qf::ByteVector>();
+        token->push_back(1);
+        token->push_back(2);
+        platform.SetDeviceToken(token);
+        platform.OnPlatformEvent(&qf::IPlatformDelegate::OnOrientationChange);
+        EXPECT_EQ(bridge.m_Log.m_Lines,
+                  (std::vector<std::string> {"pause", "background", "foreground", "resume", "telemetry 10010 0 0 empty",
+                                             "url vn1001://store", "token 2"}));
+        EXPECT_EQ(zorb::GetFirstDisplayOrientation(), platform.GetOrientation());
+
+        // After the end the platform reaches nothing of the bridge.
+        qf::zorb::Shutdown();
+        bridge.m_Log.m_Lines.clear();
+        platform.OnPlatformEvent(&qf::IPlatformDelegate::OnSuspend);
+        EXPECT_TRUE(bridge.m_Log.m_Lines.empty());
+    });
+}
+
+TEST(ZorbBridge, EveryEventReachesEachListenerInOrderBeforeAnyHandler)
+{
+    zt::RunInChildProcess([] {
+        StartedBridge bridge;
+        BridgeLog& log = bridge.m_Log;
+        log.m_Lines.clear();
+        RecordingListener a(log, "a");
+        RecordingListener b(log, "b");
+        qf::zorb::AddDelegate(&a);
+        qf::zorb::AddDelegate(nullptr);
+        qf::zorb::AddDelegate(&b);
+        // Added twice: hears each event twice.
+        qf::zorb::AddDelegate(&a);
+        qf::zorb::GetEventDispatcher()->AddEventHandler(
+            132, -1, [&log](int event, int, qf::FutureBase*, void*) { log.m_Lines.push_back("handler " + std::to_string(event)); },
+            nullptr);
+        // The core's own event path: the bridge's sink was installed by the
+        // start.
+        zorb::SBSendGameEvent(132, 7, zorb::Value());
+        EXPECT_EQ(log.m_Lines, (std::vector<std::string> {"a 132/7", "b 132/7", "a 132/7", "handler 132"}));
+
+        // A listener added after events flowed hears the next one; one
+        // removed hears nothing more.
+        log.m_Lines.clear();
+        RecordingListener late(log, "late");
+        qf::zorb::AddDelegate(&late);
+        qf::zorb::RemoveDelegate(&a);
+        qf::zorb::InjectEvent(61);
+        EXPECT_EQ(log.m_Lines, (std::vector<std::string> {"b 61/-1", "late 61/-1"}));
+
+        qf::zorb::Shutdown();
+        EXPECT_FALSE(qf::zorb::IsInitialized());
+        EXPECT_EQ(qf::zorb::GetEventDispatcher(), nullptr);
+        log.m_Lines.clear();
+        zorb::SBSendGameEvent(132, 7, zorb::Value());
+        qf::zorb::InjectEvent(61);
+        EXPECT_TRUE(log.m_Lines.empty());
+    });
+}
+
+TEST(ZorbBridge, TheSharedErrorHandlerFailsTheFutureOnTheGameThreadQueue)
+{
+    zt::RunInChildProcess([] {
+        StartedBridge bridge;
+        qf::Ref<qf::EmptyFuture> future(new qf::EmptyFuture);
+        int calls = 0;
+        future->SetCallback([&calls](qf::EmptyFuture*) { ++calls; });
+        qf::zorb::EventDispatcher* dispatcher = qf::zorb::GetEventDispatcher();
+        dispatcher->AddEventHandler(26, 9, [](int, int, qf::FutureBase* f, void*) { f->SetFutureFinished(nullptr); },
+                                    future.get());
+        dispatcher->AddErrorEventHandler(27, 9, &qf::zorb::OnEvent_Error, future.get());
+        zorb::SBSendGameEvent(57, 9, zorb::Value());
+        EXPECT_EQ(future->GetState(), qf::FutureStateFailed);
+        // The game hears of it when its queue is flushed.
+        EXPECT_EQ(calls, 0);
+        qf::zorb::GetGameThreadFutureQueue()->Flush();
+        EXPECT_EQ(calls, 1);
+    });
 }
 
 TEST(ZORBNetwork, ConnectedByDefaultSettableAndRetriesCounted)
@@ -80,52 +219,13 @@ TEST(ZORBNetwork, ConnectedByDefaultSettableAndRetriesCounted)
     EXPECT_EQ(qf::zorb::GetRetryConnectionCount(), 400);
 }
 
-TEST(ZORBStoreFutures, CompleteOnTheNamedQueueAsTheTestChooses)
-{
-    qf::FutureQueue queue;
-    qf::zorb::SetStoreFutureQueue(&queue);
-    qf::zorb::SetStoreCatalogue({"coins_small"});
-    struct Case {
-        qf::zorb::StoreOutcome outcome;
-        int32_t expected;
-    };
-    const Case cases[] = {
-        {qf::zorb::StoreOutcome::Finish, qf::FutureStateFinished},
-        {qf::zorb::StoreOutcome::Fail, qf::FutureStateFailed},
-    };
-    for (const Case& c : cases) {
-        qf::zorb::SetStoreOutcome(c.outcome);
-        int calls = 0;
-        qf::Ref<qf::zorb::GetStoreItemsFuture> future = qf::zorb::GetStoreItems();
-        future->SetCallback([&calls](qf::zorb::GetStoreItemsFuture*) { ++calls; });
-        EXPECT_EQ(future->GetState(), c.expected);
-        // The callback waits for the queue's flush.
-        EXPECT_EQ(calls, 0);
-        queue.Flush();
-        EXPECT_EQ(calls, 1);
-        EXPECT_EQ(future->m_Items, (std::vector<std::string> {"coins_small"}));
-    }
-
-    qf::zorb::SetStoreOutcome(qf::zorb::StoreOutcome::Hold);
-    qf::Ref<qf::zorb::RestoreStoreItemsFuture> held = qf::zorb::RestoreStoreItems();
-    queue.Flush();
-    EXPECT_EQ(held->GetState(), qf::FutureStatePending);
-    qf::zorb::ReleaseHeldStoreFutures(qf::zorb::StoreOutcome::Fail);
-    EXPECT_EQ(held->GetState(), qf::FutureStateFailed);
-    EXPECT_EQ(qf::zorb::ShowMessage()->GetState(), qf::FutureStateFinished);
-
-    qf::zorb::SetStoreOutcome(qf::zorb::StoreOutcome::Finish);
-    qf::zorb::SetStoreFutureQueue(nullptr);
-    queue.Flush();
-}
-
 } // namespace
 
 namespace {
 
 // The game's start: Init on the main thread starts the SDK's core from the
-// application's properties, the game's trips to the background pause it.
-TEST(ZORBDelegate, InitStartsTheCoreOnTheMainThreadAndTheBackgroundPausesIt)
+// application's properties; resigning active pauses it.
+TEST(ZORBDelegate, InitStartsTheCoreOnTheMainThreadAndResigningActivePausesIt)
 {
     zt::RunInChildProcess([] {
         const std::string root = zt::MakeTempDir("zorb-init");
@@ -142,9 +242,9 @@ TEST(ZORBDelegate, InitStartsTheCoreOnTheMainThreadAndTheBackgroundPausesIt)
         EXPECT_EQ(zorb::GetPreferenceFolder(true), std::string(platform->GetCachePath().c_str()) + "/zorb");
         EXPECT_TRUE(zorb::CoreController::Get().IsTimerValid());
         zorb::SetDirectionTimestamp(1.0);
-        platform->OnPlatformEvent(&qf::IPlatformDelegate::OnSuspend);
+        platform->OnPlatformEvent(&qf::IPlatformDelegate::OnDeactivate);
         EXPECT_FALSE(zorb::GetDirectionTimestamp());
-        platform->OnPlatformEvent(&qf::IPlatformDelegate::OnResume);
+        platform->OnPlatformEvent(&qf::IPlatformDelegate::OnActivate);
 
         qf::zorb::Shutdown();
         EXPECT_FALSE(zorb::CoreController::Get().IsTimerValid());
@@ -152,7 +252,7 @@ TEST(ZORBDelegate, InitStartsTheCoreOnTheMainThreadAndTheBackgroundPausesIt)
         zorb::CheckMTXController();
         EXPECT_FALSE(zorb::CoreController::Get().IsTimerValid());
         zorb::SetDirectionTimestamp(1.0);
-        platform->OnPlatformEvent(&qf::IPlatformDelegate::OnSuspend);
+        platform->OnPlatformEvent(&qf::IPlatformDelegate::OnDeactivate);
         EXPECT_TRUE(zorb::GetDirectionTimestamp());
     });
 }
@@ -186,18 +286,21 @@ TEST(ZORBDelegate, InitAndShutdownFromOtherThreadsReachTheCoreOnTheMainThreadInO
             });
         while (finished.load() < 3) {
             queue.Pump();
-            platform->OnPlatformEvent(&qf::IPlatformDelegate::OnSuspend);
+            platform->OnPlatformEvent(&qf::IPlatformDelegate::OnDeactivate);
         }
         for (std::thread& thread : threads)
             thread.join();
         queue.Pump();
-        EXPECT_TRUE(zorb::IsZORBStarted());
+        // The last word was a shutdown's.
         EXPECT_FALSE(zorb::CoreController::Get().IsTimerValid());
         // Started again from another thread: the main thread's next pump
         // starts the timer.
         std::thread([] { qf::zorb::Init(); }).join();
         queue.Pump();
+        EXPECT_TRUE(zorb::IsZORBStarted());
         EXPECT_TRUE(zorb::CoreController::Get().IsTimerValid());
+        qf::zorb::Shutdown();
+        queue.Pump();
     });
 }
 

@@ -12,9 +12,15 @@
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
 #include "zorb/StoreFutures.h"
+#include "zorb/ZorbBridge.h"
+#include "zorb/core/ZorbStore.h"
+
+#include "qf/MainThreadQueue.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,30 +37,48 @@ void UseServicesPlatform()
     ASSERT_NE(qf::Platform::GetPlatform(), nullptr);
 }
 
-// The store's futures complete on a queue the test flushes as the game
-// thread, held until the test releases them.
-struct HeldStoreFutures {
-    HeldStoreFutures()
+// The store's requests go to the platform SDK's local store on this, the
+// main thread, whose clock the test moves: an answer comes only when the
+// test lets the main thread turn, and reaches the game when the bridge's
+// game-thread queue is flushed.
+struct StoreOnTheMainThread {
+    StoreOnTheMainThread()
     {
-        qf::zorb::SetStoreFutureQueue(&m_GameThread);
-        qf::zorb::SetStoreOutcome(qf::zorb::StoreOutcome::Hold);
+        qf::MainThreadQueue& queue = qf::MainThreadQueue::Get();
+        queue.SetMainThread();
+        queue.SetClock([this] { return m_Now; });
+        const std::string folder = zt::MakeTempDir("store");
+        EXPECT_TRUE(zt::WriteFile(folder + "/products.json", R"({"products": [{"sellId": 1001, "title": "Coins"}]})"));
+        m_Store.SetStoreFolder("@" + folder);
+        zorb::SetZorbStore(&m_Store);
     }
-    ~HeldStoreFutures() { qf::zorb::SetStoreFutureQueue(nullptr); }
-
-    void ReleaseAndFlush()
+    ~StoreOnTheMainThread()
     {
-        qf::zorb::ReleaseHeldStoreFutures(qf::zorb::StoreOutcome::Finish);
-        m_GameThread.Flush();
+        zorb::SetZorbStore(nullptr);
+        qf::MainThreadQueue::Get().SetClock({});
     }
 
-    qf::FutureQueue m_GameThread;
+    // Lets the main thread and then the game thread turn until `done`.
+    bool TurnUntil(const std::function<bool()>& done)
+    {
+        for (int turn = 0; turn < 200 && !done(); ++turn) {
+            m_Now += 0.2;
+            qf::MainThreadQueue::Get().Pump();
+            if (qf::GameThreadFutureQueue* game = qf::zorb::GetGameThreadFutureQueue())
+                game->Flush();
+        }
+        return done();
+    }
+
+    zorb::DefaultZorbStore m_Store;
+    double m_Now = 1000;
 };
 
 TEST(ApplicationServices, TwoFetchesWhileTheFirstRunsMakeOneRequestAndReactivationRestartsIt)
 {
     zt::RunInChildProcess([] {
         UseServicesPlatform();
-        HeldStoreFutures store;
+        StoreOnTheMainThread store;
         Application application;
         std::vector<qf::zorb::GetStoreItemsFuture*> seen;
         application.SetMTXStoreCallback([&](qf::zorb::GetStoreItemsFuture* future) { seen.push_back(future); });
@@ -63,17 +87,16 @@ TEST(ApplicationServices, TwoFetchesWhileTheFirstRunsMakeOneRequestAndReactivati
         application.FetchMTXStoreItems();
         // Reactivation drops the running request and asks again.
         application.ResumeFetchMTXStoreItems();
-        store.ReleaseAndFlush();
+        ASSERT_TRUE(store.TurnUntil([&seen] { return !seen.empty(); }));
         // Only the request made after reactivation reaches the store screen.
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0]->GetState(), qf::FutureStateFinished);
+        EXPECT_EQ(seen[0]->m_Items.size(), 1u);
 
         // A finished list is forgotten on reactivation; the next fetch asks.
         application.ResumeFetchMTXStoreItems();
-        qf::zorb::SetStoreOutcome(qf::zorb::StoreOutcome::Finish);
         application.FetchMTXStoreItems();
-        store.m_GameThread.Flush();
-        EXPECT_EQ(seen.size(), 2u);
+        EXPECT_TRUE(store.TurnUntil([&seen] { return seen.size() == 2; }));
         application.SetMTXStoreCallback({});
     });
 }
@@ -82,13 +105,15 @@ TEST(ApplicationServices, ARestoreWhilePendingIsIgnored)
 {
     zt::RunInChildProcess([] {
         UseServicesPlatform();
-        HeldStoreFutures store;
+        StoreOnTheMainThread store;
         Application application;
         int restores = 0;
         application.SetMTXRestoreItemsCallback([&](qf::zorb::RestoreStoreItemsFuture*) { ++restores; });
         application.RestoreMTXPurchases();
         application.RestoreMTXPurchases();
-        store.ReleaseAndFlush();
+        ASSERT_TRUE(store.TurnUntil([&restores] { return restores > 0; }));
+        // A second answer would have come by now.
+        store.TurnUntil([] { return false; });
         EXPECT_EQ(restores, 1);
     });
 }

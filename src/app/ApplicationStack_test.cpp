@@ -229,9 +229,11 @@ TEST(ApplicationLifeCycle, ConstructionStartsTheServicesWithTheSocialEnvironment
         int32_t m_Environment;
     };
     const Case cases[] = {
-        { "", qf::facebook::kEnvironmentStaging },
-        { "ServerEnvironment=2\n", qf::facebook::kEnvironmentStaging },
-        { "ServerEnvironment=3\n", qf::facebook::kEnvironmentLive },
+        // No environment named: the SDK's live servers.
+        { "", qf::facebook::kEnvironmentLive },
+        { "ServerEnvironment=stage\n", qf::facebook::kEnvironmentStaging },
+        { "ServerEnvironment=dev\n", qf::facebook::kEnvironmentStaging },
+        { "ServerEnvironment=live\n", qf::facebook::kEnvironmentLive },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Properties);

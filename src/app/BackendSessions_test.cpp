@@ -43,16 +43,16 @@ TEST(BackendSessions, TheHttpServiceBaseFollowsEnvironmentAndStage)
         const char* expected;
     };
     const Case cases[] = {
-        { "0", "xmenuagjq", nullptr, "https://dev.test/rux" },
-        { "1", "xmenuagjq", nullptr, "https://dev.test/rux" },
-        { "2", nullptr, nullptr, "https://dev.test/rux" },
-        { "2", "xmenuagjq", nullptr, "https://stage.test/rux" },
-        { "2", "other", nullptr, "https://dev.test/rux" },
-        { "2", "other", "other", "https://stage.test/rux" },
-        { "2", "xmenuagjq", "other", "https://dev.test/rux" },
-        { "3", nullptr, nullptr, "https://live.test/rux" },
-        // Not an environment the SDK knows: development.
-        { "7", "xmenuagjq", nullptr, "https://dev.test/rux" },
+        { "dev", "xmenuagjq", nullptr, "https://dev.test/rux" },
+        { "int", "xmenuagjq", nullptr, "https://dev.test/rux" },
+        { "stage", nullptr, nullptr, "https://dev.test/rux" },
+        { "stage", "xmenuagjq", nullptr, "https://stage.test/rux" },
+        { "stage", "other", nullptr, "https://dev.test/rux" },
+        { "stage", "other", "other", "https://stage.test/rux" },
+        { "stage", "xmenuagjq", "other", "https://dev.test/rux" },
+        { "live", nullptr, nullptr, "https://live.test/rux" },
+        // Not a name the SDK knows: live.
+        { "7", "xmenuagjq", nullptr, "https://live.test/rux" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "environment " << c.environment << " stage "

@@ -128,19 +128,20 @@ protected:
 
     // A news line, longer than the bar shows at once. The game downloads its
     // lines beside its content update, which this run does not reach, and
-    // the run's frames flush no platform queue, so the stand-in's answer is
-    // handed to the ticker as its request's callback would hand it.
+    // the run's frames turn neither the main thread nor the bridge's game
+    // queue, so a finished answer is handed to the ticker as its request's
+    // callback would hand it.
     void GiveTheTickerALine()
     {
         const std::shared_ptr<LayoutWidget>& root = m_HUD->GetHUDRoot();
         MESA_RUN_ASSERT(root != nullptr);
         const std::shared_ptr<Ticker> ticker = root->GetCastNodeNoCreate<Ticker>(CString("TICKER_NODE"));
         MESA_RUN_ASSERT(ticker != nullptr);
-        zorb::SetTickerAnswer(zorb::TickerOutcome::Finish,
-                              { { 101, L"Town news", L"http://127.0.0.1/news/town",
-                                  L"The town fair opens this weekend: bring your Zebs to the park!" } });
-        const Ref<zorb::GetTickersFuture> answer = zorb::GetTickers(1);
-        MESA_RUN_ASSERT(answer->GetState() == FutureStateFinished);
+        const Ref<zorb::GetTickersFuture> answer(new zorb::GetTickersFuture);
+        answer->m_TickerType = 1;
+        answer->m_Tickers = { { 101, L"Town news", L"http://127.0.0.1/news/town",
+                                L"The town fair opens this weekend: bring your Zebs to the park!" } };
+        answer->SetFutureFinished(nullptr);
         ticker->OnGetTickers(answer.get());
         MESA_RUN_ASSERT(ticker->GetVisible() && !ticker->GetTickers().empty());
     }

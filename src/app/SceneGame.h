@@ -1108,10 +1108,10 @@ public:
     // Whether a person may leave for work now, sending it, the building where
     // a career is worked, quitting, and the end-of-work-day box.
 
-    bool CheckGoToWorkConditions(ZebObject* zeb) { return m_Work.CheckGoToWorkConditions(zeb); }
+    bool CheckGoToWorkConditions(ZebObject* zeb) override { return m_Work.CheckGoToWorkConditions(zeb); }
     void GotoWork(ZebObject* zeb) override { m_Work.GotoWork(zeb); }
     MapObject* FindCareerRabbitHole(const Career* career) override { return m_Work.FindCareerRabbitHole(career); }
-    virtual void ShowQuitJob(ZebObject* zeb) { m_Work.ShowQuitJob(zeb); }
+    void ShowQuitJob(ZebObject* zeb) override { m_Work.ShowQuitJob(zeb); }
     void QuitJobYes(ZebObject* zeb) { m_Work.QuitJobYes(zeb); }
     String CreateQuitMessage(const ZebObject* zeb, const Symbol& textId) const
     {

@@ -214,6 +214,17 @@ public:
     // ---- What the HUD's radial menu asks ----
     // Sends the person to work.
     virtual void GotoWork(ZebObject* zeb) { (void)zeb; }
+    // ---- What the careers' screens ask ----
+    // Whether the person may leave for work now; when not, the player is told
+    // why. A scene that keeps no work has no reason to refuse.
+    virtual bool CheckGoToWorkConditions(ZebObject* zeb)
+    {
+        (void)zeb;
+        return true;
+    }
+    // Asks the player to confirm quitting the person's job.
+    virtual void ShowQuitJob(ZebObject* zeb) { (void)zeb; }
+    // ---- end careers ----
     // Whether the player's Zeb is on its home lot, or at a community lot.
     virtual bool IsPlayerAtHome() const { return false; }
     virtual bool IsPlayerAtCommunityLot() const { return false; }

@@ -51,6 +51,8 @@ public:
         (void)type;
         return nullptr;
     }
+    // Whether one of the type is shown or waits in the queue.
+    virtual bool HasNotificationOfType(NotificationType type) const { return GetNotificationOfType(type) != nullptr; }
     // Asks a shown notification of the type to close and drops the queued
     // ones.
     virtual void CloseNotificationOfType(NotificationType type) { (void)type; }

@@ -244,6 +244,15 @@ public:
     // people simulation answers.
     virtual bool ShouldAffectRoomLighting() const { return true; }
     virtual bool IsControllable() const { return true; }
+    // ---- careers: what the careers' rows and buttons ask (none of it
+    // holds for a Zeb that keeps no career) ----
+    // At work; at the record venue's competition; free to leave for work
+    // now (a career, its workplace unlocked, within its hours).
+    virtual bool IsWorking() const { return false; }
+    virtual bool IsCompeting() const { return false; }
+    virtual bool CanGotoWork() const { return false; }
+    // Leaves the job.
+    virtual void LoseJob() {}
     // ---- careers: the info panel's entry of a Zeb without a job ----
     // Lets the player choose a career for the Zeb; nothing until the
     // people simulation answers.

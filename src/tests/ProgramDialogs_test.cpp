@@ -4,8 +4,9 @@
 // too soon): on the starter household, a finger tap pushed through the
 // host's event queue on the player's Zeb while it uses the toilet opens the
 // action progress dialog, and experience given to the save up to the next
-// level puts up the level-up dialog; the screenshot the host's scripted input
-// takes once each stands shows it.
+// level puts up the level-up dialog; past the tutorial, a tap on the first
+// goal notice's quick completion offer opens the autocomplete dialog; the
+// screenshot the host's scripted input takes once each stands shows it.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -15,6 +16,9 @@
 #include "TestSupport.h"
 #include "app/HeldGoalsTestSupport.h"
 #include "contextmenus/ui/ActionProgressDialog.h"
+#include "goals/Goal.h"
+#include "notifications/ui/GoalNotification.h"
+#include "savegame/GoalFactory.h"
 #include "notifications/NotificationType.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationWidget.h"
@@ -26,9 +30,11 @@
 #include "qf/LogBuffer.h"
 #include "qf/Platform.h"
 #include "qf/RunStates.h"
+#include "qf/scene2dnew/Node.h"
 #include "qf/application/IApplication.h"
 #include "qf/renderer/FramePixels.h"
 #include "savegame/SaveGame.h"
+#include "app/SceneGame.h"
 #include "world/live/MapObject.h"
 #include "world/live/ZebWorld.h"
 
@@ -85,14 +91,15 @@ struct ProgramDialogGame {
 
     // Boots over the script's lines, which end with a screenshot at `shot`;
     // true once the scene plays on the player's lot.
-    bool Boot(const std::string& waitFor, const std::string& shot, std::string& failure)
+    bool Boot(const std::string& waitFor, const std::string& shot, std::string& failure,
+              bool (*seed)(const std::string&, const std::string&) = &zt::SeedRunningGame)
     {
         if (m_Services.GetAddress().empty()) {
             failure = "the dev services did not start";
             return false;
         }
         // About the lot: the game starts there, past the new game's intro and first Zeb.
-        if (!zt::SeedRunningGame(ZT_CONTENT_DIR "/published", m_Dir + "/root")) {
+        if (!seed(ZT_CONTENT_DIR "/published", m_Dir + "/root")) {
             failure = "no running game was written";
             return false;
         }
@@ -209,6 +216,28 @@ void ProbeLevelUpFrame(const qf::m3g::FramePixels& frame)
     const uint32_t beyond = frame.GetPixel(16, y - 320);
     EXPECT_LT(int(beyond >> 24) + int((beyond >> 16) & 0xFFu) + int((beyond >> 8) & 0xFFu), 3 * 110)
         << std::hex << beyond;
+}
+
+// The quick completion offer's green use button and red close button, where
+// the dialog's layout put them (view points scaled to the frame): most of
+// each box shows its face behind its label or mark.
+void ProbeAutocompleteFrame(const qf::m3g::FramePixels& frame, float scale, const qf::BaseRectangle<int>& use,
+                            const qf::BaseRectangle<int>& close)
+{
+    const auto share = [&frame, scale](const qf::BaseRectangle<int>& box, auto&& face) {
+        int faces = 0;
+        int all = 0;
+        for (int y = int(float(box.y) * scale); y < int(float(box.y + box.height) * scale); ++y) {
+            for (int x = int(float(box.x) * scale); x < int(float(box.x + box.width) * scale); ++x) {
+                const uint32_t rgba = frame.GetPixel(x, y);
+                faces += face(int(rgba >> 24), int((rgba >> 16) & 0xFFu), int((rgba >> 8) & 0xFFu)) ? 1 : 0;
+                ++all;
+            }
+        }
+        return all > 0 ? float(faces) / float(all) : 0.0f;
+    };
+    EXPECT_GT(share(use, [](int r, int g, int) { return g > r + 0x30; }), 0.4f);
+    EXPECT_GT(share(close, [](int r, int g, int) { return r > g + 0x40; }), 0.3f);
 }
 
 } // namespace
@@ -352,5 +381,96 @@ TEST(ProgramDialogs, ALevelGainedThroughTheSaveShowsTheLevelUpDialogInTheScreens
         qf::m3g::FramePixels frame;
         ASSERT_TRUE(qf::ReadFramePNG(shot.c_str(), frame)) << text;
         ProbeLevelUpFrame(frame);
+    });
+}
+
+TEST(ProgramDialogs, QuickCompletionOfTheFirstGoalPastTheTutorialOpensTheAutocompleteDialogInTheScreenshot)
+{
+    zt::RunInChildProcess([] {
+        const std::string dir = zt::MakeTempDir("program-autocomplete");
+        const std::string shot = dir + "/autocomplete.png";
+        ProgramDialogGame game(dir);
+        std::string failure;
+        const bool booted =
+            game.Boot(StandingLine(qf::app::NOTIFICATION_PROGRESS), shot, failure, &zt::SeedRunningGamePastTutorial);
+        if (!booted) {
+            game.m_Log.Restore();
+            FAIL() << failure << "\n" << game.m_Log.Read();
+        }
+        SDLHost& host = *game.m_Host;
+
+        // The first goal past the tutorial comes with its notice, which
+        // offers quick completion; once the notice stands, a tap on its
+        // offer, where its layout put it, asks for the autocomplete dialog.
+        struct Seen {
+            std::string m_Goal;
+            bool m_Tutorial = true;
+            bool m_Offered = false;
+            float m_X = 0.0f;
+            float m_Y = 0.0f;
+            float m_Scale = 0.0f;
+            qf::BaseRectangle<int> m_Use {};
+            qf::BaseRectangle<int> m_Close {};
+        };
+        auto seen = std::make_shared<Seen>();
+        const auto noticeEnd = zt::ProgramClock::now() + kProgramDialogLimit;
+        while (!seen->m_Offered && zt::ProgramClock::now() < noticeEnd) {
+            zt::RunOnGameThread(host, kProgramDialogLimit, [seen] {
+                qf::app::Application* application = qf::app::Application::Get();
+                if (!application)
+                    return;
+                zt::CloseTheMessageBoxShown(*application);
+                CloseTheLevelUpUnlessAwaited(*application, qf::app::NOTIFICATION_GOAL);
+                auto* notice = dynamic_cast<qf::app::GoalNotification*>(
+                    application->GetNotificationDirector()->GetDisplayedNotification().get());
+                qf::app::SceneGame* scene = zt::ProgramScene();
+                qf::app::ZebWorld* world = scene ? scene->GetZebWorld() : nullptr;
+                if (!notice || !world || world->GetViewportWidth() <= 0 ||
+                    notice->GetTransitionState() != qf::app::NotificationWidget::TRANSITION_STATE_SHOWN)
+                    return;
+                seen->m_Goal = notice->GetGoalID().c_str();
+                const qf::app::GoalFactory* goals = qf::app::GoalFactory::GetInstance();
+                const qf::app::Goal* goal = goals ? goals->GetGoal(notice->GetGoalID()) : nullptr;
+                seen->m_Tutorial = !goal || goal->HasFlags(qf::app::GoalFactory::Tutorial);
+                const auto offer = notice->GetCastNodeNoCreate<qf::scene2d_new::Node>(qf::CString("AUTOCOMPLETE"));
+                if (!offer || !offer->GetVisible())
+                    return;
+                const qf::BaseRectangle<int> box = offer->GetBounds();
+                seen->m_X = (float(box.x) + float(box.width) * 0.5f) / float(world->GetViewportWidth());
+                seen->m_Y = (float(box.y) + float(box.height) * 0.5f) / float(world->GetViewportHeight());
+                seen->m_Offered = true;
+            });
+            if (!seen->m_Offered)
+                host.RunOnce();
+        }
+        const std::string showing = ShowingLine(qf::app::NOTIFICATION_PROGRESS);
+        const bool tapped = seen->m_Offered && zt::ProgramTapUntilLogged(host, game.m_Log, seen->m_X, seen->m_Y, showing);
+        const bool shown = tapped && game.WaitUntilStanding(qf::app::NOTIFICATION_PROGRESS);
+        if (shown) {
+            zt::RunOnGameThread(host, kProgramDialogLimit, [seen] {
+                qf::app::Application* application = qf::app::Application::Get();
+                const auto& dialog = application->GetNotificationDirector()->GetDisplayedNotification();
+                qf::app::SceneGame* scene = zt::ProgramScene();
+                if (!dialog || !scene)
+                    return;
+                if (const auto use = dialog->GetCastNodeNoCreate<qf::scene2d_new::Node>(qf::CString("BTN_USE")))
+                    seen->m_Use = use->GetBounds();
+                if (const auto close = dialog->GetCastNodeNoCreate<qf::scene2d_new::Node>(qf::CString("BTN_CLOSE")))
+                    seen->m_Close = close->GetBounds();
+                seen->m_Scale = 1.0f / float(scene->GetZebWorld()->GetViewportWidth());
+            });
+        }
+        const std::string text = game.End();
+
+        ASSERT_TRUE(seen->m_Offered) << "no goal notice offered quick completion (last goal shown: " << seen->m_Goal
+                                     << ")\n" << text;
+        EXPECT_FALSE(seen->m_Tutorial) << seen->m_Goal;
+        ASSERT_TRUE(tapped) << "the tap on the offer asked for no dialog\n" << text;
+        ASSERT_TRUE(shown) << "the autocomplete dialog never stood\n" << text;
+        qf::m3g::FramePixels frame;
+        ASSERT_TRUE(qf::ReadFramePNG(shot.c_str(), frame)) << text;
+        ASSERT_GT(seen->m_Use.width, 0) << text;
+        ASSERT_GT(seen->m_Close.width, 0) << text;
+        ProbeAutocompleteFrame(frame, float(frame.m_Width) * seen->m_Scale, seen->m_Use, seen->m_Close);
     });
 }

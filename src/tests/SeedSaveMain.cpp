@@ -2,14 +2,17 @@
 // folder's "savegames" with an existence state, over the game's definitions
 // as the game makes a new game, so that a run on that root starts where a
 // test (or tools/exit-repeat's lot runs) wants it: on the lot ("GameRunning";
-// "GameRunningQuiet" with the tutorial held off the lot) or on the first
-// Zeb's creation screen ("MAZCreate").
+// "GameRunningQuiet" with the tutorial held off the lot; "GameRunningPastTutorial"
+// with the tutorial's goals behind the player) or on the first Zeb's creation
+// screen ("MAZCreate").
 //
-// Usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|MAZCreate
+// Usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|GameRunningPastTutorial|MAZCreate
 // Exit status 0 once the save is written, 1 when it could not be, 2 on bad use.
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
+#include "goals/Goal.h"
 #include "savegame/GameDefinitions.h"
+#include "savegame/GoalFactory.h"
 #include "savegame/SaveGame.h"
 
 #include <cstdio>
@@ -25,13 +28,39 @@ struct SeedState {
     // Nothing of the tutorial comes over the lot on its own: the next goals
     // a day away, the failed walk's one-off explanation already seen.
     bool m_Quiet;
+    // The tutorial's goals are behind the player: the first goal offered is
+    // one of the town's or the family's, after the first timer.
+    bool m_PastTutorial;
 };
 constexpr SeedState kSeedStates[] = {
-    { "GameRunning", qf::app::SaveGame::kGameRunning, false },
-    { "GameRunningQuiet", qf::app::SaveGame::kGameRunning, true },
-    { "MAZCreate", qf::app::SaveGame::kMAZCreate, false },
+    { "GameRunning", qf::app::SaveGame::kGameRunning, false, false },
+    { "GameRunningQuiet", qf::app::SaveGame::kGameRunning, true, false },
+    { "GameRunningPastTutorial", qf::app::SaveGame::kGameRunning, false, true },
+    { "MAZCreate", qf::app::SaveGame::kMAZCreate, false, false },
 };
 constexpr int32_t kSeedQuietGoalTimer = 24 * 3600 * 1000;
+
+// Takes the tutorial's goals out of the main goals still to come, as
+// finishing them does.
+void PassTheTutorial(qf::app::SaveGame& save)
+{
+    const qf::app::GoalFactory* goals = qf::app::GoalFactory::GetInstance();
+    if (!goals)
+        return;
+    qf::app::SimpleGoalList& main = save.GetGoalList().GetMainGoalList();
+    qf::app::GoalIdList order;
+    main.GetGoalOrderList(order);
+    qf::app::GoalIdList rest;
+    for (const qf::app::Symbol& id : order) {
+        const qf::app::Goal* goal = goals->GetGoal(id);
+        if (!goal || !goal->HasFlags(qf::app::GoalFactory::Tutorial))
+            rest.push_back(id);
+    }
+    main.SaveGoalOrderList(rest);
+    // Nothing of the failed walk's one-off explanation comes over the lot.
+    save.DisableTutorial(qf::app::Symbol("STRING_ACTIONFAIL_WALKTO"));
+    save.GetGoalList().GetParallelGoalList().SetNextGoalTimer(kSeedQuietGoalTimer);
+}
 
 } // namespace
 
@@ -42,7 +71,8 @@ int main(int argc, char** argv)
         if (argc == 4 && std::string(argv[3]) == known.m_Name)
             state = &known;
     if (!state) {
-        std::fprintf(stderr, "usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|MAZCreate\n");
+        std::fprintf(stderr, "usage: zebtown_seed_save PUBLISHED DOCUMENTS "
+                             "GameRunning|GameRunningQuiet|GameRunningPastTutorial|MAZCreate\n");
         return 2;
     }
     const std::string documents = argv[2];
@@ -68,6 +98,8 @@ int main(int argc, char** argv)
             save.GetGoalList().GetParallelGoalList().SetNextGoalTimer(kSeedQuietGoalTimer);
             save.DisableTutorial(qf::app::Symbol("STRING_ACTIONFAIL_WALKTO"));
         }
+        if (state->m_PastTutorial && save.IsLoaded())
+            PassTheTutorial(save);
         made = save.IsLoaded() && save.GetExistence() == state->m_State && save.Save();
     }
     std::filesystem::remove_all(scratch, error);

@@ -35,4 +35,9 @@ bool SeedQuietRunningGame(const std::string& published, const std::string& root)
     return WriteSeededSave(published, root + "/documents", "GameRunningQuiet");
 }
 
+bool SeedRunningGamePastTutorial(const std::string& published, const std::string& root)
+{
+    return WriteSeededSave(published, root + "/documents", "GameRunningPastTutorial");
+}
+
 } // namespace zt

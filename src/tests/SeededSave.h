@@ -13,7 +13,8 @@ namespace zt {
 // Writes the new game of `published` (the folder holding the template) into
 // `documents`'s "savegames" with the existence named `existence` (a value
 // name of the save's enum, "GameRunning" or "MAZCreate", or "GameRunningQuiet"
-// for a running game that holds the tutorial off the lot), made over the
+// for a running game that holds the tutorial off the lot, or
+// "GameRunningPastTutorial" for one whose tutorial goals are done), made over the
 // game's definitions as the game makes a new game. The seeding program
 // writes it in a process of its own, so that nothing of the game is mounted
 // or loaded in the caller. False when no save was written.
@@ -26,5 +27,8 @@ bool SeedRunningGame(const std::string& published, const std::string& root);
 // next goals a day away, the failed walk's explanation seen), for a test
 // whose input must reach the lot itself.
 bool SeedQuietRunningGame(const std::string& published, const std::string& root);
+// The game with the tutorial's goals behind the player: the first goal that
+// comes is one of the town's or the family's, which offer quick completion.
+bool SeedRunningGamePastTutorial(const std::string& published, const std::string& root);
 
 } // namespace zt

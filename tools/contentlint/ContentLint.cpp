@@ -120,6 +120,11 @@ constexpr const char* kLintHighlightBlocks[] = {"SUCCESSFUL_TAP", "IGNORED_TAP",
                                                 "BM_BLOCKING"};
 constexpr const char* kLintHighlightTimes[] = {"FADE_IN_TIME", "HOLD_IN_TIME", "FADE_OUT_TIME", "HOLD_OUT_TIME"};
 constexpr const char* kLintObjectsPath = "data/objects.sb";
+constexpr const char* kLintCareersPath = "data/careers.sb";
+// The fields of a career that name the layouts of its promotion and demotion.
+constexpr const char* kLintCareerLayoutFields[] = {"promotion_no_unlocks", "promotion_new_unlock",
+                                                   "promotion_next_unlock", "promotion_new_unlock_and_next",
+                                                   "demotion"};
 // The kind of the people a live event brings.
 constexpr const char* kLintEventActorKind = "OBJECT_ABSTRACT_AUTONOMOUS_EVENT_ACTOR";
 // ---- build mode's catalogue ----
@@ -220,8 +225,11 @@ public:
             {&LintRun::CheckSoundEvents, {kRuleContract, kRuleSoundEvent}},
             // Also for the layout-string rule: the languages' check reads
             // the string ids that this one collects.
+            // And for the career-layout rule: the careers' check looks the
+            // layout names it collects up.
             {&LintRun::CheckLayouts,
-             {kRuleContract, kRuleContractLayout, kRuleWidgetClass, kRuleLayoutColourKey, kRuleLayoutString}},
+             {kRuleContract, kRuleContractLayout, kRuleWidgetClass, kRuleLayoutColourKey, kRuleLayoutString,
+              kRuleCareerLayout}},
             {&LintRun::CheckLanguages,
              {kRuleContract, kRulePlaceholders, kRuleLayoutString, kRuleCodeString, kRuleDataString}},
             {&LintRun::CheckHighlights, {kRuleHighlightCycle}},
@@ -231,6 +239,7 @@ public:
             {&LintRun::CheckAnimData, {kRuleAnimData}},
             {&LintRun::CheckCamera, {kRuleCameraName, kRuleCameraZoom, kRuleCameraDivisor, kRuleCameraSpline}},
             {&LintRun::CheckGoals, {kRuleContract, kRuleGoalNamed, kRuleGoalSetLoop}},
+            {&LintRun::CheckCareers, {kRuleCareerNamed, kRuleCareerLayout}},
             {&LintRun::CheckCatalogue,
              {kRuleCatalogueItem, kRuleCatalogueThumbnail, kRuleSurfaceTexture, kRuleCatalogueInventory,
               kRuleRoomSurface}},
@@ -469,6 +478,50 @@ private:
         for (const FilesContractRow& row : named) {
             if (goals.count(row.m_Path) == 0)
                 Fail(kLintGoalPaths[0], kRuleGoalNamed, row.m_Path + " is named by the code but no goal database has it");
+        }
+    }
+
+    // ---- careers ----
+    // Every career or hobby a goal's watcher asks for exists with at least
+    // two levels (a goal on a career of one level can never see a promotion),
+    // and every promotion and demotion layout a career names exists.
+    void CheckCareers()
+    {
+        auto careers = OpenDatabase(kLintCareersPath, kRuleCareerNamed);
+        if (!careers)
+            return;
+        std::map<std::string, int> levels;
+        const qf::serialization::Array entries = careers->GetRoot().GetArray("careers");
+        for (int index = 0; index < entries.Size(); ++index) {
+            const qf::serialization::Object career = entries.GetObject(index);
+            const std::string id = career.GetSymbol("careerid").c_str();
+            levels[id] = std::max(levels[id], career.GetArray("levels").Size());
+            for (const char* field : kLintCareerLayoutFields) {
+                const std::string layout = career.Get<qf::CString>(field, qf::CString()).c_str();
+                if (!layout.empty() && !m_LayoutNames.count(layout))
+                    Fail(kLintCareersPath, kRuleCareerLayout,
+                         id + "'s " + field + " names the layout " + layout + ", which is missing");
+            }
+        }
+        for (const char* path : kLintGoalPaths) {
+            auto goals = OpenDatabase(path, kRuleCareerNamed);
+            if (!goals)
+                continue;
+            const qf::serialization::Array records = goals->GetRoot().GetArray("goals");
+            for (int index = 0; index < records.Size(); ++index) {
+                const qf::serialization::Object goal = records.GetObject(index);
+                const std::string wanted = goal.GetObject("watcher").GetSymbol("conditional").c_str();
+                if (wanted.rfind("CAREER_", 0) != 0 && wanted.rfind("HOBBY_", 0) != 0)
+                    continue;
+                const auto found = levels.find(wanted);
+                if (found == levels.end())
+                    Fail(path, kRuleCareerNamed,
+                         std::string(goal.GetSymbol("goalid").c_str()) + " asks for " + wanted + ", which no career is");
+                else if (found->second < 2)
+                    Fail(path, kRuleCareerNamed,
+                         std::string(goal.GetSymbol("goalid").c_str()) + " asks for " + wanted + ", which has " +
+                             std::to_string(found->second) + " level(s), fewer than two");
+            }
         }
     }
 

@@ -64,6 +64,8 @@ inline constexpr const char* kRuleCameraZoom = "camera-zoom";
 inline constexpr const char* kRuleCompetitions = "competitions";
 inline constexpr const char* kRuleGoalNamed = "goal-named";
 inline constexpr const char* kRuleGoalSetLoop = "goal-set-loop";
+inline constexpr const char* kRuleCareerNamed = "career-named";
+inline constexpr const char* kRuleCareerLayout = "career-layout";
 // ---- build mode's catalogue ----
 inline constexpr const char* kRuleCatalogueThumbnail = "catalogue-thumbnail";
 inline constexpr const char* kRuleCatalogueItem = "catalogue-item";

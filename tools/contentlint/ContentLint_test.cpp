@@ -421,6 +421,29 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
         {"a goal the code names is missing",
          [](ContentLintTest& test) { test.RenameRecord("data/goals.sb", "goals", "goalid", "GOAL_TUTE_CHECKMAIL"); },
          "data/goals.sb: goal-named: GOAL_TUTE_CHECKMAIL is named by the code but no goal database has it"},
+        {"a career a goal asks for is missing",
+         [](ContentLintTest& test) { test.RenameRecord("data/careers.sb", "careers", "careerid", "CAREER_TEACHER"); },
+         "data/goals.sb: career-named: GOAL_TOWN_TOP_TEACHER asks for CAREER_TEACHER, which no career is"},
+        {"a career a goal asks for has one level",
+         [](ContentLintTest& test) {
+             EditRecord(test, "data/careers.sb", "careers", "careerid", "CAREER_TEACHER",
+                        [](qf::serialization::Database&, qf::serialization::Object& record) {
+                            qf::serialization::Array levels = record.GetArray("levels");
+                            levels.Resize(1);
+                            return levels.Size() == 1;
+                        });
+         },
+         "data/goals.sb: career-named: GOAL_TOWN_TOP_TEACHER asks for CAREER_TEACHER, which has 1 level(s), fewer "
+         "than two"},
+        {"a career's demotion layout is missing",
+         [](ContentLintTest& test) {
+             EditRecord(test, "data/careers.sb", "careers", "careerid", "CAREER_TEACHER",
+                        [](qf::serialization::Database&, qf::serialization::Object& record) {
+                            return record.Set("demotion", qf::CString("demotion_missing"));
+                        });
+         },
+         "data/careers.sb: career-layout: CAREER_TEACHER's demotion names the layout demotion_missing, which is "
+         "missing"},
         {"a goal set's sequence comes back to itself",
          [](ContentLintTest& test) {
              SetRecordSymbol(test, "data/goals.sb", "goalsets", "setid", "SET_TOWN_2", -1, "sequence_next",

@@ -13,6 +13,15 @@ namespace {
 
 using zorb::Value;
 
+zorb::MTXProduct Product(int sellId, int packSize, const char* packURL)
+{
+    zorb::MTXProduct product;
+    product.m_iSellId = sellId;
+    product.m_iPackSize = packSize;
+    product.m_BinPackURL = packURL;
+    return product;
+}
+
 class ListedStore : public zorb::DefaultZorbStore {
 public:
     std::map<std::string, zorb::MTXProduct> products;
@@ -121,7 +130,7 @@ TEST(ZorbBookkeeping, PercentDownloadedIsWholePercentOfTheRunningDownloadOnly)
         zt::ZorbCoreHarness core;
         ListedStore store;
         if (c.listed)
-            store.products["12"] = zorb::MTXProduct{12, c.packSize, "https://p/12", {}};
+            store.products["12"] = Product(12, c.packSize, "https://p/12");
         zorb::SetZorbStore(&store);
         core.wire.progress = {c.runningSellId, c.networkState, 200, 259};
         EXPECT_EQ(zorb::GetPercentDownloaded(12), c.expected) << c.packSize << " " << c.runningSellId;
@@ -134,7 +143,7 @@ TEST(ZorbBookkeeping, DescriptionPacksGoToTheProductOfTheirAddress)
     zt::ZorbCoreHarness core;
     EXPECT_FALSE(zorb::GetDescPack("https://p/1"));
     ListedStore store;
-    store.products["1"] = zorb::MTXProduct{1, 10, "https://p/1", {}};
+    store.products["1"] = Product(1, 10, "https://p/1");
     zorb::SetZorbStore(&store);
     zorb::SetDescPack({7, 8}, "https://p/1");
     zorb::SetDescPack({9}, "https://p/none");

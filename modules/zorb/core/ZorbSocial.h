@@ -39,6 +39,9 @@ public:
     // The social cache's file: false when none could be read.
     virtual bool LoadSocialCache() = 0;
     virtual void SaveSocialCache() = 0;
+    // The logged-in user as the social cache holds them; none while nobody
+    // is logged in.
+    virtual std::optional<SocialUser> GetCurrentUser() { return std::nullopt; }
 };
 
 class DefaultZorbSocial : public IZorbSocial {

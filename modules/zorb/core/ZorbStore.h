@@ -1,24 +1,47 @@
 // The SDK store and more-games panel as the core calls them. The SDK store
-// fills it; until then the product list is empty, nothing is loaded and the
-// panel calls do nothing.
+// fills it; until then a local store configured by a file stands in: the
+// products and their packs of "products.json" in its folder, purchases
+// granted unless the property "StoreGrant" is "0", restores from the
+// purchases kept in the SDK's Documents folder. The panel calls do nothing.
 #pragma once
 
 #include "zorb/core/Value.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace zorb {
 
 struct Social_Info;
 
-// A catalogue product, as far as the core reads it.
+// A catalogue product.
 struct MTXProduct {
     int m_iSellId = 0;
+    double m_dItemPrice = 0;
     int m_iPackSize = 0;
+    bool m_bGranted = false;
+    bool m_bFreeItem = false;
+    bool m_bDownlodable = false;
+    bool m_bItemNew = false;
+    bool m_bConsumable = false;
+    std::string m_Title;
+    std::string m_Desc;
+    std::string m_Version;
+    std::string m_ProdIdentifier;
+    std::string m_Category;
+    std::string m_LocalCurrency;
+    std::string m_LocalizedPrice;
+    std::string m_CurrencySymbol;
     std::string m_BinPackURL;
     Value::Bytes m_BinPack;
 };
+
+// A product as a catalogue answer carries it, and back: a dictionary under
+// the field names ("m_iSellId", ..., "m_BinPack" as data). Missing or
+// mistyped fields read as their defaults.
+Value MTXProductToValue(const MTXProduct& product);
+MTXProduct MTXProductFromValue(const Value& value);
 
 class IZorbStore {
 public:
@@ -34,22 +57,61 @@ public:
     virtual bool MTXPVQ_IsMoreGamesShowing() = 0;
     virtual void MTXPVQ_PauseMoreGames() = 0;
     virtual void MTXPVQ_ResumeMoreGames() = 0;
+
+    // The store's requests: each returns its request id at once and answers
+    // on a later turn of the main thread. The catalogue: event 7 with an
+    // array of products (packs included when asked), or 8. A purchase: 17
+    // with "itemSellId", "granted", "receipt" and "transactionId", or 18 with
+    // "itemSellId" and "resultCode". A restore: 20 with an array of
+    // "itemSellId"/"granted" entries (nothing when none was bought), or 21.
+    virtual int GetAllMTXItems(bool loadDescriptionPacks) = 0;
+    virtual int PurchaseMTXItem(int sellId) = 0;
+    virtual int RestoreMTXItems() = 0;
 };
 
+// The local store. Main thread only.
 class DefaultZorbStore : public IZorbStore {
 public:
-    std::map<std::string, MTXProduct>* mtxProdsList() override { return nullptr; }
-    void LoadProductsData() override {}
+    // The folder of "products.json" and the packs it names, as a path of the
+    // engine's file namespace ("@" and a path for a plain folder).
+    static constexpr const char* kDefaultStoreFolder = "/published/server/store";
+    // Answered while the store has no catalogue, as the SDK store does.
+    static constexpr int kStoreUnavailable = -7777;
+
+    DefaultZorbStore();
+    ~DefaultZorbStore() override;
+
+    std::map<std::string, MTXProduct>* mtxProdsList() override;
+    // Reads the catalogue file; a missing or damaged one leaves no list
+    // (logged).
+    void LoadProductsData() override;
     void MTXStore_Pause() override {}
     void MTXStore_Resume() override {}
     void MTXPVQ_StartUp(Social_Info*) override {}
     bool MTXPVQ_IsMoreGamesShowing() override { return false; }
     void MTXPVQ_PauseMoreGames() override {}
     void MTXPVQ_ResumeMoreGames() override {}
+
+    int GetAllMTXItems(bool loadDescriptionPacks) override;
+    int PurchaseMTXItem(int sellId) override;
+    int RestoreMTXItems() override;
+
+    void SetStoreFolder(std::string folder);
+
+private:
+    struct Catalogue;
+    std::unique_ptr<Catalogue> m_Catalogue;
+    std::string m_Folder = kDefaultStoreFolder;
+    int m_Transactions = 0;
 };
 
 // The installed store; null restores the default.
 IZorbStore& ZorbStore();
 void SetZorbStore(IZorbStore* store);
+
+// The flat entries the game bridge calls, on the installed store.
+int GetAllMTXItems(bool loadDescriptionPacks);
+int PurchaseMTXItem(int sellId);
+int RestoreMTXItems();
 
 } // namespace zorb

@@ -16,11 +16,14 @@
 
 #include <sys/statvfs.h>
 
+#include <atomic>
+
 namespace zorb {
 
 namespace {
 
 IZorbWire* s_Wire = nullptr;
+std::atomic<bool> s_NetworkReachable {true};
 
 } // namespace
 
@@ -33,6 +36,51 @@ IZorbWire& ZorbWire()
 void SetZorbWire(IZorbWire* wire)
 {
     s_Wire = wire;
+}
+
+bool IZorbWire::IsConnectedToNetwork()
+{
+    return s_NetworkReachable.load();
+}
+
+void SendZORBIntoBackground()
+{
+    ZorbWire().SendZORBIntoBackground();
+}
+
+void BringZORBIntoForeground()
+{
+    ZorbWire().BringZORBIntoForeground();
+}
+
+void HandleOpenURL(const std::string& url)
+{
+    ZorbWire().HandleOpenURL(url);
+}
+
+void RegisterDeviceToken(const Value::Bytes& token)
+{
+    ZorbWire().RegisterDeviceToken(token);
+}
+
+void InitVersionCheck()
+{
+    ZorbWire().InitVersionCheck();
+}
+
+void ZORBNotifyRemoteNotification(const void* payload)
+{
+    ZorbWire().ZORBNotifyRemoteNotification(payload);
+}
+
+bool IsConnectedToNetwork()
+{
+    return ZorbWire().IsConnectedToNetwork();
+}
+
+void SetNetworkReachable(bool reachable)
+{
+    s_NetworkReachable.store(reachable);
 }
 
 uint64_t FreeSpaceOf(const std::string& path)

@@ -47,6 +47,18 @@ public:
     virtual int GetAppStartPendingRequestId() = 0;
 
     virtual DownloadProgress GetDownloadProgress() = 0;
+
+    // The entries the game bridge calls. The request engine gives them their
+    // work; until then they do nothing, and the network is as the
+    // reachability report last said.
+    virtual void SendZORBIntoBackground() {}
+    virtual void BringZORBIntoForeground() {}
+    virtual void HandleOpenURL(const std::string& url) { (void)url; }
+    virtual void RegisterDeviceToken(const Value::Bytes& token) { (void)token; }
+    virtual void InitVersionCheck() {}
+    // `payload` is the platform's notification object.
+    virtual void ZORBNotifyRemoteNotification(const void* payload) { (void)payload; }
+    virtual bool IsConnectedToNetwork();
 };
 
 // Until the request engine exists: records carry their state and id only,
@@ -72,6 +84,18 @@ public:
 // The installed wire; null restores the default.
 IZorbWire& ZorbWire();
 void SetZorbWire(IZorbWire* wire);
+
+// The game bridge's way into the installed wire.
+void SendZORBIntoBackground();
+void BringZORBIntoForeground();
+void HandleOpenURL(const std::string& url);
+void RegisterDeviceToken(const Value::Bytes& token);
+void InitVersionCheck();
+void ZORBNotifyRemoteNotification(const void* payload);
+bool IsConnectedToNetwork();
+// The reachability report the default wire answers from (connected until
+// told otherwise); any thread may give it.
+void SetNetworkReachable(bool reachable);
 
 // Free bytes of the file system that holds `path`, or would hold it once
 // made (0 when it cannot be read).

@@ -1,10 +1,13 @@
-// A hobby's career row opens the collectibles browser of the Zeb's current
-// hobby from its trophy button; a career's row and a row without a hobby open
-// nothing.
+// A career row's trophy button opens the collectibles browser of the Zeb's
+// current hobby when that hobby has a collection; the go-to-work button holds
+// its Zeb by id.
 #include "contextmenus/ui/CareerItem.h"
 #include "contextmenus/ui/CareerGoToWorkButton.h"
 
 #include "definitions/ZebObjectTestSupport.h"
+#include "goals/Collectibles.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
 #include "game/IGameApplication.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "tests/RecordingDialogsDirector.h"
@@ -37,16 +40,29 @@ public:
     std::shared_ptr<NotificationDirector> m_Director;
 };
 
-TEST(CareerItem, TheHobbySetupBindsTheTrophyToTheCurrentHobbysCollectibles)
+TEST(CareerItem, TheTrophyOpensTheCollectiblesOfTheZebsHobbyWhenItHasACollection)
 {
     CareerItemApplication application;
+    // The fixture's collectibles hold a collection for fishing only.
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(),
+                         CString((std::string(ZT_FIXTURES_DIR) + "/collectibles-1").c_str()), "/careeritemfixture");
+    Collectibles* before = Collectibles::m_Instance;
+    Collectibles collectibles;
+    ASSERT_TRUE(collectibles.Reload("/careeritemfixture/data/collectibles.sb"));
+    Collectibles::m_Instance = &collectibles;
     auto database = std::make_shared<serialization::Database>();
-    serialization::Object zeb = database->CreateObject();
-    zeb.Set("zebid", Symbol("ZEB_TEST_TWEEN"));
-    auto record = std::make_shared<ZebRecord>(nullptr, database, zeb);
-    record->AddHobby(Symbol("HOBBY_TEST_KNIT"));
-    record->SetCurrentHobby(Symbol("HOBBY_TEST_KNIT"));
-    test::FakeZebObject tween(Symbol("ZEB_TEST_TWEEN"), record.get());
+    const auto tweenWith = [&database](const char* id, const char* hobby) {
+        serialization::Object zeb = database->CreateObject();
+        zeb.Set("zebid", Symbol(id));
+        auto record = std::make_shared<ZebRecord>(nullptr, database, zeb);
+        record->AddHobby(Symbol(hobby));
+        record->SetCurrentHobby(Symbol(hobby));
+        return record;
+    };
+    const std::shared_ptr<ZebRecord> fisher = tweenWith("ZEB_TEST_FISHER", "HOBBY_FISHING");
+    const std::shared_ptr<ZebRecord> knitter = tweenWith("ZEB_TEST_KNITTER", "HOBBY_TEST_KNIT");
+    test::FakeZebObject fishing(Symbol("ZEB_TEST_FISHER"), fisher.get());
+    test::FakeZebObject knitting(Symbol("ZEB_TEST_KNITTER"), knitter.get());
     test::FakeZebObject noRecord(Symbol("ZEB_TEST_ADULT"));
 
     struct Case {
@@ -56,8 +72,10 @@ TEST(CareerItem, TheHobbySetupBindsTheTrophyToTheCurrentHobbysCollectibles)
         std::vector<std::string> requests;
     };
     const Case cases[] = {
-        {"hobby", CareerItem::s_ItemSetupForHobby, &tween, {"HobbyCollectiblesDialog HOBBY_TEST_KNIT "}},
-        {"career", CareerItem::s_ItemSetupForCareer, &tween, {}},
+        {"hobby", CareerItem::s_ItemSetupForHobby, &fishing, {"HobbyCollectiblesDialog HOBBY_FISHING "}},
+        {"the trophy follows the hobby on a career's row too", CareerItem::s_ItemSetupForCareer, &fishing,
+         {"HobbyCollectiblesDialog HOBBY_FISHING "}},
+        {"a hobby without a collection", CareerItem::s_ItemSetupForHobby, &knitting, {}},
         {"hobby without a record", CareerItem::s_ItemSetupForHobby, &noRecord, {}},
         {"hobby without a Zeb", CareerItem::s_ItemSetupForHobby, nullptr, {}},
     };
@@ -65,14 +83,15 @@ TEST(CareerItem, TheHobbySetupBindsTheTrophyToTheCurrentHobbysCollectibles)
         SCOPED_TRACE(c.name);
         const RecordingDialogsDirector& director = application.NewDirector();
         CareerItem item(Symbol("ZEB_TEST_TWEEN"), nullptr);
-        // A row set up again for a career forgets the hobby it showed.
-        item.Setup(CareerItem::s_ItemSetupForHobby, &tween);
+        // A row set up again forgets the hobby it showed.
+        item.Setup(CareerItem::s_ItemSetupForHobby, &fishing);
         item.Setup(c.setup, c.zeb);
         item.OnTrophyButtonPressed();
         EXPECT_EQ(director.m_Dialogs, c.requests);
     }
     EXPECT_TRUE(CareerItem::s_ItemSetupForHobby.IsHobby());
     EXPECT_FALSE(CareerItem::s_ItemSetupForCareer.IsHobby());
+    Collectibles::m_Instance = before;
 }
 
 TEST(CareerGoToWorkButton, HoldsTheZebItIsToldByItsIdAndNoneForNoZeb)

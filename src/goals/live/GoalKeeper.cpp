@@ -189,7 +189,14 @@ void GoalKeeper::UpdateNextGoalTimer(int elapsedMs)
     if (!lists)
         return;
     const INotificationDirector* director = INotificationDirector::GetCurrent();
-    if (director && director->IsDisplayingNotification()) {
+    // A goal's notice that waits to come on holds the timers as one on the
+    // screen does: the queue takes a shown notice back while the game layer
+    // changes mode (its layer leaves and returns), and holds a new one while
+    // a context menu is open. Run meanwhile, a timer at 0 would start the
+    // next goal, whose notice takes the waiting one over: the player would
+    // never see the goal it announced.
+    if (director && (director->IsDisplayingNotification() || director->HasNotificationOfType(NOTIFICATION_GOAL) ||
+                     director->HasNotificationOfType(NOTIFICATION_GOAL_FINISHED))) {
         if (m_NextGoalTimerRunning)
             log::info.GetStream() << "GoalKeeper: the next goal's timer waits while a notice shows\n";
         m_NextGoalTimerRunning = false;

@@ -179,6 +179,33 @@ TEST_F(GoalKeeperLifeCycle, TimersRunOnlyWithAFreeSlotAndNoNotificationShown)
     EXPECT_EQ(Telemetry(1969).size(), 1u);
 }
 
+TEST_F(GoalKeeperLifeCycle, AGoalsNoticeWaitingToComeOnHoldsTheTimersAsAShownOneDoes)
+{
+    AddMainGoals();
+    AddGoal(m_Parallel, "PARALLELGOAL_A", "BuyObject");
+    LoadGoals();
+    GoalKeeper& keeper = MakeKeeper({ "GOAL_PLAIN_A", "GOAL_PLAIN_B" }, { "PARALLELGOAL_A" });
+    keeper.UpdateGoals(0);
+    Lists().GetMainGoalList().SetNextGoalTimer(0);
+    Lists().GetParallelGoalList().SetNextGoalTimer(1000);
+    m_Director.m_Queued.clear();
+
+    // A started goal's notice (put back while the game layer changes mode,
+    // or held while a context menu is open) and a finished goal's.
+    for (const NotificationType waiting : { NOTIFICATION_GOAL, NOTIFICATION_GOAL_FINISHED }) {
+        m_Director.m_Waiting = { waiting };
+        keeper.UpdateGoals(1000);
+        EXPECT_EQ(keeper.GetMainGoal(), Symbol()) << waiting;
+        EXPECT_EQ(Lists().GetParallelGoalList().GetNextGoalTimer(), 1000) << waiting;
+        EXPECT_TRUE(m_Director.m_Queued.empty()) << waiting;
+    }
+    // Another kind of notice waiting does not hold them.
+    m_Director.m_Waiting = { NOTIFICATION_MESSAGE_BOX };
+    keeper.UpdateGoals(1000);
+    EXPECT_EQ(keeper.GetMainGoal(), Symbol("GOAL_PLAIN_A"));
+    EXPECT_EQ(keeper.GetParallelGoal(), Symbol("PARALLELGOAL_A"));
+}
+
 TEST_F(GoalKeeperLifeCycle, StartingAGoalFillsASlotAndRunsItsStartSteps)
 {
     serialization::Object goal = AddGoal(m_Main, "GOAL_TUTE_GROW_TODDLER", "Watcher", { "Tutorial" });

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -58,9 +59,15 @@ public:
     bool IsDisplayingNotification() const override { return m_Displaying; }
     bool IsDisplayingNotificationOfType(int32_t) const override { return m_Displaying; }
     bool IsDisplayingNotificationWithAnyFlag(int32_t) const override { return false; }
+    bool HasNotificationOfType(NotificationType type) const override
+    {
+        return std::find(m_Waiting.begin(), m_Waiting.end(), type) != m_Waiting.end();
+    }
 
     std::vector<std::string> m_Queued;
     bool m_Displaying = false;
+    // The types of the notices that wait in the queue, not yet shown.
+    std::vector<NotificationType> m_Waiting;
 };
 
 // The help's events and tutorial dialogs, in order.

@@ -349,10 +349,15 @@ void GoalNotification::OnUpdate(const Timestep& timestep)
     NotificationWidget::OnUpdate(timestep);
     if (m_InputDelay >= 1) {
         m_InputDelay -= timestep.GetMilliseconds();
-        if (m_InputDelay <= 0) {
-            log::info.GetStream() << "goal notice of " << m_GoalID.c_str() << " takes taps\n";
-            m_ContinueFader.SetVisible(true);
-        }
+        m_PromptPending = m_InputDelay <= 0;
+    }
+    // Presses do not reach a notice that still slides in (a slow machine's
+    // long frames can outlast the delay with it), so the prompt, and the
+    // line that says a tap now closes it, wait until it stands.
+    if (m_PromptPending && GetTransitionState() == TRANSITION_STATE_SHOWN) {
+        m_PromptPending = false;
+        log::info.GetStream() << "goal notice of " << m_GoalID.c_str() << " takes taps\n";
+        m_ContinueFader.SetVisible(true);
     }
     m_ContinueFader.OnUpdate(timestep);
 }

@@ -86,7 +86,8 @@ public:
 
     // Taps are handled only in tap mode.
     bool OnEvent(const Event& event) override;
-    // The input delay runs down and the continue prompt fades in.
+    // The input delay runs down and, once the notice stands, the continue
+    // prompt fades in.
     void OnUpdate(const Timestep& timestep) override;
     // As the base; the dismissed callback runs when the notice has gone.
     void SetTransitionState(TransitionState state) override;
@@ -107,6 +108,8 @@ private:
     std::function<void()> m_DismissedCallback;
     int32_t m_TrackedPointer = -1;
     int32_t m_InputDelay = 0;
+    // The delay has run out; the prompt comes once the notice stands.
+    bool m_PromptPending = false;
     UINodeFader m_ContinueFader;
 };
 

@@ -37,6 +37,8 @@ namespace {
 
 constexpr const char* kNoticeLayout = "test_goal_notice";
 constexpr const char* kNoticeWithCloseLayout = "test_goal_notice_with_close";
+// Slides in over two seconds, longer than the input delay.
+constexpr const char* kSlowNoticeLayout = "test_goal_notice_slow";
 
 // A notice with every node the set-up fills (and a close button in the
 // second), over the published reward entries.
@@ -63,11 +65,11 @@ void LoadGoalNoticeLayouts()
     serialization::Object progress = db.AddLayout("test_goal_notice_progress");
     progress.Set("widget_class", "Auto");
     shown(progress, "PROGRESS", db.MakeSubLayout("test_goal_bar"));
-    for (const char* name : { kNoticeLayout, kNoticeWithCloseLayout }) {
+    for (const char* name : { kNoticeLayout, kNoticeWithCloseLayout, kSlowNoticeLayout }) {
         serialization::Object notice = db.AddLayout(name);
         notice.Set("widget_class", "Auto");
         notice.Set("default_size", db.MakeSize(400, 300));
-        db.AddClip(notice, "TRANSITION_IN", 20.0f, 0, 4);
+        db.AddClip(notice, "TRANSITION_IN", 20.0f, 0, name == kSlowNoticeLayout ? 40 : 4);
         db.AddClip(notice, "IDLE", 20.0f, 5, 9);
         db.AddClip(notice, "TRANSITION_OUT", 20.0f, 10, 14);
         shown(notice, "TITLE", db.MakeText("", "STRING_TEST_NOTICE_TITLE"));
@@ -327,6 +329,45 @@ TEST_F(GoalNotificationTest, ATapPlaysTheDismissSoundAndClosesOnlyOnceTheInputDe
     }
 }
 
+TEST_F(GoalNotificationTest, ThePromptAndTapsWaitUntilTheNoticeStandsThoughItsDelayRanOutWhileItSlidIn)
+{
+    NotificationDirector& director = *m_Application.m_Director;
+    const auto layer = std::make_shared<NotificationLayer>(m_Application.m_Director, NOTIFICATION_FLAG_GAME_LAYER);
+    layer->SetSize(400, 300);
+    director.OnLayerActive(NOTIFICATION_FLAG_GAME_LAYER);
+    const auto notice = Make(kSlowNoticeLayout);
+    notice->Setup(m_Goal, 0, 0);
+    director.AddNotification(notice);
+    director.CheckForNotification(layer.get());
+    ASSERT_EQ(director.GetDisplayedNotification(), notice);
+    const auto prompted = [&notice] {
+        const int32_t state = notice->GetContinueFader().GetState();
+        return state == UINodeFader::FadingIn || state == UINodeFader::FadeShown;
+    };
+    const auto tap = [&layer] {
+        layer->OnEvent(PointerPressEvent(200.0f, 150.0f, 0));
+        layer->OnEvent(PointerReleaseEvent(200.0f, 150.0f, 0));
+    };
+
+    // A slow machine's frames: the delay has run out, the slide goes on.
+    for (int frame = 0; frame < 9; ++frame)
+        layer->OnUpdate(Timestep(100));
+    ASSERT_LE(notice->GetInputDelay(), 0);
+    ASSERT_EQ(notice->GetTransitionState(), NotificationWidget::TRANSITION_STATE_IN);
+    EXPECT_FALSE(prompted()) << "the prompt asks for a tap the sliding notice cannot take";
+    tap();
+    EXPECT_FALSE(notice->IsClosing()) << "presses do not reach a sliding notice";
+
+    for (int frame = 0; frame < 100 && notice->GetTransitionState() != NotificationWidget::TRANSITION_STATE_SHOWN;
+         ++frame)
+        layer->OnUpdate(Timestep(100));
+    ASSERT_EQ(notice->GetTransitionState(), NotificationWidget::TRANSITION_STATE_SHOWN);
+    layer->OnUpdate(Timestep(100));
+    EXPECT_TRUE(prompted()) << "it stands and its delay is over";
+    tap();
+    EXPECT_TRUE(notice->IsClosing());
+}
+
 TEST_F(GoalNotificationTest, ATapClosesTheShownNoticeAndTheNextOneFollows)
 {
     Tweaks::UI_GOAL_INPUT_DELAY_MILLIS = 0;
@@ -465,6 +506,38 @@ TEST_F(GoalNotificationTest, QuickCompletionIsOfferedForAllButTutorialGoalsAndCl
     EXPECT_EQ(asked, std::vector<const Goal*>{ &m_Goal });
     EXPECT_TRUE(offered->IsClosing());
     NotificationDirector::InstallAutocompleteDialogBuilder(nullptr);
+}
+
+TEST_F(GoalNotificationTest, AMessageBoxComingWhileAFinishedGoalsNoticeClosesWaitsForItToLeave)
+{
+    NotificationDirector& director = *m_Application.m_Director;
+    RecordingGoalKeeper keeper;
+    m_Scene.m_GoalKeeper = &keeper;
+    m_Set.m_LayoutComplete = CString(kNoticeLayout);
+    const auto game = std::make_shared<NotificationLayer>(m_Application.m_Director, NOTIFICATION_FLAG_GAME_LAYER);
+    const auto app = std::make_shared<NotificationLayer>(m_Application.m_Director, NOTIFICATION_FLAG_APP_LAYER);
+    director.OnLayerActive(NOTIFICATION_FLAG_GAME_LAYER | NOTIFICATION_FLAG_APP_LAYER);
+
+    director.AddGoalFinished(m_Goal, 0);
+    director.CheckForNotification(game.get());
+    const auto finished = std::dynamic_pointer_cast<GoalNotification>(director.GetDisplayedNotification());
+    ASSERT_NE(finished, nullptr);
+    finished->OnTransitionInEnded();
+    finished->CloseNotification();
+    ASSERT_EQ(finished->GetTransitionState(), NotificationWidget::TRANSITION_STATE_OUT);
+    // A message box pre-empts what shows, at a higher priority.
+    const auto box = std::make_shared<NotificationWidget>(nullptr, NOTIFICATION_MESSAGE_BOX,
+                                                          NOTIFICATION_PRIORITY_NORMAL, uint16_t(0x55));
+    director.AddNotification(box);
+    for (int frame = 0; frame < 100 && director.GetDisplayedNotification() != box; ++frame) {
+        game->OnUpdate(Timestep(50));
+        app->OnUpdate(Timestep(50));
+    }
+    EXPECT_EQ(director.GetDisplayedNotification(), box);
+    EXPECT_EQ(finished->GetTransitionState(), NotificationWidget::TRANSITION_STATE_NONE) << "it left the screen";
+    EXPECT_EQ(keeper.m_Dropped, std::vector<std::string>{ "GOAL_TEST_TOILETS" }) << "the goal's completion ran";
+    director.RemoveAllNotifications();
+    m_Scene.m_GoalKeeper = nullptr;
 }
 
 TEST_F(GoalNotificationTest, TheQueueSetsUpTheGoalNoticeItHoldsAgainAndTellsWhenANoticeHasGone)

@@ -8,7 +8,11 @@
 #include "goals/Goal.h"
 #include "goals/GoalSet.h"
 #include "goals/IGoalKeeper.h"
+#include "notifications/ui/CareerPromotionDialog.h"
 #include "people/IZebObject.h"
+#include "savegame/Career.h"
+#include "savegame/ZebRecord.h"
+#include "world/IMapObject.h"
 #include "savegame/GoalFactory.h"
 #include "worldview/ui/IconLayer.h"
 #include "notifications/ui/GameLayer.h"
@@ -65,8 +69,13 @@ void NotificationDirector::AddNotification(const std::shared_ptr<NotificationWid
     if ((notification->GetFlags() & NOTIFICATION_FLAG_UNIQUE) != 0 &&
         GetNotificationOfType(notification->GetNotificationType()))
         return;
+    // A closing one is left to finish, as when its layer goes: put back, it
+    // would be dropped at the next check without ever ending its closing,
+    // and whoever waits for it to leave the screen would wait for good. The
+    // newcomer, queued by its priority, shows right after it.
     if (m_Displayed && (notification->GetFlags() & NOTIFICATION_FLAG_PREEMPT) != 0 &&
-        m_Displayed->GetPriority() < notification->GetPriority()) {
+        m_Displayed->GetPriority() < notification->GetPriority() &&
+        m_Displayed->GetTransitionState() != NotificationWidget::TRANSITION_STATE_OUT) {
         // The displaced one comes back right after the newcomer.
         PutBackDisplayingNotification();
         m_Queue.push_back(notification);
@@ -594,6 +603,33 @@ void NotificationDirector::InstallCompetitionDialogBuilders(CompetitionDialogBui
 void NotificationDirector::InstallCollectibleDialogBuilders(CollectibleDialogBuilders builders)
 {
     CollectibleBuilders() = std::move(builders);
+}
+
+void NotificationDirector::AddCareerPromotionDialog(const IMapObject* person, const Symbol& career)
+{
+    const IZebObject* zeb = person != nullptr ? IZebObject::Find(person->GetID()) : nullptr;
+    const ZebRecord* record = zeb != nullptr ? zeb->GetZebRecord() : nullptr;
+    if (record == nullptr)
+        return;
+    const CString layout = zeb->GetCareerPromotionLayout(career);
+    const auto dialog = layout.empty() ? nullptr : UILayoutFactory::CreateLayoutOfType<CareerPromotionDialog>(layout);
+    if (!dialog)
+        return;
+    dialog->Setup(record, career);
+    AddNotification(dialog);
+}
+
+void NotificationDirector::AddCareerDemotionDialog(const IMapObject* person)
+{
+    const IZebObject* zeb = person != nullptr ? IZebObject::Find(person->GetID()) : nullptr;
+    const ZebRecord* record = zeb != nullptr ? zeb->GetZebRecord() : nullptr;
+    const Career* career = record != nullptr ? record->GetCareer() : nullptr;
+    const CString layout = career != nullptr ? career->GetDemotionLayout() : CString();
+    const auto dialog = layout.empty() ? nullptr : UILayoutFactory::CreateLayoutOfType<CareerPromotionDialog>(layout);
+    if (!dialog)
+        return;
+    dialog->Setup(record, career->GetID());
+    AddNotification(dialog);
 }
 
 void NotificationDirector::AddHobbyCollectiblesDialog(const Symbol& hobby, const Symbol& item)

@@ -185,17 +185,16 @@ public:
     // The layout of a milestone: the move-in's, else by the state's flags.
     static const char* GetMilestoneLayout(const Symbol& milestone);
 
+    // The promotion in a career or hobby, and the demotion, of the person,
+    // in the layout its career names; nothing for a person that is no Zeb
+    // of the scene or whose layout cannot be made.
+    virtual void AddCareerPromotionDialog(const IMapObject* person, const Symbol& career);
+    virtual void AddCareerDemotionDialog(const IMapObject* person);
+
     // ---- Typed entry points whose dialogs later work builds: until then
     // they queue nothing ----
     virtual void AddCloudsaveUpdateDialog() {}
     void AddCupcakeRewardDialog() override {}
-    // The promotion in a career or hobby, and the demotion, of the person.
-    virtual void AddCareerPromotionDialog(const IMapObject* person, const Symbol& career)
-    {
-        (void)person;
-        (void)career;
-    }
-    virtual void AddCareerDemotionDialog(const IMapObject* person) { (void)person; }
     // The naming of a new pet.
     virtual void AddChangePetNameDialog(const IMapObject* pet) { (void)pet; }
     // ---- The progress of the person's running action, made by the builder

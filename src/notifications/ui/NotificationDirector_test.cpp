@@ -48,6 +48,7 @@ public:
 //   add ID TYPE PRIORITY FLAGS [wait|slow]   queue a widget
 //   check A|G       the application's (mask 4) or the game's (mask 8) layer asks
 //   close           the shown widget closes
+//   end             the shown widget's closing clip ends
 //   ready ID        a waiting widget becomes ready
 //   min P           minimum priority
 //   on G / off G    a layer enters or leaves its stack
@@ -88,6 +89,9 @@ std::string RunScript(const std::vector<std::string>& steps)
         } else if (op == "close") {
             if (const auto shown = director.GetDisplayedNotification())
                 shown->CloseNotification();
+        } else if (op == "end") {
+            if (const auto shown = director.GetDisplayedNotification())
+                shown->OnTransitionOutEnded();
         } else if (op == "ready") {
             find(arg)->m_Ready = true;
         } else if (op == "min") {
@@ -133,6 +137,9 @@ TEST(NotificationDirector, ShowsTheQueueInItsOrderOverTwoLayers)
           { "on G", "add a 0 0 8", "check G", "add z 0 1 8", "add b 0 2 9", "check G", "close", "check G", "close",
             "check G" },
           "a ~a b ~b a ~a z" },
+        { "a pre-empting arrival leaves a closing widget to finish and shows after it",
+          { "on G", "on A", "add g 4 0 8 slow", "check G", "close", "add m 26 1 5", "check A", "end", "check A" },
+          "g - ~g m" },
         { "pre-empting an equal priority queues normally",
           { "on G", "add a 0 1 8", "check G", "add b 0 1 9", "check G", "close", "check G" },
           "a a ~a b" },

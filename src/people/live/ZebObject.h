@@ -634,14 +634,14 @@ public:
     // time of day.
     int GetTimeFlags() const;
     bool HasWorkedToday() const;
-    bool CanGotoWork() const;
+    bool CanGotoWork() const override;
     bool IsGoToWorkMessageAllowed();
     virtual bool GoToWorkMessageNeeded();
     virtual void GotoWorkMessageShown();
     virtual TimeValue GetWorkDuration(const Symbol& career) const;
     virtual Symbol GetWorkAction() const;
-    virtual bool IsWorking() const;
-    virtual bool IsCompeting() const;
+    bool IsWorking() const override;
+    bool IsCompeting() const override;
     // The object is of the career's workplace type.
     bool IsPlaceForWork(const MapObject* object) const;
     // The work day starts: at work, the day's start and the last work day
@@ -652,7 +652,7 @@ public:
     virtual void CareerDayWorked();
     bool CareerPassNextLevelRequirements() const override;
     void SetCareer(const Symbol& career, int level, int optionalStartTimeIndex) override;
-    virtual void LoseJob();
+    void LoseJob() override;
     virtual void PerformPhaseCompeteEnd();
     // Puts the person into the competition phase with its whole length.
     void SetupBeingAtWorldRecordCenter() override;

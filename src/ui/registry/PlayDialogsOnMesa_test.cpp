@@ -2,11 +2,13 @@
 // published layout with the two-locale fixture's fonts, drawn on Mesa once
 // its opening clip has played, probed and matched with its reference
 // picture. A started goal's notice, the town value reward, the Zeb count, the
-// offer to complete a goal at once and the meal pick list.
+// offer to complete a goal at once, the meal pick list and the job offers.
 #include "contextmenus/ui/AutocompleteDialog.h"
+#include "contextmenus/ui/CareerDialog.h"
 #include "contextmenus/ui/ContextMenuListItem.h"
 #include "contextmenus/ui/PlantSeedContextMenu.h"
 #include "data/MealFactory.h"
+#include "definitions/ZebObjectTestSupport.h"
 #include "notifications/ui/GoalNotification.h"
 #include "notifications/ui/TownValueRewardDialog.h"
 #include "notifications/ui/ZebCountDialog.h"
@@ -23,7 +25,10 @@
 #include "qf/VFS.h"
 #include "qf/renderer/FramePixels.h"
 #include "savegame/ObjectFactory.h"
+#include "savegame/CareerFactory.h"
 #include "savegame/ObjectFactoryTestSupport.h"
+#include "savegame/ZebRecord.h"
+#include "qf/serialization/Database.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
 #include "toolkit/LayoutLayer.h"
@@ -287,6 +292,82 @@ TEST_F(PlayDialogOnMesa, TheMealListShowsItsEntriesAndScrollsToItsLast)
     EXPECT_GT(Count(66, 198, 28, 22, &IsGold), 100);
     EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/MealListScrolled.png"));
     m_Layer.RemoveLayoutChild(list);
+}
+
+// A grown-up Zeb's job offers for a career of three shifts on a phone's
+// screen: the teal panel in its golden rim, the Zeb's own shift first in its
+// gold rim with the quit button, the two others greyed out after it while no
+// save has unlocked their workplace, each with its shift's icon, pay and XP.
+TEST_F(PlayDialogOnMesa, AZebsJobOffersShowThreeShiftsOfOneCareer)
+{
+    const std::string folder = zt::MakeTempDir("play-dialogs-careers");
+    test::DefinitionsDatabaseBuilder types;
+    types.DeclareEnum("ObjectFlags", { "Object" });
+    types.Add().Set("typeid", Symbol("OBJECT_TEST_RENDER_ADULT"));
+    std::ofstream(folder + "/career_types.sb", std::ios::binary) << types.Image("object_types", 1);
+    test::DefinitionsDatabaseBuilder data;
+    serialization::Object shifts = data.Add();
+    shifts.Set("careerid", Symbol("CAREER_TEST_RENDER"));
+    shifts.Set("type", Symbol("CAREER"));
+    shifts.Set("target_age", Symbol("OBJECT_TEST_RENDER_ADULT"));
+    shifts.Set("icon", CString("careers/chef.tif"));
+    shifts.Set("description", Symbol(STRING_CUPCAKE));
+    const serialization::FieldType records(serialization::TYPE_OBJECT, 0);
+    serialization::Object level = shifts.GetOrCreateArray("levels", records, 1).GetOrCreateObject(0);
+    level.Set<int32_t>("income", 1200);
+    level.Set<int32_t>("xp", 25);
+    level.Set<int32_t>("hours_start", 900);
+    level.Set<int32_t>("hours_end", 1700);
+    level.Set<int32_t>("flags", 31);
+    serialization::Array times = shifts.GetOrCreateArray("times", records, 3);
+    const int32_t hours[][2] = { { 600, 1400 }, { 1400, 2200 }, { 2200, 600 } };
+    const char* const icons[] = { "careers/time_morning.tif", "careers/time_afternoon.tif", "careers/ghosthunter.tif" };
+    for (int i = 0; i < 3; ++i) {
+        times.GetOrCreateObject(i).Set<int32_t>("start", hours[i][0]);
+        times.GetOrCreateObject(i).Set<int32_t>("end", hours[i][1]);
+        times.GetOrCreateObject(i).Set("icon", CString(icons[i]));
+    }
+    std::ofstream(folder + "/careers.sb", std::ios::binary) << data.Image("careers", 1);
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(folder.c_str()), "/play_dialogs_careers");
+    ObjectFactory objects;
+    ASSERT_TRUE(objects.GetObjectsDatabase().Reload(CString("/play_dialogs_careers/career_types.sb")));
+    CareerFactory careers;
+    ASSERT_TRUE(careers.Reload(CString("/play_dialogs_careers/careers.sb")));
+
+    auto database = std::make_shared<serialization::Database>();
+    serialization::Object entry = database->CreateObject();
+    entry.Set("zebid", Symbol("ZEB_TEST_RENDER"));
+    auto record = std::make_shared<ZebRecord>(nullptr, database, entry);
+    record->SetObjectType(Symbol("OBJECT_TEST_RENDER_ADULT"));
+    record->SetCareer(Symbol("CAREER_TEST_RENDER"), 0, 1, true);
+    struct Adult final : test::FakeZebObject {
+        using FakeZebObject::FakeZebObject;
+        bool IsAdult() const override { return true; }
+    } zeb(Symbol("ZEB_TEST_RENDER"), record.get());
+
+    const auto dialog = UILayoutFactory::CreateLayoutOfType<CareerDialog>(CString(CareerDialog::kLayout));
+    ASSERT_TRUE(dialog);
+    m_Layer.AddLayoutChild(dialog);
+    dialog->SetBox(0.0f, 0.0f, float(kDialogWidth), float(kDialogHeight), false);
+    dialog->CalculateChildLayouts();
+    dialog->Setup(&zeb);
+    ASSERT_TRUE(dialog->HasCareers());
+    Show(dialog);
+
+    EXPECT_TRUE(IsNear(At(kDialogWidth / 2, 40), 34, 86, 104)) << std::hex << At(kDialogWidth / 2, 40);
+    EXPECT_TRUE(IsGold(At(10, kDialogHeight / 2))) << std::hex << At(10, kDialogHeight / 2);
+    const auto isCream = [](uint32_t pixel) { return IsNear(pixel, 250, 246, 236); };
+    const auto isGrey = [](uint32_t pixel) {
+        return std::abs(int(zt::PixelRed(pixel)) - int(zt::PixelBlue(pixel))) < 24 && zt::PixelRed(pixel) > 0x80 &&
+               zt::PixelRed(pixel) < 0xC0;
+    };
+    // The lit offer at the left, the greyed ones beside it.
+    EXPECT_GT(Count(56, 180, 100, 30, isCream), 1000);
+    EXPECT_GT(Count(186, 180, 100, 30, isGrey), 1000);
+    EXPECT_GT(Count(314, 180, 100, 30, isGrey), 1000);
+    // The afternoon shift's orange sun on the lit offer.
+    EXPECT_GT(Count(90, 62, 40, 36, [](uint32_t pixel) { return IsNear(pixel, 0xE0, 0x7A, 0x3A); }), 100);
+    EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/CareerDialogShifts.png"));
 }
 
 } // namespace

@@ -24,9 +24,11 @@
 #include "contextmenus/ui/ActionProgressDialog.h"
 #include "contextmenus/ui/AddHouseDialog.h"
 #include "contextmenus/ui/AutocompleteDialog.h"
+#include "contextmenus/ui/CareerDialog.h"
 #include "contextmenus/ui/CareerGoToWorkButton.h"
 #include "contextmenus/ui/CareerIconButton.h"
 #include "contextmenus/ui/CareerItem.h"
+#include "contextmenus/ui/CareerListItem.h"
 #include "contextmenus/ui/ConstructionDialog.h"
 #include "contextmenus/ui/CircularContextMenu.h"
 #include "contextmenus/ui/ContextMenuListItem.h"
@@ -149,6 +151,8 @@ UILayoutFactory::UILayoutFactory()
         {"Portrait", &CreateWidgetOfType<Portrait>},
         {"InfoPanelController", &CreateWidgetOfType<InfoPanelController>},
         {"CareerItem", &CreateWidgetOfType<CareerItem>},
+        {"CareerDialog", &CreateWidgetOfType<CareerDialog>},
+        {"CareerListItem", &CreateWidgetOfType<CareerListItem>},
         {"CareerIconButton", &CreateWidgetOfType<CareerIconButton>},
         {"CareerInfoPanel", &CreateWidgetOfType<CareerInfoPanel>},
         {"CareerGoToWorkButton", &CreateWidgetOfType<CareerGoToWorkButton>},

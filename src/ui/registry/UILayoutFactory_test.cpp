@@ -132,10 +132,10 @@ TEST(UILayoutFactory, EachWidgetClassNameGivesItsClass)
     }
 }
 
-TEST(UILayoutFactory, TableHoldsTheGameNinetyEightNames)
+TEST(UILayoutFactory, TableHoldsTheGameHundredNames)
 {
     LayoutFactoryTestApplication application;
-    EXPECT_EQ(application.GetFactory().GetTypeNameCount(), 98u);
+    EXPECT_EQ(application.GetFactory().GetTypeNameCount(), 100u);
 }
 
 TEST(UILayoutFactory, ScrollerOptionsComeFromTheLettersAfterScroll)

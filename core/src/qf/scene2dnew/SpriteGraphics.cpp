@@ -57,16 +57,17 @@ using SpriteLanes = float __attribute__((vector_size(16)));
     std::memcpy(&c1, bytes + sizeof(c0), sizeof(c1));
     std::memcpy(&c2, bytes + 2 * sizeof(c0), sizeof(c2));
     std::memcpy(&c3, bytes + 3 * sizeof(c0), sizeof(c3));
+    const SpriteLanes depthTerm = c2 * depth;
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
-        const SpriteLanes corner = c0 * positions8[2 * i] + c1 * positions8[2 * i + 1] + c2 * depth + c3 * 1.0f;
+        const SpriteLanes corner = c0 * positions8[2 * i] + c1 * positions8[2 * i + 1] + depthTerm + c3;
         std::memcpy(out16 + 4 * i, &corner, sizeof(corner));
     }
 }
 
 // The colour as premultiplied blending draws it: each channel times alpha,
 // truncated; an opaque colour is its own.
-Color SpritePremultiplied(Color c)
+[[gnu::always_inline]] inline Color SpritePremultiplied(Color c)
 {
     if (c.m_A == 255)
         return c;
@@ -138,6 +139,10 @@ SpriteGraphics::SpriteGraphics()
     m_ColorArray = new ::m3g::VertexArray(kBatchVertexCapacity, 4, ::m3g::VertexArray::BYTE);
     for (auto& array : m_TexCoordArrays)
         array = new ::m3g::VertexArray(kBatchVertexCapacity, 2, ::m3g::VertexArray::FLOAT);
+    m_BatchPositions = static_cast<float*>(m_PositionArray->GetData());
+    m_BatchColors = static_cast<unsigned char*>(m_ColorArray->GetData());
+    for (int unit = 0; unit < 2; ++unit)
+        m_BatchTexCoords[unit] = static_cast<float*>(m_TexCoordArrays[unit]->GetData());
     m_VertexBuffer = new ::m3g::VertexBuffer();
     // Drawn from client memory every time: the batch changes every flush.
     m_VertexBuffer->SetUseBufferObject(false);
@@ -492,12 +497,10 @@ void SpriteGraphics::SetGradient(const Color& c0, float x0, float y0, const Colo
 {
     const Attribute& top = m_Attributes.back();
     const int first = m_VertexCount;
-    SpriteTransformCorners(m_Transforms.back(), positions8, m_Depth,
-                           static_cast<float*>(m_PositionArray->GetData()) + 4 * first);
-    SpriteWriteBatchColor(m_Colors.back(), top.m_Blending,
-                          static_cast<unsigned char*>(m_ColorArray->GetData()) + sizeof(Color) * first);
-    auto* outTex0 = static_cast<float*>(m_TexCoordArrays[0]->GetData()) + 2 * first;
-    auto* outTex1 = static_cast<float*>(m_TexCoordArrays[1]->GetData()) + 2 * first;
+    SpriteTransformCorners(m_Transforms.back(), positions8, m_Depth, m_BatchPositions + 4 * first);
+    SpriteWriteBatchColor(m_Colors.back(), top.m_Blending, m_BatchColors + sizeof(Color) * first);
+    float* outTex0 = m_BatchTexCoords[0] + 2 * first;
+    float* outTex1 = m_BatchTexCoords[1] + 2 * first;
     std::memcpy(outTex0, texcoords8, 8 * sizeof(float));
     if (top.m_SecondaryTexture)
         std::memcpy(outTex1, texcoords8, 8 * sizeof(float));
@@ -607,7 +610,7 @@ void SpriteGraphics::FillGradientClippedQuad(const Vector4 positions[4], const f
     const Color top = m_Colors.back();
     const Gradient& gradient = m_Gradients.back();
     const int blending = m_Attributes.back().m_Blending;
-    auto* outColors = static_cast<unsigned char*>(m_ColorArray->GetData()) + sizeof(Color) * first;
+    unsigned char* outColors = m_BatchColors + sizeof(Color) * first;
     if (!gradient.m_Enabled) {
         // The common quad: one colour for its four corners, premultiplied once.
         SpriteWriteBatchColor(top, blending, outColors);
@@ -619,9 +622,9 @@ void SpriteGraphics::FillGradientClippedQuad(const Vector4 positions[4], const f
 
     // The batch holds positions as four packed floats a vertex, as Vector4 does.
     static_assert(sizeof(Vector4) == 4 * sizeof(float));
-    auto* outPositions = static_cast<float*>(m_PositionArray->GetData()) + 4 * first;
-    auto* outTex0 = static_cast<float*>(m_TexCoordArrays[0]->GetData()) + 2 * first;
-    auto* outTex1 = static_cast<float*>(m_TexCoordArrays[1]->GetData()) + 2 * first;
+    float* outPositions = m_BatchPositions + 4 * first;
+    float* outTex0 = m_BatchTexCoords[0] + 2 * first;
+    float* outTex1 = m_BatchTexCoords[1] + 2 * first;
     std::memcpy(outPositions, positions, 4 * sizeof(Vector4));
     std::memcpy(outTex0, texcoords0, 8 * sizeof(float));
     std::memcpy(outTex1, texcoords1, 8 * sizeof(float));

@@ -302,6 +302,11 @@ private:
     midp::ReferenceCountedPointer<::m3g::VertexArray> m_PositionArray;
     midp::ReferenceCountedPointer<::m3g::VertexArray> m_ColorArray;
     midp::ReferenceCountedPointer<::m3g::VertexArray> m_TexCoordArrays[2];
+    // The arrays' storage, made once with them and never resized: a quad
+    // writes through these without going through each array.
+    float* m_BatchPositions = nullptr;
+    unsigned char* m_BatchColors = nullptr;
+    float* m_BatchTexCoords[2] = {nullptr, nullptr};
     midp::ReferenceCountedPointer<::m3g::VertexBuffer> m_VertexBuffer;
     midp::ReferenceCountedPointer<::m3g::IndexBuffer> m_IndexBuffer;
     midp::ReferenceCountedPointer<::m3g::Appearance> m_Appearance;

@@ -214,6 +214,43 @@ TEST_F(SpriteGraphicsTest, AQuadWritesEachCornerTransformedWithItsColourAndTexCo
     }
 }
 
+TEST_F(SpriteGraphicsTest, EachCornerOfAPlainQuadIsItsOwnCoordinatesTransformed)
+{
+    // Eight different coordinates, so that a corner built from another
+    // corner's x or y shows.
+    const float positions[8] = {1.5f, -2.25f, 3.75f, 14.0f, 15.5f, 16.125f, -17.0f, 4.5f};
+    const float texcoords[8] = {};
+    struct Case {
+        const char* name;
+        float translate[3];
+        float scale[2];
+        float angle;
+    };
+    const Case cases[] = {
+        {"identity", {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f}, 0.0f},
+        {"translated", {7.0f, -3.5f, 0.25f}, {1.0f, 1.0f}, 0.0f},
+        {"scaled and turned", {-2.0f, 9.0f, 0.0f}, {1.75f, -0.5f}, 1.1f},
+    };
+    for (const Case& c : cases) {
+        SpriteGraphics sprites;
+        sprites.Bind(m_Renderer.get());
+        sprites.Translate(c.translate[0], c.translate[1], c.translate[2]);
+        sprites.Scale(c.scale[0], c.scale[1], 1.0f);
+        sprites.Rotate(c.angle);
+        sprites.FillQuad(positions, texcoords);
+        const auto vertices = PendingVertices(sprites);
+        ASSERT_EQ(vertices.size(), 4u) << c.name;
+        for (int i = 0; i < 4; ++i) {
+            const Vectormath::Aos::Vector4 p =
+                sprites.GetTransform() * Vectormath::Aos::Vector4(positions[2 * i], positions[2 * i + 1], 0.0f, 1.0f);
+            EXPECT_EQ(vertices[i].x, p.getX()) << c.name << " corner " << i;
+            EXPECT_EQ(vertices[i].y, p.getY()) << c.name << " corner " << i;
+            EXPECT_EQ(vertices[i].z, p.getZ()) << c.name << " corner " << i;
+            EXPECT_EQ(vertices[i].w, p.getW()) << c.name << " corner " << i;
+        }
+    }
+}
+
 TEST_F(SpriteGraphicsTest, InvisibleQuadsAreSkippedUnderBlendingsThatWouldShowNothing)
 {
     for (const int blending : {64, 65, 71, 0, 69}) {

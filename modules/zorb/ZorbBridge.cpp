@@ -1,0 +1,340 @@
+// The bridge object's life and its two event paths. The object is shared:
+// the platform and the core reach it through forwarders that hold it for the
+// length of a call, so a Shutdown on the game thread never frees it under a
+// call running on the main thread.
+#include "zorb/ZorbBridge.h"
+
+#include "zorb/BridgeText.h"
+#include "zorb/LogTelemetry.h"
+#include "zorb/Velora.h"
+
+#include "zorb/core/CoreController.h"
+#include "zorb/core/OverlayEntries.h"
+#include "zorb/core/SdkStartUp.h"
+#include "zorb/core/ZorbEvents.h"
+#include "zorb/core/ZorbWire.h"
+
+#include "qf/Future.h"
+#include "qf/MainThreadQueue.h"
+#include "qf/Platform.h"
+
+#include <utility>
+
+namespace qf::zorb {
+
+namespace {
+
+struct BridgeState {
+    std::mutex m_Lock;
+    std::shared_ptr<Impl> m_Bridge;
+    int m_InitCount = 0;
+};
+
+// Never destroyed: the main thread may still raise an event while the
+// process ends.
+BridgeState& TheBridgeState()
+{
+    static auto* s_State = new BridgeState;
+    return *s_State;
+}
+
+// What the platform calls: the bridge's own operations, on the bridge that
+// exists at the time of the call.
+class BridgePlatformForwarder final : public IPlatformDelegate {
+public:
+    void OnCreate() override { Forward(&IPlatformDelegate::OnCreate); }
+    void OnDestroy() override { Forward(&IPlatformDelegate::OnDestroy); }
+    void OnDestroyThreadUnsafe() override { Forward(&IPlatformDelegate::OnDestroyThreadUnsafe); }
+    void OnActivate() override { Forward(&IPlatformDelegate::OnActivate); }
+    void OnActivateThreadUnsafe() override { Forward(&IPlatformDelegate::OnActivateThreadUnsafe); }
+    void OnDeactivate() override { Forward(&IPlatformDelegate::OnDeactivate); }
+    void OnDeactivateThreadUnsafe() override { Forward(&IPlatformDelegate::OnDeactivateThreadUnsafe); }
+    void OnSuspend() override { Forward(&IPlatformDelegate::OnSuspend); }
+    void OnSuspendThreadUnsafe() override { Forward(&IPlatformDelegate::OnSuspendThreadUnsafe); }
+    void OnResume() override { Forward(&IPlatformDelegate::OnResume); }
+    void OnResumeThreadUnsafe() override { Forward(&IPlatformDelegate::OnResumeThreadUnsafe); }
+    void OnMemoryWarning() override { Forward(&IPlatformDelegate::OnMemoryWarning); }
+    void OnOrientationChange() override { Forward(&IPlatformDelegate::OnOrientationChange); }
+    void OnMusicPlayerStateChange() override { Forward(&IPlatformDelegate::OnMusicPlayerStateChange); }
+    void OnRegisterDeviceToken() override { Forward(&IPlatformDelegate::OnRegisterDeviceToken); }
+    void OnRunLoopTick() override { Forward(&IPlatformDelegate::OnRunLoopTick); }
+    void OnRemoteNotificationReceived(void* payload) override
+    {
+        if (std::shared_ptr<Impl> bridge = GetBridge())
+            bridge->OnRemoteNotificationReceived(payload);
+    }
+    void OnOpenURL(const String& url) override
+    {
+        if (std::shared_ptr<Impl> bridge = GetBridge())
+            bridge->OnOpenURL(url);
+    }
+
+private:
+    static void Forward(void (IPlatformDelegate::*operation)())
+    {
+        if (std::shared_ptr<Impl> bridge = GetBridge())
+            ((*bridge).*operation)();
+    }
+};
+
+BridgePlatformForwarder s_PlatformForwarder;
+
+// What the core raises: every event goes the one path.
+class BridgeEventSink final : public ::zorb::IZorbEventSink {
+public:
+    void Dispatch(int event, int requestId, const ::zorb::Value& data) override { Deliver(event, requestId, data); }
+    void DispatchToAll(int event, int requestId, const ::zorb::Value& data) override
+    {
+        Deliver(event, requestId, data);
+    }
+    void SendGameEvent(int event, int requestId, const ::zorb::Value& data) override
+    {
+        Deliver(event, requestId, data);
+    }
+
+private:
+    static void Deliver(int event, int requestId, const ::zorb::Value& data)
+    {
+        // Listeners and handlers read the event's data; none writes it.
+        EventCallback(event, requestId, const_cast<::zorb::Value*>(&data));
+    }
+};
+
+BridgeEventSink s_EventSink;
+
+std::string PropertyText(const char* key)
+{
+    if (!Platform::IsInitialized())
+        return {};
+    CString value = StringToCString(Platform::GetPlatform()->GetApplicationPropertyString(StringFromCString(key)));
+    return std::string(value.data(), value.size());
+}
+
+} // namespace
+
+// --- the platform's callbacks (main thread) ------------------------------------
+
+void Impl::OnActivate()
+{
+    ::zorb::ResumeZORB();
+}
+
+void Impl::OnDeactivate()
+{
+    ::zorb::PauseZORB();
+}
+
+void Impl::OnSuspend()
+{
+    ::zorb::SendZORBIntoBackground();
+}
+
+void Impl::OnResume()
+{
+    ::zorb::BringZORBIntoForeground();
+}
+
+void Impl::OnOrientationChange()
+{
+    if (Platform::IsInitialized())
+        ::zorb::GameOrientationChanged(Platform::GetPlatform()->GetOrientation());
+}
+
+void Impl::OnRegisterDeviceToken()
+{
+    if (!Platform::IsInitialized())
+        return;
+    DeviceToken token = Platform::GetPlatform()->GetDeviceToken();
+    if (!token || token->empty())
+        return;
+    ::zorb::RegisterDeviceToken(::zorb::Value::Bytes(token->begin(), token->end()));
+}
+
+void Impl::OnRemoteNotificationReceived(void* payload)
+{
+    ::zorb::ZORBNotifyRemoteNotification(payload);
+}
+
+void Impl::OnOpenURL(const String& url)
+{
+    LogTelemetry(10010, 0, std::wstring(), 0, std::wstring());
+    ::zorb::HandleOpenURL(Utf8FromString(url));
+}
+
+std::vector<ZORBDelegate*> Impl::TakeDelegateSnapshot()
+{
+    std::lock_guard<std::mutex> lock(m_DelegateLock);
+    if (m_DelegatesChanged) {
+        m_DelegateSnapshot = m_Delegates;
+        m_DelegatesChanged = false;
+    }
+    return m_DelegateSnapshot;
+}
+
+// --- start and end -----------------------------------------------------------------
+
+int ReadServerEnvironment(const std::string& text)
+{
+    std::string name = text;
+    const size_t custom = name.find("-custom");
+    if (custom != std::string::npos)
+        name.resize(custom);
+    if (name == "dev")
+        return 0;
+    if (name == "int")
+        return 1;
+    if (name == "stage")
+        return 2;
+    return 3;
+}
+
+void Init()
+{
+    std::shared_ptr<Impl> bridge;
+    {
+        std::lock_guard<std::mutex> lock(TheBridgeState().m_Lock);
+        ++TheBridgeState().m_InitCount;
+        // One bridge per process: a second start keeps the first.
+        if (TheBridgeState().m_Bridge)
+            return;
+        bridge = std::make_shared<Impl>();
+        TheBridgeState().m_Bridge = bridge;
+    }
+    Platform* platform = Platform::GetPlatform();
+    if (platform)
+        platform->AddPlatformDelegate(&s_PlatformForwarder);
+    Platform::RequestDeviceToken();
+    bridge->m_MainThreadQueue.Add(
+        [](FutureBase* future) {
+            MainThreadInit(future);
+        },
+        nullptr);
+    bridge->m_ServerEnvironment = ReadServerEnvironment(PropertyText("ServerEnvironment"));
+    bridge->m_GameAssetBaseOverride = PropertyText("FakeAkamai");
+    ::zorb::InitVersionCheck();
+}
+
+void MainThreadInit(FutureBase* /*future*/)
+{
+    // Held for the start: a Shutdown meanwhile leaves it to the main thread
+    // to let the object go, after this flush.
+    std::shared_ptr<Impl> bridge = GetBridge();
+    if (!bridge)
+        return;
+    ::zorb::SetZorbEventSink(&s_EventSink);
+    ::zorb::StartZORBTimer();
+    VeloraInit_MainThread();
+}
+
+void Shutdown()
+{
+    std::shared_ptr<Impl> bridge;
+    {
+        std::lock_guard<std::mutex> lock(TheBridgeState().m_Lock);
+        bridge = std::move(TheBridgeState().m_Bridge);
+    }
+    if (bridge)
+        VeloraShutdown();
+    if (bridge && Platform::IsInitialized())
+        Platform::GetPlatform()->RemovePlatformDelegate(&s_PlatformForwarder);
+    // The core lives on the main thread: nothing it queued after this ticks.
+    // The object goes there too, after any flush of its own queue that is
+    // under way (a call holding it meanwhile lets it go last).
+    MainThreadQueue::Get().Run(
+        [bridge = std::move(bridge)]() mutable {
+            ::zorb::sdkStartUpState().timerForceStopped = true;
+            ::zorb::CoreController::Get().StopMTXTimer();
+            bridge.reset();
+        },
+        false);
+}
+
+std::shared_ptr<Impl> GetBridge()
+{
+    std::lock_guard<std::mutex> lock(TheBridgeState().m_Lock);
+    return TheBridgeState().m_Bridge;
+}
+
+bool IsInitialized()
+{
+    return GetBridge() != nullptr;
+}
+
+int GetInitCount()
+{
+    std::lock_guard<std::mutex> lock(TheBridgeState().m_Lock);
+    return TheBridgeState().m_InitCount;
+}
+
+MainThreadFutureQueue* GetMainThreadFutureQueue()
+{
+    std::shared_ptr<Impl> bridge = GetBridge();
+    return bridge ? &bridge->m_MainThreadQueue : nullptr;
+}
+
+GameThreadFutureQueue* GetGameThreadFutureQueue()
+{
+    std::shared_ptr<Impl> bridge = GetBridge();
+    return bridge ? &bridge->m_GameThreadQueue : nullptr;
+}
+
+EventDispatcher* GetEventDispatcher()
+{
+    std::shared_ptr<Impl> bridge = GetBridge();
+    return bridge ? &bridge->m_EventDispatcher : nullptr;
+}
+
+// --- listeners ---------------------------------------------------------------------
+
+void AddDelegate(ZORBDelegate* listener)
+{
+    std::shared_ptr<Impl> bridge = GetBridge();
+    if (!listener || !bridge)
+        return;
+    std::lock_guard<std::mutex> lock(bridge->m_DelegateLock);
+    bridge->m_Delegates.push_back(listener);
+    bridge->m_DelegatesChanged = true;
+}
+
+void RemoveDelegate(ZORBDelegate* listener)
+{
+    std::shared_ptr<Impl> bridge = GetBridge();
+    if (!bridge)
+        return;
+    std::lock_guard<std::mutex> lock(bridge->m_DelegateLock);
+    std::erase(bridge->m_Delegates, listener);
+    bridge->m_DelegatesChanged = true;
+}
+
+void EventCallback(int event, int requestId, void* data)
+{
+    std::shared_ptr<Impl> bridge = GetBridge();
+    if (!bridge)
+        return;
+    // Every listener hears the event before any request's handler runs.
+    for (ZORBDelegate* listener : bridge->TakeDelegateSnapshot())
+        listener->OnZORBEvent(event, requestId, data);
+    bridge->m_EventDispatcher.OnEvent(event, requestId, data);
+}
+
+void InvokeDelegateMethod(void (ZORBDelegate::*method)())
+{
+    std::shared_ptr<Impl> bridge = GetBridge();
+    if (!bridge)
+        return;
+    for (ZORBDelegate* listener : bridge->TakeDelegateSnapshot())
+        (listener->*method)();
+}
+
+void InjectEvent(int event)
+{
+    EventCallback(event, -1, nullptr);
+}
+
+void OnEvent_Error(int /*event*/, int /*requestId*/, FutureBase* future, void* /*data*/)
+{
+    if (future)
+        future->SetFutureFailed(GetGameThreadFutureQueue());
+}
+
+} // namespace qf::zorb

@@ -1,0 +1,38 @@
+// The core's ticker and server-message requests, and the opt-out and entry
+// of its telemetry, as the game bridge calls them. Until the wire asks the
+// product service, tickers come from the answer the game hands in (its own
+// download of the dev services' ticker list), no server message is ever
+// pending, and logged events are discarded.
+#pragma once
+
+#include "zorb/core/Value.h"
+
+#include <optional>
+#include <string>
+
+namespace zorb {
+
+// Answers event 26 with {"tickers": [...]} (entries as the message service
+// writes them: "tickerId", "title", "url", "type", "message"), at most
+// `maxTickers` of them, or 27; always on a later turn of the main thread.
+// While no answer was handed in, the request waits for it.
+int GetTickers(int tickerType, int maxTickers);
+// The answer tickers come from: a list, or none (the service failed). Any
+// thread; waiting requests are answered on the main thread.
+void SetTickerSource(std::optional<Value> tickers);
+// Back to no answer (requests wait again).
+void ClearTickerSource();
+
+// Fetches the server messages of a type; answers 28 (or 29) later.
+int GetMessage(int messageType, bool show);
+// Opens the message view when messages are pending; none ever is here.
+void ShowMessage();
+
+// One telemetry event (dropped while the user has opted out). Main thread.
+void LogVNServer(int eventType, int keyType1, const std::string& value1, int keyType2, const std::string& value2,
+                 double date);
+// The user's opt-out of telemetry; any thread.
+void SetLoggingDisable(bool disabled);
+bool GetLoggingDisable();
+
+} // namespace zorb

@@ -1,0 +1,143 @@
+// The core's flat entries that drive the platform SDK's social overlay: its
+// controller, the game's window, the UI mode and orientation, the overlay and
+// its corner logo, and logo messages. All run on the main thread.
+#pragma once
+
+#include "zorb/core/Value.h"
+
+#include <optional>
+#include <string>
+
+namespace zorb {
+
+// VELORA_UI_MODE: 1 phone, 2 tablet, 3 the universal layout (0 is the
+// overlay's own).
+using VELORA_UI_MODE = int;
+enum VeloraLogoPosition : int {
+    VELORA_LOGO_POSITION_TOP_LEFT = 0,
+    VELORA_LOGO_POSITION_TOP_RIGHT = 1,
+    VELORA_LOGO_POSITION_BOTTOM_RIGHT = 2,
+    VELORA_LOGO_POSITION_BOTTOM_LEFT = 3,
+    VELORA_LOGO_POSITION_CUSTOM = 4,
+};
+
+// A text colour of the overlay, channels 0 to 1.
+struct OverlayColor {
+    float r = 0.5f;
+    float g = 0.5f;
+    float b = 0.5f;
+    float a = 1.0f;
+    bool operator==(const OverlayColor&) const = default;
+};
+// The system's grey, the overlay's text colour when none is given.
+inline constexpr OverlayColor kSystemGrayColor {0.5f, 0.5f, 0.5f, 1.0f};
+
+// The overlay's main view controller as the core drives it.
+class IZorbOverlay {
+public:
+    virtual ~IZorbOverlay() = default;
+    // The game's window (an opaque handle of the host's).
+    virtual void setGameWindow(void* window) = 0;
+    virtual void setKOTANUIMode(VELORA_UI_MODE mode) = 0;
+    virtual void changeLogoOrientation(int orientation, bool onlyLogo) = 0;
+    // Closes the overlay, sends event 126 and shows the logo again.
+    virtual void exitAndGoToGamePlay() = 0;
+    virtual bool isLogoMessageShowing() = 0;
+    // Removes the message on screen and sends event 136 with its type.
+    virtual void closeLogoMessage() = 0;
+    virtual void triggerLogoMessage(const std::string& type, const Value* overrideValues) = 0;
+    // Removes the corner logo and closes any logo message.
+    virtual void hideKotanLogo() = 0;
+    virtual void setCustomTextColor(const OverlayColor& color) = 0;
+    virtual void showLogoButton(int position) = 0;
+    virtual void setLogoOffset(int position, int x, int y) = 0;
+    virtual void setLogoPosition(int position) = 0;
+    virtual void setShowVeloraUIFirstTimeOrientation(int orientation) = 0;
+    virtual void setShowUIFullExpand(bool expand) = 0;
+    // As a tap on the logo: opens the overlay.
+    virtual void kotanLogoPressed() = 0;
+    virtual void landOnKOTANScreen(const std::string& link) = 0;
+};
+
+// The overlay's screens replace this headless controller: it keeps the state
+// it is given and reports the ends of what it shows.
+class KOTANUIMainViewController : public IZorbOverlay {
+public:
+    void setGameWindow(void* window) override { m_GameWindow = window; }
+    void setKOTANUIMode(VELORA_UI_MODE mode) override { m_Mode = mode; }
+    void changeLogoOrientation(int orientation, bool) override { m_LogoOrientation = orientation; }
+    void exitAndGoToGamePlay() override;
+    bool isLogoMessageShowing() override { return !m_MessageOnScreen.empty(); }
+    void closeLogoMessage() override;
+    void triggerLogoMessage(const std::string& type, const Value* overrideValues) override;
+    void hideKotanLogo() override;
+    void setCustomTextColor(const OverlayColor& color) override { m_TextColor = color; }
+    void showLogoButton(int position) override;
+    void setLogoOffset(int position, int x, int y) override;
+    void setLogoPosition(int position) override { m_LogoPosition = position; }
+    void setShowVeloraUIFirstTimeOrientation(int orientation) override { m_FirstTimeOrientation = orientation; }
+    void setShowUIFullExpand(bool expand) override { m_FullExpand = expand; }
+    void kotanLogoPressed() override { m_OverlayOpen = true; }
+    void landOnKOTANScreen(const std::string& link) override { m_Screen = link; }
+
+    void* m_GameWindow = nullptr;
+    VELORA_UI_MODE m_Mode = 0;
+    int m_LogoOrientation = 0;
+    int m_FirstTimeOrientation = 0;
+    int m_LogoPosition = VELORA_LOGO_POSITION_TOP_RIGHT;
+    int m_LogoOffsetPosition = 0;
+    int m_LogoOffsetX = 0;
+    int m_LogoOffsetY = 0;
+    OverlayColor m_TextColor;
+    bool m_LogoShown = false;
+    bool m_FullExpand = false;
+    bool m_OverlayOpen = false;
+    // The deep link's screen the overlay opened on.
+    std::string m_Screen;
+    // The type of the logo message on screen, empty when none.
+    std::string m_MessageOnScreen;
+    Value m_MessageOverrides;
+};
+
+IZorbOverlay* GetKOTANUIMainViewController();
+// Creates the controller (the headless one, or the installed factory's)
+// when there is none, and hands it the stored window.
+void CheckKOTANUIViewController();
+void SetGameWindow(void* window);
+void* GetGameWindow();
+void SetVeloraUIMode(VELORA_UI_MODE mode);
+// Stores the orientation as the one the overlay first displays in, and turns
+// the corner logo to it when a controller exists.
+void GameOrientationChanged(int orientation);
+int GetFirstDisplayOrientation();
+bool ExitKotanUI();
+bool IsLogoMessageDisplaying();
+// 1 when a message on screen was closed, else 0.
+int DismissVeloraMessage();
+// Shows a logo message of the type; override keys K are passed as %K%.
+// Always -1.
+int TriggerVeloraMessage(const std::string& type, const Value* overrides);
+int HideVeloraUI();
+// 1 shown, 0 refused (the server switched the logo off and neither a link
+// nor expand was asked for: event 127 with "-1012").
+int ShowVeloraUI(int position, VELORA_UI_MODE mode, std::optional<OverlayColor> textColor, bool expand,
+                 const std::optional<std::string>& link, int offsetX, int offsetY);
+// The global logo message's request: with no overrides, "%DISPLAYNAME%"
+// (the user's display name, else the overlay's KOTAN_LOGO_PLAYER_STR) and
+// "%GAMENAME%" (the game's name, else "Game").
+int GetGlobalLogoMessage(const Value* overrides);
+
+// Tests and the overlay's screens: who makes the controller (null: the
+// headless one); forgets the one made.
+using OverlayFactory = IZorbOverlay* (*)();
+void SetOverlayFactory(OverlayFactory factory);
+void ResetOverlayEntries();
+// The overlay's localised texts by key (KOTAN_StringManager); the overlay's
+// screens install theirs, until then the key's text is empty.
+using OverlayStringLookup = std::string (*)(const std::string& key);
+void SetOverlayStringLookup(OverlayStringLookup lookup);
+// The current social user's display name as the social module has it.
+using OverlayDisplayName = std::string (*)();
+void SetOverlayDisplayNameSource(OverlayDisplayName source);
+
+} // namespace zorb
