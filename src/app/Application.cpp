@@ -10,6 +10,7 @@
 #include "app/PrismAssetLoader.h"
 #include "app/ProcessEnd.h"
 #include "app/SceneGame.h"
+#include "data/ConstructionCoinsEvent.h"
 #include "ui/world/AtmosphereLayer.h"
 #include "buildmode/live/BuildModeScreens.h"
 #include "contextmenus/ui/ActionProgressDialog.h"
@@ -30,6 +31,7 @@
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
 #include "ui/dialogs/StandardMessageBoxes.h"
+#include "store/CurrencyValue.h"
 #include "store/Fiksu.h"
 #include "store/IBurstlyCurrency.h"
 #include "symbols/DataUpdater.h"
@@ -218,6 +220,9 @@ void Application::OnCreate()
     InstallConstructionDialogBuilder();
     // And the options of a built house there.
     InstallHouseOptionsDialogBuilder();
+    // Prices and rewards in the third currency follow the timed event, which
+    // the trigger store and the clock decide.
+    CurrencyValue::SetConstructionCoinsQuery(&IsConstructionCoinsEventRunning);
     // A strip at the top centre of the screen, taller on a tablet.
     Platform* platform = Platform::GetPlatform();
     const bool tablet = platform && platform->IsTargetDeviceiPad();

@@ -39,7 +39,9 @@ bool ObjectTypeBuyCategoryPredicate::operator()(const ObjectType* type) const
 
 bool ShopItemPredicate::operator()(const ObjectType* type) const
 {
-    if (!IsObjectTypeUnlockedByTrigger(type) || !(type->m_BuyCategory & m_Category) || type->IsAbstract())
+    // The trigger store is asked last of the three: only for a type the
+    // tab could sell.
+    if (type->IsAbstract() || !(type->m_BuyCategory & m_Category) || !IsObjectTypeUnlockedByTrigger(type))
         return false;
     if (m_Types.empty())
         return true;

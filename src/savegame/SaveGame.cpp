@@ -218,7 +218,7 @@ void SaveGame::Init(bool newGame)
     m_Goals.MakeGoalList(root);
 
     m_Progress.StartSession();
-    Price::SetFreeTokenQuery(&SaveGameTokens::CurrentSaveHoldsFreeToken);
+    Price::SetFreeTokenQuery(&SaveGameTokens::CurrentSaveFreeTokenCount);
 }
 
 void SaveGame::InitNewGame()

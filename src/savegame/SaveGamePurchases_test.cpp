@@ -148,6 +148,7 @@ TEST_F(SaveGamePurchasesTest, RefundIgnoresAFreeItemTokenOfTheType)
     const Symbol type("OBJECT_FIRE_EXTINGUISHER_1");
     game->GetInventory().SetQuantity(type, 2);
     game->RegisterToken(type, 5, Symbol(TOKEN_CONTEXT_FREE));
+    ASSERT_TRUE(game->AdjustTokenCount(type, 1)) << "one free item held";
     ASSERT_EQ(m_Factory->GetObjectType(type)->m_Price.GetCost(false), CurrencyValue::Free);
     const int money = game->GetMoney();
     EXPECT_TRUE(game->GetPurchases().RefundConsumables());

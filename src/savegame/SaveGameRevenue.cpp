@@ -113,7 +113,7 @@ void SaveGameRevenue::GetBuildingRewards(serialization::Object entry, int& money
         return;
     money = revenue->m_Zebcoins;
     xp = revenue->m_XP;
-    if (!IsCurrency3Allowed())
+    if (!CurrencyValue::IsCurrency3Allowed())
         return;
     serialization::Object extra = RevenueEntryExtra(entry);
     int32_t spawned = extra.Get<int32_t>(kRevenueSpawnedName, -1);

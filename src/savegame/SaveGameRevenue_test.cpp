@@ -13,6 +13,7 @@
 #include "store/CurrencyValue.h"
 
 #include "TestSupport.h"
+#include "ConstructionCoinsTestEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -75,14 +76,14 @@ class SaveGameRevenueTest : public test::SaveGameTownTest {
 protected:
     void SetUp() override
     {
-        SetCurrency3Allowed(true);
+        test::SetConstructionCoinsEventRunning(true);
         Random::Seed(11);
         test::SaveGameTownTest::SetUp();
     }
 
     void TearDown() override
     {
-        SetCurrency3Allowed(true);
+        CurrencyValue::SetConstructionCoinsQuery(nullptr);
         test::SaveGameTownTest::TearDown();
     }
 
@@ -243,7 +244,7 @@ TEST_F(SaveGameRevenueTest, WithoutTheThirdCurrencyNothingIsDecided)
 {
     SaveGame& game = *m_Game;
     game.SetBuildingActive(kRevenueTestGemShop, 1, -1);
-    SetCurrency3Allowed(false);
+    test::SetConstructionCoinsEventRunning(false);
     int money = 0, xp = 0, currency3 = -1;
     game.GetRevenue().GetBuildingRewards(kRevenueTestGemShop, money, xp, currency3);
     EXPECT_EQ(money, 50);
@@ -414,13 +415,13 @@ TEST_F(SaveGameRevenueTest, TheWalkResolvesEachRewardOncePerStep)
     // Once resolved, the reward stays for this step even when the decision
     // is cleared and the third currency is switched off behind it.
     game.GetRevenue().ResetBuildingRewards(kRevenueTestGemShop);
-    SetCurrency3Allowed(false);
+    test::SetConstructionCoinsEventRunning(false);
     EXPECT_EQ(walk.GetBuildingRevenueData()->m_Currency3, 5);
     EXPECT_EQ(Decision(kRevenueTestGemShop), -1) << "not decided again";
     EXPECT_FALSE(walk.MoveNext());
 
     // Whatever the data pays, the reward is resolved once per step.
-    SetCurrency3Allowed(true);
+    test::SetConstructionCoinsEventRunning(true);
     game.SetBuildingActive(kRevenueTestOdd, 4, -1);
     SaveGame::BuildingUnlockIterator odd(SaveGame::kBuildingUnlocked);
     ASSERT_TRUE(RevenueTestWalkTo(odd, kRevenueTestOdd));

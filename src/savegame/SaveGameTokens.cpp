@@ -1,5 +1,5 @@
 // The token table of the save: free-item tokens that make a price free while
-// some are left, and clothing tokens counted as owned and worn. Prices reach
+// some are held, and clothing tokens counted as owned and worn. Prices reach
 // it through the current save.
 #include "savegame/SaveGameTokens.h"
 
@@ -98,10 +98,10 @@ void SaveGameTokens::AdjustTokenMaxCount(const Symbol& tokenId, int delta)
     }
 }
 
-bool SaveGameTokens::CurrentSaveHoldsFreeToken(const Symbol& tokenId)
+int SaveGameTokens::CurrentSaveFreeTokenCount(const Symbol& typeId)
 {
     const std::shared_ptr<SaveGame> current = SaveGame::GetCurrent();
-    return current && current->GetTokens().IsTokenFree(tokenId);
+    return current ? current->GetTokens().GetTokenCount(typeId, Symbol(TOKEN_CONTEXT_FREE)) : 0;
 }
 
 } // namespace qf::app

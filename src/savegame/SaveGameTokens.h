@@ -39,8 +39,9 @@ public:
     // Moves the maximum, never below 0; an unknown token is registered with
     // the delta as its maximum when the delta is positive.
     void AdjustTokenMaxCount(const Symbol& tokenId, int delta);
-    // Prices ask this of the layer host's current save, if any.
-    static bool CurrentSaveHoldsFreeToken(const Symbol& tokenId);
+    // Prices ask this of the layer host's current save: the free items of
+    // the type held (the count in the free context); 0 without a save.
+    static int CurrentSaveFreeTokenCount(const Symbol& typeId);
 
 private:
     serialization::Array GetTokenTable();

@@ -137,19 +137,27 @@ TEST_F(SaveGameTokensTest, PricesAreFreeThroughTheCurrentSavesTokens)
 
     auto game = std::make_shared<SaveGame>();
     ASSERT_TRUE(game->IsLoaded());
-    game->RegisterToken(Symbol("OBJECT_TEST_FREE_CHAIR"), 1, Symbol(TOKEN_CONTEXT_FREE));
+    game->RegisterToken(Symbol("OBJECT_TEST_FREE_CHAIR"), 2, Symbol(TOKEN_CONTEXT_FREE));
+    ASSERT_TRUE(game->AdjustTokenCount(Symbol("OBJECT_TEST_FREE_CHAIR"), 1));
     // Without a layer host holding the save, no save is asked.
     EXPECT_EQ(price.GetCost(false), full);
+    EXPECT_EQ(price.GetFreeTokenCount(), 0);
     {
         TestAppEngine engine;
         engine.SetSaveGame(game);
+        // The count in the free context is the free items held.
+        EXPECT_EQ(price.GetFreeTokenCount(), 1);
         EXPECT_EQ(price.GetCost(false), CurrencyValue::Free);
         EXPECT_EQ(price.GetCost(true), full);
-        // The shop cart uses the token: none left, the price is back.
-        ASSERT_TRUE(game->AdjustTokenCount(Symbol("OBJECT_TEST_FREE_CHAIR"), 1));
-        EXPECT_EQ(price.GetCost(false), full);
+        // The shop cart takes the free item: none left, the price is back,
+        // though the token's maximum would allow more.
         ASSERT_TRUE(game->AdjustTokenCount(Symbol("OBJECT_TEST_FREE_CHAIR"), -1));
+        EXPECT_EQ(price.GetCost(false), full);
+        ASSERT_TRUE(game->AdjustTokenCount(Symbol("OBJECT_TEST_FREE_CHAIR"), 1));
         EXPECT_EQ(price.GetCost(false), CurrencyValue::Free);
+        // A token of another context holds no free items.
+        game->RegisterToken(Symbol("OBJECT_TEST_FREE_CHAIR"), 2, Symbol(TOKEN_CONTEXT_CLOTHING));
+        EXPECT_EQ(price.GetCost(false), full);
     }
     EXPECT_EQ(price.GetCost(false), full);
 }

@@ -1,4 +1,4 @@
-// The currency amounts and the store's switches.
+// The currency amounts and the construction-coins question.
 #include "store/CurrencyValue.h"
 
 #include "qf/math/Saturate.h"
@@ -59,17 +59,26 @@ bool IsLargerCost(const CurrencyValue& a, const CurrencyValue& b)
 }
 
 namespace {
-std::atomic<bool> s_Currency3Allowed { true };
+std::atomic<CurrencyValue::ConstructionCoinsQuery> s_ConstructionCoinsQuery {nullptr};
 } // namespace
 
-bool IsCurrency3Allowed()
+bool CurrencyValue::IsCurrency3Allowed()
 {
-    return s_Currency3Allowed.load();
+    // The game installs its test at start-up; a process without the game
+    // (a tool, a test of a lower target) keeps the earlier answer, so that
+    // its random draws for third-currency rewards stay as they were.
+    const ConstructionCoinsQuery query = s_ConstructionCoinsQuery.load();
+    return query == nullptr || query();
 }
 
-void SetCurrency3Allowed(bool allowed)
+void CurrencyValue::SetConstructionCoinsQuery(ConstructionCoinsQuery query)
 {
-    s_Currency3Allowed.store(allowed);
+    s_ConstructionCoinsQuery.store(query);
+}
+
+CurrencyValue::ConstructionCoinsQuery CurrencyValue::GetConstructionCoinsQuery()
+{
+    return s_ConstructionCoinsQuery.load();
 }
 
 } // namespace qf::app

@@ -19,6 +19,15 @@ struct CurrencyValue {
 
     // Nothing of any currency.
     static const CurrencyValue Free;
+
+    // Whether the timed construction-coins event is running, so that prices
+    // in the third currency are charged and the currency may be earned. The
+    // answer needs the trigger store and the game clock, which sit above
+    // this target: the game installs the test; without one it is true.
+    using ConstructionCoinsQuery = bool (*)();
+    static bool IsCurrency3Allowed();
+    static void SetConstructionCoinsQuery(ConstructionCoinsQuery query);
+    static ConstructionCoinsQuery GetConstructionCoinsQuery();
 };
 
 // Amount by amount, held at the 32-bit range rather than wrapping (the summed
@@ -38,10 +47,5 @@ bool IsLargerCost(const CurrencyValue& a, const CurrencyValue& b);
 // What selling a placed object pays back: int(Zebcoins x 0.1 + lifestyle
 // points x 50 + 0.5) Zebcoins and nothing else (held at the 32-bit range).
 CurrencyValue CalculateRefund(const CurrencyValue& cost);
-
-// Whether the third currency may be earned: true unless the store says
-// otherwise.
-bool IsCurrency3Allowed();
-void SetCurrency3Allowed(bool allowed);
 
 } // namespace qf::app

@@ -43,9 +43,12 @@ void InventoryPackData::GetPackTypesAndQuantities(const Symbol& pack, PackConten
     static std::once_flag s_Once;
     static SystemShutdownPointer<InventoryPackData>* s_Item = nullptr;
     std::call_once(s_Once, [] { s_Item = new SystemShutdownPointer<InventoryPackData>(new InventoryPackData()); });
-    out.clear();
-    if (const InventoryPackData* data = s_Item->Get())
-        data->GetPackContents(pack, out);
+    const InventoryPackData* data = s_Item->Get();
+    if (!data)
+        return;
+    PackContents contents;
+    data->GetPackContents(pack, contents);
+    out.insert(out.end(), contents.begin(), contents.end());
 }
 
 } // namespace qf::app

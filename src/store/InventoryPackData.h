@@ -26,7 +26,9 @@ public:
     // The data set, for the updater and for tests.
     UpdatableDatabase& GetDataSet() { return m_DataSet; }
 
-    // The game's packs, read through the data set opened on first use.
+    // Appends the pack's contents to `out`, entry by entry (a type listed
+    // twice gives two pairs); the game's packs, read through the data set
+    // opened on first use.
     static void GetPackTypesAndQuantities(const Symbol& pack, PackContents& out);
 
 private:

@@ -79,5 +79,25 @@ TEST(InventoryPackData, MissingDataSetGivesEmptyPacks)
     EXPECT_TRUE(out.empty());
 }
 
+// The inventory asks the game's packs into one list, pack after pack.
+TEST(InventoryPackData, TheGamesPacksAreAppended)
+{
+    test::DataSetFolders::Get().Reset();
+    WriteInventoryPacks("inventory_packs", {
+                                               {"PACK_A", {{"OBJECT_CHAIR", 2}}},
+                                               {"PACK_B", {{"OBJECT_BED", 1}, {"OBJECT_CHAIR", 3}}},
+                                           });
+    using Contents = InventoryPackData::PackContents;
+    Contents out {{Symbol("HELD"), 1}};
+    InventoryPackData::GetPackTypesAndQuantities(Symbol("PACK_A"), out);
+    InventoryPackData::GetPackTypesAndQuantities(Symbol("PACK_Z"), out);
+    InventoryPackData::GetPackTypesAndQuantities(Symbol("PACK_B"), out);
+    EXPECT_EQ(out, (Contents {{Symbol("HELD"), 1},
+                              {Symbol("OBJECT_CHAIR"), 2},
+                              {Symbol("OBJECT_BED"), 1},
+                              {Symbol("OBJECT_CHAIR"), 3}}));
+    test::DataSetFolders::Get().Reset();
+}
+
 } // namespace
 } // namespace qf::app

@@ -1,4 +1,5 @@
-// Reading prices and their modifications from definition entries.
+// Reading prices and their modifications from definition entries, and the
+// amount charged now.
 #include "store/Price.h"
 
 #include "qf/math/Saturate.h"
@@ -46,57 +47,72 @@ int32_t DiscountPriceAmount(int32_t amount, int percent, int32_t floor)
 
 } // namespace
 
-Price::Price(const CurrencyValue& value, const Symbol& freeToken, int unlockValue)
-    : m_FriendsCount(unlockValue), m_TokenId(freeToken), m_BasePrice(value), m_CurrentPrice(value)
+Price::Price(const CurrencyValue& value, const Symbol& typeId, int friendsRequired)
+    : m_FriendsRequired(friendsRequired), m_TypeId(typeId), m_Cost(value), m_BaseCost(value)
 {
 }
 
-Price::Price(const serialization::Object& entry, int friendsCount)
-    : m_FriendsCount(friendsCount), m_TokenId(entry.Get<Symbol>("typeid"))
+Price::Price(const serialization::Object& entry, int friendsRequired)
+    : m_FriendsRequired(friendsRequired), m_TypeId(entry.Get<Symbol>("typeid"))
 {
-    ReadPriceBase(entry, &m_BasePrice);
-    m_BasePrice.m_Currency3 = entry.Get<int32_t>("buy_price_currency3", 0);
-    m_CurrentPrice = m_BasePrice;
+    ReadPriceBase(entry, &m_Cost);
+    m_Cost.m_Currency3 = entry.Get<int32_t>("buy_price_currency3", 0);
+    m_BaseCost = m_Cost;
 }
 
 void Price::ApplyModification(const serialization::Object& entry)
 {
-    ReadPriceBase(entry, &m_BasePrice);
-    m_CurrentPrice = m_BasePrice;
+    ReadPriceBase(entry, &m_BaseCost);
+    m_Cost = m_BaseCost;
     const int32_t discountLifestylePoints = entry.Get<int32_t>("discount_price_lsp", 0);
     const int32_t discountZebcoins = entry.Get<int32_t>("discount_price_zebcoins", 0);
     if (discountLifestylePoints > 0) {
-        m_CurrentPrice = CurrencyValue{0, discountLifestylePoints, 0};
+        m_Cost = CurrencyValue{0, discountLifestylePoints, 0};
         return;
     }
     if (discountZebcoins > 0) {
-        m_CurrentPrice = CurrencyValue{discountZebcoins, 0, 0};
+        m_Cost = CurrencyValue{discountZebcoins, 0, 0};
         return;
     }
     const int32_t percent = entry.Get<int32_t>("discount_percent", 0);
     if (percent > 0 && percent < 100) {
-        m_CurrentPrice.m_Zebcoins = DiscountPriceAmount(m_BasePrice.m_Zebcoins, percent, 1);
-        m_CurrentPrice.m_LifestylePoints = DiscountPriceAmount(m_BasePrice.m_LifestylePoints, percent, 1);
-        m_CurrentPrice.m_Currency3 = DiscountPriceAmount(m_BasePrice.m_Currency3, percent, 0);
+        m_Cost.m_Zebcoins = DiscountPriceAmount(m_BaseCost.m_Zebcoins, percent, 1);
+        m_Cost.m_LifestylePoints = DiscountPriceAmount(m_BaseCost.m_LifestylePoints, percent, 1);
+        m_Cost.m_Currency3 = DiscountPriceAmount(m_BaseCost.m_Currency3, percent, 0);
     } else if (percent == 100) {
-        m_CurrentPrice = CurrencyValue::Free;
+        m_Cost = CurrencyValue::Free;
     }
 }
 
 CurrencyValue Price::GetCost(bool ignoreTokens) const
 {
-    if (!ignoreTokens && int(m_TokenId) != 0) {
-        const FreeTokenQuery query = s_PriceFreeTokenQuery.load();
-        if (query && query(m_TokenId))
-            return CurrencyValue::Free;
-    }
-    return m_CurrentPrice;
+    CurrencyValue cost = m_Cost;
+    if (m_Cost.m_Currency3 != 0 && CurrencyValue::IsCurrency3Allowed())
+        cost = CurrencyValue{0, 0, m_Cost.m_Currency3};
+    else
+        cost.m_Currency3 = 0;
+    if (!ignoreTokens && GetFreeTokenCount() >= 1)
+        return CurrencyValue::Free;
+    return cost;
+}
+
+int Price::GetFreeTokenCount() const
+{
+    if (int(m_TypeId) == 0)
+        return 0;
+    const FreeTokenQuery query = s_PriceFreeTokenQuery.load();
+    return query ? query(m_TypeId) : 0;
+}
+
+bool Price::IsOnSale() const
+{
+    return IsLargerCost(m_BaseCost, m_Cost);
 }
 
 CurrencyValue Price::GetConstructionRefund() const
 {
     const int64_t value =
-        (int64_t(m_CurrentPrice.m_Zebcoins) + kPriceRefundPerLifestylePoint * int64_t(m_CurrentPrice.m_LifestylePoints)) / 2;
+        (int64_t(m_Cost.m_Zebcoins) + kPriceRefundPerLifestylePoint * int64_t(m_Cost.m_LifestylePoints)) / 2;
     CurrencyValue refund;
     refund.m_Zebcoins = SaturateToInt32(value);
     return refund;

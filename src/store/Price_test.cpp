@@ -56,7 +56,7 @@ TEST(Price, BasePriceFromEntry)
         SCOPED_TRACE(c.m_Name);
         serialization::Database database;
         const Price price(MakePriceEntry(database, c.m_Fields), 4);
-        EXPECT_EQ(price.GetCost(true), c.m_Expected);
+        EXPECT_EQ(price.GetCurrentPrice(), c.m_Expected);
         EXPECT_EQ(price.GetBasePrice(), c.m_Expected);
         EXPECT_EQ(price.GetFriendsCount(), 4);
         EXPECT_EQ(price.GetTokenId(), Symbol("CHAIR"));
@@ -98,13 +98,120 @@ TEST(Price, ModificationSetsBaseThenDiscount)
         serialization::Database database;
         Price price(MakePriceEntry(database, c.m_Base), 0);
         price.ApplyModification(MakePriceEntry(database, c.m_Modification));
-        EXPECT_EQ(price.GetCost(true), c.m_Expected);
+        EXPECT_EQ(price.GetCurrentPrice(), c.m_Expected);
     }
 }
 
-bool PriceTestHoldsChairToken(const Symbol& tokenId)
+int PriceTestHoldsChairToken(const Symbol& typeId)
 {
-    return tokenId == Symbol("CHAIR");
+    return typeId == Symbol("CHAIR") ? 1 : 0;
+}
+
+// The free items held and whether the construction-coins event runs, as the
+// game's installed questions would answer them, for the life of the guard.
+int s_PriceTestTokens = 0;
+bool s_PriceTestEvent = false;
+
+class PriceTestWorld {
+public:
+    PriceTestWorld(int tokens, bool event)
+        : m_PreviousTokens(Price::GetFreeTokenQuery()), m_PreviousEvent(CurrencyValue::GetConstructionCoinsQuery())
+    {
+        s_PriceTestTokens = tokens;
+        s_PriceTestEvent = event;
+        Price::SetFreeTokenQuery([](const Symbol& typeId) { return typeId == Symbol("CHAIR") ? s_PriceTestTokens : 0; });
+        CurrencyValue::SetConstructionCoinsQuery([] { return s_PriceTestEvent; });
+    }
+    ~PriceTestWorld()
+    {
+        Price::SetFreeTokenQuery(m_PreviousTokens);
+        CurrencyValue::SetConstructionCoinsQuery(m_PreviousEvent);
+    }
+    PriceTestWorld(const PriceTestWorld&) = delete;
+    PriceTestWorld& operator=(const PriceTestWorld&) = delete;
+
+private:
+    Price::FreeTokenQuery m_PreviousTokens;
+    CurrencyValue::ConstructionCoinsQuery m_PreviousEvent;
+};
+
+// One price read from data and modified, in a world of held tokens and the
+// event: what is charged (with and without tokens), the regular price, the
+// sale test and what selling pays back.
+TEST(Price, WhatIsChargedFollowsTheEventAndTheTokens)
+{
+    struct Case {
+        const char* m_Name;
+        std::initializer_list<PriceField> m_Data;
+        std::initializer_list<PriceField> m_Modification;
+        bool m_Event;
+        int m_Tokens;
+        CurrencyValue m_Cost;
+        CurrencyValue m_CostIgnoringTokens;
+        CurrencyValue m_Base;
+        bool m_OnSale;
+        int m_Refund;
+        int m_ConstructionRefund;
+    };
+    const Case cases[] = {
+        {"points win over Zebcoins", {{"buy_price_zebcoins", 100}, {"buy_price_lsp", 5}}, {}, false, 0,
+         {0, 5, 0}, {0, 5, 0}, {0, 5, 0}, false, 250, 125},
+        {"third currency dropped outside the event", {{"buy_price_zebcoins", 200}, {"buy_price_currency3", 10}}, {},
+         false, 0, {200, 0, 0}, {200, 0, 0}, {200, 0, 10}, false, 20, 100},
+        {"during the event only the third currency", {{"buy_price_zebcoins", 200}, {"buy_price_currency3", 10}}, {},
+         true, 0, {0, 0, 10}, {0, 0, 10}, {200, 0, 10}, false, 20, 100},
+        {"the event leaves other prices alone", {{"buy_price_zebcoins", 200}}, {}, true, 0, {200, 0, 0},
+         {200, 0, 0}, {200, 0, 0}, false, 20, 100},
+        {"a held free item makes it free", {{"buy_price_zebcoins", 30}}, {}, false, 2, CurrencyValue::Free,
+         {30, 0, 0}, {30, 0, 0}, false, 3, 15},
+        {"no free item held", {{"buy_price_zebcoins", 30}}, {}, false, 0, {30, 0, 0}, {30, 0, 0}, {30, 0, 0},
+         false, 3, 15},
+        {"a token beats the event", {{"buy_price_currency3", 4}}, {}, true, 1, CurrencyValue::Free, {0, 0, 4},
+         {0, 0, 4}, false, 0, 0},
+        {"percent keeps one Zebcoin", {{"buy_price_zebcoins", 5}}, {{"discount_percent", 90}}, false, 0,
+         {1, 0, 0}, {1, 0, 0}, {5, 0, 0}, true, 0, 0},
+        {"percent truncates points", {{"buy_price_lsp", 10}}, {{"discount_percent", 33}}, false, 0, {0, 6, 0},
+         {0, 6, 0}, {0, 10, 0}, true, 300, 150},
+        {"a sale price in Zebcoins is on sale", {{"buy_price_zebcoins", 500}}, {{"discount_price_zebcoins", 400}},
+         false, 0, {400, 0, 0}, {400, 0, 0}, {500, 0, 0}, true, 40, 200},
+        // The lifestyle points decide, and 3 is not below 0.
+        {"a sale price in points is not on sale", {{"buy_price_zebcoins", 500}}, {{"discount_price_lsp", 3}}, false,
+         0, {0, 3, 0}, {0, 3, 0}, {500, 0, 0}, false, 150, 75},
+        {"a new regular price clears the third currency", {{"buy_price_zebcoins", 10}, {"buy_price_currency3", 6}},
+         {{"buy_price_zebcoins", 20}}, true, 0, {20, 0, 0}, {20, 0, 0}, {20, 0, 0}, false, 2, 10},
+        {"no regular price keeps the third currency", {{"buy_price_zebcoins", 10}, {"buy_price_currency3", 6}},
+         {{"discount_percent", 50}}, true, 0, {0, 0, 3}, {0, 0, 3}, {10, 0, 6}, true, 1, 2},
+        {"percent 100 is free", {{"buy_price_zebcoins", 100}}, {{"discount_percent", 100}}, false, 0,
+         CurrencyValue::Free, CurrencyValue::Free, {100, 0, 0}, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        const PriceTestWorld world(c.m_Tokens, c.m_Event);
+        serialization::Database database;
+        Price price(MakePriceEntry(database, c.m_Data), 0);
+        price.ApplyModification(MakePriceEntry(database, c.m_Modification));
+        EXPECT_EQ(price.GetCost(false), c.m_Cost);
+        EXPECT_EQ(price.GetCost(true), c.m_CostIgnoringTokens);
+        EXPECT_EQ(price.GetBasePrice(), c.m_Base);
+        EXPECT_EQ(price.IsOnSale(), c.m_OnSale);
+        EXPECT_EQ(price.GetFreeTokenCount(), c.m_Tokens);
+        EXPECT_EQ(CalculateRefund(price.GetCurrentPrice()), (CurrencyValue{c.m_Refund, 0, 0}));
+        EXPECT_EQ(price.GetConstructionRefund(), (CurrencyValue{c.m_ConstructionRefund, 0, 0}));
+        EXPECT_EQ(CurrencyValue::IsCurrency3Allowed(), c.m_Event);
+    }
+}
+
+// Outside the game (no installed questions) the third currency is allowed
+// and no free item is held.
+TEST(Price, WithoutTheGamesQuestionsTheThirdCurrencyIsAllowedAndNoTokenIsHeld)
+{
+    const PriceTestWorld world(0, false);
+    Price::SetFreeTokenQuery(nullptr);
+    CurrencyValue::SetConstructionCoinsQuery(nullptr);
+    const Price price(CurrencyValue{7, 0, 2}, Symbol("CHAIR"), 0);
+    EXPECT_TRUE(CurrencyValue::IsCurrency3Allowed());
+    EXPECT_EQ(price.GetFreeTokenCount(), 0);
+    EXPECT_EQ(price.GetCost(false), (CurrencyValue{0, 0, 2}));
 }
 
 TEST(Price, FreeTokenMakesItFreeUnlessIgnored)
@@ -125,7 +232,7 @@ TEST(Price, FreeTokenMakesItFreeUnlessIgnored)
 TEST(Price, FromAValueKeepsItsTokenAndUnlockValue)
 {
     const Price untokened(CurrencyValue{12, 3, 1}, Symbol(), 0);
-    EXPECT_EQ(untokened.GetCost(false), (CurrencyValue{12, 3, 1}));
+    EXPECT_EQ(untokened.GetCurrentPrice(), (CurrencyValue{12, 3, 1}));
     EXPECT_EQ(untokened.GetBasePrice(), (CurrencyValue{12, 3, 1}));
     EXPECT_EQ(untokened.GetFriendsCount(), 0);
     const Price::FreeTokenQuery previous = Price::GetFreeTokenQuery();

@@ -592,7 +592,7 @@ void BuildModeArcTool::CheckGoalsFloorTarget(const HouseTarget& target, int stor
 
 String BuildModeArcTool::FormatCurrency(const CurrencyValue& value) const
 {
-    if (value.m_Currency3 != 0 && IsCurrency3Allowed())
+    if (value.m_Currency3 != 0 && CurrencyValue::IsCurrency3Allowed())
         return ArcToolFormat("STRING_HUD_THIRD_CURRENCY", {value.m_Currency3});
     if (value.m_Zebcoins != 0 && value.m_LifestylePoints != 0)
         return ArcToolFormat("STRING_HUD_ZEBCOINS_AND_LIFEPOINTS", {value.m_Zebcoins, value.m_LifestylePoints});
@@ -717,7 +717,7 @@ void BuildModeArcTool::OnConfirm()
             GiveKeepOpenCondition(dialog);
             return;
         }
-        if (IsCurrency3Allowed() && !CanAffordObject(Currency::Currency3)) {
+        if (CurrencyValue::IsCurrency3Allowed() && !CanAffordObject(Currency::Currency3)) {
             MessageBox::CreateMessage(Symbol("STRING_NOT_ENOUGH_THIRD_CURRENCY_TITLE"),
                                       Symbol("STRING_NOT_ENOUGH_THIRD_CURRENCY_STORE"),
                                       Symbol("SOUND_UI_GENERIC_SELECTITEM"));

@@ -10,6 +10,7 @@
 
 #include "MessageBoxTestSupport.h"
 #include "TestAppEngine.h"
+#include "ConstructionCoinsTestEvent.h"
 #include "definitions/ZebObjectTestSupport.h"
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"
@@ -265,7 +266,7 @@ protected:
         m_Save->SetMoney(5000);
         m_Save->SetLifestylePoints(50);
         m_Save->GetProgress().SetCurrency3(0);
-        SetCurrency3Allowed(false);
+        test::SetConstructionCoinsEventRunning(false);
         OnlineManagerUtils::SetLatestFriendCount(0);
         PartyBoatLayer::SetShowHandler([this](const std::string& source) { m_Log.push_back("party-boat:" + source); });
         m_TownValue = m_Save->GetTownmapValue();
@@ -274,7 +275,7 @@ protected:
     {
         PartyBoatLayer::SetShowHandler(nullptr);
         OnlineManagerUtils::SetLatestFriendCount(0);
-        SetCurrency3Allowed(true);
+        CurrencyValue::SetConstructionCoinsQuery(nullptr);
         m_App.ClearBoxes();
         m_Mode.Deactivate();
         m_Stack.Remove(*m_GameLayerPointer);
@@ -452,11 +453,11 @@ TEST_F(BuildModeArcToolTest, CostTextsFollowTheCurrencies)
     BuildModeArcTool& tool = OpenOn(BuildModeArcTool::HouseTarget(), true, false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetCurrency3Allowed(c.currency3Allowed);
+        test::SetConstructionCoinsEventRunning(c.currency3Allowed);
         const String text = tool.FormatCurrency(c.cost);
         EXPECT_EQ(std::string(text.begin(), text.end()), c.text);
     }
-    SetCurrency3Allowed(false);
+    test::SetConstructionCoinsEventRunning(false);
     // A social item's cost is the friends it needs.
     const String friends = tool.FormatCost(Price(CurrencyValue {0, 10, 0}, Symbol(), 3));
     EXPECT_EQ(std::string(friends.begin(), friends.end()), "XXXXX[STRING_HUD_FRIENDS]XXXXX");
@@ -569,7 +570,7 @@ TEST_F(BuildModeArcToolTest, TheThirdCurrencyIsCheckedOnlyWhileItIsAllowed)
     MapObject* object = Add("OBJECT_TEST_C3", type);
     BuildModeArcTool& tool = OpenOn(object, true, false);
     Show(tool);
-    SetCurrency3Allowed(true);
+    test::SetConstructionCoinsEventRunning(true);
     Click(tool, "BTN_ACCEPT");
     EXPECT_EQ(DialogTitle(), "STRING_NOT_ENOUGH_THIRD_CURRENCY_TITLE");
     EXPECT_FALSE(tool.IsClosing());

@@ -42,14 +42,6 @@ String CatalogueLevelText(int level)
     return text;
 }
 
-// Whether the catalogue shows the item cheaper than its base price: the base
-// price is the larger cost (in the highest currency in which the two differ,
-// the current price is lower).
-bool IsCatalogueItemOnSale(const Price& price)
-{
-    return IsLargerCost(price.GetBasePrice(), price.GetCost(false));
-}
-
 // The distinct object types on the lot into `used`; whether they reach the
 // lot's limit.
 bool CollectCatalogueObjectsInUse(const House* house, std::unordered_set<Symbol>& used)
@@ -191,9 +183,7 @@ int BuildModeList::PopulateItems(const BuyCategory& category)
                 surfaceData->GetSurfaces(int(Surface::SurfaceTypeFromBuyCategory(category)));
             surfaces.assign(list.begin(), list.end());
         }
-        ListItemSorting::SortSurfacesWithTagsInfront<Surface>(surfaces, [&data](const Surface* surface) {
-            return data.GetDisplayTag(surface->m_Id, false) != Symbol();
-        });
+        ListItemSorting::SortSurfacesWithTagsInfront(surfaces, data);
         // The roof and the outer walls cover the whole house: what cannot be
         // chosen is left out rather than shown locked.
         const bool wholeHouse = category == BuyCategory(BuyCategory::Roof) ||
@@ -224,10 +214,9 @@ int BuildModeList::PopulateItems(const BuyCategory& category)
             types.assign(found.begin(), found.end());
         }
         BuildModeLayer* layer = m_Layer;
-        ListItemSorting::SortWithSpecificOrder<ObjectType>(
+        ListItemSorting::SortWithSpecificOrder(
             data.GetItemOrdering(category),
-            [layer](const ObjectType* type) { return layer != nullptr && layer->IsDisabled(type); }, types,
-            std::function<bool(const ObjectType*)>());
+            [layer](const ObjectType* type) { return layer != nullptr && layer->IsDisabled(type); }, types, data);
         for (const ObjectType* type : types) {
             if ((type->GetFlags() & ObjectType::BuildSelectable) == 0)
                 continue;
@@ -360,7 +349,7 @@ void BuildModeList::InitItemButton(const std::shared_ptr<UIButton>& button, cons
         Symbol(SOUND_UI_GENERIC_SELECTITEM));
     if (count == 0) {
         type.m_Price.DisplayOn(*button, -1);
-        m_BuildMode->GetData().SetupItemDisplay(type.GetID(), button, IsCatalogueItemOnSale(type.m_Price));
+        m_BuildMode->GetData().SetupItemDisplay(type.GetID(), button, type.m_Price.IsOnSale());
     } else {
         Price().DisplayOn(*button, count);
     }

@@ -34,6 +34,7 @@
 #include "symbols/SymbolConstants.h"
 #include "symbols/DataSetFoldersTestSupport.h"
 #include "toolkit/Thumbnail.h"
+#include "ui/StringHelper.h"
 #include "world/live/MapObject.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/ZebWorld.h"
@@ -257,6 +258,11 @@ protected:
         const auto text = button.GetCastNodeNoCreate<scene2d_new::Text>(node);
         return text ? text->GetText() : String();
     }
+    // A price amount as the test device (a tablet) shows it.
+    static String Amount(int amount, const char* format = "STRING_NUMBER_FORMAT")
+    {
+        return StringHelper::GetInstance().IntToString(amount, Symbol(format));
+    }
 
     TestAppEngine m_Engine;
     std::shared_ptr<SaveGame> m_Save;
@@ -278,18 +284,19 @@ protected:
 TEST_F(BuildModeListTest, ACategoryListsItsBuildModeTypesInCatalogueOrderWithPricesAndCountdowns)
 {
     ASSERT_EQ(m_List->PopulateItems(BuyCategory(BuyCategory::Kitchen)), 3);
-    EXPECT_EQ(Ids(), (std::vector<std::string>{"OBJECT_LIST_FRIDGE", "OBJECT_LIST_SINK", "OBJECT_LIST_OVEN"}));
+    // The countdown offer in front, then the catalogue's own order.
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"OBJECT_LIST_OVEN", "OBJECT_LIST_FRIDGE", "OBJECT_LIST_SINK"}));
     for (const auto& button : m_List->GetButtons()) {
         SCOPED_TRACE(button->GetIdentifier().c_str());
         EXPECT_TRUE(button->IsEnabled());
         EXPECT_FALSE(Shows(*button, "LOCKED"));
         EXPECT_FALSE(Shows(*button, "ITEM_CAP"));
-        EXPECT_TRUE(Text(*button, "COST_ZEBCOINS") == String(L"120"));
+        EXPECT_TRUE(Text(*button, "COST_ZEBCOINS") == Amount(120));
         EXPECT_FALSE(Shows(*button, "COST_LIFEPOINTS"));
         EXPECT_EQ(button->GetParent(), m_List.get());
     }
     ASSERT_EQ(m_List->GetCountdownButtons().size(), 1u);
-    EXPECT_EQ(m_List->GetCountdownButtons()[0].lock(), m_List->GetButtons()[2]);
+    EXPECT_EQ(m_List->GetCountdownButtons()[0].lock(), m_List->GetButtons()[0]);
     EXPECT_EQ(m_List->GetThumbnailPacks(), std::vector<std::string>{"/published/texturepacks_thumbnails/objects.m3g"});
 }
 
@@ -300,8 +307,8 @@ TEST_F(BuildModeListTest, LocksFollowTheScreensRulesInTheirOrder)
     guides->AddGuide(Symbol(GUIDE_BUILDMODE_OBJECT_TYPE), Symbol("OBJECT_LIST_SINK"));
     m_Screen->SetHelperGuide(guides);
     ASSERT_EQ(m_List->PopulateItems(BuyCategory(BuyCategory::Kitchen)), 3);
-    EXPECT_EQ(Ids(), (std::vector<std::string>{"OBJECT_LIST_SINK", "OBJECT_LIST_FRIDGE", "OBJECT_LIST_OVEN"}))
-        << "closed types go behind";
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"OBJECT_LIST_SINK", "OBJECT_LIST_OVEN", "OBJECT_LIST_FRIDGE"}))
+        << "closed types go behind, whatever their tag";
     EXPECT_TRUE(m_List->GetButtons()[0]->IsEnabled());
     for (size_t i : {1u, 2u}) {
         EXPECT_FALSE(m_List->GetButtons()[i]->IsEnabled());
@@ -347,7 +354,8 @@ TEST_F(BuildModeListTest, InventoryItemsShowTheirCountAndOpenPlacementFromTheInv
     inventory.SetQuantity(Symbol("OBJECT_LIST_SINK"), 1);
     ASSERT_EQ(m_List->PopulateInventory(BuyCategory(BuyCategory::Kitchen)), 2);
     EXPECT_EQ(Ids(), (std::vector<std::string>{"OBJECT_LIST_OVEN", "OBJECT_LIST_SINK"})) << "in stored order";
-    EXPECT_TRUE(Text(*m_List->GetButtons()[0], "COST_ZEBCOINS") == String(L"2")) << "the count in the price's place";
+    EXPECT_TRUE(Text(*m_List->GetButtons()[0], "COST_ZEBCOINS") == Amount(2, "STRING_FREE_TOKENS"))
+        << "the count in the price's place";
     EXPECT_TRUE(m_List->GetCountdownButtons().empty());
 
     ASSERT_EQ(m_Mode->CurrentState(), nullptr);
@@ -436,10 +444,10 @@ TEST_F(BuildModeListTest, AtTheLotsLimitOfDistinctTypesOnlyTypesInUseStayOpenAnd
             Place(FillerId(i).c_str());
 
         ASSERT_EQ(m_List->PopulateItems(BuyCategory(BuyCategory::Kitchen)), 3);
-        ASSERT_EQ(Ids(), (std::vector<std::string>{"OBJECT_LIST_FRIDGE", "OBJECT_LIST_SINK", "OBJECT_LIST_OVEN"}));
-        EXPECT_TRUE(m_List->GetButtons()[0]->IsEnabled()) << "a type in use may be placed again";
-        EXPECT_FALSE(Shows(*m_List->GetButtons()[0], "ITEM_CAP"));
-        for (size_t i : {1u, 2u}) {
+        ASSERT_EQ(Ids(), (std::vector<std::string>{"OBJECT_LIST_OVEN", "OBJECT_LIST_FRIDGE", "OBJECT_LIST_SINK"}));
+        EXPECT_TRUE(m_List->GetButtons()[1]->IsEnabled()) << "a type in use may be placed again";
+        EXPECT_FALSE(Shows(*m_List->GetButtons()[1], "ITEM_CAP"));
+        for (size_t i : {0u, 2u}) {
             EXPECT_EQ(m_List->GetButtons()[i]->IsEnabled(), !c.m_Capped) << i;
             EXPECT_EQ(Shows(*m_List->GetButtons()[i], "ITEM_CAP"), c.m_Capped) << i;
         }
@@ -476,13 +484,14 @@ TEST_F(BuildModeListTest, TheSaleTagGoesByTheHighestCurrencyInWhichPriceAndBaseD
     const qf::Symbol sale("STRING_SALE");
 
     ASSERT_EQ(m_List->PopulateItems(BuyCategory(BuyCategory::Kitchen)), 3);
-    ASSERT_EQ(Ids(), (std::vector<std::string>{"OBJECT_LIST_FRIDGE", "OBJECT_LIST_SINK", "OBJECT_LIST_OVEN"}));
-    EXPECT_EQ(Tag(*m_List->GetButtons()[0]), qf::Symbol()) << "a price equal to its base: no tag";
-    EXPECT_TRUE(Text(*m_List->GetButtons()[0], "COST_ZEBCOINS") == String(L"120"));
-    EXPECT_EQ(Tag(*m_List->GetButtons()[1]), sale) << "fewer lifestyle points outweigh more Zebcoins";
-    EXPECT_TRUE(Text(*m_List->GetButtons()[1], "COST_ZEBCOINS") == String(L"500"));
-    EXPECT_EQ(Tag(*m_List->GetButtons()[2]), sale) << "the sale tag before the item's own";
-    EXPECT_TRUE(Text(*m_List->GetButtons()[2], "COST_ZEBCOINS") == String(L"60"));
+    // Both sales in front, the ordered sink first; the untagged fridge after.
+    ASSERT_EQ(Ids(), (std::vector<std::string>{"OBJECT_LIST_SINK", "OBJECT_LIST_OVEN", "OBJECT_LIST_FRIDGE"}));
+    EXPECT_EQ(Tag(*m_List->GetButtons()[2]), qf::Symbol()) << "a price equal to its base: no tag";
+    EXPECT_TRUE(Text(*m_List->GetButtons()[2], "COST_ZEBCOINS") == Amount(120));
+    EXPECT_EQ(Tag(*m_List->GetButtons()[0]), sale) << "fewer lifestyle points outweigh more Zebcoins";
+    EXPECT_TRUE(Text(*m_List->GetButtons()[0], "COST_ZEBCOINS") == Amount(500));
+    EXPECT_EQ(Tag(*m_List->GetButtons()[1]), sale) << "the sale tag before the item's own";
+    EXPECT_TRUE(Text(*m_List->GetButtons()[1], "COST_ZEBCOINS") == Amount(60));
     // The countdown still runs on the oven's button: it is the item's tag.
     EXPECT_EQ(m_List->GetCountdownButtons().size(), 1u);
 }
@@ -524,18 +533,19 @@ TEST_F(BuildModeListTest, SnappingCentresTheFirstEnabledButtonThePredicateTakes)
     struct Case {
         const char* m_Name;
         std::function<bool(const std::shared_ptr<UIButton>&)> m_Predicate;
-        bool m_SinkDisabled;
+        bool m_SecondDisabled;
         float m_Offset;
     } cases[] = {
+        // The buttons in their order: oven (its countdown in front), fridge, sink.
         {"the first button", BuildModeList::SnapTruePredicate(), false, 0.0f},
-        {"the second, centred", isNot({"OBJECT_LIST_FRIDGE"}), false, 25.0f},
-        {"a disabled one is passed by", isNot({"OBJECT_LIST_FRIDGE"}), true, 50.0f},
-        {"the last, held at the end", isNot({"OBJECT_LIST_FRIDGE", "OBJECT_LIST_SINK"}), false, 50.0f},
+        {"the second, centred", isNot({"OBJECT_LIST_OVEN"}), false, 25.0f},
+        {"a disabled one is passed by", isNot({"OBJECT_LIST_OVEN"}), true, 50.0f},
+        {"the last, held at the end", isNot({"OBJECT_LIST_OVEN", "OBJECT_LIST_FRIDGE"}), false, 50.0f},
         {"none: the view stays", isNot({"OBJECT_LIST_FRIDGE", "OBJECT_LIST_SINK", "OBJECT_LIST_OVEN"}), false, 33.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
-        m_List->GetButtons()[1]->SetEnabled(!c.m_SinkDisabled);
+        m_List->GetButtons()[1]->SetEnabled(!c.m_SecondDisabled);
         m_Scrollable->SnapToOffset(33.0f);
         m_List->SnapToFirstValidItem(c.m_Predicate);
         EXPECT_FLOAT_EQ(m_Scrollable->GetScrollOffset(), c.m_Offset);

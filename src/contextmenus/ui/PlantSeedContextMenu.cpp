@@ -140,7 +140,7 @@ void PlantSeedContextMenu::PopulateList(const Inventory& inventory)
         return type->GetSuperType() != nullptr && type->GetSuperType()->GetID() == abstractType;
     });
     std::vector<const ObjectType*> types(found.begin(), found.end());
-    std::stable_sort(types.begin(), types.end(), &ListItemSorting::Comparator<ObjectType>);
+    std::stable_sort(types.begin(), types.end(), ListItemSorting::Comparator());
     for (const ObjectType* type : types)
         AddItem(*m_List, type, inventory.GetQuantity(type->GetID()), type->ObjectIsUnlocked());
     m_List->Repack();

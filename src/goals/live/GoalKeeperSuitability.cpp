@@ -36,10 +36,13 @@ namespace {
 // other currency too.
 int MoneySpent(const ObjectType& type)
 {
-    const CurrencyValue cost = type.m_Price.GetCost(true);
-    if (cost.m_LifestylePoints > 0 || cost.m_Currency3 > 0)
+    // The price's own amounts: outside the construction-coins event the
+    // amount charged drops the third currency, and such a type still asks
+    // for it.
+    const CurrencyValue& price = type.m_Price.GetCurrentPrice();
+    if (price.m_LifestylePoints > 0 || price.m_Currency3 > 0)
         return 0;
-    return cost.m_Zebcoins;
+    return type.m_Price.GetCost(true).m_Zebcoins;
 }
 
 int LotCount(LotType type)

@@ -10,6 +10,8 @@
 #include "savegame/ZebRecord.h"
 #include "RecordingOnlineManager.h"
 #include "RecordingTelemetry.h"
+#include "ConstructionCoinsTestEvent.h"
+#include "store/CurrencyValue.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +290,9 @@ TEST_F(GoalKeeperSuitabilityTest, MoneySpentCountsByCategoryAndOnlyForZebcoinPri
         { "OBJECT_T_SOFA", { 0, 0, 0, 0, 0, 0 } },
         { "OBJECT_T_LAMP", { 0, 0, 0, 0, 0, 0 } },
     };
+    // Outside the construction-coins event the sofa is charged its
+    // Zebcoins alone, yet its price asks for the third currency too.
+    test::SetConstructionCoinsEventRunning(false);
     for (const Row& row : rows) {
         const std::vector<int> before = counts();
         m_Keeper->BuyObjectTriggers(Symbol(row.bought));
@@ -297,6 +302,7 @@ TEST_F(GoalKeeperSuitabilityTest, MoneySpentCountsByCategoryAndOnlyForZebcoinPri
             spent.push_back(after[i] - before[i]);
         EXPECT_EQ(spent, row.spent) << row.bought;
     }
+    CurrencyValue::SetConstructionCoinsQuery(nullptr);
 }
 
 TEST_F(GoalKeeperSuitabilityTest, WatcherSetupValuesAndRepairNeverDuplicate)

@@ -1,70 +1,86 @@
-// The order of a catalogue's items: surfaces with a display tag first, and
-// object types in a catalogue's own order, tagged ones first, with the types a
-// filter picks moved to the back (they are shown, disabled, not dropped).
-// Which item carries a tag comes from the caller until the catalogue data
-// gives it. Templates over the item class (an object type, a surface, or a
-// test's item), which needs only its id for the specific order.
+// The house order of every catalogue: what the player can use first, locked
+// entries after them by the level that unlocks them, related entries together,
+// then by quality and price; entries that the build-mode data tags for display
+// (a countdown offer, a new item, a sale) in front, and an explicit order from
+// data where a catalogue gives one.
 #pragma once
 
 #include "symbols/ZebSymbol.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <string_view>
-#include <tuple>
 #include <vector>
 
-namespace qf::app::ListItemSorting {
+namespace qf::app {
 
-// Tagged items first; each group keeps its order.
-template <class Item>
-void SortSurfacesWithTagsInfront(std::vector<const Item*>& surfaces, const std::function<bool(const Item*)>& tagged)
-{
-    if (!tagged)
-        return;
-    std::stable_partition(surfaces.begin(), surfaces.end(), [&](const Item* surface) { return tagged(surface); });
-}
+class BuildModeData;
+class ObjectType;
+class Surface;
 
-// The items in the order of their ids in `ordering` (ids not listed follow,
-// in their order); tagged ones first; those `toBack` answers true for go
-// behind all others, in the same order among themselves. An empty function
-// answers false; a null item sorts last of its group.
-template <class Item>
-void SortWithSpecificOrder(const std::vector<Symbol>& ordering, const std::function<bool(const Item*)>& toBack,
-                           std::vector<const Item*>& items, const std::function<bool(const Item*)>& tagged)
-{
-    const auto rank = [&](const Item* item) {
-        const bool back = item && toBack && toBack(item);
-        const bool untagged = !(item && tagged && tagged(item));
-        size_t place = ordering.size();
-        if (item)
-            place = size_t(std::find(ordering.begin(), ordering.end(), item->GetID()) - ordering.begin());
-        return std::make_tuple(back, untagged, place);
-    };
-    std::stable_sort(items.begin(), items.end(), [&](const Item* a, const Item* b) { return rank(a) < rank(b); });
-}
+namespace ListItemSorting {
 
-// The shop order of two object types: true when `a` goes first. Unlocked
-// before locked (locked ones by their unlock level), then by category,
-// quality rating, Zebcoin and lifestyle-point price, and id text.
-template <class Type>
-bool Comparator(const Type* a, const Type* b)
-{
-    if (a == nullptr || b == nullptr)
-        return a != nullptr && b == nullptr;
-    const bool aLocked = !a->ObjectIsUnlocked();
-    const bool bLocked = !b->ObjectIsUnlocked();
-    const auto key = [](const Type* type, bool locked) {
-        const auto cost = type->m_Price.GetCost(false);
-        return std::make_tuple(locked, locked ? type->m_UnlockedAtLevel : 0, type->m_BuyCategory.GetBits(),
-                               type->GetQuality(), cost.m_Zebcoins, cost.m_LifestylePoints);
-    };
-    const auto aKey = key(a, aLocked);
-    const auto bKey = key(b, bLocked);
-    if (aKey != bKey)
-        return aKey < bKey;
-    return std::string_view(a->GetID().c_str()) < std::string_view(b->GetID().c_str());
-}
+// The house order's less-than: true when `a` sorts before `b`.
+struct Comparator {
+    bool operator()(const Surface* a, const Surface* b) const;
+    bool operator()(const ObjectType* a, const ObjectType* b) const;
+};
 
-} // namespace qf::app::ListItemSorting
+// What sorting with display tags knows of one entry.
+template <class Entry>
+struct TaggedEntry {
+    // The caller's filter asked for the entry to go last (never a surface).
+    bool m_MoveToBack = false;
+    // 0 countdown, 1 new, 2 sale, 3 any other tag or none.
+    int m_TagRank = 3;
+    const Entry* m_Entry = nullptr;
+    // Object types only: where the entry, or the ancestor that matched,
+    // stands in the explicit ordering, and whether it takes part in it.
+    size_t m_OrderPosition = 0;
+    bool m_InOrder = false;
+};
+
+// The surfaces' tie-break: the surface comparison.
+struct SurfaceSorter {
+    using Entry = Surface;
+    bool operator()(const TaggedEntry<Surface>& a, const TaggedEntry<Surface>& b) const;
+};
+
+// The object types' tie-break: the explicit order, then the object-type
+// comparison.
+struct SpecificOrderComparator {
+    using Entry = ObjectType;
+    bool operator()(const TaggedEntry<ObjectType>& a, const TaggedEntry<ObjectType>& b) const;
+};
+
+// Entries moved to the back last, then by tag rank, then by the tie-break.
+template <class TieBreak>
+struct MoveTagsToFrontDecorator {
+    using Decoration = TaggedEntry<typename TieBreak::Entry>;
+
+    bool operator()(const Decoration& a, const Decoration& b) const
+    {
+        if (a.m_MoveToBack != b.m_MoveToBack)
+            return !a.m_MoveToBack;
+        if (a.m_TagRank != b.m_TagRank)
+            return a.m_TagRank < b.m_TagRank;
+        return TieBreak()(a, b);
+    }
+};
+
+// The rank of a display tag: SHOP_DISPLAY_COUNTDOWN 0, SHOP_DISPLAY_NEW 1,
+// SHOP_DISPLAY_SALE 2, anything else (none included) 3.
+int GetTagRank(const Symbol& tag);
+
+// Tagged surfaces first (locked ones keep their tag), then the house order.
+void SortSurfacesWithTagsInfront(std::vector<const Surface*>& surfaces, const BuildModeData& data);
+
+// Types the filter picks (an empty filter picks none) go last, shown rather
+// than dropped; then unlocked tagged types by rank (a type whose price is
+// below its regular price counts as on sale); then the types of `ordering`,
+// matched through their parents and unlocked, in its order; then the house
+// order.
+void SortWithSpecificOrder(const std::vector<Symbol>& ordering, const std::function<bool(const ObjectType*)>& filter,
+                           std::vector<const ObjectType*>& types, const BuildModeData& data);
+
+} // namespace ListItemSorting
+} // namespace qf::app

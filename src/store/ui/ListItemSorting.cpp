@@ -1,0 +1,180 @@
+// The house order's rules over surfaces and object types, and the sorts that
+// put tagged entries and an explicit order first.
+#include "store/ui/ListItemSorting.h"
+
+#include "buildmode/ui/BuildModeData.h"
+#include "savegame/ObjectType.h"
+#include "savegame/SaveGame.h"
+#include "savegame/SurfaceData.h"
+#include "store/CurrencyValue.h"
+#include "symbols/SymbolConstants.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+
+namespace qf::app::ListItemSorting {
+namespace {
+
+int PlayerLevel()
+{
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    return save ? save->GetMetascoreLevel() : 0;
+}
+
+const Surface* SuperSurface(const Surface* surface)
+{
+    if (surface->m_Super == Symbol())
+        return nullptr;
+    const SurfaceData* data = SurfaceData::GetSurfaceData();
+    // The table answers an unknown id with its first surface, which is no
+    // super surface of this one.
+    const Surface* found = data ? data->GetSurface(surface->m_Super) : nullptr;
+    return found && found->m_Id == surface->m_Super ? found : nullptr;
+}
+
+// Lower prices first, the third currency deciding first; equal prices by
+// the entries' positions in their data, so that one file's entries never tie.
+bool CheaperFirst(const CurrencyValue& a, const CurrencyValue& b, int aPosition, int bPosition)
+{
+    if (a == b)
+        return aPosition < bPosition;
+    return IsLargerCost(b, a);
+}
+
+bool SurfaceBefore(const Surface* a, const Surface* b, int level)
+{
+    const bool aLocked = a->m_UnlockLevel > level;
+    const bool bLocked = b->m_UnlockLevel > level;
+    if (aLocked && bLocked && a->m_UnlockLevel != b->m_UnlockLevel)
+        return a->m_UnlockLevel < b->m_UnlockLevel;
+    if (aLocked != bLocked)
+        return !aLocked;
+    const Surface* aSuper = SuperSurface(a);
+    const Surface* bSuper = SuperSurface(b);
+    if (aSuper && bSuper) {
+        if (aSuper != bSuper)
+            return aSuper->m_Index < bSuper->m_Index;
+    } else if (aSuper || bSuper) {
+        return aSuper != nullptr;
+    }
+    return CheaperFirst(a->m_Price, b->m_Price, a->m_Index, b->m_Index);
+}
+
+bool ObjectTypeBefore(const ObjectType* a, const ObjectType* b, int level)
+{
+    const bool aLocked = a->m_UnlockedAtLevel > level;
+    const bool bLocked = b->m_UnlockedAtLevel > level;
+    if (aLocked && bLocked && a->m_UnlockedAtLevel != b->m_UnlockedAtLevel)
+        return a->m_UnlockedAtLevel < b->m_UnlockedAtLevel;
+    if (aLocked != bLocked)
+        return !aLocked;
+    const ObjectType* aParent = a->GetSuperType();
+    const ObjectType* bParent = b->GetSuperType();
+    if (aParent && bParent) {
+        if (aParent != bParent && aParent->GetIndex() != bParent->GetIndex())
+            return aParent->GetIndex() < bParent->GetIndex();
+    } else if (aParent || bParent) {
+        return aParent != nullptr;
+    }
+    const bool aQuality = a->IsQualityDisplayed();
+    const bool bQuality = b->IsQualityDisplayed();
+    if (aQuality != bQuality)
+        return !aQuality;
+    if (aQuality && a->GetQuality() != b->GetQuality())
+        return a->GetQuality() < b->GetQuality();
+    return CheaperFirst(a->m_Price.GetCurrentPrice(), b->m_Price.GetCurrentPrice(), a->GetIndex(), b->GetIndex());
+}
+
+} // namespace
+
+bool Comparator::operator()(const Surface* a, const Surface* b) const
+{
+    return SurfaceBefore(a, b, PlayerLevel());
+}
+
+bool Comparator::operator()(const ObjectType* a, const ObjectType* b) const
+{
+    return ObjectTypeBefore(a, b, PlayerLevel());
+}
+
+bool SurfaceSorter::operator()(const TaggedEntry<Surface>& a, const TaggedEntry<Surface>& b) const
+{
+    return Comparator()(a.m_Entry, b.m_Entry);
+}
+
+bool SpecificOrderComparator::operator()(const TaggedEntry<ObjectType>& a, const TaggedEntry<ObjectType>& b) const
+{
+    if (a.m_InOrder && b.m_InOrder) {
+        if (a.m_OrderPosition != b.m_OrderPosition)
+            return a.m_OrderPosition < b.m_OrderPosition;
+        return Comparator()(a.m_Entry, b.m_Entry);
+    }
+    if (a.m_InOrder != b.m_InOrder)
+        return a.m_InOrder;
+    return Comparator()(a.m_Entry, b.m_Entry);
+}
+
+int GetTagRank(const Symbol& tag)
+{
+    if (tag == Symbol(SHOP_DISPLAY_COUNTDOWN))
+        return 0;
+    if (tag == Symbol("SHOP_DISPLAY_NEW"))
+        return 1;
+    if (tag == Symbol(SHOP_DISPLAY_SALE))
+        return 2;
+    return 3;
+}
+
+void SortSurfacesWithTagsInfront(std::vector<const Surface*>& surfaces, const BuildModeData& data)
+{
+    using Decorator = MoveTagsToFrontDecorator<SurfaceSorter>;
+    std::vector<Decorator::Decoration> decorated;
+    decorated.reserve(surfaces.size());
+    for (const Surface* surface : surfaces) {
+        Decorator::Decoration decoration;
+        decoration.m_Entry = surface;
+        decoration.m_TagRank = GetTagRank(data.GetDisplayTag(surface->m_Id, false));
+        decorated.push_back(decoration);
+    }
+    std::stable_sort(decorated.begin(), decorated.end(), Decorator());
+    for (size_t i = 0; i < decorated.size(); ++i)
+        surfaces[i] = decorated[i].m_Entry;
+}
+
+void SortWithSpecificOrder(const std::vector<Symbol>& ordering, const std::function<bool(const ObjectType*)>& filter,
+                           std::vector<const ObjectType*>& types, const BuildModeData& data)
+{
+    // The first place of each id, looked up once per type and ancestor.
+    std::unordered_map<Symbol, size_t> places;
+    places.reserve(ordering.size());
+    for (size_t i = 0; i < ordering.size(); ++i)
+        places.emplace(ordering[i], i);
+
+    using Decorator = MoveTagsToFrontDecorator<SpecificOrderComparator>;
+    std::vector<Decorator::Decoration> decorated;
+    decorated.reserve(types.size());
+    for (const ObjectType* type : types) {
+        Decorator::Decoration decoration;
+        decoration.m_Entry = type;
+        decoration.m_MoveToBack = filter && filter(type);
+        // Locked types carry no tag: a new item the player cannot buy yet
+        // stays among the others.
+        if (type->ObjectIsUnlocked())
+            decoration.m_TagRank = GetTagRank(data.GetDisplayTag(type->GetID(), type->m_Price.IsOnSale()));
+        for (const ObjectType* matched = type; matched != nullptr; matched = matched->GetSuperType()) {
+            const auto place = places.find(matched->GetID());
+            if (place == places.end())
+                continue;
+            decoration.m_OrderPosition = place->second;
+            decoration.m_InOrder = matched->ObjectIsUnlocked();
+            break;
+        }
+        decorated.push_back(decoration);
+    }
+    std::stable_sort(decorated.begin(), decorated.end(), Decorator());
+    for (size_t i = 0; i < decorated.size(); ++i)
+        types[i] = decorated[i].m_Entry;
+}
+
+} // namespace qf::app::ListItemSorting
