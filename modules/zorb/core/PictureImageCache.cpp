@@ -8,6 +8,7 @@
 #include "zorb/core/Preferences.h"
 
 #include "qf/MainThreadQueue.h"
+#include "qf/ThreadCryptoState.h"
 
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -241,6 +242,10 @@ void PictureImageCache::WorkerLoop()
         const std::string caFile = m_CAFile;
         hold.unlock();
         PictureRef image = FetchPicture(job.m_Url, caFile);
+        // A download's TLS leaves the crypto library's state on this thread;
+        // the worker may outlive the library's own clean-up at exit, so it
+        // lets that state go after each download (the next one makes it again).
+        qf::ReleaseThreadCryptoState();
         // The result goes back to the main thread; the worker keeps nothing.
         qf::MainThreadQueue::Get().Run([done = std::move(job.m_Done), image] { done(image); }, false);
         hold.lock();
