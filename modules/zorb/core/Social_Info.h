@@ -10,6 +10,7 @@
 #include "zorb/core/Value.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,13 +52,24 @@ struct Social_Info {
     bool isConnected = false;
     bool isSocialNetworkConnected = false;
     bool isRuckusAuthenticated = false;
-    std::string ruxSessionKey;
     // Whose achievements the pending lookup is for, and the achievement
     // types once the server sent them (nothing before).
     std::string achievementsUserId;
     Value achievementTypes;
 
     void setGameVersion(std::string version) { m_GameVersion = std::move(version); }
+    // The back-end session key: the social module sets it on the main
+    // thread, while the game reads it from its own thread (a direct call).
+    void setRuxSessionKey(std::string key)
+    {
+        std::lock_guard<std::mutex> lock(m_SessionKeyLock);
+        m_RuxSessionKey = std::move(key);
+    }
+    std::string ruxSessionKey() const
+    {
+        std::lock_guard<std::mutex> lock(m_SessionKeyLock);
+        return m_RuxSessionKey;
+    }
     void setRequestId(int id) { requestId = id; }
     void setAchievementsUserId(std::string userId) { achievementsUserId = std::move(userId); }
     // The social module fills in the log-out from the social network.
@@ -68,6 +80,10 @@ struct Social_Info {
         mFacebookAgent = std::make_unique<FacebookAgent>(appId);
         return this;
     }
+
+private:
+    mutable std::mutex m_SessionKeyLock;
+    std::string m_RuxSessionKey;
 };
 
 } // namespace zorb
