@@ -11,6 +11,7 @@
 #include "zorb/core/CoreController.h"
 #include "zorb/core/OverlayEntries.h"
 #include "zorb/core/SdkStartUp.h"
+#include "zorb/core/SocialEntries.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbWire.h"
 

@@ -72,8 +72,13 @@ struct Social_Info {
     }
     void setRequestId(int id) { requestId = id; }
     void setAchievementsUserId(std::string userId) { achievementsUserId = std::move(userId); }
-    // The social module fills in the log-out from the social network.
-    void didLogoutFromSocialNetwork() {}
+    // The social module fills in the rest of the log-out from the social
+    // network (its agent's session); the object stops reporting a log-in.
+    void didLogoutFromSocialNetwork()
+    {
+        isSocialNetworkConnected = false;
+        isConnected = false;
+    }
     // Creates the social network's agent for `appId`; the object itself.
     Social_Info* initSocial(const std::string& appId)
     {
