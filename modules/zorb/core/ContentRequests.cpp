@@ -6,6 +6,8 @@
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreStates.h"
+#include "zorb/core/CoreUserInfo.h"
+#include "zorb/core/SdkStartUp.h"
 
 #include "qf/MainThreadQueue.h"
 
@@ -114,7 +116,16 @@ int GetMessage(int /*messageType*/, bool /*show*/)
     return requestId;
 }
 
-void ShowMessage() {}
+int ShowMessage()
+{
+    CheckMTXController();
+    const Value& messages = mtxUserInfo().m_Messages;
+    if (!messages.IsArray() || messages.Size() == 0)
+        return 0;
+    if (IZorbMessageAlert* alert = GetZorbMessageAlert())
+        alert->showMessages();
+    return 1;
+}
 
 void LogVNServer(int /*eventType*/, int /*keyType1*/, const std::string& /*value1*/, int /*keyType2*/,
                  const std::string& /*value2*/, double /*date*/)

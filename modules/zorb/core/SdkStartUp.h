@@ -119,6 +119,7 @@ public:
 };
 // Null: no alert exists.
 void SetZorbMessageAlert(IZorbMessageAlert* alert);
+IZorbMessageAlert* GetZorbMessageAlert();
 
 // What start-up sets beside the controller.
 struct SdkStartUpState {

@@ -279,6 +279,11 @@ void SetZorbMessageAlert(IZorbMessageAlert* alert)
     TheLifeCycle().m_Alert = alert;
 }
 
+IZorbMessageAlert* GetZorbMessageAlert()
+{
+    return TheLifeCycle().m_Alert;
+}
+
 void ResetZORBStartUp()
 {
     CoreController::Get().StopMTXTimer();

@@ -31,7 +31,7 @@ private:
     std::string m_AppId;
 };
 
-struct Social_Info {
+struct Social_Info : IGoogleAgentDelegate {
     std::string m_GameVersion;
     // The device model in lower case, blanks as "_".
     std::string m_Platform;
@@ -79,6 +79,11 @@ struct Social_Info {
         isSocialNetworkConnected = false;
         isConnected = false;
     }
+    // The contacts its Google agent fetched for the current request (240
+    // with "contactsList"), or the failure (241). The social module adds the
+    // matching of contacts to users.
+    void contactsFetched(const Value& contacts) override;
+    void contactsFetchedError(const Value& error) override;
     // Creates the social network's agent for `appId`; the object itself.
     Social_Info* initSocial(const std::string& appId)
     {
