@@ -132,8 +132,8 @@ int GetGlobalLogoMessage(const Value* overrides);
 using OverlayFactory = IZorbOverlay* (*)();
 void SetOverlayFactory(OverlayFactory factory);
 void ResetOverlayEntries();
-// The overlay's localised texts by key (KOTAN_StringManager); the overlay's
-// screens install theirs, until then the key's text is empty.
+// The overlay's localised texts by key: its string table
+// (KOTAN_StringManager) unless another lookup (a test's) is installed.
 using OverlayStringLookup = std::string (*)(const std::string& key);
 void SetOverlayStringLookup(OverlayStringLookup lookup);
 // The current social user's display name as the social module has it.
