@@ -255,6 +255,11 @@ Social_Info* CheckSocialInfo()
     return life.mSocialInfo->initSocial(userInfo.m_FacebookAppId);
 }
 
+Social_Info* GetSocialInfo()
+{
+    return TheLifeCycle().mSocialInfo.get();
+}
+
 std::optional<std::string> GetRuckusSessionKey()
 {
     LifeCycle& life = TheLifeCycle();
@@ -272,6 +277,11 @@ void SetAutoLoginFunction(int (*autoLogin)())
 void SetZorbMessageAlert(IZorbMessageAlert* alert)
 {
     TheLifeCycle().m_Alert = alert;
+}
+
+IZorbMessageAlert* GetZorbMessageAlert()
+{
+    return TheLifeCycle().m_Alert;
 }
 
 void ResetZORBStartUp()

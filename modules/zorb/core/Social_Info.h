@@ -31,7 +31,7 @@ private:
     std::string m_AppId;
 };
 
-struct Social_Info {
+struct Social_Info : IGoogleAgentDelegate {
     std::string m_GameVersion;
     // The device model in lower case, blanks as "_".
     std::string m_Platform;
@@ -72,8 +72,18 @@ struct Social_Info {
     }
     void setRequestId(int id) { requestId = id; }
     void setAchievementsUserId(std::string userId) { achievementsUserId = std::move(userId); }
-    // The social module fills in the log-out from the social network.
-    void didLogoutFromSocialNetwork() {}
+    // The social module fills in the rest of the log-out from the social
+    // network (its agent's session); the object stops reporting a log-in.
+    void didLogoutFromSocialNetwork()
+    {
+        isSocialNetworkConnected = false;
+        isConnected = false;
+    }
+    // The contacts its Google agent fetched for the current request (240
+    // with "contactsList"), or the failure (241). The social module adds the
+    // matching of contacts to users.
+    void contactsFetched(const Value& contacts) override;
+    void contactsFetchedError(const Value& error) override;
     // Creates the social network's agent for `appId`; the object itself.
     Social_Info* initSocial(const std::string& appId)
     {
