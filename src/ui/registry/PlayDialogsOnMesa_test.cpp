@@ -35,6 +35,7 @@
 #include "toolkit/Scrollable.h"
 #include "toolkit/UILayoutFactory.h"
 #include "toolkit/UIList.h"
+#include "ui/StringHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,22 @@
 
 namespace qf::app {
 namespace {
+
+// The shipped day table's flags and full names (data "days").
+Symbol ShippedDaySymbol(const char* key, int dayFlags)
+{
+    (void)key;
+    switch (dayFlags) {
+    case 1: return Symbol("STR_DAY_THURSDAY");
+    case 2: return Symbol("STR_DAY_SUNDAY");
+    case 4: return Symbol("STR_DAY_MONDAY");
+    case 8: return Symbol("STR_DAY_SATURDAY");
+    case 16: return Symbol("STR_DAY_WEDNESDAY");
+    case 32: return Symbol("STR_DAY_FRIDAY");
+    case 64: return Symbol("STR_DAY_TUESDAY");
+    default: return Symbol();
+    }
+}
 
 constexpr int kDialogWidth = LayoutFactoryTestApplication::kWidth;
 constexpr int kDialogHeight = LayoutFactoryTestApplication::kHeight;
@@ -296,8 +313,9 @@ TEST_F(PlayDialogOnMesa, TheMealListShowsItsEntriesAndScrollsToItsLast)
 
 // A grown-up Zeb's job offers for a career of three shifts on a phone's
 // screen: the teal panel in its golden rim, the Zeb's own shift first in its
-// gold rim with the quit button, the two others greyed out after it while no
-// save has unlocked their workplace, each with its shift's icon, pay and XP.
+// gold rim with its labelled quit button, the two others greyed out after it
+// while no save has unlocked their workplace, each with the career's name,
+// its shift's icon, days, hours, pay and XP.
 TEST_F(PlayDialogOnMesa, AZebsJobOffersShowThreeShiftsOfOneCareer)
 {
     const std::string folder = zt::MakeTempDir("play-dialogs-careers");
@@ -311,7 +329,7 @@ TEST_F(PlayDialogOnMesa, AZebsJobOffersShowThreeShiftsOfOneCareer)
     shifts.Set("type", Symbol("CAREER"));
     shifts.Set("target_age", Symbol("OBJECT_TEST_RENDER_ADULT"));
     shifts.Set("icon", CString("careers/chef.tif"));
-    shifts.Set("description", Symbol(STRING_CUPCAKE));
+    shifts.Set("description", Symbol("STRING_CHEF_DESCRIPTION"));
     const serialization::FieldType records(serialization::TYPE_OBJECT, 0);
     serialization::Object level = shifts.GetOrCreateArray("levels", records, 1).GetOrCreateObject(0);
     level.Set<int32_t>("income", 1200);
@@ -345,6 +363,8 @@ TEST_F(PlayDialogOnMesa, AZebsJobOffersShowThreeShiftsOfOneCareer)
         bool IsAdult() const override { return true; }
     } zeb(Symbol("ZEB_TEST_RENDER"), record.get());
 
+    // The weekdays' names as the shipped day table gives them to the game.
+    StringHelper::InstallDaySymbolFunction(&ShippedDaySymbol);
     const auto dialog = UILayoutFactory::CreateLayoutOfType<CareerDialog>(CString(CareerDialog::kLayout));
     ASSERT_TRUE(dialog);
     m_Layer.AddLayoutChild(dialog);
@@ -365,9 +385,16 @@ TEST_F(PlayDialogOnMesa, AZebsJobOffersShowThreeShiftsOfOneCareer)
     EXPECT_GT(Count(56, 180, 100, 30, isCream), 1000);
     EXPECT_GT(Count(186, 180, 100, 30, isGrey), 1000);
     EXPECT_GT(Count(314, 180, 100, 30, isGrey), 1000);
+    // The lit offer's days and hours in dark letters on its cream face, and
+    // the quit button's label in the button's salmon tint over its dark face,
+    // reaching the button's left part (the shared button's own "OK" is short).
+    const auto isDark = [](uint32_t pixel) { return Sum(pixel) < 0x180; };
+    EXPECT_GT(Count(56, 172, 110, 36, isDark), 60);
+    EXPECT_GT(Count(72, 256, 22, 16, [](uint32_t pixel) { return IsNear(pixel, 255, 120, 110); }), 15);
     // The afternoon shift's orange sun on the lit offer.
     EXPECT_GT(Count(90, 62, 40, 36, [](uint32_t pixel) { return IsNear(pixel, 0xE0, 0x7A, 0x3A); }), 100);
     EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/CareerDialogShifts.png"));
+    StringHelper::InstallDaySymbolFunction(nullptr);
 }
 
 } // namespace
