@@ -10,6 +10,7 @@
 #include "contextmenus/ui/PlantSeedContextMenu.h"
 #include "data/MealFactory.h"
 #include "definitions/ZebObjectTestSupport.h"
+#include "notifications/ui/CareerPromotionDialog.h"
 #include "notifications/ui/GoalNotification.h"
 #include "notifications/ui/TownValueRewardDialog.h"
 #include "notifications/ui/ZebCountDialog.h"
@@ -84,6 +85,8 @@ void LoadCareerFixture(ObjectFactory& objects, CareerFactory& careers)
     shifts.Set("target_age", Symbol("OBJECT_TEST_RENDER_ADULT"));
     shifts.Set("icon", CString("careers/chef.tif"));
     shifts.Set("description", Symbol("STRING_CHEF_DESCRIPTION"));
+    shifts.Set("promotion_string", Symbol("STRING_CHEF_PROMOTION_STRING"));
+    shifts.Set("promotion_header", CString("STRING_CAREER_PROMOTION_HEADER"));
     const serialization::FieldType records(serialization::TYPE_OBJECT, 0);
     serialization::Array levels = shifts.GetOrCreateArray("levels", records, 2);
     serialization::Object level = levels.GetOrCreateObject(0);
@@ -93,8 +96,10 @@ void LoadCareerFixture(ObjectFactory& objects, CareerFactory& careers)
     level.Set<int32_t>("hours_end", 1700);
     level.Set<int32_t>("flags", 31);
     level.Set("description", Symbol("STRING_CHEF_LEVEL_1"));
+    level.Set<int32_t>("unlock_lp_fallback", 20);
     // A second level, so that the first is not the top one.
     levels.GetOrCreateObject(1).Set("description", Symbol("STRING_CHEF_LEVEL_1"));
+    levels.GetOrCreateObject(1).Set<int32_t>("unlock_xp_fallback", 50);
     serialization::Array times = shifts.GetOrCreateArray("times", records, 3);
     const int32_t hours[][2] = { { 600, 1400 }, { 1400, 2200 }, { 2200, 600 } };
     const char* const icons[] = { "careers/time_morning.tif", "careers/time_afternoon.tif", "careers/ghosthunter.tif" };
@@ -502,6 +507,61 @@ TEST_F(PlayDialogOnMesa, TheInfoPanelsCareerHobbyAndJoblessRows)
     EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/CareerRows.png"));
     for (const auto& item : shown)
         m_Layer.RemoveLayoutChild(item);
+}
+
+// A promotion whose level and next level both unlock something: the purple
+// panel in its gold rim, the news under its header, the level's pay and XP,
+// and the two unlock boxes, this level's lifestyle points and the next
+// level's XP; a demotion of the same Zeb on its grey panel in a grey rim.
+TEST_F(PlayDialogOnMesa, APromotionShowsBothLevelsUnlocksAndADemotionItsGreyPanel)
+{
+    ObjectFactory objects;
+    CareerFactory careers;
+    ASSERT_NO_FATAL_FAILURE(LoadCareerFixture(objects, careers));
+    auto database = std::make_shared<serialization::Database>();
+    serialization::Object entry = database->CreateObject();
+    entry.Set("zebid", Symbol("ZEB_TEST_RENDER"));
+    auto record = std::make_shared<ZebRecord>(nullptr, database, entry);
+    record->SetObjectType(Symbol("OBJECT_TEST_RENDER_ADULT"));
+    record->SetFirstName(String(L"Ada"));
+    record->SetCareer(Symbol("CAREER_TEST_RENDER"), 0, 1, true);
+
+    struct Case {
+        const char* m_Layout;
+        const char* m_Reference;
+        bool m_Promotion;
+    };
+    const Case cases[] = {
+        { "promotion_new_unlock_and_next", "src/ui/registry/testdata/gl-references/CareerPromotion.png", true },
+        { "demotion", "src/ui/registry/testdata/gl-references/CareerDemotion.png", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Layout);
+        const auto dialog = UILayoutFactory::CreateLayoutOfType<CareerPromotionDialog>(CString(c.m_Layout));
+        ASSERT_TRUE(dialog);
+        m_Layer.AddLayoutChild(dialog);
+        dialog->SetBox(0.0f, 0.0f, float(kDialogWidth), float(kDialogHeight), false);
+        dialog->CalculateChildLayouts();
+        dialog->Setup(record.get(), Symbol("CAREER_TEST_RENDER"));
+        Show(dialog);
+
+        ExpectDimmedWorld();
+        const uint32_t panel = At(kDialogWidth / 2, 150);
+        if (c.m_Promotion) {
+            EXPECT_TRUE(IsNear(panel, 70, 52, 120)) << std::hex << panel;
+            EXPECT_TRUE(IsGold(At(38, kDialogHeight / 2))) << std::hex << At(38, kDialogHeight / 2);
+            // The unlock boxes' figures: white digits in each box.
+            const auto isWhite = [](uint32_t pixel) { return Sum(pixel) > 3 * 0xE0; };
+            EXPECT_GT(Count(120, 196, 100, 30, isWhite), 15);
+            EXPECT_GT(Count(256, 196, 100, 30, isWhite), 15);
+        } else {
+            EXPECT_TRUE(IsNear(panel, 60, 64, 80)) << std::hex << panel;
+        }
+        // The news in light letters.
+        EXPECT_GT(Count(180, 64, 170, 50, [](uint32_t pixel) { return Sum(pixel) > 3 * 0xD0; }), 40);
+        EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, c.m_Reference));
+        m_Layer.RemoveLayoutChild(dialog);
+    }
 }
 
 } // namespace
