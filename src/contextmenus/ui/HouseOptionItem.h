@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qf {
 class TextureImage;
@@ -26,6 +27,10 @@ class HouseOptionItem : public UIListItem {
 public:
     // The layout of the options and of single Zebs.
     static constexpr const char* kLayout = "btn_item_house_relocate";
+    // The layouts of households of two, of three, and of four or more.
+    static constexpr const char* kTwoZebsLayout = "btn_item_house_relocate_2zebs";
+    static constexpr const char* kThreeZebsLayout = "btn_item_house_relocate_3zebs";
+    static constexpr const char* kFourZebsLayout = "btn_item_house_relocate_4zebs";
 
     HouseOptionItem(const Symbol& identifier, const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~HouseOptionItem() override;
@@ -40,6 +45,11 @@ public:
     void SetupRelocateZeb();
     void SetupRelocateZebGroup();
     void SetupViewHouse();
+    // A Zeb that may move in: its portrait, its full name, the move price.
+    void SetupRelocateZeb(const Symbol& zebId);
+    // A household (ordered by age): its family name, the portraits of up to
+    // four of its oldest humans, their number and the household's price.
+    void SetupRelocateZebGroup(const std::vector<Symbol>& household);
     void SetupDemolishHouse();
 
     void SetupThumbnail(const std::shared_ptr<TextureImage>& image);

@@ -1,0 +1,431 @@
+// The house options' relocation: the households of the town that could move
+// into the house, who may move (and the message telling why not), the price,
+// and the save's records rewritten for the Zebs and houses that moved.
+#include "contextmenus/ui/HouseOptionsDialog.h"
+
+#include "contextmenus/ui/HouseOptionItem.h"
+#include "contextmenus/ui/HouseOptionsScene.h"
+#include "definitions/BuildableLotData.h"
+#include "game/ISceneGame.h"
+#include "notifications/ui/GameLayer.h"
+#include "people/IZebObject.h"
+#include "qf/Format.h"
+#include "qf/LogBuffer.h"
+#include "savegame/HouseRecord.h"
+#include "savegame/SaveGame.h"
+#include "savegame/SaveGameBuildings.h"
+#include "savegame/ZebRecord.h"
+#include "symbols/SymbolConstants.h"
+#include "toolkit/Scrollable.h"
+#include "toolkit/UIList.h"
+#include "toolkit/UILayoutFactory.h"
+#include "ui/StringHelper.h"
+#include "ui/dialogs/MessageBox.h"
+#include "world/IMapObject.h"
+#include "worldgrid/Tile.h"
+#include "worldview/ui/TownMapIconLayer.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace qf::app {
+
+namespace {
+
+// The going-home scene change: the house's lot, faded in.
+constexpr int32_t kGoHomeSceneKind = 2;
+constexpr int32_t kGoHomeSceneState = 97;
+
+// The Zeb's person in the scene; null when it has none.
+IZebObject* ScenePerson(const Symbol& zebId)
+{
+    const ISceneGame* scene = HouseScene();
+    return scene != nullptr ? scene->GetZeb(zebId) : nullptr;
+}
+
+bool PersonIsType(const IZebObject& person, const Symbol& type)
+{
+    const IMapObject* object = person.GetPersonObject();
+    return object != nullptr && object->IsType(type);
+}
+
+// The save's living Zebs all have their person in the scene; one that has
+// none (a scene that lags behind the save) cannot be asked about and stays
+// out of the rows.
+IZebObject* PersonOrTell(const Symbol& zebId)
+{
+    IZebObject* person = ScenePerson(zebId);
+    if (person == nullptr)
+        log::info.GetStream() << "HouseOptionsDialog: " << zebId.c_str() << " has no person in the scene\n";
+    return person;
+}
+
+CurrencyValue MovePrice(bool household)
+{
+    const BuildableLotData* lots = BuildableLotData::GetInstance();
+    if (lots == nullptr)
+        return CurrencyValue::Free;
+    return household ? lots->GetMoveZebGroupCost() : lots->GetMoveZebCost();
+}
+
+CurrencyValue Negated(const CurrencyValue& value)
+{
+    return CurrencyValue { -value.m_Zebcoins, -value.m_LifestylePoints, -value.m_Currency3 };
+}
+
+String ZebFullName(const Symbol& zebId)
+{
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    const std::shared_ptr<ZebRecord> record = save ? save->GetZebRecord(zebId) : nullptr;
+    return record ? record->GetName() : String();
+}
+
+void TellRefusal(const char* title, const char* text)
+{
+    MessageBox::CreateMessage(Symbol(title), Symbol(text), Symbol("SOUND_UI_GENERIC_SELECTITEM"));
+}
+
+void TellRefusal(const char* title, const char* text, const Symbol& namedZeb)
+{
+    MessageBox::CreateMessage(
+        Symbol(title), Format(StringHelper::GetInstance().GetLocalizedString(Symbol(text)), ZebFullName(namedZeb)),
+        Symbol("SOUND_UI_GENERIC_SELECTITEM"));
+}
+
+// The Zebs moved change the houses' counts on the town map.
+void RefreshTownMapZebCounts()
+{
+    GameLayer* game = GameLayer::GetInstance();
+    if (TownMapIconLayer* icons = game != nullptr ? game->GetTownMapIconLayer() : nullptr)
+        icons->UpdateTownMapIconZebCounts();
+}
+
+} // namespace
+
+int CompareZebsByAge::GetAgeSortIndex(const Symbol& zebId) const
+{
+    const IZebObject* person = m_Scene != nullptr ? m_Scene->GetZeb(zebId) : nullptr;
+    if (person == nullptr)
+        return 4;
+    if (person->IsAdult())
+        return 0;
+    if (PersonIsType(*person, Symbol(OBJECT_TWEEN)))
+        return 1;
+    if (PersonIsType(*person, Symbol(OBJECT_TODDLER)))
+        return 2;
+    if (PersonIsType(*person, Symbol(OBJECT_INFANT)))
+        return 3;
+    return 4;
+}
+
+std::vector<ZebGroup> HouseOptionsDialog::GetPotentiallyRelocatableZebGroups() const
+{
+    std::vector<ZebGroup> groups;
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    if (!save)
+        return groups;
+    const SaveGame::ZebIdList ids = save->GetZebIds();
+    // A house keeps one dog and one cat: another of a kind it has stays out.
+    bool targetHasDog = false;
+    bool targetHasCat = false;
+    for (const Symbol& id : ids) {
+        const std::shared_ptr<ZebRecord> record = save->GetZebRecord(id);
+        const IZebObject* person = ScenePerson(id);
+        if (!record || person == nullptr || record->GetHome() != m_HouseId)
+            continue;
+        if (PersonIsType(*person, Symbol(OBJECT_ABSTRACT_DOG)))
+            targetHasDog = true;
+        else if (PersonIsType(*person, Symbol(OBJECT_ABSTRACT_CAT)))
+            targetHasCat = true;
+    }
+    for (const Symbol& id : ids) {
+        const std::shared_ptr<ZebRecord> record = save->GetZebRecord(id);
+        if (!record || !(record->IsPet() || record->IsHuman()) || record->IsDead())
+            continue;
+        const IZebObject* person = PersonOrTell(id);
+        if (person == nullptr)
+            continue;
+        if ((targetHasDog && PersonIsType(*person, Symbol(OBJECT_ABSTRACT_DOG))) ||
+            (targetHasCat && PersonIsType(*person, Symbol(OBJECT_ABSTRACT_CAT))))
+            continue;
+        if (!AddToZebGroup(groups, id))
+            groups.push_back(ZebGroup { id });
+    }
+    const CompareZebsByAge byAge(HouseScene());
+    for (size_t i = 0; i < groups.size();) {
+        if (IsPotentiallyRelocatableZebGroup(groups[i])) {
+            std::sort(groups[i].begin(), groups[i].end(), byAge);
+            ++i;
+            continue;
+        }
+        groups[i] = std::move(groups.back());
+        groups.pop_back();
+    }
+    return groups;
+}
+
+bool HouseOptionsDialog::AddToZebGroup(std::vector<ZebGroup>& groups, const Symbol& zebId)
+{
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    const std::shared_ptr<ZebRecord> record = save ? save->GetZebRecord(zebId) : nullptr;
+    if (!record)
+        return false;
+    const Symbol home = record->GetHome();
+    for (ZebGroup& group : groups) {
+        const std::shared_ptr<ZebRecord> first = group.empty() ? nullptr : save->GetZebRecord(group.front());
+        if (first && first->GetHome() == home) {
+            group.push_back(zebId);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HouseOptionsDialog::IsPotentiallyRelocatableZebGroup(const ZebGroup& group)
+{
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    if (!save)
+        return false;
+    bool adult = false;
+    for (const Symbol& id : group) {
+        const std::shared_ptr<ZebRecord> record = save->GetZebRecord(id);
+        adult = adult || (record && record->IsAdult());
+    }
+    return adult && GetNumHumanZebsInGroup(group) >= 2;
+}
+
+int HouseOptionsDialog::GetNumHumanZebsInGroup(const ZebGroup& group)
+{
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    if (!save)
+        return 0;
+    int humans = 0;
+    for (const Symbol& id : group) {
+        const std::shared_ptr<ZebRecord> record = save->GetZebRecord(id);
+        if (record && record->IsHuman() && !record->IsDead())
+            ++humans;
+    }
+    return humans;
+}
+
+void HouseOptionsDialog::SetupRelocateZebOrZebGroup(bool household)
+{
+    m_InSubList = true;
+    SetStringValue("TEXT", StringHelper::GetInstance().GetLocalizedString(
+                               Symbol(household ? "STRING_RELOCATE_HOUSEHOLD_TITLE" : "STRING_RELOCATE_ZEB_TITLE")));
+    NewList();
+    if (household) {
+        for (const ZebGroup& group : GetPotentiallyRelocatableZebGroups()) {
+            const std::shared_ptr<HouseOptionItem> item = AddZebGroupListItem(
+                group, [group](HouseOptionItem* added) { added->SetupRelocateZebGroup(group); },
+                [this, group] { OnRelocateZebGroup(group); });
+            if (item && !CanRelocateZebGroup(group, false))
+                item->SetDisabled();
+        }
+        return;
+    }
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    if (!save)
+        return;
+    for (const Symbol& id : save->GetAdultZebIds()) {
+        if (PersonOrTell(id) == nullptr)
+            continue;
+        const std::shared_ptr<HouseOptionItem> item = AddListItem(
+            id, [id](HouseOptionItem* added) { added->SetupRelocateZeb(id); }, [this, id] { OnRelocateZeb(id); });
+        if (item && !CanRelocateZeb(id, false))
+            item->SetDisabled();
+    }
+}
+
+std::shared_ptr<HouseOptionItem> HouseOptionsDialog::AddZebGroupListItem(
+    const ZebGroup& group, const std::function<void(HouseOptionItem*)>& setup, std::function<void()> click)
+{
+    if (group.empty())
+        return nullptr;
+    const int humans = GetNumHumanZebsInGroup(group);
+    const char* layout = humans == 2   ? HouseOptionItem::kTwoZebsLayout
+                         : humans == 3 ? HouseOptionItem::kThreeZebsLayout
+                                       : HouseOptionItem::kFourZebsLayout;
+    const std::shared_ptr<HouseOptionItem> item =
+        UILayoutFactory::CreateLayoutOfType<HouseOptionItem>(group.front(), CString(layout));
+    if (!item)
+        return nullptr;
+    if (setup)
+        setup(item.get());
+    item->SetClickHandler(std::move(click));
+    if (m_List)
+        m_List->AddListItem(item);
+    return item;
+}
+
+bool HouseOptionsDialog::CanRelocateZeb(const Symbol& zebId, bool interactive)
+{
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    const IZebObject* person = ScenePerson(zebId);
+    const ZebRecord* record = person != nullptr ? person->GetZebRecord() : nullptr;
+    // Without its person nothing of the rules can be asked.
+    if (!save || record == nullptr)
+        return false;
+    const Symbol home = record->GetHome();
+    if (interactive && !CheckMoney(MovePrice(false), "Relocate Zeb"))
+        return false;
+    const char* title = nullptr;
+    const char* text = nullptr;
+    bool named = false;
+    if (record->IsMarried()) {
+        title = "STRING_RELOCATE_ZEB_TITLE";
+        text = "STRING_RELOCATE_MARRIED_TEXT";
+    } else if (person->IsBabysitting()) {
+        title = "STRING_BABYSITTER";
+        text = "STRING_BABYSITTER_MSG";
+    } else if (person->NeedsToTakeCareOfBabyInCot()) {
+        title = "STRING_BABYSITTER";
+        text = "STRING_BABYBUILDING_MSG";
+    } else if (record->HasActiveAction()) {
+        title = "STRING_RELOCATE_ZEB_TITLE";
+        text = "STRING_DELETE_ZEB_RELOCATE_BUSY";
+        named = true;
+    } else if (record->IsAdult() && save->IsChildLivingAtHouse(home) && save->GetAdultCountLivingAtHouse(home) == 1) {
+        title = "STRING_RELOCATE_ZEB_TITLE";
+        text = "STRING_DELETE_ZEB_BABYSITTER";
+        named = true;
+    }
+    if (text == nullptr)
+        return true;
+    if (interactive) {
+        if (named)
+            TellRefusal(title, text, zebId);
+        else
+            TellRefusal(title, text);
+    }
+    return false;
+}
+
+bool HouseOptionsDialog::CanRelocateZebGroup(const ZebGroup& group, bool interactive)
+{
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    if (!save || group.empty())
+        return false;
+    if (interactive && !CheckMoney(MovePrice(true), "Relocate ZebGroup"))
+        return false;
+    const std::shared_ptr<ZebRecord> firstRecord = save->GetZebRecord(group.front());
+    const Symbol source = firstRecord ? firstRecord->GetMapLocation() : Symbol();
+    int infants = 0;
+    int adults = 0;
+    int tweens = 0;
+    int smallChildren = 0;
+    for (const Symbol& id : group) {
+        const IZebObject* person = ScenePerson(id);
+        const ZebRecord* record = person != nullptr ? person->GetZebRecord() : nullptr;
+        if (record == nullptr)
+            return false;
+        if (record->HasActiveAction() && !record->IsPet()) {
+            if (interactive)
+                TellRefusal("STRING_RELOCATE_HOUSEHOLD_TITLE", "STRING_DELETE_ZEB_RELOCATE_BUSY", group.front());
+            return false;
+        }
+        const bool infant = PersonIsType(*person, Symbol(OBJECT_INFANT));
+        if (infant)
+            ++infants;
+        if (person->IsAdult())
+            ++adults;
+        else if (PersonIsType(*person, Symbol(OBJECT_TWEEN)))
+            ++tweens;
+        else if (infant || PersonIsType(*person, Symbol(OBJECT_TODDLER)))
+            ++smallChildren;
+    }
+    const Symbol babyHouse = save->GetBuildings().GetBabyConstructionHouse();
+    if (babyHouse != Symbol() && source == babyHouse) {
+        if (interactive)
+            TellRefusal("STRING_BABYSITTER", "STRING_BABYBUILDING_MSG");
+        return false;
+    }
+    if (save->GetAdultCountAtHouse(source) + save->GetTweenCountAtHouse(source) == adults + tweens &&
+        smallChildren < save->GetInfantCountAtHouse(source) + save->GetToddlerCountAtHouse(source)) {
+        if (interactive)
+            TellRefusal("STRING_BABYSITTER", "STRING_BABYSITTER_MSG");
+        return false;
+    }
+    const std::shared_ptr<HouseRecord> target = save->GetHouseRecord(m_HouseId);
+    if (infants >= 1 && (!target || target->GetRoomCount() == 0)) {
+        if (interactive)
+            TellRefusal("STRING_RELOCATE_HOUSEHOLD_TITLE", "STRING_DIALOG_NO_ROOM_FOR_INFANT");
+        return false;
+    }
+    return true;
+}
+
+void HouseOptionsDialog::OnRelocateZeb(const Symbol& zebId)
+{
+    if (GetTransitionState() != TRANSITION_STATE_SHOWN || !CanRelocateZeb(zebId, true))
+        return;
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    if (!save)
+        return;
+    const std::shared_ptr<ZebRecord> record = save->GetZebRecord(zebId);
+    const std::shared_ptr<HouseRecord> source = record ? save->GetHouseRecord(record->GetHome()) : nullptr;
+    const std::shared_ptr<HouseRecord> target = save->GetHouseRecord(m_HouseId);
+    // A move that cannot be written into the save is not paid for.
+    if (!source || !target) {
+        log::info.GetStream() << "HouseOptionsDialog: " << zebId.c_str() << " cannot move from "
+                              << (record ? record->GetHome().c_str() : "") << " into " << m_HouseId.c_str()
+                              << ", a house the save does not hold\n";
+        return;
+    }
+    save->GetProgress().AdjustCurrency(Negated(MovePrice(false)), L"Relocate Zeb");
+    target->SetSurname(source->GetSurname());
+    record->SetHome(m_HouseId);
+    record->SetMapLocation(m_HouseId);
+    RefreshTownMapZebCounts();
+    const Symbol house = m_HouseId;
+    CloseNotification();
+    if (ISceneGame* scene = HouseScene())
+        scene->ChangeSceneWithFade(kGoHomeSceneKind, kGoHomeSceneState, house);
+}
+
+void HouseOptionsDialog::OnRelocateZebGroup(const ZebGroup& group)
+{
+    if (GetTransitionState() != TRANSITION_STATE_SHOWN || !CanRelocateZebGroup(group, true))
+        return;
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    const std::shared_ptr<HouseRecord> target = save ? save->GetHouseRecord(m_HouseId) : nullptr;
+    // Zebs living in a house the save does not hold would be lost to the
+    // town: such a move is neither paid for nor made.
+    if (!target) {
+        log::info.GetStream() << "HouseOptionsDialog: no household can move into " << m_HouseId.c_str()
+                              << ", a house the save does not hold\n";
+        return;
+    }
+    save->GetProgress().AdjustCurrency(Negated(MovePrice(true)), L"Relocate ZebGroup");
+    bool first = true;
+    for (const Symbol& id : group) {
+        const std::shared_ptr<ZebRecord> record = save->GetZebRecord(id);
+        if (!record)
+            continue;
+        const std::shared_ptr<HouseRecord> home = save->GetHouseRecord(record->GetHome());
+        if (first && home)
+            target->SetSurname(home->GetSurname());
+        first = false;
+        if (record->IsInfant() && home) {
+            // The infant's cot comes along; the house places it when it is
+            // next built.
+            const ObjectRecord cot = home->GetFirstObjectRecord(Symbol(OBJECT_ABSTRACT_COT));
+            if (cot.IsValid()) {
+                const Symbol cotType = cot.GetType();
+                home->RemoveObject(cot);
+                target->AddObject(cotType, Tile::Zero, 0);
+                target->SetRelocateCots(true);
+            }
+        }
+        record->SetHome(m_HouseId);
+        record->SetMapLocation(m_HouseId);
+    }
+    RefreshTownMapZebCounts();
+    const Symbol house = m_HouseId;
+    CloseNotification();
+    if (ISceneGame* scene = HouseScene())
+        scene->ChangeSceneWithFade(kGoHomeSceneKind, kGoHomeSceneState, house);
+}
+
+} // namespace qf::app
