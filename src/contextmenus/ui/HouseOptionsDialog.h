@@ -20,6 +20,7 @@ namespace qf::app {
 
 class HouseOptionItem;
 class IMapObject;
+class IZebObject;
 class ISceneGame;
 class UIList;
 
@@ -35,6 +36,8 @@ public:
     // 0 adult, 1 tween, 2 toddler, 3 infant, 4 anything else (also a Zeb
     // that has no person in the scene).
     int GetAgeSortIndex(const Symbol& zebId) const;
+    // The same for the person itself.
+    static int AgeSortIndex(const IZebObject* person);
     bool operator()(const Symbol& a, const Symbol& b) const { return GetAgeSortIndex(a) < GetAgeSortIndex(b); }
 
 private:

@@ -105,7 +105,11 @@ void RefreshTownMapZebCounts()
 
 int CompareZebsByAge::GetAgeSortIndex(const Symbol& zebId) const
 {
-    const IZebObject* person = m_Scene != nullptr ? m_Scene->GetZeb(zebId) : nullptr;
+    return AgeSortIndex(m_Scene != nullptr ? m_Scene->GetZeb(zebId) : nullptr);
+}
+
+int CompareZebsByAge::AgeSortIndex(const IZebObject* person)
+{
     if (person == nullptr)
         return 4;
     if (person->IsAdult())
@@ -125,42 +129,87 @@ std::vector<ZebGroup> HouseOptionsDialog::GetPotentiallyRelocatableZebGroups() c
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     if (!save)
         return groups;
-    const SaveGame::ZebIdList ids = save->GetZebIds();
+    // Each record and person is read once: the rows are built again for
+    // every main row and every household row.
+    struct Candidate {
+        Symbol m_Id;
+        std::shared_ptr<ZebRecord> m_Record;
+        Symbol m_Home;
+        const IZebObject* m_Person;
+    };
+    std::vector<Candidate> town;
+    for (const Symbol& id : save->GetZebIds())
+        if (std::shared_ptr<ZebRecord> record = save->GetZebRecord(id)) {
+            const Symbol home = record->GetHome();
+            town.push_back(Candidate { id, std::move(record), home, ScenePerson(id) });
+        }
     // A house keeps one dog and one cat: another of a kind it has stays out.
     bool targetHasDog = false;
     bool targetHasCat = false;
-    for (const Symbol& id : ids) {
-        const std::shared_ptr<ZebRecord> record = save->GetZebRecord(id);
-        const IZebObject* person = ScenePerson(id);
-        if (!record || person == nullptr || record->GetHome() != m_HouseId)
+    for (const Candidate& zeb : town) {
+        if (zeb.m_Person == nullptr || zeb.m_Home != m_HouseId)
             continue;
-        if (PersonIsType(*person, Symbol(OBJECT_ABSTRACT_DOG)))
+        if (PersonIsType(*zeb.m_Person, Symbol(OBJECT_ABSTRACT_DOG)))
             targetHasDog = true;
-        else if (PersonIsType(*person, Symbol(OBJECT_ABSTRACT_CAT)))
+        else if (PersonIsType(*zeb.m_Person, Symbol(OBJECT_ABSTRACT_CAT)))
             targetHasCat = true;
     }
-    for (const Symbol& id : ids) {
-        const std::shared_ptr<ZebRecord> record = save->GetZebRecord(id);
-        if (!record || !(record->IsPet() || record->IsHuman()) || record->IsDead())
+    // A household, with what deciding on it and ordering it needs.
+    struct Household {
+        Symbol m_Home;
+        std::vector<std::pair<int, Symbol>> m_MembersByAge;
+        int m_Humans = 0;
+        bool m_Adult = false;
+    };
+    std::vector<Household> households;
+    for (const Candidate& zeb : town) {
+        const ZebRecord& record = *zeb.m_Record;
+        // Each of these reads the save: the cheap test first, the others
+        // only when they still decide something.
+        if (record.IsDead())
             continue;
-        const IZebObject* person = PersonOrTell(id);
-        if (person == nullptr)
+        const bool adult = record.IsAdult();
+        const bool human = adult || record.IsHuman();
+        if (!human && !record.IsPet())
             continue;
-        if ((targetHasDog && PersonIsType(*person, Symbol(OBJECT_ABSTRACT_DOG))) ||
-            (targetHasCat && PersonIsType(*person, Symbol(OBJECT_ABSTRACT_CAT))))
+        if (zeb.m_Person == nullptr) {
+            PersonOrTell(zeb.m_Id);
             continue;
-        if (!AddToZebGroup(groups, id))
-            groups.push_back(ZebGroup { id });
+        }
+        if ((targetHasDog && PersonIsType(*zeb.m_Person, Symbol(OBJECT_ABSTRACT_DOG))) ||
+            (targetHasCat && PersonIsType(*zeb.m_Person, Symbol(OBJECT_ABSTRACT_CAT))))
+            continue;
+        Household* joined = nullptr;
+        for (Household& household : households)
+            if (household.m_Home == zeb.m_Home) {
+                joined = &household;
+                break;
+            }
+        if (joined == nullptr) {
+            households.push_back(Household { zeb.m_Home, {}, 0, false });
+            joined = &households.back();
+        }
+        joined->m_MembersByAge.emplace_back(CompareZebsByAge::AgeSortIndex(zeb.m_Person), zeb.m_Id);
+        joined->m_Humans += human ? 1 : 0;
+        joined->m_Adult = joined->m_Adult || adult;
     }
-    const CompareZebsByAge byAge(HouseScene());
-    for (size_t i = 0; i < groups.size();) {
-        if (IsPotentiallyRelocatableZebGroup(groups[i])) {
-            std::sort(groups[i].begin(), groups[i].end(), byAge);
+    for (size_t i = 0; i < households.size();) {
+        Household& household = households[i];
+        if (household.m_Humans >= 2 && household.m_Adult) {
+            std::sort(household.m_MembersByAge.begin(), household.m_MembersByAge.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
             ++i;
             continue;
         }
-        groups[i] = std::move(groups.back());
-        groups.pop_back();
+        household = std::move(households.back());
+        households.pop_back();
+    }
+    groups.reserve(households.size());
+    for (const Household& household : households) {
+        ZebGroup& group = groups.emplace_back();
+        group.reserve(household.m_MembersByAge.size());
+        for (const auto& member : household.m_MembersByAge)
+            group.push_back(member.second);
     }
     return groups;
 }
