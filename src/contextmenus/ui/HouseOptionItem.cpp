@@ -27,14 +27,6 @@ Price ValuePrice(const CurrencyValue& value)
     return Price(value, Symbol(), 0);
 }
 
-CurrencyValue MoveCost(bool household)
-{
-    const BuildableLotData* lots = BuildableLotData::GetInstance();
-    if (lots == nullptr)
-        return CurrencyValue::Free;
-    return household ? lots->GetMoveZebGroupCost() : lots->GetMoveZebCost();
-}
-
 bool AsksForSomething(const CurrencyValue& cost)
 {
     return cost.m_Currency3 > 0 || cost.m_LifestylePoints > 0 || cost.m_Zebcoins > 0;
@@ -68,6 +60,14 @@ HouseOptionItem::HouseOptionItem(const Symbol& identifier,
 }
 
 HouseOptionItem::~HouseOptionItem() = default;
+
+CurrencyValue HouseOptionItem::MoveCost(bool household)
+{
+    const BuildableLotData* lots = BuildableLotData::GetInstance();
+    if (lots == nullptr)
+        return CurrencyValue::Free;
+    return household ? lots->GetMoveZebGroupCost() : lots->GetMoveZebCost();
+}
 
 void HouseOptionItem::Setup(const CString& thumbnail, const String& text, const Price& price, bool hideWhenFree)
 {

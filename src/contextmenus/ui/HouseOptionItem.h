@@ -5,6 +5,7 @@
 #pragma once
 
 #include "qf/String.h"
+#include "store/CurrencyValue.h"
 #include "toolkit/UIListItem.h"
 
 #include <functional>
@@ -34,6 +35,10 @@ public:
 
     HouseOptionItem(const Symbol& identifier, const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~HouseOptionItem() override;
+
+    // The price of moving one Zeb or a household (the lot data's; nothing
+    // without it).
+    static CurrencyValue MoveCost(bool household);
 
     // The thumbnail (none for an empty path), the text and the price; with
     // `hideWhenFree` a price that asks for nothing, or that a token the

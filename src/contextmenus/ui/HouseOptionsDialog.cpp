@@ -147,8 +147,15 @@ std::shared_ptr<HouseOptionItem> HouseOptionsDialog::AddListItem(const Symbol& i
                                                                  const std::function<void(HouseOptionItem*)>& setup,
                                                                  std::function<void()> click)
 {
+    return AddItemOfLayout(identifier, HouseOptionItem::kLayout, setup, std::move(click));
+}
+
+std::shared_ptr<HouseOptionItem> HouseOptionsDialog::AddItemOfLayout(const Symbol& identifier, const char* layout,
+                                                                     const std::function<void(HouseOptionItem*)>& setup,
+                                                                     std::function<void()> click)
+{
     const std::shared_ptr<HouseOptionItem> item =
-        UILayoutFactory::CreateLayoutOfType<HouseOptionItem>(identifier, CString(HouseOptionItem::kLayout));
+        UILayoutFactory::CreateLayoutOfType<HouseOptionItem>(identifier, CString(layout));
     if (!item)
         return nullptr;
     if (setup)

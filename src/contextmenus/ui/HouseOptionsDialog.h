@@ -112,6 +112,12 @@ private:
     void SetupRelocateZebOrZebGroup(bool household);
     // A new empty row, handed to the scroll area.
     void NewList();
+    // The item of the layout, set up, clickable and appended to the row.
+    std::shared_ptr<HouseOptionItem> AddItemOfLayout(const Symbol& identifier, const char* layout,
+                                                     const std::function<void(HouseOptionItem*)>& setup,
+                                                     std::function<void()> click);
+    // After a move: the town map's counts, then the house's lot.
+    void FinishMove();
 
     std::shared_ptr<UIList> m_List;
     IMapObject* m_MapObject = nullptr;

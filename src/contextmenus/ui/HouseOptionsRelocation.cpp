@@ -5,7 +5,6 @@
 
 #include "contextmenus/ui/HouseOptionItem.h"
 #include "contextmenus/ui/HouseOptionsScene.h"
-#include "definitions/BuildableLotData.h"
 #include "game/ISceneGame.h"
 #include "notifications/ui/GameLayer.h"
 #include "people/IZebObject.h"
@@ -16,9 +15,6 @@
 #include "savegame/SaveGameBuildings.h"
 #include "savegame/ZebRecord.h"
 #include "symbols/SymbolConstants.h"
-#include "toolkit/Scrollable.h"
-#include "toolkit/UIList.h"
-#include "toolkit/UILayoutFactory.h"
 #include "ui/StringHelper.h"
 #include "ui/dialogs/MessageBox.h"
 #include "world/IMapObject.h"
@@ -59,14 +55,6 @@ IZebObject* PersonOrTell(const Symbol& zebId)
     if (person == nullptr)
         log::info.GetStream() << "HouseOptionsDialog: " << zebId.c_str() << " has no person in the scene\n";
     return person;
-}
-
-CurrencyValue MovePrice(bool household)
-{
-    const BuildableLotData* lots = BuildableLotData::GetInstance();
-    if (lots == nullptr)
-        return CurrencyValue::Free;
-    return household ? lots->GetMoveZebGroupCost() : lots->GetMoveZebCost();
 }
 
 CurrencyValue Negated(const CurrencyValue& value)
@@ -296,16 +284,7 @@ std::shared_ptr<HouseOptionItem> HouseOptionsDialog::AddZebGroupListItem(
     const char* layout = humans == 2   ? HouseOptionItem::kTwoZebsLayout
                          : humans == 3 ? HouseOptionItem::kThreeZebsLayout
                                        : HouseOptionItem::kFourZebsLayout;
-    const std::shared_ptr<HouseOptionItem> item =
-        UILayoutFactory::CreateLayoutOfType<HouseOptionItem>(group.front(), CString(layout));
-    if (!item)
-        return nullptr;
-    if (setup)
-        setup(item.get());
-    item->SetClickHandler(std::move(click));
-    if (m_List)
-        m_List->AddListItem(item);
-    return item;
+    return AddItemOfLayout(group.front(), layout, setup, std::move(click));
 }
 
 bool HouseOptionsDialog::CanRelocateZeb(const Symbol& zebId, bool interactive)
@@ -317,7 +296,7 @@ bool HouseOptionsDialog::CanRelocateZeb(const Symbol& zebId, bool interactive)
     if (!save || record == nullptr)
         return false;
     const Symbol home = record->GetHome();
-    if (interactive && !CheckMoney(MovePrice(false), "Relocate Zeb"))
+    if (interactive && !CheckMoney(HouseOptionItem::MoveCost(false), "Relocate Zeb"))
         return false;
     const char* title = nullptr;
     const char* text = nullptr;
@@ -356,7 +335,7 @@ bool HouseOptionsDialog::CanRelocateZebGroup(const ZebGroup& group, bool interac
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     if (!save || group.empty())
         return false;
-    if (interactive && !CheckMoney(MovePrice(true), "Relocate ZebGroup"))
+    if (interactive && !CheckMoney(HouseOptionItem::MoveCost(true), "Relocate ZebGroup"))
         return false;
     const std::shared_ptr<ZebRecord> firstRecord = save->GetZebRecord(group.front());
     const Symbol source = firstRecord ? firstRecord->GetMapLocation() : Symbol();
@@ -405,6 +384,16 @@ bool HouseOptionsDialog::CanRelocateZebGroup(const ZebGroup& group, bool interac
     return true;
 }
 
+void HouseOptionsDialog::FinishMove()
+{
+    RefreshTownMapZebCounts();
+    // Closing may let the dialog go.
+    const Symbol house = m_HouseId;
+    CloseNotification();
+    if (ISceneGame* scene = HouseScene())
+        scene->ChangeSceneWithFade(kGoHomeSceneKind, kGoHomeSceneState, house);
+}
+
 void HouseOptionsDialog::OnRelocateZeb(const Symbol& zebId)
 {
     if (GetTransitionState() != TRANSITION_STATE_SHOWN || !CanRelocateZeb(zebId, true))
@@ -422,15 +411,11 @@ void HouseOptionsDialog::OnRelocateZeb(const Symbol& zebId)
                               << ", a house the save does not hold\n";
         return;
     }
-    save->GetProgress().AdjustCurrency(Negated(MovePrice(false)), L"Relocate Zeb");
+    save->GetProgress().AdjustCurrency(Negated(HouseOptionItem::MoveCost(false)), L"Relocate Zeb");
     target->SetSurname(source->GetSurname());
     record->SetHome(m_HouseId);
     record->SetMapLocation(m_HouseId);
-    RefreshTownMapZebCounts();
-    const Symbol house = m_HouseId;
-    CloseNotification();
-    if (ISceneGame* scene = HouseScene())
-        scene->ChangeSceneWithFade(kGoHomeSceneKind, kGoHomeSceneState, house);
+    FinishMove();
 }
 
 void HouseOptionsDialog::OnRelocateZebGroup(const ZebGroup& group)
@@ -446,7 +431,7 @@ void HouseOptionsDialog::OnRelocateZebGroup(const ZebGroup& group)
                               << ", a house the save does not hold\n";
         return;
     }
-    save->GetProgress().AdjustCurrency(Negated(MovePrice(true)), L"Relocate ZebGroup");
+    save->GetProgress().AdjustCurrency(Negated(HouseOptionItem::MoveCost(true)), L"Relocate ZebGroup");
     bool first = true;
     for (const Symbol& id : group) {
         const std::shared_ptr<ZebRecord> record = save->GetZebRecord(id);
@@ -470,11 +455,7 @@ void HouseOptionsDialog::OnRelocateZebGroup(const ZebGroup& group)
         record->SetHome(m_HouseId);
         record->SetMapLocation(m_HouseId);
     }
-    RefreshTownMapZebCounts();
-    const Symbol house = m_HouseId;
-    CloseNotification();
-    if (ISceneGame* scene = HouseScene())
-        scene->ChangeSceneWithFade(kGoHomeSceneKind, kGoHomeSceneState, house);
+    FinishMove();
 }
 
 } // namespace qf::app
