@@ -100,6 +100,8 @@ public:
     UILayoutFactory* GetLayoutFactory() override { return &m_Layouts; }
     const std::shared_ptr<FadeLayer>& GetFadeLayer() const override { return m_Fade; }
     const std::shared_ptr<NotificationLayer>& GetNotificationLayer() const override { return m_Notifications; }
+    // None unless a test that answers message boxes puts one in.
+    const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const override { return m_Director; }
     int GetWidth() const override { return 480; }
     int GetHeight() const override { return 320; }
 
@@ -110,6 +112,7 @@ public:
     std::shared_ptr<NotificationLayer> m_Notifications;
     TraitData m_Traits;
     int m_ObjectCacheClears = 0;
+    std::shared_ptr<NotificationDirector> m_Director;
 };
 
 class MAZLayerScreenFixture : public testing::Test {

@@ -6,6 +6,9 @@
 
 #include "maz/ui/MAZLayerTestSupport.h"
 
+#include "MessageBoxTestSupport.h"
+#include "RecordingNotificationDirector.h"
+
 #include "maz/MAZEditorUI.h"
 #include "maz/ui/MAZListItemOutfit.h"
 #include "maz/ui/MAZListItemPart.h"
@@ -312,6 +315,107 @@ TEST_F(MAZWidgetScreen, ThePersonalityMenuListsThePersonasAndBackKeepsTheAccepte
     EXPECT_EQ(menu->GetSelectedPersona(), other);
     EXPECT_EQ(screen->GetTraitKeeper()->GetPersona(), other);
     EXPECT_TRUE(Shown(*widget, "BTN_PERSONALITY"));
+}
+
+
+// A priced part asks before it is bought: no puts back what was worn and
+// selects it again, even when the list was rebuilt or the screen closed
+// while the box was open; yes buys it.
+class MAZWidgetPurchase : public MAZWidgetScreen {
+protected:
+    void SetUp() override
+    {
+        MAZWidgetScreen::SetUp();
+        m_Director = std::make_shared<RecordingNotificationDirector>();
+        m_Application.m_Director = m_Director;
+    }
+    void TearDown() override { m_Application.m_Director.reset(); }
+
+    std::shared_ptr<MessageBoxDialog> LastBox() const
+    {
+        const auto boxes = m_Director->GetMessageBoxes();
+        return boxes.empty() ? nullptr : std::static_pointer_cast<MessageBoxDialog>(boxes.back());
+    }
+    // A torso item other than the one worn.
+    static std::shared_ptr<MAZListItemPart> OtherTop(const MAZLayer& screen, UIList& torso)
+    {
+        const Symbol worn = MAZWidget::CreateButtonID(screen.GetSelectedPart(MAZDescription::TorsoType),
+                                                      screen.GetPartSelectedColor(MAZDescription::TorsoType));
+        for (const auto& child : torso.GetChildren()) {
+            if (Symbol(child->GetIdentifier()) != worn)
+                return std::dynamic_pointer_cast<MAZListItemPart>(child);
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<RecordingNotificationDirector> m_Director;
+};
+
+TEST_F(MAZWidgetPurchase, NoPutsBackTheWornPartEvenAfterTheListWasRebuilt)
+{
+    for (const bool rebuild : {false, true}) {
+        SCOPED_TRACE(rebuild ? "the list rebuilt while the box was open" : "the same list");
+        m_Stack.Clear();
+        const std::shared_ptr<MAZLayer> screen = Open(MAZLayer::kModeFromGame);
+        const std::shared_ptr<MAZWidget> widget = screen->GetMAZWidget();
+        ASSERT_TRUE(widget);
+        widget->ShowPanel(Symbol(CATEGORY_TOPS));
+        UIList* torso = ListOf(*widget, CATEGORY_TOPS, LIST_TORSO);
+        ASSERT_TRUE(torso);
+        const Symbol wornPart = screen->GetSelectedPart(MAZDescription::TorsoType);
+        const Symbol wornColor = screen->GetPartSelectedColor(MAZDescription::TorsoType);
+        const std::shared_ptr<MAZListItemPart> item = OtherTop(*screen, *torso);
+        ASSERT_TRUE(item && item->GetMAZItem());
+        const MAZItem& tried = *item->GetMAZItem();
+
+        widget->TryPurchasePart(item, MAZDescription::TorsoType, tried.m_Name, tried.m_Color);
+        const std::shared_ptr<MessageBoxDialog> box = LastBox();
+        ASSERT_TRUE(box);
+        screen->SetColoredPartType(MAZDescription::TorsoType, tried.m_Name, tried.m_Color);
+        ASSERT_EQ(screen->GetSelectedPart(MAZDescription::TorsoType), tried.m_Name);
+        if (rebuild) {
+            widget->ShowPanel(Symbol(CATEGORY_SHOES));
+            widget->ShowPanel(Symbol(CATEGORY_TOPS));
+        }
+        ASSERT_TRUE(MessageBoxTestApplication::Click(*box, "BTN_NO"));
+        EXPECT_EQ(screen->GetSelectedPart(MAZDescription::TorsoType), wornPart);
+        EXPECT_EQ(screen->GetPartSelectedColor(MAZDescription::TorsoType), wornColor);
+        ASSERT_TRUE(torso->GetSelectedItem());
+        EXPECT_EQ(Symbol(torso->GetSelectedItem()->GetIdentifier()), MAZWidget::CreateButtonID(wornPart, wornColor));
+    }
+}
+
+TEST_F(MAZWidgetPurchase, YesBuysThePartAndANoAfterTheScreenClosedDoesNothing)
+{
+    std::shared_ptr<MAZLayer> screen = Open(MAZLayer::kModeFromGame);
+    std::shared_ptr<MAZWidget> widget = screen->GetMAZWidget();
+    ASSERT_TRUE(widget);
+    widget->ShowPanel(Symbol(CATEGORY_TOPS));
+    UIList* torso = ListOf(*widget, CATEGORY_TOPS, LIST_TORSO);
+    ASSERT_TRUE(torso);
+    std::shared_ptr<MAZListItemPart> item = OtherTop(*screen, *torso);
+    ASSERT_TRUE(item && item->GetMAZItem());
+    const MAZItem tried = *item->GetMAZItem();
+    m_Save->SetMoney(m_Save->GetMoney() + tried.m_ZebcoinPrice + 10);
+    m_Save->SetLifestylePoints(m_Save->GetLifestylePoints() + tried.m_LifestylePointPrice + 10);
+
+    widget->TryPurchasePart(item, MAZDescription::TorsoType, tried.m_Name, tried.m_Color);
+    std::shared_ptr<MessageBoxDialog> box = LastBox();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(MessageBoxTestApplication::Click(*box, "BTN_YES"));
+    EXPECT_TRUE(item->IsAvailable()) << "a bought part shows owned";
+    EXPECT_TRUE(m_Save->GetInventory().HasClothing(MAZDescription::TorsoType.GetName(), tried.m_Name, tried.m_Color));
+
+    widget->TryPurchasePart(item, MAZDescription::TorsoType, tried.m_Name, tried.m_Color);
+    box = LastBox();
+    ASSERT_TRUE(box);
+    // The screen closes with the box still open; its no finds no widget.
+    item.reset();
+    widget.reset();
+    m_Stack.Clear();
+    screen.reset();
+    ASSERT_EQ(MAZLayer::s_Singeton, nullptr);
+    EXPECT_TRUE(MessageBoxTestApplication::Click(*box, "BTN_NO"));
 }
 
 } // namespace
