@@ -370,6 +370,20 @@ void MAZWidget::OnUpdate(const Timestep& timestep)
     MAZWidgetBase::OnUpdate(timestep);
     if (m_PanelChangeFrames > 0)
         --m_PanelChangeFrames;
+    // A content update rebuilds the factory's items, which the list items
+    // point at: the lists are built again before anything reads them.
+    if (ItemsRebuilt())
+        PopulateLists();
+}
+
+size_t MAZWidget::FactoryUpdateCount() const
+{
+    return m_Editor != nullptr ? m_Editor->GetFactory().GetAppliedPaths().size() : 0;
+}
+
+bool MAZWidget::ItemsRebuilt() const
+{
+    return m_Editor != nullptr && FactoryUpdateCount() != m_ListedFactoryUpdates;
 }
 
 // ---- lists ----------------------------------------------------------------
@@ -431,6 +445,7 @@ void MAZWidget::ClearListTypeColorCombo(UIList& list)
 
 void MAZWidget::ResetLists()
 {
+    m_ListedFactoryUpdates = FactoryUpdateCount();
     if (m_DNAPanel)
         m_DNAPanel->ResetLists();
     for (SymbolConstant category : kResetOrder) {
@@ -749,6 +764,12 @@ void MAZWidget::LoadThumbnailTexture(const CString& path)
 
 void MAZWidget::ResetListThumbnails()
 {
+    // The items the lists show would be read here: after a content update
+    // they are built afresh first.
+    if (ItemsRebuilt()) {
+        PopulateLists();
+        return;
+    }
     for (const auto& entry : m_PanelMap) {
         const PanelData& panel = entry.second;
         if (!panel.m_Panel)
@@ -798,7 +819,7 @@ void MAZWidget::ClearListThumbnails()
 // ---- purchases --------------------------------------------------------------
 
 void MAZWidget::TryPurchasePart(const std::shared_ptr<MAZListItemPart>& item, const MAZDescription::PartType& type,
-                                const Symbol& /*part*/, const Symbol& /*color*/)
+                                const Symbol& part, const Symbol& color)
 {
     MAZLayer* layer = MAZLayer::s_Singeton;
     if (layer == nullptr || !item)
@@ -812,11 +833,11 @@ void MAZWidget::TryPurchasePart(const std::shared_ptr<MAZListItemPart>& item, co
     // answers check that the widget and the item are still there.
     MessageBox::CreateYesNo(
         Symbol(STRING_PURCHASE), Symbol(STRING_MAZ_PURCHASE_PART),
-        [this, alive, weak, typePointer](const UIButton*, uint32_t) {
+        [this, alive, weak, typePointer, part, color](const UIButton*, uint32_t) {
             if (alive.expired())
                 return;
             if (const std::shared_ptr<MAZListItemPart> bought = weak.lock())
-                DoPurchasePart(bought, *typePointer);
+                DoPurchasePart(bought, *typePointer, part, color);
         },
         [this, alive, weak, typePointer, previousPart, previousColor](const UIButton*, uint32_t) {
             if (!alive.expired())
@@ -825,12 +846,17 @@ void MAZWidget::TryPurchasePart(const std::shared_ptr<MAZListItemPart>& item, co
         Symbol(), Symbol(SOUND_UI_MAZ_ACCEPTZEBNO));
 }
 
-void MAZWidget::DoPurchasePart(const std::shared_ptr<MAZListItemPart>& item, const MAZDescription::PartType& type)
+void MAZWidget::DoPurchasePart(const std::shared_ptr<MAZListItemPart>& item, const MAZDescription::PartType& type,
+                               const Symbol& part, const Symbol& color)
 {
     MAZLayer* layer = MAZLayer::s_Singeton;
-    if (layer == nullptr || !item || item->GetMAZItem() == nullptr)
+    if (layer == nullptr || !item || m_Editor == nullptr)
         return;
-    if (layer->PurchasePart(type, *item->GetMAZItem()))
+    // Looked up again: a content update while the question was open may
+    // have rebuilt the item the list item was made from.
+    const MAZItem* bought =
+        m_Editor->GetFactory().FindItem(m_Editor->GetMAZDescription().GetBaseModel(), type, part, color);
+    if (bought != nullptr && layer->PurchasePart(type, *bought))
         item->MarkOwned();
 }
 

@@ -93,7 +93,8 @@ public:
     // worn before.
     void TryPurchasePart(const std::shared_ptr<MAZListItemPart>& item, const MAZDescription::PartType& type,
                          const Symbol& part, const Symbol& color);
-    void DoPurchasePart(const std::shared_ptr<MAZListItemPart>& item, const MAZDescription::PartType& type);
+    void DoPurchasePart(const std::shared_ptr<MAZListItemPart>& item, const MAZDescription::PartType& type,
+                        const Symbol& part, const Symbol& color);
     void DoRevertPart(const std::weak_ptr<MAZListItemPart>& item, const MAZDescription::PartType& type,
                       const Symbol& part, const Symbol& color);
 
@@ -135,6 +136,8 @@ private:
     void ReleaseThumbnailPacks();
 
     const PanelData* FindPanel(const Symbol& category) const;
+    size_t FactoryUpdateCount() const;
+    bool ItemsRebuilt() const;
     Symbol CurrentAge() const;
 
     UIListSelector m_TabSelector;
@@ -151,6 +154,8 @@ private:
     MAZEditorUI* m_Editor = nullptr;
     Symbol m_Persona;
     int m_RefreshCount = 0;
+    // The factory's content updates when the lists were built.
+    size_t m_ListedFactoryUpdates = 0;
     // Handlers that outlive a rebuild of the lists (a message box's answer)
     // check this before they touch the widget.
     std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);

@@ -318,6 +318,35 @@ TEST_F(MAZWidgetScreen, ThePersonalityMenuListsThePersonasAndBackKeepsTheAccepte
 }
 
 
+TEST_F(MAZWidgetScreen, AContentUpdateRebuildsTheListsSoNoItemOutlivesItsRecord)
+{
+    const std::shared_ptr<MAZLayer> screen = Open(MAZLayer::kModeFromGame);
+    const std::shared_ptr<MAZWidget> widget = screen->GetMAZWidget();
+    ASSERT_TRUE(widget);
+    widget->ShowPanel(Symbol(CATEGORY_TOPS));
+    UIList* torso = ListOf(*widget, CATEGORY_TOPS, LIST_TORSO);
+    ASSERT_TRUE(torso);
+    const std::vector<std::string> before = ItemIds(*torso);
+    ASSERT_FALSE(before.empty());
+
+    // The update frees the items the list was made from.
+    m_Application.m_Factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+    // A part put on reads every shown item's picture: from live records.
+    screen->SetColoredPartType(MAZDescription::TorsoType, screen->GetSelectedPart(MAZDescription::TorsoType),
+                               screen->GetPartSelectedColor(MAZDescription::TorsoType));
+    widget->OnUpdate(Timestep(16));
+    EXPECT_EQ(ItemIds(*torso), before);
+    const vnstl::vector<MAZItem>* items = screen->GetItemList(MAZDescription::TorsoType);
+    ASSERT_TRUE(items && !items->empty());
+    for (const auto& child : torso->GetChildren()) {
+        const auto item = std::dynamic_pointer_cast<MAZListItemPart>(child);
+        ASSERT_TRUE(item);
+        const MAZItem* record = item->GetMAZItem();
+        EXPECT_TRUE(record >= items->data() && record < items->data() + items->size())
+            << child->GetIdentifier().c_str() << " points at a record the update freed";
+    }
+}
+
 // A priced part asks before it is bought: no puts back what was worn and
 // selects it again, even when the list was rebuilt or the screen closed
 // while the box was open; yes buys it.
