@@ -36,6 +36,7 @@
 #include "toolkit/LayoutLayer.h"
 #include "toolkit/Scrollable.h"
 #include "toolkit/UILayoutFactory.h"
+#include "toolkit/UIButton.h"
 #include "toolkit/UIList.h"
 #include "ui/StringHelper.h"
 
@@ -510,7 +511,8 @@ TEST_F(PlayDialogOnMesa, TheInfoPanelsCareerHobbyAndJoblessRows)
 // A promotion whose level and next level both unlock something: the purple
 // panel in its gold rim, the news under its header, the level's pay and XP,
 // and the two unlock boxes, this level's lifestyle points and the next
-// level's XP; a demotion of the same Zeb on its grey panel in a grey rim.
+// level's XP; a demotion of the same Zeb on its grey panel in a grey rim,
+// under its own title and news, with only the continue button.
 TEST_F(PlayDialogOnMesa, APromotionShowsBothLevelsUnlocksAndADemotionItsGreyPanel)
 {
     ObjectFactory objects;
@@ -551,8 +553,11 @@ TEST_F(PlayDialogOnMesa, APromotionShowsBothLevelsUnlocksAndADemotionItsGreyPane
         } else {
             EXPECT_TRUE(IsNear(panel, 60, 64, 80)) << std::hex << panel;
         }
-        // The news in light letters.
+        // The news in light letters; a demotion tells its own and offers no
+        // share, whose texts announce a promotion.
         EXPECT_GT(Count(180, 64, 170, 50, [](uint32_t pixel) { return Sum(pixel) > 3 * 0xD0; }), 40);
+        for (const char* share : { "BTN_SHARE_FACEBOOK", "BTN_SHARE_TWITTER" })
+            EXPECT_EQ(dialog->GetCastNodeNoCreate<UIButton>(CString(share)) != nullptr, c.m_Promotion) << share;
         EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, c.m_Reference));
         m_Layer.RemoveLayoutChild(dialog);
     }
