@@ -7,6 +7,7 @@
 #include "ruckus/RuckusSession.h"
 #include "ruckus/XMLNode.h"
 #include "zorb/ServerSettings.h"
+#include "zorb/Velora.h"
 
 #include <utility>
 
@@ -101,6 +102,23 @@ bool RuckusRequestZORBServerURL::SetDocument(const XMLNode&)
     if (server.back() == '/')
         server.pop_back();
     m_Session.SetBaseURL(server + "/rux");
+    return true;
+}
+
+RuckusRequestZORBAuthentication::RuckusRequestZORBAuthentication(RuckusSession& session)
+    : RuckusRequest<RuckusRequestZORBAuthentication>(LocalOnly | CancelQueueOnFailure), m_Session(session)
+{
+}
+
+void RuckusRequestZORBAuthentication::CreateRequest(RequestBuilder&) {}
+
+bool RuckusRequestZORBAuthentication::SetDocument(const XMLNode&)
+{
+    const std::string key = zorb::GetRuckusSessionKey();
+    if (key.empty())
+        return false;
+    if (const zorb::SocialUser* user = zorb::GetCurrentUser())
+        m_Session.AuthenticateRuckus(user->GetRuckusUserID(), key);
     return true;
 }
 

@@ -66,4 +66,17 @@ private:
     RuckusSession& m_Session;
 };
 
+// No transfer: the platform SDK's own back-end key (and its player's
+// back-end user id) as the session's credentials; fails while the SDK has no
+// key.
+class RuckusRequestZORBAuthentication : public RuckusRequest<RuckusRequestZORBAuthentication> {
+public:
+    explicit RuckusRequestZORBAuthentication(RuckusSession& session);
+    void CreateRequest(RequestBuilder& builder) override;
+    bool SetDocument(const XMLNode& node) override;
+
+private:
+    RuckusSession& m_Session;
+};
+
 } // namespace qf::ruckus

@@ -5,6 +5,7 @@
 #include "qf/LogBuffer.h"
 #include "qf/Platform.h"
 #include "ruckus/RuckusLibraries.h"
+#include "ruckus/RuckusLobbyRequests.h"
 #include "ruckus/RuckusThread.h"
 
 #include <arpa/inet.h>
@@ -233,9 +234,9 @@ Ref<RuckusRequestGetTime> RuckusSession::GetTime()
 
 Ref<RuckusRequestBase> RuckusSession::CreateAuthenticationRequest()
 {
-    // The platform login's request comes with the platform SDK's back-end
-    // key; until the bridge gives one there is none.
-    return Ref<RuckusRequestBase>();
+    if (GetCredentials().m_Application != "zorb")
+        return Ref<RuckusRequestBase>();
+    return Ref<RuckusRequestBase>(new RuckusRequestZORBAuthentication(*this));
 }
 
 void RuckusSession::FlushEvents()

@@ -144,7 +144,9 @@ std::vector<std::string> HeaderNames(const zt::HttpRequest& request, const std::
     return names;
 }
 
-const char* const kLookup = "/rux/users?application=zorb&applicationUserId=";
+// The tests log in with an application of their own: the platform login's
+// request (for "zorb" only) would first wait for the platform SDK's key.
+const char* const kLookup = "/rux/users?application=dev&applicationUserId=";
 const char* const kToken = "/rux/users/42/token?game=lobby";
 
 TEST(RuckusThread, PassesAndTheAuthenticationChainEndAsTheAnswersSay)
@@ -191,7 +193,7 @@ TEST(RuckusThread, PassesAndTheAuthenticationChainEndAsTheAnswersSay)
         if (!c.token.empty())
             server.Script(c.knownUser ? oldToken : kToken, c.token);
         RuckusSession session(server.GetBaseURL() + "/rux/", RuckusSettings {});
-        session.AuthenticateZORB();
+        session.Authenticate("dev", "", "");
         if (c.knownUser)
             session.AuthenticateRuckus("7", "old");
         Ref<ProbeRequest> request(new ProbeRequest(c.flags, "/probe"));
@@ -210,6 +212,29 @@ TEST(RuckusThread, PassesAndTheAuthenticationChainEndAsTheAnswersSay)
         session.FlushEvents();
         EXPECT_EQ(callbacks, 1);
     }
+}
+
+TEST(RuckusThread, WithoutThePlatformKeyThePlatformLoginFailsAndCancelsTheQueue)
+{
+    ScriptedBackEnd server;
+    ASSERT_TRUE(server.IsRunning());
+    server.Script("/rux/probe", {Xml("<ok/>")});
+    // No platform SDK runs here, so it has no back-end key.
+    RuckusSession session(server.GetBaseURL() + "/rux", RuckusSettings {});
+    session.AuthenticateZORB();
+    ASSERT_TRUE(session.CreateAuthenticationRequest());
+    Ref<ProbeRequest> needsUser(new ProbeRequest(RuckusRequestBase::RequiresUser, "/probe", 1));
+    Ref<ProbeRequest> behind(new ProbeRequest(0, "/probe"));
+    session.SubmitRequest(needsUser);
+    session.SubmitRequest(behind);
+    ASSERT_TRUE(WaitDone(*needsUser));
+    ASSERT_TRUE(WaitDone(*behind));
+    EXPECT_EQ(behind->GetRequestResult(), RuckusRequestBase::ResultCancelled);
+    // The chain goes on with the lobby, which knows no such user here.
+    EXPECT_EQ(needsUser->GetRequestResult(), RuckusRequestBase::ResultFailed);
+    EXPECT_EQ(server.Count("/rux/users?application=zorb&applicationUserId="), 1);
+    session.Authenticate("dev", "", "");
+    EXPECT_FALSE(session.CreateAuthenticationRequest());
 }
 
 TEST(RuckusThread, ATransportFailureKeepsItsCurlErrorAndIsNotRepeated)
@@ -272,7 +297,7 @@ TEST(RuckusThread, UserCreationFollowsAFailedLookupWithTheLobbyTexts)
     server.Script(kToken, {Xml("<Token><sessionKey>k</sessionKey></Token>")});
     server.Script("/rux/probe", {Xml("<ok/>")});
     RuckusSession session(server.GetBaseURL() + "/rux", RuckusSettings {});
-    session.AuthenticateZORB();
+    session.Authenticate("dev", "", "");
     Ref<ProbeRequest> request(new ProbeRequest(RuckusRequestBase::RequiresUser, "/probe"));
     session.SubmitRequest(request);
     ASSERT_TRUE(WaitDone(*request));
@@ -282,8 +307,8 @@ TEST(RuckusThread, UserCreationFollowsAFailedLookupWithTheLobbyTexts)
     EXPECT_EQ(seen[0].m_Target, kLookup);
     EXPECT_EQ(seen[1].m_Method, "POST");
     EXPECT_EQ(seen[1].m_Target, "/rux/users");
-    EXPECT_EQ(seen[1].m_Body, "application=zorb\r\napplicationUserId=\r\n");
-    EXPECT_EQ(seen[1].GetHeader("rux_auth_method"), "zorb");
+    EXPECT_EQ(seen[1].m_Body, "application=dev\r\napplicationUserId=\r\n");
+    EXPECT_EQ(seen[1].GetHeader("rux_auth_method"), "dev");
     EXPECT_EQ(seen[1].GetHeader("rux_auth_params"), "\"\"");
     EXPECT_EQ(seen[2].m_Target, kToken);
     EXPECT_EQ(session.GetCredentials().m_UserID, "42");
@@ -298,16 +323,16 @@ TEST(RuckusThread, LoginValuesCannotAddParametersLinesOrHeaders)
         const char* lookup;  // the lookup target; null: nothing may be sent after it
     };
     const Case cases[] = {
-        {"a&b=c d", "", "/rux/users?application=zorb&applicationUserId=a%26b%3Dc%20d"},
-        {"x\r\nrux_uid: 1", "", "/rux/users?application=zorb&applicationUserId=x%0D%0Arux_uid%3A%201"},
-        {"plain", "p\r\nX-Evil: 1", "/rux/users?application=zorb&applicationUserId=plain"},
+        {"a&b=c d", "", "/rux/users?application=dev&applicationUserId=a%26b%3Dc%20d"},
+        {"x\r\nrux_uid: 1", "", "/rux/users?application=dev&applicationUserId=x%0D%0Arux_uid%3A%201"},
+        {"plain", "p\r\nX-Evil: 1", "/rux/users?application=dev&applicationUserId=plain"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lookup);
         ScriptedBackEnd backEnd;
         ASSERT_TRUE(backEnd.IsRunning());
         RuckusSession session(backEnd.GetBaseURL() + "/rux", RuckusSettings {});
-        session.Authenticate("zorb", c.applicationUserId, c.authParams);
+        session.Authenticate("dev", c.applicationUserId, c.authParams);
         Ref<ProbeRequest> request(new ProbeRequest(RuckusRequestBase::RequiresUser, "/probe", 1));
         session.SubmitRequest(request);
         ASSERT_TRUE(WaitDone(*request));
