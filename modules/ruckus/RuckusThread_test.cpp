@@ -72,7 +72,7 @@ private:
         m_Seen.push_back(request);
         auto script = m_Scripts.find(request.m_Target);
         if (script == m_Scripts.end() || script->second.empty())
-            return zt::HttpAnswer {404, "text/plain", "no such thing", false};
+            return zt::HttpAnswer {404, "text/plain", "no such thing", false, ""};
         zt::HttpAnswer answer = script->second.front();
         if (script->second.size() > 1)
             script->second.erase(script->second.begin());
@@ -88,7 +88,7 @@ private:
 
 zt::HttpAnswer Xml(const std::string& body, int status = 200)
 {
-    return zt::HttpAnswer {status, "text/xml", body, false};
+    return zt::HttpAnswer {status, "text/xml", body, false, ""};
 }
 
 // A request of the test: GET of its URI with one header of its own; it

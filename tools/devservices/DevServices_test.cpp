@@ -134,7 +134,7 @@ TEST(HttpService, RefusesConnectionsOverTheLimitAndServesAgainOnceOneCloses)
     HttpService service;
     std::string error;
     ASSERT_TRUE(service.Start(
-        0, [](const HttpRequest&) { return HttpAnswer{200, "text/plain", "yes", false}; }, error))
+        0, [](const HttpRequest&) { return HttpAnswer{200, "text/plain", "yes", false, ""}; }, error))
         << error;
     // Silent clients hold every place; the one after them is turned away.
     std::vector<int> silent;
@@ -165,7 +165,7 @@ TEST(HttpService, HangsUpOnAClientThatStaysSilent)
     HttpService service;
     std::string error;
     ASSERT_TRUE(service.Start(
-        0, [](const HttpRequest&) { return HttpAnswer{200, "", "", false}; }, error))
+        0, [](const HttpRequest&) { return HttpAnswer{200, "", "", false, ""}; }, error))
         << error;
     int silent = DevServicesConnect(service.GetPort());
     // A half-sent request counts as silence too.
