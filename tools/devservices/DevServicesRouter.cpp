@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <strings.h>
 #include <sys/stat.h>
 
 namespace zt {
@@ -155,6 +156,9 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
         && target.size() > kUserPrefix.size() + kTokenSuffix.size()
         && target.compare(target.size() - kTokenSuffix.size(), kTokenSuffix.size(), kTokenSuffix) == 0)
         return AnswerToken(target.substr(kUserPrefix.size(), target.size() - kUserPrefix.size() - kTokenSuffix.size()));
+    static const std::string kStoragePrefix = "/storage/";
+    if (target.compare(0, kStoragePrefix.size(), kStoragePrefix) == 0)
+        return AnswerStorage(request, target.substr(kStoragePrefix.size()));
     if (request.m_Method == "POST" && target == "/_control/time")
         return AnswerControl(request.m_Body);
     if (request.m_Method == "GET" && target.compare(0, kAssetPrefix.size(), kAssetPrefix) == 0)
@@ -288,6 +292,36 @@ HttpAnswer DevServicesRouter::AnswerToken(const std::string& userId)
             return DevServicesXml("<Token><sessionKey>dev-session-" + userId + "</sessionKey></Token>");
     }
     return DevServicesStatus(404);
+}
+
+HttpAnswer DevServicesRouter::AnswerStorage(const HttpRequest& request, const std::string& name)
+{
+    if (!IsAssetPathAllowed(name))
+        return DevServicesStatus(404);
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (request.m_Method == "PUT") {
+        StoredSave save;
+        save.m_Bytes = request.m_Body;
+        for (const auto& [header, value] : request.m_Headers) {
+            if (header.size() > 11 && strncasecmp(header.c_str(), "x-amz-meta-", 11) == 0)
+                save.m_Metadata += header + ": " + value + "\r\n";
+        }
+        m_Storage[name] = std::move(save);
+        return DevServicesStatus(200);
+    }
+    if (request.m_Method != "GET" && request.m_Method != "HEAD")
+        return DevServicesStatus(405);
+    auto stored = m_Storage.find(name);
+    if (stored == m_Storage.end()) {
+        HttpAnswer missing = DevServicesXml("<Error><Code>NoSuchKey</Code></Error>");
+        missing.m_Status = 404;
+        return missing;
+    }
+    HttpAnswer answer;
+    answer.m_ContentType = "application/octet-stream";
+    answer.m_Body = stored->second.m_Bytes;
+    answer.m_ExtraHeaders = stored->second.m_Metadata;
+    return answer;
 }
 
 } // namespace zt

@@ -1,6 +1,8 @@
 // What the dev services answer: the back-end's time (with switchable failure
-// variants), the lobby's users and tokens under "/rux/users", files of the
-// answers folder under "/assets/", and 404 for everything else. Safe to call
+// variants), the lobby's users and tokens under "/rux/users", cloud saves
+// put, read and asked about under "/storage/" (kept in memory with their
+// metadata headers), files of the answers folder under "/assets/", and 404
+// for everything else. Safe to call
 // from several connection threads.
 #pragma once
 
@@ -47,6 +49,7 @@ private:
     HttpAnswer AnswerUserLookup(const std::string& query);
     HttpAnswer AnswerUserCreation(const HttpRequest& request);
     HttpAnswer AnswerToken(const std::string& userId);
+    HttpAnswer AnswerStorage(const HttpRequest& request, const std::string& name);
 
     static constexpr std::string_view kTimePlaceholder = "{epochMilliseconds}";
 
@@ -58,6 +61,12 @@ private:
     // Users by "application\napplicationUserId".
     std::map<std::string, int64_t> m_Users;
     int64_t m_NextUser = 1;
+    struct StoredSave {
+        std::string m_Bytes;
+        // The "x-amz-meta-" header lines it was put with.
+        std::string m_Metadata;
+    };
+    std::map<std::string, StoredSave> m_Storage;
 };
 
 } // namespace zt

@@ -310,6 +310,27 @@ TEST(DevServicesRouter, TheLobbyFindsOnlyUsersItMadeAndGivesThemTokens)
     EXPECT_EQ(ask("POST", "/rux/users", "nothing"), "400 ");
 }
 
+TEST(DevServicesRouter, StorageKeepsAPutSaveWithItsMetadataHeaders)
+{
+    DevServicesRouter router(MakeTempDir("answers"));
+    auto ask = [&router](const std::string& method, const std::string& name, const std::string& body = "") {
+        HttpRequest request;
+        request.m_Method = method;
+        request.m_Target = "/storage/" + name;
+        request.m_Body = body;
+        request.m_Headers = {{"Content-MD5", "q83v"}, {"X-Amz-Meta-Uploaded", "17"}, {"x-amz-meta-content-md5", "q83v"}};
+        return router.Route(request);
+    };
+    EXPECT_EQ(ask("HEAD", "a.sav").m_Status, 404);
+    EXPECT_EQ(ask("PUT", "a.sav", "save").m_Status, 200);
+    const HttpAnswer read = ask("GET", "a.sav");
+    EXPECT_EQ(read.m_Status, 200);
+    EXPECT_EQ(read.m_Body, "save");
+    EXPECT_EQ(read.m_ExtraHeaders, "X-Amz-Meta-Uploaded: 17\r\nx-amz-meta-content-md5: q83v\r\n");
+    EXPECT_EQ(ask("DELETE", "a.sav").m_Status, 405);
+    EXPECT_EQ(ask("PUT", "../a.sav", "x").m_Status, 404);
+}
+
 TEST(DevServicesProgram, TheBackEndClientLogsInThroughTheLobbyOfTheProgram)
 {
     // A request that needs the back-end user: the worker looks it up,
