@@ -496,6 +496,37 @@ TEST(RuckusThread, RequestsFromSeveralThreadsAllFinishAndCallBackOnce)
         EXPECT_EQ(request->GetRequestResult(), RuckusRequestBase::ResultSuccess);
 }
 
+TEST(RuckusThread, TheGameMaySetTheSessionsFieldsWhileTheWorkerReadsThem)
+{
+    ScriptedBackEnd server;
+    ASSERT_TRUE(server.IsRunning());
+    server.Script("/rux/probe", {Xml("<ok/>")});
+    server.Script("/rux/users/42/token?game=lobby", {Xml("<Token><sessionKey>k</sessionKey></Token>")});
+    RuckusSession session(server.GetBaseURL() + "/rux", RuckusSettings {});
+    session.AuthenticateRuckus("42", "");
+    std::vector<Ref<ProbeRequest>> requests;
+    for (int i = 0; i < 20; ++i) {
+        requests.emplace_back(new ProbeRequest(RuckusRequestBase::RequiresSessionKey, "/probe"));
+        session.SubmitRequest(requests.back());
+    }
+    // The game thread's setters run beside the worker's transfers.
+    std::atomic<bool> done {false};
+    std::thread game([&] {
+        for (int i = 0; !done.load(); ++i) {
+            session.SetUserAgent(i % 2 ? "ZebtownTest/1" : "ZebtownTest/2");
+            session.SetNimboxBaseURL(server.GetBaseURL() + (i % 2 ? "/a/" : "/b/"));
+            session.AuthenticateRuckus("42", i % 3 ? "k" : "");
+            std::this_thread::yield();
+        }
+    });
+    for (const Ref<ProbeRequest>& request : requests)
+        ASSERT_TRUE(WaitDone(*request));
+    done.store(true);
+    game.join();
+    for (const Ref<ProbeRequest>& request : requests)
+        EXPECT_EQ(request->GetRequestResult(), RuckusRequestBase::ResultSuccess);
+}
+
 TEST(RuckusThread, TheTraceMasksSecretHeaderValues)
 {
     EXPECT_EQ(qf::ruckus::MaskSecretHeaders("GET / HTTP/1.1\r\nrux_session_key: abc\r\nrux_uid: 4\r\n"
