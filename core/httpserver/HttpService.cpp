@@ -237,6 +237,7 @@ void HttpService::Serve(Client& client)
             break;
         bool close = request.GetHeader("Connection") == "close";
         std::string head = HttpAnswerHead(answer.m_Status, answer.m_ContentType, answer.m_Body.size(), close);
+        head.insert(head.size() - 2, answer.m_ExtraHeaders);
         if (!HttpServiceWriteAll(client.m_Socket, head + (request.m_Method == "HEAD" ? "" : answer.m_Body)) || close)
             break;
         state = parser.Next();

@@ -21,6 +21,8 @@ struct HttpAnswer {
     std::string m_Body;
     // Hang up without answering.
     bool m_Close = false;
+    // Header lines of the answer's own, each ending in "\r\n".
+    std::string m_ExtraHeaders;
 };
 
 // The reason text of a status line ("Not Found" for 404).

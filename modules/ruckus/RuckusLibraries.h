@@ -18,6 +18,9 @@ struct RuckusCurl {
     decltype(&curl_easy_setopt) m_EasySetOpt;
     decltype(&curl_easy_getinfo) m_EasyGetInfo;
     decltype(&curl_easy_cleanup) m_EasyCleanup;
+    decltype(&curl_easy_reset) m_EasyReset;
+    decltype(&curl_slist_append) m_SlistAppend;
+    decltype(&curl_slist_free_all) m_SlistFreeAll;
     decltype(&curl_easy_strerror) m_EasyStrError;
     decltype(&curl_multi_init) m_MultiInit;
     decltype(&curl_multi_add_handle) m_MultiAddHandle;
@@ -38,7 +41,7 @@ struct RuckusCurl {
     static const RuckusCurl* Get();
 };
 
-// The libxml2 calls of the time answer.
+// The libxml2 calls of the XML answers.
 struct RuckusXml {
     decltype(&xmlInitParser) m_InitParser;
     decltype(&xmlSetGenericErrorFunc) m_SetGenericErrorFunc;

@@ -1,36 +1,38 @@
 // The time request's answer handler.
 #include "ruckus/RuckusRequestGetTime.h"
 
+#include "ruckus/RequestBuilder.h"
 #include "ruckus/RuckusTimeAnswer.h"
-
-#include <utility>
+#include "ruckus/XMLNode.h"
 
 namespace qf::ruckus {
 
-RuckusRequestGetTime::RuckusRequestGetTime(std::string url) : URLResource(std::move(url), kMonitorDone) {}
+RuckusRequestGetTime::RuckusRequestGetTime() : RuckusRequest<RuckusRequestGetTime>(0) {}
 
-int32_t RuckusRequestGetTime::GetStatus() const
+void RuckusRequestGetTime::CreateRequest(RequestBuilder& builder)
 {
-    switch (GetState()) {
-    case State::Succeeded:
-        return kStatusSucceeded;
-    case State::Failed:
-        return kStatusFailed;
-    default:
-        return kStatusPending;
-    }
+    builder.SetURI("/time");
 }
 
-bool RuckusRequestGetTime::ReadAnswer(std::string& failure)
+bool RuckusRequestGetTime::SetDocument(const XMLNode& node)
 {
-    const MemoryBuffer& body = GetBufferForTransfer();
-    if (ReadTimeAnswer(reinterpret_cast<const char*>(body.GetData()), body.GetSize(), m_EpochMilliseconds)) {
-        m_ReadAt = std::chrono::steady_clock::now();
-        m_HasReadAt = true;
-        return true;
+    if (!ReadTimeAnswer(node, m_EpochMilliseconds))
+        return false;
+    m_ReadAt = std::chrono::steady_clock::now();
+    m_HasReadAt = true;
+    return true;
+}
+
+void RuckusRequestGetTime::Settle(bool succeeded, long /*httpStatus*/, std::string /*failure*/)
+{
+    if (IsDone())
+        return;
+    if (succeeded) {
+        XMLDocument document;
+        succeeded = document.Parse(reinterpret_cast<const char*>(m_Answer.GetData()), m_Answer.GetSize())
+                    && SetDocument(document.GetNode());
     }
-    failure = "the time answer holds no time";
-    return false;
+    FinishWithoutTransfer(succeeded ? ResultSuccess : ResultFailed);
 }
 
 int64_t RuckusRequestGetTime::GetAnswerAgeMilliseconds() const

@@ -31,7 +31,7 @@ bool WaitUntilDone(RuckusRequestGetTime& request)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (request.GetMonitor().Get() != RuckusRequestGetTime::kMonitorDone
            && std::chrono::steady_clock::now() < deadline)
-        request.GetMonitor().WaitForChange(RuckusRequestGetTime::kMonitorPending, 100);
+        request.GetMonitor().WaitForChange(request.GetMonitor().Get(), 100);
     return request.GetMonitor().Get() == RuckusRequestGetTime::kMonitorDone;
 }
 
@@ -95,10 +95,11 @@ TEST(RuckusRequestGetTime, AnswersOfTheServerSettleTheRequestAsTheirContentSays)
         SCOPED_TRACE(c.body);
         server.SetResponse("/rux/time", c.status, c.body);
         RuckusSession session {RuckusSettings {}};
-        session.SetRuckusBaseURL(server.GetBaseURL() + "/rux/");
+        session.SetBaseURL(server.GetBaseURL() + "/rux/");
         Ref<RuckusRequestGetTime> request = session.GetTime();
-        EXPECT_EQ(request->GetURL(), server.GetBaseURL() + "/rux/time");
         ASSERT_TRUE(WaitUntilDone(*request));
+        // The trailing "/" of the base is dropped: the answer came from "/rux/time".
+        EXPECT_GE(server.GetRequestCount("/rux/time"), 1);
         EXPECT_EQ(request->GetStatus(), c.expectedStatus);
         if (c.expectedStatus == RuckusRequestGetTime::kStatusSucceeded) {
             EXPECT_EQ(request->GetEpochMilliseconds(), c.expectedTime);
@@ -118,7 +119,7 @@ TEST(RuckusRequestGetTime, SessionsOnSeveralThreadsEachReadTheirOwnAnswer)
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([&server, &results, i] {
             RuckusSession session {RuckusSettings {}};
-            session.SetRuckusBaseURL(server.GetBaseURL() + "/rux" + std::to_string(i));
+            session.SetBaseURL(server.GetBaseURL() + "/rux" + std::to_string(i));
             for (int round = 0; round < 5; ++round) {
                 Ref<RuckusRequestGetTime> request = session.GetTime();
                 // Poll as the game thread does, without blocking on the worker.
@@ -139,7 +140,7 @@ TEST(RuckusRequestGetTime, CarriesTheSessionsUserAgent)
     ASSERT_TRUE(server.IsRunning());
     server.SetResponse("/rux/time", 200, "<Time><epochMilliseconds>1</epochMilliseconds></Time>");
     RuckusSession session {RuckusSettings {}};
-    session.SetRuckusBaseURL(server.GetBaseURL() + "/rux");
+    session.SetBaseURL(server.GetBaseURL() + "/rux");
     session.SetUserAgent("ZebtownTest/1.0");
     Ref<RuckusRequestGetTime> request = session.GetTime();
     ASSERT_TRUE(WaitUntilDone(*request));
@@ -147,20 +148,22 @@ TEST(RuckusRequestGetTime, CarriesTheSessionsUserAgent)
         << server.GetLastRequestHeaders();
 }
 
-TEST(RuckusRequestGetTime, WithoutAUsableBackEndAddressFailsBeforeReturning)
+TEST(RuckusRequestGetTime, WithoutAUsableBackEndAddressFailsWithoutATransfer)
 {
-    const char* bases[] = {"", "http://192.0.2.1/rux", "ftp://127.0.0.1/rux", "no scheme"};
+    // None of these may reach the network: the worker refuses each URL.
+    const char* bases[] = {"http://192.0.2.1/rux", "ftp://127.0.0.1/rux", "no scheme", RuckusSession::kPlaceholderBaseURL};
     for (const char* base : bases) {
         SCOPED_TRACE(base);
         RuckusSession session {RuckusSettings {}};
-        session.SetRuckusBaseURL(base);
+        session.SetBaseURL(base);
         Ref<RuckusRequestGetTime> request = session.GetTime();
-        EXPECT_EQ(request->GetMonitor().Get(), RuckusRequestGetTime::kMonitorDone);
+        ASSERT_TRUE(WaitUntilDone(*request));
         EXPECT_EQ(request->GetStatus(), RuckusRequestGetTime::kStatusFailed);
+        EXPECT_EQ(request->GetCurlError(), 0);
     }
 }
 
-TEST(RuckusSession, DefaultSessionTakesItsAddressesFromThePlatformSDK)
+TEST(RuckusSession, DefaultSessionTakesItsBackEndAddressFromThePlatformSDKWithItsFirstRequest)
 {
     struct Case {
         const char* list;
@@ -168,10 +171,10 @@ TEST(RuckusSession, DefaultSessionTakesItsAddressesFromThePlatformSDK)
         const char* expectedAssets;
     };
     const Case cases[] = {
-        {"", "", ""},
-        {"RuckusServerURL=http://127.0.0.1:9/\n", "http://127.0.0.1:9//rux", ""},
-        {"RuckusServerURL=https://rux.zebtown.test\nGameAssetBaseURL=https://a.zebtown.test/g\n",
-         "https://rux.zebtown.test/rux", "https://a.zebtown.test/g"},
+        {"RuckusServerURL=http://127.0.0.1:9/\n", "http://127.0.0.1:9/rux", ""},
+        {"RuckusServerURL=http://127.0.0.1:9//\n", "http://127.0.0.1:9//rux", ""},
+        {"RuckusServerURL=http://127.0.0.1:9\nGameAssetBaseURL=https://a.zebtown.test/g\n",
+         "http://127.0.0.1:9/rux", "https://a.zebtown.test/g"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
@@ -181,8 +184,12 @@ TEST(RuckusSession, DefaultSessionTakesItsAddressesFromThePlatformSDK)
             qf::PlatformSettings::Get().m_PropertyListPath = plist.c_str();
             ASSERT_NE(qf::Platform::GetPlatform(), nullptr);
             RuckusSession session;
-            EXPECT_EQ(session.GetRuckusBaseURL(), c.expectedRuckus);
+            EXPECT_EQ(session.GetBaseURL(), "");
             EXPECT_EQ(session.GetSettings().m_GameAssetBase, c.expectedAssets);
+            // Port 9 refuses: the time fails, but the address was fetched first.
+            Ref<RuckusRequestGetTime> request = session.GetTime();
+            ASSERT_TRUE(WaitUntilDone(*request));
+            EXPECT_EQ(session.GetBaseURL(), c.expectedRuckus);
         });
     }
 }

@@ -1,339 +1,265 @@
-// The back-end client's downloads over libcurl (loaded with the first
-// request, RuckusLibraries.h). One worker thread runs the
-// requests in the order they were queued, one transfer at a time, through a
-// multi handle so that the owner can wake it and abort the transfer at once.
-// Every transfer is bounded: one attempt, no redirects, verified TLS, a
-// connect time-out, a low-speed limit and a body cap.
+// The session's fields under its lock, its requests handed to the worker
+// (started with the first one), and the run-loop tick that runs callbacks.
 #include "ruckus/RuckusSession.h"
 
+#include "qf/LogBuffer.h"
+#include "qf/Platform.h"
 #include "ruckus/RuckusLibraries.h"
-#include "zorb/ServerSettings.h"
+#include "ruckus/RuckusLobbyRequests.h"
+#include "ruckus/RuckusThread.h"
 
 #include <arpa/inet.h>
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 namespace qf::ruckus {
 
 namespace {
 
-// The parts of an absolute URL that say where it goes.
-struct RuckusEndpoint {
-    std::string m_Scheme;
-    std::string m_Host;
-    std::string m_Port;
-};
+// Drops one trailing "/", as both base addresses are stored.
+std::string RuckusTrimOneSlash(std::string url)
+{
+    if (!url.empty() && url.back() == '/')
+        url.pop_back();
+    return url;
+}
 
-bool RuckusParseEndpoint(const RuckusCurl& curl, const std::string& url, RuckusEndpoint& endpoint)
+// The parts of an absolute URL that say where it goes; false when it is not
+// one.
+bool RuckusEndpointOf(const RuckusCurl& curl, const std::string& url, std::string& endpoint, bool& allowed)
 {
     CURLU* parsed = curl.m_URL();
     if (!parsed)
         return false;
     bool ok = curl.m_URLSet(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
-    char* part = nullptr;
-    auto take = [&](CURLUPart which, std::string& into, unsigned flags) {
-        if (ok && curl.m_URLGet(parsed, which, &part, flags) == CURLUE_OK) {
-            into = part;
+    std::string parts[3];
+    const CURLUPart which[3] = {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT};
+    for (int i = 0; i < 3 && ok; ++i) {
+        char* part = nullptr;
+        ok = curl.m_URLGet(parsed, which[i], &part, i == 2 ? CURLU_DEFAULT_PORT : 0) == CURLUE_OK;
+        if (ok) {
+            parts[i] = part;
             curl.m_Free(part);
-            part = nullptr;
-            return;
         }
-        ok = false;
-    };
-    take(CURLUPART_SCHEME, endpoint.m_Scheme, 0);
-    take(CURLUPART_HOST, endpoint.m_Host, 0);
-    take(CURLUPART_PORT, endpoint.m_Port, CURLU_DEFAULT_PORT);
+    }
     curl.m_URLCleanup(parsed);
-    return ok;
-}
-
-bool RuckusIsLoopbackHost(const std::string& host)
-{
-    if (host == "localhost" || host == "[::1]")
-        return true;
+    if (!ok)
+        return false;
     in_addr address {};
-    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
-}
-
-// libcurl's process-wide set-up, once, before the first handle.
-bool RuckusInitCurl(const RuckusCurl& curl)
-{
-    static const bool s_Initialised = curl.m_GlobalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return s_Initialised;
-}
-
-// Where a transfer's body goes, and how much of it may come.
-struct RuckusBodySink {
-    MemoryBuffer m_Buffer;
-    int64_t m_MaxBytes;
-};
-
-size_t RuckusWriteBody(char* bytes, size_t size, size_t count, void* user)
-{
-    RuckusBodySink& sink = *static_cast<RuckusBodySink*>(user);
-    size_t length = size * count;
-    // A body without a declared length is cut off here; returning a short
-    // count fails the transfer.
-    if (static_cast<int64_t>(sink.m_Buffer.GetSize() + length) > sink.m_MaxBytes)
-        return 0;
-    sink.m_Buffer.Append(bytes, length);
-    return length;
+    const std::string& host = parts[1];
+    const bool loopback = host == "localhost" || host == "[::1]"
+                          || (inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127);
+    allowed = parts[0] == "https" || (parts[0] == "http" && loopback);
+    endpoint = parts[0] + "://" + parts[1] + ":" + parts[2];
+    return true;
 }
 
 } // namespace
 
-class RuckusSession::Worker {
-public:
-    explicit Worker(const RuckusSettings& settings);
-    ~Worker();
-
-    void Queue(Ref<URLResource> request, bool loopback, std::string userAgent);
-
-private:
-    struct Job {
-        Ref<URLResource> m_Request;
-        bool m_Loopback = false;
-        std::string m_UserAgent;
-    };
-
-    void Run();
-    void Transfer(const Job& job);
-
-    const RuckusSettings& m_Settings;
-    // Loaded before any worker exists (RuckusSession::Send).
-    const RuckusCurl& m_Curl;
-    CURLM* m_Multi = nullptr;
-    std::mutex m_Lock;
-    std::condition_variable m_Wake;
-    std::deque<Job> m_Queue;
-    std::atomic<bool> m_Stopping {false};
-    std::thread m_Thread;
-};
-
-RuckusSession::Worker::Worker(const RuckusSettings& settings) : m_Settings(settings), m_Curl(*RuckusCurl::Get())
+log::LogBuffer& GetTrace()
 {
-    if (RuckusInitCurl(m_Curl))
-        m_Multi = m_Curl.m_MultiInit();
-    m_Thread = std::thread([this] { Run(); });
-}
-
-RuckusSession::Worker::~Worker()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        m_Stopping.store(true);
-    }
-    m_Wake.notify_all();
-    // Ends the worker's wait inside a transfer at once.
-    if (m_Multi)
-        m_Curl.m_MultiWakeup(m_Multi);
-    m_Thread.join();
-    if (m_Multi)
-        m_Curl.m_MultiCleanup(m_Multi);
-}
-
-void RuckusSession::Worker::Queue(Ref<URLResource> request, bool loopback, std::string userAgent)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        m_Queue.push_back(Job {std::move(request), loopback, std::move(userAgent)});
-    }
-    m_Wake.notify_all();
-}
-
-void RuckusSession::Worker::Run()
-{
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock<std::mutex> lock(m_Lock);
-            m_Wake.wait(lock, [this] { return m_Stopping.load() || !m_Queue.empty(); });
-            if (m_Stopping.load())
-                break;
-            job = std::move(m_Queue.front());
-            m_Queue.pop_front();
-        }
-        Transfer(job);
-    }
-    // Whoever holds a request that never ran sees it settle.
-    std::lock_guard<std::mutex> lock(m_Lock);
-    for (Job& job : m_Queue)
-        job.m_Request->Settle(false, 0, "the client was destroyed");
-    m_Queue.clear();
-}
-
-void RuckusSession::Worker::Transfer(const Job& job)
-{
-    URLResource& request = *job.m_Request;
-    CURL* easy = m_Multi ? m_Curl.m_EasyInit() : nullptr;
-    if (!easy) {
-        request.Settle(false, 0, "libcurl could not be set up");
-        return;
-    }
-    const bool https = request.GetURL().rfind("https:", 0) == 0;
-    m_Curl.m_EasySetOpt(easy, CURLOPT_URL, request.GetURL().c_str());
-    // Only the base address's own scheme, and no redirect to anywhere else.
-    m_Curl.m_EasySetOpt(easy, CURLOPT_PROTOCOLS_STR, https ? "https" : "http");
-    m_Curl.m_EasySetOpt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    m_Curl.m_EasySetOpt(easy, CURLOPT_MAXREDIRS, 0L);
-    m_Curl.m_EasySetOpt(easy, CURLOPT_HTTPGET, 1L);
-    if (!job.m_UserAgent.empty())
-        m_Curl.m_EasySetOpt(easy, CURLOPT_USERAGENT, job.m_UserAgent.c_str());
-    m_Curl.m_EasySetOpt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    // The process's signal handlers stay the game's; time-outs need no alarm.
-    m_Curl.m_EasySetOpt(easy, CURLOPT_NOSIGNAL, 1L);
-    m_Curl.m_EasySetOpt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    m_Curl.m_EasySetOpt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_Settings.m_CAFile.empty())
-        m_Curl.m_EasySetOpt(easy, CURLOPT_CAINFO, m_Settings.m_CAFile.c_str());
-    // A proxy from the environment must not see (or break) loopback traffic.
-    if (job.m_Loopback)
-        m_Curl.m_EasySetOpt(easy, CURLOPT_PROXY, "");
-    m_Curl.m_EasySetOpt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(m_Settings.m_ConnectTimeoutMs));
-    m_Curl.m_EasySetOpt(easy, CURLOPT_LOW_SPEED_LIMIT, long(m_Settings.m_LowSpeedLimitBytes));
-    m_Curl.m_EasySetOpt(easy, CURLOPT_LOW_SPEED_TIME, long(m_Settings.m_LowSpeedTimeSeconds));
-    RuckusBodySink sink {request.GetBufferForTransfer(), m_Settings.m_MaxBodyBytes};
-    m_Curl.m_EasySetOpt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_Settings.m_MaxBodyBytes));
-    m_Curl.m_EasySetOpt(easy, CURLOPT_WRITEFUNCTION, &RuckusWriteBody);
-    m_Curl.m_EasySetOpt(easy, CURLOPT_WRITEDATA, &sink);
-
-    CURLcode result = CURLE_FAILED_INIT;
-    bool done = false;
-    bool aborted = false;
-    if (m_Curl.m_MultiAddHandle(m_Multi, easy) == CURLM_OK) {
-        while (!done) {
-            if (m_Stopping.load()) {
-                aborted = true;
-                break;
-            }
-            int running = 0;
-            if (m_Curl.m_MultiPerform(m_Multi, &running) != CURLM_OK)
-                break;
-            int queued = 0;
-            while (CURLMsg* message = m_Curl.m_MultiInfoRead(m_Multi, &queued)) {
-                if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
-                    result = message->data.result;
-                    done = true;
-                }
-            }
-            if (!done && running == 0)
-                break;
-            if (!done)
-                m_Curl.m_MultiPoll(m_Multi, nullptr, 0, 1000, nullptr);
-        }
-        m_Curl.m_MultiRemoveHandle(m_Multi, easy);
-    }
-    long status = 0;
-    m_Curl.m_EasyGetInfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    m_Curl.m_EasyCleanup(easy);
-
-    if (aborted)
-        request.Settle(false, status, "the client was destroyed");
-    else if (!done)
-        request.Settle(false, status, "the transfer could not run");
-    else if (result != CURLE_OK)
-        request.Settle(false, status, m_Curl.m_EasyStrError(result));
-    else if (status != 200)
-        request.Settle(false, status, "HTTP status " + std::to_string(status));
-    else
-        request.Settle(true, status, std::string());
+    static log::LogBuffer s_Trace("ruckus", &log::trace, log::trace.IsEnabled(), false);
+    return s_Trace;
 }
 
 RuckusSession::RuckusSession() : m_Settings(RuckusSettings::FromApplicationProperties())
 {
-    const std::string server = zorb::GetRuckusServerURL();
-    if (!server.empty())
-        m_RuckusBase = server + "/rux";
+    AuthenticateZORB();
+    Register();
 }
 
-RuckusSession::RuckusSession(RuckusSettings settings) : m_Settings(std::move(settings)) {}
+RuckusSession::RuckusSession(RuckusSettings settings) : RuckusSession(kPlaceholderBaseURL, std::move(settings)) {}
 
-RuckusSession::~RuckusSession() = default;
+RuckusSession::RuckusSession(const std::string& baseURL, RuckusSettings settings) : m_Settings(std::move(settings))
+{
+    SetBaseURL(baseURL);
+    Register();
+}
+
+RuckusSession::~RuckusSession()
+{
+    Shutdown();
+    if (m_Registered && Platform::IsInitialized())
+        Platform::GetPlatform()->RemovePlatformDelegate(this);
+}
+
+void RuckusSession::Register()
+{
+    if (Platform* platform = Platform::GetPlatform()) {
+        platform->AddPlatformDelegate(this);
+        m_Registered = true;
+    }
+}
+
+void RuckusSession::SetBaseURL(const std::string& url)
+{
+    std::lock_guard<std::mutex> lock(m_FieldsLock);
+    m_BaseURL = RuckusTrimOneSlash(url);
+}
 
 void RuckusSession::SetNimboxBaseURL(const std::string& url)
 {
-    m_NimboxBase = url;
-    if (!m_NimboxBase.empty() && m_NimboxBase.back() == '/')
-        m_NimboxBase.pop_back();
+    std::lock_guard<std::mutex> lock(m_FieldsLock);
+    m_NimboxBaseURL = RuckusTrimOneSlash(url);
+}
+
+std::string RuckusSession::GetBaseURL() const
+{
+    std::lock_guard<std::mutex> lock(m_FieldsLock);
+    return m_BaseURL;
+}
+
+std::string RuckusSession::GetNimboxBaseURL() const
+{
+    std::lock_guard<std::mutex> lock(m_FieldsLock);
+    return m_NimboxBaseURL;
+}
+
+void RuckusSession::SetUserAgent(const std::string& userAgent)
+{
+    std::lock_guard<std::mutex> lock(m_FieldsLock);
+    m_UserAgent = userAgent;
+}
+
+std::string RuckusSession::GetUserAgent() const
+{
+    std::lock_guard<std::mutex> lock(m_FieldsLock);
+    return m_UserAgent;
+}
+
+void RuckusSession::AuthenticateRuckus(const std::string& userId, const std::string& sessionKey)
+{
+    std::lock_guard<std::mutex> lock(m_FieldsLock);
+    m_Credentials.m_UserID = userId;
+    m_Credentials.m_SessionKey = sessionKey;
+}
+
+void RuckusSession::Authenticate(const std::string& application, const std::string& applicationUserId,
+                                 const std::string& authParams)
+{
+    std::lock_guard<std::mutex> lock(m_FieldsLock);
+    m_Credentials = Credentials {};
+    m_Credentials.m_Application = application;
+    m_Credentials.m_ApplicationUserID = applicationUserId;
+    m_Credentials.m_AuthParams = authParams;
+}
+
+RuckusSession::Credentials RuckusSession::GetCredentials() const
+{
+    std::lock_guard<std::mutex> lock(m_FieldsLock);
+    return m_Credentials;
+}
+
+void RuckusSession::SetUserID(const std::string& userId)
+{
+    std::lock_guard<std::mutex> lock(m_FieldsLock);
+    m_Credentials.m_UserID = userId;
+}
+
+void RuckusSession::SetSessionKey(const std::string& sessionKey)
+{
+    std::lock_guard<std::mutex> lock(m_FieldsLock);
+    m_Credentials.m_SessionKey = sessionKey;
+}
+
+void RuckusSession::SetUserLookupFailed(bool failed)
+{
+    std::lock_guard<std::mutex> lock(m_FieldsLock);
+    m_Credentials.m_UserLookupFailed = failed;
+}
+
+void RuckusSession::SubmitRequest(const Ref<RuckusRequestBase>& request)
+{
+    if (!request)
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_WorkerLock);
+        if (!m_ShutDown) {
+            if (!m_Worker) {
+                const RuckusCurl* curl = RuckusCurl::Get();
+                if (curl)
+                    m_Worker = std::make_unique<RuckusThread>(*this, m_Settings, *curl);
+            }
+            if (m_Worker) {
+                m_Worker->Add(request);
+                return;
+            }
+        }
+    }
+    // Shut down, or libcurl could not be loaded.
+    request->FinishWithoutTransfer(RuckusRequestBase::ResultFailed);
+}
+
+Ref<URLResource> RuckusSession::GetURLResource(const std::string& url)
+{
+    Ref<URLResource> request(new URLResource(url));
+    const RuckusCurl* curl = RuckusCurl::Get();
+    std::string endpoint;
+    bool allowed = false;
+    if (!curl)
+        request->Settle(false, 0, "libcurl could not be loaded");
+    else if (!RuckusEndpointOf(*curl, url, endpoint, allowed))
+        request->Settle(false, 0, "the URL is not valid");
+    else if (!allowed)
+        request->Settle(false, 0, "the URL must use https");
+    else
+        SubmitRequest(request);
+    return request;
 }
 
 Ref<URLResource> RuckusSession::GetGameAsset(const std::string& path)
 {
-    std::string base = m_Settings.m_GameAssetBase;
-    while (!base.empty() && base.back() == '/')
-        base.pop_back();
-    size_t start = path.find_first_not_of('/');
-    std::string url = base + "/" + (start == std::string::npos ? std::string() : path.substr(start));
-    Ref<URLResource> request(new URLResource(url));
-    Send(request, base, "game-asset");
-    return request;
+    const std::string base = RuckusTrimOneSlash(m_Settings.m_GameAssetBase);
+    const size_t start = path.find_first_not_of('/');
+    const std::string url = base + "/" + (start == std::string::npos ? std::string() : path.substr(start));
+    const RuckusCurl* curl = RuckusCurl::Get();
+    std::string baseEndpoint;
+    std::string urlEndpoint;
+    bool allowed = false;
+    if (base.empty() || !curl || !RuckusEndpointOf(*curl, base, baseEndpoint, allowed)
+        || !RuckusEndpointOf(*curl, url, urlEndpoint, allowed) || baseEndpoint != urlEndpoint) {
+        // No usable base, or a path that would leave the asset server.
+        Ref<URLResource> refused(new URLResource(url));
+        refused->Settle(false, 0, "no usable game-asset address for " + path);
+        return refused;
+    }
+    return GetURLResource(url);
 }
 
 Ref<RuckusRequestGetTime> RuckusSession::GetTime()
 {
-    std::string base = m_RuckusBase;
-    while (!base.empty() && base.back() == '/')
-        base.pop_back();
-    Ref<RuckusRequestGetTime> request(new RuckusRequestGetTime(base + "/time"));
-    Send(request, base, "back-end");
+    Ref<RuckusRequestGetTime> request(new RuckusRequestGetTime());
+    SubmitRequest(request);
     return request;
 }
 
-void RuckusSession::Send(const Ref<URLResource>& request, const std::string& base, const char* what)
+Ref<RuckusRequestBase> RuckusSession::CreateAuthenticationRequest()
 {
-    const std::string kind(what);
-    if (base.empty()) {
-        request->Settle(false, 0, "no " + kind + " base address is set");
-        return;
-    }
-    const RuckusCurl* curl = RuckusCurl::Get();
-    if (!curl) {
-        request->Settle(false, 0, "libcurl could not be loaded");
-        return;
-    }
-    RuckusEndpoint baseEndpoint;
-    RuckusEndpoint urlEndpoint;
-    if (!RuckusParseEndpoint(*curl, base, baseEndpoint) || !RuckusParseEndpoint(*curl, request->GetURL(), urlEndpoint)) {
-        request->Settle(false, 0, "the " + kind + " URL is not valid");
-        return;
-    }
-    // The path may not lead anywhere but the base address's server.
-    if (urlEndpoint.m_Scheme != baseEndpoint.m_Scheme || urlEndpoint.m_Host != baseEndpoint.m_Host
-        || urlEndpoint.m_Port != baseEndpoint.m_Port) {
-        request->Settle(false, 0, "the path leaves the " + kind + " server");
-        return;
-    }
-    const bool loopback = RuckusIsLoopbackHost(baseEndpoint.m_Host);
-    if (baseEndpoint.m_Scheme != "https" && !(baseEndpoint.m_Scheme == "http" && loopback)) {
-        request->Settle(false, 0, "the " + kind + " base address must use https");
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_WorkerLock);
-        if (!m_ShutDown) {
-            if (!m_Worker)
-                m_Worker = std::make_unique<Worker>(m_Settings);
-            m_Worker->Queue(request, loopback, m_UserAgent);
-            return;
-        }
-    }
-    request->Settle(false, 0, "the client was shut down");
+    if (GetCredentials().m_Application != "zorb")
+        return Ref<RuckusRequestBase>();
+    return Ref<RuckusRequestBase>(new RuckusRequestZORBAuthentication(*this));
+}
+
+void RuckusSession::FlushEvents()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_WorkerLock);
+    if (m_Worker)
+        m_Worker->FlushEvents();
 }
 
 void RuckusSession::Shutdown()
 {
-    std::unique_ptr<Worker> worker;
+    std::unique_ptr<RuckusThread> worker;
     {
-        std::lock_guard<std::mutex> lock(m_WorkerLock);
+        std::lock_guard<std::recursive_mutex> lock(m_WorkerLock);
         m_ShutDown = true;
+        // Told under the lock: once a request fails for the shutdown, the
+        // worker knows it is to stop.
+        if (m_Worker)
+            m_Worker->Stop();
         worker = std::move(m_Worker);
     }
-    // Joined outside the lock: a request settling on the worker may send
-    // another one from its callback.
+    // Joined outside the lock: a callback on the run-loop thread may be
+    // submitting meanwhile.
     worker.reset();
 }
 

@@ -1,79 +1,146 @@
-// The back-end client: it turns an asset path into the asset server's URL,
-// asks the back-end for its time, and downloads requests one after another on
-// a worker thread of its own, started by the first request that may go out.
-// Destroying it (or shutting it down) aborts the transfer in flight, fails the
-// requests still queued and joins the worker.
+// A client session of the game back-end: where its requests go, who the
+// player is on the back-end, and the worker thread that performs the
+// session's requests one at a time, in the order they were added. Finished
+// requests run their callbacks on the run-loop thread, at the session's
+// run-loop tick. Destroying the session (or shutting it down) aborts the
+// transfer in flight, cancels the requests still queued and joins the worker.
 #pragma once
 
+#include "qf/IPlatformDelegate.h"
 #include "qf/RefCounted.h"
 #include "ruckus/RuckusRequestGetTime.h"
 #include "ruckus/RuckusSettings.h"
 #include "ruckus/URLResource.h"
 
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 
+namespace qf::log {
+class LogBuffer;
+}
+
 namespace qf::ruckus {
 
-class RuckusSession {
+class RuckusThread;
+
+// The back-end client's trace channel "ruckus": libcurl's own account of
+// every transfer, secrets masked. Enabled when the engine's trace channel is.
+log::LogBuffer& GetTrace();
+
+class RuckusSession : public IPlatformDelegate {
 public:
-    // The platform SDK's addresses: the back-end base is its back-end server
-    // address and "/rux" (empty when that address is empty), the game-asset
-    // base its game-asset address.
+    // The base address of a session that reaches the back-end only through
+    // absolute URLs and its nimbox base; nothing is ever sent to it.
+    static constexpr const char* kPlaceholderBaseURL = "placeholder:";
+    // The nimbox base until the application sets the session's own.
+    static constexpr const char* kDefaultNimboxBaseURL = "http://127.0.0.1:8079";
+
+    // The back-end session: settings from the application's properties, the
+    // platform SDK's login; its base address stays empty until the first
+    // request fetches it from the platform SDK.
     RuckusSession();
-    // The game-asset settings given; the back-end base is empty.
+    // A session with the placeholder base address and these settings (the
+    // HTTP session, and tests that set the base themselves).
     explicit RuckusSession(RuckusSettings settings);
-    virtual ~RuckusSession();
+    RuckusSession(const std::string& baseURL, RuckusSettings settings);
+    ~RuckusSession() override;
     RuckusSession(const RuckusSession&) = delete;
     RuckusSession& operator=(const RuckusSession&) = delete;
 
-    // Queues a download of the game asset at `path` ("dir/name.sb") and
-    // returns its request. Without a usable base address (none set, a scheme
-    // other than https, or plain http to a host that is not loopback) the
-    // request is already settled as failed and nothing is sent. Virtual so
-    // that tests and fuzz targets can answer from memory.
-    virtual Ref<URLResource> GetGameAsset(const std::string& path);
+    // Who the player is on the back-end, copied under the session's lock.
+    struct Credentials {
+        std::string m_UserID;
+        std::string m_SessionKey;
+        bool m_UserLookupFailed = false;
+        std::string m_Application;
+        std::string m_ApplicationUserID;
+        std::string m_AuthParams;
+    };
 
-    // Queues a request for the back-end's time (GET base + "/time") and
-    // returns it. Without a usable back-end base it is already settled as
-    // failed. Virtual so that tests can answer from memory.
-    virtual Ref<RuckusRequestGetTime> GetTime();
+    // --- addresses ----------------------------------------------------------
 
-    const RuckusSettings& GetSettings() const { return m_Settings; }
-    const std::string& GetRuckusBaseURL() const { return m_RuckusBase; }
-    void SetRuckusBaseURL(const std::string& url) { m_RuckusBase = url; }
-
-    // The cloud-save and friends service's base address; one trailing "/" is
-    // trimmed.
+    // One trailing "/" is dropped (a second one stays).
+    void SetBaseURL(const std::string& url);
     void SetNimboxBaseURL(const std::string& url);
-    const std::string& GetNimboxBaseURL() const { return m_NimboxBase; }
+    std::string GetBaseURL() const;
+    std::string GetNimboxBaseURL() const;
+    // Sent as the User-Agent with every transfer when not empty.
+    void SetUserAgent(const std::string& userAgent);
+    std::string GetUserAgent() const;
+    const RuckusSettings& GetSettings() const { return m_Settings; }
 
-    // The user agent sent with every request queued after it is set.
-    void SetUserAgent(const std::string& userAgent) { m_UserAgent = userAgent; }
-    const std::string& GetUserAgent() const { return m_UserAgent; }
+    // --- credentials ----------------------------------------------------------
 
-    // Ends the worker as destroying the session would, so that no transfer
-    // thread outlives the application's end; later requests settle as failed.
+    void AuthenticateRuckus(const std::string& userId, const std::string& sessionKey);
+    // Stores the login method and clears the user id, the key and the failed
+    // lookup, so that the next authenticated request runs the chain.
+    void Authenticate(const std::string& application, const std::string& applicationUserId,
+                      const std::string& authParams);
+    void AuthenticateZORB() { Authenticate("zorb", std::string(), std::string()); }
+    Credentials GetCredentials() const;
+    void SetUserID(const std::string& userId);
+    void SetSessionKey(const std::string& sessionKey);
+    void SetUserLookupFailed(bool failed);
+
+    // --- requests -------------------------------------------------------------
+
+    // Queues the request on the worker. After Shutdown it fails at once.
+    void SubmitRequest(const Ref<RuckusRequestBase>& request);
+    // A download of an absolute URL. A URL that is not https (plain http
+    // only to a loopback host) fails at once, before returning.
+    Ref<URLResource> GetURLResource(const std::string& url);
+    // A download of the game asset at `path` ("dir/name.sb"), below the
+    // settings' game-asset base; fails at once without a usable base or when
+    // the path would leave its server. Virtual so that tests and fuzz targets
+    // can answer from memory.
+    virtual Ref<URLResource> GetGameAsset(const std::string& path);
+    // The back-end's time (GET base + "/time"). Virtual so that tests can
+    // answer from memory.
+    virtual Ref<RuckusRequestGetTime> GetTime();
+    // The platform login's request, for the "zorb" login only; null
+    // otherwise.
+    virtual Ref<RuckusRequestBase> CreateAuthenticationRequest();
+
+    // Runs the callbacks of the requests that finished since the last tick.
+    void FlushEvents();
+    // Ends the worker as destroying the session would; later requests fail.
     void Shutdown();
 
-    class Worker;
+    // --- platform delegate: only the run-loop tick matters ---------------------
+    void OnRunLoopTick() override { FlushEvents(); }
+    void OnCreate() override {}
+    void OnDestroy() override {}
+    void OnDestroyThreadUnsafe() override {}
+    void OnActivate() override {}
+    void OnActivateThreadUnsafe() override {}
+    void OnDeactivate() override {}
+    void OnDeactivateThreadUnsafe() override {}
+    void OnSuspend() override {}
+    void OnSuspendThreadUnsafe() override {}
+    void OnResume() override {}
+    void OnResumeThreadUnsafe() override {}
+    void OnMemoryWarning() override {}
+    void OnOrientationChange() override {}
+    void OnMusicPlayerStateChange() override {}
+    void OnRegisterDeviceToken() override {}
 
 private:
-    // Queues `request`, whose URL must lie on the server of `base`, or
-    // settles it as failed when `base` is not a usable address.
-    void Send(const Ref<URLResource>& request, const std::string& base, const char* what);
+    void Register();
 
     const RuckusSettings m_Settings;
-    std::string m_RuckusBase;
-    std::string m_NimboxBase;
+    // The worker reads these during its transfers while the game may set
+    // them: every access takes the lock.
+    mutable std::mutex m_FieldsLock;
+    std::string m_BaseURL;
+    std::string m_NimboxBaseURL = kDefaultNimboxBaseURL;
     std::string m_UserAgent = "Zebtown";
-    // Started with the first request that may go out; the lock covers it and
-    // the shut-down flag, as requests may be sent from any thread.
-    std::mutex m_WorkerLock;
-    std::unique_ptr<Worker> m_Worker;
+    Credentials m_Credentials;
+    // Started with the first request, so that libcurl loads only then.
+    std::recursive_mutex m_WorkerLock;
+    std::unique_ptr<RuckusThread> m_Worker;
     bool m_ShutDown = false;
+    bool m_Registered = false;
 };
 
 } // namespace qf::ruckus

@@ -33,7 +33,7 @@ bool WaitUntilSettled(URLResource& request, std::chrono::seconds limit = std::ch
 {
     const Clock::time_point deadline = Clock::now() + limit;
     while (!request.IsSettled() && Clock::now() < deadline)
-        request.GetMonitor().WaitForChange(URLResource::kMonitorPending, 100);
+        request.GetMonitor().WaitForChange(request.GetMonitor().Get(), 100);
     return request.IsSettled();
 }
 
@@ -108,8 +108,8 @@ TEST(RuckusSession, WithoutAUsableBaseAddressEveryRequestFailsAtOnce)
         Ref<URLResource> request = session.GetGameAsset("tolvane/data/manifest.sb");
         ASSERT_TRUE(request);
         EXPECT_TRUE(request->IsSettled());
-        EXPECT_EQ(request->GetState(), URLResource::State::Failed);
-        EXPECT_TRUE(request->GetMonitor().Poll(URLResource::kMonitorSettled, URLResource::kMonitorSettled));
+        EXPECT_EQ(request->GetRequestResult(), URLResource::ResultFailed);
+        EXPECT_TRUE(request->GetMonitor().Poll(URLResource::ProgressDone, URLResource::ProgressDone));
         EXPECT_EQ(request->GetHttpStatus(), 0);
     }
     EXPECT_EQ(RuckusSettings().m_GameAssetBase, "");
@@ -140,7 +140,8 @@ TEST(RuckusSession, OnlyACompleteStatus200AnswerSucceedsAfterOneAttempt)
         {"broken.sb", {500, "oops", LoopbackHttpServer::Behaviour::Complete, 0, ""}, false, 500},
         {"created.sb", {201, "created", LoopbackHttpServer::Behaviour::Complete, 0, ""}, false, 201},
         {"moved.sb", redirect, false, 302},
-        {"dropped.sb", dropped, false, 200},
+        // A broken transfer is no answer: no status, no body.
+        {"dropped.sb", dropped, false, 0},
     };
     RuckusSession session(SettingsFor(server));
     std::vector<Ref<URLResource>> requests;
@@ -154,7 +155,8 @@ TEST(RuckusSession, OnlyACompleteStatus200AnswerSucceedsAfterOneAttempt)
         ASSERT_TRUE(WaitUntilSettled(*requests[i]));
         EXPECT_EQ(requests[i]->IsSucceeded(), c.m_Succeeds);
         EXPECT_EQ(requests[i]->GetHttpStatus(), c.m_Status);
-        EXPECT_EQ(BodyOf(*requests[i]), c.m_Succeeds ? c.m_Response.m_Body : "");
+        // An answer's body is kept whatever its status; a broken transfer keeps none.
+        EXPECT_EQ(BodyOf(*requests[i]), c.m_Status != 0 ? c.m_Response.m_Body : "");
         EXPECT_EQ(requests[i]->GetFailure().empty(), c.m_Succeeds);
         EXPECT_EQ(server.GetRequestCount(std::string("/assets/") + c.m_Path), 1);
     }
@@ -213,7 +215,7 @@ TEST(RuckusSession, AStalledDownloadSettlesAsFailedUnderTheLowSpeedLimit)
     Ref<URLResource> stalled = session.GetGameAsset("stall.sb");
     Ref<URLResource> after = session.GetGameAsset("after.sb");
     ASSERT_TRUE(WaitUntilSettled(*stalled));
-    EXPECT_EQ(stalled->GetState(), URLResource::State::Failed);
+    EXPECT_EQ(stalled->GetRequestResult(), URLResource::ResultFailed);
     // The worker is free again for the next request.
     ASSERT_TRUE(WaitUntilSettled(*after));
     EXPECT_TRUE(after->IsSucceeded());
@@ -228,7 +230,7 @@ TEST(RuckusSession, DefaultTimeoutsAreFifteenSecondsToConnectAndOneKilobyteASeco
     EXPECT_EQ(settings.m_LowSpeedTimeSeconds, 30);
 }
 
-TEST(RuckusSession, DestroyingOrShuttingDownTheClientAbortsTheTransferAndFailsTheQueue)
+TEST(RuckusSession, DestroyingOrShuttingDownTheClientAbortsTheTransferAndCancelsTheQueue)
 {
     for (const bool shutDown : {false, true}) {
         SCOPED_TRACE(shutDown ? "shut down" : "destroyed");
@@ -246,7 +248,7 @@ TEST(RuckusSession, DestroyingOrShuttingDownTheClientAbortsTheTransferAndFailsTh
         queued = session->GetGameAsset("queued.sb");
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
         while (server.GetRequestCount("/assets/stall.sb") == 0 && Clock::now() < deadline)
-            stalled->GetMonitor().WaitForChange(URLResource::kMonitorPending, 10);
+            stalled->GetMonitor().WaitForChange(stalled->GetMonitor().Get(), 10);
         ASSERT_EQ(server.GetRequestCount("/assets/stall.sb"), 1);
         EXPECT_FALSE(stalled->IsSettled());
         const Clock::time_point start = Clock::now();
@@ -256,13 +258,16 @@ TEST(RuckusSession, DestroyingOrShuttingDownTheClientAbortsTheTransferAndFailsTh
             session.reset();
         ending = Clock::now() - start;
         EXPECT_LT(ending, std::chrono::seconds(1));
-        EXPECT_EQ(stalled->GetState(), URLResource::State::Failed);
-        EXPECT_EQ(queued->GetState(), URLResource::State::Failed);
+        // Both are cancelled: the one in flight and the one never started.
+        EXPECT_EQ(stalled->GetRequestResult(), URLResource::ResultCancelled);
+        EXPECT_EQ(queued->GetRequestResult(), URLResource::ResultCancelled);
+        EXPECT_TRUE(stalled->IsSettled());
+        EXPECT_TRUE(queued->IsSettled());
         EXPECT_EQ(server.GetRequestCount("/assets/queued.sb"), 0);
         if (shutDown) {
             // A request after the shutdown fails before it returns and starts no worker.
             Ref<URLResource> later = session->GetGameAsset("later.sb");
-            EXPECT_EQ(later->GetState(), URLResource::State::Failed);
+            EXPECT_EQ(later->GetRequestResult(), URLResource::ResultFailed);
             session.reset();
             EXPECT_EQ(server.GetRequestCount("/assets/later.sb"), 0);
         }
@@ -281,7 +286,7 @@ TEST(RuckusSession, ARefusedConnectionFails)
     RuckusSession session(settings);
     Ref<URLResource> request = session.GetGameAsset("x.sb");
     ASSERT_TRUE(WaitUntilSettled(*request));
-    EXPECT_EQ(request->GetState(), URLResource::State::Failed);
+    EXPECT_EQ(request->GetRequestResult(), URLResource::ResultFailed);
 }
 
 TEST(RuckusSession, TlsIsVerifiedAgainstTheConfiguredAuthorities)

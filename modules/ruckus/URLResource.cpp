@@ -1,30 +1,49 @@
-// Settling a download request: the body and the outcome are written before the
-// state is published, so a reader that sees it settled sees them complete.
+// A download's answer: its status decides, its body is kept as it came.
 #include "ruckus/URLResource.h"
+
+#include "ruckus/RequestBuilder.h"
 
 #include <utility>
 
 namespace qf::ruckus {
 
-URLResource::URLResource(std::string url) : m_URL(std::move(url)) {}
-
-URLResource::URLResource(std::string url, int32_t settledCondition)
-    : m_URL(std::move(url)), m_SettledCondition(settledCondition)
-{
-}
+URLResource::URLResource(std::string url) : RuckusRequest<URLResource>(RawResponse), m_URL(std::move(url)) {}
 
 void URLResource::Settle(bool succeeded, long httpStatus, std::string failure)
 {
-    if (IsSettled())
+    if (IsDone())
         return;
-    if (succeeded && !ReadAnswer(failure))
-        succeeded = false;
-    if (!succeeded)
-        m_Buffer.Clear();
     m_HttpStatus = httpStatus;
-    m_Failure = std::move(failure);
-    m_State.store(succeeded ? State::Succeeded : State::Failed, std::memory_order_release);
-    m_Monitor.Set(m_SettledCondition);
+    m_Failure = succeeded ? std::string() : std::move(failure);
+    FinishWithoutTransfer(succeeded ? ResultSuccess : ResultFailed);
+}
+
+void URLResource::CreateRequest(RequestBuilder& builder)
+{
+    builder.SetAbsoluteURL(m_URL);
+}
+
+void URLResource::ReceiveRawData(const char* bytes, unsigned long length)
+{
+    m_Buffer.Append(bytes, length);
+}
+
+int URLResource::SetRawResponseCode(int status)
+{
+    m_HttpStatus = status;
+    if (status == 200)
+        return ResultSuccess;
+    m_Failure = "HTTP status " + std::to_string(status);
+    return ResultFailed;
+}
+
+void URLResource::SetCurlError(int code)
+{
+    RuckusRequest<URLResource>::SetCurlError(code);
+    // The bytes of a broken transfer are not an answer.
+    m_Buffer.Clear();
+    if (m_Failure.empty())
+        m_Failure = "transfer error " + std::to_string(code);
 }
 
 } // namespace qf::ruckus

@@ -1,70 +1,54 @@
-// One download request of the back-end client: its URL, its response body and
-// whether it has settled. The client's worker thread fills and settles it;
-// the game thread tests the settled state without blocking and reads the body
-// only after that.
+// The simplest request of the back-end client: the bytes at an absolute URL.
+// The worker streams the body into the request's buffer; only a 200 answer
+// succeeds, after one pass. The game thread tests IsSettled without blocking
+// and reads the body after that.
 #pragma once
 
 #include "qf/MemoryBuffer.h"
-#include "qf/RefCounted.h"
-#include "qf/ThreadMonitor.h"
+#include "ruckus/RuckusRequestBase.h"
 
-#include <atomic>
-#include <cstdint>
 #include <string>
 
 namespace qf::ruckus {
 
-class URLResource : public RefCounted {
+class URLResource : public RuckusRequest<URLResource> {
 public:
-    enum class State : int32_t { Pending, Succeeded, Failed };
-    // The monitor's conditions.
-    static constexpr int32_t kMonitorPending = 0;
-    static constexpr int32_t kMonitorSettled = 1;
-
     explicit URLResource(std::string url);
 
     const std::string& GetURL() const { return m_URL; }
-    // The response body. Complete once the request has succeeded; empty after
-    // a failure (a failed answer's body is never handed on).
+    // The body that arrived, whatever the answer's status; empty after a
+    // broken transfer (a shared handle; the caller's copy shares the bytes).
+    // Read once settled.
     MemoryBuffer GetBuffer() const { return m_Buffer; }
-    // Reaches kMonitorSettled (or the subclass's own condition) once the request has finished either way;
-    // Wait on it to block, or test IsSettled.
-    ThreadMonitor& GetMonitor() { return m_Monitor; }
 
     // Never blocks.
-    bool IsSettled() const { return GetState() != State::Pending; }
-    State GetState() const { return m_State.load(std::memory_order_acquire); }
-    bool IsSucceeded() const { return GetState() == State::Succeeded; }
+    bool IsSettled() { return IsDone(); }
+    bool IsSucceeded() const { return GetRequestResult() == ResultSuccess; }
     // The answer's HTTP status; 0 when no answer arrived. Read once settled.
     long GetHttpStatus() const { return m_HttpStatus; }
     // Why the request failed, for logs; empty on success. Read once settled.
     const std::string& GetFailure() const { return m_Failure; }
 
-    // --- the client's side ---------------------------------------------------
-
-    // Where the body goes while the transfer runs.
-    MemoryBuffer& GetBufferForTransfer() { return m_Buffer; }
-    // Succeeded or failed, once. Later calls change nothing. A success whose
-    // body ReadAnswer refuses settles as failed.
+    // Finishes a request that is answered without the worker (a client that
+    // answers from memory, or one that refuses the URL): the body already
+    // in GetBufferForTransfer, then success or failure, once.
     void Settle(bool succeeded, long httpStatus, std::string failure);
+    MemoryBuffer& GetBufferForTransfer() { return m_Buffer; }
 
-protected:
-    // A request whose monitor reaches `settledCondition` (instead of
-    // kMonitorSettled) once it has finished.
-    URLResource(std::string url, int32_t settledCondition);
-    // Reads the complete body of a successful answer before the request is
-    // published as settled; false (with the reason) makes it a failure. On
-    // the thread that settles the request.
-    virtual bool ReadAnswer(std::string& /*failure*/) { return true; }
+    // --- what the worker calls --------------------------------------------
+    void CreateRequest(RequestBuilder& builder) override;
+    void ReceiveRawData(const char* bytes, unsigned long length) override;
+    int SetRawResponseCode(int status) override;
+    void SetCurlError(int code) override;
+    int GetRetryCount() const override { return 1; }
+    // The worker's reason for a failure it saw, for logs.
+    void SetFailure(std::string failure) { m_Failure = std::move(failure); }
 
 private:
     const std::string m_URL;
     MemoryBuffer m_Buffer;
     long m_HttpStatus = 0;
     std::string m_Failure;
-    std::atomic<State> m_State {State::Pending};
-    const int32_t m_SettledCondition = kMonitorSettled;
-    ThreadMonitor m_Monitor {kMonitorPending};
 };
 
 } // namespace qf::ruckus

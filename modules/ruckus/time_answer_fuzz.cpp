@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    qf::Ref<qf::ruckus::RuckusRequestGetTime> request(new qf::ruckus::RuckusRequestGetTime("http://127.0.0.1/rux/time"));
+    qf::Ref<qf::ruckus::RuckusRequestGetTime> request(new qf::ruckus::RuckusRequestGetTime());
     request->GetBufferForTransfer().Append(data, size);
     request->Settle(true, 200, std::string());
     uint64_t milliseconds = 0;

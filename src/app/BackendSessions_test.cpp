@@ -85,7 +85,9 @@ TEST(BackendSessions, EachSessionIsMadeOnceWithTheGamesUserAgent)
         EXPECT_EQ(sessions.GetRuckusSession(), ruckus);
         EXPECT_EQ(sessions.GetHttpSession(), http);
         EXPECT_NE(ruckus, http);
-        EXPECT_EQ(ruckus->GetRuckusBaseURL(), std::string("http://127.0.0.1:9/rux"));
+        // The back-end session asks the platform SDK for its address with its first request.
+        EXPECT_EQ(ruckus->GetBaseURL(), std::string());
+        EXPECT_EQ(http->GetBaseURL(), std::string(qf::ruckus::RuckusSession::kPlaceholderBaseURL));
         for (const auto& session : { ruckus, http })
             EXPECT_EQ(session->GetUserAgent().rfind("Larkwood/", 0), 0u) << session->GetUserAgent();
     });
@@ -100,7 +102,7 @@ TEST(BackendSessions, AfterTheShutdownEverySessionFailsItsRequestsAtOnce)
         const auto ruckus = sessions.GetRuckusSession();
         sessions.Shutdown();
         qf::Ref<qf::ruckus::RuckusRequestGetTime> request = ruckus->GetTime();
-        EXPECT_TRUE(request->IsSettled());
+        EXPECT_TRUE(request->IsDone());
         EXPECT_EQ(request->GetStatus(), qf::ruckus::RuckusRequestGetTime::kStatusFailed);
     });
 }

@@ -164,7 +164,7 @@ void Time::RequestUpdateFromServer()
     if (!m_Request) {
         // Without a client the request fails at once, as an unreachable
         // back-end would.
-        m_Request = new ruckus::RuckusRequestGetTime(std::string());
+        m_Request = new ruckus::RuckusRequestGetTime();
         m_Request->Settle(false, 0, "the application has no back-end client");
     }
     if (application)

@@ -49,7 +49,7 @@ public:
     ManualTimeSession() : RuckusSession(RuckusSettings {}) {}
     Ref<RuckusRequestGetTime> GetTime() override
     {
-        m_Last = new RuckusRequestGetTime("http://127.0.0.1/rux/time");
+        m_Last = new RuckusRequestGetTime();
         ++m_Requests;
         return m_Last;
     }
@@ -460,7 +460,7 @@ protected:
     void UseServices(const zt::DevServicesProcess& services)
     {
         auto session = std::make_shared<RuckusSession>(RuckusSettings {});
-        session->SetRuckusBaseURL(services.GetBaseURL() + "/rux");
+        session->SetBaseURL(services.GetBaseURL() + "/rux");
         m_App.m_Session = session;
         Clock().Release();
         Clock().ClearFixedNowUTC();
@@ -535,7 +535,8 @@ TEST_F(TimeDevServicesTest, WithoutABackEndAddressTheRetryScreenShows)
     m_App.m_Session = std::make_shared<RuckusSession>(RuckusSettings {});
     Clock().Release();
     Clock().UpdateFromServerRequired();
-    Clock().ShowConnectingLayer({}, 16);
+    // The worker refuses the placeholder address without a transfer.
+    StepUntilDecided(Clock(), m_App.m_Layer);
     EXPECT_TRUE(Clock().IsWaitingForServer());
     EXPECT_EQ(m_App.m_Layer.m_Calls, (std::vector<std::string> {"show", "failure"}));
 }

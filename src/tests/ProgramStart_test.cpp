@@ -281,13 +281,14 @@ TEST(ProgramStart, OnAPhoneTheHUDSlidesInOverTheLotAtThePhonesSize)
 
 TEST(ProgramStart, WithoutABackEndTheRetryDialogComesUp)
 {
-    // No back-end address: every time request fails at once, and the game
-    // waits for the player's retry. The dialog is there in the frame after
-    // the failure's, under the fade that lifts as the lot begins to play; the
-    // last frame comes after both.
+    // No back-end address: the back-end client asks the platform SDK for one
+    // twelve times, a second apart, then the time request is cancelled and
+    // the game waits for the player's retry. The lot begins to play
+    // long before that (the fade that lifts as it begins to play settles
+    // within the twelve seconds), so the last frame is two after the
+    // failure's.
     const std::string dir = zt::MakeTempDir("unsynced-script");
-    ASSERT_TRUE(zt::WriteFile(dir + "/retry.txt", "wait log Time: the back-end's time did not come\n"
-                                                  "wait log Fade: settled uncovered\nwait frames 2\n"));
+    ASSERT_TRUE(zt::WriteFile(dir + "/retry.txt", "wait log Time: the back-end's time did not come\nwait frames 2\n"));
     const ProgramStartRun run =
         RunProgramStart("unsynced", {}, {"--input-script", dir + "/retry.txt"}, ProgramStartRoot::kFresh);
     const std::string log = run.Log();

@@ -4,10 +4,12 @@
 #include "DevServicesRouter.h"
 
 #include <chrono>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <strings.h>
 #include <sys/stat.h>
 
 namespace zt {
@@ -36,6 +38,53 @@ bool DevServicesParseInteger(const std::string& text, int64_t& value)
         return false;
     value = std::stoll(text);
     return true;
+}
+
+// "%XX" as the byte it names; anything else as it stands.
+std::string DevServicesDecode(const std::string& text)
+{
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1]))
+            && std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            decoded += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
+// The value of `name` in "a=1&b=2" (or in CR LF separated lines).
+bool DevServicesField(const std::string& text, const std::string& name, const char* separator, std::string& value)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string field = text.substr(start, end - start);
+        if (field.compare(0, name.size() + 1, name + "=") == 0) {
+            value = field.substr(name.size() + 1);
+            return true;
+        }
+        start = end + std::char_traits<char>::length(separator);
+    }
+    return false;
+}
+
+HttpAnswer DevServicesXml(const std::string& body)
+{
+    HttpAnswer answer;
+    answer.m_ContentType = "text/xml";
+    answer.m_Body = body;
+    return answer;
+}
+
+HttpAnswer DevServicesUser(int64_t id)
+{
+    return DevServicesXml("<Resources><URI>/users/" + std::to_string(id) + "/</URI></Resources>");
 }
 
 } // namespace
@@ -96,6 +145,20 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
     static const std::string kAssetPrefix = "/assets/";
     if (request.m_Method == "GET" && target == "/rux/time")
         return AnswerTime();
+    static const std::string kLookupPrefix = "/rux/users?";
+    static const std::string kUserPrefix = "/rux/users/";
+    static const std::string kTokenSuffix = "/token?game=lobby";
+    if (request.m_Method == "GET" && target.compare(0, kLookupPrefix.size(), kLookupPrefix) == 0)
+        return AnswerUserLookup(target.substr(kLookupPrefix.size()));
+    if (request.m_Method == "POST" && target == "/rux/users")
+        return AnswerUserCreation(request);
+    if (request.m_Method == "GET" && target.compare(0, kUserPrefix.size(), kUserPrefix) == 0
+        && target.size() > kUserPrefix.size() + kTokenSuffix.size()
+        && target.compare(target.size() - kTokenSuffix.size(), kTokenSuffix.size(), kTokenSuffix) == 0)
+        return AnswerToken(target.substr(kUserPrefix.size(), target.size() - kUserPrefix.size() - kTokenSuffix.size()));
+    static const std::string kStoragePrefix = "/storage/";
+    if (target.compare(0, kStoragePrefix.size(), kStoragePrefix) == 0)
+        return AnswerStorage(request, target.substr(kStoragePrefix.size()));
     if (request.m_Method == "POST" && target == "/_control/time")
         return AnswerControl(request.m_Body);
     if (request.m_Method == "GET" && target.compare(0, kAssetPrefix.size(), kAssetPrefix) == 0)
@@ -188,6 +251,76 @@ HttpAnswer DevServicesRouter::AnswerAsset(const std::string& path)
     HttpAnswer answer;
     answer.m_ContentType = "application/octet-stream";
     answer.m_Body = bytes.str();
+    return answer;
+}
+
+HttpAnswer DevServicesRouter::AnswerUserLookup(const std::string& query)
+{
+    std::string application;
+    std::string applicationUserId;
+    if (!DevServicesField(query, "application", "&", application)
+        || !DevServicesField(query, "applicationUserId", "&", applicationUserId))
+        return DevServicesStatus(400);
+    std::lock_guard<std::mutex> lock(m_Lock);
+    auto user = m_Users.find(DevServicesDecode(application) + "\n" + DevServicesDecode(applicationUserId));
+    return user == m_Users.end() ? DevServicesStatus(404) : DevServicesUser(user->second);
+}
+
+HttpAnswer DevServicesRouter::AnswerUserCreation(const HttpRequest& request)
+{
+    std::string application;
+    std::string applicationUserId;
+    if (!DevServicesField(request.m_Body, "application", "\r\n", application)
+        || !DevServicesField(request.m_Body, "applicationUserId", "\r\n", applicationUserId)
+        || request.GetHeader("rux_auth_method") != application)
+        return DevServicesStatus(400);
+    std::lock_guard<std::mutex> lock(m_Lock);
+    auto inserted = m_Users.emplace(application + "\n" + applicationUserId, m_NextUser);
+    if (inserted.second)
+        ++m_NextUser;
+    return DevServicesUser(inserted.first->second);
+}
+
+HttpAnswer DevServicesRouter::AnswerToken(const std::string& userId)
+{
+    int64_t id = 0;
+    if (!DevServicesParseInteger(userId, id))
+        return DevServicesStatus(404);
+    std::lock_guard<std::mutex> lock(m_Lock);
+    for (const auto& user : m_Users) {
+        if (user.second == id)
+            return DevServicesXml("<Token><sessionKey>dev-session-" + userId + "</sessionKey></Token>");
+    }
+    return DevServicesStatus(404);
+}
+
+HttpAnswer DevServicesRouter::AnswerStorage(const HttpRequest& request, const std::string& name)
+{
+    if (!IsAssetPathAllowed(name))
+        return DevServicesStatus(404);
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (request.m_Method == "PUT") {
+        StoredSave save;
+        save.m_Bytes = request.m_Body;
+        for (const auto& [header, value] : request.m_Headers) {
+            if (header.size() > 11 && strncasecmp(header.c_str(), "x-amz-meta-", 11) == 0)
+                save.m_Metadata += header + ": " + value + "\r\n";
+        }
+        m_Storage[name] = std::move(save);
+        return DevServicesStatus(200);
+    }
+    if (request.m_Method != "GET" && request.m_Method != "HEAD")
+        return DevServicesStatus(405);
+    auto stored = m_Storage.find(name);
+    if (stored == m_Storage.end()) {
+        HttpAnswer missing = DevServicesXml("<Error><Code>NoSuchKey</Code></Error>");
+        missing.m_Status = 404;
+        return missing;
+    }
+    HttpAnswer answer;
+    answer.m_ContentType = "application/octet-stream";
+    answer.m_Body = stored->second.m_Bytes;
+    answer.m_ExtraHeaders = stored->second.m_Metadata;
     return answer;
 }
 

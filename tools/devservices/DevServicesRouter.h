@@ -1,11 +1,15 @@
 // What the dev services answer: the back-end's time (with switchable failure
-// variants), files of the answers folder under "/assets/", and 404 for
-// everything else. Safe to call from several connection threads.
+// variants), the lobby's users and tokens under "/rux/users", cloud saves
+// put, read and asked about under "/storage/" (kept in memory with their
+// metadata headers), files of the answers folder under "/assets/", and 404
+// for everything else. Safe to call
+// from several connection threads.
 #pragma once
 
 #include "HttpService.h"
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -40,6 +44,12 @@ private:
     HttpAnswer AnswerTime();
     HttpAnswer AnswerControl(const std::string& body);
     HttpAnswer AnswerAsset(const std::string& path);
+    // The lobby: a lookup by login finds a user made by a creation; a
+    // token is given to a known user.
+    HttpAnswer AnswerUserLookup(const std::string& query);
+    HttpAnswer AnswerUserCreation(const HttpRequest& request);
+    HttpAnswer AnswerToken(const std::string& userId);
+    HttpAnswer AnswerStorage(const HttpRequest& request, const std::string& name);
 
     static constexpr std::string_view kTimePlaceholder = "{epochMilliseconds}";
 
@@ -48,6 +58,15 @@ private:
     std::mutex m_Lock;
     TimeAnswer m_TimeAnswer = TimeAnswer::Ok;
     int64_t m_OffsetMilliseconds = 0;
+    // Users by "application\napplicationUserId".
+    std::map<std::string, int64_t> m_Users;
+    int64_t m_NextUser = 1;
+    struct StoredSave {
+        std::string m_Bytes;
+        // The "x-amz-meta-" header lines it was put with.
+        std::string m_Metadata;
+    };
+    std::map<std::string, StoredSave> m_Storage;
 };
 
 } // namespace zt

@@ -3,7 +3,9 @@
 #include "DevServicesProcess.h"
 #include "DevServicesRouter.h"
 #include "HttpRequestParser.h"
+#include "ruckus/RequestBuilder.h"
 #include "ruckus/RuckusSession.h"
+#include "ruckus/XMLNode.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +134,7 @@ TEST(HttpService, RefusesConnectionsOverTheLimitAndServesAgainOnceOneCloses)
     HttpService service;
     std::string error;
     ASSERT_TRUE(service.Start(
-        0, [](const HttpRequest&) { return HttpAnswer{200, "text/plain", "yes", false}; }, error))
+        0, [](const HttpRequest&) { return HttpAnswer{200, "text/plain", "yes", false, ""}; }, error))
         << error;
     // Silent clients hold every place; the one after them is turned away.
     std::vector<int> silent;
@@ -163,7 +165,7 @@ TEST(HttpService, HangsUpOnAClientThatStaysSilent)
     HttpService service;
     std::string error;
     ASSERT_TRUE(service.Start(
-        0, [](const HttpRequest&) { return HttpAnswer{200, "", "", false}; }, error))
+        0, [](const HttpRequest&) { return HttpAnswer{200, "", "", false, ""}; }, error))
         << error;
     int silent = DevServicesConnect(service.GetPort());
     // A half-sent request counts as silence too.
@@ -263,7 +265,7 @@ TEST(DevServicesProgram, BackEndClientFetchesTheTimeAndAnAssetThroughIt)
         qf::ruckus::RuckusSession session(settings);
         qf::Ref<qf::ruckus::URLResource> request = session.GetGameAsset(path);
         while (!request->IsSettled())
-            request->GetMonitor().WaitForChange(qf::ruckus::URLResource::kMonitorPending, 100);
+            request->GetMonitor().WaitForChange(request->GetMonitor().Get(), 100);
         qf::MemoryBuffer buffer = request->GetBuffer();
         return request->IsSucceeded()
                    ? std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize())
@@ -275,6 +277,81 @@ TEST(DevServicesProgram, BackEndClientFetchesTheTimeAndAnAssetThroughIt)
     EXPECT_LE(std::llabs(DevServicesTimeIn("\r\n\r\n" + time) - DevServicesNowMs()), 2000) << time;
     EXPECT_EQ(fetch(server.GetBaseURL() + "/assets", "tolvane/data/manifest.sb"), "manifest bytes");
     EXPECT_EQ(fetch(server.GetBaseURL() + "/assets", "tolvane/data/missing.sb"), "failed");
+}
+
+TEST(DevServicesRouter, TheLobbyFindsOnlyUsersItMadeAndGivesThemTokens)
+{
+    DevServicesRouter router(MakeTempDir("answers"));
+    auto ask = [&router](const std::string& method, const std::string& target, const std::string& body = "",
+                         const std::string& authMethod = "zorb") {
+        HttpRequest request;
+        request.m_Method = method;
+        request.m_Target = target;
+        request.m_Body = body;
+        request.m_Headers = {{"rux_auth_method", authMethod}};
+        HttpAnswer answer = router.Route(request);
+        return std::to_string(answer.m_Status) + " " + answer.m_Body;
+    };
+    const std::string lookup = "/rux/users?application=zorb&applicationUserId=a%26b";
+    EXPECT_EQ(ask("GET", lookup), "404 ");
+    EXPECT_EQ(ask("GET", "/rux/users/1/token?game=lobby"), "404 ");
+    EXPECT_EQ(ask("POST", "/rux/users", "application=zorb\r\napplicationUserId=a&b\r\n"),
+              "200 <Resources><URI>/users/1/</URI></Resources>");
+    // The same login again is the same user; another is a new one.
+    EXPECT_EQ(ask("POST", "/rux/users", "application=zorb\r\napplicationUserId=a&b\r\n"),
+              "200 <Resources><URI>/users/1/</URI></Resources>");
+    EXPECT_EQ(ask("POST", "/rux/users", "application=zorb\r\napplicationUserId=\r\n"),
+              "200 <Resources><URI>/users/2/</URI></Resources>");
+    EXPECT_EQ(ask("GET", lookup), "200 <Resources><URI>/users/1/</URI></Resources>");
+    EXPECT_EQ(ask("GET", "/rux/users/2/token?game=lobby"), "200 <Token><sessionKey>dev-session-2</sessionKey></Token>");
+    EXPECT_EQ(ask("GET", "/rux/users/3/token?game=lobby"), "404 ");
+    // A creation whose method header disagrees with its body, or without its fields, is refused.
+    EXPECT_EQ(ask("POST", "/rux/users", "application=zorb\r\napplicationUserId=x\r\n", "other"), "400 ");
+    EXPECT_EQ(ask("POST", "/rux/users", "nothing"), "400 ");
+}
+
+TEST(DevServicesRouter, StorageKeepsAPutSaveWithItsMetadataHeaders)
+{
+    DevServicesRouter router(MakeTempDir("answers"));
+    auto ask = [&router](const std::string& method, const std::string& name, const std::string& body = "") {
+        HttpRequest request;
+        request.m_Method = method;
+        request.m_Target = "/storage/" + name;
+        request.m_Body = body;
+        request.m_Headers = {{"Content-MD5", "q83v"}, {"X-Amz-Meta-Uploaded", "17"}, {"x-amz-meta-content-md5", "q83v"}};
+        return router.Route(request);
+    };
+    EXPECT_EQ(ask("HEAD", "a.sav").m_Status, 404);
+    EXPECT_EQ(ask("PUT", "a.sav", "save").m_Status, 200);
+    const HttpAnswer read = ask("GET", "a.sav");
+    EXPECT_EQ(read.m_Status, 200);
+    EXPECT_EQ(read.m_Body, "save");
+    EXPECT_EQ(read.m_ExtraHeaders, "X-Amz-Meta-Uploaded: 17\r\nx-amz-meta-content-md5: q83v\r\n");
+    EXPECT_EQ(ask("DELETE", "a.sav").m_Status, 405);
+    EXPECT_EQ(ask("PUT", "../a.sav", "x").m_Status, 404);
+}
+
+TEST(DevServicesProgram, TheBackEndClientLogsInThroughTheLobbyOfTheProgram)
+{
+    // A request that needs the back-end user: the worker looks it up,
+    // creates it and fetches its token first.
+    class TimeAsUser : public qf::ruckus::RuckusRequest<TimeAsUser> {
+    public:
+        TimeAsUser() : qf::ruckus::RuckusRequest<TimeAsUser>(RequiresUser) {}
+        void CreateRequest(qf::ruckus::RequestBuilder& builder) override { builder.SetURI("/time"); }
+        bool SetDocument(const qf::ruckus::XMLNode& node) override { return !node["Time"].IsEmpty(); }
+    };
+    DevServicesProcess server(ZDEVSERVICES_BINARY, {"--answers", MakeTempDir("answers")});
+    ASSERT_NE(server.GetPort(), 0);
+    qf::ruckus::RuckusSession session(server.GetBaseURL() + "/rux", qf::ruckus::RuckusSettings {});
+    session.AuthenticateZORB();
+    qf::Ref<TimeAsUser> request(new TimeAsUser());
+    session.SubmitRequest(request);
+    while (!request->IsDone())
+        request->GetMonitor().WaitForChange(request->GetMonitor().Get(), 100);
+    EXPECT_EQ(request->GetRequestResult(), TimeAsUser::ResultSuccess);
+    EXPECT_EQ(session.GetCredentials().m_UserID, "1");
+    EXPECT_EQ(session.GetCredentials().m_SessionKey, "dev-session-1");
 }
 
 TEST(DevServicesProgram, EachTimeVariantFailsAndAControlRequestSwitchesItBack)
