@@ -6,6 +6,9 @@
 #include "store/ui/StoreListItem.h"
 
 #include "TestStringTable.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
+#include "qf/scene2dnew/LayoutTestFiles.h"
 #include "data/MealFactory.h"
 #include "qf/scene2dnew/Group.h"
 #include "qf/scene2dnew/Sprite.h"
@@ -80,6 +83,12 @@ class ShopListItems : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Tests that clear the file system's mounts may have run before: the
+        // texts are read from the layout test folder.
+        const char* folder = scene2d_new::layouts::LayoutTestFolder();
+        std::shared_ptr<IFileSystem> mounted;
+        if (std::string(VFS::GetVFS()->GetFileSystemPath("/layouttest", mounted).c_str()) != folder)
+            VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(folder), "/layouttest");
         test::LoadTestStringTable({{"STRING_NUMBER_FORMAT", "{0}"},
                                    {"STRING_LEVEL_NUM", "Level {0}"},
                                    {"STRING_HUD_ZEBCOINS", "{0}Z"},
