@@ -10,6 +10,7 @@
 #include "notifications/IMessageBoxes.h"
 #include "notifications/INotificationDirector.h"
 #include "qf/Event.h"
+#include "qf/LogBuffer.h"
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "savegame/ObjectFactory.h"
@@ -62,6 +63,7 @@ std::shared_ptr<ShopBrowseLayer> ShopBrowseLayer::Create(const Symbol& shopId, c
     if (IGameLayer* game = IGameLayer::GetCurrent())
         game->AddMenuLayer(layer);
     layer->Setup(shopId, layout);
+    log::info.GetStream() << "ShopBrowseLayer: opening " << shopId.c_str() << " as " << layout.c_str() << "\n";
     return layer;
 }
 

@@ -92,8 +92,11 @@ void ShopCartWidget::UpdateCostText()
         m_TotalZebcoinsText->SetNumber(m_Total.m_Zebcoins, String(L"{0:n}"));
     if (m_TotalLifestylePointsText)
         m_TotalLifestylePointsText->SetNumber(m_Total.m_LifestylePoints, String(L"{0:n}"));
-    if (m_TotalConstructionCoinsText)
+    // Construction coins show only while the cart holds some.
+    if (m_TotalConstructionCoinsText) {
         m_TotalConstructionCoinsText->SetNumber(m_Total.m_Currency3, String(L"{0:n}"));
+        m_TotalConstructionCoinsText->SetVisible(m_Total.m_Currency3 > 0);
+    }
 }
 
 void ShopCartWidget::OnUpdate(const Timestep& timestep)
