@@ -7,6 +7,7 @@
 
 #include "DevServicesProcess.h"
 #include "ProgramHostTestSupport.h"
+#include "ProgramTownMapSite.h"
 #include "SeededSave.h"
 #include "TestProcess.h"
 #include "TestSupport.h"
@@ -49,47 +50,6 @@ constexpr std::chrono::seconds kShopLimit {60};
 
 constexpr const char* kShopStandingLine = "ProgramShop: the shop screen stands";
 constexpr const char* kShopLeftLine = "ProgramShop: the shop screen has left";
-
-struct ShopSite {
-    bool m_OnMap = false;
-    bool m_Found = false;
-    float m_X = 0.0f;
-    float m_Y = 0.0f;
-};
-
-// The game thread's: the supermarket on the town map as shares of the view,
-// or the town map asked for while the lot still shows.
-void FindSupermarket(ShopSite& site)
-{
-    site = ShopSite();
-    qf::app::SceneGame* scene = zt::ProgramScene();
-    if (qf::app::Application* application = qf::app::Application::Get())
-        zt::CloseTheMessageBoxShown(*application);
-    if (!scene)
-        return;
-    if (!scene->IsMapMode()) {
-        if (!qf::RunStates::Holds(qf::RunStates::kLotPlaying))
-            return;
-        // The tutorial holds the town map back until a Zeb is to be added.
-        if (auto* goals = dynamic_cast<qf::app::GoalKeeper*>(scene->GetGoalKeeper())) {
-            goals->GoalTriggered(qf::app::Symbol(qf::app::GOAL_TUTE_ADD_ZEB), true);
-            goals->GoalTriggered(qf::app::Symbol(qf::app::GOAL_TUTE_BUILD_WORK), true);
-        }
-        scene->GotoMap();
-        return;
-    }
-    if (!scene->IsInMainGame())
-        return;
-    site.m_OnMap = true;
-    qf::app::ZebWorld* world = scene->GetZebWorld();
-    qf::app::MapObject* building = scene->FindFirstObjectOfType(qf::app::Symbol(qf::app::OBJECT_MM_SUPERMARKET));
-    if (!world || !building || world->GetViewportWidth() <= 0 || world->GetViewportHeight() <= 0)
-        return;
-    const Vectormath::Aos::Point3 screen = world->CoordWorldToScreen(building->GetPos());
-    site.m_X = screen.getX() / float(world->GetViewportWidth());
-    site.m_Y = screen.getY() / float(world->GetViewportHeight());
-    site.m_Found = site.m_X > 0.05f && site.m_X < 0.95f && site.m_Y > 0.05f && site.m_Y < 0.95f;
-}
 
 // The game thread's: the shop screen on top of the game layer's menus.
 std::shared_ptr<qf::app::ShopBrowseLayer> OpenShop()
@@ -144,13 +104,14 @@ TEST(ProgramShop, ATapOnTheSupermarketOpensItsShopWhoseCartBuysAndRaisesTheTownV
 
         // To the town map, then taps on the supermarket until its shop opens
         // (a box that came meanwhile takes a tap).
-        auto site = std::make_shared<ShopSite>();
+        auto site = std::make_shared<zt::TownMapSite>();
         bool onMap = false;
         bool tapped = false;
         int taps = 0;
         const auto end = zt::ProgramClock::now() + kShopLimit * 3;
         while (taps < 5 && !tapped && zt::ProgramClock::now() < end) {
-            const bool asked = zt::RunOnGameThread(host, kShopLimit, [site] { FindSupermarket(*site); });
+            const bool asked = zt::RunOnGameThread(
+                host, kShopLimit, [site] { zt::FindTownMapSite("OBJECT_MM_SUPERMARKET", *site); });
             onMap = onMap || site->m_OnMap;
             if (!asked || !site->m_Found) {
                 host.RunOnce();
