@@ -227,6 +227,7 @@ TEST(GameSceneRun, TheTownMapGivesEveryBuildingItsIconOverTheBuilding)
         { "OBJECT_MM_SCHOOL", 0, qf::app::TownMapIcon::Vacant },
         { "OBJECT_MM_SALON", 0, qf::app::TownMapIcon::Vacant },
         { "OBJECT_MM_COMMUNITYCENTER", 0, qf::app::TownMapIcon::Vacant },
+        { "OBJECT_MM_SUPERMARKET", 4, qf::app::TownMapIcon::Active },
     };
     zt::RunInChildProcess([] {
         zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
@@ -254,9 +255,9 @@ TEST(GameSceneRun, TheTownMapGivesEveryBuildingItsIconOverTheBuilding)
         const auto buildings = factory->FindObjectTypes([](const qf::app::ObjectType* type) {
             return !type->IsAbstract() && (type->GetFlags() & qf::app::ObjectType::MacroMap) != 0;
         });
-        // The home, two other households' plots, a workplace, a business and
-        // a social building.
-        EXPECT_EQ(buildings.size(), 6u);
+        // The home, two other households' plots, a workplace, two businesses
+        // (one of them the supermarket) and a social building.
+        EXPECT_EQ(buildings.size(), 7u);
         for (const qf::app::ObjectType* type : buildings) {
             SCOPED_TRACE(type->GetID().c_str());
             qf::app::MapObject* building = scene->FindFirstObjectOfType(type->GetID());

@@ -297,8 +297,10 @@ TEST_F(SaveGameRevenueTest, TheRevenueClockReturnsTheSecondsSinceTheLastTick)
 TEST_F(SaveGameRevenueTest, TheWalkVisitsOnlyTheStatesOfItsMask)
 {
     SaveGame& game = *m_Game;
-    // Only the last entry of the template stands.
+    // Only the last entry of the template stands (the supermarket, which the
+    // template builds, vacant too).
     game.SetBuildingVacant(kRevenueTestHome);
+    game.SetBuildingVacant(Symbol("OBJECT_MM_SUPERMARKET"));
     game.SetBuildingActive(kRevenueTestPark, 0, -1);
     SaveGame::BuildingUnlockIterator unlocked(SaveGame::kBuildingUnlocked);
     EXPECT_EQ(unlocked.GetBuildingRevenueData(), nullptr) << "before the first step";
@@ -313,7 +315,7 @@ TEST_F(SaveGameRevenueTest, TheWalkVisitsOnlyTheStatesOfItsMask)
     while (vacantOrConstructing.MoveNext())
         vacant.push_back(vacantOrConstructing.GetId());
     const std::vector<Symbol> expected = { kRevenueTestHome, Symbol("OBJECT_MM_BRC_NPC_HOUSE_01"), kRevenueTestSchool,
-                                           kRevenueTestSalon };
+                                           kRevenueTestSalon, Symbol("OBJECT_MM_SUPERMARKET") };
     EXPECT_EQ(vacant, expected);
 
     m_Engine.SetSaveGame(nullptr);
@@ -393,6 +395,7 @@ TEST_F(SaveGameRevenueTest, TheWalkResolvesEachRewardOncePerStep)
 {
     SaveGame& game = *m_Game;
     game.SetBuildingVacant(kRevenueTestHome);
+    game.SetBuildingVacant(Symbol("OBJECT_MM_SUPERMARKET"));
     game.SetBuildingActive(kRevenueTestGemShop, 1, -1);
     game.SetBuildingActive(kRevenueTestSalon, 0, -1);
     SaveGame::BuildingUnlockIterator walk(SaveGame::kBuildingUnlocked);

@@ -9,6 +9,7 @@
 
 #include "DevServicesProcess.h"
 #include "ProgramHostTestSupport.h"
+#include "ProgramTownMapSite.h"
 #include "SeededSave.h"
 #include "TestProcess.h"
 #include "TestSupport.h"
@@ -51,45 +52,6 @@ std::string TownMapStandingLine(int type)
 }
 
 constexpr const char* kTownMapLeftLine = "ProgramTownMap: the construction dialog has left";
-
-// Where a town-map building stands on the view, as shares of its width and
-// height; found only while the town map plays and the building is in view.
-struct TownMapSite {
-    bool m_OnMap = false;
-    bool m_Found = false;
-    float m_X = 0.0f;
-    float m_Y = 0.0f;
-};
-
-// The game thread's: the building of the type on the town map, or the town
-// map asked for while the lot still shows.
-void FindTownMapSite(const char* type, TownMapSite& site)
-{
-    site = TownMapSite();
-    qf::app::SceneGame* scene = zt::ProgramScene();
-    if (qf::app::Application* application = qf::app::Application::Get())
-        zt::CloseTheMessageBoxShown(*application);
-    if (!scene)
-        return;
-    if (!scene->IsMapMode()) {
-        // Asked once the lot plays, never while a scene change runs.
-        if (!qf::RunStates::Holds(qf::RunStates::kLotPlaying))
-            return;
-        scene->GotoMap();
-        return;
-    }
-    if (!scene->IsInMainGame())
-        return;
-    site.m_OnMap = true;
-    qf::app::ZebWorld* world = scene->GetZebWorld();
-    qf::app::MapObject* building = scene->FindFirstObjectOfType(qf::app::Symbol(type));
-    if (!world || !building || world->GetViewportWidth() <= 0 || world->GetViewportHeight() <= 0)
-        return;
-    const Vectormath::Aos::Point3 screen = world->CoordWorldToScreen(building->GetPos());
-    site.m_X = screen.getX() / float(world->GetViewportWidth());
-    site.m_Y = screen.getY() / float(world->GetViewportHeight());
-    site.m_Found = site.m_X > 0.05f && site.m_X < 0.95f && site.m_Y > 0.05f && site.m_Y < 0.95f;
-}
 
 // The dialog's teal panel in its gold rim stands in the middle, the green
 // build button along its bottom, over the town map dimmed to the screen's
@@ -152,7 +114,7 @@ TEST(ProgramTownMap, ATapOnTheEmptySchoolSiteOpensItsConstructionDialogInTheScre
 
         // To the town map, then taps on the school's empty site until the
         // director shows the dialog (a box that came meanwhile takes a tap).
-        auto site = std::make_shared<TownMapSite>();
+        auto site = std::make_shared<zt::TownMapSite>();
         bool onMap = false;
         bool tapped = false;
         int taps = 0;
@@ -175,7 +137,7 @@ TEST(ProgramTownMap, ATapOnTheEmptySchoolSiteOpensItsConstructionDialogInTheScre
                 }
             }
             const bool asked =
-                zt::RunOnGameThread(host, kTownMapLimit, [site] { FindTownMapSite("OBJECT_MM_SCHOOL", *site); });
+                zt::RunOnGameThread(host, kTownMapLimit, [site] { zt::FindTownMapSite("OBJECT_MM_SCHOOL", *site); });
             onMap = onMap || site->m_OnMap;
             if (!asked || !site->m_Found) {
                 host.RunOnce();

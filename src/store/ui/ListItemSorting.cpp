@@ -119,7 +119,9 @@ int GetTagRank(const Symbol& tag)
 {
     if (tag == Symbol(SHOP_DISPLAY_COUNTDOWN))
         return 0;
-    if (tag == Symbol("SHOP_DISPLAY_NEW"))
+    // Interned once: the rank is asked for every entry of every sort.
+    static const Symbol s_New("SHOP_DISPLAY_NEW");
+    if (tag == s_New)
         return 1;
     if (tag == Symbol(SHOP_DISPLAY_SALE))
         return 2;
