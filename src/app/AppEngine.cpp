@@ -18,7 +18,7 @@
 #include "notifications/ui/DailyRewardDialog.h"
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
-#include "notifications/ui/ShopBrowseLayer.h"
+#include "store/ui/ShopBrowseLayer.h"
 #include "qf/HostInputEvents.h"
 #include "qf/LogBuffer.h"
 #include "qf/PointerEvent.h"

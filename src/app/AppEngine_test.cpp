@@ -11,7 +11,7 @@
 #include "game/Time.h"
 #include "network/OnlineManagerUtils.h"
 #include "notifications/ui/GameLayer.h"
-#include "notifications/ui/ShopBrowseLayer.h"
+#include "store/ui/ShopBrowseLayer.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
 #include "qf/layer/LayerStack.h"

@@ -33,7 +33,9 @@
 #include "qf/layer/LayerStack.h"
 #include "qf/sound/SoundManager.h"
 #include "store/ui/LevelUpMtxOffers.h"
+#include "store/ui/ShopBrowseListItem.h"
 #include "store/ui/UIShopFactory.h"
+#include "ui/dialogs/UICommon.h"
 #include "symbols/DataUpdater.h"
 
 #include <iterator>
@@ -236,6 +238,8 @@ void Application::InitSingletonData()
     }
     if (UIShopFactory::GetInstance() == nullptr)
         new UIShopFactory(kLoadingShopInterfacePath);
+    // The shop items draw motive icons and stars as the dialogs do.
+    ShopBrowseListItem::SetMotiveIconFunction(&UICommon::SetMotiveIconAndRating);
     delete WhatsNew::GetInstance();
     new WhatsNew(kLoadingWhatsNewPath);
     if (HUDTutorial::GetInstance() == nullptr)

@@ -11,7 +11,7 @@
 #include "app/GameLoadingTask.h"
 #include "store/ui/CaryardLayer.h"
 #include "store/ui/PetShopLayer.h"
-#include "store/ui/UIShopFactory.h"
+#include "RecordingShopFactory.h"
 #include "world/live/IPlacedObjectScene.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ public:
     {
         SceneGameCheatsTest::SetUp();
         m_GameLayer = std::make_unique<GameLayer>();
-        m_Shops = std::make_unique<UIShopFactory>("/published/data/shops.sb");
+        m_Shops = std::make_unique<test::RecordingShopFactory>();
         m_Scene->m_Director = &m_Director;
     }
     void TearDown() override
@@ -111,7 +111,7 @@ public:
     }
 
     std::unique_ptr<GameLayer> m_GameLayer;
-    std::unique_ptr<UIShopFactory> m_Shops;
+    std::unique_ptr<test::RecordingShopFactory> m_Shops;
     RecordingNotificationDirector m_Director;
 };
 

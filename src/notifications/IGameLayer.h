@@ -4,9 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace qf {
 class Event;
+}
+
+namespace qf {
+class Layer;
 }
 
 namespace qf::app {
@@ -66,6 +71,10 @@ public:
     // Where a context menu may open: the part of the screen the HUD leaves
     // free. A game layer without a screen offers none.
     virtual Bounds GetEmptyScreenSpaceBounds() const { return {}; }
+    // Puts a screen above the game as the top menu layer, and takes it off
+    // again; a game layer without menus ignores both.
+    virtual void AddMenuLayer(const std::shared_ptr<Layer>& layer) { (void)layer; }
+    virtual void RemoveMenuLayer(Layer* layer) { (void)layer; }
 
     // The live game layer; null while none exists.
     static IGameLayer* GetCurrent();

@@ -72,6 +72,8 @@ public:
 
     // Whether any notification is on screen now.
     virtual bool IsDisplayingNotification() const = 0;
+    // Whether notifications wait in the queue behind the one displayed.
+    virtual bool HasQueuedNotifications() const { return false; }
     virtual bool IsDisplayingNotificationOfType(int32_t type) const = 0;
     // Whether the notification on screen has any of the flag bits.
     virtual bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const = 0;

@@ -86,8 +86,11 @@ void Inventory::TriggerPack(const Symbol& pack)
 {
     InventoryPackData::PackContents contents;
     InventoryPackData::GetPackTypesAndQuantities(pack, contents);
+    // Pack data can come from the network: a pack only ever gives, so a
+    // count below 1 adds nothing rather than taking objects away.
     for (const auto& [type, count] : contents)
-        AdjustQuantity(type, count);
+        if (count > 0)
+            AdjustQuantity(type, count);
 }
 
 serialization::Array Inventory::TakeClothingArray(serialization::Object& root)

@@ -2,13 +2,20 @@
 // keep the order, saturating quantities, clothing, packs from the content.
 #include "savegame/Inventory.h"
 
+#include "data/DataTableTestSupport.h"
 #include "savegame/SaveGameTestSupport.h"
+#include "store/InventoryPackData.h"
+#include "symbols/DataUpdater.h"
+#include "symbols/Updatable.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
 
 #include "qf/serialization/Database.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -158,6 +165,46 @@ TEST(Inventory, EmptyHandlesAndForeignArraysAnswerNothing)
     EXPECT_EQ(damaged.GetQuantity(Symbol("OBJECT_A")), 0);
     EXPECT_EQ(int(damaged.GetInventoryObjectAt(-1)), 0);
     EXPECT_EQ(int(damaged.GetInventoryObjectAt(5)), 0);
+}
+
+// Packs can arrive from the network: a count below 1 gives nothing and takes
+// nothing away.
+TEST(Inventory, APackCountBelowOneAddsNothing)
+{
+    test::DataSetFolders::Get().Reset();
+    serialization::Database packs;
+    serialization::Array array = test::MakeRecords(packs.GetRoot(), "inventory_packs", 1);
+    serialization::Object pack = array.GetOrCreateObject(0);
+    pack.Set("packid", Symbol("PACK_BAD"));
+    const struct {
+        const char* m_Type;
+        int32_t m_Count;
+    } items[] = {{"OBJECT_A", -2}, {"OBJECT_B", 0}, {"OBJECT_C", INT_MIN}, {"OBJECT_A", 1}, {"OBJECT_D", 2}};
+    serialization::Array contents = test::MakeRecords(pack, "contents", int(std::size(items)));
+    for (int index = 0; index < int(std::size(items)); ++index) {
+        serialization::Object item = contents.GetOrCreateObject(index);
+        item.Set("type", Symbol(items[index].m_Type));
+        item.Set("count", items[index].m_Count);
+    }
+    test::WriteShippedTable("inventory_packs", packs);
+    // The game's packs are read by one loader for the whole process: it is
+    // made now and told of the new copy, and given the content's back after.
+    InventoryPackData::PackContents made;
+    InventoryPackData::GetPackTypesAndQuantities(Symbol("PACK_BAD"), made);
+    Updatable* owner = DataUpdater::s_Updatables[CString("inventory_packs")];
+    ASSERT_NE(owner, nullptr);
+    owner->ApplyDatabaseUpdate(CString("/published/data/inventory_packs.sb"));
+
+    InventoryOverObjects inventory;
+    inventory.Get().AdjustQuantity(Symbol("OBJECT_A"), 3);
+    inventory.Get().AdjustQuantity(Symbol("OBJECT_C"), 1);
+    inventory.Get().TriggerPack(Symbol("PACK_BAD"));
+    EXPECT_EQ(InventoryContents(inventory.Get()),
+              (std::vector<std::string> {"OBJECT_A:4", "OBJECT_C:1", "OBJECT_D:2"}));
+    VFS::GetVFS()->Clear();
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    owner->ApplyDatabaseUpdate(CString("/published/data/inventory_packs.sb"));
+    test::DataSetFolders::Get().Reset();
 }
 
 using InventorySaveGameTest = test::SaveGameTest;

@@ -109,9 +109,9 @@ public:
     uint32_t GetResumeMode() const { return m_ResumeMode; }
 
     // ---- menus ----
-    void AddMenuLayer(const std::shared_ptr<Layer>& layer);
+    void AddMenuLayer(const std::shared_ptr<Layer>& layer) override;
     void AddPauseMenuLayer(const std::shared_ptr<PauseMenuLayer>& pauseMenu);
-    void RemoveMenuLayer(Layer* layer);
+    void RemoveMenuLayer(Layer* layer) override;
     // Forgets the pause menu and every menu of the live game layer without
     // running their callbacks or touching the layer stack (the game scene
     // ends).

@@ -80,6 +80,7 @@ public:
     // ---- Queries ----
     std::shared_ptr<NotificationWidget> GetNotificationOfType(NotificationType type) const override;
     bool IsDisplayingNotification() const override { return m_Displayed != nullptr; }
+    bool HasQueuedNotifications() const override { return !m_Queue.empty(); }
     bool IsDisplayingNotificationOfType(int32_t type) const override;
     bool IsDisplayingNotificationWithAnyFlag(int32_t flags) const override;
     bool IsActiveNoficationNotTransitioningOut() const override;

@@ -22,10 +22,10 @@ TEST(UIShopFactory, TheLatestFactoryIsTheInstanceUntilItGoes)
         // The second's end leaves no dangling instance behind.
         EXPECT_EQ(UIShopFactory::GetInstance(), nullptr);
         UIShopFactory third(CString("third.sb"));
-        first.CreateShopLayer(Symbol("SHOP_SUPERMARKET"));
         EXPECT_EQ(UIShopFactory::GetInstance(), &third);
-        ASSERT_EQ(first.GetShopsCreated().size(), 1u);
-        EXPECT_EQ(first.GetShopsCreated()[0], Symbol("SHOP_SUPERMARKET"));
+        // Nothing at that path here: the factory builds no shop.
+        EXPECT_FALSE(first.IsLoaded());
+        EXPECT_EQ(first.CreateShopLayer(Symbol("OBJECT_MM_SUPERMARKET")), nullptr);
         EXPECT_EQ(first.GetPath(), CString("/published/data/shop_ui.sb"));
     }
     EXPECT_EQ(UIShopFactory::GetInstance(), nullptr);

@@ -1,37 +1,44 @@
-// The shop screens' factory: made once at start-up from the shop interface
-// data file, it builds the shop browser for a shop definition and shows it.
-// Until the shops are written it records the shops it was asked for.
+// The shop screens' factory: made once at start-up over the shop interface
+// data, it builds the shop browse screen of a shop building with the tabs
+// its entry names.
 #pragma once
 
 #include "qf/String.h"
 #include "symbols/ZebSymbol.h"
 
-#include <vector>
+#include <memory>
+
+namespace qf::serialization {
+class Database;
+}
 
 namespace qf::app {
 
+class ShopBrowseLayer;
+
 class UIShopFactory {
 public:
-    // Becomes the process's factory (the latest one made).
+    // Loads the shop database and becomes the process's factory (the latest
+    // one made).
     explicit UIShopFactory(const CString& path);
     // Stops being it (when it still is).
-    ~UIShopFactory();
+    virtual ~UIShopFactory();
     UIShopFactory(const UIShopFactory&) = delete;
     UIShopFactory& operator=(const UIShopFactory&) = delete;
 
     // The factory that exists, or null.
     static UIShopFactory* GetInstance();
 
-    // Builds and shows the shop browser of `shopId`.
-    void CreateShopLayer(const Symbol& shopId);
+    // Builds and shows the shop screen of the first entry for `shopId`;
+    // null when the database did not load or no entry names the shop.
+    virtual std::shared_ptr<ShopBrowseLayer> CreateShopLayer(const Symbol& shopId);
 
     const CString& GetPath() const { return m_Path; }
-    // The shops asked for, oldest first.
-    const std::vector<Symbol>& GetShopsCreated() const { return m_ShopsCreated; }
+    bool IsLoaded() const;
 
 private:
     const CString m_Path;
-    std::vector<Symbol> m_ShopsCreated;
+    std::shared_ptr<serialization::Database> m_Database;
 };
 
 } // namespace qf::app
