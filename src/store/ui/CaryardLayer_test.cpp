@@ -3,12 +3,10 @@
 // car changes in the household.
 #include "store/ui/CaryardLayer.h"
 
-#include "RecordingMessageBoxes.h"
-#include "qf/layer/LayerStack.h"
 #include "qf/Timestep.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/ObjectType.h"
-#include "savegame/SaveGameZebsTestSupport.h"
+#include "store/ui/ModelShopTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,57 +16,38 @@
 namespace qf::app {
 namespace {
 
-class CaryardLayerTest : public test::SaveGameZebsTest {
+class CaryardLayerTest : public test::ModelShopSaveTest {
 protected:
     void SetUp() override
     {
-        SaveGameZebsTest::SetUp();
-        test::ObjectsDatabaseBuilder types;
-        types.AddType("OBJECT_ABSTRACT_ZEB");
-        types.AddType("OBJECT_ADULT", "OBJECT_ABSTRACT_ZEB");
-        const int32_t cars = types.Bits("BuyCategory", { "Living" });
-        types.AddType("OBJECT_MM_CARYARD").Set<int32_t>("sell_category", cars);
-        const auto car = [&types, cars](const char* id, const char* super, const char* mesh, int32_t price) {
-            serialization::Object entry = types.AddType(id, super);
-            entry.Set<int32_t>("buy_category", cars);
-            if (mesh)
-                entry.Set("mesh", CString(mesh));
-            entry.Set<int32_t>("buy_price_zebcoins", price);
-            return entry;
-        };
-        car("OBJECT_CAR_PLAIN", nullptr, "car_red.m3g", 100);
-        car("OBJECT_CAR_PRIUS", nullptr, nullptr, 0).Set("abstract", true);
-        car("OBJECT_CAR_PRIUS_BLUE", "OBJECT_CAR_PRIUS", "car_blue.m3g", 300);
-        car("OBJECT_CAR_NO_MESH", nullptr, nullptr, 100);
-        car("OBJECT_CAR_ABSTRACT", nullptr, "car_green.m3g", 100).Set("abstract", true);
-        serialization::Object sofa = types.AddType("OBJECT_SOFA");
-        sofa.Set<int32_t>("buy_category", types.Bits("BuyCategory", { "Kitchen" }));
-        sofa.Set("mesh", CString("sofa.m3g"));
-        ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/car_types.sb", types.Image()));
-        m_CarObjects = std::make_unique<ObjectFactory>();
-        ASSERT_TRUE(m_CarObjects->GetObjectsDatabase().Reload("/tmp/car_types.sb"));
-
-        SaveGame& game = Game();
-        RemoveAllZebs(game);
-        AddZeb(game, "ZEB_BUYER", "OBJECT_ADULT", "HOUSE_PLAYER_HOME", MAZDescription::AgeAdult);
-        m_Engine.SetSaveGame(std::shared_ptr<SaveGame>(std::shared_ptr<SaveGame>(), &game));
-        game.GetProgress().SetMoney(1000);
+        ModelShopSaveTest::SetUp();
+        SetUpShopSave([](test::ObjectsDatabaseBuilder& types) {
+            const int32_t cars = types.Bits("BuyCategory", { "Living" });
+            types.AddType("OBJECT_MM_CARYARD").Set<int32_t>("sell_category", cars);
+            const auto car = [&types, cars](const char* id, const char* super, const char* mesh, int32_t price) {
+                serialization::Object entry = types.AddType(id, super);
+                entry.Set<int32_t>("buy_category", cars);
+                if (mesh)
+                    entry.Set("mesh", CString(mesh));
+                entry.Set<int32_t>("buy_price_zebcoins", price);
+                return entry;
+            };
+            car("OBJECT_CAR_PLAIN", nullptr, "car_red.m3g", 100);
+            car("OBJECT_CAR_PRIUS", nullptr, nullptr, 0).Set("abstract", true);
+            car("OBJECT_CAR_PRIUS_BLUE", "OBJECT_CAR_PRIUS", "car_blue.m3g", 300);
+            car("OBJECT_CAR_NO_MESH", nullptr, nullptr, 100);
+            car("OBJECT_CAR_ABSTRACT", nullptr, "car_green.m3g", 100).Set("abstract", true);
+            serialization::Object sofa = types.AddType("OBJECT_SOFA");
+            sofa.Set<int32_t>("buy_category", types.Bits("BuyCategory", { "Kitchen" }));
+            sofa.Set("mesh", CString("sofa.m3g"));
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        Game().GetProgress().SetMoney(1000);
         m_Stack.Push(m_Yard);
         m_Yard->OnUpdate(Timestep(16));
     }
-    void TearDown() override
-    {
-        m_Stack.Clear();
-        m_Engine.SetSaveGame(nullptr);
-        m_CarObjects.reset();
-        SaveGameZebsTest::TearDown();
-    }
     std::shared_ptr<HouseRecord> Home() { return Game().GetHouseRecord(Symbol("HOUSE_PLAYER_HOME")); }
 
-    TestAppEngine m_Engine;
-    std::unique_ptr<ObjectFactory> m_CarObjects;
-    test::RecordingMessageBoxes m_Boxes;
-    LayerStack m_Stack;
     std::shared_ptr<CaryardLayer> m_Yard = std::make_shared<CaryardLayer>();
 };
 

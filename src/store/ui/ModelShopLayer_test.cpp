@@ -3,12 +3,11 @@
 // browsing, and what a purchase charges and pays back.
 #include "store/ui/ModelShopLayer.h"
 
-#include "RecordingMessageBoxes.h"
 #include "microedition/m3g/Node.h"
+#include "notifications/IGameLayer.h"
 #include "qf/Timestep.h"
-#include "qf/layer/LayerStack.h"
 #include "savegame/ObjectType.h"
-#include "savegame/SaveGameZebsTestSupport.h"
+#include "store/ui/ModelShopTestSupport.h"
 #include "store/ui/StaticZebSceneLayer.h"
 #include "world/model/Model.h"
 
@@ -56,29 +55,20 @@ public:
     std::vector<std::string> m_Purchases;
 };
 
-class ModelShopLayerTest : public test::SaveGameZebsTest {
+class ModelShopLayerTest : public test::ModelShopSaveTest {
 protected:
     void SetUp() override
     {
-        SaveGameZebsTest::SetUp();
-        test::ObjectsDatabaseBuilder types;
-        types.AddType("OBJECT_ABSTRACT_ZEB");
-        types.AddType("OBJECT_ADULT", "OBJECT_ABSTRACT_ZEB");
-        types.AddType("OBJECT_CAR_A").Set<int32_t>("buy_price_zebcoins", 100);
-        types.AddType("OBJECT_CAR_B").Set<int32_t>("buy_price_zebcoins", 400);
-        types.AddType("OBJECT_CAR_C").Set<int32_t>("buy_price_currency3", 5);
-        serialization::Object locked = types.AddType("OBJECT_CAR_LOCKED_AND_LONG_NAMED");
-        locked.Set<int32_t>("buy_price_zebcoins", 10);
-        locked.Set<int32_t>("unlocked_at_level", 99);
-        ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/shop_types.sb", types.Image()));
-        // The shop's own types, in place of the household's for this test.
-        m_ShopObjects = std::make_unique<ObjectFactory>();
-        ASSERT_TRUE(m_ShopObjects->GetObjectsDatabase().Reload("/tmp/shop_types.sb"));
-
-        SaveGame& game = Game();
-        RemoveAllZebs(game);
-        AddZeb(game, "ZEB_BUYER", "OBJECT_ADULT", "HOUSE_PLAYER_HOME", MAZDescription::AgeAdult);
-        m_Engine.SetSaveGame(std::shared_ptr<SaveGame>(std::shared_ptr<SaveGame>(), &game));
+        ModelShopSaveTest::SetUp();
+        SetUpShopSave([](test::ObjectsDatabaseBuilder& types) {
+            types.AddType("OBJECT_CAR_A").Set<int32_t>("buy_price_zebcoins", 100);
+            types.AddType("OBJECT_CAR_B").Set<int32_t>("buy_price_zebcoins", 400);
+            types.AddType("OBJECT_CAR_C").Set<int32_t>("buy_price_currency3", 5);
+            serialization::Object locked = types.AddType("OBJECT_CAR_LOCKED_AND_LONG_NAMED");
+            locked.Set<int32_t>("buy_price_zebcoins", 10);
+            locked.Set<int32_t>("unlocked_at_level", 99);
+        });
+        ASSERT_FALSE(HasFatalFailure());
         for (const char* id : { "OBJECT_CAR_A", "OBJECT_CAR_B", "OBJECT_CAR_C" })
             m_Shop->m_Types.push_back(ModelShopLayer::GetObjectTypeFor(Symbol(id)));
         ASSERT_TRUE(m_Shop->m_Types.back());
@@ -86,19 +76,8 @@ protected:
         m_Shop->OnUpdate(Timestep(16));
         ASSERT_EQ(m_Shop->GetState(), ModelShopLayer::Browsing);
     }
-    void TearDown() override
-    {
-        m_Stack.Clear();
-        m_Engine.SetSaveGame(nullptr);
-        m_ShopObjects.reset();
-        SaveGameZebsTest::TearDown();
-    }
     SaveGameProgress& Progress() { return Game().GetProgress(); }
 
-    TestAppEngine m_Engine;
-    std::unique_ptr<ObjectFactory> m_ShopObjects;
-    test::RecordingMessageBoxes m_Boxes;
-    LayerStack m_Stack;
     std::shared_ptr<TestShop> m_Shop = std::make_shared<TestShop>();
 };
 
@@ -246,6 +225,36 @@ TEST_F(ModelShopLayerTest, ABalanceSpentBeforeTheConfirmationBuysNothing)
     EXPECT_TRUE(m_Shop->m_Purchases.empty());
     EXPECT_EQ(m_Boxes.m_Other, 1) << "the store prompt instead";
     EXPECT_EQ(m_Shop->GetState(), ModelShopLayer::Browsing);
+}
+
+// The game layer's part in leaving: the HUD's refresh and the menu layer's
+// removal.
+class HomeGameLayer final : public IGameLayer {
+public:
+    HomeGameLayer() { Register(this); }
+    ~HomeGameLayer() { Deregister(this); }
+    uint32_t GetGameMode() const override { return 0; }
+    uint32_t GetTargetGameMode() const override { return 0; }
+    bool SendEventToHUD(const Event&) override
+    {
+        ++m_HUDRefreshes;
+        return true;
+    }
+    void SendEventToGameLayers(const Event&) override {}
+    void RemoveMenuLayer(Layer* layer) override { m_Removed.push_back(layer); }
+
+    int m_HUDRefreshes = 0;
+    std::vector<Layer*> m_Removed;
+};
+
+TEST_F(ModelShopLayerTest, HomeRefreshesTheHUDAndLeavesOnceTheHideTransitionHasEnded)
+{
+    HomeGameLayer game;
+    m_Shop->OnPressHome();
+    for (int frame = 0; frame < 60 && game.m_Removed.empty(); ++frame)
+        m_Shop->OnUpdate(Timestep(20));
+    EXPECT_EQ(game.m_HUDRefreshes, 1);
+    EXPECT_EQ(game.m_Removed, (std::vector<Layer*> { m_Shop.get() }));
 }
 
 } // namespace
