@@ -69,7 +69,7 @@ void RelocatePetContextMenu::OnDeselectZebList()
 std::shared_ptr<ZebSelectItem> RelocatePetContextMenu::CreateZebSelectItem(const ZebRecord& zeb)
 {
     const Symbol id = zeb.GetID();
-    auto item = std::make_shared<ZebSelectItem>(id, kItemLayout);
+    auto item = ZebSelectItem::Create(id, kItemLayout);
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     const ZebRecord* pet = m_Pet != nullptr ? m_Pet->GetZebRecord() : nullptr;
     const Symbol home = zeb.GetHome();
@@ -93,7 +93,11 @@ std::shared_ptr<ZebSelectItem> RelocatePetContextMenu::CreateZebSelectItem(const
 
 std::shared_ptr<ZebSelectItem> RelocatePetContextMenu::CreateAdoptionItem()
 {
-    auto item = std::make_shared<ZebSelectItem>(Symbol("ADOPT"), kItemLayout);
+    auto item = ZebSelectItem::Create(Symbol("ADOPT"), kItemLayout);
+    // The entry is no Zeb: its name line offers the adoption, and the
+    // subtitle line has nothing to say.
+    item->SetStringID("TEXT_NAME", Symbol(STRING_PET_RELOCATE_ADOPT));
+    item->SetNodeVisibility("TEXT_CAR_NAME", false);
     item->SetOnSelected([this] { OnAdoptSelected(); }, Symbol(SOUND_UI_GENERIC_SELECTITEM));
     return item;
 }

@@ -187,7 +187,7 @@ std::shared_ptr<ZebSelectItem> CompetitionStartDialog::CreateZebSelectItem(const
     const Competition* competition = CurrentCompetition();
     if (!competition)
         return nullptr;
-    auto item = std::make_shared<ZebSelectItem>(record.GetID(), kItemLayout);
+    auto item = ZebSelectItem::Create(record.GetID(), kItemLayout);
     const CareerFactory* careers = CareerFactory::GetInstance();
     const Career* linked = careers ? careers->GetCareerOrHobby(competition->m_LinkedCareer) : nullptr;
     const int levels = linked ? linked->GetLevelCount() : 1;

@@ -1,12 +1,14 @@
-// ZebSelectList: a list of Zeb selection items, from the shops, store screens
-// and ads. A strategy decides which of the household's Zebs it shows and
-// makes each item; the list keeps the items in their sorted order, so that
-// they can be read and picked. Its look comes with its subsystem.
+// ZebSelectList: the pop-up list in which the player picks one of the
+// household's Zebs. A strategy decides which Zebs appear and makes each
+// item; the items are kept sorted (by name unless the owner gives another
+// order) in the layout's scrolling list, and the close button tells the
+// strategy the list was left without a pick.
 #pragma once
 
 #include "symbols/ZebSymbol.h"
 #include "toolkit/IUIList.h"
 #include "toolkit/LayoutWidget.h"
+#include "toolkit/UIListItem.h"
 
 #include <functional>
 #include <memory>
@@ -21,48 +23,52 @@ namespace qf::app {
 
 class ZebRecord;
 
-// One Zeb of a selection list: the Zeb it shows (its id and name), its
-// subtitle, its single animation and what picking it does.
-class ZebSelectItem {
+// One Zeb of a selection list: its portrait (BTN_PORTRAIT), its name
+// (TEXT_NAME) and a subtitle (TEXT_CAR_NAME), plus what picking it does.
+class ZebSelectItem : public UIListItem {
 public:
-    // The item made from `layout` under the identifier (a Zeb's id, or the
-    // name of an item that is no Zeb); it shows no Zeb until Setup.
-    ZebSelectItem(const Symbol& identifier, const char* layout)
-        : m_Identifier(identifier), m_Layout(layout ? layout : "")
-    {
-    }
-    virtual ~ZebSelectItem() = default;
+    // An item named `identifier` (a Zeb's id, or the name of an entry that
+    // is no Zeb) over the entity's nodes; it shows no Zeb until Setup.
+    ZebSelectItem(const Symbol& identifier, const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    ~ZebSelectItem() override;
 
-    // Shows the Zeb (portrait and name) with the subtitle text.
+    // The item built from the layout `layout` with the item as its root.
+    // A layout that is missing or has another root gives an item without
+    // nodes, which still carries its Zeb and its action, so that the list's
+    // owner can offer and pick it.
+    static std::shared_ptr<ZebSelectItem> Create(const Symbol& identifier, const char* layout);
+
+    // The list item's clips, then the pressing ones: IDLE, ACTIVE and
+    // PRESSING (also after the release).
+    void Init() override;
+
+    // Shows the Zeb (portrait and name) with the subtitle text; missing
+    // nodes are skipped.
     void Setup(const ZebRecord& zeb, const std::wstring& subtitle);
     // The same with the localised text of a string id.
     void Setup(const ZebRecord& zeb, const Symbol& subtitleId);
-    void SetSingleAnimation(const Symbol& animation) { m_SingleAnimation = animation; }
+    // Plays one clip in every state (a Zeb that cannot be chosen is dimmed).
+    void SetSingleAnimation(const Symbol& animation);
     // What picking the item does, after its click sound.
     void SetOnSelected(std::function<void()> onSelected, const Symbol& clickSound)
     {
         m_OnSelected = std::move(onSelected);
         m_ClickSound = clickSound;
     }
-    // Picks the item; nothing without a handler.
-    void Select() const
-    {
-        if (m_OnSelected)
-            m_OnSelected();
-    }
+    // Picks the item; nothing without an action.
+    void Select() const;
 
-    const Symbol& GetIdentifier() const { return m_Identifier; }
     // Whether Setup gave the item a Zeb, and the Zeb's id and name.
     bool HasZeb() const { return m_HasZeb; }
     const Symbol& GetZebID() const { return m_ZebID; }
     const std::wstring& GetZebName() const { return m_ZebName; }
+    // The layout the item was built from (empty when built without one).
     const std::string& GetLayout() const { return m_Layout; }
     const std::wstring& GetSubtitle() const { return m_Subtitle; }
     const Symbol& GetSingleAnimation() const { return m_SingleAnimation; }
     const Symbol& GetClickSound() const { return m_ClickSound; }
 
 private:
-    Symbol m_Identifier;
     std::string m_Layout;
     bool m_HasZeb = false;
     Symbol m_ZebID;
@@ -77,8 +83,11 @@ private:
 class ZebSelectListStrategy {
 public:
     virtual ~ZebSelectListStrategy() = default;
-    virtual bool ZebShouldBeInList(const ZebRecord& zeb) = 0;
+    // The adults, unless the owner says otherwise.
+    virtual bool ZebShouldBeInList(const ZebRecord& zeb);
+    // The list's close button was pressed.
     virtual void OnDeselectZebList() = 0;
+    // The item for a Zeb; null leaves the Zeb out.
     virtual std::shared_ptr<ZebSelectItem> CreateZebSelectItem(const ZebRecord& zeb) = 0;
 };
 
@@ -94,31 +103,46 @@ public:
     explicit ZebSelectList(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~ZebSelectList() override;
 
-    // Fills the list afresh and shows it: each controllable Zeb of the save,
-    // in the save's order, that the strategy keeps gets the item the strategy
-    // makes (a null item is left out); the items are ordered by `sort`, or by
-    // the Zebs' names without one. The pack function lays the items out; an
-    // empty one leaves the list's own. The strategy must outlive the list's
-    // use of it.
+    // BTN_CLOSE becomes the close button; SCROLL gives the list: a paged
+    // list's own, or a new list scrolled inside a plain scrolling area.
+    void AppendChild(const NodePtr& child) override;
+
+    // Wires the close button to the strategy, fills the list afresh and
+    // shows the widget with its TRANSITION_IN clip. The pack function lays
+    // the items out; an empty one leaves the list's own. The strategy must
+    // outlive the list's use of it.
     void Display(ZebSelectListStrategy* strategy, IUIList::PackFunction pack, SortFunction sort);
-    void SetSelectHandler(SelectHandler handler) { m_SelectHandler = std::move(handler); }
-    // Appends an item after those Display made (an entry that is no Zeb);
-    // a null item is left out.
-    void AddItem(std::shared_ptr<ZebSelectItem> item)
-    {
-        if (item)
-            m_Items.push_back(std::move(item));
-    }
-    // Closes the list without a pick: the strategy is told.
+    // Plays TRANSITION_IN backwards and hides the widget when it has ended
+    // (at once without that clip).
+    void Hide();
+    // Each controllable Zeb of the save, in the save's order, that the
+    // strategy keeps gets the item the strategy makes; the items are
+    // ordered by `sort`, or by ZebCompare without one.
+    void PopulateList(ZebSelectListStrategy* strategy, SortFunction sort);
+    // Appends an entry after the items the fill made (an entry that is no
+    // Zeb); a null item adds nothing.
+    void AddItem(std::shared_ptr<ZebSelectItem> item);
+    // Repacks the list and selects its first item.
+    void SelectFirstZeb();
+    void SetSelectHandler(SelectHandler handler);
+
+    // Closes the list without a pick, as its close button does.
     void Deselect();
     virtual bool IsEmpty() const { return m_Items.empty(); }
+    // Whether Display showed the list and Hide has not yet hidden it.
     bool IsShown() const { return m_Shown; }
     const IUIList::PackFunction& GetPackFunction() const { return m_PackFunction; }
+    // The layout's scrolling list; null when the layout has no SCROLL.
+    IUIList* GetList() const { return m_List; }
+    const std::shared_ptr<UIButton>& GetCloseButton() const { return m_CloseButton; }
 
     // The items without a Zeb first, then by the Zebs' names, character
     // code by character code, a name before the longer names it begins.
     static int ZebCompare(const ZebSelectItem& a, const ZebSelectItem& b);
+    // The same over the list's nodes: a node that is no item goes first.
+    static int ZebCompareNodes(const NodePtr& a, const NodePtr& b);
 
+    // The items in the list's order.
     int GetItemCount() const { return int(m_Items.size()); }
     // The item at `index`; null outside the range.
     const ZebSelectItem* GetItem(int index) const;
@@ -127,10 +151,21 @@ public:
     bool SelectItem(int index) const;
 
 private:
+    // A Zeb's item, in the list's order.
+    void AddSortedItem(std::shared_ptr<ZebSelectItem> item);
+    void SetListSortFunction();
+    void OnItemPicked(const std::shared_ptr<ZebSelectItem>& item) const;
+
+    // Not owned: the list belongs to the layout's tree.
+    IUIList* m_List = nullptr;
+    std::shared_ptr<UIButton> m_CloseButton;
     ZebSelectListStrategy* m_Strategy = nullptr;
     IUIList::PackFunction m_PackFunction;
+    SortFunction m_Sort;
     SelectHandler m_SelectHandler;
     bool m_Shown = false;
+    // The items in the order the list shows them, which the owner reads and
+    // picks by position, also when the layout gives no list to show them.
     std::vector<std::shared_ptr<ZebSelectItem>> m_Items;
 };
 

@@ -64,7 +64,7 @@ void RelocateCarContextMenu::OnDeselectZebList()
 std::shared_ptr<ZebSelectItem> RelocateCarContextMenu::CreateZebSelectItem(const ZebRecord& zeb)
 {
     const Symbol id = zeb.GetID();
-    auto item = std::make_shared<ZebSelectItem>(id, kItemLayout);
+    auto item = ZebSelectItem::Create(id, kItemLayout);
     const ZebWorld* world = CurrentWorld();
     const ObjectFactory* factory = ObjectFactory::GetInstance();
     const Symbol car = world ? world->GetCarForHouse(zeb.GetHome()) : Symbol();
