@@ -109,7 +109,18 @@ TEST(ProgramShop, ATapOnTheSupermarketOpensItsShopWhoseCartBuysAndRaisesTheTownV
         bool tapped = false;
         int taps = 0;
         const auto end = zt::ProgramClock::now() + kShopLimit * 3;
+        auto opened = std::make_shared<bool>(false);
         while (taps < 5 && !tapped && zt::ProgramClock::now() < end) {
+            // The shop opens at the game's next update, which on a slow machine
+            // comes after the tap's own handling has ended: a shop already open
+            // means the last tap opened it.
+            if (taps > 0) {
+                zt::RunOnGameThread(host, kShopLimit, [opened] { *opened = OpenShop() != nullptr; });
+                if (*opened) {
+                    tapped = true;
+                    break;
+                }
+            }
             const bool asked = zt::RunOnGameThread(
                 host, kShopLimit, [site] { zt::FindTownMapSite("OBJECT_MM_SUPERMARKET", *site); });
             onMap = onMap || site->m_OnMap;
