@@ -4,6 +4,7 @@
 // on the manager's next completion walk and keeps none of its inputs.
 #pragma once
 
+#include "zorb/core/BackendLoginChains.h"
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/SocialUserInfoRequest.h"
@@ -144,10 +145,6 @@ public:
 class CRAuthenticateManual : public CRNotYetAvailable {
 public:
     void initWithConfluoId(const std::string&, const std::string& /*email*/, const std::string& /*password*/) {}
-};
-class CRAuthenticateRuckus : public CRNotYetAvailable {
-public:
-    void initWithConfluoId(const std::string&, const std::string& /*authMethod*/, const std::string& /*authParams*/) {}
 };
 class CRAnonymousLogin : public CRNotYetAvailable {
 public:

@@ -297,7 +297,8 @@ std::vector<Row> Rows()
         chain("RegisterKotanUser", [] { return zorb::RegisterKotanUser("u", "e", "p", "b", "1", "s", true, false); },
               256, true),
         chain("AuthenticateKotanUser", [] { return zorb::AuthenticateKotanUser("e", "p"); }, 168, true),
-        chain("AuthenticateSocialPrivate", [] { return zorb::AuthenticateSocialPrivate("U9", "fb", "tok"); }, 95),
+        // The back-end log-in asks for its user and waits for the answer.
+        {"AuthenticateSocialPrivate", [] { return zorb::AuthenticateSocialPrivate("U9", "fb", "tok"); }, -1},
         {"LogOut without a user answers 113 at once", [] { return zorb::LogOut(false); }, -1, {},
          {{'o', 113, kReturnedId}}, "-21003"},
         {"LogOut forced starts the anonymous log-in", [] { return zorb::LogOut(true); }, -1, {},
