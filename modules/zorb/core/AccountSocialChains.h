@@ -6,6 +6,7 @@
 
 #include "zorb/core/BackendLoginChains.h"
 #include "zorb/core/ChainedRequest.h"
+#include "zorb/core/IdLookupChains.h"
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/SocialUserInfoRequest.h"
 #include "zorb/core/Value.h"
@@ -24,7 +25,6 @@ public:
     void sendCompleteEvent() override;
 };
 
-class CRSetOwnedGame : public CRNotYetAvailable {};
 class CRGetConfluoIdsWithNodusIds : public CRNotYetAvailable {
 public:
     void initWithNodusIds(const IdList&) {}
@@ -51,10 +51,6 @@ public:
     void initWithNodusId(const std::string&, int /*customerServiceIssue*/, const std::string& /*message*/) {}
 };
 class CRIsAppUser : public CRNotYetAvailable {
-public:
-    void initWithConfluoIds(const IdList&) {}
-};
-class CRGetRuckusIds : public CRNotYetAvailable {
 public:
     void initWithConfluoIds(const IdList&) {}
 };

@@ -65,14 +65,14 @@ bool ReadSessionKey(const Value& data, std::string& key, std::string& seconds)
     return true;
 }
 
-std::vector<int> PendingOnly(int requestId)
-{
-    if (requestId < 0)
-        return {};
-    return {requestId};
-}
-
 } // namespace
+
+std::vector<int> SubRequestIdsOf(int pendingRequestId)
+{
+    if (pendingRequestId < 0)
+        return {};
+    return {pendingRequestId};
+}
 
 std::string BackendIdOf(const Value* value)
 {
@@ -208,7 +208,7 @@ void CRAuthenticateRuckus::handleResponseFromRequestId(int requestId, int event,
 
 std::vector<int> CRAuthenticateRuckus::getSubRequestIds() const
 {
-    return PendingOnly(m_PendingRequestId);
+    return SubRequestIdsOf(m_PendingRequestId);
 }
 
 void CRAuthenticateRuckus::sendCompleteEvent()
@@ -285,7 +285,7 @@ void CRRenewRuckusToken::handleResponseFromRequestId(int requestId, int event, c
 
 std::vector<int> CRRenewRuckusToken::getSubRequestIds() const
 {
-    return PendingOnly(m_PendingRequestId);
+    return SubRequestIdsOf(m_PendingRequestId);
 }
 
 void CRRenewRuckusToken::sendCompleteEvent()
@@ -379,7 +379,7 @@ void CRRenewAuthToken::handleResponseFromRequestId(int requestId, int event, con
 
 std::vector<int> CRRenewAuthToken::getSubRequestIds() const
 {
-    return PendingOnly(m_PendingRequestId);
+    return SubRequestIdsOf(m_PendingRequestId);
 }
 
 void CRRenewAuthToken::sendCompleteEvent()

@@ -27,6 +27,8 @@ enum BackendLoginEvent {
 // A back-end id as the answers carry it (a text or a whole number), empty
 // when it is neither or not of an id's form: ids become cache keys.
 std::string BackendIdOf(const Value* value);
+// A chain's sub-request ids while it waits for `pendingRequestId` alone.
+std::vector<int> SubRequestIdsOf(int pendingRequestId);
 
 class CRAuthenticateRuckus : public ChainedRequest {
 public:
