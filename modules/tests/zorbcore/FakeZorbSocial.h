@@ -27,6 +27,9 @@ public:
     // Seconds a cached back-end id pair stays fresh (90 days).
     static constexpr double kRuckusIdLifetime = 90.0 * 24 * 3600;
 
+    // Seconds a cached game info stays fresh (seven days).
+    static constexpr double kGameInfoLifetime = 7.0 * 24 * 3600;
+
     explicit FakeZorbSocial(std::function<double()> clock) : m_Clock(std::move(clock)) {}
 
     bool started = true;
@@ -74,6 +77,18 @@ public:
     {
         m_RuckusIds[confluoId] = {ruckusId, m_Clock()};
     }
+    std::optional<zorb::Value> getGameInfo(int sellId) override
+    {
+        auto info = m_GameInfos.find(sellId);
+        if (info == m_GameInfos.end() || m_Clock() - info->second.second > kGameInfoLifetime)
+            return std::nullopt;
+        return info->second.first;
+    }
+    void updateGameInfoWithDictionary(const zorb::Value& gamesData) override
+    {
+        for (const auto& [key, info] : gamesData.Entries())
+            m_GameInfos[std::stoi(key)] = {info, m_Clock()};
+    }
     int MTXKOTAN_GetAuthToken(const std::string& confluoId, const std::string& encryptedToken) override
     {
         return Request("GetAuthToken", confluoId + "," + encryptedToken);
@@ -108,6 +123,7 @@ public:
 private:
     std::function<double()> m_Clock;
     std::map<std::string, std::pair<std::string, double>> m_RuckusIds;
+    std::map<int, std::pair<zorb::Value, double>> m_GameInfos;
 };
 
 } // namespace zt

@@ -29,10 +29,6 @@ class CRGetConfluoIdsWithNodusIds : public CRNotYetAvailable {
 public:
     void initWithNodusIds(const IdList&) {}
 };
-class CRGetGameInfo : public CRNotYetAvailable {
-public:
-    void initWithSellIds(const std::vector<int>&) {}
-};
 class CRGetGamesOwned : public CRNotYetAvailable {
 public:
     void initWithConfluoIds(const IdList&) {}

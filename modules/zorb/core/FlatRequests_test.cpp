@@ -262,7 +262,8 @@ std::vector<Row> Rows()
         // The owned game and an uncached lookup ask the server and wait.
         {"SetOwnedGame", [] { return zorb::SetOwnedGame(); }, -1},
         chain("GetConfluoIdsWithNodusIds", [] { return zorb::GetConfluoIdsWithNodusIds({"7"}); }, 307),
-        chain("GetGameInfo", [] { return zorb::GetGameInfo({5}); }, 183),
+        // This fake's cache knows every game.
+        {"GetGameInfo", [] { return zorb::GetGameInfo({5}); }, -1, {}, {{'o', 182, kReturnedId}}},
         chain("GetGamesOwned", [] { return zorb::GetGamesOwned({"7"}); }, 181),
         chain("GetProfilePrivacy", [] { return zorb::GetProfilePrivacy(); }, 185),
         chain("CheckProfileVisibility", [] { return zorb::CheckProfileVisibility("7"); }, 265),

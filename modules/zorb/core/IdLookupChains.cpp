@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kGetRuckusIdsDone = 105;
 constexpr int kGetRuckusIdsError = 106;
+constexpr int kGetGameInfoDone = 182;
+constexpr int kGetGameInfoError = 183;
 constexpr int kSetOwnedGameDone = 254;
 constexpr int kSetOwnedGameError = 255;
 
@@ -124,6 +126,105 @@ void CRGetRuckusIds::sendCompleteEvent()
 {
     const int event = m_State == 3 ? m_OriginalSuccessEvent : m_OriginalErrorEvent;
     MTX_Events_Send_By_CRManager(event, m_OriginalRequestId, m_CompletedResults, false);
+    finishChainedRequest();
+}
+
+void CRGetGameInfo::initWithSellIds(const std::vector<int>& sellIds)
+{
+    m_sellIds = sellIds;
+    m_sellIdsToRequest.clear();
+    IZorbSocial& social = ZorbSocial();
+    std::set<int> asked;
+    for (int sellId : sellIds)
+        if (!social.getGameInfo(sellId) && asked.insert(sellId).second)
+            m_sellIdsToRequest.push_back(sellId);
+    if (m_sellIdsToRequest.empty()) {
+        BuildResult();
+        m_State = 3;
+    } else {
+        m_State = 1;
+    }
+}
+
+bool CRGetGameInfo::isWaitingForResponseFromRequestId(int requestId, int event) const
+{
+    // Besides its own answers and the server error, the other server-level
+    // answers end it: its owner would wait for ever otherwise.
+    return m_State == 2 && requestId == m_PendingRequestId && requestId >= 0 &&
+           (event == kGetGameInfoDone || event == kGetGameInfoError || event == Event_ServerError ||
+            event == Event_ServerUnavailable || event == Event_VeloraServerError);
+}
+
+void CRGetGameInfo::sendNextRequest()
+{
+    m_PendingRequestId = GetGameInfoPrivate(m_sellIdsToRequest);
+    if (m_PendingRequestId < 0) {
+        m_completedResults = RefusedError();
+        m_State = 4;
+        return;
+    }
+    m_State = 2;
+}
+
+void CRGetGameInfo::handleResponseFromRequestId(int requestId, int event, const Value& data)
+{
+    if (!isWaitingForResponseFromRequestId(requestId, event))
+        return;
+    m_PendingRequestId = -1;
+    if (event != kGetGameInfoDone) {
+        m_completedResults = data;
+        m_State = 4;
+        return;
+    }
+    const Value* games = data.Find("gamesData");
+    if (!games || !games->IsDictionary()) {
+        PRINT_LOG("GetGameInfo: the answer has no dictionary of games.");
+        m_completedResults = CreateStandardErrorDictionary({}, "gamesData", "-21003", "malformed answer");
+        m_State = 4;
+        return;
+    }
+    // Only entries under a sell id's decimal text reach the cache.
+    Value kept = Value::MakeDictionary();
+    size_t count = 0;
+    for (const auto& [key, info] : games->Entries()) {
+        if (count == kMaxAnswerEntries) {
+            PRINT_LOG("GetGameInfo: games past the first 1000 ignored.");
+            break;
+        }
+        if (key.empty() || key.size() > 9 || key.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        kept.Set(key, info);
+        ++count;
+    }
+    ZorbSocial().updateGameInfoWithDictionary(kept);
+    m_completedResults = data;
+    BuildResult();
+    m_State = 3;
+}
+
+void CRGetGameInfo::BuildResult()
+{
+    if (!m_completedResults.IsDictionary()) {
+        m_completedResults = Value::MakeDictionary();
+        m_completedResults.SetText("resultCode", "0");
+    }
+    IZorbSocial& social = ZorbSocial();
+    Value games = Value::MakeDictionary();
+    for (int sellId : m_sellIds)
+        if (std::optional<Value> info = social.getGameInfo(sellId))
+            games.Set(std::to_string(sellId), std::move(*info));
+    m_completedResults.Set("gamesData", std::move(games));
+}
+
+std::vector<int> CRGetGameInfo::getSubRequestIds() const
+{
+    return SubRequestIdsOf(m_PendingRequestId);
+}
+
+void CRGetGameInfo::sendCompleteEvent()
+{
+    const int event = m_State == 3 ? m_OriginalSuccessEvent : m_OriginalErrorEvent;
+    MTX_Events_Send_By_CRManager(event, m_OriginalRequestId, m_completedResults, false);
     finishChainedRequest();
 }
 

@@ -37,6 +37,28 @@ private:
     void BuildResult();
 };
 
+class CRGetGameInfo : public ChainedRequest {
+public:
+    void initWithSellIds(const std::vector<int>& sellIds);
+    bool isWaitingForResponseFromRequestId(int requestId, int event) const override;
+    void handleResponseFromRequestId(int requestId, int event, const Value& data) override;
+    bool isWaitingToSendNextRequest() const override { return m_State == 1; }
+    void sendNextRequest() override;
+    bool isComplete() const override { return m_State >= 3; }
+    void sendCompleteEvent() override;
+    std::vector<int> getSubRequestIds() const override;
+    int getPendingRequestId() const override { return m_PendingRequestId; }
+
+    std::vector<int> m_sellIds;
+    std::vector<int> m_sellIdsToRequest;
+    Value m_completedResults;
+    int m_State = 1;
+    int m_PendingRequestId = -1;
+
+private:
+    void BuildResult();
+};
+
 class CRSetOwnedGame : public ChainedRequest {
 public:
     bool isWaitingForResponseFromRequestId(int requestId, int event) const override;

@@ -137,4 +137,65 @@ TEST(CRLookups, TheOwnedGameIsRecordedForTheUserOnlyOnSuccess)
     }
 }
 
+Value Games(std::initializer_list<const char*> sellIds)
+{
+    Value games = Value::MakeDictionary();
+    for (const char* sellId : sellIds)
+        games.Set(sellId, Value::MakeText(std::string("game ") + sellId));
+    Value answer = Value::MakeDictionary();
+    answer.Set("gamesData", std::move(games));
+    return answer;
+}
+
+std::vector<std::string> GamesOf(const Value& data)
+{
+    std::vector<std::string> games;
+    if (const Value* list = data.Find("gamesData"))
+        for (const auto& [key, info] : list->Entries())
+            games.push_back(key + "=" + info.AsText());
+    return games;
+}
+
+TEST(CRLookups, GameInfoAnswersFromTheCacheAndAsksOnlyForWhatIsMissingOrStale)
+{
+    Value notADictionary = Value::MakeDictionary();
+    notADictionary.Set("gamesData", Value::MakeArray());
+    const struct {
+        const char* name;
+        std::vector<int> sellIds;
+        std::vector<int> sent;
+        Answer answer;
+        int event;
+        std::vector<std::string> games;
+        std::string errorCode;
+    } rows[] = {
+        {"all cached", {31}, {}, {}, 182, {"31=game 31"}, ""},
+        {"no sell ids", {}, {}, {}, 182, {}, ""},
+        {"one missing", {31, 32}, {45}, {182, Games({"32", "x"})}, 182, {"31=game 31", "32=game 32"}, ""},
+        {"a stale and a missing one", {30, 32, 32}, {46}, {182, Games({"30", "32"})}, 182,
+         {"30=game 30", "32=game 32"}, ""},
+        {"refused", {32}, {45}, {183, Value()}, 183, {}, ""},
+        {"server error", {32}, {45}, {37, Value()}, 183, {}, ""},
+        {"server unavailable", {32}, {45}, {57, Value()}, 183, {}, ""},
+        {"games not a dictionary", {32}, {45}, {182, notADictionary}, 183, {}, "-21003"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        zt::ZorbChainHarness chains;
+        chains.social.updateGameInfoWithDictionary(*Games({"30"}).Find("gamesData"));
+        chains.core.Advance(zt::FakeZorbSocial::kGameInfoLifetime);
+        chains.social.updateGameInfoWithDictionary(*Games({"31"}).Find("gamesData"));
+        chains.core.Advance(1);
+        for (int state : {45, 46})
+            chains.core.wire.answers[state] = row.answer;
+        const int requestId = zorb::GetGameInfo(row.sellIds);
+        ASSERT_TRUE(chains.RunUntil([&] { return OutcomeOf(chains, requestId) != nullptr; }));
+        EXPECT_EQ(chains.core.wire.SentStates(), row.sent);
+        const auto* outcome = OutcomeOf(chains, requestId);
+        EXPECT_EQ(outcome->event, row.event);
+        EXPECT_EQ(GamesOf(outcome->data), row.games);
+        EXPECT_EQ(outcome->data.TextOf("errorCode"), row.errorCode);
+    }
+}
+
 } // namespace id_lookup_test

@@ -119,6 +119,8 @@ public:
     virtual void MTXKOTAN_SetAuthTokenString(const std::string& /*authToken*/) {}
     // Restarts the auth-token renewal timer with its own interval.
     virtual void MTXKOTAN_ResetRenewAuthTokenTimer() {}
+    // Caches each game info of a dictionary keyed by decimal sell ids.
+    virtual void updateGameInfoWithDictionary(const Value& /*gamesData*/) {}
     // The user for whom the owned game was last recorded.
     virtual void updateLastUIDBySetOwnedGame(const std::string& /*userId*/) {}
 };
