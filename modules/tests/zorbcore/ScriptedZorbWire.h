@@ -16,6 +16,7 @@
 
 #include "TestSupport.h"
 
+#include <deque>
 #include <map>
 #include <ostream>
 #include <string>
@@ -32,6 +33,9 @@ public:
     };
     // State → its answer; a state without one is never answered.
     std::map<int, Answer> answers;
+    // State → answers taken one per request before `answers` is looked at,
+    // for chains that send the same state again (retries).
+    std::map<int, std::deque<Answer>> answersInOrder;
     // The records handed to the network, in order.
     std::vector<zorb::Value> sent;
     uint64_t freeSpace = uint64_t(1) << 30;
@@ -68,12 +72,21 @@ public:
         for (int holding : {1, 3, 4, 5, 8, 52, 81, 82})
             if (state == holding)
                 zorb::CoreController::Get().pausePendingRequests();
-        auto answer = answers.find(state);
-        if (answer != answers.end()) {
+        const Answer* answer = nullptr;
+        Answer next;
+        auto inOrder = answersInOrder.find(state);
+        if (inOrder != answersInOrder.end() && !inOrder->second.empty()) {
+            next = std::move(inOrder->second.front());
+            inOrder->second.pop_front();
+            answer = &next;
+        } else if (auto fixed = answers.find(state); fixed != answers.end()) {
+            answer = &fixed->second;
+        }
+        if (answer) {
             zorb::Value response = zorb::Value::MakeDictionary();
             response.SetText("requestId", record.TextOf("requestId"));
-            response.SetNumber("event", answer->second.event);
-            response.Set("data", answer->second.data);
+            response.SetNumber("event", answer->event);
+            response.Set("data", answer->data);
             zorb::CoreController::Get().responseQ.push_back(std::move(response));
         }
         return true;

@@ -4,7 +4,9 @@
 // on the manager's next completion walk and keeps none of its inputs.
 #pragma once
 
+#include "zorb/core/BackendLoginChains.h"
 #include "zorb/core/ChainedRequest.h"
+#include "zorb/core/IdLookupChains.h"
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/SocialUserInfoRequest.h"
 #include "zorb/core/Value.h"
@@ -23,14 +25,9 @@ public:
     void sendCompleteEvent() override;
 };
 
-class CRSetOwnedGame : public CRNotYetAvailable {};
 class CRGetConfluoIdsWithNodusIds : public CRNotYetAvailable {
 public:
     void initWithNodusIds(const IdList&) {}
-};
-class CRGetGameInfo : public CRNotYetAvailable {
-public:
-    void initWithSellIds(const std::vector<int>&) {}
 };
 class CRGetGamesOwned : public CRNotYetAvailable {
 public:
@@ -50,10 +47,6 @@ public:
     void initWithNodusId(const std::string&, int /*customerServiceIssue*/, const std::string& /*message*/) {}
 };
 class CRIsAppUser : public CRNotYetAvailable {
-public:
-    void initWithConfluoIds(const IdList&) {}
-};
-class CRGetRuckusIds : public CRNotYetAvailable {
 public:
     void initWithConfluoIds(const IdList&) {}
 };
@@ -144,10 +137,6 @@ public:
 class CRAuthenticateManual : public CRNotYetAvailable {
 public:
     void initWithConfluoId(const std::string&, const std::string& /*email*/, const std::string& /*password*/) {}
-};
-class CRAuthenticateRuckus : public CRNotYetAvailable {
-public:
-    void initWithConfluoId(const std::string&, const std::string& /*authMethod*/, const std::string& /*authParams*/) {}
 };
 class CRAnonymousLogin : public CRNotYetAvailable {
 public:

@@ -259,16 +259,18 @@ std::vector<Row> Rows()
         return Row{name, std::move(call), -1, {}, {{'o', error, kReturnedId}}, "", module};
     };
     return {
-        chain("SetOwnedGame", [] { return zorb::SetOwnedGame(); }, 255),
+        // The owned game and an uncached lookup ask the server and wait.
+        {"SetOwnedGame", [] { return zorb::SetOwnedGame(); }, -1},
         chain("GetConfluoIdsWithNodusIds", [] { return zorb::GetConfluoIdsWithNodusIds({"7"}); }, 307),
-        chain("GetGameInfo", [] { return zorb::GetGameInfo({5}); }, 183),
+        // This fake's cache knows every game.
+        {"GetGameInfo", [] { return zorb::GetGameInfo({5}); }, -1, {}, {{'o', 182, kReturnedId}}},
         chain("GetGamesOwned", [] { return zorb::GetGamesOwned({"7"}); }, 181),
         chain("GetProfilePrivacy", [] { return zorb::GetProfilePrivacy(); }, 185),
         chain("CheckProfileVisibility", [] { return zorb::CheckProfileVisibility("7"); }, 265),
         chain("GetUserProfile", [] { return zorb::GetUserProfile("7"); }, 251),
         chain("ReportUser", [] { return zorb::ReportUser("7", 2, "rude"); }, 249),
         chain("IsAppUser", [] { return zorb::IsAppUser({"7"}); }, 108),
-        chain("GetRuckusIds", [] { return zorb::GetRuckusIds({"7"}); }, 106),
+        {"GetRuckusIds", [] { return zorb::GetRuckusIds({"7"}); }, -1},
         chain("GetLogoMessages", [none] { return zorb::GetLogoMessages("m", none); }, 173),
         chain("GetVeloraDisabledMessage", [] { return zorb::GetVeloraDisabledMessage(); }, 299),
         chain("AcceptInvite", [none] { return zorb::AcceptInvite("7", "t", none, none); }, 209),
@@ -297,7 +299,8 @@ std::vector<Row> Rows()
         chain("RegisterKotanUser", [] { return zorb::RegisterKotanUser("u", "e", "p", "b", "1", "s", true, false); },
               256, true),
         chain("AuthenticateKotanUser", [] { return zorb::AuthenticateKotanUser("e", "p"); }, 168, true),
-        chain("AuthenticateSocialPrivate", [] { return zorb::AuthenticateSocialPrivate("U9", "fb", "tok"); }, 95),
+        // The back-end log-in asks for its user and waits for the answer.
+        {"AuthenticateSocialPrivate", [] { return zorb::AuthenticateSocialPrivate("U9", "fb", "tok"); }, -1},
         {"LogOut without a user answers 113 at once", [] { return zorb::LogOut(false); }, -1, {},
          {{'o', 113, kReturnedId}}, "-21003"},
         {"LogOut forced starts the anonymous log-in", [] { return zorb::LogOut(true); }, -1, {},
@@ -504,13 +507,16 @@ TEST(FlatRequests, OwnedGameIsSetOnceForAUserWithItsAnswerSwallowed)
         SCOPED_TRACE(c.alreadySet);
         FlatCore flat;
         flat.social.ownedGameSet = c.alreadySet;
+        flat.wire.answers[47] = {255, Value()};
 
         zorb::CheckAndSetOwnedGame();
-        flat.core.Advance(0.15);
-        flat.core.Advance(0.15);
+        for (int pass = 0; pass < 20 && zorb::ChainedRequestManager::getInstance().ActiveCount() > 0; ++pass) {
+            flat.core.Ticks(1);
+            flat.core.Advance(0.15);
+        }
 
         EXPECT_EQ(flat.social.gamesOwnedCleared, std::vector<std::string>(c.clearedEntries, "U9"));
-        // The set-owned-game outcome (here its stand-in's error) reaches nobody.
+        // The set-owned-game outcome (here the server's refusal) reaches nobody.
         EXPECT_TRUE(flat.core.sink.events.empty());
         EXPECT_EQ(zorb::ChainedRequestManager::getInstance().ActiveCount(), 0u);
     }

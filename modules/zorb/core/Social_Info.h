@@ -79,6 +79,29 @@ struct Social_Info : IGoogleAgentDelegate {
         isSocialNetworkConnected = false;
         isConnected = false;
     }
+    // A back-end log-in: the user, and the auth parameters the key renewal
+    // sends again.
+    void didLoginToSocialNetworkWithAppUserId(const std::string& appUserId, const std::string& accessToken,
+                                              const SocialUser& user)
+    {
+        m_RuckusAppUserId = appUserId;
+        m_RuckusSocialAuthParams = accessToken;
+        mUser = user;
+        isSocialNetworkConnected = true;
+        isConnected = true;
+    }
+    void didReceiveGetUserIndirectWithRuckusUserID(const std::string& ruckusUserId, const std::string& vnmid)
+    {
+        m_RuckusUserId = ruckusUserId;
+        m_RuckusVNMID = vnmid;
+        isRuckusAuthenticated = true;
+    }
+    // The social module runs the key's renewal timer; the object keeps the
+    // interval it was last given.
+    void resetRenewTokenTimer(int seconds) { m_RenewTokenSeconds = seconds; }
+    const std::string& getRuckusSocialAuthParams() const { return m_RuckusSocialAuthParams; }
+    const std::string& getRuckusUserId() const { return m_RuckusUserId; }
+    int renewTokenSeconds() const { return m_RenewTokenSeconds; }
     // The contacts its Google agent fetched for the current request (240
     // with "contactsList"), or the failure (241). The social module adds the
     // matching of contacts to users.
@@ -92,6 +115,11 @@ struct Social_Info : IGoogleAgentDelegate {
     }
 
 private:
+    std::string m_RuckusAppUserId;
+    std::string m_RuckusSocialAuthParams;
+    std::string m_RuckusUserId;
+    std::string m_RuckusVNMID;
+    int m_RenewTokenSeconds = 0;
     mutable std::mutex m_SessionKeyLock;
     std::string m_RuxSessionKey;
 };

@@ -102,6 +102,27 @@ public:
     virtual int getFriendsBadgeCounter() = 0;
     // The id of the first cached news feed; none when no feed is cached.
     virtual std::optional<std::string> getFirstNewsFeeds() = 0;
+
+    // The account chains' calls. The social module answers them; until then
+    // the cache holds nothing and every request is refused.
+    // The cached back-end user id of a user id; none when not cached or stale.
+    virtual std::optional<std::string> getConfluoIdRuckusIdMapping(const std::string& /*confluoId*/)
+    {
+        return std::nullopt;
+    }
+    virtual void updateConfluoIdRuckusIdMap(const std::string& /*confluoId*/, const std::string& /*ruckusId*/) {}
+    // Answers 270 with "authToken", or 271.
+    virtual int MTXKOTAN_GetAuthToken(const std::string& /*confluoId*/, const std::string& /*encryptedToken*/)
+    {
+        return -1;
+    }
+    virtual void MTXKOTAN_SetAuthTokenString(const std::string& /*authToken*/) {}
+    // Restarts the auth-token renewal timer with its own interval.
+    virtual void MTXKOTAN_ResetRenewAuthTokenTimer() {}
+    // Caches each game info of a dictionary keyed by decimal sell ids.
+    virtual void updateGameInfoWithDictionary(const Value& /*gamesData*/) {}
+    // The user for whom the owned game was last recorded.
+    virtual void updateLastUIDBySetOwnedGame(const std::string& /*userId*/) {}
 };
 
 class DefaultZorbSocial : public IZorbSocial {

@@ -1,0 +1,269 @@
+// Back-end id lookups and the owned-game record, as chains.
+#include "zorb/core/IdLookupChains.h"
+
+#include "zorb/core/BackendLoginChains.h"
+#include "zorb/core/CoreRoutines.h"
+#include "zorb/core/CoreStates.h"
+#include "zorb/core/CoreUserInfo.h"
+#include "zorb/core/ZorbEvents.h"
+#include "zorb/core/ZorbSocial.h"
+
+#include <set>
+#include <string>
+
+namespace zorb {
+
+namespace {
+
+constexpr int kGetRuckusIdsDone = 105;
+constexpr int kGetRuckusIdsError = 106;
+constexpr int kGetGameInfoDone = 182;
+constexpr int kGetGameInfoError = 183;
+constexpr int kSetOwnedGameDone = 254;
+constexpr int kSetOwnedGameError = 255;
+
+// The "-21003" error object of a request the core refused.
+Value RefusedError()
+{
+    return CreateStandardErrorDictionary({}, {}, "-21003");
+}
+
+} // namespace
+
+void CRGetRuckusIds::initWithConfluoIds(const IdList& confluoIds)
+{
+    m_ConfluoIds = confluoIds;
+    m_ConfluoIdsToRequest.clear();
+    IZorbSocial& social = ZorbSocial();
+    std::set<std::string> asked;
+    for (const std::string& id : confluoIds)
+        if (!social.getConfluoIdRuckusIdMapping(id) && asked.insert(id).second)
+            m_ConfluoIdsToRequest.push_back(id);
+    if (m_ConfluoIdsToRequest.empty()) {
+        BuildResult();
+        m_State = 3;
+    } else {
+        m_State = 1;
+    }
+}
+
+bool CRGetRuckusIds::isWaitingForResponseFromRequestId(int requestId, int event) const
+{
+    // The server-level answers end the chain too: without them a failed
+    // request would leave its caller waiting for ever.
+    return m_State == 2 && requestId == m_PendingRequestId && requestId >= 0 &&
+           (event == kGetRuckusIdsDone || event == kGetRuckusIdsError || event == Event_ServerError ||
+            event == Event_ServerUnavailable || event == Event_VeloraServerError);
+}
+
+void CRGetRuckusIds::sendNextRequest()
+{
+    m_PendingRequestId = GetRuckusIdsPrivate(m_ConfluoIdsToRequest);
+    if (m_PendingRequestId < 0) {
+        m_CompletedResults = RefusedError();
+        m_State = 4;
+        return;
+    }
+    m_State = 2;
+}
+
+void CRGetRuckusIds::handleResponseFromRequestId(int requestId, int event, const Value& data)
+{
+    if (!isWaitingForResponseFromRequestId(requestId, event))
+        return;
+    m_PendingRequestId = -1;
+    if (event != kGetRuckusIdsDone) {
+        m_CompletedResults = data;
+        m_State = 4;
+        return;
+    }
+    const Value* pairs = data.Find("idPairs");
+    if (!pairs || !pairs->IsArray()) {
+        PRINT_LOG("GetRuckusIds: the answer has no list of id pairs.");
+        m_CompletedResults = CreateStandardErrorDictionary({}, "idPairs", "-21003", "malformed answer");
+        m_State = 4;
+        return;
+    }
+    IZorbSocial& social = ZorbSocial();
+    const Value::ArrayType& entries = pairs->Elements();
+    if (entries.size() > kMaxAnswerEntries)
+        PRINT_LOG("GetRuckusIds: " + std::to_string(entries.size() - kMaxAnswerEntries) +
+                  " id pairs past the first 1000 ignored.");
+    for (size_t i = 0; i < entries.size() && i < kMaxAnswerEntries; ++i) {
+        const std::string confluoId = BackendIdOf(entries[i].Find("confluoId"));
+        const std::string ruckusId = BackendIdOf(entries[i].Find("ruckusId"));
+        if (!confluoId.empty() && !ruckusId.empty())
+            social.updateConfluoIdRuckusIdMap(confluoId, ruckusId);
+    }
+    BuildResult();
+    m_State = 3;
+}
+
+void CRGetRuckusIds::BuildResult()
+{
+    IZorbSocial& social = ZorbSocial();
+    Value pairs = Value::MakeArray();
+    for (const std::string& id : m_ConfluoIds) {
+        std::optional<std::string> ruckusId = social.getConfluoIdRuckusIdMapping(id);
+        if (!ruckusId)
+            continue;
+        Value pair = Value::MakeDictionary();
+        pair.SetText("confluoId", id);
+        pair.SetText("ruckusId", *ruckusId);
+        pairs.Append(std::move(pair));
+    }
+    m_CompletedResults = Value::MakeDictionary();
+    m_CompletedResults.Set("idPairs", std::move(pairs));
+    m_CompletedResults.SetText("resultCode", "0");
+}
+
+std::vector<int> CRGetRuckusIds::getSubRequestIds() const
+{
+    return SubRequestIdsOf(m_PendingRequestId);
+}
+
+void CRGetRuckusIds::sendCompleteEvent()
+{
+    const int event = m_State == 3 ? m_OriginalSuccessEvent : m_OriginalErrorEvent;
+    MTX_Events_Send_By_CRManager(event, m_OriginalRequestId, m_CompletedResults, false);
+    finishChainedRequest();
+}
+
+void CRGetGameInfo::initWithSellIds(const std::vector<int>& sellIds)
+{
+    m_sellIds = sellIds;
+    m_sellIdsToRequest.clear();
+    IZorbSocial& social = ZorbSocial();
+    std::set<int> asked;
+    for (int sellId : sellIds)
+        if (!social.getGameInfo(sellId) && asked.insert(sellId).second)
+            m_sellIdsToRequest.push_back(sellId);
+    if (m_sellIdsToRequest.empty()) {
+        BuildResult();
+        m_State = 3;
+    } else {
+        m_State = 1;
+    }
+}
+
+bool CRGetGameInfo::isWaitingForResponseFromRequestId(int requestId, int event) const
+{
+    // Besides its own answers and the server error, the other server-level
+    // answers end it: its owner would wait for ever otherwise.
+    return m_State == 2 && requestId == m_PendingRequestId && requestId >= 0 &&
+           (event == kGetGameInfoDone || event == kGetGameInfoError || event == Event_ServerError ||
+            event == Event_ServerUnavailable || event == Event_VeloraServerError);
+}
+
+void CRGetGameInfo::sendNextRequest()
+{
+    m_PendingRequestId = GetGameInfoPrivate(m_sellIdsToRequest);
+    if (m_PendingRequestId < 0) {
+        m_completedResults = RefusedError();
+        m_State = 4;
+        return;
+    }
+    m_State = 2;
+}
+
+void CRGetGameInfo::handleResponseFromRequestId(int requestId, int event, const Value& data)
+{
+    if (!isWaitingForResponseFromRequestId(requestId, event))
+        return;
+    m_PendingRequestId = -1;
+    if (event != kGetGameInfoDone) {
+        m_completedResults = data;
+        m_State = 4;
+        return;
+    }
+    const Value* games = data.Find("gamesData");
+    if (!games || !games->IsDictionary()) {
+        PRINT_LOG("GetGameInfo: the answer has no dictionary of games.");
+        m_completedResults = CreateStandardErrorDictionary({}, "gamesData", "-21003", "malformed answer");
+        m_State = 4;
+        return;
+    }
+    // Only entries under a sell id's decimal text reach the cache.
+    Value kept = Value::MakeDictionary();
+    size_t count = 0;
+    for (const auto& [key, info] : games->Entries()) {
+        if (count == kMaxAnswerEntries) {
+            PRINT_LOG("GetGameInfo: games past the first 1000 ignored.");
+            break;
+        }
+        if (key.empty() || key.size() > 9 || key.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        kept.Set(key, info);
+        ++count;
+    }
+    ZorbSocial().updateGameInfoWithDictionary(kept);
+    m_completedResults = data;
+    BuildResult();
+    m_State = 3;
+}
+
+void CRGetGameInfo::BuildResult()
+{
+    if (!m_completedResults.IsDictionary()) {
+        m_completedResults = Value::MakeDictionary();
+        m_completedResults.SetText("resultCode", "0");
+    }
+    IZorbSocial& social = ZorbSocial();
+    Value games = Value::MakeDictionary();
+    for (int sellId : m_sellIds)
+        if (std::optional<Value> info = social.getGameInfo(sellId))
+            games.Set(std::to_string(sellId), std::move(*info));
+    m_completedResults.Set("gamesData", std::move(games));
+}
+
+std::vector<int> CRGetGameInfo::getSubRequestIds() const
+{
+    return SubRequestIdsOf(m_PendingRequestId);
+}
+
+void CRGetGameInfo::sendCompleteEvent()
+{
+    const int event = m_State == 3 ? m_OriginalSuccessEvent : m_OriginalErrorEvent;
+    MTX_Events_Send_By_CRManager(event, m_OriginalRequestId, m_completedResults, false);
+    finishChainedRequest();
+}
+
+bool CRSetOwnedGame::isWaitingForResponseFromRequestId(int requestId, int event) const
+{
+    return m_State == 2 && requestId == m_PendingRequestId && requestId >= 0 &&
+           (event == kSetOwnedGameDone || event == kSetOwnedGameError || event == Event_ServerError);
+}
+
+void CRSetOwnedGame::sendNextRequest()
+{
+    m_PendingRequestId = SetOwnedGamePrivate();
+    m_State = 2;
+}
+
+void CRSetOwnedGame::handleResponseFromRequestId(int requestId, int event, const Value& data)
+{
+    if (!isWaitingForResponseFromRequestId(requestId, event))
+        return;
+    m_PendingRequestId = -1;
+    m_CompletedResults = data;
+    if (event == kSetOwnedGameDone) {
+        ZorbSocial().updateLastUIDBySetOwnedGame(mtxUserInfo().m_VNUID);
+        m_State = 3;
+    } else {
+        m_State = 4;
+    }
+}
+
+std::vector<int> CRSetOwnedGame::getSubRequestIds() const
+{
+    return SubRequestIdsOf(m_PendingRequestId);
+}
+
+void CRSetOwnedGame::sendCompleteEvent()
+{
+    const int event = m_State == 3 ? m_OriginalSuccessEvent : m_OriginalErrorEvent;
+    MTX_Events_Send_By_CRManager(event, m_OriginalRequestId, m_CompletedResults, false);
+    finishChainedRequest();
+}
+
+} // namespace zorb

@@ -1,0 +1,78 @@
+// The chains that answer who a user is on the game back-end and record that
+// the player owns this game, from the social cache where it can and the
+// server for what is missing.
+#pragma once
+
+#include "zorb/core/ChainedRequest.h"
+#include "zorb/core/FlatRequests.h"
+#include "zorb/core/Value.h"
+
+#include <string>
+#include <vector>
+
+namespace zorb {
+
+// The most entries of one answer's list a chain reads; the rest is ignored.
+inline constexpr size_t kMaxAnswerEntries = 1000;
+
+class CRGetRuckusIds : public ChainedRequest {
+public:
+    void initWithConfluoIds(const IdList& confluoIds);
+    bool isWaitingForResponseFromRequestId(int requestId, int event) const override;
+    void handleResponseFromRequestId(int requestId, int event, const Value& data) override;
+    bool isWaitingToSendNextRequest() const override { return m_State == 1; }
+    void sendNextRequest() override;
+    bool isComplete() const override { return m_State >= 3; }
+    void sendCompleteEvent() override;
+    std::vector<int> getSubRequestIds() const override;
+    int getPendingRequestId() const override { return m_PendingRequestId; }
+
+    IdList m_ConfluoIds;
+    IdList m_ConfluoIdsToRequest;
+    Value m_CompletedResults;
+    int m_State = 1;
+    int m_PendingRequestId = -1;
+
+private:
+    void BuildResult();
+};
+
+class CRGetGameInfo : public ChainedRequest {
+public:
+    void initWithSellIds(const std::vector<int>& sellIds);
+    bool isWaitingForResponseFromRequestId(int requestId, int event) const override;
+    void handleResponseFromRequestId(int requestId, int event, const Value& data) override;
+    bool isWaitingToSendNextRequest() const override { return m_State == 1; }
+    void sendNextRequest() override;
+    bool isComplete() const override { return m_State >= 3; }
+    void sendCompleteEvent() override;
+    std::vector<int> getSubRequestIds() const override;
+    int getPendingRequestId() const override { return m_PendingRequestId; }
+
+    std::vector<int> m_sellIds;
+    std::vector<int> m_sellIdsToRequest;
+    Value m_completedResults;
+    int m_State = 1;
+    int m_PendingRequestId = -1;
+
+private:
+    void BuildResult();
+};
+
+class CRSetOwnedGame : public ChainedRequest {
+public:
+    bool isWaitingForResponseFromRequestId(int requestId, int event) const override;
+    void handleResponseFromRequestId(int requestId, int event, const Value& data) override;
+    bool isWaitingToSendNextRequest() const override { return m_State == 1; }
+    void sendNextRequest() override;
+    bool isComplete() const override { return m_State >= 3; }
+    void sendCompleteEvent() override;
+    std::vector<int> getSubRequestIds() const override;
+    int getPendingRequestId() const override { return m_PendingRequestId; }
+
+    Value m_CompletedResults;
+    int m_State = 1;
+    int m_PendingRequestId = -1;
+};
+
+} // namespace zorb
