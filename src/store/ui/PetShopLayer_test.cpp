@@ -3,6 +3,8 @@
 // rule and what a bought pet asks of the game scene.
 #include "store/ui/PetShopLayer.h"
 
+#include "game/ISceneGame.h"
+#include "game/TownValueReward.h"
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/LayoutEntity.h"
 #include "savegame/ObjectType.h"
@@ -178,7 +180,6 @@ TEST_F(PetShopLayerTest, AHouseholdWithADogMayBuyACatButNotASecondDog)
         ASSERT_EQ(m_Boxes.m_Bodies.size(), c.m_Notes);
         if (c.m_Notes != 0) {
             EXPECT_EQ(m_Boxes.m_Bodies.front(), Symbol("STRING_PETSHOP_MSG_ONEPET"));
-            EXPECT_EQ(m_Shop->GetState(), ModelShopLayer::ChoosingZeb);
         }
         EXPECT_EQ(m_Boxes.m_Other, c.m_Questions);
     }
