@@ -963,8 +963,14 @@ public:
         return m_Household.MoveInNPC(house, withEditor, zebcoins, lifestylePoints);
     }
     void CreateChildZeb(MapObject* cot) { m_Household.CreateChildZeb(cot); }
-    ZebObject* AddCat(Symbol home, const Symbol& catType) override { return m_Household.AddCat(std::move(home), catType); }
-    ZebObject* AddDog(Symbol home, const Symbol& dogType) override { return m_Household.AddDog(std::move(home), dogType); }
+    ZebObject* AddCat(Symbol home, const Symbol& catType) override
+    {
+        return m_Household.AddCat(std::move(home), catType);
+    }
+    ZebObject* AddDog(Symbol home, const Symbol& dogType) override
+    {
+        return m_Household.AddDog(std::move(home), dogType);
+    }
     void AddDogRandom() override { m_Household.AddDogRandom(); }
 
 private:
