@@ -963,8 +963,14 @@ public:
         return m_Household.MoveInNPC(house, withEditor, zebcoins, lifestylePoints);
     }
     void CreateChildZeb(MapObject* cot) { m_Household.CreateChildZeb(cot); }
-    ZebObject* AddCat(Symbol home, const Symbol& catType) { return m_Household.AddCat(std::move(home), catType); }
-    ZebObject* AddDog(Symbol home, const Symbol& dogType) { return m_Household.AddDog(std::move(home), dogType); }
+    ZebObject* AddCat(Symbol home, const Symbol& catType) override
+    {
+        return m_Household.AddCat(std::move(home), catType);
+    }
+    ZebObject* AddDog(Symbol home, const Symbol& dogType) override
+    {
+        return m_Household.AddDog(std::move(home), dogType);
+    }
     void AddDogRandom() override { m_Household.AddDogRandom(); }
 
 private:
@@ -1080,7 +1086,7 @@ public:
     {
         m_Events.WatchedConditionalEvent(type, object);
     }
-    void WatchedEvent(const Symbol& event) { m_Events.WatchedEvent(event); }
+    void WatchedEvent(const Symbol& event) override { m_Events.WatchedEvent(event); }
     void OnRelationshipRewardReceived(const Symbol& state, const ZebObject* a, const ZebObject* b)
     {
         m_Events.OnRelationshipRewardReceived(state, a, b);

@@ -86,6 +86,14 @@ public:
         (void)subject;
     }
 
+    // Counts an event of a watcher type for the goals (a pet bought); nothing
+    // for a scene without goals.
+    virtual void WatchedEvent(const Symbol& event) { (void)event; }
+    // A new cat or dog of the type joins the household of the home; null for
+    // a scene that makes no pets.
+    virtual ZebObject* AddCat(Symbol home, const Symbol& catType);
+    virtual ZebObject* AddDog(Symbol home, const Symbol& dogType);
+
     // The storey the scene's world shows; none while the scene has no world.
     virtual std::optional<int32_t> GetViewedFloor() const { return std::nullopt; }
 

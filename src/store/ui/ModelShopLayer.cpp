@@ -7,6 +7,7 @@
 #include "microedition/m3g/Node.h"
 #include "notifications/IGameLayer.h"
 #include "notifications/IMessageBoxes.h"
+#include "notifications/INotificationDirector.h"
 #include "qf/Format.h"
 #include "qf/LayerEvents.h"
 #include "qf/Timestep.h"
@@ -33,6 +34,8 @@
 
 namespace qf::app {
 namespace {
+
+constexpr int32_t kEventNotificationChanged = 1008;
 
 void PlayShopSound(const Symbol& sound)
 {
@@ -147,6 +150,11 @@ void ModelShopLayer::SetupNodeData()
     if (m_PurchaseButton)
         SetMethodForButton(m_PurchaseButton, [this](const UIButton*, uint32_t) { OnPressPurchase(); }, Symbol());
     SetupCostNode();
+    // With nothing to sell the screen shows no price and nothing to press.
+    if (m_PurchaseButton)
+        m_PurchaseButton->SetVisible(type != nullptr);
+    if (m_CostText)
+        m_CostText->SetVisible(type != nullptr);
     if (m_LockedText) {
         const StringHelper& strings = StringHelper::GetInstance();
         const int level = type ? type->m_UnlockedAtLevel : 0;
@@ -515,6 +523,20 @@ bool ModelShopLayer::OnLayerRemoveEvent()
     return false;
 }
 
+bool ModelShopLayer::OnNotificationChangedEvent()
+{
+    // The shop's widgets step aside while a dialog is over them; the model
+    // keeps turning.
+    if (m_State == Browsing) {
+        const INotificationDirector* director = INotificationDirector::GetCurrent();
+        if (director && director->IsDisplayingNotification())
+            TransitionOff();
+        else
+            TransitionOn();
+    }
+    return false;
+}
+
 bool ModelShopLayer::OnEvent(const Event& event)
 {
     bool handled = LayoutLayer::OnEvent(event);
@@ -522,6 +544,8 @@ bool ModelShopLayer::OnEvent(const Event& event)
         handled = OnLayerInsertEvent();
     if (!handled && event.m_Type == EventLayerRemove)
         handled = OnLayerRemoveEvent();
+    if (!handled && event.m_Type == kEventNotificationChanged)
+        handled = OnNotificationChangedEvent();
     ProcessSwipes();
     return true;
 }

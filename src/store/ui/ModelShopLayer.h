@@ -123,6 +123,7 @@ protected:
     void PurchaseSelectedObject();
     bool OnLayerInsertEvent();
     bool OnLayerRemoveEvent();
+    bool OnNotificationChangedEvent();
     // The Zeb list again after a "no" or an "OK" of the subclass's message.
     void BackToZebList() { StateChange(ChoosingZeb); }
 

@@ -5,10 +5,14 @@
 
 #include "microedition/m3g/Node.h"
 #include "notifications/IGameLayer.h"
+#include "notifications/NotificationDirectorTestSupport.h"
+#include "qf/Event.h"
 #include "qf/Timestep.h"
 #include "savegame/ObjectType.h"
 #include "store/ui/ModelShopTestSupport.h"
 #include "store/ui/StaticZebSceneLayer.h"
+#include "toolkit/TextBox.h"
+#include "toolkit/UIButton.h"
 #include "world/model/Model.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +23,32 @@
 namespace qf::app {
 namespace {
 
+const wchar_t kTestNotificationChangedName[] = L"NotificationChanged";
+
 // Sells the types it is given and records what the base asks of it.
 class TestShop final : public ModelShopLayer {
 public:
     TestShop() : ModelShopLayer("TestShop") { m_ShopName = "Test Shop"; }
 
     CString GetCameraModel() const override { return CString("/published/models/no_such_camera.m3g"); }
-    void OnLoadLayout() override {}
+    // The price and the purchase button a layout would give.
+    void OnLoadLayout() override
+    {
+        m_PurchaseButton = std::make_shared<UIButton>(nullptr);
+        m_CostText = std::make_shared<TextBox>(nullptr);
+    }
+    void TransitionOn() override
+    {
+        ModelShopLayer::TransitionOn();
+        m_Transitions.push_back("on");
+    }
+    void TransitionOff() override
+    {
+        ModelShopLayer::TransitionOff();
+        m_Transitions.push_back("off");
+    }
+    UIButton* PurchaseButton() const { return m_PurchaseButton.get(); }
+    TextBox* CostText() const { return m_CostText.get(); }
     void OnSetup3DModel() override { ++m_ModelsBuilt; }
     void OnPurchase(const Symbol& zebId, const Symbol& type) override
     {
@@ -53,6 +76,7 @@ public:
     int m_ModelsBuilt = 0;
     int m_Messages = 0;
     std::vector<std::string> m_Purchases;
+    std::vector<std::string> m_Transitions;
 };
 
 class ModelShopLayerTest : public test::ModelShopSaveTest {
@@ -255,6 +279,50 @@ TEST_F(ModelShopLayerTest, HomeRefreshesTheHUDAndLeavesOnceTheHideTransitionHasE
         m_Shop->OnUpdate(Timestep(20));
     EXPECT_EQ(game.m_HUDRefreshes, 1);
     EXPECT_EQ(game.m_Removed, (std::vector<Layer*> { m_Shop.get() }));
+}
+
+TEST_F(ModelShopLayerTest, TheWidgetsStepAsideWhileANotificationIsShownOnlyWhileBrowsing)
+{
+    test::FlagNotificationDirector director;
+    INotificationDirector::Register(&director);
+    struct Case {
+        ModelShopLayer::ShopState m_State;
+        int32_t m_Flags;
+        std::vector<std::string> m_Transitions;
+    } cases[] = {
+        { ModelShopLayer::Browsing, 1, { "off" } },
+        { ModelShopLayer::Browsing, 0, { "on" } },
+        { ModelShopLayer::SlidingOut, 0, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Flags);
+        if (m_Shop->GetState() != c.m_State)
+            m_Shop->Enter(c.m_State);
+        m_Shop->m_Transitions.clear();
+        director.m_Flags = c.m_Flags;
+        EXPECT_TRUE(m_Shop->OnEvent(BaseEvent<1008, kTestNotificationChangedName>()));
+        EXPECT_EQ(m_Shop->m_Transitions, c.m_Transitions);
+    }
+    INotificationDirector::Deregister(&director);
+}
+
+TEST_F(ModelShopLayerTest, AnEmptyShopShowsNeitherPriceNorPurchaseButton)
+{
+    ASSERT_TRUE(m_Shop->PurchaseButton());
+    EXPECT_TRUE(m_Shop->PurchaseButton()->GetVisible());
+    EXPECT_TRUE(m_Shop->CostText()->GetVisible());
+    auto empty = std::make_shared<TestShop>();
+    m_Stack.Push(empty);
+    empty->OnUpdate(Timestep(16));
+    EXPECT_EQ(empty->GetSelectedType(), Symbol());
+    EXPECT_FALSE(empty->PurchaseButton()->GetVisible());
+    EXPECT_FALSE(empty->CostText()->GetVisible());
+    // Stepping through nothing keeps it that way.
+    empty->Slide(ModelShopLayer::SwipeNext);
+    EXPECT_FALSE(empty->PurchaseButton()->GetVisible());
+    empty->OnPressPurchase();
+    EXPECT_TRUE(empty->m_Purchases.empty());
+    m_Stack.Remove(*empty);
 }
 
 } // namespace

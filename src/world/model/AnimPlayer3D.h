@@ -92,6 +92,8 @@ public:
     int32_t GetAnimLength(const Symbol& animation) const;
     bool HasAnim(const Symbol& animation) const;
     bool IsNearEnd() const;
+    // True while a clip plays: a clip that is not looping stops at its end.
+    bool IsAnimating() const { return (m_StateFlags & FLAG_ANIMATING) != 0; }
 
     ::m3g::Node* GetNode() const { return m_Node.get(); }
     const std::vector<AnimBlendFactor>& GetBlendStack() const { return m_BlendStack; }
