@@ -356,64 +356,78 @@ float ZebRecord::PriceModifier(const Symbol& action, float price) const
     return m_TraitKeeper.PriceModifier(action, price);
 }
 
-Symbol ZebRecord::GetAppearancePart(const char* key) const
+Symbol ZebRecord::GetAppearancePart(const char* key, KeyLookup& lookup) const
 {
-    return m_EventExtra.GetObject(GetMAZDescriptionObjectName(MAZDescription::Default)).Get<Symbol>(key, Symbol());
+    serialization::Object outfit;
+    Symbol part;
+    if (ReadKeptKey(m_EventExtra, GetMAZDescriptionObjectName(MAZDescription::Default), m_DefaultOutfitLookup,
+                    &outfit))
+        ReadKeptKey(outfit, key, lookup, &part);
+    return part;
+}
+
+Symbol ZebRecord::GetAge() const
+{
+    return GetAppearancePart("age", m_AgeLookup);
 }
 
 bool ZebRecord::IsInfant() const
 {
-    return GetAppearancePart("age") == MAZDescription::AgeInfant;
+    return GetAge() == MAZDescription::AgeInfant;
 }
 
 bool ZebRecord::IsToddler() const
 {
-    return GetAppearancePart("age") == MAZDescription::AgeToddler;
+    return GetAge() == MAZDescription::AgeToddler;
 }
 
 bool ZebRecord::IsTween() const
 {
-    return GetAppearancePart("age") == MAZDescription::AgeTween;
+    return GetAge() == MAZDescription::AgeTween;
 }
 
 bool ZebRecord::IsAdult() const
 {
-    return GetAppearancePart("age") == MAZDescription::AgeAdult;
+    return GetAge() == MAZDescription::AgeAdult;
 }
 
 bool ZebRecord::IsChild() const
 {
-    return IsInfant() || IsToddler() || IsTween();
+    const Symbol age = GetAge();
+    return age == MAZDescription::AgeInfant || age == MAZDescription::AgeToddler || age == MAZDescription::AgeTween;
 }
 
 bool ZebRecord::RequiresBabysitting() const
 {
-    return IsInfant() || IsToddler();
+    const Symbol age = GetAge();
+    return age == MAZDescription::AgeInfant || age == MAZDescription::AgeToddler;
 }
 
 bool ZebRecord::IsHuman() const
 {
-    return IsAdult() || IsChild();
+    const Symbol age = GetAge();
+    return age == MAZDescription::AgeAdult || age == MAZDescription::AgeInfant || age == MAZDescription::AgeToddler ||
+           age == MAZDescription::AgeTween;
 }
 
 bool ZebRecord::IsPoolCleaner() const
 {
-    return GetAppearancePart("age") == MAZDescription::AgePoolCleaner;
+    return GetAge() == MAZDescription::AgePoolCleaner;
 }
 
 bool ZebRecord::IsPeeCleaner() const
 {
-    return GetAppearancePart("age") == MAZDescription::AgePeeCleaner;
+    return GetAge() == MAZDescription::AgePeeCleaner;
 }
 
 bool ZebRecord::IsMale() const
 {
-    return GetAppearancePart("sex") == MAZDescription::SexMale;
+    return GetAppearancePart("sex", m_SexLookup) == MAZDescription::SexMale;
 }
 
 bool ZebRecord::IsPet() const
 {
-    return *GetAppearancePart("sex").c_str() == '\0';
+    return *GetAppearancePart("sex", m_SexLookup).c_str() == '\0';
 }
 
 } // namespace qf::app

@@ -298,7 +298,6 @@ private:
     serialization::Array GetOrCreateCareerLevels();
     serialization::Array GetOrCreateActionLog();
 
-    Symbol GetAppearancePart(const char* key) const;
 
     serialization::Object m_Zeb;
     serialization::Object m_ObjectRecordObject;
@@ -339,6 +338,16 @@ private:
     // reminders ask every person's career every tick, most of them without
     // one).
     mutable KeyLookup m_CareerLookup;
+    // The default outfit and its age and sex: the house options' households
+    // ask every Zeb's age each time their row is formed.
+    mutable KeyLookup m_DefaultOutfitLookup;
+    mutable KeyLookup m_AgeLookup;
+    mutable KeyLookup m_SexLookup;
+    // The default outfit's entry `key`, read through `lookup` (one per key).
+    Symbol GetAppearancePart(const char* key, KeyLookup& lookup) const;
+    // The default outfit's "age", read once for the tests that compare it
+    // with several ages.
+    Symbol GetAge() const;
     // The career id as last read, with the write stamps of the Zeb object
     // and of the career object it was read from: while neither object is
     // written (and no change touches every object) the id read again would
