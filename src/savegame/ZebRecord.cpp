@@ -356,19 +356,31 @@ float ZebRecord::PriceModifier(const Symbol& action, float price) const
     return m_TraitKeeper.PriceModifier(action, price);
 }
 
-Symbol ZebRecord::GetAppearancePart(const char* key, KeyLookup& lookup) const
+const ZebRecord::KeptLook& ZebRecord::GetLook() const
 {
-    serialization::Object outfit;
-    Symbol part;
-    if (ReadKeptKey(m_EventExtra, GetMAZDescriptionObjectName(MAZDescription::Default), m_DefaultOutfitLookup,
-                    &outfit))
-        ReadKeptKey(outfit, key, lookup, &part);
-    return part;
+    KeptLook& kept = m_KeptLook;
+    const serialization::Database* database = m_EventExtra.GetDatabase();
+    if (database && kept.m_Known && kept.m_ExtraStamp == database->GetObjectWriteStamp(m_EventExtra.GetObjectIndex()) &&
+        kept.m_OutfitStamp == database->GetObjectWriteStamp(kept.m_Outfit))
+        return kept;
+    const serialization::Object outfit =
+        m_EventExtra.GetObject(GetMAZDescriptionObjectName(MAZDescription::Default));
+    kept.m_Age = outfit.Get<Symbol>("age", Symbol());
+    kept.m_Sex = outfit.Get<Symbol>("sex", Symbol());
+    // Reading writes nothing, so the stamps now are those the look was read
+    // under. An outfit of another database has no stamp here.
+    kept.m_Known = database && (!outfit.IsValid() || outfit.GetDatabase() == database);
+    if (kept.m_Known) {
+        kept.m_ExtraStamp = database->GetObjectWriteStamp(m_EventExtra.GetObjectIndex());
+        kept.m_Outfit = outfit.IsValid() ? outfit.GetObjectIndex() : -1;
+        kept.m_OutfitStamp = database->GetObjectWriteStamp(kept.m_Outfit);
+    }
+    return kept;
 }
 
 Symbol ZebRecord::GetAge() const
 {
-    return GetAppearancePart("age", m_AgeLookup);
+    return GetLook().m_Age;
 }
 
 bool ZebRecord::IsInfant() const
@@ -422,12 +434,12 @@ bool ZebRecord::IsPeeCleaner() const
 
 bool ZebRecord::IsMale() const
 {
-    return GetAppearancePart("sex", m_SexLookup) == MAZDescription::SexMale;
+    return GetLook().m_Sex == MAZDescription::SexMale;
 }
 
 bool ZebRecord::IsPet() const
 {
-    return *GetAppearancePart("sex", m_SexLookup).c_str() == '\0';
+    return *GetLook().m_Sex.c_str() == '\0';
 }
 
 } // namespace qf::app
