@@ -158,7 +158,22 @@ TEST(ProgramTownMap, ATapOnTheEmptySchoolSiteOpensItsConstructionDialogInTheScre
         int taps = 0;
         const std::string showing = "NotificationDirector: showing a notice of type " + std::to_string(type) + " on";
         const auto end = zt::ProgramClock::now() + kTownMapLimit * 3;
+        auto queued = std::make_shared<bool>(false);
         while (taps < 5 && !tapped && zt::ProgramClock::now() < end) {
+            // The director shows a dialog a tap queued at its next update, which
+            // on a slow machine comes after the tap's own handling has ended:
+            // a dialog already queued or shown means the last tap opened it.
+            if (taps > 0) {
+                zt::RunOnGameThread(host, kTownMapLimit, [queued, type] {
+                    qf::app::Application* application = qf::app::Application::Get();
+                    const auto& director = application ? application->GetNotificationDirector() : nullptr;
+                    *queued = director && director->GetNotificationOfType(qf::app::NotificationType(type));
+                });
+                if (*queued) {
+                    tapped = true;
+                    break;
+                }
+            }
             const bool asked =
                 zt::RunOnGameThread(host, kTownMapLimit, [site] { FindTownMapSite("OBJECT_MM_SCHOOL", *site); });
             onMap = onMap || site->m_OnMap;
