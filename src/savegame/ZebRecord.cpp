@@ -356,64 +356,90 @@ float ZebRecord::PriceModifier(const Symbol& action, float price) const
     return m_TraitKeeper.PriceModifier(action, price);
 }
 
-Symbol ZebRecord::GetAppearancePart(const char* key) const
+const ZebRecord::KeptLook& ZebRecord::GetLook() const
 {
-    return m_EventExtra.GetObject(GetMAZDescriptionObjectName(MAZDescription::Default)).Get<Symbol>(key, Symbol());
+    KeptLook& kept = m_KeptLook;
+    const serialization::Database* database = m_EventExtra.GetDatabase();
+    if (database && kept.m_Known && kept.m_ExtraStamp == database->GetObjectWriteStamp(m_EventExtra.GetObjectIndex()) &&
+        kept.m_OutfitStamp == database->GetObjectWriteStamp(kept.m_Outfit))
+        return kept;
+    const serialization::Object outfit =
+        m_EventExtra.GetObject(GetMAZDescriptionObjectName(MAZDescription::Default));
+    kept.m_Age = outfit.Get<Symbol>("age", Symbol());
+    kept.m_Sex = outfit.Get<Symbol>("sex", Symbol());
+    // Reading writes nothing, so the stamps now are those the look was read
+    // under. An outfit of another database has no stamp here.
+    kept.m_Known = database && (!outfit.IsValid() || outfit.GetDatabase() == database);
+    if (kept.m_Known) {
+        kept.m_ExtraStamp = database->GetObjectWriteStamp(m_EventExtra.GetObjectIndex());
+        kept.m_Outfit = outfit.IsValid() ? outfit.GetObjectIndex() : -1;
+        kept.m_OutfitStamp = database->GetObjectWriteStamp(kept.m_Outfit);
+    }
+    return kept;
+}
+
+Symbol ZebRecord::GetAge() const
+{
+    return GetLook().m_Age;
 }
 
 bool ZebRecord::IsInfant() const
 {
-    return GetAppearancePart("age") == MAZDescription::AgeInfant;
+    return GetAge() == MAZDescription::AgeInfant;
 }
 
 bool ZebRecord::IsToddler() const
 {
-    return GetAppearancePart("age") == MAZDescription::AgeToddler;
+    return GetAge() == MAZDescription::AgeToddler;
 }
 
 bool ZebRecord::IsTween() const
 {
-    return GetAppearancePart("age") == MAZDescription::AgeTween;
+    return GetAge() == MAZDescription::AgeTween;
 }
 
 bool ZebRecord::IsAdult() const
 {
-    return GetAppearancePart("age") == MAZDescription::AgeAdult;
+    return GetAge() == MAZDescription::AgeAdult;
 }
 
 bool ZebRecord::IsChild() const
 {
-    return IsInfant() || IsToddler() || IsTween();
+    const Symbol age = GetAge();
+    return age == MAZDescription::AgeInfant || age == MAZDescription::AgeToddler || age == MAZDescription::AgeTween;
 }
 
 bool ZebRecord::RequiresBabysitting() const
 {
-    return IsInfant() || IsToddler();
+    const Symbol age = GetAge();
+    return age == MAZDescription::AgeInfant || age == MAZDescription::AgeToddler;
 }
 
 bool ZebRecord::IsHuman() const
 {
-    return IsAdult() || IsChild();
+    const Symbol age = GetAge();
+    return age == MAZDescription::AgeAdult || age == MAZDescription::AgeInfant || age == MAZDescription::AgeToddler ||
+           age == MAZDescription::AgeTween;
 }
 
 bool ZebRecord::IsPoolCleaner() const
 {
-    return GetAppearancePart("age") == MAZDescription::AgePoolCleaner;
+    return GetAge() == MAZDescription::AgePoolCleaner;
 }
 
 bool ZebRecord::IsPeeCleaner() const
 {
-    return GetAppearancePart("age") == MAZDescription::AgePeeCleaner;
+    return GetAge() == MAZDescription::AgePeeCleaner;
 }
 
 bool ZebRecord::IsMale() const
 {
-    return GetAppearancePart("sex") == MAZDescription::SexMale;
+    return GetLook().m_Sex == MAZDescription::SexMale;
 }
 
 bool ZebRecord::IsPet() const
 {
-    return *GetAppearancePart("sex").c_str() == '\0';
+    return *GetLook().m_Sex.c_str() == '\0';
 }
 
 } // namespace qf::app

@@ -298,7 +298,6 @@ private:
     serialization::Array GetOrCreateCareerLevels();
     serialization::Array GetOrCreateActionLog();
 
-    Symbol GetAppearancePart(const char* key) const;
 
     serialization::Object m_Zeb;
     serialization::Object m_ObjectRecordObject;
@@ -339,6 +338,23 @@ private:
     // reminders ask every person's career every tick, most of them without
     // one).
     mutable KeyLookup m_CareerLookup;
+    // The default outfit's age and sex as last read, with the write stamps
+    // of the extra object and of the outfit they were read from: while
+    // neither object is written (and no change touches every object) they
+    // would read the same again. The house options' households ask every
+    // Zeb's age each time their row is formed.
+    struct KeptLook {
+        bool m_Known = false;
+        uint64_t m_ExtraStamp = 0;
+        int m_Outfit = -1;
+        uint64_t m_OutfitStamp = 0;
+        Symbol m_Age;
+        Symbol m_Sex;
+    };
+    mutable KeptLook m_KeptLook;
+    // The kept look, read again when it no longer stands.
+    const KeptLook& GetLook() const;
+    Symbol GetAge() const;
     // The career id as last read, with the write stamps of the Zeb object
     // and of the career object it was read from: while neither object is
     // written (and no change touches every object) the id read again would

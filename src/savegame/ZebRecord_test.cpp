@@ -364,6 +364,39 @@ TEST_F(ZebRecordTest, AgeAndSpeciesTestsReadTheMainLook)
     }
 }
 
+// The age and sex reads keep the outfit's and the keys' lookups between
+// reads; they follow an outfit added late, its entries rewritten or removed,
+// and another object put in the outfit's place.
+TEST_F(ZebRecordTest, AgeReadsFollowEveryChangeOfTheMainLook)
+{
+    auto database = std::make_shared<serialization::Database>();
+    Object zeb = database->CreateObject();
+    Object extra = zeb.GetOrCreateObject("event_extra");
+    const ZebRecord record(nullptr, database, zeb);
+    EXPECT_FALSE(record.IsHuman()) << "no look yet";
+    EXPECT_TRUE(record.IsPet()) << "no look yet";
+
+    Object look = extra.GetOrCreateObject("maz_description");
+    look.Set("sex", Symbol("male"));
+    look.Set("age", Symbol("tween"));
+    EXPECT_TRUE(record.IsChild()) << "a look added later";
+    EXPECT_TRUE(record.IsMale());
+    look.Set("age", Symbol("adult"));
+    EXPECT_TRUE(record.IsAdult()) << "a grown-up tween";
+    EXPECT_FALSE(record.IsChild());
+    look.Unset("age");
+    EXPECT_FALSE(record.IsHuman()) << "a removed age";
+    look.Set("padding", 2);
+    look.Set("age", Symbol("infant"));
+    EXPECT_TRUE(record.RequiresBabysitting()) << "an age added again further on";
+
+    Object other = database->CreateObject();
+    other.Set("age", Symbol("toddler"));
+    extra.Set("maz_description", other);
+    EXPECT_TRUE(record.IsToddler()) << "another look in its place";
+    EXPECT_TRUE(record.IsPet()) << "the other look has no sex";
+}
+
 TEST_F(ZebRecordTest, LastUpdateTimeIsNowInMillisecondsHeldWithinRange)
 {
     struct Case {
