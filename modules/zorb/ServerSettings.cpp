@@ -6,6 +6,7 @@
 #include "zorb/BridgeText.h"
 #include "zorb/ZorbBridge.h"
 
+#include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ServerAddresses.h"
 
 #include "qf/Platform.h"
@@ -58,6 +59,11 @@ std::string GetRuckusServerURL()
     if (server.rfind("http://<not-", 0) == 0)
         return {};
     return server;
+}
+
+std::string GetRuckusSessionKey()
+{
+    return ::zorb::GetRuckusSessionKey().value_or(std::string());
 }
 
 std::string GetGameAssetBaseURL()

@@ -1,5 +1,5 @@
 // Where the platform SDK says the game's servers are: the server environment
-// and the back-end and game-asset addresses. The project's own properties
+// and the back-end and game-asset addresses, and the back-end session key. The project's own properties
 // "RuckusServerURL" and "GameAssetBaseURL" (which `./zebtown run` points at
 // the dev services) override what the SDK knows, as "FakeAkamai" does for
 // game assets.
@@ -27,6 +27,9 @@ std::string GetGameAssetBaseURL();
 // `name` after the game-asset base: "FakeAkamai", else "GameAssetBaseURL",
 // else the environment's own base.
 std::string GetGameAssetURL(const std::string& name);
+// The back-end session key the SDK's social log-in obtained; empty when it
+// has none. Any thread may call it (a direct call into the SDK).
+std::string GetRuckusSessionKey();
 // "<device model>_<RuckusGameCode>_<application version>", the model in lower
 // case with blanks as "_".
 std::string GetRuckusClientVersion();

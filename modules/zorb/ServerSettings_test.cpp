@@ -4,12 +4,19 @@
 #include "zorb/ZORBDelegate.h"
 #include "zorb/ZorbBridge.h"
 
+#include "zorb/core/CoreUserInfo.h"
+#include "zorb/core/SdkStartUp.h"
+#include "zorb/core/Social_Info.h"
+
 #include "TestProcess.h"
 #include "TestSupport.h"
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -89,6 +96,59 @@ TEST(ServerSettings, TheClientVersionNamesModelGameAndVersion)
         const qf::CString version = qf::StringToCString(platform->GetApplicationVersion());
         EXPECT_EQ(qf::zorb::GetRuckusClientVersion(), lower + "_zebtown_" + std::string(version.data(), version.size()));
     });
+}
+
+// A social info object configured as a game with a social network is.
+zorb::Social_Info* ConfiguredSocialInfo()
+{
+    zorb::CoreUserInfo& userInfo = zorb::mtxUserInfo();
+    userInfo.m_RuckusGameCode = "zebtown";
+    userInfo.m_FacebookAppId = "42";
+    return zorb::CheckSocialInfo();
+}
+
+TEST(ServerSettings, TheSessionKeyIsTheSocialInfosAndEmptyWithoutOne)
+{
+    zorb::ResetZORBStartUp();
+    EXPECT_EQ(zorb::GetRuckusSessionKey(), std::nullopt);
+    EXPECT_EQ(qf::zorb::GetRuckusSessionKey(), "");
+
+    zorb::Social_Info* socialInfo = ConfiguredSocialInfo();
+    ASSERT_NE(socialInfo, nullptr);
+    EXPECT_EQ(zorb::GetRuckusSessionKey(), std::optional<std::string>(""));
+    socialInfo->setRuxSessionKey("S355-K3Y");
+    EXPECT_EQ(zorb::GetRuckusSessionKey(), std::optional<std::string>("S355-K3Y"));
+    EXPECT_EQ(qf::zorb::GetRuckusSessionKey(), "S355-K3Y");
+
+    zorb::ResetZORBStartUp();
+    EXPECT_EQ(qf::zorb::GetRuckusSessionKey(), "");
+}
+
+TEST(ServerSettings, TheSessionKeyCanBeReadFromAnotherThreadWhileTheSdkChangesIt)
+{
+    zorb::ResetZORBStartUp();
+    std::atomic<bool> done{false};
+    std::atomic<int> keysSeen{0};
+    // The game reads the key from its own thread while the main thread
+    // creates, fills and drops the social info object.
+    std::thread game([&] {
+        while (!done.load()) {
+            const std::string key = qf::zorb::GetRuckusSessionKey();
+            EXPECT_TRUE(key.empty() || key.rfind("KEY-", 0) == 0) << key;
+            if (!key.empty())
+                keysSeen.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 200 || keysSeen.load() == 0; ++round) {
+        zorb::ResetZORBStartUp();
+        zorb::Social_Info* socialInfo = ConfiguredSocialInfo();
+        ASSERT_NE(socialInfo, nullptr);
+        socialInfo->setRuxSessionKey("KEY-" + std::to_string(round));
+    }
+    done = true;
+    game.join();
+    EXPECT_EQ(qf::zorb::GetRuckusSessionKey().rfind("KEY-", 0), 0u);
+    zorb::ResetZORBStartUp();
 }
 
 } // namespace

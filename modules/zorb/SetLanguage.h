@@ -1,5 +1,6 @@
-// The platform SDK's language setting as the game makes it. Until the SDK
-// exists each code goes to the installed sink (a test's recorder) or nowhere.
+// The platform SDK's language setting as the game makes it: the SDK's core
+// takes the latest code on the main thread; an installed sink (a test's
+// recorder) also receives each code as given.
 #pragma once
 
 #include <functional>
@@ -11,8 +12,9 @@ namespace qf::zorb {
 // install a sink itself.
 using LanguageSink = std::function<void(const char* languageCode)>;
 
-// Tells the SDK the game's language (a narrow language code). Any thread may
-// call it.
+// Tells the SDK the game's language (a narrow language code; null or empty
+// counts as "en"). Any thread may call it; the core has it once the main
+// thread next turns (at once when called there).
 void SetLanguage(const char* languageCode);
 
 // Installs the sink (an empty one removes it). Any thread may call it; it

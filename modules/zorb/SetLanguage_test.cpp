@@ -4,6 +4,10 @@
 
 #include "RecordingTelemetry.h"
 
+#include "zorb/core/SdkStartUp.h"
+
+#include "qf/MainThreadQueue.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,6 +73,27 @@ TEST(SetLanguage, SinkComesAndGoesWhileThreadsSetLanguages)
     stop = true;
     for (std::thread& thread : threads)
         thread.join();
+}
+
+TEST(SetLanguage, TheCoreTakesTheLatestCodeOnTheMainThread)
+{
+    qf::MainThreadQueue& queue = qf::MainThreadQueue::Get();
+    queue.SetMainThread();
+    SetLanguage("fr");
+    EXPECT_EQ(zorb::GetLanguage(), "fr") << "on the main thread the core has it at once";
+    SetLanguage(nullptr);
+    EXPECT_EQ(zorb::GetLanguage(), "en");
+
+    // From other threads the codes wait for the main thread's turn; the
+    // last one set wins.
+    std::thread game([] {
+        SetLanguage("de");
+        SetLanguage("es");
+    });
+    game.join();
+    EXPECT_EQ(zorb::GetLanguage(), "en");
+    queue.Pump();
+    EXPECT_EQ(zorb::GetLanguage(), "es");
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include "zorb/core/CoreController.h"
 #include "zorb/core/OverlayEntries.h"
 #include "zorb/core/SdkStartUp.h"
+#include "zorb/core/SocialEntries.h"
+#include "zorb/core/TelemetryEventStore.h"
+#include "zorb/core/TelemetryEvents.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbWire.h"
 
@@ -244,6 +247,10 @@ void Shutdown()
         [bridge = std::move(bridge)]() mutable {
             ::zorb::sdkStartUpState().timerForceStopped = true;
             ::zorb::CoreController::Get().StopMTXTimer();
+            // The events still in memory go to the store, where the next run
+            // uploads them, rather than being lost with the process.
+            if (::zorb::IsZORBStarted() && ::zorb::CachedEventCount() > 0)
+                ::zorb::TelemetryEventStore::Get().FlushCachedEvents();
             bridge.reset();
         },
         false);

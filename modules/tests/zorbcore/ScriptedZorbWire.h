@@ -157,8 +157,10 @@ public:
         // fresh folders.
         zorb::ResetDefensiveSwitches();
         zorb::SetZorbWire(&wire);
-        zorb::SetZorbEventSink(&sink);
+        // Chains left from before (the process's lazy start among them) end
+        // before the recorder listens: their endings are not this test's.
         zorb::ChainedRequestManager::destroyInstance();
+        zorb::SetZorbEventSink(&sink);
         zorb::ResetRequestBookkeeping();
         zorb::mtxUserInfo() = zorb::CoreUserInfo();
         zorb::mtxUserInfo().m_iHWID = 77;

@@ -25,8 +25,9 @@ void ClearTickerSource();
 
 // Fetches the server messages of a type; answers 28 (or 29) later.
 int GetMessage(int messageType, bool show);
-// Opens the message view when messages are pending; none ever is here.
-void ShowMessage();
+// Shows the user info's pending server messages (the message alert's
+// `showMessages`): 1 when there are any, else 0 and nothing is shown.
+int ShowMessage();
 
 // One telemetry event (dropped while the user has opted out). Main thread.
 void LogVNServer(int eventType, int keyType1, const std::string& value1, int keyType2, const std::string& value2,

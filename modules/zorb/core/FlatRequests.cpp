@@ -472,8 +472,9 @@ int AuthenticateSocialPrivate(const std::string& confluoId, const std::string& a
 
 int LogoutClearState()
 {
-    // The social info object that would hear of a social network's log-out
-    // comes with the social module; until then none is connected.
+    Social_Info* socialInfo = GetSocialInfo();
+    if (socialInfo && socialInfo->isSocialNetworkConnected)
+        socialInfo->didLogoutFromSocialNetwork();
     return ZorbSocial().MTXKOTAN_LogOut();
 }
 

@@ -4,9 +4,13 @@
 // answers its error event) or answers at once on the next completion walk.
 #include "zorb/core/FlatRequests.h"
 
+#include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreStates.h"
+#include "zorb/core/OverlayEntries.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/SdkStartUp.h"
+#include "zorb/core/RequestBookkeeping.h"
+#include "zorb/core/SocialEntries.h"
 #include "zorb/core/Social_Info.h"
 #include "zorb/core/ZorbSocial.h"
 
@@ -51,6 +55,103 @@ public:
     std::vector<zorb::SocialUser> cachedUsers;
     std::vector<std::string> profilesCleared;
     std::vector<zorb::SocialUser> written;
+    // What each module request answers, and the calls it heard as
+    // "Name(arguments)".
+    int moduleAnswer = 7;
+    std::vector<std::string> moduleCalls;
+    bool loggedIn = false;
+    std::optional<zorb::SocialUser> currentUser;
+    std::optional<std::vector<std::string>> friendIds;
+    std::optional<std::string> firstNewsFeed;
+    int gameInfoAsked = 0;
+
+    int Heard(std::string call)
+    {
+        moduleCalls.push_back(std::move(call));
+        return moduleAnswer;
+    }
+    static std::string Source(const std::optional<std::string>& source) { return source ? *source : "none"; }
+
+    bool MTXKOTAN_IsLoggedIn() override { return loggedIn; }
+    std::optional<zorb::SocialUser> GetCurrentUser() override { return currentUser; }
+    int MTXKOTAN_ReportUser(const std::string& id, const std::string& message, const std::string& details) override
+    {
+        return Heard("ReportUser(" + id + "," + message + "," + details + ")");
+    }
+    int MTXKOTAN_SetProfilePrivacy(int relation) override { return Heard("SetProfilePrivacy(" + std::to_string(relation) + ")"); }
+    int MTXKOTAN_GetProfilePrivacy() override { return Heard("GetProfilePrivacy()"); }
+    int MTXKOTAN_CheckProfileVisibility(const std::string& id) override { return Heard("CheckProfileVisibility(" + id + ")"); }
+    int MTXKOTAN_ChangeEmailVisibility(int relation) override
+    {
+        return Heard("ChangeEmailVisibility(" + std::to_string(relation) + ")");
+    }
+    int MTXKOTAN_ChangeDiscoverableByEmail(bool on) override { return Heard(std::string("ChangeDiscoverableByEmail(") + (on ? "1)" : "0)")); }
+    int MTXKOTAN_GetEmailOptInStatus() override { return Heard("GetEmailOptInStatus()"); }
+    int MTXKOTAN_GetFrontEndGalleries(const std::string& gallery) override { return Heard("GetFrontEndGalleries(" + gallery + ")"); }
+    int MTXKOTAN_ChangeDiscoverableByFacebookStatus(bool on) override
+    {
+        return Heard(std::string("ChangeDiscoverableByFacebookStatus(") + (on ? "1)" : "0)"));
+    }
+    int MTXKOTAN_GetDiscoverableByFacebookStatus() override { return Heard("GetDiscoverableByFacebookStatus()"); }
+    int MTXKOTAN_UnblockUser(const std::string& id) override { return Heard("UnblockUser(" + id + ")"); }
+    int MTXKOTAN_BlockUser(const std::string& id) override { return Heard("BlockUser(" + id + ")"); }
+    int MTXKOTAN_DeclineInvite(int64_t id) override { return Heard("DeclineInvite(" + std::to_string(id) + ")"); }
+    int MTXKOTAN_AcceptInvite(int64_t id, const std::optional<std::string>& message) override
+    {
+        return Heard("AcceptInvite(" + std::to_string(id) + "," + Source(message) + ")");
+    }
+    int MTXKOTAN_GetPendingReceivedInvites() override { return Heard("GetPendingReceivedInvites()"); }
+    int MTXKOTAN_GetPendingSentInvites() override { return Heard("GetPendingSentInvites()"); }
+    int MTXKOTAN_DeleteFriend(int64_t id) override { return Heard("DeleteFriend(" + std::to_string(id) + ")"); }
+    int MTXKOTAN_ChangePassword(const std::string& password) override { return Heard("ChangePassword(" + password + ")"); }
+    int MTXKOTAN_InviteFriend(int64_t id, const std::string& a, const std::string& b,
+                              const std::optional<std::string>& source) override
+    {
+        return Heard("InviteFriend(" + std::to_string(id) + "," + a + "," + b + "," + Source(source) + ")");
+    }
+    int MTXKOTAN_GetBlockedStatus(const std::string& own, const std::string& id, const std::string& token) override
+    {
+        return Heard("GetBlockedStatus(" + own + "," + id + "," + token + ")");
+    }
+    int MTXKOTAN_GetAvailableUsername(const std::string& name) override { return Heard("GetAvailableUsername(" + name + ")"); }
+    int MTXKOTAN_GetFriendListWithVeloraInfo() override { return Heard("GetFriendListWithVeloraInfo()"); }
+    int MTXKOTAN_AuthenticateNodusOnlyUser(const std::string& e, const std::string& p, const std::string& u) override
+    {
+        return Heard("AuthenticateNodusOnlyUser(" + e + "," + p + "," + u + ")");
+    }
+    int SearchUsersByEmail(const std::vector<std::string>& emails) override { return Heard("SearchUsersByEmail(" + emails.at(0) + ")"); }
+    int ForgotPassword(const std::string& email) override { return Heard("ForgotPassword(" + email + ")"); }
+    int SearchUser(const std::string& text, int page) override { return Heard("SearchUser(" + text + "," + std::to_string(page) + ")"); }
+    int IsUsernameAvailable(const std::string& name, const std::string& space) override
+    {
+        return Heard("IsUsernameAvailable(" + name + "," + space + ")");
+    }
+    int GetDocument(const std::string& type, const std::string& language) override { return Heard("GetDocument(" + type + "," + language + ")"); }
+    int GetRegisteredUsersByFacebookId(const std::vector<std::string>& ids) override
+    {
+        return Heard("GetRegisteredUsersByFacebookId(" + ids.at(0) + ")");
+    }
+    int GetRegisteredUsersByEmail(const std::vector<std::string>& emails) override
+    {
+        return Heard("GetRegisteredUsersByEmail(" + emails.at(0) + ")");
+    }
+    std::optional<Value> getGameInfo(int sellId) override
+    {
+        ++gameInfoAsked;
+        return Value::MakeText("game " + std::to_string(sellId));
+    }
+    std::optional<std::vector<std::string>> getFriendIdList() override { return friendIds; }
+    std::vector<zorb::SocialUser> getFullSocialUserWithNodusIds(const std::vector<std::string>* nodusIds,
+                                                                const std::vector<std::string>* confluoIds) override
+    {
+        std::vector<zorb::SocialUser> found;
+        for (const zorb::SocialUser& user : cachedUsers)
+            if ((nodusIds && nodusIds->size() == 1 && user.nodusId == nodusIds->front()) ||
+                (confluoIds && confluoIds->size() == 1 && user.vnmobileUserId == confluoIds->front()))
+                found.push_back(user);
+        return found;
+    }
+    std::optional<std::string> getFirstNewsFeeds() override { return firstNewsFeed; }
 
     int MTXKOTAN_Start() override { return ++starts; }
     int MTXKOTAN_LogOut() override { return loggedOut; }
@@ -486,6 +587,255 @@ TEST(FlatRequests, FriendsSortByDisplayNameWithoutRegardToCase)
     std::vector<std::string> names = {"bob", "Alice", "carl", "ALAN"};
     std::sort(names.begin(), names.end(), zorb::SortFriendByName);
     EXPECT_EQ(names, (std::vector<std::string>{"ALAN", "Alice", "bob", "carl"}));
+}
+
+struct ModuleRow {
+    const char* name;
+    std::function<int()> call;
+    const char* heard;
+    int errorEvent;  // 0: a plain call, the module's answer unchanged
+    bool started = true;
+};
+
+std::vector<ModuleRow> ModuleRows()
+{
+    return {
+        {"ReportUserPrivate", [] { return zorb::ReportUserPrivate("41", 3, "rude", "x"); }, "ReportUser(41,rude,x)", 249,
+         false},
+        {"SetProfilePrivacy", [] { return zorb::SetProfilePrivacy(2); }, "SetProfilePrivacy(2)", 267},
+        {"GetProfilePrivacyPrivate", [] { return zorb::GetProfilePrivacyPrivate(); }, "GetProfilePrivacy()", 185},
+        {"CheckProfileVisibilityPrivate", [] { return zorb::CheckProfileVisibilityPrivate("41"); },
+         "CheckProfileVisibility(41)", 265},
+        {"ChangeEmailVisibility", [] { return zorb::ChangeEmailVisibility(1); }, "ChangeEmailVisibility(1)", 237},
+        {"ChangeDiscoverableByEmail", [] { return zorb::ChangeDiscoverableByEmail(true); },
+         "ChangeDiscoverableByEmail(1)", 235},
+        {"GetEmailOptInStatus", [] { return zorb::GetEmailOptInStatus(); }, "GetEmailOptInStatus()", 179},
+        {"GetFrontEndGalleries", [] { return zorb::GetFrontEndGalleries("pets"); }, "GetFrontEndGalleries(pets)", 231},
+        {"ChangeDiscoverableByFacebookStatus", [] { return zorb::ChangeDiscoverableByFacebookStatus(false); },
+         "ChangeDiscoverableByFacebookStatus(0)", 227},
+        {"GetDiscoverableByFacebookStatus", [] { return zorb::GetDiscoverableByFacebookStatus(); },
+         "GetDiscoverableByFacebookStatus()", 225},
+        {"UnblockUser", [] { return zorb::UnblockUser("41"); }, "UnblockUser(41)", 219},
+        {"BlockUser", [] { return zorb::BlockUser("41"); }, "BlockUser(41)", 217},
+        {"DeclineInvite", [] { return zorb::DeclineInvite("9007199254740993"); }, "DeclineInvite(9007199254740993)",
+         211},
+        {"DeclineInvite of no number", [] { return zorb::DeclineInvite("abc"); }, "DeclineInvite(0)", 211},
+        {"AcceptInvitePrivate", [] { return zorb::AcceptInvitePrivate("12x"); }, "AcceptInvite(12,none)", 209},
+        {"GetPendingReceivedInvitesPrivate", [] { return zorb::GetPendingReceivedInvitesPrivate(); },
+         "GetPendingReceivedInvites()", 177},
+        {"GetPendingSentInvitesPrivate", [] { return zorb::GetPendingSentInvitesPrivate(); },
+         "GetPendingSentInvites()", 175},
+        {"DeleteFriendPrivate", [] { return zorb::DeleteFriendPrivate("99999999999999999999"); },
+         "DeleteFriend(9223372036854775807)", 213},
+        {"ChangePasswordPrivate", [] { return zorb::ChangePasswordPrivate("p\xC3\xA9"); }, "ChangePassword(p\xC3\xA9)",
+         204},
+        {"InviteFriendPrivate mobile", [] { return zorb::InviteFriendPrivate("5", 1); }, "InviteFriend(5,,,mobile)", 102},
+        {"InviteFriendPrivate google", [] { return zorb::InviteFriendPrivate("5", 2); },
+         "InviteFriend(5,,,googlecontact)", 102},
+        {"InviteFriendPrivate facebook", [] { return zorb::InviteFriendPrivate("5", 3); }, "InviteFriend(5,,,facebook)",
+         102},
+        {"InviteFriendPrivate without a source", [] { return zorb::InviteFriendPrivate("5", 0); },
+         "InviteFriend(5,,,none)", 102},
+
+        {"GetBlockedStatus", [] { return zorb::GetBlockedStatus("41"); }, "GetBlockedStatus(,41,T0K)", 0},
+        {"GetAvailableUsername", [] { return zorb::GetAvailableUsername("zed"); }, "GetAvailableUsername(zed)", 0},
+        {"SearchUsersByEmail", [] { return zorb::SearchUsersByEmail({"a@b"}); }, "SearchUsersByEmail(a@b)", 0},
+        {"ForgotPassword", [] { return zorb::ForgotPassword("a@b"); }, "ForgotPassword(a@b)", 0},
+        {"SearchUser", [] { return zorb::SearchUser("zed", 2); }, "SearchUser(zed,2)", 0},
+        {"GetRegisteredUsersByFacebookId", [] { return zorb::GetRegisteredUsersByFacebookId({"f1"}); },
+         "GetRegisteredUsersByFacebookId(f1)", 0},
+        {"GetRegisteredUsersByEmail", [] { return zorb::GetRegisteredUsersByEmail({"a@b"}); },
+         "GetRegisteredUsersByEmail(a@b)", 0},
+        {"IsUsernameAvailable", [] { return zorb::IsUsernameAvailable("zed"); }, "IsUsernameAvailable(zed,cem_vn_id)", 0},
+        {"GetDocument", [] { return zorb::GetDocument("terms"); }, "GetDocument(terms,fr)", 0},
+        {"GetFriendListWithVeloraInfoPrivate", [] { return zorb::GetFriendListWithVeloraInfoPrivate(); },
+         "GetFriendListWithVeloraInfo()", 0},
+        {"AuthenticateNodusOnlyUserPrivate", [] { return zorb::AuthenticateNodusOnlyUserPrivate("e", "p", "u"); },
+         "AuthenticateNodusOnlyUser(e,p,u)", 0},
+    };
+}
+
+TEST(SocialEntries, RefusalsBecomeErrorEventsUnderAFreshIdAndPlainCallsPassTheModulesAnswer)
+{
+    for (const ModuleRow& row : ModuleRows()) {
+        SCOPED_TRACE(row.name);
+        for (const int answer : {7, 0, -1, -2}) {
+            SCOPED_TRACE(answer);
+            FlatCore flat;
+            flat.social.moduleAnswer = answer;
+            const size_t eventsBefore = flat.core.sink.events.size();
+
+            const int requestId = row.call();
+
+            EXPECT_EQ(flat.social.moduleCalls, std::vector<std::string>{row.heard});
+            EXPECT_EQ(flat.social.starts > 0, row.started);
+            EXPECT_TRUE(flat.wire.queued.empty());
+            flat.core.Advance(0.15);
+            const std::vector<zt::RecordingZorbSink::Event> events(flat.core.sink.events.begin() + eventsBefore,
+                                                                   flat.core.sink.events.end());
+            if (answer >= 0 || row.errorEvent == 0) {
+                EXPECT_EQ(requestId, answer);
+                EXPECT_TRUE(events.empty());
+                continue;
+            }
+            ASSERT_GE(requestId, 0);
+            EXPECT_NE(requestId, 7);
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_EQ(events.front(), (zt::RecordingZorbSink::Event{'o', row.errorEvent, requestId, Value()}));
+            EXPECT_EQ(events.front().data.TextOf("errorCode"), "-21003");
+        }
+    }
+}
+
+TEST(SocialEntries, BlockedStatusAsksWithTheCurrentUsersIdAndToken)
+{
+    FlatCore flat;
+    zorb::SocialUser user;
+    user.nodusId = "1001";
+    flat.social.currentUser = user;
+    zorb::GetBlockedStatus("41");
+    EXPECT_EQ(flat.social.moduleCalls, std::vector<std::string>{"GetBlockedStatus(1001,41,T0K)"});
+}
+
+TEST(SocialEntries, StartVeloraStoresTheFlagAndStartsOneAutoLogin)
+{
+    for (const bool loggingIn : {false, true}) {
+        for (const bool requested : {false, true}) {
+            SCOPED_TRACE(std::to_string(loggingIn) + " " + std::to_string(requested));
+            FlatCore flat;
+            zorb::ResetSocialEntries();
+            EXPECT_TRUE(zorb::IsSocialAuthenticationEnabled());
+            if (loggingIn)
+                zorb::SetIsLoggingIn(true);
+            const size_t eventsBefore = flat.core.sink.events.size();
+
+            EXPECT_EQ(zorb::StartVelora(requested), 1);
+
+            EXPECT_GT(flat.social.starts, 0);
+            EXPECT_EQ(zorb::IsSocialAuthenticationEnabled(), requested);
+            // The automatic log-in tells the game it started (118).
+            size_t autoLogins = 0;
+            for (size_t i = eventsBefore; i < flat.core.sink.events.size(); ++i)
+                autoLogins += flat.core.sink.events[i].event == 118 ? 1 : 0;
+            EXPECT_EQ(autoLogins, loggingIn ? 0u : 1u);
+            zorb::ResetSocialEntries();
+        }
+    }
+}
+
+TEST(SocialEntries, LogOutClearsTheSocialNetworksLogInFirst)
+{
+    FlatCore flat;
+    zorb::CoreUserInfo& info = zorb::mtxUserInfo();
+    info.m_RuckusGameCode = "zebtown";
+    info.m_FacebookAppId = "42";
+    zorb::Social_Info* socialInfo = zorb::CheckSocialInfo();
+    ASSERT_NE(socialInfo, nullptr);
+    socialInfo->isSocialNetworkConnected = true;
+    socialInfo->isConnected = true;
+    EXPECT_TRUE(zorb::IsFBLoggedIn());
+
+    zorb::LogOut(false);
+
+    EXPECT_FALSE(socialInfo->isSocialNetworkConnected);
+    EXPECT_FALSE(zorb::IsFBLoggedIn());
+}
+
+TEST(SocialEntries, CacheReadersAnswerNothingForMissingIdsAndNegativeSellIds)
+{
+    FlatCore flat;
+    EXPECT_EQ(zorb::GetGameInfoImmediate(-1), std::nullopt);
+    EXPECT_EQ(flat.social.gameInfoAsked, 0);
+    ASSERT_TRUE(zorb::GetGameInfoImmediate(0).has_value());
+    EXPECT_EQ(zorb::GetGameInfoImmediate(31)->AsText(), "game 31");
+
+    struct FriendCase {
+        std::optional<std::vector<std::string>> ids;
+        bool hasFriends;
+    };
+    for (const FriendCase& c : {FriendCase{std::nullopt, false}, FriendCase{std::vector<std::string>{}, false},
+                                FriendCase{std::vector<std::string>{"3"}, true}}) {
+        flat.social.friendIds = c.ids;
+        EXPECT_EQ(zorb::HasFriendsImmediate(), c.hasFriends);
+    }
+
+    zorb::SocialUser ann;
+    ann.nodusId = "1001";
+    ann.vnmobileUserId = "U1";
+    ann.displayname = "Ann";
+    EXPECT_EQ(zorb::GetUserImmediateByNodusId("1001"), std::nullopt);
+    flat.social.cachedUsers = {ann};
+    EXPECT_EQ(zorb::GetUserImmediateByNodusId("1001")->displayname, "Ann");
+    EXPECT_EQ(zorb::GetUserImmediate("U1")->displayname, "Ann");
+    EXPECT_EQ(zorb::GetUserImmediate("1001"), std::nullopt);
+    EXPECT_EQ(zorb::GetUserImmediateByNodusId(""), std::nullopt);
+
+    struct FeedCase {
+        std::optional<std::string> given;
+        std::optional<std::string> first;
+        bool equal;
+    };
+    for (const FeedCase& c : {FeedCase{std::nullopt, "n1", false}, FeedCase{"n1", std::nullopt, false},
+                              FeedCase{"n1", "n2", false}, FeedCase{"n1", "n1", true}}) {
+        flat.social.firstNewsFeed = c.first;
+        EXPECT_EQ(zorb::IsFeedEqualToFirstInCache(c.given), c.equal);
+    }
+    EXPECT_EQ(flat.social.starts, 0) << "the readers never start the module";
+}
+
+// An overlay that counts the invitation fetches it is asked for.
+class InviteCountingOverlay : public zorb::KOTANUIMainViewController {
+public:
+    static inline int s_Fetches = 0;
+    void fetchInvites() override { ++s_Fetches; }
+};
+
+TEST(SocialEntries, AfterALogInOwnedGamesAreAskedForOnceAndAShowingOverlayFetchesInvites)
+{
+    struct Case {
+        const char* name;
+        bool loggedIn;
+        bool hasUser;
+        bool gamesFetched;
+        bool logoShown;
+        bool gamesAsked;
+        int fetches;
+    };
+    const Case cases[] = {
+        {"nobody logged in", false, true, false, true, false, 0},
+        {"no current user", true, false, false, true, false, 0},
+        {"games not fetched, logo shown", true, true, false, true, true, 1},
+        {"games fetched, logo shown", true, true, true, true, false, 1},
+        {"games fetched, no logo", true, true, true, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlatCore flat;
+        zorb::ResetOverlayEntries();
+        zorb::SetOverlayFactory([]() -> zorb::IZorbOverlay* { return new InviteCountingOverlay; });
+        zorb::CheckKOTANUIViewController();
+        static_cast<InviteCountingOverlay*>(zorb::GetKOTANUIMainViewController())->m_LogoShown = c.logoShown;
+        InviteCountingOverlay::s_Fetches = 0;
+        flat.social.loggedIn = c.loggedIn;
+        if (c.hasUser) {
+            zorb::SocialUser user;
+            user.vnmobileUserId = "U9";
+            user.isGamesOwnedFetched = c.gamesFetched;
+            flat.social.currentUser = user;
+        }
+
+        zorb::MakeDefaultPostLoginVeloraRequests();
+
+        // The request's chain (and the one that swallows its answer).
+        EXPECT_EQ(zorb::ChainedRequestManager::getInstance().ActiveCount() > 0, c.gamesAsked);
+        EXPECT_EQ(InviteCountingOverlay::s_Fetches, c.fetches);
+        flat.core.Advance(0.15);
+        flat.core.Advance(0.15);
+        // The owned games' answer (here its stand-in's error) reaches nobody.
+        EXPECT_TRUE(flat.core.sink.events.empty());
+        zorb::SetOverlayFactory(nullptr);
+        zorb::ResetOverlayEntries();
+    }
 }
 
 } // namespace

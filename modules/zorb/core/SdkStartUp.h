@@ -96,6 +96,11 @@ void CheckMTXUserInfo();
 // The social info object, created on first call with the game's version and
 // platform; null unless a game code and a social network id configure it.
 Social_Info* CheckSocialInfo();
+// The social info object while it exists, without creating it.
+Social_Info* GetSocialInfo();
+// The social info object's back-end session key; nothing without a social
+// info object. Any thread may call it.
+std::optional<std::string> GetRuckusSessionKey();
 
 // The flat interface's automatic log-in, once installed; without one none
 // starts (0).
@@ -114,6 +119,7 @@ public:
 };
 // Null: no alert exists.
 void SetZorbMessageAlert(IZorbMessageAlert* alert);
+IZorbMessageAlert* GetZorbMessageAlert();
 
 // What start-up sets beside the controller.
 struct SdkStartUpState {

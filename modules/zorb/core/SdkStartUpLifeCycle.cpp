@@ -25,6 +25,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 namespace zorb {
 
@@ -42,6 +43,9 @@ struct LifeCycle {
     StartUp m_StartUp = StartUp::NotStarted;
     SdkStartUpState m_State;
     std::unique_ptr<Social_Info> mSocialInfo;
+    // Guards the social info object's creation and release against readers
+    // on other threads (the session key).
+    std::mutex m_SocialInfoLock;
     int (*m_AutoLogin)() = nullptr;
     IZorbMessageAlert* m_Alert = nullptr;
 };
@@ -238,7 +242,10 @@ Social_Info* CheckSocialInfo()
     LifeCycle& life = TheLifeCycle();
     if (life.mSocialInfo)
         return life.mSocialInfo.get();
-    life.mSocialInfo = std::make_unique<Social_Info>();
+    {
+        std::lock_guard<std::mutex> lock(life.m_SocialInfoLock);
+        life.mSocialInfo = std::make_unique<Social_Info>();
+    }
     life.mSocialInfo->setGameVersion(GetSdkConfiguration().m_BundleVersion);
     life.mSocialInfo->m_Platform = PlatformName();
     PRINT_LOG("Social Platform: " + life.mSocialInfo->m_Platform);
@@ -246,6 +253,20 @@ Social_Info* CheckSocialInfo()
     if (userInfo.m_RuckusGameCode.empty() || userInfo.m_FacebookAppId.empty())
         return nullptr;
     return life.mSocialInfo->initSocial(userInfo.m_FacebookAppId);
+}
+
+Social_Info* GetSocialInfo()
+{
+    return TheLifeCycle().mSocialInfo.get();
+}
+
+std::optional<std::string> GetRuckusSessionKey()
+{
+    LifeCycle& life = TheLifeCycle();
+    std::lock_guard<std::mutex> lock(life.m_SocialInfoLock);
+    if (!life.mSocialInfo)
+        return std::nullopt;
+    return life.mSocialInfo->ruxSessionKey();
 }
 
 void SetAutoLoginFunction(int (*autoLogin)())
@@ -258,12 +279,18 @@ void SetZorbMessageAlert(IZorbMessageAlert* alert)
     TheLifeCycle().m_Alert = alert;
 }
 
+IZorbMessageAlert* GetZorbMessageAlert()
+{
+    return TheLifeCycle().m_Alert;
+}
+
 void ResetZORBStartUp()
 {
     CoreController::Get().StopMTXTimer();
     LifeCycle& life = TheLifeCycle();
     life.m_StartUp = StartUp::NotStarted;
     life.m_State = SdkStartUpState();
+    std::lock_guard<std::mutex> lock(life.m_SocialInfoLock);
     life.mSocialInfo.reset();
 }
 

@@ -10,6 +10,7 @@
 #include "zorb/core/Value.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ private:
     std::string m_AppId;
 };
 
-struct Social_Info {
+struct Social_Info : IGoogleAgentDelegate {
     std::string m_GameVersion;
     // The device model in lower case, blanks as "_".
     std::string m_Platform;
@@ -51,23 +52,48 @@ struct Social_Info {
     bool isConnected = false;
     bool isSocialNetworkConnected = false;
     bool isRuckusAuthenticated = false;
-    std::string ruxSessionKey;
     // Whose achievements the pending lookup is for, and the achievement
     // types once the server sent them (nothing before).
     std::string achievementsUserId;
     Value achievementTypes;
 
     void setGameVersion(std::string version) { m_GameVersion = std::move(version); }
+    // The back-end session key: the social module sets it on the main
+    // thread, while the game reads it from its own thread (a direct call).
+    void setRuxSessionKey(std::string key)
+    {
+        std::lock_guard<std::mutex> lock(m_SessionKeyLock);
+        m_RuxSessionKey = std::move(key);
+    }
+    std::string ruxSessionKey() const
+    {
+        std::lock_guard<std::mutex> lock(m_SessionKeyLock);
+        return m_RuxSessionKey;
+    }
     void setRequestId(int id) { requestId = id; }
     void setAchievementsUserId(std::string userId) { achievementsUserId = std::move(userId); }
-    // The social module fills in the log-out from the social network.
-    void didLogoutFromSocialNetwork() {}
+    // The social module fills in the rest of the log-out from the social
+    // network (its agent's session); the object stops reporting a log-in.
+    void didLogoutFromSocialNetwork()
+    {
+        isSocialNetworkConnected = false;
+        isConnected = false;
+    }
+    // The contacts its Google agent fetched for the current request (240
+    // with "contactsList"), or the failure (241). The social module adds the
+    // matching of contacts to users.
+    void contactsFetched(const Value& contacts) override;
+    void contactsFetchedError(const Value& error) override;
     // Creates the social network's agent for `appId`; the object itself.
     Social_Info* initSocial(const std::string& appId)
     {
         mFacebookAgent = std::make_unique<FacebookAgent>(appId);
         return this;
     }
+
+private:
+    mutable std::mutex m_SessionKeyLock;
+    std::string m_RuxSessionKey;
 };
 
 } // namespace zorb

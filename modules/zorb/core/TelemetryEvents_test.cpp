@@ -3,9 +3,16 @@
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreUserInfo.h"
+#include "zorb/core/ContentRequests.h"
+#include "zorb/core/Preferences.h"
+#include "zorb/core/TelemetryEventStore.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -121,6 +128,42 @@ TEST_F(ZorbTelemetryCache, DisabledEventsAreRefused)
     EXPECT_TRUE(zorb::AllowEvent(10001));
     zorb::mtxUserInfo().m_bAppLoggingDisabled = true;
     EXPECT_FALSE(zorb::AllowEvent(10001));
+}
+
+TEST_F(ZorbTelemetryCache, TheLoggerCachesRecordsAndMovesAFullCacheToTheStoreFirst)
+{
+    const std::string root = zt::MakeTempDir("zorb-logger");
+    zorb::SetPreferenceFolders(root + "/Documents", root + "/Caches");
+    zorb::mtxUserInfo().m_iAppSellId = 55;
+    zorb::TelemetryEventStore::Get().Reset();
+    zorb::SetLoggingDisable(false);
+
+    zorb::LogVNServer(40001, 15, "Manual", 0, "", 1371299696.0);
+    ASSERT_EQ(zorb::CachedEventCount(), 1u);
+    const zorb::Value record = zorb::mtxUserInfo().m_TrackingData.Entries().begin()->second;
+    EXPECT_EQ(record.TextOf("eventType"), "40001");
+    EXPECT_EQ(record.TextOf("step"), "1");
+    EXPECT_EQ(record.TextOf("eventKeyType01"), "15");
+    EXPECT_EQ(record.TextOf("eventValue01"), "Manual");
+    EXPECT_EQ(record.TextOf("eventKeyType02"), "0");
+    EXPECT_EQ(record.TextOf("timestamp"), zorb::GetUTCDateINStringFormat(std::time_t(1371299696)));
+    EXPECT_EQ(record.TextOf("session").size(), 32u);
+
+    // Opted out, nothing is kept.
+    zorb::SetLoggingDisable(true);
+    zorb::LogVNServer(40001, 0, "", 0, "", 1371299697.0);
+    zorb::SetLoggingDisable(false);
+    EXPECT_EQ(zorb::CachedEventCount(), 1u);
+
+    // The limit (3 here) reached, the cache goes to the store before the
+    // next event is cached, so none is dropped.
+    zorb::LogVNServer(40002, 0, "", 0, "", 1371299698.0);
+    zorb::LogVNServer(40003, 0, "", 0, "", 1371299699.0);
+    zorb::LogVNServer(40004, 0, "", 0, "", 1371299700.0);
+    EXPECT_EQ(zorb::CachedEventCount(), 1u);
+    EXPECT_EQ(zorb::TelemetryEventStore::Get().GetCount(), 3);
+    EXPECT_TRUE(std::filesystem::exists(root + "/Caches/55_trackingdb.sqlite"));
+    zorb::TelemetryEventStore::Get().Reset();
 }
 
 } // namespace

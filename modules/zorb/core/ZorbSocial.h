@@ -4,7 +4,9 @@
 #pragma once
 
 #include "zorb/core/SocialUser.h"
+#include "zorb/core/Value.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +44,64 @@ public:
     // The logged-in user as the social cache holds them; none while nobody
     // is logged in.
     virtual std::optional<SocialUser> GetCurrentUser() { return std::nullopt; }
+
+    // The module's requests: each answers its request id (0 or more), -1
+    // while the module is not started, -2 while nobody is logged in (for
+    // those that need a user). Identity ids are decimal texts unless typed.
+    virtual int MTXKOTAN_ReportUser(const std::string& nodusId, const std::string& message,
+                                    const std::string& details) = 0;
+    virtual int MTXKOTAN_SetProfilePrivacy(int relation) = 0;
+    virtual int MTXKOTAN_GetProfilePrivacy() = 0;
+    virtual int MTXKOTAN_CheckProfileVisibility(const std::string& nodusId) = 0;
+    virtual int MTXKOTAN_ChangeEmailVisibility(int relation) = 0;
+    virtual int MTXKOTAN_ChangeDiscoverableByEmail(bool discoverable) = 0;
+    virtual int MTXKOTAN_GetEmailOptInStatus() = 0;
+    virtual int MTXKOTAN_GetFrontEndGalleries(const std::string& gallery) = 0;
+    virtual int MTXKOTAN_ChangeDiscoverableByFacebookStatus(bool discoverable) = 0;
+    virtual int MTXKOTAN_GetDiscoverableByFacebookStatus() = 0;
+    virtual int MTXKOTAN_UnblockUser(const std::string& nodusId) = 0;
+    virtual int MTXKOTAN_BlockUser(const std::string& nodusId) = 0;
+    virtual int MTXKOTAN_DeclineInvite(int64_t invitationId) = 0;
+    virtual int MTXKOTAN_AcceptInvite(int64_t invitationId, const std::optional<std::string>& message) = 0;
+    virtual int MTXKOTAN_GetPendingReceivedInvites() = 0;
+    virtual int MTXKOTAN_GetPendingSentInvites() = 0;
+    virtual int MTXKOTAN_DeleteFriend(int64_t friendNodusId) = 0;
+    virtual int MTXKOTAN_ChangePassword(const std::string& utf8Password) = 0;
+    // `source` is "mobile", "googlecontact" or "facebook", none when unknown.
+    virtual int MTXKOTAN_InviteFriend(int64_t friendNodusId, const std::string& message,
+                                      const std::string& pushTemplate, const std::optional<std::string>& source) = 0;
+    virtual int MTXKOTAN_GetBlockedStatus(const std::string& ownNodusId, const std::string& nodusId,
+                                          const std::string& authToken) = 0;
+    virtual int MTXKOTAN_GetAvailableUsername(const std::string& name) = 0;
+    virtual int MTXKOTAN_GetFriendListWithVeloraInfo() = 0;
+    virtual int MTXKOTAN_AuthenticateNodusOnlyUser(const std::string& email, const std::string& password,
+                                                   const std::string& username) = 0;
+    // The module object's own requests.
+    virtual int SearchUsersByEmail(const std::vector<std::string>& emails) = 0;
+    virtual int ForgotPassword(const std::string& email) = 0;
+    virtual int SearchUser(const std::string& text, int page) = 0;
+    virtual int IsUsernameAvailable(const std::string& name, const std::string& nameSpace) = 0;
+    virtual int GetDocument(const std::string& documentType, const std::string& languageCode) = 0;
+    virtual int GetRegisteredUsersByFacebookId(const std::vector<std::string>& facebookIds) = 0;
+    virtual int GetRegisteredUsersByEmail(const std::vector<std::string>& emails) = 0;
+
+    // The social cache's small accessors.
+    virtual void deleteNewsFeedsFromUser(const std::string& userId) = 0;
+    virtual void clearReceivedInvites() = 0;
+    virtual void clearCachedAllFriendsIds() = 0;
+    // The cached game info of a sell id; none when not cached.
+    virtual std::optional<Value> getGameInfo(int sellId) = 0;
+    // None when no friend list is cached.
+    virtual std::optional<std::vector<std::string>> getFriendIdList() = 0;
+    virtual std::vector<SocialUser> getFullSocialUserWithNodusIds(const std::vector<std::string>* nodusIds,
+                                                                  const std::vector<std::string>* confluoIds) = 0;
+    virtual int getChallengesBadgeCounter() = 0;
+    virtual void setChallengesBadgeCounter(int count) = 0;
+    virtual void setAllChallengesFeedsAlreadyDisplayed() = 0;
+    virtual void setAllInvitesAlreadyDisplayed() = 0;
+    virtual int getFriendsBadgeCounter() = 0;
+    // The id of the first cached news feed; none when no feed is cached.
+    virtual std::optional<std::string> getFirstNewsFeeds() = 0;
 };
 
 class DefaultZorbSocial : public IZorbSocial {
@@ -63,6 +123,61 @@ public:
     // The cache is empty and never expires: there is no file to read.
     bool LoadSocialCache() override { return false; }
     void SaveSocialCache() override {}
+
+    int MTXKOTAN_ReportUser(const std::string&, const std::string&, const std::string&) override { return -1; }
+    int MTXKOTAN_SetProfilePrivacy(int) override { return -1; }
+    int MTXKOTAN_GetProfilePrivacy() override { return -1; }
+    int MTXKOTAN_CheckProfileVisibility(const std::string&) override { return -1; }
+    int MTXKOTAN_ChangeEmailVisibility(int) override { return -1; }
+    int MTXKOTAN_ChangeDiscoverableByEmail(bool) override { return -1; }
+    int MTXKOTAN_GetEmailOptInStatus() override { return -1; }
+    int MTXKOTAN_GetFrontEndGalleries(const std::string&) override { return -1; }
+    int MTXKOTAN_ChangeDiscoverableByFacebookStatus(bool) override { return -1; }
+    int MTXKOTAN_GetDiscoverableByFacebookStatus() override { return -1; }
+    int MTXKOTAN_UnblockUser(const std::string&) override { return -1; }
+    int MTXKOTAN_BlockUser(const std::string&) override { return -1; }
+    int MTXKOTAN_DeclineInvite(int64_t) override { return -1; }
+    int MTXKOTAN_AcceptInvite(int64_t, const std::optional<std::string>&) override { return -1; }
+    int MTXKOTAN_GetPendingReceivedInvites() override { return -1; }
+    int MTXKOTAN_GetPendingSentInvites() override { return -1; }
+    int MTXKOTAN_DeleteFriend(int64_t) override { return -1; }
+    int MTXKOTAN_ChangePassword(const std::string&) override { return -1; }
+    int MTXKOTAN_InviteFriend(int64_t, const std::string&, const std::string&,
+                              const std::optional<std::string>&) override
+    {
+        return -1;
+    }
+    int MTXKOTAN_GetBlockedStatus(const std::string&, const std::string&, const std::string&) override { return -1; }
+    int MTXKOTAN_GetAvailableUsername(const std::string&) override { return -1; }
+    int MTXKOTAN_GetFriendListWithVeloraInfo() override { return -1; }
+    int MTXKOTAN_AuthenticateNodusOnlyUser(const std::string&, const std::string&, const std::string&) override
+    {
+        return -1;
+    }
+    int SearchUsersByEmail(const std::vector<std::string>&) override { return -1; }
+    int ForgotPassword(const std::string&) override { return -1; }
+    int SearchUser(const std::string&, int) override { return -1; }
+    int IsUsernameAvailable(const std::string&, const std::string&) override { return -1; }
+    int GetDocument(const std::string&, const std::string&) override { return -1; }
+    int GetRegisteredUsersByFacebookId(const std::vector<std::string>&) override { return -1; }
+    int GetRegisteredUsersByEmail(const std::vector<std::string>&) override { return -1; }
+
+    void deleteNewsFeedsFromUser(const std::string&) override {}
+    void clearReceivedInvites() override {}
+    void clearCachedAllFriendsIds() override {}
+    std::optional<Value> getGameInfo(int) override { return std::nullopt; }
+    std::optional<std::vector<std::string>> getFriendIdList() override { return std::nullopt; }
+    std::vector<SocialUser> getFullSocialUserWithNodusIds(const std::vector<std::string>*,
+                                                          const std::vector<std::string>*) override
+    {
+        return {};
+    }
+    int getChallengesBadgeCounter() override { return 0; }
+    void setChallengesBadgeCounter(int) override {}
+    void setAllChallengesFeedsAlreadyDisplayed() override {}
+    void setAllInvitesAlreadyDisplayed() override {}
+    int getFriendsBadgeCounter() override { return 0; }
+    std::optional<std::string> getFirstNewsFeeds() override { return std::nullopt; }
 };
 
 // The installed module; null restores the default.

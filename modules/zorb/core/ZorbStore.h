@@ -57,6 +57,13 @@ public:
     virtual bool MTXPVQ_IsMoreGamesShowing() = 0;
     virtual void MTXPVQ_PauseMoreGames() = 0;
     virtual void MTXPVQ_ResumeMoreGames() = 0;
+    // Who hears the more-games panel's events, and the panel opened for a
+    // request with the game's ids, language, version and more-games id.
+    using MoreGamesHandler = void (*)(int event, int requestId, const Value& data);
+    virtual void MTXPVQ_RegisterHandler(MoreGamesHandler handler) = 0;
+    virtual void MTXPVQ_EnterMoreGames(int requestId, int hardwareId, int productId, int sellId,
+                                       const std::string& languageCode, const std::string& appVersion,
+                                       int moreGamesId, const std::string& context) = 0;
 
     // The store's requests: each returns its request id at once and answers
     // on a later turn of the main thread. The catalogue: event 7 with an
@@ -91,6 +98,12 @@ public:
     bool MTXPVQ_IsMoreGamesShowing() override { return false; }
     void MTXPVQ_PauseMoreGames() override {}
     void MTXPVQ_ResumeMoreGames() override {}
+    // The SDK store's panel replaces these: no panel opens.
+    void MTXPVQ_RegisterHandler(MoreGamesHandler) override {}
+    void MTXPVQ_EnterMoreGames(int, int, int, int, const std::string&, const std::string&, int,
+                               const std::string&) override
+    {
+    }
 
     int GetAllMTXItems(bool loadDescriptionPacks) override;
     int PurchaseMTXItem(int sellId) override;

@@ -68,11 +68,6 @@ void InitVersionCheck()
     ZorbWire().InitVersionCheck();
 }
 
-void ZORBNotifyRemoteNotification(const void* payload)
-{
-    ZorbWire().ZORBNotifyRemoteNotification(payload);
-}
-
 bool IsConnectedToNetwork()
 {
     return ZorbWire().IsConnectedToNetwork();

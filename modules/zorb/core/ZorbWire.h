@@ -56,8 +56,6 @@ public:
     virtual void HandleOpenURL(const std::string& url) { (void)url; }
     virtual void RegisterDeviceToken(const Value::Bytes& token) { (void)token; }
     virtual void InitVersionCheck() {}
-    // `payload` is the platform's notification object.
-    virtual void ZORBNotifyRemoteNotification(const void* payload) { (void)payload; }
     virtual bool IsConnectedToNetwork();
 };
 
@@ -91,7 +89,6 @@ void BringZORBIntoForeground();
 void HandleOpenURL(const std::string& url);
 void RegisterDeviceToken(const Value::Bytes& token);
 void InitVersionCheck();
-void ZORBNotifyRemoteNotification(const void* payload);
 bool IsConnectedToNetwork();
 // The reachability report the default wire answers from (connected until
 // told otherwise); any thread may give it.
