@@ -14,7 +14,9 @@
 #include "maz/ui/MAZListItemPart.h"
 #include "maz/ui/MAZPanelDNA.h"
 #include "maz/ui/MAZPanelPersonality.h"
+#include "qf/Timestep.h"
 #include "qf/scene2dnew/LayoutEntity.h"
+#include "qf/scene2dnew/TextNode.h"
 #include "toolkit/MAZPanel.h"
 #include "toolkit/MAZPanelTab.h"
 #include "toolkit/UIList.h"
@@ -125,6 +127,40 @@ TEST_F(MAZWidgetScreen, EachModeGetsItsTabsButtonsAndFirstPanel)
             ASSERT_TRUE(panel);
             EXPECT_TRUE(panel->IsBlocking());
         }
+    }
+}
+
+// The tab strip is too narrow for every title at once: only the active tab
+// shows its title, on one line (a wrapped "Outfits" spilled out of its tab),
+// and the screen has no strip of its own across its foot.
+TEST_F(MAZWidgetScreen, OnlyTheActiveTabShowsItsTitleOnOneLine)
+{
+    const std::shared_ptr<MAZLayer> screen = Open(MAZLayer::kModeFromGame);
+    const std::shared_ptr<MAZWidget> widget = screen->GetMAZWidget();
+    ASSERT_TRUE(widget);
+    EXPECT_FALSE(widget->GetCastNodeNoCreate<scene2d_new::Node>(CString("LISTS")));
+
+    const char* const tabs[] = {"CATEGORY_DNA",   "CATEGORY_HAIR_AND_FACE", "CATEGORY_TOPS",
+                                "CATEGORY_PANTS", "CATEGORY_SHOES",         "CATEGORY_OUTFIT"};
+    auto titleOf = [&widget](const char* tab) -> std::shared_ptr<scene2d_new::Text> {
+        const auto node = widget->GetCastNodeNoCreate<MAZPanelTab>(CString(tab));
+        return node ? node->GetCastNodeNoCreate<scene2d_new::Text>(CString("TITLE_ACTIVE")) : nullptr;
+    };
+    // A tap on the outfit tab, as the tab strip takes it.
+    const auto outfitTab = widget->GetCastNodeNoCreate<MAZPanelTab>(CString("CATEGORY_OUTFIT"));
+    ASSERT_TRUE(outfitTab);
+    widget->GetTabSelector().ItemClicked(outfitTab.get());
+    EXPECT_EQ(widget->GetCurrentPanel(), Symbol(CATEGORY_OUTFIT));
+    const std::shared_ptr<scene2d_new::Text> outfitTitle = titleOf("CATEGORY_OUTFIT");
+    ASSERT_TRUE(outfitTitle);
+    for (int frame = 0; frame < 200 && outfitTitle->GetColor().m_A != 255; ++frame)
+        m_Stack.OnUpdate(Timestep(16));
+    for (const char* tab : tabs) {
+        SCOPED_TRACE(tab);
+        const std::shared_ptr<scene2d_new::Text> title = titleOf(tab);
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->GetOverflow(), scene2d_new::Text::OverflowNone);
+        EXPECT_EQ(title->GetColor().m_A, std::string(tab) == "CATEGORY_OUTFIT" ? 255 : 0);
     }
 }
 
