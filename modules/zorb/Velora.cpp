@@ -13,6 +13,7 @@
 #include "zorb/core/SocialUser.h"
 #include "zorb/core/ZorbSocial.h"
 
+#include "qf/IView.h"
 #include "qf/Platform.h"
 #include "qf/ThreadLock.h"
 
@@ -303,8 +304,14 @@ void ShowVeloraUI_MainThread()
         x = velora->m_LogoOffsetX;
         y = velora->m_LogoOffsetY;
     }
-    if (Platform::IsInitialized())
-        ::zorb::GameOrientationChanged(Platform::GetPlatform()->GetOrientation());
+    if (Platform::IsInitialized()) {
+        Platform& platform = *Platform::GetPlatform();
+        ::zorb::GameOrientationChanged(platform.GetOrientation());
+        // The overlay attaches to the host's view of the game's main screen;
+        // a host without one (headless) gives none.
+        std::shared_ptr<IView> view = platform.GetView(0);
+        ::zorb::SetGameWindow(view ? view->GetViewHandle().m_View : nullptr);
+    }
     ::zorb::ShowVeloraUI(position, IsTablet() ? 2 : 1, std::nullopt, !link.empty(),
                          link.empty() ? std::nullopt : std::optional<std::string>(link), x, y);
     ShowVeloraLogoMessage("velora_logo_dynamic");

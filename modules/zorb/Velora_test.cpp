@@ -11,10 +11,13 @@
 #include "zorb/core/ZorbSocial.h"
 
 #include "TestProcess.h"
+#include "qf/IView.h"
+#include "qf/Platform.h"
 #include "ZorbBridgeHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,18 @@ struct Listener : qf::zorb::ZORBDelegate {
     void OnZORBVeloraUIWillAppear() override { m_Calls.push_back("appear"); }
     void OnZORBVeloraUIWillDisappear() override { m_Calls.push_back("disappear"); }
     std::vector<std::string> m_Calls;
+};
+
+// A view of the main screen whose handle is itself.
+class HostView : public qf::IView {
+public:
+    qf::ViewHandle GetViewHandle() override { return qf::ViewHandle{this, 0}; }
+    void SetSize(int, int) override {}
+    int GetWidth() override { return 320; }
+    int GetHeight() override { return 480; }
+    int GetScreenID() override { return 0; }
+    void ClearInput() override {}
+    qf::IEventListener* GetListener() override { return nullptr; }
 };
 
 KOTANUIMainViewController& Controller()
@@ -121,8 +136,12 @@ TEST(VeloraFacade, TheLogoGoesUpOnceAndALinkAlwaysOpensTheOverlay)
         qf::zorb::ShowVeloraUI("");
         velora.m_Bridge.Turn();
         EXPECT_FALSE(Controller().m_LogoShown);
+        // The overlay attaches to the host's view of the main screen.
+        auto view = std::make_shared<HostView>();
+        qf::Platform::GetPlatform()->PushView(view);
         qf::zorb::ShowVeloraUI("profile/friends");
         velora.m_Bridge.Turn();
+        EXPECT_EQ(Controller().m_GameWindow, view.get());
         EXPECT_TRUE(Controller().m_OverlayOpen);
         EXPECT_TRUE(Controller().m_FullExpand);
         EXPECT_EQ(Controller().m_Screen, "profile/friends");

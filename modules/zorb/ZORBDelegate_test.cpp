@@ -10,6 +10,8 @@
 #include "zorb/core/Preferences.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
+#include "zorb/core/TelemetryEventStore.h"
+#include "zorb/core/TelemetryEvents.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbStore.h"
 #include "zorb/core/ZorbWire.h"
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -254,6 +257,39 @@ TEST(ZORBDelegate, InitStartsTheCoreOnTheMainThreadAndResigningActivePausesIt)
         zorb::SetDirectionTimestamp(1.0);
         platform->OnPlatformEvent(&qf::IPlatformDelegate::OnDeactivate);
         EXPECT_TRUE(zorb::GetDirectionTimestamp());
+    });
+}
+
+TEST(ZORBDelegate, TelemetryStillInMemoryReachesTheStoreAtShutdown)
+{
+    zt::RunInChildProcess([] {
+        const std::string root = zt::MakeTempDir("zorb-telemetry");
+        ASSERT_TRUE(zt::WriteFile(root + "/properties.txt", "CFBundleVersion=1.0.0\nServerEnvironment=dev\n"));
+        qf::PlatformSettings::Get().m_PropertyListPath = (root + "/properties.txt").c_str();
+        ASSERT_NE(qf::Platform::GetPlatform(), nullptr);
+        qf::MainThreadQueue& queue = qf::MainThreadQueue::Get();
+        queue.SetMainThread();
+
+        qf::zorb::Init();
+        qf::zorb::LogTelemetry(40001, 15, L"first", 0, L"");
+        qf::zorb::LogTelemetry(40002, 15, L"second", 0, L"");
+        for (int turn = 0; turn < 10000 && zorb::CachedEventCount() < 2; ++turn)
+            queue.Pump();
+        ASSERT_EQ(zorb::CachedEventCount(), 2u);
+        // Far below the memory limit and before the first upload: nothing
+        // is stored yet.
+        const int storedBefore = zorb::TelemetryEventStore::Get().GetCount();
+
+        qf::zorb::Shutdown();
+        queue.Pump();
+
+        EXPECT_EQ(zorb::CachedEventCount(), 0u);
+        EXPECT_EQ(zorb::TelemetryEventStore::Get().GetCount(), storedBefore + int(2));
+        std::vector<std::string> types;
+        for (const zorb::Value& record : zorb::TelemetryEventStore::Get().SelectEvents(100))
+            types.push_back(record.TextOf("eventType"));
+        EXPECT_NE(std::find(types.begin(), types.end(), "40001"), types.end());
+        EXPECT_NE(std::find(types.begin(), types.end(), "40002"), types.end());
     });
 }
 

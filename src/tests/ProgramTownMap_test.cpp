@@ -1,7 +1,7 @@
 // The game booted as the program boots it, headless over the published
 // content with its own dev services, in a child process of its own: the
-// player goes to the town map once the tutorial has reached the goal that
-// offers the first workplace, and a finger tap pushed through the host's
+// player of a save whose town map's first tutorial goals (the added Zeb, the
+// first workplace) are done goes to the town map, and a finger tap pushed through the host's
 // event queue on the empty school site opens its construction dialog; the
 // screenshot the host's scripted input takes once it stands shows it, and a
 // tap on its close button takes it off the screen again.
@@ -15,7 +15,6 @@
 #include "app/HeldGoalsTestSupport.h"
 #include "app/SceneGame.h"
 #include "contextmenus/ui/ConstructionDialog.h"
-#include "goals/live/GoalKeeper.h"
 #include "notifications/NotificationType.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationWidget.h"
@@ -76,12 +75,6 @@ void FindTownMapSite(const char* type, TownMapSite& site)
         // Asked once the lot plays, never while a scene change runs.
         if (!qf::RunStates::Holds(qf::RunStates::kLotPlaying))
             return;
-        // The tutorial holds the town map back until a Zeb is to be added,
-        // and the first workplace until its own goal: both reached.
-        if (auto* goals = dynamic_cast<qf::app::GoalKeeper*>(scene->GetGoalKeeper())) {
-            goals->GoalTriggered(qf::app::Symbol(qf::app::GOAL_TUTE_ADD_ZEB), true);
-            goals->GoalTriggered(qf::app::Symbol(qf::app::GOAL_TUTE_BUILD_WORK), true);
-        }
         scene->GotoMap();
         return;
     }
@@ -137,7 +130,7 @@ TEST(ProgramTownMap, ATapOnTheEmptySchoolSiteOpensItsConstructionDialogInTheScre
         const std::string shot = dir + "/construction.png";
         zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
         ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
-        ASSERT_TRUE(zt::SeedQuietRunningGame(ZT_CONTENT_DIR "/published", dir + "/root")) << "no game was written";
+        ASSERT_TRUE(zt::SeedQuietRunningGameWithTownOpen(ZT_CONTENT_DIR "/published", dir + "/root")) << "no game was written";
         const int type = qf::app::NOTIFICATION_CONSTRUCTION;
         std::ofstream(dir + "/script.txt") << "wait log " << TownMapStandingLine(type) << "\n"
                                            << "screenshot " << shot << "\n"
@@ -165,7 +158,22 @@ TEST(ProgramTownMap, ATapOnTheEmptySchoolSiteOpensItsConstructionDialogInTheScre
         int taps = 0;
         const std::string showing = "NotificationDirector: showing a notice of type " + std::to_string(type) + " on";
         const auto end = zt::ProgramClock::now() + kTownMapLimit * 3;
+        auto queued = std::make_shared<bool>(false);
         while (taps < 5 && !tapped && zt::ProgramClock::now() < end) {
+            // The director shows a dialog a tap queued at its next update, which
+            // on a slow machine comes after the tap's own handling has ended:
+            // a dialog already queued or shown means the last tap opened it.
+            if (taps > 0) {
+                zt::RunOnGameThread(host, kTownMapLimit, [queued, type] {
+                    qf::app::Application* application = qf::app::Application::Get();
+                    const auto& director = application ? application->GetNotificationDirector() : nullptr;
+                    *queued = director && director->GetNotificationOfType(qf::app::NotificationType(type));
+                });
+                if (*queued) {
+                    tapped = true;
+                    break;
+                }
+            }
             const bool asked =
                 zt::RunOnGameThread(host, kTownMapLimit, [site] { FindTownMapSite("OBJECT_MM_SCHOOL", *site); });
             onMap = onMap || site->m_OnMap;

@@ -3,10 +3,11 @@
 // as the game makes a new game, so that a run on that root starts where a
 // test (or tools/exit-repeat's lot runs) wants it: on the lot ("GameRunning";
 // "GameRunningQuiet" with the tutorial held off the lot; "GameRunningPastTutorial"
-// with the tutorial's goals behind the player) or on the first Zeb's creation
-// screen ("MAZCreate").
+// with the tutorial's goals behind the player; "GameRunningTownOpen" quiet, with
+// the town map's first two tutorial goals, the added Zeb and the first
+// workplace, done) or on the first Zeb's creation screen ("MAZCreate").
 //
-// Usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|GameRunningPastTutorial|MAZCreate
+// Usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|GameRunningPastTutorial|GameRunningTownOpen|MAZCreate
 // Exit status 0 once the save is written, 1 when it could not be, 2 on bad use.
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
@@ -31,12 +32,16 @@ struct SeedState {
     // The tutorial's goals are behind the player: the first goal offered is
     // one of the town's or the family's, after the first timer.
     bool m_PastTutorial;
+    // The town map's first tutorial goals are done: its buildings are open
+    // to taps and none of those goals announces itself over the map.
+    bool m_TownOpen;
 };
 constexpr SeedState kSeedStates[] = {
-    { "GameRunning", qf::app::SaveGame::kGameRunning, false, false },
-    { "GameRunningQuiet", qf::app::SaveGame::kGameRunning, true, false },
-    { "GameRunningPastTutorial", qf::app::SaveGame::kGameRunning, false, true },
-    { "MAZCreate", qf::app::SaveGame::kMAZCreate, false, false },
+    { "GameRunning", qf::app::SaveGame::kGameRunning, false, false, false },
+    { "GameRunningQuiet", qf::app::SaveGame::kGameRunning, true, false, false },
+    { "GameRunningPastTutorial", qf::app::SaveGame::kGameRunning, false, true, false },
+    { "GameRunningTownOpen", qf::app::SaveGame::kGameRunning, true, false, true },
+    { "MAZCreate", qf::app::SaveGame::kMAZCreate, false, false, false },
 };
 constexpr int32_t kSeedQuietGoalTimer = 24 * 3600 * 1000;
 
@@ -62,6 +67,22 @@ void PassTheTutorial(qf::app::SaveGame& save)
     save.GetGoalList().GetParallelGoalList().SetNextGoalTimer(kSeedQuietGoalTimer);
 }
 
+// Takes the town map's first two tutorial goals out of the main goals still
+// to come, as finishing them does, and has the party boat's one-off box on
+// the town map already seen.
+void OpenTheTown(qf::app::SaveGame& save)
+{
+    qf::app::SimpleGoalList& main = save.GetGoalList().GetMainGoalList();
+    qf::app::GoalIdList order;
+    main.GetGoalOrderList(order);
+    qf::app::GoalIdList rest;
+    for (const qf::app::Symbol& id : order)
+        if (id != qf::app::Symbol("GOAL_TUTE_ADD_ZEB") && id != qf::app::Symbol("GOAL_TUTE_BUILD_WORK"))
+            rest.push_back(id);
+    main.SaveGoalOrderList(rest);
+    save.DisableTutorial(qf::app::Symbol("TUTE_PARTYBOAT_TOWNMAP"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,7 +93,8 @@ int main(int argc, char** argv)
             state = &known;
     if (!state) {
         std::fprintf(stderr, "usage: zebtown_seed_save PUBLISHED DOCUMENTS "
-                             "GameRunning|GameRunningQuiet|GameRunningPastTutorial|MAZCreate\n");
+                             "GameRunning|GameRunningQuiet|GameRunningPastTutorial|GameRunningTownOpen|"
+                             "MAZCreate\n");
         return 2;
     }
     const std::string documents = argv[2];
@@ -100,6 +122,8 @@ int main(int argc, char** argv)
         }
         if (state->m_PastTutorial && save.IsLoaded())
             PassTheTutorial(save);
+        if (state->m_TownOpen && save.IsLoaded())
+            OpenTheTown(save);
         made = save.IsLoaded() && save.GetExistence() == state->m_State && save.Save();
     }
     std::filesystem::remove_all(scratch, error);

@@ -40,4 +40,9 @@ bool SeedRunningGamePastTutorial(const std::string& published, const std::string
     return WriteSeededSave(published, root + "/documents", "GameRunningPastTutorial");
 }
 
+bool SeedQuietRunningGameWithTownOpen(const std::string& published, const std::string& root)
+{
+    return WriteSeededSave(published, root + "/documents", "GameRunningTownOpen");
+}
+
 } // namespace zt

@@ -14,7 +14,8 @@ namespace zt {
 // `documents`'s "savegames" with the existence named `existence` (a value
 // name of the save's enum, "GameRunning" or "MAZCreate", or "GameRunningQuiet"
 // for a running game that holds the tutorial off the lot, or
-// "GameRunningPastTutorial" for one whose tutorial goals are done), made over the
+// "GameRunningPastTutorial" for one whose tutorial goals are done, or
+// "GameRunningTownOpen" for a quiet one whose town map is open), made over the
 // game's definitions as the game makes a new game. The seeding program
 // writes it in a process of its own, so that nothing of the game is mounted
 // or loaded in the caller. False when no save was written.
@@ -30,5 +31,9 @@ bool SeedQuietRunningGame(const std::string& published, const std::string& root)
 // The game with the tutorial's goals behind the player: the first goal that
 // comes is one of the town's or the family's, which offer quick completion.
 bool SeedRunningGamePastTutorial(const std::string& published, const std::string& root);
+// The quiet running game with the town map's first tutorial goals (a Zeb
+// added to the town, the first workplace) done, for a test whose taps must
+// reach the town map's buildings without a goal's notice sliding over them.
+bool SeedQuietRunningGameWithTownOpen(const std::string& published, const std::string& root);
 
 } // namespace zt

@@ -546,18 +546,18 @@ TEST(StringHelperLocale, TwoLocalesFixtureSwitchesEnglishToFrench)
         const char* m_Time;
     };
     const Step steps[] = {
-        { "en", "en", 1, "OK", "12:5 " },
-        { "fr", "fr", 2, "D'accord", "12 h 5 " },
+        { "en", "en", 1, "OK", "12:05 AM" },
+        { "fr", "fr", 2, "D'accord", "12 h 05 " },
         // Unknown: language, mounts and tables stay.
-        { "xx", "fr", 2, "D'accord", "12 h 5 " },
-        { "en", "en", 3, "OK", "12:5 " },
+        { "xx", "fr", 2, "D'accord", "12 h 05 " },
+        { "en", "en", 3, "OK", "12:05 AM" },
     };
     for (const Step& step : steps) {
         strings.SetLocale(step.m_Locale, true);
         EXPECT_EQ(std::string(qf::Locale::GetLocale()->GetId().c_str()), step.m_Current) << step.m_Locale;
         EXPECT_EQ(application.m_MountCount, step.m_Mounts) << step.m_Locale;
         EXPECT_EQ(strings.GetLocalizedString(Symbol("STRING_OKAY")), Wide(step.m_Okay)) << step.m_Locale;
-        // The fixture has no AM text: its place stays empty.
+        // The French fixture has no AM text: its place stays empty.
         EXPECT_EQ(strings.TimeToString(0, 5), Wide(step.m_Time)) << step.m_Locale;
     }
     EXPECT_EQ(languages.Get(), (std::vector<std::string> { "en", "en", "fr", "en" }));

@@ -231,7 +231,8 @@ public:
              {kRuleContract, kRuleContractLayout, kRuleWidgetClass, kRuleLayoutColourKey, kRuleLayoutString,
               kRuleCareerLayout}},
             {&LintRun::CheckLanguages,
-             {kRuleContract, kRulePlaceholders, kRuleLayoutString, kRuleCodeString, kRuleDataString}},
+             {kRuleContract, kRulePlaceholders, kRuleLayoutString, kRuleCodeString, kRuleDataString,
+              kRuleStringUnique}},
             {&LintRun::CheckHighlights, {kRuleHighlightCycle}},
             {&LintRun::CheckModels,
              {kRuleContract, kRuleModelKind, kRuleModelPublished, kRuleModelExtent, kRuleModelUserId}},
@@ -1983,8 +1984,23 @@ private:
                 tables.push_back(entry.path().filename().string());
         std::sort(tables.begin(), tables.end());
         qf::StringTable strings;
-        for (const std::string& table : tables)
+        // Each id with the first table holding it, over all of the language's tables.
+        std::map<std::string, std::string> defined;
+        for (const std::string& table : tables) {
             strings.AddDatabase(qf::CString(("/published/" + table).c_str()));
+            qf::serialization::Database database(qf::CString(("/published/" + table).c_str()));
+            if (!database.IsValid())
+                continue;
+            VisitDatabaseTexts(database.GetRoot(), "",
+                               [&](const std::string& field, const std::string& text, qf::serialization::PrimitiveType) {
+                                   if (field != "stringid")
+                                       return;
+                                   const auto [at, added] = defined.emplace(text, table);
+                                   if (!added)
+                                       Fail(folder, kRuleStringUnique,
+                                            text + " is defined twice (in " + at->second + " and " + table + ")");
+                               });
+        }
         for (const auto& [id, count] : placeholders) {
             qf::String text;
             if (!strings.GetStringIfExists(id.c_str(), text)) {

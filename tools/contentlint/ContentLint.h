@@ -41,6 +41,10 @@ inline constexpr const char* kRuleCodeString = "code-string";
 // action's description, an object's name, a career's messages) is in every
 // language: a missing one shows as an empty title or name.
 inline constexpr const char* kRuleDataString = "data-string";
+// A string id has one text in each language: of two entries the table keeps
+// one and hides the other, which is how a merge that adds an id twice loses
+// the text a screen was written for.
+inline constexpr const char* kRuleStringUnique = "string-unique";
 inline constexpr const char* kRuleWidgetClass = "widget-class";
 inline constexpr const char* kRuleContractLayout = "contract-layout";
 inline constexpr const char* kRuleLayoutColourKey = "layout-colour-key";

@@ -603,6 +603,11 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
              test.PublishJson("strings/fr/strings.sb", json);
          },
          "strings/fr: data-string: STRING_ACTION_USE_TOILET is missing (named by data/actions.sb's \"description\")"},
+        {"a merge adds a text's id a second time in one language",
+         [](ContentLintTest& test) {
+             test.PublishJson("strings/fr/seeded.sb", SeedStringTable("STRING_ACTION_USE_TOILET", "Aller au petit coin"));
+         },
+         "strings/fr: string-unique: STRING_ACTION_USE_TOILET is defined twice (in seeded.sb and strings.sb)"},
         {"an object type names a text no language has",
          [](ContentLintTest& test) {
              SetRecordSymbol(test, "data/objects.sb", "object_types", "typeid", "OBJECT_TOILET_BASIC", -1,

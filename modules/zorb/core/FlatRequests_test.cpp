@@ -4,7 +4,9 @@
 // answers its error event) or answers at once on the next completion walk.
 #include "zorb/core/FlatRequests.h"
 
+#include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreStates.h"
+#include "zorb/core/OverlayEntries.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/RequestBookkeeping.h"
@@ -779,6 +781,61 @@ TEST(SocialEntries, CacheReadersAnswerNothingForMissingIdsAndNegativeSellIds)
         EXPECT_EQ(zorb::IsFeedEqualToFirstInCache(c.given), c.equal);
     }
     EXPECT_EQ(flat.social.starts, 0) << "the readers never start the module";
+}
+
+// An overlay that counts the invitation fetches it is asked for.
+class InviteCountingOverlay : public zorb::KOTANUIMainViewController {
+public:
+    static inline int s_Fetches = 0;
+    void fetchInvites() override { ++s_Fetches; }
+};
+
+TEST(SocialEntries, AfterALogInOwnedGamesAreAskedForOnceAndAShowingOverlayFetchesInvites)
+{
+    struct Case {
+        const char* name;
+        bool loggedIn;
+        bool hasUser;
+        bool gamesFetched;
+        bool logoShown;
+        bool gamesAsked;
+        int fetches;
+    };
+    const Case cases[] = {
+        {"nobody logged in", false, true, false, true, false, 0},
+        {"no current user", true, false, false, true, false, 0},
+        {"games not fetched, logo shown", true, true, false, true, true, 1},
+        {"games fetched, logo shown", true, true, true, true, false, 1},
+        {"games fetched, no logo", true, true, true, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlatCore flat;
+        zorb::ResetOverlayEntries();
+        zorb::SetOverlayFactory([]() -> zorb::IZorbOverlay* { return new InviteCountingOverlay; });
+        zorb::CheckKOTANUIViewController();
+        static_cast<InviteCountingOverlay*>(zorb::GetKOTANUIMainViewController())->m_LogoShown = c.logoShown;
+        InviteCountingOverlay::s_Fetches = 0;
+        flat.social.loggedIn = c.loggedIn;
+        if (c.hasUser) {
+            zorb::SocialUser user;
+            user.vnmobileUserId = "U9";
+            user.isGamesOwnedFetched = c.gamesFetched;
+            flat.social.currentUser = user;
+        }
+
+        zorb::MakeDefaultPostLoginVeloraRequests();
+
+        // The request's chain (and the one that swallows its answer).
+        EXPECT_EQ(zorb::ChainedRequestManager::getInstance().ActiveCount() > 0, c.gamesAsked);
+        EXPECT_EQ(InviteCountingOverlay::s_Fetches, c.fetches);
+        flat.core.Advance(0.15);
+        flat.core.Advance(0.15);
+        // The owned games' answer (here its stand-in's error) reaches nobody.
+        EXPECT_TRUE(flat.core.sink.events.empty());
+        zorb::SetOverlayFactory(nullptr);
+        zorb::ResetOverlayEntries();
+    }
 }
 
 } // namespace

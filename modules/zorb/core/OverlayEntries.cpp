@@ -6,6 +6,7 @@
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/FlatRequests.h"
+#include "zorb/core/KOTAN_StringManager.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ZorbEvents.h"
@@ -19,7 +20,7 @@ namespace {
 // The overlay's string table until its screens bring theirs.
 std::string DefaultOverlayString(const std::string& key)
 {
-    return key == "KOTAN_LOGO_PLAYER_STR" ? "Player" : std::string();
+    return KOTAN_StringManager::getSharedInstance()->getStringWithKey(key);
 }
 
 std::string NoDisplayName()

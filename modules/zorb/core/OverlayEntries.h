@@ -57,6 +57,11 @@ public:
     // As a tap on the logo: opens the overlay.
     virtual void kotanLogoPressed() = 0;
     virtual void landOnKOTANScreen(const std::string& link) = 0;
+    // Whether the corner logo or the overlay itself is up.
+    virtual bool isLogoButtonShowing() = 0;
+    virtual bool isOverlayShowing() = 0;
+    // Fetches the player's invitations for the badge and the lists.
+    virtual void fetchInvites() = 0;
 };
 
 // The overlay's screens replace this headless controller: it keeps the state
@@ -79,6 +84,10 @@ public:
     void setShowUIFullExpand(bool expand) override { m_FullExpand = expand; }
     void kotanLogoPressed() override { m_OverlayOpen = true; }
     void landOnKOTANScreen(const std::string& link) override { m_Screen = link; }
+    bool isLogoButtonShowing() override { return m_LogoShown; }
+    bool isOverlayShowing() override { return m_OverlayOpen; }
+    // The overlay's screens fetch the invitations they list.
+    void fetchInvites() override {}
 
     void* m_GameWindow = nullptr;
     VELORA_UI_MODE m_Mode = 0;
@@ -132,8 +141,8 @@ int GetGlobalLogoMessage(const Value* overrides);
 using OverlayFactory = IZorbOverlay* (*)();
 void SetOverlayFactory(OverlayFactory factory);
 void ResetOverlayEntries();
-// The overlay's localised texts by key (KOTAN_StringManager); the overlay's
-// screens install theirs, until then the key's text is empty.
+// The overlay's localised texts by key: its string table
+// (KOTAN_StringManager) unless another lookup (a test's) is installed.
 using OverlayStringLookup = std::string (*)(const std::string& key);
 void SetOverlayStringLookup(OverlayStringLookup lookup);
 // The current social user's display name as the social module has it.

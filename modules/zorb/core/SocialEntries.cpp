@@ -3,8 +3,10 @@
 #include "zorb/core/SocialEntries.h"
 
 #include "zorb/core/AdTracking.h"
+#include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/FlatRequests.h"
+#include "zorb/core/OverlayEntries.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/Social_Info.h"
@@ -274,6 +276,21 @@ std::optional<std::string> GetNodusAuthToken()
 bool IsSocialAuthenticationEnabled()
 {
     return s_SocialLoginRequested;
+}
+
+void MakeDefaultPostLoginVeloraRequests()
+{
+    IZorbSocial& social = ZorbSocial();
+    if (!social.MTXKOTAN_IsLoggedIn())
+        return;
+    const std::optional<SocialUser> user = social.GetCurrentUser();
+    if (!user)
+        return;
+    if (!user->isGamesOwnedFetched)
+        MTX_IgnoreResponse(GetGamesOwned({user->vnmobileUserId}), 180, 181);
+    IZorbOverlay* overlay = GetKOTANUIMainViewController();
+    if (overlay && (overlay->isLogoButtonShowing() || overlay->isOverlayShowing()))
+        overlay->fetchInvites();
 }
 
 void DeleteNewsFeedsFromUser(const std::string& userId)

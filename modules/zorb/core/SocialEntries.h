@@ -79,6 +79,10 @@ std::optional<SocialUser> GetCurrentUser();
 std::optional<std::string> GetNodusAuthToken();
 // What the last `StartVelora` asked for; true before any.
 bool IsSocialAuthenticationEnabled();
+// After a log-in, with a logged-in current user: asks for the user's owned
+// games unless they were fetched (the answer swallowed), and has an overlay
+// that shows its logo or itself fetch the invitations.
+void MakeDefaultPostLoginVeloraRequests();
 
 // The social cache and the social info object, read without starting the
 // module.

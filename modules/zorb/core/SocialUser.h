@@ -26,6 +26,8 @@ struct SocialUser {
     // known to have none rather than not fetched yet.
     bool isUsernameFetched = false;
     bool isVnmobileUserIdFetched = false;
+    // Whether the games the user owns were fetched in this run.
+    bool isGamesOwnedFetched = false;
 
     // Display names without regard to case: below 0 when this one sorts
     // first, 0 when they read the same, above 0 otherwise.

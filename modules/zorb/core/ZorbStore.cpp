@@ -250,6 +250,12 @@ int DefaultZorbStore::GetAllMTXItems(bool loadDescriptionPacks)
         return AnswerLater(Event_GetAvailableItemsError, ResultCodeAnswer(0, kStoreUnavailable));
     const std::vector<int> purchases = LoadPurchases();
     Value products = Value::MakeArray();
+    std::string sellIds;
+    for (const MTXProduct& product : m_Catalogue->m_Ordered)
+        sellIds += (sellIds.empty() ? "" : ", ") + std::to_string(product.m_iSellId);
+    // A run's log shows what the game was offered.
+    PRINT_LOG("The local store answers its catalogue: " + std::to_string(m_Catalogue->m_Ordered.size()) +
+              " products (" + sellIds + ")");
     for (MTXProduct product : m_Catalogue->m_Ordered) {
         product.m_bGranted =
             std::find(purchases.begin(), purchases.end(), product.m_iSellId) != purchases.end();

@@ -4,6 +4,7 @@
 // back to the same site.
 #include "contextmenus/ui/ConstructionDialog.h"
 
+#include "contextmenus/ui/CareerIconButton.h"
 #include "definitions/BuildableLotData.h"
 #include "definitions/IObjectFactory.h"
 #include "definitions/IObjectType.h"
@@ -188,6 +189,10 @@ void ConstructionDialog::SetupWorkplace()
         salary->SetNumber(level.GetIncome(), grouped);
     if (const auto xp = GetCastNodeNoCreate<TextBox>(CString("XP")))
         xp->SetNumber(level.GetXP(), grouped);
+    // The job's icon only shows here: a button set up from a career alone
+    // does not open the career dialog.
+    if (const auto icon = GetCastNodeNoCreate<CareerIconButton>(CString("BTN_CAREER")))
+        icon->Setup(career);
 }
 
 void ConstructionDialog::SetupSocialBuilding()

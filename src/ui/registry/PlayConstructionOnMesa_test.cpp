@@ -128,7 +128,7 @@ protected:
 
 // The workplace layout (no shipped workplace but the school, which takes the
 // business layout, uses it): the school's first shift, its hours and days,
-// and its pay and experience under the costs.
+// and its pay and experience under the costs beside the job's icon.
 TEST_F(PlayConstructionOnMesa, AWorkplaceShowsItsCostsAndTheFirstShift)
 {
     test::FakeObjectType school { Symbol(OBJECT_MM_SCHOOL), &m_Workplace };
@@ -137,6 +137,10 @@ TEST_F(PlayConstructionOnMesa, AWorkplaceShowsItsCostsAndTheFirstShift)
     ExpectTheCommonParts();
     // The shift's pay and experience beside their icons.
     EXPECT_GT(Count(kConstructWidth / 2 - 160, 216, 80, 24, IsWhite), 0);
+    // The teacher's green book on the career icon beside them.
+    EXPECT_GT(Count(kConstructWidth / 2 + 148, 204, 40, 40,
+                    [](uint32_t pixel) { return zt::PixelGreen(pixel) > zt::PixelRed(pixel) + 40; }),
+              50);
     EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/ConstructWorkplace.png"));
 }
 

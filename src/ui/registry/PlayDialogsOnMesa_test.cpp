@@ -5,10 +5,12 @@
 // offer to complete a goal at once, the meal pick list and the job offers.
 #include "contextmenus/ui/AutocompleteDialog.h"
 #include "contextmenus/ui/CareerDialog.h"
+#include "contextmenus/ui/CareerItem.h"
 #include "contextmenus/ui/ContextMenuListItem.h"
 #include "contextmenus/ui/PlantSeedContextMenu.h"
 #include "data/MealFactory.h"
 #include "definitions/ZebObjectTestSupport.h"
+#include "notifications/ui/CareerPromotionDialog.h"
 #include "notifications/ui/GoalNotification.h"
 #include "notifications/ui/TownValueRewardDialog.h"
 #include "notifications/ui/ZebCountDialog.h"
@@ -35,6 +37,7 @@
 #include "toolkit/Scrollable.h"
 #include "toolkit/UILayoutFactory.h"
 #include "toolkit/UIList.h"
+#include "ui/StringHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +47,97 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qf::app {
 namespace {
+
+// The shipped day table's flags and full names (data "days").
+Symbol ShippedDaySymbol(const char* key, int dayFlags)
+{
+    (void)key;
+    switch (dayFlags) {
+    case 1: return Symbol("STR_DAY_THURSDAY");
+    case 2: return Symbol("STR_DAY_SUNDAY");
+    case 4: return Symbol("STR_DAY_MONDAY");
+    case 8: return Symbol("STR_DAY_SATURDAY");
+    case 16: return Symbol("STR_DAY_WEDNESDAY");
+    case 32: return Symbol("STR_DAY_FRIDAY");
+    case 64: return Symbol("STR_DAY_TUESDAY");
+    default: return Symbol();
+    }
+}
+
+// Writes and loads the job offers' fixture: an adult type, the career
+// CAREER_TEST_RENDER of three shifts (its first level named "Kitchen hand") and
+// the hobby HOBBY_TEST_RENDER, each of two levels, for `objects` and `careers`.
+void LoadCareerFixture(ObjectFactory& objects, CareerFactory& careers)
+{
+    const std::string folder = zt::MakeTempDir("play-dialogs-careers");
+    test::DefinitionsDatabaseBuilder types;
+    types.DeclareEnum("ObjectFlags", { "Object" });
+    types.Add().Set("typeid", Symbol("OBJECT_TEST_RENDER_ADULT"));
+    std::ofstream(folder + "/career_types.sb", std::ios::binary) << types.Image("object_types", 1);
+    test::DefinitionsDatabaseBuilder data;
+    serialization::Object shifts = data.Add();
+    shifts.Set("careerid", Symbol("CAREER_TEST_RENDER"));
+    shifts.Set("type", Symbol("CAREER"));
+    shifts.Set("target_age", Symbol("OBJECT_TEST_RENDER_ADULT"));
+    shifts.Set("icon", CString("careers/chef.tif"));
+    shifts.Set("description", Symbol("STRING_CHEF_DESCRIPTION"));
+    shifts.Set("promotion_string", Symbol("STRING_CHEF_PROMOTION_STRING"));
+    shifts.Set("promotion_header", CString("STRING_CAREER_PROMOTION_HEADER"));
+    const serialization::FieldType records(serialization::TYPE_OBJECT, 0);
+    serialization::Array levels = shifts.GetOrCreateArray("levels", records, 2);
+    serialization::Object level = levels.GetOrCreateObject(0);
+    level.Set<int32_t>("income", 1200);
+    level.Set<int32_t>("xp", 25);
+    level.Set<int32_t>("hours_start", 900);
+    level.Set<int32_t>("hours_end", 1700);
+    level.Set<int32_t>("flags", 31);
+    level.Set("description", Symbol("STRING_CHEF_LEVEL_1"));
+    level.Set<int32_t>("unlock_lp_fallback", 20);
+    // A second level, so that the first is not the top one.
+    levels.GetOrCreateObject(1).Set("description", Symbol("STRING_CHEF_LEVEL_1"));
+    levels.GetOrCreateObject(1).Set<int32_t>("unlock_xp_fallback", 50);
+    serialization::Array times = shifts.GetOrCreateArray("times", records, 3);
+    const int32_t hours[][2] = { { 600, 1400 }, { 1400, 2200 }, { 2200, 600 } };
+    const char* const icons[] = { "careers/time_morning.tif", "careers/time_afternoon.tif", "careers/ghosthunter.tif" };
+    for (int i = 0; i < 3; ++i) {
+        times.GetOrCreateObject(i).Set<int32_t>("start", hours[i][0]);
+        times.GetOrCreateObject(i).Set<int32_t>("end", hours[i][1]);
+        times.GetOrCreateObject(i).Set("icon", CString(icons[i]));
+    }
+    serialization::Object hobby = data.Add();
+    hobby.Set("careerid", Symbol("HOBBY_TEST_RENDER"));
+    hobby.Set("type", Symbol("HOBBY"));
+    hobby.Set("target_age", Symbol("OBJECT_TEST_RENDER_ADULT"));
+    hobby.Set("icon", CString("careers/fishing.tif"));
+    hobby.Set("description", Symbol("STRING_FISHING_DESCRIPTION"));
+    serialization::Array hobbyLevels = hobby.GetOrCreateArray("levels", records, 2);
+    for (int i = 0; i < 2; ++i)
+        hobbyLevels.GetOrCreateObject(i).Set("description", Symbol("STRING_FISHING_LEVEL_1"));
+    std::ofstream(folder + "/careers.sb", std::ios::binary) << data.Image("careers", 1);
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(folder.c_str()), "/play_dialogs_careers");
+    ASSERT_TRUE(objects.GetObjectsDatabase().Reload(CString("/play_dialogs_careers/career_types.sb")));
+    ASSERT_TRUE(careers.Reload(CString("/play_dialogs_careers/careers.sb")));
+}
+
+// A Zeb record of the fixture's adult type, and the grown-up person it is.
+std::shared_ptr<ZebRecord> MakeAdultRecord(const std::shared_ptr<serialization::Database>& database, const char* id,
+                                           const wchar_t* name)
+{
+    serialization::Object entry = database->CreateObject();
+    entry.Set("zebid", Symbol(id));
+    auto record = std::make_shared<ZebRecord>(nullptr, database, entry);
+    record->SetObjectType(Symbol("OBJECT_TEST_RENDER_ADULT"));
+    record->SetFirstName(String(name));
+    return record;
+}
+struct RenderAdult final : test::FakeZebObject {
+    using FakeZebObject::FakeZebObject;
+    bool IsAdult() const override { return true; }
+};
 
 constexpr int kDialogWidth = LayoutFactoryTestApplication::kWidth;
 constexpr int kDialogHeight = LayoutFactoryTestApplication::kHeight;
@@ -296,55 +387,22 @@ TEST_F(PlayDialogOnMesa, TheMealListShowsItsEntriesAndScrollsToItsLast)
 
 // A grown-up Zeb's job offers for a career of three shifts on a phone's
 // screen: the teal panel in its golden rim, the Zeb's own shift first in its
-// gold rim with the quit button, the two others greyed out after it while no
-// save has unlocked their workplace, each with its shift's icon, pay and XP.
+// gold rim with its labelled quit button, the two others greyed out after it
+// while no save has unlocked their workplace, each with the career's name,
+// its shift's icon, days, hours, pay and XP.
 TEST_F(PlayDialogOnMesa, AZebsJobOffersShowThreeShiftsOfOneCareer)
 {
-    const std::string folder = zt::MakeTempDir("play-dialogs-careers");
-    test::DefinitionsDatabaseBuilder types;
-    types.DeclareEnum("ObjectFlags", { "Object" });
-    types.Add().Set("typeid", Symbol("OBJECT_TEST_RENDER_ADULT"));
-    std::ofstream(folder + "/career_types.sb", std::ios::binary) << types.Image("object_types", 1);
-    test::DefinitionsDatabaseBuilder data;
-    serialization::Object shifts = data.Add();
-    shifts.Set("careerid", Symbol("CAREER_TEST_RENDER"));
-    shifts.Set("type", Symbol("CAREER"));
-    shifts.Set("target_age", Symbol("OBJECT_TEST_RENDER_ADULT"));
-    shifts.Set("icon", CString("careers/chef.tif"));
-    shifts.Set("description", Symbol(STRING_CUPCAKE));
-    const serialization::FieldType records(serialization::TYPE_OBJECT, 0);
-    serialization::Object level = shifts.GetOrCreateArray("levels", records, 1).GetOrCreateObject(0);
-    level.Set<int32_t>("income", 1200);
-    level.Set<int32_t>("xp", 25);
-    level.Set<int32_t>("hours_start", 900);
-    level.Set<int32_t>("hours_end", 1700);
-    level.Set<int32_t>("flags", 31);
-    serialization::Array times = shifts.GetOrCreateArray("times", records, 3);
-    const int32_t hours[][2] = { { 600, 1400 }, { 1400, 2200 }, { 2200, 600 } };
-    const char* const icons[] = { "careers/time_morning.tif", "careers/time_afternoon.tif", "careers/ghosthunter.tif" };
-    for (int i = 0; i < 3; ++i) {
-        times.GetOrCreateObject(i).Set<int32_t>("start", hours[i][0]);
-        times.GetOrCreateObject(i).Set<int32_t>("end", hours[i][1]);
-        times.GetOrCreateObject(i).Set("icon", CString(icons[i]));
-    }
-    std::ofstream(folder + "/careers.sb", std::ios::binary) << data.Image("careers", 1);
-    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(folder.c_str()), "/play_dialogs_careers");
     ObjectFactory objects;
-    ASSERT_TRUE(objects.GetObjectsDatabase().Reload(CString("/play_dialogs_careers/career_types.sb")));
     CareerFactory careers;
-    ASSERT_TRUE(careers.Reload(CString("/play_dialogs_careers/careers.sb")));
+    ASSERT_NO_FATAL_FAILURE(LoadCareerFixture(objects, careers));
 
     auto database = std::make_shared<serialization::Database>();
-    serialization::Object entry = database->CreateObject();
-    entry.Set("zebid", Symbol("ZEB_TEST_RENDER"));
-    auto record = std::make_shared<ZebRecord>(nullptr, database, entry);
-    record->SetObjectType(Symbol("OBJECT_TEST_RENDER_ADULT"));
+    const std::shared_ptr<ZebRecord> record = MakeAdultRecord(database, "ZEB_TEST_RENDER", L"Ada");
     record->SetCareer(Symbol("CAREER_TEST_RENDER"), 0, 1, true);
-    struct Adult final : test::FakeZebObject {
-        using FakeZebObject::FakeZebObject;
-        bool IsAdult() const override { return true; }
-    } zeb(Symbol("ZEB_TEST_RENDER"), record.get());
+    RenderAdult zeb(Symbol("ZEB_TEST_RENDER"), record.get());
 
+    // The weekdays' names as the shipped day table gives them to the game.
+    StringHelper::InstallDaySymbolFunction(&ShippedDaySymbol);
     const auto dialog = UILayoutFactory::CreateLayoutOfType<CareerDialog>(CString(CareerDialog::kLayout));
     ASSERT_TRUE(dialog);
     m_Layer.AddLayoutChild(dialog);
@@ -365,9 +423,139 @@ TEST_F(PlayDialogOnMesa, AZebsJobOffersShowThreeShiftsOfOneCareer)
     EXPECT_GT(Count(56, 180, 100, 30, isCream), 1000);
     EXPECT_GT(Count(186, 180, 100, 30, isGrey), 1000);
     EXPECT_GT(Count(314, 180, 100, 30, isGrey), 1000);
+    // The lit offer's days and hours in dark letters on its cream face, and
+    // the quit button's label in the button's salmon tint over its dark face,
+    // reaching the button's left part (the shared button's own "OK" is short).
+    const auto isDark = [](uint32_t pixel) { return Sum(pixel) < 0x180; };
+    EXPECT_GT(Count(56, 172, 110, 36, isDark), 60);
+    EXPECT_GT(Count(72, 256, 22, 16, [](uint32_t pixel) { return IsNear(pixel, 255, 120, 110); }), 15);
     // The afternoon shift's orange sun on the lit offer.
     EXPECT_GT(Count(90, 62, 40, 36, [](uint32_t pixel) { return IsNear(pixel, 0xE0, 0x7A, 0x3A); }), 100);
     EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/CareerDialogShifts.png"));
+    StringHelper::InstallDaySymbolFunction(nullptr);
+}
+
+// The info panel's rows as a tablet shows them: a working Zeb's career row
+// (the portrait, name, career icon and name, the level bar at 40 % with the
+// level's name, the shift's hours, pay and XP, the go-to-work and quit
+// buttons), the same Zeb's hobby row without hours, pay or go-to-work, and a
+// jobless Zeb's short row with its yellow notice.
+TEST_F(PlayDialogOnMesa, TheInfoPanelsCareerHobbyAndJoblessRows)
+{
+    ObjectFactory objects;
+    CareerFactory careers;
+    ASSERT_NO_FATAL_FAILURE(LoadCareerFixture(objects, careers));
+    auto database = std::make_shared<serialization::Database>();
+    const std::shared_ptr<ZebRecord> worker = MakeAdultRecord(database, "ZEB_TEST_WORKER", L"Ada");
+    worker->SetCareer(Symbol("CAREER_TEST_RENDER"), 0, 1, true);
+    worker->AdjustCareerLevelProgress(0.4f);
+    worker->AddHobby(Symbol("HOBBY_TEST_RENDER"));
+    worker->SetCurrentHobby(Symbol("HOBBY_TEST_RENDER"));
+    const std::shared_ptr<ZebRecord> jobless = MakeAdultRecord(database, "ZEB_TEST_JOBLESS", L"Bo");
+    RenderAdult working(Symbol("ZEB_TEST_WORKER"), worker.get());
+    RenderAdult idle(Symbol("ZEB_TEST_JOBLESS"), jobless.get());
+
+    struct Row {
+        const char* m_Layout;
+        const ICareerItemSetup& m_Setup;
+        IZebObject* m_Zeb;
+        int m_Top;
+        int m_Height;
+    };
+    const Row rows[] = {
+        { "hud_info_content4_career_zeb", CareerItem::s_ItemSetupForCareer, &working, 20, 72 },
+        { "hud_info_content4_career_tween", CareerItem::s_ItemSetupForHobby, &working, 110, 72 },
+        { "hud_info_content4_career_zeb_min", CareerItem::s_ItemSetupForCareer, &idle, 200, 48 },
+    };
+    std::vector<std::shared_ptr<CareerItem>> shown;
+    for (const Row& row : rows) {
+        const auto item = UILayoutFactory::CreateLayoutOfType<CareerItem>(CString(row.m_Layout));
+        ASSERT_TRUE(item) << row.m_Layout;
+        m_Layer.AddLayoutChild(item);
+        item->SetBox(70.0f, float(row.m_Top), 340.0f, float(row.m_Height), false);
+        item->CalculateChildLayouts();
+        item->Setup(row.m_Setup, row.m_Zeb);
+        shown.push_back(item);
+    }
+    // The bars fill once their glow over the new value has played.
+    const auto glowing = [&shown] {
+        for (const auto& item : shown)
+            if (const auto glow = item->GetCastNodeNoCreate<LayoutWidget>(CString("GLOW")); glow && glow->GetVisible())
+                return true;
+        return false;
+    };
+    for (int update = 0; update < 200 && glowing(); ++update)
+        m_Layer.OnUpdate(Timestep(50));
+    ASSERT_FALSE(glowing());
+    m_Layer.OnUpdate(Timestep(50));
+    ASSERT_TRUE(m_Frame.Draw(m_Layer, m_Pixels));
+
+    const auto isWhite = [](uint32_t pixel) { return Sum(pixel) > 3 * 0xE0; };
+    // The career row's navy face, its name and the bar's green 40 %.
+    EXPECT_TRUE(IsNear(At(300, 30), 58, 78, 112)) << std::hex << At(300, 30);
+    EXPECT_GT(Count(190, 22, 60, 18, isWhite), 20);
+    EXPECT_GT(Count(138, 62, 30, 14, [](uint32_t pixel) { return IsNear(pixel, 92, 200, 96); }), 40);
+    // The shift's hours along the career row's foot.
+    EXPECT_GT(Count(138, 78, 60, 13, [](uint32_t pixel) { return Sum(pixel) > 0x200; }), 15);
+    // The hobby row's face with nothing along its foot.
+    EXPECT_TRUE(IsNear(At(300, 120), 58, 78, 112)) << std::hex << At(300, 120);
+    EXPECT_EQ(Count(138, 168, 60, 13, [](uint32_t pixel) { return Sum(pixel) > 0x200; }), 0);
+    // The jobless row's yellow notice.
+    EXPECT_GT(Count(120, 224, 120, 20, [](uint32_t pixel) { return IsNear(pixel, 255, 214, 120); }), 20);
+    EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/CareerRows.png"));
+    for (const auto& item : shown)
+        m_Layer.RemoveLayoutChild(item);
+}
+
+// A promotion whose level and next level both unlock something: the purple
+// panel in its gold rim, the news under its header, the level's pay and XP,
+// and the two unlock boxes, this level's lifestyle points and the next
+// level's XP; a demotion of the same Zeb on its grey panel in a grey rim.
+TEST_F(PlayDialogOnMesa, APromotionShowsBothLevelsUnlocksAndADemotionItsGreyPanel)
+{
+    ObjectFactory objects;
+    CareerFactory careers;
+    ASSERT_NO_FATAL_FAILURE(LoadCareerFixture(objects, careers));
+    auto database = std::make_shared<serialization::Database>();
+    const std::shared_ptr<ZebRecord> record = MakeAdultRecord(database, "ZEB_TEST_RENDER", L"Ada");
+    record->SetCareer(Symbol("CAREER_TEST_RENDER"), 0, 1, true);
+
+    struct Case {
+        const char* m_Layout;
+        const char* m_Reference;
+        bool m_Promotion;
+    };
+    const Case cases[] = {
+        { "promotion_new_unlock_and_next", "src/ui/registry/testdata/gl-references/CareerPromotion.png", true },
+        { "demotion", "src/ui/registry/testdata/gl-references/CareerDemotion.png", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Layout);
+        const auto dialog = UILayoutFactory::CreateLayoutOfType<CareerPromotionDialog>(CString(c.m_Layout));
+        ASSERT_TRUE(dialog);
+        m_Layer.AddLayoutChild(dialog);
+        dialog->SetBox(0.0f, 0.0f, float(kDialogWidth), float(kDialogHeight), false);
+        dialog->CalculateChildLayouts();
+        dialog->Setup(record.get(), Symbol("CAREER_TEST_RENDER"));
+        Show(dialog);
+
+        ExpectDimmedWorld();
+        const uint32_t panel = At(kDialogWidth / 2, 150);
+        if (c.m_Promotion) {
+            EXPECT_TRUE(IsNear(panel, 70, 52, 120)) << std::hex << panel;
+            EXPECT_TRUE(IsGold(At(38, kDialogHeight / 2))) << std::hex << At(38, kDialogHeight / 2);
+            // The unlock boxes' figures: white digits in each box.
+            const auto isWhite = [](uint32_t pixel) { return Sum(pixel) > 3 * 0xE0; };
+            EXPECT_GT(Count(120, 196, 100, 30, isWhite), 15);
+            EXPECT_GT(Count(256, 196, 100, 30, isWhite), 15);
+        } else {
+            EXPECT_TRUE(IsNear(panel, 60, 64, 80)) << std::hex << panel;
+        }
+        // The news in light letters.
+        EXPECT_GT(Count(180, 64, 170, 50, [](uint32_t pixel) { return Sum(pixel) > 3 * 0xD0; }), 40);
+        EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, c.m_Reference));
+        m_Layer.RemoveLayoutChild(dialog);
+    }
 }
 
 } // namespace
