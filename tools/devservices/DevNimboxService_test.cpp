@@ -13,6 +13,8 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -135,6 +137,34 @@ TEST(DevNimboxService, ASubRequestItDoesNotKnowIsNotUnderstood)
     builder.GetBulkRequest()->AddSubRequest(unknown);
     ASSERT_TRUE(NimboxExchange(service, builder));
     EXPECT_EQ(unknown->GetRequestResult(), DevNimboxService::kNotUnderstood);
+}
+
+TEST(DevNimboxService, ConnectionThreadsSendingStatsAndReadingTheLeaderboardAtOnceEachGetWholeAnswers)
+{
+    DevNimboxService service("/nonexistent");
+    ASSERT_TRUE(service.LoadMembers(kNimboxMembers));
+    std::vector<std::thread> threads;
+    std::vector<int> whole(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&service, &whole, t] {
+            for (int round = 0; round < 20; ++round) {
+                NimboxRequestBuilder builder;
+                builder.AuthenticateMember(nullptr)->AuthenticateWithFacebook(t % 2 ? "tok-1" : "tok-3", nullptr);
+                LeaderboardStat stat;
+                stat.m_TownValue = t * 100 + round;
+                stat.m_ZebCount = t;
+                stat.m_Level = round;
+                builder.UpdateLeaderboardStat(stat, nullptr);
+                builder.SetFriendsByQtlccId({1, 2, 3}, nullptr);
+                Ref<GetFriendsLeaderboardRequest> board = builder.GetFriendsLeaderboard(0, 5000, nullptr);
+                if (NimboxExchange(service, builder) && board->GetEntries().size() == 3)
+                    ++whole[size_t(t)];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(whole, (std::vector<int> {20, 20, 20, 20}));
 }
 
 TEST(DevServicesProgram, TheClientAuthenticatesAndGetsItsSaveUrlsFromTheProgram)
