@@ -104,7 +104,8 @@ bool ParseTimeAnswer(const std::string& text, TimeAnswer& answer)
     return true;
 }
 
-DevServicesRouter::DevServicesRouter(std::string answersFolder) : m_AnswersFolder(std::move(answersFolder))
+DevServicesRouter::DevServicesRouter(std::string answersFolder)
+    : m_AnswersFolder(std::move(answersFolder)), m_Nimbox(m_AnswersFolder)
 {
     // The answer's form comes from the answers folder when it holds one.
     std::ifstream in(m_AnswersFolder + "/rux/time.xml", std::ios::binary);
@@ -159,6 +160,8 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
     static const std::string kStoragePrefix = "/storage/";
     if (target.compare(0, kStoragePrefix.size(), kStoragePrefix) == 0)
         return AnswerStorage(request, target.substr(kStoragePrefix.size()));
+    if (request.m_Method == "POST" && target == "/QTL_Sync.php")
+        return m_Nimbox.Answer(request);
     if (request.m_Method == "POST" && target == "/_control/time")
         return AnswerControl(request.m_Body);
     if (request.m_Method == "GET" && target.compare(0, kAssetPrefix.size(), kAssetPrefix) == 0)

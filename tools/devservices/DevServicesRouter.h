@@ -1,11 +1,13 @@
 // What the dev services answer: the back-end's time (with switchable failure
 // variants), the lobby's users and tokens under "/rux/users", cloud saves
 // put, read and asked about under "/storage/" (kept in memory with their
-// metadata headers), files of the answers folder under "/assets/", and 404
+// metadata headers), the cloud save service's bulk requests on
+// "/QTL_Sync.php", files of the answers folder under "/assets/", and 404
 // for everything else. Safe to call
 // from several connection threads.
 #pragma once
 
+#include "DevNimboxService.h"
 #include "HttpService.h"
 
 #include <cstdint>
@@ -67,6 +69,7 @@ private:
         std::string m_Metadata;
     };
     std::map<std::string, StoredSave> m_Storage;
+    DevNimboxService m_Nimbox;
 };
 
 } // namespace zt

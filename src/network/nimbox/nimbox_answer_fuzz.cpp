@@ -1,9 +1,11 @@
 // Any bytes as the cloud save service's answer: unboxed twice, and read by a
-// bulk request over sub-requests that read strings and integers. Each must
+// bulk request over sub-requests that read strings and integers, then by
+// one holding every kind of the builder's sub-requests. Each must
 // refuse or read inside the bytes, never crash, leak or hang, and a refused
 // answer leaves every sub-request without a result.
 #include "network/nimbox/BulkRequest.h"
 #include "network/nimbox/NB_BinaryBlob_Class.h"
+#include "network/nimbox/NimboxRequestBuilder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +42,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (sub->GetRequestResult() != qf::app::nimbox::RequestResult_InProgress)
                 __builtin_trap();
         }
+    }
+    qf::app::nimbox::NimboxRequestBuilder builder;
+    auto authentication = builder.AuthenticateMember(nullptr);
+    authentication->AuthenticateWithFacebook("t", nullptr);
+    authentication->AuthenticateWithGameCenter(L"p", nullptr);
+    builder.GetSavegameDownloadUrls(nullptr);
+    builder.GetSavegameUploadUrl({}, nullptr);
+    builder.LookUpFriendsByFacebookId({1, 2}, nullptr);
+    builder.LookUpFriendsByGameCenterId({L"a"}, nullptr);
+    builder.SetFriendsByQtlccId({1}, nullptr);
+    builder.GetFriendsLeaderboard(0, 5000, nullptr);
+    builder.UpdateLeaderboardStat({}, nullptr);
+    if (builder.GetBulkRequest()->SetNimboxResponse(bytes.data(), bytes.size())) {
+        builder.GetBulkRequest()->SetRequestResult(qf::app::nimbox::BulkRequest::ResultSuccess);
+        builder.GetBulkRequest()->InvokeCallback();
     }
     return 0;
 }
