@@ -6,7 +6,7 @@
 // connect time-out, a low-speed limit and a body cap.
 #include "ruckus/RuckusSession.h"
 
-#include "ruckus/RuckusLibraries.h"
+#include "netlibs/RuckusLibraries.h"
 #include "zorb/ServerSettings.h"
 
 #include <arpa/inet.h>

@@ -4,7 +4,7 @@
 // element's own text.
 #include "ruckus/RuckusTimeAnswer.h"
 
-#include "ruckus/RuckusLibraries.h"
+#include "netlibs/RuckusLibraries.h"
 
 #include <climits>
 #include <cstring>
