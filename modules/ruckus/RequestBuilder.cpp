@@ -2,7 +2,7 @@
 // header lines in the order they were added.
 #include "ruckus/RequestBuilder.h"
 
-#include "ruckus/RuckusLibraries.h"
+#include "netlibs/RuckusLibraries.h"
 
 #include <utility>
 

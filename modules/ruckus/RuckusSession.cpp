@@ -2,9 +2,9 @@
 // (started with the first one), and the run-loop tick that runs callbacks.
 #include "ruckus/RuckusSession.h"
 
+#include "netlibs/RuckusLibraries.h"
 #include "qf/LogBuffer.h"
 #include "qf/Platform.h"
-#include "ruckus/RuckusLibraries.h"
 #include "ruckus/RuckusLobbyRequests.h"
 #include "ruckus/RuckusThread.h"
 

@@ -5,10 +5,10 @@
 // easy handle, so that Stop can wake the worker and abort it at once.
 #include "ruckus/RuckusThread.h"
 
+#include "netlibs/RuckusLibraries.h"
 #include "qf/LogBuffer.h"
 #include "ruckus/JSONNode.h"
 #include "ruckus/RequestBuilder.h"
-#include "ruckus/RuckusLibraries.h"
 #include "ruckus/RuckusLobbyRequests.h"
 #include "ruckus/RuckusSession.h"
 #include "ruckus/RuckusSettings.h"

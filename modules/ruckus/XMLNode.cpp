@@ -3,7 +3,7 @@
 // network nor expand entities.
 #include "ruckus/XMLNode.h"
 
-#include "ruckus/RuckusLibraries.h"
+#include "netlibs/RuckusLibraries.h"
 
 #include <climits>
 #include <cstring>

@@ -10,8 +10,7 @@
 #include "qf/MainThreadQueue.h"
 #include "qf/ThreadCryptoState.h"
 
-#include <curl/curl.h>
-#include <dlfcn.h>
+#include "netlibs/RuckusLibraries.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,34 +21,6 @@
 namespace zorb {
 
 namespace {
-
-// libcurl is loaded with the first download, so that it and the libraries it
-// brings do not load at every start of the program.
-struct PictureCurl {
-    decltype(&curl_easy_init) m_Init;
-    decltype(&curl_easy_setopt) m_SetOpt;
-    decltype(&curl_easy_perform) m_Perform;
-    decltype(&curl_easy_getinfo) m_GetInfo;
-    decltype(&curl_easy_cleanup) m_Cleanup;
-
-    static const PictureCurl* Get()
-    {
-        static const PictureCurl* s_Curl = [] () -> const PictureCurl* {
-            static PictureCurl curl;
-            void* library = dlopen(ZT_CURL_LIBRARY_NAME, RTLD_NOW | RTLD_LOCAL);
-            if (!library)
-                return nullptr;
-            curl.m_Init = reinterpret_cast<decltype(curl.m_Init)>(dlsym(library, "curl_easy_init"));
-            curl.m_SetOpt = reinterpret_cast<decltype(curl.m_SetOpt)>(dlsym(library, "curl_easy_setopt"));
-            curl.m_Perform = reinterpret_cast<decltype(curl.m_Perform)>(dlsym(library, "curl_easy_perform"));
-            curl.m_GetInfo = reinterpret_cast<decltype(curl.m_GetInfo)>(dlsym(library, "curl_easy_getinfo"));
-            curl.m_Cleanup = reinterpret_cast<decltype(curl.m_Cleanup)>(dlsym(library, "curl_easy_cleanup"));
-            return curl.m_Init && curl.m_SetOpt && curl.m_Perform && curl.m_GetInfo && curl.m_Cleanup ? &curl
-                                                                                                      : nullptr;
-        }();
-        return s_Curl;
-    }
-};
 
 struct Download {
     std::vector<uint8_t> m_Bytes;
@@ -72,31 +43,33 @@ size_t WriteDownload(char* data, size_t size, size_t count, void* context)
 // other than 200, oversized or undecodable bodies.
 PictureRef FetchPicture(const std::string& url, const std::string& caFile)
 {
-    const PictureCurl* curl = PictureCurl::Get();
+    // libcurl is loaded with the first download, so that it and the libraries
+    // it brings do not load at every start of the program.
+    const qf::ruckus::RuckusCurl* curl = qf::ruckus::RuckusCurl::Get();
     if (!curl || !PictureImageCache::IsFetchableUrl(url))
         return nullptr;
-    CURL* handle = curl->m_Init();
+    CURL* handle = curl->m_EasyInit();
     if (!handle)
         return nullptr;
     Download download;
-    curl->m_SetOpt(handle, CURLOPT_URL, url.c_str());
-    curl->m_SetOpt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->m_EasySetOpt(handle, CURLOPT_URL, url.c_str());
+    curl->m_EasySetOpt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     // A redirect could lead anywhere: only the address asked for is fetched.
-    curl->m_SetOpt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl->m_SetOpt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl->m_SetOpt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl->m_EasySetOpt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl->m_EasySetOpt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->m_EasySetOpt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.empty())
-        curl->m_SetOpt(handle, CURLOPT_CAINFO, caFile.c_str());
-    curl->m_SetOpt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl->m_SetOpt(handle, CURLOPT_CONNECTTIMEOUT, 15L);
-    curl->m_SetOpt(handle, CURLOPT_TIMEOUT, 60L);
-    curl->m_SetOpt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(PictureImageCache::kLargestDownload));
-    curl->m_SetOpt(handle, CURLOPT_WRITEFUNCTION, WriteDownload);
-    curl->m_SetOpt(handle, CURLOPT_WRITEDATA, &download);
-    const CURLcode result = curl->m_Perform(handle);
+        curl->m_EasySetOpt(handle, CURLOPT_CAINFO, caFile.c_str());
+    curl->m_EasySetOpt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl->m_EasySetOpt(handle, CURLOPT_CONNECTTIMEOUT, 15L);
+    curl->m_EasySetOpt(handle, CURLOPT_TIMEOUT, 60L);
+    curl->m_EasySetOpt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(PictureImageCache::kLargestDownload));
+    curl->m_EasySetOpt(handle, CURLOPT_WRITEFUNCTION, WriteDownload);
+    curl->m_EasySetOpt(handle, CURLOPT_WRITEDATA, &download);
+    const CURLcode result = curl->m_EasyPerform(handle);
     long status = 0;
-    curl->m_GetInfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    curl->m_Cleanup(handle);
+    curl->m_EasyGetInfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl->m_EasyCleanup(handle);
     if (result != CURLE_OK || status != 200 || download.m_TooLarge)
         return nullptr;
     return DecodePicture(download.m_Bytes.data(), download.m_Bytes.size());

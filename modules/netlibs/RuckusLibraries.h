@@ -1,5 +1,6 @@
-// libcurl and libxml2 as the back-end client uses them, loaded the first time
-// it needs them: linked into the program, they and the many libraries they
+// libcurl and libxml2 as the clients of the maker's services use them (the
+// back-end client, the platform SDK's picture cache and request engine),
+// loaded the first time one needs them: linked into the program, they and the many libraries they
 // bring (TLS, Kerberos, LDAP, Unicode tables) would load, and slow the GL
 // driver's own loading, at every start, long before (or without) any request.
 #pragma once
@@ -11,11 +12,12 @@
 
 namespace qf::ruckus {
 
-// The libcurl calls of the client's transfers and URL checks.
+// The libcurl calls of the clients' transfers and URL checks.
 struct RuckusCurl {
     decltype(&curl_global_init) m_GlobalInit;
     decltype(&curl_easy_init) m_EasyInit;
     decltype(&curl_easy_setopt) m_EasySetOpt;
+    decltype(&curl_easy_perform) m_EasyPerform;
     decltype(&curl_easy_getinfo) m_EasyGetInfo;
     decltype(&curl_easy_cleanup) m_EasyCleanup;
     decltype(&curl_easy_reset) m_EasyReset;

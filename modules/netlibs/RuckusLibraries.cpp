@@ -1,6 +1,6 @@
 // Loads libcurl and libxml2 by their library names, once each, and finds the
-// calls the client makes.
-#include "ruckus/RuckusLibraries.h"
+// calls the clients make.
+#include "netlibs/RuckusLibraries.h"
 
 #include <dlfcn.h>
 
@@ -33,6 +33,7 @@ const RuckusCurl* RuckusLoadCurl()
     const bool found = RuckusFind(library, "curl_global_init", c.m_GlobalInit)
                        && RuckusFind(library, "curl_easy_init", c.m_EasyInit)
                        && RuckusFind(library, "curl_easy_setopt", c.m_EasySetOpt)
+                       && RuckusFind(library, "curl_easy_perform", c.m_EasyPerform)
                        && RuckusFind(library, "curl_easy_getinfo", c.m_EasyGetInfo)
                        && RuckusFind(library, "curl_easy_cleanup", c.m_EasyCleanup)
                        && RuckusFind(library, "curl_easy_reset", c.m_EasyReset)

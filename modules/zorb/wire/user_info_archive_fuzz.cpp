@@ -1,0 +1,39 @@
+// Any bytes as a stored archive through the content records' readers, keyed
+// and keyless: a record (empty where the bytes had nothing usable) that
+// archives again, never a crash or a loop.
+#include "zorb/wire/ContentRecordArchive.h"
+
+#include "zorb/core/ValueArchive.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void Rearchive(const zorb::Value& archived)
+{
+    if (zorb::ArchiveValue(archived).empty())
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    zorb::Value stored;
+    if (!zorb::UnarchiveValue(data, size, stored))
+        return 0;
+    Rearchive(zorb::ArchiveGameInfo(zorb::UnarchiveGameInfo(stored)));
+    Rearchive(zorb::ArchiveLogoMessage(zorb::UnarchiveLogoMessage(stored)));
+    Rearchive(zorb::ArchiveNewsFeed(zorb::UnarchiveNewsFeed(stored)));
+    Rearchive(zorb::ArchiveNewsFeedContent(zorb::UnarchiveNewsFeedContent(stored)));
+    Rearchive(zorb::ArchiveNewsFeedActionLink(zorb::UnarchiveNewsFeedActionLink(stored)));
+    Rearchive(zorb::ArchiveOptionalRegistrationField(zorb::UnarchiveOptionalRegistrationField(stored)));
+    Rearchive(zorb::ArchiveRegistrationMessage(zorb::UnarchiveRegistrationMessage(stored)));
+    Rearchive(zorb::ArchiveTicker(zorb::UnarchiveTicker(stored)));
+    zorb::NewsFeed_Content item;
+    zorb::UnarchiveNewsFeedContentKeyless(stored, item);
+    Rearchive(zorb::ArchiveNewsFeedContentKeyless(item));
+    zorb::DescribeNewsFeedContent(item);
+    return 0;
+}
