@@ -86,7 +86,33 @@ bool ObjectTypeBefore(const ObjectType* a, const ObjectType* b, int level)
     return CheaperFirst(a->m_Price.GetCurrentPrice(), b->m_Price.GetCurrentPrice(), a->GetIndex(), b->GetIndex());
 }
 
+// The house order of two decorations: by their keys when both were read.
+bool HouseOrderBefore(const TaggedEntry<ObjectType>& a, const TaggedEntry<ObjectType>& b)
+{
+    if (a.m_HasHouseKey && b.m_HasHouseKey)
+        return a.m_HouseKey < b.m_HouseKey;
+    return Comparator()(a.m_Entry, b.m_Entry);
+}
+
 } // namespace
+
+HouseKey MakeHouseKey(const ObjectType* type, int level)
+{
+    HouseKey key;
+    key.m_Locked = type->m_UnlockedAtLevel > level;
+    key.m_UnlockLevel = key.m_Locked ? type->m_UnlockedAtLevel : 0;
+    const ObjectType* parent = type->GetSuperType();
+    key.m_WithoutParent = parent == nullptr;
+    key.m_ParentIndex = parent ? parent->GetIndex() : 0;
+    key.m_QualityDisplayed = type->IsQualityDisplayed();
+    key.m_Quality = key.m_QualityDisplayed ? type->GetQuality() : 0;
+    const CurrencyValue& price = type->m_Price.GetCurrentPrice();
+    key.m_Currency3 = price.m_Currency3;
+    key.m_LifestylePoints = price.m_LifestylePoints;
+    key.m_Zebcoins = price.m_Zebcoins;
+    key.m_Index = type->GetIndex();
+    return key;
+}
 
 bool Comparator::operator()(const Surface* a, const Surface* b) const
 {
@@ -108,11 +134,11 @@ bool SpecificOrderComparator::operator()(const TaggedEntry<ObjectType>& a, const
     if (a.m_InOrder && b.m_InOrder) {
         if (a.m_OrderPosition != b.m_OrderPosition)
             return a.m_OrderPosition < b.m_OrderPosition;
-        return Comparator()(a.m_Entry, b.m_Entry);
+        return HouseOrderBefore(a, b);
     }
     if (a.m_InOrder != b.m_InOrder)
         return a.m_InOrder;
-    return Comparator()(a.m_Entry, b.m_Entry);
+    return HouseOrderBefore(a, b);
 }
 
 int GetTagRank(const Symbol& tag)
@@ -156,9 +182,12 @@ void SortWithSpecificOrder(const std::vector<Symbol>& ordering, const std::funct
     using Decorator = MoveTagsToFrontDecorator<SpecificOrderComparator>;
     std::vector<Decorator::Decoration> decorated;
     decorated.reserve(types.size());
+    const int level = PlayerLevel();
     for (const ObjectType* type : types) {
         Decorator::Decoration decoration;
         decoration.m_Entry = type;
+        decoration.m_HouseKey = MakeHouseKey(type, level);
+        decoration.m_HasHouseKey = true;
         decoration.m_MoveToBack = filter && filter(type);
         // Locked types carry no tag: a new item the player cannot buy yet
         // stays among the others.

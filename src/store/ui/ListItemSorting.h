@@ -8,7 +8,9 @@
 #include "symbols/ZebSymbol.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace qf::app {
@@ -25,6 +27,35 @@ struct Comparator {
     bool operator()(const ObjectType* a, const ObjectType* b) const;
 };
 
+// An object type's place in the house order at one player level, read once
+// so that a sort compares numbers rather than walking each type's parent,
+// actions and save level at every comparison: ordered as the comparator
+// orders the types.
+struct HouseKey {
+    bool m_Locked = false;
+    int32_t m_UnlockLevel = 0; // locked types only
+    bool m_WithoutParent = false;
+    int m_ParentIndex = 0;
+    bool m_QualityDisplayed = false;
+    int32_t m_Quality = 0; // displayed qualities only
+    int32_t m_Currency3 = 0;
+    int32_t m_LifestylePoints = 0;
+    int32_t m_Zebcoins = 0;
+    int m_Index = 0;
+
+    bool operator<(const HouseKey& other) const
+    {
+        return std::tie(m_Locked, m_UnlockLevel, m_WithoutParent, m_ParentIndex, m_QualityDisplayed, m_Quality,
+                        m_Currency3, m_LifestylePoints, m_Zebcoins, m_Index) <
+               std::tie(other.m_Locked, other.m_UnlockLevel, other.m_WithoutParent, other.m_ParentIndex,
+                        other.m_QualityDisplayed, other.m_Quality, other.m_Currency3, other.m_LifestylePoints,
+                        other.m_Zebcoins, other.m_Index);
+    }
+};
+
+// The type's house key when the player is at `level`.
+HouseKey MakeHouseKey(const ObjectType* type, int level);
+
 // What sorting with display tags knows of one entry.
 template <class Entry>
 struct TaggedEntry {
@@ -37,6 +68,10 @@ struct TaggedEntry {
     // stands in the explicit ordering, and whether it takes part in it.
     size_t m_OrderPosition = 0;
     bool m_InOrder = false;
+    // Object types only: the house key, when the sort read it beforehand;
+    // otherwise the comparator is asked.
+    HouseKey m_HouseKey;
+    bool m_HasHouseKey = false;
 };
 
 // The surfaces' tie-break: the surface comparison.

@@ -151,6 +151,24 @@ TEST_F(ListItemSortingTest, TheComparatorOrdersObjectTypesByItsRules)
                           "LOCKED_1 LOCKED_2 ");
 }
 
+// The sort reads each type's house key once: for every pair of the types
+// (locked at several levels, with and without parents, qualities, prices in
+// each currency, equal prices), the keys order them as the comparator does.
+TEST_F(ListItemSortingTest, TheHouseKeysOrderEveryPairAsTheComparatorDoes)
+{
+    std::vector<const ObjectType*> types;
+    for (const SortedType& sorted : kSortedTypes)
+        types.push_back(m_Factory->GetObjectType(Symbol(sorted.m_Id)));
+    for (const ObjectType* a : types) {
+        for (const ObjectType* b : types) {
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(ListItemSorting::MakeHouseKey(a, 0) < ListItemSorting::MakeHouseKey(b, 0),
+                      ListItemSorting::Comparator()(a, b))
+                << a->GetID().c_str() << " before " << b->GetID().c_str();
+        }
+    }
+}
+
 TEST_F(ListItemSortingTest, SpecificOrderPutsTagsAndTheOrderingFirstAndTheFilteredLast)
 {
     const std::function<bool(const ObjectType*)> none;
