@@ -5,9 +5,12 @@
 #pragma once
 
 #include "qf/RefCounted.h"
-#include "qf/ThreadLock.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace qf {
@@ -49,16 +52,16 @@ public:
     static bool IsProgressEvent(int eventId);
 
 private:
-    // What a walk compares, kept apart from the handler and the future so
-    // that the walk reads a small array.
-    struct Key {
-        int m_RequestId = -1;
-        int m_EventId = -1;
-        bool m_ErrorHandler = false;
-        // Removed while a walk may still stand on it; dropped once no walk
-        // runs.
-        bool m_Removed = false;
-    };
+    // A walk marks the keys an event may concern a block at a time, four
+    // keys a compare; the key arrays end in a block of padding, so that a
+    // block never reads past them.
+    static constexpr size_t kBlock = 64;
+    static constexpr int32_t kErrorHandler = 1;
+    // Removed while a walk may still stand on it; dropped once no walk runs.
+    static constexpr int32_t kRemoved = 2;
+
+    // Each on its own, where no append moves it, so that a handler runs in
+    // place while the lock is let go: records leave only when no walk runs.
     struct Record {
         Handler m_Handler;
         Ref<FutureBase> m_Future;
@@ -67,14 +70,28 @@ private:
     void AddEventHandlerInternal(int eventId, int requestId, Handler handler, FutureBase* future,
                                  bool errorHandler);
 
+    // Bit i set where key `first + i` of the block at `first` may concern
+    // the event: its request's own, or one of every request that hears it.
+    // Removal is left to the walk, which checks it as it reaches the key.
+    // `count` keys (at most a block) are looked at.
+    uint64_t MarkBlock(size_t first, size_t count, int eventId, int requestId, bool generalError) const;
+
     // Out of the walk's loop, which stays a plain scan.
     [[gnu::noinline]] void RunHandler(size_t index, int eventId, int requestId, void* data);
 
-    ThreadLock m_Lock;
-    // In registration order, one key per record. Walked by index, so
-    // records appended by a handler are reached.
-    std::vector<Key> m_Keys;
-    std::vector<Record> m_Records;
+    // Closes the gaps removed records left; what they held goes to `unlinked`.
+    void DropRemovedRecords(std::vector<std::unique_ptr<Record>>& unlinked);
+
+    // Never held while a handler runs, so it is never taken twice by one
+    // thread.
+    std::mutex m_Lock;
+    // In registration order, one key per record, as three arrays the block
+    // marking reads side by side, followed by at least a block of padding;
+    // walked by index, so records appended by a handler are reached.
+    std::vector<int32_t> m_RequestIds;
+    std::vector<int32_t> m_EventIds;
+    std::vector<int32_t> m_KeyFlags;
+    std::vector<std::unique_ptr<Record>> m_Records;
     // Walks in progress: a handler may dispatch an event itself.
     int m_Walks = 0;
     bool m_HasRemoved = false;

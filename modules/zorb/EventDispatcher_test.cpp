@@ -144,6 +144,74 @@ TEST(EventDispatcher, HandlersMayRegisterAndDispatchDuringTheWalk)
     EXPECT_EQ(dispatcher.GetHandlerCount(), 1u);
 }
 
+TEST(EventDispatcher, RegistriesOfManyRecordsKeepTheirOrderAcrossTheScan)
+{
+    // 150 records: listeners of every request for event 7, completions of
+    // event 8 and error handlers of event 9 for requests of their own.
+    EventDispatcher dispatcher;
+    std::vector<std::string> calls;
+    std::vector<std::string> listeners;
+    for (int i = 0; i < 150; ++i) {
+        const std::string name = std::to_string(i);
+        EventDispatcher::Handler handler = [&calls, name](int, int, qf::FutureBase*, void*) {
+            calls.push_back(name);
+        };
+        if (i % 3 == 0) {
+            dispatcher.AddEventHandler(7, -1, handler, nullptr);
+            listeners.push_back(name);
+        } else if (i % 3 == 1) {
+            dispatcher.AddEventHandler(8, 1000 + i, handler, nullptr);
+        } else {
+            dispatcher.AddErrorEventHandler(9, 1000 + i - 1, handler, nullptr);
+        }
+    }
+    struct Case {
+        const char* m_What;
+        int m_Event;
+        int m_Request;
+        std::vector<std::string> m_Calls;
+        size_t m_Left;
+    };
+    const Case cases[] = {
+        {"every listener, in order", 7, 5, listeners, 150},
+        {"a completion far into the registry ends its request", 8, 1000 + 130, {"130"}, 148},
+        {"a general error reaches the error handler of its request", 66, 1000 + 142, {"143"}, 146},
+        {"an event nobody hears ends a request all the same", 12, 1000 + 4, {}, 144},
+        {"an unknown request", 8, 3, {}, 144},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        dispatcher.OnEvent(c.m_Event, c.m_Request, nullptr);
+        EXPECT_EQ(calls, c.m_Calls) << c.m_What;
+        EXPECT_EQ(dispatcher.GetHandlerCount(), c.m_Left) << c.m_What;
+    }
+}
+
+TEST(EventDispatcher, RecordsAHandlerAppendsPastTheScannedOnesAreVisitedInTheSameWalk)
+{
+    // The last of 64 listeners registers 70 more: all of them hear the event
+    // that is being dispatched, in order.
+    EventDispatcher dispatcher;
+    std::vector<int> calls;
+    for (int i = 0; i < 64; ++i)
+        dispatcher.AddEventHandler(
+            7, -1,
+            [&dispatcher, &calls, i](int, int, qf::FutureBase*, void*) {
+                calls.push_back(i);
+                if (i != 63)
+                    return;
+                for (int j = 64; j < 134; ++j)
+                    dispatcher.AddEventHandler(7, -1, [&calls, j](int, int, qf::FutureBase*, void*) { calls.push_back(j); },
+                                               nullptr);
+            },
+            nullptr);
+    dispatcher.OnEvent(7, -1, nullptr);
+    std::vector<int> expected;
+    for (int i = 0; i < 134; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(calls, expected);
+}
+
 TEST(EventDispatcher, RegistrationFromSeveralThreadsWhileEventsAreDispatched)
 {
     constexpr int kThreads = 3;

@@ -1,9 +1,12 @@
 // The shipped "careers" data set as the content step publishes it: careers
 // and hobbies by the age they are for, requirement kinds and flags by name,
 // and a hobby for every collection.
+#include "savegame/Career.h"
 #include "savegame/CareerFactory.h"
+#include "savegame/CareerLevel.h"
 #include "savegame/GameDefinitions.h"
 #include "savegame/ObjectFactory.h"
+#include "savegame/ObjectType.h"
 
 #include "definitions/ActionServices.h"
 
@@ -16,9 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace qf::app {
 namespace {
@@ -111,6 +117,44 @@ TEST_F(CareerContentTest, ActionsLearnOnlyTheHobbiesTheCareerFactoryKnows)
     m_Careers.reset();
     EXPECT_FALSE(services.m_IsHobby(Symbol("HOBBY_DIVING")));
     InstallActionServices(previous);
+}
+
+// A promotion shows the pictures of what its level unlocks from the pack
+// "unlocks_" and the career's id in lower case: every career or hobby with a
+// level whose unlock event opens object types ships that pack.
+TEST_F(CareerContentTest, EveryCareerWhoseLevelsUnlockObjectsShipsItsUnlocksPack)
+{
+    const ObjectType* adult = m_Objects->GetObjectType(Symbol("OBJECT_ADULT"));
+    const ObjectType* tween = m_Objects->GetObjectType(Symbol("OBJECT_TWEEN"));
+    ASSERT_NE(adult, nullptr);
+    ASSERT_NE(tween, nullptr);
+    std::vector<const Career*> all;
+    for (const ObjectType* age : {adult, tween}) {
+        for (const Career* career : m_Careers->GetCareers(age))
+            all.push_back(career);
+        for (const Career* career : m_Careers->GetHobbies(age))
+            all.push_back(career);
+    }
+    int packs = 0;
+    for (const Career* career : all) {
+        bool unlocksObjects = false;
+        for (int level = 0; level < career->GetLevelCount(); ++level) {
+            const Symbol event = career->GetLevel(level).GetUnlockEvent();
+            if (int(event) != 0 &&
+                !m_Objects->FindObjectTypes([&event](const ObjectType* type) { return type->GetUnlockEvent() == event; })
+                     .empty())
+                unlocksObjects = true;
+        }
+        if (!unlocksObjects)
+            continue;
+        std::string name = career->GetID().c_str();
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        const std::string pack = std::string(ZT_PUBLISHED_CONTENT_DIR) + "/texturepacks_thumbnails/unlocks_" + name + ".m3g";
+        EXPECT_TRUE(std::filesystem::exists(pack)) << pack;
+        ++packs;
+    }
+    EXPECT_GT(packs, 0);
 }
 
 } // namespace

@@ -2,12 +2,19 @@
 // the main row's five options, the disabled look and the click.
 #include "contextmenus/ui/HouseOptionItem.h"
 
+#include "contextmenus/ui/HouseOptionsDialog.h"
 #include "definitions/BuildableLotData.h"
+#include "qf/Format.h"
+#include "savegame/SaveGame.h"
+#include "savegame/ZebRecord.h"
 #include "store/CurrencyValue.h"
 #include "store/Price.h"
 #include "toolkit/Thumbnail.h"
+#include "symbols/SymbolConstants.h"
 #include "ui/StringHelper.h"
+#include "worldview/ui/IPortraitSource.h"
 
+#include <string>
 #include <utility>
 
 namespace qf::app {
@@ -18,14 +25,6 @@ namespace {
 Price ValuePrice(const CurrencyValue& value)
 {
     return Price(value, Symbol(), 0);
-}
-
-CurrencyValue MoveCost(bool household)
-{
-    const BuildableLotData* lots = BuildableLotData::GetInstance();
-    if (lots == nullptr)
-        return CurrencyValue::Free;
-    return household ? lots->GetMoveZebGroupCost() : lots->GetMoveZebCost();
 }
 
 bool AsksForSomething(const CurrencyValue& cost)
@@ -43,6 +42,15 @@ void buttonHandlerShim(const std::function<void()>& click, const UIButton* butto
         click();
 }
 
+std::shared_ptr<TextureImage> NormalPortrait(const Symbol& zebId)
+{
+    IPortraitSource* portraits = IPortraitSource::Get();
+    return portraits != nullptr ? portraits->GetPortrait(zebId, Symbol(PORTRAIT_NORMAL)) : nullptr;
+}
+
+// The household items show at most this many portraits.
+constexpr int kHouseholdPortraits = 4;
+
 } // namespace
 
 HouseOptionItem::HouseOptionItem(const Symbol& identifier,
@@ -52,6 +60,14 @@ HouseOptionItem::HouseOptionItem(const Symbol& identifier,
 }
 
 HouseOptionItem::~HouseOptionItem() = default;
+
+CurrencyValue HouseOptionItem::MoveCost(bool household)
+{
+    const BuildableLotData* lots = BuildableLotData::GetInstance();
+    if (lots == nullptr)
+        return CurrencyValue::Free;
+    return household ? lots->GetMoveZebGroupCost() : lots->GetMoveZebCost();
+}
 
 void HouseOptionItem::Setup(const CString& thumbnail, const String& text, const Price& price, bool hideWhenFree)
 {
@@ -98,6 +114,34 @@ void HouseOptionItem::SetupViewHouse()
 void HouseOptionItem::SetupDemolishHouse()
 {
     Setup(CString("hud_house_demolish.tif"), Symbol("STRING_DEMOLISH_HOUSE"), ValuePrice(CurrencyValue::Free), true);
+}
+
+void HouseOptionItem::SetupRelocateZeb(const Symbol& zebId)
+{
+    const std::shared_ptr<TextureImage> portrait = NormalPortrait(zebId);
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    const std::shared_ptr<ZebRecord> record = save ? save->GetZebRecord(zebId) : nullptr;
+    Setup(CString(), record ? record->GetName() : String(), ValuePrice(MoveCost(false)), true);
+    SetupThumbnail(portrait);
+}
+
+void HouseOptionItem::SetupRelocateZebGroup(const std::vector<Symbol>& household)
+{
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    const std::shared_ptr<ZebRecord> first =
+        save && !household.empty() ? save->GetZebRecord(household.front()) : nullptr;
+    const String text = Format(StringHelper::GetInstance().GetLocalizedString(Symbol("STRING_FAMILY")),
+                               first ? first->GetLastName() : String());
+    Setup(CString(), text, ValuePrice(MoveCost(true)), true);
+    const int humans = HouseOptionsDialog::GetNumHumanZebsInGroup(household);
+    for (int t = 1; t <= humans && t <= kHouseholdPortraits && t <= int(household.size()); ++t) {
+        const auto node = GetCastNodeNoCreate<Thumbnail>(CString(("THUMBNAIL_" + std::to_string(t)).c_str()));
+        if (!node)
+            continue;
+        node->SetIcon(NormalPortrait(household[size_t(t - 1)]));
+        node->SetFlags(Thumbnail::ScaleToFit);
+    }
+    SetStringValue("AMOUNT", Format(String(L"{0}"), humans));
 }
 
 void HouseOptionItem::SetupThumbnail(const std::shared_ptr<TextureImage>& image)

@@ -4,6 +4,7 @@
 #include "contextmenus/ui/HouseOptionsDialog.h"
 
 #include "contextmenus/ui/HouseOptionItem.h"
+#include "contextmenus/ui/HouseOptionsScene.h"
 #include "game/IAppEngine.h"
 #include "game/IGameApplication.h"
 #include "game/ISceneGame.h"
@@ -35,12 +36,6 @@ NotificationDirector* HouseDirector()
 {
     IGameApplication* application = GetApplication();
     return application != nullptr ? application->GetNotificationDirector().get() : nullptr;
-}
-
-ISceneGame* HouseScene()
-{
-    const IAppEngine* engine = IAppEngine::GetCanvas();
-    return engine != nullptr ? engine->GetSceneGame() : nullptr;
 }
 
 // The scene changes lots and creates people through the live object; the
@@ -75,6 +70,12 @@ Price AddZebPrice()
 }
 
 } // namespace
+
+ISceneGame* HouseScene()
+{
+    const IAppEngine* engine = IAppEngine::GetCanvas();
+    return engine != nullptr ? engine->GetSceneGame() : nullptr;
+}
 
 HouseOptionsDialog::HouseOptionsDialog(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
     : NotificationWidget(entity, NOTIFICATION_HOUSE, NOTIFICATION_PRIORITY_LOW,
@@ -146,8 +147,15 @@ std::shared_ptr<HouseOptionItem> HouseOptionsDialog::AddListItem(const Symbol& i
                                                                  const std::function<void(HouseOptionItem*)>& setup,
                                                                  std::function<void()> click)
 {
+    return AddItemOfLayout(identifier, HouseOptionItem::kLayout, setup, std::move(click));
+}
+
+std::shared_ptr<HouseOptionItem> HouseOptionsDialog::AddItemOfLayout(const Symbol& identifier, const char* layout,
+                                                                     const std::function<void(HouseOptionItem*)>& setup,
+                                                                     std::function<void()> click)
+{
     const std::shared_ptr<HouseOptionItem> item =
-        UILayoutFactory::CreateLayoutOfType<HouseOptionItem>(identifier, CString(HouseOptionItem::kLayout));
+        UILayoutFactory::CreateLayoutOfType<HouseOptionItem>(identifier, CString(layout));
     if (!item)
         return nullptr;
     if (setup)
@@ -156,12 +164,6 @@ std::shared_ptr<HouseOptionItem> HouseOptionsDialog::AddListItem(const Symbol& i
     if (m_List)
         m_List->AddListItem(item);
     return item;
-}
-
-std::vector<std::vector<Symbol>> HouseOptionsDialog::GetPotentiallyRelocatableZebGroups() const
-{
-    // The relocation of households fills this in with the town's families.
-    return {};
 }
 
 void HouseOptionsDialog::Finish()
@@ -279,16 +281,6 @@ void HouseOptionsDialog::AddNewZebForLP(const CurrencyValue& price)
 void HouseOptionsDialog::OnRelocateZebOrZebGroup(bool household)
 {
     SetupRelocateZebOrZebGroup(household);
-}
-
-void HouseOptionsDialog::SetupRelocateZebOrZebGroup(bool household)
-{
-    // The relocation of Zebs and households fills the row with its
-    // candidates; until then the row is empty and the close button leads
-    // back to the options.
-    (void)household;
-    m_InSubList = true;
-    NewList();
 }
 
 void HouseOptionsDialog::OnNotificationRemoved()

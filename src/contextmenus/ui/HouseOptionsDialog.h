@@ -20,7 +20,29 @@ namespace qf::app {
 
 class HouseOptionItem;
 class IMapObject;
+class IZebObject;
+class ISceneGame;
 class UIList;
+
+// The Zebs that share a home, moved together (the oldest first once formed).
+using ZebGroup = std::vector<Symbol>;
+
+// Orders a household's members adults first, then tweens, toddlers, infants
+// and last pets and anything else; members of one kind keep no particular
+// order.
+class CompareZebsByAge {
+public:
+    explicit CompareZebsByAge(const ISceneGame* scene) : m_Scene(scene) {}
+    // 0 adult, 1 tween, 2 toddler, 3 infant, 4 anything else (also a Zeb
+    // that has no person in the scene).
+    int GetAgeSortIndex(const Symbol& zebId) const;
+    // The same for the person itself.
+    static int AgeSortIndex(const IZebObject* person);
+    bool operator()(const Symbol& a, const Symbol& b) const { return GetAgeSortIndex(a) < GetAgeSortIndex(b); }
+
+private:
+    const ISceneGame* m_Scene;
+};
 
 class HouseOptionsDialog : public NotificationWidget {
 public:
@@ -51,8 +73,28 @@ public:
                                                  const std::function<void(HouseOptionItem*)>& setup,
                                                  std::function<void()> click);
 
-    // The households that could move into the house, each ordered by age.
-    std::vector<std::vector<Symbol>> GetPotentiallyRelocatableZebGroups() const;
+    // The households that could move into the house, each ordered by age,
+    // in the order of their first member in the save.
+    std::vector<ZebGroup> GetPotentiallyRelocatableZebGroups() const;
+    // Appends the Zeb to the first household whose first member shares its
+    // home; false when there is none.
+    static bool AddToZebGroup(std::vector<ZebGroup>& groups, const Symbol& zebId);
+    // At least two living humans, one of them adult.
+    static bool IsPotentiallyRelocatableZebGroup(const ZebGroup& group);
+    static int GetNumHumanZebsInGroup(const ZebGroup& group);
+    // The household's item of the layout for its size, set up, clickable and
+    // appended to the row; null when the layout cannot be built.
+    std::shared_ptr<HouseOptionItem> AddZebGroupListItem(const ZebGroup& group,
+                                                         const std::function<void(HouseOptionItem*)>& setup,
+                                                         std::function<void()> click);
+
+    // Whether the Zeb or the household may move in; `interactive` also asks
+    // for the price and tells the player why not.
+    bool CanRelocateZeb(const Symbol& zebId, bool interactive);
+    bool CanRelocateZebGroup(const ZebGroup& group, bool interactive);
+    // The relocation items' presses: the move, paid, then the target house.
+    void OnRelocateZeb(const Symbol& zebId);
+    void OnRelocateZebGroup(const ZebGroup& group);
 
     // The base's removal, then the camera stops following anything.
     void OnNotificationRemoved() override;
@@ -70,6 +112,12 @@ private:
     void SetupRelocateZebOrZebGroup(bool household);
     // A new empty row, handed to the scroll area.
     void NewList();
+    // The item of the layout, set up, clickable and appended to the row.
+    std::shared_ptr<HouseOptionItem> AddItemOfLayout(const Symbol& identifier, const char* layout,
+                                                     const std::function<void(HouseOptionItem*)>& setup,
+                                                     std::function<void()> click);
+    // After a move: the town map's counts, then the house's lot.
+    void FinishMove();
 
     std::shared_ptr<UIList> m_List;
     IMapObject* m_MapObject = nullptr;

@@ -4,7 +4,12 @@
 // pack's name in lower case.
 #include "notifications/ui/CareerPromotionDialog.h"
 
+#include "InfoLogText.h"
 #include "LayoutFactoryTestSupport.h"
+#include "RecordingMessageBoxes.h"
+#include "TestSupport.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/LayoutTestFiles.h"
 #include "qf/scene2dnew/LayoutTestSupport.h"
@@ -12,16 +17,21 @@
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "savegame/Career.h"
+#include "savegame/ZebRecord.h"
+#include "social/TwitterShare.h"
 #include "toolkit/TextBox.h"
 #include "toolkit/Thumbnail.h"
 #include "toolkit/UIButton.h"
 #include "toolkit/UILayoutFactory.h"
+#include "ui/StringHelper.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qf::app {
 namespace {
@@ -134,6 +144,62 @@ TEST_F(CareerPromotionDialogTest, TheUnlockPackIsNamedByTheCareerInLowerCase)
 {
     EXPECT_EQ(std::string(CareerPromotionDialog::UnlockPackName(Symbol("CAREER_Test_Mixed")).c_str()),
               "/published/texturepacks_thumbnails/unlocks_career_test_mixed.m3g");
+}
+
+// The shares' texts fill each placeholder once: the caption's {0} stays for
+// the poster's own name, the level reads as its index plus 1, and braces in a
+// Zeb's name are kept as typed. Without a short-message account the tweet
+// shows the notice and nothing goes out.
+TEST_F(CareerPromotionDialogTest, TheSharesNameTheLevelAsItsIndexPlusOneAndKeepANamesBraces)
+{
+    const std::string folder = zt::MakeTempDir("career-promotion-share");
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(folder.c_str()), "/career_promotion_share");
+    const std::pair<const char*, const char*> texts[] = {
+        { "STRING_LEVEL_NUM", "Level {0}" },
+        { "STR_TEST_PROMOTION_CAPTION", "{0}|{1}|{2}|{3}|{4}|{5}" },
+        { "STRING_ZEB_PROMOTION_SHARE_TWITTER_TEXT", "{0} {1} {2} {3} {4} {5}" },
+        { "STR_TEST_PROMOTION_CAREER", "Chef" },
+        { "STR_TEST_PROMOTION_WORKPLACE", "Bistro" },
+        { "STR_TEST_PROMOTION_LEVEL_2", "Sous chef" },
+    };
+    serialization::Database strings;
+    serialization::Array pairs = strings.GetRoot().GetOrCreateObject("stringdata").GetOrCreateArray(
+        "stringpairs", serialization::FieldType(serialization::TYPE_OBJECT, 0), int(std::size(texts)));
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        pairs.GetOrCreateObject(int(i)).Set("stringid", texts[i].first);
+        pairs.GetOrCreateObject(int(i)).Set("string", texts[i].second);
+    }
+    ASSERT_TRUE(strings.Save("/career_promotion_share/strings.sb"));
+    StringHelper::GetInstance().LoadStringTable(CString("/career_promotion_share/strings.sb"));
+
+    serialization::Object entry = m_Database->CreateObject();
+    entry.Set("careerid", Symbol("CAREER_TEST_SHARE"));
+    entry.Set("description", Symbol("STR_TEST_PROMOTION_CAREER"));
+    entry.Set("workplace_description", Symbol("STR_TEST_PROMOTION_WORKPLACE"));
+    entry.Set("facebook_share_caption", Symbol("STR_TEST_PROMOTION_CAPTION"));
+    serialization::Array levels =
+        entry.GetOrCreateArray("levels", serialization::FieldType(serialization::TYPE_OBJECT, 0), 2);
+    levels.GetOrCreateObject(1).Set("description", Symbol("STR_TEST_PROMOTION_LEVEL_2"));
+    const Career career(entry, nullptr);
+    serialization::Object zeb = m_Database->CreateObject();
+    zeb.Set("zebid", Symbol("ZEB_TEST_SHARE"));
+    ZebRecord record(nullptr, m_Database, zeb);
+    record.SetFirstName(String(L"Zo{2}"));
+
+    const auto dialog = UILayoutFactory::CreateLayoutOfType<CareerPromotionDialog>(CString(kPromotionTestLayout));
+    ASSERT_TRUE(dialog);
+    dialog->Setup(&career, 1, &record);
+    EXPECT_EQ(dialog->GetFacebookText(record), String(L"{0}|Zo{2}|Sous chef|Level 2|Chef|Bistro"));
+    EXPECT_EQ(dialog->GetTwitterText(record), String(L"XXXXXX Zo{2} Sous chef Level 2 Chef Bistro"));
+
+    ASSERT_FALSE(CanShareTweet());
+    test::RecordingMessageBoxes boxes;
+    test::InfoLogText lines;
+    dialog->ShareTwitter(Symbol("ZEB_TEST_SHARE"));
+    EXPECT_EQ(boxes.m_Priorities, std::vector<int32_t>{ 3 });
+    // No save holds the Zeb: nothing is posted.
+    dialog->ShareFacebook(Symbol("ZEB_TEST_SHARE"));
+    EXPECT_EQ(lines.Count("share: "), 0u);
 }
 
 } // namespace

@@ -123,6 +123,22 @@ void LoadCareerFixture(ObjectFactory& objects, CareerFactory& careers)
     ASSERT_TRUE(careers.Reload(CString("/play_dialogs_careers/careers.sb")));
 }
 
+// A Zeb record of the fixture's adult type, and the grown-up person it is.
+std::shared_ptr<ZebRecord> MakeAdultRecord(const std::shared_ptr<serialization::Database>& database, const char* id,
+                                           const wchar_t* name)
+{
+    serialization::Object entry = database->CreateObject();
+    entry.Set("zebid", Symbol(id));
+    auto record = std::make_shared<ZebRecord>(nullptr, database, entry);
+    record->SetObjectType(Symbol("OBJECT_TEST_RENDER_ADULT"));
+    record->SetFirstName(String(name));
+    return record;
+}
+struct RenderAdult final : test::FakeZebObject {
+    using FakeZebObject::FakeZebObject;
+    bool IsAdult() const override { return true; }
+};
+
 constexpr int kDialogWidth = LayoutFactoryTestApplication::kWidth;
 constexpr int kDialogHeight = LayoutFactoryTestApplication::kHeight;
 
@@ -381,15 +397,9 @@ TEST_F(PlayDialogOnMesa, AZebsJobOffersShowThreeShiftsOfOneCareer)
     ASSERT_NO_FATAL_FAILURE(LoadCareerFixture(objects, careers));
 
     auto database = std::make_shared<serialization::Database>();
-    serialization::Object entry = database->CreateObject();
-    entry.Set("zebid", Symbol("ZEB_TEST_RENDER"));
-    auto record = std::make_shared<ZebRecord>(nullptr, database, entry);
-    record->SetObjectType(Symbol("OBJECT_TEST_RENDER_ADULT"));
+    const std::shared_ptr<ZebRecord> record = MakeAdultRecord(database, "ZEB_TEST_RENDER", L"Ada");
     record->SetCareer(Symbol("CAREER_TEST_RENDER"), 0, 1, true);
-    struct Adult final : test::FakeZebObject {
-        using FakeZebObject::FakeZebObject;
-        bool IsAdult() const override { return true; }
-    } zeb(Symbol("ZEB_TEST_RENDER"), record.get());
+    RenderAdult zeb(Symbol("ZEB_TEST_RENDER"), record.get());
 
     // The weekdays' names as the shipped day table gives them to the game.
     StringHelper::InstallDaySymbolFunction(&ShippedDaySymbol);
@@ -436,26 +446,14 @@ TEST_F(PlayDialogOnMesa, TheInfoPanelsCareerHobbyAndJoblessRows)
     CareerFactory careers;
     ASSERT_NO_FATAL_FAILURE(LoadCareerFixture(objects, careers));
     auto database = std::make_shared<serialization::Database>();
-    const auto adult = [&database](const char* id, const wchar_t* name) {
-        serialization::Object entry = database->CreateObject();
-        entry.Set("zebid", Symbol(id));
-        auto record = std::make_shared<ZebRecord>(nullptr, database, entry);
-        record->SetObjectType(Symbol("OBJECT_TEST_RENDER_ADULT"));
-        record->SetFirstName(String(name));
-        return record;
-    };
-    const std::shared_ptr<ZebRecord> worker = adult("ZEB_TEST_WORKER", L"Ada");
+    const std::shared_ptr<ZebRecord> worker = MakeAdultRecord(database, "ZEB_TEST_WORKER", L"Ada");
     worker->SetCareer(Symbol("CAREER_TEST_RENDER"), 0, 1, true);
     worker->AdjustCareerLevelProgress(0.4f);
     worker->AddHobby(Symbol("HOBBY_TEST_RENDER"));
     worker->SetCurrentHobby(Symbol("HOBBY_TEST_RENDER"));
-    const std::shared_ptr<ZebRecord> jobless = adult("ZEB_TEST_JOBLESS", L"Bo");
-    struct Adult final : test::FakeZebObject {
-        using FakeZebObject::FakeZebObject;
-        bool IsAdult() const override { return true; }
-    };
-    Adult working(Symbol("ZEB_TEST_WORKER"), worker.get());
-    Adult idle(Symbol("ZEB_TEST_JOBLESS"), jobless.get());
+    const std::shared_ptr<ZebRecord> jobless = MakeAdultRecord(database, "ZEB_TEST_JOBLESS", L"Bo");
+    RenderAdult working(Symbol("ZEB_TEST_WORKER"), worker.get());
+    RenderAdult idle(Symbol("ZEB_TEST_JOBLESS"), jobless.get());
 
     struct Row {
         const char* m_Layout;
@@ -519,11 +517,7 @@ TEST_F(PlayDialogOnMesa, APromotionShowsBothLevelsUnlocksAndADemotionItsGreyPane
     CareerFactory careers;
     ASSERT_NO_FATAL_FAILURE(LoadCareerFixture(objects, careers));
     auto database = std::make_shared<serialization::Database>();
-    serialization::Object entry = database->CreateObject();
-    entry.Set("zebid", Symbol("ZEB_TEST_RENDER"));
-    auto record = std::make_shared<ZebRecord>(nullptr, database, entry);
-    record->SetObjectType(Symbol("OBJECT_TEST_RENDER_ADULT"));
-    record->SetFirstName(String(L"Ada"));
+    const std::shared_ptr<ZebRecord> record = MakeAdultRecord(database, "ZEB_TEST_RENDER", L"Ada");
     record->SetCareer(Symbol("CAREER_TEST_RENDER"), 0, 1, true);
 
     struct Case {

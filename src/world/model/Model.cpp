@@ -881,21 +881,25 @@ void Model::SetTint(uint32_t colour)
     const uint64_t edits = ::m3g::GetBindingEditCount();
     const uint64_t compositingEdits = ::m3g::GetCompositingEditCount();
     if (!m_TintTargetsCurrent || m_TintTargetsEdits != edits || m_TintTargetsCompositingEdits != compositingEdits ||
-        m_TintTargetsRoot != m_Root.get()) {
-        m_TintTargets.clear();
-        ModelManager::CollectTintTargets(m_Meshes, m_TintTargets);
-        // Particle effects are hung under the root after the list was made.
-        for (int i = 0; m_Root && i < m_Root->GetChildCount(); ++i) {
-            ::m3g::Node* child = m_Root->GetChild(i);
-            if (!::m3g::m3g_cast<::m3g::Group>(child))
-                ModelManager::CollectTintTargets(child, m_TintTargets);
-        }
-        m_TintTargetsCurrent = true;
-        m_TintTargetsEdits = edits;
-        m_TintTargetsCompositingEdits = compositingEdits;
-        m_TintTargetsRoot = m_Root.get();
-    }
+        m_TintTargetsRoot != m_Root.get())
+        GatherTintTargets(edits, compositingEdits);
     ModelManager::ApplyTintColor(m_TintTargets, colour);
+}
+
+void Model::GatherTintTargets(uint64_t edits, uint64_t compositingEdits)
+{
+    m_TintTargets.clear();
+    ModelManager::CollectTintTargets(m_Meshes, m_TintTargets);
+    // Particle effects are hung under the root after the list was made.
+    for (int i = 0; m_Root && i < m_Root->GetChildCount(); ++i) {
+        ::m3g::Node* child = m_Root->GetChild(i);
+        if (!::m3g::m3g_cast<::m3g::Group>(child))
+            ModelManager::CollectTintTargets(child, m_TintTargets);
+    }
+    m_TintTargetsCurrent = true;
+    m_TintTargetsEdits = edits;
+    m_TintTargetsCompositingEdits = compositingEdits;
+    m_TintTargetsRoot = m_Root.get();
 }
 
 // ---- support model and effects ----

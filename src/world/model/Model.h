@@ -224,6 +224,9 @@ private:
     // at the scene graph's binding and compositing edit counts; cleared
     // with the mesh list.
     std::vector<ModelManager::TintTarget> m_TintTargets;
+    // Gathers them again; apart from SetTint, whose every call tints and
+    // only a few gather.
+    [[gnu::noinline]] void GatherTintTargets(uint64_t edits, uint64_t compositingEdits);
     bool m_TintTargetsCurrent = false;
     uint64_t m_TintTargetsEdits = 0;
     uint64_t m_TintTargetsCompositingEdits = 0;

@@ -5,16 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace qf::prism {
 
-namespace {
-
-// The point every recorded function is measured from.
-void FunctionAnchor(void*) {}
-
-} // namespace
+void RenderCommandQueue::FunctionAnchor(void*) {}
 
 RenderCommandQueue::RenderCommandQueue(int32_t capacity)
     : m_Count(0)
@@ -27,41 +21,6 @@ RenderCommandQueue::RenderCommandQueue(int32_t capacity)
 RenderCommandQueue::~RenderCommandQueue()
 {
     delete[] m_Start;
-}
-
-bool RenderCommandQueue::EncodeFunction(CommandFunction function, int32_t& code)
-{
-    const intptr_t distance =
-        reinterpret_cast<intptr_t>(function) - reinterpret_cast<intptr_t>(&FunctionAnchor);
-    if (distance < std::numeric_limits<int32_t>::min() || distance > std::numeric_limits<int32_t>::max())
-        return false;
-    code = static_cast<int32_t>(distance);
-    return true;
-}
-
-RenderCommandQueue::CommandFunction RenderCommandQueue::DecodeFunction(int32_t code)
-{
-    return reinterpret_cast<CommandFunction>(reinterpret_cast<intptr_t>(&FunctionAnchor) + code);
-}
-
-void* RenderCommandQueue::Reserve(size_t payloadSize, CommandFunction function)
-{
-    int32_t code = 0;
-    if (function == nullptr || !EncodeFunction(function, code))
-        return nullptr;
-    // Sizes near the 32-bit limit cannot be a command's payload; refuse them
-    // rather than wrap the record's size.
-    if (payloadSize > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 16))
-        return nullptr;
-    const uint32_t size = static_cast<uint32_t>(payloadSize + ((4 - payloadSize % 4) % 4));
-    if (m_Write + size + kHeaderSize > m_Start + m_Capacity)
-        GrowBuffer(static_cast<int32_t>(size + kHeaderSize));
-    std::memcpy(m_Write, &size, sizeof(size));
-    std::memcpy(m_Write + 4, &code, sizeof(code));
-    void* payload = m_Write + kHeaderSize;
-    m_Write += kHeaderSize + size;
-    ++m_Count;
-    return payload;
 }
 
 int32_t RenderCommandQueue::Execute()

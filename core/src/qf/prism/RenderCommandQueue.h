@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace qf::prism {
 
@@ -25,7 +27,27 @@ public:
     // 4) for `function` and returns the payload's address, valid until the
     // next record is reserved. Null, recording nothing, for a null function,
     // a function that the header cannot name, or an oversized payload.
-    void* Reserve(size_t payloadSize, CommandFunction function);
+    // Inline: a frame records thousands of small commands, and the record
+    // itself is a few stores.
+    void* Reserve(size_t payloadSize, CommandFunction function)
+    {
+        int32_t code = 0;
+        if (function == nullptr || !EncodeFunction(function, code))
+            return nullptr;
+        // Sizes near the 32-bit limit cannot be a command's payload; refuse
+        // them rather than wrap the record's size.
+        if (payloadSize > kMaxPayloadSize)
+            return nullptr;
+        const uint32_t size = static_cast<uint32_t>((payloadSize + 3) & ~size_t(3));
+        if (static_cast<size_t>(m_Start + m_Capacity - m_Write) < size + kHeaderSize)
+            GrowBuffer(static_cast<int32_t>(size + kHeaderSize));
+        std::memcpy(m_Write, &size, sizeof(size));
+        std::memcpy(m_Write + 4, &code, sizeof(code));
+        void* payload = m_Write + kHeaderSize;
+        m_Write += kHeaderSize + size;
+        ++m_Count;
+        return payload;
+    }
     // Calls every record's function in order, then empties the queue,
     // keeping its block; the number of commands run.
     int32_t Execute();
@@ -46,10 +68,26 @@ public:
 
     // The header holds a function as a 32-bit distance from a function of
     // this module: every command function lies in the same program image.
-    static bool EncodeFunction(CommandFunction function, int32_t& code);
-    static CommandFunction DecodeFunction(int32_t code);
+    static bool EncodeFunction(CommandFunction function, int32_t& code)
+    {
+        const intptr_t distance =
+            reinterpret_cast<intptr_t>(function) - reinterpret_cast<intptr_t>(&FunctionAnchor);
+        if (distance < std::numeric_limits<int32_t>::min() || distance > std::numeric_limits<int32_t>::max())
+            return false;
+        code = static_cast<int32_t>(distance);
+        return true;
+    }
+    static CommandFunction DecodeFunction(int32_t code)
+    {
+        return reinterpret_cast<CommandFunction>(reinterpret_cast<intptr_t>(&FunctionAnchor) + code);
+    }
 
 private:
+    static constexpr size_t kMaxPayloadSize = static_cast<size_t>(std::numeric_limits<int32_t>::max() / 16);
+
+    // The point every recorded function is measured from; it does nothing.
+    static void FunctionAnchor(void* payload);
+
     int32_t m_Count;
     uint8_t* m_Start;
     uint8_t* m_Write;
