@@ -86,6 +86,104 @@ public:
     }
     void updateLastUIDBySetOwnedGame(const std::string& userId) override { lastSetOwnedGameUID = userId; }
 
+    // Seconds an avatar (and the default gallery) and a user's avatar id
+    // stay fresh: 14 days and two hours.
+    static constexpr double kAvatarLifetime = 14.0 * 24 * 3600;
+    static constexpr double kUserAvatarLifetime = 2.0 * 3600;
+    std::optional<std::string> country;
+    // The users the cache knows, by identity id.
+    std::map<std::string, zorb::SocialUser> users;
+    // Every batch the avatar cache and the user-to-avatar map were given.
+    std::vector<std::vector<zorb::IdentityAvatar>> avatarBatches;
+    std::vector<std::vector<std::pair<std::string, int>>> userAvatarBatches;
+
+    std::optional<std::string> getCountry() override { return country; }
+    std::optional<zorb::IdentityAvatarGallery> getDefaultAvatarGallery() override
+    {
+        if (!m_Gallery || m_Clock() - m_Gallery->second > kAvatarLifetime)
+            return std::nullopt;
+        return m_Gallery->first;
+    }
+    void setDefaultAvatarGallery(const zorb::IdentityAvatarGallery& gallery) override
+    {
+        m_Gallery = std::make_pair(gallery, m_Clock());
+    }
+    std::optional<int> getUserAvatarMapping(const std::string& nodusId) override
+    {
+        auto pair = m_UserAvatars.find(nodusId);
+        if (pair == m_UserAvatars.end() || m_Clock() - pair->second.second > kUserAvatarLifetime)
+            return std::nullopt;
+        return pair->second.first;
+    }
+    std::optional<zorb::IdentityAvatar> getAvatar(int avatarId) override
+    {
+        auto avatar = m_Avatars.find(avatarId);
+        if (avatar == m_Avatars.end() || m_Clock() - avatar->second.second > kAvatarLifetime)
+            return std::nullopt;
+        return avatar->second.first;
+    }
+    void updateAvatarCacheWithAvatarArray(const std::vector<zorb::IdentityAvatar>& avatars) override
+    {
+        avatarBatches.push_back(avatars);
+        for (const zorb::IdentityAvatar& avatar : avatars)
+            m_Avatars[avatar.avatarId] = {avatar, m_Clock()};
+    }
+    void updateUserAvatarMapWithArray(const std::vector<std::pair<std::string, int>>& pairs) override
+    {
+        userAvatarBatches.push_back(pairs);
+        for (const auto& [nodusId, avatarId] : pairs)
+            m_UserAvatars[nodusId] = {avatarId, m_Clock()};
+    }
+    void updateUserAvatarMapWithNodusId(const std::string& nodusId, int avatarId) override
+    {
+        updateUserAvatarMapWithArray({{nodusId, avatarId}});
+    }
+    // The known users of the ids, with their cached avatar, in the ids' order.
+    std::vector<zorb::SocialUser> getFullSocialUserWithNodusIds(const std::vector<std::string>* nodusIds,
+                                                                const std::vector<std::string>* confluoIds) override
+    {
+        std::vector<zorb::SocialUser> found;
+        for (const std::string& id : nodusIds ? *nodusIds : std::vector<std::string>()) {
+            zorb::SocialUser user;
+            auto known = users.find(id);
+            if (known != users.end())
+                user = known->second;
+            user.nodusId = id;
+            if (std::optional<int> avatarId = getUserAvatarMapping(id))
+                if (std::optional<zorb::IdentityAvatar> avatar = getAvatar(*avatarId))
+                    user.avatar = *avatar;
+            found.push_back(user);
+        }
+        for (const std::string& id : confluoIds ? *confluoIds : std::vector<std::string>())
+            for (const auto& [nodusId, user] : users)
+                if (user.vnmobileUserId == id)
+                    found.push_back(user);
+        return found;
+    }
+    int MTXKOTAN_GetFrontEndGalleries(const std::string& locale) override
+    {
+        return Request("GetFrontEndGalleries", locale);
+    }
+    int MTXKOTAN_GetAvatarsByUserIds(const std::vector<std::string>& nodusIds) override
+    {
+        std::string joined;
+        for (const std::string& id : nodusIds)
+            joined += (joined.empty() ? "" : ",") + id;
+        return Request("GetAvatarsByUserIds", joined);
+    }
+    int MTXKOTAN_GetAvatarsByGalleryId(int galleryId) override
+    {
+        return Request("GetAvatarsByGalleryId", std::to_string(galleryId));
+    }
+    int MTXKOTAN_SetUserAvatar(int avatarId) override
+    {
+        if (!loggedIn) {
+            calls.push_back("SetUserAvatar(" + std::to_string(avatarId) + ")");
+            return started ? -2 : -1;
+        }
+        return Request("SetUserAvatar", std::to_string(avatarId));
+    }
+
     // A module request: its id, and its next scripted answer queued.
     int Request(const std::string& name, const std::string& arguments)
     {
@@ -108,6 +206,9 @@ public:
 private:
     std::function<double()> m_Clock;
     std::map<std::string, std::pair<std::string, double>> m_RuckusIds;
+    std::optional<std::pair<zorb::IdentityAvatarGallery, double>> m_Gallery;
+    std::map<int, std::pair<zorb::IdentityAvatar, double>> m_Avatars;
+    std::map<std::string, std::pair<int, double>> m_UserAvatars;
 };
 
 } // namespace zt

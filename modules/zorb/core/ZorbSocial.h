@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorb {
@@ -121,6 +122,25 @@ public:
     virtual void MTXKOTAN_ResetRenewAuthTokenTimer() {}
     // The user for whom the owned game was last recorded.
     virtual void updateLastUIDBySetOwnedGame(const std::string& /*userId*/) {}
+
+    // The avatar chains' calls: the avatar cache (avatars by id), the map
+    // of users to their avatar ids and the default gallery, each none when
+    // not cached or stale.
+    virtual std::optional<std::string> getCountry() { return std::nullopt; }
+    virtual std::optional<IdentityAvatarGallery> getDefaultAvatarGallery() { return std::nullopt; }
+    virtual void setDefaultAvatarGallery(const IdentityAvatarGallery& /*gallery*/) {}
+    virtual std::optional<int> getUserAvatarMapping(const std::string& /*nodusId*/) { return std::nullopt; }
+    virtual std::optional<IdentityAvatar> getAvatar(int /*avatarId*/) { return std::nullopt; }
+    virtual void updateAvatarCacheWithAvatarArray(const std::vector<IdentityAvatar>& /*avatars*/) {}
+    // Pairs of identity id and avatar id.
+    virtual void updateUserAvatarMapWithArray(const std::vector<std::pair<std::string, int>>& /*pairs*/) {}
+    virtual void updateUserAvatarMapWithNodusId(const std::string& /*nodusId*/, int /*avatarId*/) {}
+    // Answer 109 with "userAvatars" or 110.
+    virtual int MTXKOTAN_GetAvatarsByUserIds(const std::vector<std::string>& /*nodusIds*/) { return -1; }
+    // Answer 232 with "avatarList" or 233.
+    virtual int MTXKOTAN_GetAvatarsByGalleryId(int /*galleryId*/) { return -1; }
+    // Answer 246 or 247.
+    virtual int MTXKOTAN_SetUserAvatar(int /*avatarId*/) { return -1; }
 };
 
 class DefaultZorbSocial : public IZorbSocial {
