@@ -4,6 +4,7 @@
 // on the manager's next completion walk and keeps none of its inputs.
 #pragma once
 
+#include "zorb/core/AvatarChains.h"
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/SocialUserInfoRequest.h"
@@ -99,18 +100,6 @@ public:
     void initWithOwnerId(const std::string&, const std::string& /*category*/, const std::string& /*templateLabel*/,
                          const Value& /*overrideValues*/, const std::string& /*actionLink*/,
                          const std::string& /*metadata*/, const std::string& /*imageURL*/) {}
-};
-class CRSetUserAvatar : public CRNotYetAvailable {
-public:
-    void initWithAvatarId(int) {}
-};
-class CRGetAvatarsByUserIds : public CRNotYetAvailable {
-public:
-    void initWithNodusIds(const IdList&) {}
-};
-class CRGetDefaultAvatarGallery : public CRNotYetAvailable {
-public:
-    void initWithGalleryName(const std::string&) {}
 };
 class CRDeleteFriend : public CRNotYetAvailable {
 public:
