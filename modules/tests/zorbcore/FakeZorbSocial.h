@@ -39,6 +39,9 @@ public:
     // Request name → its answers, taken one per call; a call past the last
     // one (or never scripted) is not answered.
     std::map<std::string, std::deque<Answer>> answers;
+    // Request name → what the module itself stores when one of its answers
+    // arrives.
+    std::map<std::string, std::function<void(FakeZorbSocial&, const Answer&)>> stores;
     // Request name → the id it answers instead of a fresh one (-1 refuses).
     std::map<std::string, int> refused;
     // Every module request as "Name(arguments)", in order.
@@ -160,6 +163,42 @@ public:
                     found.push_back(user);
         return found;
     }
+    // Seconds the cached friend list stays fresh (20 minutes).
+    static constexpr double kFriendListLifetime = 20.0 * 60;
+    int sentInviteClears = 0;
+    int receivedInviteClears = 0;
+    // Every batch of users the basic user infos were given.
+    std::vector<std::vector<zorb::SocialUser>> userBatches;
+
+    void SetFriendIds(const std::vector<std::string>& ids) { m_FriendIds = std::make_pair(ids, m_Clock()); }
+    bool isFriendListStale() override
+    {
+        return !m_FriendIds || m_Clock() - m_FriendIds->second > kFriendListLifetime;
+    }
+    std::optional<std::vector<std::string>> getFriendIdList() override
+    {
+        if (!m_FriendIds)
+            return std::nullopt;
+        return m_FriendIds->first;
+    }
+    void clearSentInvites() override { ++sentInviteClears; }
+    void clearReceivedInvites() override { ++receivedInviteClears; }
+    std::vector<zorb::SocialUser> getBasicUserInfoWithNodusIds(const std::vector<std::string>& nodusIds) override
+    {
+        std::vector<zorb::SocialUser> found;
+        for (const std::string& id : nodusIds)
+            if (auto known = users.find(id); known != users.end())
+                found.push_back(known->second);
+        return found;
+    }
+    void updateBasicUserInfoWithSocialUsers(const std::vector<zorb::SocialUser>& batch) override
+    {
+        userBatches.push_back(batch);
+        for (const zorb::SocialUser& user : batch)
+            users[user.nodusId] = user;
+    }
+    int MTXKOTAN_GetFriendIdListPrivate() override { return Request("GetFriendIdList", ""); }
+    int MTXKOTAN_GetFriendListWithVeloraInfo() override { return Request("GetFriendListWithVeloraInfo", ""); }
     int MTXKOTAN_GetFrontEndGalleries(const std::string& locale) override
     {
         return Request("GetFrontEndGalleries", locale);
@@ -198,6 +237,8 @@ public:
         if (scripted != answers.end() && !scripted->second.empty()) {
             Answer answer = std::move(scripted->second.front());
             scripted->second.pop_front();
+            if (auto store = stores.find(name); store != stores.end())
+                store->second(*this, answer);
             zorb::MTX_Events_Send_Delayed(answer.event, requestId, answer.data, false);
         }
         return requestId;
@@ -207,6 +248,7 @@ private:
     std::function<double()> m_Clock;
     std::map<std::string, std::pair<std::string, double>> m_RuckusIds;
     std::optional<std::pair<zorb::IdentityAvatarGallery, double>> m_Gallery;
+    std::optional<std::pair<std::vector<std::string>, double>> m_FriendIds;
     std::map<int, std::pair<zorb::IdentityAvatar, double>> m_Avatars;
     std::map<std::string, std::pair<int, double>> m_UserAvatars;
 };

@@ -141,6 +141,18 @@ public:
     virtual int MTXKOTAN_GetAvatarsByGalleryId(int /*galleryId*/) { return -1; }
     // Answer 246 or 247.
     virtual int MTXKOTAN_SetUserAvatar(int /*avatarId*/) { return -1; }
+
+    // The friend list chains' calls. Whether the cached friend list is
+    // missing or older than twenty minutes.
+    virtual bool isFriendListStale() { return true; }
+    virtual void clearSentInvites() {}
+    // The cached basic infos of identity ids, those cached only.
+    virtual std::vector<SocialUser> getBasicUserInfoWithNodusIds(const std::vector<std::string>& /*nodusIds*/)
+    {
+        return {};
+    }
+    // Answers 281 with the array of friend identity ids, or 280.
+    virtual int MTXKOTAN_GetFriendIdListPrivate() { return -1; }
 };
 
 class DefaultZorbSocial : public IZorbSocial {
