@@ -7,6 +7,7 @@
 #include "zorb/core/AvatarChains.h"
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/FlatRequests.h"
+#include "zorb/core/FriendListChains.h"
 #include "zorb/core/SocialUserInfoRequest.h"
 #include "zorb/core/Value.h"
 
@@ -104,11 +105,6 @@ public:
 class CRDeleteFriend : public CRNotYetAvailable {
 public:
     void initWithFriendNodusId(const std::string&) {}
-};
-class CRGetFriendListWithVeloraInfo : public CRNotYetAvailable {};
-class CRGetFriendList : public CRNotYetAvailable {
-public:
-    void initWithForceRefresh(bool, const SocialUserInfoRequest&) {}
 };
 class CRGetUserInfos : public CRNotYetAvailable {
 public:

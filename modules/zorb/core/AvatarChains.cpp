@@ -17,20 +17,13 @@ namespace zorb {
 
 namespace {
 
-bool IsServerLevel(int event)
+bool AvatarServerFailure(int event)
 {
-    return event == Event_ServerError || event == Event_VeloraServerError;
-}
-
-std::vector<int> PendingOnly(int requestId)
-{
-    if (requestId < 0)
-        return {};
-    return {requestId};
+    return IsServerLevelFailure(event, false);
 }
 
 // Offered to a chain waiting for it first, then to the owner.
-void Complete(ChainedRequest& chain, int event, const Value& results)
+void CompleteAvatarChain(ChainedRequest& chain, int event, const Value& results)
 {
     MTX_Events_Send_By_CRManager(event, chain.m_OriginalRequestId, results, false);
     chain.finishChainedRequest();
@@ -58,7 +51,7 @@ bool CRGetDefaultAvatarGallery::isWaitingForResponseFromRequestId(int requestId,
 {
     if (requestId != m_PendingRequestId || requestId < 0)
         return false;
-    if (IsServerLevel(event))
+    if (AvatarServerFailure(event))
         return true;
     if (m_State == 4)
         return event == Event_GetFrontEndGalleriesDone || event == Event_GetFrontEndGalleriesError;
@@ -95,7 +88,7 @@ void CRGetDefaultAvatarGallery::sendNextRequest()
 void CRGetDefaultAvatarGallery::handleResponseFromRequestId(int /*requestId*/, int event, const Value& data)
 {
     m_PendingRequestId = -1;
-    if (IsServerLevel(event)) {
+    if (AvatarServerFailure(event)) {
         m_CompletedResults = Value();
         m_State = 9;
         return;
@@ -146,16 +139,16 @@ void CRGetDefaultAvatarGallery::handleResponseFromRequestId(int /*requestId*/, i
 void CRGetDefaultAvatarGallery::sendCompleteEvent()
 {
     if (m_State == 7)
-        Complete(*this, m_OriginalSuccessEvent, m_CompletedResults);
+        CompleteAvatarChain(*this, m_OriginalSuccessEvent, m_CompletedResults);
     else if (m_State == 9)
-        Complete(*this, Event_ServerError, m_CompletedResults);
+        CompleteAvatarChain(*this, Event_ServerError, m_CompletedResults);
     else
-        Complete(*this, m_OriginalErrorEvent, m_CompletedResults);
+        CompleteAvatarChain(*this, m_OriginalErrorEvent, m_CompletedResults);
 }
 
 std::vector<int> CRGetDefaultAvatarGallery::getSubRequestIds() const
 {
-    return PendingOnly(m_PendingRequestId);
+    return PendingRequestIds(m_PendingRequestId);
 }
 
 // Users' avatars.
@@ -236,12 +229,12 @@ void CRGetAvatarsByUserIds::BuildSuccessResults()
 
 void CRGetAvatarsByUserIds::sendCompleteEvent()
 {
-    Complete(*this, m_State == 3 ? m_OriginalSuccessEvent : m_OriginalErrorEvent, m_CompletedResults);
+    CompleteAvatarChain(*this, m_State == 3 ? m_OriginalSuccessEvent : m_OriginalErrorEvent, m_CompletedResults);
 }
 
 std::vector<int> CRGetAvatarsByUserIds::getSubRequestIds() const
 {
-    return PendingOnly(m_PendingRequestId);
+    return PendingRequestIds(m_PendingRequestId);
 }
 
 // The user's own avatar.
@@ -256,7 +249,7 @@ bool CRSetUserAvatar::isWaitingForResponseFromRequestId(int requestId, int event
 {
     if (requestId != m_PendingRequestId || requestId < 0)
         return false;
-    return IsServerLevel(event) ||
+    return AvatarServerFailure(event) ||
            (m_State == 2 && (event == Event_SetUserAvatarDone || event == Event_SetUserAvatarError));
 }
 
@@ -275,7 +268,7 @@ void CRSetUserAvatar::sendNextRequest()
 void CRSetUserAvatar::handleResponseFromRequestId(int /*requestId*/, int event, const Value& data)
 {
     m_PendingRequestId = -1;
-    if (IsServerLevel(event)) {
+    if (AvatarServerFailure(event)) {
         m_CompletedResults = Value();
         m_State = 5;
     } else if (event == Event_SetUserAvatarDone) {
@@ -292,16 +285,16 @@ void CRSetUserAvatar::handleResponseFromRequestId(int /*requestId*/, int event, 
 void CRSetUserAvatar::sendCompleteEvent()
 {
     if (m_State == 3)
-        Complete(*this, Event_SetUserAvatarDone, Value());
+        CompleteAvatarChain(*this, Event_SetUserAvatarDone, Value());
     else if (m_State == 5)
-        Complete(*this, Event_ServerError, Value());
+        CompleteAvatarChain(*this, Event_ServerError, Value());
     else
-        Complete(*this, Event_SetUserAvatarError, m_CompletedResults);
+        CompleteAvatarChain(*this, Event_SetUserAvatarError, m_CompletedResults);
 }
 
 std::vector<int> CRSetUserAvatar::getSubRequestIds() const
 {
-    return PendingOnly(m_PendingRequestId);
+    return PendingRequestIds(m_PendingRequestId);
 }
 
 } // namespace zorb

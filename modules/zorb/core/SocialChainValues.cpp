@@ -13,7 +13,7 @@ namespace zorb {
 namespace {
 
 // Longer texts than any id the services hand out are not ids.
-constexpr size_t kMaxIdLength = 20;
+constexpr size_t kMaxDecimalIdLength = 20;
 
 } // namespace
 
@@ -42,7 +42,7 @@ bool HasList(const Value& data, std::string_view key)
 
 bool IsDecimalId(const std::string& id)
 {
-    if (id.empty() || id.size() > kMaxIdLength)
+    if (id.empty() || id.size() > kMaxDecimalIdLength)
         return false;
     for (char c : id)
         if (c < '0' || c > '9')
@@ -127,6 +127,18 @@ Value SocialUsersValue(const std::vector<SocialUser>& users)
     for (const SocialUser& user : users)
         list.Append(SocialUserValue(user));
     return list;
+}
+
+std::vector<int> PendingRequestIds(int requestId)
+{
+    if (requestId < 0)
+        return {};
+    return {requestId};
+}
+
+bool IsServerLevelFailure(int event, bool unavailable)
+{
+    return event == 37 || event == 111 || (unavailable && event == 57);
 }
 
 Value RefusedCallError()

@@ -39,6 +39,12 @@ Value GalleryValue(const IdentityAvatarGallery& gallery);
 Value SocialUserValue(const SocialUser& user);
 Value SocialUsersValue(const std::vector<SocialUser>& users);
 
+// The request id as the only sub-request id, none when there is none.
+std::vector<int> PendingRequestIds(int requestId);
+// 37 and 111, and with `unavailable` 57 too: failures of the server rather
+// than answers of the request.
+bool IsServerLevelFailure(int event, bool unavailable);
+
 // The standard error object with the code of a refused module call.
 Value RefusedCallError();
 
