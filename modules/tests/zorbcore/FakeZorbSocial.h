@@ -197,6 +197,43 @@ public:
         for (const zorb::SocialUser& user : batch)
             users[user.nodusId] = user;
     }
+    // Device-user id → whether the user plays this game.
+    std::map<std::string, bool> appUsers;
+    std::vector<zorb::SocialUser> getBasicUserInfoWithConfluoIds(const std::vector<std::string>& confluoIds) override
+    {
+        std::vector<zorb::SocialUser> found;
+        for (const std::string& id : confluoIds)
+            for (const auto& [nodusId, user] : users)
+                if (user.vnmobileUserId == id)
+                    found.push_back(user);
+        return found;
+    }
+    std::optional<bool> getIsAppUserWithConfluoId(const std::string& confluoId) override
+    {
+        auto flag = appUsers.find(confluoId);
+        if (flag == appUsers.end())
+            return std::nullopt;
+        return flag->second;
+    }
+    void updateIsAppUserCacheWithAppUserConfluoIds(const std::vector<std::string>& appUserIds,
+                                                   const std::vector<std::string>& notAppUserIds) override
+    {
+        for (const std::string& id : appUserIds)
+            appUsers[id] = true;
+        for (const std::string& id : notAppUserIds)
+            appUsers[id] = false;
+    }
+    int GetUserInfo(const std::vector<std::string>& nodusIds, const std::vector<std::string>& confluoIds) override
+    {
+        return Request("GetUserInfo", Joined(nodusIds) + ";" + Joined(confluoIds));
+    }
+    static std::string Joined(const std::vector<std::string>& ids)
+    {
+        std::string joined;
+        for (const std::string& id : ids)
+            joined += (joined.empty() ? "" : ",") + id;
+        return joined;
+    }
     int MTXKOTAN_GetFriendIdListPrivate() override { return Request("GetFriendIdList", ""); }
     int MTXKOTAN_GetFriendListWithVeloraInfo() override { return Request("GetFriendListWithVeloraInfo", ""); }
     int MTXKOTAN_GetFrontEndGalleries(const std::string& locale) override

@@ -153,6 +153,20 @@ public:
     }
     // Answers 281 with the array of friend identity ids, or 280.
     virtual int MTXKOTAN_GetFriendIdListPrivate() { return -1; }
+
+    // The user info chains' calls. The basic infos of identity and
+    // device-user ids (answer 171 with "userInfo", or 170).
+    virtual int GetUserInfo(const std::vector<std::string>& /*nodusIds*/,
+                            const std::vector<std::string>& /*confluoIds*/)
+    {
+        return -1;
+    }
+    // Whether a device user plays this game; none when not cached.
+    virtual std::optional<bool> getIsAppUserWithConfluoId(const std::string& /*confluoId*/) { return std::nullopt; }
+    virtual void updateIsAppUserCacheWithAppUserConfluoIds(const std::vector<std::string>& /*appUsers*/,
+                                                           const std::vector<std::string>& /*notAppUsers*/)
+    {
+    }
 };
 
 class DefaultZorbSocial : public IZorbSocial {
