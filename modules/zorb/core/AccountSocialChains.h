@@ -9,6 +9,7 @@
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/FriendListChains.h"
 #include "zorb/core/SocialUserInfoRequest.h"
+#include "zorb/core/UserInfoChains.h"
 #include "zorb/core/Value.h"
 
 #include <optional>
@@ -50,10 +51,6 @@ public:
 class CRReportUser : public CRNotYetAvailable {
 public:
     void initWithNodusId(const std::string&, int /*customerServiceIssue*/, const std::string& /*message*/) {}
-};
-class CRIsAppUser : public CRNotYetAvailable {
-public:
-    void initWithConfluoIds(const IdList&) {}
 };
 class CRGetRuckusIds : public CRNotYetAvailable {
 public:
@@ -105,10 +102,6 @@ public:
 class CRDeleteFriend : public CRNotYetAvailable {
 public:
     void initWithFriendNodusId(const std::string&) {}
-};
-class CRGetUserInfos : public CRNotYetAvailable {
-public:
-    void initWithNodusIds(const IdList&, const IdList& /*confluoIds*/) {}
 };
 class CRAuthenticateNodusOnly : public CRNotYetAvailable {
 public:

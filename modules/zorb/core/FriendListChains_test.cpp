@@ -114,6 +114,23 @@ zorb::SocialUserInfoRequest WithAvatars()
     return info;
 }
 
+zorb::SocialUserInfoRequest WithPersonas()
+{
+    zorb::SocialUserInfoRequest info;
+    info.personaId = true;
+    return info;
+}
+
+Value PersonaInfos()
+{
+    Value list = Value::MakeArray();
+    list.Append(TextsValue({{"nodusId", "1"}, {"displayname", "bob"}, {"personaId", "7"}}));
+    list.Append(TextsValue({{"nodusId", "2"}, {"displayname", "Al"}, {"personaId", "8"}}));
+    Value answer = Value::MakeDictionary();
+    answer.Set("userInfo", std::move(list));
+    return answer;
+}
+
 zorb::SocialUserInfoRequest Everything()
 {
     zorb::SocialUserInfoRequest info;
@@ -137,6 +154,8 @@ TEST(CRFriendList, RunsTheSubRequestsTheFlagsAndTheCacheLeave)
         {"fresh cache, avatars asked for: only the avatars fetched", true, false, WithAvatars(),
          {{"GetAvatarsByUserIds", {{109, UserAvatars({"1", "2"})}}}}, {"GetAvatarsByUserIds(1,2)"}, 104,
          {"2", "1"}, "", 0},
+        {"fresh cache, user infos asked for: the ids are not fetched again", true, false, WithPersonas(),
+         {{"GetUserInfo", {{171, PersonaInfos()}}}}, {"GetUserInfo(1,2;)"}, 104, {"2", "1"}, "", 0},
         {"no friends: every later lookup done without a request", false, false, Everything(),
          {{"GetFriendListWithVeloraInfo", {{304, WithNames({})}}}}, {"GetFriendListWithVeloraInfo()"}, 104, {}, "",
          1},

@@ -121,6 +121,29 @@ Value SocialUserValue(const SocialUser& user)
     return value;
 }
 
+std::optional<SocialUser> SocialUserOf(const Value& record)
+{
+    SocialUser user;
+    user.nodusId = DecimalIdOf(record.Find("nodusId"));
+    user.vnmobileUserId = DecimalIdOf(record.Find("vnmobileUserId"));
+    if (user.nodusId.empty() && user.vnmobileUserId.empty())
+        return std::nullopt;
+    user.username = record.TextOf("username");
+    user.displayname = record.TextOf("displayname");
+    user.firstName = record.TextOf("firstName");
+    user.lastName = record.TextOf("lastName");
+    user.ruckusUserId = record.TextOf("ruckusUserId");
+    user.personaId = DecimalIdOf(record.Find("personaId"));
+    user.facebookId = record.TextOf("facebookId");
+    user.email = record.TextOf("email");
+    user.isUsernameFetched = record.Find("username") != nullptr;
+    user.isVnmobileUserIdFetched = !user.vnmobileUserId.empty();
+    if (const Value* avatar = record.Find("avatar"))
+        if (std::optional<IdentityAvatar> parsed = AvatarOf(*avatar))
+            user.avatar = *parsed;
+    return user;
+}
+
 Value SocialUsersValue(const std::vector<SocialUser>& users)
 {
     Value list = Value::MakeArray();

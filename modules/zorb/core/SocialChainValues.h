@@ -37,6 +37,9 @@ std::optional<IdentityAvatar> AvatarOf(const Value& record);
 Value AvatarValue(const IdentityAvatar& avatar);
 Value GalleryValue(const IdentityAvatarGallery& gallery);
 Value SocialUserValue(const SocialUser& user);
+// A user record of an answer; none without a usable identity or
+// device-user id.
+std::optional<SocialUser> SocialUserOf(const Value& record);
 Value SocialUsersValue(const std::vector<SocialUser>& users);
 
 // The request id as the only sub-request id, none when there is none.
