@@ -12,7 +12,7 @@
 // ---- catalogue: the pooled item buttons ----
 #include "LayoutFactoryTestSupport.h"
 #include "buildmode/live/BuildModeList.h"
-#include "buildmode/live/LayoutPool.h"
+#include "toolkit/LayoutPool.h"
 #include "definitions/IObjectFactory.h"
 #include "savegame/BuyCategory.h"
 #include "savegame/ObjectFactoryTestSupport.h"

@@ -113,7 +113,7 @@ public:
     bool PeekAppHasBeenActivated() const { return m_Activated; }
 
     // Empties the cache of loaded scene objects.
-    void ClearObjectCache();
+    void ClearObjectCache() override;
     qf::m3g::ObjectCache* GetObjectCache() const override { return m_ObjectCache.get(); }
 
     // Start-up before any game data: object cache, mounts, tier, tuning,

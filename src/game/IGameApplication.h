@@ -53,6 +53,9 @@ public:
     virtual void ResetMetascoreGameplayStartTime() {}
     // The application's cache of loaded scene files; null when it has none.
     virtual qf::m3g::ObjectCache* GetObjectCache() const { return nullptr; }
+    // Empties that cache; screens that swap many pictures call it so the
+    // objects they no longer show can go.
+    virtual void ClearObjectCache() {}
     // The layout factory the application owns; null until the start-up
     // makes it.
     virtual UILayoutFactory* GetLayoutFactory() { return nullptr; }

@@ -6,7 +6,7 @@
 // is refilled on every change of tab.
 #pragma once
 
-#include "buildmode/live/LayoutPool.h"
+#include "toolkit/LayoutPool.h"
 #include "savegame/BuyCategory.h"
 #include "toolkit/LayoutWidget.h"
 #include "toolkit/Scrollable.h"

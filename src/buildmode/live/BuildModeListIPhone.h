@@ -4,7 +4,7 @@
 #pragma once
 
 #include "buildmode/live/BuildModeList.h"
-#include "buildmode/live/LayoutPool.h"
+#include "toolkit/LayoutPool.h"
 
 #include <map>
 #include <string>

@@ -478,7 +478,11 @@ void MAZLayer::RegisterSetupEntries()
 MAZLayer::ChangePartEntry::ChangePartEntry(const MAZDescription::PartType& type, const MAZItem& item)
     : m_Type(&type), m_Part(item.m_Name), m_Color(item.m_Color)
 {
-    m_Path = std::string(kMenuFolder) + "/Change Part/" + type.GetName().c_str() + "/" + item.m_Name.c_str();
+    // Appended piece by piece: g++ 12 misreads the chained temporaries'
+    // bounds (-Warray-bounds) once this file shares a unity build with the
+    // widgets.
+    m_Path = kMenuFolder;
+    m_Path.append("/Change Part/").append(type.GetName().c_str()).append("/").append(item.m_Name.c_str());
     if (type.m_HasColor)
         m_Path += std::string("/") + item.m_Color.c_str();
 }

@@ -9,7 +9,11 @@
 #include "RecordingTelemetry.h"
 #include "game/IGameApplication.h"
 #include "maz/MAZModelFactory.h"
+#include "maz/ui/MAZPanelDNA.h"
+#include "maz/ui/MAZPanelPersonality.h"
 #include "maz/ui/MAZWidget.h"
+#include "toolkit/MAZPanelTab.h"
+#include "toolkit/UIListItem.h"
 #include "notifications/IHelpManager.h"
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/NotificationLayer.h"
@@ -20,6 +24,7 @@
 #include "qf/m3g/ObjectCache.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "savegame/SaveGame.h"
+#include "savegame/TraitData.h"
 #include "savegame/ZebRecord.h"
 #include "store/ui/MenuMTXCurrencyWidget.h"
 #include "symbols/SymbolConstants.h"
@@ -63,7 +68,14 @@ public:
         : m_Layouts({ { "MAZ", &UILayoutFactory::CreateWidgetOfType<MAZWidget> },
                       { "UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton> },
                       { "TextInput", &UILayoutFactory::CreateWidgetOfType<TextInputWidget> },
-                      { "MenuMTXCurrency", &UILayoutFactory::CreateWidgetOfType<MenuMTXCurrencyWidget> } })
+                      { "MenuMTXCurrency", &UILayoutFactory::CreateWidgetOfType<MenuMTXCurrencyWidget> },
+                      { "MAZPanel", &UILayoutFactory::CreateWidgetOfType<MAZPanel> },
+                      { "MAZPanelDNA", &UILayoutFactory::CreateWidgetOfType<MAZPanelDNA> },
+                      { "MAZPanelPersonality", &UILayoutFactory::CreateWidgetOfType<MAZPanelPersonality> },
+                      { "MAZPanelTab", &UILayoutFactory::CreateWidgetOfType<MAZPanelTab> },
+                      { "ListItem", &UILayoutFactory::CreateWidgetOfType<UIListItem> },
+                      { "ScrollH", &UILayoutFactory::ScrollerWidgetFactory },
+                      { "ScrollV", &UILayoutFactory::ScrollerWidgetFactory } })
         , m_Factory(&m_Cache)
         , m_Fade(std::make_shared<FadeLayer>())
         , m_Notifications(std::make_shared<NotificationLayer>(nullptr, 4))
@@ -73,15 +85,23 @@ public:
         m_Factory.AddDatabases();
         m_Factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
         MAZModelAssembly::Install(m_Factory);
+        // The personas the personality menu lists.
+        m_Traits.AddDatabase("/published/data/traits.sb");
+        TraitData::m_Instance = &m_Traits;
         RegisterApplication(this);
     }
     ~ScreenApplication() { DeregisterApplication(this); }
+
+    // Each panel switch empties the object cache.
+    void ClearObjectCache() override { ++m_ObjectCacheClears; }
 
     MAZModelFactory* GetMAZModelFactory() override { return &m_Factory; }
     qf::m3g::ObjectCache* GetObjectCache() const override { return const_cast<qf::m3g::ObjectCache*>(&m_Cache); }
     UILayoutFactory* GetLayoutFactory() override { return &m_Layouts; }
     const std::shared_ptr<FadeLayer>& GetFadeLayer() const override { return m_Fade; }
     const std::shared_ptr<NotificationLayer>& GetNotificationLayer() const override { return m_Notifications; }
+    // None unless a test that answers message boxes puts one in.
+    const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const override { return m_Director; }
     int GetWidth() const override { return 480; }
     int GetHeight() const override { return 320; }
 
@@ -90,6 +110,9 @@ public:
     MAZModelFactory m_Factory;
     std::shared_ptr<FadeLayer> m_Fade;
     std::shared_ptr<NotificationLayer> m_Notifications;
+    TraitData m_Traits;
+    int m_ObjectCacheClears = 0;
+    std::shared_ptr<NotificationDirector> m_Director;
 };
 
 class MAZLayerScreenFixture : public testing::Test {

@@ -376,35 +376,6 @@ TEST_F(MAZLayerScreen, NameFieldsShowTheSuggestionsAndABabyKeepsItsLastName)
     EXPECT_EQ(baby->GetLastNameField()->GetText(), String(L"Lovell"));
 }
 
-TEST_F(MAZLayerScreen, ThePanelListsEachPartOfTheBaseModelOnceWithItsPrice)
-{
-    const std::shared_ptr<MAZLayer> screen = Open(MAZLayer::kModeFromGame);
-    const std::shared_ptr<MAZWidget>& panel = screen->GetMAZWidget();
-    ASSERT_TRUE(panel);
-    const Symbol baseModel = screen->GetMAZEditor()->GetMAZDescription().GetBaseModel();
-    for (int index = 0; index < MAZDescription::PartTypeCount; ++index) {
-        const MAZDescription::PartType& type = *MAZDescription::PartTypes[index];
-        SCOPED_TRACE(type.m_Name);
-        const vnstl::vector<Symbol> parts = m_Application.m_Factory.GetPartNames(baseModel, type);
-        const vnstl::vector<MAZWidget::ListEntry>& list = panel->GetList(index);
-        ASSERT_EQ(list.size(), parts.size());
-        for (size_t row = 0; row < list.size(); ++row) {
-            EXPECT_EQ(list[row].m_Part, parts[row]);
-            const MAZItem* item = nullptr;
-            for (const MAZItem& each : *m_Application.m_Factory.GetItems(baseModel, type)) {
-                if (each.m_Name == parts[row]) {
-                    item = &each;
-                    break;
-                }
-            }
-            ASSERT_NE(item, nullptr);
-            EXPECT_EQ(list[row].m_Zebcoins, item->m_ZebcoinPrice);
-            EXPECT_EQ(list[row].m_LifestylePoints, item->m_LifestylePointPrice);
-        }
-    }
-    EXPECT_FALSE(panel->GetList(MAZDescription::HairType.m_Index).empty());
-}
-
 // Without the room or camera scenes the screen still opens: the Zeb stands at
 // the origin and the log says what was missing.
 TEST_F(MAZLayerScreen, TheDeveloperMenuPutsOnEachSkinFxAndAccessoryItemByItsPath)

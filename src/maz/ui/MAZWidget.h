@@ -1,17 +1,24 @@
-// MAZWidget: the main panel of the character-creation screen. It binds the
-// screen's six buttons to the layer and hides them by the layer's mode, keeps
-// one plain list per part type of the current base model (part id and
-// price), and counts down a panel switch so that touches wait for it.
-// Character creation's panels work replaces the plain lists with its tabs.
+// MAZWidget: the panel widget of the character-creation screen. It registers
+// the category panels of its layout (only those of the Zeb's age), builds the
+// tab strip that switches between them, wires the screen's command buttons to
+// the layer by its mode, fills the shown panel's lists (parts and colours,
+// outfits, eye colours) with their prices, locks and thumbnails, selects what
+// the Zeb wears, and asks before a priced part is bought.
 #pragma once
 
+#include "maz/MAZDescription.h"
+#include "maz/ui/MAZListItemPart.h"
 #include "maz/ui/MAZWidgetBase.h"
+#include "qf/String.h"
 #include "qf/vnstl.h"
 #include "symbols/ZebSymbol.h"
+#include "toolkit/LayoutPool.h"
+#include "toolkit/UIListSelector.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace qf::scene2d_new::layouts {
 class LayoutEntity;
@@ -21,58 +28,137 @@ namespace qf::app {
 
 class MAZEditorUI;
 class MAZLayer;
+class MAZPanelDNA;
+class MAZPanelPersonality;
+class UIList;
+class UIListItem;
 
 class MAZWidget : public MAZWidgetBase {
 public:
     using PanelShownHandler = std::function<void(const Symbol& panel)>;
 
-    // One entry of a part list: the part and what it costs.
-    struct ListEntry {
-        Symbol m_Part;
-        int32_t m_Zebcoins = 0;
-        int32_t m_LifestylePoints = 0;
+    // How `RefreshSelections` brings the chosen item into view.
+    enum UpdateSelectionAnimateType : int {
+        kUpdateSelectionAnimate = 0,
+        kUpdateSelectionSnap = 1,
     };
 
     // The updates a shown panel holds touches back for.
     static constexpr int kPanelSwitchUpdates = 2;
+
+    using PanelMap = std::unordered_map<Symbol, PanelData>;
 
     explicit MAZWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~MAZWidget() override;
 
     bool OnEvent(const Event& event) override;
     void OnUpdate(const Timestep& timestep) override;
+    // Registers the category panels while the layout is built: a panel of
+    // another age is not appended at all.
+    void AppendChild(const NodePtr& child) override;
 
-    void SetPersona(const Symbol& persona) { m_Persona = persona; }
+    void SetPersona(const Symbol& persona);
     const Symbol& GetPersona() const { return m_Persona; }
     void SetEditor(MAZEditorUI* editor) { m_Editor = editor; }
     MAZEditorUI* GetEditor() const { return m_Editor; }
 
-    // Binds "BUTTON_RANDOM", "BTN_DELETE", "BTN_BACK", "BTN_ACCEPT",
-    // "MTXSTORE" and "BTN_PERSONALITY" to `layer`, hides them by its mode,
-    // and shows the first panel through `shown`.
+    // Called once by the layer after the editor and persona are set: the
+    // lists, the DNA panel, the tabs and the command buttons, then the first
+    // tab's panel.
     void SetupLayouts(MAZLayer& layer, PanelShownHandler shown);
-    // Shows `panel`: the handler hears of it and touches wait two updates.
-    void ShowPanel(const Symbol& panel);
-    // One list per part type of the current record's base model.
-    void PopulateLists();
-    // The lists follow the current record; 0 means without animation.
-    void RefreshSelections(int animate);
-    void ResetListThumbnails() {}
-    // A part changed: the selections follow.
-    void SetPart() { RefreshSelections(0); }
+    // Shows the category's panel with freshly built lists; a category
+    // without panel changes nothing.
+    void ShowPanel(const Symbol& category);
+    void ShowPanelCallback(const Symbol& identifier, const std::shared_ptr<UIListItem>& item);
+    // The personality button shows the selected persona's name, and the
+    // layer hears of the persona.
+    void RefreshSelectedPersona();
 
-    int GetPanelSwitchCounter() const { return m_PanelSwitchCounter; }
-    const vnstl::vector<ListEntry>& GetList(int partType) const;
+    void PopulateLists();
+    void ClearLists();
+    void ResetLists();
+    void RefreshSelections(int animateType);
+    void SetPart() { ResetListThumbnails(); }
+    void ResetListThumbnails();
+
+    // The list item id of a part in a colour: the two names joined, or the
+    // part alone without colour.
+    static Symbol CreateButtonID(const Symbol& part, const Symbol& color);
+    static bool IsFromShop(const MAZItem& item, const Symbol& shop);
+
+    void UpdateSelectionForTypeList(UIList& list, const MAZDescription::PartType& type);
+    void UpdateSelectionForOutfit(UIList& list, int animateType);
+
+    // A priced item was tapped: a yes/no box buys it or puts back what was
+    // worn before.
+    void TryPurchasePart(const std::shared_ptr<MAZListItemPart>& item, const MAZDescription::PartType& type,
+                         const Symbol& part, const Symbol& color);
+    void DoPurchasePart(const std::shared_ptr<MAZListItemPart>& item, const MAZDescription::PartType& type,
+                        const Symbol& part, const Symbol& color);
+    void DoRevertPart(const std::weak_ptr<MAZListItemPart>& item, const MAZDescription::PartType& type,
+                      const Symbol& part, const Symbol& color);
+
+    int GetPanelSwitchCounter() const { return m_PanelChangeFrames; }
+    const Symbol& GetCurrentPanel() const { return m_CurrentPanel; }
+    const PanelMap& GetPanels() const { return m_PanelMap; }
+    UIListSelector& GetTabSelector() { return m_TabSelector; }
+    const std::shared_ptr<UIList>& GetEyeColorList() const { return m_EyeColorList; }
+    const std::shared_ptr<UIList>& GetOutfitList() const { return m_OutfitList; }
+    const std::shared_ptr<MAZPanelDNA>& GetDNAPanel() const { return m_DNAPanel; }
+    const std::shared_ptr<MAZPanelPersonality>& GetPersonalityPanel() const { return m_PersonalityPanel; }
+    const std::vector<CString>& GetLoadedThumbnailPacks() const { return m_LoadedPacks; }
+    const LayoutPool<MAZListItemPart>& GetItemPool() const { return m_ItemPool; }
     // How many refresh events reached the panel.
     int GetRefreshCount() const { return m_RefreshCount; }
 
 private:
+    bool AddPanel(const Symbol& identifier, const std::shared_ptr<LayoutWidget>& panel);
+    void SetupLayoutLists();
+    void AddListToPanel(const Symbol& category, const Symbol& listId, const MAZDescription::PartType* type,
+                        ItemFilter filter, const char* pack);
+    void SetupList(const std::shared_ptr<UIList>& list, const Symbol& listId);
+    void SetWidgetToFastScroller(const CString& scrollerName, const std::shared_ptr<UIList>& list);
+    void InitTabList(bool shopMode);
+    void InitTab(const Symbol& category, const CString& icon, const Symbol& title);
+
+    void SetupListTypeColorCombo(ListData& record);
+    void ClearListTypeColorCombo(UIList& list);
+    void SetupListOutfits(const Symbol& baseModel);
+    void SetupEyeColorList();
+    void GetSortedOutfits(vnstl::vector<MAZDescription>& outfits) const;
+    void ClearOutfitList();
+    void SetupListThumbnailsTypeColorCombo(UIList& list);
+    void ClearListThumbnails(const Symbol& category);
+    void ClearListThumbnails();
+
+    void LoadUnloadPanelTexture(const Symbol& category);
+    void LoadThumbnailTexture(const CString& path);
+    void ReleaseThumbnailPacks();
+
+    const PanelData* FindPanel(const Symbol& category) const;
+    size_t FactoryUpdateCount() const;
+    bool ItemsRebuilt() const;
+    Symbol CurrentAge() const;
+
+    UIListSelector m_TabSelector;
+    PanelShownHandler m_PanelShown;
+    Symbol m_CurrentPanel;
+    int m_PanelChangeFrames = 0;
+    PanelMap m_PanelMap;
+    std::shared_ptr<MAZPanelDNA> m_DNAPanel;
+    std::shared_ptr<UIList> m_EyeColorList;
+    std::shared_ptr<UIList> m_OutfitList;
+    std::shared_ptr<MAZPanelPersonality> m_PersonalityPanel;
+    std::vector<CString> m_LoadedPacks;
+    LayoutPool<MAZListItemPart> m_ItemPool;
     MAZEditorUI* m_Editor = nullptr;
     Symbol m_Persona;
-    PanelShownHandler m_PanelShown;
-    int m_PanelSwitchCounter = 0;
     int m_RefreshCount = 0;
-    vnstl::vector<vnstl::vector<ListEntry>> m_Lists;
+    // The factory's content updates when the lists were built.
+    size_t m_ListedFactoryUpdates = 0;
+    // Handlers that outlive a rebuild of the lists (a message box's answer)
+    // check this before they touch the widget.
+    std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
 };
 
 } // namespace qf::app

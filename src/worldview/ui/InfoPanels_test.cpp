@@ -249,7 +249,7 @@ TEST_F(InfoPanelControllerTest, InitMakesATabPerPageInChildOrderAndShowsTheFirst
         EXPECT_EQ(panels[index].m_Tab->GetIconPath(), CString("icon.png"));
         EXPECT_EQ(panels[index].m_Tab->IsEnabled(), index == 1 || index == 2);
     }
-    const auto title = panels[0].m_Tab->GetCastNodeNoCreate<scene2d_new::Text>(CString("TEXT"));
+    const auto title = panels[0].m_Tab->GetCastNodeNoCreate<scene2d_new::Text>(CString("TITLE_ACTIVE"));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->GetText(), StringHelper::GetInstance().GetLocalizedString(Symbol(STRING_SHORTCUT_CAREER)));
     EXPECT_EQ(Selected(*controller), "TAB_ACTIVITIES");
