@@ -234,6 +234,14 @@ public:
             joined += (joined.empty() ? "" : ",") + id;
         return joined;
     }
+    int SearchUsersByEmail(const std::vector<std::string>& emails) override
+    {
+        return Request("SearchUsersByEmail", Joined(emails));
+    }
+    int GetRegisteredUsersByFacebookId(const std::vector<std::string>& facebookIds) override
+    {
+        return Request("GetRegisteredUsersByFacebookId", Joined(facebookIds));
+    }
     int MTXKOTAN_GetFriendIdListPrivate() override { return Request("GetFriendIdList", ""); }
     int MTXKOTAN_GetFriendListWithVeloraInfo() override { return Request("GetFriendListWithVeloraInfo", ""); }
     int MTXKOTAN_GetFrontEndGalleries(const std::string& locale) override
