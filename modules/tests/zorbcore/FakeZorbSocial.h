@@ -42,6 +42,9 @@ public:
     // Request name → its answers, taken one per call; a call past the last
     // one (or never scripted) is not answered.
     std::map<std::string, std::deque<Answer>> answers;
+    // Request name → what the module itself stores when one of its answers
+    // arrives.
+    std::map<std::string, std::function<void(FakeZorbSocial&, const Answer&)>> stores;
     // Request name → the id it answers instead of a fresh one (-1 refuses).
     std::map<std::string, int> refused;
     // Every module request as "Name(arguments)", in order.
@@ -101,6 +104,185 @@ public:
     }
     void updateLastUIDBySetOwnedGame(const std::string& userId) override { lastSetOwnedGameUID = userId; }
 
+    // Seconds an avatar (and the default gallery) and a user's avatar id
+    // stay fresh: 14 days and two hours.
+    static constexpr double kAvatarLifetime = 14.0 * 24 * 3600;
+    static constexpr double kUserAvatarLifetime = 2.0 * 3600;
+    std::optional<std::string> country;
+    // The users the cache knows, by identity id.
+    std::map<std::string, zorb::SocialUser> users;
+    // Every batch the avatar cache and the user-to-avatar map were given.
+    std::vector<std::vector<zorb::IdentityAvatar>> avatarBatches;
+    std::vector<std::vector<std::pair<std::string, int>>> userAvatarBatches;
+
+    std::optional<std::string> getCountry() override { return country; }
+    std::optional<zorb::IdentityAvatarGallery> getDefaultAvatarGallery() override
+    {
+        if (!m_Gallery || m_Clock() - m_Gallery->second > kAvatarLifetime)
+            return std::nullopt;
+        return m_Gallery->first;
+    }
+    void setDefaultAvatarGallery(const zorb::IdentityAvatarGallery& gallery) override
+    {
+        m_Gallery = std::make_pair(gallery, m_Clock());
+    }
+    std::optional<int> getUserAvatarMapping(const std::string& nodusId) override
+    {
+        auto pair = m_UserAvatars.find(nodusId);
+        if (pair == m_UserAvatars.end() || m_Clock() - pair->second.second > kUserAvatarLifetime)
+            return std::nullopt;
+        return pair->second.first;
+    }
+    std::optional<zorb::IdentityAvatar> getAvatar(int avatarId) override
+    {
+        auto avatar = m_Avatars.find(avatarId);
+        if (avatar == m_Avatars.end() || m_Clock() - avatar->second.second > kAvatarLifetime)
+            return std::nullopt;
+        return avatar->second.first;
+    }
+    void updateAvatarCacheWithAvatarArray(const std::vector<zorb::IdentityAvatar>& avatars) override
+    {
+        avatarBatches.push_back(avatars);
+        for (const zorb::IdentityAvatar& avatar : avatars)
+            m_Avatars[avatar.avatarId] = {avatar, m_Clock()};
+    }
+    void updateUserAvatarMapWithArray(const std::vector<std::pair<std::string, int>>& pairs) override
+    {
+        userAvatarBatches.push_back(pairs);
+        for (const auto& [nodusId, avatarId] : pairs)
+            m_UserAvatars[nodusId] = {avatarId, m_Clock()};
+    }
+    void updateUserAvatarMapWithNodusId(const std::string& nodusId, int avatarId) override
+    {
+        updateUserAvatarMapWithArray({{nodusId, avatarId}});
+    }
+    // The known users of the ids, with their cached avatar, in the ids' order.
+    std::vector<zorb::SocialUser> getFullSocialUserWithNodusIds(const std::vector<std::string>* nodusIds,
+                                                                const std::vector<std::string>* confluoIds) override
+    {
+        std::vector<zorb::SocialUser> found;
+        for (const std::string& id : nodusIds ? *nodusIds : std::vector<std::string>()) {
+            zorb::SocialUser user;
+            auto known = users.find(id);
+            if (known != users.end())
+                user = known->second;
+            user.nodusId = id;
+            if (std::optional<int> avatarId = getUserAvatarMapping(id))
+                if (std::optional<zorb::IdentityAvatar> avatar = getAvatar(*avatarId))
+                    user.avatar = *avatar;
+            found.push_back(user);
+        }
+        for (const std::string& id : confluoIds ? *confluoIds : std::vector<std::string>())
+            for (const auto& [nodusId, user] : users)
+                if (user.vnmobileUserId == id)
+                    found.push_back(user);
+        return found;
+    }
+    // Seconds the cached friend list stays fresh (20 minutes).
+    static constexpr double kFriendListLifetime = 20.0 * 60;
+    int sentInviteClears = 0;
+    int receivedInviteClears = 0;
+    // Every batch of users the basic user infos were given.
+    std::vector<std::vector<zorb::SocialUser>> userBatches;
+
+    void SetFriendIds(const std::vector<std::string>& ids) { m_FriendIds = std::make_pair(ids, m_Clock()); }
+    bool isFriendListStale() override
+    {
+        return !m_FriendIds || m_Clock() - m_FriendIds->second > kFriendListLifetime;
+    }
+    std::optional<std::vector<std::string>> getFriendIdList() override
+    {
+        if (!m_FriendIds)
+            return std::nullopt;
+        return m_FriendIds->first;
+    }
+    void clearSentInvites() override { ++sentInviteClears; }
+    void clearReceivedInvites() override { ++receivedInviteClears; }
+    std::vector<zorb::SocialUser> getBasicUserInfoWithNodusIds(const std::vector<std::string>& nodusIds) override
+    {
+        std::vector<zorb::SocialUser> found;
+        for (const std::string& id : nodusIds)
+            if (auto known = users.find(id); known != users.end())
+                found.push_back(known->second);
+        return found;
+    }
+    void updateBasicUserInfoWithSocialUsers(const std::vector<zorb::SocialUser>& batch) override
+    {
+        userBatches.push_back(batch);
+        for (const zorb::SocialUser& user : batch)
+            users[user.nodusId] = user;
+    }
+    // Device-user id → whether the user plays this game.
+    std::map<std::string, bool> appUsers;
+    std::vector<zorb::SocialUser> getBasicUserInfoWithConfluoIds(const std::vector<std::string>& confluoIds) override
+    {
+        std::vector<zorb::SocialUser> found;
+        for (const std::string& id : confluoIds)
+            for (const auto& [nodusId, user] : users)
+                if (user.vnmobileUserId == id)
+                    found.push_back(user);
+        return found;
+    }
+    std::optional<bool> getIsAppUserWithConfluoId(const std::string& confluoId) override
+    {
+        auto flag = appUsers.find(confluoId);
+        if (flag == appUsers.end())
+            return std::nullopt;
+        return flag->second;
+    }
+    void updateIsAppUserCacheWithAppUserConfluoIds(const std::vector<std::string>& appUserIds,
+                                                   const std::vector<std::string>& notAppUserIds) override
+    {
+        for (const std::string& id : appUserIds)
+            appUsers[id] = true;
+        for (const std::string& id : notAppUserIds)
+            appUsers[id] = false;
+    }
+    int GetUserInfo(const std::vector<std::string>& nodusIds, const std::vector<std::string>& confluoIds) override
+    {
+        return Request("GetUserInfo", Joined(nodusIds) + ";" + Joined(confluoIds));
+    }
+    static std::string Joined(const std::vector<std::string>& ids)
+    {
+        std::string joined;
+        for (const std::string& id : ids)
+            joined += (joined.empty() ? "" : ",") + id;
+        return joined;
+    }
+    int SearchUsersByEmail(const std::vector<std::string>& emails) override
+    {
+        return Request("SearchUsersByEmail", Joined(emails));
+    }
+    int GetRegisteredUsersByFacebookId(const std::vector<std::string>& facebookIds) override
+    {
+        return Request("GetRegisteredUsersByFacebookId", Joined(facebookIds));
+    }
+    int MTXKOTAN_GetFriendIdListPrivate() override { return Request("GetFriendIdList", ""); }
+    int MTXKOTAN_GetFriendListWithVeloraInfo() override { return Request("GetFriendListWithVeloraInfo", ""); }
+    int MTXKOTAN_GetFrontEndGalleries(const std::string& locale) override
+    {
+        return Request("GetFrontEndGalleries", locale);
+    }
+    int MTXKOTAN_GetAvatarsByUserIds(const std::vector<std::string>& nodusIds) override
+    {
+        std::string joined;
+        for (const std::string& id : nodusIds)
+            joined += (joined.empty() ? "" : ",") + id;
+        return Request("GetAvatarsByUserIds", joined);
+    }
+    int MTXKOTAN_GetAvatarsByGalleryId(int galleryId) override
+    {
+        return Request("GetAvatarsByGalleryId", std::to_string(galleryId));
+    }
+    int MTXKOTAN_SetUserAvatar(int avatarId) override
+    {
+        if (!loggedIn) {
+            calls.push_back("SetUserAvatar(" + std::to_string(avatarId) + ")");
+            return started ? -2 : -1;
+        }
+        return Request("SetUserAvatar", std::to_string(avatarId));
+    }
+
     // A module request: its id, and its next scripted answer queued.
     int Request(const std::string& name, const std::string& arguments)
     {
@@ -115,6 +297,8 @@ public:
         if (scripted != answers.end() && !scripted->second.empty()) {
             Answer answer = std::move(scripted->second.front());
             scripted->second.pop_front();
+            if (auto store = stores.find(name); store != stores.end())
+                store->second(*this, answer);
             zorb::MTX_Events_Send_Delayed(answer.event, requestId, answer.data, false);
         }
         return requestId;
@@ -124,6 +308,10 @@ private:
     std::function<double()> m_Clock;
     std::map<std::string, std::pair<std::string, double>> m_RuckusIds;
     std::map<int, std::pair<zorb::Value, double>> m_GameInfos;
+    std::optional<std::pair<zorb::IdentityAvatarGallery, double>> m_Gallery;
+    std::optional<std::pair<std::vector<std::string>, double>> m_FriendIds;
+    std::map<int, std::pair<zorb::IdentityAvatar, double>> m_Avatars;
+    std::map<std::string, std::pair<int, double>> m_UserAvatars;
 };
 
 } // namespace zt

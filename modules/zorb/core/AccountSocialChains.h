@@ -4,11 +4,14 @@
 // on the manager's next completion walk and keeps none of its inputs.
 #pragma once
 
+#include "zorb/core/AvatarChains.h"
 #include "zorb/core/BackendLoginChains.h"
 #include "zorb/core/ChainedRequest.h"
-#include "zorb/core/IdLookupChains.h"
 #include "zorb/core/FlatRequests.h"
+#include "zorb/core/FriendListChains.h"
+#include "zorb/core/IdLookupChains.h"
 #include "zorb/core/SocialUserInfoRequest.h"
+#include "zorb/core/UserInfoChains.h"
 #include "zorb/core/Value.h"
 
 #include <optional>
@@ -45,10 +48,6 @@ public:
 class CRReportUser : public CRNotYetAvailable {
 public:
     void initWithNodusId(const std::string&, int /*customerServiceIssue*/, const std::string& /*message*/) {}
-};
-class CRIsAppUser : public CRNotYetAvailable {
-public:
-    void initWithConfluoIds(const IdList&) {}
 };
 class CRGetLogoMessages : public CRNotYetAvailable {
 public:
@@ -93,30 +92,9 @@ public:
                          const Value& /*overrideValues*/, const std::string& /*actionLink*/,
                          const std::string& /*metadata*/, const std::string& /*imageURL*/) {}
 };
-class CRSetUserAvatar : public CRNotYetAvailable {
-public:
-    void initWithAvatarId(int) {}
-};
-class CRGetAvatarsByUserIds : public CRNotYetAvailable {
-public:
-    void initWithNodusIds(const IdList&) {}
-};
-class CRGetDefaultAvatarGallery : public CRNotYetAvailable {
-public:
-    void initWithGalleryName(const std::string&) {}
-};
 class CRDeleteFriend : public CRNotYetAvailable {
 public:
     void initWithFriendNodusId(const std::string&) {}
-};
-class CRGetFriendListWithVeloraInfo : public CRNotYetAvailable {};
-class CRGetFriendList : public CRNotYetAvailable {
-public:
-    void initWithForceRefresh(bool, const SocialUserInfoRequest&) {}
-};
-class CRGetUserInfos : public CRNotYetAvailable {
-public:
-    void initWithNodusIds(const IdList&, const IdList& /*confluoIds*/) {}
 };
 class CRAuthenticateNodusOnly : public CRNotYetAvailable {
 public:

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorb {
@@ -123,6 +124,51 @@ public:
     virtual void updateGameInfoWithDictionary(const Value& /*gamesData*/) {}
     // The user for whom the owned game was last recorded.
     virtual void updateLastUIDBySetOwnedGame(const std::string& /*userId*/) {}
+
+    // The avatar chains' calls: the avatar cache (avatars by id), the map
+    // of users to their avatar ids and the default gallery, each none when
+    // not cached or stale.
+    virtual std::optional<std::string> getCountry() { return std::nullopt; }
+    virtual std::optional<IdentityAvatarGallery> getDefaultAvatarGallery() { return std::nullopt; }
+    virtual void setDefaultAvatarGallery(const IdentityAvatarGallery& /*gallery*/) {}
+    virtual std::optional<int> getUserAvatarMapping(const std::string& /*nodusId*/) { return std::nullopt; }
+    virtual std::optional<IdentityAvatar> getAvatar(int /*avatarId*/) { return std::nullopt; }
+    virtual void updateAvatarCacheWithAvatarArray(const std::vector<IdentityAvatar>& /*avatars*/) {}
+    // Pairs of identity id and avatar id.
+    virtual void updateUserAvatarMapWithArray(const std::vector<std::pair<std::string, int>>& /*pairs*/) {}
+    virtual void updateUserAvatarMapWithNodusId(const std::string& /*nodusId*/, int /*avatarId*/) {}
+    // Answer 109 with "userAvatars" or 110.
+    virtual int MTXKOTAN_GetAvatarsByUserIds(const std::vector<std::string>& /*nodusIds*/) { return -1; }
+    // Answer 232 with "avatarList" or 233.
+    virtual int MTXKOTAN_GetAvatarsByGalleryId(int /*galleryId*/) { return -1; }
+    // Answer 246 or 247.
+    virtual int MTXKOTAN_SetUserAvatar(int /*avatarId*/) { return -1; }
+
+    // The friend list chains' calls. Whether the cached friend list is
+    // missing or older than twenty minutes.
+    virtual bool isFriendListStale() { return true; }
+    virtual void clearSentInvites() {}
+    // The cached basic infos of identity ids, those cached only.
+    virtual std::vector<SocialUser> getBasicUserInfoWithNodusIds(const std::vector<std::string>& /*nodusIds*/)
+    {
+        return {};
+    }
+    // Answers 281 with the array of friend identity ids, or 280.
+    virtual int MTXKOTAN_GetFriendIdListPrivate() { return -1; }
+
+    // The user info chains' calls. The basic infos of identity and
+    // device-user ids (answer 171 with "userInfo", or 170).
+    virtual int GetUserInfo(const std::vector<std::string>& /*nodusIds*/,
+                            const std::vector<std::string>& /*confluoIds*/)
+    {
+        return -1;
+    }
+    // Whether a device user plays this game; none when not cached.
+    virtual std::optional<bool> getIsAppUserWithConfluoId(const std::string& /*confluoId*/) { return std::nullopt; }
+    virtual void updateIsAppUserCacheWithAppUserConfluoIds(const std::vector<std::string>& /*appUsers*/,
+                                                           const std::vector<std::string>& /*notAppUsers*/)
+    {
+    }
 };
 
 class DefaultZorbSocial : public IZorbSocial {

@@ -1,0 +1,204 @@
+// The user info and app-user chains.
+#include "zorb/core/UserInfoChains.h"
+
+#include "zorb/core/CoreStates.h"
+#include "zorb/core/FlatRequests.h"
+#include "zorb/core/KotanErrorResults.h"
+#include "zorb/core/SocialChainValues.h"
+#include "zorb/core/SocialEntries.h"
+#include "zorb/core/ZorbEvents.h"
+#include "zorb/core/ZorbSocial.h"
+
+#include <algorithm>
+#include <set>
+
+namespace zorb {
+
+namespace {
+
+// `ids` without those of `answered`, in order.
+std::vector<std::string> Without(const std::vector<std::string>& ids, const std::set<std::string>& answered)
+{
+    std::vector<std::string> rest;
+    for (const std::string& id : ids)
+        if (!answered.count(id))
+            rest.push_back(id);
+    return rest;
+}
+
+} // namespace
+
+// Basic user infos.
+
+void CRGetUserInfos::initWithNodusIds(const std::vector<std::string>& nodusIds,
+                                      const std::vector<std::string>& confluoIds)
+{
+    m_UserNodusIds = nodusIds;
+    m_UserConfluoIds = confluoIds;
+    m_UserToRequestNodusIds = crossCheckCachedFriendUserInfoWithNodusIdList(nodusIds);
+    m_UserToRequestConfluoIds = crossCheckCachedFriendUserInfoWithConfluoIdList(confluoIds);
+    m_StateUserInfos = m_UserToRequestNodusIds.empty() && m_UserToRequestConfluoIds.empty() ? 5 : 3;
+}
+
+std::vector<std::string> CRGetUserInfos::crossCheckCachedFriendUserInfoWithNodusIdList(
+    const std::vector<std::string>& ids)
+{
+    std::set<std::string> answered;
+    for (const SocialUser& user : ZorbSocial().getBasicUserInfoWithNodusIds(ids))
+        if (!user.personaId.empty())
+            answered.insert(user.nodusId);
+    return Without(ids, answered);
+}
+
+std::vector<std::string> CRGetUserInfos::crossCheckCachedFriendUserInfoWithConfluoIdList(
+    const std::vector<std::string>& ids)
+{
+    std::set<std::string> answered;
+    for (const SocialUser& user : ZorbSocial().getBasicUserInfoWithConfluoIds(ids))
+        if (!user.personaId.empty())
+            answered.insert(user.vnmobileUserId);
+    return Without(ids, answered);
+}
+
+bool CRGetUserInfos::isWaitingForResponseFromRequestId(int requestId, int event) const
+{
+    if (m_StateUserInfos != 4 || requestId != m_PendingUserInfoRequestId || requestId < 0)
+        return false;
+    // The server's own failure too: no other answer would come.
+    return event == Event_GetUserInfoDone || event == Event_GetUserInfoError || event == Event_ServerError;
+}
+
+void CRGetUserInfos::sendNextRequest()
+{
+    int requestId = ZorbSocial().GetUserInfo(m_UserToRequestNodusIds, m_UserToRequestConfluoIds);
+    m_PendingUserInfoRequestId =
+        requestId < 0 ? SendImmediateErrorEvent(Event_GetUserInfoError, kSocialModuleRefusedCode) : requestId;
+    m_StateUserInfos = 4;
+}
+
+void CRGetUserInfos::handleResponseFromRequestId(int /*requestId*/, int event, const Value& data)
+{
+    m_PendingUserInfoRequestId = -1;
+    if (event == Event_ServerError) {
+        m_CompletedResults = data;
+        m_StateUserInfos = 7;
+        return;
+    }
+    if (event != Event_GetUserInfoDone || !HasList(data, "userInfo")) {
+        m_CompletedResults = AutoFormatKotanErrorResults(data);
+        m_StateUserInfos = 6;
+        return;
+    }
+    std::vector<SocialUser> users;
+    for (const Value* record : CappedList(data, "userInfo"))
+        if (std::optional<SocialUser> user = SocialUserOf(*record))
+            users.push_back(*user);
+    ZorbSocial().updateBasicUserInfoWithSocialUsers(users);
+    m_StateUserInfos = 5;
+}
+
+void CRGetUserInfos::sendCompleteEvent()
+{
+    int event = m_OriginalErrorEvent;
+    if (m_StateUserInfos == 5) {
+        m_CompletedResults = Value::MakeDictionary();
+        m_CompletedResults.Set("userInfo", SocialUsersValue(ZorbSocial().getFullSocialUserWithNodusIds(
+                                               &m_UserNodusIds, &m_UserConfluoIds)));
+        m_CompletedResults.SetText("resultCode", "0");
+        event = m_OriginalSuccessEvent;
+    } else if (m_StateUserInfos == 7) {
+        event = Event_ServerError;
+    }
+    MTX_Events_Send_By_CRManager(event, m_OriginalRequestId, m_CompletedResults, false);
+    finishChainedRequest();
+}
+
+std::vector<int> CRGetUserInfos::getSubRequestIds() const
+{
+    return PendingRequestIds(m_PendingUserInfoRequestId);
+}
+
+// App-user flags.
+
+void CRIsAppUser::initWithConfluoIds(const std::vector<std::string>& confluoIds)
+{
+    m_ConfluoIds = confluoIds;
+    m_ConfluoIdsToRequest.clear();
+    for (const std::string& id : confluoIds)
+        if (!ZorbSocial().getIsAppUserWithConfluoId(id))
+            m_ConfluoIdsToRequest.push_back(id);
+    if (m_ConfluoIdsToRequest.empty()) {
+        buildSuccessResults();
+        m_State = 3;
+        return;
+    }
+    m_State = 1;
+}
+
+bool CRIsAppUser::isWaitingForResponseFromRequestId(int requestId, int event) const
+{
+    if (m_State != 2 || requestId != m_PendingRequestId || requestId < 0)
+        return false;
+    // The core answers its request's server failure with 37 and nothing else.
+    return event == Event_IsAppUserDone || event == Event_IsAppUserError || event == Event_ServerError;
+}
+
+void CRIsAppUser::sendNextRequest()
+{
+    m_PendingRequestId = IsAppUserPrivate(m_ConfluoIdsToRequest);
+    m_State = 2;
+}
+
+void CRIsAppUser::handleResponseFromRequestId(int /*requestId*/, int event, const Value& data)
+{
+    m_PendingRequestId = -1;
+    if (event == Event_ServerError) {
+        m_CompletedResults = data;
+        m_State = 5;
+        return;
+    }
+    if (event != Event_IsAppUserDone || !HasList(data, "uids")) {
+        m_CompletedResults = AutoFormatKotanErrorResults(data);
+        m_State = 4;
+        return;
+    }
+    std::set<std::string> appUsers;
+    for (const Value* id : CappedList(data, "uids")) {
+        std::string text = DecimalIdOf(id);
+        if (!text.empty())
+            appUsers.insert(text);
+    }
+    std::vector<std::string> yes;
+    std::vector<std::string> no;
+    for (const std::string& id : m_ConfluoIds) {
+        if (appUsers.count(id) || ZorbSocial().getIsAppUserWithConfluoId(id).value_or(false))
+            yes.push_back(id);
+        else
+            no.push_back(id);
+    }
+    ZorbSocial().updateIsAppUserCacheWithAppUserConfluoIds(yes, no);
+    buildSuccessResults();
+    m_State = 3;
+}
+
+void CRIsAppUser::buildSuccessResults()
+{
+    m_CompletedResults = Value::MakeDictionary();
+    m_CompletedResults.Set("userInfo",
+                           SocialUsersValue(ZorbSocial().getFullSocialUserWithNodusIds(nullptr, &m_ConfluoIds)));
+    m_CompletedResults.SetText("resultCode", "0");
+}
+
+void CRIsAppUser::sendCompleteEvent()
+{
+    int event = m_State == 3 ? m_OriginalSuccessEvent : m_State == 5 ? Event_ServerError : m_OriginalErrorEvent;
+    MTX_Events_Send_By_CRManager(event, m_OriginalRequestId, m_CompletedResults, false);
+    finishChainedRequest();
+}
+
+std::vector<int> CRIsAppUser::getSubRequestIds() const
+{
+    return PendingRequestIds(m_PendingRequestId);
+}
+
+} // namespace zorb
