@@ -21,6 +21,7 @@
 #include "store/ui/UIShopFactory.h"
 #include "symbols/DataUpdater.h"
 #include "symbols/Updatable.h"
+#include "toolkit/UIList.h"
 
 #include <cstddef>
 #include <cstdint>
