@@ -183,13 +183,18 @@ void ShopBrowseLayer::CreateScrollWidgetData(const Symbol& tabId, const CString&
         item->ScaleThumbnailToFit(scaleThumbnails);
         item->Setup(type);
         if (m_Cart) {
+            // Both weak: a cart item holds its shelf item, so a shelf item
+            // holding the cart would keep the whole screen alive once bought
+            // from.
             const std::weak_ptr<ShopBrowseListItem> weakItem = item;
-            const std::shared_ptr<ShopCartWidget> cart = m_Cart;
+            const std::weak_ptr<ShopCartWidget> weakCart = m_Cart;
             const Symbol typeId = type->GetID();
             SetMethodForButton(
                 item,
-                [cart, typeId, itemLayout, scaleThumbnails, weakItem](const UIButton*, uint32_t) {
-                    if (const std::shared_ptr<ShopBrowseListItem> shopItem = weakItem.lock())
+                [weakCart, typeId, itemLayout, scaleThumbnails, weakItem](const UIButton*, uint32_t) {
+                    const std::shared_ptr<ShopBrowseListItem> shopItem = weakItem.lock();
+                    const std::shared_ptr<ShopCartWidget> cart = weakCart.lock();
+                    if (shopItem && cart)
                         cart->AddItem(typeId, itemLayout, scaleThumbnails, shopItem);
                 },
                 Symbol(SOUND_UI_GENERIC_SELECTITEM));
