@@ -8,6 +8,7 @@
 #include "qf/scene2dnew/TextureImage.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace qf::app {
@@ -26,6 +27,27 @@ void TextureSumPixelPairs(const uint8_t* row, int outWidth, int bytesPerPixel, s
         for (int c = 0; c < bytesPerPixel; ++c)
             sums[size_t(x * bytesPerPixel + c)] = uint16_t(left[c] + right[c]);
     }
+}
+
+// A copy of the image with its rows in the opposite order; the image itself
+// when its format has no rows of whole bytes to copy.
+midp::ReferenceCountedPointer<::m3g::Image2D> TextureRowsTurnedOver(::m3g::Image2D* image)
+{
+    const int code = image->GetFormat() & kTextureFormatCodeMask;
+    if (code != ::m3g::Image2D::RGB && code != ::m3g::Image2D::RGBA)
+        return image;
+    const int bytesPerPixel = code == ::m3g::Image2D::RGB ? 3 : 4;
+    const int width = image->GetWidth();
+    const int height = image->GetHeight();
+    const auto* source = reinterpret_cast<const uint8_t*>(image->GetMipMapData(0));
+    midp::ReferenceCountedPointer<::m3g::Image2D> turned = new ::m3g::Image2D(image->GetFormat(), width, height);
+    auto* target = reinterpret_cast<uint8_t*>(turned->GetMipMapData(0));
+    if (!source || !target || turned->GetWidth() != width || turned->GetHeight() != height)
+        return image;
+    const size_t stride = size_t(width) * size_t(bytesPerPixel);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(target + size_t(height - 1 - y) * stride, source + size_t(y) * stride, stride);
+    return turned;
 }
 
 } // namespace
@@ -63,7 +85,11 @@ std::shared_ptr<TextureImage> TextureUtil::LoadLooseTexture(const CString& path)
     const int width = image->GetWidth();
     const int height = image->GetHeight();
     const BaseRectangle<int> whole { 0, 0, width, height };
-    return std::make_shared<TextureImage>(CreateTexture(image), width, height, whole, whole, true, 1);
+    // A loose picture is stored top row first, as a model's texture is; the
+    // interface draws its images bottom row first, as the packs store their
+    // pages, so the rows are turned over once here.
+    const midp::ReferenceCountedPointer<::m3g::Image2D> upright = TextureRowsTurnedOver(image);
+    return std::make_shared<TextureImage>(CreateTexture(upright.get()), width, height, whole, whole, true, 1);
 }
 
 midp::ReferenceCountedPointer<::m3g::Image2D> TextureUtil::BilinearDownsample(::m3g::Image2D* image)

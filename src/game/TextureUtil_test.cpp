@@ -135,7 +135,10 @@ TEST_F(TextureUtilLooseTexture, LoadsThePictureOfTheSceneFileNamedWithItsExtensi
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->GetWidth(), 8);
         ASSERT_NE(loaded->GetMipMapData(0), nullptr);
-        EXPECT_EQ(PixelByte(*loaded, 3, 2, 1, 4), uint8_t(3 * 16 + 2 * 4 + 1)) << c.m_Path;
+        // The picture's rows come bottom first, as the interface draws its
+        // images: the file's row 2 of 4 is the texture's row 1.
+        EXPECT_EQ(PixelByte(*loaded, 3, 1, 1, 4), uint8_t(3 * 16 + 2 * 4 + 1)) << c.m_Path;
+        EXPECT_EQ(PixelByte(*loaded, 3, 3, 1, 4), uint8_t(3 * 16 + 0 * 4 + 1)) << c.m_Path;
         EXPECT_EQ(image->GetTexture()->GetImageFilter(), m3g::Texture2D::FILTER_LINEAR);
     }
 }
