@@ -2,9 +2,10 @@
 // content with its own dev services, in a child process of its own: the
 // player of a save whose town map's first tutorial goals (the added Zeb, the
 // first workplace) are done goes to the town map, and a finger tap pushed through the host's
-// event queue on the empty school site opens its construction dialog; the
-// screenshot the host's scripted input takes once it stands shows it, and a
-// tap on its close button takes it off the screen again.
+// event queue on the empty school site opens its construction dialog, one on
+// a built house that nobody lives in its house options; the screenshot the
+// host's scripted input takes once the dialog stands shows it, and a tap on
+// its close button takes it off the screen again.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -16,6 +17,7 @@
 #include "app/HeldGoalsTestSupport.h"
 #include "app/SceneGame.h"
 #include "contextmenus/ui/ConstructionDialog.h"
+#include "contextmenus/ui/HouseOptionsDialog.h"
 #include "notifications/NotificationType.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationWidget.h"
@@ -29,6 +31,7 @@
 #include "qf/application/IApplication.h"
 #include "qf/renderer/FramePixels.h"
 #include "symbols/SymbolConstants.h"
+#include "toolkit/UIList.h"
 #include "world/live/MapObject.h"
 #include "world/live/ZebWorld.h"
 
@@ -37,6 +40,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,17 +55,19 @@ std::string TownMapStandingLine(int type)
     return "ProgramTownMap: a notice of type " + std::to_string(type) + " stands";
 }
 
-constexpr const char* kTownMapLeftLine = "ProgramTownMap: the construction dialog has left";
+constexpr const char* kTownMapLeftLine = "ProgramTownMap: the dialog has left";
+
+const auto kNear = [](uint32_t rgba, int r, int g, int b) {
+    return std::abs(int(rgba >> 24) - r) < 14 && std::abs(int((rgba >> 16) & 0xFFu) - g) < 14 &&
+           std::abs(int((rgba >> 8) & 0xFFu) - b) < 14;
+};
 
 // The dialog's teal panel in its gold rim stands in the middle, the green
 // build button along its bottom, over the town map dimmed to the screen's
 // edges.
 void ProbeConstructionFrame(const qf::m3g::FramePixels& frame)
 {
-    const auto near = [](uint32_t rgba, int r, int g, int b) {
-        return std::abs(int(rgba >> 24) - r) < 14 && std::abs(int((rgba >> 16) & 0xFFu) - g) < 14 &&
-               std::abs(int((rgba >> 8) & 0xFFu) - b) < 14;
-    };
+    const auto& near = kNear;
     const int x = frame.m_Width / 2;
     const int y = frame.m_Height / 2;
     int panel = 0;
@@ -83,17 +89,50 @@ void ProbeConstructionFrame(const qf::m3g::FramePixels& frame)
     EXPECT_LT(int(edge >> 24), 0x90) << std::hex << edge;
 }
 
-} // namespace
-
-TEST(ProgramTownMap, ATapOnTheEmptySchoolSiteOpensItsConstructionDialogInTheScreenshot)
+// The house options' teal panel in its gold rim stands in the middle with
+// the heading bar along its top and the cream cards of the options across
+// it, over the town map dimmed to the screen's edges.
+void ProbeHouseOptionsFrame(const qf::m3g::FramePixels& frame)
 {
-    zt::RunInChildProcess([] {
+    const int x = frame.m_Width / 2;
+    const int y = frame.m_Height / 2;
+    int rim = 0;
+    for (int dx = -frame.m_Width / 2 + 1; dx < 0; ++dx)
+        rim += kNear(frame.GetPixel(x + dx, y), 240, 200, 80) ? 1 : 0;
+    EXPECT_GT(rim, 0) << "no gold rim left of the middle";
+    EXPECT_TRUE(kNear(frame.GetPixel(x, y - 138), 20, 52, 70)) << std::hex << frame.GetPixel(x, y - 138);
+    int cream = 0;
+    for (int dx = -180; dx < 180; dx += 4)
+        cream += kNear(frame.GetPixel(x + dx, y + 80), 250, 246, 236) ? 1 : 0;
+    EXPECT_GT(cream, 40) << "no cream option cards across the panel";
+    const uint32_t edge = frame.GetPixel(8, y);
+    EXPECT_LT(int(edge >> 24), 0x90) << std::hex << edge;
+}
+
+// What a tap on a building of the town map should show: the save it starts
+// from, the building, the dialog's notification type, what the test reads of
+// the dialog once it stands (`m_Expected` is the answer), the screenshot's
+// probe.
+struct TownMapTap {
+    bool (*m_Seed)(const std::string& published, const std::string& root);
+    const char* m_Building;
+    int m_Type;
+    std::function<std::string(const qf::app::NotificationWidget&)> m_Describe;
+    std::string m_Expected;
+    std::function<void(const qf::m3g::FramePixels&)> m_Probe;
+};
+
+// Taps the building until its dialog stands, takes the screenshot, closes
+// the dialog with its close button and probes the screenshot.
+void TapTheTownMapBuilding(const TownMapTap& tap)
+{
+    zt::RunInChildProcess([&tap] {
         const std::string dir = zt::MakeTempDir("program-town-site");
-        const std::string shot = dir + "/construction.png";
+        const std::string shot = dir + "/dialog.png";
         zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
         ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
-        ASSERT_TRUE(zt::SeedQuietRunningGameWithTownOpen(ZT_CONTENT_DIR "/published", dir + "/root")) << "no game was written";
-        const int type = qf::app::NOTIFICATION_CONSTRUCTION;
+        ASSERT_TRUE(tap.m_Seed(ZT_CONTENT_DIR "/published", dir + "/root")) << "no game was written";
+        const int type = tap.m_Type;
         std::ofstream(dir + "/script.txt") << "wait log " << TownMapStandingLine(type) << "\n"
                                            << "screenshot " << shot << "\n"
                                            << "wait log " << kTownMapLeftLine << "\n";
@@ -112,8 +151,8 @@ TEST(ProgramTownMap, ATapOnTheEmptySchoolSiteOpensItsConstructionDialogInTheScre
             FAIL() << "the scene never played on the lot\n" << log.Read();
         }
 
-        // To the town map, then taps on the school's empty site until the
-        // director shows the dialog (a box that came meanwhile takes a tap).
+        // To the town map, then taps on the building until the director
+        // shows the dialog (a box that came meanwhile takes a tap).
         auto site = std::make_shared<zt::TownMapSite>();
         bool onMap = false;
         bool tapped = false;
@@ -136,8 +175,8 @@ TEST(ProgramTownMap, ATapOnTheEmptySchoolSiteOpensItsConstructionDialogInTheScre
                     break;
                 }
             }
-            const bool asked =
-                zt::RunOnGameThread(host, kTownMapLimit, [site] { zt::FindTownMapSite("OBJECT_MM_SCHOOL", *site); });
+            const bool asked = zt::RunOnGameThread(host, kTownMapLimit,
+                                                   [site, &tap] { zt::FindTownMapSite(tap.m_Building, *site); });
             onMap = onMap || site->m_OnMap;
             if (!asked || !site->m_Found) {
                 host.RunOnce();
@@ -153,7 +192,7 @@ TEST(ProgramTownMap, ATapOnTheEmptySchoolSiteOpensItsConstructionDialogInTheScre
         auto layout = std::make_shared<std::string>();
         const auto standEnd = zt::ProgramClock::now() + kTownMapLimit;
         while (tapped && !*standing && zt::ProgramClock::now() < standEnd) {
-            zt::RunOnGameThread(host, kTownMapLimit, [standing, layout, type] {
+            zt::RunOnGameThread(host, kTownMapLimit, [standing, layout, type, &tap] {
                 qf::app::Application* application = qf::app::Application::Get();
                 const auto& director = application ? application->GetNotificationDirector() : nullptr;
                 if (!director)
@@ -161,8 +200,8 @@ TEST(ProgramTownMap, ATapOnTheEmptySchoolSiteOpensItsConstructionDialogInTheScre
                 const auto& shown = director->GetDisplayedNotification();
                 *standing = shown && shown->GetNotificationType() == type &&
                             shown->GetTransitionState() == qf::app::NotificationWidget::TRANSITION_STATE_SHOWN;
-                if (const auto* dialog = dynamic_cast<const qf::app::ConstructionDialog*>(shown.get()))
-                    *layout = dialog->GetLot() != nullptr ? "with its lot" : "without a lot";
+                if (*standing)
+                    *layout = tap.m_Describe(*shown);
                 if (*standing)
                     qf::log::info.GetStream() << TownMapStandingLine(type) << "\n";
             });
@@ -205,12 +244,42 @@ TEST(ProgramTownMap, ATapOnTheEmptySchoolSiteOpensItsConstructionDialogInTheScre
         const std::string text = log.Read();
 
         ASSERT_TRUE(onMap) << "the town map never played\n" << text;
-        ASSERT_TRUE(tapped) << "no tap on the school's site showed a construction dialog\n" << text;
-        ASSERT_TRUE(*standing) << "the construction dialog never stood\n" << text;
-        EXPECT_EQ(*layout, "with its lot") << text;
+        ASSERT_TRUE(tapped) << "no tap on " << tap.m_Building << " showed its dialog\n" << text;
+        ASSERT_TRUE(*standing) << "the dialog never stood\n" << text;
+        EXPECT_EQ(*layout, tap.m_Expected) << text;
         EXPECT_TRUE(*left) << "the close button left the dialog on the screen\n" << text;
         qf::m3g::FramePixels frame;
         ASSERT_TRUE(qf::ReadFramePNG(shot.c_str(), frame)) << text;
-        ProbeConstructionFrame(frame);
+        tap.m_Probe(frame);
     });
+}
+
+} // namespace
+
+TEST(ProgramTownMap, ATapOnTheEmptySchoolSiteOpensItsConstructionDialogInTheScreenshot)
+{
+    TapTheTownMapBuilding({ &zt::SeedQuietRunningGameWithTownOpen, "OBJECT_MM_SCHOOL", qf::app::NOTIFICATION_CONSTRUCTION,
+                            [](const qf::app::NotificationWidget& shown) -> std::string {
+                                const auto* dialog = dynamic_cast<const qf::app::ConstructionDialog*>(&shown);
+                                if (!dialog)
+                                    return "another dialog";
+                                return dialog->GetLot() != nullptr ? "with its lot" : "without a lot";
+                            },
+                            "with its lot", &ProbeConstructionFrame });
+}
+
+// The house's five options: the player's couple may move in as a household.
+TEST(ProgramTownMap, ATapOnABuiltEmptyHouseOpensItsHouseOptionsInTheScreenshot)
+{
+    TapTheTownMapBuilding({ &zt::SeedQuietRunningGameWithEmptyHouse, "OBJECT_MM_BRC_NPC_HOUSE_01",
+                            qf::app::NOTIFICATION_HOUSE,
+                            [](const qf::app::NotificationWidget& shown) -> std::string {
+                                const auto* dialog = dynamic_cast<const qf::app::HouseOptionsDialog*>(&shown);
+                                if (!dialog)
+                                    return "another dialog";
+                                return std::string(dialog->GetHouseId().c_str()) + " with " +
+                                       std::to_string(dialog->GetList() ? dialog->GetList()->GetItemCount() : 0) +
+                                       " options";
+                            },
+                            "HOUSE_BRC_NPC_HOUSE_01 with 5 options", &ProbeHouseOptionsFrame });
 }

@@ -5,15 +5,19 @@
 // "GameRunningQuiet" with the tutorial held off the lot; "GameRunningPastTutorial"
 // with the tutorial's goals behind the player; "GameRunningTownOpen" quiet, with
 // the town map's first two tutorial goals, the added Zeb and the first
-// workplace, done) or on the first Zeb's creation screen ("MAZCreate").
+// workplace, done; "GameRunningTownHouse" the same with a built house that
+// nobody lives in yet) or on the first Zeb's creation screen ("MAZCreate").
 //
-// Usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|GameRunningPastTutorial|GameRunningTownOpen|MAZCreate
+// Usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|GameRunningPastTutorial|GameRunningTownOpen|GameRunningTownHouse|MAZCreate
 // Exit status 0 once the save is written, 1 when it could not be, 2 on bad use.
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
 #include "goals/Goal.h"
 #include "savegame/GameDefinitions.h"
 #include "savegame/GoalFactory.h"
+#include "savegame/HouseRecord.h"
 #include "savegame/SaveGame.h"
 
 #include <cstdio>
@@ -35,13 +39,17 @@ struct SeedState {
     // The town map's first tutorial goals are done: its buildings are open
     // to taps and none of those goals announces itself over the map.
     bool m_TownOpen;
+    // The town's first house of another household stands built and empty,
+    // as a finished construction leaves it before anyone moves in.
+    bool m_EmptyHouse;
 };
 constexpr SeedState kSeedStates[] = {
-    { "GameRunning", qf::app::SaveGame::kGameRunning, false, false, false },
-    { "GameRunningQuiet", qf::app::SaveGame::kGameRunning, true, false, false },
-    { "GameRunningPastTutorial", qf::app::SaveGame::kGameRunning, false, true, false },
-    { "GameRunningTownOpen", qf::app::SaveGame::kGameRunning, true, false, true },
-    { "MAZCreate", qf::app::SaveGame::kMAZCreate, false, false, false },
+    { "GameRunning", qf::app::SaveGame::kGameRunning, false, false, false, false },
+    { "GameRunningQuiet", qf::app::SaveGame::kGameRunning, true, false, false, false },
+    { "GameRunningPastTutorial", qf::app::SaveGame::kGameRunning, false, true, false, false },
+    { "GameRunningTownOpen", qf::app::SaveGame::kGameRunning, true, false, true, false },
+    { "GameRunningTownHouse", qf::app::SaveGame::kGameRunning, true, false, true, true },
+    { "MAZCreate", qf::app::SaveGame::kMAZCreate, false, false, false, false },
 };
 constexpr int32_t kSeedQuietGoalTimer = 24 * 3600 * 1000;
 
@@ -83,6 +91,26 @@ void OpenTheTown(qf::app::SaveGame& save)
     save.DisableTutorial(qf::app::Symbol("TUTE_PARTYBOAT_TOWNMAP"));
 }
 
+// The town's first house lot of another household with its house built and
+// nobody in it: the house's record for the building, under the id the town
+// gives that building's house, and the building unlocked on the first row of
+// the house costs, as a finished construction leaves them.
+bool BuildAnEmptyHouse(qf::app::SaveGame& save)
+{
+    const qf::app::Symbol building("OBJECT_MM_BRC_NPC_HOUSE_01");
+    const qf::app::Symbol house("HOUSE_BRC_NPC_HOUSE_01");
+    qf::serialization::Database& database = save.GetDatabase();
+    const qf::serialization::Struct house2 = database.GetStruct("House2");
+    if (!house2.IsValid() || !save.GetBuildings().FindBuildingEntry(building).IsValid())
+        return false;
+    qf::serialization::Object record = database.CreateObject(house2);
+    save.SetupNewHouseRecord(record, house, building);
+    save.ModifyOrCreateHouseRecord(house, record);
+    save.SetBuildingActive(building, 0, 0);
+    save.GetBuildings().CacheBuildingUnlocks();
+    return save.GetHouseRecord(house) != nullptr && save.IsBuildingUnlocked(building);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,7 +122,7 @@ int main(int argc, char** argv)
     if (!state) {
         std::fprintf(stderr, "usage: zebtown_seed_save PUBLISHED DOCUMENTS "
                              "GameRunning|GameRunningQuiet|GameRunningPastTutorial|GameRunningTownOpen|"
-                             "MAZCreate\n");
+                             "GameRunningTownHouse|MAZCreate\n");
         return 2;
     }
     const std::string documents = argv[2];
@@ -124,7 +152,8 @@ int main(int argc, char** argv)
             PassTheTutorial(save);
         if (state->m_TownOpen && save.IsLoaded())
             OpenTheTown(save);
-        made = save.IsLoaded() && save.GetExistence() == state->m_State && save.Save();
+        made = save.IsLoaded() && (!state->m_EmptyHouse || BuildAnEmptyHouse(save)) &&
+               save.GetExistence() == state->m_State && save.Save();
     }
     std::filesystem::remove_all(scratch, error);
     if (!made) {

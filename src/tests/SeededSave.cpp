@@ -45,4 +45,9 @@ bool SeedQuietRunningGameWithTownOpen(const std::string& published, const std::s
     return WriteSeededSave(published, root + "/documents", "GameRunningTownOpen");
 }
 
+bool SeedQuietRunningGameWithEmptyHouse(const std::string& published, const std::string& root)
+{
+    return WriteSeededSave(published, root + "/documents", "GameRunningTownHouse");
+}
+
 } // namespace zt
