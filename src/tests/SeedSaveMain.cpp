@@ -5,8 +5,9 @@
 // "GameRunningQuiet" with the tutorial held off the lot; "GameRunningPastTutorial"
 // with the tutorial's goals behind the player; "GameRunningTownOpen" quiet, with
 // the town map's first two tutorial goals, the added Zeb and the first
-// workplace, done; "GameRunningTownHouse" the same with a built house that
-// nobody lives in yet) or on the first Zeb's creation screen ("MAZCreate").
+// workplace, done; "GameRunningTownHouse" the same past the tutorial, so the
+// HUD leads to the town map as well, with a built house that nobody lives in
+// yet) or on the first Zeb's creation screen ("MAZCreate").
 //
 // Usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|GameRunningPastTutorial|GameRunningTownOpen|GameRunningTownHouse|MAZCreate
 // Exit status 0 once the save is written, 1 when it could not be, 2 on bad use.
@@ -48,7 +49,7 @@ constexpr SeedState kSeedStates[] = {
     { "GameRunningQuiet", qf::app::SaveGame::kGameRunning, true, false, false, false },
     { "GameRunningPastTutorial", qf::app::SaveGame::kGameRunning, false, true, false, false },
     { "GameRunningTownOpen", qf::app::SaveGame::kGameRunning, true, false, true, false },
-    { "GameRunningTownHouse", qf::app::SaveGame::kGameRunning, true, false, true, true },
+    { "GameRunningTownHouse", qf::app::SaveGame::kGameRunning, true, true, true, true },
     { "MAZCreate", qf::app::SaveGame::kMAZCreate, false, false, false, false },
 };
 constexpr int32_t kSeedQuietGoalTimer = 24 * 3600 * 1000;

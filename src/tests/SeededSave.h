@@ -16,7 +16,8 @@ namespace zt {
 // for a running game that holds the tutorial off the lot, or
 // "GameRunningPastTutorial" for one whose tutorial goals are done, or
 // "GameRunningTownOpen" for a quiet one whose town map is open, or
-// "GameRunningTownHouse" for that one with a built empty house), made over the
+// "GameRunningTownHouse" for that one past the tutorial with a built empty
+// house), made over the
 // game's definitions as the game makes a new game. The seeding program
 // writes it in a process of its own, so that nothing of the game is mounted
 // or loaded in the caller. False when no save was written.
@@ -36,8 +37,9 @@ bool SeedRunningGamePastTutorial(const std::string& published, const std::string
 // added to the town, the first workplace) done, for a test whose taps must
 // reach the town map's buildings without a goal's notice sliding over them.
 bool SeedQuietRunningGameWithTownOpen(const std::string& published, const std::string& root);
-// The same with the town's first house of another household built and
-// empty, whose tap on the town map offers the house's options.
+// The same past the tutorial (the HUD's way to the town map open too), with
+// the town's first house of another household built and empty, whose tap on
+// the town map offers the house's options.
 bool SeedQuietRunningGameWithEmptyHouse(const std::string& published, const std::string& root);
 
 } // namespace zt
