@@ -10,6 +10,7 @@
 #include "qf/renderer/FramePixels.h"
 #include "qf/renderer/OpenGLESRenderer.h"
 #include "qf/renderer/RenderBufferGLES.h"
+#include "qf/Timestep.h"
 
 #include "OffscreenGL.h"
 
@@ -84,5 +85,33 @@ private:
 inline int PixelRed(uint32_t pixel) { return int((pixel >> 24) & 0xFF); }
 inline int PixelGreen(uint32_t pixel) { return int((pixel >> 16) & 0xFF); }
 inline int PixelBlue(uint32_t pixel) { return int((pixel >> 8) & 0xFF); }
+inline int PixelSum(uint32_t pixel) { return PixelRed(pixel) + PixelGreen(pixel) + PixelBlue(pixel); }
+
+// The pixels of the frame's box from (left, top), `width` by `height`, that
+// pass.
+inline int CountFramePixels(const qf::m3g::FramePixels& pixels, int left, int top, int width, int height,
+                            const std::function<bool(uint32_t)>& passes)
+{
+    int count = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            count += passes(pixels.GetPixel(x, y));
+    return count;
+}
+
+// Adds the dialog to the layer, plays its opening clip to its end and one
+// update more, as the director shows it; false when it never stood.
+template <typename Dialog>
+bool PlayDialogOpening(qf::app::LayoutLayer& layer, const std::shared_ptr<Dialog>& dialog)
+{
+    layer.AddLayoutChild(dialog);
+    dialog->NotificationDisplaying();
+    for (int update = 0; update < 40 && dialog->GetTransitionState() == Dialog::TRANSITION_STATE_IN; ++update)
+        layer.OnUpdate(qf::Timestep(50));
+    if (dialog->GetTransitionState() != Dialog::TRANSITION_STATE_SHOWN)
+        return false;
+    layer.OnUpdate(qf::Timestep(50));
+    return true;
+}
 
 } // namespace zt

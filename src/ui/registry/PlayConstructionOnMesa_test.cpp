@@ -11,7 +11,6 @@
 #include "TwoLocalesInterface.h"
 #include "definitions/BuildableLotData.h"
 #include "definitions/ObjectTypeTestSupport.h"
-#include "qf/Timestep.h"
 #include "qf/renderer/FramePixels.h"
 #include "qf/serialization/Database.h"
 #include "savegame/CareerFactory.h"
@@ -69,25 +68,15 @@ protected:
         ASSERT_TRUE(dialog);
         dialog->Setup(&site);
         ASSERT_NE(dialog->GetLot(), nullptr);
-        m_Layer.AddLayoutChild(dialog);
-        dialog->NotificationDisplaying();
-        for (int update = 0; update < 40 && dialog->GetTransitionState() == NotificationWidget::TRANSITION_STATE_IN;
-             ++update)
-            m_Layer.OnUpdate(Timestep(50));
-        ASSERT_EQ(dialog->GetTransitionState(), NotificationWidget::TRANSITION_STATE_SHOWN);
-        m_Layer.OnUpdate(Timestep(50));
+        ASSERT_TRUE(zt::PlayDialogOpening(m_Layer, dialog));
         ASSERT_TRUE(m_Frame.Draw(m_Layer, m_Pixels));
     }
     uint32_t At(int x, int y) const { return m_Pixels.GetPixel(x, y); }
     int Count(int left, int top, int width, int height, const std::function<bool(uint32_t)>& passes) const
     {
-        int count = 0;
-        for (int y = top; y < top + height; ++y)
-            for (int x = left; x < left + width; ++x)
-                count += passes(At(x, y));
-        return count;
+        return zt::CountFramePixels(m_Pixels, left, top, width, height, passes);
     }
-    static int Sum(uint32_t pixel) { return zt::PixelRed(pixel) + zt::PixelGreen(pixel) + zt::PixelBlue(pixel); }
+    static int Sum(uint32_t pixel) { return zt::PixelSum(pixel); }
     static bool IsWhite(uint32_t pixel) { return Sum(pixel) > 3 * 0xE0; }
     static bool IsCream(uint32_t pixel) { return zt::PixelRed(pixel) > 0xD0 && zt::PixelBlue(pixel) < 0xC0; }
     // What every construction dialog shows: the world dimmed around the

@@ -15,7 +15,6 @@
 #include "definitions/BuildableLotData.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
-#include "qf/Timestep.h"
 #include "qf/renderer/FramePixels.h"
 #include "qf/serialization/Database.h"
 #include "savegame/SaveGame.h"
@@ -67,25 +66,15 @@ protected:
     }
     void Draw()
     {
-        m_Layer.AddLayoutChild(m_Dialog);
-        m_Dialog->NotificationDisplaying();
-        for (int update = 0; update < 40 && m_Dialog->GetTransitionState() == NotificationWidget::TRANSITION_STATE_IN;
-             ++update)
-            m_Layer.OnUpdate(Timestep(50));
-        ASSERT_EQ(m_Dialog->GetTransitionState(), NotificationWidget::TRANSITION_STATE_SHOWN);
-        m_Layer.OnUpdate(Timestep(50));
+        ASSERT_TRUE(zt::PlayDialogOpening(m_Layer, m_Dialog));
         ASSERT_TRUE(m_Frame.Draw(m_Layer, m_Pixels));
     }
     uint32_t At(int x, int y) const { return m_Pixels.GetPixel(x, y); }
     int Count(int left, int top, int width, int height, const std::function<bool(uint32_t)>& passes) const
     {
-        int count = 0;
-        for (int y = top; y < top + height; ++y)
-            for (int x = left; x < left + width; ++x)
-                count += passes(At(x, y));
-        return count;
+        return zt::CountFramePixels(m_Pixels, left, top, width, height, passes);
     }
-    static int Sum(uint32_t pixel) { return zt::PixelRed(pixel) + zt::PixelGreen(pixel) + zt::PixelBlue(pixel); }
+    static int Sum(uint32_t pixel) { return zt::PixelSum(pixel); }
     static bool IsCream(uint32_t pixel) { return zt::PixelRed(pixel) > 0xD0 && zt::PixelBlue(pixel) < 0xC0; }
     static bool IsDark(uint32_t pixel) { return Sum(pixel) < 3 * 0x60; }
     // The cards' face.
