@@ -228,6 +228,8 @@ TEST(GameSceneRun, TheTownMapGivesEveryBuildingItsIconOverTheBuilding)
         { "OBJECT_MM_SALON", 0, qf::app::TownMapIcon::Vacant },
         { "OBJECT_MM_COMMUNITYCENTER", 0, qf::app::TownMapIcon::Vacant },
         { "OBJECT_MM_SUPERMARKET", 4, qf::app::TownMapIcon::Active },
+        { "OBJECT_MM_CARYARD", 4, qf::app::TownMapIcon::Active },
+        { "OBJECT_MM_PETSTORE", 4, qf::app::TownMapIcon::Active },
     };
     zt::RunInChildProcess([] {
         zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
@@ -255,9 +257,9 @@ TEST(GameSceneRun, TheTownMapGivesEveryBuildingItsIconOverTheBuilding)
         const auto buildings = factory->FindObjectTypes([](const qf::app::ObjectType* type) {
             return !type->IsAbstract() && (type->GetFlags() & qf::app::ObjectType::MacroMap) != 0;
         });
-        // The home, two other households' plots, a workplace, two businesses
-        // (one of them the supermarket) and a social building.
-        EXPECT_EQ(buildings.size(), 7u);
+        // The home, two other households' plots, a workplace, four businesses
+        // (three of them the shops) and a social building.
+        EXPECT_EQ(buildings.size(), 9u);
         for (const qf::app::ObjectType* type : buildings) {
             SCOPED_TRACE(type->GetID().c_str());
             qf::app::MapObject* building = scene->FindFirstObjectOfType(type->GetID());

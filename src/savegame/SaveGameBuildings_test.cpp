@@ -116,17 +116,16 @@ TEST_F(SaveGameBuildingsTest, ATownWhoseBuildingsWalkThroughEveryState)
         EXPECT_EQ(game.GetBuildingDataHouseIndex(kBuildingsTestNpcHouse), step.m_HouseIndex) << step.m_Name;
     };
 
-    // The template: the home and the supermarket stand, the second house lot
-    // is empty; the
-    // published data has two house cost rows and house lots at levels 1, 3,
+    // The template: the home and the three shops stand, the second house
+    // lot is empty; the published data has two house cost rows and house lots at levels 1, 3,
     // 5 and 7.
-    check({ "vacant at the start", SaveGame::kBuildingVacant, false, true, 2, 1, 2, 2, 0, -1, -1 });
+    check({ "vacant at the start", SaveGame::kBuildingVacant, false, true, 4, 1, 2, 2, 0, -1, -1 });
     EXPECT_EQ(game.GetLotTypeFromBuildingID(kBuildingsTestNpcHouse), kLotTypeHouse);
     EXPECT_EQ(game.GetBuildings().GetBuildingBeingConstructed(~0), Symbol());
 
     game.GetBuildings().SetHouseConstructionInProgress(true);
     game.GetBuildings().SetBuildingConstructing(kBuildingsTestNpcHouse, 1, TimeValue(2, Denomination::kHours), 1);
-    check({ "constructing", SaveGame::kBuildingConstructing, false, false, 3, 2, 3, 3, 129,
+    check({ "constructing", SaveGame::kBuildingConstructing, false, false, 5, 2, 3, 3, 129,
             kBuildingsTestNow + 7200, 1 });
     EXPECT_EQ(game.GetBuildings().GetBuildingBeingConstructed(1 << kLotTypeHouse), kBuildingsTestNpcHouse);
     EXPECT_EQ(game.GetBuildings().GetBuildingBeingConstructed(1 << kLotTypeWorkplace), Symbol());
@@ -136,14 +135,14 @@ TEST_F(SaveGameBuildingsTest, ATownWhoseBuildingsWalkThroughEveryState)
     game.SetBuildingActive(kBuildingsTestNpcHouse, 1, 1);
     game.GetBuildings().SetHouseConstructionInProgress(false);
     // Two houses: house lot 1 needs level 3, the player is level 1.
-    check({ "unlocked", SaveGame::kBuildingUnlocked, true, false, 3, 2, 3, 3, 3, kBuildingsTestNow - 1, 1 });
+    check({ "unlocked", SaveGame::kBuildingUnlocked, true, false, 5, 2, 3, 3, 3, kBuildingsTestNow - 1, 1 });
     EXPECT_EQ(game.GetBuildings().GetTownmapNPCHouseCount(), 1) << "the home is no other household's house";
     game.SetMetascoreLevel(3);
     EXPECT_EQ(game.GetBuildings().GetAddNewHouseRequirement(Symbol()), 0);
     game.SetMetascoreLevel(1);
 
     game.SetBuildingVacant(kBuildingsTestNpcHouse);
-    check({ "vacant again", SaveGame::kBuildingVacant, false, true, 2, 1, 2, 2, 0, kBuildingsTestNow - 1, -1 });
+    check({ "vacant again", SaveGame::kBuildingVacant, false, true, 4, 1, 2, 2, 0, kBuildingsTestNow - 1, -1 });
     EXPECT_EQ(game.GetBuildings().GetTownmapNPCHouseCount(), 0);
 }
 
@@ -160,10 +159,10 @@ TEST_F(SaveGameBuildingsTest, OtherLotTypesCountAndPriceApart)
     game.SetBuildingActive(Symbol("OBJECT_MM_SALON"), 0, -1);
     game.SetBuildingActive(Symbol("OBJECT_TEST_SALON_DELUXE"), 0, -1);
     game.GetBuildings().SetBuildingConstructing(Symbol("OBJECT_MM_COMMUNITYCENTER"), 0, TimeValue(60, Denomination::kSeconds), -1);
-    EXPECT_EQ(game.GetBuildings().GetBuildingCount(), 6) << "the template's supermarket stands too";
-    EXPECT_EQ(game.GetBuildings().GetLifestylePointsRequiredToAddBuilding(kLotTypeBusiness), 3);
-    EXPECT_EQ(game.GetBuildings().GetLifestylePointsRequiredToAddBuilding(Symbol("OBJECT_MM_COMMUNITYCENTER")), 3);
-    EXPECT_EQ(game.GetBuildings().GetLifestylePointsRequiredToAddBuilding(Symbol("OBJECT_TEST_UNKNOWN")), 3) << "lot type none";
+    EXPECT_EQ(game.GetBuildings().GetBuildingCount(), 8) << "the template's three shops stand too";
+    EXPECT_EQ(game.GetBuildings().GetLifestylePointsRequiredToAddBuilding(kLotTypeBusiness), 4);
+    EXPECT_EQ(game.GetBuildings().GetLifestylePointsRequiredToAddBuilding(Symbol("OBJECT_MM_COMMUNITYCENTER")), 4);
+    EXPECT_EQ(game.GetBuildings().GetLifestylePointsRequiredToAddBuilding(Symbol("OBJECT_TEST_UNKNOWN")), 4) << "lot type none";
     EXPECT_EQ(game.GetBuildings().GetTownmapBusinessCount(), 1) << "only direct children of the business type";
     EXPECT_EQ(game.GetBuildings().GetTownmapSocialBuildingCount(), 0) << "still under construction";
     EXPECT_EQ(game.GetBuildings().GetBuildingBeingConstructed((1 << kLotTypeSocial) | (1 << kLotTypeHouse)),

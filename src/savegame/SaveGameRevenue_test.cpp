@@ -297,10 +297,11 @@ TEST_F(SaveGameRevenueTest, TheRevenueClockReturnsTheSecondsSinceTheLastTick)
 TEST_F(SaveGameRevenueTest, TheWalkVisitsOnlyTheStatesOfItsMask)
 {
     SaveGame& game = *m_Game;
-    // Only the last entry of the template stands (the supermarket, which the
+    // Only the last entry of the template stands (the three shops, which the
     // template builds, vacant too).
     game.SetBuildingVacant(kRevenueTestHome);
-    game.SetBuildingVacant(Symbol("OBJECT_MM_SUPERMARKET"));
+    for (const char* shop : {"OBJECT_MM_SUPERMARKET", "OBJECT_MM_CARYARD", "OBJECT_MM_PETSTORE"})
+        game.SetBuildingVacant(Symbol(shop));
     game.SetBuildingActive(kRevenueTestPark, 0, -1);
     SaveGame::BuildingUnlockIterator unlocked(SaveGame::kBuildingUnlocked);
     EXPECT_EQ(unlocked.GetBuildingRevenueData(), nullptr) << "before the first step";
@@ -315,7 +316,8 @@ TEST_F(SaveGameRevenueTest, TheWalkVisitsOnlyTheStatesOfItsMask)
     while (vacantOrConstructing.MoveNext())
         vacant.push_back(vacantOrConstructing.GetId());
     const std::vector<Symbol> expected = { kRevenueTestHome, Symbol("OBJECT_MM_BRC_NPC_HOUSE_01"), kRevenueTestSchool,
-                                           kRevenueTestSalon, Symbol("OBJECT_MM_SUPERMARKET") };
+                                           kRevenueTestSalon, Symbol("OBJECT_MM_SUPERMARKET"),
+                                           Symbol("OBJECT_MM_CARYARD"), Symbol("OBJECT_MM_PETSTORE") };
     EXPECT_EQ(vacant, expected);
 
     m_Engine.SetSaveGame(nullptr);
@@ -395,7 +397,8 @@ TEST_F(SaveGameRevenueTest, TheWalkResolvesEachRewardOncePerStep)
 {
     SaveGame& game = *m_Game;
     game.SetBuildingVacant(kRevenueTestHome);
-    game.SetBuildingVacant(Symbol("OBJECT_MM_SUPERMARKET"));
+    for (const char* shop : {"OBJECT_MM_SUPERMARKET", "OBJECT_MM_CARYARD", "OBJECT_MM_PETSTORE"})
+        game.SetBuildingVacant(Symbol(shop));
     game.SetBuildingActive(kRevenueTestGemShop, 1, -1);
     game.SetBuildingActive(kRevenueTestSalon, 0, -1);
     SaveGame::BuildingUnlockIterator walk(SaveGame::kBuildingUnlocked);

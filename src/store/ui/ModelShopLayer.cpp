@@ -9,6 +9,7 @@
 #include "notifications/IMessageBoxes.h"
 #include "notifications/INotificationDirector.h"
 #include "qf/Format.h"
+#include "qf/LogBuffer.h"
 #include "qf/LayerEvents.h"
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/Group.h"
@@ -498,6 +499,7 @@ bool ModelShopLayer::OnLayerInsertEvent()
         LoadLayout();
         const std::vector<const ObjectType*> types = GetShopObjectTypeList();
         m_SelectedType = !types.empty() && types.front() ? types.front()->GetID() : Symbol();
+        log::info.GetStream() << "ModelShopLayer: opening " << m_ShopName << " with " << types.size() << " types\n";
         Setup3D();
         Setup2D();
         OnChangeSelectedObject(Symbol(), m_SelectedType);

@@ -90,6 +90,7 @@ public:
     ::m3g::Group* GetModelGroup() const { return m_ModelGroup.get(); }
     Model* GetModel() const { return m_Model.get(); }
     const std::string& GetShopName() const { return m_ShopName; }
+    const WidgetTransitionController& GetTransition() const { return m_Transitions; }
     // The cost of the selected type now, and the currency it is paid in: the
     // highest of third currency, lifestyle points and Zebcoins above 0
     // (Zebcoins when none is).

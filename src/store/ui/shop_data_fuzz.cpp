@@ -149,6 +149,20 @@ void AskEveryPack(const std::string& path)
     }
 }
 
+// The input's file, replaced as the game's updater replaces a data file: a
+// new file renamed over the old one. The game's copy of the packs keeps the
+// last file it loaded mapped, so rewriting that file in place would cut the
+// mapping short under it, which the game itself never does.
+bool ReplaceInputFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    const std::string written = path + ".tmp";
+    if (!zt::FuzzFolder::WriteFile(written, data, size))
+        return false;
+    std::error_code error;
+    std::filesystem::rename(written, path, error);
+    return !error;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -160,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const int32_t s_Idiom = qf::PlatformSettings::Get().m_Idiom;
     qf::PlatformSettings::Get().m_Idiom = (data[0] & 2) != 0 ? s_Idiom : 0;
     const std::string file = asPacks ? "/published/data/inventory_packs.sb" : "/published/data/shop_ui.sb";
-    if (!zt::FuzzFolder::WriteFile(folders.GetRoot() + file, data + 1, size - 1))
+    if (!ReplaceInputFile(folders.GetRoot() + file, data + 1, size - 1))
         return 0;
     if (asPacks)
         AskEveryPack(file);
