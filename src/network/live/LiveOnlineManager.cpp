@@ -2,6 +2,7 @@
 #include "network/live/LiveOnlineManager.h"
 
 #include "network/live/CloudSaveActions.h"
+#include "network/live/LoginManager.h"
 #include "network/social/FriendsHelper.h"
 #include "network/social/SocialActions.h"
 #include "qf/Log.h"
@@ -44,6 +45,8 @@ LiveOnlineManager::LiveOnlineManager() : m_FriendsHelper(std::make_unique<Friend
 {
     s_Installed = this;
     OnlineManager::Install(this);
+    // Its helpers reach the manager through the installed one.
+    m_LoginManager = std::make_unique<LoginManager>(*this);
 }
 
 LiveOnlineManager::~LiveOnlineManager()
@@ -51,6 +54,7 @@ LiveOnlineManager::~LiveOnlineManager()
     BackgroundActionQueue::Clear();
     m_UIHelper = nullptr;
     m_FriendsHelper.reset();
+    m_LoginManager.reset();
     m_SuspendedAction.reset();
     m_Action.reset();
     if (s_Installed == this) {
@@ -173,6 +177,7 @@ Ref<OnlineAction> LiveOnlineManager::RunAction(const Ref<OnlineAction>& action, 
 void LiveOnlineManager::LogoutAll()
 {
     m_FriendsHelper->ClearAll();
+    m_LoginManager->Logout(nullptr, {});
 }
 
 bool LiveOnlineManager::IsTwitterSupported()
@@ -217,6 +222,7 @@ void LiveOnlineManager::ResetWhenIdle()
 {
     if (m_Action || m_SuspendedAction)
         return;
+    m_LoginManager->Reset();
     m_NetworkWatchSeconds = 0.0f;
 }
 
@@ -412,7 +418,7 @@ bool LiveOnlineManager::CanSaveNow()
 
 std::wstring LiveOnlineManager::GetDisplayName()
 {
-    return std::wstring();
+    return m_LoginManager->GetDisplayName();
 }
 
 int LiveOnlineManager::GetLatestFriendCount()

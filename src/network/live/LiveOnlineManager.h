@@ -21,6 +21,7 @@ class Database;
 namespace qf::app {
 
 class FriendsHelper;
+class LoginManager;
 
 class LiveOnlineManager final : public OnlineManager {
 public:
@@ -108,6 +109,7 @@ public:
     std::wstring GetDisplayName() override;
     int GetLatestFriendCount() override;
 
+    LoginManager& GetLoginManager() { return *m_LoginManager; }
     FriendsHelper& GetFriendsHelper() { return *m_FriendsHelper; }
     s3::SavegameFileInfo& GetLastCloudFileInfo() { return m_LastCloudFileInfo; }
 
@@ -132,6 +134,7 @@ private:
 
     Ref<OnlineAction> m_Action;
     Ref<OnlineAction> m_SuspendedAction;
+    std::unique_ptr<LoginManager> m_LoginManager;
     std::unique_ptr<FriendsHelper> m_FriendsHelper;
     s3::SavegameFileInfo m_LastCloudFileInfo;
     std::array<int32_t, Downloaded_Count> m_DownloadedSave {};
