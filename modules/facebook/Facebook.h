@@ -10,6 +10,15 @@
 
 namespace qf::facebook {
 
+// The failures the module's futures end with.
+enum Error : int32_t {
+    Error_TokenInvalid = 1,
+    Error_PermissionDenied = 2,
+    Error_UserCancelled = 4,
+    Error_LoginIncomplete = 5,
+    Error_GeneralError = 6,
+};
+
 // The environments Init takes.
 constexpr int32_t kEnvironmentStaging = 0;
 constexpr int32_t kEnvironmentLive = 1;

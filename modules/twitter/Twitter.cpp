@@ -21,4 +21,14 @@ bool IsInitialized()
     return s_TwitterInitialized;
 }
 
+bool Supported()
+{
+    return false;
+}
+
+bool CanTweet()
+{
+    return false;
+}
+
 } // namespace qf::twitter

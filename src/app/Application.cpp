@@ -65,6 +65,7 @@
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "qf/scene2dnew/TexturePack.h"
 #include "qf/sound/SoundManager.h"
+#include "network/live/LiveOnlineManager.h"
 #include "ruckus/RuckusSession.h"
 #include "symbols/Tweaks.h"
 #include "ui/StringHelper.h"
@@ -198,6 +199,9 @@ void Application::OnCreate()
     LayerStack* layers = GetLayerStack();
     if (layers)
         layers->Push(std::make_shared<BackgroundLayer>(Color::BLACK, "BackgroundLayer"));
+    // The online actions (the goals' reports, the cloud save) run through
+    // the live online manager, which the engine updates each frame.
+    LiveOnlineManager::GetInstance();
     m_AppEngine = std::make_shared<AppEngine>();
     InstallHostLinks();
     // The render framework's external images come from scene files, which

@@ -1,27 +1,24 @@
-// The online manager and its queue of background actions as the goals reach
-// them: reporting completed achievements to the online service. Until the
-// online services exist, the manager reports nothing and the queue keeps its
-// starters until they are run.
+// The online manager as the code below the online services reaches it: the
+// entry points that start online actions, the transitions an action asks
+// for, the per-frame update and the save permission. The online services
+// install their manager at start-up; until then (and in tests of the lower
+// code) the plain manager starts nothing, answers every check as if no action
+// ran, and keeps the friend count that tests set.
 #pragma once
 
+#include "network/OnlineAction.h"
 #include "symbols/ZebSymbol.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+
+namespace qf {
+class Timestep;
+}
 
 namespace qf::app {
-
-// How an online action may interact with the player; 0 runs it unseen.
-enum OnlineAction_InteractionMode : int32_t {
-    OnlineAction_Background = 0,
-    OnlineAction_Interactive = 1,
-};
-
-// Told whether the online action succeeded.
-using OnlineActionCallback = std::function<void(bool succeeded)>;
-
-// A callback that does nothing with the result.
-OnlineActionCallback NoOpOnlineActionCallback();
 
 class OnlineManager {
 public:
@@ -31,23 +28,67 @@ public:
     // the caller keeps it alive while it is installed.
     static void Install(OnlineManager* manager);
 
+    OnlineManager() = default;
+    OnlineManager(const OnlineManager&) = delete;
+    OnlineManager& operator=(const OnlineManager&) = delete;
     virtual ~OnlineManager() = default;
 
-    // Report one completed achievement, or all of them, to the online
-    // service. The online services' work fills them in; until then nothing
-    // is reported and the callback is not told.
-    virtual void SyncAchievement(const Symbol& goal, const OnlineActionCallback& callback,
-                                 OnlineAction_InteractionMode mode)
-    {
-        (void)goal;
-        (void)callback;
-        (void)mode;
-    }
-    virtual void SyncAchievements(const OnlineActionCallback& callback, OnlineAction_InteractionMode mode)
-    {
-        (void)callback;
-        (void)mode;
-    }
+    // ---- Entry points: each returns the action it started or joined; the
+    // plain manager starts none and returns null ----
+    virtual Ref<OnlineAction> FacebookLogin(const OnlineActionCallback& callback, OnlineAction_InteractionMode mode);
+    virtual Ref<OnlineAction> FacebookLogout(const OnlineActionCallback& callback, OnlineAction_InteractionMode mode);
+    virtual Ref<OnlineAction> CheckSave(const OnlineActionCallback& callback, OnlineAction_InteractionMode mode);
+    virtual Ref<OnlineAction> UploadSave(const OnlineActionCallback& callback, OnlineAction_InteractionMode mode);
+    // Only when the cloud copy changed, if `onlyIfChanged`.
+    virtual Ref<OnlineAction> DownloadSave(bool onlyIfChanged, const OnlineActionCallback& callback,
+                                           OnlineAction_InteractionMode mode);
+    virtual Ref<OnlineAction> UpdateLeaderboard(const OnlineActionCallback& callback,
+                                                OnlineAction_InteractionMode mode);
+    virtual Ref<OnlineAction> SendFacebookInvite(const OnlineActionCallback& callback,
+                                                 OnlineAction_InteractionMode mode);
+    // Reports all completed achievements, or one.
+    virtual Ref<OnlineAction> SyncAchievements(const OnlineActionCallback& callback,
+                                               OnlineAction_InteractionMode mode);
+    virtual Ref<OnlineAction> SyncAchievement(const Symbol& goal, const OnlineActionCallback& callback,
+                                              OnlineAction_InteractionMode mode);
+    virtual Ref<OnlineAction> FacebookPost(const std::wstring& name, const std::wstring& caption,
+                                           const std::wstring& description, const std::string& link,
+                                           const std::string& pictureUrl, const OnlineActionCallback& callback,
+                                           OnlineAction_InteractionMode mode);
+    virtual Ref<OnlineAction> Tweet(const std::wstring& text, const std::string& link,
+                                    const OnlineActionCallback& callback, OnlineAction_InteractionMode mode);
+
+    // Forgets the friends and logs every account out (the player reset the
+    // game data).
+    virtual void LogoutAll() {}
+    virtual bool IsTwitterSupported() { return false; }
+    virtual bool IsTwitterAvailable() { return false; }
+
+    // ---- The transitions an action asks for. The plain manager holds no
+    // action: it only sets the states ----
+    virtual void Finish(OnlineAction* action);
+    virtual void HaltWithError(OnlineAction* action, OnlineAction_Error error, const char* message);
+    virtual void Cancel(OnlineAction* action);
+    // True when the action is no longer running: its pending step stops.
+    virtual bool AbortCheck(const OnlineAction* action);
+
+    // ---- What the game asks each frame and before saving ----
+    virtual void OnUpdate(const Timestep& timestep);
+    virtual bool CanSaveNow();
+    virtual std::wstring GetDisplayName() { return std::wstring(); }
+    virtual int GetLatestFriendCount();
+    bool DebugSocialGiftsReady() const { return m_DebugSocialGiftsReady; }
+
+    // What tests of the lower code set: a cloud transfer marked running
+    // forbids saving whichever manager is installed; the plain manager's
+    // friend count (negative taken as 0).
+    static void SetPlainTransferRunning(bool running);
+    static bool IsPlainTransferRunning();
+    static void SetPlainFriendCount(int count);
+
+private:
+    // Nothing in the game sets it.
+    bool m_DebugSocialGiftsReady = false;
 };
 
 namespace BackgroundActionQueue {
@@ -57,9 +98,14 @@ using Starter = std::function<void()>;
 // Appends the starter to the queue of background online actions; it runs
 // later, never inside this call.
 void TryBackgroundAction(Starter starter);
-// The starters waiting; RunPending runs them in order and empties the queue.
 size_t GetPendingCount();
+// Takes the front starter off the queue and runs it; false when empty.
+bool RunFront();
+// Runs the starters waiting now, in order (one that queues another leaves
+// that one for the next run).
 void RunPending();
+// Forgets every starter (the manager's release).
+void Clear();
 
 } // namespace BackgroundActionQueue
 

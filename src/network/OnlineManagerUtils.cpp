@@ -1,6 +1,8 @@
-// The online manager's answers until the online services exist.
+// The online layer as the save game, the layer host and build mode reach
+// it: each answer is the installed online manager's.
 #include "network/OnlineManagerUtils.h"
 
+#include "network/OnlineManager.h"
 #include "qf/Timestep.h"
 
 #include <atomic>
@@ -8,16 +10,15 @@
 namespace qf::app::OnlineManagerUtils {
 
 namespace {
-std::atomic<bool> s_OnlineTransferRunning { false };
 std::atomic<int> s_OnlineUpdateCount { 0 };
 std::atomic<int32_t> s_OnlineLastUpdateMs { 0 };
-std::atomic<int> s_OnlineFriendCount { 0 };
 } // namespace
 
 void OnUpdate(const Timestep& timestep)
 {
     s_OnlineUpdateCount.fetch_add(1);
     s_OnlineLastUpdateMs.store(timestep.GetMilliseconds());
+    OnlineManager::GetInstance().OnUpdate(timestep);
 }
 
 int GetUpdateCount()
@@ -32,27 +33,32 @@ int32_t GetLastUpdateMilliseconds()
 
 bool CanSaveNow()
 {
-    return !s_OnlineTransferRunning.load();
+    return !OnlineManager::IsPlainTransferRunning() && OnlineManager::GetInstance().CanSaveNow();
 }
 
 void SetTransferRunning(bool running)
 {
-    s_OnlineTransferRunning.store(running);
+    OnlineManager::SetPlainTransferRunning(running);
 }
 
 bool DebugSocialGiftsReady()
 {
-    return false;
+    return OnlineManager::GetInstance().DebugSocialGiftsReady();
+}
+
+std::wstring GetDisplayName()
+{
+    return OnlineManager::GetInstance().GetDisplayName();
 }
 
 int GetLatestFriendCount()
 {
-    return s_OnlineFriendCount.load();
+    return OnlineManager::GetInstance().GetLatestFriendCount();
 }
 
 void SetLatestFriendCount(int count)
 {
-    s_OnlineFriendCount.store(count < 0 ? 0 : count);
+    OnlineManager::SetPlainFriendCount(count);
 }
 
 } // namespace qf::app::OnlineManagerUtils

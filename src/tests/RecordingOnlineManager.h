@@ -1,5 +1,5 @@
 // An online manager for tests, installed while it lives: it records each
-// achievement report it is asked for and tells the callback of success.
+// achievement report it is asked for and starts no action.
 #pragma once
 
 #include "network/OnlineManager.h"
@@ -14,6 +14,7 @@ public:
         // The achievement reported; empty for a report of all of them.
         Symbol m_Goal;
         OnlineAction_InteractionMode m_Mode = OnlineAction_Background;
+        bool m_HasCallback = false;
     };
 
     RecordingOnlineManager() { OnlineManager::Install(this); }
@@ -21,18 +22,16 @@ public:
     RecordingOnlineManager(const RecordingOnlineManager&) = delete;
     RecordingOnlineManager& operator=(const RecordingOnlineManager&) = delete;
 
-    void SyncAchievement(const Symbol& goal, const OnlineActionCallback& callback,
-                         OnlineAction_InteractionMode mode) override
+    Ref<OnlineAction> SyncAchievement(const Symbol& goal, const OnlineActionCallback& callback,
+                                      OnlineAction_InteractionMode mode) override
     {
-        m_Syncs.push_back(AchievementSync { goal, mode });
-        if (callback)
-            callback(true);
+        m_Syncs.push_back(AchievementSync { goal, mode, static_cast<bool>(callback) });
+        return nullptr;
     }
-    void SyncAchievements(const OnlineActionCallback& callback, OnlineAction_InteractionMode mode) override
+    Ref<OnlineAction> SyncAchievements(const OnlineActionCallback& callback, OnlineAction_InteractionMode mode) override
     {
-        m_Syncs.push_back(AchievementSync { Symbol(), mode });
-        if (callback)
-            callback(true);
+        m_Syncs.push_back(AchievementSync { Symbol(), mode, static_cast<bool>(callback) });
+        return nullptr;
     }
 
     std::vector<AchievementSync> m_Syncs;

@@ -108,11 +108,21 @@ DevNimboxService::Member* DevNimboxService::FindMember(int32_t id)
     return found == m_Members.end() ? nullptr : &found->second;
 }
 
-HttpAnswer DevNimboxService::Answer(const HttpRequest& request)
+HttpAnswer DevNimboxService::Answer(const HttpRequest& request, int32_t bulkStatus)
 {
     NB_BinaryBlob_Class in(request.m_Body.data(), unsigned(request.m_Body.size()));
     if (request.m_Body.empty() || !in.UnboxData() || !in.UnboxData())
         return NimboxStatus(400);
+    if (bulkStatus != 0) {
+        NB_BinaryBlob_Class out;
+        out.PackInt32(bulkStatus);
+        if (!out.BoxData(NB_BinaryBlob_Class::BoxCompressed) || !out.BoxData(NB_BinaryBlob_Class::BoxScrambled))
+            return NimboxStatus(400);
+        HttpAnswer answer;
+        answer.m_ContentType = "application/octet-stream";
+        answer.m_Body.assign(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+        return answer;
+    }
     const int32_t count = in.UnpackInt32();
     if (in.IsOverrun() || count < 0 || count > kMaxSubRequests)
         return NimboxStatus(400);

@@ -47,7 +47,8 @@ public:
     // begins a comment. False, and no members, for a malformed line.
     bool LoadMembers(const std::string& text);
 
-    HttpAnswer Answer(const HttpRequest& request);
+    // With a bulk status other than 0 the answer holds only that status.
+    HttpAnswer Answer(const HttpRequest& request, int32_t bulkStatus = 0);
 
 private:
     struct Call {

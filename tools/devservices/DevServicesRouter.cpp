@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -117,6 +118,90 @@ DevServicesRouter::DevServicesRouter(std::string answersFolder)
     }
 }
 
+bool ParseBackendAnswer(const std::string& text, BackendAnswer& answer)
+{
+    static const std::pair<const char*, BackendAnswer> kNames[] = {
+        {"ok", BackendAnswer::Ok},
+        {"401-once", BackendAnswer::Unauthorized401Once},
+        {"status-500", BackendAnswer::Status500},
+        {"close", BackendAnswer::Close},
+        {"wrong-checksum", BackendAnswer::WrongChecksum},
+        {"bulk-status-1", BackendAnswer::BulkStatus1},
+        {"status-403", BackendAnswer::Status403},
+    };
+    for (const auto& [name, value] : kNames) {
+        if (text == name) {
+            answer = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+void DevServicesRouter::SetBackendAnswer(BackendAnswer answer)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_BackendAnswer = answer;
+}
+
+BackendAnswer DevServicesRouter::GetBackendAnswer()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_BackendAnswer;
+}
+
+bool DevServicesRouter::AnswerBackendVariant(const HttpRequest& request, HttpAnswer& answer)
+{
+    const std::string& target = request.m_Target;
+    const bool lobby = target.compare(0, 5, "/rux/") == 0;
+    const bool storage = target.compare(0, 9, "/storage/") == 0;
+    const bool nimbox = target == "/QTL_Sync.php";
+    const std::string key = request.GetHeader("rux_session_key");
+    std::lock_guard<std::mutex> lock(m_Lock);
+    switch (m_BackendAnswer) {
+    case BackendAnswer::Ok:
+        return false;
+    case BackendAnswer::Unauthorized401Once:
+        // An empty key travels as two double quotes.
+        if (!lobby || key.empty() || key == "\"\"")
+            return false;
+        m_BackendAnswer = BackendAnswer::Ok;
+        answer = DevServicesXml("<error code=\"401\"/>");
+        return true;
+    case BackendAnswer::Status500:
+        if (!(storage || nimbox || (lobby && target != "/rux/time")))
+            return false;
+        answer = DevServicesStatus(500);
+        return true;
+    case BackendAnswer::Close:
+        if (!(storage || nimbox || (lobby && target != "/rux/time")))
+            return false;
+        answer = HttpAnswer();
+        answer.m_Close = true;
+        return true;
+    case BackendAnswer::Status403:
+        if (!storage)
+            return false;
+        answer = DevServicesStatus(403);
+        return true;
+    case BackendAnswer::WrongChecksum:
+    case BackendAnswer::BulkStatus1:
+        // The cloud save service's own answer is changed.
+        return false;
+    }
+    return false;
+}
+
+HttpAnswer DevServicesRouter::AnswerBackendControl(const std::string& body)
+{
+    static const std::string kField = "answer=";
+    BackendAnswer answer;
+    if (body.compare(0, kField.size(), kField) != 0 || !ParseBackendAnswer(body.substr(kField.size()), answer))
+        return DevServicesStatus(400);
+    SetBackendAnswer(answer);
+    return DevServicesStatus(204);
+}
+
 void DevServicesRouter::SetTimeAnswer(TimeAnswer answer, int64_t offsetMilliseconds)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
@@ -144,6 +229,9 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
     // the asset rule refuses.
     const std::string& target = request.m_Target;
     static const std::string kAssetPrefix = "/assets/";
+    HttpAnswer variant;
+    if (AnswerBackendVariant(request, variant))
+        return variant;
     if (request.m_Method == "GET" && target == "/rux/time")
         return AnswerTime();
     static const std::string kLookupPrefix = "/rux/users?";
@@ -160,10 +248,18 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
     static const std::string kStoragePrefix = "/storage/";
     if (target.compare(0, kStoragePrefix.size(), kStoragePrefix) == 0)
         return AnswerStorage(request, target.substr(kStoragePrefix.size()));
-    if (request.m_Method == "POST" && target == "/QTL_Sync.php")
-        return m_Nimbox.Answer(request);
+    if (request.m_Method == "POST" && target == "/QTL_Sync.php") {
+        const BackendAnswer mode = GetBackendAnswer();
+        HttpAnswer answer = m_Nimbox.Answer(request, mode == BackendAnswer::BulkStatus1 ? 1 : 0);
+        // The checksum is the first four bytes of the outer box.
+        if (mode == BackendAnswer::WrongChecksum && answer.m_Status == 200 && !answer.m_Body.empty())
+            answer.m_Body[0] = char(answer.m_Body[0] ^ 0x5a);
+        return answer;
+    }
     if (request.m_Method == "POST" && target == "/_control/time")
         return AnswerControl(request.m_Body);
+    if (request.m_Method == "POST" && target == "/_control/backend")
+        return AnswerBackendControl(request.m_Body);
     if (request.m_Method == "GET" && target.compare(0, kAssetPrefix.size(), kAssetPrefix) == 0)
         return AnswerAsset(target.substr(kAssetPrefix.size()));
     return DevServicesStatus(404);

@@ -1,10 +1,10 @@
-// What the dev services answer: the back-end's time (with switchable failure
-// variants), the lobby's users and tokens under "/rux/users", cloud saves
-// put, read and asked about under "/storage/" (kept in memory with their
-// metadata headers), the cloud save service's bulk requests on
-// "/QTL_Sync.php", files of the answers folder under "/assets/", and 404
-// for everything else. Safe to call
-// from several connection threads.
+// What the dev services answer: the back-end's time, the lobby's users and
+// tokens under "/rux/users", cloud saves put, read and asked about under
+// "/storage/" (kept in memory with their metadata headers), the cloud save
+// service's bulk requests on "/QTL_Sync.php", files of the answers folder
+// under "/assets/", and 404 for everything else. The time and the back-end
+// routes have switchable failure variants. Safe to call from several
+// connection threads.
 #pragma once
 
 #include "DevNimboxService.h"
@@ -30,6 +30,29 @@ enum class TimeAnswer {
 // "ok", "no-number", "status-500", "close"; false for anything else.
 bool ParseTimeAnswer(const std::string& text, TimeAnswer& answer);
 
+// How the back-end routes (the lobby, the cloud save service, the storage)
+// answer, so that each failure of the client can be reached.
+enum class BackendAnswer {
+    Ok,
+    // The next "/rux" request that carries a session key is answered with
+    // an "error" element of code 401; then Ok again.
+    Unauthorized401Once,
+    // The lobby, the cloud save service and the storage answer 500.
+    Status500,
+    // They hang up without an answer.
+    Close,
+    // The cloud save service's answer fails its checksum.
+    WrongChecksum,
+    // The cloud save service's answer has bulk status 1 and nothing else.
+    BulkStatus1,
+    // The storage answers 403.
+    Status403,
+};
+
+// "ok", "401-once", "status-500", "close", "wrong-checksum",
+// "bulk-status-1", "status-403"; false for anything else.
+bool ParseBackendAnswer(const std::string& text, BackendAnswer& answer);
+
 class DevServicesRouter {
 public:
     static constexpr size_t kMaxAssetPathBytes = 200;
@@ -37,6 +60,8 @@ public:
     explicit DevServicesRouter(std::string answersFolder);
 
     void SetTimeAnswer(TimeAnswer answer, int64_t offsetMilliseconds);
+    void SetBackendAnswer(BackendAnswer answer);
+    BackendAnswer GetBackendAnswer();
     HttpAnswer Route(const HttpRequest& request);
     // Whether PATH of "/assets/PATH" may name a file: 1 to 200 characters of
     // [A-Za-z0-9_./-], no "..", no empty segment.
@@ -45,6 +70,10 @@ public:
 private:
     HttpAnswer AnswerTime();
     HttpAnswer AnswerControl(const std::string& body);
+    // "answer=VARIANT" of ParseBackendAnswer.
+    HttpAnswer AnswerBackendControl(const std::string& body);
+    // The failure variant's answer for a back-end route, if it has one.
+    bool AnswerBackendVariant(const HttpRequest& request, HttpAnswer& answer);
     HttpAnswer AnswerAsset(const std::string& path);
     // The lobby: a lookup by login finds a user made by a creation; a
     // token is given to a known user.
@@ -60,6 +89,7 @@ private:
     std::mutex m_Lock;
     TimeAnswer m_TimeAnswer = TimeAnswer::Ok;
     int64_t m_OffsetMilliseconds = 0;
+    BackendAnswer m_BackendAnswer = BackendAnswer::Ok;
     // Users by "application\napplicationUserId".
     std::map<std::string, int64_t> m_Users;
     int64_t m_NextUser = 1;

@@ -354,6 +354,93 @@ TEST(DevServicesProgram, TheBackEndClientLogsInThroughTheLobbyOfTheProgram)
     EXPECT_EQ(session.GetCredentials().m_SessionKey, "dev-session-1");
 }
 
+TEST(DevServicesRouter, TheBackendVariantsAnswerTheirRoutesAndAControlRequestSwitchesThem)
+{
+    DevServicesRouter router(MakeTempDir("answers"));
+    auto ask = [&router](const std::string& method, const std::string& target, const std::string& body = "",
+                         const std::string& key = "") {
+        HttpRequest request;
+        request.m_Method = method;
+        request.m_Target = target;
+        request.m_Body = body;
+        if (!key.empty())
+            request.m_Headers = {{"rux_session_key", key}};
+        return router.Route(request);
+    };
+    struct Case {
+        const char* variant;
+        const char* method;
+        const char* target;
+        const char* key;
+        int status;
+        bool close;
+        bool staysOn;
+    };
+    const Case cases[] = {
+        {"status-500", "GET", "/rux/users?application=zorb&applicationUserId=a", "", 500, false, true},
+        {"status-500", "HEAD", "/storage/a.sav", "", 500, false, true},
+        {"status-500", "POST", "/QTL_Sync.php", "", 500, false, true},
+        {"close", "POST", "/QTL_Sync.php", "", 200, true, true},
+        {"close", "PUT", "/storage/a.sav", "", 200, true, true},
+        {"status-403", "HEAD", "/storage/a.sav", "", 403, false, true},
+        {"status-403", "GET", "/rux/users?application=zorb&applicationUserId=a", "", 404, false, true},
+        // Only a request with a session key is refused, and only once.
+        {"401-once", "GET", "/rux/time", "\"\"", 200, false, true},
+        {"401-once", "GET", "/rux/time", "dev-session-1", 200, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variant) + " " + c.target + " " + c.key);
+        HttpAnswer control = ask("POST", "/_control/backend", std::string("answer=") + c.variant);
+        ASSERT_EQ(control.m_Status, 204);
+        HttpAnswer answer = ask(c.method, c.target, "", c.key);
+        EXPECT_EQ(answer.m_Status, c.status);
+        EXPECT_EQ(answer.m_Close, c.close);
+        if (std::string(c.variant) == "401-once" && !c.staysOn) {
+            EXPECT_EQ(answer.m_Body, "<error code=\"401\"/>");
+        }
+        EXPECT_EQ(router.GetBackendAnswer() != BackendAnswer::Ok, c.staysOn);
+    }
+    // The time keeps its own variants.
+    EXPECT_EQ(ask("POST", "/_control/backend", "answer=close").m_Status, 204);
+    EXPECT_FALSE(ask("GET", "/rux/time").m_Close);
+    for (const char* bad : {"answer=sometimes", "answer=", "variant=close", ""})
+        EXPECT_EQ(ask("POST", "/_control/backend", bad).m_Status, 400) << bad;
+    EXPECT_EQ(router.GetBackendAnswer(), BackendAnswer::Close) << "a refused control request changes nothing";
+}
+
+TEST(DevServicesRouter, AKeyRefusedOnceMakesTheClientFetchANewOneAndSucceed)
+{
+    // A request that needs the back-end user and so carries its key.
+    class TimeAsUser : public qf::ruckus::RuckusRequest<TimeAsUser> {
+    public:
+        TimeAsUser() : qf::ruckus::RuckusRequest<TimeAsUser>(RequiresUser) {}
+        void CreateRequest(qf::ruckus::RequestBuilder& builder) override { builder.SetURI("/time"); }
+        bool SetDocument(const qf::ruckus::XMLNode& node) override { return !node["Time"].IsEmpty(); }
+        float GetRetrySleep() const override { return 0.01f; }
+    };
+    DevServicesRouter router(MakeTempDir("answers"));
+    HttpService service;
+    std::string error;
+    ASSERT_TRUE(service.Start(0, [&router](const HttpRequest& request) { return router.Route(request); }, error))
+        << error;
+    qf::ruckus::RuckusSession session("http://127.0.0.1:" + std::to_string(service.GetPort()) + "/rux",
+                                      qf::ruckus::RuckusSettings {});
+    session.AuthenticateZORB();
+    // The first request logs the user in; the second is refused once.
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1)
+            router.SetBackendAnswer(BackendAnswer::Unauthorized401Once);
+        qf::Ref<TimeAsUser> request(new TimeAsUser());
+        session.SubmitRequest(request);
+        while (!request->IsDone())
+            request->GetMonitor().WaitForChange(request->GetMonitor().Get(), 100);
+        EXPECT_EQ(request->GetRequestResult(), TimeAsUser::ResultSuccess) << i;
+    }
+    EXPECT_EQ(router.GetBackendAnswer(), BackendAnswer::Ok) << "the refusal was met";
+    EXPECT_EQ(session.GetCredentials().m_SessionKey, "dev-session-1");
+    service.Stop();
+}
+
 TEST(DevServicesProgram, EachTimeVariantFailsAndAControlRequestSwitchesItBack)
 {
     struct Case {

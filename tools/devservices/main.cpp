@@ -28,6 +28,7 @@ struct DevServicesOptions {
     std::string m_Answers = ZT_DEVSERVICES_ANSWERS;
     long long m_TimeOffsetMs = 0;
     zt::TimeAnswer m_TimeAnswer = zt::TimeAnswer::Ok;
+    zt::BackendAnswer m_BackendAnswer = zt::BackendAnswer::Ok;
 };
 
 int DevServicesUsage(const std::string& problem)
@@ -35,7 +36,9 @@ int DevServicesUsage(const std::string& problem)
     std::fprintf(stderr,
                  "zdevservices: %s\n"
                  "usage: zdevservices [--port N] [--port-fallback] [--watch-pid PID] [--answers DIR]\n"
-                 "                    [--time-offset-ms N] [--time-answer ok|no-number|status-500|close]\n",
+                 "                    [--time-offset-ms N] [--time-answer ok|no-number|status-500|close]\n"
+                 "                    [--backend-answer ok|401-once|status-500|close|wrong-checksum|bulk-status-1|\n"
+                 "                                      status-403]\n",
                  problem.c_str());
     return 2;
 }
@@ -94,6 +97,10 @@ int main(int argc, char** argv)
         } else if (option == "--time-answer" && hasValue) {
             if (!zt::ParseTimeAnswer(argv[++i], options.m_TimeAnswer))
                 return DevServicesUsage("--time-answer takes ok, no-number, status-500 or close");
+        } else if (option == "--backend-answer" && hasValue) {
+            if (!zt::ParseBackendAnswer(argv[++i], options.m_BackendAnswer))
+                return DevServicesUsage("--backend-answer takes ok, 401-once, status-500, close, wrong-checksum, "
+                                        "bulk-status-1 or status-403");
         } else {
             return DevServicesUsage("unknown or incomplete option " + option);
         }
@@ -109,6 +116,7 @@ int main(int argc, char** argv)
 
     zt::DevServicesRouter router(options.m_Answers);
     router.SetTimeAnswer(options.m_TimeAnswer, options.m_TimeOffsetMs);
+    router.SetBackendAnswer(options.m_BackendAnswer);
     zt::HttpService service;
     auto handler = [&router](const zt::HttpRequest& request) { return router.Route(request); };
     auto logger = [](const std::string& line) { std::fprintf(stderr, "zdevservices: %s\n", line.c_str()); };

@@ -71,7 +71,11 @@ bool BulkRequest::SetNimboxResponse(void* bytes, unsigned long length)
             continue;
         NB_BinaryBlob_Class part(reinterpret_cast<const char*>(blob.GetData() + answers[i].m_Offset),
                                  answers[i].m_Length);
-        request.SetNimboxResponse(part);
+        // A sub-answer that does not read as its request expects is that
+        // request's failure; left at 0 its caller would take half-read values
+        // for the service's word.
+        if (!request.SetNimboxResponse(part))
+            request.SetRequestResult(RequestResult_Failure);
     }
     return true;
 }

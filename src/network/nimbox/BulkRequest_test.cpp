@@ -137,6 +137,39 @@ TEST(BulkRequest, AnswersGoToTheSubRequestsWhoseResultIsZero)
     EXPECT_EQ(server.GetLastRequestHeaders().find("rux_"), std::string::npos);
 }
 
+TEST(BulkRequest, ASubAnswerThatDoesNotReadFailsItsOwnSubRequestOnly)
+{
+    // The second sub-request's answer is one byte long: too short for the
+    // packed string it should hold.
+    NB_BinaryBlob_Class payload;
+    payload.PackInt32(0);
+    for (int i = 0; i < 3; ++i) {
+        payload.PackInt32(0);
+        NB_BinaryBlob_Class part;
+        if (i == 1)
+            part.PackData("x", 1);
+        else
+            part.PackString("ok" + std::to_string(i));
+        payload.PackInt32(int32_t(part.GetSize()));
+        payload.PackData(part.GetData(), part.GetSize());
+    }
+    ASSERT_TRUE(payload.BoxData(NB_BinaryBlob_Class::BoxCompressed));
+    ASSERT_TRUE(payload.BoxData(NB_BinaryBlob_Class::BoxScrambled));
+    zt::LoopbackHttpServer server;
+    ASSERT_TRUE(server.IsRunning());
+    server.SetResponse("/QTL_Sync.php", 200, TextOf(payload));
+    RuckusSession session(RuckusSettings {});
+    session.SetNimboxBaseURL(server.GetBaseURL());
+    BulkProbe probe(3);
+    RunBulk(session, *probe.m_Bulk);
+    EXPECT_EQ(probe.m_Bulk->GetRequestResult(), BulkRequest::ResultSuccess);
+    EXPECT_EQ(probe.m_Subs[0]->GetRequestResult(), 0);
+    EXPECT_EQ(probe.m_Subs[1]->GetRequestResult(), qf::app::nimbox::RequestResult_Failure);
+    EXPECT_EQ(probe.m_Subs[2]->GetRequestResult(), 0);
+    EXPECT_EQ(probe.m_Subs[2]->m_Answer, "ok2");
+    EXPECT_EQ(probe.m_Calls, (std::vector<std::string> {"sub0", "sub1", "sub2", "bulk"}));
+}
+
 TEST(BulkRequest, AFailedBulkGivesEverySubRequestMinusTwoAndRunsOnlyItsOwnCallback)
 {
     std::string wrongSum = NimboxAnswer(0, {{0, "a"}, {0, "b"}});

@@ -54,11 +54,13 @@ public:
     }
 
 private:
-    zt::HttpService m_Service;
     bool m_Running = false;
     std::mutex m_Lock;
     zt::HttpAnswer m_Answer;
     zt::HttpRequest m_Last;
+    // Last, so that it stops (and its handler ends) before what the handler
+    // uses goes.
+    zt::HttpService m_Service;
 };
 
 template <class T>
@@ -125,12 +127,18 @@ TEST(SavegameGetRequest, ADownloadFillsTheRewoundStreamAndClosesItBeforeTheStatu
         auto stream = std::make_unique<qf::MemoryBufferStream>(buffer);
         // Written before: the download starts again at the beginning.
         stream->Write("old bytes", 9);
-        qf::MemoryBufferStream* seen = stream.get();
+        // Taken as the interface while the stream lives: the worker destroys
+        // it once the answer is in, and reaching a virtual base of a
+        // destroyed stream reads freed memory.
+        const qf::IOutputStream* seen = stream.get();
         bool closedAtCallback = false;
-        Ref<GetSavegameRequest> request = qf::app::s3::DownloadSavegame(
-            session, storage.URL("/storage/a.sav"), std::move(stream),
+        Ref<GetSavegameRequest> request(new GetSavegameRequest(storage.URL("/storage/a.sav"), std::move(stream)));
+        request->SetCallback(
             [&closedAtCallback](GetSavegameRequest* done) { closedAtCallback = done->GetOutputStream() == nullptr; });
+        // Asked before the worker has it: afterwards the worker may be
+        // closing it.
         EXPECT_EQ(request->GetOutputStream(), seen);
+        session.SubmitRequest(request);
         RunTransfer(session, *request);
         EXPECT_EQ(storage.Last().m_Method, "GET");
         EXPECT_TRUE(closedAtCallback);
