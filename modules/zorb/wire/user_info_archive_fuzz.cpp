@@ -1,7 +1,8 @@
-// Any bytes as a stored archive through the content records' readers, keyed
-// and keyless: a record (empty where the bytes had nothing usable) that
+// Any bytes as a stored archive through the content records' and the user
+// info's readers, keyed and keyless: a record (empty where the bytes had nothing usable) that
 // archives again, never a crash or a loop.
 #include "zorb/wire/ContentRecordArchive.h"
+#include "zorb/wire/CoreUserInfoStore.h"
 
 #include "zorb/core/ValueArchive.h"
 
@@ -35,5 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zorb::UnarchiveNewsFeedContentKeyless(stored, item);
     Rearchive(zorb::ArchiveNewsFeedContentKeyless(item));
     zorb::DescribeNewsFeedContent(item);
+    // The user info and its messages, alone and as the products archive's
+    // first element.
+    zorb::CoreUserInfo info;
+    if (zorb::DecodeCoreUserInfo(stored, info))
+        Rearchive(zorb::EncodeCoreUserInfo(info));
+    if (const zorb::Value* first = stored.At(0); first && zorb::DecodeCoreUserInfo(*first, info))
+        Rearchive(zorb::EncodeCoreUserInfo(info));
+    zorb::AddMessage(info, zorb::UnarchiveIAMessage(stored));
     return 0;
 }
