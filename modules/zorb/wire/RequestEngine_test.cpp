@@ -321,3 +321,39 @@ TEST_F(SdkRequestDispatch, AModuleRequestIsQueuedAsStateSeventyTwo)
 }
 
 } // namespace
+
+namespace {
+
+// Through the controller's own tick: at most one request starts and one
+// answer is handled per tick, and a bootstrap request holds the requests
+// queued behind it until its answer was handled.
+TEST_F(SdkRequestDispatch, EachTickStartsOneRequestAndHandlesOneAnswer)
+{
+    controller.requestsQ.clear();
+    controller.addRequestWithDictionary(Record(zorb::MTX_STATE_GETHWID, 301));
+    controller.addRequestWithDictionary(Record(zorb::MTX_STATE_GETTICKER, 302));
+    controller.addRequestWithDictionary(Record(zorb::MTX_STATE_GETAPPSELLID, 303));
+
+    controller.Run();
+    EXPECT_NE(engine.ConnectionOf(301), nullptr);
+    EXPECT_EQ(controller.requestsQ.size(), 2u);
+    EXPECT_TRUE(controller.isPendingRequestsPaused());
+    controller.Run();
+    EXPECT_EQ(controller.requestsQ.size(), 2u) << "held behind the direction request";
+
+    ASSERT_TRUE(RunUntilAnswered());
+    controller.Run();
+    EXPECT_EQ(EventsOf(301).size(), 1u);
+    EXPECT_FALSE(controller.isPendingRequestsPaused());
+    EXPECT_EQ(controller.requestsQ.size(), 2u) << "the answer's tick started nothing, the queue being held then";
+
+    controller.Run();
+    EXPECT_NE(engine.ConnectionOf(302), nullptr);
+    EXPECT_EQ(controller.requestsQ.size(), 1u);
+    // The app's sell id is answered on the tick that sends it.
+    controller.Run();
+    EXPECT_TRUE(controller.requestsQ.empty());
+    EXPECT_EQ(EventsOf(303).size(), 1u);
+}
+
+} // namespace
