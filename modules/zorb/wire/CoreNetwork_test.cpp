@@ -19,6 +19,25 @@ using zt::LoopbackHttpServer;
 
 constexpr const char* kOctetStream = "Content-Type: application/octet-stream\r\n";
 
+// A binary answer of the pack server.
+LoopbackHttpServer::Response Binary(int status, std::string body,
+                                    LoopbackHttpServer::Behaviour behaviour = LoopbackHttpServer::Behaviour::Complete,
+                                    const std::string& moreHeaders = {})
+{
+    LoopbackHttpServer::Response response;
+    response.m_Status = status;
+    response.m_Body = std::move(body);
+    response.m_Behaviour = behaviour;
+    response.m_Headers = kOctetStream + moreHeaders;
+    return response;
+}
+
+// Half of `body` arrives, then the connection drops.
+LoopbackHttpServer::Response Dropped(std::string body)
+{
+    return Binary(200, std::move(body), LoopbackHttpServer::Behaviour::DropMidBody);
+}
+
 std::string Pack(size_t size)
 {
     std::string pack(size, '\0');
@@ -179,11 +198,7 @@ TEST_F(SdkConnection, OnlyHttpsOrLoopbackHttpIsSent)
 TEST_F(SdkConnection, AnInterruptedDownloadResumesWithARangeAndDeliversTheWholePack)
 {
     const std::string pack = Pack(5000);
-    LoopbackHttpServer::Response first;
-    first.m_Body = pack.substr(0, 2000);
-    first.m_Behaviour = LoopbackHttpServer::Behaviour::DropMidBody;
-    first.m_Headers = kOctetStream;
-    server.SetResponse("/pack.zip", first);
+    server.SetResponse("/pack.zip", Dropped(pack.substr(0, 2000)));
 
     std::unique_ptr<CoreNetwork> download = Download(21);
     Value headers = Value::MakeDictionary();
@@ -193,11 +208,7 @@ TEST_F(SdkConnection, AnInterruptedDownloadResumesWithARangeAndDeliversTheWholeP
     EXPECT_EQ(CoreNetwork::dCachedData().size(), 1000u);
     EXPECT_TRUE(zorb::CoreController::Get().responseQ.empty());
 
-    LoopbackHttpServer::Response rest;
-    rest.m_Status = 206;
-    rest.m_Body = pack.substr(1000);
-    rest.m_Headers = std::string(kOctetStream) + "Content-Range: bytes 1000-4999/5000\r\n";
-    server.SetResponse("/pack.zip", rest);
+    server.SetResponse("/pack.zip", Binary(206, pack.substr(1000), LoopbackHttpServer::Behaviour::Complete, "Content-Range: bytes 1000-4999/5000\r\n"));
     ASSERT_TRUE(RunUntilAnswered());
 
     const std::string sent = server.GetLastRequestHeaders();
@@ -211,11 +222,7 @@ TEST_F(SdkConnection, AnInterruptedDownloadResumesWithARangeAndDeliversTheWholeP
 
 TEST_F(SdkConnection, TheSixthFailureOfADownloadIsFinal)
 {
-    LoopbackHttpServer::Response dropping;
-    dropping.m_Body = Pack(2000);
-    dropping.m_Behaviour = LoopbackHttpServer::Behaviour::DropMidBody;
-    dropping.m_Headers = kOctetStream;
-    server.SetResponse("/pack.zip", dropping);
+    server.SetResponse("/pack.zip", Dropped(Pack(2000)));
 
     std::unique_ptr<CoreNetwork> download = Download(22);
     ASSERT_TRUE(download->NetworkingURLRequest(Url("/pack.zip"), Value(), "GET"));
@@ -237,11 +244,7 @@ TEST_F(SdkConnection, OnlyARangeThatContinuesTheHeldBytesIsAppended)
     for (const auto& row : rows) {
         zorb::CoreController::Get().responseQ.clear();
         CoreNetwork::dCachedData().clear();
-        LoopbackHttpServer::Response first;
-        first.m_Body = pack.substr(0, 2000);
-        first.m_Behaviour = LoopbackHttpServer::Behaviour::DropMidBody;
-        first.m_Headers = kOctetStream;
-        server.SetResponse("/pack.zip", first);
+        server.SetResponse("/pack.zip", Dropped(pack.substr(0, 2000)));
         std::unique_ptr<CoreNetwork> download = Download(23);
         ASSERT_TRUE(download->NetworkingURLRequest(Url("/pack.zip"), Value(), "GET"));
         ASSERT_TRUE(RunUntil([&] { return download->noofAttempts == 1; }));
@@ -266,21 +269,13 @@ TEST_F(SdkConnection, ADownloadOfUnknownSizeResumesOpenEndedFromItsOwnBytes)
 {
     const std::string pack = Pack(3000);
     CoreNetwork::dCachedData().assign(10, 'x');
-    LoopbackHttpServer::Response first;
-    first.m_Body = pack.substr(0, 2000);
-    first.m_Behaviour = LoopbackHttpServer::Behaviour::DropMidBody;
-    first.m_Headers = kOctetStream;
-    server.SetResponse("/asset.bin", first);
+    server.SetResponse("/asset.bin", Dropped(pack.substr(0, 2000)));
     std::unique_ptr<CoreNetwork> download = Download(24);
     download->endingByteIdx = 0;
     download->usesSharedResumeBytes = false;
     ASSERT_TRUE(download->NetworkingURLRequest(Url("/asset.bin"), Value(), "GET"));
     ASSERT_TRUE(RunUntil([&] { return download->noofAttempts == 1; }));
-    LoopbackHttpServer::Response rest;
-    rest.m_Status = 206;
-    rest.m_Body = pack.substr(1000);
-    rest.m_Headers = std::string(kOctetStream) + "Content-Range: bytes 1000-2999/3000\r\n";
-    server.SetResponse("/asset.bin", rest);
+    server.SetResponse("/asset.bin", Binary(206, pack.substr(1000), LoopbackHttpServer::Behaviour::Complete, "Content-Range: bytes 1000-2999/3000\r\n"));
     ASSERT_TRUE(RunUntilAnswered());
     const std::string sent = server.GetLastRequestHeaders();
     EXPECT_NE(sent.find("Range: bytes=1000-\r\n"), std::string::npos) << sent;

@@ -5,6 +5,7 @@
 
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/Preferences.h"
+#include "zorb/core/VNMTX_UserInfo.h"
 #include "zorb/core/ValueArchive.h"
 #include "zorb/core/ValueJson.h"
 
@@ -25,24 +26,6 @@ qf::log::LogBuffer s_UserInfoLog("zorb", nullptr, true, false);
 
 void SetDecimal(Value& out, std::string_view key, int value) { out.SetText(key, IntToNSString(value)); }
 void SetFlag(Value& out, std::string_view key, bool value) { out.SetText(key, value ? "1" : "0"); }
-
-// Flags were written as decimal text, older versions also wrote numbers or
-// truth values.
-bool FlagAt(const Value& archived, std::string_view key)
-{
-    const Value* value = archived.Find(key);
-    if (!value)
-        return false;
-    if (value->GetKind() == Value::Kind::Bool)
-        return value->AsBool();
-    return IntOf(value) != 0;
-}
-
-double DateAt(const Value& archived, std::string_view key)
-{
-    const Value* value = archived.Find(key);
-    return value ? value->AsNumber() : 0;
-}
 
 Value ObjectAt(const Value& archived, std::string_view key, Value fallback)
 {
@@ -184,39 +167,23 @@ Value EncodeCoreUserInfo(const CoreUserInfo& info)
 
 bool DecodeCoreUserInfo(const Value& archived, CoreUserInfo& info)
 {
-    if (!archived.IsDictionary())
-        return false;
+    // The keys are the older versions' (their reader reads both forms of
+    // numbers and flags); what changed since is applied after.
     CoreUserInfo decoded;
-    decoded.m_UserName = archived.TextOf("username");
-    decoded.m_Email = archived.TextOf("email");
-    const std::string& passcode = archived.TextOf("passcode");
+    std::string passcode;
+    if (!DecodeLegacyUserInfo(archived, decoded, &passcode))
+        return false;
     if (!passcode.empty()) {
         std::optional<qf::CString> opened = qf::SealedText::Open(qf::CString(passcode.c_str()));
         decoded.m_Password = opened ? std::string(opened->c_str()) : std::string();
     }
-    decoded.m_DOB = DateAt(archived, "dob");
-    decoded.m_LangCode = archived.TextOf("langCode");
-    decoded.m_AppVersion = archived.TextOf("appVersion");
-    if (const Value* token = archived.Find("devToken"))
-        decoded.m_DeviceToken = token->AsData();
-    decoded.m_ListLastUpdatedTime = DateAt(archived, "listUpdatedTime");
-    decoded.m_ItemsLastUpdatedTime = DateAt(archived, "itemsUpdatedTime");
-    decoded.m_TrackingData = ObjectAt(archived, "trackingData", Value::MakeDictionary());
-    decoded.m_Country = archived.TextOf("country");
-    decoded.m_EventsCounter = ObjectAt(archived, "eventsCounter", Value::MakeDictionary());
-    decoded.m_BundleId = archived.TextOf("bundle_Id");
-    decoded.m_VNUID = archived.TextOf("vnuid");
     // A hardware id is never carried over a restart: the director issues
     // it afresh.
     decoded.m_iHWID = 0;
-    decoded.m_iPVQId = IntOf(archived.Find("pvqId"));
-    decoded.m_iAppProdId = IntOf(archived.Find("appProdId"));
-    decoded.m_iAppSellId = IntOf(archived.Find("appSellId"));
-    decoded.m_bMarketOpt = FlagAt(archived, "marketOpt");
-    decoded.m_bUserRegistered = FlagAt(archived, "registered");
-    decoded.m_bUserLoggingDisabled = FlagAt(archived, "userLoggingDisabled");
-    decoded.m_bAppLoggingDisabled = FlagAt(archived, "appLoggingDisabled");
+    decoded.m_TrackingData = ObjectAt(archived, "trackingData", Value::MakeDictionary());
+    decoded.m_EventsCounter = ObjectAt(archived, "eventsCounter", Value::MakeDictionary());
     decoded.m_DisabledEvents = ObjectAt(archived, "disabledEvents", Value::MakeArray());
+    decoded.m_ExcludedMessageIds = ObjectAt(archived, "excludedMessages", Value::MakeArray());
     // Every queued message is rebuilt as a plain one, whatever class wrote it.
     decoded.m_Messages = Value::MakeArray();
     const Value messages = ObjectAt(archived, "messages", Value::MakeArray());
@@ -224,9 +191,6 @@ bool DecodeCoreUserInfo(const Value& archived, CoreUserInfo& info)
         if (queued.IsDictionary())
             decoded.m_Messages.Append(ArchiveIAMessage(UnarchiveIAMessage(queued)));
     }
-    decoded.m_ExcludedMessageIds = ObjectAt(archived, "excludedMessages", Value::MakeArray());
-    decoded.m_RuckusGameCode = archived.TextOf("ruckusGamecode");
-    decoded.m_FacebookAppId = archived.TextOf("facebookAppId");
     decoded.m_DeviceId = archived.TextOf("deviceId");
     info = std::move(decoded);
     return true;

@@ -6,8 +6,11 @@
 
 #include "zorb/core/ValueArchive.h"
 
+#include "qf/SealedText.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -17,10 +20,27 @@ void Rearchive(const zorb::Value& archived)
         __builtin_trap();
 }
 
+// The password opens and seals under a fixed key, so that no device key
+// file is made or read wherever the fuzzer runs.
+void UseFixedSealingKey()
+{
+    static const bool set = [] {
+        qf::SealedText::SetKeySource([] {
+            qf::SealedText::Key key;
+            for (size_t i = 0; i < key.size(); ++i)
+                key[i] = uint8_t(i * 7 + 3);
+            return std::optional<qf::SealedText::Key>(key);
+        });
+        return true;
+    }();
+    (void)set;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    UseFixedSealingKey();
     zorb::Value stored;
     if (!zorb::UnarchiveValue(data, size, stored))
         return 0;
