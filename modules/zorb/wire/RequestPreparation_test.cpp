@@ -32,6 +32,12 @@ protected:
 
     void SetUp() override
     {
+        // Started first, so that its start-up resets nothing set below, and
+        // so that the social info exists.
+        zorb::CheckMTXController();
+        ASSERT_NE(zorb::GetSocialInfo(), nullptr);
+        zorb::CoreController::Get().mVNDeviceId = "ABC123";
+        zorb::mtxUserInfo().m_iHWID = 77;
         zorb::ResetServerAddresses("dev");
         const struct {
             ZorbService service;
@@ -58,11 +64,10 @@ protected:
         zorb::RequestEngine::Get().Reset();
         zorb::SetZorbStore(&store);
         zorb::GetGlobalRequestParams() = Value::MakeDictionary();
-        if (zorb::Social_Info* social = zorb::GetSocialInfo()) {
-            social->m_Platform = "pc";
-            social->m_GameVersion = "2.0";
-            social->setRuxSessionKey("");
-        }
+        zorb::Social_Info* social = zorb::GetSocialInfo();
+        social->m_Platform = "pc";
+        social->m_GameVersion = "2.0";
+        social->setRuxSessionKey("");
     }
     void TearDown() override
     {
