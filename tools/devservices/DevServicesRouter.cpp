@@ -105,6 +105,21 @@ bool ParseTimeAnswer(const std::string& text, TimeAnswer& answer)
     return true;
 }
 
+bool ParseSdkAnswer(const std::string& text, SdkAnswer& answer)
+{
+    static const std::pair<const char*, SdkAnswer> kNames[] = {
+        {"ok", SdkAnswer::Ok},           {"-5", SdkAnswer::Generic},      {"-70002", SdkAnswer::DirectorUnavailable},
+        {"-10001", SdkAnswer::CallError}, {"404", SdkAnswer::Status404}, {"close", SdkAnswer::Close},
+    };
+    for (const auto& [name, value] : kNames) {
+        if (text == name) {
+            answer = value;
+            return true;
+        }
+    }
+    return false;
+}
+
 DevServicesRouter::DevServicesRouter(std::string answersFolder)
     : m_AnswersFolder(std::move(answersFolder)), m_Nimbox(m_AnswersFolder)
 {
@@ -262,6 +277,10 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
         return AnswerBackendControl(request.m_Body);
     if (request.m_Method == "GET" && target.compare(0, kAssetPrefix.size(), kAssetPrefix) == 0)
         return AnswerAsset(target.substr(kAssetPrefix.size()));
+    if (request.m_Method == "POST" && target == "/_control/sdk")
+        return AnswerSdkControl(request.m_Body);
+    if (std::optional<HttpAnswer> sdk = AnswerSdk(request))
+        return *sdk;
     return DevServicesStatus(404);
 }
 
@@ -421,6 +440,88 @@ HttpAnswer DevServicesRouter::AnswerStorage(const HttpRequest& request, const st
     answer.m_Body = stored->second.m_Bytes;
     answer.m_ExtraHeaders = stored->second.m_Metadata;
     return answer;
+}
+
+std::optional<HttpAnswer> DevServicesRouter::AnswerSdk(const HttpRequest& request)
+{
+    // The services' paths and the file each answers with; messages come in
+    // the asked language, English when there is no file for it.
+    static const std::pair<const char*, const char*> kFiles[] = {
+        {"/director/api/iphone/getDirectionByBundle", "direction.json"},
+        {"/director/api/core/getSwitchesBasedOnSellId", "switches.json"},
+        {"/tracking/api/core/getSellIdStatus", "sell_id_status.json"},
+        {"/user/api/iphone/getDeviceID", "device_id.json"},
+        {"/user/api/iphone/validateDeviceID", "validate_device_id.json"},
+        {"/user/api/iphone/getLatestUid", "user_id.json"},
+        {"/user/api/iphone/getAnonUid", "user_id.json"},
+        {"/user/api/iphone/getEncryptedToken", "encrypted_token.json"},
+        {"/m2u/api/core/getMessage", "messages_en.json"},
+    };
+    const std::string path = request.GetPath();
+    const char* file = nullptr;
+    for (const auto& [servicePath, name] : kFiles) {
+        if (path == servicePath)
+            file = name;
+    }
+    if (!file || request.m_Method != "GET")
+        return std::nullopt;
+    SdkAnswer mode;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        mode = m_SdkAnswer;
+    }
+    HttpAnswer answer;
+    answer.m_ContentType = "application/json";
+    switch (mode) {
+    case SdkAnswer::Ok:
+        break;
+    case SdkAnswer::Generic:
+        answer.m_Body = "{\"resultCode\":-5}";
+        return answer;
+    case SdkAnswer::DirectorUnavailable:
+        answer.m_Body = "{\"resultCode\":-70002}";
+        return answer;
+    case SdkAnswer::CallError:
+        answer.m_Body = "{\"resultCode\":-10001}";
+        return answer;
+    case SdkAnswer::Status404:
+        return DevServicesStatus(404);
+    case SdkAnswer::Close:
+        answer.m_Close = true;
+        return answer;
+    }
+    std::string name = file;
+    const std::string query = request.m_Target.substr(std::min(request.m_Target.size(), path.size() + 1));
+    std::string language;
+    if (name == "messages_en.json" && DevServicesField(query, "language", "&", language) &&
+        language.size() == 2 && std::isalpha(static_cast<unsigned char>(language[0])) &&
+        std::isalpha(static_cast<unsigned char>(language[1])))
+        name = "messages_" + language + ".json";
+    std::ifstream in(m_AnswersFolder + "/sdk/" + name, std::ios::binary);
+    if (!in && name != file)
+        in.open(m_AnswersFolder + "/sdk/" + file, std::ios::binary);
+    std::ostringstream bytes;
+    if (!in || !(bytes << in.rdbuf()))
+        return DevServicesStatus(404);
+    answer.m_Body = bytes.str();
+    // The direction points every service back at these services, at the
+    // address the request came to.
+    static const std::string kBase = "{base}";
+    const std::string base = "http://" + request.GetHeader("Host");
+    for (size_t at = answer.m_Body.find(kBase); at != std::string::npos; at = answer.m_Body.find(kBase, at + base.size()))
+        answer.m_Body.replace(at, kBase.size(), base);
+    return answer;
+}
+
+HttpAnswer DevServicesRouter::AnswerSdkControl(const std::string& body)
+{
+    std::string value;
+    SdkAnswer mode;
+    if (!DevServicesField(body, "answer", "&", value) || !ParseSdkAnswer(value, mode))
+        return DevServicesStatus(400);
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_SdkAnswer = mode;
+    return DevServicesStatus(204);
 }
 
 } // namespace zt

@@ -2,9 +2,11 @@
 // tokens under "/rux/users", cloud saves put, read and asked about under
 // "/storage/" (kept in memory with their metadata headers), the cloud save
 // service's bulk requests on "/QTL_Sync.php", files of the answers folder
-// under "/assets/", and 404 for everything else. The time and the back-end
-// routes have switchable failure variants. Safe to call from several
-// connection threads.
+// under "/assets/", the platform SDK's services (direction pointing back at
+// these services, switches, sell-id status, device and user ids, token,
+// messages by language) from the answers folder's "sdk/", and 404 for
+// everything else. The time, the back-end routes and the SDK's services have
+// switchable failure variants. Safe to call from several connection threads.
 #pragma once
 
 #include "DevNimboxService.h"
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +56,13 @@ enum class BackendAnswer {
 // "bulk-status-1", "status-403"; false for anything else.
 bool ParseBackendAnswer(const std::string& text, BackendAnswer& answer);
 
+// How the SDK's services answer: their files, one of the failure result
+// codes (-5 a generic failure, -70002 the director unavailable, -10001 a
+// call's own error), a 404, or a connection closed without an answer.
+enum class SdkAnswer { Ok, Generic, DirectorUnavailable, CallError, Status404, Close };
+// "ok", "-5", "-70002", "-10001", "404", "close"; false for anything else.
+bool ParseSdkAnswer(const std::string& text, SdkAnswer& answer);
+
 class DevServicesRouter {
 public:
     static constexpr size_t kMaxAssetPathBytes = 200;
@@ -81,6 +91,11 @@ private:
     HttpAnswer AnswerUserCreation(const HttpRequest& request);
     HttpAnswer AnswerToken(const std::string& userId);
     HttpAnswer AnswerStorage(const HttpRequest& request, const std::string& name);
+    // Null when `request` is not one of the SDK's services.
+    std::optional<HttpAnswer> AnswerSdk(const HttpRequest& request);
+    // "answer=-5" (or any value ParseSdkAnswer takes) for every later SDK
+    // answer.
+    HttpAnswer AnswerSdkControl(const std::string& body);
 
     static constexpr std::string_view kTimePlaceholder = "{epochMilliseconds}";
 
@@ -88,6 +103,7 @@ private:
     std::string m_TimeForm = "<Time><epochMilliseconds>{epochMilliseconds}</epochMilliseconds></Time>";
     std::mutex m_Lock;
     TimeAnswer m_TimeAnswer = TimeAnswer::Ok;
+    SdkAnswer m_SdkAnswer = SdkAnswer::Ok;
     int64_t m_OffsetMilliseconds = 0;
     BackendAnswer m_BackendAnswer = BackendAnswer::Ok;
     // Users by "application\napplicationUserId".

@@ -686,3 +686,67 @@ TEST(RunWithServices, PassesASigtermOnToTheEngineAndStopsTheServer)
 
 } // namespace
 } // namespace zt
+
+namespace zt {
+namespace {
+
+TEST(DevServicesRouter, TheSdkServicesAnswerFromTheirFilesAndTheDirectionPointsBack)
+{
+    const std::string folder = MakeTempDir("answers");
+    ASSERT_EQ(RunCommand("mkdir -p " + folder + "/sdk"), 0);
+    ASSERT_TRUE(WriteFile(folder + "/sdk/direction.json", "{\"serverData\":{\"confluo.user\":\"{base}\",\"ruckus.url\":\"{base}\"}}"));
+    ASSERT_TRUE(WriteFile(folder + "/sdk/messages_en.json", "{\"messages\":\"en\"}"));
+    ASSERT_TRUE(WriteFile(folder + "/sdk/messages_fr.json", "{\"messages\":\"fr\"}"));
+    DevServicesRouter router(folder);
+    auto route = [&router](const std::string& method, const std::string& target, const std::string& body = {}) {
+        HttpRequest request;
+        request.m_Method = method;
+        request.m_Target = target;
+        request.m_Body = body;
+        request.m_Headers.emplace_back("Host", "127.0.0.1:8079");
+        return router.Route(request);
+    };
+    HttpAnswer direction = route("GET", "/director/api/iphone/getDirectionByBundle?apiVer=1.1.3&uid=");
+    EXPECT_EQ(direction.m_Status, 200);
+    EXPECT_EQ(direction.m_ContentType, "application/json");
+    EXPECT_EQ(direction.m_Body,
+              "{\"serverData\":{\"confluo.user\":\"http://127.0.0.1:8079\",\"ruckus.url\":\"http://127.0.0.1:8079\"}}");
+
+    const struct {
+        const char* target;
+        const char* body;
+    } languages[] = {
+        {"/m2u/api/core/getMessage?hwId=1&language=fr&type=0", "{\"messages\":\"fr\"}"},
+        {"/m2u/api/core/getMessage?hwId=1&language=it&type=0", "{\"messages\":\"en\"}"},
+        {"/m2u/api/core/getMessage?hwId=1&language=../x&type=0", "{\"messages\":\"en\"}"},
+    };
+    for (const auto& row : languages)
+        EXPECT_EQ(route("GET", row.target).m_Body, row.body) << row.target;
+    EXPECT_EQ(route("GET", "/user/api/iphone/getLatestUid?x=1").m_Status, 404) << "no file, no answer";
+
+    // The failure variants, until switched back.
+    const struct {
+        const char* answer;
+        int status;
+        const char* body;
+    } variants[] = {
+        {"-5", 200, "{\"resultCode\":-5}"},
+        {"-70002", 200, "{\"resultCode\":-70002}"},
+        {"-10001", 200, "{\"resultCode\":-10001}"},
+        {"404", 404, ""},
+    };
+    for (const auto& variant : variants) {
+        EXPECT_EQ(route("POST", "/_control/sdk", std::string("answer=") + variant.answer).m_Status, 204);
+        HttpAnswer failed = route("GET", "/director/api/iphone/getDirectionByBundle");
+        EXPECT_EQ(failed.m_Status, variant.status) << variant.answer;
+        EXPECT_EQ(failed.m_Body, variant.body) << variant.answer;
+    }
+    EXPECT_EQ(route("POST", "/_control/sdk", "answer=close").m_Status, 204);
+    EXPECT_TRUE(route("GET", "/director/api/iphone/getDirectionByBundle").m_Close);
+    EXPECT_EQ(route("POST", "/_control/sdk", "answer=sometimes").m_Status, 400);
+    EXPECT_EQ(route("POST", "/_control/sdk", "answer=ok").m_Status, 204);
+    EXPECT_EQ(route("GET", "/director/api/iphone/getDirectionByBundle").m_Status, 200);
+}
+
+} // namespace
+} // namespace zt

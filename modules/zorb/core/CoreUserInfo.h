@@ -1,6 +1,5 @@
-// The core's persisted user info, as far as the core reads and writes it.
-// The request engine's user info (its decoding and persistence) fills this
-// record later; until then it lives for the process only.
+// The core's persisted user info. The request engine archives it in the
+// products archive and keeps its server messages.
 #pragma once
 
 #include "zorb/core/Value.h"
@@ -12,6 +11,7 @@ namespace zorb {
 struct CoreUserInfo {
     std::string m_UserName;
     std::string m_Email;
+    std::string m_Password;
     // Dates are seconds since 1970 (UTC); 0 when none is known.
     double m_DOB = 0;
     Value::Bytes m_DeviceToken;

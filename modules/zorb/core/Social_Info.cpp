@@ -2,8 +2,19 @@
 #include "zorb/core/Social_Info.h"
 
 #include "zorb/core/ChainedRequest.h"
+#include "zorb/core/CoreRoutines.h"
 
 namespace zorb {
+
+void Social_Info::setPostParams(const Value& params)
+{
+    std::string text;
+    for (const auto& [key, value] : params.Entries()) {
+        const std::string plain = value.IsText() ? value.AsText() : value.IsNumber() ? IntToNSString(value.AsInt()) : "";
+        text += key + "=" + stringURLEncode(plain) + "&";
+    }
+    postParamsData = std::move(text);
+}
 
 void Social_Info::contactsFetched(const Value& contacts)
 {

@@ -56,6 +56,18 @@ struct Social_Info : IGoogleAgentDelegate {
     // types once the server sent them (nothing before).
     std::string achievementsUserId;
     Value achievementTypes;
+    // What the back-end's list, stats and achievement requests carry; the
+    // social module sets them before queueing one.
+    std::string appName;
+    std::string friendsList;
+    std::string currentStatType;
+    std::string currentPeriod;
+    std::string achievementTypeCode;
+
+    // The pending parameter text: "key=value&" for each entry in key order,
+    // the values percent-encoded so that a value cannot add parameters.
+    void setPostParams(const Value& params);
+    Value::Bytes getParamsData() const { return Value::Bytes(postParamsData.begin(), postParamsData.end()); }
 
     void setGameVersion(std::string version) { m_GameVersion = std::move(version); }
     // The back-end session key: the social module sets it on the main

@@ -43,9 +43,30 @@ struct MTXProduct {
 Value MTXProductToValue(const MTXProduct& product);
 MTXProduct MTXProductFromValue(const Value& value);
 
+// The store's transaction observer as the request engine sees it: the
+// request it works for, its restore and purchase states (2 when ended by a
+// cancellation) and whether the player aborted the restore.
+// One transaction as the purchase's record request reports it.
+struct MTXTransaction {
+    int itemSellId = 0;
+    std::string transactionId;
+    std::string receipt;
+};
+
+struct MTXTransObserver {
+    // By the item's sell id.
+    std::map<int, MTXTransaction> transactions;
+    int requestId = -1;
+    int restoreState = 0;
+    int purchaseState = 0;
+    bool restoreAborted = false;
+};
+
 class IZorbStore {
 public:
     virtual ~IZorbStore() = default;
+    // Null while no transaction observer exists.
+    virtual MTXTransObserver* GetTransObserver() { return nullptr; }
     // Sell id text to product; null while no list exists.
     virtual std::map<std::string, MTXProduct>* mtxProdsList() = 0;
     // Loads the stored product data ("mtxprods").

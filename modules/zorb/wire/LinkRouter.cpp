@@ -1,0 +1,55 @@
+#include "zorb/wire/LinkRouter.h"
+
+#include "zorb/core/SdkStartUp.h"
+#include "zorb/core/ZorbWire.h"
+
+#include "qf/LogBuffer.h"
+#include "qf/Platform.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace zorb {
+
+namespace {
+
+qf::log::LogBuffer s_LinkLog("zorb", nullptr, true, false);
+
+std::string SchemeOf(const std::string& url)
+{
+    const size_t colon = url.find("://");
+    if (colon == std::string::npos || colon == 0)
+        return {};
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return scheme;
+}
+
+bool IsOwnScheme(const std::string& scheme)
+{
+    const int sellId = GetAppSellIdImmediate();
+    const int productId = GetAppProductIdImmediate();
+    return (sellId > 0 && scheme == "vn" + std::to_string(sellId)) ||
+           (productId > 0 && scheme == "vn" + std::to_string(productId));
+}
+
+} // namespace
+
+bool OpenURLFromZORB(const std::string& url)
+{
+    const std::string scheme = SchemeOf(url);
+    if (scheme == "http" || scheme == "https") {
+        if (qf::Platform* platform = qf::Platform::GetPlatform())
+            platform->OpenURL(qf::StringFromCString(url.c_str()));
+        return true;
+    }
+    if (IsOwnScheme(scheme)) {
+        HandleOpenURL(url);
+        return true;
+    }
+    s_LinkLog.GetStream() << "ZORB::OpenURLFromZORB refused a link that is neither web nor this app's own: " << url << '\n';
+    return false;
+}
+
+} // namespace zorb

@@ -1,0 +1,72 @@
+// The request engine's dispatch: between the controller's request queue and
+// the network, one request started and one answer handled per tick of the
+// controller. It checks a request against the SDK's configuration, answers
+// the app's sell id itself, pauses the queue while a bootstrap request is
+// out, runs one connection per request and cancels them. Main thread only.
+#pragma once
+
+#include "zorb/core/ZorbWire.h"
+#include "zorb/wire/CoreNetwork.h"
+
+#include <map>
+#include <memory>
+
+namespace zorb {
+
+// The bootstrap states (events, user ids, direction, switches, device id)
+// that hold the request queue until they are answered or cancelled.
+bool PausesRequestQueue(int state);
+
+class RequestEngine : public DefaultZorbWire {
+public:
+    // The engine the SDK installs at start-up.
+    static RequestEngine& Get();
+
+    // The request of the controller's current state (its preparation).
+    void PrepareAndQueueRequest(int requestId, const Value* parameters) override;
+    bool SendQueuedRequest(Value& record) override;
+    bool SendQueuedResponse(Value& response) override;
+    void CancelNetworkRequest(int requestId) override;
+    DownloadProgress GetDownloadProgress() override;
+
+    // `MTX_CancelAllRequests`: every live request but the auto-login.
+    void MTX_CancelAllRequests();
+
+    // The running connection of a request, null when none.
+    CoreNetwork* ConnectionOf(int requestId);
+    size_t RunningConnectionCount() const { return m_Connections.size(); }
+    // Forgets every connection and the engine's item state (a new start).
+    void Reset();
+
+    // `iItemSellId`, `iNetworkState` and `m_iDSellId`.
+    int iItemSellId = 0;
+    int iNetworkState = 0;
+    int m_iDSellId = 0;
+
+private:
+    RequestEngine() = default;
+    void SetUpResume(CoreNetwork& connection);
+
+    std::map<int, std::unique_ptr<CoreNetwork>> m_Connections;
+};
+
+// `IsValidRequest`: whether the SDK's configuration lets the state be sent.
+bool IsValidRequest(int requestId, int state);
+// `MTX_AddModuleState`: queues a module request (state 72); a negative id
+// takes a new one. The request id.
+int MTX_AddModuleState(int moduleId, int moduleState, const Value& params, int requestId);
+void MTX_CancelAllRequests();
+
+// The answer handlers the response handling fills (until then every answer
+// reaches its owner as event 37 with "-1").
+void NetworkHandler_ErrorCallBack(int state, int requestId, int moduleId, int moduleState);
+void NetworkHandler_DownloadCallBack(const Value::Bytes& body, size_t received, size_t expected, int requestId,
+                                     const std::string& itemIdentifier);
+void NetworkHandler_CallBack(int state, const std::string& body, size_t length, int requestId, int moduleId,
+                             int moduleState, const std::string& itemIdentifier);
+
+// The configuration hook of telemetry recording (`SetIACConfig`); until
+// that lands it only sets the configuration.
+void SetIACConfig(int config);
+
+} // namespace zorb

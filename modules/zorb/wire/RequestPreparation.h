@@ -1,0 +1,58 @@
+// The SDK's HTTP interface to its web services: for every core state the
+// service, path and query, method, headers and body of its request, built
+// from the user info, the social info, the request's parameters and the
+// content settings. Main thread only.
+#pragma once
+
+#include "zorb/core/Value.h"
+
+#include <optional>
+#include <string>
+
+namespace zorb {
+
+// The SDK's version as its services know it.
+inline constexpr const char* kSdkVersion = "4.5.9";
+
+// What the content calls (banners, tickers, messages, thumbnails, the push
+// token, revoked items) set for their requests; their API calls fill it.
+struct ContentRequestSettings {
+    int m_iBannerType = 0;
+    int m_iTickerType = 0;
+    int m_iMaxTickers = 0;
+    int m_iMessageType = 0;
+    int m_iThumbsType = 0;
+    std::string tempDevToken;
+    std::string confirmRevokedList;
+    std::string currency;
+};
+ContentRequestSettings& contentRequestSettings();
+
+// One request as the queue carries it.
+struct PreparedRequest {
+    std::string url;
+    std::string method = "GET";
+    // Only a POST carries one (a PUT of the back-end's custom request too).
+    std::optional<Value::Bytes> body;
+    Value headers = Value::MakeDictionary();
+    int moduleId = 0;
+    int moduleState = 0;
+};
+
+// The request of `state` with the request's parameters (`requestParams`)
+// and, for purchases and restores, the purchase's "itemPrice" and
+// "localCurrency"; nothing for a state without a request. The common
+// headers are added.
+std::optional<PreparedRequest> BuildRequest(int state, const Value& params, const Value* purchaseInfo);
+
+// `PrepareAndQueueRequest`: builds the controller's current state's request
+// under `requestId`, empties `requestParams` and queues it. A state without
+// a request queues nothing; its caller gets the state's error event with
+// "-1" so that it is not left waiting.
+void PrepareAndQueueRequestForCurrentState(int requestId, const Value* purchaseInfo);
+
+// The telemetry recording's batch for state 1 (an empty list until the
+// telemetry posting lands).
+std::string GetEventsData();
+
+} // namespace zorb

@@ -1,0 +1,65 @@
+// The SDK's request engine against the dev services in this process: the
+// request the engine builds reaches the services' SDK routes, and their
+// answer comes back as the engine's response entry.
+#include "DevServicesRouter.h"
+
+#include "zorb/core/CoreController.h"
+#include "zorb/core/CoreStates.h"
+#include "zorb/core/ServerAddresses.h"
+#include "zorb/wire/RequestEngine.h"
+#include "zorb/wire/RequestPreparation.h"
+
+#include "HttpService.h"
+#include "ScriptedZorbWire.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace zt {
+namespace {
+
+TEST(DevServicesSdk, TheEnginesDirectionRequestGetsTheServicesPointingBackAtThem)
+{
+    const std::string folder = MakeTempDir("answers");
+    std::filesystem::create_directories(folder + "/sdk");
+    std::ofstream(folder + "/sdk/direction.json") << "{\"resultCode\":0,\"serverData\":{\"confluo.user\":\"{base}\"}}";
+    DevServicesRouter router(folder);
+    HttpService service;
+    std::string error;
+    ASSERT_TRUE(service.Start(0, [&router](const HttpRequest& request) { return router.Route(request); }, error)) << error;
+    const std::string base = "http://127.0.0.1:" + std::to_string(service.GetPort());
+
+    ZorbCoreHarness core;
+    zorb::RequestEngine& engine = zorb::RequestEngine::Get();
+    engine.Reset();
+    zorb::SetZorbWire(&engine);
+    zorb::ResetServerAddresses("dev");
+    ASSERT_TRUE(zorb::SetServerBase(zorb::ZorbService::Director, base));
+    zorb::CoreController& controller = zorb::CoreController::Get();
+    controller.requestsQ.clear();
+    controller.responseQ.clear();
+
+    controller.iCurrState = zorb::MTX_STATE_GETHWID;
+    zorb::PrepareAndQueueRequestForCurrentState(7, nullptr);
+    ASSERT_EQ(controller.requestsQ.size(), 1u);
+    zorb::Value record = controller.requestsQ.front().TakeRecord();
+    controller.requestsQ.clear();
+    ASSERT_TRUE(engine.SendQueuedRequest(record));
+    for (int pass = 0; pass < 4000 && controller.responseQ.empty(); ++pass)
+        zorb::CoreNetwork::PumpTransfers(20);
+    ASSERT_EQ(controller.responseQ.size(), 1u);
+    const zorb::Value& answer = controller.responseQ.front();
+    EXPECT_FALSE(answer.Find("error"));
+    EXPECT_EQ(answer.TextOf("response"), "{\"resultCode\":0,\"serverData\":{\"confluo.user\":\"" + base + "\"}}");
+
+    controller.responseQ.clear();
+    engine.Reset();
+    zorb::SetZorbWire(&core.wire);
+    zorb::ResetServerAddresses("dev");
+}
+
+} // namespace
+} // namespace zt
