@@ -21,7 +21,17 @@
 namespace qf::app {
 namespace {
 
-using MAZLayerOnMesa = test::MAZLayerScreenFixture;
+// The frame, and with it the GL context, comes before the screen's
+// application and goes after it: the room's and the Zeb's vertex buffers and
+// textures, which the application's object cache holds until the fixture
+// goes, are let go while the context is there and collected by the frame
+// as it goes. Made in the test body instead, the frame went first, and their
+// names waited for the next collection, which a later test without a
+// context made.
+struct MAZLayerMesaFrameFirst {
+    zt::LayerMesaFrame m_Frame{480, 320};
+};
+class MAZLayerOnMesa : public MAZLayerMesaFrameFirst, public test::MAZLayerScreenFixture {};
 
 uint32_t Channel(uint32_t pixel, int shift)
 {
@@ -54,7 +64,7 @@ void SettleOnFullHeightShot(LayerStack& stack)
 
 TEST_F(MAZLayerOnMesa, AnAdultWomanInTheRoomAtTheFullHeightShot)
 {
-    zt::LayerMesaFrame frame(480, 320);
+    zt::LayerMesaFrame& frame = m_Frame;
     ASSERT_TRUE(frame.IsValid());
     const std::shared_ptr<MAZLayer> screen = Open(MAZLayer::kModeFromGame);
     ASSERT_TRUE(screen->GetPreviewCamera());
@@ -93,7 +103,7 @@ TEST_F(MAZLayerOnMesa, AnotherColourOfHerTopRedressesHerAndLeavesTheRoomAlone)
     m3g::FramePixels before;
     ASSERT_TRUE(qf::ReadFramePNG(
         (zt::GetSourceRoot() + "/src/maz/ui/testdata/gl-references/MAZAdultFemaleFullHeight.png").c_str(), before));
-    zt::LayerMesaFrame frame(480, 320);
+    zt::LayerMesaFrame& frame = m_Frame;
     ASSERT_TRUE(frame.IsValid());
     const std::shared_ptr<MAZLayer> screen = Open(MAZLayer::kModeFromGame);
     ASSERT_TRUE(SettleSwitch(m_Stack, *screen));
