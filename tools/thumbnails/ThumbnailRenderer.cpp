@@ -1,12 +1,21 @@
 #include "ThumbnailRenderer.h"
 
+#include "CreationPictures.h"
 #include "OffscreenGL.h"
 
+#include "maz/MAZModelFactory.h"
+#include "world/model/AnimData3D.h"
+#include "world/model/AnimPlayer3D.h"
+#include "world/model/MAZModelAssembly.h"
 #include "world/model/Model.h"
 #include "world/model/ModelTestSupport.h"
 
 #include "microedition/m3g/Background.h"
 #include "microedition/m3g/Camera.h"
+#include "microedition/m3g/Group.h"
+#include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/VertexArray.h"
+#include "microedition/m3g/VertexBuffer.h"
 #include "microedition/m3g/World.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
@@ -34,15 +43,53 @@ namespace {
 // this steeply: the angle a shop shows furniture at.
 constexpr float kTurnDegrees = 30.0f;
 constexpr float kPitchDegrees = 30.0f;
+// A Zeb is seen nearly face on, as the creation screen's camera sees it.
+constexpr float kZebTurnDegrees = 20.0f;
+constexpr float kZebPitchDegrees = 10.0f;
 // Room around the model's box, as a share of the frame.
 constexpr float kMargin = 1.08f;
 constexpr float kCameraDistance = 600.0f;
 // Clear: a picture's background is see-through.
 constexpr uint32_t kBackground = 0x00000000u;
+constexpr float kFloatMax = 3.0e38f;
 
 float Radians(float degrees)
 {
     return degrees * float(M_PI) / 180.0f;
+}
+
+// Grows [low, high] by the drawn meshes' vertices below `node`, moved by
+// the transforms down to them (a skinned body in its rest pose).
+void GrowByMeshes(::m3g::Node* node, const Vectormath::Aos::Matrix4& above, float low[3], float high[3])
+{
+    if (node == nullptr || !node->GetRenderingEnable())
+        return;
+    Vectormath::Aos::Matrix4 local;
+    node->GetCompositeTransform(local);
+    const Vectormath::Aos::Matrix4 matrix = above * local;
+    if (::m3g::Group* group = ::m3g::m3g_cast<::m3g::Group>(node)) {
+        for (int i = 0; i < group->GetChildCount(); ++i)
+            GrowByMeshes(group->GetChild(i), matrix, low, high);
+    }
+    ::m3g::Mesh* mesh = ::m3g::m3g_cast<::m3g::Mesh>(node);
+    ::m3g::VertexBuffer* buffer = mesh ? mesh->GetVertexBuffer() : nullptr;
+    float scaleBias[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    ::m3g::VertexArray* positions = buffer ? buffer->GetPositions(scaleBias) : nullptr;
+    if (!positions || positions->GetComponentCount() < 3 || positions->GetVertexCount() <= 0)
+        return;
+    const int components = positions->GetComponentCount();
+    std::vector<float> values(size_t(positions->GetVertexCount()) * size_t(components));
+    positions->Get(0, positions->GetVertexCount(), values.data());
+    for (int v = 0; v < positions->GetVertexCount(); ++v) {
+        const float* p = &values[size_t(v) * size_t(components)];
+        const Vectormath::Aos::Point3 at(scaleBias[0] * p[0] + scaleBias[1], scaleBias[0] * p[1] + scaleBias[2],
+                                         scaleBias[0] * p[2] + scaleBias[3]);
+        const Vectormath::Aos::Vector4 moved = matrix * at;
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], float(moved.getElem(axis)));
+            high[axis] = std::max(high[axis], float(moved.getElem(axis)));
+        }
+    }
 }
 
 } // namespace
@@ -111,6 +158,7 @@ struct ThumbnailRenderer::State {
     std::shared_ptr<qf::m3g::IFrameBuffer> m_Frame;
     qf::m3g::ObjectCache m_Cache;
     qf::app::test::CacheApplication m_Application{&m_Cache};
+    std::unique_ptr<qf::app::MAZModelFactory> m_Appearance;
 };
 
 ThumbnailRenderer::ThumbnailRenderer(const std::string& publishedDir, int side) : m_State(std::make_unique<State>())
@@ -129,6 +177,11 @@ ThumbnailRenderer::ThumbnailRenderer(const std::string& publishedDir, int side) 
 
 ThumbnailRenderer::~ThumbnailRenderer()
 {
+    m_State->m_Application.m_Factory = nullptr;
+    m_State->m_Appearance.reset();
+    qf::app::AnimData3D::ClearCache();
+    // The cached textures' GL names go while the context is still there.
+    m_State->m_Cache.ClearObjects();
     m_State->m_Frame.reset();
     m_State->m_Renderer.reset();
     qf::gles::ContextBinder::CollectGarbage();
@@ -157,27 +210,111 @@ bool ThumbnailRenderer::Render(const std::string& mesh, qf::m3g::FramePixels& pi
     const qf::app::Symbol lit("USERID_NODE_MODEL_ON");
     if (model->GetLocator(int(lit)) != nullptr)
         model->SwitchRoot(lit);
+    const auto& boxLow = model->GetBoundingBoxMin();
+    const auto& boxHigh = model->GetBoundingBoxMax();
+    const float low[3] = {boxLow.getX(), boxLow.getY(), boxLow.getZ()};
+    const float high[3] = {boxHigh.getX(), boxHigh.getY(), boxHigh.getZ()};
+    if (!Draw(model->GetNode(), low, high, kTurnDegrees, kPitchDegrees, true, pixels)) {
+        error = mesh + " does not read back";
+        return false;
+    }
+    return true;
+}
 
+bool ThumbnailRenderer::LoadAppearance(std::string& error)
+{
+    if (!m_State->m_Appearance) {
+        m_State->m_Appearance = std::make_unique<qf::app::MAZModelFactory>(&m_State->m_Cache);
+        m_State->m_Appearance->AddDatabases();
+        m_State->m_Appearance->ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+        qf::app::MAZModelAssembly::Install(*m_State->m_Appearance);
+        m_State->m_Application.m_Factory = m_State->m_Appearance.get();
+    }
+    if (!m_State->m_Appearance->HasDatabases()) {
+        error = "no appearance database below /published/data reads";
+        return false;
+    }
+    return true;
+}
+
+const qf::app::MAZModelFactory* ThumbnailRenderer::GetAppearance() const
+{
+    return m_State->m_Appearance.get();
+}
+
+bool ThumbnailRenderer::HasPeopleModel(const qf::app::MAZDescription& record)
+{
+    if (!m_State->m_Appearance)
+        return false;
+    midp::ReferenceCountedPointer<qf::app::Model> model(new qf::app::Model());
+    model->AssembleZeb(record, 0);
+    float low[3] = {kFloatMax, kFloatMax, kFloatMax};
+    float high[3] = {-kFloatMax, -kFloatMax, -kFloatMax};
+    GrowByMeshes(model->GetNode(), Vectormath::Aos::Matrix4::identity(), low, high);
+    return low[1] <= high[1];
+}
+
+bool ThumbnailRenderer::RenderZeb(const CreationPicture& picture, qf::m3g::FramePixels& pixels, std::string& error)
+{
+    if (!IsReady()) {
+        error = "no offscreen GL context";
+        return false;
+    }
+    if (!LoadAppearance(error))
+        return false;
+    midp::ReferenceCountedPointer<qf::app::Model> model(new qf::app::Model());
+    model->AssembleZeb(picture.m_Record, 0);
+    if (model->GetAssemblyKind() != qf::app::Model::KIND_ZEB || !model->GetNode()) {
+        error = picture.m_Name + ": the Zeb does not assemble";
+        return false;
+    }
+    const qf::app::Symbol idle("ANIM_IDLE");
+    if (model->GetAnimPlayer() && model->GetAnimPlayer()->HasAnim(idle)) {
+        model->GetAnimPlayer()->StartAnim(idle, qf::app::AnimPlayer3D::OPTION_NO_BLENDING);
+        model->UpdateAnim(0, false);
+    }
+    float low[3] = {kFloatMax, kFloatMax, kFloatMax};
+    float high[3] = {-kFloatMax, -kFloatMax, -kFloatMax};
+    GrowByMeshes(model->GetNode(), Vectormath::Aos::Matrix4::identity(), low, high);
+    if (low[1] > high[1]) {
+        error = picture.m_Name + ": the Zeb has nothing to draw";
+        return false;
+    }
+    // The body region: a band of the height, as wide as the body.
+    const float height = high[1] - low[1];
+    const float bottom = low[1] + height * picture.m_Bottom;
+    low[1] = bottom;
+    high[1] = low[1] + height * (picture.m_Top - picture.m_Bottom);
+    // Framed on the band's height: the arms beside a head or the other foot
+    // may leave the picture, the region itself fills it.
+    if (!Draw(model->GetNode(), low, high, kZebTurnDegrees, kZebPitchDegrees, false, pixels)) {
+        error = picture.m_Name + " does not read back";
+        return false;
+    }
+    return true;
+}
+
+bool ThumbnailRenderer::Draw(::m3g::Node* node, const float low[3], const float high[3], float turnDegrees,
+                             float pitchDegrees, bool acrossToo, qf::m3g::FramePixels& pixels)
+{
     using namespace Vectormath::Aos;
-    const Quat view = Quat::rotationY(Radians(kTurnDegrees)) * Quat::rotationX(-Radians(kPitchDegrees));
+    const Quat view = Quat::rotationY(Radians(turnDegrees)) * Quat::rotationX(-Radians(pitchDegrees));
     const Vector3 right = rotate(view, Vector3(1.0f, 0.0f, 0.0f));
     const Vector3 up = rotate(view, Vector3(0.0f, 1.0f, 0.0f));
-    const auto& low = model->GetBoundingBoxMin();
-    const auto& high = model->GetBoundingBoxMax();
-    const Vector3 centre((low.getX() + high.getX()) * 0.5f, (low.getY() + high.getY()) * 0.5f,
-                         (low.getZ() + high.getZ()) * 0.5f);
+    const Vector3 centre((low[0] + high[0]) * 0.5f, (low[1] + high[1]) * 0.5f, (low[2] + high[2]) * 0.5f);
     // The half extent of the box's corners across and up the view.
     float half = 1.0f;
     for (int corner = 0; corner < 8; ++corner) {
-        const Vector3 point((corner & 1) ? high.getX() : low.getX(), (corner & 2) ? high.getY() : low.getY(),
-                            (corner & 4) ? high.getZ() : low.getZ());
+        const Vector3 point((corner & 1) ? high[0] : low[0], (corner & 2) ? high[1] : low[1],
+                            (corner & 4) ? high[2] : low[2]);
         const Vector3 offset = point - centre;
-        half = std::max({half, std::fabs(float(dot(offset, right))), std::fabs(float(dot(offset, up)))});
+        const float across = acrossToo ? std::fabs(float(dot(offset, right))) : 0.0f;
+        half = std::max({half, across, std::fabs(float(dot(offset, up)))});
     }
     const Vector3 eye = centre - rotate(view, Vector3(0.0f, 0.0f, -1.0f)) * kCameraDistance;
 
     midp::ReferenceCountedPointer<m3g::World> world(new m3g::World());
-    world->AddChild(model->GetNode());
+    world->AddChild(node);
     auto* camera = new m3g::Camera();
     camera->SetParallel(2.0f * half * kMargin, 1.0f, 1.0f, 2.0f * kCameraDistance);
     camera->SetTranslation(eye.getX(), eye.getY(), eye.getZ());
@@ -191,12 +328,8 @@ bool ThumbnailRenderer::Render(const std::string& mesh, qf::m3g::FramePixels& pi
     m_State->m_Renderer->Bind(m_State->m_Frame);
     m_State->m_Renderer->Render(world.get());
     m_State->m_Renderer->Release();
-    world->RemoveChild(model->GetNode());
-    if (!m_State->m_Renderer->ReadPixels(m_State->m_Frame, pixels)) {
-        error = mesh + " does not read back";
-        return false;
-    }
-    return true;
+    world->RemoveChild(node);
+    return m_State->m_Renderer->ReadPixels(m_State->m_Frame, pixels);
 }
 
 } // namespace zt::thumbnails

@@ -1,9 +1,11 @@
 // The character-creation screen as the player sees it on Mesa: an adult
 // woman in the room at the full-height shot, the room's shell and sky behind
 // her, the floor under her and the panel's buttons over everything; and the
-// same woman re-dressed after the player picks another colour of her top.
+// same woman re-dressed after the player picks another colour of her top;
+// and each panel of the screen as it shows.
 #include "maz/ui/MAZLayer.h"
 #include "maz/ui/MAZLayerTestSupport.h"
+#include "maz/ui/MAZWidget.h"
 
 #include "LayerMesaFrame.h"
 #include "ReferenceImage.h"
@@ -16,12 +18,23 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace qf::app {
 namespace {
 
-using MAZLayerOnMesa = test::MAZLayerScreenFixture;
+// The frame, and with it the GL context, comes before the screen's
+// application and goes after it: the room's and the Zeb's vertex buffers and
+// textures, which the application's object cache holds until the fixture
+// goes, are let go while the context is there and collected by the frame
+// as it goes. Made in the test body instead, the frame went first, and their
+// names waited for the next collection, which a later test without a
+// context made.
+struct MAZLayerMesaFrameFirst {
+    zt::LayerMesaFrame m_Frame{480, 320};
+};
+class MAZLayerOnMesa : public MAZLayerMesaFrameFirst, public test::MAZLayerScreenFixture {};
 
 uint32_t Channel(uint32_t pixel, int shift)
 {
@@ -54,7 +67,7 @@ void SettleOnFullHeightShot(LayerStack& stack)
 
 TEST_F(MAZLayerOnMesa, AnAdultWomanInTheRoomAtTheFullHeightShot)
 {
-    zt::LayerMesaFrame frame(480, 320);
+    zt::LayerMesaFrame& frame = m_Frame;
     ASSERT_TRUE(frame.IsValid());
     const std::shared_ptr<MAZLayer> screen = Open(MAZLayer::kModeFromGame);
     ASSERT_TRUE(screen->GetPreviewCamera());
@@ -93,7 +106,7 @@ TEST_F(MAZLayerOnMesa, AnotherColourOfHerTopRedressesHerAndLeavesTheRoomAlone)
     m3g::FramePixels before;
     ASSERT_TRUE(qf::ReadFramePNG(
         (zt::GetSourceRoot() + "/src/maz/ui/testdata/gl-references/MAZAdultFemaleFullHeight.png").c_str(), before));
-    zt::LayerMesaFrame frame(480, 320);
+    zt::LayerMesaFrame& frame = m_Frame;
     ASSERT_TRUE(frame.IsValid());
     const std::shared_ptr<MAZLayer> screen = Open(MAZLayer::kModeFromGame);
     ASSERT_TRUE(SettleSwitch(m_Stack, *screen));
@@ -137,6 +150,57 @@ TEST_F(MAZLayerOnMesa, AnotherColourOfHerTopRedressesHerAndLeavesTheRoomAlone)
     for (const auto& [x, y] : { std::pair{ 240, 20 }, std::pair{ 300, 150 }, std::pair{ 320, 290 }, std::pair{ 420, 300 } })
         EXPECT_EQ(after.GetPixel(x, y), before.GetPixel(x, y)) << x << ", " << y;
 }
+
+
+// The screen's panels as the player sees them, one row each: a grown-up's
+// DNA and tops panels (the tops list with its pictures), a toddler's hair
+// grid, a baby's outfit panel and the personality menu.
+struct PanelRow {
+    const char* m_Name;
+    const Symbol* m_Age;
+    const Symbol* m_Sex;
+    // The category shown, or null for the personality menu.
+    const char* m_Category;
+};
+
+class MAZPanelsOnMesa : public MAZLayerOnMesa, public testing::WithParamInterface<PanelRow> {};
+
+TEST_P(MAZPanelsOnMesa, ThePanelIsDrawnAsKept)
+{
+    const PanelRow& row = GetParam();
+    zt::LayerMesaFrame& frame = m_Frame;
+    ASSERT_TRUE(frame.IsValid());
+    const std::shared_ptr<MAZLayer> screen = Open(MAZLayer::kModeNewZeb, *row.m_Age, *row.m_Sex);
+    ASSERT_TRUE(SettleSwitch(m_Stack, *screen));
+    ASSERT_TRUE(screen->GetMAZWidget());
+    if (row.m_Category != nullptr) {
+        // As its tab's tap does it: the tab marked, its panel shown.
+        screen->GetMAZWidget()->GetTabSelector().SelectItem(Symbol(row.m_Category));
+        ASSERT_EQ(screen->GetMAZWidget()->GetCurrentPanel(), Symbol(row.m_Category));
+    } else {
+        screen->StartPersonalityMenu();
+    }
+    // The camera reaches its shot and the menu's animation ends.
+    SettleOnFullHeightShot(m_Stack);
+    ASSERT_TRUE(SettleSwitch(m_Stack, *screen));
+
+    m3g::FramePixels pixels;
+    ASSERT_TRUE(frame.Draw(*screen, pixels));
+    EXPECT_TRUE(zt::MatchesReferenceImage(
+        pixels, std::string("src/maz/ui/testdata/gl-references/") + row.m_Name + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, MAZPanelsOnMesa,
+    testing::Values(PanelRow{"MAZPanelAdultDNA", &MAZDescription::AgeAdult, &MAZDescription::SexFemale, "CATEGORY_DNA"},
+                    PanelRow{"MAZPanelAdultTops", &MAZDescription::AgeAdult, &MAZDescription::SexFemale,
+                             "CATEGORY_TOPS"},
+                    PanelRow{"MAZPanelToddlerHair", &MAZDescription::AgeToddler, &MAZDescription::SexMale,
+                             "CATEGORY_HAIR_AND_FACE"},
+                    PanelRow{"MAZPanelBabyOutfits", &MAZDescription::AgeInfant, &MAZDescription::SexFemale,
+                             "CATEGORY_OUTFIT"},
+                    PanelRow{"MAZPersonalityMenu", &MAZDescription::AgeAdult, &MAZDescription::SexFemale, nullptr}),
+    [](const testing::TestParamInfo<PanelRow>& info) { return std::string(info.param.m_Name); });
 
 } // namespace
 } // namespace qf::app

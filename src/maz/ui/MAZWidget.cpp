@@ -326,6 +326,9 @@ void MAZWidget::ShowPanel(const Symbol& category)
         shown->m_Panel->SetVisible(true);
     ResetLists();
     RefreshSelections(kUpdateSelectionSnap);
+    // Said for whoever drives the screen from outside (a scripted run
+    // pictures a panel once it shows).
+    log::info.GetStream() << "MAZWidget: " << category.c_str() << " shown\n";
     if (m_PanelShown)
         m_PanelShown(category);
 }
