@@ -4,6 +4,7 @@
 // dev services' "/QTL_Sync.php".
 #include "network/live/LoginManager.h"
 
+#include "DevServicesProcess.h"
 #include "DevServicesRouter.h"
 #include "HttpService.h"
 #include "TestSupport.h"
@@ -12,6 +13,7 @@
 #include "network/nimbox/NimboxRequestBuilder.h"
 #include "network/social/FacebookLoginHelper.h"
 #include "network/social/GameCenterLoginHelper.h"
+#include "platform/linux/PropertyList.h"
 #include "ruckus/RuckusSession.h"
 #include "savegame/SaveGameTestSupport.h"
 #include "tests/TestAppEngine.h"
@@ -66,6 +68,24 @@ public:
     }
 
     LoginManager& Logins() { return m_Manager->GetLoginManager(); }
+
+    // Logs in, sends the authentication and a save-URL request on `session`,
+    // and runs the callbacks as the run-loop tick would.
+    void SendAuthenticated(ruckus::RuckusSession& session, LoginProbeAction& action,
+                           Ref<nimbox::GetSavegameDownloadUrlsRequest>& urls)
+    {
+        m_Manager->RunAction(Ref<OnlineAction>(&action), {}, OnlineAction_Interactive);
+        nimbox::NimboxRequestBuilder builder;
+        Logins().AuthenticateRequest(&action, builder);
+        urls = builder.GetSavegameDownloadUrls(NimboxSubRequestCallback<nimbox::GetSavegameDownloadUrlsRequest>(
+            Ref<OnlineAction>(&action), [](nimbox::GetSavegameDownloadUrlsRequest*) {}));
+        Ref<nimbox::BulkRequest> bulk = builder.GetBulkRequest();
+        bulk->SetCallback(NimboxBulkRequestCallback(Ref<OnlineAction>(&action)));
+        session.SubmitRequest(bulk);
+        while (!bulk->IsDone())
+            bulk->GetMonitor().WaitForChange(bulk->GetMonitor().Get(), 100);
+        session.FlushEvents();
+    }
     FacebookLoginHelper& Facebook() { return Logins().GetFacebookHelper(); }
     GameCenterLoginHelper& GameCenter() { return Logins().GetGameCenterHelper(); }
 
@@ -217,21 +237,9 @@ public:
         LoginManagerTest::TearDown();
     }
 
-    // Logs in, sends the authentication and a save-URL request, and runs the
-    // callbacks as the run-loop tick would.
     void SendAuthenticated(LoginProbeAction& action, Ref<nimbox::GetSavegameDownloadUrlsRequest>& urls)
     {
-        m_Manager->RunAction(Ref<OnlineAction>(&action), {}, OnlineAction_Interactive);
-        nimbox::NimboxRequestBuilder builder;
-        Logins().AuthenticateRequest(&action, builder);
-        urls = builder.GetSavegameDownloadUrls(NimboxSubRequestCallback<nimbox::GetSavegameDownloadUrlsRequest>(
-            Ref<OnlineAction>(&action), [](nimbox::GetSavegameDownloadUrlsRequest*) {}));
-        Ref<nimbox::BulkRequest> bulk = builder.GetBulkRequest();
-        bulk->SetCallback(NimboxBulkRequestCallback(Ref<OnlineAction>(&action)));
-        m_Session->SubmitRequest(bulk);
-        while (!bulk->IsDone())
-            bulk->GetMonitor().WaitForChange(bulk->GetMonitor().Get(), 100);
-        m_Session->FlushEvents();
+        LoginManagerTest::SendAuthenticated(*m_Session, action, urls);
     }
 
     std::unique_ptr<zt::DevServicesRouter> m_Router;
@@ -285,6 +293,31 @@ TEST_F(LoginManagerServiceTest, NoKnownLoginHaltsTheActionThroughTheAuthenticati
     EXPECT_EQ(GameCenter().GetState(), LoginHelper_State_Invalid);
     EXPECT_EQ(action->GetState(), OnlineAction_State_Halted);
     EXPECT_NE(action->GetError(), OnlineAction_Error_None);
+}
+
+TEST_F(LoginManagerTest, TheShippedDevelopmentAccountLogsInAtTheDevServicesProgram)
+{
+    // The program answers from the game's own content, whose first member
+    // holds the token the published properties give.
+    PropertyList properties;
+    ASSERT_TRUE(properties.Load(ZT_PUBLISHED_CONTENT_DIR "/properties.txt"));
+    const CString* token = properties.Find(FacebookLoginHelper::kTokenProperty);
+    const CString* player = properties.Find(GameCenterLoginHelper::kPlayerProperty);
+    ASSERT_TRUE(token && player);
+    Facebook().SetDevToken(token->c_str());
+    GameCenter().SetDevPlayer(StringFromCString(*player).c_str());
+    zt::DevServicesProcess server(ZDEVSERVICES_BINARY);
+    ASSERT_NE(server.GetPort(), 0);
+    ruckus::RuckusSession session(ruckus::RuckusSettings {});
+    session.SetNimboxBaseURL(server.GetBaseURL());
+    Logins().Enable(true);
+    Ref<LoginProbeAction> action(new LoginProbeAction(OnlineAction_LoginType_Facebook));
+    Ref<nimbox::GetSavegameDownloadUrlsRequest> urls;
+    SendAuthenticated(session, *action, urls);
+    ASSERT_EQ(action->m_Continued, 1);
+    EXPECT_EQ(action->GetState(), OnlineAction_State_Running);
+    EXPECT_EQ(urls->GetDownloadUrl(), server.GetBaseURL() + "/storage/member-1.sav");
+    EXPECT_TRUE(Logins().GetLoginSession(Symbol("facebook")).Get("connected", false));
 }
 
 TEST_F(LoginManagerTest, TwoFailedLoginsOfOneAnswerLeaveTheActionHaltedForARetry)

@@ -62,6 +62,15 @@ struct DevBackend {
         m_Service.Stop();
     }
     std::string GetBaseURL() const { return "http://127.0.0.1:" + std::to_string(m_Service.GetPort()); }
+    // Switches the dev services to a failure variant by its name.
+    bool Switch(const char* name)
+    {
+        zt::BackendAnswer variant;
+        if (!zt::ParseBackendAnswer(name, variant))
+            return false;
+        m_Router.SetBackendAnswer(variant);
+        return true;
+    }
 
     void Run(ruckus::RuckusRequestBase& request)
     {
@@ -88,9 +97,7 @@ TEST(OnlineActionFailures, TheCloudSaveServicesFailuresHaltTheActionAndSkipTheSu
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
         DevBackend backend;
-        zt::BackendAnswer variant;
-        ASSERT_TRUE(zt::ParseBackendAnswer(c.variant, variant));
-        backend.m_Router.SetBackendAnswer(variant);
+        ASSERT_TRUE(backend.Switch(c.variant));
         Ref<QuickBulkRequest> bulk(new QuickBulkRequest());
         Ref<nimbox::GetSavegameDownloadUrlsRequest> urls(new nimbox::GetSavegameDownloadUrlsRequest());
         int steps = 0;
@@ -122,9 +129,7 @@ TEST(OnlineActionFailures, TheStoragesFailuresHaltTheActionWithTheirErrors)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
         DevBackend backend;
-        zt::BackendAnswer variant;
-        ASSERT_TRUE(zt::ParseBackendAnswer(c.variant, variant));
-        backend.m_Router.SetBackendAnswer(variant);
+        ASSERT_TRUE(backend.Switch(c.variant));
         Ref<QuickHeadersRequest> headers(new QuickHeadersRequest(backend.GetBaseURL() + "/storage/member-1.sav"));
         int steps = 0;
         headers->SetCallback(
