@@ -50,26 +50,6 @@ struct PanelNodes {
     std::vector<zt::ProgramTapPoint> m_SexButtons;
 };
 
-zt::ProgramTapPoint BoxOf(const qf::scene2d_new::NodePtr& node)
-{
-    zt::ProgramTapPoint point;
-    if (!node || !node->GetVisible())
-        return point;
-    const qf::BaseRectangle<int> box = node->GetBounds();
-    point.m_Found = box.width > 0 && box.height > 0;
-    point.m_Left = box.x;
-    point.m_Top = box.y;
-    point.m_Right = box.x + box.width;
-    point.m_Bottom = box.y + box.height;
-    point.m_X = box.x + box.width / 2;
-    point.m_Y = box.y + box.height / 2;
-    if (qf::app::Application* application = qf::app::Application::Get()) {
-        point.m_ViewWidth = application->GetWidth();
-        point.m_ViewHeight = application->GetHeight();
-    }
-    return point;
-}
-
 qf::app::MAZWidget* Widget()
 {
     qf::app::MAZLayer* screen = qf::app::MAZLayer::s_Singeton;
@@ -98,23 +78,23 @@ PanelNodes FindPanelNodes(const char* category)
     if (!widget)
         return nodes;
     if (const auto tab = widget->GetCastNodeNoCreate<qf::app::UIButton>(qf::CString(category)))
-        nodes.m_TabIcon = BoxOf(tab->GetNode(qf::CString("ICON")));
+        nodes.m_TabIcon = zt::ProgramBoxOf(tab->GetNode(qf::CString("ICON")));
     const auto panel = widget->GetPanels().find(qf::app::Symbol(category));
     if (panel != widget->GetPanels().end()) {
         if (const auto* torsos = panel->second.FindList(qf::app::Symbol("LIST_TORSO"))) {
             for (const qf::scene2d_new::NodePtr& child : torsos->m_List->GetChildren()) {
                 if (const auto item = std::dynamic_pointer_cast<qf::app::MAZListItemPart>(child))
-                    nodes.m_Pictures.push_back(BoxOf(item->GetNode(qf::CString("ICON"))));
+                    nodes.m_Pictures.push_back(zt::ProgramBoxOf(item->GetNode(qf::CString("ICON"))));
             }
         }
     }
     if (const auto& dna = widget->GetDNAPanel(); dna && Showing("CATEGORY_DNA")) {
         if (const auto& skins = dna->GetSkinToneList()) {
             for (const qf::scene2d_new::NodePtr& child : skins->GetChildren())
-                nodes.m_Swatches.push_back(BoxOf(child));
+                nodes.m_Swatches.push_back(zt::ProgramBoxOf(child));
         }
         for (const char* sex : {"male", "female"})
-            nodes.m_SexButtons.push_back(BoxOf(dna->GetNode(qf::CString(sex))));
+            nodes.m_SexButtons.push_back(zt::ProgramBoxOf(dna->GetNode(qf::CString(sex))));
     }
     return nodes;
 }

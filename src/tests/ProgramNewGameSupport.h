@@ -37,13 +37,14 @@ struct ProgramTapPoint {
     int m_ViewHeight = 0;
 };
 
-inline ProgramTapPoint ProgramTapPointOf(const std::shared_ptr<qf::app::UIButton>& button)
+// A shown node's box and middle (not found while it is hidden or empty).
+inline ProgramTapPoint ProgramBoxOf(const qf::scene2d_new::NodePtr& node)
 {
     ProgramTapPoint point;
-    if (!button || !button->GetVisible() || !button->IsEnabled())
+    if (!node || !node->GetVisible())
         return point;
     // The layers' layout space is the screen's.
-    const qf::BaseRectangle<int> box = button->GetBounds();
+    const qf::BaseRectangle<int> box = node->GetBounds();
     point.m_Found = box.width > 0 && box.height > 0;
     point.m_Left = box.x;
     point.m_Top = box.y;
@@ -56,6 +57,13 @@ inline ProgramTapPoint ProgramTapPointOf(const std::shared_ptr<qf::app::UIButton
         point.m_ViewHeight = application->GetHeight();
     }
     return point;
+}
+
+inline ProgramTapPoint ProgramTapPointOf(const std::shared_ptr<qf::app::UIButton>& button)
+{
+    if (!button || !button->IsEnabled())
+        return ProgramTapPoint();
+    return ProgramBoxOf(button);
 }
 
 // The game thread's: the main panel's button while the panel takes taps.

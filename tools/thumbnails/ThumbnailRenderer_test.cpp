@@ -142,6 +142,8 @@ TEST(CreationThumbnails, EveryPictureTheScreenAsksForIsKeptInThePackItLoads)
     };
     for (const auto& row : rows) {
         EXPECT_TRUE(listed.count(row.m_File)) << row.m_File;
+        // An age that gains a people model gains its pictures: draw them
+        // with the tool and say so here.
         EXPECT_EQ(drawable.count(row.m_File) == 1, row.m_Drawn) << row.m_File;
     }
 }
