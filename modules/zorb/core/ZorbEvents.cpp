@@ -2,6 +2,10 @@
 #include "zorb/core/ZorbEvents.h"
 
 #include "zorb/core/ChainedRequest.h"
+#include "zorb/core/CoreController.h"
+#include "zorb/core/CoreStates.h"
+#include "zorb/core/SdkStartUp.h"
+#include "zorb/core/Social_Info.h"
 
 namespace zorb {
 
@@ -23,6 +27,11 @@ void MTX_Events_Send(int event, int requestId, const Value& data)
 {
     if (s_Sink)
         s_Sink->Dispatch(event, requestId, data);
+    // The social network's log-in has ended: its request id is free again.
+    if (event == Event_FBLoginDone || event == Event_FBLoginError || event == Event_LoginCancelled) {
+        if (Social_Info* social = GetSocialInfo(); social && social->fbLoginRequestId >= 0)
+            CoreController::Get().RemoveRequestId(social->fbLoginRequestId);
+    }
 }
 
 void MTX_Events_Send_By_CRManager(int event, int requestId, const Value& data, bool chainsOnly)

@@ -65,7 +65,8 @@ struct MTXTransObserver {
 class IZorbStore {
 public:
     virtual ~IZorbStore() = default;
-    // Null while no transaction observer exists.
+    // Null while no transaction observer exists: the SDK store gives its
+    // own, the local store has none.
     virtual MTXTransObserver* GetTransObserver() { return nullptr; }
     // Sell id text to product; null while no list exists.
     virtual std::map<std::string, MTXProduct>* mtxProdsList() = 0;

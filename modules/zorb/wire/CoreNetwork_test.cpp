@@ -1,9 +1,11 @@
 #include "zorb/wire/CoreNetwork.h"
 
 #include "zorb/core/CoreController.h"
+#include "zorb/core/CoreRoutines.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/ServerAddresses.h"
 
+#include "ConsoleText.h"
 #include "LoopbackHttpServer.h"
 #include "ScriptedZorbWire.h"
 
@@ -325,6 +327,29 @@ TEST_F(SdkConnection, ACancelledDownloadKeepsItsBytesAndQueuesNothing)
     EXPECT_EQ(CoreNetwork::dCachedData().size(), 2000u);
     EXPECT_EQ(CoreNetwork::downloadedBytesSize(), 0);
     EXPECT_TRUE(zorb::CoreController::Get().responseQ.empty());
+}
+
+TEST_F(SdkConnection, TheDebugLinesOfASentRequestHideItsSecrets)
+{
+    server.SetResponse("/rux/users/5/stats?game=g&authToken=TOKEN-1", 200, "{}");
+    CoreNetwork connection;
+    Value headers = Value::MakeDictionary();
+    headers.SetText("rux_session_key", "SESSION-2");
+    headers.SetText("rux_uid", "5");
+    const std::string body = "{\"receipt\":\"RECEIPT-3\",\"n\":1}";
+    zorb::SetDebugOutputEnabled(true);
+    zt::ConsoleText console;
+    const bool started = connection.NetworkingURLPostRequest(Url("/rux/users/5/stats?game=g&authToken=TOKEN-1"),
+                                                             Value::Bytes(body.begin(), body.end()), headers);
+    zorb::SetDebugOutputEnabled(false);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(RunUntilAnswered());
+    EXPECT_NE(console.m_Text.find("Sending Request: Begin"), std::string::npos) << console.m_Text;
+    for (const char* secret : {"TOKEN-1", "SESSION-2", "RECEIPT-3"})
+        EXPECT_EQ(console.m_Text.find(secret), std::string::npos) << secret << " in " << console.m_Text;
+    EXPECT_NE(console.m_Text.find("KEY: rux_uid :: VALUE: 5"), std::string::npos) << console.m_Text;
+    EXPECT_NE(server.GetLastRequestHeaders().find("rux_session_key: SESSION-2"), std::string::npos)
+        << "only the log hides it";
 }
 
 TEST(SdkConnectionLog, SecretsAreMaskedInDebugLines)

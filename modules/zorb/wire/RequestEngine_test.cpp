@@ -5,6 +5,8 @@
 #include "zorb/core/PushTemplateEntries.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
+#include "zorb/core/Social_Info.h"
+#include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbStore.h"
 
 #include "LoopbackHttpServer.h"
@@ -354,6 +356,24 @@ TEST_F(SdkRequestDispatch, EachTickStartsOneRequestAndHandlesOneAnswer)
     controller.Run();
     EXPECT_TRUE(controller.requestsQ.empty());
     EXPECT_EQ(EventsOf(303).size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SdkRequestDispatch, TheEndOfASocialNetworkLogInFreesItsRequestId)
+{
+    zorb::CheckMTXController();
+    zorb::Social_Info* social = zorb::GetSocialInfo();
+    ASSERT_NE(social, nullptr);
+    for (int event : {int(zorb::Event_FBLoginDone), int(zorb::Event_FBLoginError), int(zorb::Event_LoginCancelled), -1}) {
+        social->fbLoginRequestId = controller.getNextRequestId();
+        zorb::MTX_Events_Send(event < 0 ? zorb::Event_ServerError : event, 500, Value());
+        EXPECT_EQ(controller.IsRequestIdInUse(social->fbLoginRequestId), event < 0) << event;
+        controller.RemoveRequestId(social->fbLoginRequestId);
+    }
+    social->fbLoginRequestId = -1;
 }
 
 } // namespace

@@ -235,7 +235,7 @@ std::optional<PreparedRequest> BuildRequest(int state, const Value& params, cons
     const std::string sellId = Number(info.m_iAppSellId);
     const std::string productId = Number(info.m_iAppProdId);
     const std::string deviceId = CoreController::Get().GetDeviceId();
-    const std::string gameCode = info.m_RuckusGameCode;
+    const std::string& gameCode = info.m_RuckusGameCode;
     const ContentRequestSettings& content = contentRequestSettings();
     Social_Info* social = GetSocialInfo();
     PreparedRequest r;
@@ -243,12 +243,12 @@ std::optional<PreparedRequest> BuildRequest(int state, const Value& params, cons
         r.method = "POST";
         r.body = std::move(body);
     };
-    const std::string m2u = Base(ZorbService::M2u);
-    const std::string user = Base(ZorbService::User);
-    const std::string drm = Base(ZorbService::Drm);
-    const std::string product = Base(ZorbService::Product);
-    const std::string tracking = Base(ZorbService::Tracking);
-    const std::string rux = Base(ZorbService::Ruckus);
+    const std::string& m2u = GetServerBase(ZorbService::M2u);
+    const std::string& user = GetServerBase(ZorbService::User);
+    const std::string& drm = GetServerBase(ZorbService::Drm);
+    const std::string& product = GetServerBase(ZorbService::Product);
+    const std::string& tracking = GetServerBase(ZorbService::Tracking);
+    const std::string& rux = GetServerBase(ZorbService::Ruckus);
     switch (state) {
     case 1:
         r.url = tracking + "/tracking/api/core/logEvent";
@@ -636,7 +636,7 @@ void PrepareAndQueueRequestForCurrentState(int requestId, const Value* purchaseI
     record.SetText("moduleState", std::to_string(request->moduleState));
     record.SetText("sellId", std::to_string(RequestEngineItemSellId()));
     record.SetText("requestId", std::to_string(requestId));
-    record.Set("requestHeaders", request->headers);
+    record.Set("requestHeaders", std::move(request->headers));
     record.SetText("requestType", request->method);
     if (const Value* identifier = params.Find("itemIdentifier"))
         record.Set("itemIdentifier", *identifier);

@@ -1,0 +1,115 @@
+// The SDK's request preparation against formatting addresses alone: the 30
+// states the game and its start-up send most, each built into a queued
+// request (address, headers, entry) by PrepareAndQueueRequest, against
+// snprintf of an address of the same service path and query parameters into
+// one reused buffer.
+#include "BenchSupport.h"
+
+#include "zorb/core/CoreController.h"
+#include "zorb/core/CoreUserInfo.h"
+#include "zorb/core/SdkStartUp.h"
+#include "zorb/core/ServerAddresses.h"
+#include "zorb/wire/RequestEngine.h"
+#include "zorb/wire/RequestPreparation.h"
+
+#include "qf/MainThreadQueue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kStates[] = {1,  3,  4,  5,  8,  10, 11, 14, 18, 19, 20, 22, 23, 24, 25,
+                           26, 27, 28, 29, 31, 33, 35, 36, 37, 38, 52, 74, 79, 81, 82};
+constexpr int kStateCount = static_cast<int>(sizeof kStates / sizeof kStates[0]);
+
+void PrepareSdk()
+{
+    static const bool prepared = [] {
+        qf::MainThreadQueue::Get().SetMainThreadIfUnset();
+        zorb::CheckMTXController();
+        zorb::CoreController::Get().StopMTXTimer();
+        zorb::SetZorbWire(&zorb::RequestEngine::Get());
+        for (zorb::ZorbService service :
+             {zorb::ZorbService::M2u, zorb::ZorbService::User, zorb::ZorbService::Drm, zorb::ZorbService::Product,
+              zorb::ZorbService::Tracking, zorb::ZorbService::Director, zorb::ZorbService::Cipgl,
+              zorb::ZorbService::S2s})
+            zorb::SetServerBase(service, "https://services.example.com");
+        zorb::CoreUserInfo& info = zorb::mtxUserInfo();
+        info.m_iHWID = 4242;
+        info.m_iAppSellId = 2001;
+        info.m_iAppProdId = 1001;
+        info.m_VNUID = "900000001";
+        info.m_LangCode = "en";
+        info.m_AppVersion = "1.0.0";
+        return true;
+    }();
+    (void)prepared;
+}
+
+[[gnu::noinline]] void PrepareStep()
+{
+    zorb::CoreController& controller = zorb::CoreController::Get();
+    for (int i = 0; i < kStateCount; ++i) {
+        controller.iCurrState = kStates[i];
+        zorb::PrepareAndQueueRequestForCurrentState(100 + i, nullptr);
+    }
+    benchmark::DoNotOptimize(controller.requestsQ.data());
+    controller.requestsQ.clear();
+}
+
+void BM_PrepareAndQueueRequest(benchmark::State& state)
+{
+    PrepareSdk();
+    for (auto _ : state)
+        PrepareStep();
+    state.SetItemsProcessed(state.iterations() * kStateCount);
+}
+BENCHMARK(BM_PrepareAndQueueRequest);
+
+[[gnu::noinline]] size_t FormatStep(char* buffer, size_t size, const std::vector<std::string>& paths)
+{
+    size_t written = 0;
+    for (const std::string& path : paths) {
+        const int length = std::snprintf(buffer, size,
+                                         "%s%s?hwId=%d&apiVer=%s&uid=%s&sellId=%d&language=%s&ver=%s&vndeviceid=%s",
+                                         "https://services.example.com", path.c_str(), 4242, "1.0.0", "900000001",
+                                         2001, "en", "1.0.0", "0");
+        written += static_cast<size_t>(length);
+        benchmark::DoNotOptimize(buffer);
+    }
+    return written;
+}
+
+void BM_SnprintfAddresses(benchmark::State& state)
+{
+    PrepareSdk();
+    // The same service paths as the prepared requests.
+    std::vector<std::string> paths;
+    for (int requestState : kStates) {
+        std::optional<zorb::PreparedRequest> request =
+            zorb::BuildRequest(requestState, zorb::Value::MakeDictionary(), nullptr);
+        std::string url = request ? request->url : std::string();
+        const size_t start = url.find("/", url.find("://") + 3);
+        paths.push_back(start == std::string::npos ? std::string() : url.substr(start, url.find('?') - start));
+    }
+    std::vector<char> buffer(1024);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormatStep(buffer.data(), buffer.size(), paths));
+    state.SetItemsProcessed(state.iterations() * kStateCount);
+}
+BENCHMARK(BM_SnprintfAddresses);
+
+const zt::bench::RegisterRatio s_PrepareRatio("PrepareAndQueueRequest / snprintf of the addresses",
+                                              "BM_PrepareAndQueueRequest", "BM_SnprintfAddresses",
+                                              zt::bench::AtMost(2.0));
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return zt::bench::RunBenchmarksAndPrintRatios(argc, argv, zt::bench::GetRegisteredRatios());
+}
