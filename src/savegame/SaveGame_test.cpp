@@ -75,7 +75,7 @@ TEST_F(SaveGameTest, FirstStartListsNothingAndANewGameComesFromTheTemplate)
 TEST_F(SaveGameTest, TemplatePassesTheSaveFilesValidationAndDeclaresTheSchema)
 {
     EXPECT_TRUE(generic::MarkInvalidContentFilesForEachHandler::IsValidSave(SaveGame::kTemplatePath));
-    Database database(CString(SaveGame::kTemplatePath));
+    Database database{CString(SaveGame::kTemplatePath)};
     ASSERT_TRUE(database.IsValid());
     for (const char* name :
          { "Zeb", "Motive", "Buff", "Trait", "Relationship", "BilateralRelationship2", "RelationshipCommodity", "Goal",
@@ -97,7 +97,7 @@ TEST_F(SaveGameTest, TemplatePassesTheSaveFilesValidationAndDeclaresTheSchema)
 
 TEST_F(SaveGameTest, TemplateStartsANewGameWithAnAdultOnTheFurnishedHomeLot)
 {
-    Database database(CString(SaveGame::kTemplatePath));
+    Database database{CString(SaveGame::kTemplatePath)};
     ASSERT_TRUE(database.IsValid());
     const Object root = database.GetRoot();
     // A new game: the town-map intro comes first, then the first Zeb is made.
@@ -750,7 +750,7 @@ TEST_F(SaveGameTest, ReadableCopyFollowsEverySaveWhileSwitchedOn)
     const bool saved = game.Save();
     SaveGame::SetWriteReadableCopy(false);
     ASSERT_TRUE(saved);
-    Database copy(CString(SaveGame::kReadableCopyPath));
+    Database copy{CString(SaveGame::kReadableCopyPath)};
     ASSERT_TRUE(copy.IsValid());
     EXPECT_EQ(copy.GetRoot().GetObject("player_data").Get<int32_t>("test_counter", -1), 6);
 }
