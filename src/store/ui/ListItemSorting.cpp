@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 
 namespace qf::app::ListItemSorting {
@@ -92,6 +93,48 @@ bool HouseOrderBefore(const TaggedEntry<ObjectType>& a, const TaggedEntry<Object
     if (a.m_HasHouseKey && b.m_HasHouseKey)
         return a.m_HouseKey < b.m_HouseKey;
     return Comparator()(a.m_Entry, b.m_Entry);
+}
+
+// A signed number as an unsigned one of the same order.
+uint64_t Ordered32(int32_t value)
+{
+    return uint32_t(value) ^ (uint32_t(1) << 31);
+}
+
+// A decoration of the specific order packed into words that compare in the
+// order MoveTagsToFrontDecorator<SpecificOrderComparator> gives it, for
+// decorations whose house key was read: moved to the back, tag rank,
+// outside the explicit order, the place in it, then the house key's fields.
+struct SortKey {
+    uint64_t m_Front = 0;
+    uint64_t m_OrderPosition = 0;
+    uint64_t m_Unlock = 0;
+    uint64_t m_Parent = 0;
+    uint64_t m_Quality = 0;
+    uint64_t m_Price = 0;
+    uint64_t m_PriceAndIndex = 0;
+
+    bool operator<(const SortKey& other) const
+    {
+        return std::tie(m_Front, m_OrderPosition, m_Unlock, m_Parent, m_Quality, m_Price, m_PriceAndIndex) <
+               std::tie(other.m_Front, other.m_OrderPosition, other.m_Unlock, other.m_Parent, other.m_Quality,
+                        other.m_Price, other.m_PriceAndIndex);
+    }
+};
+
+SortKey MakeSortKey(const TaggedEntry<ObjectType>& decoration)
+{
+    const HouseKey& house = decoration.m_HouseKey;
+    SortKey key;
+    key.m_Front = (uint64_t(decoration.m_MoveToBack) << 34) | (Ordered32(decoration.m_TagRank) << 1) |
+                  uint64_t(!decoration.m_InOrder);
+    key.m_OrderPosition = decoration.m_InOrder ? uint64_t(decoration.m_OrderPosition) : 0;
+    key.m_Unlock = (uint64_t(house.m_Locked) << 32) | Ordered32(house.m_UnlockLevel);
+    key.m_Parent = (uint64_t(house.m_WithoutParent) << 32) | Ordered32(house.m_ParentIndex);
+    key.m_Quality = (uint64_t(house.m_QualityDisplayed) << 32) | Ordered32(house.m_Quality);
+    key.m_Price = (Ordered32(house.m_Currency3) << 32) | Ordered32(house.m_LifestylePoints);
+    key.m_PriceAndIndex = (Ordered32(house.m_Zebcoins) << 32) | Ordered32(house.m_Index);
+    return key;
 }
 
 } // namespace
@@ -180,8 +223,8 @@ void SortWithSpecificOrder(const std::vector<Symbol>& ordering, const std::funct
         places.emplace(ordering[i], i);
 
     using Decorator = MoveTagsToFrontDecorator<SpecificOrderComparator>;
-    std::vector<Decorator::Decoration> decorated;
-    decorated.reserve(types.size());
+    std::vector<SortKey> keys;
+    keys.reserve(types.size());
     const int level = PlayerLevel();
     for (const ObjectType* type : types) {
         Decorator::Decoration decoration;
@@ -191,21 +234,31 @@ void SortWithSpecificOrder(const std::vector<Symbol>& ordering, const std::funct
         decoration.m_MoveToBack = filter && filter(type);
         // Locked types carry no tag: a new item the player cannot buy yet
         // stays among the others.
-        if (type->ObjectIsUnlocked())
+        const bool unlocked = type->ObjectIsUnlocked();
+        if (unlocked)
             decoration.m_TagRank = GetTagRank(data.GetDisplayTag(type->GetID(), type->m_Price.IsOnSale()));
         for (const ObjectType* matched = type; matched != nullptr; matched = matched->GetSuperType()) {
             const auto place = places.find(matched->GetID());
             if (place == places.end())
                 continue;
             decoration.m_OrderPosition = place->second;
-            decoration.m_InOrder = matched->ObjectIsUnlocked();
+            decoration.m_InOrder = matched == type ? unlocked : matched->ObjectIsUnlocked();
             break;
         }
-        decorated.push_back(decoration);
+        keys.push_back(MakeSortKey(decoration));
     }
-    std::stable_sort(decorated.begin(), decorated.end(), Decorator());
-    for (size_t i = 0; i < decorated.size(); ++i)
-        types[i] = decorated[i].m_Entry;
+    // Sorting positions by packed keys moves four bytes and compares a few
+    // words where sorting the decorations moved all of each and walked the
+    // comparator's rules; the order is the same.
+    std::vector<uint32_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = uint32_t(i);
+    std::stable_sort(order.begin(), order.end(), [&keys](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    std::vector<const ObjectType*> sorted;
+    sorted.reserve(order.size());
+    for (const uint32_t index : order)
+        sorted.push_back(types[index]);
+    types.swap(sorted);
 }
 
 } // namespace qf::app::ListItemSorting
