@@ -73,6 +73,9 @@ void PassTheTutorial(qf::app::SaveGame& save)
     main.SaveGoalOrderList(rest);
     // Nothing of the failed walk's one-off explanation comes over the lot.
     save.DisableTutorial(qf::app::Symbol("STRING_ACTIONFAIL_WALKTO"));
+    // The interaction tutorial has popped the info panel up once, which
+    // leaves the panel on the HUD from then on.
+    save.DisableTutorial(qf::app::Symbol("GOAL_TUTE_INTERACTWITHZEB"));
     save.GetGoalList().GetParallelGoalList().SetNextGoalTimer(kSeedQuietGoalTimer);
 }
 

@@ -6,6 +6,7 @@
 #include "contextmenus/ui/ConstructionDialog.h"
 
 #include "MessageBoxTestSupport.h"
+#include "StoreRecordingTestApplication.h"
 #include "TestAppEngine.h"
 #include "TestStringTable.h"
 #include "data/DataTableTestSupport.h"
@@ -130,25 +131,6 @@ public:
     void StartConstruction(const BuildableLot* lot) override { m_Started.push_back(lot); }
     const char* m_Type;
     std::vector<const BuildableLot*> m_Started;
-};
-
-// The store keeps the way back its box gives it.
-class ConstructionApplication final : public MessageBoxTestApplication {
-public:
-    ConstructionApplication()
-        : MessageBoxTestApplication({ { "UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton> },
-                                      { "TextBox", &UILayoutFactory::CreateWidgetOfType<TextBox> },
-                                      { "Thumbnail", &UILayoutFactory::CreateWidgetOfType<Thumbnail> } },
-                                    false)
-    {
-    }
-    void CreateMTXBuyLayer(const CString& storeName, std::function<void()> callback, const Symbol&) override
-    {
-        m_Pages.push_back(storeName.c_str());
-        m_StoreClosed = std::move(callback);
-    }
-    std::vector<std::string> m_Pages;
-    std::function<void()> m_StoreClosed;
 };
 
 class ConstructionDialogTest : public test::SaveGameZebsTest {
@@ -306,7 +288,7 @@ protected:
         m_Application.m_StoreClosed = nullptr;
     }
 
-    ConstructionApplication m_Application;
+    StoreRecordingTestApplication m_Application;
     TestAppEngine m_Engine;
     std::shared_ptr<NotificationDirector> m_Director;
     BuildableLotData m_Lots;

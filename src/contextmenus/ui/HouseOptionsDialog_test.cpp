@@ -6,6 +6,7 @@
 #include "contextmenus/ui/HouseOptionsDialog.h"
 
 #include "MessageBoxTestSupport.h"
+#include "StoreRecordingTestApplication.h"
 #include "TestAppEngine.h"
 #include "TestStringTable.h"
 #include "buildmode/Footprint.h"
@@ -209,25 +210,6 @@ public:
     HouseGoals m_Goals;
     std::vector<std::string> m_Calls;
     std::map<Symbol, std::unique_ptr<TownPerson>> m_People;
-};
-
-class HouseApplication final : public MessageBoxTestApplication {
-public:
-    HouseApplication()
-        : MessageBoxTestApplication({ { "UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton> },
-                                      { "TextBox", &UILayoutFactory::CreateWidgetOfType<TextBox> },
-                                      { "Thumbnail", &UILayoutFactory::CreateWidgetOfType<Thumbnail> },
-                                      { "Scrollable", &UILayoutFactory::CreateWidgetOfType<Scrollable> } },
-                                    false)
-    {
-    }
-    void CreateMTXBuyLayer(const CString& storeName, std::function<void()> callback, const Symbol&) override
-    {
-        m_Pages.push_back(storeName.c_str());
-        m_StoreClosed = std::move(callback);
-    }
-    std::vector<std::string> m_Pages;
-    std::function<void()> m_StoreClosed;
 };
 
 class HouseOptionsDialogTest : public test::SaveGameZebsTest {
@@ -464,7 +446,7 @@ public:
         return texts;
     }
 
-    HouseApplication m_Application;
+    StoreRecordingTestApplication m_Application;
     TestAppEngine m_Engine;
     HouseScene m_Scene;
     std::shared_ptr<NotificationDirector> m_Director;

@@ -7,6 +7,7 @@
 #include "contextmenus/ui/TownProgressDialog.h"
 
 #include "MessageBoxTestSupport.h"
+#include "StoreRecordingTestApplication.h"
 #include "TestAppEngine.h"
 #include "TestStringTable.h"
 #include "definitions/ActionServices.h"
@@ -148,23 +149,6 @@ public:
     std::vector<MapObject*> m_Follows;
 };
 
-class TownStoreApplication final : public MessageBoxTestApplication {
-public:
-    TownStoreApplication()
-        : MessageBoxTestApplication({ { "UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton> },
-                                      { "ProgressBar", &UILayoutFactory::CreateWidgetOfType<ProgressBar> } },
-                                    false)
-    {
-    }
-    void CreateMTXBuyLayer(const CString& storeName, std::function<void()> callback, const Symbol&) override
-    {
-        m_Pages.push_back(storeName.c_str());
-        m_StoreClosed = std::move(callback);
-    }
-    std::vector<std::string> m_Pages;
-    std::function<void()> m_StoreClosed;
-};
-
 constexpr int kTownBuildTime = 10 * 3600;
 
 class TownProgressDialogTest : public ::testing::Test {
@@ -234,7 +218,7 @@ protected:
     }
     void SetBalance(int points) { m_Save->AdjustLifestylePointsNoTelemetry(points - m_Save->GetLifestylePoints()); }
 
-    TownStoreApplication m_Application;
+    StoreRecordingTestApplication m_Application;
     std::shared_ptr<NotificationDirector> m_Director;
     TestAppEngine m_Engine;
     std::shared_ptr<SaveGame> m_Save =
