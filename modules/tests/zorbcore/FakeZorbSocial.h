@@ -97,12 +97,67 @@ public:
         return Request("GetAuthToken", confluoId + "," + encryptedToken);
     }
     void MTXKOTAN_SetAuthTokenString(const std::string& token) override { authToken = token; }
+    int MTXKOTAN_AuthenticateKotanUser(const std::string& confluoId, const std::string& encryptedToken) override
+    {
+        return Request("AuthenticateKotanUser", confluoId + "," + encryptedToken);
+    }
+    int MTXKOTAN_AuthenticateKotanUserWithEmail(const std::string& confluoId, const std::string& email,
+                                                const std::string& password) override
+    {
+        return Request("AuthenticateKotanUserWithEmail", confluoId + "," + email + "," + password);
+    }
+    int MTXKOTAN_AuthenticateNodusOnlyUser(const std::string& email, const std::string& password,
+                                           const std::string& username) override
+    {
+        return Request("AuthenticateNodusOnlyUser", email + "," + password + "," + username);
+    }
+    int MTXKOTAN_MapFacebookUser(const std::string& facebookId) override
+    {
+        return Request("MapFacebookUser", facebookId);
+    }
+    int renewTimerStops = 0;
+    int loginTimes = 0;
+    int saves = 0;
+    std::optional<std::pair<int64_t, std::string>> currentUserInfo;
+    std::optional<std::string> cachedConfluoId;
+    std::optional<std::string> cachedEncryptedToken;
+    void MTXKOTAN_StopRenewAuthTokenTimer() override { ++renewTimerStops; }
+    void SetLoggedIn(bool value) override { loggedIn = value; }
+    void SetCurrentUserInfo(int64_t nodusId, const std::string& confluoId) override
+    {
+        currentUserInfo = std::make_pair(nodusId, confluoId);
+    }
+    std::optional<std::string> vnMobileID() override { return cachedConfluoId; }
+    void setVnMobileID(const std::string& confluoId) override { cachedConfluoId = confluoId; }
+    std::optional<std::string> encryptedToken() override { return cachedEncryptedToken; }
+    void setEncryptedToken(const std::string& token) override { cachedEncryptedToken = token; }
+    void setLoginTime() override { ++loginTimes; }
+    void SaveSocialCache() override { ++saves; }
     void MTXKOTAN_ResetRenewAuthTokenTimer() override { ++renewTimerResets; }
     bool compareLastUIDBySetOwnedGameWith(const std::string& userId) override
     {
         return lastSetOwnedGameUID && *lastSetOwnedGameUID == userId;
     }
     void updateLastUIDBySetOwnedGame(const std::string& userId) override { lastSetOwnedGameUID = userId; }
+
+    // Seconds a user's cached owned games stay fresh (one day).
+    static constexpr double kGamesOwnedLifetime = 24.0 * 3600;
+    std::optional<std::vector<int>> getGamesOwned(const std::string& confluoId) override
+    {
+        auto owned = m_GamesOwned.find(confluoId);
+        if (owned == m_GamesOwned.end() || m_Clock() - owned->second.second > kGamesOwnedLifetime)
+            return std::nullopt;
+        return owned->second.first;
+    }
+    void updateGamesOwnedWithArray(const zorb::Value& gamesOwnedByUser) override
+    {
+        for (const auto& [userId, sellIds] : gamesOwnedByUser.Entries()) {
+            std::vector<int> owned;
+            for (const zorb::Value& sellId : sellIds.Elements())
+                owned.push_back(static_cast<int>(sellId.AsNumber()));
+            m_GamesOwned[userId] = {owned, m_Clock()};
+        }
+    }
 
     // Seconds an avatar (and the default gallery) and a user's avatar id
     // stay fresh: 14 days and two hours.
@@ -308,6 +363,7 @@ private:
     std::function<double()> m_Clock;
     std::map<std::string, std::pair<std::string, double>> m_RuckusIds;
     std::map<int, std::pair<zorb::Value, double>> m_GameInfos;
+    std::map<std::string, std::pair<std::vector<int>, double>> m_GamesOwned;
     std::optional<std::pair<zorb::IdentityAvatarGallery, double>> m_Gallery;
     std::optional<std::pair<std::vector<std::string>, double>> m_FriendIds;
     std::map<int, std::pair<zorb::IdentityAvatar, double>> m_Avatars;

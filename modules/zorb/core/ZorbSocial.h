@@ -125,6 +125,39 @@ public:
     // The user for whom the owned game was last recorded.
     virtual void updateLastUIDBySetOwnedGame(const std::string& /*userId*/) {}
 
+    // The identity log-ins' calls. A log-in with an encrypted token, or with
+    // an e-mail and password: 169 with "userInfo" and the renewed
+    // "encryptedToken", or 168.
+    virtual int MTXKOTAN_AuthenticateKotanUser(const std::string& /*confluoId*/,
+                                               const std::string& /*encryptedToken*/)
+    {
+        return -1;
+    }
+    virtual int MTXKOTAN_AuthenticateKotanUserWithEmail(const std::string& /*confluoId*/,
+                                                        const std::string& /*email*/,
+                                                        const std::string& /*password*/)
+    {
+        return -1;
+    }
+    // Links a Facebook user to the logged-in account.
+    virtual int MTXKOTAN_MapFacebookUser(const std::string& /*facebookId*/) { return -1; }
+    virtual void MTXKOTAN_StopRenewAuthTokenTimer() {}
+    // The module's logged-in flag and its current user.
+    virtual void SetLoggedIn(bool /*loggedIn*/) {}
+    virtual void SetCurrentUserInfo(int64_t /*nodusId*/, const std::string& /*confluoId*/) {}
+    // The identity the cache keeps across runs: the last logged-in user id
+    // and its encrypted token; none when not kept.
+    virtual std::optional<std::string> vnMobileID() { return std::nullopt; }
+    virtual void setVnMobileID(const std::string& /*confluoId*/) {}
+    virtual std::optional<std::string> encryptedToken() { return std::nullopt; }
+    virtual void setEncryptedToken(const std::string& /*encryptedToken*/) {}
+    virtual void setLoginTime() {}
+    // The sell ids of the games a user owns; none when not cached or stale.
+    virtual std::optional<std::vector<int>> getGamesOwned(const std::string& /*confluoId*/) { return std::nullopt; }
+    // Caches the owned games of a dictionary keyed by user id, each a list
+    // of sell ids.
+    virtual void updateGamesOwnedWithArray(const Value& /*gamesOwnedByUser*/) {}
+
     // The avatar chains' calls: the avatar cache (avatars by id), the map
     // of users to their avatar ids and the default gallery, each none when
     // not cached or stale.
