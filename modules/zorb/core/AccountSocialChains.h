@@ -28,14 +28,6 @@ public:
     void sendCompleteEvent() override;
 };
 
-class CRGetConfluoIdsWithNodusIds : public CRNotYetAvailable {
-public:
-    void initWithNodusIds(const IdList&) {}
-};
-class CRGetGamesOwned : public CRNotYetAvailable {
-public:
-    void initWithConfluoIds(const IdList&) {}
-};
 class CRGetProfilePrivacy : public CRNotYetAvailable {};
 class CRCheckProfileVisibility : public CRNotYetAvailable {
 public:

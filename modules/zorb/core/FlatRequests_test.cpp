@@ -261,10 +261,12 @@ std::vector<Row> Rows()
     return {
         // The owned game and an uncached lookup ask the server and wait.
         {"SetOwnedGame", [] { return zorb::SetOwnedGame(); }, -1},
-        chain("GetConfluoIdsWithNodusIds", [] { return zorb::GetConfluoIdsWithNodusIds({"7"}); }, 307),
+        // This fake's cache knows every user's id.
+        {"GetConfluoIdsWithNodusIds", [] { return zorb::GetConfluoIdsWithNodusIds({"7"}); }, -1, {},
+         {{'o', 306, kReturnedId}}},
         // This fake's cache knows every game.
         {"GetGameInfo", [] { return zorb::GetGameInfo({5}); }, -1, {}, {{'o', 182, kReturnedId}}},
-        chain("GetGamesOwned", [] { return zorb::GetGamesOwned({"7"}); }, 181),
+        {"GetGamesOwned", [] { return zorb::GetGamesOwned({"7"}); }, -1},
         chain("GetProfilePrivacy", [] { return zorb::GetProfilePrivacy(); }, 185),
         chain("CheckProfileVisibility", [] { return zorb::CheckProfileVisibility("7"); }, 265),
         chain("GetUserProfile", [] { return zorb::GetUserProfile("7"); }, 251),
