@@ -10,6 +10,7 @@
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/FriendListChains.h"
 #include "zorb/core/IdLookupChains.h"
+#include "zorb/core/IdentityLoginChains.h"
 #include "zorb/core/SocialUserInfoRequest.h"
 #include "zorb/core/UserInfoChains.h"
 #include "zorb/core/Value.h"
@@ -88,29 +89,13 @@ class CRDeleteFriend : public CRNotYetAvailable {
 public:
     void initWithFriendNodusId(const std::string&) {}
 };
-class CRAuthenticateNodusOnly : public CRNotYetAvailable {
-public:
-    void initWithEmail(const std::string&, const std::string& /*password*/, const std::string& /*username*/) {}
-};
 class CRAutoLogin : public CRNotYetAvailable {};
-class CRAuthenticateEncryptedToken : public CRNotYetAvailable {
-public:
-    void initWithEncryptedToken(const std::string&, const std::string& /*confluoId*/) {}
-};
 class CRRegisterKotanUser : public CRNotYetAvailable {
 public:
     void initWithUsername(const std::string&, const std::string& /*email*/, const std::string& /*password*/,
                           const std::string& /*birthdate*/, const std::string& /*language*/,
                           const std::string& /*TOSVersion*/, const std::string& /*status*/, bool /*globalOptIn*/,
                           bool /*thirdPartyOptIn*/) {}
-};
-class CRAuthenticateManual : public CRNotYetAvailable {
-public:
-    void initWithConfluoId(const std::string&, const std::string& /*email*/, const std::string& /*password*/) {}
-};
-class CRAnonymousLogin : public CRNotYetAvailable {
-public:
-    void initWithUpdatePriority(bool) {}
 };
 
 } // namespace zorb

@@ -297,22 +297,25 @@ std::vector<Row> Rows()
         {"GetFriendListWithInfo", [] { return zorb::GetFriendListWithInfo({}, true); }, -1, {}, {}, "", true},
         {"GetFriendList", [] { return zorb::GetFriendList(false); }, -1, {}, {}, "", true},
         {"GetUserInfo", [] { return zorb::GetUserInfo({"7"}, {}); }, -1, {}, {}, "", true},
-        chain("AuthenticateNodusOnlyUser", [] { return zorb::AuthenticateNodusOnlyUser("e", "p", "u"); }, 168, true),
+        // The log-ins ask the social module and wait; their outcomes are
+        // their own tests'.
+        {"AuthenticateNodusOnlyUser", [] { return zorb::AuthenticateNodusOnlyUser("e", "p", "u"); }, -1, {}, {}, "",
+         true},
         {"AutoLogin tells the game first", [] { return zorb::AutoLogin(); }, -1, {},
          {{'g', 118, 0}, {'o', 121, kReturnedId}}, "", true},
-        chain("AuthenticateEncryptedTokenPrivate", [] { return zorb::AuthenticateEncryptedTokenPrivate("U9", "x"); },
-              168, true),
+        {"AuthenticateEncryptedTokenPrivate", [] { return zorb::AuthenticateEncryptedTokenPrivate("U9", "x"); }, -1,
+         {}, {}, "", true},
         chain("RegisterKotanUser", [] { return zorb::RegisterKotanUser("u", "e", "p", "b", "1", "s", true, false); },
               256, true),
-        chain("AuthenticateKotanUser", [] { return zorb::AuthenticateKotanUser("e", "p"); }, 168, true),
+        {"AuthenticateKotanUser", [] { return zorb::AuthenticateKotanUser("e", "p"); }, -1, {}, {}, "", true},
         // The back-end log-in asks for its user and waits for the answer.
         {"AuthenticateSocialPrivate", [] { return zorb::AuthenticateSocialPrivate("U9", "fb", "tok"); }, -1},
         {"LogOut without a user answers 113 at once", [] { return zorb::LogOut(false); }, -1, {},
          {{'o', 113, kReturnedId}}, "-21003"},
-        {"LogOut forced starts the anonymous log-in", [] { return zorb::LogOut(true); }, -1, {},
-         {{'g', 133, -1}, {'o', 113, kReturnedId}}},
-        {"LogOut of a logged-in user", [] { return zorb::LogOut(false); }, -1, {}, {{'g', 133, -1}, {'o', 113, kReturnedId}},
-         "", false, [](FlatCore& flat) { flat.social.loggedOut = 1; }},
+        // The anonymous log-in then asks for its id and waits.
+        {"LogOut forced starts the anonymous log-in", [] { return zorb::LogOut(true); }, -1, {}, {{'g', 133, -1}}},
+        {"LogOut of a logged-in user", [] { return zorb::LogOut(false); }, -1, {}, {{'g', 133, -1}}, "", false,
+         [](FlatCore& flat) { flat.social.loggedOut = 1; }},
 
         {"GetDirectionByBundle", [] { return zorb::GetDirectionByBundle(); }, 8, {}},
         {"GetVeloraDefensiveSwitches", [] { return zorb::GetVeloraDefensiveSwitches(); }, 52, {}},
