@@ -4,6 +4,7 @@
 // on the manager's next completion walk and keeps none of its inputs.
 #pragma once
 
+#include "zorb/core/AutoLoginChain.h"
 #include "zorb/core/AvatarChains.h"
 #include "zorb/core/BackendLoginChains.h"
 #include "zorb/core/ChainedRequest.h"
@@ -89,7 +90,6 @@ class CRDeleteFriend : public CRNotYetAvailable {
 public:
     void initWithFriendNodusId(const std::string&) {}
 };
-class CRAutoLogin : public CRNotYetAvailable {};
 class CRRegisterKotanUser : public CRNotYetAvailable {
 public:
     void initWithUsername(const std::string&, const std::string& /*email*/, const std::string& /*password*/,

@@ -301,8 +301,8 @@ std::vector<Row> Rows()
         // their own tests'.
         {"AuthenticateNodusOnlyUser", [] { return zorb::AuthenticateNodusOnlyUser("e", "p", "u"); }, -1, {}, {}, "",
          true},
-        {"AutoLogin tells the game first", [] { return zorb::AutoLogin(); }, -1, {},
-         {{'g', 118, 0}, {'o', 121, kReturnedId}}, "", true},
+        // The automatic log-in then asks for the latest user id and waits.
+        {"AutoLogin tells the game first", [] { return zorb::AutoLogin(); }, -1, {}, {{'g', 118, 0}}, "", true},
         {"AuthenticateEncryptedTokenPrivate", [] { return zorb::AuthenticateEncryptedTokenPrivate("U9", "x"); }, -1,
          {}, {}, "", true},
         chain("RegisterKotanUser", [] { return zorb::RegisterKotanUser("u", "e", "p", "b", "1", "s", true, false); },
