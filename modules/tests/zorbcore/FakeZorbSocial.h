@@ -133,6 +133,26 @@ public:
     void setEncryptedToken(const std::string& token) override { cachedEncryptedToken = token; }
     void setLoginTime() override { ++loginTimes; }
     void SaveSocialCache() override { ++saves; }
+    std::optional<std::string> registrationCountry;
+    std::vector<std::string> countryUpdates;
+    std::optional<std::string> getRegistrationCountry() override { return registrationCountry; }
+    void updateCountryCache(const std::string& value) override { countryUpdates.push_back(value); }
+    int MTXKOTAN_RegisterKotanUser(const std::string& confluoId, const std::string& username, const std::string& email,
+                                   const std::string& password, const std::string& birthdate,
+                                   const std::string& countryCode, const std::string& language,
+                                   const std::string& termsVersion, const std::string& status, bool globalOptIn,
+                                   bool partnerOptIn) override
+    {
+        return Request("RegisterKotanUser", confluoId + "," + username + "," + email + "," + password + "," +
+                                                birthdate + "," + countryCode + "," + language + "," + termsVersion +
+                                                "," + status + "," + (globalOptIn ? "1" : "0") + "," +
+                                                (partnerOptIn ? "1" : "0"));
+    }
+    int MTXKOTAN_ChangePassword(const std::string& password) override { return Request("ChangePassword", password); }
+    int MTXKOTAN_ChangeDiscoverableByEmail(bool discoverable) override
+    {
+        return Request("ChangeDiscoverableByEmail", discoverable ? "1" : "0");
+    }
     void MTXKOTAN_ResetRenewAuthTokenTimer() override { ++renewTimerResets; }
     bool compareLastUIDBySetOwnedGameWith(const std::string& userId) override
     {

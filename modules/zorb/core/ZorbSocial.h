@@ -152,6 +152,20 @@ public:
     virtual std::optional<std::string> encryptedToken() { return std::nullopt; }
     virtual void setEncryptedToken(const std::string& /*encryptedToken*/) {}
     virtual void setLoginTime() {}
+    // The registration's calls: the country kept for registrations (none
+    // when not kept or older than a day) and the country caches.
+    virtual std::optional<std::string> getRegistrationCountry() { return std::nullopt; }
+    virtual void updateCountryCache(const std::string& /*country*/) {}
+    // 257 with "encryptedToken", or 256.
+    virtual int MTXKOTAN_RegisterKotanUser(const std::string& /*confluoId*/, const std::string& /*username*/,
+                                           const std::string& /*email*/, const std::string& /*password*/,
+                                           const std::string& /*birthdate*/, const std::string& /*country*/,
+                                           const std::string& /*language*/, const std::string& /*termsVersion*/,
+                                           const std::string& /*status*/, bool /*globalOptIn*/,
+                                           bool /*partnerOptIn*/)
+    {
+        return -1;
+    }
     // The sell ids of the games a user owns; none when not cached or stale.
     virtual std::optional<std::vector<int>> getGamesOwned(const std::string& /*confluoId*/) { return std::nullopt; }
     // Caches the owned games of a dictionary keyed by user id, each a list
