@@ -12,6 +12,7 @@
 #include "zorb/core/FriendListChains.h"
 #include "zorb/core/IdLookupChains.h"
 #include "zorb/core/IdentityLoginChains.h"
+#include "zorb/core/RegistrationChains.h"
 #include "zorb/core/SocialUserInfoRequest.h"
 #include "zorb/core/UserInfoChains.h"
 #include "zorb/core/Value.h"
@@ -61,10 +62,6 @@ public:
     void initWithFriendNodusId(const std::string&, int /*friendSource*/, const std::string& /*templateLabel*/,
                                const Value& /*overrideValues*/, const Value& /*customParams*/) {}
 };
-class CRChangePassword : public CRNotYetAvailable {
-public:
-    void initWithPassword(const std::string&) {}
-};
 class CRSendChallenge : public CRNotYetAvailable {
 public:
     void initWithTargetConfluoId(const std::string&, const std::string& /*metadata*/,
@@ -89,13 +86,6 @@ public:
 class CRDeleteFriend : public CRNotYetAvailable {
 public:
     void initWithFriendNodusId(const std::string&) {}
-};
-class CRRegisterKotanUser : public CRNotYetAvailable {
-public:
-    void initWithUsername(const std::string&, const std::string& /*email*/, const std::string& /*password*/,
-                          const std::string& /*birthdate*/, const std::string& /*language*/,
-                          const std::string& /*TOSVersion*/, const std::string& /*status*/, bool /*globalOptIn*/,
-                          bool /*thirdPartyOptIn*/) {}
 };
 
 } // namespace zorb
