@@ -279,7 +279,8 @@ std::vector<Row> Rows()
         chain("GetPendingReceivedInvites", [] { return zorb::GetPendingReceivedInvites(); }, 177),
         chain("GetPendingSentInvites", [] { return zorb::GetPendingSentInvites(); }, 175),
         chain("InviteFriend", [none] { return zorb::InviteFriend("7", 1, "t", none, none); }, 102),
-        chain("ChangePassword", [] { return zorb::ChangePassword("pw"); }, 204),
+        // The password change asks the social module and waits.
+        {"ChangePassword", [] { return zorb::ChangePassword("pw"); }, -1},
         chain("SendChallenge", [none] { return zorb::SendChallenge("7", "m", "t", none, none); }, 99),
         chain("GetChallenges", [] { return zorb::GetChallenges("7", true, 1, 10, std::nullopt); }, 161),
         chain("GetUserFeeds", [] { return zorb::GetUserFeeds("7", "", true, 1, 10, std::nullopt); }, 44),
@@ -305,8 +306,8 @@ std::vector<Row> Rows()
         {"AutoLogin tells the game first", [] { return zorb::AutoLogin(); }, -1, {}, {{'g', 118, 0}}, "", true},
         {"AuthenticateEncryptedTokenPrivate", [] { return zorb::AuthenticateEncryptedTokenPrivate("U9", "x"); }, -1,
          {}, {}, "", true},
-        chain("RegisterKotanUser", [] { return zorb::RegisterKotanUser("u", "e", "p", "b", "1", "s", true, false); },
-              256, true),
+        {"RegisterKotanUser", [] { return zorb::RegisterKotanUser("u", "e", "p", "b", "1", "s", true, false); }, -1,
+         {}, {}, "", true},
         {"AuthenticateKotanUser", [] { return zorb::AuthenticateKotanUser("e", "p"); }, -1, {}, {}, "", true},
         // The back-end log-in asks for its user and waits for the answer.
         {"AuthenticateSocialPrivate", [] { return zorb::AuthenticateSocialPrivate("U9", "fb", "tok"); }, -1},
