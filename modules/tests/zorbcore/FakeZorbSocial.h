@@ -133,6 +133,36 @@ public:
     void setEncryptedToken(const std::string& token) override { cachedEncryptedToken = token; }
     void setLoginTime() override { ++loginTimes; }
     void SaveSocialCache() override { ++saves; }
+    // Seconds the global and the game's logo messages stay current.
+    static constexpr double kGlobalLogoMessagesLifetime = 3600;
+    static constexpr double kGameLogoMessagesLifetime = 24.0 * 3600;
+    std::optional<zorb::RegistrationMessage> disabledMessage;
+    int lastGlobalLogoMessageId = 0;
+    // The language each logo-message update came in.
+    std::vector<std::string> logoMessageLanguages;
+    std::optional<zorb::RegistrationMessage> getVeloraDisabledMessage() override { return disabledMessage; }
+    void updateVeloraDisabledMessage(const zorb::RegistrationMessage& message) override { disabledMessage = message; }
+    zorb::Value mGlobalLogoMessages() override { return m_GlobalLogo.first; }
+    zorb::Value mGameLogoMessages() override { return m_GameLogo.first; }
+    bool isGlobalLogoMessageUpdated() override
+    {
+        return m_GlobalLogo.second && m_Clock() - *m_GlobalLogo.second <= kGlobalLogoMessagesLifetime;
+    }
+    bool isGameLogoMessageUpdated() override
+    {
+        return m_GameLogo.second && m_Clock() - *m_GameLogo.second <= kGameLogoMessagesLifetime;
+    }
+    int mLastGlobalLogoMessageId() override { return lastGlobalLogoMessageId; }
+    void updateGlobalLogoMessages(const zorb::Value& messages, const std::string& language) override
+    {
+        m_GlobalLogo = {messages, m_Clock()};
+        logoMessageLanguages.push_back(language);
+    }
+    void updateGameLogoMessages(const zorb::Value& messages, const std::string& language) override
+    {
+        m_GameLogo = {messages, m_Clock()};
+        logoMessageLanguages.push_back(language);
+    }
     std::optional<std::string> registrationCountry;
     std::vector<std::string> countryUpdates;
     std::optional<std::string> getRegistrationCountry() override { return registrationCountry; }
@@ -384,6 +414,8 @@ private:
     std::map<std::string, std::pair<std::string, double>> m_RuckusIds;
     std::map<int, std::pair<zorb::Value, double>> m_GameInfos;
     std::map<std::string, std::pair<std::vector<int>, double>> m_GamesOwned;
+    std::pair<zorb::Value, std::optional<double>> m_GlobalLogo;
+    std::pair<zorb::Value, std::optional<double>> m_GameLogo;
     std::optional<std::pair<zorb::IdentityAvatarGallery, double>> m_Gallery;
     std::optional<std::pair<std::vector<std::string>, double>> m_FriendIds;
     std::map<int, std::pair<zorb::IdentityAvatar, double>> m_Avatars;

@@ -3,6 +3,7 @@
 // answers -1.
 #pragma once
 
+#include "zorb/core/ContentRecords.h"
 #include "zorb/core/SocialUser.h"
 #include "zorb/core/Value.h"
 
@@ -166,6 +167,21 @@ public:
     {
         return -1;
     }
+    // The platform messages' calls. The last disabled-platform message the
+    // server sent; none when none is cached.
+    virtual std::optional<RegistrationMessage> getVeloraDisabledMessage() { return std::nullopt; }
+    virtual void updateVeloraDisabledMessage(const RegistrationMessage& /*message*/) {}
+    // The cached logo messages (a dictionary from message type to message
+    // record), the global ones and the game's own, each with whether it was
+    // updated lately enough (an hour, a day), and the id of the last global
+    // message shown.
+    virtual Value mGlobalLogoMessages() { return Value(); }
+    virtual Value mGameLogoMessages() { return Value(); }
+    virtual bool isGlobalLogoMessageUpdated() { return false; }
+    virtual bool isGameLogoMessageUpdated() { return false; }
+    virtual int mLastGlobalLogoMessageId() { return 0; }
+    virtual void updateGlobalLogoMessages(const Value& /*messages*/, const std::string& /*language*/) {}
+    virtual void updateGameLogoMessages(const Value& /*messages*/, const std::string& /*language*/) {}
     // The sell ids of the games a user owns; none when not cached or stale.
     virtual std::optional<std::vector<int>> getGamesOwned(const std::string& /*confluoId*/) { return std::nullopt; }
     // Caches the owned games of a dictionary keyed by user id, each a list
