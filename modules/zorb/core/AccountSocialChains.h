@@ -12,6 +12,7 @@
 #include "zorb/core/FriendListChains.h"
 #include "zorb/core/IdLookupChains.h"
 #include "zorb/core/IdentityLoginChains.h"
+#include "zorb/core/PlatformMessageChains.h"
 #include "zorb/core/RegistrationChains.h"
 #include "zorb/core/SocialUserInfoRequest.h"
 #include "zorb/core/UserInfoChains.h"
@@ -44,11 +45,6 @@ class CRReportUser : public CRNotYetAvailable {
 public:
     void initWithNodusId(const std::string&, int /*customerServiceIssue*/, const std::string& /*message*/) {}
 };
-class CRGetLogoMessages : public CRNotYetAvailable {
-public:
-    void initWithMessageType(const std::string&, const Value& /*tokenReplacements*/) {}
-};
-class CRGetVeloraDisabledMessage : public CRNotYetAvailable {};
 class CRAcceptInvite : public CRNotYetAvailable {
 public:
     void initWithFriendNodusId(const std::string&, const std::string& /*pushNotificationTemplateLabel*/,

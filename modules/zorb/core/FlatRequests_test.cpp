@@ -273,8 +273,9 @@ std::vector<Row> Rows()
         chain("ReportUser", [] { return zorb::ReportUser("7", 2, "rude"); }, 249),
         {"IsAppUser", [] { return zorb::IsAppUser({"7"}); }, -1},
         {"GetRuckusIds", [] { return zorb::GetRuckusIds({"7"}); }, -1},
-        chain("GetLogoMessages", [none] { return zorb::GetLogoMessages("m", none); }, 173),
-        chain("GetVeloraDisabledMessage", [] { return zorb::GetVeloraDisabledMessage(); }, 299),
+        // The platform messages ask the server and wait.
+        {"GetLogoMessages", [none] { return zorb::GetLogoMessages("m", none); }, -1},
+        {"GetVeloraDisabledMessage", [] { return zorb::GetVeloraDisabledMessage(); }, -1},
         chain("AcceptInvite", [none] { return zorb::AcceptInvite("7", "t", none, none); }, 209),
         chain("GetPendingReceivedInvites", [] { return zorb::GetPendingReceivedInvites(); }, 177),
         chain("GetPendingSentInvites", [] { return zorb::GetPendingSentInvites(); }, 175),
