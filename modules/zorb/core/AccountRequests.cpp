@@ -17,8 +17,11 @@ namespace {
 // The priority of an id request put before the others.
 constexpr int kUpdatedIdPriority = 2;
 
-int QueueCoreState(int state)
+// The record is built from the global parameters as it is queued: `query`
+// replaces whatever query an earlier request left there.
+int QueueCoreState(int state, std::string query = {})
 {
+    GetGlobalRequestParams().SetText("params", std::move(query));
     CoreController& controller = CoreController::Get();
     int requestId = controller.getNextRequestId();
     controller.addState(state, requestId);
@@ -48,8 +51,7 @@ int GetLatestUId()
 int GetEncryptedToken(const std::string& confluoId)
 {
     CheckMTXController();
-    GetGlobalRequestParams().SetText("params", "uid=" + stringURLEncode(confluoId));
-    return QueueCoreState(MTX_STATE_GET_ENCRYPTED_TOKEN);
+    return QueueCoreState(MTX_STATE_GET_ENCRYPTED_TOKEN, "uid=" + stringURLEncode(confluoId));
 }
 
 int RegisterDeviceTokenPrivate(const Value& deviceToken, const std::optional<std::string>& previousConfluoId)
@@ -60,8 +62,10 @@ int RegisterDeviceTokenPrivate(const Value& deviceToken, const std::optional<std
     std::string query;
     if (previousConfluoId && !previousConfluoId->empty())
         query = "prevUid=" + stringURLEncode(*previousConfluoId);
-    params.SetText("params", query);
-    return QueueCoreState(MTX_STATE_REGISTERTOKEN);
+    const int requestId = QueueCoreState(MTX_STATE_REGISTERTOKEN, std::move(query));
+    // Only this record carries the token.
+    GetGlobalRequestParams().Remove("deviceToken");
+    return requestId;
 }
 
 int SBChangeDiscoverableByEmail(bool discoverable, int /*ownerId*/)
