@@ -178,7 +178,8 @@ void CRAutoLogin::sendNextRequest()
         m_PendingRequestId = AuthenticateEncryptedTokenPrivate(m_ConfluoId, CachedAutoLoginToken().value_or(""));
         break;
     case 9:
-        m_PendingRequestId = AuthenticateSocialPrivate(m_ConfluoId, "confluo_device", CoreController::Get().GetDeviceId());
+        m_PendingRequestId =
+            AuthenticateSocialPrivate(m_ConfluoId, "confluo_device", CoreController::Get().GetDeviceId());
         break;
     case 11:
         m_PendingRequestId = GetAnonVNMobileUId(false, 0);
@@ -200,7 +201,8 @@ void CRAutoLogin::SetServerFlags(int event)
 
 void CRAutoLogin::FailureEpilogue()
 {
-    LogVNServer(kAutoLoginFailedTelemetry, kAutoLoginKindKey, "Automatic", kAutoLoginKindKey, "Server Error", AutoLoginTime());
+    LogVNServer(kAutoLoginFailedTelemetry, kAutoLoginKindKey, "Automatic", kAutoLoginKindKey, "Server Error",
+                AutoLoginTime());
     LogoutClearState();
 }
 
@@ -460,7 +462,8 @@ void CRAutoLogin::sendCompleteEvent()
         if (event != Event_AutoLoginError)
             SBDispatchEventsToAll(Event_AutoLoginError, m_OriginalRequestId, result);
         if (IsLoggedIn()) {
-            LogVNServer(kAutoLoginFailedTelemetry, kAutoLoginKindKey, "Automatic", kAutoLoginKindKey, "No Data Connection", AutoLoginTime());
+            LogVNServer(kAutoLoginFailedTelemetry, kAutoLoginKindKey, "Automatic", kAutoLoginKindKey,
+                        "No Data Connection", AutoLoginTime());
             LogOutPrivate(true, false);
         } else {
             social.MTXKOTAN_StopRenewAuthTokenTimer();

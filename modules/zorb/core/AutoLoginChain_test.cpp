@@ -28,15 +28,6 @@ using zorb::Value;
 using WireAnswer = zt::ScriptedZorbWire::Answer;
 using SocialAnswer = zt::FakeZorbSocial::Answer;
 
-void SetSocialAuthentication(bool enabled)
-{
-    zorb::ResetSocialEntries();
-    if (enabled)
-        return;
-    zorb::SetIsLoggingIn(true);
-    zorb::StartVelora(false);
-    zorb::SetIsLoggingIn(false);
-}
 
 Value LatestId(const char* uid, bool byPass = false, bool isAnon = false)
 {
@@ -51,13 +42,7 @@ Value LatestId(const char* uid, bool byPass = false, bool isAnon = false)
 
 SocialAnswer LoggedIn(const char* confluoId)
 {
-    Value user = Value::MakeDictionary();
-    user.SetText("nodusId", "11");
-    user.SetText("vnmobileUserId", confluoId);
-    Value answer = Value::MakeDictionary();
-    answer.Set("userInfo", std::move(user));
-    answer.SetText("encryptedToken", "RENEWED");
-    return {169, answer};
+    return {169, zt::LoginAnswer("11", confluoId, "RENEWED")};
 }
 
 // Events under `requestId` that went to every owner.
@@ -121,7 +106,7 @@ TEST(CRAutoLogin, EachWayInAndItsFallbacks)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         zt::ZorbChainHarness chains;
-        SetSocialAuthentication(row.socialAuthentication);
+        zt::SetSocialAuthentication(row.socialAuthentication);
         if (row.loginDisabled)
             zorb::UpdateIfNewer_VeloraLoginDisabled(true, chains.core.now);
         zorb::mtxUserInfo().m_VNUID = row.previousId;
@@ -172,7 +157,7 @@ TEST(CRAutoLogin, EachWayInAndItsFallbacks)
 TEST(CRAutoLogin, AnAnonymousLatestIdResultIsTheLatestIdAnswer)
 {
     zt::ZorbChainHarness chains;
-    SetSocialAuthentication(false);
+    zt::SetSocialAuthentication(false);
     chains.core.wire.answers[zorb::MTX_STATE_GETLATESTVNUID] = {166, LatestId("41", false, true)};
     const int requestId = zorb::AutoLogin();
     ASSERT_TRUE(chains.RunUntil([&] { return !ToAllOwners(chains, requestId).empty(); }));
@@ -184,7 +169,7 @@ TEST(CRAutoLogin, AnAnonymousLatestIdResultIsTheLatestIdAnswer)
 TEST(CRAutoLogin, CancellingWhileTheLogInRunsCancelsItAndEndsWith122)
 {
     zt::ZorbChainHarness chains;
-    SetSocialAuthentication(false);
+    zt::SetSocialAuthentication(false);
     chains.social.cachedConfluoId = "21";
     chains.social.cachedEncryptedToken = "CACHED";
     zorb::mtxUserInfo().m_VNUID = "21";
@@ -207,7 +192,7 @@ TEST(CRAutoLogin, CancellingWhileTheLogInRunsCancelsItAndEndsWith122)
 TEST(CRAutoLogin, OnlyThePublishedAutoLoginClearsThePublishedId)
 {
     zt::ZorbChainHarness chains;
-    SetSocialAuthentication(false);
+    zt::SetSocialAuthentication(false);
     chains.core.wire.answers[zorb::MTX_STATE_GETLATESTVNUID] = {167, Value()};
     chains.Start(std::make_unique<zorb::CRAutoLogin>(), 700, 119, 121);
     chains.Start(std::make_unique<zorb::CRAutoLogin>(), 701, 119, 121);

@@ -496,7 +496,8 @@ void CRAnonymousLogin::sendNextRequest()
         m_PendingRequestId = GetAnonVNMobileUId(priority, 0);
         m_State = 2;
     } else if (m_State == 3) {
-        m_PendingRequestId = AuthenticateSocialPrivate(m_ConfluoId, "confluo_device", CoreController::Get().GetDeviceId());
+        m_PendingRequestId =
+            AuthenticateSocialPrivate(m_ConfluoId, "confluo_device", CoreController::Get().GetDeviceId());
         m_State = 4;
     }
 }

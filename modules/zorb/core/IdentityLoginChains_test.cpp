@@ -23,28 +23,7 @@ namespace identity_login_test {
 using zorb::Value;
 using Answer = zt::FakeZorbSocial::Answer;
 
-// Social authentication as the last start of the platform asked for it.
-void SetSocialAuthentication(bool enabled)
-{
-    zorb::ResetSocialEntries();
-    if (enabled)
-        return;
-    // Started while a log-in runs, the platform starts no automatic log-in.
-    zorb::SetIsLoggingIn(true);
-    zorb::StartVelora(false);
-    zorb::SetIsLoggingIn(false);
-}
 
-Value LoginAnswer(const char* nodusId, const char* confluoId, const char* token)
-{
-    Value user = Value::MakeDictionary();
-    user.SetText("nodusId", nodusId);
-    user.SetText("vnmobileUserId", confluoId);
-    Value answer = Value::MakeDictionary();
-    answer.Set("userInfo", std::move(user));
-    answer.SetText("encryptedToken", token);
-    return answer;
-}
 
 std::vector<std::string> StagesOf(const Value& data)
 {
@@ -78,19 +57,20 @@ TEST(CRIdentityLogin, EncryptedTokenLogInStoresTheIdentityOnlyAfterItsLastStep)
         std::string errorCode;
     } rows[] = {
         // The auth-token step names the user id the identity is stored under.
-        {"with the back-end log-in", true, {169, LoginAnswer("11", "21", "T2")},
+        {"with the back-end log-in", true, {169, zt::LoginAnswer("11", "21", "T2")},
          {270, zt::TextsValue({{"authToken", "A"}, {"uid", "22"}})}, false, 169, {54, 57, 47}, {}, ""},
-        {"without social authentication", false, {169, LoginAnswer("11", "21", "T2")},
+        {"without social authentication", false, {169, zt::LoginAnswer("11", "21", "T2")},
          {270, zt::TextsValue({{"authToken", "A"}, {"uid", "22"}})}, false, 169, {47}, {}, ""},
         {"log-in refused", true, {168, zt::TextsValue({{"errorCode", "9"}})}, {}, false, 168, {},
          {"AuthenticateEncryptedToken"}, "9"},
-        {"auth token refused", true, {169, LoginAnswer("11", "21", "T2")}, {271, zt::TextsValue({{"errorCode", "8"}})},
+        {"auth token refused", true, {169, zt::LoginAnswer("11", "21", "T2")},
+         {271, zt::TextsValue({{"errorCode", "8"}})},
          false, 168, {}, {"GetAuthToken"}, "8"},
-        {"auth token without a user id", true, {169, LoginAnswer("11", "21", "T2")},
+        {"auth token without a user id", true, {169, zt::LoginAnswer("11", "21", "T2")},
          {270, zt::TextsValue({{"authToken", "A"}})}, false, 168, {}, {"GetAuthToken"}, ""},
         {"log-in answer without a user", true, {169, zt::TextsValue({{"encryptedToken", "T2"}})}, {}, false, 168, {},
          {"AuthenticateEncryptedToken"}, ""},
-        {"back-end log-in fails", true, {169, LoginAnswer("11", "21", "T2")},
+        {"back-end log-in fails", true, {169, zt::LoginAnswer("11", "21", "T2")},
          {270, zt::TextsValue({{"authToken", "A"}, {"uid", "22"}})}, true, 168, {54, 54},
          {"AuthenticateSocial", "RuckusGetUser"}, "500"},
         {"server unavailable", true, {57, Value()}, {}, false, 57, {}, {}, ""},
@@ -99,7 +79,7 @@ TEST(CRIdentityLogin, EncryptedTokenLogInStoresTheIdentityOnlyAfterItsLastStep)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         zt::ZorbChainHarness chains;
-        SetSocialAuthentication(row.socialAuthentication);
+        zt::SetSocialAuthentication(row.socialAuthentication);
         zorb::mtxUserInfo().m_VNUID = "20";
         chains.social.answers["AuthenticateKotanUser"] = {row.login};
         chains.social.answers["GetAuthToken"] = {row.authToken};
@@ -152,24 +132,24 @@ TEST(CRIdentityLogin, ManualAndIdentityOnlyLogInsPutTheirStageBeforeTheSubChains
         std::vector<int> events;
         std::vector<std::string> stages;
     } rows[] = {
-        {"manual", false, {169, LoginAnswer("11", "21", "T1")}, authToken, {169}, {}},
+        {"manual", false, {169, zt::LoginAnswer("11", "21", "T1")}, authToken, {169}, {}},
         {"manual token refused", false, {168, Value()}, authToken, {168}, {"AuthenticateVeloraUser"}},
-        {"manual sub-chain fails", false, {169, LoginAnswer("11", "21", "T1")}, {271, Value()}, {168},
+        {"manual sub-chain fails", false, {169, zt::LoginAnswer("11", "21", "T1")}, {271, Value()}, {168},
          {"AuthenticateEncryptedToken", "GetAuthToken"}},
         {"manual server unavailable", false, {57, Value()}, authToken, {57}, {}},
-        {"identity only", true, {296, LoginAnswer("11", "21", "T1")}, authToken, {169}, {}},
+        {"identity only", true, {296, zt::LoginAnswer("11", "21", "T1")}, authToken, {169}, {}},
         {"identity only refused: no stage", true, {297, zt::TextsValue({{"errorCode", "4"}})}, authToken, {168}, {}},
-        {"identity only sub-chain fails", true, {296, LoginAnswer("11", "21", "T1")}, {271, Value()}, {168},
+        {"identity only sub-chain fails", true, {296, zt::LoginAnswer("11", "21", "T1")}, {271, Value()}, {168},
          {"GetAuthToken"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         zt::ZorbChainHarness chains;
-        SetSocialAuthentication(false);
+        zt::SetSocialAuthentication(false);
         ScriptBackEnd(chains);
         chains.social.answers[row.identityOnly ? "AuthenticateNodusOnlyUser" : "AuthenticateKotanUserWithEmail"] = {
             row.token};
-        chains.social.answers["AuthenticateKotanUser"] = {{169, LoginAnswer("11", "21", "T2")}};
+        chains.social.answers["AuthenticateKotanUser"] = {{169, zt::LoginAnswer("11", "21", "T2")}};
         chains.social.answers["GetAuthToken"] = {row.authToken};
         int requestId = -1;
         EXPECT_EQ(zt::RunChain(chains,
@@ -207,7 +187,7 @@ TEST(CRIdentityLogin, LogInSwitchedOffEndsAtOnceWithoutARequest)
 TEST(CRIdentityLogin, CancellingWhileTheBackEndLogsInCancelsTheSubChainAndSendsNothing)
 {
     zt::ZorbChainHarness chains;
-    chains.social.answers["AuthenticateKotanUser"] = {{169, LoginAnswer("11", "21", "T2")}};
+    chains.social.answers["AuthenticateKotanUser"] = {{169, zt::LoginAnswer("11", "21", "T2")}};
     chains.social.answers["GetAuthToken"] = {{270, zt::TextsValue({{"authToken", "A"}, {"uid", "21"}})}};
     // The back-end never answers: the log-in waits for its sub-chain.
     const int requestId = zorb::AuthenticateEncryptedTokenPrivate("21", "T1");
@@ -245,7 +225,7 @@ TEST(CRIdentityLogin, AnonymousLogInGivesTheDeviceANewUserOrReportsWhyNot)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         zt::ZorbChainHarness chains;
-        SetSocialAuthentication(row.socialAuthentication);
+        zt::SetSocialAuthentication(row.socialAuthentication);
         zorb::mtxUserInfo().m_VNUID = "20";
         chains.core.wire.answers[4] = row.anonymousId;
         ScriptBackEnd(chains);

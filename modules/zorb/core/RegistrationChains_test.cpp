@@ -23,25 +23,10 @@ using zorb::Value;
 using SocialAnswer = zt::FakeZorbSocial::Answer;
 using WireAnswer = zt::ScriptedZorbWire::Answer;
 
-void SetSocialAuthentication(bool enabled)
-{
-    zorb::ResetSocialEntries();
-    if (enabled)
-        return;
-    zorb::SetIsLoggingIn(true);
-    zorb::StartVelora(false);
-    zorb::SetIsLoggingIn(false);
-}
 
 SocialAnswer LoggedIn(const char* confluoId)
 {
-    Value user = Value::MakeDictionary();
-    user.SetText("nodusId", "11");
-    user.SetText("vnmobileUserId", confluoId);
-    Value answer = Value::MakeDictionary();
-    answer.Set("userInfo", std::move(user));
-    answer.SetText("encryptedToken", "RENEWED");
-    return {169, answer};
+    return {169, zt::LoginAnswer("11", confluoId, "RENEWED")};
 }
 
 // The log-in of a new or changed account succeeds unless told otherwise.
@@ -106,7 +91,7 @@ TEST(CRRegistration, CountryUserIdAndEachStepsFailure)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         zt::ZorbChainHarness chains;
-        SetSocialAuthentication(false);
+        zt::SetSocialAuthentication(false);
         chains.social.registrationCountry = row.cachedCountry;
         chains.core.wire.answers[zorb::MTX_STATE_GETANONVNUID] = row.userId;
         if (row.location)
@@ -198,7 +183,7 @@ TEST(CRRegistration, PasswordChangeReportsTheChangeWhateverTheLogInAgainSays)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         zt::ZorbChainHarness chains;
-        SetSocialAuthentication(false);
+        zt::SetSocialAuthentication(false);
         zorb::SocialUser user;
         user.email = "a@b.c";
         chains.social.currentUser = user;
@@ -219,7 +204,8 @@ TEST(CRRegistration, PasswordChangeReportsTheChangeWhateverTheLogInAgainSays)
             }
         }
         const auto loggedInAgain =
-            std::count(chains.social.calls.begin(), chains.social.calls.end(), "AuthenticateKotanUserWithEmail(,a@b.c,new)");
+            std::count(chains.social.calls.begin(), chains.social.calls.end(),
+                       "AuthenticateKotanUserWithEmail(,a@b.c,new)");
         EXPECT_EQ(loggedInAgain > 0, row.token.has_value());
         if (row.formattedError) {
             EXPECT_EQ(zt::DataUnder(chains, requestId).TextOf("errorCode"), "12");
