@@ -97,12 +97,117 @@ public:
         return Request("GetAuthToken", confluoId + "," + encryptedToken);
     }
     void MTXKOTAN_SetAuthTokenString(const std::string& token) override { authToken = token; }
+    int MTXKOTAN_AuthenticateKotanUser(const std::string& confluoId, const std::string& encryptedToken) override
+    {
+        return Request("AuthenticateKotanUser", confluoId + "," + encryptedToken);
+    }
+    int MTXKOTAN_AuthenticateKotanUserWithEmail(const std::string& confluoId, const std::string& email,
+                                                const std::string& password) override
+    {
+        return Request("AuthenticateKotanUserWithEmail", confluoId + "," + email + "," + password);
+    }
+    int MTXKOTAN_AuthenticateNodusOnlyUser(const std::string& email, const std::string& password,
+                                           const std::string& username) override
+    {
+        return Request("AuthenticateNodusOnlyUser", email + "," + password + "," + username);
+    }
+    int MTXKOTAN_MapFacebookUser(const std::string& facebookId) override
+    {
+        return Request("MapFacebookUser", facebookId);
+    }
+    int renewTimerStops = 0;
+    int loginTimes = 0;
+    int saves = 0;
+    std::optional<std::pair<int64_t, std::string>> currentUserInfo;
+    std::optional<std::string> cachedConfluoId;
+    std::optional<std::string> cachedEncryptedToken;
+    void MTXKOTAN_StopRenewAuthTokenTimer() override { ++renewTimerStops; }
+    void SetLoggedIn(bool value) override { loggedIn = value; }
+    void SetCurrentUserInfo(int64_t nodusId, const std::string& confluoId) override
+    {
+        currentUserInfo = std::make_pair(nodusId, confluoId);
+    }
+    std::optional<std::string> vnMobileID() override { return cachedConfluoId; }
+    void setVnMobileID(const std::string& confluoId) override { cachedConfluoId = confluoId; }
+    std::optional<std::string> encryptedToken() override { return cachedEncryptedToken; }
+    void setEncryptedToken(const std::string& token) override { cachedEncryptedToken = token; }
+    void setLoginTime() override { ++loginTimes; }
+    void SaveSocialCache() override { ++saves; }
+    // Seconds the global and the game's logo messages stay current.
+    static constexpr double kGlobalLogoMessagesLifetime = 3600;
+    static constexpr double kGameLogoMessagesLifetime = 24.0 * 3600;
+    std::optional<zorb::RegistrationMessage> disabledMessage;
+    int lastGlobalLogoMessageId = 0;
+    // The language each logo-message update came in.
+    std::vector<std::string> logoMessageLanguages;
+    std::optional<zorb::RegistrationMessage> getVeloraDisabledMessage() override { return disabledMessage; }
+    void updateVeloraDisabledMessage(const zorb::RegistrationMessage& message) override { disabledMessage = message; }
+    zorb::Value mGlobalLogoMessages() override { return m_GlobalLogo.first; }
+    zorb::Value mGameLogoMessages() override { return m_GameLogo.first; }
+    bool isGlobalLogoMessageUpdated() override
+    {
+        return m_GlobalLogo.second && m_Clock() - *m_GlobalLogo.second <= kGlobalLogoMessagesLifetime;
+    }
+    bool isGameLogoMessageUpdated() override
+    {
+        return m_GameLogo.second && m_Clock() - *m_GameLogo.second <= kGameLogoMessagesLifetime;
+    }
+    int mLastGlobalLogoMessageId() override { return lastGlobalLogoMessageId; }
+    void updateGlobalLogoMessages(const zorb::Value& messages, const std::string& language) override
+    {
+        m_GlobalLogo = {messages, m_Clock()};
+        logoMessageLanguages.push_back(language);
+    }
+    void updateGameLogoMessages(const zorb::Value& messages, const std::string& language) override
+    {
+        m_GameLogo = {messages, m_Clock()};
+        logoMessageLanguages.push_back(language);
+    }
+    std::optional<std::string> registrationCountry;
+    std::vector<std::string> countryUpdates;
+    std::optional<std::string> getRegistrationCountry() override { return registrationCountry; }
+    void updateCountryCache(const std::string& value) override { countryUpdates.push_back(value); }
+    int MTXKOTAN_RegisterKotanUser(const std::string& confluoId, const std::string& username, const std::string& email,
+                                   const std::string& password, const std::string& birthdate,
+                                   const std::string& countryCode, const std::string& language,
+                                   const std::string& termsVersion, const std::string& status, bool globalOptIn,
+                                   bool partnerOptIn) override
+    {
+        return Request("RegisterKotanUser", confluoId + "," + username + "," + email + "," + password + "," +
+                                                birthdate + "," + countryCode + "," + language + "," + termsVersion +
+                                                "," + status + "," + (globalOptIn ? "1" : "0") + "," +
+                                                (partnerOptIn ? "1" : "0"));
+    }
+    int MTXKOTAN_ChangePassword(const std::string& password) override { return Request("ChangePassword", password); }
+    int MTXKOTAN_ChangeDiscoverableByEmail(bool discoverable) override
+    {
+        return Request("ChangeDiscoverableByEmail", discoverable ? "1" : "0");
+    }
     void MTXKOTAN_ResetRenewAuthTokenTimer() override { ++renewTimerResets; }
     bool compareLastUIDBySetOwnedGameWith(const std::string& userId) override
     {
         return lastSetOwnedGameUID && *lastSetOwnedGameUID == userId;
     }
     void updateLastUIDBySetOwnedGame(const std::string& userId) override { lastSetOwnedGameUID = userId; }
+
+    // Seconds a user's cached owned games stay fresh (one day).
+    static constexpr double kGamesOwnedLifetime = 24.0 * 3600;
+    std::optional<std::vector<int>> getGamesOwned(const std::string& confluoId) override
+    {
+        auto owned = m_GamesOwned.find(confluoId);
+        if (owned == m_GamesOwned.end() || m_Clock() - owned->second.second > kGamesOwnedLifetime)
+            return std::nullopt;
+        return owned->second.first;
+    }
+    void updateGamesOwnedWithArray(const zorb::Value& gamesOwnedByUser) override
+    {
+        for (const auto& [userId, sellIds] : gamesOwnedByUser.Entries()) {
+            std::vector<int> owned;
+            for (const zorb::Value& sellId : sellIds.Elements())
+                owned.push_back(static_cast<int>(sellId.AsNumber()));
+            m_GamesOwned[userId] = {owned, m_Clock()};
+        }
+    }
 
     // Seconds an avatar (and the default gallery) and a user's avatar id
     // stay fresh: 14 days and two hours.
@@ -308,6 +413,9 @@ private:
     std::function<double()> m_Clock;
     std::map<std::string, std::pair<std::string, double>> m_RuckusIds;
     std::map<int, std::pair<zorb::Value, double>> m_GameInfos;
+    std::map<std::string, std::pair<std::vector<int>, double>> m_GamesOwned;
+    std::pair<zorb::Value, std::optional<double>> m_GlobalLogo;
+    std::pair<zorb::Value, std::optional<double>> m_GameLogo;
     std::optional<std::pair<zorb::IdentityAvatarGallery, double>> m_Gallery;
     std::optional<std::pair<std::vector<std::string>, double>> m_FriendIds;
     std::map<int, std::pair<zorb::IdentityAvatar, double>> m_Avatars;

@@ -1,6 +1,9 @@
 // Readers of what a social chain sent, for the chains' tables.
 #pragma once
 
+#include "zorb/core/RequestBookkeeping.h"
+#include "zorb/core/SocialEntries.h"
+
 #include "ZorbChainHarness.h"
 
 #include <initializer_list>
@@ -16,6 +19,31 @@ inline zorb::Value TextsValue(std::initializer_list<std::pair<const char*, const
     for (const auto& [key, text] : entries)
         dictionary.SetText(key, text);
     return dictionary;
+}
+
+// Social authentication as the last start of the platform asked for it;
+// tests that switch it off call `zorb::ResetSocialEntries()` when done.
+inline void SetSocialAuthentication(bool enabled)
+{
+    zorb::ResetSocialEntries();
+    if (enabled)
+        return;
+    // Started while a log-in runs, the platform starts no automatic log-in.
+    zorb::SetIsLoggingIn(true);
+    zorb::StartVelora(false);
+    zorb::SetIsLoggingIn(false);
+}
+
+// An identity log-in's answer: the user and the renewed encrypted token.
+inline zorb::Value LoginAnswer(const char* nodusId, const char* confluoId, const char* token)
+{
+    zorb::Value user = zorb::Value::MakeDictionary();
+    user.SetText("nodusId", nodusId);
+    user.SetText("vnmobileUserId", confluoId);
+    zorb::Value answer = zorb::Value::MakeDictionary();
+    answer.Set("userInfo", std::move(user));
+    answer.SetText("encryptedToken", token);
+    return answer;
 }
 
 // The events sent under `requestId`, in order.

@@ -4,12 +4,16 @@
 // on the manager's next completion walk and keeps none of its inputs.
 #pragma once
 
+#include "zorb/core/AutoLoginChain.h"
 #include "zorb/core/AvatarChains.h"
 #include "zorb/core/BackendLoginChains.h"
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/FriendListChains.h"
 #include "zorb/core/IdLookupChains.h"
+#include "zorb/core/IdentityLoginChains.h"
+#include "zorb/core/PlatformMessageChains.h"
+#include "zorb/core/RegistrationChains.h"
 #include "zorb/core/SocialUserInfoRequest.h"
 #include "zorb/core/UserInfoChains.h"
 #include "zorb/core/Value.h"
@@ -28,14 +32,6 @@ public:
     void sendCompleteEvent() override;
 };
 
-class CRGetConfluoIdsWithNodusIds : public CRNotYetAvailable {
-public:
-    void initWithNodusIds(const IdList&) {}
-};
-class CRGetGamesOwned : public CRNotYetAvailable {
-public:
-    void initWithConfluoIds(const IdList&) {}
-};
 class CRGetProfilePrivacy : public CRNotYetAvailable {};
 class CRCheckProfileVisibility : public CRNotYetAvailable {
 public:
@@ -49,11 +45,6 @@ class CRReportUser : public CRNotYetAvailable {
 public:
     void initWithNodusId(const std::string&, int /*customerServiceIssue*/, const std::string& /*message*/) {}
 };
-class CRGetLogoMessages : public CRNotYetAvailable {
-public:
-    void initWithMessageType(const std::string&, const Value& /*tokenReplacements*/) {}
-};
-class CRGetVeloraDisabledMessage : public CRNotYetAvailable {};
 class CRAcceptInvite : public CRNotYetAvailable {
 public:
     void initWithFriendNodusId(const std::string&, const std::string& /*pushNotificationTemplateLabel*/,
@@ -66,10 +57,6 @@ class CRInviteFriend : public CRNotYetAvailable {
 public:
     void initWithFriendNodusId(const std::string&, int /*friendSource*/, const std::string& /*templateLabel*/,
                                const Value& /*overrideValues*/, const Value& /*customParams*/) {}
-};
-class CRChangePassword : public CRNotYetAvailable {
-public:
-    void initWithPassword(const std::string&) {}
 };
 class CRSendChallenge : public CRNotYetAvailable {
 public:
@@ -95,30 +82,6 @@ public:
 class CRDeleteFriend : public CRNotYetAvailable {
 public:
     void initWithFriendNodusId(const std::string&) {}
-};
-class CRAuthenticateNodusOnly : public CRNotYetAvailable {
-public:
-    void initWithEmail(const std::string&, const std::string& /*password*/, const std::string& /*username*/) {}
-};
-class CRAutoLogin : public CRNotYetAvailable {};
-class CRAuthenticateEncryptedToken : public CRNotYetAvailable {
-public:
-    void initWithEncryptedToken(const std::string&, const std::string& /*confluoId*/) {}
-};
-class CRRegisterKotanUser : public CRNotYetAvailable {
-public:
-    void initWithUsername(const std::string&, const std::string& /*email*/, const std::string& /*password*/,
-                          const std::string& /*birthdate*/, const std::string& /*language*/,
-                          const std::string& /*TOSVersion*/, const std::string& /*status*/, bool /*globalOptIn*/,
-                          bool /*thirdPartyOptIn*/) {}
-};
-class CRAuthenticateManual : public CRNotYetAvailable {
-public:
-    void initWithConfluoId(const std::string&, const std::string& /*email*/, const std::string& /*password*/) {}
-};
-class CRAnonymousLogin : public CRNotYetAvailable {
-public:
-    void initWithUpdatePriority(bool) {}
 };
 
 } // namespace zorb

@@ -327,8 +327,9 @@ bool CRRenewAuthToken::isWaitingForResponseFromRequestId(int requestId, int even
         return true;
     if (m_State == 2)
         return event == Event_GetAuthTokenDone || event == Event_GetAuthTokenError;
+    // The anonymous log-in after the log-out also ends with "unavailable".
     if (m_State == 4)
-        return event == Event_LogoutDone || event == Event_LogoutError;
+        return event == Event_LogoutDone || event == Event_LogoutError || event == Event_ServerUnavailable;
     return false;
 }
 

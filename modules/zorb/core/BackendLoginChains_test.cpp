@@ -193,14 +193,15 @@ TEST(CRBackendLogin, AuthTokenRenewalRetriesOnceThenLogsOut)
     const std::vector<AuthRow> rows = {
         {"renewed", {{270, token}}, false, {}, "NEW", 0},
         {"renewed on the retry", {{271, kRefused}, {270, token}}, false, {}, "NEW", 0},
-        // The game hears the log-out (133) before the renewal's failure.
-        {"refused twice logs out", {{271, kRefused}, {271, kRefused}}, false, {133, 115}, "OLD", 1},
-        {"server errors twice log out", {{37, Value()}, {111, Value()}}, false, {133, 115}, "OLD", 1},
-        {"an answer without a token", {{270, Value()}, {270, Texts({{"authToken", ""}})}}, false, {133, 115}, "OLD",
-         1},
+        // The game hears the log-out (133) and the anonymous log-in that
+        // follows it (here failing, 124) before the renewal's failure.
+        {"refused twice logs out", {{271, kRefused}, {271, kRefused}}, false, {133, 124, 115}, "OLD", 1},
+        {"server errors twice log out", {{37, Value()}, {111, Value()}}, false, {133, 124, 115}, "OLD", 1},
+        {"an answer without a token", {{270, Value()}, {270, Texts({{"authToken", ""}})}}, false, {133, 124, 115},
+         "OLD", 1},
         // A request the module refuses is answered by nobody: it counts as
         // a failed attempt rather than waiting for ever.
-        {"module refuses the request", {}, true, {133, 115}, "OLD", 1},
+        {"module refuses the request", {}, true, {133, 124, 115}, "OLD", 1},
     };
     for (const AuthRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -208,6 +209,7 @@ TEST(CRBackendLogin, AuthTokenRenewalRetriesOnceThenLogsOut)
         chains.social.loggedIn = true;
         chains.social.authToken = "OLD";
         chains.social.answers["GetAuthToken"] = row.answers;
+        chains.core.wire.answers[zorb::MTX_STATE_GETANONVNUID] = {165, Value()};
         if (row.refuse)
             chains.social.refused["GetAuthToken"] = -1;
         auto chain = std::make_unique<zorb::CRRenewAuthToken>();
@@ -220,6 +222,21 @@ TEST(CRBackendLogin, AuthTokenRenewalRetriesOnceThenLogsOut)
         EXPECT_EQ(chains.social.renewTimerResets, row.logOuts ? 0 : 1);
         EXPECT_EQ(chains.social.calls.size(), row.answers.empty() ? 2u : row.answers.size());
     }
+}
+
+// The anonymous log-in after the log-out may end with "unavailable" (the
+// stand-in wire answers every request so): the renewal still ends.
+TEST(CRBackendLogin, AuthTokenRenewalEndsWhenItsAnonymousLogInIsUnavailable)
+{
+    zt::ZorbChainHarness chains;
+    chains.social.loggedIn = true;
+    chains.social.answers["GetAuthToken"] = {{271, kRefused}, {271, kRefused}};
+    chains.core.wire.answers[zorb::MTX_STATE_GETANONVNUID] = {57, Value()};
+    auto chain = std::make_unique<zorb::CRRenewAuthToken>();
+    chain->initWithConfluoId("U5", "ENC");
+    chains.Start(std::move(chain), -1, 114, 115);
+    ASSERT_TRUE(chains.RunUntilChainsEnd());
+    EXPECT_EQ(chains.social.logOuts, 1);
 }
 
 // Which failure the log-out step hears of decides the anonymous log-in's

@@ -262,28 +262,38 @@ bool ChainedRequestManager::isChainedRequestWaitingforNotificationEvent(int even
 
 void ChainedRequestManager::cancelAllChainedRequests()
 {
-    for (ActiveChain& entry : m_ChainedRequests) {
+    // A chain's cancel may start another chain (a log-out's anonymous
+    // log-in): it waits to be added until the walk is over, as during the
+    // other walks, so the list does not move under the walk.
+    ++m_nIsIteratingOnCRs;
+    for (size_t i = 0; i < m_ChainedRequests.size(); ++i) {
+        ActiveChain& entry = m_ChainedRequests[i];
         if (!entry.m_Chain->cancel()) {
             std::string key = std::to_string(entry.m_Chain->getOriginalRequestId());
             m_CancelledChainedRequests[key] = key;
         }
-        Refresh(entry);
+        Refresh(m_ChainedRequests[i]);
     }
+    --m_nIsIteratingOnCRs;
+    checkNewCRsToAdd();
     checkDelayTimerCreation();
 }
 
 void ChainedRequestManager::cancelChainedRequest(int requestId)
 {
-    for (ActiveChain& entry : m_ChainedRequests) {
-        if (entry.m_Chain->getOriginalRequestId() != requestId)
+    ++m_nIsIteratingOnCRs;
+    for (size_t i = 0; i < m_ChainedRequests.size(); ++i) {
+        if (m_ChainedRequests[i].m_Chain->getOriginalRequestId() != requestId)
             continue;
-        if (!entry.m_Chain->cancel()) {
+        if (!m_ChainedRequests[i].m_Chain->cancel()) {
             std::string key = std::to_string(requestId);
             m_CancelledChainedRequests[key] = key;
         }
-        Refresh(entry);
+        Refresh(m_ChainedRequests[i]);
         break;
     }
+    --m_nIsIteratingOnCRs;
+    checkNewCRsToAdd();
     checkDelayTimerCreation();
 }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 namespace {
@@ -75,6 +77,8 @@ public:
     bool cancel() override
     {
         ChainedRequest::cancel();
+        if (m_OnCancel)
+            m_OnCancel();
         if (m_HandlesCancel) {
             m_Failed = true;
             m_State = Complete;
@@ -96,6 +100,7 @@ public:
     bool m_Unnamed = false;
     std::function<int()> m_NextPending;
     std::function<void()> m_OnSend;
+    std::function<void()> m_OnCancel;
 };
 
 class ZorbChains : public ::testing::Test {
@@ -240,6 +245,37 @@ TEST_F(ZorbChains, CancelledChainCompletesSilentlyUnlessItHandlesItsOwnCancellat
     core.Advance(0.15);
     EXPECT_EQ(core.sink.events, (std::vector<Event>{{'o', 111, 11, {}}, {'o', 512, 12, {}}}));
     EXPECT_EQ(Manager().ActiveCount(), 0u);
+}
+
+// A cancelled log-in may log out, and the log-out starts a chain of its own
+// while the manager is still cancelling.
+TEST_F(ZorbChains, AChainStartedByACancelRunsAfterTheCancel)
+{
+    for (bool all : {false, true}) {
+        SCOPED_TRACE(all ? "cancel all" : "cancel one");
+        log.clear();
+        Add(10, 1, 'A', [this](FakeChain& chain) {
+            chain.m_HandlesCancel = true;
+            chain.m_OnCancel = [this] {
+                if (Manager().ActiveCount() < 8)
+                    for (int id = 20; id < 28; ++id)
+                        Add(id, 1);
+            };
+        });
+        if (all)
+            Manager().cancelAllChainedRequests();
+        else
+            Manager().cancelChainedRequest(10);
+        core.Advance(0.15);
+        // The eight chains the cancel started each took their step.
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& line) {
+                                    return line.rfind("chain 2", 0) == 0 && line.find(" sends ") != std::string::npos;
+                                }),
+                  8);
+        core.Advance(0.15);
+        zorb::ChainedRequestManager::destroyInstance();
+    }
 }
 
 TEST_F(ZorbChains, ParentOfASubChainsRequestIsTheOutermostChain)

@@ -261,23 +261,27 @@ std::vector<Row> Rows()
     return {
         // The owned game and an uncached lookup ask the server and wait.
         {"SetOwnedGame", [] { return zorb::SetOwnedGame(); }, -1},
-        chain("GetConfluoIdsWithNodusIds", [] { return zorb::GetConfluoIdsWithNodusIds({"7"}); }, 307),
+        // This fake's cache knows every user's id.
+        {"GetConfluoIdsWithNodusIds", [] { return zorb::GetConfluoIdsWithNodusIds({"7"}); }, -1, {},
+         {{'o', 306, kReturnedId}}},
         // This fake's cache knows every game.
         {"GetGameInfo", [] { return zorb::GetGameInfo({5}); }, -1, {}, {{'o', 182, kReturnedId}}},
-        chain("GetGamesOwned", [] { return zorb::GetGamesOwned({"7"}); }, 181),
+        {"GetGamesOwned", [] { return zorb::GetGamesOwned({"7"}); }, -1},
         chain("GetProfilePrivacy", [] { return zorb::GetProfilePrivacy(); }, 185),
         chain("CheckProfileVisibility", [] { return zorb::CheckProfileVisibility("7"); }, 265),
         chain("GetUserProfile", [] { return zorb::GetUserProfile("7"); }, 251),
         chain("ReportUser", [] { return zorb::ReportUser("7", 2, "rude"); }, 249),
         {"IsAppUser", [] { return zorb::IsAppUser({"7"}); }, -1},
         {"GetRuckusIds", [] { return zorb::GetRuckusIds({"7"}); }, -1},
-        chain("GetLogoMessages", [none] { return zorb::GetLogoMessages("m", none); }, 173),
-        chain("GetVeloraDisabledMessage", [] { return zorb::GetVeloraDisabledMessage(); }, 299),
+        // The platform messages ask the server and wait.
+        {"GetLogoMessages", [none] { return zorb::GetLogoMessages("m", none); }, -1},
+        {"GetVeloraDisabledMessage", [] { return zorb::GetVeloraDisabledMessage(); }, -1},
         chain("AcceptInvite", [none] { return zorb::AcceptInvite("7", "t", none, none); }, 209),
         chain("GetPendingReceivedInvites", [] { return zorb::GetPendingReceivedInvites(); }, 177),
         chain("GetPendingSentInvites", [] { return zorb::GetPendingSentInvites(); }, 175),
         chain("InviteFriend", [none] { return zorb::InviteFriend("7", 1, "t", none, none); }, 102),
-        chain("ChangePassword", [] { return zorb::ChangePassword("pw"); }, 204),
+        // The password change asks the social module and waits.
+        {"ChangePassword", [] { return zorb::ChangePassword("pw"); }, -1},
         chain("SendChallenge", [none] { return zorb::SendChallenge("7", "m", "t", none, none); }, 99),
         chain("GetChallenges", [] { return zorb::GetChallenges("7", true, 1, 10, std::nullopt); }, 161),
         chain("GetUserFeeds", [] { return zorb::GetUserFeeds("7", "", true, 1, 10, std::nullopt); }, 44),
@@ -295,22 +299,25 @@ std::vector<Row> Rows()
         {"GetFriendListWithInfo", [] { return zorb::GetFriendListWithInfo({}, true); }, -1, {}, {}, "", true},
         {"GetFriendList", [] { return zorb::GetFriendList(false); }, -1, {}, {}, "", true},
         {"GetUserInfo", [] { return zorb::GetUserInfo({"7"}, {}); }, -1, {}, {}, "", true},
-        chain("AuthenticateNodusOnlyUser", [] { return zorb::AuthenticateNodusOnlyUser("e", "p", "u"); }, 168, true),
-        {"AutoLogin tells the game first", [] { return zorb::AutoLogin(); }, -1, {},
-         {{'g', 118, 0}, {'o', 121, kReturnedId}}, "", true},
-        chain("AuthenticateEncryptedTokenPrivate", [] { return zorb::AuthenticateEncryptedTokenPrivate("U9", "x"); },
-              168, true),
-        chain("RegisterKotanUser", [] { return zorb::RegisterKotanUser("u", "e", "p", "b", "1", "s", true, false); },
-              256, true),
-        chain("AuthenticateKotanUser", [] { return zorb::AuthenticateKotanUser("e", "p"); }, 168, true),
+        // The log-ins ask the social module and wait; their outcomes are
+        // their own tests'.
+        {"AuthenticateNodusOnlyUser", [] { return zorb::AuthenticateNodusOnlyUser("e", "p", "u"); }, -1, {}, {}, "",
+         true},
+        // The automatic log-in then asks for the latest user id and waits.
+        {"AutoLogin tells the game first", [] { return zorb::AutoLogin(); }, -1, {}, {{'g', 118, 0}}, "", true},
+        {"AuthenticateEncryptedTokenPrivate", [] { return zorb::AuthenticateEncryptedTokenPrivate("U9", "x"); }, -1,
+         {}, {}, "", true},
+        {"RegisterKotanUser", [] { return zorb::RegisterKotanUser("u", "e", "p", "b", "1", "s", true, false); }, -1,
+         {}, {}, "", true},
+        {"AuthenticateKotanUser", [] { return zorb::AuthenticateKotanUser("e", "p"); }, -1, {}, {}, "", true},
         // The back-end log-in asks for its user and waits for the answer.
         {"AuthenticateSocialPrivate", [] { return zorb::AuthenticateSocialPrivate("U9", "fb", "tok"); }, -1},
         {"LogOut without a user answers 113 at once", [] { return zorb::LogOut(false); }, -1, {},
          {{'o', 113, kReturnedId}}, "-21003"},
-        {"LogOut forced starts the anonymous log-in", [] { return zorb::LogOut(true); }, -1, {},
-         {{'g', 133, -1}, {'o', 113, kReturnedId}}},
-        {"LogOut of a logged-in user", [] { return zorb::LogOut(false); }, -1, {}, {{'g', 133, -1}, {'o', 113, kReturnedId}},
-         "", false, [](FlatCore& flat) { flat.social.loggedOut = 1; }},
+        // The anonymous log-in then asks for its id and waits.
+        {"LogOut forced starts the anonymous log-in", [] { return zorb::LogOut(true); }, -1, {}, {{'g', 133, -1}}},
+        {"LogOut of a logged-in user", [] { return zorb::LogOut(false); }, -1, {}, {{'g', 133, -1}}, "", false,
+         [](FlatCore& flat) { flat.social.loggedOut = 1; }},
 
         {"GetDirectionByBundle", [] { return zorb::GetDirectionByBundle(); }, 8, {}},
         {"GetVeloraDefensiveSwitches", [] { return zorb::GetVeloraDefensiveSwitches(); }, 52, {}},

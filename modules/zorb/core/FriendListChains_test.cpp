@@ -200,18 +200,14 @@ TEST(CRFriendList, TheFirstFailureEndsItAndLaterAnswersAreIgnored)
     chains.social.SetFriendIds({"1"});
     chains.social.users["1"] = Named("1", "bob");
     zorb::SocialUserInfoRequest info = Everything();
-    // The device-user id lookup (not built here) fails first; the avatars'
-    // failure after it reaches nobody but its own request's owner.
+    // The avatars fail first; the device-user id lookup's failure after
+    // it gives the friend list no second outcome.
     chains.social.answers["GetAvatarsByUserIds"] = {{110, TextsValue({{"errorCode", "9"}})}};
+    chains.core.wire.answers[51] = {307, Value()};
     int requestId = -1;
     EXPECT_EQ(zt::RunChain(chains, [&] { return zorb::GetFriendListWithInfo(info, false); }, &requestId),
               std::vector<int>{103});
-    EXPECT_EQ(zt::DataUnder(chains, requestId).TextOf("errorCode"), "");
-    std::vector<int> avatarOutcomes;
-    for (const auto& event : chains.core.sink.events)
-        if (event.requestId != requestId)
-            avatarOutcomes.push_back(event.event);
-    EXPECT_EQ(avatarOutcomes, std::vector<int>{110});
+    EXPECT_EQ(zt::DataUnder(chains, requestId).TextOf("errorCode"), "9");
 }
 
 TEST(CRFriendList, AServerFailureOfTheDeviceUserIdsFallsBackToTheUserInfos)

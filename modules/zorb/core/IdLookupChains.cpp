@@ -1,10 +1,12 @@
 // Back-end id lookups and the owned-game record, as chains.
 #include "zorb/core/IdLookupChains.h"
 
+#include "zorb/core/AccountRequests.h"
 #include "zorb/core/BackendLoginChains.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/CoreUserInfo.h"
+#include "zorb/core/SocialChainValues.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbSocial.h"
 
@@ -21,6 +23,10 @@ constexpr int kGetGameInfoDone = 182;
 constexpr int kGetGameInfoError = 183;
 constexpr int kSetOwnedGameDone = 254;
 constexpr int kSetOwnedGameError = 255;
+constexpr int kGetConfluoIdsDone = 306;
+constexpr int kGetConfluoIdsError = 307;
+constexpr int kGetGamesOwnedDone = 180;
+constexpr int kGetGamesOwnedError = 181;
 
 // The "-21003" error object of a request the core refused.
 Value RefusedError()
@@ -126,6 +132,255 @@ void CRGetRuckusIds::sendCompleteEvent()
 {
     const int event = m_State == 3 ? m_OriginalSuccessEvent : m_OriginalErrorEvent;
     MTX_Events_Send_By_CRManager(event, m_OriginalRequestId, m_CompletedResults, false);
+    finishChainedRequest();
+}
+
+void CRGetConfluoIdsWithNodusIds::initWithNodusIds(const IdList& nodusIds)
+{
+    m_NodusIds = nodusIds;
+    m_NodusIdsToRequest.clear();
+    std::set<std::string> asked;
+    for (const SocialUser& user : ZorbSocial().getFullSocialUserWithNodusIds(&nodusIds, nullptr))
+        if (!user.isVnmobileUserIdFetched && asked.insert(user.nodusId).second)
+            m_NodusIdsToRequest.push_back(user.nodusId);
+    if (m_NodusIdsToRequest.empty()) {
+        BuildResult();
+        m_State = 3;
+    } else {
+        m_State = 1;
+    }
+}
+
+bool CRGetConfluoIdsWithNodusIds::isWaitingForResponseFromRequestId(int requestId, int event) const
+{
+    return requestId == m_PendingRequestId && requestId >= 0 &&
+           (event == kGetConfluoIdsDone || event == kGetConfluoIdsError || IsServerLevelFailure(event, true));
+}
+
+void CRGetConfluoIdsWithNodusIds::sendNextRequest()
+{
+    m_PendingRequestId = GetConfluoIdsWithNodusIdsPrivate(m_NodusIdsToRequest);
+    if (m_PendingRequestId < 0) {
+        m_CompletedResults = RefusedError();
+        m_State = 4;
+        return;
+    }
+    m_State = 2;
+}
+
+void CRGetConfluoIdsWithNodusIds::handleResponseFromRequestId(int requestId, int event, const Value& data)
+{
+    if (!isWaitingForResponseFromRequestId(requestId, event) || m_State != 2)
+        return;
+    m_PendingRequestId = -1;
+    if (event != kGetConfluoIdsDone) {
+        m_CompletedResults = data;
+        m_State = 5;
+        return;
+    }
+    if (!HasList(data, "idPairs")) {
+        PRINT_LOG("GetConfluoIdsWithNodusIds: the answer has no list of id pairs.");
+        m_CompletedResults = CreateStandardErrorDictionary({}, "idPairs", "-21003", "malformed answer");
+        m_State = 4;
+        return;
+    }
+    IZorbSocial& social = ZorbSocial();
+    std::vector<SocialUser> users;
+    for (const Value* pair : CappedList(data, "idPairs")) {
+        const std::string nodusId = DecimalIdOf(pair->Find("nodusId"));
+        const std::string confluoId = DecimalIdOf(pair->Find("confluoId"));
+        if (nodusId.empty() || confluoId.empty())
+            continue;
+        std::vector<SocialUser> cached = social.getBasicUserInfoWithNodusIds({nodusId});
+        SocialUser user = cached.empty() ? SocialUser() : cached.front();
+        user.nodusId = nodusId;
+        user.vnmobileUserId = confluoId;
+        user.isVnmobileUserIdFetched = true;
+        users.push_back(std::move(user));
+    }
+    social.updateBasicUserInfoWithSocialUsers(users);
+    BuildResult();
+    m_State = 3;
+}
+
+void CRGetConfluoIdsWithNodusIds::BuildResult()
+{
+    std::vector<SocialUser> users = ZorbSocial().getFullSocialUserWithNodusIds(&m_NodusIds, nullptr);
+    Value pairs = Value::MakeArray();
+    Value confluoIds = Value::MakeArray();
+    for (const SocialUser& user : users) {
+        Value pair = Value::MakeDictionary();
+        pair.SetText("nodusId", user.nodusId);
+        if (!user.vnmobileUserId.empty()) {
+            pair.SetText("confluoId", user.vnmobileUserId);
+            confluoIds.Append(Value::MakeText(user.vnmobileUserId));
+        }
+        pairs.Append(std::move(pair));
+    }
+    m_CompletedResults = Value::MakeDictionary();
+    m_CompletedResults.Set("userInfo", SocialUsersValue(users));
+    m_CompletedResults.Set("idPairs", std::move(pairs));
+    m_CompletedResults.Set("confluoIds", std::move(confluoIds));
+    m_CompletedResults.SetText("resultCode", "0");
+}
+
+std::vector<int> CRGetConfluoIdsWithNodusIds::getSubRequestIds() const
+{
+    return SubRequestIdsOf(m_PendingRequestId);
+}
+
+void CRGetConfluoIdsWithNodusIds::sendCompleteEvent()
+{
+    // Every failed answer, the service's own refusal included, reports a
+    // server error; only a refused call reports the chain's error event.
+    int event = m_OriginalErrorEvent;
+    if (m_State == 3)
+        event = m_OriginalSuccessEvent;
+    else if (m_State == 5)
+        event = Event_ServerError;
+    MTX_Events_Send_By_CRManager(event, m_OriginalRequestId, m_CompletedResults, false);
+    finishChainedRequest();
+}
+
+void CRGetGamesOwned::initWithConfluoIds(const IdList& confluoIds)
+{
+    std::set<std::string> unique(confluoIds.begin(), confluoIds.end());
+    m_confluoIds.assign(unique.begin(), unique.end());
+    m_confluoIdsToRequest.clear();
+    IZorbSocial& social = ZorbSocial();
+    for (const std::string& id : m_confluoIds)
+        if (!social.getGamesOwned(id))
+            m_confluoIdsToRequest.push_back(id);
+    m_State = m_confluoIdsToRequest.empty() ? 3 : 1;
+}
+
+bool CRGetGamesOwned::isWaitingForResponseFromRequestId(int requestId, int event) const
+{
+    if (requestId != m_PendingRequestId || requestId < 0)
+        return false;
+    // "Unavailable" ends it as well: the stand-in wire answers every request
+    // that way, and its callers would otherwise wait for ever.
+    if (IsServerLevelFailure(event, true))
+        return true;
+    return (m_State == 2 && (event == kGetGamesOwnedDone || event == kGetGamesOwnedError)) ||
+           (m_State == 4 && (event == kGetGameInfoDone || event == kGetGameInfoError));
+}
+
+void CRGetGamesOwned::sendNextRequest()
+{
+    if (m_State == 1) {
+        m_PendingRequestId = GetGamesOwnedPrivate(m_confluoIdsToRequest);
+        m_State = 2;
+        return;
+    }
+    IZorbSocial& social = ZorbSocial();
+    std::set<int> sellIds;
+    for (const std::string& id : m_confluoIds)
+        if (std::optional<std::vector<int>> owned = social.getGamesOwned(id))
+            sellIds.insert(owned->begin(), owned->end());
+    m_PendingRequestId = GetGameInfo(std::vector<int>(sellIds.begin(), sellIds.end()));
+    m_State = 4;
+}
+
+namespace {
+
+// The owned games of an answer, kept only under users' ids and as sell ids;
+// none when the answer holds no dictionary of them.
+std::optional<Value> OwnedGamesOf(const Value& data)
+{
+    const Value* owned = data.Find("uids");
+    if (!owned || !owned->IsDictionary())
+        return std::nullopt;
+    Value kept = Value::MakeDictionary();
+    size_t users = 0;
+    for (const auto& [userId, games] : owned->Entries()) {
+        if (users == kMaxAnswerEntries) {
+            PRINT_LOG("GetGamesOwned: users past the first 1000 ignored.");
+            break;
+        }
+        const Value key = Value::MakeText(userId);
+        if (BackendIdOf(&key).empty())
+            continue;
+        Value sellIds = Value::MakeArray();
+        for (const Value* sellId : CappedList(games, ""))
+            if (std::optional<int> id = IntIdOf(sellId))
+                sellIds.Append(Value::MakeNumber(*id));
+        kept.Set(userId, std::move(sellIds));
+        ++users;
+    }
+    return kept;
+}
+
+} // namespace
+
+void CRGetGamesOwned::handleResponseFromRequestId(int requestId, int event, const Value& data)
+{
+    if (!isWaitingForResponseFromRequestId(requestId, event))
+        return;
+    m_PendingRequestId = -1;
+    if (event == Event_ServerError || event == Event_VeloraServerError) {
+        m_completedResults = Value();
+        m_State = 7;
+        return;
+    }
+    if (event == kGetGamesOwnedDone) {
+        std::optional<Value> owned = OwnedGamesOf(data);
+        if (!owned) {
+            PRINT_LOG("GetGamesOwned: the answer has no dictionary of owned games.");
+            m_completedResults = CreateStandardErrorDictionary({}, "uids", "-21003", "malformed answer");
+            m_State = 6;
+            return;
+        }
+        ZorbSocial().updateGamesOwnedWithArray(*owned);
+        m_State = 3;
+        return;
+    }
+    if (event == kGetGameInfoDone) {
+        const Value* games = data.Find("gamesData");
+        m_gameInfos = games && games->IsDictionary() ? *games : Value::MakeDictionary();
+        BuildResult();
+        m_State = 5;
+        return;
+    }
+    m_completedResults = data;
+    m_State = 6;
+}
+
+void CRGetGamesOwned::BuildResult()
+{
+    std::vector<SocialUser> users = ZorbSocial().getFullSocialUserWithNodusIds(nullptr, &m_confluoIds);
+    m_completedResults = Value::MakeDictionary();
+    m_completedResults.Set("userInfo", SocialUsersValue(users));
+    m_completedResults.Set("gamesData", m_gameInfos.IsDictionary() ? m_gameInfos : Value::MakeDictionary());
+    m_completedResults.SetText("resultCode", "0");
+}
+
+bool CRGetGamesOwned::cancel()
+{
+    ChainedRequest::cancel();
+    const int pending = m_PendingRequestId;
+    m_PendingRequestId = -1;
+    if (pending >= 0 && pending != m_OriginalRequestId)
+        CancelNetworkRequest(pending);
+    m_State = 8;
+    return true;
+}
+
+std::vector<int> CRGetGamesOwned::getSubRequestIds() const
+{
+    if (m_State == 2 || m_State == 4)
+        return SubRequestIdsOf(m_PendingRequestId);
+    return {};
+}
+
+void CRGetGamesOwned::sendCompleteEvent()
+{
+    if (m_State != 8) {
+        int event = m_State == 5 ? m_OriginalSuccessEvent : m_OriginalErrorEvent;
+        if (m_State == 7)
+            event = Event_ServerError;
+        MTX_Events_Send_By_CRManager(event, m_OriginalRequestId, m_completedResults, false);
+    }
     finishChainedRequest();
 }
 

@@ -37,6 +37,54 @@ private:
     void BuildResult();
 };
 
+class CRGetConfluoIdsWithNodusIds : public ChainedRequest {
+public:
+    void initWithNodusIds(const IdList& nodusIds);
+    bool isWaitingForResponseFromRequestId(int requestId, int event) const override;
+    void handleResponseFromRequestId(int requestId, int event, const Value& data) override;
+    bool isWaitingToSendNextRequest() const override { return m_State == 1; }
+    void sendNextRequest() override;
+    bool isComplete() const override { return m_State >= 3; }
+    void sendCompleteEvent() override;
+    std::vector<int> getSubRequestIds() const override;
+    int getPendingRequestId() const override { return m_PendingRequestId; }
+
+    IdList m_NodusIds;
+    IdList m_NodusIdsToRequest;
+    Value m_CompletedResults;
+    int m_State = 1;
+    int m_PendingRequestId = -1;
+
+private:
+    void BuildResult();
+};
+
+// The games a set of users own, each with its description: the owned-games
+// request for the users not cached, then a game-info chain for their games.
+class CRGetGamesOwned : public ChainedRequest {
+public:
+    void initWithConfluoIds(const IdList& confluoIds);
+    bool isWaitingForResponseFromRequestId(int requestId, int event) const override;
+    void handleResponseFromRequestId(int requestId, int event, const Value& data) override;
+    bool isWaitingToSendNextRequest() const override { return m_State == 1 || m_State == 3; }
+    void sendNextRequest() override;
+    bool isComplete() const override { return m_State >= 5; }
+    void sendCompleteEvent() override;
+    bool cancel() override;
+    std::vector<int> getSubRequestIds() const override;
+    int getPendingRequestId() const override { return m_PendingRequestId; }
+
+    IdList m_confluoIds;
+    IdList m_confluoIdsToRequest;
+    Value m_gameInfos;
+    Value m_completedResults;
+    int m_State = 1;
+    int m_PendingRequestId = -1;
+
+private:
+    void BuildResult();
+};
+
 class CRGetGameInfo : public ChainedRequest {
 public:
     void initWithSellIds(const std::vector<int>& sellIds);

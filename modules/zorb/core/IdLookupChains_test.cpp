@@ -7,6 +7,7 @@
 #include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/FlatRequests.h"
 
+#include "SocialChainTesting.h"
 #include "ZorbChainHarness.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,176 @@ TEST(CRLookups, GameInfoAnswersFromTheCacheAndAsksOnlyForWhatIsMissingOrStale)
         EXPECT_EQ(GamesOf(outcome->data), row.games);
         EXPECT_EQ(outcome->data.TextOf("errorCode"), row.errorCode);
     }
+}
+
+Value IdPairs(std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    Value list = Value::MakeArray();
+    for (const auto& [nodusId, confluoId] : pairs) {
+        Value pair = Value::MakeDictionary();
+        pair.SetText("nodusId", nodusId);
+        pair.SetText("confluoId", confluoId);
+        list.Append(std::move(pair));
+    }
+    Value answer = Value::MakeDictionary();
+    answer.Set("idPairs", std::move(list));
+    return answer;
+}
+
+std::vector<std::string> NodusPairsOf(const Value& data)
+{
+    std::vector<std::string> pairs;
+    if (const Value* list = data.Find("idPairs"))
+        for (const Value& pair : list->Elements())
+            pairs.push_back(pair.TextOf("nodusId") + "=" + pair.TextOf("confluoId"));
+    return pairs;
+}
+
+TEST(CRLookups, UserIdsOfIdentityIdsComeFromTheCacheOrOneRequestAndFailuresReportAServerError)
+{
+    Value notAList = Value::MakeDictionary();
+    notAList.SetText("idPairs", "11=21");
+    const struct {
+        const char* name;
+        std::vector<std::string> input;
+        std::vector<int> sent;
+        Answer answer;
+        int event;
+        std::vector<std::string> pairs;
+        std::string errorCode;
+    } rows[] = {
+        {"all cached", {"11"}, {}, {}, 306, {"11=21"}, ""},
+        {"answer in another order", {"13", "11", "12"}, {51}, {306, IdPairs({{"12", "22"}, {"13", "23"}})}, 306,
+         {"13=23", "11=21", "12=22"}, ""},
+        {"unknown to the server: no user id", {"12", "13"}, {51}, {306, IdPairs({{"12", "22"}, {"x", "9"}})}, 306,
+         {"12=22", "13="}, ""},
+        // The service's own refusal reports a server error, as every failed
+        // answer does.
+        {"refused by the service", {"12"}, {51}, {307, Value()}, 37, {}, ""},
+        {"server error", {"12"}, {51}, {37, Value()}, 37, {}, ""},
+        {"server unavailable", {"12"}, {51}, {57, Value()}, 37, {}, ""},
+        {"id pairs not a list", {"12"}, {51}, {306, notAList}, 307, {}, "-21003"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        zt::ZorbChainHarness chains;
+        zorb::SocialUser known;
+        known.nodusId = "11";
+        known.vnmobileUserId = "21";
+        known.isVnmobileUserIdFetched = true;
+        chains.social.updateBasicUserInfoWithSocialUsers({known});
+        chains.core.wire.answers[51] = row.answer;
+        const int requestId = zorb::GetConfluoIdsWithNodusIds(row.input);
+        ASSERT_TRUE(chains.RunUntil([&] { return OutcomeOf(chains, requestId) != nullptr; }));
+        EXPECT_EQ(chains.core.wire.SentStates(), row.sent);
+        const auto* outcome = OutcomeOf(chains, requestId);
+        EXPECT_EQ(outcome->event, row.event);
+        EXPECT_EQ(NodusPairsOf(outcome->data), row.pairs);
+        EXPECT_EQ(outcome->data.TextOf("errorCode"), row.errorCode);
+        if (row.event == 306) {
+            EXPECT_EQ(outcome->data.TextOf("resultCode"), "0");
+        }
+    }
+}
+
+TEST(CRLookups, ALearnedUserIdIsCachedForTheNextLookup)
+{
+    zt::ZorbChainHarness chains;
+    chains.core.wire.answers[51] = {306, IdPairs({{"12", "22"}})};
+    int first = zorb::GetConfluoIdsWithNodusIds({"12"});
+    ASSERT_TRUE(chains.RunUntil([&] { return OutcomeOf(chains, first) != nullptr; }));
+    int second = zorb::GetConfluoIdsWithNodusIds({"12"});
+    ASSERT_TRUE(chains.RunUntil([&] { return OutcomeOf(chains, second) != nullptr; }));
+    EXPECT_EQ(chains.core.wire.SentStates(), (std::vector<int>{51}));
+    EXPECT_EQ(OutcomeOf(chains, second)->event, 306);
+    const Value* ids = OutcomeOf(chains, second)->data.Find("confluoIds");
+    ASSERT_NE(ids, nullptr);
+    ASSERT_EQ(ids->Size(), 1u);
+    EXPECT_EQ(ids->At(0)->AsText(), "22");
+}
+
+Value OwnedGames(std::initializer_list<std::pair<const char*, std::vector<int>>> owners)
+{
+    Value uids = Value::MakeDictionary();
+    for (const auto& [userId, sellIds] : owners) {
+        Value games = Value::MakeArray();
+        for (int sellId : sellIds)
+            games.Append(Value::MakeNumber(sellId));
+        uids.Set(userId, std::move(games));
+    }
+    Value answer = Value::MakeDictionary();
+    answer.Set("uids", std::move(uids));
+    return answer;
+}
+
+TEST(CRLookups, OwnedGamesAskForUncachedUsersOnceThenDescribeTheirGames)
+{
+    Value notADictionary = Value::MakeDictionary();
+    notADictionary.Set("uids", Value::MakeArray());
+    const struct {
+        const char* name;
+        std::vector<std::string> input;
+        Answer owned;
+        Answer info;
+        std::vector<int> sent;
+        int event;
+        std::vector<std::string> games;
+        std::string errorCode;
+    } rows[] = {
+        {"all cached", {"21"}, {}, {}, {}, 180, {"31=game 31"}, ""},
+        {"the same user twice is asked once", {"22", "22"}, {180, OwnedGames({{"22", {32}}})},
+         {182, Games({"32"})}, {43, 45}, 180, {"32=game 32"}, ""},
+        {"two users and a cached one", {"22", "21", "23"}, {180, OwnedGames({{"22", {32}}, {"23", {31, 32}}})},
+         {182, Games({"32"})}, {44, 45}, 180, {"31=game 31", "32=game 32"}, ""},
+        {"no games: no game-info request", {"22"}, {180, OwnedGames({{"22", {}}})}, {}, {43}, 180, {}, ""},
+        {"owned games refused", {"22"}, {181, Value()}, {}, {43}, 181, {}, ""},
+        {"owned games not a dictionary", {"22"}, {180, notADictionary}, {}, {43}, 181, {}, "-21003"},
+        {"owned games server error", {"22"}, {37, Value()}, {}, {43}, 37, {}, ""},
+        // "Unavailable" ends it as a failed step instead of leaving it
+        // waiting for ever.
+        {"owned games unavailable", {"22"}, {57, Value()}, {}, {43}, 181, {}, ""},
+        {"game info refused", {"22"}, {180, OwnedGames({{"22", {32}}})}, {183, Value()}, {43, 45}, 181, {}, ""},
+        {"game info unavailable", {"22"}, {180, OwnedGames({{"22", {32}}})}, {57, Value()}, {43, 45}, 181, {}, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        zt::ZorbChainHarness chains;
+        chains.social.updateGamesOwnedWithArray(*OwnedGames({{"21", {31}}}).Find("uids"));
+        chains.social.updateGameInfoWithDictionary(*Games({"31"}).Find("gamesData"));
+        for (int state : {43, 44})
+            chains.core.wire.answers[state] = row.owned;
+        for (int state : {45, 46})
+            chains.core.wire.answers[state] = row.info;
+        const int requestId = zorb::GetGamesOwned(row.input);
+        ASSERT_TRUE(chains.RunUntil([&] { return OutcomeOf(chains, requestId) != nullptr; }));
+        EXPECT_TRUE(chains.RunUntilChainsEnd());
+        EXPECT_EQ(chains.core.wire.SentStates(), row.sent);
+        EXPECT_EQ(zt::EventsUnder(chains, requestId), (std::vector<int>{row.event}));
+        const auto* outcome = OutcomeOf(chains, requestId);
+        EXPECT_EQ(GamesOf(outcome->data), row.games);
+        EXPECT_EQ(outcome->data.TextOf("errorCode"), row.errorCode);
+    }
+}
+
+TEST(CRLookups, CancelledOwnedGamesCancelTheirGameInfoChainAndSendNothing)
+{
+    zt::ZorbChainHarness chains;
+    chains.core.wire.answers[43] = {180, OwnedGames({{"22", {32}}})};
+    const int requestId = zorb::GetGamesOwned({"22"});
+    // The game-info request is never answered: the chain waits for its
+    // sub-chain.
+    ASSERT_TRUE(chains.RunUntil([&] {
+        std::vector<int> sent = chains.core.wire.SentStates();
+        return sent == std::vector<int>{43, 45};
+    }));
+    zorb::ChainedRequestManager& manager = zorb::ChainedRequestManager::getInstance();
+    ASSERT_EQ(manager.ActiveCount(), 2u);
+    manager.cancelChainedRequest(requestId);
+    // The owned-games chain ends; its game-info chain, cancelled, waits on
+    // with its outcome suppressed.
+    EXPECT_TRUE(chains.RunUntil([&] { return manager.ActiveCount() == 1; }));
+    chains.RunUntil([] { return false; }, 10);
+    EXPECT_TRUE(chains.core.sink.events.empty());
 }
 
 } // namespace id_lookup_test

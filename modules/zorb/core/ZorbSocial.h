@@ -3,6 +3,7 @@
 // answers -1.
 #pragma once
 
+#include "zorb/core/ContentRecords.h"
 #include "zorb/core/SocialUser.h"
 #include "zorb/core/Value.h"
 
@@ -124,6 +125,68 @@ public:
     virtual void updateGameInfoWithDictionary(const Value& /*gamesData*/) {}
     // The user for whom the owned game was last recorded.
     virtual void updateLastUIDBySetOwnedGame(const std::string& /*userId*/) {}
+
+    // The identity log-ins' calls. A log-in with an encrypted token, or with
+    // an e-mail and password: 169 with "userInfo" and the renewed
+    // "encryptedToken", or 168.
+    virtual int MTXKOTAN_AuthenticateKotanUser(const std::string& /*confluoId*/,
+                                               const std::string& /*encryptedToken*/)
+    {
+        return -1;
+    }
+    virtual int MTXKOTAN_AuthenticateKotanUserWithEmail(const std::string& /*confluoId*/,
+                                                        const std::string& /*email*/,
+                                                        const std::string& /*password*/)
+    {
+        return -1;
+    }
+    // Links a Facebook user to the logged-in account.
+    virtual int MTXKOTAN_MapFacebookUser(const std::string& /*facebookId*/) { return -1; }
+    virtual void MTXKOTAN_StopRenewAuthTokenTimer() {}
+    // The module's logged-in flag and its current user.
+    virtual void SetLoggedIn(bool /*loggedIn*/) {}
+    virtual void SetCurrentUserInfo(int64_t /*nodusId*/, const std::string& /*confluoId*/) {}
+    // The identity the cache keeps across runs: the last logged-in user id
+    // and its encrypted token; none when not kept.
+    virtual std::optional<std::string> vnMobileID() { return std::nullopt; }
+    virtual void setVnMobileID(const std::string& /*confluoId*/) {}
+    virtual std::optional<std::string> encryptedToken() { return std::nullopt; }
+    virtual void setEncryptedToken(const std::string& /*encryptedToken*/) {}
+    virtual void setLoginTime() {}
+    // The registration's calls: the country kept for registrations (none
+    // when not kept or older than a day) and the country caches.
+    virtual std::optional<std::string> getRegistrationCountry() { return std::nullopt; }
+    virtual void updateCountryCache(const std::string& /*country*/) {}
+    // 257 with "encryptedToken", or 256.
+    virtual int MTXKOTAN_RegisterKotanUser(const std::string& /*confluoId*/, const std::string& /*username*/,
+                                           const std::string& /*email*/, const std::string& /*password*/,
+                                           const std::string& /*birthdate*/, const std::string& /*country*/,
+                                           const std::string& /*language*/, const std::string& /*termsVersion*/,
+                                           const std::string& /*status*/, bool /*globalOptIn*/,
+                                           bool /*partnerOptIn*/)
+    {
+        return -1;
+    }
+    // The platform messages' calls. The last disabled-platform message the
+    // server sent; none when none is cached.
+    virtual std::optional<RegistrationMessage> getVeloraDisabledMessage() { return std::nullopt; }
+    virtual void updateVeloraDisabledMessage(const RegistrationMessage& /*message*/) {}
+    // The cached logo messages (a dictionary from message type to message
+    // record), the global ones and the game's own, each with whether it was
+    // updated lately enough (an hour, a day), and the id of the last global
+    // message shown.
+    virtual Value mGlobalLogoMessages() { return Value(); }
+    virtual Value mGameLogoMessages() { return Value(); }
+    virtual bool isGlobalLogoMessageUpdated() { return false; }
+    virtual bool isGameLogoMessageUpdated() { return false; }
+    virtual int mLastGlobalLogoMessageId() { return 0; }
+    virtual void updateGlobalLogoMessages(const Value& /*messages*/, const std::string& /*language*/) {}
+    virtual void updateGameLogoMessages(const Value& /*messages*/, const std::string& /*language*/) {}
+    // The sell ids of the games a user owns; none when not cached or stale.
+    virtual std::optional<std::vector<int>> getGamesOwned(const std::string& /*confluoId*/) { return std::nullopt; }
+    // Caches the owned games of a dictionary keyed by user id, each a list
+    // of sell ids.
+    virtual void updateGamesOwnedWithArray(const Value& /*gamesOwnedByUser*/) {}
 
     // The avatar chains' calls: the avatar cache (avatars by id), the map
     // of users to their avatar ids and the default gallery, each none when
