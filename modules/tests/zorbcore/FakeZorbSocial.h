@@ -283,6 +283,21 @@ public:
         return Request("SetUserAvatar", std::to_string(avatarId));
     }
 
+    // The news-feed paging recorded, as "page/size", and the stories
+    // dropped from the cached feeds and from the challenges shown.
+    std::vector<std::string> feedPagings;
+    std::vector<std::string> deletedFeeds;
+    std::vector<std::string> deletedChallengeMarks;
+    void setUserFeedsPaginationNum(int pageNum, int pageSize) override
+    {
+        feedPagings.push_back(std::to_string(pageNum) + "/" + std::to_string(pageSize));
+    }
+    void deleteNewsFeed(const std::string& newsFeedId) override { deletedFeeds.push_back(newsFeedId); }
+    void deleteChallengesFeedsDisplayed(const std::string& newsFeedId) override
+    {
+        deletedChallengeMarks.push_back(newsFeedId);
+    }
+
     // A module request: its id, and its next scripted answer queued.
     int Request(const std::string& name, const std::string& arguments)
     {

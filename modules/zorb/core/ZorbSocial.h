@@ -169,6 +169,13 @@ public:
                                                            const std::vector<std::string>& /*notAppUsers*/)
     {
     }
+
+    // The news feed chains' calls: the paging of the last news-feed page
+    // asked for, and a deleted story dropped from the cached feeds and
+    // from the challenges already shown.
+    virtual void setUserFeedsPaginationNum(int /*pageNum*/, int /*pageSize*/) {}
+    virtual void deleteNewsFeed(const std::string& /*newsFeedId*/) {}
+    virtual void deleteChallengesFeedsDisplayed(const std::string& /*newsFeedId*/) {}
 };
 
 class DefaultZorbSocial : public IZorbSocial {
