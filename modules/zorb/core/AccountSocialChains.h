@@ -10,6 +10,7 @@
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/FriendListChains.h"
 #include "zorb/core/IdLookupChains.h"
+#include "zorb/core/NewsFeedChains.h"
 #include "zorb/core/SocialUserInfoRequest.h"
 #include "zorb/core/UserInfoChains.h"
 #include "zorb/core/Value.h"
@@ -76,21 +77,6 @@ public:
     void initWithTargetConfluoId(const std::string&, const std::string& /*metadata*/,
                                  const std::string& /*templateLabel*/, const Value& /*overrideValues*/,
                                  const Value& /*customParams*/) {}
-};
-class CRGetUserFeeds : public CRNotYetAvailable {
-public:
-    void initWithConfluoIdsString(const std::string&, const std::string& /*categories*/, bool /*includeGlobal*/,
-                                  int /*pageNum*/, int /*pageSize*/, std::optional<double> /*lastUpdateTime*/) {}
-};
-class CRDeleteStory : public CRNotYetAvailable {
-public:
-    void initWithNewsFeedId(const std::string&) {}
-};
-class CRPostStory : public CRNotYetAvailable {
-public:
-    void initWithOwnerId(const std::string&, const std::string& /*category*/, const std::string& /*templateLabel*/,
-                         const Value& /*overrideValues*/, const std::string& /*actionLink*/,
-                         const std::string& /*metadata*/, const std::string& /*imageURL*/) {}
 };
 class CRDeleteFriend : public CRNotYetAvailable {
 public:

@@ -279,10 +279,12 @@ std::vector<Row> Rows()
         chain("InviteFriend", [none] { return zorb::InviteFriend("7", 1, "t", none, none); }, 102),
         chain("ChangePassword", [] { return zorb::ChangePassword("pw"); }, 204),
         chain("SendChallenge", [none] { return zorb::SendChallenge("7", "m", "t", none, none); }, 99),
-        chain("GetChallenges", [] { return zorb::GetChallenges("7", true, 1, 10, std::nullopt); }, 161),
-        chain("GetUserFeeds", [] { return zorb::GetUserFeeds("7", "", true, 1, 10, std::nullopt); }, 44),
-        chain("DeleteStory", [] { return zorb::DeleteStory("9"); }, 49),
-        chain("PostStory", [none] { return zorb::PostStory("7", "c", "t", none, "l", "m", "i"); }, 47),
+        // The news feed chains start and wait; their outcomes are their
+        // own tests'.
+        {"GetChallenges", [] { return zorb::GetChallenges("7", true, 1, 10, std::nullopt); }, -1},
+        {"GetUserFeeds", [] { return zorb::GetUserFeeds("7", "", true, 1, 10, std::nullopt); }, -1},
+        {"DeleteStory", [] { return zorb::DeleteStory("9"); }, -1},
+        {"PostStory", [none] { return zorb::PostStory("7", "c", "t", none, "l", "m", "i"); }, -1},
         // The avatar chains ask the social module first; their outcomes
         // are the avatar chains' own tests.
         {"SetUserAvatar", [] { return zorb::SetUserAvatar(3); }, -1, {}, {}, "", true},
