@@ -10,6 +10,7 @@
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/FriendListChains.h"
 #include "zorb/core/IdLookupChains.h"
+#include "zorb/core/InvitationChains.h"
 #include "zorb/core/NewsFeedChains.h"
 #include "zorb/core/SocialUserInfoRequest.h"
 #include "zorb/core/UserInfoChains.h"
@@ -55,19 +56,6 @@ public:
     void initWithMessageType(const std::string&, const Value& /*tokenReplacements*/) {}
 };
 class CRGetVeloraDisabledMessage : public CRNotYetAvailable {};
-class CRAcceptInvite : public CRNotYetAvailable {
-public:
-    void initWithFriendNodusId(const std::string&, const std::string& /*pushNotificationTemplateLabel*/,
-                               const Value& /*pushNotificationOverrideValues*/,
-                               const Value& /*pushNotificationCustomParams*/) {}
-};
-class CRGetReceivedInvites : public CRNotYetAvailable {};
-class CRGetSentInvites : public CRNotYetAvailable {};
-class CRInviteFriend : public CRNotYetAvailable {
-public:
-    void initWithFriendNodusId(const std::string&, int /*friendSource*/, const std::string& /*templateLabel*/,
-                               const Value& /*overrideValues*/, const Value& /*customParams*/) {}
-};
 class CRChangePassword : public CRNotYetAvailable {
 public:
     void initWithPassword(const std::string&) {}
@@ -77,10 +65,6 @@ public:
     void initWithTargetConfluoId(const std::string&, const std::string& /*metadata*/,
                                  const std::string& /*templateLabel*/, const Value& /*overrideValues*/,
                                  const Value& /*customParams*/) {}
-};
-class CRDeleteFriend : public CRNotYetAvailable {
-public:
-    void initWithFriendNodusId(const std::string&) {}
 };
 class CRAuthenticateNodusOnly : public CRNotYetAvailable {
 public:

@@ -273,10 +273,12 @@ std::vector<Row> Rows()
         {"GetRuckusIds", [] { return zorb::GetRuckusIds({"7"}); }, -1},
         chain("GetLogoMessages", [none] { return zorb::GetLogoMessages("m", none); }, 173),
         chain("GetVeloraDisabledMessage", [] { return zorb::GetVeloraDisabledMessage(); }, 299),
-        chain("AcceptInvite", [none] { return zorb::AcceptInvite("7", "t", none, none); }, 209),
-        chain("GetPendingReceivedInvites", [] { return zorb::GetPendingReceivedInvites(); }, 177),
-        chain("GetPendingSentInvites", [] { return zorb::GetPendingSentInvites(); }, 175),
-        chain("InviteFriend", [none] { return zorb::InviteFriend("7", 1, "t", none, none); }, 102),
+        // The invitation chains start and wait; their outcomes are their
+        // own tests'.
+        {"AcceptInvite", [none] { return zorb::AcceptInvite("7", "t", none, none); }, -1},
+        {"GetPendingReceivedInvites", [] { return zorb::GetPendingReceivedInvites(); }, -1},
+        {"GetPendingSentInvites", [] { return zorb::GetPendingSentInvites(); }, -1},
+        {"InviteFriend", [none] { return zorb::InviteFriend("7", 1, "t", none, none); }, -1},
         chain("ChangePassword", [] { return zorb::ChangePassword("pw"); }, 204),
         chain("SendChallenge", [none] { return zorb::SendChallenge("7", "m", "t", none, none); }, 99),
         // The news feed chains start and wait; their outcomes are their
@@ -290,7 +292,7 @@ std::vector<Row> Rows()
         {"SetUserAvatar", [] { return zorb::SetUserAvatar(3); }, -1, {}, {}, "", true},
         {"GetAvatarsByUserIds", [] { return zorb::GetAvatarsByUserIds({"7"}); }, -1, {}, {}, "", true},
         {"GetDefaultAvatarGallery", [] { return zorb::GetDefaultAvatarGallery(); }, -1, {}, {}, "", true},
-        chain("DeleteFriend", [] { return zorb::DeleteFriend("7"); }, 213, true),
+        {"DeleteFriend", [] { return zorb::DeleteFriend("7"); }, -1, {}, {}, "", true},
         // The friend list chains ask the social module first; their
         // outcomes are their own tests'.
         {"GetFriendListWithVeloraInfo", [] { return zorb::GetFriendListWithVeloraInfo(); }, -1, {}, {}, "", true},

@@ -51,12 +51,6 @@ std::vector<SocialUser> UsersOf(const Value& data, std::string_view key)
     return users;
 }
 
-void Complete(ChainedRequest& chain, int event, const Value& results)
-{
-    MTX_Events_Send_By_CRManager(event, chain.m_OriginalRequestId, results, false);
-    chain.finishChainedRequest();
-}
-
 } // namespace
 
 // A page of feeds.
@@ -205,7 +199,7 @@ void CRGetUserFeeds::sendCompleteEvent()
         return;
     }
     int event = m_State == 7 ? m_OriginalSuccessEvent : m_State == 9 ? Event_ServerError : m_OriginalErrorEvent;
-    Complete(*this, event, m_CompletedResults);
+    CompleteChain(*this, event, m_CompletedResults);
 }
 
 std::vector<int> CRGetUserFeeds::getSubRequestIds() const
@@ -254,7 +248,7 @@ void CRPostStory::handleResponseFromRequestId(int /*requestId*/, int event, cons
 void CRPostStory::sendCompleteEvent()
 {
     int event = m_State == 3 ? m_OriginalSuccessEvent : m_State == 5 ? Event_ServerError : m_OriginalErrorEvent;
-    Complete(*this, event, m_CompletedResults);
+    CompleteChain(*this, event, m_CompletedResults);
 }
 
 std::vector<int> CRPostStory::getSubRequestIds() const
@@ -298,7 +292,7 @@ void CRDeleteStory::handleResponseFromRequestId(int /*requestId*/, int event, co
 
 void CRDeleteStory::sendCompleteEvent()
 {
-    Complete(*this, m_state == 3 ? m_OriginalSuccessEvent : m_OriginalErrorEvent, m_completedResults);
+    CompleteChain(*this, m_state == 3 ? m_OriginalSuccessEvent : m_OriginalErrorEvent, m_completedResults);
 }
 
 std::vector<int> CRDeleteStory::getSubRequestIds() const

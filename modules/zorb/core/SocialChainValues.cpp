@@ -2,9 +2,11 @@
 // social chains answer with.
 #include "zorb/core/SocialChainValues.h"
 
+#include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/SocialEntries.h"
+#include "zorb/core/ZorbEvents.h"
 
 #include <cmath>
 
@@ -167,6 +169,12 @@ bool IsServerLevelFailure(int event, bool unavailable)
 Value RefusedCallError()
 {
     return CreateStandardErrorDictionary({}, {}, std::to_string(kSocialModuleRefusedCode));
+}
+
+void CompleteChain(ChainedRequest& chain, int event, const Value& results)
+{
+    MTX_Events_Send_By_CRManager(event, chain.m_OriginalRequestId, results, false);
+    chain.finishChainedRequest();
 }
 
 } // namespace zorb

@@ -15,6 +15,8 @@
 
 namespace zorb {
 
+class ChainedRequest;
+
 // The most entries a chain takes from one list of an answer.
 inline constexpr size_t kMaxAnswerListEntries = 1000;
 
@@ -50,5 +52,10 @@ bool IsServerLevelFailure(int event, bool unavailable);
 
 // The standard error object with the code of a refused module call.
 Value RefusedCallError();
+
+// Ends `chain` with `event` and `results` under its request id, offered to
+// a chain waiting for it first, then to the owner; then frees the id when
+// the chain is set to.
+void CompleteChain(ChainedRequest& chain, int event, const Value& results);
 
 } // namespace zorb

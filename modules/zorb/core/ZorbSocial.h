@@ -176,6 +176,14 @@ public:
     virtual void setUserFeedsPaginationNum(int /*pageNum*/, int /*pageSize*/) {}
     virtual void deleteNewsFeed(const std::string& /*newsFeedId*/) {}
     virtual void deleteChallengesFeedsDisplayed(const std::string& /*newsFeedId*/) {}
+
+    // The invitation chains' calls: the cached lists of pending invitations
+    // (as the chains answer them), none when missing or older than 120
+    // seconds.
+    virtual std::optional<Value> getSentInvites() { return std::nullopt; }
+    virtual std::optional<Value> getReceivedInvites() { return std::nullopt; }
+    virtual void updateSentInvites(const Value& /*invitations*/) {}
+    virtual void updateReceivedInvites(const Value& /*invitations*/) {}
 };
 
 class DefaultZorbSocial : public IZorbSocial {
