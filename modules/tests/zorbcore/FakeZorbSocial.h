@@ -6,11 +6,15 @@
 
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreController.h"
+#include "zorb/core/CoreStates.h"
+#include "zorb/core/InvitationChains.h"
+#include "zorb/core/SocialChainValues.h"
 #include "zorb/core/ZorbSocial.h"
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -298,8 +302,99 @@ public:
         deletedChallengeMarks.push_back(newsFeedId);
     }
 
-    // A module request: its id, and its next scripted answer queued.
-    int Request(const std::string& name, const std::string& arguments)
+    // Seconds the cached invitation lists stay fresh.
+    static constexpr double kInvitesLifetime = 120.0;
+    int friendIdClears = 0;
+    // Every batch of invitations each list was given.
+    std::vector<zorb::Value> sentInviteBatches;
+    std::vector<zorb::Value> receivedInviteBatches;
+
+    void clearCachedAllFriendsIds() override
+    {
+        ++friendIdClears;
+        m_FriendIds.reset();
+        m_SentInvites.reset();
+        m_ReceivedInvites.reset();
+    }
+    std::optional<zorb::Value> getSentInvites() override { return FreshInvites(m_SentInvites); }
+    std::optional<zorb::Value> getReceivedInvites() override { return FreshInvites(m_ReceivedInvites); }
+    void updateSentInvites(const zorb::Value& invitations) override
+    {
+        sentInviteBatches.push_back(invitations);
+        m_SentInvites = std::make_pair(invitations, m_Clock());
+    }
+    void updateReceivedInvites(const zorb::Value& invitations) override
+    {
+        receivedInviteBatches.push_back(invitations);
+        m_ReceivedInvites = std::make_pair(invitations, m_Clock());
+    }
+    int MTXKOTAN_InviteFriend(int64_t friendNodusId, const std::string&, const std::string&,
+                              const std::optional<std::string>& source) override
+    {
+        return Request("InviteFriend", std::to_string(friendNodusId) + "," + source.value_or("none"));
+    }
+    int MTXKOTAN_UnblockUser(const std::string& nodusId) override { return Request("UnblockUser", nodusId); }
+    int MTXKOTAN_GetBlockedStatus(const std::string&, const std::string& nodusId, const std::string&) override
+    {
+        return Request("GetBlockedStatus", nodusId);
+    }
+    int MTXKOTAN_AcceptInvite(int64_t invitationId, const std::optional<std::string>&) override
+    {
+        return Request("AcceptInvite", std::to_string(invitationId));
+    }
+    int MTXKOTAN_DeleteFriend(int64_t friendNodusId) override
+    {
+        return Request("DeleteFriend", std::to_string(friendNodusId));
+    }
+    // As the module's event handler does, a successful answer's
+    // "invitations" become invitation records whose users' infos a chain
+    // of their own fetches under the answer's request id.
+    int MTXKOTAN_GetPendingSentInvites() override
+    {
+        return Request("GetPendingSentInvites", "", [](int requestId, const Answer& answer) {
+            if (answer.event != zorb::Event_GetPendingSentInvitesDone)
+                return false;
+            std::vector<zorb::IdentityInvite> invites;
+            for (const zorb::Value* id : zorb::CappedList(answer.data, "invitations")) {
+                zorb::IdentitySentInvite invite;
+                invite.user.nodusId = zorb::DecimalIdOf(id);
+                invites.push_back(invite);
+            }
+            StartInviteUserInfo(requestId, invites, zorb::Event_GetPendingSentInvitesDone,
+                                zorb::Event_GetPendingSentInvitesDone);
+            return true;
+        });
+    }
+    int MTXKOTAN_GetPendingReceivedInvites() override
+    {
+        return Request("GetPendingReceivedInvites", "", [](int requestId, const Answer& answer) {
+            if (answer.event != zorb::Event_GetPendingReceivedInvitesDone)
+                return false;
+            std::vector<zorb::IdentityInvite> invites;
+            for (const zorb::Value* entry : zorb::CappedList(answer.data, "invitations")) {
+                zorb::IdentityReceivedInvite invite;
+                invite.user.nodusId = zorb::DecimalIdOf(entry->Find("userId"));
+                invites.push_back(invite);
+            }
+            StartInviteUserInfo(requestId, invites, zorb::Event_GetPendingReceivedInvitesDone,
+                                zorb::Event_GetPendingReceivedInvitesError);
+            return true;
+        });
+    }
+    static void StartInviteUserInfo(int requestId, const std::vector<zorb::IdentityInvite>& invites, int success,
+                                    int error)
+    {
+        auto chain = std::make_unique<zorb::CRInviteGetUserInfo>();
+        chain->initWithInvites(invites);
+        chain->initOriginalRequestId(requestId, success, error);
+        chain->removeRequestIdOnFinish(false);
+        zorb::ChainedRequestManager::getInstance().addChainedRequest(std::move(chain));
+    }
+
+    // A module request: its id, and its next scripted answer queued (or
+    // taken by `handle` when it says so).
+    int Request(const std::string& name, const std::string& arguments,
+                const std::function<bool(int, const Answer&)>& handle = {})
     {
         calls.push_back(name + "(" + arguments + ")");
         if (!started)
@@ -314,7 +409,8 @@ public:
             scripted->second.pop_front();
             if (auto store = stores.find(name); store != stores.end())
                 store->second(*this, answer);
-            zorb::MTX_Events_Send_Delayed(answer.event, requestId, answer.data, false);
+            if (!handle || !handle(requestId, answer))
+                zorb::MTX_Events_Send_Delayed(answer.event, requestId, answer.data, false);
         }
         return requestId;
     }
@@ -327,6 +423,15 @@ private:
     std::optional<std::pair<std::vector<std::string>, double>> m_FriendIds;
     std::map<int, std::pair<zorb::IdentityAvatar, double>> m_Avatars;
     std::map<std::string, std::pair<int, double>> m_UserAvatars;
+    std::optional<std::pair<zorb::Value, double>> m_SentInvites;
+    std::optional<std::pair<zorb::Value, double>> m_ReceivedInvites;
+
+    std::optional<zorb::Value> FreshInvites(const std::optional<std::pair<zorb::Value, double>>& cached) const
+    {
+        if (!cached || m_Clock() - cached->second > kInvitesLifetime)
+            return std::nullopt;
+        return cached->first;
+    }
 };
 
 } // namespace zt
