@@ -12,6 +12,7 @@
 #include "zorb/core/IdLookupChains.h"
 #include "zorb/core/InvitationChains.h"
 #include "zorb/core/NewsFeedChains.h"
+#include "zorb/core/ProfileChains.h"
 #include "zorb/core/SocialUserInfoRequest.h"
 #include "zorb/core/UserInfoChains.h"
 #include "zorb/core/Value.h"
@@ -37,19 +38,6 @@ public:
 class CRGetGamesOwned : public CRNotYetAvailable {
 public:
     void initWithConfluoIds(const IdList&) {}
-};
-class CRGetProfilePrivacy : public CRNotYetAvailable {};
-class CRCheckProfileVisibility : public CRNotYetAvailable {
-public:
-    void initWithNodusId(const std::string&) {}
-};
-class CRGetUserProfile : public CRNotYetAvailable {
-public:
-    void initWithNodusId(const std::string&) {}
-};
-class CRReportUser : public CRNotYetAvailable {
-public:
-    void initWithNodusId(const std::string&, int /*customerServiceIssue*/, const std::string& /*message*/) {}
 };
 class CRGetLogoMessages : public CRNotYetAvailable {
 public:

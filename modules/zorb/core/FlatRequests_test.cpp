@@ -265,10 +265,12 @@ std::vector<Row> Rows()
         // This fake's cache knows every game.
         {"GetGameInfo", [] { return zorb::GetGameInfo({5}); }, -1, {}, {{'o', 182, kReturnedId}}},
         chain("GetGamesOwned", [] { return zorb::GetGamesOwned({"7"}); }, 181),
-        chain("GetProfilePrivacy", [] { return zorb::GetProfilePrivacy(); }, 185),
-        chain("CheckProfileVisibility", [] { return zorb::CheckProfileVisibility("7"); }, 265),
-        chain("GetUserProfile", [] { return zorb::GetUserProfile("7"); }, 251),
-        chain("ReportUser", [] { return zorb::ReportUser("7", 2, "rude"); }, 249),
+        // The profile chains start and wait; their outcomes are their own
+        // tests'.
+        {"GetProfilePrivacy", [] { return zorb::GetProfilePrivacy(); }, -1},
+        {"CheckProfileVisibility", [] { return zorb::CheckProfileVisibility("7"); }, -1},
+        {"GetUserProfile", [] { return zorb::GetUserProfile("7"); }, -1},
+        {"ReportUser", [] { return zorb::ReportUser("7", 2, "rude"); }, -1},
         {"IsAppUser", [] { return zorb::IsAppUser({"7"}); }, -1},
         {"GetRuckusIds", [] { return zorb::GetRuckusIds({"7"}); }, -1},
         chain("GetLogoMessages", [none] { return zorb::GetLogoMessages("m", none); }, 173),

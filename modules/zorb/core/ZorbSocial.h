@@ -184,6 +184,18 @@ public:
     virtual std::optional<Value> getReceivedInvites() { return std::nullopt; }
     virtual void updateSentInvites(const Value& /*invitations*/) {}
     virtual void updateReceivedInvites(const Value& /*invitations*/) {}
+
+    // The profile chains' calls: whether a user's profile is visible to the
+    // player (the player's own always is; others' for 20 minutes), a
+    // user's profile (two hours) and the player's country.
+    virtual std::optional<bool> getProfileVisibilityWithNodusId(const std::string& /*nodusId*/)
+    {
+        return std::nullopt;
+    }
+    virtual void updateProfileVisibilityCacheWithNodusId(const std::string& /*nodusId*/, bool /*visible*/) {}
+    virtual std::optional<Value> getUserProfile(const std::string& /*nodusId*/) { return std::nullopt; }
+    virtual void updateUserProfileCache(const std::string& /*nodusId*/, const Value& /*userProfile*/) {}
+    virtual void updateCountryCache(const std::string& /*country*/) {}
 };
 
 class DefaultZorbSocial : public IZorbSocial {
