@@ -391,6 +391,50 @@ public:
         zorb::ChainedRequestManager::getInstance().addChainedRequest(std::move(chain));
     }
 
+    // Seconds a cached visibility and a cached profile stay fresh.
+    static constexpr double kVisibilityLifetime = 20.0 * 60;
+    static constexpr double kProfileLifetime = 2.0 * 3600;
+    std::vector<std::string> countryUpdates;
+    std::optional<bool> getProfileVisibilityWithNodusId(const std::string& nodusId) override
+    {
+        if (currentUser && currentUser->nodusId == nodusId)
+            return true;
+        auto cached = m_Visibility.find(nodusId);
+        if (cached == m_Visibility.end() || m_Clock() - cached->second.second > kVisibilityLifetime)
+            return std::nullopt;
+        return cached->second.first;
+    }
+    void updateProfileVisibilityCacheWithNodusId(const std::string& nodusId, bool visible) override
+    {
+        m_Visibility[nodusId] = {visible, m_Clock()};
+    }
+    std::optional<zorb::Value> getUserProfile(const std::string& nodusId) override
+    {
+        auto cached = m_Profiles.find(nodusId);
+        if (cached == m_Profiles.end() || m_Clock() - cached->second.second > kProfileLifetime)
+            return std::nullopt;
+        return cached->second.first;
+    }
+    void updateUserProfileCache(const std::string& nodusId, const zorb::Value& profile) override
+    {
+        m_Profiles[nodusId] = {profile, m_Clock()};
+    }
+    void updateCountryCache(const std::string& newCountry) override
+    {
+        countryUpdates.push_back(newCountry);
+        country = newCountry;
+    }
+    int MTXKOTAN_CheckProfileVisibility(const std::string& nodusId) override
+    {
+        return Request("CheckProfileVisibility", nodusId);
+    }
+    int MTXKOTAN_GetProfilePrivacy() override { return Request("GetProfilePrivacy", ""); }
+    int MTXKOTAN_ReportUser(const std::string& nodusId, const std::string& message,
+                            const std::string& details) override
+    {
+        return Request("ReportUser", nodusId + "," + message + "," + details);
+    }
+
     // A module request: its id, and its next scripted answer queued (or
     // taken by `handle` when it says so).
     int Request(const std::string& name, const std::string& arguments,
@@ -423,6 +467,8 @@ private:
     std::optional<std::pair<std::vector<std::string>, double>> m_FriendIds;
     std::map<int, std::pair<zorb::IdentityAvatar, double>> m_Avatars;
     std::map<std::string, std::pair<int, double>> m_UserAvatars;
+    std::map<std::string, std::pair<bool, double>> m_Visibility;
+    std::map<std::string, std::pair<zorb::Value, double>> m_Profiles;
     std::optional<std::pair<zorb::Value, double>> m_SentInvites;
     std::optional<std::pair<zorb::Value, double>> m_ReceivedInvites;
 

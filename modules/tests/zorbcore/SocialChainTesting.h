@@ -37,6 +37,14 @@ inline zorb::Value DataUnder(const ZorbChainHarness& chains, int requestId)
     return {};
 }
 
+// A chain that says when the manager let it go.
+template <class Chain>
+struct ReleaseWatched : Chain {
+    explicit ReleaseWatched(bool& released) : m_Released(released) {}
+    ~ReleaseWatched() override { m_Released = true; }
+    bool& m_Released;
+};
+
 // Starts the chain through `start`, runs until every chain ended and
 // answers the events sent under its id.
 template <class Start>
