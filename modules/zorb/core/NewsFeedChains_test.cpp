@@ -159,21 +159,14 @@ TEST(CRFeeds, GivenUsersAreLookedUpByDeviceUserIdAlone)
     EXPECT_EQ(chains.social.calls, std::vector<std::string>{"GetUserInfo(;11,12)"});
 }
 
-// A feeds chain that says when the manager let it go.
-struct WatchedFeeds : zorb::CRGetUserFeeds {
-    explicit WatchedFeeds(bool& released) : m_Released(released) {}
-    ~WatchedFeeds() override { m_Released = true; }
-    bool& m_Released;
-};
-
 TEST(CRFeeds, CancelledWhileTheFriendListIsAwaitedSendsNothing)
 {
     zt::ZorbChainHarness chains;
     // The friend names are never answered: the friend list stays awaited.
     bool released = false;
-    auto feeds = std::make_unique<WatchedFeeds>(released);
+    auto feeds = std::make_unique<zt::ReleaseWatched<zorb::CRGetUserFeeds>>(released);
     feeds->initWithConfluoIdsString("", "", true, 0, 20, std::nullopt);
-    WatchedFeeds& chain = chains.Start(std::move(feeds), 900, 43, 44);
+    zt::ReleaseWatched<zorb::CRGetUserFeeds>& chain = chains.Start(std::move(feeds), 900, 43, 44);
     ASSERT_TRUE(chains.RunUntil([&] { return chain.m_State == 2 && !chains.social.calls.empty(); }));
     const int friendListId = chain.m_PendingRequestId;
 
