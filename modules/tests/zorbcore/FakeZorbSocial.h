@@ -53,6 +53,11 @@ public:
     std::map<std::string, int> refused;
     // Every module request as "Name(arguments)", in order.
     std::vector<std::string> calls;
+    // Where a request without a scripted answer takes one (none: never
+    // answered), and how an answer is delivered (unset: on the manager's
+    // next completion walk).
+    std::function<std::optional<Answer>()> nextAnswer;
+    std::function<void(int requestId, const Answer&)> deliver;
 
     bool MTXKOTAN_IsStarted() override { return started; }
     bool MTXKOTAN_IsLoggedIn() override { return loggedIn; }
@@ -447,15 +452,24 @@ public:
         if (refusal != refused.end())
             return refusal->second;
         int requestId = zorb::CoreController::Get().getNextRequestId();
+        std::optional<Answer> answer;
         auto scripted = answers.find(name);
         if (scripted != answers.end() && !scripted->second.empty()) {
-            Answer answer = std::move(scripted->second.front());
+            answer = std::move(scripted->second.front());
             scripted->second.pop_front();
-            if (auto store = stores.find(name); store != stores.end())
-                store->second(*this, answer);
-            if (!handle || !handle(requestId, answer))
-                zorb::MTX_Events_Send_Delayed(answer.event, requestId, answer.data, false);
+        } else if (nextAnswer) {
+            answer = nextAnswer();
         }
+        if (!answer)
+            return requestId;
+        if (auto store = stores.find(name); store != stores.end())
+            store->second(*this, *answer);
+        if (handle && handle(requestId, *answer))
+            return requestId;
+        if (deliver)
+            deliver(requestId, *answer);
+        else
+            zorb::MTX_Events_Send_Delayed(answer->event, requestId, answer->data, false);
         return requestId;
     }
 

@@ -167,12 +167,13 @@ public:
     RecordingZorbSink sink;
     double now = 1000;
 
-    ZorbCoreHarness()
+    ZorbCoreHarness() : ZorbCoreHarness(zt::MakeTempDir("zorb-core")) {}
+    // The SDK's folders under `root`.
+    explicit ZorbCoreHarness(const std::string& root)
     {
         qf::MainThreadQueue& queue = qf::MainThreadQueue::Get();
         queue.SetMainThread();
         queue.SetClock([this] { return now; });
-        const std::string root = zt::MakeTempDir("zorb-core");
         zorb::SetPreferenceFolders(root + "/Documents", root + "/Caches");
         // The switches an earlier test learned live in memory, not in the
         // fresh folders.
