@@ -10,7 +10,6 @@
 #include "zorb/core/ZorbSocial.h"
 #include "zorb/core/ZorbWire.h"
 
-#include <string_view>
 
 namespace zorb {
 
@@ -40,15 +39,6 @@ std::vector<std::string> SplitIds(const std::string& joined)
         start = comma + 1;
     }
     return ids;
-}
-
-std::vector<SocialUser> UsersOf(const Value& data, std::string_view key)
-{
-    std::vector<SocialUser> users;
-    for (const Value* record : CappedList(data, key))
-        if (std::optional<SocialUser> user = SocialUserOf(*record))
-            users.push_back(std::move(*user));
-    return users;
 }
 
 } // namespace
@@ -136,7 +126,7 @@ void CRGetUserFeeds::handleResponseFromRequestId(int /*requestId*/, int event, c
             m_State = 8;
             return;
         }
-        m_SocialUsersIds = UsersOf(data, "friendsList");
+        m_SocialUsersIds = SocialUsersOf(data, "friendsList");
         m_ConfluoIdConcatenation.clear();
         for (const SocialUser& user : m_SocialUsersIds) {
             if (user.vnmobileUserId.empty())
@@ -155,7 +145,7 @@ void CRGetUserFeeds::handleResponseFromRequestId(int /*requestId*/, int event, c
             m_State = 9;
             return;
         }
-        std::vector<SocialUser> users = UsersOf(data, "userInfo");
+        std::vector<SocialUser> users = SocialUsersOf(data, "userInfo");
         if (users.empty()) {
             m_CompletedResults = AutoFormatKotanErrorResults(data);
             m_State = 8;

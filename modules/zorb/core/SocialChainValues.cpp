@@ -154,6 +154,15 @@ Value SocialUsersValue(const std::vector<SocialUser>& users)
     return list;
 }
 
+std::vector<SocialUser> SocialUsersOf(const Value& data, std::string_view key)
+{
+    std::vector<SocialUser> users;
+    for (const Value* record : CappedList(data, key))
+        if (std::optional<SocialUser> user = SocialUserOf(*record))
+            users.push_back(std::move(*user));
+    return users;
+}
+
 std::vector<int> PendingRequestIds(int requestId)
 {
     if (requestId < 0)

@@ -43,6 +43,8 @@ Value SocialUserValue(const SocialUser& user);
 // device-user id.
 std::optional<SocialUser> SocialUserOf(const Value& record);
 Value SocialUsersValue(const std::vector<SocialUser>& users);
+// The usable user records of the list under `key`, capped as every list.
+std::vector<SocialUser> SocialUsersOf(const Value& data, std::string_view key);
 
 // The request id as the only sub-request id, none when there is none.
 std::vector<int> PendingRequestIds(int requestId);

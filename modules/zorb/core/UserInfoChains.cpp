@@ -91,11 +91,7 @@ void CRGetUserInfos::handleResponseFromRequestId(int /*requestId*/, int event, c
         m_StateUserInfos = 6;
         return;
     }
-    std::vector<SocialUser> users;
-    for (const Value* record : CappedList(data, "userInfo"))
-        if (std::optional<SocialUser> user = SocialUserOf(*record))
-            users.push_back(*user);
-    ZorbSocial().updateBasicUserInfoWithSocialUsers(users);
+    ZorbSocial().updateBasicUserInfoWithSocialUsers(SocialUsersOf(data, "userInfo"));
     m_StateUserInfos = 5;
 }
 
@@ -239,12 +235,8 @@ void CRPostUserListStatsGetUserInfo::sendCompleteEvent()
     if (m_State == 3) {
         // The scores request completes through the social info object.
         if (Social_Info* socialInfo = GetSocialInfo()) {
-            std::vector<SocialUser> users;
-            for (const Value* record : CappedList(m_CompleteResults, "userInfo"))
-                if (std::optional<SocialUser> user = SocialUserOf(*record))
-                    users.push_back(*user);
             socialInfo->setRequestId(m_OriginalRequestId);
-            socialInfo->didReceiveUserInfo(users, "kotan");
+            socialInfo->didReceiveUserInfo(SocialUsersOf(m_CompleteResults, "userInfo"), "kotan");
         }
     } else {
         MTX_Events_Send_By_CRManager(m_OriginalErrorEvent, m_OriginalRequestId, m_CompleteResults, false);
@@ -290,12 +282,9 @@ void CRSocialInfoGetFriendInfo::sendCompleteEvent()
 {
     Social_Info* socialInfo = GetSocialInfo();
     if (m_State == 3) {
-        std::vector<SocialUser> users;
-        for (const Value* record : CappedList(m_CompleteResults, "friendsList"))
-            if (std::optional<SocialUser> user = SocialUserOf(*record))
-                users.push_back(*user);
         if (socialInfo)
-            socialInfo->didReceiveFriendsList(users, "kotan", m_OriginalRequestId);
+            socialInfo->didReceiveFriendsList(SocialUsersOf(m_CompleteResults, "friendsList"), "kotan",
+                                              m_OriginalRequestId);
     } else if (socialInfo) {
         // Every scores request waiting for the friends hears the failure.
         const int event = m_State == 5 ? Event_ServerError : m_OriginalErrorEvent;
