@@ -6,11 +6,15 @@
 
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreController.h"
+#include "zorb/core/CoreStates.h"
+#include "zorb/core/InvitationChains.h"
+#include "zorb/core/SocialChainValues.h"
 #include "zorb/core/ZorbSocial.h"
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -49,6 +53,11 @@ public:
     std::map<std::string, int> refused;
     // Every module request as "Name(arguments)", in order.
     std::vector<std::string> calls;
+    // Where a request without a scripted answer takes one (none: never
+    // answered), and how an answer is delivered (unset: on the manager's
+    // next completion walk).
+    std::function<std::optional<Answer>()> nextAnswer;
+    std::function<void(int requestId, const Answer&)> deliver;
 
     bool MTXKOTAN_IsStarted() override { return started; }
     bool MTXKOTAN_IsLoggedIn() override { return loggedIn; }
@@ -388,8 +397,158 @@ public:
         return Request("SetUserAvatar", std::to_string(avatarId));
     }
 
-    // A module request: its id, and its next scripted answer queued.
-    int Request(const std::string& name, const std::string& arguments)
+    // The news-feed paging recorded, as "page/size", and the stories
+    // dropped from the cached feeds and from the challenges shown.
+    std::vector<std::string> feedPagings;
+    std::vector<std::string> deletedFeeds;
+    std::vector<std::string> deletedChallengeMarks;
+    void setUserFeedsPaginationNum(int pageNum, int pageSize) override
+    {
+        feedPagings.push_back(std::to_string(pageNum) + "/" + std::to_string(pageSize));
+    }
+    void deleteNewsFeed(const std::string& newsFeedId) override { deletedFeeds.push_back(newsFeedId); }
+    void deleteChallengesFeedsDisplayed(const std::string& newsFeedId) override
+    {
+        deletedChallengeMarks.push_back(newsFeedId);
+    }
+
+    // Seconds the cached invitation lists stay fresh.
+    static constexpr double kInvitesLifetime = 120.0;
+    int friendIdClears = 0;
+    // Every batch of invitations each list was given.
+    std::vector<zorb::Value> sentInviteBatches;
+    std::vector<zorb::Value> receivedInviteBatches;
+
+    void clearCachedAllFriendsIds() override
+    {
+        ++friendIdClears;
+        m_FriendIds.reset();
+        m_SentInvites.reset();
+        m_ReceivedInvites.reset();
+    }
+    std::optional<zorb::Value> getSentInvites() override { return FreshInvites(m_SentInvites); }
+    std::optional<zorb::Value> getReceivedInvites() override { return FreshInvites(m_ReceivedInvites); }
+    void updateSentInvites(const zorb::Value& invitations) override
+    {
+        sentInviteBatches.push_back(invitations);
+        m_SentInvites = std::make_pair(invitations, m_Clock());
+    }
+    void updateReceivedInvites(const zorb::Value& invitations) override
+    {
+        receivedInviteBatches.push_back(invitations);
+        m_ReceivedInvites = std::make_pair(invitations, m_Clock());
+    }
+    int MTXKOTAN_InviteFriend(int64_t friendNodusId, const std::string&, const std::string&,
+                              const std::optional<std::string>& source) override
+    {
+        return Request("InviteFriend", std::to_string(friendNodusId) + "," + source.value_or("none"));
+    }
+    int MTXKOTAN_UnblockUser(const std::string& nodusId) override { return Request("UnblockUser", nodusId); }
+    int MTXKOTAN_GetBlockedStatus(const std::string&, const std::string& nodusId, const std::string&) override
+    {
+        return Request("GetBlockedStatus", nodusId);
+    }
+    int MTXKOTAN_AcceptInvite(int64_t invitationId, const std::optional<std::string>&) override
+    {
+        return Request("AcceptInvite", std::to_string(invitationId));
+    }
+    int MTXKOTAN_DeleteFriend(int64_t friendNodusId) override
+    {
+        return Request("DeleteFriend", std::to_string(friendNodusId));
+    }
+    // As the module's event handler does, a successful answer's
+    // "invitations" become invitation records whose users' infos a chain
+    // of their own fetches under the answer's request id.
+    int MTXKOTAN_GetPendingSentInvites() override
+    {
+        return Request("GetPendingSentInvites", "", [](int requestId, const Answer& answer) {
+            if (answer.event != zorb::Event_GetPendingSentInvitesDone)
+                return false;
+            std::vector<zorb::IdentityInvite> invites;
+            for (const zorb::Value* id : zorb::CappedList(answer.data, "invitations")) {
+                zorb::IdentitySentInvite invite;
+                invite.user.nodusId = zorb::DecimalIdOf(id);
+                invites.push_back(invite);
+            }
+            StartInviteUserInfo(requestId, invites, zorb::Event_GetPendingSentInvitesDone,
+                                zorb::Event_GetPendingSentInvitesDone);
+            return true;
+        });
+    }
+    int MTXKOTAN_GetPendingReceivedInvites() override
+    {
+        return Request("GetPendingReceivedInvites", "", [](int requestId, const Answer& answer) {
+            if (answer.event != zorb::Event_GetPendingReceivedInvitesDone)
+                return false;
+            std::vector<zorb::IdentityInvite> invites;
+            for (const zorb::Value* entry : zorb::CappedList(answer.data, "invitations")) {
+                zorb::IdentityReceivedInvite invite;
+                invite.user.nodusId = zorb::DecimalIdOf(entry->Find("userId"));
+                invites.push_back(invite);
+            }
+            StartInviteUserInfo(requestId, invites, zorb::Event_GetPendingReceivedInvitesDone,
+                                zorb::Event_GetPendingReceivedInvitesError);
+            return true;
+        });
+    }
+    static void StartInviteUserInfo(int requestId, const std::vector<zorb::IdentityInvite>& invites, int success,
+                                    int error)
+    {
+        auto chain = std::make_unique<zorb::CRInviteGetUserInfo>();
+        chain->initWithInvites(invites);
+        chain->initOriginalRequestId(requestId, success, error);
+        chain->removeRequestIdOnFinish(false);
+        zorb::ChainedRequestManager::getInstance().addChainedRequest(std::move(chain));
+    }
+
+    // Seconds a cached visibility and a cached profile stay fresh.
+    static constexpr double kVisibilityLifetime = 20.0 * 60;
+    static constexpr double kProfileLifetime = 2.0 * 3600;
+    std::vector<std::string> countryUpdates;
+    std::optional<bool> getProfileVisibilityWithNodusId(const std::string& nodusId) override
+    {
+        if (currentUser && currentUser->nodusId == nodusId)
+            return true;
+        auto cached = m_Visibility.find(nodusId);
+        if (cached == m_Visibility.end() || m_Clock() - cached->second.second > kVisibilityLifetime)
+            return std::nullopt;
+        return cached->second.first;
+    }
+    void updateProfileVisibilityCacheWithNodusId(const std::string& nodusId, bool visible) override
+    {
+        m_Visibility[nodusId] = {visible, m_Clock()};
+    }
+    std::optional<zorb::Value> getUserProfile(const std::string& nodusId) override
+    {
+        auto cached = m_Profiles.find(nodusId);
+        if (cached == m_Profiles.end() || m_Clock() - cached->second.second > kProfileLifetime)
+            return std::nullopt;
+        return cached->second.first;
+    }
+    void updateUserProfileCache(const std::string& nodusId, const zorb::Value& profile) override
+    {
+        m_Profiles[nodusId] = {profile, m_Clock()};
+    }
+    void updateCountryCache(const std::string& newCountry) override
+    {
+        countryUpdates.push_back(newCountry);
+        country = newCountry;
+    }
+    int MTXKOTAN_CheckProfileVisibility(const std::string& nodusId) override
+    {
+        return Request("CheckProfileVisibility", nodusId);
+    }
+    int MTXKOTAN_GetProfilePrivacy() override { return Request("GetProfilePrivacy", ""); }
+    int MTXKOTAN_ReportUser(const std::string& nodusId, const std::string& message,
+                            const std::string& details) override
+    {
+        return Request("ReportUser", nodusId + "," + message + "," + details);
+    }
+
+    // A module request: its id, and its next scripted answer queued (or
+    // taken by `handle` when it says so).
+    int Request(const std::string& name, const std::string& arguments,
+                const std::function<bool(int, const Answer&)>& handle = {})
     {
         calls.push_back(name + "(" + arguments + ")");
         if (!started)
@@ -398,14 +557,24 @@ public:
         if (refusal != refused.end())
             return refusal->second;
         int requestId = zorb::CoreController::Get().getNextRequestId();
+        std::optional<Answer> answer;
         auto scripted = answers.find(name);
         if (scripted != answers.end() && !scripted->second.empty()) {
-            Answer answer = std::move(scripted->second.front());
+            answer = std::move(scripted->second.front());
             scripted->second.pop_front();
-            if (auto store = stores.find(name); store != stores.end())
-                store->second(*this, answer);
-            zorb::MTX_Events_Send_Delayed(answer.event, requestId, answer.data, false);
+        } else if (nextAnswer) {
+            answer = nextAnswer();
         }
+        if (!answer)
+            return requestId;
+        if (auto store = stores.find(name); store != stores.end())
+            store->second(*this, *answer);
+        if (handle && handle(requestId, *answer))
+            return requestId;
+        if (deliver)
+            deliver(requestId, *answer);
+        else
+            zorb::MTX_Events_Send_Delayed(answer->event, requestId, answer->data, false);
         return requestId;
     }
 
@@ -420,6 +589,17 @@ private:
     std::optional<std::pair<std::vector<std::string>, double>> m_FriendIds;
     std::map<int, std::pair<zorb::IdentityAvatar, double>> m_Avatars;
     std::map<std::string, std::pair<int, double>> m_UserAvatars;
+    std::map<std::string, std::pair<bool, double>> m_Visibility;
+    std::map<std::string, std::pair<zorb::Value, double>> m_Profiles;
+    std::optional<std::pair<zorb::Value, double>> m_SentInvites;
+    std::optional<std::pair<zorb::Value, double>> m_ReceivedInvites;
+
+    std::optional<zorb::Value> FreshInvites(const std::optional<std::pair<zorb::Value, double>>& cached) const
+    {
+        if (!cached || m_Clock() - cached->second > kInvitesLifetime)
+            return std::nullopt;
+        return cached->first;
+    }
 };
 
 } // namespace zt

@@ -44,6 +44,8 @@ public:
     zorb::DownloadProgress progress;
     // Sends are refused (the record stays queued) while set.
     bool refuseSends = false;
+    // The request ids a cancel was asked for, in order.
+    std::vector<int> cancelled;
 
     // Built records take "url" and "postData" from the global parameters.
     void PrepareAndQueueRequest(int requestId, const zorb::Value* /*parameters*/) override
@@ -99,7 +101,13 @@ public:
                                            data ? *data : zorb::Value(), false);
         return true;
     }
-    void CancelNetworkRequest(int) override {}
+    // Every request is answered as it is sent, so none is running when a
+    // cancel comes: it goes to the chain of that id, as the wire does.
+    void CancelNetworkRequest(int requestId) override
+    {
+        cancelled.push_back(requestId);
+        zorb::ChainedRequestManager::getInstance().cancelChainedRequest(requestId);
+    }
     std::string GetNetworkConnectionType() override { return "W"; }
     uint64_t getFreeSpace() override { return freeSpace; }
     std::optional<std::string> GetKeyChainDeviceId() override { return std::nullopt; }
@@ -159,12 +167,13 @@ public:
     RecordingZorbSink sink;
     double now = 1000;
 
-    ZorbCoreHarness()
+    ZorbCoreHarness() : ZorbCoreHarness(zt::MakeTempDir("zorb-core")) {}
+    // The SDK's folders under `root`.
+    explicit ZorbCoreHarness(const std::string& root)
     {
         qf::MainThreadQueue& queue = qf::MainThreadQueue::Get();
         queue.SetMainThread();
         queue.SetClock([this] { return now; });
-        const std::string root = zt::MakeTempDir("zorb-core");
         zorb::SetPreferenceFolders(root + "/Documents", root + "/Caches");
         // The switches an earlier test learned live in memory, not in the
         // fresh folders.

@@ -3,8 +3,13 @@
 
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SocialEntries.h"
+#include "zorb/core/ValueJson.h"
 
+#include "TestSupport.h"
 #include "ZorbChainHarness.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <initializer_list>
 #include <string>
@@ -63,6 +68,57 @@ inline zorb::Value DataUnder(const ZorbChainHarness& chains, int requestId)
         if (event.requestId == requestId)
             return event.data;
     return {};
+}
+
+// A chain that says when the manager let it go.
+template <class Chain>
+struct ReleaseWatched : Chain {
+    explicit ReleaseWatched(bool& released) : m_Released(released) {}
+    ~ReleaseWatched() override { m_Released = true; }
+    bool& m_Released;
+};
+
+// Scripts the answers of a fixture folder: "core-<state>.json" for the wire,
+// "module-<Request>.json" for the social module, each one answer
+// ({"event", "data"}) given to every request, or a list taken in order.
+// False when a file is not such JSON.
+inline bool LoadChainFixture(ZorbChainHarness& chains, const std::string& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().stem().string();
+        if (entry.path().extension() != ".json")
+            continue;
+        zorb::Value parsed;
+        if (!zorb::ParseJson(zt::ReadFile(entry.path().string()), parsed))
+            return false;
+        std::deque<FakeZorbSocial::Answer> answers;
+        auto take = [&answers](const zorb::Value& answer) {
+            const zorb::Value* event = answer.Find("event");
+            const zorb::Value* data = answer.Find("data");
+            answers.push_back({event ? event->AsInt(0) : 0, data ? *data : zorb::Value()});
+        };
+        if (parsed.IsArray()) {
+            for (const zorb::Value& answer : parsed.Elements())
+                take(answer);
+        } else {
+            take(parsed);
+        }
+        if (name.rfind("core-", 0) == 0) {
+            const int state = std::atoi(name.c_str() + 5);
+            if (parsed.IsArray()) {
+                for (const auto& answer : answers)
+                    chains.core.wire.answersInOrder[state].push_back({answer.event, answer.data});
+            } else {
+                chains.core.wire.answers[state] = {answers.front().event, answers.front().data};
+            }
+        } else if (name.rfind("module-", 0) == 0) {
+            // One answer serves every request of the name.
+            if (!parsed.IsArray())
+                answers.resize(8, answers.front());
+            chains.social.answers[name.substr(7)] = answers;
+        }
+    }
+    return true;
 }
 
 // Starts the chain through `start`, runs until every chain ended and

@@ -14,6 +14,7 @@
 #include "ScriptedZorbWire.h"
 
 #include <functional>
+#include <string>
 #include <memory>
 
 namespace zt {
@@ -28,7 +29,10 @@ public:
     ZorbCoreHarness core;
     FakeZorbSocial social{[this] { return core.now; }};
 
-    ZorbChainHarness()
+    ZorbChainHarness() { Install(); }
+    // The SDK's folders under `root`.
+    explicit ZorbChainHarness(const std::string& root) : core(root) { Install(); }
+    void Install()
     {
         zorb::SetZorbSocial(&social);
         // The social info object outlives the tests; each starts logged out.

@@ -5,6 +5,7 @@
 
 #include "qf/LogBuffer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cmath>
@@ -105,6 +106,13 @@ void PRINT_LOG(std::string_view text) {
 
 void PrintLog(std::string_view text) {
     PRINT_LOG(text);
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 std::string stringURLEncode(std::string_view text, std::string_view keep) {

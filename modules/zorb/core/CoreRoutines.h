@@ -31,6 +31,8 @@ void PrintLog(std::string_view text);
 // Percent-escapes `text` (UTF-8): letters, digits and "-_.~!*'()" stay, every
 // other byte becomes %XX; of "$&+,/:;=?@", those in `keep` stay as they are.
 std::string stringURLEncode(std::string_view text, std::string_view keep = {});
+// Whether the two texts read the same without regard to ASCII case.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // Undoes the escapes of stringURLEncode. Text whose escapes do not form
 // UTF-8 gives the empty text.
 std::string stringURLDecode(std::string_view text);

@@ -120,13 +120,6 @@ std::string EscapedUniqueList(const std::string& list, std::string_view drop = {
     return EscapedList(taken);
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 void SetParams(std::string text)
 {
     GetGlobalRequestParams().SetText("params", std::move(text));

@@ -267,32 +267,38 @@ std::vector<Row> Rows()
         // This fake's cache knows every game.
         {"GetGameInfo", [] { return zorb::GetGameInfo({5}); }, -1, {}, {{'o', 182, kReturnedId}}},
         {"GetGamesOwned", [] { return zorb::GetGamesOwned({"7"}); }, -1},
-        chain("GetProfilePrivacy", [] { return zorb::GetProfilePrivacy(); }, 185),
-        chain("CheckProfileVisibility", [] { return zorb::CheckProfileVisibility("7"); }, 265),
-        chain("GetUserProfile", [] { return zorb::GetUserProfile("7"); }, 251),
-        chain("ReportUser", [] { return zorb::ReportUser("7", 2, "rude"); }, 249),
+        // The profile chains start and wait; their outcomes are their own
+        // tests'.
+        {"GetProfilePrivacy", [] { return zorb::GetProfilePrivacy(); }, -1},
+        {"CheckProfileVisibility", [] { return zorb::CheckProfileVisibility("7"); }, -1},
+        {"GetUserProfile", [] { return zorb::GetUserProfile("7"); }, -1},
+        {"ReportUser", [] { return zorb::ReportUser("7", 2, "rude"); }, -1},
         {"IsAppUser", [] { return zorb::IsAppUser({"7"}); }, -1},
         {"GetRuckusIds", [] { return zorb::GetRuckusIds({"7"}); }, -1},
         // The platform messages ask the server and wait.
         {"GetLogoMessages", [none] { return zorb::GetLogoMessages("m", none); }, -1},
         {"GetVeloraDisabledMessage", [] { return zorb::GetVeloraDisabledMessage(); }, -1},
-        chain("AcceptInvite", [none] { return zorb::AcceptInvite("7", "t", none, none); }, 209),
-        chain("GetPendingReceivedInvites", [] { return zorb::GetPendingReceivedInvites(); }, 177),
-        chain("GetPendingSentInvites", [] { return zorb::GetPendingSentInvites(); }, 175),
-        chain("InviteFriend", [none] { return zorb::InviteFriend("7", 1, "t", none, none); }, 102),
+        // The invitation chains start and wait; their outcomes are their
+        // own tests'.
+        {"AcceptInvite", [none] { return zorb::AcceptInvite("7", "t", none, none); }, -1},
+        {"GetPendingReceivedInvites", [] { return zorb::GetPendingReceivedInvites(); }, -1},
+        {"GetPendingSentInvites", [] { return zorb::GetPendingSentInvites(); }, -1},
+        {"InviteFriend", [none] { return zorb::InviteFriend("7", 1, "t", none, none); }, -1},
         // The password change asks the social module and waits.
         {"ChangePassword", [] { return zorb::ChangePassword("pw"); }, -1},
         chain("SendChallenge", [none] { return zorb::SendChallenge("7", "m", "t", none, none); }, 99),
-        chain("GetChallenges", [] { return zorb::GetChallenges("7", true, 1, 10, std::nullopt); }, 161),
-        chain("GetUserFeeds", [] { return zorb::GetUserFeeds("7", "", true, 1, 10, std::nullopt); }, 44),
-        chain("DeleteStory", [] { return zorb::DeleteStory("9"); }, 49),
-        chain("PostStory", [none] { return zorb::PostStory("7", "c", "t", none, "l", "m", "i"); }, 47),
+        // The news feed chains start and wait; their outcomes are their
+        // own tests'.
+        {"GetChallenges", [] { return zorb::GetChallenges("7", true, 1, 10, std::nullopt); }, -1},
+        {"GetUserFeeds", [] { return zorb::GetUserFeeds("7", "", true, 1, 10, std::nullopt); }, -1},
+        {"DeleteStory", [] { return zorb::DeleteStory("9"); }, -1},
+        {"PostStory", [none] { return zorb::PostStory("7", "c", "t", none, "l", "m", "i"); }, -1},
         // The avatar chains ask the social module first; their outcomes
         // are the avatar chains' own tests.
         {"SetUserAvatar", [] { return zorb::SetUserAvatar(3); }, -1, {}, {}, "", true},
         {"GetAvatarsByUserIds", [] { return zorb::GetAvatarsByUserIds({"7"}); }, -1, {}, {}, "", true},
         {"GetDefaultAvatarGallery", [] { return zorb::GetDefaultAvatarGallery(); }, -1, {}, {}, "", true},
-        chain("DeleteFriend", [] { return zorb::DeleteFriend("7"); }, 213, true),
+        {"DeleteFriend", [] { return zorb::DeleteFriend("7"); }, -1, {}, {}, "", true},
         // The friend list chains ask the social module first; their
         // outcomes are their own tests'.
         {"GetFriendListWithVeloraInfo", [] { return zorb::GetFriendListWithVeloraInfo(); }, -1, {}, {}, "", true},

@@ -2,9 +2,11 @@
 // social chains answer with.
 #include "zorb/core/SocialChainValues.h"
 
+#include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/SocialEntries.h"
+#include "zorb/core/ZorbEvents.h"
 
 #include <cmath>
 
@@ -152,6 +154,15 @@ Value SocialUsersValue(const std::vector<SocialUser>& users)
     return list;
 }
 
+std::vector<SocialUser> SocialUsersOf(const Value& data, std::string_view key)
+{
+    std::vector<SocialUser> users;
+    for (const Value* record : CappedList(data, key))
+        if (std::optional<SocialUser> user = SocialUserOf(*record))
+            users.push_back(std::move(*user));
+    return users;
+}
+
 std::vector<int> PendingRequestIds(int requestId)
 {
     if (requestId < 0)
@@ -167,6 +178,12 @@ bool IsServerLevelFailure(int event, bool unavailable)
 Value RefusedCallError()
 {
     return CreateStandardErrorDictionary({}, {}, std::to_string(kSocialModuleRefusedCode));
+}
+
+void CompleteChain(ChainedRequest& chain, int event, const Value& results)
+{
+    MTX_Events_Send_By_CRManager(event, chain.m_OriginalRequestId, results, false);
+    chain.finishChainedRequest();
 }
 
 } // namespace zorb

@@ -15,6 +15,8 @@
 
 namespace zorb {
 
+class ChainedRequest;
+
 // The most entries a chain takes from one list of an answer.
 inline constexpr size_t kMaxAnswerListEntries = 1000;
 
@@ -41,6 +43,8 @@ Value SocialUserValue(const SocialUser& user);
 // device-user id.
 std::optional<SocialUser> SocialUserOf(const Value& record);
 Value SocialUsersValue(const std::vector<SocialUser>& users);
+// The usable user records of the list under `key`, capped as every list.
+std::vector<SocialUser> SocialUsersOf(const Value& data, std::string_view key);
 
 // The request id as the only sub-request id, none when there is none.
 std::vector<int> PendingRequestIds(int requestId);
@@ -50,5 +54,10 @@ bool IsServerLevelFailure(int event, bool unavailable);
 
 // The standard error object with the code of a refused module call.
 Value RefusedCallError();
+
+// Ends `chain` with `event` and `results` under its request id, offered to
+// a chain waiting for it first, then to the owner; then frees the id when
+// the chain is set to.
+void CompleteChain(ChainedRequest& chain, int event, const Value& results);
 
 } // namespace zorb

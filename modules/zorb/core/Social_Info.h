@@ -119,6 +119,19 @@ struct Social_Info : IGoogleAgentDelegate {
     // matching of contacts to users.
     void contactsFetched(const Value& contacts) override;
     void contactsFetchedError(const Value& error) override;
+    // The friends' scores requests waiting for the friend list, by request
+    // id; the social module queues them.
+    std::vector<int> friendsLeaderboardQueue;
+    std::vector<int> getRequestIdsFromFriendsLeaderboardQueue() const { return friendsLeaderboardQueue; }
+    void clearFriendsLeaderboardQueue() { friendsLeaderboardQueue.clear(); }
+    // The users of the friends' scores, and a friend list, for the request
+    // the object is on: the social module completes those requests with
+    // them; until then they go nowhere.
+    void didReceiveUserInfo(const std::vector<SocialUser>& /*users*/, const std::string& /*network*/) {}
+    void didReceiveFriendsList(const std::vector<SocialUser>& /*users*/, const std::string& /*network*/,
+                               int /*requestId*/)
+    {
+    }
     // Creates the social network's agent for `appId`; the object itself.
     Social_Info* initSocial(const std::string& appId)
     {

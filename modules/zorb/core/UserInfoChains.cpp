@@ -1,11 +1,13 @@
-// The user info and app-user chains.
+// The user info and app-user chains, and the chains built on them.
 #include "zorb/core/UserInfoChains.h"
 
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/KotanErrorResults.h"
 #include "zorb/core/SocialChainValues.h"
+#include "zorb/core/SdkStartUp.h"
 #include "zorb/core/SocialEntries.h"
+#include "zorb/core/Social_Info.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbSocial.h"
 
@@ -89,11 +91,7 @@ void CRGetUserInfos::handleResponseFromRequestId(int /*requestId*/, int event, c
         m_StateUserInfos = 6;
         return;
     }
-    std::vector<SocialUser> users;
-    for (const Value* record : CappedList(data, "userInfo"))
-        if (std::optional<SocialUser> user = SocialUserOf(*record))
-            users.push_back(*user);
-    ZorbSocial().updateBasicUserInfoWithSocialUsers(users);
+    ZorbSocial().updateBasicUserInfoWithSocialUsers(SocialUsersOf(data, "userInfo"));
     m_StateUserInfos = 5;
 }
 
@@ -197,6 +195,185 @@ void CRIsAppUser::sendCompleteEvent()
 }
 
 std::vector<int> CRIsAppUser::getSubRequestIds() const
+{
+    return PendingRequestIds(m_PendingRequestId);
+}
+
+// The users of the friends' scores list.
+
+void CRPostUserListStatsGetUserInfo::initWithNodusIds(const std::vector<std::string>& nodusIds,
+                                                      const std::vector<std::string>& confluoIds)
+{
+    m_NodusIds = nodusIds;
+    m_ConfluoIds = confluoIds;
+    m_State = 1;
+}
+
+bool CRPostUserListStatsGetUserInfo::isWaitingForResponseFromRequestId(int requestId, int event) const
+{
+    if (m_State != 2 || requestId != m_PendingRequestId || requestId < 0)
+        return false;
+    // The user infos end with 37 on a server failure as well.
+    return event == Event_GetUserInfoDone || event == Event_GetUserInfoError || event == Event_ServerError;
+}
+
+void CRPostUserListStatsGetUserInfo::sendNextRequest()
+{
+    m_PendingRequestId = GetUserInfo(m_NodusIds, m_ConfluoIds);
+    m_State = 2;
+}
+
+void CRPostUserListStatsGetUserInfo::handleResponseFromRequestId(int /*requestId*/, int event, const Value& data)
+{
+    m_PendingRequestId = -1;
+    m_CompleteResults = data;
+    m_State = event == Event_GetUserInfoDone ? 3 : 4;
+}
+
+void CRPostUserListStatsGetUserInfo::sendCompleteEvent()
+{
+    if (m_State == 3) {
+        // The scores request completes through the social info object.
+        if (Social_Info* socialInfo = GetSocialInfo()) {
+            socialInfo->setRequestId(m_OriginalRequestId);
+            socialInfo->didReceiveUserInfo(SocialUsersOf(m_CompleteResults, "userInfo"), "kotan");
+        }
+    } else {
+        MTX_Events_Send_By_CRManager(m_OriginalErrorEvent, m_OriginalRequestId, m_CompleteResults, false);
+    }
+    finishChainedRequest();
+}
+
+std::vector<int> CRPostUserListStatsGetUserInfo::getSubRequestIds() const
+{
+    return PendingRequestIds(m_PendingRequestId);
+}
+
+// The social info object's friend list.
+
+void CRSocialInfoGetFriendInfo::initWithNodusIds(const std::vector<std::string>& /*nodusIds*/,
+                                                 const std::vector<std::string>& /*confluoIds*/)
+{
+    m_State = 1;
+}
+
+bool CRSocialInfoGetFriendInfo::isWaitingForResponseFromRequestId(int requestId, int event) const
+{
+    if (m_State != 2 || requestId != m_PendingRequestId || requestId < 0)
+        return false;
+    // The friend list ends with 37 on a server failure as well.
+    return event == Event_GetFriendListDone || event == Event_GetFriendListError || event == Event_ServerError;
+}
+
+void CRSocialInfoGetFriendInfo::sendNextRequest()
+{
+    m_PendingRequestId = GetFriendList(false);
+    m_State = 2;
+}
+
+void CRSocialInfoGetFriendInfo::handleResponseFromRequestId(int /*requestId*/, int event, const Value& data)
+{
+    m_PendingRequestId = -1;
+    m_CompleteResults = data;
+    m_State = event == Event_GetFriendListDone ? 3 : event == Event_ServerError ? 5 : 4;
+}
+
+void CRSocialInfoGetFriendInfo::sendCompleteEvent()
+{
+    Social_Info* socialInfo = GetSocialInfo();
+    if (m_State == 3) {
+        if (socialInfo)
+            socialInfo->didReceiveFriendsList(SocialUsersOf(m_CompleteResults, "friendsList"), "kotan",
+                                              m_OriginalRequestId);
+    } else if (socialInfo) {
+        // Every scores request waiting for the friends hears the failure.
+        const int event = m_State == 5 ? Event_ServerError : m_OriginalErrorEvent;
+        for (int waiting : socialInfo->getRequestIdsFromFriendsLeaderboardQueue())
+            MTX_Events_Send_By_CRManager(event, waiting, m_CompleteResults, false);
+        socialInfo->clearFriendsLeaderboardQueue();
+    }
+    finishChainedRequest();
+}
+
+std::vector<int> CRSocialInfoGetFriendInfo::getSubRequestIds() const
+{
+    return PendingRequestIds(m_PendingRequestId);
+}
+
+// A friend's achievements.
+
+void CRGetFriendAchievements::initWithConfluoId(const std::string& confluoId)
+{
+    m_ConfluoId = confluoId;
+    if (!IsSocialAuthenticated()) {
+        m_CompletedResults =
+            CreateStandardErrorDictionary({}, {}, "-1001", "User not authenticated with social server");
+        m_State = 6;
+        return;
+    }
+    if (std::optional<std::string> ruckusId = ZorbSocial().getConfluoIdRuckusIdMapping(confluoId)) {
+        m_RuckusId = *ruckusId;
+        m_State = 3;
+        return;
+    }
+    m_State = 1;
+}
+
+bool CRGetFriendAchievements::isWaitingForResponseFromRequestId(int requestId, int event) const
+{
+    if (requestId != m_PendingRequestId || requestId < 0)
+        return false;
+    if (m_State == 2)
+        return event == Event_GetRuckusIdsDone || event == Event_GetRuckusIdsError;
+    // The achievements are core requests: the core answers one it cannot
+    // deliver with 37 or 57.
+    if (m_State == 4)
+        return event == Event_GetAchievementsDone || event == Event_GetAchievementsError ||
+               IsServerLevelFailure(event, true);
+    return false;
+}
+
+void CRGetFriendAchievements::sendNextRequest()
+{
+    if (m_State == 1) {
+        m_PendingRequestId = GetRuckusIds({m_ConfluoId});
+        m_State = 2;
+    } else if (m_State == 3) {
+        m_PendingRequestId = GetFriendAchievementsByRuckusId(m_RuckusId);
+        m_State = 4;
+    }
+}
+
+void CRGetFriendAchievements::handleResponseFromRequestId(int /*requestId*/, int event, const Value& data)
+{
+    m_PendingRequestId = -1;
+    if (m_State == 2) {
+        if (event != Event_GetRuckusIdsDone) {
+            m_CompletedResults = data;
+            m_State = 6;
+            return;
+        }
+        if (std::optional<std::string> ruckusId = ZorbSocial().getConfluoIdRuckusIdMapping(m_ConfluoId)) {
+            m_RuckusId = *ruckusId;
+            m_State = 3;
+            return;
+        }
+        m_CompletedResults = CreateStandardErrorDictionary({}, {}, "-1006", "No Ruckus ID for this Confluo ID");
+        m_State = 6;
+        return;
+    }
+    m_CompletedResults = data;
+    m_State = event == Event_GetAchievementsDone ? 5 : 6;
+}
+
+void CRGetFriendAchievements::sendCompleteEvent()
+{
+    MTX_Events_Send_By_CRManager(m_State == 5 ? m_OriginalSuccessEvent : m_OriginalErrorEvent, m_OriginalRequestId,
+                                 m_CompletedResults, false);
+    finishChainedRequest();
+}
+
+std::vector<int> CRGetFriendAchievements::getSubRequestIds() const
 {
     return PendingRequestIds(m_PendingRequestId);
 }

@@ -2,7 +2,10 @@
 // answers → requests made, the outcome and the cache after.
 #include "zorb/core/UserInfoChains.h"
 
+#include "zorb/core/CoreStates.h"
 #include "zorb/core/FlatRequests.h"
+#include "zorb/core/SdkStartUp.h"
+#include "zorb/core/Social_Info.h"
 
 #include "SocialChainTesting.h"
 
@@ -141,6 +144,129 @@ TEST(CRIsAppUser, StoresWhoPlaysAndWhoDoesNot)
         if (row.event == 107) {
             EXPECT_EQ(zt::DataUnder(chains, requestId).TextOf("resultCode"), "0");
         }
+    }
+}
+
+Value OneUserInfo(const char* nodusId, const char* confluoId)
+{
+    Value list = Value::MakeArray();
+    list.Append(TextsValue({{"nodusId", nodusId}, {"vnmobileUserId", confluoId}, {"personaId", "3"}}));
+    Value answer = Value::MakeDictionary();
+    answer.Set("userInfo", std::move(list));
+    return answer;
+}
+
+TEST(CRUserInfoScores, TheScoresUsersGoToTheSocialInfoAndAFailureToTheScoresOwner)
+{
+    struct Row {
+        const char* name;
+        Answer answer;
+        std::vector<int> events;
+    };
+    const std::vector<Row> rows = {
+        {"found: no event, the social info is on the scores request", {171, OneUserInfo("1", "11")}, {}},
+        {"refused: 82", {170, TextsValue({{"errorCode", "4"}})}, {82}},
+        // The user infos end on a server failure too; so does this step.
+        {"server failure: 82", {37, Value()}, {82}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        zt::ZorbChainHarness chains;
+        chains.social.answers["GetUserInfo"] = {row.answer};
+        zorb::Social_Info* socialInfo = zorb::GetSocialInfo();
+        ASSERT_NE(socialInfo, nullptr);
+        socialInfo->setRequestId(-1);
+        auto chain = std::make_unique<zorb::CRPostUserListStatsGetUserInfo>();
+        chain->initWithNodusIds({}, {"11"});
+        chain->removeRequestIdOnFinish(false);
+        chains.Start(std::move(chain), 600, -1, zorb::Event_GetFriendsScoresError);
+        EXPECT_TRUE(chains.RunUntilChainsEnd());
+        EXPECT_EQ(zt::EventsUnder(chains, 600), row.events);
+        EXPECT_EQ(chains.social.calls, std::vector<std::string>{"GetUserInfo(;11)"});
+        EXPECT_EQ(socialInfo->requestId, row.events.empty() ? 600 : -1);
+    }
+}
+
+TEST(CRUserInfoSocialFriends, AFailedFriendListReachesEveryWaitingScoresRequest)
+{
+    struct Row {
+        const char* name;
+        bool freshFriends;
+        std::vector<int> eachWaiting;
+    };
+    const std::vector<Row> rows = {
+        {"the friends found: nothing sent, the queue kept", true, {}},
+        // The friend names are no list: the friend list fails at server level.
+        {"the friend list fails at server level: 37 to each", false, {37}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        zt::ZorbChainHarness chains;
+        zorb::SocialUser known;
+        known.nodusId = "1";
+        known.username = "bo";
+        known.isUsernameFetched = true;
+        chains.social.users["1"] = known;
+        if (row.freshFriends)
+            chains.social.SetFriendIds({"1"});
+        chains.social.answers["GetFriendListWithVeloraInfo"] = {{304, TextsValue({{"users", "1"}})}};
+        zorb::Social_Info* socialInfo = zorb::GetSocialInfo();
+        ASSERT_NE(socialInfo, nullptr);
+        socialInfo->friendsLeaderboardQueue = {601, 602};
+        auto chain = std::make_unique<zorb::CRSocialInfoGetFriendInfo>();
+        chain->initWithNodusIds({"ignored"}, {});
+        chains.Start(std::move(chain), 600, 104, 103);
+        EXPECT_TRUE(chains.RunUntilChainsEnd());
+        EXPECT_TRUE(zt::EventsUnder(chains, 600).empty());
+        EXPECT_EQ(zt::EventsUnder(chains, 601), row.eachWaiting);
+        EXPECT_EQ(zt::EventsUnder(chains, 602), row.eachWaiting);
+        EXPECT_EQ(socialInfo->friendsLeaderboardQueue.size(), row.eachWaiting.empty() ? 2u : 0u);
+        socialInfo->clearFriendsLeaderboardQueue();
+    }
+}
+
+TEST(CRUserInfoAchievements, AFriendsAchievementsGoByTheFriendsBackEndId)
+{
+    Value pairs = Value::MakeDictionary();
+    pairs.Set("idPairs", Value::MakeArray());
+    pairs.Find("idPairs")->Append(TextsValue({{"confluoId", "11"}, {"ruckusId", "77"}}));
+    Value noPairs = Value::MakeDictionary();
+    noPairs.Set("idPairs", Value::MakeArray());
+    struct Row {
+        const char* name;
+        bool authenticated;
+        bool cachedBackendId;
+        std::map<int, zt::ScriptedZorbWire::Answer> answers;
+        int event;
+        const char* errorCode;
+        std::vector<int> sentStates;
+    };
+    const Value achievements = TextsValue({{"achievements", "many"}});
+    const std::vector<Row> rows = {
+        {"not logged in to the back-end: -1001, nothing asked", false, true, {}, 86, "-1001", {}},
+        {"back-end id cached: the achievements only", true, true, {{67, {85, achievements}}}, 85, "", {67}},
+        {"back-end id looked up first", true, false, {{70, {105, pairs}}, {67, {85, achievements}}}, 85, "", {70, 67}},
+        {"no back-end id for the friend: -1006", true, false, {{70, {105, noPairs}}}, 86, "-1006", {70}},
+        {"the achievements refused", true, true, {{67, {86, TextsValue({{"errorCode", "5"}})}}}, 86, "5", {67}},
+        {"the core cannot deliver the achievements (57)", true, true, {{67, {57, Value()}}}, 86, "", {67}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        zt::ZorbChainHarness chains;
+        zorb::GetSocialInfo()->isRuckusAuthenticated = row.authenticated;
+        zorb::GetSocialInfo()->setAchievementsUserId("");
+        if (row.cachedBackendId)
+            chains.social.updateConfluoIdRuckusIdMap("11", "77");
+        chains.core.wire.answers = row.answers;
+        auto chain = std::make_unique<zorb::CRGetFriendAchievements>();
+        chain->initWithConfluoId("11");
+        chains.Start(std::move(chain), 600, 85, 86);
+        EXPECT_TRUE(chains.RunUntilChainsEnd());
+        EXPECT_EQ(zt::EventsUnder(chains, 600), std::vector<int>{row.event});
+        EXPECT_EQ(zt::DataUnder(chains, 600).TextOf("errorCode"), row.errorCode);
+        EXPECT_EQ(chains.core.wire.SentStates(), row.sentStates);
+        const bool asked = !row.sentStates.empty() && row.sentStates.back() == 67;
+        EXPECT_EQ(zorb::GetSocialInfo()->achievementsUserId, asked ? "77" : "");
     }
 }
 

@@ -232,6 +232,33 @@ public:
                                                            const std::vector<std::string>& /*notAppUsers*/)
     {
     }
+
+    // The news feed chains' calls: the paging of the last news-feed page
+    // asked for, and a deleted story dropped from the cached feeds and
+    // from the challenges already shown.
+    virtual void setUserFeedsPaginationNum(int /*pageNum*/, int /*pageSize*/) {}
+    virtual void deleteNewsFeed(const std::string& /*newsFeedId*/) {}
+    virtual void deleteChallengesFeedsDisplayed(const std::string& /*newsFeedId*/) {}
+
+    // The invitation chains' calls: the cached lists of pending invitations
+    // (as the chains answer them), none when missing or older than 120
+    // seconds.
+    virtual std::optional<Value> getSentInvites() { return std::nullopt; }
+    virtual std::optional<Value> getReceivedInvites() { return std::nullopt; }
+    virtual void updateSentInvites(const Value& /*invitations*/) {}
+    virtual void updateReceivedInvites(const Value& /*invitations*/) {}
+
+    // The profile chains' calls: whether a user's profile is visible to the
+    // player (the player's own always is; others' for 20 minutes), a
+    // user's profile (two hours) and the player's country.
+    virtual std::optional<bool> getProfileVisibilityWithNodusId(const std::string& /*nodusId*/)
+    {
+        return std::nullopt;
+    }
+    virtual void updateProfileVisibilityCacheWithNodusId(const std::string& /*nodusId*/, bool /*visible*/) {}
+    virtual std::optional<Value> getUserProfile(const std::string& /*nodusId*/) { return std::nullopt; }
+    virtual void updateUserProfileCache(const std::string& /*nodusId*/, const Value& /*userProfile*/) {}
+    virtual void updateCountryCache(const std::string& /*country*/) {}
 };
 
 class DefaultZorbSocial : public IZorbSocial {

@@ -4,6 +4,7 @@
 #include "zorb/core/ZorbWire.h"
 
 #include "zorb/core/CRAppStart.h"
+#include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
@@ -73,6 +74,11 @@ bool IsConnectedToNetwork()
     return ZorbWire().IsConnectedToNetwork();
 }
 
+void CancelNetworkRequest(int requestId)
+{
+    ZorbWire().CancelNetworkRequest(requestId);
+}
+
 void SetNetworkReachable(bool reachable)
 {
     s_NetworkReachable.store(reachable);
@@ -133,7 +139,11 @@ bool DefaultZorbWire::SendQueuedResponse(Value& response)
     return true;
 }
 
-void DefaultZorbWire::CancelNetworkRequest(int /*requestId*/) {}
+void DefaultZorbWire::CancelNetworkRequest(int requestId)
+{
+    if (ChainedRequestManager::HasInstance())
+        ChainedRequestManager::getInstance().cancelChainedRequest(requestId);
+}
 
 std::string DefaultZorbWire::GetNetworkConnectionType()
 {

@@ -60,7 +60,8 @@ public:
 };
 
 // Until the request engine exists: records carry their state and id only,
-// sending answers event 57 on the next tick through the response queue, the
+// sending answers event 57 on the next tick through the response queue (so
+// no network request is ever running and a cancel goes to the chains), the
 // keychain is the file keychain and free space is the Documents folder's.
 class DefaultZorbWire : public IZorbWire {
 public:
@@ -90,6 +91,9 @@ void HandleOpenURL(const std::string& url);
 void RegisterDeviceToken(const Value::Bytes& token);
 void InitVersionCheck();
 bool IsConnectedToNetwork();
+// Stops the network request of `requestId`; when none runs, cancels the
+// chain of that id.
+void CancelNetworkRequest(int requestId);
 // The reachability report the default wire answers from (connected until
 // told otherwise); any thread may give it.
 void SetNetworkReachable(bool reachable);
