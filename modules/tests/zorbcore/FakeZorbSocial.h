@@ -173,9 +173,7 @@ public:
         logoMessageLanguages.push_back(language);
     }
     std::optional<std::string> registrationCountry;
-    std::vector<std::string> countryUpdates;
     std::optional<std::string> getRegistrationCountry() override { return registrationCountry; }
-    void updateCountryCache(const std::string& value) override { countryUpdates.push_back(value); }
     int MTXKOTAN_RegisterKotanUser(const std::string& confluoId, const std::string& username, const std::string& email,
                                    const std::string& password, const std::string& birthdate,
                                    const std::string& countryCode, const std::string& language,

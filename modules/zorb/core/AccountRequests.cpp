@@ -14,9 +14,6 @@ namespace zorb {
 
 namespace {
 
-// The priority of an id request put before the others.
-constexpr int kUpdatedIdPriority = 2;
-
 // The record is built from the global parameters as it is queued: `query`
 // replaces whatever query an earlier request left there.
 int QueueCoreState(int state, std::string query = {})
@@ -29,30 +26,6 @@ int QueueCoreState(int state, std::string query = {})
 }
 
 } // namespace
-
-int GetAnonVNMobileUId(bool updatePriority, int /*state*/)
-{
-    CheckMTXController();
-    int requestId = QueueCoreState(MTX_STATE_GETANONVNUID);
-    if (updatePriority) {
-        CoreController& controller = CoreController::Get();
-        controller.setRequestPriority(kUpdatedIdPriority, requestId);
-        controller.prioritySortRequestQueue();
-    }
-    return requestId;
-}
-
-int GetLatestUId()
-{
-    CheckMTXController();
-    return QueueCoreState(MTX_STATE_GETLATESTVNUID);
-}
-
-int GetEncryptedToken(const std::string& confluoId)
-{
-    CheckMTXController();
-    return QueueCoreState(MTX_STATE_GET_ENCRYPTED_TOKEN, "uid=" + stringURLEncode(confluoId));
-}
 
 int RegisterDeviceTokenPrivate(const Value& deviceToken, const std::optional<std::string>& previousConfluoId)
 {

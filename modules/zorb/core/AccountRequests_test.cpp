@@ -27,10 +27,6 @@ TEST(AccountRequests, EachQueuesItsStateWithOnlyItsOwnQuery)
         int state;
         std::string query;
     } rows[] = {
-        {"latest id", [] { return zorb::GetLatestUId(); }, zorb::MTX_STATE_GETLATESTVNUID, ""},
-        {"anonymous id", [] { return zorb::GetAnonVNMobileUId(false, 0); }, zorb::MTX_STATE_GETANONVNUID, ""},
-        {"encrypted token, the id escaped", [] { return zorb::GetEncryptedToken("2&x=1"); },
-         zorb::MTX_STATE_GET_ENCRYPTED_TOKEN, "uid=2%26x%3D1"},
         {"push token for a changed user", [] { return zorb::RegisterDeviceTokenPrivate(Value::MakeText("T"), "20"); },
          zorb::MTX_STATE_REGISTERTOKEN, "prevUid=20"},
         {"push token for the same user", [] { return zorb::RegisterDeviceTokenPrivate(Value::MakeText("T"), {}); },
@@ -48,17 +44,6 @@ TEST(AccountRequests, EachQueuesItsStateWithOnlyItsOwnQuery)
         EXPECT_EQ(zorb::GetGlobalRequestParams().TextOf("params"), row.query);
         EXPECT_EQ(zorb::GetGlobalRequestParams().Find("deviceToken"), nullptr);
     }
-}
-
-TEST(AccountRequests, AnAnonymousIdWithPriorityGoesFirst)
-{
-    zt::ZorbCoreHarness core;
-    const int latest = zorb::GetLatestUId();
-    const int anonymous = zorb::GetAnonVNMobileUId(true, 0);
-    zorb::CoreController& controller = zorb::CoreController::Get();
-    ASSERT_EQ(controller.requestsQ.size(), 2u);
-    EXPECT_EQ(controller.requestsQ.front().RequestId(), anonymous);
-    EXPECT_EQ(controller.requestsQ.back().RequestId(), latest);
 }
 
 } // namespace account_requests_test

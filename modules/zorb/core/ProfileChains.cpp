@@ -17,9 +17,6 @@ namespace zorb {
 
 namespace {
 
-// The country a report goes with when the location lookup fails.
-constexpr const char* kFallbackCountry = "PT";
-
 // 37 and 111, and 57 too for the core requests, which the core answers
 // with it when it cannot deliver them: each ends the chain at server level.
 bool ServerFailure(int event)

@@ -27,8 +27,6 @@ constexpr int kDiscoverableDone = 234;
 constexpr int kDiscoverableError = 235;
 // The owner of the discoverability change the registration asks for.
 constexpr int kRegistrationOwner = 5;
-// The country a registration goes on with when the location is not known.
-constexpr const char* kFallbackCountry = "PT";
 
 // 37, 57 and 111: the server failed rather than answered. The registration
 // ends on all three; literally it awaited 37 alone and waited for ever on

@@ -20,6 +20,10 @@ class ChainedRequest;
 // The most entries a chain takes from one list of an answer.
 inline constexpr size_t kMaxAnswerListEntries = 1000;
 
+// The country a registration or a report goes on with when the location
+// lookup fails.
+inline constexpr const char* kFallbackCountry = "PT";
+
 // The elements of the list under `key` (or of `data` itself when `key` is
 // empty), at most `kMaxAnswerListEntries`; the rest are logged and left.
 // Empty when there is no such list.

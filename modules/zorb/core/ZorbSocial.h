@@ -258,7 +258,6 @@ public:
     virtual void updateProfileVisibilityCacheWithNodusId(const std::string& /*nodusId*/, bool /*visible*/) {}
     virtual std::optional<Value> getUserProfile(const std::string& /*nodusId*/) { return std::nullopt; }
     virtual void updateUserProfileCache(const std::string& /*nodusId*/, const Value& /*userProfile*/) {}
-    virtual void updateCountryCache(const std::string& /*country*/) {}
 };
 
 class DefaultZorbSocial : public IZorbSocial {

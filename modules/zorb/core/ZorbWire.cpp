@@ -74,11 +74,6 @@ bool IsConnectedToNetwork()
     return ZorbWire().IsConnectedToNetwork();
 }
 
-void CancelNetworkRequest(int requestId)
-{
-    ZorbWire().CancelNetworkRequest(requestId);
-}
-
 void SetNetworkReachable(bool reachable)
 {
     s_NetworkReachable.store(reachable);

@@ -91,9 +91,6 @@ void HandleOpenURL(const std::string& url);
 void RegisterDeviceToken(const Value::Bytes& token);
 void InitVersionCheck();
 bool IsConnectedToNetwork();
-// Stops the network request of `requestId`; when none runs, cancels the
-// chain of that id.
-void CancelNetworkRequest(int requestId);
 // The reachability report the default wire answers from (connected until
 // told otherwise); any thread may give it.
 void SetNetworkReachable(bool reachable);

@@ -1,4 +1,4 @@
-#include "zorb/wire/DeviceIdentity.h"
+#include "zorb/core/DeviceIdentity.h"
 
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreController.h"
