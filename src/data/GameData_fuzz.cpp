@@ -18,6 +18,9 @@
 // it names for each age, gender and a few voice indices, and as the ambient
 // sound table, asked what applies at the day's edges and updated through
 // changes of place, minute and population ----
+// ---- character creation: also as an appearance table, whose items and
+// outfits every filter combination, the creation lists' listing, price and
+// id rules, the outfit order and the worn-outfit match are run over ----
 #include "savegame/BuffFactory.h"
 #include "savegame/BuffKeeper.h"
 #include "savegame/CareerFactory.h"
@@ -64,6 +67,11 @@
 #include "RecordingSoundManager.h"
 #include "sound/AmbientSoundManager.h"
 #include "sound/AudioData.h"
+// ---- character creation ----
+#include "maz/MAZItemHelpers.h"
+#include "maz/MAZModelFactory.h"
+#include "maz/ui/MAZWidget.h"
+#include "symbols/SymbolConstants.h"
 // ---- competitions ----
 #include "goals/live/Competitions.h"
 // ---- goal keeper: a tick and the check entry points over the loaded goals ----
@@ -93,6 +101,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -117,6 +126,9 @@ const char kGameDataPhaseTimings[] = "/published/data/phase_timings.sb";
 // ---- autonomy: the autonomy tables read the fuzzed file through their own
 // link ----
 const char* const kGameDataAutonomyTables[] = {"autonomy"};
+// ---- character creation: one appearance table (the factory reads each
+// part's base model from the part, so one table reaches them all) ----
+const char* const kGameDataMAZTables[] = {"maz_adult_female"};
 
 volatile int g_GameDataSink;
 
@@ -146,7 +158,13 @@ public:
             if (failed)
                 std::abort();
         }
-        // ---- autonomy: its link ----
+        // ---- autonomy: its link; character creation: its link ----
+        for (const char* table : kGameDataMAZTables) {
+            std::error_code failed;
+            std::filesystem::create_symlink("fuzzed-table.sb", m_Root + "/published/data/" + table + ".sb", failed);
+            if (failed)
+                std::abort();
+        }
         for (const char* table : kGameDataAutonomyTables) {
             std::error_code failed;
             std::filesystem::create_symlink("fuzzed-table.sb", m_Root + "/published/data/" + table + ".sb", failed);
@@ -941,6 +959,97 @@ unsigned FeedGameDataAmbient()
     return sink;
 }
 
+// ---- character creation: the appearance table over the fuzzed file, with
+// every filter bit combination at three levels on every item and outfit,
+// the part lists' rules (listed, price look, id) with and without the item
+// owned, the outfit list's order and ids, and the worn-outfit match with
+// each outfit worn and with the first items worn ----
+unsigned FeedGameDataMAZ()
+{
+    using namespace qf::app;
+    unsigned sink = 0;
+    MAZModelFactory factory;
+    factory.AddDatabases();
+    // The lists are built by an update; the fuzzed file is also the price
+    // modifications.
+    factory.ApplyDatabaseUpdate("/published/data/maz_adult_female.sb");
+    std::vector<Symbol> baseModels = {Symbol("adult_female"), Symbol("toddler_male"), Symbol("infant")};
+    for (const std::shared_ptr<qf::serialization::Database>& database : factory.GetDatabases()) {
+        const qf::serialization::Array parts = database->GetRoot().GetArray("parts");
+        for (int index = 0; index < parts.Size() && index < 16; ++index) {
+            const Symbol baseModel = parts.GetObject(index).Get<Symbol>("basemodel", Symbol());
+            if (std::find(baseModels.begin(), baseModels.end(), baseModel) == baseModels.end())
+                baseModels.push_back(baseModel);
+        }
+    }
+    const MAZItemHelpers::TriggerQuery everyOther = [](const Symbol& event) { return int(event) % 2 == 0; };
+    const MAZItemHelpers::ClothingQuery holds = [](const Symbol&, const Symbol& part, const Symbol&) {
+        return int(part) % 3 == 0;
+    };
+    const Symbol shop(SHOP_MAZ);
+    const MAZWidget::ItemFilter fromShop = [shop](const MAZItem& item) { return MAZWidget::IsFromShop(item, shop); };
+    for (const Symbol& baseModel : baseModels) {
+        Symbol worn[4];
+        Symbol wornColor[4];
+        for (const MAZDescription::PartType* type : MAZDescription::PartTypes) {
+            const vnstl::vector<MAZItem>* items = factory.GetItems(baseModel, *type);
+            if (items == nullptr)
+                continue;
+            for (const MAZItem& item : *items) {
+                for (int filter = 0; filter < 32; ++filter)
+                    for (int level : {-1, 0, 3, 2147483647}) {
+                        sink += unsigned(MAZItemHelpers::MatchesFlags(item, filter, level, everyOther));
+                        sink += unsigned(MAZItemHelpers::MatchesFlags(*type, item, holds, level, filter, everyOther));
+                    }
+                sink += unsigned(MAZWidget::IsListed(item, everyOther, fromShop)) +
+                        unsigned(MAZWidget::IsListed(item, nullptr, nullptr));
+                sink += unsigned(MAZWidget::GetItemLook(item, true)) + unsigned(MAZWidget::GetItemLook(item, false));
+                sink += unsigned(std::strlen(MAZWidget::CreateButtonID(item.m_Name, item.m_Color).c_str()));
+            }
+            for (size_t slot = 0; slot < 4; ++slot) {
+                if (MAZWidget::kOutfitSlots[slot] == type && !items->empty()) {
+                    worn[slot] = items->front().m_Name;
+                    wornColor[slot] = items->front().m_Color;
+                }
+            }
+        }
+        vnstl::vector<MAZDescription> outfits;
+        factory.GetOutfits(baseModel, outfits, shop, MAZDescription::Default, everyOther);
+        std::stable_sort(outfits.begin(), outfits.end(), [](const MAZDescription& a, const MAZDescription& b) {
+            return a.m_ListIndex < b.m_ListIndex;
+        });
+        if (const vnstl::vector<MAZDescription>* all = factory.GetOutfits(baseModel)) {
+            for (const MAZDescription& outfit : *all)
+                for (int filter = 0; filter < 32; ++filter)
+                    sink += unsigned(MAZItemHelpers::MatchesFlags(outfit, filter, everyOther));
+        }
+        bool complete = false;
+        sink += unsigned(MAZWidget::MatchOutfit(outfits, worn, wornColor, complete) != nullptr) + unsigned(complete);
+        for (size_t index = 0; index < outfits.size() && index < 16; ++index) {
+            const MAZDescription& outfit = outfits[index];
+            sink += unsigned(("maz_" + std::string(baseModel.c_str()) + "_outfits_" +
+                              std::to_string(outfit.m_ListIndex))
+                                 .size());
+            Symbol outfitWorn[4];
+            Symbol outfitColor[4];
+            for (size_t slot = 0; slot < 4; ++slot) {
+                outfitWorn[slot] = outfit.GetPart(*MAZWidget::kOutfitSlots[slot]);
+                outfitColor[slot] = outfit.GetPartColor(*MAZWidget::kOutfitSlots[slot]);
+            }
+            const MAZDescription* match = MAZWidget::MatchOutfit(outfits, outfitWorn, outfitColor, complete);
+            // An outfit worn whole is matched by itself or an earlier outfit
+            // scoring at least as much, never by none.
+            if (!outfitWorn[0].IsEmpty() || !outfitWorn[1].IsEmpty() || !outfitWorn[2].IsEmpty() ||
+                !outfitWorn[3].IsEmpty()) {
+                if (match == nullptr || match > &outfit)
+                    std::abort();
+            }
+            sink += unsigned(complete);
+        }
+    }
+    return sink;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -997,5 +1106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_GameDataSink = int(FeedGameDataAudio() & 0x7fffffffu);
     if (folders.WriteTable(data, size))
         g_GameDataSink = int(FeedGameDataAmbient() & 0x7fffffffu);
+    // ---- character creation ----
+    if (folders.WriteTable(data, size))
+        g_GameDataSink = int(FeedGameDataMAZ() & 0x7fffffffu);
     return 0;
 }

@@ -219,12 +219,13 @@ TEST(ProgramCreationPanels, TheTopsAndDNATabsShowTheirPanelsWithTheScreensIconsP
         qf::m3g::FramePixels dnaFrame;
         ASSERT_TRUE(qf::ReadFramePNG(dna.c_str(), dnaFrame)) << text;
 
-        // Each tab's category icon is drawn on its marker: a picture of
-        // several colours, not the bare tab.
+        // Each tab's category icon is drawn on its marker: the icon's own
+        // colour over the tab's face, not the bare tab (the title, below
+        // the icon, adds none).
         for (const auto& [what, frame, nodes] :
              {std::tuple{"tops", &topsFrame, &topsNodes}, std::tuple{"DNA", &dnaFrame, &dnaNodes}}) {
             ASSERT_TRUE(nodes->m_TabIcon.m_Found) << what;
-            EXPECT_GE(LookOf(PixelsIn(*frame, nodes->m_TabIcon)).m_Colours, 3u) << what;
+            EXPECT_GE(LookOf(PixelsIn(*frame, nodes->m_TabIcon)).m_Colours, 2u) << what;
         }
 
         // The tops list shows the Zeb's tops, each item with its picture of

@@ -59,10 +59,6 @@ const ListRow kListRows[] = {
 const SymbolConstant kClearOrder[] = {CATEGORY_HAIR_AND_FACE, CATEGORY_PANTS, CATEGORY_SHOES, CATEGORY_TOPS};
 const SymbolConstant kResetOrder[] = {CATEGORY_HAIR_AND_FACE, CATEGORY_TOPS, CATEGORY_PANTS, CATEGORY_SHOES};
 
-// The slots an outfit is matched on.
-const MAZDescription::PartType* const kOutfitSlots[] = {&MAZDescription::HairType, &MAZDescription::TorsoType,
-                                                        &MAZDescription::LegsType, &MAZDescription::FeetType};
-
 const char* const kScrollRightArrow = "ARROW_ITEMS_RIGHT";
 const char* const kScrollLeftArrow = "ARROW_ITEMS_LEFT";
 
@@ -92,6 +88,9 @@ std::vector<std::shared_ptr<T>> ItemsOf(const UIList& list)
 }
 
 } // namespace
+
+const MAZDescription::PartType* const MAZWidget::kOutfitSlots[4] = {
+    &MAZDescription::HairType, &MAZDescription::TorsoType, &MAZDescription::LegsType, &MAZDescription::FeetType};
 
 MAZWidget::MAZWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
     : MAZWidgetBase(entity)
@@ -479,12 +478,10 @@ void MAZWidget::SetupListTypeColorCombo(ListData& record)
     if (items == nullptr)
         return;
     const std::shared_ptr<SaveGame>& save = layer->GetSaveGame();
+    const MAZEditorUI* editor = m_Editor;
+    const auto isTriggered = [editor](const Symbol& event) { return editor->IsEventTriggered(event); };
     for (const MAZItem& item : *items) {
-        if (!item.m_UserSelectable)
-            continue;
-        if (!item.m_UnlockEvent.IsEmpty() && !m_Editor->IsEventTriggered(item.m_UnlockEvent))
-            continue;
-        if (record.m_Filter && !record.m_Filter(item))
+        if (!IsListed(item, isTriggered, record.m_Filter))
             continue;
         const Symbol id = CreateButtonID(item.m_Name, item.m_Color);
         const std::shared_ptr<MAZListItemPart> widget = m_ItemPool.Get(id);
@@ -505,20 +502,22 @@ void MAZWidget::SetupListTypeColorCombo(ListData& record)
             if (const std::shared_ptr<MAZListItemPart> tapped = weak.lock())
                 TryPurchasePart(tapped, *typePointer, part, color);
         };
-        if (owned) {
-            if (item.m_ZebcoinPrice < 1 && item.m_LifestylePointPrice < 1)
-                widget->SetupFree();
-            else
-                widget->SetupOwned();
-        } else {
-            if (item.m_ZebcoinPrice >= 1)
-                widget->SetupZebcoinCost(item.m_ZebcoinPrice, purchase);
-            else if (item.m_LifestylePointPrice >= 1)
-                widget->SetupLSPCost(item.m_LifestylePointPrice, purchase);
-            else
-                widget->SetupFree();
-            widget->SetupLocked(0);
+        switch (GetItemLook(item, owned)) {
+        case ItemLook::Free:
+            widget->SetupFree();
+            break;
+        case ItemLook::Owned:
+            widget->SetupOwned();
+            break;
+        case ItemLook::ZebcoinCost:
+            widget->SetupZebcoinCost(item.m_ZebcoinPrice, purchase);
+            break;
+        case ItemLook::LifestyleCost:
+            widget->SetupLSPCost(item.m_LifestylePointPrice, purchase);
+            break;
         }
+        if (!owned)
+            widget->SetupLocked(0);
         // One handler: a tap tries the part on; the layer asks about paying.
         widget->ClearAllHandlers(UIButton::ButtonEventClick);
         widget->AddHandler(
@@ -654,6 +653,62 @@ void MAZWidget::RefreshSelections(int animateType)
     }
 }
 
+MAZWidget::ItemLook MAZWidget::GetItemLook(const MAZItem& item, bool owned)
+{
+    if (owned)
+        return item.m_ZebcoinPrice < 1 && item.m_LifestylePointPrice < 1 ? ItemLook::Free : ItemLook::Owned;
+    if (item.m_ZebcoinPrice >= 1)
+        return ItemLook::ZebcoinCost;
+    if (item.m_LifestylePointPrice >= 1)
+        return ItemLook::LifestyleCost;
+    return ItemLook::Free;
+}
+
+bool MAZWidget::IsListed(const MAZItem& item, const std::function<bool(const Symbol&)>& isTriggered,
+                         const ItemFilter& filter)
+{
+    if (!item.m_UserSelectable)
+        return false;
+    if (!item.m_UnlockEvent.IsEmpty() && !(isTriggered && isTriggered(item.m_UnlockEvent)))
+        return false;
+    return !filter || filter(item);
+}
+
+const MAZDescription* MAZWidget::MatchOutfit(const vnstl::vector<MAZDescription>& outfits, const Symbol (&worn)[4],
+                                             const Symbol (&wornColor)[4], bool& complete)
+{
+    const MAZDescription* best = nullptr;
+    int bestScore = 0;
+    complete = false;
+    for (const MAZDescription& outfit : outfits) {
+        int score = 0;
+        int full = 0;
+        int defined = 0;
+        for (size_t slot = 0; slot < 4; ++slot) {
+            const Symbol part = outfit.GetPart(*kOutfitSlots[slot]);
+            if (part.IsEmpty())
+                continue;
+            ++defined;
+            if (part != worn[slot])
+                continue;
+            if (outfit.GetPartColor(*kOutfitSlots[slot]) == wornColor[slot]) {
+                score += 3;
+                ++full;
+            } else {
+                score += 2;
+            }
+        }
+        if (full < 1 || score <= bestScore)
+            continue;
+        best = &outfit;
+        bestScore = score;
+        complete = full == defined;
+        if (complete)
+            break;
+    }
+    return best;
+}
+
 void MAZWidget::UpdateSelectionForTypeList(UIList& list, const MAZDescription::PartType& type)
 {
     list.DeselectAll();
@@ -678,35 +733,8 @@ void MAZWidget::UpdateSelectionForOutfit(UIList& list, int animateType)
     }
     vnstl::vector<MAZDescription> outfits;
     GetSortedOutfits(outfits);
-    const MAZDescription* best = nullptr;
-    int bestScore = 0;
     bool bestComplete = false;
-    for (const MAZDescription& outfit : outfits) {
-        int score = 0;
-        int full = 0;
-        int defined = 0;
-        for (size_t slot = 0; slot < 4; ++slot) {
-            const Symbol part = outfit.GetPart(*kOutfitSlots[slot]);
-            if (part.IsEmpty())
-                continue;
-            ++defined;
-            if (part != worn[slot])
-                continue;
-            if (outfit.GetPartColor(*kOutfitSlots[slot]) == wornColor[slot]) {
-                score += 3;
-                ++full;
-            } else {
-                score += 2;
-            }
-        }
-        if (full < 1 || score <= bestScore)
-            continue;
-        best = &outfit;
-        bestScore = score;
-        bestComplete = full == defined;
-        if (bestComplete)
-            break;
-    }
+    const MAZDescription* best = MatchOutfit(outfits, worn, wornColor, bestComplete);
     if (best == nullptr)
         return;
     const IMAZLayerSetup& setup = layer->GetMAZLayerSetup();

@@ -86,6 +86,25 @@ public:
     static Symbol CreateButtonID(const Symbol& part, const Symbol& color);
     static bool IsFromShop(const MAZItem& item, const Symbol& shop);
 
+    // How a listed part shows its price.
+    enum class ItemLook { Free, Owned, ZebcoinCost, LifestyleCost };
+    // Owned: free when both prices are below 1, else owned. Not owned: the
+    // Zebcoin price first, then the lifestyle points, else free.
+    static ItemLook GetItemLook(const MAZItem& item, bool owned);
+    // Whether a part list lists the item: user-selectable, its unlock event
+    // empty or triggered, and passed by the list's filter (if any).
+    static bool IsListed(const MAZItem& item, const std::function<bool(const Symbol&)>& isTriggered,
+                         const ItemFilter& filter);
+    // The outfit that best matches the worn hair, torso, legs and feet (a
+    // slot's part and colour score 3, its part alone 2): it needs one full
+    // slot and beats an earlier one only with a higher sum, and the search
+    // stops at the first best whose every defined slot matches fully, which
+    // sets `complete`. Null when none qualifies.
+    static const MAZDescription* MatchOutfit(const vnstl::vector<MAZDescription>& outfits, const Symbol (&worn)[4],
+                                             const Symbol (&wornColor)[4], bool& complete);
+    // The slots an outfit is matched on, in that order.
+    static const MAZDescription::PartType* const kOutfitSlots[4];
+
     void UpdateSelectionForTypeList(UIList& list, const MAZDescription::PartType& type);
     void UpdateSelectionForOutfit(UIList& list, int animateType);
 
