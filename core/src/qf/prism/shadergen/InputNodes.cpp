@@ -98,10 +98,14 @@ void SystemUniformNode::RegisterFields(reflect::Type& type)
                  OffsetOf(probe, &SystemUniformNode::m_Precision));
 }
 
-CString SystemUniformNode::GetSource(ShaderCompiler&, InputList) const
+CString SystemUniformNode::GetSource(ShaderCompiler& compiler, InputList) const
 {
     const char* name = Renderer::GetSystemUniformName(m_SystemUniformType);
-    return name ? name : "";
+    if (!name) {
+        compiler.Fail(Format(CString("shader graph: no renderer names system uniform {0}"), int(m_SystemUniformType)));
+        return CString();
+    }
+    return name;
 }
 
 CString SystemUniformNode::MultipleReference(ShaderCompiler&, const CString& source)
@@ -164,8 +168,13 @@ CString AttributeNode::GetSource(ShaderCompiler& compiler, InputList) const
 
     const uint32_t skinning = compiler.m_SkinningFlags & (ShaderCompiler::kSkinOneBone | ShaderCompiler::kSkinFourBones);
     const char* pattern = skinning ? SkinningPattern(m_Usage, m_NodeType.Type) : nullptr;
+    const char* paletteName = Renderer::GetSystemUniformName(SystemUniform::BonePalette);
+    if (pattern && !paletteName) {
+        compiler.Fail("shader graph: no renderer names the bone palette");
+        return CString();
+    }
     if (pattern) {
-        const CString palette = Renderer::GetSystemUniformName(SystemUniform::BonePalette);
+        const CString palette = paletteName;
         const CString boneIndex = ShaderCompiler::GetAttributeName(VertexStreamUsage::BoneIndex, 0);
         const bool fourBones = (compiler.m_SkinningFlags & ShaderCompiler::kSkinFourBones) != 0;
         if (fourBones && m_Usage == VertexStreamUsage::Position) {

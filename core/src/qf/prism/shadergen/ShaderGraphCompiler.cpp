@@ -20,7 +20,10 @@ namespace {
 // any node writes text, so the writing pass can recurse without checks.
 class CountingVisitor : public NodeVisitor {
 public:
-    explicit CountingVisitor(ShaderCompiler& compiler) : m_Compiler(compiler) {}
+    CountingVisitor(ShaderCompiler& compiler, const std::unordered_set<const Node*>& boundary)
+        : m_Compiler(compiler), m_Boundary(boundary)
+    {
+    }
 
     Ref<Node> VisitNode(Node* node) override
     {
@@ -33,9 +36,9 @@ public:
         if (m_Counts[node]++ > 0)
             return Ref<Node>(node);
         m_Order.push_back(node);
-        // A node known by a name (a varying read by the fragment stage) is
-        // written by that name: its inputs belong to the other stage.
-        if (m_Compiler.HasTemporaryName(node))
+        // A node named before the compile (a varying the fragment stage
+        // reads) is written by that name: its inputs belong to the other stage.
+        if (m_Boundary.count(node))
             return Ref<Node>(node);
         if (m_Depth >= ShaderGraphCompiler::kMaxDepth) {
             m_Compiler.Fail(Format(CString("shader graph: deeper than {0} nodes"), ShaderGraphCompiler::kMaxDepth));
@@ -51,6 +54,7 @@ public:
     ShaderCompiler* GetCompiler() override { return &m_Compiler; }
 
     ShaderCompiler& m_Compiler;
+    const std::unordered_set<const Node*>& m_Boundary;
     std::unordered_map<const Node*, int> m_Counts;
     std::unordered_set<const Node*> m_OnPath;
     std::vector<Node*> m_Order;
@@ -126,11 +130,20 @@ NodeType StreamType(const VertexStream& stream)
     return NodeType{kByCount[count], ShaderTypePrecision::High};
 }
 
+std::unordered_set<const Node*> NamedNodes(const ShaderCompiler& compiler)
+{
+    std::unordered_set<const Node*> named;
+    for (const auto& [node, name] : compiler.m_TemporaryNames)
+        named.insert(node);
+    return named;
+}
+
 } // namespace
 
 bool ShaderGraphCompiler::CompileStatements(ShaderCompiler& compiler, const std::vector<Output>& outputs)
 {
-    CountingVisitor counting(compiler);
+    const std::unordered_set<const Node*> boundary = NamedNodes(compiler);
+    CountingVisitor counting(compiler, boundary);
     for (const Output& output : outputs) {
         if (!output.m_Node) {
             compiler.Fail("shader graph: an output has no node");
@@ -146,9 +159,10 @@ bool ShaderGraphCompiler::CompileStatements(ShaderCompiler& compiler, const std:
         const CString expression = writing.Write(output.m_Node.get());
         if (compiler.HasFailed())
             return false;
-        if (output.m_Target.empty())
+        // A statement output that wrote itself (a varying) left only its name.
+        if (output.m_Target.empty() && !compiler.HasTemporaryName(output.m_Node.get()))
             compiler.AddShaderPart(expression);
-        else
+        else if (!output.m_Target.empty())
             compiler.AddShaderPart(output.m_Target + " = " + expression);
     }
     return !compiler.HasFailed();
@@ -159,6 +173,7 @@ bool ShaderGraphCompiler::CompileProgram(ShaderCompiler& compiler, Stage stage, 
 {
     program.clear();
     error.clear();
+    const std::unordered_set<const Node*> boundary = NamedNodes(compiler);
     if (!CompileStatements(compiler, outputs)) {
         error = compiler.GetError();
         return false;
@@ -166,7 +181,7 @@ bool ShaderGraphCompiler::CompileProgram(ShaderCompiler& compiler, Stage stage, 
 
     // Declarations in a fixed order (by name) so that equal graphs give equal texts.
     std::map<CString, CString> uniforms, attributes, varyings;
-    CountingVisitor walk(compiler);
+    CountingVisitor walk(compiler, boundary);
     for (const Output& output : outputs)
         walk.VisitNode(output.m_Node.get());
     const bool skinned = (compiler.m_SkinningFlags & (ShaderCompiler::kSkinOneBone | ShaderCompiler::kSkinFourBones));
@@ -190,7 +205,8 @@ bool ShaderGraphCompiler::CompileProgram(ShaderCompiler& compiler, Stage stage, 
         } else if (auto* system = dynamic_cast<SystemUniformNode*>(node)) {
             int count = 1;
             const ShaderType::Type type = Renderer::GetSystemUniformType(system->m_SystemUniformType, count);
-            const CString name = Renderer::GetSystemUniformName(system->m_SystemUniformType);
+            const char* known = Renderer::GetSystemUniformName(system->m_SystemUniformType);
+            const CString name = known ? known : "";
             uniforms[name] = Declaration("uniform ", NodeType{type, system->m_Precision}, name, count);
         } else if (auto* attribute = dynamic_cast<AttributeNode*>(node)) {
             if (attribute->IsStreamPresent(compiler)) {
@@ -204,7 +220,8 @@ bool ShaderGraphCompiler::CompileProgram(ShaderCompiler& compiler, Stage stage, 
     if (usesSkinning) {
         int count = 1;
         const ShaderType::Type type = Renderer::GetSystemUniformType(SystemUniform::BonePalette, count);
-        const CString palette = Renderer::GetSystemUniformName(SystemUniform::BonePalette);
+        const char* known = Renderer::GetSystemUniformName(SystemUniform::BonePalette);
+        const CString palette = known ? known : "";
         uniforms[palette] = Declaration("uniform ", NodeType{type, ShaderTypePrecision::High}, palette, count);
         declareAttribute(VertexStreamUsage::BoneIndex, 0);
         if (compiler.m_SkinningFlags & ShaderCompiler::kSkinFourBones)

@@ -5,6 +5,7 @@
 #include "qf/prism/shadergen/MathNodes.h"
 #include "qf/prism/shadergen/SamplingNodes.h"
 #include "qf/prism/shadergen/ShaderCompiler.h"
+#include "qf/prism/shadergen/ShaderGraphTestNodes.h"
 #include "qf/reflect/Type.h"
 
 #include <gtest/gtest.h>
@@ -18,22 +19,8 @@ namespace {
 using P = ShaderTypePrecision;
 using T = ShaderType;
 
-Ref<UniformNode> Uniform(const char* name, T::Type type, P::Type precision = P::Default)
-{
-    Ref<UniformNode> node(new UniformNode());
-    node->m_Name = name;
-    node->m_NodeType = NodeType{type, precision};
-    return node;
-}
-
-template <class N>
-Ref<N> Two(const NodeRef& first, const NodeRef& second)
-{
-    Ref<N> node(new N());
-    node->m_Input0 = first;
-    node->m_Input1 = second;
-    return node;
-}
+using test::Two;
+using test::Uniform;
 
 const VertexDeclaration* Layout(std::vector<VertexStream> streams)
 {
@@ -270,6 +257,7 @@ Ref<AttributeNode> Attribute(VertexStreamUsage::Type usage, T::Type type, int in
 
 TEST(ShaderGraphNodes, AttributesDecodePackedStreamsAndSkin)
 {
+    const test::SystemUniformNames names;
     using U = VertexStreamUsage;
     VertexStream packed;
     packed.m_Usage = U::Position;
@@ -416,6 +404,7 @@ TEST(ShaderGraphNodes, VaryingsAddTheirPartAndTakeTheirPrecision)
 
 TEST(ShaderGraphNodes, UniformsAreNeverCopiedIntoTemporaries)
 {
+    const test::SystemUniformNames names;
     ShaderCompiler compiler;
     const Ref<UniformNode> uniform = Uniform("g_Tint", T::Vec4);
     EXPECT_EQ(uniform->MultipleReference(compiler, "g_Tint"), "g_Tint");
