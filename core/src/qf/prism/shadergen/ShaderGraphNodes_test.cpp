@@ -534,6 +534,7 @@ TEST(ShaderGraphNodes, IdentifyingTexts)
     option->m_AbsentValue = Uniform("g_White", T::Vec4).get();
     Ref<ConstantNodeFloat> half(new ConstantNodeFloat());
     half->m_Value = 0.5f;
+    const Ref<AddNode> add = Two<AddNode>(uv.get(), uv.get());
 
     struct Case {
         Node* node;
@@ -542,7 +543,7 @@ TEST(ShaderGraphNodes, IdentifyingTexts)
     const Case cases[] = {
         {time.get(), "Time"},   {user.get(), "10"},
         {uv.get(), "TexCoord1"}, {option.get(), "Color0CNDTexCoord1g_White"},
-        {half.get(), "0.500000"}, {Two<AddNode>(uv.get(), uv.get()).get(), ""},
+        {half.get(), "0.500000"}, {add.get(), ""},
     };
     for (const Case& c : cases) {
         StringBuilder builder;
