@@ -193,6 +193,10 @@ public:
         m_Add = Db().CreateStruct("AddNode");
         m_Add.AddField("input0", FieldType(TYPE_OBJECT, 0));
         m_Add.AddField("input1", FieldType(TYPE_OBJECT, 0));
+        m_Source = Db().CreateStruct("SourceNode");
+        m_Source.AddField("type", FieldType(TYPE_STRUCT, m_NodeType.GetIndex()));
+        m_Source.AddField("pattern", FieldType(TYPE_CSTRING, 0));
+        m_Source.AddField("inputs", FieldType(TYPE_OBJECT, 0));
         m_Image = Db().CreateStruct("Image");
         m_Image.AddField("width", FieldType(TYPE_INT32, 0));
     }
@@ -208,7 +212,7 @@ public:
         return uniform;
     }
 
-    serialization::Struct m_NodeType, m_Uniform, m_Add, m_Image;
+    serialization::Struct m_NodeType, m_Uniform, m_Add, m_Source, m_Image;
 };
 
 TEST(ShaderGraphCompiler, GraphsReadFromADatabaseCompileAndForeignInputsAreDropped)
@@ -232,6 +236,24 @@ TEST(ShaderGraphCompiler, GraphsReadFromADatabaseCompileAndForeignInputsAreDropp
     EXPECT_EQ(broken->m_Input1.get(), nullptr);
     ShaderCompiler refusing;
     EXPECT_FALSE(ShaderGraphCompiler::CompileStatements(refusing, {Output{"gl_FragColor", Ref<Node>(broken.get())}}));
+}
+
+TEST(ShaderGraphCompiler, SourceNodesReadTheirInputListFromADatabase)
+{
+    ShaderGraphDatabase db;
+    serialization::Array inputs = db.Db().CreateArray(serialization::FieldType(serialization::TYPE_OBJECT, 0), 2);
+    inputs.Set(0, db.MakeUniform("g_A", T::Vec3, P::High));
+    inputs.Set(1, db.MakeUniform("g_B", T::Vec3, P::Low));
+    serialization::Object source = db.Db().CreateObject(db.m_Source);
+    source.Set("pattern", "{1} - {0}");
+    source.Set("inputs", inputs);
+    const Ref<SourceNode> node = db.Read<SourceNode>(source);
+    ASSERT_TRUE(node);
+    ASSERT_EQ(node->m_Inputs.size(), 2u);
+    ShaderCompiler compiler;
+    ASSERT_TRUE(ShaderGraphCompiler::CompileStatements(compiler, {Output{"x", Ref<Node>(node.get())}}))
+        << compiler.GetError();
+    EXPECT_EQ(compiler.m_ShaderParts, std::vector<CString>{"x = (g_B - g_A)"});
 }
 
 } // namespace
