@@ -6,6 +6,7 @@
 #include "qf/prism/Geometry.h"
 #include "qf/prism/Image.h"
 #include "qf/prism/Texture.h"
+#include "qf/prism/shadergen/NodeTypes.h"
 
 namespace qf::prism {
 
@@ -22,10 +23,12 @@ void InitPrismTypes()
                       &InitType_VertexDeclaration, &InitType_VertexBuffer, &InitType_IndexBuffer,
                       &InitType_Primitive})
         init();
+    shadergen::InitNodeTypes();
 }
 
 void ShutdownPrismTypes()
 {
+    shadergen::ShutdownNodeTypes();
     // Derived types first: a type holds its base.
     for (auto shutdown : {&ShutdownType_Primitive, &ShutdownType_IndexBuffer, &ShutdownType_VertexBuffer,
                           &ShutdownType_VertexDeclaration, &ShutdownType_VertexStream, &ShutdownType_TextureCube, &ShutdownType_TextureCubeFace, &ShutdownType_Texture,

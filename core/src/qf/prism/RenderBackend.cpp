@@ -20,7 +20,7 @@ int32_t s_ElementLastBound = -1;
 
 namespace {
 
-struct SystemUniformDeclaration {
+struct SystemUniformSlot {
     const char* m_Name;
     ShaderType::Type m_Type;
     int m_Count;
@@ -57,7 +57,7 @@ int ValueSize(ShaderType::Type type)
 }
 
 struct BackendState {
-    SystemUniformDeclaration m_Uniforms[kSystemUniformCount];
+    SystemUniformSlot m_Uniforms[kSystemUniformCount];
     std::unique_ptr<uint8_t[]> m_Values;
     // Objects whose last reference is dropped at frame end, on the render
     // thread; nothing of the framework's own fills them yet.
@@ -116,7 +116,7 @@ void Renderer::InternalBeginFrame()
     if (s_Backend == nullptr)
         return;
     const float seconds = static_cast<float>(s_Timer.GetTime()) / s_Timer.GetUnitsPerSecond();
-    SystemUniformDeclaration& time = s_Backend->m_Uniforms[SystemUniform::Time];
+    SystemUniformSlot& time = s_Backend->m_Uniforms[SystemUniform::Time];
     std::memcpy(s_Backend->m_Values.get() + time.m_Offset, &seconds, sizeof(seconds));
     time.m_Stamp = g_BindCount;
 }

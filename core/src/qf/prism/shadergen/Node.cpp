@@ -1,0 +1,144 @@
+// What every shader graph node shares: traversal, the default multiple
+// reference, and the identifying-text builder.
+#include "qf/prism/shadergen/Node.h"
+
+#include "qf/prism/shadergen/NodeReflection.h"
+#include "qf/prism/shadergen/ShaderCompiler.h"
+#include "qf/reflect/Type.h"
+#include "qf/reflect/Value.h"
+
+namespace qf::prism::shadergen {
+
+namespace {
+
+reflect::Type* MakeNodeTypeType()
+{
+    auto* type = new reflect::Type("NodeType", reflect::Value::GetStaticType(), nullptr);
+    type->AddRef();
+    const NodeType probe;
+    prism::internal::AddEnumField(*type, "Type", "type", ShaderType::GetEnum(),
+                                  prism::internal::OffsetOf(probe, &NodeType::Type));
+    prism::internal::AddEnumField(*type, "Precision", "precision", ShaderTypePrecision::GetEnum(),
+                                  prism::internal::OffsetOf(probe, &NodeType::Precision));
+    return type;
+}
+
+constinit reflect::internal::StaticTypeSlot s_NodeTypeType(&MakeNodeTypeType);
+const reflect::StaticTypeRegisterNode s_StaticTypeRegisterNode_NodeType(&InitType_NodeType, &ShutdownType_NodeType);
+
+// A reference that the database pointed at something other than a node is
+// dropped, so that every input is null or a node.
+void DropForeign(NodeRef& input)
+{
+    if (input && !dynamic_cast<Node*>(input.get()))
+        input = nullptr;
+}
+
+void DropForeignInputs(const reflect::Type* type, void* object)
+{
+    for (; type; type = type->GetBase()) {
+        for (const reflect::FieldInfo& field : type->GetFields()) {
+            char* member = static_cast<char*>(object) + field.m_Offset;
+            if (field.m_ValueType == reflect::TypeOf<NodeRef>::GetStaticType()) {
+                DropForeign(*reinterpret_cast<NodeRef*>(member));
+            } else if (field.m_ValueType == reflect::TypeOf<reflect::ObjectRefVector>::GetStaticType()) {
+                for (NodeRef& input : *reinterpret_cast<reflect::ObjectRefVector*>(member))
+                    DropForeign(input);
+            }
+        }
+    }
+}
+
+} // namespace
+
+const reflect::Type* NodeType::GetStaticType()
+{
+    return s_NodeTypeType.Get();
+}
+
+void InitType_NodeType()
+{
+    s_NodeTypeType.Init();
+}
+
+void ShutdownType_NodeType()
+{
+    s_NodeTypeType.Shutdown();
+}
+
+QF_SHADERGEN_DEFINE_NODE_TYPE(Node, reflect::Object, nullptr)
+
+void Node::RegisterFields(reflect::Type&) {}
+
+Node::~Node() = default;
+
+void Node::OnDeserialized(const reflect::DeserializationContext&, const serialization::Object&)
+{
+    DropForeignInputs(GetType(), this);
+}
+
+CString Node::MultipleReference(ShaderCompiler& compiler, const CString& source)
+{
+    const NodeType type = GetNodeType();
+    CString line;
+    if (ShaderCompiler::ShaderTypeNumeric(type.Type))
+        line += ShaderCompiler::ShaderPrecisionToString(type.Precision, type.Type);
+    line += ShaderCompiler::ShaderTypeToString(type.Type);
+    const CString name = compiler.GetTemporaryName(this);
+    line += name;
+    line += " = ";
+    line += source;
+    compiler.AddShaderPart(line);
+    return name;
+}
+
+void Node::VisitInputs(NodeVisitor&) {}
+
+void Node::HashString(StringBuilder&) const {}
+
+Node* Node::AsNode(const NodeRef& input)
+{
+    return dynamic_cast<Node*>(input.get());
+}
+
+void Node::VisitAndReplace(NodeVisitor& visitor, NodeRef& input)
+{
+    Node* node = AsNode(input);
+    if (!node)
+        return;
+    Ref<Node> replacement = visitor.VisitNode(node);
+    input = NodeRef(replacement.get());
+}
+
+void Node::VisitAndKeep(NodeVisitor& visitor, const NodeRef& input)
+{
+    if (Node* node = AsNode(input))
+        visitor.VisitNode(node);
+}
+
+NodeType Node::TypeOf(const NodeRef& input)
+{
+    const Node* node = AsNode(input);
+    return node ? node->GetNodeType() : NodeType{};
+}
+
+void StringBuilder::Append(const CString& piece)
+{
+    m_Pending += piece;
+    if (m_Pending.size() > kPendingLimit) {
+        m_Result += m_Pending;
+        m_Pending.clear();
+    }
+}
+
+void StringBuilder::Append(const char* piece)
+{
+    Append(CString(piece ? piece : ""));
+}
+
+ShaderTypePrecision::Type HigherPrecision(ShaderTypePrecision::Type a, ShaderTypePrecision::Type b)
+{
+    return a > b ? a : b;
+}
+
+} // namespace qf::prism::shadergen

@@ -1,0 +1,307 @@
+// Graph walking and program assembly for the shader graph compiler.
+#include "qf/prism/shadergen/ShaderGraphCompiler.h"
+
+#include "qf/Format.h"
+#include "qf/prism/Renderer.h"
+#include "qf/prism/VertexDeclaration.h"
+#include "qf/prism/shadergen/InputNodes.h"
+#include "qf/prism/shadergen/ShaderCompiler.h"
+
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace qf::prism::shadergen {
+
+namespace {
+
+// First pass: counts references and refuses cycles and runaway depth before
+// any node writes text, so the writing pass can recurse without checks.
+class CountingVisitor : public NodeVisitor {
+public:
+    CountingVisitor(ShaderCompiler& compiler, const std::unordered_set<const Node*>& boundary)
+        : m_Compiler(compiler), m_Boundary(boundary)
+    {
+    }
+
+    Ref<Node> VisitNode(Node* node) override
+    {
+        if (m_Compiler.HasFailed())
+            return Ref<Node>(node);
+        if (m_OnPath.count(node)) {
+            m_Compiler.Fail("shader graph: the graph has a cycle");
+            return Ref<Node>(node);
+        }
+        if (m_Counts[node]++ > 0)
+            return Ref<Node>(node);
+        m_Order.push_back(node);
+        // A node named before the compile (a varying the fragment stage
+        // reads) is written by that name: its inputs belong to the other stage.
+        if (m_Boundary.count(node))
+            return Ref<Node>(node);
+        if (m_Depth >= ShaderGraphCompiler::kMaxDepth) {
+            m_Compiler.Fail(Format(CString("shader graph: deeper than {0} nodes"), ShaderGraphCompiler::kMaxDepth));
+            return Ref<Node>(node);
+        }
+        m_OnPath.insert(node);
+        ++m_Depth;
+        node->VisitInputs(*this);
+        --m_Depth;
+        m_OnPath.erase(node);
+        return Ref<Node>(node);
+    }
+    ShaderCompiler* GetCompiler() override { return &m_Compiler; }
+
+    ShaderCompiler& m_Compiler;
+    const std::unordered_set<const Node*>& m_Boundary;
+    std::unordered_map<const Node*, int> m_Counts;
+    std::unordered_set<const Node*> m_OnPath;
+    std::vector<Node*> m_Order;
+    int m_Depth = 0;
+};
+
+// Second pass: the expression of a node once those of its inputs are known.
+class WritingVisitor : public NodeVisitor {
+public:
+    WritingVisitor(ShaderCompiler& compiler, const std::unordered_map<const Node*, int>& counts)
+        : m_Compiler(compiler), m_Counts(counts)
+    {
+    }
+
+    Ref<Node> VisitNode(Node* node) override
+    {
+        m_Collected->push_back(Write(node));
+        return Ref<Node>(node);
+    }
+    ShaderCompiler* GetCompiler() override { return &m_Compiler; }
+
+    CString Write(Node* node)
+    {
+        const auto known = m_Expressions.find(node);
+        if (known != m_Expressions.end())
+            return known->second;
+        CString expression;
+        if (m_Compiler.HasTemporaryName(node)) {
+            expression = m_Compiler.GetTemporaryName(node);
+        } else {
+            std::vector<CString> inputs;
+            std::vector<CString>* outer = m_Collected;
+            m_Collected = &inputs;
+            node->VisitInputs(*this);
+            m_Collected = outer;
+            std::vector<const char*> pointers;
+            for (const CString& input : inputs)
+                pointers.push_back(input.c_str());
+            expression = node->GetSource(m_Compiler, InputList(pointers.data(), pointers.size()));
+            if (expression.empty() && m_Compiler.HasTemporaryName(node))
+                expression = m_Compiler.GetTemporaryName(node);
+            else if (!expression.empty() && m_Counts.at(node) > 1)
+                expression = node->MultipleReference(m_Compiler, expression);
+        }
+        m_Expressions.emplace(node, expression);
+        return expression;
+    }
+
+    ShaderCompiler& m_Compiler;
+    const std::unordered_map<const Node*, int>& m_Counts;
+    std::unordered_map<const Node*, CString> m_Expressions;
+    std::vector<CString>* m_Collected = nullptr;
+};
+
+CString Declaration(const char* storage, NodeType type, const CString& name, int count)
+{
+    CString line = storage;
+    if (ShaderCompiler::ShaderTypeNumeric(type.Type))
+        line += ShaderCompiler::ShaderPrecisionToString(type.Precision, type.Type);
+    line += ShaderCompiler::ShaderTypeToString(type.Type);
+    line += name;
+    if (count > 1)
+        line += Format(CString("[{0}]"), count);
+    return line + ";\n";
+}
+
+// Attribute declarations take the type of the stream's components.
+NodeType StreamType(const VertexStream& stream)
+{
+    static const ShaderType::Type kByCount[] = {ShaderType::F32, ShaderType::F32, ShaderType::Vec2, ShaderType::Vec3,
+                                                ShaderType::Vec4};
+    const int count = stream.m_ElementCount >= 1 && stream.m_ElementCount <= 4 ? stream.m_ElementCount : 4;
+    return NodeType{kByCount[count], ShaderTypePrecision::High};
+}
+
+std::unordered_set<const Node*> NamedNodes(const ShaderCompiler& compiler)
+{
+    std::unordered_set<const Node*> named;
+    for (const auto& [node, name] : compiler.m_TemporaryNames)
+        named.insert(node);
+    return named;
+}
+
+} // namespace
+
+bool ShaderGraphCompiler::CompileStatements(ShaderCompiler& compiler, const std::vector<Output>& outputs)
+{
+    const std::unordered_set<const Node*> boundary = NamedNodes(compiler);
+    CountingVisitor counting(compiler, boundary);
+    for (const Output& output : outputs) {
+        if (!output.m_Node) {
+            compiler.Fail("shader graph: an output has no node");
+            return false;
+        }
+        counting.VisitNode(output.m_Node.get());
+    }
+    if (compiler.HasFailed())
+        return false;
+
+    WritingVisitor writing(compiler, counting.m_Counts);
+    for (const Output& output : outputs) {
+        const CString expression = writing.Write(output.m_Node.get());
+        if (compiler.HasFailed())
+            return false;
+        // A statement output that wrote itself (a varying) left only its name.
+        if (output.m_Target.empty() && !compiler.HasTemporaryName(output.m_Node.get()))
+            compiler.AddShaderPart(expression);
+        else if (!output.m_Target.empty())
+            compiler.AddShaderPart(output.m_Target + " = " + expression);
+    }
+    return !compiler.HasFailed();
+}
+
+bool ShaderGraphCompiler::CompileProgram(ShaderCompiler& compiler, Stage stage, const std::vector<Output>& outputs,
+                                         CString& program, CString& error)
+{
+    program.clear();
+    error.clear();
+    const std::unordered_set<const Node*> boundary = NamedNodes(compiler);
+    if (!CompileStatements(compiler, outputs)) {
+        error = compiler.GetError();
+        return false;
+    }
+
+    // Declarations in a fixed order (by name) so that equal graphs give equal texts.
+    std::map<CString, CString> uniforms, attributes, varyings;
+    CountingVisitor walk(compiler, boundary);
+    for (const Output& output : outputs)
+        walk.VisitNode(output.m_Node.get());
+    const bool skinned = (compiler.m_SkinningFlags & (ShaderCompiler::kSkinOneBone | ShaderCompiler::kSkinFourBones));
+    auto declareAttribute = [&](VertexStreamUsage::Type usage, int index) {
+        const VertexStream* stream =
+            compiler.m_VertexDeclaration ? compiler.m_VertexDeclaration->GetStream(usage, index) : nullptr;
+        const CString name = ShaderCompiler::GetAttributeName(usage, index);
+        const NodeType type = stream ? StreamType(*stream) : NodeType{ShaderType::Vec4, ShaderTypePrecision::High};
+        attributes[name] = Declaration("attribute ", type, name, 1);
+        if (stream && stream->m_ScaleBiasIndex >= 0) {
+            CString scale, bias;
+            ShaderCompiler::GetScaleBiasUniformsName(usage, index, scale, bias);
+            uniforms[scale] = Declaration("uniform ", type, scale, 1);
+            uniforms[bias] = Declaration("uniform ", type, bias, 1);
+        }
+    };
+    bool usesSkinning = false;
+    for (Node* node : walk.m_Order) {
+        if (auto* uniform = dynamic_cast<UniformNode*>(node)) {
+            uniforms[uniform->m_Name] = Declaration("uniform ", uniform->m_NodeType, uniform->m_Name, uniform->m_Count);
+        } else if (auto* system = dynamic_cast<SystemUniformNode*>(node)) {
+            int count = 1;
+            const ShaderType::Type type = Renderer::GetSystemUniformType(system->m_SystemUniformType, count);
+            const char* known = Renderer::GetSystemUniformName(system->m_SystemUniformType);
+            const CString name = known ? known : "";
+            uniforms[name] = Declaration("uniform ", NodeType{type, system->m_Precision}, name, count);
+        } else if (auto* attribute = dynamic_cast<AttributeNode*>(node)) {
+            if (attribute->IsStreamPresent(compiler)) {
+                declareAttribute(attribute->m_Usage, attribute->m_Index);
+                const VertexStreamUsage::Type usage = attribute->m_Usage;
+                usesSkinning |= skinned && (usage == VertexStreamUsage::Position || usage == VertexStreamUsage::Normal ||
+                                            usage == VertexStreamUsage::Tangent || usage == VertexStreamUsage::Binormal);
+            }
+        }
+    }
+    if (usesSkinning) {
+        int count = 1;
+        const ShaderType::Type type = Renderer::GetSystemUniformType(SystemUniform::BonePalette, count);
+        const char* known = Renderer::GetSystemUniformName(SystemUniform::BonePalette);
+        const CString palette = known ? known : "";
+        uniforms[palette] = Declaration("uniform ", NodeType{type, ShaderTypePrecision::High}, palette, count);
+        declareAttribute(VertexStreamUsage::BoneIndex, 0);
+        if (compiler.m_SkinningFlags & ShaderCompiler::kSkinFourBones)
+            declareAttribute(VertexStreamUsage::BoneWeight, 0);
+    }
+    for (const auto& [node, name] : compiler.m_VaryingNames) {
+        NodeType type = node->GetNodeType();
+        varyings[name] = Declaration("varying ", type, name, 1);
+    }
+
+    if (stage == Stage::Fragment) {
+        if (!attributes.empty()) {
+            error = "shader graph: a fragment program cannot read vertex attributes";
+            return false;
+        }
+        program += "precision mediump float;\n";
+    }
+    for (const auto* table : {&uniforms, &attributes, &varyings}) {
+        for (const auto& [name, line] : *table)
+            program += line;
+    }
+    program += "void main()\n{\n";
+    for (const CString& part : compiler.m_ShaderParts) {
+        program += "    ";
+        program += part;
+        if (part.back() != ';')
+            program += ";";
+        program += "\n";
+    }
+    program += "}\n";
+    return true;
+}
+
+bool ShaderGraphCompiler::CompileProgramPair(ShaderCompiler& vertex, const std::vector<Output>& vertexOutputs,
+                                             ShaderCompiler& fragment, const std::vector<Output>& fragmentOutputs,
+                                             CString& vertexProgram, CString& fragmentProgram, CString& error)
+{
+    vertexProgram.clear();
+    fragmentProgram.clear();
+    // The varyings the fragment stage reads, found without entering them.
+    std::vector<Output> outputs = vertexOutputs;
+    std::vector<VaryingNode*> varyings;
+    struct Finder : NodeVisitor {
+        Ref<Node> VisitNode(Node* node) override
+        {
+            // Deeper graphs are refused by the counting pass.
+            if (m_Seen.insert(node).second && m_Depth < kMaxDepth) {
+                if (auto* varying = dynamic_cast<VaryingNode*>(node)) {
+                    m_Found->push_back(varying);
+                } else {
+                    ++m_Depth;
+                    node->VisitInputs(*this);
+                    --m_Depth;
+                }
+            }
+            return Ref<Node>(node);
+        }
+        std::unordered_set<Node*> m_Seen;
+        std::vector<VaryingNode*>* m_Found = nullptr;
+        int m_Depth = 0;
+    } finder;
+    finder.m_Found = &varyings;
+    for (const Output& output : fragmentOutputs) {
+        if (output.m_Node)
+            finder.VisitNode(output.m_Node.get());
+    }
+    for (VaryingNode* varying : varyings)
+        outputs.push_back(Output{CString(), Ref<Node>(varying)});
+    if (!CompileProgram(vertex, Stage::Vertex, outputs, vertexProgram, error))
+        return false;
+    for (VaryingNode* varying : varyings) {
+        const CString& name = vertex.GetVaryingName(varying);
+        fragment.m_VaryingNames[varying] = name;
+        fragment.SetTemporaryName(varying, name);
+    }
+    if (!CompileProgram(fragment, Stage::Fragment, fragmentOutputs, fragmentProgram, error)) {
+        vertexProgram.clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace qf::prism::shadergen
