@@ -135,7 +135,10 @@ TEST_F(SdkRequestDispatch, BootstrapStatesHoldTheQueueUntilTheirAnswerIsHandled)
         EXPECT_FALSE(controller.bResponseInPending);
         EXPECT_EQ(engine.ConnectionOf(requestId), nullptr);
         EXPECT_FALSE(controller.IsRequestIdInUse(requestId));
-        EXPECT_EQ(EventsOf(requestId).size(), 1u) << "every answer reaches its owner";
+        // An unforced events post and the profile answer tell nobody of
+        // their success; every other answer reaches its owner.
+        const bool silent = state == zorb::MTX_STATE_LOGSERVER || state == zorb::MTX_STATE_GETPROFILE;
+        EXPECT_EQ(EventsOf(requestId).size(), silent ? 0u : 1u);
     }
     for (int state : {1, 3, 4, 5, 8, 52, 81, 82})
         EXPECT_TRUE(zorb::PausesRequestQueue(state));
