@@ -2,10 +2,12 @@
 // states the game and its start-up send most, each built into a queued
 // request (address, headers, entry) by PrepareAndQueueRequest, against
 // snprintf of an address of the same service path and query parameters into
-// one reused buffer.
+// one reused buffer. And the handling of a 50 KiB catalogue answer, from
+// the response entry to its event, against RapidJSON's parse of its bytes.
 #include "BenchSupport.h"
 
 #include "zorb/core/CoreController.h"
+#include "zorb/core/CoreStates.h"
 #include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ServerAddresses.h"
@@ -15,6 +17,7 @@
 #include "qf/MainThreadQueue.h"
 
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
 
 #include <cstdio>
 #include <string>
@@ -106,6 +109,59 @@ BENCHMARK(BM_SnprintfAddresses);
 const zt::bench::RegisterRatio s_PrepareRatio("PrepareAndQueueRequest / snprintf of the addresses",
                                               "BM_PrepareAndQueueRequest", "BM_SnprintfAddresses",
                                               zt::bench::AtMost(2.0));
+
+// A catalogue answer of about 50 KiB: products with the fields the
+// catalogue service sends.
+const std::string& CatalogueAnswer()
+{
+    static const std::string body = [] {
+        std::string text = "{\"resultCode\":0,\"items\":[";
+        for (int i = 0; text.size() < 50 * 1024; ++i) {
+            if (i > 0)
+                text += ",";
+            text += "{\"sellId\":" + std::to_string(3000 + i) + ",\"title\":\"Garden sofa " + std::to_string(i) +
+                    "\",\"desc\":\"A sofa for the garden, weatherproof and in three colours\",\"price\":1.99,"
+                    "\"packSize\":50000,\"category\":\"furniture\",\"isNew\":true,\"version\":\"1.0.2\","
+                    "\"binPackURL\":\"https://cdn.example.com/packs/" + std::to_string(3000 + i) + ".pack\"}";
+        }
+        return text + "]}";
+    }();
+    return body;
+}
+
+void BM_SendQueuedResponseCatalogue(benchmark::State& state)
+{
+    PrepareSdk();
+    zorb::RequestEngine& engine = zorb::RequestEngine::Get();
+    zorb::Value response = zorb::Value::MakeDictionary();
+    response.SetText("state", std::to_string(zorb::MTX_STATE_GETITEMS));
+    response.SetText("requestId", "77");
+    response.SetText("moduleId", "0");
+    response.SetText("moduleState", "0");
+    response.SetText("response", CatalogueAnswer());
+    for (auto _ : state) {
+        zorb::Value entry = response;
+        benchmark::DoNotOptimize(engine.SendQueuedResponse(entry));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(CatalogueAnswer().size()));
+}
+BENCHMARK(BM_SendQueuedResponseCatalogue);
+
+void BM_RapidJsonParseCatalogue(benchmark::State& state)
+{
+    const std::string& body = CatalogueAnswer();
+    for (auto _ : state) {
+        rapidjson::Document document;
+        document.Parse(body.data(), body.size());
+        benchmark::DoNotOptimize(document.IsObject());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(body.size()));
+}
+BENCHMARK(BM_RapidJsonParseCatalogue);
+
+const zt::bench::RegisterRatio s_AnswerRatio("SendQueuedResponse / RapidJSON parse of a 50 KiB catalogue",
+                                             "BM_SendQueuedResponseCatalogue", "BM_RapidJsonParseCatalogue",
+                                             zt::bench::AtMost(1.5));
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/ValueJson.h"
+#include "zorb/core/ZorbEvents.h"
 
 #include "qf/IInputStream.h"
 #include "qf/Platform.h"
@@ -334,6 +335,48 @@ int PurchaseMTXItem(int sellId)
 int RestoreMTXItems()
 {
     return ZorbStore().RestoreMTXItems();
+}
+
+namespace {
+
+Value ListAt(const Value& answer, const char* key)
+{
+    const Value* list = answer.Find(key);
+    return list && list->IsArray() ? *list : Value::MakeArray();
+}
+
+} // namespace
+
+void IZorbStore::FillItems(const Value& answer, int requestId)
+{
+    MTX_Events_Send(Event_GetAvailableItemsDone, requestId, ListAt(answer, "items"));
+}
+
+void IZorbStore::UpdateGrantStatus(int state, const Value& answer, int requestId, Value& restored)
+{
+    Value grant = Value::MakeDictionary();
+    grant.SetText("itemSellId", CheckNullString(answer.Find("itemSellId")));
+    grant.SetText("granted", CheckNullString(answer.Find("granted")));
+    if (state == MTX_STATE_RESTOREITEMS) {
+        if (!restored.IsArray())
+            restored = Value::MakeArray();
+        restored.Append(std::move(grant));
+        return;
+    }
+    MTX_Events_Send(Event_PurchaseItemDone, requestId, grant);
+}
+
+void IZorbStore::UpdatePurchasedStatus(const Value&, bool, int) {}
+
+void IZorbStore::FilterAndSendCategories(const Value& answer, int requestId)
+{
+    MTX_Events_Send(Event_GetCategoriesDone, requestId, ListAt(answer, "categories"));
+}
+
+void IZorbStore::requestProductData(int requestId, const std::vector<std::string>& badges,
+                                    const std::vector<std::string>&)
+{
+    MTX_Events_Send(Event_GetStoreBadgesCountDone, requestId, Value::MakeText(std::to_string(badges.size())));
 }
 
 } // namespace zorb

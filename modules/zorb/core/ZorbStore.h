@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zorb {
 
@@ -96,6 +97,26 @@ public:
     virtual int GetAllMTXItems(bool loadDescriptionPacks) = 0;
     virtual int PurchaseMTXItem(int sellId) = 0;
     virtual int RestoreMTXItems() = 0;
+
+    // The request engine's answers that the store turns into its events. The
+    // SDK store replaces these; until then each sends the event its answer
+    // names and keeps nothing. The catalogue: event 7 with the answer's
+    // "items" (an empty list without one).
+    virtual void FillItems(const Value& answer, int requestId);
+    // A purchase's record (state 30): event 17 with "itemSellId" and
+    // "granted" of the answer; a restored item (state 34) adds the same pair
+    // to `restored`, which the engine sends once every restore answered.
+    virtual void UpdateGrantStatus(int state, const Value& answer, int requestId, Value& restored);
+    // The purchased or revoked list: nothing to mark without a catalogue.
+    virtual void UpdatePurchasedStatus(const Value& answer, bool purchased, int requestId);
+    // Event 30 with the answer's "categories" (an empty list without one).
+    virtual void FilterAndSendCategories(const Value& answer, int requestId);
+    virtual bool IsStoreAvailable() { return true; }
+    // The store's product data of new products for the badge count (product
+    // identifiers, and those of free ones); the store reports event 32 with
+    // the badge count when it has them. Without a store to ask, at once.
+    virtual void requestProductData(int requestId, const std::vector<std::string>& badges,
+                                    const std::vector<std::string>& freeItems);
 };
 
 // The local store. Main thread only.

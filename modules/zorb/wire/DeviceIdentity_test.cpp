@@ -114,4 +114,55 @@ TEST_F(DeviceIdentityRequests, TheAnonymousAndLatestUserIdsQueueTheirStates)
     EXPECT_EQ(controller.requestsQ[1].State(), zorb::MTX_STATE_GETLATESTVNUID);
 }
 
+TEST_F(DeviceIdentityRequests, AUserIdAnswerSendsTheWaitingRequestAgainUnderItsId)
+{
+    zorb::mtxUserInfo().m_VNUID.clear();
+    controller.iReturnState = zorb::MTX_STATE_GETITEMS;
+    zorb::HandleIdentityAnswer(zorb::MTX_STATE_GETVNUID, nullptr, -1, 44);
+    EXPECT_TRUE(zorb::GetPreviousGetUIDFailed());
+    ASSERT_EQ(core.sink.events.size(), 1u);
+    EXPECT_EQ(core.sink.events[0].event, zorb::Event_GetAvailableItemsError);
+    EXPECT_EQ(core.sink.events[0].data.AsText(), "-1");
+
+    core.sink.events.clear();
+    zorb::Value answer = zorb::Value::MakeDictionary();
+    answer.SetText("uid", "U-77");
+    zorb::HandleIdentityAnswer(zorb::MTX_STATE_GETVNUID, &answer, 0, 45);
+    EXPECT_FALSE(zorb::GetPreviousGetUIDFailed());
+    EXPECT_EQ(zorb::mtxUserInfo().m_VNUID, "U-77");
+    ASSERT_EQ(controller.requestsQ.size(), 1u);
+    EXPECT_EQ(controller.requestsQ[0].State(), zorb::MTX_STATE_GETITEMS);
+    EXPECT_EQ(controller.requestsQ[0].RequestId(), 45);
+    EXPECT_EQ(controller.iReturnState, zorb::MTX_STATE_NONE);
+    EXPECT_TRUE(core.sink.events.empty());
+}
+
+TEST_F(DeviceIdentityRequests, ADeviceIdAnswerKeepsTheMinutesWaitOnlyForMinusOne)
+{
+    const struct {
+        int code;
+        bool waitKept;
+        int event;
+    } rows[] = {
+        {-1, true, zorb::Event_GetVNDeviceIdError},
+        {-10007, false, zorb::Event_GetVNDeviceIdError},
+        {0, false, zorb::Event_GetVNDeviceIdDone},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        core.sink.events.clear();
+        zorb::SetDeviceIdTimestamp(core.now);
+        zorb::Value answer = zorb::Value::MakeDictionary();
+        answer.SetNumber("resultCode", row.code);
+        answer.SetText("deviceId", "DEV-9");
+        zorb::HandleIdentityAnswer(zorb::MTX_STATE_GETVNDEVICEID, &answer, row.code, 46);
+        EXPECT_EQ(zorb::GetDeviceIdTimestamp().has_value(), row.waitKept);
+        ASSERT_EQ(core.sink.events.size(), 1u);
+        EXPECT_EQ(core.sink.events[0].event, row.event);
+        EXPECT_EQ(core.sink.events[0].data.TextOf("resultCode"), std::to_string(row.code));
+    }
+    EXPECT_EQ(core.sink.events[0].data.TextOf("VNDeviceId"), "DEV-9");
+    EXPECT_EQ(controller.mVNDeviceId.value_or(""), "DEV-9");
+}
+
 } // namespace

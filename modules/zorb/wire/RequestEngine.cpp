@@ -14,6 +14,7 @@
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbStore.h"
 #include "zorb/wire/RequestPreparation.h"
+#include "zorb/wire/ResponseHandling.h"
 
 #include <algorithm>
 
@@ -323,9 +324,9 @@ bool RequestEngine::SendQueuedResponse(Value& response)
         NetworkHandler_ErrorCallBack(state, requestId, moduleId, moduleState);
     } else if (download) {
         const Value* body = response.Find("response");
-        const Value::Bytes noBody;
-        const Value::Bytes& bytes = body ? body->AsData() : noBody;
-        NetworkHandler_DownloadCallBack(bytes, bytes.size(), bytes.size(), requestId, itemIdentifier);
+        const Value::Bytes* bytes = body && body->GetKind() == Value::Kind::Data ? &body->AsData() : nullptr;
+        const size_t size = bytes ? bytes->size() : 0;
+        NetworkHandler_DownloadCallBack(bytes, size, size, requestId, itemIdentifier);
     } else {
         const std::string& body = response.TextOf("response");
         NetworkHandler_CallBack(state, body, body.size(), requestId, moduleId, moduleState, itemIdentifier);
@@ -430,23 +431,6 @@ int MTX_AddModuleState(int moduleId, int moduleState, const Value& params, int r
 void MTX_CancelAllRequests()
 {
     RequestEngine::Get().MTX_CancelAllRequests();
-}
-
-void NetworkHandler_ErrorCallBack(int /*state*/, int requestId, int /*moduleId*/, int /*moduleState*/)
-{
-    MTX_Events_Send_By_CRManager(Event_ServerError, requestId, Value::MakeText("-1"), false);
-}
-
-void NetworkHandler_DownloadCallBack(const Value::Bytes& /*body*/, size_t /*received*/, size_t /*expected*/,
-                                     int requestId, const std::string& /*itemIdentifier*/)
-{
-    MTX_Events_Send_By_CRManager(Event_ServerError, requestId, Value::MakeText("-1"), false);
-}
-
-void NetworkHandler_CallBack(int /*state*/, const std::string& /*body*/, size_t /*length*/, int requestId,
-                             int /*moduleId*/, int /*moduleState*/, const std::string& /*itemIdentifier*/)
-{
-    MTX_Events_Send_By_CRManager(Event_ServerError, requestId, Value::MakeText("-1"), false);
 }
 
 } // namespace zorb

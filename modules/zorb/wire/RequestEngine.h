@@ -57,14 +57,6 @@ bool IsValidRequest(int requestId, int state);
 int MTX_AddModuleState(int moduleId, int moduleState, const Value& params, int requestId);
 void MTX_CancelAllRequests();
 
-// The answer handlers the response handling fills (until then every answer
-// reaches its owner as event 37 with "-1").
-void NetworkHandler_ErrorCallBack(int state, int requestId, int moduleId, int moduleState);
-void NetworkHandler_DownloadCallBack(const Value::Bytes& body, size_t received, size_t expected, int requestId,
-                                     const std::string& itemIdentifier);
-void NetworkHandler_CallBack(int state, const std::string& body, size_t length, int requestId, int moduleId,
-                             int moduleState, const std::string& itemIdentifier);
-
 // The configuration hook of telemetry recording (`SetIACConfig`); until
 // that lands it only sets the configuration.
 void SetIACConfig(int config);

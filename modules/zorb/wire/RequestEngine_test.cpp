@@ -135,7 +135,14 @@ TEST_F(SdkRequestDispatch, BootstrapStatesHoldTheQueueUntilTheirAnswerIsHandled)
         EXPECT_FALSE(controller.bResponseInPending);
         EXPECT_EQ(engine.ConnectionOf(requestId), nullptr);
         EXPECT_FALSE(controller.IsRequestIdInUse(requestId));
-        EXPECT_EQ(EventsOf(requestId).size(), 1u) << "every answer reaches its owner";
+        // An unforced events post, the sell-id status and the profile
+        // answer tell nobody of their success; the direction tells its
+        // upgrade state and then that the addresses came; every other
+        // answer reaches its owner once.
+        const bool silent = state == zorb::MTX_STATE_LOGSERVER || state == zorb::MTX_STATE_GETPROFILE ||
+                            state == zorb::MTX_STATE_GETSELLIDSTATUS;
+        const size_t expected = silent ? 0u : state == zorb::MTX_STATE_GETHWID ? 2u : 1u;
+        EXPECT_EQ(EventsOf(requestId).size(), expected);
     }
     for (int state : {1, 3, 4, 5, 8, 52, 81, 82})
         EXPECT_TRUE(zorb::PausesRequestQueue(state));
@@ -345,7 +352,8 @@ TEST_F(SdkRequestDispatch, EachTickStartsOneRequestAndHandlesOneAnswer)
 
     ASSERT_TRUE(RunUntilAnswered());
     controller.Run();
-    EXPECT_EQ(EventsOf(301).size(), 1u);
+    // The upgrade state, then the addresses.
+    EXPECT_EQ(EventsOf(301).size(), 2u);
     EXPECT_FALSE(controller.isPendingRequestsPaused());
     EXPECT_EQ(controller.requestsQ.size(), 2u) << "the answer's tick started nothing, the queue being held then";
 

@@ -1,0 +1,15 @@
+// The director's answers: the direction (service addresses, ids, upgrade
+// switches), the sell-id status, the defensive switches and the ad-tracking
+// answers.
+#pragma once
+
+#include "zorb/core/Value.h"
+
+namespace zorb {
+
+bool IsDirectorState(int state);
+// `answer` is the decoded body (null when it was not JSON), `code` its
+// result code.
+void HandleDirectorAnswer(int state, const Value* answer, int code, int requestId);
+
+} // namespace zorb
