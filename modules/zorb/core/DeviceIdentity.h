@@ -11,13 +11,6 @@
 
 namespace zorb {
 
-// Whether a state's answer is an identity answer (user ids, encrypted
-// token, profile, device id) that HandleIdentityAnswer takes.
-bool IsIdentityState(int state);
-// The answer of an identity state: `answer` is the decoded body (null when
-// it was not JSON), `code` its result code.
-void HandleIdentityAnswer(int state, const Value* answer, int code, int requestId);
-
 // State 5. The request id.
 int GetLatestUId();
 // State 4 with "updatePriority" and the return state the answer resumes.

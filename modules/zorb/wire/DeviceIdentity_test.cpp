@@ -1,4 +1,5 @@
 #include "zorb/core/DeviceIdentity.h"
+#include "zorb/wire/IdentityAnswers.h"
 
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreStates.h"
