@@ -25,6 +25,7 @@
 #include "gamecenter/GameCenter.h"
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
+#include "maz/ui/MAZLayer.h"
 #include "notifications/ui/HelpManager.h"
 #include "goals/ui/CollectibleDialogs.h"
 #include "goals/ui/CompetitionDialogs.h"
@@ -150,6 +151,7 @@ Application::~Application()
     DeregisterApplication(this);
     INotificationDirector::Deregister(m_NotificationDirector.get());
     IHelpManager::Deregister(m_HelpManager.get());
+    HelpManager::SetCharacterHighlight(nullptr);
     IMessageBoxes::Deregister(m_MessageBoxes.get());
     // The ticks call into this class: they end before its members go.
     if (!IsDestroyed())
@@ -353,6 +355,12 @@ void Application::PreInit()
     m_NotificationDirector = std::make_shared<NotificationDirector>();
     m_NotificationLayer = std::make_shared<NotificationLayer>(m_NotificationDirector, kApplicationNotificationFlags);
     m_HelpManager = std::make_unique<HelpManager>();
+    // The help's highlights of the character editor reach it only while it
+    // is on screen.
+    HelpManager::SetCharacterHighlight([](const CString& entity, bool visible) {
+        if (MAZLayer::s_Singeton)
+            MAZLayer::s_Singeton->SetHelpHighlightVisibility(entity, visible);
+    });
     m_MessageBoxes = std::make_unique<StandardMessageBoxes>();
     INotificationDirector::Register(m_NotificationDirector.get());
     IHelpManager::Register(m_HelpManager.get());

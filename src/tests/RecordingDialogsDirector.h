@@ -1,11 +1,14 @@
 // A notification director for tests that records the dialogs whose screens
 // later work writes: the hobby collectibles browser and the competition
-// venue's three dialogs, as "Kind arguments" lines in order.
+// venue's three dialogs, and the help's tutorial dialogs (their entry's
+// "dialogID" and "layoutID"), as "Kind arguments" lines in order.
 #pragma once
 
 #include "goals/Competition.h"
 #include "RecordingNotificationDirector.h"
 #include "symbols/ZebSymbol.h"
+
+#include "qf/serialization/Object.h"
 
 #include <string>
 #include <vector>
@@ -30,6 +33,13 @@ public:
     {
         m_Dialogs.push_back(std::string("CompetitionCompleteDialog ") + result.m_CompetitionID.c_str() + " " +
                             std::to_string(result.m_Place));
+    }
+
+    void AddTutorialDialog(const serialization::Object& dialog) override
+    {
+        const Symbol id = dialog.IsValid() ? dialog.Get<Symbol>("dialogID", Symbol()) : Symbol();
+        const CString layout = dialog.IsValid() ? dialog.Get<CString>("layoutID", CString()) : CString();
+        m_Dialogs.push_back(std::string("TutorialDialog ") + id.c_str() + " " + layout.c_str());
     }
 
     std::vector<std::string> m_Dialogs;

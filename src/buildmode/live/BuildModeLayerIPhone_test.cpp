@@ -28,6 +28,8 @@
 #include "notifications/ui/HelpGuideWidget.h"
 #include "notifications/ui/HelpLayer.h"
 #include "notifications/ui/HelpManager.h"
+
+#include "RecordingHelpManager.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/LayerEvents.h"
@@ -346,7 +348,7 @@ protected:
     std::shared_ptr<SaveGame> m_Save;
     PhoneApplication m_App;
     GameLayer m_GameLayer;
-    HelpManager m_Help;
+    RecordingHelpManager m_Help;
     test::FlagNotificationDirector m_Flags;
     PhoneScene m_Scene;
     ObjectFactory m_Factory;

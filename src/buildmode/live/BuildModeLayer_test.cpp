@@ -19,6 +19,8 @@
 #include "notifications/ui/HelpGuideWidget.h"
 #include "notifications/ui/HelpLayer.h"
 #include "notifications/ui/HelpManager.h"
+
+#include "RecordingHelpManager.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/Event.h"
 #include "qf/LayerEvents.h"
@@ -197,7 +199,7 @@ protected:
     std::shared_ptr<SaveGame> m_Save;
     MessageBoxTestApplication m_App {true, true};
     GameLayer m_GameLayer;
-    HelpManager m_Help;
+    RecordingHelpManager m_Help;
     test::FlagNotificationDirector m_Director;
     LayerScene m_Scene;
     BuildMode m_Mode;

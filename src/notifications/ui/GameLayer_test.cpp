@@ -14,6 +14,8 @@
 #include "notifications/ui/HelpGuideWidget.h"
 #include "notifications/ui/HelpLayer.h"
 #include "notifications/ui/HelpManager.h"
+
+#include "RecordingHelpManager.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
 #include "notifications/ui/NotificationWidget.h"
@@ -584,7 +586,7 @@ TEST(GameLayer, TheHelpSetsUpAnEventsGuidesAndBuildModesAllowBits)
     ASSERT_NE(guides, nullptr);
     EXPECT_EQ(help.GetOrCreateGuideWidget(), guides);
 
-    HelpManager manager;
+    qf::app::RecordingHelpManager manager;
     manager.SetGuideTable({{Symbol("HELP_EVENT_BUILD"),
                             {{Symbol("GUIDE_BUILDMODE_TAB"), Symbol("TAB_KITCHEN"), BuyCategory(BuyCategory::Kitchen)},
                              {Symbol("GUIDE_BUILDMODE_ITEM"), Symbol("ITEMS"), BuyCategory()}}}});

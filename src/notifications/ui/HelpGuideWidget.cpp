@@ -23,4 +23,10 @@ void HelpGuideWidget::AddGuide(const Symbol& id, const Symbol& target, const Buy
     m_Guides.push_back(Guide {id, target, category});
 }
 
+void HelpGuideWidget::RemoveGuide(const Symbol& id)
+{
+    m_Guides.erase(std::remove_if(m_Guides.begin(), m_Guides.end(), [&](const Guide& held) { return held.m_ID == id; }),
+                   m_Guides.end());
+}
+
 } // namespace qf::app

@@ -35,6 +35,8 @@ public:
     void AddGuide(const Symbol& id, const Symbol& target, const BuyCategory& category);
     void AddGuide(const Symbol& id, const Symbol& target) { AddGuide(id, target, BuyCategory()); }
     const std::vector<Guide>& GetGuides() const { return m_Guides; }
+    // Removes every guide of the id.
+    void RemoveGuide(const Symbol& id);
 
     // ---- arctool: a guide shown at a node of another screen (the arc
     // tool's ring); the stand-in records which guide went to which node ----

@@ -1,58 +1,105 @@
-// The tutorial help as the game reaches it so far: the game reports the
-// events it completes, and build mode has the guides of a help event set up
-// in a guide widget. The tutorial work builds what the help does with events
-// and reads the guides from its data; until then events, tutorial dialogs and
-// guide removals are recorded, and the guides come from a table a test sets.
+// The game's tutorial help, driven by the help data "/published/data/help.sb":
+// the game reports the events it completes, and each event's tutorial entry
+// shows or clears guide pointers, arms or disarms other entries, marks
+// tutorials done in the save game or highlights a part of the character
+// editor. It also queues the tutorial dialogs the data lists.
 #pragma once
 
 #include "notifications/IHelpManager.h"
 #include "notifications/ui/HelpGuideWidget.h"
 #include "symbols/ZebSymbol.h"
 
+#include "qf/String.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Object.h"
+
 #include <cstdint>
-#include <map>
+#include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
+
+namespace qf::serialization {
+class Database;
+}
 
 namespace qf::app {
 
+class BuyCategorySerializationContext;
+class ZebObject;
+
 class HelpManager : public IHelpManager {
 public:
-    HelpManager() = default;
-    virtual ~HelpManager() = default;
+    static constexpr const char* kHelpDataPath = "/published/data/help.sb";
 
-    void NotifyCompleteEvent(const Symbol& event) override { m_NotifiedEvents.push_back(event); }
-    // A tutorial dialog shows once: true the first time it is asked for.
-    bool TryShowTutorialDialog(const Symbol& tutorial) override
-    {
-        for (const Symbol& shown : m_TutorialDialogs) {
-            if (shown == tutorial)
-                return false;
-        }
-        m_TutorialDialogs.push_back(tutorial);
-        return true;
-    }
-    void RemoveGameGuideEffect(const Symbol& event) override { m_RemovedGuideEffects.push_back(event); }
+    // Loads the help data from its published path; without the file (or with
+    // one that does not load) the help knows no entries.
+    HelpManager();
+    // The help of an already loaded database (null: none).
+    explicit HelpManager(std::shared_ptr<serialization::Database> database);
+    virtual ~HelpManager();
+    HelpManager(const HelpManager&) = delete;
+    HelpManager& operator=(const HelpManager&) = delete;
 
-    // What the help was told, oldest first.
-    std::vector<Symbol> m_NotifiedEvents;
-    std::vector<Symbol> m_TutorialDialogs;
-    std::vector<Symbol> m_RemovedGuideEffects;
+    // Runs the first entry of the event, unless it is "Never" or the save
+    // game marks the event done; an armed entry runs once.
+    void NotifyCompleteEvent(const Symbol& event) override;
+    // The same; the Zeb is not consulted.
+    void NotifyCompleteEventForZeb(const ZebObject* zeb, const Symbol& event);
+    // Arms the event's entry when it is "Never".
+    void EnableTutorialEffect(const Symbol& event);
+    // Disarms the event's armed entry.
+    void ResetTutorialEffect(const Symbol& event);
+    // Takes the guides of that id off the help layer's guide widget.
+    void RemoveGameGuideEffect(const Symbol& guide) override;
+    // Clears the widget, then adds the guides of the event's entry to it
+    // whatever the entry's occurrence and the save game's marks.
+    virtual void SetupHelpGuide(const Symbol& event, HelpGuideWidget* widget) const;
+    // Queues the tutorial dialog of the id (an empty entry when the data has
+    // none) through the notification director.
+    static void ShowTutorialDialog(const Symbol& dialog);
+    // Shows the dialog once per save game: only while a save game exists
+    // and does not mark it done, then marks it. Whether it was shown now.
+    bool TryShowTutorialDialog(const Symbol& dialog) override;
 
-    // Adds to the widget the guides the help lists for the event; nothing
-    // for an event without guides or without a widget.
-    void SetupHelpGuide(const Symbol& event, HelpGuideWidget* widget) const
-    {
-        const auto it = m_GuideTable.find(event);
-        if (it == m_GuideTable.end() || widget == nullptr)
-            return;
-        for (const HelpGuideWidget::Guide& guide : it->second)
-            widget->AddGuide(guide.m_ID, guide.m_Target, guide.m_Category);
-    }
-    // The guides of each help event.
-    void SetGuideTable(std::map<Symbol, std::vector<HelpGuideWidget::Guide>> table) { m_GuideTable = std::move(table); }
+    // The character editor is above this target: the application installs
+    // how its help highlight of an entity is shown or hidden (empty: none).
+    using CharacterHighlight = std::function<void(const CString& entity, bool visible)>;
+    static void SetCharacterHighlight(CharacterHighlight highlight);
+
+    // The occurrence value of the event's first entry as it stands now, -1
+    // without an entry (tests and tools read the arming).
+    int GetOccurrence(const Symbol& event) const;
+    bool IsLoaded() const { return m_Loaded; }
+    int GetTutorialCount() const { return int(m_Entries.size()); }
 
 private:
-    std::map<Symbol, std::vector<HelpGuideWidget::Guide>> m_GuideTable;
+    struct Entry {
+        serialization::Object m_Object;
+        Symbol m_Event;
+        int m_Occurrence = 0;
+    };
+
+    void Load();
+    Entry* FindEntry(const Symbol& event);
+    const Entry* FindEntry(const Symbol& event) const;
+    void RunEffects(const Entry& entry);
+    void ApplyGuideEffect(const serialization::Object& effect, HelpGuideWidget& widget) const;
+    // The registered help, when it is one of these.
+    static HelpManager* GetCurrentHelp();
+
+    std::shared_ptr<serialization::Database> m_Database;
+    std::unique_ptr<BuyCategorySerializationContext> m_Categories;
+    bool m_Loaded = false;
+    serialization::Array m_Tutorials;
+    serialization::Array m_Dialogs;
+    int m_Never = -1;
+    int m_NeverButEnabledByEvent = -1;
+    int m_Always = -1;
+    // The tutorial entries in data order, and each event's first entry
+    // (found once at load, so that an event costs one look-up).
+    std::vector<Entry> m_Entries;
+    std::unordered_map<int32_t, size_t> m_FirstEntry;
 };
 
 } // namespace qf::app

@@ -36,6 +36,8 @@
 #include "qf/scene2dnew/Node.h"
 #include "symbols/SymbolConstants.h"
 #include "toolkit/GameUIEvents.h"
+#include "notifications/ui/TutorialDialog.h"
+#include "qf/serialization/Object.h"
 #include "toolkit/UILayoutFactory.h"
 
 #include <algorithm>
@@ -415,6 +417,17 @@ void NotificationDirector::AddDailyRewardDialog()
         return;
     dialog->Setup();
     AddNotification(dialog);
+}
+
+void NotificationDirector::AddTutorialDialog(const serialization::Object& dialog)
+{
+    const CString layout = dialog.IsValid() ? dialog.Get<CString>("layoutID", CString()) : CString();
+    if (layout.empty())
+        return;
+    const auto tutorial = UILayoutFactory::CreateLayoutOfType<TutorialDialog>(layout);
+    if (!tutorial)
+        return;
+    AddNotification(tutorial);
 }
 
 namespace {

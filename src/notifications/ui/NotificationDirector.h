@@ -17,6 +17,10 @@ namespace qf::scene2d_new {
 class Node;
 }
 
+namespace qf::serialization {
+class Object;
+}
+
 namespace qf::app {
 
 class GoalNotification;
@@ -183,6 +187,9 @@ public:
     void AddZebCountDialog(int32_t count) override;
     // The mailbox's daily reward, paid when it leaves the screen.
     virtual void AddDailyRewardDialog();
+    // The tutorial dialog of a help data entry (its "layoutID"); an entry
+    // without a layout that makes a tutorial dialog queues nothing.
+    virtual void AddTutorialDialog(const serialization::Object& dialog);
     // The layout of a milestone: the move-in's, else by the state's flags.
     static const char* GetMilestoneLayout(const Symbol& milestone);
 
