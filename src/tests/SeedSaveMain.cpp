@@ -5,8 +5,9 @@
 // "GameRunningQuiet" with the tutorial held off the lot; "GameRunningPastTutorial"
 // with the tutorial's goals behind the player; "GameRunningTownOpen" quiet, with
 // the town map's first two tutorial goals, the added Zeb and the first
-// workplace, done; "GameRunningTownHouse" the same past the tutorial, so the
-// HUD leads to the town map as well, with a built house that nobody lives in
+// workplace, and the bed's done, so the HUD leads to the town map;
+// "GameRunningTownHouse" the same past the tutorial, with a built house that
+// nobody lives in
 // yet) or on the first Zeb's creation screen ("MAZCreate").
 //
 // Usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|GameRunningPastTutorial|GameRunningTownOpen|GameRunningTownHouse|MAZCreate
@@ -81,7 +82,11 @@ void PassTheTutorial(qf::app::SaveGame& save)
 
 // Takes the town map's first two tutorial goals out of the main goals still
 // to come, as finishing them does, and has the party boat's one-off box on
-// the town map already seen.
+// the town map already seen. The bed's goal, which the tutorial has done
+// before the Zeb is added, goes with them: the HUD's town button stays off
+// while the Zeb is added but the bed is not bought, so without it
+// the town map opened to the game's own calls but never to a finger on the
+// HUD, and scripted runs from this save never reached the town.
 void OpenTheTown(qf::app::SaveGame& save)
 {
     qf::app::SimpleGoalList& main = save.GetGoalList().GetMainGoalList();
@@ -89,7 +94,8 @@ void OpenTheTown(qf::app::SaveGame& save)
     main.GetGoalOrderList(order);
     qf::app::GoalIdList rest;
     for (const qf::app::Symbol& id : order)
-        if (id != qf::app::Symbol("GOAL_TUTE_ADD_ZEB") && id != qf::app::Symbol("GOAL_TUTE_BUILD_WORK"))
+        if (id != qf::app::Symbol("GOAL_TUTE_ADD_ZEB") && id != qf::app::Symbol("GOAL_TUTE_BUILD_WORK") &&
+            id != qf::app::Symbol("GOAL_TUTE_BUY_BED"))
             rest.push_back(id);
     main.SaveGoalOrderList(rest);
     save.DisableTutorial(qf::app::Symbol("TUTE_PARTYBOAT_TOWNMAP"));

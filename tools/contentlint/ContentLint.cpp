@@ -120,6 +120,17 @@ constexpr const char* kLintHighlightBlocks[] = {"SUCCESSFUL_TAP", "IGNORED_TAP",
                                                 "BM_BLOCKING"};
 constexpr const char* kLintHighlightTimes[] = {"FADE_IN_TIME", "HOLD_IN_TIME", "FADE_OUT_TIME", "HOLD_OUT_TIME"};
 constexpr const char* kLintObjectsPath = "data/objects.sb";
+// ---- the shops: the screens' database, and the model shops' buildings with
+// the kind of model each builds for what it sells ----
+constexpr const char* kLintShopsPath = "data/shop_ui.sb";
+constexpr const char* kLintShopLayoutKeys[] = {"store_layout", "store_layout_ipad"};
+constexpr const char* kLintShopTabLayoutKeys[] = {"tab_layout", "list_item_layout"};
+constexpr const char* kLintCarYard = "OBJECT_MM_CARYARD";
+constexpr const char* kLintPetShop = "OBJECT_MM_PETSTORE";
+// The kinds the pet shop's toggles offer ("PetType" of "store_petshop"): the
+// shop lists only the pets of the kind chosen, so a pet of another kind (the
+// household's own cat and dog types) is never on sale there.
+constexpr const char* kLintPetKinds[] = {"OBJECT_ABSTRACT_CAT", "OBJECT_ABSTRACT_DOG"};
 constexpr const char* kLintCareersPath = "data/careers.sb";
 // The fields of a career that name the layouts of its promotion and demotion.
 constexpr const char* kLintCareerLayoutFields[] = {"promotion_no_unlocks", "promotion_new_unlock",
@@ -247,6 +258,8 @@ public:
             {&LintRun::CheckTimedEvents, {kRuleTimedEvents, kRuleEventActor}},
             {&LintRun::CheckCollectibles, {kRuleCollectibles}},
             {&LintRun::CheckTownBuildings, {kRuleTownBuilding}},
+            {&LintRun::CheckShopScreens, {kRuleShopScreen}},
+            {&LintRun::CheckShopStock, {kRuleShopStock}},
             {&LintRun::CheckAppearance, {kRuleAppearance}},
             {&LintRun::CheckMAZTextures, {kRuleMAZTexture}},
         };
@@ -723,6 +736,126 @@ private:
             if ((own & macroMap) != 0 && (own & object) == 0)
                 Fail(kLintObjectsPath, kRuleTownBuilding,
                      id + " is a town-map building (MacroMap) without the Object flag, so the town map never makes it");
+        }
+    }
+
+    // ---- the shops ----
+    void CheckShopScreens()
+    {
+        if (!IsPublished(kLintShopsPath))
+            return;
+        auto database = OpenDatabase(kLintShopsPath, kRuleShopScreen);
+        if (!database)
+            return;
+        const std::set<std::string> layouts = ReadLayoutNames();
+        const auto layout = [&](const std::string& owner, const qf::serialization::Object& record, const char* key) {
+            const std::string name = Text(record, key);
+            if (!layouts.count(name))
+                Fail(kLintShopsPath, kRuleShopScreen,
+                     owner + "'s \"" + key + "\" names the layout \"" + name + "\", which " + kLintLayoutsPath +
+                         " does not hold");
+        };
+        const qf::serialization::Array shops = database->GetRoot().GetArray("shops");
+        for (int index = 0; index < shops.Size(); ++index) {
+            const qf::serialization::Object shop = shops.GetObject(index);
+            const std::string building = shop.GetSymbol("buildingid").c_str();
+            const std::string label = building.empty() ? "shop " + std::to_string(index) : building;
+            for (const char* key : kLintShopLayoutKeys)
+                layout(label, shop, key);
+            const qf::serialization::Array tabs = shop.GetArray("tabs");
+            for (int tabIndex = 0; tabIndex < tabs.Size(); ++tabIndex) {
+                const qf::serialization::Object tab = tabs.GetObject(tabIndex);
+                const std::string tabId = tab.GetSymbol("tabid").c_str();
+                const std::string tabLabel = label + "'s tab " + (tabId.empty() ? std::to_string(tabIndex) : tabId);
+                for (const char* key : kLintShopTabLayoutKeys)
+                    layout(tabLabel, tab, key);
+                const std::string pack = Text(tab, "texture_pack");
+                const bool underPublished = pack.rfind(kLintPublishedPrefix, 0) == 0;
+                if (!underPublished || !IsPublished(pack.substr(std::string(kLintPublishedPrefix).size())))
+                    Fail(kLintShopsPath, kRuleShopScreen,
+                         tabLabel + " names the texture pack \"" + pack + "\", which is not published");
+            }
+        }
+    }
+
+    // The car yard's cars and the pet shop's pets: the types that are not
+    // abstract and whose categories (inherited when their own are empty, as
+    // the object factory inherits them) meet the shop building's sell
+    // categories.
+    void CheckShopStock()
+    {
+        auto objects = OpenDatabase(kLintObjectsPath, kRuleShopStock);
+        if (!objects)
+            return;
+        struct Stock {
+            std::set<std::string> m_Buy;
+            std::set<std::string> m_Sell;
+            std::string m_Mesh;
+            bool m_Look = false;
+            bool m_Extra = false;
+        };
+        std::map<std::string, Stock> stock;
+        std::vector<std::string> order;
+        const std::map<std::string, LintType> types =
+            ReadTypes(*objects, [&](const std::string& id, const qf::serialization::Object& record) {
+                Stock& entry = stock[id];
+                entry.m_Buy = CategoryNames(*objects, record, "buy_category", "buy_category_ext");
+                entry.m_Sell = CategoryNames(*objects, record, "sell_category", "sell_category_ext");
+                entry.m_Mesh = Text(record, "mesh");
+                const qf::serialization::Object extra = record.GetObject("extra");
+                entry.m_Extra = extra.IsValid();
+                entry.m_Look = extra.IsValid() && extra.GetObject("description").IsValid();
+                order.push_back(id);
+            });
+        // A field of the type, or of the nearest supertype that has it.
+        const auto inherited = [&](const std::string& id, auto&& has, auto&& take) {
+            for (const std::string& link : Chain(types, id))
+                if (has(stock[link]))
+                    return take(stock[link]);
+            return take(Stock());
+        };
+        const auto buys = [&](const std::string& id) {
+            return inherited(id, [](const Stock& s) { return !s.m_Buy.empty(); },
+                             [](const Stock& s) { return s.m_Buy; });
+        };
+        const auto sells = [&](const std::string& id) {
+            return inherited(id, [](const Stock& s) { return !s.m_Sell.empty(); },
+                             [](const Stock& s) { return s.m_Sell; });
+        };
+        const auto sold = [&](const std::string& shop) {
+            std::vector<std::string> listed;
+            if (!types.count(shop))
+                return listed;
+            const std::set<std::string> wanted = sells(shop);
+            for (const std::string& id : order) {
+                if (types.at(id).m_Abstract || std::find(listed.begin(), listed.end(), id) != listed.end())
+                    continue;
+                const std::set<std::string> own = buys(id);
+                if (std::any_of(own.begin(), own.end(), [&wanted](const std::string& name) { return wanted.count(name); }))
+                    listed.push_back(id);
+            }
+            return listed;
+        };
+        for (const std::string& car : sold(kLintCarYard)) {
+            const std::string mesh = inherited(car, [](const Stock& s) { return !s.m_Mesh.empty(); },
+                                               [](const Stock& s) { return s.m_Mesh; });
+            if (mesh.empty())
+                Fail(kLintObjectsPath, kRuleShopStock,
+                     car + " is sold by " + kLintCarYard + " but has no mesh, so the car yard never shows it");
+        }
+        // The extra object is inherited whole: the nearest one decides.
+        for (const std::string& pet : sold(kLintPetShop)) {
+            const std::vector<std::string> chain = Chain(types, pet);
+            if (std::none_of(std::begin(kLintPetKinds), std::end(kLintPetKinds), [&chain](const char* kind) {
+                    return std::find(chain.begin(), chain.end(), kind) != chain.end();
+                }))
+                continue;
+            const bool look = inherited(pet, [](const Stock& s) { return s.m_Extra; },
+                                        [](const Stock& s) { return s.m_Look; });
+            if (!look)
+                Fail(kLintObjectsPath, kRuleShopStock,
+                     pet + " is sold by " + kLintPetShop +
+                         " but its \"extra\" has no \"description\" (its look), so the pet shop shows the default dog");
         }
     }
 

@@ -88,6 +88,15 @@ inline constexpr const char* kRuleCollectibles = "collectibles";
 // objects, and the scene makes a placed object only of a type with "Object":
 // a building without it never stands on the map and never gets its icon.
 inline constexpr const char* kRuleTownBuilding = "town-building";
+// ---- the shops ----
+// Every layout a shop of shop_ui names (the store's, phone and tablet, and
+// each tab's and list item's) is published, and so is each tab's texture
+// pack: the factory builds no screen without them.
+inline constexpr const char* kRuleShopScreen = "shop-screen";
+// Every car the car yard sells has a mesh (the yard leaves a car without
+// one off its list) and every pet the pet shop sells has a look (without
+// one the shop builds the default dog, whatever the kind).
+inline constexpr const char* kRuleShopStock = "shop-stock";
 // ---- appearance data ----
 // Every base model that has parts has its "naked" outfit (what a Zeb wears
 // in the bath and the editors fall back to), every base model record names

@@ -555,6 +555,43 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
          },
          "data/objects.sb: event-actor: OBJECT_ALIEN_VISITOR is an event actor of EVENT_NOBODY_SETS, which no live "
          "event sets"},
+        // ---- the shops ----
+        {"a shop names a store layout that is not published",
+         [](ContentLintTest& test) {
+             SetRecordSymbol(test, "data/shop_ui.sb", "shops", "buildingid", "OBJECT_MM_SUPERMARKET", -1,
+                             "store_layout_ipad", "store_supermarket_gone");
+         },
+         "data/shop_ui.sb: shop-screen: OBJECT_MM_SUPERMARKET's \"store_layout_ipad\" names the layout "
+         "\"store_supermarket_gone\", which layouts/layouts.sb does not hold"},
+        {"a shop's tab names a list item layout that is not published and a pack that is not",
+         [](ContentLintTest& test) {
+             EditRecord(test, "data/shop_ui.sb", "shops", "buildingid", "OBJECT_MM_SUPERMARKET",
+                        [](qf::serialization::Database&, qf::serialization::Object& record) {
+                            qf::serialization::Object tab = record.GetArray("tabs").GetObject(1);
+                            return tab.Set("list_item_layout", qf::CString("store_item_gone")) &&
+                                   tab.Set("texture_pack", qf::CString("/published/texturepacks_thumbnails/gone.m3g"));
+                        });
+         },
+         "data/shop_ui.sb: shop-screen: OBJECT_MM_SUPERMARKET's tab TAB_SUPERMARKET_SEEDS names the texture pack "
+         "\"/published/texturepacks_thumbnails/gone.m3g\", which is not published"},
+        {"a car the car yard sells has no mesh",
+         [](ContentLintTest& test) {
+             EditRecord(test, "data/objects.sb", "object_types", "typeid", "OBJECT_CAR_HATCHBACK",
+                        [](qf::serialization::Database&, qf::serialization::Object& record) {
+                            return record.Set("mesh", qf::CString(""));
+                        });
+         },
+         "data/objects.sb: shop-stock: OBJECT_CAR_HATCHBACK is sold by OBJECT_MM_CARYARD but has no mesh"},
+        {"a pet the pet shop sells has no look",
+         [](ContentLintTest& test) {
+             EditRecord(test, "data/objects.sb", "object_types", "typeid", "OBJECT_CAT_BLACK",
+                        [](qf::serialization::Database&, qf::serialization::Object& record) {
+                            qf::serialization::Object extra = record.GetObject("extra");
+                            return extra.IsValid() && extra.Unset("description");
+                        });
+         },
+         "data/objects.sb: shop-stock: OBJECT_CAT_BLACK is sold by OBJECT_MM_PETSTORE but its \"extra\" has no "
+         "\"description\" (its look)"},
         {"a town building's type lacks the Object flag",
          [](ContentLintTest& test) {
              EditRecord(test, "data/objects.sb", "object_types", "typeid", "OBJECT_ABSTRACT_TOWN_BUILDING",
