@@ -2,6 +2,8 @@
 // where a screen-space segment lands.
 #include "qf/debug/LineGraphics.h"
 
+#include "qf/debug/DebugGraphLayer.h"
+
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Camera.h"
 #include "microedition/m3g/CompositingMode.h"
@@ -135,11 +137,12 @@ TEST(LineGraphics, AScreenSegmentAtTheOriginRunsAlongTheTopEdgeInItsColour)
 
 TEST(LineGraphics, TheSharedInstanceKeepsItsFirstCapacities)
 {
-    LineGraphics& first = LineGraphics::GetLineGraphics(16, 16);
+    // The graph layer's capacities, whichever of the two asks first.
+    LineGraphics& first = LineGraphics::GetLineGraphics(16, qf::debug::DebugGraphLayer::kLineVertices);
     LineGraphics& second = LineGraphics::GetLineGraphics(100, 100);
     EXPECT_EQ(&first, &second);
     EXPECT_EQ(second.GetCapacity3D(), 16);
-    EXPECT_EQ(second.GetCapacity2D(), 16);
+    EXPECT_EQ(second.GetCapacity2D(), qf::debug::DebugGraphLayer::kLineVertices);
 }
 
 } // namespace
