@@ -40,6 +40,11 @@ public:
         Color m_Colour;
     };
 
+    // A model's visual dump drawn into a batch: bones as transforms, markers
+    // and lines, never their names. Defined beside the model's dump, which
+    // owns the interface it implements.
+    class VisualDumpTreeInterface;
+
     DebugGraphics();
     virtual ~DebugGraphics();
 
