@@ -57,9 +57,8 @@ TEST(System, InitCreatesTheLaunchServicesOnce)
     System::Init();
     System::Init();
     EXPECT_NE(ActionList::Get(), nullptr);
-    ASSERT_EQ(DebugGraph::GetGraphCount(), 1u);
-    EXPECT_EQ(DebugGraph::GetGraph(0)->GetLabel(), "Frame time (us)");
-    EXPECT_EQ(DebugGraph::GetGraph(1), nullptr);
+    ASSERT_EQ(DebugGraph::GetGraphCount(), 3u);
+    EXPECT_EQ(DebugGraph::GetLabel(DebugGraph::GetGraph(DebugGraph::kFrameTime)), "Frame time (us)");
 }
 
 TEST(System, ShutdownReleasesItemsNewestFirstThenTheDebugTools)
@@ -94,7 +93,7 @@ TEST(System, SkippedShutdownReleasesNothing)
         EXPECT_TRUE(Released().empty());
         EXPECT_TRUE(a.IsLinked());
         EXPECT_NE(ActionList::Get(), nullptr);
-        EXPECT_EQ(DebugGraph::GetGraphCount(), 1u);
+        EXPECT_EQ(DebugGraph::GetGraphCount(), 3u);
         EXPECT_EQ(DebugMenu::GetDebugMenuLayer(), FakeMenuLayer());
     });
 }
