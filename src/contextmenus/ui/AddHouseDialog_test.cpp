@@ -490,14 +490,37 @@ TEST_F(AddHouseDialogTest, TheGuideShowsOnTheAskedDesignAndClosingStopsTheCamera
     EXPECT_EQ(m_Scene.m_StopsFollowing, 1);
 }
 
-TEST(AddHouseDialogCosts, TheHouseCountPicksARowWithinTheRows)
+// The count of houses can reach the number of rows (no vacant house left):
+// the dialog prices from the last row, as the lot's construction charges.
+TEST_F(AddHouseDialogTest, TheHouseCountPicksARowWithinTheRows)
 {
-    EXPECT_EQ(AddHouseDialog::CostOf(nullptr, Symbol("HOUSE_01")), std::make_pair(0, 0));
-    BuildableLotData* previous = BuildableLotData::m_Instance;
+    serialization::Database lots;
+    serialization::Object root = lots.GetRoot();
+    for (const int coins : { 100, 200 }) {
+        serialization::Object row = test::ActionDatabaseBuilder::AddElement(root, "houses");
+        serialization::Object cost = test::ActionDatabaseBuilder::AddElement(row, "house_costs");
+        cost.Set("houseid", Symbol("HOUSE_01"));
+        cost.Set<int32_t>("cost_zebcoins", coins);
+    }
+    test::WriteShippedTable("add_house_two_rows", lots);
+    BuildableLotData twoRows;
+    twoRows.ApplyDatabaseUpdate(CString("/published/data/add_house_two_rows.sb"));
+    ASSERT_TRUE(twoRows.IsLoaded());
+    BuildableLotData::m_Instance = &twoRows;
+    struct Case {
+        int m_Houses;
+        int m_Coins;
+    };
+    for (const Case& c : { Case { -1, 100 }, Case { 0, 100 }, Case { 1, 200 }, Case { 2, 200 }, Case { 9, 200 } }) {
+        SCOPED_TRACE(c.m_Houses);
+        EXPECT_EQ(AddHouseDialog::CostOf(AddHouseDialog::CostsForHouseCount(c.m_Houses), Symbol("HOUSE_01")),
+                  std::make_pair(0, c.m_Coins));
+    }
     BuildableLotData none;
     BuildableLotData::m_Instance = &none;
     EXPECT_EQ(AddHouseDialog::CostsForHouseCount(3), nullptr);
-    BuildableLotData::m_Instance = previous;
+    EXPECT_EQ(AddHouseDialog::CostOf(nullptr, Symbol("HOUSE_01")), std::make_pair(0, 0));
+    BuildableLotData::m_Instance = &m_Lots;
 }
 
 } // namespace
