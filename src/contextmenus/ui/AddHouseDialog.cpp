@@ -262,7 +262,8 @@ void AddHouseDialog::Setup(IMapObject* mapObject, int extraLifestyleCost)
 
 void AddHouseDialog::SetupListItem(const Symbol& templateId, const HouseCost* costs)
 {
-    const auto item = UILayoutFactory::CreateLayoutOfType<AddZebHouseItem>(templateId, CString(AddZebHouseItem::kLayout));
+    const auto item =
+        UILayoutFactory::CreateLayoutOfType<AddZebHouseItem>(templateId, CString(AddZebHouseItem::kLayout));
     if (!item)
         return;
     const BuildableLotData* lots = BuildableLotData::m_Instance;

@@ -87,9 +87,12 @@ public:
         const ObjectFactory* factory = ObjectFactory::GetInstance();
         return factory != nullptr ? factory->GetObjectType(m_Type) : nullptr;
     }
+    // The construction charges nothing for the haunted house while it is
+    // still free: it must see the save before the dialog uses the gratuity up.
     void StartNPCHouseConstruction(const Symbol& templateId, int templateIndex) override
     {
-        m_Started.push_back(std::string(templateId.c_str()) + " " + std::to_string(templateIndex));
+        m_Started.push_back(std::string(templateId.c_str()) + " " + std::to_string(templateIndex) +
+                            (AddHouseDialog::IsFreeHauntedHouse(templateId) ? " free" : ""));
     }
     Symbol m_Type;
     std::vector<std::string> m_Started;
@@ -421,7 +424,8 @@ TEST_F(AddHouseDialogTest, APressPaysBuildsOrOffersTheStoreAndAlwaysCloses)
         { "Zebcoins short", "HOUSE_01", 299, 1000, 0, "STRING_NOT_ENOUGH_ZEBCOINS_TITLE", {}, 1000 },
         { "both short: the Zebcoin box", "HOUSE_BOTH", 0, 0, 0, "STRING_NOT_ENOUGH_ZEBCOINS_TITLE", {}, 0 },
         { "points short", "HOUSE_LSP_BIG", 0, 39, 0, "STRING_NOT_ENOUGH_LSP_TITLE", {}, 39 },
-        { "the first haunted house needs no points", "HOUSE_HAUNTED", 0, 0, 0, "0 boxes", { "HOUSE_HAUNTED 4" }, 0 },
+        { "the first haunted house needs no points", "HOUSE_HAUNTED", 0, 0, 0, "0 boxes", { "HOUSE_HAUNTED 4 free" },
+          0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
