@@ -14,6 +14,7 @@
 #include "ui/world/AtmosphereLayer.h"
 #include "buildmode/live/BuildModeScreens.h"
 #include "contextmenus/ui/ActionProgressDialog.h"
+#include "contextmenus/ui/AddHouseDialog.h"
 #include "contextmenus/ui/AutocompleteDialog.h"
 #include "contextmenus/ui/ConstructionDialog.h"
 #include "contextmenus/ui/HouseOptionsDialog.h"
@@ -226,6 +227,7 @@ void Application::OnCreate()
     InstallConstructionDialogBuilder();
     // And the options of a built house there.
     InstallHouseOptionsDialogBuilder();
+    InstallAddHouseDialogBuilder();
     // Prices and rewards in the third currency follow the timed event, which
     // the trigger store and the clock decide.
     CurrencyValue::SetConstructionCoinsQuery(&IsConstructionCoinsEventRunning);

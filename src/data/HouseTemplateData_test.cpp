@@ -466,14 +466,15 @@ TEST_F(HouseTemplates, PublishedHousesLoadFromTheBuiltContent)
     EXPECT_TRUE(m_Data.HasHouseWithTownObjectType(SYMBOL_OBJECT_HOUSE_BRC_LOT_HOUSE_1));
     vnstl::vector<Symbol> small;
     m_Data.GetHouseTemplateIDs(small, false, 18, 18);
-    EXPECT_EQ(small, (vnstl::vector<Symbol> { SYMBOL_HOUSE_EMPTY_LOT, SYMBOL_HOUSE_PLAYER_HOME }));
+    EXPECT_EQ(small, (vnstl::vector<Symbol> { SYMBOL_HOUSE_EMPTY_LOT, SYMBOL_HOUSE_PLAYER_HOME, Symbol("HOUSE_01"),
+                                              Symbol("HOUSE_HAUNTED") }));
     EXPECT_TRUE(m_Data.HouseTemplateIsUnlocked(SYMBOL_HOUSE_PLAYER_HOME));
     m_Save->SetHouseCount(1);
     EXPECT_FALSE(m_Data.HouseTemplateIsUnlocked(SYMBOL_HOUSE_INTRO_MANSION));
     EXPECT_TRUE(m_Data.CloneHouseObjectByIndex(1).IsValid());
 
     m_Data.AddEmptyHouseTemplate(Symbol("HOUSE_TEST_FROM_EMPTY_LOT"));
-    EXPECT_EQ(m_Data.GetHouseIndexByID(Symbol("HOUSE_TEST_FROM_EMPTY_LOT")), 4);
+    EXPECT_EQ(m_Data.GetHouseIndexByID(Symbol("HOUSE_TEST_FROM_EMPTY_LOT")), 6);
 }
 
 } // namespace

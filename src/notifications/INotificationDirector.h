@@ -91,7 +91,7 @@ public:
     virtual void AddTownProgressDialog(IMapObject* building) { (void)building; }
     // The house designs for a plot; `lifestylePoints` is charged when one
     // is picked.
-    virtual void AddHouseAddDialog(MapObject* building, int lifestylePoints)
+    virtual void AddHouseAddDialog(IMapObject* building, int lifestylePoints)
     {
         (void)building;
         (void)lifestylePoints;

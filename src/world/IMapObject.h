@@ -57,6 +57,14 @@ public:
     // its people go home, its record is emptied and the site is vacant;
     // nothing on an object that is no such building.
     virtual void ResetBuilding() {}
+    // Puts the house design (its id and index among the templates) on an
+    // empty house lot, charges its price and starts building it (the
+    // add-house dialog's choice); nothing on an object that is no such lot.
+    virtual void StartNPCHouseConstruction(const Symbol& templateId, int templateIndex)
+    {
+        (void)templateId;
+        (void)templateIndex;
+    }
 
     // Where the object stands in the world, for the values that rise over
     // it; the origin for an object that stands nowhere.

@@ -606,6 +606,12 @@ NotificationDirector::HouseOptionsDialogBuilder& HouseOptionsBuilder()
     return s_Builder;
 }
 
+NotificationDirector::AddHouseDialogBuilder& AddHouseBuilder()
+{
+    static NotificationDirector::AddHouseDialogBuilder s_Builder;
+    return s_Builder;
+}
+
 NotificationDirector::AutocompleteDialogBuilder& AutocompleteBuilder()
 {
     static NotificationDirector::AutocompleteDialogBuilder s_Builder;
@@ -756,6 +762,17 @@ void NotificationDirector::AddHouseOptionsDialog(IMapObject* building)
 {
     if (const HouseOptionsDialogBuilder& build = HouseOptionsBuilder())
         AddBuiltDialog("HouseOptionsDialog", build(building));
+}
+
+void NotificationDirector::InstallAddHouseDialogBuilder(AddHouseDialogBuilder builder)
+{
+    AddHouseBuilder() = std::move(builder);
+}
+
+void NotificationDirector::AddHouseAddDialog(IMapObject* building, int lifestylePoints)
+{
+    if (const AddHouseDialogBuilder& build = AddHouseBuilder())
+        AddBuiltDialog("HouseAddDialog", build(building, lifestylePoints));
 }
 
 void NotificationDirector::InstallAutocompleteDialogBuilder(AutocompleteDialogBuilder builder)

@@ -233,6 +233,13 @@ public:
     // Replaces the process's builder (an empty one removes it).
     static void InstallHouseOptionsDialogBuilder(HouseOptionsDialogBuilder builder);
     void AddHouseOptionsDialog(IMapObject* building) override;
+    // ---- The house designs of an empty town-map house lot, made by the
+    // builder the context menus install at start-up ----
+    using AddHouseDialogBuilder =
+        std::function<std::shared_ptr<NotificationWidget>(IMapObject* lot, int extraLifestyleCost)>;
+    // Replaces the process's builder (an empty one removes it).
+    static void InstallAddHouseDialogBuilder(AddHouseDialogBuilder builder);
+    void AddHouseAddDialog(IMapObject* building, int lifestylePoints) override;
     // The baby being prepared in the cot, and the offer to start one.
     virtual void AddBabyProgressDialog(const MapObject* cot) { (void)cot; }
     virtual void AddNewBabyDialog(const MapObject* cot) { (void)cot; }

@@ -862,7 +862,7 @@ public:
     // null or no time left.
     void SetModeOnTownmapIcon();
     void StartConstruction(const BuildableLot* lot) final;
-    void StartNPCHouseConstruction(const Symbol& templateId, int templateIndex);
+    void StartNPCHouseConstruction(const Symbol& templateId, int templateIndex) final;
     void CompleteConstruction(bool quiet);
     void ResetBuilding() final;
     bool BuildingShouldReceiveUpdates() const { return m_StateNumber != 0; }

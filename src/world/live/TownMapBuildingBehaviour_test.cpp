@@ -99,7 +99,7 @@ public:
     explicit BuildingDirector(ScreenCalls& calls) : m_Calls(calls) {}
     void AddHouseOptionsDialog(IMapObject*) override { m_Calls.push_back("house options"); }
     void AddTownProgressDialog(IMapObject*) override { m_Calls.push_back("town progress"); }
-    void AddHouseAddDialog(MapObject*, int lifestylePoints) override
+    void AddHouseAddDialog(IMapObject*, int lifestylePoints) override
     {
         m_Calls.push_back("add house for " + std::to_string(lifestylePoints));
     }
