@@ -106,4 +106,13 @@ void OnlineAction::InvokeCallback()
     }
 }
 
+void OnlineAction::Abandon()
+{
+    m_Callback = nullptr;
+    if (m_SelfReferenceHeld) {
+        m_SelfReferenceHeld = false;
+        Release();
+    }
+}
+
 } // namespace qf::app

@@ -130,6 +130,10 @@ public:
     // Once only: runs the callback (if any) with this action, clears it and
     // lets go of the self reference, which may delete the action.
     void InvokeCallback();
+    // For a manager going away with the action unfinished: the callback will
+    // never run (what it would call may be gone), so it is dropped with the
+    // self reference, which may delete the action.
+    void Abandon();
 
 private:
     const OnlineAction_Type m_Type;

@@ -55,8 +55,13 @@ LiveOnlineManager::~LiveOnlineManager()
     m_UIHelper = nullptr;
     m_FriendsHelper.reset();
     m_LoginManager.reset();
-    m_SuspendedAction.reset();
-    m_Action.reset();
+    // Unfinished actions would otherwise keep themselves alive for ever,
+    // waiting for a manager that no longer exists.
+    for (Ref<OnlineAction>* action : {&m_SuspendedAction, &m_Action}) {
+        if (*action)
+            (*action)->Abandon();
+        action->reset();
+    }
     if (s_Installed == this) {
         s_Installed = nullptr;
         OnlineManager::Install(nullptr);
