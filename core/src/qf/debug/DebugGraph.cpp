@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 
 namespace qf {
@@ -34,9 +35,11 @@ const Color& PaletteColour(int id)
     return palette[static_cast<unsigned>(id) % 6u];
 }
 
-std::unordered_map<int, DebugGraph::Graph*>& Graphs()
+// The map owns its graphs, so that a program ending without the system's
+// shut-down still frees them.
+std::unordered_map<int, std::unique_ptr<DebugGraph::Graph>>& Graphs()
 {
-    static std::unordered_map<int, DebugGraph::Graph*> s_Graphs;
+    static std::unordered_map<int, std::unique_ptr<DebugGraph::Graph>> s_Graphs;
     return s_Graphs;
 }
 
@@ -64,8 +67,8 @@ int ListGraphs(int maximum, void** graphs, bool DebugGraph::Graph::*shown)
     for (const auto& entry : Graphs()) {
         if (count >= maximum)
             break;
-        if (entry.second->*shown)
-            graphs[count++] = entry.second;
+        if (entry.second.get()->*shown)
+            graphs[count++] = entry.second.get();
     }
     return count;
 }
@@ -220,12 +223,12 @@ void DebugGraph::Graph::AddDebugMenu()
 
 DebugGraph::Graph* DebugGraph::GetGraph(int id)
 {
-    Graph*& graph = Graphs()[id];
+    std::unique_ptr<Graph>& graph = Graphs()[id];
     if (!graph) {
-        graph = new Graph(id);
+        graph = std::make_unique<Graph>(id);
         graph->AddDebugMenu();
     }
-    return graph;
+    return graph.get();
 }
 
 size_t DebugGraph::GetGraphCount()
@@ -260,8 +263,6 @@ void DebugGraph::Shutdown()
     s_Enabled = false;
     // The menu's entries point into the graphs.
     DebugMenu::Remove("Core/Graphs");
-    for (auto& entry : Graphs())
-        delete entry.second;
     Graphs().clear();
     Graphs().rehash(0);
 }
