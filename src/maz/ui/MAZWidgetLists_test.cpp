@@ -92,10 +92,9 @@ TEST_F(MAZWidgetLists, EachTopIsListedAndPricedByOwnershipPriceLockAndEvent)
     const MAZItemHelpers::TriggerQuery triggered = [](const Symbol& event) {
         return event == Symbol("EVENT_MAZ_CC_TEE");
     };
-    for (const char* const prefix : {"adult_female:cc_", "toddler_male:cc_toddler_"}) {
-        const std::string spec(prefix);
-        const std::string baseModel = spec.substr(0, spec.find(':'));
-        const std::string names = spec.substr(spec.find(':') + 1);
+    // Each table's base model with the prefix of its item names.
+    const std::pair<std::string, std::string> tables[] = {{"adult_female", "cc_"}, {"toddler_male", "cc_toddler_"}};
+    for (const auto& [baseModel, names] : tables) {
         for (const Row& row : rows) {
             const std::string name = names + "tee_" + row.m_Kind;
             SCOPED_TRACE(baseModel + " " + name);
