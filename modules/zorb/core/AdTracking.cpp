@@ -21,15 +21,6 @@ namespace zorb {
 
 namespace {
 
-std::string ApplicationProperty(const char* key)
-{
-    if (!qf::Platform::IsInitialized())
-        return std::string();
-    const qf::CString value =
-        qf::StringToCString(qf::Platform::GetPlatform()->GetApplicationPropertyString(qf::StringFromCString(key)));
-    return std::string(value.data(), value.size());
-}
-
 // "FR" of "fr_FR.UTF-8"; empty when the locale names no country.
 std::string LocaleCountry()
 {

@@ -53,14 +53,6 @@ std::string NewUuidHex() {
     return HexOf(bytes, sizeof bytes, true);
 }
 
-std::string AppProperty(const char* key) {
-    if (!qf::Platform::IsInitialized())
-        return std::string();
-    qf::CString value =
-        qf::StringToCString(qf::Platform::GetPlatform()->GetApplicationPropertyString(qf::StringFromCString(key)));
-    return std::string(value.data(), value.size());
-}
-
 std::string Padded(const std::string& code) {
     return code.size() >= 3 ? code : std::string(3 - code.size(), '0') + code;
 }
@@ -140,7 +132,7 @@ std::string CoreController::getCarrierName() const {
 }
 
 bool CoreController::checkURLSchemes(int productId, int sellId) const {
-    return CheckURLSchemesIn(AppProperty("CFBundleURLTypes"), productId, sellId);
+    return CheckURLSchemesIn(ApplicationProperty("CFBundleURLTypes"), productId, sellId);
 }
 
 std::string FormatCarrierCode(const std::optional<std::string>& countryCode,

@@ -4,6 +4,7 @@
 #include "zorb/core/ValueJson.h"
 
 #include "qf/LogBuffer.h"
+#include "qf/Platform.h"
 
 #include <algorithm>
 #include <atomic>
@@ -311,6 +312,15 @@ std::string GetUTCDateINStringFormat(std::optional<std::time_t> date) {
     std::snprintf(text, sizeof text, "%04d%02d%02d_%02d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1,
                   parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
     return text;
+}
+
+std::string ApplicationProperty(const char* key)
+{
+    if (!qf::Platform::IsInitialized())
+        return std::string();
+    qf::CString value =
+        qf::StringToCString(qf::Platform::GetPlatform()->GetApplicationPropertyString(qf::StringFromCString(key)));
+    return std::string(value.data(), value.size());
 }
 
 } // namespace zorb

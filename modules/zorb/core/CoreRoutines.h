@@ -63,5 +63,8 @@ std::optional<std::time_t> GetDateFromConfluoDateTimeStr(std::string_view text);
 // "YYYYMMdd_HHmmss" of `date` in UTC with the calendar year; the empty text
 // for no date.
 std::string GetUTCDateINStringFormat(std::optional<std::time_t> date);
+// The application property `key` as text, empty when it is not set or the
+// platform is not up yet.
+std::string ApplicationProperty(const char* key);
 
 } // namespace zorb

@@ -45,14 +45,6 @@ std::optional<int> IntegerOf(const std::string& text) {
     return int(value);
 }
 
-std::string PlatformProperty(const char* key) {
-    if (!qf::Platform::IsInitialized())
-        return std::string();
-    qf::CString value =
-        qf::StringToCString(qf::Platform::GetPlatform()->GetApplicationPropertyString(qf::StringFromCString(key)));
-    return std::string(value.data(), value.size());
-}
-
 } // namespace
 
 SdkConfiguration ReadSdkConfiguration(const std::function<std::string(const char* key)>& property) {
@@ -74,7 +66,7 @@ SdkConfiguration ReadSdkConfiguration(const std::function<std::string(const char
 }
 
 SdkConfiguration ReadSdkConfiguration() {
-    return ReadSdkConfiguration(PlatformProperty);
+    return ReadSdkConfiguration(ApplicationProperty);
 }
 
 bool IsBundleVersionValid(std::string_view version) {

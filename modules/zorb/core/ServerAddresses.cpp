@@ -34,11 +34,8 @@ Addresses& TheAddresses() {
 }
 
 std::string Property(const char* key, const char* fallback) {
-    if (!qf::Platform::IsInitialized())
-        return fallback;
-    qf::CString value =
-        qf::StringToCString(qf::Platform::GetPlatform()->GetApplicationPropertyString(qf::StringFromCString(key)));
-    return value.empty() ? std::string(fallback) : std::string(value.data(), value.size());
+    std::string value = ApplicationProperty(key);
+    return value.empty() ? std::string(fallback) : value;
 }
 
 std::string AllowedOr(std::string address, const char* fallback) {

@@ -53,15 +53,6 @@ std::optional<double>& LastDirectionAnswerTime()
     return when;
 }
 
-std::string ApplicationProperty(const char* key)
-{
-    if (!qf::Platform::IsInitialized())
-        return std::string();
-    qf::CString value =
-        qf::StringToCString(qf::Platform::GetPlatform()->GetApplicationPropertyString(qf::StringFromCString(key)));
-    return std::string(value.data(), value.size());
-}
-
 // Entries of "key" and "value" as one dictionary; a dictionary is taken as
 // it stands.
 Value KeyedEntries(const Value* list)
