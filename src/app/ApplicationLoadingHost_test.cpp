@@ -109,9 +109,9 @@ TEST(ApplicationLoadingHost, FirstLoadRunsTheSceneChangeOnTheRunLoopAndSwapsInTh
     EXPECT_TRUE(engine->m_Scene->IsStarted());
     EXPECT_EQ(engine->m_Scene->m_Loads.load(), 1);
     EXPECT_EQ(engine->m_Scene->m_Finished.load(), 1);
-    while (LoadingTaskManager::IsTaskRunning()) {
-        IThread::Sleep(0.001f);
-    }
+    // The loading thread is joined, not only ended, so that the process
+    // leaves no thread of its own behind.
+    LoadingTaskManager::WaitForTasks();
     EXPECT_FLOAT_EQ(sleepTime.load(), 0.0f);
     LoadingTaskManager::SetHost(nullptr);
     LoadingTaskManager::loadedFlags = 0;

@@ -127,6 +127,9 @@ TEST(ApplicationLoading, ALoadWhileTheStartedTaskRunsIsRefusedAndOneAfterItsEndG
         application.LoadGame(true, false);
         ASSERT_NE(application.GetLoadingLayer(), running);
         EXPECT_FALSE(application.IsLoadingTaskStarted());
+        // The application has no loading host to end, so the thread the
+        // test started is joined here.
+        qf::app::LoadingTaskManager::WaitForTasks();
     });
 }
 

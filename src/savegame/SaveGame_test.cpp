@@ -527,6 +527,12 @@ TEST_F(SaveGameTest, UnreadableNewestGenerationLeavesTheOlderLoadedAndKept)
 // The same with a real file of mode 000, run as a user without rights.
 TEST_F(SaveGameTest, NewestGenerationTheUserMayNotReadLeavesTheOlderLoaded)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The child is forked from a process that runs the time limit's watch
+    // thread and saves on threads of its own, which the thread sanitizer
+    // cannot follow; the other builds run it.
+    GTEST_SKIP() << "the thread sanitizer does not support threads started after a fork of a process with threads";
+#endif
     WriteGeneration([](SaveGame& game) { game.SetCounter("test_counter", 1); });
     WriteGeneration([](SaveGame& game) { game.SetCounter("test_counter", 2); });
     ASSERT_EQ(chmod(Folder("content/1").c_str(), 0), 0);

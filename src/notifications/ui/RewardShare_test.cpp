@@ -3,9 +3,11 @@
 // placeholders, and the short message's notice when none can go out.
 #include "notifications/ui/LevelUpRewardDialog.h"
 #include "notifications/ui/RewardShare.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
+#include "qf/VFS.h"
 #include "savegame/RelationshipData.h"
 #include "savegame/RelationshipTestSupport.h"
 #include "savegame/ZebRecord.h"
@@ -14,6 +16,7 @@
 #include "ui/StringHelper.h"
 
 #include "InfoLogText.h"
+#include "TestSupport.h"
 #include "RecordingMessageBoxes.h"
 
 #include "RewardTestLayouts.h"
@@ -29,11 +32,16 @@ namespace {
 
 using StringPairs = std::vector<std::pair<const char*, const char*>>;
 
-// Sorts before the published tables, so that its texts are the ones found.
-constexpr const char* kShareStrings = "/published/a_share_strings.sb";
+// Tables are searched in the order of their paths: this one sorts before
+// the published tables, so that its texts are the ones found. It lives in
+// the test's own root, as "/published" is the build's content tree.
+constexpr const char* kShareFolder = "/a_share";
+constexpr const char* kShareStrings = "/a_share/strings.sb";
 
 void LoadShareStrings(const StringPairs& pairs)
 {
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(zt::MakeTempDir("share-strings").c_str()),
+                         kShareFolder);
     serialization::Database database;
     serialization::Array array = database.GetRoot().GetOrCreateObject("stringdata").GetOrCreateArray(
         "stringpairs", serialization::FieldType(serialization::TYPE_OBJECT, 0), int(pairs.size()));
