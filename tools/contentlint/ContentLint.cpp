@@ -664,20 +664,27 @@ private:
     // ---- the town map's buildings ----
     // Flags are inherited as the object factory inherits them: a type
     // without its own takes its supertype's.
+    // The published appearance databases ("data/maz_*.sb"), in name order.
+    std::vector<std::string> AppearanceDatabases() const
+    {
+        std::error_code error;
+        std::vector<std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(m_Published) / "data", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("maz_", 0) == 0 && entry.path().extension() == ".sb")
+                files.push_back("data/" + name);
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
     // ---- Zeb models: the appearance textures ----
     // The model side dresses a Zeb with the textures its record's parts and
     // colours name, from "textures_maz"; one that is missing leaves its unit
     // empty without a word, so the lint names it.
     void CheckMAZTextures()
     {
-        std::error_code error;
-        std::vector<std::string> databases;
-        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(m_Published) / "data", error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("maz_", 0) == 0 && entry.path().extension() == ".sb")
-                databases.push_back("data/" + name);
-        }
-        std::sort(databases.begin(), databases.end());
+        const std::vector<std::string> databases = AppearanceDatabases();
         if (!databases.empty() && !IsPublished(kLintMAZShadowTexture))
             Fail(kLintMAZShadowTexture, kRuleMAZTexture, "the Zebs' floor shadow texture is not published");
         const auto check = [&](const std::string& file, const std::string& owner, const char* texture) {
@@ -883,17 +890,9 @@ private:
     // published model file.
     std::set<std::string> DrawnBaseModels()
     {
-        std::error_code error;
-        std::vector<std::string> files;
-        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(m_Published) / "data", error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("maz_", 0) == 0 && entry.path().extension() == ".sb")
-                files.push_back("data/" + name);
-        }
-        std::sort(files.begin(), files.end());
         std::set<std::string> groups;
         std::vector<std::pair<std::string, std::string>> models; // (base model, mesh group)
-        for (const std::string& file : files) {
+        for (const std::string& file : AppearanceDatabases()) {
             auto database = OpenDatabase(file, kRuleShopStock);
             if (!database)
                 continue;
