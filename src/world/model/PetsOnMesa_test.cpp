@@ -34,10 +34,7 @@ using PetsOnMesa = test::PublishedModelsFrameTest;
 TEST_F(PetsOnMesa, ATabbyCatAndABrownDogInTheirFurAndCollars)
 {
     MAZModelFactory factory(&m_Cache);
-    factory.AddDatabases();
-    factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
-    MAZModelAssembly::Install(factory);
-    m_Application.m_Factory = &factory;
+    InstallPublishedAppearances(factory);
 
     // The looks of the shipped OBJECT_CAT_TABBY and OBJECT_DOG_BROWN, the
     // right eye taking the left one as the scene makes it.
