@@ -1,7 +1,25 @@
-// A shop tab's sort: SortWithSpecificOrder over 400 object types, some of
-// them tagged for display and some in an explicit ordering, against
-// std::stable_sort of the same types by a key tuple computed beforehand.
+// The shops' costs, each against the same work without the shop's own:
+// - a shop tab's sort: SortWithSpecificOrder over 400 object types, some of
+//   them tagged for display and some in an explicit ordering, against
+//   std::stable_sort of the same types by a key tuple computed beforehand;
+// - a frame of the shipped car yard, browsing its turning car, against
+//   updating the same layout as a plain layout layer that turns the same
+//   car model and plays its animations.
 #include "BenchSupport.h"
+
+#include "TestAppEngine.h"
+#include "game/IGameApplication.h"
+#include "qf/Timestep.h"
+#include "qf/layer/LayerStack.h"
+#include "qf/m3g/ObjectCache.h"
+#include "qf/scene2dnew/LayoutCache.h"
+#include "savegame/SaveGame.h"
+#include "store/ui/CaryardLayer.h"
+#include "toolkit/LayoutLayer.h"
+#include "toolkit/UILayoutFactory.h"
+#include "world/model/AnimPlayer3D.h"
+#include "world/model/Model.h"
+#include "microedition/m3g/Node.h"
 
 #include "buildmode/ui/BuildModeData.h"
 #include "buildmode/ui/BuildModeDataTestSupport.h"
@@ -64,6 +82,131 @@ void BM_StableSortByKeyTuple(benchmark::State& state)
 
 BENCHMARK(BM_SortWithSpecificOrder);
 BENCHMARK(BM_StableSortByKeyTuple);
+
+// The game's whole table of widget class names, the program's screen and
+// the object cache that the yard's models come through.
+class ShopBenchApplication final : public qf::app::IGameApplication {
+public:
+    ShopBenchApplication() { RegisterApplication(this); }
+    ~ShopBenchApplication() { DeregisterApplication(this); }
+    ShopBenchApplication(const ShopBenchApplication&) = delete;
+    ShopBenchApplication& operator=(const ShopBenchApplication&) = delete;
+
+    qf::app::MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
+    qf::app::UILayoutFactory* GetLayoutFactory() override { return &m_Factory; }
+    int GetWidth() const override { return 1024; }
+    int GetHeight() const override { return 768; }
+    qf::m3g::ObjectCache* GetObjectCache() const override { return &m_Cache; }
+
+private:
+    qf::app::UILayoutFactory m_Factory;
+    mutable qf::m3g::ObjectCache m_Cache;
+};
+
+// The shipped content's new game, object types and interface, made when a
+// model-shop benchmark first runs (after the sorts, which see no save).
+struct ModelShopWorld {
+    ModelShopWorld()
+    {
+        // The shipped content over the sorts' catalogue, which they no
+        // longer read.
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+        qf::scene2d_new::layouts::LayoutCache* cache = qf::scene2d_new::layouts::LayoutCache::GetLayoutCache();
+        cache->LoadFonts("/published/fonts/fonts.sb", "/published/fonts");
+        cache->LoadLayouts("/published/layouts/layouts.sb", false);
+        m_Save = std::make_shared<qf::app::SaveGame>(
+            qf::VFS::GetVFS()->OpenInputStream(qf::CString("/published/savegames/default.sb")));
+        m_Engine.SetSaveGame(m_Save);
+        m_Objects.GetObjectsDatabase().Reload(qf::CString("/published/data/objects.sb"));
+        m_Stack.SetSize(1024, 768);
+    }
+    ~ModelShopWorld()
+    {
+        m_Stack.Clear();
+        m_Engine.SetSaveGame(nullptr);
+    }
+
+    ShopBenchApplication m_Application;
+    qf::app::TestAppEngine m_Engine;
+    std::shared_ptr<qf::app::SaveGame> m_Save;
+    ObjectFactory m_Objects;
+    qf::LayerStack m_Stack;
+};
+
+std::unique_ptr<ModelShopWorld> g_ModelShop;
+
+ModelShopWorld& BenchModelShop()
+{
+    if (!g_ModelShop)
+        g_ModelShop = std::make_unique<ModelShopWorld>();
+    ObjectFactory::m_Instance = &g_ModelShop->m_Objects;
+    return *g_ModelShop;
+}
+
+// The layout the yard shows and one model turned as the yard turns its own,
+// its animations played, without the shop's states, selection or refresh.
+class PlainModelLayer final : public qf::app::LayoutLayer {
+public:
+    PlainModelLayer(const qf::CString& layout, const qf::CString& mesh) : LayoutLayer("Plain"), m_Model(new qf::app::Model())
+    {
+        AddLayoutChild(layout);
+        m_Model->AssembleObject(mesh, qf::CString(), Symbol(), false, false);
+    }
+    bool OnUpdate(const qf::Timestep& timestep) override
+    {
+        m_Phase += float(timestep.GetMilliseconds()) * qf::app::ModelShopLayer::kTurnPerMs;
+        if (m_Phase > 1.0f)
+            m_Phase -= 1.0f;
+        if (::m3g::Node* node = m_Model->GetNode())
+            node->SetOrientation(m_Phase * 360.0f, 0.0f, 1.0f, 0.0f);
+        if (qf::app::AnimPlayer3D* player = m_Model->GetAnimPlayer())
+            player->UpdateAnim(int32_t(timestep.GetMilliseconds()), false);
+        return LayoutLayer::OnUpdate(timestep);
+    }
+
+    bool HasModel() const { return m_Model->GetNode() != nullptr; }
+
+private:
+    midp::ReferenceCountedPointer<qf::app::Model> m_Model;
+    float m_Phase = 0.0f;
+};
+
+void BM_ModelShopFrame(benchmark::State& state)
+{
+    ModelShopWorld& world = BenchModelShop();
+    auto yard = std::make_shared<qf::app::CaryardLayer>();
+    world.m_Stack.Push(yard);
+    for (int frame = 0; frame < 100 && (yard->GetState() != qf::app::ModelShopLayer::Browsing ||
+                                        yard->GetTransition().IsTransitioning());
+         ++frame)
+        world.m_Stack.OnUpdate(qf::Timestep(50));
+    if (yard->GetState() != qf::app::ModelShopLayer::Browsing || !yard->GetModel()) {
+        state.SkipWithError("the car yard did not open on its car");
+        world.m_Stack.Clear();
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(yard->OnUpdate(qf::Timestep(16)));
+    world.m_Stack.Clear();
+}
+
+void BM_PlainLayoutWithOneModelFrame(benchmark::State& state)
+{
+    ModelShopWorld& world = BenchModelShop();
+    const ObjectType* car = world.m_Objects.GetObjectType(Symbol("OBJECT_CAR_PRIUS"));
+    auto layer = std::make_shared<PlainModelLayer>(qf::CString("store_caryard"),
+                                                   car && car->m_Mesh ? *car->m_Mesh : qf::CString());
+    layer->SetSize(1024, 768);
+    if (!layer->HasModel()) {
+        state.SkipWithError("the yard's car did not load");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(layer->OnUpdate(qf::Timestep(16)));
+}
+
+BENCHMARK(BM_ModelShopFrame);
+BENCHMARK(BM_PlainLayoutWithOneModelFrame);
 
 bool WriteFile(const std::string& path, const std::string& bytes)
 {
@@ -134,8 +277,11 @@ int main(int argc, char** argv)
     return zt::bench::RunPreparedBenchmarks(
         argc, argv, PrepareShopBench, "the benchmark's object types and catalogue could not be made and loaded",
         {{"SortWithSpecificOrder / stable_sort by a precomputed key tuple", "BM_SortWithSpecificOrder",
-          "BM_StableSortByKeyTuple", zt::bench::AtMost(1.5)}},
+          "BM_StableSortByKeyTuple", zt::bench::AtMost(1.5)},
+         {"car yard frame / plain layout frame with one turning model", "BM_ModelShopFrame",
+          "BM_PlainLayoutWithOneModelFrame", zt::bench::AtMost(1.2)}},
         [] {
+            g_ModelShop.reset();
             g_Data.reset();
             g_Factory.reset();
         });

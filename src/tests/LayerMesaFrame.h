@@ -11,6 +11,7 @@
 #include "qf/renderer/OpenGLESRenderer.h"
 #include "qf/renderer/RenderBufferGLES.h"
 #include "qf/Timestep.h"
+#include "qf/layer/LayerStack.h"
 
 #include "OffscreenGL.h"
 
@@ -63,6 +64,18 @@ public:
                 return false;
             overDraw(colour->GetName(), colour->GetWidth(), colour->GetHeight());
         }
+        return m_Renderer->ReadPixels(m_Frame, pixels);
+    }
+
+    // Clears the frame, prepares and draws the stack's layers as the screen
+    // does, and reads the frame back.
+    bool DrawStack(qf::LayerStack& stack, qf::m3g::FramePixels& pixels)
+    {
+        m_Renderer->Bind(m_Frame);
+        m_Renderer->Clear(m_Background.get());
+        stack.Prepare(m_Renderer);
+        stack.Draw(m_Renderer);
+        m_Renderer->Release();
         return m_Renderer->ReadPixels(m_Frame, pixels);
     }
 

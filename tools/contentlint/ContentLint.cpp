@@ -664,20 +664,27 @@ private:
     // ---- the town map's buildings ----
     // Flags are inherited as the object factory inherits them: a type
     // without its own takes its supertype's.
+    // The published appearance databases ("data/maz_*.sb"), in name order.
+    std::vector<std::string> AppearanceDatabases() const
+    {
+        std::error_code error;
+        std::vector<std::string> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(m_Published) / "data", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("maz_", 0) == 0 && entry.path().extension() == ".sb")
+                files.push_back("data/" + name);
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
     // ---- Zeb models: the appearance textures ----
     // The model side dresses a Zeb with the textures its record's parts and
     // colours name, from "textures_maz"; one that is missing leaves its unit
     // empty without a word, so the lint names it.
     void CheckMAZTextures()
     {
-        std::error_code error;
-        std::vector<std::string> databases;
-        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(m_Published) / "data", error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("maz_", 0) == 0 && entry.path().extension() == ".sb")
-                databases.push_back("data/" + name);
-        }
-        std::sort(databases.begin(), databases.end());
+        const std::vector<std::string> databases = AppearanceDatabases();
         if (!databases.empty() && !IsPublished(kLintMAZShadowTexture))
             Fail(kLintMAZShadowTexture, kRuleMAZTexture, "the Zebs' floor shadow texture is not published");
         const auto check = [&](const std::string& file, const std::string& owner, const char* texture) {
@@ -793,6 +800,9 @@ private:
             std::string m_Mesh;
             bool m_Look = false;
             bool m_Extra = false;
+            // The look's base model, as the scene makes it from the
+            // description: an empty age is a dog's.
+            std::string m_LookModel;
         };
         std::map<std::string, Stock> stock;
         std::vector<std::string> order;
@@ -805,6 +815,12 @@ private:
                 const qf::serialization::Object extra = record.GetObject("extra");
                 entry.m_Extra = extra.IsValid();
                 entry.m_Look = extra.IsValid() && extra.GetObject("description").IsValid();
+                if (entry.m_Look) {
+                    const qf::serialization::Object look = extra.GetObject("description");
+                    entry.m_LookModel = look.HasField("age") && *look.GetSymbol("age").c_str() != '\0'
+                                            ? AppearanceBaseModel(look)
+                                            : std::string("dog");
+                }
                 order.push_back(id);
             });
         // A field of the type, or of the nearest supertype that has it.
@@ -844,6 +860,7 @@ private:
                      car + " is sold by " + kLintCarYard + " but has no mesh, so the car yard never shows it");
         }
         // The extra object is inherited whole: the nearest one decides.
+        const std::set<std::string> drawn = DrawnBaseModels();
         for (const std::string& pet : sold(kLintPetShop)) {
             const std::vector<std::string> chain = Chain(types, pet);
             if (std::none_of(std::begin(kLintPetKinds), std::end(kLintPetKinds), [&chain](const char* kind) {
@@ -852,11 +869,53 @@ private:
                 continue;
             const bool look = inherited(pet, [](const Stock& s) { return s.m_Extra; },
                                         [](const Stock& s) { return s.m_Look; });
-            if (!look)
+            if (!look) {
                 Fail(kLintObjectsPath, kRuleShopStock,
                      pet + " is sold by " + kLintPetShop +
                          " but its \"extra\" has no \"description\" (its look), so the pet shop shows the default dog");
+                continue;
+            }
+            const std::string model = inherited(pet, [](const Stock& s) { return s.m_Extra; },
+                                                [](const Stock& s) { return s.m_LookModel; });
+            if (!drawn.count(model))
+                Fail(kLintObjectsPath, kRuleShopStock,
+                     pet + " is sold by " + kLintPetShop + " but its look's base model " + model +
+                         " has no published model (a \"basemodels\" record whose mesh group names a file under "
+                         "models/), so the pet shop draws no pet");
         }
+    }
+
+    // The base models the appearance databases can draw: those a
+    // "basemodels" record puts on a mesh group that names at least one
+    // published model file.
+    std::set<std::string> DrawnBaseModels()
+    {
+        std::set<std::string> groups;
+        std::vector<std::pair<std::string, std::string>> models; // (base model, mesh group)
+        for (const std::string& file : AppearanceDatabases()) {
+            auto database = OpenDatabase(file, kRuleShopStock);
+            if (!database)
+                continue;
+            const qf::serialization::Object root = database->GetRoot();
+            const qf::serialization::Array meshGroups = root.GetArray("mesh_groups");
+            for (int index = 0; index < meshGroups.Size(); ++index) {
+                const qf::serialization::Object group = meshGroups.GetObject(index);
+                const qf::serialization::Array meshes = group.GetArray("meshes");
+                for (int mesh = 0; mesh < meshes.Size(); ++mesh)
+                    if (IsPublished("models/" + Text(meshes.GetObject(mesh), "path")))
+                        groups.insert(group.GetSymbol("name").c_str());
+            }
+            const qf::serialization::Array baseModels = root.GetArray("basemodels");
+            for (int index = 0; index < baseModels.Size(); ++index) {
+                const qf::serialization::Object model = baseModels.GetObject(index);
+                models.emplace_back(model.GetSymbol("name").c_str(), model.GetSymbol("mesh_group").c_str());
+            }
+        }
+        std::set<std::string> drawn;
+        for (const auto& [model, group] : models)
+            if (groups.count(group))
+                drawn.insert(model);
+        return drawn;
     }
 
     // ---- appearance data ----

@@ -592,6 +592,16 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
          },
          "data/objects.sb: shop-stock: OBJECT_CAT_BLACK is sold by OBJECT_MM_PETSTORE but its \"extra\" has no "
          "\"description\" (its look)"},
+        {"a pet's look is of a base model with no published model",
+         [](ContentLintTest& test) {
+             EditRecord(test, "data/maz_mesh_groups.sb", "mesh_groups", "name", "cat",
+                        [](qf::serialization::Database&, qf::serialization::Object& record) {
+                            qf::serialization::Object mesh = record.GetArray("meshes").GetObject(0);
+                            return mesh.IsValid() && mesh.Set("path", qf::CString("cat_gone.m3g"));
+                        });
+         },
+         "data/objects.sb: shop-stock: OBJECT_CAT_TABBY is sold by OBJECT_MM_PETSTORE but its look's base model cat "
+         "has no published model"},
         {"a town building's type lacks the Object flag",
          [](ContentLintTest& test) {
              EditRecord(test, "data/objects.sb", "object_types", "typeid", "OBJECT_ABSTRACT_TOWN_BUILDING",

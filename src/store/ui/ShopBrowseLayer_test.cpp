@@ -315,6 +315,19 @@ struct ShopEntry {
     std::vector<ShopTab> m_Tabs;
 };
 
+// Each tab's id and the ids of the items it lists, in order.
+std::vector<std::string> Listed(const ShopBrowseLayer& layer)
+{
+    std::vector<std::string> tabs;
+    for (const ShopBrowseLayer::ScrollWidgetData& tab : layer.GetScrollWidgetData()) {
+        std::string ids = std::string(tab.m_TabId.c_str()) + ":";
+        for (const auto& child : tab.m_List->GetChildren())
+            ids += std::string(" ") + child->GetIdentifier().c_str();
+        tabs.push_back(ids);
+    }
+    return tabs;
+}
+
 class UIShopFactoryTest : public ShopBrowseLayerTest {
 protected:
     void TearDown() override
@@ -355,18 +368,6 @@ protected:
         }
         const std::string image = database.DefinitionsDatabaseBuilder::Image("shops", 1);
         std::ofstream(m_Root + "/tmp/shop_ui_test.sb", std::ios::binary).write(image.data(), std::streamsize(image.size()));
-    }
-
-    static std::vector<std::string> Listed(const ShopBrowseLayer& layer)
-    {
-        std::vector<std::string> tabs;
-        for (const ShopBrowseLayer::ScrollWidgetData& tab : layer.GetScrollWidgetData()) {
-            std::string ids = std::string(tab.m_TabId.c_str()) + ":";
-            for (const auto& child : tab.m_List->GetChildren())
-                ids += std::string(" ") + child->GetIdentifier().c_str();
-            tabs.push_back(ids);
-        }
-        return tabs;
     }
 
     int32_t m_Idiom = PlatformSettings::Get().m_Idiom;
@@ -413,6 +414,80 @@ TEST_F(UIShopFactoryTest, ADatabaseThatDoesNotLoadBuildsNoShop)
         EXPECT_EQ(factory.CreateShopLayer(Symbol("OBJECT_MM_SHOP_TEST")), nullptr);
     }
     EXPECT_TRUE(m_GameLayer.m_Menus.empty());
+}
+
+// The three-tab shop of the "shops-1" set, compiled by the content tools.
+class ShopsFixtureTest : public test::ShopTest {
+protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(ZT_FIXTURES_DIR "/shops-1"), "/shops1");
+        ASSERT_TRUE(m_Factory->GetObjectsDatabase().Reload(CString("/shops1/data/objects.sb")));
+        PlatformSettings::Get().m_Idiom = 0;
+    }
+    void TearDown() override
+    {
+        PlatformSettings::Get().m_Idiom = m_Idiom;
+        ShopTest::TearDown();
+    }
+
+    int32_t m_Idiom = PlatformSettings::Get().m_Idiom;
+    TestGameLayer m_GameLayer;
+    TestDirector m_Director;
+    AnsweringBoxes m_Boxes;
+};
+
+TEST_F(ShopsFixtureTest, ThreeTabsGoToTwoShelvesInTurnAndTheLockedTypeComesLast)
+{
+    UIShopFactory factory(CString("/shops1/data/shop_ui.sb"));
+    ASSERT_TRUE(factory.IsLoaded());
+    const std::shared_ptr<ShopBrowseLayer> shop = factory.CreateShopLayer(Symbol("OBJECT_MM_SHOPS1"));
+    ASSERT_TRUE(shop);
+    ASSERT_EQ(shop->GetShelves().size(), 2u);
+    // The food tab has no category of its own: it lists what the building
+    // sells below its parent.
+    EXPECT_EQ(Listed(*shop), (std::vector<std::string>{
+                                 "TAB_SHOPS1_FOOD: OBJECT_SHOPS1_SOUP OBJECT_SHOPS1_SALAD",
+                                 "TAB_SHOPS1_KITCHEN: OBJECT_SHOPS1_FRIDGE OBJECT_SHOPS1_OVEN OBJECT_SHOPS1_SINK",
+                                 "TAB_SHOPS1_LIVING: OBJECT_SHOPS1_LAMP OBJECT_SHOPS1_CHAIR OBJECT_SHOPS1_SOFA"}));
+    std::vector<std::vector<std::string>> shelves;
+    for (const ShopBrowseLayer::Shelf& shelf : shop->GetShelves()) {
+        shelves.emplace_back();
+        for (const auto& tab : shelf.m_TabList->GetChildren())
+            shelves.back().push_back(tab->GetIdentifier().c_str());
+    }
+    EXPECT_EQ(shelves, (std::vector<std::vector<std::string>>{{"TAB_SHOPS1_FOOD", "TAB_SHOPS1_LIVING"},
+                                                              {"TAB_SHOPS1_KITCHEN"}}));
+    const auto sink = std::dynamic_pointer_cast<ShopBrowseListItem>(
+        shop->GetScrollWidgetData()[1].m_List->FindListItem(Symbol("OBJECT_SHOPS1_SINK")));
+    ASSERT_TRUE(sink);
+    EXPECT_FALSE(sink->IsEnabled());
+}
+
+TEST_F(ShopsFixtureTest, TheLampsTokenPaysForItAndTheRestIsChargedAtCheckout)
+{
+    const Symbol lamp("OBJECT_SHOPS1_LAMP");
+    const Symbol context("TOKEN_CONTEXT_FREE");
+    m_Save->RegisterToken(lamp, 0, context);
+    ASSERT_TRUE(m_Save->AdjustTokenCount(lamp, 1));
+    m_Save->SetMoney(1000);
+    const int townValue = m_Save->GetTownmapValue();
+    UIShopFactory factory(CString("/shops1/data/shop_ui.sb"));
+    const std::shared_ptr<ShopBrowseLayer> shop = factory.CreateShopLayer(Symbol("OBJECT_MM_SHOPS1"));
+    ASSERT_TRUE(shop && shop->GetCart());
+    const std::shared_ptr<UIList>& living = shop->GetScrollWidgetData()[2].m_List;
+    for (const char* id : {"OBJECT_SHOPS1_LAMP", "OBJECT_SHOPS1_CHAIR"}) {
+        const auto item = std::dynamic_pointer_cast<ShopBrowseListItem>(living->FindListItem(Symbol(id)));
+        ASSERT_TRUE(item) << id;
+        item->OnClick();
+    }
+    EXPECT_EQ(m_Save->GetTokenCount(lamp, context), 0);
+    EXPECT_EQ(shop->GetCart()->GetTotal(), (CurrencyValue{100, 0, 0}));
+    shop->GetCart()->OnPurchase();
+    EXPECT_EQ(m_Save->GetMoney(), 900);
+    EXPECT_GT(m_Save->GetTownmapValue(), townValue);
+    EXPECT_FALSE(shop->GetCart()->HasUnpurchasedItems());
 }
 
 } // namespace

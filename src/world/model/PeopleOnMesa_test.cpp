@@ -34,10 +34,7 @@ using PeopleOnMesa = test::PublishedModelsFrameTest;
 TEST_F(PeopleOnMesa, AWomanStandingAManWalkingAndAWomanSeated)
 {
     MAZModelFactory factory(&m_Cache);
-    factory.AddDatabases();
-    factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
-    MAZModelAssembly::Install(factory);
-    m_Application.m_Factory = &factory;
+    InstallPublishedAppearances(factory);
 
     const struct {
         const char* m_Sex;

@@ -5,7 +5,10 @@
 #pragma once
 
 #include "world/model/AnimData3D.h"
+#include "world/model/MAZModelAssembly.h"
 #include "world/model/ModelTestSupport.h"
+
+#include "maz/MAZModelFactory.h"
 
 #include "microedition/m3g/Background.h"
 #include "microedition/m3g/Camera.h"
@@ -62,6 +65,17 @@ protected:
         m_Renderer->Bind(m_Frame);
         m_Renderer->Render(&world);
         return EndFrame();
+    }
+
+    // The published appearance databases with their modifications, dressed
+    // by the model side, as the application's start-up installs them, and
+    // the factory at the test's application.
+    void InstallPublishedAppearances(MAZModelFactory& factory)
+    {
+        factory.AddDatabases();
+        factory.ApplyDatabaseUpdate("/published/data/maz_modifications.sb");
+        MAZModelAssembly::Install(factory);
+        m_Application.m_Factory = &factory;
     }
 
     qf::m3g::ObjectCache m_Cache;
