@@ -93,7 +93,8 @@ void TextureNode::RegisterTextureFields(reflect::Type& type)
     const T probe;
     AddNodeField(type, "m_Texture", "texture", OffsetOf<TextureNode>(probe, &TextureNode::m_Texture));
     AddNodeField(type, "m_Coords", "txtcoord", OffsetOf<TextureNode>(probe, &TextureNode::m_Coords));
-    AddNodeField(type, "m_lodBias", "lodbias", OffsetOf<TextureNode>(probe, &TextureNode::m_lodBias));
+    // Sampling without a bias is the common case.
+    AddOptionalNodeField(type, "m_lodBias", "lodbias", OffsetOf<TextureNode>(probe, &TextureNode::m_lodBias));
 }
 
 CString TextureNode::GetSource(ShaderCompiler& compiler, InputList inputs) const
