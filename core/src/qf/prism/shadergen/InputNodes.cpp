@@ -32,26 +32,38 @@ CString UsageAndIndex(VertexStreamUsage::Type usage, int index, const char* suff
     return CString(UsageName(usage)) + Format(CString("{0}"), index) + suffix;
 }
 
+// The renderer's bone palette is an array of vec4: bone b takes entries
+// 3b, 3b + 1 and 3b + 2, the rows of its 3 x 4 matrix (a vec4 cannot be a
+// matrix itself, and mat3(vec4) is not GLSL). In the patterns {0}, {2} and
+// {3} are the three rows and {1} the vector; a row vector times a matrix
+// whose columns are the rows gives the dot product with each row.
 const char* SkinningPattern(VertexStreamUsage::Type usage, ShaderType::Type type)
 {
     switch (usage) {
     case VertexStreamUsage::Position:
         if (type == ShaderType::Vec3)
-            return "({0} * vec4({1}, 1.0)).xyz";
+            return "(vec4({1}, 1.0) * mat4({0}, {2}, {3}, vec4(0.0, 0.0, 0.0, 1.0))).xyz";
         if (type == ShaderType::Vec4)
-            return "({0} * {1})";
+            return "({1} * mat4({0}, {2}, {3}, vec4(0.0, 0.0, 0.0, 1.0)))";
         return nullptr;
     case VertexStreamUsage::Normal:
     case VertexStreamUsage::Tangent:
     case VertexStreamUsage::Binormal:
         if (type == ShaderType::Vec3)
-            return "(mat3({0}) * {1})";
+            return "({1} * mat3({0}.xyz, {2}.xyz, {3}.xyz))";
         if (type == ShaderType::Vec4)
-            return "(mat3({0}) * ({1}).xyz)";
+            return "(({1}).xyz * mat3({0}.xyz, {2}.xyz, {3}.xyz))";
         return nullptr;
     default:
         return nullptr;
     }
+}
+
+// The pattern filled for the bone whose number `boneIndex` reads.
+CString SkinTerm(const char* pattern, const CString& palette, const CString& boneIndex, const CString& vector)
+{
+    const CString first = palette + "[int(" + boneIndex + ") * 3";
+    return Format(CString(pattern), first + "]", vector, first + " + 1]", first + " + 2]");
 }
 
 } // namespace
@@ -178,21 +190,21 @@ CString AttributeNode::GetSource(ShaderCompiler& compiler, InputList) const
         const CString boneIndex = ShaderCompiler::GetAttributeName(VertexStreamUsage::BoneIndex, 0);
         const bool fourBones = (compiler.m_SkinningFlags & ShaderCompiler::kSkinFourBones) != 0;
         if (fourBones && m_Usage == VertexStreamUsage::Position) {
+            // The temporary has the position's own type: a vec4 could not
+            // hold a vec3 position.
             const CString held = compiler.GetTemporaryName();
-            compiler.AddShaderPart("vec4 " + held + " = " + expression + ";");
+            compiler.AddShaderPart(CString(m_NodeType.Type == ShaderType::Vec3 ? "vec3 " : "vec4 ") + held + " = " +
+                                   expression + ";");
             const CString weight = ShaderCompiler::GetAttributeName(VertexStreamUsage::BoneWeight, 0);
             CString terms[4];
-            const char components[4] = {'x', 'y', 'z', 'w'};
-            for (int k = 0; k < 4; ++k) {
-                const CString matrix = palette + "[int(" + boneIndex + "." + components[k] + ")]";
-                terms[k] = Format(CString(pattern), matrix, held);
-            }
+            const char* const components[4] = {".x", ".y", ".z", ".w"};
+            for (int k = 0; k < 4; ++k)
+                terms[k] = SkinTerm(pattern, palette, boneIndex + components[k], held);
             expression = Format(CString("(({0}) * ({4}.x) + ({1}) * ({4}.y) + ({2}) * ({4}.z) + ({3}) * ({4}.w))"),
                                 terms[0], terms[1], terms[2], terms[3], weight);
         } else {
             // Directions of four-bone vertices follow the first bone.
-            const CString matrix = palette + "[int(" + boneIndex + (fourBones ? ".x)]" : ")]");
-            expression = Format(CString(pattern), matrix, expression);
+            expression = SkinTerm(pattern, palette, fourBones ? boneIndex + ".x" : boneIndex, expression);
         }
     }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,16 @@ TEST(ShaderGraphOnMesa, CompiledGraphsCompileAndLink)
          {Stream(U::Position, 4, true), Stream(U::TexCoord, 2), Stream(U::BoneIndex, 4), Stream(U::BoneWeight, 4)},
          2,
          T::Vec4},
+        // Skinned normals and a three-component position blended by four bones.
+        {"four bones, vec3 position and normal",
+         {Stream(U::Position, 3, true), Stream(U::Normal, 3), Stream(U::TexCoord, 2), Stream(U::BoneIndex, 4),
+          Stream(U::BoneWeight, 4)},
+         2,
+         T::Vec3},
+        {"one bone, normal",
+         {Stream(U::Position, 3), Stream(U::Normal, 3), Stream(U::TexCoord, 2), Stream(U::BoneIndex, 1)},
+         1,
+         T::Vec3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +141,20 @@ TEST(ShaderGraphOnMesa, CompiledGraphsCompileAndLink)
         Ref<AlphaThresholdNode> alphaTest(new AlphaThresholdNode());
         alphaTest->m_Color = sample.get();
         alphaTest->m_Threshold = half.get();
-        const Ref<MultiplyNode> tinted = test::Two<MultiplyNode>(sample.get(), Uniform("g_Tint", T::Color).get());
+        Ref<Node> tinted = test::Two<MultiplyNode>(sample.get(), Uniform("g_Tint", T::Color).get());
+        const bool hasNormal = std::any_of(c.streams.begin(), c.streams.end(),
+                                           [](const VertexStream& stream) { return stream.m_Usage == U::Normal; });
+        if (hasNormal) {
+            // The skinned normal reaches the fragment stage and shades the colour.
+            Ref<VaryingNode> normal(new VaryingNode());
+            normal->m_Input = Attribute(U::Normal, T::Vec3).get();
+            normal->m_Precision = P::Medium;
+            Ref<SourceNode> shaded(new SourceNode());
+            shaded->m_Type = NodeType{T::Vec4, P::Medium};
+            shaded->m_Pattern = "({1} * vec4(normalize({0}), 1.0))";
+            shaded->m_Inputs = {Ref<reflect::Object>(normal.get()), Ref<reflect::Object>(tinted.get())};
+            tinted = shaded.get();
+        }
 
         ShaderCompiler fragment;
         CString vertexText, fragmentText, error;
