@@ -9,6 +9,7 @@
 #include "qf/reflect/Type.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace qf::prism::shadergen {
 
@@ -59,11 +60,30 @@ const char* SkinningPattern(VertexStreamUsage::Type usage, ShaderType::Type type
     }
 }
 
-// The pattern filled for the bone whose number `boneIndex` reads.
+// The pattern filled for the bone whose number `boneIndex` reads. The
+// patterns hold only the four placeholders, so they are filled here
+// directly: a skinned position writes a dozen of them.
 CString SkinTerm(const char* pattern, const CString& palette, const CString& boneIndex, const CString& vector)
 {
-    const CString first = palette + "[int(" + boneIndex + ") * 3";
-    return Format(CString(pattern), first + "]", vector, first + " + 1]", first + " + 2]");
+    CString term;
+    term.reserve(std::strlen(pattern) + 3 * (palette.size() + boneIndex.size() + 16) + vector.size());
+    for (const char* c = pattern; *c; ++c) {
+        if (c[0] != '{' || c[1] < '0' || c[1] > '3' || c[2] != '}') {
+            term += *c;
+            continue;
+        }
+        const char which = c[1];
+        c += 2;
+        if (which == '1') {
+            term += vector;
+            continue;
+        }
+        term += palette;
+        term += "[int(";
+        term += boneIndex;
+        term += which == '0' ? ") * 3]" : which == '2' ? ") * 3 + 1]" : ") * 3 + 2]";
+    }
+    return term;
 }
 
 } // namespace

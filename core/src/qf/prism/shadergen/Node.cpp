@@ -107,7 +107,9 @@ void Node::VisitAndReplace(NodeVisitor& visitor, NodeRef& input)
     if (!node)
         return;
     Ref<Node> replacement = visitor.VisitNode(node);
-    input = NodeRef(replacement.get());
+    // Most visitors keep the node: the reference need not change hands.
+    if (replacement.get() != node)
+        input = NodeRef(replacement.get());
 }
 
 void Node::VisitAndKeep(NodeVisitor& visitor, const NodeRef& input)

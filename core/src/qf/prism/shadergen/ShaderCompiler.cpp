@@ -2,6 +2,8 @@
 // and uniform sizes of the framework's shader types.
 #include "qf/prism/shadergen/ShaderCompiler.h"
 
+#include <charconv>
+
 #include "qf/Format.h"
 #include "qf/prism/shadergen/InputNodes.h"
 #include "qf/reflect/Enum.h"
@@ -124,7 +126,13 @@ const CString& ShaderCompiler::GetVaryingName(const Node* node)
 CString ShaderCompiler::GetAttributeName(VertexStreamUsage::Type usage, int index)
 {
     const char* name = VertexStreamUsage::GetEnum()->GetValueAsString(usage);
-    return Format(CString("a_{0}{1}"), name ? name : "", index);
+    char number[16];
+    const auto written = std::to_chars(number, number + sizeof number, index);
+    CString text("a_");
+    text.reserve(24);
+    text += name ? name : "";
+    text.append(number, written.ptr);
+    return text;
 }
 
 CString ShaderCompiler::GetAttributeName(const AttributeNode& node)
