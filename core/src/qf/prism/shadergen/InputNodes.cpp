@@ -216,12 +216,21 @@ CString AttributeNode::GetSource(ShaderCompiler& compiler, InputList) const
             compiler.AddShaderPart(CString(m_NodeType.Type == ShaderType::Vec3 ? "vec3 " : "vec4 ") + held + " = " +
                                    expression + ";");
             const CString weight = ShaderCompiler::GetAttributeName(VertexStreamUsage::BoneWeight, 0);
-            CString terms[4];
+            // ((term x) * (W.x) + (term y) * (W.y) + ...), one term per bone.
             const char* const components[4] = {".x", ".y", ".z", ".w"};
-            for (int k = 0; k < 4; ++k)
-                terms[k] = SkinTerm(pattern, palette, boneIndex + components[k], held);
-            expression = Format(CString("(({0}) * ({4}.x) + ({1}) * ({4}.y) + ({2}) * ({4}.z) + ({3}) * ({4}.w))"),
-                                terms[0], terms[1], terms[2], terms[3], weight);
+            expression = "(";
+            for (int k = 0; k < 4; ++k) {
+                const CString term = SkinTerm(pattern, palette, boneIndex + components[k], held);
+                if (k == 0)
+                    expression.reserve(4 * (term.size() + weight.size() + 10) + 2);
+                expression += k == 0 ? "(" : " + (";
+                expression += term;
+                expression += ") * (";
+                expression += weight;
+                expression += components[k];
+                expression += ")";
+            }
+            expression += ")";
         } else {
             // Directions of four-bone vertices follow the first bone.
             expression = SkinTerm(pattern, palette, fourBones ? boneIndex + ".x" : boneIndex, expression);
@@ -348,7 +357,7 @@ CString VaryingNode::GetSource(ShaderCompiler& compiler, InputList inputs) const
 {
     const char* input = compiler.Input(inputs, 0, "a varying");
     const CString varying = compiler.GetVaryingName(this);
-    compiler.AddShaderPart(Format(varying + " = {0}", input));
+    compiler.AddShaderPart(varying + " = " + input);
     compiler.SetTemporaryName(this, varying);
     return CString();
 }

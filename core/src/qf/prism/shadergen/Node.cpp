@@ -7,6 +7,8 @@
 #include "qf/reflect/Type.h"
 #include "qf/reflect/Value.h"
 
+#include <cstring>
+
 namespace qf::prism::shadergen {
 
 namespace {
@@ -122,6 +124,26 @@ NodeType Node::TypeOf(const NodeRef& input)
 {
     const Node* node = AsNode(input);
     return node ? node->GetNodeType() : NodeType{};
+}
+
+CString FillPattern(const char* pattern, std::initializer_list<const char*> expressions)
+{
+    size_t length = std::strlen(pattern);
+    for (const char* expression : expressions)
+        length += expression ? std::strlen(expression) : 0;
+    CString text;
+    text.reserve(length);
+    const char* const* given = expressions.begin();
+    for (const char* c = pattern; *c; ++c) {
+        if (c[0] == '{' && c[1] >= '0' && c[1] <= '9' && c[2] == '}' && size_t(c[1] - '0') < expressions.size()) {
+            if (const char* expression = given[c[1] - '0'])
+                text += expression;
+            c += 2;
+            continue;
+        }
+        text += *c;
+    }
+    return text;
 }
 
 void StringBuilder::Append(const CString& piece)

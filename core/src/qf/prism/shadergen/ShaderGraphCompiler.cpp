@@ -6,6 +6,7 @@
 #include "qf/prism/VertexDeclaration.h"
 #include "qf/prism/shadergen/InputNodes.h"
 #include "qf/prism/shadergen/ShaderCompiler.h"
+#include "qf/reflect/Type.h"
 
 #include <map>
 #include <set>
@@ -125,14 +126,29 @@ public:
 
 CString Declaration(const char* storage, NodeType type, const CString& name, int count)
 {
-    CString line = storage;
+    CString line;
+    line.reserve(32 + name.size());
+    line += storage;
     if (ShaderCompiler::ShaderTypeNumeric(type.Type))
         line += ShaderCompiler::ShaderPrecisionToString(type.Precision, type.Type);
     line += ShaderCompiler::ShaderTypeToString(type.Type);
     line += name;
     if (count > 1)
         line += Format(CString("[{0}]"), count);
-    return line + ";\n";
+    line += ";\n";
+    return line;
+}
+
+// Whether `type` is `wanted` or derives from it: a walk up a few base
+// pointers, where a failed dynamic cast per node and class cost a tenth of
+// the whole compile.
+bool IsOfType(const reflect::Type* type, const reflect::Type* wanted)
+{
+    for (; type; type = type->GetBase()) {
+        if (type == wanted)
+            return true;
+    }
+    return false;
 }
 
 // Attribute declarations take the type of the stream's components.
@@ -225,16 +241,23 @@ bool ShaderGraphCompiler::CompileProgram(ShaderCompiler& compiler, Stage stage, 
         }
     };
     bool usesSkinning = false;
+    const reflect::Type* uniformType = UniformNode::GetStaticType();
+    const reflect::Type* systemType = SystemUniformNode::GetStaticType();
+    const reflect::Type* attributeType = AttributeNode::GetStaticType();
     for (Node* node : order) {
-        if (auto* uniform = dynamic_cast<UniformNode*>(node)) {
+        const reflect::Type* type = node->GetType();
+        if (IsOfType(type, uniformType)) {
+            auto* uniform = static_cast<UniformNode*>(node);
             uniforms[uniform->m_Name] = Declaration("uniform ", uniform->m_NodeType, uniform->m_Name, uniform->m_Count);
-        } else if (auto* system = dynamic_cast<SystemUniformNode*>(node)) {
+        } else if (IsOfType(type, systemType)) {
+            auto* system = static_cast<SystemUniformNode*>(node);
             int count = 1;
             const ShaderType::Type type = Renderer::GetSystemUniformType(system->m_SystemUniformType, count);
             const char* known = Renderer::GetSystemUniformName(system->m_SystemUniformType);
             const CString name = known ? known : "";
             uniforms[name] = Declaration("uniform ", NodeType{type, system->m_Precision}, name, count);
-        } else if (auto* attribute = dynamic_cast<AttributeNode*>(node)) {
+        } else if (IsOfType(type, attributeType)) {
+            auto* attribute = static_cast<AttributeNode*>(node);
             if (attribute->IsStreamPresent(compiler)) {
                 declareAttribute(attribute->m_Usage, attribute->m_Index);
                 const VertexStreamUsage::Type usage = attribute->m_Usage;
