@@ -207,6 +207,22 @@ TEST(PrismModel, LightProbeGridKeepsItsDatabaseAndTheReciprocalOfTheCellSize)
     EXPECT_EQ(read->m_ProbeDatabase.get(), &db.Db());
 }
 
+TEST(PrismModel, NegativeProbeCountsAndSizesReadAsZero)
+{
+    ModelDatabase db;
+    Stored model = db.MakeModel({}, {});
+    Stored probes = db.MakeProbes(2.0f);
+    for (const char* field : {"grid_width", "grid_height", "probe_stride", "probe_count"})
+        probes.Set(field, -3);
+    model.Set("lightprobes", probes);
+    const Ref<Model> read = db.Read<Model>(model);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_ProbeGridWidth, 0);
+    EXPECT_EQ(read->m_ProbeGridHeight, 0);
+    EXPECT_EQ(read->m_ProbeStride, 0);
+    EXPECT_EQ(read->m_ProbeCount, 0);
+}
+
 TEST(PrismModel, AProbeGridWithoutAUsableCellSizeHasAReciprocalOfZero)
 {
     // Dividing by such a size would send every position to an infinite or
