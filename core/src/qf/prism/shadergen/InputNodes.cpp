@@ -67,13 +67,22 @@ CString SkinTerm(const char* pattern, const CString& palette, const CString& bon
 {
     CString term;
     term.reserve(std::strlen(pattern) + 3 * (palette.size() + boneIndex.size() + 16) + vector.size());
-    for (const char* c = pattern; *c; ++c) {
-        if (c[0] != '{' || c[1] < '0' || c[1] > '3' || c[2] != '}') {
-            term += *c;
+    const char* c = pattern;
+    while (*c) {
+        // The text up to the next brace goes in as one run.
+        const char* brace = std::strchr(c, '{');
+        if (!brace) {
+            term += c;
+            break;
+        }
+        term.append(c, brace);
+        c = brace;
+        if (c[1] < '0' || c[1] > '3' || c[2] != '}') {
+            term += *c++;
             continue;
         }
         const char which = c[1];
-        c += 2;
+        c += 3;
         if (which == '1') {
             term += vector;
             continue;

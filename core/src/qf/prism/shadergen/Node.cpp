@@ -134,14 +134,23 @@ CString FillPattern(const char* pattern, std::initializer_list<const char*> expr
     CString text;
     text.reserve(length);
     const char* const* given = expressions.begin();
-    for (const char* c = pattern; *c; ++c) {
-        if (c[0] == '{' && c[1] >= '0' && c[1] <= '9' && c[2] == '}' && size_t(c[1] - '0') < expressions.size()) {
+    const char* c = pattern;
+    while (*c) {
+        // The text up to the next brace goes in as one run.
+        const char* brace = std::strchr(c, '{');
+        if (!brace) {
+            text += c;
+            break;
+        }
+        text.append(c, brace);
+        c = brace;
+        if (c[1] >= '0' && c[1] <= '9' && c[2] == '}' && size_t(c[1] - '0') < expressions.size()) {
             if (const char* expression = given[c[1] - '0'])
                 text += expression;
-            c += 2;
-            continue;
+            c += 3;
+        } else {
+            text += *c++;
         }
-        text += *c;
     }
     return text;
 }
