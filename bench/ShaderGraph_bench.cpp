@@ -1,9 +1,11 @@
-// Compiling a four-bone skinned shader graph into its vertex and fragment
-// programs, against concatenating the same two texts from their words with
-// std::string: what the graph walk, naming and declarations cost over
-// writing the text itself.
+// Compiling the fixture's four-bone skinned shader graph into its vertex and
+// fragment programs, against concatenating the same two texts from their
+// words with std::string: what the graph walk, naming and declarations cost
+// over writing the text itself.
 #include "BenchSupport.h"
 
+#include "qf/MemoryInputStream.h"
+#include "qf/prism/PrismTypes.h"
 #include "qf/prism/RenderBackend.h"
 #include "qf/prism/VertexDeclaration.h"
 #include "qf/prism/shadergen/InputNodes.h"
@@ -11,9 +13,15 @@
 #include "qf/prism/shadergen/SamplingNodes.h"
 #include "qf/prism/shadergen/ShaderCompiler.h"
 #include "qf/prism/shadergen/ShaderGraphCompiler.h"
+#include "qf/reflect/DeserializationContext.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,61 +31,49 @@ using namespace qf::prism;
 using namespace qf::prism::shadergen;
 using Output = ShaderGraphCompiler::Output;
 
+// The fixture's skinned program: a packed vec3 position blended by four
+// bones, a skinned normal and a texture sample with an alpha test, read
+// through one context so that shared nodes stay shared.
 struct SkinnedGraph {
     SkinnedGraph()
     {
         internal::CreateBackend();
-        VertexStream streams[4];
-        const VertexStreamUsage::Type usages[4] = {VertexStreamUsage::Position, VertexStreamUsage::TexCoord,
-                                                   VertexStreamUsage::BoneIndex, VertexStreamUsage::BoneWeight};
-        for (int i = 0; i < 4; ++i) {
-            streams[i].m_Usage = usages[i];
-            streams[i].m_ElementCount = i == 1 ? 2 : 4;
-        }
-        streams[0].m_ScaleBiasIndex = 0;
-        m_Layout = VertexDeclaration::Get(streams, 4, 0);
-
-        qf::Ref<SystemUniformNode> mvp(new SystemUniformNode());
-        mvp->m_SystemUniformType = SystemUniform::ModelViewProjection;
-        qf::Ref<AttributeNode> position(new AttributeNode());
-        position->m_NodeType = NodeType{ShaderType::Vec4, ShaderTypePrecision::High};
-        qf::Ref<TransformNode> transform(new TransformNode());
-        transform->m_Matrix = mvp.get();
-        transform->m_Vector = position.get();
-        m_Vertex.push_back(Output{"gl_Position", qf::Ref<Node>(transform.get())});
-
-        qf::Ref<AttributeNode> uv(new AttributeNode());
-        uv->m_Usage = VertexStreamUsage::TexCoord;
-        uv->m_NodeType = NodeType{ShaderType::Vec2, ShaderTypePrecision::Medium};
-        qf::Ref<VaryingNode> varying(new VaryingNode());
-        varying->m_Input = uv.get();
-        qf::Ref<UniformNode> sampler(new UniformNode());
-        sampler->m_Name = "g_Tex0";
-        sampler->m_NodeType = NodeType{ShaderType::Sampler2D, ShaderTypePrecision::Default};
-        qf::Ref<Tex2DNode> sample(new Tex2DNode());
-        sample->m_Texture = sampler.get();
-        sample->m_Coords = varying.get();
-        qf::Ref<ConstantNodeFloat> half(new ConstantNodeFloat());
-        half->m_Value = 0.5f;
-        qf::Ref<AlphaThresholdNode> alphaTest(new AlphaThresholdNode());
-        alphaTest->m_Color = sample.get();
-        alphaTest->m_Threshold = half.get();
-        m_Fragment.push_back(Output{"", qf::Ref<Node>(alphaTest.get())});
-        m_Fragment.push_back(Output{"gl_FragColor", qf::Ref<Node>(sample.get())});
+        InitPrismTypes();
+        std::ifstream file(ZT_FIXTURES_DIR "/shader-graphs/data/graphs.sb", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        qf::MemoryInputStream input(bytes.data(), uint32_t(bytes.size()));
+        auto database = std::make_shared<qf::serialization::Database>();
+        if (bytes.empty() || !database->Load(input))
+            return;
+        qf::reflect::DeserializationContext context(database, nullptr);
+        const qf::serialization::Object stored = database->GetRoot().GetObject("skinned");
+        const auto read = [&](const char* field) { return context.GetObject(stored.GetObject(field)); };
+        m_LayoutObject = read("layout");
+        m_Layout = dynamic_cast<const VertexDeclaration*>(m_LayoutObject.get());
+        m_Skinning = uint32_t(stored.Get<int>("skinning", 0));
+        const qf::Ref<Node> position(dynamic_cast<Node*>(read("position").get()));
+        const qf::Ref<Node> alphaTest(dynamic_cast<Node*>(read("alpha_test").get()));
+        const qf::Ref<Node> color(dynamic_cast<Node*>(read("color").get()));
+        context.InvokeOnDeserialized();
+        m_Vertex.push_back(Output{"gl_Position", position});
+        m_Fragment.push_back(Output{"", alphaTest});
+        m_Fragment.push_back(Output{"gl_FragColor", color});
     }
 
     bool Compile(qf::CString& vertexText, qf::CString& fragmentText) const
     {
         ShaderCompiler vertex;
         vertex.m_VertexDeclaration = m_Layout;
-        vertex.m_SkinningFlags = ShaderCompiler::kSkinFourBones;
+        vertex.m_SkinningFlags = m_Skinning;
         ShaderCompiler fragment;
         qf::CString error;
-        return ShaderGraphCompiler::CompileProgramPair(vertex, m_Vertex, fragment, m_Fragment, vertexText,
-                                                       fragmentText, error);
+        return m_Layout && ShaderGraphCompiler::CompileProgramPair(vertex, m_Vertex, fragment, m_Fragment, vertexText,
+                                                                   fragmentText, error);
     }
 
+    qf::Ref<qf::reflect::Object> m_LayoutObject;
     const VertexDeclaration* m_Layout = nullptr;
+    uint32_t m_Skinning = 0;
     std::vector<Output> m_Vertex;
     std::vector<Output> m_Fragment;
 };
@@ -91,6 +87,10 @@ const SkinnedGraph& Graph()
 void BM_ShaderGraphCompileSkinned(benchmark::State& state)
 {
     const SkinnedGraph& graph = Graph();
+    if (!graph.m_Layout) {
+        state.SkipWithError("the shader-graphs fixture is not built");
+        return;
+    }
     for (auto _ : state) {
         qf::CString vertexText, fragmentText;
         benchmark::DoNotOptimize(graph.Compile(vertexText, fragmentText));

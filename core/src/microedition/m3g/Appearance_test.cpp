@@ -13,9 +13,11 @@
 #include "microedition/m3g/Texture2D.h"
 #include "qf/prism/Material.h"
 #include "qf/prism/Shader.h"
+#include "qf/prism/shadergen/InputNodes.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,6 +25,21 @@ namespace {
 using m3g::Appearance;
 using m3g::Object3D;
 using midp::ReferenceCountedPointer;
+
+// A render framework shader whose only uniforms are `names`, each a 2D
+// texture sampler or, for "g_Color", a vector.
+qf::Ref<qf::prism::Shader> ShaderWithUniforms(std::vector<const char*> names)
+{
+    using namespace qf::prism;
+    std::vector<ShaderProduction> productions;
+    for (const char* name : names) {
+        qf::Ref<shadergen::UniformNode> uniform(new shadergen::UniformNode());
+        uniform->m_Name = name;
+        uniform->m_NodeType.Type = std::string(name) == "g_Color" ? ShaderType::Vec4 : ShaderType::Sampler2D;
+        productions.push_back(ShaderProduction{qf::Ref<shadergen::Node>(uniform.get())});
+    }
+    return qf::Ref<Shader>(new Shader(productions.data(), int(productions.size())));
+}
 
 // A constant track of `values` on `property`, driven by a full-weight controller.
 m3g::AnimationTrack* ConstantTrack(int property, std::vector<float> values)
@@ -232,8 +249,7 @@ TEST(Appearance, DuplicateSharesComponentsAndCopiesValues)
     source->SetEffectsMask(0x12);
     source->SetTexCoordMapping(2);
     source->SetUserID(77);
-    qf::Ref<qf::prism::Shader> shader(new qf::prism::Shader());
-    shader->AddUniform("g_Tex1", qf::prism::Shader::UNIFORM_TEXTURE);
+    const qf::Ref<qf::prism::Shader> shader = ShaderWithUniforms({"g_Tex1"});
     source->SetShaderMaterial(new qf::prism::Material(shader.get()));
     source->UpdateTextures();
 
@@ -276,11 +292,10 @@ TEST(Appearance, DuplicateSharesComponentsAndCopiesValues)
 
 TEST(Appearance, TexturesAreBoundToTheShaderMaterialsUniforms)
 {
-    using qf::prism::Shader;
-    qf::Ref<Shader> shader(new Shader());
-    shader->AddUniform("g_Color", Shader::UNIFORM_FLOAT4);
-    const int tex0 = shader->AddUniform("g_Tex0", Shader::UNIFORM_TEXTURE);
-    const int tex2 = shader->AddUniform("g_Tex2", Shader::UNIFORM_TEXTURE);
+    const qf::Ref<qf::prism::Shader> shader = ShaderWithUniforms({"g_Color", "g_Tex0", "g_Tex2"});
+    int tex0 = -1, tex2 = -1;
+    shader->FindUniform("g_Tex0", tex0);
+    shader->FindUniform("g_Tex2", tex2);
     qf::Ref<qf::prism::Material> material(new qf::prism::Material(shader.get()));
 
     Appearance appearance;

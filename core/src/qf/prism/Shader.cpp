@@ -146,7 +146,7 @@ Shader::Shader(const ShaderProduction* productions, int count)
     for (UniformDeclaration& declaration : m_UniformDeclarations) {
         m_UniformDataSize = (m_UniformDataSize + align - 1) / align * align;
         declaration.m_DataOffset = m_UniformDataSize;
-        const int32_t size = shadergen::ShaderCompiler::ShaderTypeToSize(declaration.m_Type) * declaration.m_Count;
+        const int32_t size = GetUniformValueSize(declaration.m_Type) * declaration.m_Count;
         m_UniformDataSize += size;
         if (declaration.m_Mutable) {
             m_MutableDataSize = (m_MutableDataSize + align - 1) / align * align + size;
@@ -202,22 +202,11 @@ const UniformDeclaration* Shader::FindUniform(const char* name, int& index) cons
     return nullptr;
 }
 
-int Shader::AddUniform(const CString& name, UniformType type)
+int32_t Shader::GetUniformValueSize(ShaderType::Type type)
 {
-    // Every slot is wide and aligned enough for four floats or a pointer.
-    constexpr size_t kSlotSize = 16;
-    m_Uniforms.push_back(Uniform{name, type, m_ParameterBlockSize});
-    m_ParameterBlockSize += kSlotSize;
-    return static_cast<int>(m_Uniforms.size()) - 1;
-}
-
-int Shader::FindUniform(const CString& name) const
-{
-    for (size_t i = 0; i < m_Uniforms.size(); ++i) {
-        if (m_Uniforms[i].m_Name == name)
-            return static_cast<int>(i);
-    }
-    return -1;
+    if (type == ShaderType::Sampler2D || type == ShaderType::SamplerCube)
+        return int32_t(sizeof(RefCounted*));
+    return shadergen::ShaderCompiler::ShaderTypeToSize(type);
 }
 
 Ref<reflect::Object> Constructor_Shader(reflect::DeserializationContext*)

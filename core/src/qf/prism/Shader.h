@@ -68,20 +68,6 @@ struct AttributeDeclaration {
 
 class Shader : public IAsset {
 public:
-    // What a uniform's slot in a material's parameter block holds.
-    enum UniformType : int {
-        UNIFORM_FLOAT4 = 0,
-        // A counted texture data reference.
-        UNIFORM_TEXTURE = 1,
-    };
-
-    struct Uniform {
-        CString m_Name;
-        UniformType m_Type;
-        // Byte offset of the value in a material's parameter block.
-        size_t m_Offset;
-    };
-
     // The uniform names of the texture units, in unit order.
     static const char* const s_Textures[4];
 
@@ -123,16 +109,10 @@ public:
     // null with -1.
     const UniformDeclaration* FindUniform(const char* name, int& index) const;
 
-    // The scene graph's parameter slots (texture units bound by name).
-    // Appends a uniform after the last one; returns its index.
-    int AddUniform(const CString& name, UniformType type);
-    // The index of the uniform of that name, -1 when there is none.
-    int FindUniform(const CString& name) const;
-    int GetUniformCount() const { return static_cast<int>(m_Uniforms.size()); }
-    // `index` must be below the uniform count.
-    const Uniform& GetUniform(int index) const { return m_Uniforms[static_cast<size_t>(index)]; }
-    // The bytes a material's parameter block needs for these uniforms.
-    size_t GetParameterBlockSize() const { return m_ParameterBlockSize; }
+    // The bytes a uniform's value takes in the data block: the compiler's
+    // size of the type, except that a sampler's slot holds a counted texture
+    // reference, which a 4-byte slot could not hold on a 64-bit machine.
+    static int32_t GetUniformValueSize(ShaderType::Type type);
 
 private:
     friend class CollectUniformsAndAttributes;
@@ -147,9 +127,6 @@ private:
     vnstl::vector<SystemUniformDeclaration> m_SystemUniformDeclarations;
     vnstl::vector<AttributeDeclaration> m_AttributeDeclarations;
     CString m_Error;
-
-    vnstl::vector<Uniform> m_Uniforms;
-    size_t m_ParameterBlockSize = 0;
 };
 
 Ref<reflect::Object> Constructor_Shader(reflect::DeserializationContext* context);

@@ -14,6 +14,7 @@
 #include "qf/serialization/Struct.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace qf::reflect {
 
@@ -24,6 +25,21 @@ namespace {
 uint8_t* MemberOf(void* native, const FieldInfo& field)
 {
     return static_cast<uint8_t*>(native) + field.m_Offset;
+}
+
+// Whether the stored object lacks the field or stores it as a reference to
+// no object.
+bool IsAbsentOrNullReference(const serialization::Object& stored, const char* name)
+{
+    serialization::FieldType type;
+    const uint8_t* data = stored.GetTypedData(name, type);
+    if (!data)
+        return true;
+    if (type.m_Type != serialization::TYPE_OBJECT)
+        return false;
+    int32_t index = 0;
+    std::memcpy(&index, data, sizeof index);
+    return index == -1;
 }
 
 // Whether native data of `type` has members that the bound layout leaves to
@@ -197,8 +213,12 @@ bool DeserializationContext::DeserializeReferenceFields(const Type* type, const 
         switch (internal::GetFieldKind(field)) {
         case FieldKind::Reference: {
             const serialization::Object target = stored.GetObject(name);
-            if (!target.IsValid())
-                return false;
+            if (!target.IsValid()) {
+                if (!field.m_Optional || !IsAbsentOrNullReference(stored, name))
+                    return false;
+                *reinterpret_cast<Ref<Object>*>(MemberOf(native, field)) = nullptr;
+                break;
+            }
             // Held before it is stored, so that replacing the member cannot
             // release what the member is about to hold.
             Ref<Object> built = GetObject(target);

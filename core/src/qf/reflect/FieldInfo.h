@@ -32,6 +32,10 @@ struct FieldInfo {
     serialization::FieldType m_StoredType;
     const Enum* m_Enum;
     const Type* m_StructType;
+    // A reference the stored object may leave out or store as no object (an
+    // optional input); the member is then null. A reference to a dead object
+    // still fails the object.
+    bool m_Optional = false;
 };
 
 } // namespace qf::reflect

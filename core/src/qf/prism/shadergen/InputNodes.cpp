@@ -9,6 +9,7 @@
 #include "qf/reflect/Type.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace qf::prism::shadergen {
 
@@ -32,26 +33,66 @@ CString UsageAndIndex(VertexStreamUsage::Type usage, int index, const char* suff
     return CString(UsageName(usage)) + Format(CString("{0}"), index) + suffix;
 }
 
+// The renderer's bone palette is an array of vec4: bone b takes entries
+// 3b, 3b + 1 and 3b + 2, the rows of its 3 x 4 matrix (a vec4 cannot be a
+// matrix itself, and mat3(vec4) is not GLSL). In the patterns {0}, {2} and
+// {3} are the three rows and {1} the vector; a row vector times a matrix
+// whose columns are the rows gives the dot product with each row.
 const char* SkinningPattern(VertexStreamUsage::Type usage, ShaderType::Type type)
 {
     switch (usage) {
     case VertexStreamUsage::Position:
         if (type == ShaderType::Vec3)
-            return "({0} * vec4({1}, 1.0)).xyz";
+            return "(vec4({1}, 1.0) * mat4({0}, {2}, {3}, vec4(0.0, 0.0, 0.0, 1.0))).xyz";
         if (type == ShaderType::Vec4)
-            return "({0} * {1})";
+            return "({1} * mat4({0}, {2}, {3}, vec4(0.0, 0.0, 0.0, 1.0)))";
         return nullptr;
     case VertexStreamUsage::Normal:
     case VertexStreamUsage::Tangent:
     case VertexStreamUsage::Binormal:
         if (type == ShaderType::Vec3)
-            return "(mat3({0}) * {1})";
+            return "({1} * mat3({0}.xyz, {2}.xyz, {3}.xyz))";
         if (type == ShaderType::Vec4)
-            return "(mat3({0}) * ({1}).xyz)";
+            return "(({1}).xyz * mat3({0}.xyz, {2}.xyz, {3}.xyz))";
         return nullptr;
     default:
         return nullptr;
     }
+}
+
+// The pattern filled for the bone whose number `boneIndex` reads. The
+// patterns hold only the four placeholders, so they are filled here
+// directly: a skinned position writes a dozen of them.
+CString SkinTerm(const char* pattern, const CString& palette, const CString& boneIndex, const CString& vector)
+{
+    CString term;
+    term.reserve(std::strlen(pattern) + 3 * (palette.size() + boneIndex.size() + 16) + vector.size());
+    const char* c = pattern;
+    while (*c) {
+        // The text up to the next brace goes in as one run.
+        const char* brace = std::strchr(c, '{');
+        if (!brace) {
+            term += c;
+            break;
+        }
+        term.append(c, brace);
+        c = brace;
+        if (c[1] < '0' || c[1] > '3' || c[2] != '}') {
+            term += *c++;
+            continue;
+        }
+        const char which = c[1];
+        c += 3;
+        if (which == '1') {
+            term += vector;
+            continue;
+        }
+        term += palette;
+        term += "[int(";
+        term += boneIndex;
+        term += which == '0' ? ") * 3]" : which == '2' ? ") * 3 + 1]" : ") * 3 + 2]";
+    }
+    return term;
 }
 
 } // namespace
@@ -178,21 +219,30 @@ CString AttributeNode::GetSource(ShaderCompiler& compiler, InputList) const
         const CString boneIndex = ShaderCompiler::GetAttributeName(VertexStreamUsage::BoneIndex, 0);
         const bool fourBones = (compiler.m_SkinningFlags & ShaderCompiler::kSkinFourBones) != 0;
         if (fourBones && m_Usage == VertexStreamUsage::Position) {
+            // The temporary has the position's own type: a vec4 could not
+            // hold a vec3 position.
             const CString held = compiler.GetTemporaryName();
-            compiler.AddShaderPart("vec4 " + held + " = " + expression + ";");
+            compiler.AddShaderPart(CString(m_NodeType.Type == ShaderType::Vec3 ? "vec3 " : "vec4 ") + held + " = " +
+                                   expression + ";");
             const CString weight = ShaderCompiler::GetAttributeName(VertexStreamUsage::BoneWeight, 0);
-            CString terms[4];
-            const char components[4] = {'x', 'y', 'z', 'w'};
+            // ((term x) * (W.x) + (term y) * (W.y) + ...), one term per bone.
+            const char* const components[4] = {".x", ".y", ".z", ".w"};
+            expression = "(";
             for (int k = 0; k < 4; ++k) {
-                const CString matrix = palette + "[int(" + boneIndex + "." + components[k] + ")]";
-                terms[k] = Format(CString(pattern), matrix, held);
+                const CString term = SkinTerm(pattern, palette, boneIndex + components[k], held);
+                if (k == 0)
+                    expression.reserve(4 * (term.size() + weight.size() + 10) + 2);
+                expression += k == 0 ? "(" : " + (";
+                expression += term;
+                expression += ") * (";
+                expression += weight;
+                expression += components[k];
+                expression += ")";
             }
-            expression = Format(CString("(({0}) * ({4}.x) + ({1}) * ({4}.y) + ({2}) * ({4}.z) + ({3}) * ({4}.w))"),
-                                terms[0], terms[1], terms[2], terms[3], weight);
+            expression += ")";
         } else {
             // Directions of four-bone vertices follow the first bone.
-            const CString matrix = palette + "[int(" + boneIndex + (fourBones ? ".x)]" : ")]");
-            expression = Format(CString(pattern), matrix, expression);
+            expression = SkinTerm(pattern, palette, fourBones ? boneIndex + ".x" : boneIndex, expression);
         }
     }
 
@@ -316,7 +366,7 @@ CString VaryingNode::GetSource(ShaderCompiler& compiler, InputList inputs) const
 {
     const char* input = compiler.Input(inputs, 0, "a varying");
     const CString varying = compiler.GetVaryingName(this);
-    compiler.AddShaderPart(Format(varying + " = {0}", input));
+    compiler.AddShaderPart(varying + " = " + input);
     compiler.SetTemporaryName(this, varying);
     return CString();
 }

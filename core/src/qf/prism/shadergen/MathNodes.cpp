@@ -59,7 +59,7 @@ void UnaryMathNode::RegisterFields(reflect::Type& type)
 
 CString UnaryMathNode::GetSource(ShaderCompiler& compiler, InputList inputs) const
 {
-    return Format(CString(GetPattern()), compiler.Input(inputs, 0, GetType()->GetName().c_str()));
+    return FillPattern(GetPattern(), {compiler.Input(inputs, 0, GetType()->GetName().c_str())});
 }
 
 void UnaryMathNode::VisitInputs(NodeVisitor& visitor)
@@ -80,7 +80,7 @@ CString BinaryMathNode::GetSource(ShaderCompiler& compiler, InputList inputs) co
 {
     const char* name = GetType()->GetName().c_str();
     const char* first = compiler.Input(inputs, 0, name);
-    return Format(CString(GetPattern()), first, compiler.Input(inputs, 1, name));
+    return FillPattern(GetPattern(), {first, compiler.Input(inputs, 1, name)});
 }
 
 NodeType BinaryMathNode::GetNodeType() const
@@ -137,7 +137,7 @@ void MultiplyNode::RegisterFields(reflect::Type& type)
 CString MultiplyNode::GetSource(ShaderCompiler& compiler, InputList inputs) const
 {
     const char* first = compiler.Input(inputs, 0, "MultiplyNode");
-    return Format(CString("({0} * {1})"), first, compiler.Input(inputs, 1, "MultiplyNode"));
+    return FillPattern("({0} * {1})", {first, compiler.Input(inputs, 1, "MultiplyNode")});
 }
 
 NodeType MultiplyNode::GetNodeType() const
@@ -164,7 +164,7 @@ void DotNode::RegisterFields(reflect::Type& type)
 CString DotNode::GetSource(ShaderCompiler& compiler, InputList inputs) const
 {
     const char* first = compiler.Input(inputs, 0, "DotNode");
-    return Format(CString("dot({0} , {1})"), first, compiler.Input(inputs, 1, "DotNode"));
+    return FillPattern("dot({0} , {1})", {first, compiler.Input(inputs, 1, "DotNode")});
 }
 
 void DotNode::VisitInputs(NodeVisitor& visitor)

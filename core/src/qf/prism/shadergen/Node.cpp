@@ -7,6 +7,8 @@
 #include "qf/reflect/Type.h"
 #include "qf/reflect/Value.h"
 
+#include <cstring>
+
 namespace qf::prism::shadergen {
 
 namespace {
@@ -107,7 +109,9 @@ void Node::VisitAndReplace(NodeVisitor& visitor, NodeRef& input)
     if (!node)
         return;
     Ref<Node> replacement = visitor.VisitNode(node);
-    input = NodeRef(replacement.get());
+    // Most visitors keep the node: the reference need not change hands.
+    if (replacement.get() != node)
+        input = NodeRef(replacement.get());
 }
 
 void Node::VisitAndKeep(NodeVisitor& visitor, const NodeRef& input)
@@ -120,6 +124,35 @@ NodeType Node::TypeOf(const NodeRef& input)
 {
     const Node* node = AsNode(input);
     return node ? node->GetNodeType() : NodeType{};
+}
+
+CString FillPattern(const char* pattern, std::initializer_list<const char*> expressions)
+{
+    size_t length = std::strlen(pattern);
+    for (const char* expression : expressions)
+        length += expression ? std::strlen(expression) : 0;
+    CString text;
+    text.reserve(length);
+    const char* const* given = expressions.begin();
+    const char* c = pattern;
+    while (*c) {
+        // The text up to the next brace goes in as one run.
+        const char* brace = std::strchr(c, '{');
+        if (!brace) {
+            text += c;
+            break;
+        }
+        text.append(c, brace);
+        c = brace;
+        if (c[1] >= '0' && c[1] <= '9' && c[2] == '}' && size_t(c[1] - '0') < expressions.size()) {
+            if (const char* expression = given[c[1] - '0'])
+                text += expression;
+            c += 3;
+        } else {
+            text += *c++;
+        }
+    }
+    return text;
 }
 
 void StringBuilder::Append(const CString& piece)

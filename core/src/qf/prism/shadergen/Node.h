@@ -10,6 +10,7 @@
 #include "qf/reflect/Value.h"
 #include "qf/prism/shadergen/NodeMacros.h"
 
+#include <initializer_list>
 #include <span>
 
 namespace qf::reflect {
@@ -53,6 +54,12 @@ public:
     // The compiler the traversal works for; null when it works for none.
     virtual ShaderCompiler* GetCompiler() { return nullptr; }
 };
+
+// A node's pattern with its placeholders "{0}".."{9}" replaced by the
+// expressions given for them, the rest of the pattern copied. Placeholders
+// without an expression are copied too. What Format does for the nodes'
+// patterns, without its general machinery: a compile fills hundreds.
+CString FillPattern(const char* pattern, std::initializer_list<const char*> expressions);
 
 // Collects a long identifying text without copying it on every append:
 // pieces gather in m_Pending until it passes 512 characters.

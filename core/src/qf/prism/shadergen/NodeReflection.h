@@ -15,6 +15,15 @@ inline void AddNodeField(reflect::Type& type, const char* member, const char* na
     prism::internal::AddStoredField<Ref<reflect::Object>>(type, member, name, serialization::TYPE_OBJECT, offset);
 }
 
+// An input a stored node may leave out or store as no node.
+inline void AddOptionalNodeField(reflect::Type& type, const char* member, const char* name, unsigned offset)
+{
+    reflect::FieldInfo field(member, name, serialization::FieldType(serialization::TYPE_OBJECT, 0), offset,
+                             reflect::TypeOf<Ref<reflect::Object>>::GetStaticType());
+    field.m_Optional = true;
+    type.AddField(field);
+}
+
 inline void AddNodeListField(reflect::Type& type, const char* member, const char* name, unsigned offset)
 {
     prism::internal::AddStoredField<reflect::ObjectRefVector>(type, member, name, serialization::TYPE_OBJECT, offset);

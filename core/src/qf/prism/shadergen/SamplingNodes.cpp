@@ -39,7 +39,7 @@ void SwizzleNode::RegisterFields(reflect::Type& type)
 
 CString SwizzleNode::GetSource(ShaderCompiler& compiler, InputList inputs) const
 {
-    return Format(CString("({0})."), compiler.Input(inputs, 0, "SwizzleNode")) + m_SwizzlePattern;
+    return FillPattern("({0}).", {compiler.Input(inputs, 0, "SwizzleNode")}) + m_SwizzlePattern;
 }
 
 NodeType SwizzleNode::GetNodeType() const
@@ -78,7 +78,7 @@ CString TransformNode::GetSource(ShaderCompiler& compiler, InputList inputs) con
     if (!pattern)
         return CString();
     const char* matrix = compiler.Input(inputs, 0, "TransformNode");
-    return Format(CString(pattern), matrix, compiler.Input(inputs, 1, "TransformNode"));
+    return FillPattern(pattern, {matrix, compiler.Input(inputs, 1, "TransformNode")});
 }
 
 void TransformNode::VisitInputs(NodeVisitor& visitor)
@@ -93,7 +93,8 @@ void TextureNode::RegisterTextureFields(reflect::Type& type)
     const T probe;
     AddNodeField(type, "m_Texture", "texture", OffsetOf<TextureNode>(probe, &TextureNode::m_Texture));
     AddNodeField(type, "m_Coords", "txtcoord", OffsetOf<TextureNode>(probe, &TextureNode::m_Coords));
-    AddNodeField(type, "m_lodBias", "lodbias", OffsetOf<TextureNode>(probe, &TextureNode::m_lodBias));
+    // Sampling without a bias is the common case.
+    AddOptionalNodeField(type, "m_lodBias", "lodbias", OffsetOf<TextureNode>(probe, &TextureNode::m_lodBias));
 }
 
 CString TextureNode::GetSource(ShaderCompiler& compiler, InputList inputs) const
@@ -101,9 +102,18 @@ CString TextureNode::GetSource(ShaderCompiler& compiler, InputList inputs) const
     const char* function = GetFunction();
     const char* texture = compiler.Input(inputs, 0, function);
     const char* coords = compiler.Input(inputs, 1, function);
-    if (m_lodBias)
-        return Format(CString(function) + "({0}, {1}, {2})", texture, coords, compiler.Input(inputs, 2, function));
-    return Format(CString(function) + "({0}, {1})", texture, coords);
+    const char* bias = m_lodBias ? compiler.Input(inputs, 2, function) : nullptr;
+    CString call(function);
+    call += "(";
+    call += texture;
+    call += ", ";
+    call += coords;
+    if (bias) {
+        call += ", ";
+        call += bias;
+    }
+    call += ")";
+    return call;
 }
 
 void TextureNode::VisitInputs(NodeVisitor& visitor)
@@ -139,7 +149,7 @@ void AlphaThresholdNode::RegisterFields(reflect::Type& type)
 CString AlphaThresholdNode::GetSource(ShaderCompiler& compiler, InputList inputs) const
 {
     const char* color = compiler.Input(inputs, 0, "AlphaThresholdNode");
-    return Format(CString("if ({0}.a < {1}) discard"), color, compiler.Input(inputs, 1, "AlphaThresholdNode"));
+    return FillPattern("if ({0}.a < {1}) discard", {color, compiler.Input(inputs, 1, "AlphaThresholdNode")});
 }
 
 void AlphaThresholdNode::VisitInputs(NodeVisitor& visitor)

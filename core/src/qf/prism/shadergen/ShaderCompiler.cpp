@@ -6,7 +6,24 @@
 #include "qf/prism/shadergen/InputNodes.h"
 #include "qf/reflect/Enum.h"
 
+#include <charconv>
+
 namespace qf::prism::shadergen {
+
+namespace {
+
+// `prefix` followed by the decimal `number`: the compiler names hundreds of
+// temporaries, varyings and attributes per program.
+CString NumberedName(const char* prefix, int number)
+{
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, number);
+    CString name(prefix);
+    name.append(digits, written.ptr);
+    return name;
+}
+
+} // namespace
 
 int ShaderCompiler::ShaderTypeToSize(int type)
 {
@@ -108,7 +125,7 @@ const CString& ShaderCompiler::GetTemporaryName(const Node* node)
 
 CString ShaderCompiler::GetTemporaryName()
 {
-    return Format(CString("t_temp{0}"), m_TemporaryCount++);
+    return NumberedName("t_temp", m_TemporaryCount++);
 }
 
 const CString& ShaderCompiler::GetVaryingName(const Node* node)
@@ -116,7 +133,7 @@ const CString& ShaderCompiler::GetVaryingName(const Node* node)
     auto found = m_VaryingNames.find(node);
     if (found == m_VaryingNames.end()) {
         const int number = int(m_VaryingNames.size()) + 1;
-        found = m_VaryingNames.emplace(node, Format(CString("v_{0}"), number)).first;
+        found = m_VaryingNames.emplace(node, NumberedName("v_", number)).first;
     }
     return found->second;
 }
@@ -124,7 +141,14 @@ const CString& ShaderCompiler::GetVaryingName(const Node* node)
 CString ShaderCompiler::GetAttributeName(VertexStreamUsage::Type usage, int index)
 {
     const char* name = VertexStreamUsage::GetEnum()->GetValueAsString(usage);
-    return Format(CString("a_{0}{1}"), name ? name : "", index);
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, index);
+    CString text;
+    text.reserve(32);
+    text += "a_";
+    text += name ? name : "";
+    text.append(digits, written.ptr);
+    return text;
 }
 
 CString ShaderCompiler::GetAttributeName(const AttributeNode& node)
@@ -134,9 +158,10 @@ CString ShaderCompiler::GetAttributeName(const AttributeNode& node)
 
 void ShaderCompiler::GetScaleBiasUniformsName(VertexStreamUsage::Type usage, int index, CString& scale, CString& bias)
 {
-    const CString name = GetAttributeName(usage, index);
-    scale = name + "Scale";
-    bias = name + "Bias";
+    scale = GetAttributeName(usage, index);
+    bias = scale;
+    scale += "Scale";
+    bias += "Bias";
 }
 
 void ShaderCompiler::Fail(const CString& message)

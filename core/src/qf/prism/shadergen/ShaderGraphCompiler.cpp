@@ -6,6 +6,7 @@
 #include "qf/prism/VertexDeclaration.h"
 #include "qf/prism/shadergen/InputNodes.h"
 #include "qf/prism/shadergen/ShaderCompiler.h"
+#include "qf/reflect/Type.h"
 
 #include <map>
 #include <set>
@@ -20,20 +21,29 @@ namespace {
 // any node writes text, so the writing pass can recurse without checks.
 class CountingVisitor : public NodeVisitor {
 public:
+    struct Visit {
+        int m_Count = 0;
+        // The node is an input of itself when it is met again while on the path.
+        bool m_OnPath = false;
+    };
+
     CountingVisitor(ShaderCompiler& compiler, const std::unordered_set<const Node*>& boundary)
         : m_Compiler(compiler), m_Boundary(boundary)
     {
+        m_Visits.reserve(64);
+        m_Order.reserve(64);
     }
 
     Ref<Node> VisitNode(Node* node) override
     {
         if (m_Compiler.HasFailed())
             return Ref<Node>(node);
-        if (m_OnPath.count(node)) {
+        Visit& visit = m_Visits[node];
+        if (visit.m_OnPath) {
             m_Compiler.Fail("shader graph: the graph has a cycle");
             return Ref<Node>(node);
         }
-        if (m_Counts[node]++ > 0)
+        if (visit.m_Count++ > 0)
             return Ref<Node>(node);
         m_Order.push_back(node);
         // A node named before the compile (a varying the fragment stage
@@ -44,39 +54,49 @@ public:
             m_Compiler.Fail(Format(CString("shader graph: deeper than {0} nodes"), ShaderGraphCompiler::kMaxDepth));
             return Ref<Node>(node);
         }
-        m_OnPath.insert(node);
+        // The map's entries stay where they are while it grows.
+        visit.m_OnPath = true;
         ++m_Depth;
         node->VisitInputs(*this);
         --m_Depth;
-        m_OnPath.erase(node);
+        visit.m_OnPath = false;
         return Ref<Node>(node);
     }
     ShaderCompiler* GetCompiler() override { return &m_Compiler; }
 
+    int GetCount(const Node* node) const
+    {
+        const auto found = m_Visits.find(node);
+        return found != m_Visits.end() ? found->second.m_Count : 0;
+    }
+
     ShaderCompiler& m_Compiler;
     const std::unordered_set<const Node*>& m_Boundary;
-    std::unordered_map<const Node*, int> m_Counts;
-    std::unordered_set<const Node*> m_OnPath;
+    std::unordered_map<const Node*, Visit> m_Visits;
     std::vector<Node*> m_Order;
     int m_Depth = 0;
 };
 
 // Second pass: the expression of a node once those of its inputs are known.
+// Input expressions are handed on as pointers into the expressions already
+// written, gathered on one stack for the whole walk.
 class WritingVisitor : public NodeVisitor {
 public:
-    WritingVisitor(ShaderCompiler& compiler, const std::unordered_map<const Node*, int>& counts)
-        : m_Compiler(compiler), m_Counts(counts)
+    WritingVisitor(ShaderCompiler& compiler, const CountingVisitor& counts) : m_Compiler(compiler), m_Counts(counts)
     {
+        m_Expressions.reserve(counts.m_Visits.size());
+        m_Inputs.reserve(64);
     }
 
     Ref<Node> VisitNode(Node* node) override
     {
-        m_Collected->push_back(Write(node));
+        const CString& expression = Write(node);
+        m_Inputs.push_back(expression.c_str());
         return Ref<Node>(node);
     }
     ShaderCompiler* GetCompiler() override { return &m_Compiler; }
 
-    CString Write(Node* node)
+    const CString& Write(Node* node)
     {
         const auto known = m_Expressions.find(node);
         if (known != m_Expressions.end())
@@ -85,40 +105,50 @@ public:
         if (m_Compiler.HasTemporaryName(node)) {
             expression = m_Compiler.GetTemporaryName(node);
         } else {
-            std::vector<CString> inputs;
-            std::vector<CString>* outer = m_Collected;
-            m_Collected = &inputs;
+            const size_t first = m_Inputs.size();
             node->VisitInputs(*this);
-            m_Collected = outer;
-            std::vector<const char*> pointers;
-            for (const CString& input : inputs)
-                pointers.push_back(input.c_str());
-            expression = node->GetSource(m_Compiler, InputList(pointers.data(), pointers.size()));
+            expression = node->GetSource(m_Compiler, InputList(m_Inputs.data() + first, m_Inputs.size() - first));
+            m_Inputs.resize(first);
             if (expression.empty() && m_Compiler.HasTemporaryName(node))
                 expression = m_Compiler.GetTemporaryName(node);
-            else if (!expression.empty() && m_Counts.at(node) > 1)
+            else if (!expression.empty() && m_Counts.GetCount(node) > 1)
                 expression = node->MultipleReference(m_Compiler, expression);
         }
-        m_Expressions.emplace(node, expression);
-        return expression;
+        // Entries of the map never move, so the pointers taken stay valid.
+        return m_Expressions.emplace(node, std::move(expression)).first->second;
     }
 
     ShaderCompiler& m_Compiler;
-    const std::unordered_map<const Node*, int>& m_Counts;
+    const CountingVisitor& m_Counts;
     std::unordered_map<const Node*, CString> m_Expressions;
-    std::vector<CString>* m_Collected = nullptr;
+    std::vector<const char*> m_Inputs;
 };
 
 CString Declaration(const char* storage, NodeType type, const CString& name, int count)
 {
-    CString line = storage;
+    CString line;
+    line.reserve(32 + name.size());
+    line += storage;
     if (ShaderCompiler::ShaderTypeNumeric(type.Type))
         line += ShaderCompiler::ShaderPrecisionToString(type.Precision, type.Type);
     line += ShaderCompiler::ShaderTypeToString(type.Type);
     line += name;
     if (count > 1)
         line += Format(CString("[{0}]"), count);
-    return line + ";\n";
+    line += ";\n";
+    return line;
+}
+
+// Whether `type` is `wanted` or derives from it: a walk up a few base
+// pointers, where a failed dynamic cast per node and class cost a tenth of
+// the whole compile.
+bool IsOfType(const reflect::Type* type, const reflect::Type* wanted)
+{
+    for (; type; type = type->GetBase()) {
+        if (type == wanted)
+            return true;
+    }
+    return false;
 }
 
 // Attribute declarations take the type of the stream's components.
@@ -140,11 +170,16 @@ std::unordered_set<const Node*> NamedNodes(const ShaderCompiler& compiler)
 
 } // namespace
 
-bool ShaderGraphCompiler::CompileStatements(ShaderCompiler& compiler, const std::vector<Output>& outputs)
+namespace {
+
+// The statements of `outputs`, with every node reached in `order` (first
+// reach first).
+bool WriteStatements(ShaderCompiler& compiler, const std::vector<ShaderGraphCompiler::Output>& outputs,
+                     std::vector<Node*>* order)
 {
     const std::unordered_set<const Node*> boundary = NamedNodes(compiler);
     CountingVisitor counting(compiler, boundary);
-    for (const Output& output : outputs) {
+    for (const ShaderGraphCompiler::Output& output : outputs) {
         if (!output.m_Node) {
             compiler.Fail("shader graph: an output has no node");
             return false;
@@ -154,9 +189,9 @@ bool ShaderGraphCompiler::CompileStatements(ShaderCompiler& compiler, const std:
     if (compiler.HasFailed())
         return false;
 
-    WritingVisitor writing(compiler, counting.m_Counts);
-    for (const Output& output : outputs) {
-        const CString expression = writing.Write(output.m_Node.get());
+    WritingVisitor writing(compiler, counting);
+    for (const ShaderGraphCompiler::Output& output : outputs) {
+        const CString& expression = writing.Write(output.m_Node.get());
         if (compiler.HasFailed())
             return false;
         // A statement output that wrote itself (a varying) left only its name.
@@ -165,7 +200,16 @@ bool ShaderGraphCompiler::CompileStatements(ShaderCompiler& compiler, const std:
         else if (!output.m_Target.empty())
             compiler.AddShaderPart(output.m_Target + " = " + expression);
     }
+    if (order)
+        *order = std::move(counting.m_Order);
     return !compiler.HasFailed();
+}
+
+} // namespace
+
+bool ShaderGraphCompiler::CompileStatements(ShaderCompiler& compiler, const std::vector<Output>& outputs)
+{
+    return WriteStatements(compiler, outputs, nullptr);
 }
 
 bool ShaderGraphCompiler::CompileProgram(ShaderCompiler& compiler, Stage stage, const std::vector<Output>& outputs,
@@ -173,17 +217,15 @@ bool ShaderGraphCompiler::CompileProgram(ShaderCompiler& compiler, Stage stage, 
 {
     program.clear();
     error.clear();
-    const std::unordered_set<const Node*> boundary = NamedNodes(compiler);
-    if (!CompileStatements(compiler, outputs)) {
+    // The nodes the statements were written from are those the program declares.
+    std::vector<Node*> order;
+    if (!WriteStatements(compiler, outputs, &order)) {
         error = compiler.GetError();
         return false;
     }
 
     // Declarations in a fixed order (by name) so that equal graphs give equal texts.
     std::map<CString, CString> uniforms, attributes, varyings;
-    CountingVisitor walk(compiler, boundary);
-    for (const Output& output : outputs)
-        walk.VisitNode(output.m_Node.get());
     const bool skinned = (compiler.m_SkinningFlags & (ShaderCompiler::kSkinOneBone | ShaderCompiler::kSkinFourBones));
     auto declareAttribute = [&](VertexStreamUsage::Type usage, int index) {
         const VertexStream* stream =
@@ -199,16 +241,23 @@ bool ShaderGraphCompiler::CompileProgram(ShaderCompiler& compiler, Stage stage, 
         }
     };
     bool usesSkinning = false;
-    for (Node* node : walk.m_Order) {
-        if (auto* uniform = dynamic_cast<UniformNode*>(node)) {
+    const reflect::Type* uniformType = UniformNode::GetStaticType();
+    const reflect::Type* systemType = SystemUniformNode::GetStaticType();
+    const reflect::Type* attributeType = AttributeNode::GetStaticType();
+    for (Node* node : order) {
+        const reflect::Type* type = node->GetType();
+        if (IsOfType(type, uniformType)) {
+            auto* uniform = static_cast<UniformNode*>(node);
             uniforms[uniform->m_Name] = Declaration("uniform ", uniform->m_NodeType, uniform->m_Name, uniform->m_Count);
-        } else if (auto* system = dynamic_cast<SystemUniformNode*>(node)) {
+        } else if (IsOfType(type, systemType)) {
+            auto* system = static_cast<SystemUniformNode*>(node);
             int count = 1;
             const ShaderType::Type type = Renderer::GetSystemUniformType(system->m_SystemUniformType, count);
             const char* known = Renderer::GetSystemUniformName(system->m_SystemUniformType);
             const CString name = known ? known : "";
             uniforms[name] = Declaration("uniform ", NodeType{type, system->m_Precision}, name, count);
-        } else if (auto* attribute = dynamic_cast<AttributeNode*>(node)) {
+        } else if (IsOfType(type, attributeType)) {
+            auto* attribute = static_cast<AttributeNode*>(node);
             if (attribute->IsStreamPresent(compiler)) {
                 declareAttribute(attribute->m_Usage, attribute->m_Index);
                 const VertexStreamUsage::Type usage = attribute->m_Usage;
@@ -232,6 +281,14 @@ bool ShaderGraphCompiler::CompileProgram(ShaderCompiler& compiler, Stage stage, 
         varyings[name] = Declaration("varying ", type, name, 1);
     }
 
+    size_t length = 64;
+    for (const auto* table : {&uniforms, &attributes, &varyings}) {
+        for (const auto& [name, line] : *table)
+            length += line.size();
+    }
+    for (const CString& part : compiler.m_ShaderParts)
+        length += part.size() + 6;
+    program.reserve(length);
     if (stage == Stage::Fragment) {
         if (!attributes.empty()) {
             error = "shader graph: a fragment program cannot read vertex attributes";

@@ -181,7 +181,7 @@ public:
     {
         using namespace serialization;
         const int types = MakeEnum("ShaderType", {"Unknown", "Integer", "F32", "Vec2", "Vec3", "Vec4", "Mat3",
-                                                  "Mat4", "Color"});
+                                                  "Mat4", "Color", "Sampler2D"});
         const int precisions = MakeEnum("ShaderTypePrecision", {"Default", "Low", "Medium", "High"});
         m_NodeType = Db().CreateStruct("NodeType");
         m_NodeType.AddField("type", FieldType(TYPE_ENUM, types));
@@ -254,6 +254,39 @@ TEST(ShaderGraphCompiler, SourceNodesReadTheirInputListFromADatabase)
     ASSERT_TRUE(ShaderGraphCompiler::CompileStatements(compiler, {Output{"x", Ref<Node>(node.get())}}))
         << compiler.GetError();
     EXPECT_EQ(compiler.m_ShaderParts, std::vector<CString>{"x = (g_B - g_A)"});
+}
+
+TEST(ShaderGraphCompiler, TextureNodesReadWithoutABias)
+{
+    // The bias is an optional input: left out, stored as no node, or given.
+    enum class Bias { LeftOut, NoNode, Given };
+    struct Case {
+        Bias bias;
+        const char* expected;
+    };
+    for (const Case& c : {Case{Bias::LeftOut, "gl_FragColor = texture2D(g_Tex0, g_UV)"},
+                          Case{Bias::NoNode, "gl_FragColor = texture2D(g_Tex0, g_UV)"},
+                          Case{Bias::Given, "gl_FragColor = texture2D(g_Tex0, g_UV, g_Bias)"}}) {
+        SCOPED_TRACE(int(c.bias));
+        using namespace serialization;
+        ShaderGraphDatabase db;
+        Struct definition = db.Db().CreateStruct("Tex2DNode");
+        definition.AddField("texture", FieldType(TYPE_OBJECT, 0));
+        definition.AddField("txtcoord", FieldType(TYPE_OBJECT, 0));
+        if (c.bias != Bias::LeftOut)
+            definition.AddField("lodbias", FieldType(TYPE_OBJECT, 0));
+        Object sample = db.Db().CreateObject(definition);
+        sample.Set("texture", db.MakeUniform("g_Tex0", T::Sampler2D, P::Default));
+        sample.Set("txtcoord", db.MakeUniform("g_UV", T::Vec2, P::Medium));
+        if (c.bias == Bias::Given)
+            sample.Set("lodbias", db.MakeUniform("g_Bias", T::F32, P::Default));
+        const Ref<Tex2DNode> node = db.Read<Tex2DNode>(sample);
+        ASSERT_TRUE(node);
+        ShaderCompiler compiler;
+        ASSERT_TRUE(ShaderGraphCompiler::CompileStatements(compiler, {Output{"gl_FragColor", Ref<Node>(node.get())}}))
+            << compiler.GetError();
+        EXPECT_EQ(compiler.m_ShaderParts, std::vector<CString>{c.expected});
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace qf::prism::shadergen {
@@ -270,30 +271,51 @@ TEST(ShaderGraphNodes, AttributesDecodePackedStreamsAndSkin)
     const VertexDeclaration* layout = Layout({packed, normal, color});
     ASSERT_NE(layout, nullptr);
 
-    const char* fourBones =
-        "(((g_BonePalette[int(a_BoneIndex0.x)] * t_temp0)) * (a_BoneWeight0.x) + "
-        "((g_BonePalette[int(a_BoneIndex0.y)] * t_temp0)) * (a_BoneWeight0.y) + "
-        "((g_BonePalette[int(a_BoneIndex0.z)] * t_temp0)) * (a_BoneWeight0.z) + "
-        "((g_BonePalette[int(a_BoneIndex0.w)] * t_temp0)) * (a_BoneWeight0.w))";
+    // Bone b's matrix is palette rows 3b to 3b + 2.
+    const auto rows = [](const char* bone) {
+        const std::string first = std::string("g_BonePalette[int(a_BoneIndex0") + bone + ") * 3";
+        return first + "], " + first + " + 1], " + first + " + 2]";
+    };
+    const auto rotation = [](const char* bone) {
+        const std::string first = std::string("g_BonePalette[int(a_BoneIndex0") + bone + ") * 3";
+        return "mat3(" + first + "].xyz, " + first + " + 1].xyz, " + first + " + 2].xyz)";
+    };
+    const auto fourBones = [&](const char* term) {
+        std::string text = "(";
+        const char* const bones[] = {".x", ".y", ".z", ".w"};
+        for (int k = 0; k < 4; ++k) {
+            std::string filled = term;
+            filled.replace(filled.find("ROWS"), 4, rows(bones[k]));
+            text += std::string(k ? " + " : "") + "(" + filled + ") * (a_BoneWeight0" + bones[k] + ")";
+        }
+        return text + ")";
+    };
+    const std::string packedPosition = "(a_Position0 * a_Position0Scale + a_Position0Bias)";
     struct Case {
         const char* name;
         U::Type usage;
         T::Type type;
         uint32_t skinning;
-        const char* source;
+        std::string source;
         std::vector<CString> parts;
     };
     const Case cases[] = {
-        {"packed", U::Position, T::Vec3, 0, "(a_Position0 * a_Position0Scale + a_Position0Bias)", {}},
+        {"packed", U::Position, T::Vec3, 0, packedPosition, {}},
         {"plain", U::Normal, T::Vec3, 0, "a_Normal0", {}},
         {"one bone vec4", U::Position, T::Vec4, 1,
-         "(g_BonePalette[int(a_BoneIndex0)] * (a_Position0 * a_Position0Scale + a_Position0Bias))", {}},
-        {"normal of four bones", U::Normal, T::Vec3, 2, "(mat3(g_BonePalette[int(a_BoneIndex0.x)]) * a_Normal0)", {}},
-        {"normal vec4", U::Normal, T::Vec4, 1, "(mat3(g_BonePalette[int(a_BoneIndex0)]) * (a_Normal0).xyz)", {}},
+         "(" + packedPosition + " * mat4(" + rows("") + ", vec4(0.0, 0.0, 0.0, 1.0)))", {}},
+        {"one bone vec3", U::Position, T::Vec3, 1,
+         "(vec4(" + packedPosition + ", 1.0) * mat4(" + rows("") + ", vec4(0.0, 0.0, 0.0, 1.0))).xyz", {}},
+        {"normal of four bones", U::Normal, T::Vec3, 2, "(a_Normal0 * " + rotation(".x") + ")", {}},
+        {"normal vec4", U::Normal, T::Vec4, 1, "((a_Normal0).xyz * " + rotation("") + ")", {}},
         {"colour never skinned", U::Color, T::Vec4, 3, "a_Color0", {}},
-        {"position of other type", U::Position, T::F32, 2, "(a_Position0 * a_Position0Scale + a_Position0Bias)", {}},
-        {"four bones", U::Position, T::Vec4, 2, fourBones,
-         {"vec4 t_temp0 = (a_Position0 * a_Position0Scale + a_Position0Bias);"}},
+        {"position of other type", U::Position, T::F32, 2, packedPosition, {}},
+        {"four bones", U::Position, T::Vec4, 2, fourBones("(t_temp0 * mat4(ROWS, vec4(0.0, 0.0, 0.0, 1.0)))"),
+         {CString(("vec4 t_temp0 = " + packedPosition + ";").c_str())}},
+        // The temporary takes the position's type: a vec4 cannot hold a vec3.
+        {"four bones vec3", U::Position, T::Vec3, 2,
+         fourBones("(vec4(t_temp0, 1.0) * mat4(ROWS, vec4(0.0, 0.0, 0.0, 1.0))).xyz"),
+         {CString(("vec3 t_temp0 = " + packedPosition + ";").c_str())}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,7 +323,7 @@ TEST(ShaderGraphNodes, AttributesDecodePackedStreamsAndSkin)
         compiler.m_VertexDeclaration = layout;
         compiler.m_SkinningFlags = c.skinning;
         const Ref<AttributeNode> node = Attribute(c.usage, c.type);
-        EXPECT_EQ(Source(*node, compiler, {}), c.source);
+        EXPECT_EQ(Source(*node, compiler, {}), CString(c.source.c_str()));
         EXPECT_EQ(compiler.m_ShaderParts, c.parts);
     }
 }
