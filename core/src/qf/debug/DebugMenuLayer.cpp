@@ -66,6 +66,7 @@ void DebugMenuLayer::SetVisible(bool visible)
         return;
     Scene2DLayer::SetVisible(visible);
     if (!visible) {
+        m_StandingChoice.clear();
         DebugMenu::SaveAllAutosaveItems();
         return;
     }
@@ -100,8 +101,11 @@ void DebugMenuLayer::ForgetOldTaps(double now)
 
 bool DebugMenuLayer::OnEvent(const Event& event)
 {
-    if (IsVisible())
+    if (IsVisible()) {
+        if (IsPointer(event))
+            m_StandingChoice.clear();
         return Scene2DLayer::OnEvent(event);
+    }
     // A size change while hidden still reaches the screen, so that it shows
     // at the layer's size when it opens.
     if (event.m_Type == EventLayerResize && m_Menu)
@@ -180,31 +184,45 @@ void DebugMenuLayer::OnPrepare(const boost::intrusive_ptr<::m3g::Renderer>& rend
         SetVisible(true);
     }
     while (DebugMenu::PeekChooseRequest(path)) {
-        const size_t slash = path.rfind('/');
-        const CString folder = slash == CString::npos ? CString() : path.substr(0, slash);
-        const CString leaf = slash == CString::npos ? path : path.substr(slash + 1);
-        std::shared_ptr<IAction> action;
-        bool found = false;
-        ActionList& list = ActionList::GetActionList();
-        list.Lock();
-        for (const NamedAction& entry : list.GetActions(folder)) {
-            if (entry.name == leaf) {
-                found = true;
-                if (entry.action && entry.action->Actionable())
-                    action = entry.action;
-                break;
-            }
-        }
-        list.Unlock();
         // An entry the game registers later is chosen once it is there.
-        if (!found)
+        if (!ChooseEntry(path))
             return;
         DebugMenu::PopChooseRequest();
-        const std::shared_ptr<DebugMenuUI>& menu = GetMenu();
-        if (menu->GetCurrentPath() != folder)
-            menu->SetCurrentPath(folder);
-        menu->Choose(path, action);
     }
+    // The game registers entries while it starts, and each registration
+    // closes an open panel: the panel the host asked for opens again until
+    // the developer takes over.
+    if (!m_StandingChoice.empty() && m_Menu && !m_Menu->GetActionPanel())
+        ChooseEntry(m_StandingChoice);
+}
+
+bool DebugMenuLayer::ChooseEntry(const CString& path)
+{
+    const size_t slash = path.rfind('/');
+    const CString folder = slash == CString::npos ? CString() : path.substr(0, slash);
+    const CString leaf = slash == CString::npos ? path : path.substr(slash + 1);
+    std::shared_ptr<IAction> action;
+    bool found = false;
+    ActionList& list = ActionList::GetActionList();
+    list.Lock();
+    for (const NamedAction& entry : list.GetActions(folder)) {
+        if (entry.name == leaf) {
+            found = true;
+            if (entry.action && entry.action->Actionable())
+                action = entry.action;
+            break;
+        }
+    }
+    list.Unlock();
+    if (!found)
+        return false;
+    const std::shared_ptr<DebugMenuUI>& menu = GetMenu();
+    if (menu->GetCurrentPath() != folder)
+        menu->SetCurrentPath(folder);
+    menu->Choose(path, action);
+    // Only a panel stands: a command runs once, whatever follows.
+    m_StandingChoice = menu->GetActionPanel() ? path : CString();
+    return true;
 }
 
 void DebugMenuLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer)

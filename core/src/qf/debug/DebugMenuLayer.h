@@ -63,6 +63,9 @@ public:
 private:
     bool InRegion(const PointerEvent& event) const;
     bool OnGesture(const PointerEvent& event);
+    // Does what a tap on the line of the entry `path` does; false while
+    // there is no such entry.
+    bool ChooseEntry(const CString& path);
     // Taps older than the window no longer count.
     void ForgetOldTaps(double now);
 
@@ -74,6 +77,9 @@ private:
     double m_FirstTapTime = 0.0;
     double m_PressTime = 0.0;
     std::function<double()> m_Clock;
+    // The entry whose panel the host asked for, until a pointer reaches the
+    // shown menu or it is hidden.
+    CString m_StandingChoice;
 };
 
 } // namespace debug

@@ -4,6 +4,7 @@
 #include "qf/debug/DebugMenuLayer.h"
 
 #include "qf/PointerEvent.h"
+#include "qf/Timestep.h"
 #include "qf/debug/ActionList.h"
 #include "qf/debug/ChoiceAction.h"
 #include "qf/debug/DebugMenu.h"
@@ -224,6 +225,35 @@ TEST_F(DebugMenuLayerTest, TheHostsRequestsOpenAFolderAndChooseAnEntryOnce)
     m_Layer->OnPrepare(m_Renderer);
     EXPECT_EQ(later, 1) << "an entry registered later is chosen when it is there";
     EXPECT_EQ(m_Layer->GetMenu()->GetCurrentPath(), "Game");
+}
+
+TEST_F(DebugMenuLayerTest, AChosenPanelOpensAgainAfterARegistrationUntilTheDeveloperTakesOver)
+{
+    int size = 2048;
+    auto choice = DebugMenu::AddChoice<int>("Core/Renderer/Max Texture Size", [&size] { return size; },
+                                            [&size](const int& value) { size = value; });
+    choice->Add("2048", 2048).Add("1024", 1024);
+    DebugMenu::RequestOpen("Core/Renderer");
+    DebugMenu::RequestChoose("Core/Renderer/Max Texture Size");
+    m_Layer->OnPrepare(m_Renderer);
+    const std::shared_ptr<DebugMenuUI>& menu = m_Layer->GetMenu();
+    ASSERT_NE(menu->GetActionPanel(), nullptr);
+
+    // The game goes on registering as it starts: the rebuild closes the
+    // panel, the next frame opens it again.
+    DebugMenu::Add("Core/Renderer/Later", std::function<void()>([] {}));
+    m_Layer->OnUpdate(qf::Timestep(16));
+    EXPECT_EQ(menu->GetActionPanel(), nullptr);
+    m_Layer->OnPrepare(m_Renderer);
+    EXPECT_NE(menu->GetActionPanel(), nullptr);
+
+    // A pointer on the shown menu hands it to the developer.
+    m_Layer->OnEvent(qf::PointerPressEvent(400, 300, 1));
+    m_Layer->OnEvent(qf::PointerReleaseEvent(400, 300, 1));
+    DebugMenu::Add("Core/Renderer/Later Still", std::function<void()>([] {}));
+    m_Layer->OnUpdate(qf::Timestep(16));
+    m_Layer->OnPrepare(m_Renderer);
+    EXPECT_EQ(menu->GetActionPanel(), nullptr);
 }
 
 TEST_F(DebugMenuLayerTest, WithoutTheDeveloperSwitchTheRequestsLeaveTheMenuHidden)
