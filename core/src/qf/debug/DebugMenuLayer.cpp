@@ -198,9 +198,9 @@ void DebugMenuLayer::OnPrepare(const boost::intrusive_ptr<::m3g::Renderer>& rend
 
 bool DebugMenuLayer::ChooseEntry(const CString& path)
 {
-    const size_t slash = path.rfind('/');
-    const CString folder = slash == CString::npos ? CString() : path.substr(0, slash);
-    const CString leaf = slash == CString::npos ? path : path.substr(slash + 1);
+    CString leaf;
+    CString folder;
+    ActionList::SplitPath(path, leaf, folder);
     std::shared_ptr<IAction> action;
     bool found = false;
     ActionList& list = ActionList::GetActionList();
