@@ -41,6 +41,8 @@ public:
     bool OnEvent(const Event& event) override;
     // The hidden layer watches for the gesture.
     bool ReceivesEvents() const override { return true; }
+    // The tap display shows while the menu is hidden.
+    bool DrawsWhenHidden() const override { return IsTapDisplayActive(); }
     // Carries out the host's requests to open the menu or choose an entry,
     // once the first screen below is up.
     void OnPrepare(const boost::intrusive_ptr<::m3g::Renderer>& renderer) override;

@@ -10,6 +10,7 @@
 #include "qf/debug/DebugMenu.h"
 #include "qf/debug/DebugMenuUI.h"
 #include "qf/debug/FunctionAction.h"
+#include "qf/layer/LayerStack.h"
 #include "qf/scene2dnew/ScrollViewport.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "qf/scene2dnew/SpriteTestSupport.h"
@@ -176,6 +177,23 @@ TEST_F(DebugMenuLayerTest, TheTapDisplayDrawsWhileHiddenOnlyWhenSwitchedOn)
     EXPECT_EQ(DrawnQuads(), 6u);
     m_Now += 3.0;
     EXPECT_EQ(DrawnQuads(), 0u) << "the counted tap is forgotten after the window";
+}
+
+TEST_F(DebugMenuLayerTest, TheLayerStackDrawsTheTapDisplayOfTheHiddenLayer)
+{
+    qf::LayerStack stack;
+    stack.SetSize(480, 320);
+    stack.PushOverlay(m_Layer);
+    DebugMenuUI::EnableTapDisplay = true;
+    EXPECT_FALSE(m_Layer->DrawsWhenHidden());
+    stack.OnEvent(qf::PointerPressEvent(50, 30, 1));
+    EXPECT_TRUE(m_Layer->DrawsWhenHidden());
+    stack.Draw(m_Renderer);
+    size_t quads = 0;
+    for (const auto& batch : m_Renderer->m_Batches)
+        quads += batch.vertices.size() / 4;
+    EXPECT_EQ(quads, 2u) << "the pressed region and its bar";
+    EXPECT_FALSE(m_Layer->IsVisible());
 }
 
 TEST_F(DebugMenuLayerTest, BlockingTapsKeepsThemFromTheGameOnlyInsideTheRegion)
