@@ -25,6 +25,11 @@ std::mutex s_RegionMutex;
 DebugMenu::Region s_ActivationRegion;
 std::mutex s_AutosaveMutex;
 std::vector<CString> s_AutosavePrefixes;
+// Set by the host before the application runs; taken on the run-loop thread.
+std::mutex s_RequestMutex;
+bool s_OpenRequested = false;
+CString s_OpenPath;
+std::vector<CString> s_ChooseRequests;
 
 bool DebugMenuStartsWith(std::string_view text, std::string_view prefix)
 {
@@ -249,6 +254,45 @@ DebugMenu::Region DebugMenu::GetActivationRegion()
 {
     std::lock_guard<std::mutex> hold(s_RegionMutex);
     return s_ActivationRegion;
+}
+
+void DebugMenu::RequestOpen(const CString& path)
+{
+    std::lock_guard<std::mutex> hold(s_RequestMutex);
+    s_OpenRequested = true;
+    s_OpenPath = path;
+}
+
+void DebugMenu::RequestChoose(const CString& path)
+{
+    std::lock_guard<std::mutex> hold(s_RequestMutex);
+    s_ChooseRequests.push_back(path);
+}
+
+bool DebugMenu::TakeOpenRequest(CString& path)
+{
+    std::lock_guard<std::mutex> hold(s_RequestMutex);
+    if (!s_OpenRequested)
+        return false;
+    s_OpenRequested = false;
+    path = s_OpenPath;
+    return true;
+}
+
+bool DebugMenu::PeekChooseRequest(CString& path)
+{
+    std::lock_guard<std::mutex> hold(s_RequestMutex);
+    if (s_ChooseRequests.empty())
+        return false;
+    path = s_ChooseRequests.front();
+    return true;
+}
+
+void DebugMenu::PopChooseRequest()
+{
+    std::lock_guard<std::mutex> hold(s_RequestMutex);
+    if (!s_ChooseRequests.empty())
+        s_ChooseRequests.erase(s_ChooseRequests.begin());
 }
 
 void DebugMenu::SetDebugMenuLayer(DebugMenuLayer* layer)

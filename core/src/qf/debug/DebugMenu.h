@@ -106,6 +106,18 @@ public:
     // can reach while the menu is not on screen.
     static void LogFolders();
 
+    // The host's requests, for runs without taps: show the menu at the
+    // folder `path` once the first screen is up, and do what tapping the
+    // line of the entry `path` does once the entry exists (repeatable,
+    // in order). Each is carried out once, by the menu's layer.
+    static void RequestOpen(const CString& path);
+    static void RequestChoose(const CString& path);
+    // The open request, false when there is none; taking it clears it.
+    static bool TakeOpenRequest(CString& path);
+    // The first choose request not yet carried out, false when none is left.
+    static bool PeekChooseRequest(CString& path);
+    static void PopChooseRequest();
+
     // The menu's layer registers itself when it is created.
     static void SetDebugMenuLayer(DebugMenuLayer* layer);
     static DebugMenuLayer* GetDebugMenuLayer();

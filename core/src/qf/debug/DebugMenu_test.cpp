@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -276,6 +277,45 @@ TEST_F(Facade, ReleaseForgetsTheLayerWithoutTouchingIt)
     DebugMenu::ReleaseDebugMenuLayer();
     EXPECT_EQ(DebugMenu::GetDebugMenuLayer(), nullptr);
     EXPECT_EQ(storage, 'x');
+}
+
+TEST_F(Facade, TheHostsRequestsArriveWholeAndInOrderFromSeveralThreads)
+{
+    CString path;
+    EXPECT_FALSE(DebugMenu::TakeOpenRequest(path));
+    DebugMenu::RequestOpen("Core");
+    DebugMenu::RequestOpen("Core/Renderer");
+    ASSERT_TRUE(DebugMenu::TakeOpenRequest(path));
+    EXPECT_EQ(path, "Core/Renderer") << "the last open request wins";
+    EXPECT_FALSE(DebugMenu::TakeOpenRequest(path)) << "taken once";
+
+    // Writers request while the run-loop side takes them.
+    constexpr int kWriters = 4;
+    constexpr int kEach = 200;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([w] {
+            for (int i = 0; i < kEach; ++i)
+                DebugMenu::RequestChoose(CString(("W" + std::to_string(w) + "/" + std::to_string(i)).c_str()));
+        });
+    }
+    std::vector<int> next(kWriters, 0);
+    int taken = 0;
+    while (taken < kWriters * kEach) {
+        if (!DebugMenu::PeekChooseRequest(path)) {
+            std::this_thread::yield();
+            continue;
+        }
+        DebugMenu::PopChooseRequest();
+        const int writer = path[1] - '0';
+        const int index = std::stoi(std::string(path.c_str() + 3));
+        EXPECT_EQ(index, next[writer]) << path.c_str();
+        next[writer] = index + 1;
+        ++taken;
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_FALSE(DebugMenu::PeekChooseRequest(path));
 }
 
 } // namespace

@@ -37,6 +37,9 @@ public:
     virtual void SetVisible(bool visible);
     virtual bool IsVisible() const;
     virtual bool ReceivesEvents() const;
+    // Whether the stack draws the layer although it is hidden, for a layer
+    // that shows something of its own even then; false by default.
+    virtual bool DrawsWhenHidden() const { return false; }
 
     const char* GetName() const { return m_Name; }
     // The stack that holds the layer; null while none does.

@@ -254,7 +254,7 @@ void LayerStack::Draw(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
     }
     for (size_t i = start; i < layers->size(); ++i) {
         Layer& layer = *(*layers)[i];
-        if (!layer.IsVisible())
+        if (!layer.IsVisible() && !layer.DrawsWhenHidden())
             continue;
         ::m3g::OpenGLESRenderer::PushDebugMarker(layer.GetName());
         layer.OnDraw(renderer);

@@ -54,8 +54,10 @@ public:
         return m_StopsUpdate;
     }
     bool IsOpaque() const override { return m_Opaque; }
+    bool DrawsWhenHidden() const override { return m_DrawsWhenHidden; }
 
     bool m_Consumes = false;
+    bool m_DrawsWhenHidden = false;
     bool m_StopsUpdate = false;
     bool m_Opaque = false;
     std::function<void()> m_OnEvent;
@@ -162,6 +164,7 @@ TEST_F(LayerStackTest, DrawingStartsAtTheTopmostOpaqueVisibleLayerAndPreparingTa
         std::set<std::string> opaque;
         std::set<std::string> hidden;
         std::string drawn;
+        std::set<std::string> drawsWhenHidden = {};
     };
     const Case cases[] = {
         {"nothing opaque", {}, {}, "ABCO"},
@@ -170,12 +173,14 @@ TEST_F(LayerStackTest, DrawingStartsAtTheTopmostOpaqueVisibleLayerAndPreparingTa
         {"A and C opaque", {"A", "C"}, {}, "CO"},
         {"opaque overlay", {"O", "A"}, {}, "O"},
         {"hidden layers are not drawn", {}, {"A", "O"}, "BC"},
+        {"a hidden layer that shows something while hidden is drawn", {}, {"A", "O"}, "BCO", {"O"}},
     };
     BuildABCO();
     const boost::intrusive_ptr<m3g::Renderer> renderer;
     for (const Case& c : cases) {
         for (const auto& layer : {A, B, C, O}) {
             layer->m_Opaque = c.opaque.count(layer->GetName()) != 0;
+            layer->m_DrawsWhenHidden = c.drawsWhenHidden.count(layer->GetName()) != 0;
             layer->SetVisible(c.hidden.count(layer->GetName()) == 0);
         }
         m_Log.clear();

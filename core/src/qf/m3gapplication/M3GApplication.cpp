@@ -11,6 +11,8 @@
 #include "qf/LogBuffer.h"
 #include "qf/Platform.h"
 #include "qf/application/BufferedPlatformDelegate.h"
+#include "qf/debug/DebugGraph.h"
+#include "qf/debug/DebugMenu.h"
 #include "qf/layer/LayerStack.h"
 #include "qf/renderer/GLESConfig.h"
 #include "qf/renderer/IFrameBuffer.h"
@@ -18,6 +20,7 @@
 #include "qf/renderer/RenderBufferGLES.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace qf {
 
@@ -163,8 +166,27 @@ bool M3GApplication::RunPendingRendererJob()
     return true;
 }
 
+namespace {
+
+int64_t M3GApplicationMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 bool M3GApplication::UpdateAndRender()
 {
+    // The shipped build measures nothing; the developer switch feeds the
+    // standard graphs.
+    const bool measured = debug::DebugMenu::IsEnabled();
+    const int64_t frameStart = measured ? M3GApplicationMicroseconds() : 0;
+    if (measured) {
+        if (m_LastFrameStart >= 0)
+            debug::DebugGraph::AddSample(debug::DebugGraph::kFrameTime, static_cast<float>(frameStart - m_LastFrameStart));
+        m_LastFrameStart = frameStart;
+    }
     if (m_Renderer) {
         if (m_DrawCallLimit != -1)
             m_Renderer->SetDebugDrawCallCount(m_DrawCallLimit);
@@ -174,6 +196,9 @@ bool M3GApplication::UpdateAndRender()
     if (m_BufferedListener)
         m_BufferedListener->Flush();
     OnUpdate();
+    if (measured)
+        debug::DebugGraph::AddSample(debug::DebugGraph::kUpdateTime,
+                                     static_cast<float>(M3GApplicationMicroseconds() - frameStart));
 
     if (!RunPendingRendererJob())
         PauseRunLoop();
@@ -188,6 +213,7 @@ bool M3GApplication::UpdateAndRender()
     // Binding the render target makes the context current and deletes the
     // GL objects other threads let go of since the last frame.
     auto* renderer = static_cast<::m3g::OpenGLESRenderer*>(m_Renderer.get());
+    const int64_t renderStart = measured ? M3GApplicationMicroseconds() : 0;
     m_LayerStack->Prepare(m_Renderer);
     renderer->Bind(m_RenderTarget);
     m_LayerStack->Draw(m_Renderer);
@@ -199,6 +225,9 @@ bool M3GApplication::UpdateAndRender()
     m_DisplayTarget->FrameCompleted();
     if (m_RunLoop)
         m_RunLoop->PresentM3G(*m_View, m_DisplayTarget->GetColorBuffer());
+    if (measured)
+        debug::DebugGraph::AddSample(debug::DebugGraph::kRenderTime,
+                                     static_cast<float>(M3GApplicationMicroseconds() - renderStart));
     m_Lock.Unlock();
     return true;
 }

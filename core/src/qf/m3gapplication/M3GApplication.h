@@ -77,6 +77,10 @@ protected:
 
 private:
     static M3GApplication* s_M3GApplication;
+    // When the last frame began, in microseconds of the steady clock; -1
+    // before the first. With the developer switch the frame, update and
+    // render times go to the standard performance graphs.
+    int64_t m_LastFrameStart = -1;
 };
 
 } // namespace qf

@@ -12,6 +12,8 @@
 #include "qf/IViewM3G.h"
 #include "qf/Platform.h"
 #include "qf/ThreadLock.h"
+#include "qf/debug/DebugGraph.h"
+#include "qf/debug/DebugMenu.h"
 #include "qf/layer/Layer.h"
 #include "qf/layer/LayerStack.h"
 #include "qf/prism/IRenderBuffer.h"
@@ -243,6 +245,41 @@ TEST(M3GApplication, FramesAreDrawnIntoTheViewsBufferAndPresentedWithoutMultisam
             const std::vector<std::string> frame(update, update + 5);
             EXPECT_EQ(frame, (std::vector<std::string>{"Update", "Prepare", "Draw", "Present", "Drawn"}));
         });
+    }
+}
+
+TEST(M3GApplication, WithTheDeveloperSwitchEachFrameFeedsTheStandardGraphs)
+{
+    using qf::debug::DebugGraph;
+    const int ids[] = {DebugGraph::kFrameTime, DebugGraph::kUpdateTime, DebugGraph::kRenderTime};
+    for (bool enabled : {false, true}) {
+        // Set before the launch, so the child process starts with them.
+        qf::debug::DebugMenu::SetEnabled(enabled);
+        DebugGraph::Init();
+        RunLaunched(0, [&](TestApplication& app, Journal& journal) {
+            ASSERT_TRUE(journal.PumpUntil([&] { return journal.Count("Present") >= 3; }));
+            // The graphs belong to the loop thread: read them there.
+            std::atomic<int> counts[3] = {-1, -1, -1};
+            std::atomic<bool> read{false};
+            app.RunInNextUpdate([&] {
+                for (int i = 0; i < 3; ++i)
+                    counts[i] = DebugGraph::GetGraph(ids[i])->SampleCount();
+                read = true;
+            });
+            ASSERT_TRUE(journal.PumpUntil([&] { return read.load(); }));
+            if (!enabled) {
+                for (const auto& count : counts)
+                    EXPECT_EQ(count.load(), 0) << "the shipped build measures nothing";
+                return;
+            }
+            // Three frames presented: two frame times between their starts,
+            // and the update of the reading frame itself.
+            EXPECT_GE(counts[0].load(), 2);
+            EXPECT_GE(counts[1].load(), 3);
+            EXPECT_GE(counts[2].load(), 3);
+        });
+        DebugGraph::Shutdown();
+        qf::debug::DebugMenu::SetEnabled(false);
     }
 }
 

@@ -121,6 +121,12 @@ const char* HostOptions::Usage()
            "  --debug-menu                  registers every developer menu entry and\n"
            "                                keeps their values (as --property\n"
            "                                DebugMenu=1; for development and tests)\n"
+           "  --debug-menu-open PATH        with --debug-menu: shows the developer menu\n"
+           "                                at the folder PATH (\"\" for the top level)\n"
+           "                                once the first screen is up\n"
+           "  --debug-menu-choose PATH      with --debug-menu: chooses the menu entry\n"
+           "                                PATH once it exists, as a tap on its line\n"
+           "                                (repeatable, in order)\n"
            "  --message-box-answer N        the button a message box answers headless\n"
            "  --device MODEL                the device model to report, e.g. iPhone4,1\n"
            "                                (a developer's check; a phone's model also\n"
@@ -157,7 +163,7 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
         }
         static const char* const withValue[] = {
             "--frames", "--seconds", "--until", "--input-script", "--timeout", "--screenshot", "--root", "--resources",
-            "--property", "--message-box-answer", "--device", "--launch-url",
+            "--property", "--debug-menu-open", "--debug-menu-choose", "--message-box-answer", "--device", "--launch-url",
             "--launch-local-notification", "--launch-remote-notification", "--open-url", "--remote-notification",
             "--device-token", "--device-token-error",
         };
@@ -213,6 +219,12 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
             if (!equals || equals == value)
                 return bad("expected KEY=VALUE with a non-empty KEY");
             out.m_Properties.emplace_back(qf::CString(value, equals - value), qf::CString(equals + 1));
+        } else if (is("--debug-menu-open")) {
+            out.m_DebugMenuOpen = qf::CString(value);
+        } else if (is("--debug-menu-choose")) {
+            if (!*value)
+                return bad("expected the path of a menu entry");
+            out.m_DebugMenuChoose.emplace_back(value);
         } else if (is("--message-box-answer")) {
             int64_t answer = 0;
             if (!ParseInteger(value, -1, INT32_MAX, answer))

@@ -52,6 +52,12 @@ struct HostOptions {
     // Property-list entries that replace the file's ("KEY=VALUE"), in
     // command-line order: a later one for the same key wins.
     std::vector<std::pair<qf::CString, qf::CString>> m_Properties;
+    // The developer menu shown at this folder once the first screen is up
+    // (--debug-menu-open; with the developer switch only).
+    std::optional<qf::CString> m_DebugMenuOpen;
+    // Entries of the developer menu chosen once each, in order, as a tap on
+    // their lines would (--debug-menu-choose; with the developer switch only).
+    std::vector<qf::CString> m_DebugMenuChoose;
     // The button a message box answers when nobody can press one.
     std::optional<int32_t> m_MessageBoxAnswer;
     // A developer's check of another device: the model identifier the

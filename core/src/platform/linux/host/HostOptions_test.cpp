@@ -215,6 +215,24 @@ TEST(HostOptions, TheDebugMenuSwitchIsOffUnlessGiven)
     }
 }
 
+TEST(HostOptions, TheDebugMenuRequestsAreKeptInOrder)
+{
+    HostOptions options;
+    qf::CString error;
+    ASSERT_TRUE(Parse({"--debug-menu", "--debug-menu-open", "Core/Renderer", "--debug-menu-choose", "Core/A",
+                       "--debug-menu-choose", "Game/B"},
+                      options, error))
+        << error;
+    ASSERT_TRUE(options.m_DebugMenuOpen.has_value());
+    EXPECT_EQ(*options.m_DebugMenuOpen, "Core/Renderer");
+    EXPECT_EQ(options.m_DebugMenuChoose, (std::vector<qf::CString>{"Core/A", "Game/B"}));
+
+    ASSERT_TRUE(Parse({"--debug-menu-open", ""}, options, error)) << "the top level";
+    EXPECT_EQ(*options.m_DebugMenuOpen, "");
+    EXPECT_FALSE(Parse({"--debug-menu-choose", ""}, options, error));
+    EXPECT_FALSE(Parse({"--debug-menu-open"}, options, error)) << "a value is needed";
+}
+
 TEST(HostOptions, ADeviceModelIsReportedAndAPhonesGivesAPhonesScreen)
 {
     const struct {

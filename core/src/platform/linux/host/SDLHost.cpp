@@ -67,6 +67,10 @@ SDLHost::SDLHost(const HostOptions& options)
     settings.m_PropertyOverrides = m_Options.m_Properties;
     // Before the application exists: its registrations are made as it is created.
     qf::debug::DebugMenu::SetEnabled(HostOptions::IsDebugMenuOn(m_Options));
+    if (m_Options.m_DebugMenuOpen)
+        qf::debug::DebugMenu::RequestOpen(*m_Options.m_DebugMenuOpen);
+    for (const qf::CString& path : m_Options.m_DebugMenuChoose)
+        qf::debug::DebugMenu::RequestChoose(path);
     if (m_Options.m_MessageBoxAnswer)
         settings.m_MessageBoxAnswer = *m_Options.m_MessageBoxAnswer;
     HostOptions::ApplyDevice(m_Options, settings);
