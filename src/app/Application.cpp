@@ -26,7 +26,9 @@
 #include "gamecenter/GameCenter.h"
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
+#include "maz/ui/ChangePetNameDialog.h"
 #include "maz/ui/MAZLayer.h"
+#include "network/ui/CloudsaveUpdateDialog.h"
 #include "notifications/ui/HelpManager.h"
 #include "goals/ui/CollectibleDialogs.h"
 #include "goals/ui/CompetitionDialogs.h"
@@ -228,6 +230,10 @@ void Application::OnCreate()
     // And the options of a built house there.
     InstallHouseOptionsDialogBuilder();
     InstallAddHouseDialogBuilder();
+    // The cloud save's news comes from the online screens, a pet's naming
+    // from character creation.
+    InstallCloudsaveUpdateDialogBuilder();
+    InstallChangePetNameDialogBuilder();
     // Prices and rewards in the third currency follow the timed event, which
     // the trigger store and the clock decide.
     CurrencyValue::SetConstructionCoinsQuery(&IsConstructionCoinsEventRunning);
