@@ -6,6 +6,7 @@
 
 #include "MessageBoxTestSupport.h"
 #include "TestAppEngine.h"
+#include "app/DialogBuilders.h"
 #include "contextmenus/ui/ActionProgressDialog.h"
 #include "contextmenus/ui/AddHouseDialog.h"
 #include "contextmenus/ui/AutocompleteDialog.h"
@@ -17,10 +18,8 @@
 #include "goals/Competition.h"
 #include "goals/Goal.h"
 #include "goals/ui/CareerChallengeDialog.h"
-#include "goals/ui/CollectibleDialogs.h"
 #include "goals/ui/CollectibleRewardDialog.h"
 #include "goals/ui/CompetitionCompleteDialog.h"
-#include "goals/ui/CompetitionDialogs.h"
 #include "goals/ui/CompetitionInProgressDialog.h"
 #include "goals/ui/CompetitionStartDialog.h"
 #include "maz/ui/ChangePetNameDialog.h"
@@ -133,20 +132,12 @@ protected:
         m_CollectionData.Set("collection_reward_dialog", kCollectionRewardLayout);
         m_Collection.m_Object = m_CollectionData;
         m_Item.m_ID = Symbol("ITEM_TEST");
-        InstallCompetitionDialogBuilders();
-        InstallCollectibleDialogBuilders();
+        InstallDialogBuilders();
         // The person's action is the dialog's own business (its tests set a
         // live Zeb and an action up); here it is made from its layout alone.
         NotificationDirector::InstallActionProgressDialogBuilder([](const IMapObject*, const Symbol&, const IMapObject*) {
             return UILayoutFactory::CreateLayoutOfType<ActionProgressDialog>(CString(ActionProgressDialog::kLayout));
         });
-        InstallAutocompleteDialogBuilder();
-        InstallTownProgressDialogBuilder();
-        InstallConstructionDialogBuilder();
-        InstallHouseOptionsDialogBuilder();
-        InstallAddHouseDialogBuilder();
-        InstallCloudsaveUpdateDialogBuilder();
-        InstallChangePetNameDialogBuilder();
     }
     void TearDown() override
     {
