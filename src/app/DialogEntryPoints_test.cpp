@@ -100,6 +100,8 @@ void RegisterEntryPointLayouts()
         scene2d_new::layouts::LayoutTestLayouts db;
         serialization::Object button = db.AddLayout("test_entry_button");
         button.Set("widget_class", "UIButton");
+        // A root without a widget class makes no dialog of any class.
+        db.AddLayout("test_entry_plain").Set("default_size", db.MakeSize(200, 100));
         for (const char* name : kLayouts) {
             serialization::Object layout = db.AddLayout(name);
             layout.Set("widget_class", "Auto");
@@ -399,6 +401,8 @@ TEST_F(DialogEntryPointsTest, RefusedCallsQueueNothing)
         std::function<void()> m_Add;
     } cases[] = {
         { "a layout no dialog has", [] { NotificationDirector::AddDialog<ScreenshotDialog>("test_no_such_layout"); } },
+        { "a root without a widget class",
+          [] { NotificationDirector::AddDialogWithSetupVal<PartyBoatNotification>("test_entry_plain", 1); } },
         { "the cloud save when the save says no",
           [&] {
               m_Save->GetCloud().CloudsaveUpdateDialogDismissed();
