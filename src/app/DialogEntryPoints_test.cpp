@@ -13,6 +13,7 @@
 #include "contextmenus/ui/ConstructionDialog.h"
 #include "contextmenus/ui/HouseOptionsDialog.h"
 #include "contextmenus/ui/TownProgressDialog.h"
+#include "definitions/ActionRelationshipEffect.h"
 #include "definitions/ObjectTypeTestSupport.h"
 #include "goals/Collectibles.h"
 #include "goals/Competition.h"
@@ -23,7 +24,9 @@
 #include "goals/ui/CompetitionInProgressDialog.h"
 #include "goals/ui/CompetitionStartDialog.h"
 #include "maz/ui/ChangePetNameDialog.h"
+#include "people/IZebObject.h"
 #include "network/ui/CloudsaveUpdateDialog.h"
+#include "notifications/ui/CareerPromotionDialog.h"
 #include "notifications/ui/DailyRewardDialog.h"
 #include "notifications/ui/GoalNotification.h"
 #include "notifications/ui/LevelUpRewardDialog.h"
@@ -68,6 +71,7 @@ const char* const kLayouts[] = {
     "_world_competition_screen",
     kCollectionRewardLayout,
     "hud_pet_change_name",
+    "test_career_promotion",
     "hud_event_cloudsave_update",
     "hud_event_welcome_back",
     "hud_event_town_value",
@@ -117,6 +121,34 @@ void RegisterEntryPointLayouts()
     (void)s_Registered;
 }
 
+// A live Zeb of a record, whose career names its promotion layout.
+class EntryZeb final : public IZebObject {
+public:
+    explicit EntryZeb(ZebRecord* record) : m_Record(record) {}
+
+    ZebRecord* GetZebRecord() const override { return m_Record; }
+    CString GetCareerPromotionLayout(const Symbol&) const override { return CString("test_career_promotion"); }
+
+    const Action* GetAction() const override { return nullptr; }
+    Symbol GetZebActionID() const override { return Symbol(); }
+    IMapObject* GetZebActionArg1() const override { return nullptr; }
+    IZebObject* GetZebActionArg1Zeb() const override { return nullptr; }
+    bool IsDoingSupportAction() const override { return false; }
+    bool IsCurrentActionPlatinum() const override { return false; }
+    bool IsLearning() const override { return false; }
+    bool IsHobbyTraining() const override { return false; }
+    bool CareerPassNextLevelRequirements() const override { return false; }
+    void SetCareer(const Symbol&, int, int) override {}
+    float GetCurrentActionCompletionPercentage(int) const override { return 0.0f; }
+    ActionRelationshipEffect GetRelationshipEffect(const Symbol&, const Symbol&) const override { return {}; }
+    int CheckXPRequirements(int, IMapObject*) const override { return 0; }
+    void CompleteEvent(const Symbol&) override {}
+    IMapObject* GetPostureObject() const override { return nullptr; }
+
+private:
+    ZebRecord* m_Record;
+};
+
 template <class T>
 bool Is(const NotificationWidget& widget)
 {
@@ -130,7 +162,9 @@ protected:
         RegisterEntryPointLayouts();
         m_Director = m_Application.SetNotificationDirector(std::make_shared<NotificationDirector>());
         m_Engine.SetSaveGame(m_Save);
-        m_Save->CreateZebRecord(m_Pet.GetID(), Symbol("OBJECT_PET_DOG"));
+        m_Record = m_Save->CreateZebRecord(m_Pet.GetID(), Symbol("OBJECT_PET_DOG"));
+        m_Zeb = std::make_unique<EntryZeb>(m_Record.get());
+        IZebObject::Register(m_Pet.GetID(), m_Zeb.get());
         m_CollectionData.Set("collection_reward_dialog", kCollectionRewardLayout);
         m_Collection.m_Object = m_CollectionData;
         m_Item.m_ID = Symbol("ITEM_TEST");
@@ -144,6 +178,7 @@ protected:
     void TearDown() override
     {
         m_Director->RemoveAllNotifications();
+        IZebObject::Register(m_Pet.GetID(), nullptr);
         NotificationDirector::InstallCompetitionDialogBuilders({});
         NotificationDirector::InstallCollectibleDialogBuilders({});
         NotificationDirector::InstallActionProgressDialogBuilder({});
@@ -176,6 +211,8 @@ protected:
     TestAppEngine m_Engine;
     std::shared_ptr<SaveGame> m_Save =
         std::make_shared<SaveGame>(std::make_shared<serialization::Database>(), SaveGame::WithoutInit {});
+    SaveGame::ZebRecordPointer m_Record;
+    std::unique_ptr<EntryZeb> m_Zeb;
     serialization::Database m_Data;
     serialization::Object m_CollectionData = m_Data.CreateObject();
     Collection m_Collection;
@@ -234,6 +271,8 @@ TEST_F(DialogEntryPointsTest, EachEntryPointQueuesItsDialogFromItsLayout)
           kCollectionRewardLayout, &Is<CollectibleRewardDialog>, 33, 0, 0x168 },
         { "AddChangePetNameDialog", [&] { director.AddChangePetNameDialog(&m_Pet); }, "hud_pet_change_name",
           &Is<ChangePetNameDialog>, 29, 0, 0x158 },
+        { "AddCareerPromotionDialog", [&] { director.AddCareerPromotionDialog(&m_Pet, Symbol("CAREER_TEST")); },
+          "test_career_promotion", &Is<CareerPromotionDialog>, 21, 2, 0x168 },
         { "AddCloudsaveUpdateDialog", [&] { director.AddCloudsaveUpdateDialog(); }, "hud_event_cloudsave_update",
           &Is<CloudsaveUpdateDialog>, 16, 0, 0x48 },
         { "AddWelcomeBackDialog", [&] { director.AddWelcomeBackDialog({}); }, "hud_event_welcome_back",
@@ -410,6 +449,7 @@ TEST_F(DialogEntryPointsTest, RefusedCallsQueueNothing)
           } },
         { "no pet", [&] { m_Director->AddChangePetNameDialog(nullptr); } },
         { "a pet without a record", [&] { m_Director->AddChangePetNameDialog(&unrecorded); } },
+        { "the demotion of a Zeb without a career", [&] { m_Director->AddCareerDemotionDialog(&m_Pet); } },
         { "a site of no building kind", [&] { m_Director->AddConstructionRequirementsDialog(&plain); } },
         { "a timed notice without layout",
           [] { EXPECT_FALSE(NotificationDirector::AddTimedNotification("test_no_such_layout", 10, {})); } },
