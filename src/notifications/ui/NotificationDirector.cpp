@@ -580,8 +580,7 @@ void NotificationDirector::OnGoalFinishedDismissed(const Symbol& goal)
 std::shared_ptr<TimedNotification> NotificationDirector::AddTimedNotification(const char* layout, int32_t milliseconds,
                                                                             std::function<void()> callback)
 {
-    IGameApplication* application = GetApplication();
-    NotificationDirector* director = application ? application->GetNotificationDirector().get() : nullptr;
+    NotificationDirector* director = GetApplicationDirector();
     if (!director || !layout)
         return nullptr;
     std::shared_ptr<TimedNotification> notice = UILayoutFactory::CreateLayoutOfType<TimedNotification>(CString(layout));

@@ -1,7 +1,6 @@
 // The registered message boxes, built by the standard builders.
 #include "ui/dialogs/StandardMessageBoxes.h"
 
-#include "game/IGameApplication.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "savegame/SaveGameBuildings.h"
 #include "toolkit/UILayoutFactory.h"
