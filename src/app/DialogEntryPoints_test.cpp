@@ -13,8 +13,8 @@
 #include "contextmenus/ui/ConstructionDialog.h"
 #include "contextmenus/ui/HouseOptionsDialog.h"
 #include "contextmenus/ui/TownProgressDialog.h"
-#include "definitions/ActionRelationshipEffect.h"
 #include "definitions/ObjectTypeTestSupport.h"
+#include "definitions/ZebObjectTestSupport.h"
 #include "goals/Collectibles.h"
 #include "goals/Competition.h"
 #include "goals/Goal.h"
@@ -24,7 +24,6 @@
 #include "goals/ui/CompetitionInProgressDialog.h"
 #include "goals/ui/CompetitionStartDialog.h"
 #include "maz/ui/ChangePetNameDialog.h"
-#include "people/IZebObject.h"
 #include "network/ui/CloudsaveUpdateDialog.h"
 #include "notifications/ui/CareerPromotionDialog.h"
 #include "notifications/ui/DailyRewardDialog.h"
@@ -122,31 +121,10 @@ void RegisterEntryPointLayouts()
 }
 
 // A live Zeb of a record, whose career names its promotion layout.
-class EntryZeb final : public IZebObject {
+class EntryZeb final : public test::FakeZebObject {
 public:
-    explicit EntryZeb(ZebRecord* record) : m_Record(record) {}
-
-    ZebRecord* GetZebRecord() const override { return m_Record; }
+    using FakeZebObject::FakeZebObject;
     CString GetCareerPromotionLayout(const Symbol&) const override { return CString("test_career_promotion"); }
-
-    const Action* GetAction() const override { return nullptr; }
-    Symbol GetZebActionID() const override { return Symbol(); }
-    IMapObject* GetZebActionArg1() const override { return nullptr; }
-    IZebObject* GetZebActionArg1Zeb() const override { return nullptr; }
-    bool IsDoingSupportAction() const override { return false; }
-    bool IsCurrentActionPlatinum() const override { return false; }
-    bool IsLearning() const override { return false; }
-    bool IsHobbyTraining() const override { return false; }
-    bool CareerPassNextLevelRequirements() const override { return false; }
-    void SetCareer(const Symbol&, int, int) override {}
-    float GetCurrentActionCompletionPercentage(int) const override { return 0.0f; }
-    ActionRelationshipEffect GetRelationshipEffect(const Symbol&, const Symbol&) const override { return {}; }
-    int CheckXPRequirements(int, IMapObject*) const override { return 0; }
-    void CompleteEvent(const Symbol&) override {}
-    IMapObject* GetPostureObject() const override { return nullptr; }
-
-private:
-    ZebRecord* m_Record;
 };
 
 template <class T>
@@ -163,8 +141,7 @@ protected:
         m_Director = m_Application.SetNotificationDirector(std::make_shared<NotificationDirector>());
         m_Engine.SetSaveGame(m_Save);
         m_Record = m_Save->CreateZebRecord(m_Pet.GetID(), Symbol("OBJECT_PET_DOG"));
-        m_Zeb = std::make_unique<EntryZeb>(m_Record.get());
-        IZebObject::Register(m_Pet.GetID(), m_Zeb.get());
+        m_Zeb = std::make_unique<EntryZeb>(m_Pet.GetID(), m_Record.get());
         m_CollectionData.Set("collection_reward_dialog", kCollectionRewardLayout);
         m_Collection.m_Object = m_CollectionData;
         m_Item.m_ID = Symbol("ITEM_TEST");
@@ -178,7 +155,7 @@ protected:
     void TearDown() override
     {
         m_Director->RemoveAllNotifications();
-        IZebObject::Register(m_Pet.GetID(), nullptr);
+        m_Zeb.reset();
         NotificationDirector::InstallCompetitionDialogBuilders({});
         NotificationDirector::InstallCollectibleDialogBuilders({});
         NotificationDirector::InstallActionProgressDialogBuilder({});
