@@ -5,6 +5,7 @@
 #include "savegame/SaveGame.h"
 #include "app/AppTimeLayer.h"
 #include "app/BurstlyEarnings.h"
+#include "app/DialogBuilders.h"
 #include "app/DisplayMessageThread.h"
 #include "app/LoadingTaskManager.h"
 #include "app/PrismAssetLoader.h"
@@ -13,13 +14,7 @@
 #include "data/ConstructionCoinsEvent.h"
 #include "ui/world/AtmosphereLayer.h"
 #include "buildmode/live/BuildModeScreens.h"
-#include "contextmenus/ui/ActionProgressDialog.h"
-#include "contextmenus/ui/AddHouseDialog.h"
-#include "contextmenus/ui/AutocompleteDialog.h"
-#include "contextmenus/ui/ConstructionDialog.h"
-#include "contextmenus/ui/HouseOptionsDialog.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
-#include "contextmenus/ui/TownProgressDialog.h"
 #include "facebook/Facebook.h"
 #include "game/Alarm.h"
 #include "game/Time.h"
@@ -28,8 +23,6 @@
 #include "notifications/ui/GameLayer.h"
 #include "maz/ui/MAZLayer.h"
 #include "notifications/ui/HelpManager.h"
-#include "goals/ui/CollectibleDialogs.h"
-#include "goals/ui/CompetitionDialogs.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
 #include "ui/dialogs/StandardMessageBoxes.h"
@@ -214,20 +207,8 @@ void Application::OnCreate()
     InstallBuildModeScreens([this] { return GetTier().UseIPadZoomLevels(); });
     // Every game layer shows its context menus in a context-menu layer.
     InstallContextMenuLayer();
-    // The director builds the venue's and the collections' dialogs from the
-    // goals' screens.
-    InstallCompetitionDialogBuilders();
-    InstallCollectibleDialogBuilders();
-    // A running action's progress dialog comes from the context menus.
-    InstallActionProgressDialogBuilder();
-    // So is the offer to complete a goal at once.
-    InstallAutocompleteDialogBuilder();
-    // And the progress of a building under construction on the town map.
-    InstallTownProgressDialogBuilder();
-    InstallConstructionDialogBuilder();
-    // And the options of a built house there.
-    InstallHouseOptionsDialogBuilder();
-    InstallAddHouseDialogBuilder();
+    // The director builds the dialogs of the screens above it.
+    InstallDialogBuilders();
     // Prices and rewards in the third currency follow the timed event, which
     // the trigger store and the clock decide.
     CurrencyValue::SetConstructionCoinsQuery(&IsConstructionCoinsEventRunning);

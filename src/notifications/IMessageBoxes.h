@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace qf::app {
 
+class NotificationWidget;
 class Symbol;
 class UIButton;
 
@@ -45,6 +47,15 @@ public:
     // Why no house can be added yet, by the save's add-house requirement
     // code, with an offer to buy the missing level where a level is missing.
     virtual void ShowAddHouseError(int32_t requirement, Handler buy) = 0;
+    // The store's loading notice, queued as the store-loading kind ahead of
+    // the queue's shown one: with a cancel button that runs `cancel` and
+    // closes it, or without a button for an empty handler; null when no
+    // notice was made (as for boxes that show no notices).
+    virtual std::shared_ptr<NotificationWidget> ShowMTXLoadingDialog(Handler cancel)
+    {
+        (void)cancel;
+        return nullptr;
+    }
 
     // The registered message boxes; null until they register.
     static IMessageBoxes* GetCurrent();

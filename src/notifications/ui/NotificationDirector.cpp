@@ -22,6 +22,7 @@
 #include "notifications/ui/DailyRewardDialog.h"
 #include "notifications/ui/LevelUpRewardDialog.h"
 #include "notifications/ui/RelationshipMilestoneDialog.h"
+#include "notifications/ui/RewardDialog.h"
 #include "notifications/ui/TownValueRewardDialog.h"
 #include "notifications/ui/ZebCountDialog.h"
 #include "savegame/RelationshipData.h"
@@ -419,6 +420,29 @@ void NotificationDirector::AddDailyRewardDialog()
     AddNotification(dialog);
 }
 
+NotificationDirector* NotificationDirector::GetApplicationDirector()
+{
+    IGameApplication* application = GetApplication();
+    return application ? application->GetNotificationDirector().get() : nullptr;
+}
+
+void NotificationDirector::AddCupcakeRewardDialog()
+{
+    const auto dialog = UILayoutFactory::CreateLayoutOfType<RewardDialog>(CString("hud_events"));
+    if (!dialog)
+        return;
+    dialog->SetText(Symbol("STRING_CUPCAKE"));
+    dialog->SetImage(CString("hud_events/events_icon_halocake.tif"));
+    dialog->SetupAnimated();
+    AddNotification(dialog);
+}
+
+std::shared_ptr<NotificationWidget> NotificationDirector::ShowMTXLoadingDialog(IMessageBoxes::Handler cancel)
+{
+    IMessageBoxes* boxes = IMessageBoxes::GetCurrent();
+    return boxes ? boxes->ShowMTXLoadingDialog(std::move(cancel)) : nullptr;
+}
+
 void NotificationDirector::AddTutorialDialog(const serialization::Object& dialog)
 {
     const CString layout = dialog.IsValid() ? dialog.Get<CString>("layoutID", CString()) : CString();
@@ -556,8 +580,7 @@ void NotificationDirector::OnGoalFinishedDismissed(const Symbol& goal)
 std::shared_ptr<TimedNotification> NotificationDirector::AddTimedNotification(const char* layout, int32_t milliseconds,
                                                                             std::function<void()> callback)
 {
-    IGameApplication* application = GetApplication();
-    NotificationDirector* director = application ? application->GetNotificationDirector().get() : nullptr;
+    NotificationDirector* director = GetApplicationDirector();
     if (!director || !layout)
         return nullptr;
     std::shared_ptr<TimedNotification> notice = UILayoutFactory::CreateLayoutOfType<TimedNotification>(CString(layout));
@@ -609,6 +632,18 @@ NotificationDirector::HouseOptionsDialogBuilder& HouseOptionsBuilder()
 NotificationDirector::AddHouseDialogBuilder& AddHouseBuilder()
 {
     static NotificationDirector::AddHouseDialogBuilder s_Builder;
+    return s_Builder;
+}
+
+NotificationDirector::CloudsaveUpdateDialogBuilder& CloudsaveUpdateBuilder()
+{
+    static NotificationDirector::CloudsaveUpdateDialogBuilder s_Builder;
+    return s_Builder;
+}
+
+NotificationDirector::ChangePetNameDialogBuilder& ChangePetNameBuilder()
+{
+    static NotificationDirector::ChangePetNameDialogBuilder s_Builder;
     return s_Builder;
 }
 
@@ -784,6 +819,37 @@ void NotificationDirector::AddAutocompleteDialog(const Goal* goal)
 {
     if (const AutocompleteDialogBuilder& build = AutocompleteBuilder())
         AddBuiltDialog("AutocompleteDialog", build(goal));
+}
+
+void NotificationDirector::InstallCloudsaveUpdateDialogBuilder(CloudsaveUpdateDialogBuilder builder)
+{
+    CloudsaveUpdateBuilder() = std::move(builder);
+}
+
+void NotificationDirector::AddCloudsaveUpdateDialog()
+{
+    // Asked first: a save that does not want it makes no layout at all.
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    if (!save || !save->ShouldShowCloudsaveUpdateDialog())
+        return;
+    if (const CloudsaveUpdateDialogBuilder& build = CloudsaveUpdateBuilder())
+        AddBuiltDialog("CloudsaveUpdateDialog", build());
+}
+
+void NotificationDirector::InstallChangePetNameDialogBuilder(ChangePetNameDialogBuilder builder)
+{
+    ChangePetNameBuilder() = std::move(builder);
+}
+
+void NotificationDirector::AddChangePetNameDialog(const IMapObject* pet)
+{
+    const std::shared_ptr<SaveGame> save = pet != nullptr ? SaveGame::GetCurrent() : nullptr;
+    const SaveGame::ZebRecordPointer record = save ? save->GetZebRecord(pet->GetID()) : nullptr;
+    // A dialog without a record would rename nobody.
+    if (!record)
+        return;
+    if (const ChangePetNameDialogBuilder& build = ChangePetNameBuilder())
+        AddBuiltDialog("ChangePetNameDialog", build(record.get()));
 }
 
 void NotificationDirector::AddBuiltDialog(const char* kind, const std::shared_ptr<NotificationWidget>& dialog)

@@ -4,8 +4,10 @@
 // the queue what is shown and hears of changes through event 1008.
 #pragma once
 
+#include "notifications/IMessageBoxes.h"
 #include "notifications/INotificationDirector.h"
 #include "qf/String.h"
+#include "toolkit/UILayoutFactory.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,6 +33,7 @@ class Goal;
 class MapObject;
 class IMapObject;
 class Symbol;
+class ZebRecord;
 struct CollectibleItem;
 struct CollectibleItemSet;
 struct Collection;
@@ -199,12 +202,53 @@ public:
     virtual void AddCareerPromotionDialog(const IMapObject* person, const Symbol& career);
     virtual void AddCareerDemotionDialog(const IMapObject* person);
 
-    // ---- Typed entry points whose dialogs later work builds: until then
-    // they queue nothing ----
-    virtual void AddCloudsaveUpdateDialog() {}
-    void AddCupcakeRewardDialog() override {}
-    // The naming of a new pet.
-    virtual void AddChangePetNameDialog(const IMapObject* pet) { (void)pet; }
+    // ---- A dialog of class T from a layout, set up (with `values` in the
+    // order given) and queued in the application's director whatever its
+    // set-up found; nothing when there is no director or the layout's root
+    // is no T ----
+    template <class T>
+    static void AddDialog(const char* layout)
+    {
+        AddDialogWithSetupVal<T>(layout);
+    }
+    template <class T, class... Values>
+    static void AddDialogWithSetupVal(const char* layout, const Values&... values)
+    {
+        NotificationDirector* director = GetApplicationDirector();
+        if (director == nullptr || layout == nullptr)
+            return;
+        const std::shared_ptr<T> dialog = UILayoutFactory::CreateLayoutOfType<T>(CString(layout));
+        if (!dialog)
+            return;
+        dialog->Setup(values...);
+        director->AddNotification(dialog);
+    }
+    // The application's director; null without one.
+    static NotificationDirector* GetApplicationDirector();
+
+    // The cupcake's reward, from "hud_events"; nothing without the layout.
+    void AddCupcakeRewardDialog() override;
+
+    // ---- The news that the cloud save changed, made by the builder the
+    // online screens install at start-up, only while the save wants it
+    // shown ----
+    using CloudsaveUpdateDialogBuilder = std::function<std::shared_ptr<NotificationWidget>()>;
+    // Replaces the process's builder (an empty one removes it).
+    static void InstallCloudsaveUpdateDialogBuilder(CloudsaveUpdateDialogBuilder builder);
+    virtual void AddCloudsaveUpdateDialog();
+    // ---- The naming of a pet, for the pet's save record, made by the
+    // builder the character creation installs at start-up; nothing for no
+    // pet or a pet without a record ----
+    using ChangePetNameDialogBuilder = std::function<std::shared_ptr<NotificationWidget>(ZebRecord* record)>;
+    // Replaces the process's builder (an empty one removes it).
+    static void InstallChangePetNameDialogBuilder(ChangePetNameDialogBuilder builder);
+    virtual void AddChangePetNameDialog(const IMapObject* pet);
+
+    // ---- The store's loading notice, through the registered message
+    // boxes: with a cancel button running `cancel` and closing, or the
+    // notice without one for an empty handler. Queued and returned; null
+    // without message boxes or when the layout makes none ----
+    static std::shared_ptr<NotificationWidget> ShowMTXLoadingDialog(IMessageBoxes::Handler cancel);
     // ---- The progress of the person's running action, made by the builder
     // the context menus install at start-up; nothing is queued without a
     // builder or when it makes nothing ----

@@ -1,9 +1,12 @@
 // The registered message boxes, built by the standard builders.
 #include "ui/dialogs/StandardMessageBoxes.h"
 
+#include "notifications/ui/NotificationDirector.h"
 #include "savegame/SaveGameBuildings.h"
+#include "toolkit/UILayoutFactory.h"
 #include "symbols/ZebSymbol.h"
 #include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/MessageBoxDialog.h"
 #include "ui/dialogs/UICommon.h"
 
 #include <utility>
@@ -54,6 +57,25 @@ void StandardMessageBoxes::ShowBuyFail(const CString& context, const Symbol& tit
 void StandardMessageBoxes::ShowAddHouseError(int32_t requirement, Handler buy)
 {
     UICommon::ShowAddHouseErrorMessage(static_cast<SaveGameBuildings::AddHouseRequirementEnum>(requirement), buy);
+}
+
+std::shared_ptr<NotificationWidget> StandardMessageBoxes::ShowMTXLoadingDialog(Handler cancel)
+{
+    NotificationDirector* director = NotificationDirector::GetApplicationDirector();
+    if (!director)
+        return nullptr;
+    const bool cancellable = static_cast<bool>(cancel);
+    const auto box = UILayoutFactory::CreateLayoutOfType<MessageBoxDialog>(
+        CString(cancellable ? "confirmation_mtx_load" : UICommon::kLoadingNoticeLayout));
+    if (!box)
+        return nullptr;
+    if (cancellable)
+        box->SetHandlerWithClose(Symbol("BTN_CANCEL"), cancel);
+    // The store closes it by this kind; it comes before whatever is shown.
+    box->SetNotificationType(NOTIFICATION_STORE_LOADING);
+    box->SetFlags(uint16_t(box->GetFlags() | NOTIFICATION_FLAG_PREEMPT));
+    director->AddMessageBoxDialog(box);
+    return box;
 }
 
 } // namespace qf::app

@@ -23,6 +23,7 @@ public:
     void ShowYesNo(const Symbol& title, const Symbol& body, Handler yes, Handler no, const Symbol& yesSound,
                    const Symbol& noSound) override;
     void ShowAddHouseError(int32_t requirement, Handler buy) override;
+    std::shared_ptr<NotificationWidget> ShowMTXLoadingDialog(Handler cancel) override;
 };
 
 } // namespace qf::app
