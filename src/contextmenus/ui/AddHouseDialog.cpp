@@ -8,6 +8,7 @@
 #include "game/IGameApplication.h"
 #include "game/ISceneGame.h"
 #include "goals/IGoalKeeper.h"
+#include "notifications/ui/HelpGuideWidget.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "qf/Format.h"
 #include "qf/scene2dnew/TextNode.h"
@@ -350,6 +351,11 @@ void AddHouseDialog::OnNotificationRemoved()
 void InstallAddHouseDialogBuilder()
 {
     NotificationDirector::InstallAddHouseDialogBuilder(&BuildAddHouseDialog);
+    // The help's template guide points inside the shown dialog.
+    HelpGuideWidget::SetAddHouseGuide([](NotificationWidget& shown, const Symbol& templateId) {
+        if (auto* dialog = dynamic_cast<AddHouseDialog*>(&shown))
+            dialog->ShowHelpGuide(templateId);
+    });
 }
 
 } // namespace qf::app
