@@ -36,6 +36,18 @@ HelpGuideWidget::AddHouseGuide& InstalledAddHouseGuide()
     return guide;
 }
 
+HelpGuideWidget::TownMapCamera& InstalledTownMapCamera()
+{
+    static HelpGuideWidget::TownMapCamera camera;
+    return camera;
+}
+
+void TurnTownMapCamera(const Symbol& objectType)
+{
+    if (InstalledTownMapCamera())
+        InstalledTownMapCamera()(objectType);
+}
+
 HUDLayer* GameHUD()
 {
     GameLayer* game = GameLayer::GetInstance();
@@ -87,6 +99,11 @@ HelpGuideWidget::~HelpGuideWidget() = default;
 void HelpGuideWidget::SetAddHouseGuide(AddHouseGuide guide)
 {
     InstalledAddHouseGuide() = std::move(guide);
+}
+
+void HelpGuideWidget::SetTownMapCamera(TownMapCamera camera)
+{
+    InstalledTownMapCamera() = std::move(camera);
 }
 
 void HelpGuideWidget::AddGuide(const Symbol& guideID, const Symbol& target, const BuyCategory& category)
@@ -214,11 +231,17 @@ void HelpGuideWidget::InitBounds(GuideWidget& guide)
     } else if (id == Symbol(GUIDE_BUILDMODE_TAB_HIGHLIGHT)) {
         target = BuildModeNode(CString(guide.m_Target.c_str()));
     } else if (id == Symbol(GUIDE_BUILD_HOBBYSHOP)) {
-        if (screen == GUIDE_SCREEN_MAP || screen == GUIDE_SCREEN_ADD_HOUSE)
+        // The camera settles on every screen; it turns to the shop only on
+        // the town map, where the shop is.
+        const bool onMap = screen == GUIDE_SCREEN_MAP || screen == GUIDE_SCREEN_ADD_HOUSE;
+        TurnTownMapCamera(onMap ? Symbol(OBJECT_MM_HOBBYSHOP) : Symbol());
+        if (onMap)
             target = VacantLotIcon(guide.m_Target);
     } else if (id == Symbol(GUIDE_ADDZEB_TOHOUSE)) {
-        if (screen == GUIDE_SCREEN_MAP && guide.m_Target != Symbol())
+        if (screen == GUIDE_SCREEN_MAP && guide.m_Target != Symbol()) {
+            TurnTownMapCamera(guide.m_Target);
             target = VacantLotIcon(guide.m_Target);
+        }
     } else if (id == Symbol(GUIDE_ADDZEB_TEMPLATETYPE)) {
         // The pointer is the dialog's own; this guide only asks for it.
         if (screen == GUIDE_SCREEN_ADD_HOUSE && guide.m_Target != Symbol() && InstalledAddHouseGuide()) {

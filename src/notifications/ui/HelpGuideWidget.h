@@ -87,6 +87,12 @@ public:
     // the template guide shows nothing).
     using AddHouseGuide = std::function<void(NotificationWidget& shown, const Symbol& templateId)>;
     static void SetAddHouseGuide(AddHouseGuide guide);
+    // The game scene's camera is above this target too: the application
+    // installs how it is snapped and brought up to date (100 ms), then, for
+    // a type other than the empty symbol, turned to a random placed object
+    // of that type (empty: the town-map guides leave the camera alone).
+    using TownMapCamera = std::function<void(const Symbol& objectType)>;
+    static void SetTownMapCamera(TownMapCamera camera);
 
 private:
     // Finds the guide's node for the current screen, or hides the guide.

@@ -160,6 +160,42 @@ TEST_F(HelpGuideWidgetTest, EachGuidePointsAtItsNodeOnTheScreensItBelongsTo)
     }
 }
 
+// The town map's guides bring their building into view: the camera settles
+// (the empty type) on every screen and turns to the building only on the
+// town map, each time the guide is placed.
+TEST_F(HelpGuideWidgetTest, TownMapGuidesTurnTheCameraToTheirBuilding)
+{
+    std::vector<std::string> turns;
+    HelpGuideWidget::SetTownMapCamera([&turns](const Symbol& type) { turns.emplace_back(type.c_str()); });
+    struct Case {
+        const char* guide;
+        const char* target;
+        bool map;
+        std::vector<std::string> turns;
+    };
+    const Case cases[] = {
+        {"GUIDE_BUILD_HOBBYSHOP", "OBJECT_MM_SCHOOL", true, {"OBJECT_MM_HOBBYSHOP"}},
+        {"GUIDE_BUILD_HOBBYSHOP", "OBJECT_MM_SCHOOL", false, {""}},
+        {"GUIDE_ADDZEB_TOHOUSE", "OBJECT_HOUSE_NPC", true, {"OBJECT_HOUSE_NPC"}},
+        {"GUIDE_ADDZEB_TOHOUSE", "", true, {}},
+        {"GUIDE_ADDZEB_TOHOUSE", "OBJECT_HOUSE_NPC", false, {}},
+        {"GUIDE_HUD_ITEM", "MTXSTORE_NODE", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.guide) + " " + c.target + (c.map ? " on the map" : " on the lot"));
+        m_World.m_Scene.m_MapMode = c.map;
+        m_Guides->ClearGuides();
+        turns.clear();
+        m_Guides->AddGuide(Symbol(c.guide), Symbol(c.target));
+        Update();
+        Update();
+        EXPECT_EQ(turns, c.turns);
+        // No town-map icon layer shows a vacant lot here: nothing to point at.
+        EXPECT_EQ(Only(c.guide).m_TargetNode == nullptr, std::string(c.guide) != "GUIDE_HUD_ITEM");
+    }
+    HelpGuideWidget::SetTownMapCamera(nullptr);
+}
+
 TEST_F(HelpGuideWidgetTest, AGuideAddedOnNoScreenIsPlacedAtTheNextScreenChange)
 {
     m_World.m_Engine.SetSceneGame(nullptr);
