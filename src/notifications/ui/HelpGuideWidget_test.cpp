@@ -5,9 +5,11 @@
 #include "notifications/ui/HelpGuideWidget.h"
 
 #include "RecordingNotificationDirector.h"
+#include "TestProcess.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/HelpLayer.h"
 #include "notifications/ui/NotificationWidget.h"
+#include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "worldview/ui/HUDLayerTestSupport.h"
 
@@ -293,6 +295,25 @@ TEST_F(HelpGuideWidgetTest, RemovingAnIdTakesEveryGuideOfItAndTheirPointers)
     EXPECT_TRUE(m_Guides->GetGuides().empty());
     EXPECT_EQ(pointers[1]->GetParent(), nullptr);
     EXPECT_EQ(m_Guides->GetContext(), 0);
+}
+
+// Content without the pointer's layout: the tutorial still knows its guide
+// (the HUD and build mode ask for it), and nothing is drawn for it.
+TEST(HelpGuideWidget, WithoutItsLayoutAGuideStillCountsAndDrawsNothing)
+{
+    // In a process of its own: the layouts other tests loaded are let go.
+    zt::RunInChildProcess([] {
+        scene2d_new::layouts::LayoutCache::GetLayoutCache()->Clear();
+        HelpGuideWidget guides;
+        guides.AddGuide(Symbol(GUIDE_RADIAL_ITEM), Symbol("PAUSE"));
+        ASSERT_TRUE(guides.HasGuide(Symbol(GUIDE_RADIAL_ITEM)));
+        EXPECT_EQ(guides.GetGuide(Symbol(GUIDE_RADIAL_ITEM))->m_Node, nullptr);
+        guides.OnUpdate(Timestep(16));
+        SpriteGraphics graphics;
+        guides.OnDraw(graphics);
+        guides.RemoveGuide(Symbol(GUIDE_RADIAL_ITEM));
+        EXPECT_TRUE(guides.GetGuides().empty());
+    });
 }
 
 } // namespace
