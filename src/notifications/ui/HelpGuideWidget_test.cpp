@@ -9,6 +9,7 @@
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/HelpLayer.h"
 #include "notifications/ui/NotificationWidget.h"
+#include "qf/PointerEvent.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "worldview/ui/HUDLayerTestSupport.h"
@@ -244,6 +245,26 @@ TEST_F(HelpGuideWidgetTest, ThePointerCoversItsTargetAndHidesWithItOrAnyAncestor
         Draw();
         EXPECT_TRUE(guide.m_Node->GetVisible());
     }
+}
+
+// The pointer lies over the very button the player should press: a press
+// there goes on down the stack to it.
+TEST_F(HelpGuideWidgetTest, APressOnTheGuidePassesToTheButtonBeneath)
+{
+    const std::shared_ptr<HelpLayer> help = m_Game->GetHelpLayer();
+    help->SetSize(1024, 768);
+    m_Guides->AddGuide(Symbol(GUIDE_RADIAL_ITEM), Symbol("PAUSE"));
+    Update();
+    Draw();
+    const HelpGuideWidget::GuideWidget& guide = Only("GUIDE_RADIAL_ITEM");
+    ASSERT_TRUE(guide.m_Node && guide.m_Node->GetVisible());
+    const BaseRectangle<int> box = guide.m_Node->GetBounds();
+    const float x = float(box.x + box.width / 2);
+    const float y = float(box.y + box.height / 2);
+    EXPECT_FALSE(help->OnEvent(PointerPressEvent(x, y, 0)));
+    EXPECT_FALSE(help->OnEvent(PointerReleaseEvent(x, y, 0)));
+    // A second finger is asked only whether something blocks it.
+    EXPECT_FALSE(help->OnEvent(PointerPressEvent(x, y, 1)));
 }
 
 TEST_F(HelpGuideWidgetTest, TheTabGuideGoesOnceTheTabPlaysActive)
