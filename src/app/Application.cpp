@@ -22,6 +22,7 @@
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
 #include "maz/ui/MAZLayer.h"
+#include "notifications/ui/HelpGuideWidget.h"
 #include "notifications/ui/HelpManager.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
@@ -209,6 +210,20 @@ void Application::OnCreate()
     InstallContextMenuLayer();
     // The director builds the dialogs of the screens above it.
     InstallDialogBuilders();
+    // The help's town-map guides bring the building they point at into view.
+    HelpGuideWidget::SetTownMapCamera([](const Symbol& objectType) {
+        Application* application = Application::Get();
+        SceneGame* scene = application && application->GetAppEngine() ? application->GetAppEngine()->GetGameScene()
+                                                                       : nullptr;
+        if (!scene)
+            return;
+        SceneCameraDirector& camera = scene->GetCameraDirector();
+        camera.SnapCameraPosition();
+        camera.UpdateCamera(100);
+        if (objectType != Symbol())
+            if (MapObject* object = scene->FindRandomObjectByType(objectType))
+                scene->SetCameraLookAt(object);
+    });
     // Prices and rewards in the third currency follow the timed event, which
     // the trigger store and the clock decide.
     CurrencyValue::SetConstructionCoinsQuery(&IsConstructionCoinsEventRunning);

@@ -40,11 +40,12 @@ TEST(HUDTutorialHelpGuide, TheApplicationInstallsTheHelpLayersGuideAsTheTutorial
         gameLayer.SetHelpLayer(help);
         EXPECT_FALSE(HUDTutorial::IsHelpGuideShown(guide));
 
-        auto widget = std::make_shared<HelpGuideWidget>();
-        help->SetGuideWidget(widget);
+        HelpGuideWidget* widget = help->GetOrCreateGuideWidget();
         EXPECT_FALSE(HUDTutorial::IsHelpGuideShown(guide));
-        widget->SetHasGuide(true);
+        widget->AddGuide(guide, Symbol());
         EXPECT_TRUE(HUDTutorial::IsHelpGuideShown(guide));
+        widget->RemoveGuide(guide);
+        EXPECT_FALSE(HUDTutorial::IsHelpGuideShown(guide));
     });
 }
 

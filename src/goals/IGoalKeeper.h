@@ -5,6 +5,8 @@
 #include "goals/GoalType.h"
 #include "symbols/ZebSymbol.h"
 
+#include <vector>
+
 namespace qf::app {
 
 class Action;
@@ -98,6 +100,13 @@ public:
     {
         (void)goal;
         return false;
+    }
+    // Appends the active tutorial main goals of the type; true when `out`
+    // is not empty.
+    virtual bool ActiveTutorialGoalsWithType(GoalType type, std::vector<const Goal*>& out) const
+    {
+        (void)type;
+        return !out.empty();
     }
     // Whether an active goal of the type focuses on the object type.
     virtual bool HasGoalWithFocusObject(GoalType type, const Symbol& objectType) const

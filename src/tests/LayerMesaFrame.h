@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zt {
 
@@ -75,6 +76,20 @@ public:
         m_Renderer->Clear(m_Background.get());
         stack.Prepare(m_Renderer);
         stack.Draw(m_Renderer);
+        m_Renderer->Release();
+        return m_Renderer->ReadPixels(m_Frame, pixels);
+    }
+
+    // The same for layers drawn one over the other, the first at the bottom,
+    // as the layer stack draws them.
+    bool DrawStack(const std::vector<qf::app::LayoutLayer*>& layers, qf::m3g::FramePixels& pixels)
+    {
+        m_Renderer->Bind(m_Frame);
+        m_Renderer->Clear(m_Background.get());
+        for (qf::app::LayoutLayer* layer : layers) {
+            layer->OnPrepare(m_Renderer);
+            layer->OnDraw(m_Renderer);
+        }
         m_Renderer->Release();
         return m_Renderer->ReadPixels(m_Frame, pixels);
     }

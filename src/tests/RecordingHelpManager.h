@@ -27,15 +27,15 @@ public:
         const auto it = m_GuideTable.find(event);
         if (it == m_GuideTable.end() || widget == nullptr)
             return;
-        for (const HelpGuideWidget::Guide& guide : it->second)
-            widget->AddGuide(guide.m_ID, guide.m_Target, guide.m_Category);
+        for (const HelpGuideWidget::GuideWidget& guide : it->second)
+            widget->AddGuide(guide.m_GuideID, guide.m_Target, guide.m_Category);
     }
-    void SetGuideTable(std::map<Symbol, std::vector<HelpGuideWidget::Guide>> table) { m_GuideTable = std::move(table); }
+    void SetGuideTable(std::map<Symbol, std::vector<HelpGuideWidget::GuideWidget>> table) { m_GuideTable = std::move(table); }
 
     std::vector<int32_t> m_CompletedEvents;
 
 private:
-    std::map<Symbol, std::vector<HelpGuideWidget::Guide>> m_GuideTable;
+    std::map<Symbol, std::vector<HelpGuideWidget::GuideWidget>> m_GuideTable;
 };
 
 } // namespace qf::app

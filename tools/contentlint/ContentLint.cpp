@@ -131,6 +131,9 @@ constexpr const char* kLintPetShop = "OBJECT_MM_PETSTORE";
 // shop lists only the pets of the kind chosen, so a pet of another kind (the
 // household's own cat and dog types) is never on sale there.
 constexpr const char* kLintPetKinds[] = {"OBJECT_ABSTRACT_CAT", "OBJECT_ABSTRACT_DOG"};
+// ---- the tutorial help: its dialogs' layouts and its entries' events ----
+constexpr const char* kLintHelpPath = "data/help.sb";
+constexpr const char* kLintHelpContinue = "BTN_CONTINUE";
 constexpr const char* kLintCareersPath = "data/careers.sb";
 // The fields of a career that name the layouts of its promotion and demotion.
 constexpr const char* kLintCareerLayoutFields[] = {"promotion_no_unlocks", "promotion_new_unlock",
@@ -260,6 +263,7 @@ public:
             {&LintRun::CheckTownBuildings, {kRuleTownBuilding}},
             {&LintRun::CheckShopScreens, {kRuleShopScreen}},
             {&LintRun::CheckShopStock, {kRuleShopStock}},
+            {&LintRun::CheckHelp, {kRuleHelpDialog, kRuleHelpTrigger}},
             {&LintRun::CheckAppearance, {kRuleAppearance}},
             {&LintRun::CheckMAZTextures, {kRuleMAZTexture}},
         };
@@ -916,6 +920,57 @@ private:
             if (groups.count(group))
                 drawn.insert(model);
         return drawn;
+    }
+
+    // ---- the tutorial help ----
+    // Each dialog's layout is published with a continue button among its
+    // root's children (the only way the player closes a tutorial dialog),
+    // and no two tutorial entries share an event (only the first would ever
+    // run).
+    void CheckHelp()
+    {
+        if (!IsPublished(kLintHelpPath))
+            return;
+        auto database = OpenDatabase(kLintHelpPath, kRuleHelpDialog);
+        if (!database)
+            return;
+        const std::set<std::string> layouts = ReadLayoutNames();
+        LayoutCache cache;
+        if (IsPublished(kLintLayoutsPath))
+            cache.LoadLayouts(qf::CString((std::string("/published/") + kLintLayoutsPath).c_str()), false);
+        const qf::serialization::Array dialogs = database->GetRoot().GetArray("dialogs");
+        for (int index = 0; index < dialogs.Size(); ++index) {
+            const qf::serialization::Object dialog = dialogs.GetObject(index);
+            const std::string id = dialog.GetSymbol("dialogID").c_str();
+            const std::string label = "dialog " + (id.empty() ? std::to_string(index) : id);
+            const std::string layout = Text(dialog, "layoutID");
+            if (!layouts.count(layout)) {
+                Fail(kLintHelpPath, kRuleHelpDialog,
+                     label + " names the layout \"" + layout + "\", which " + kLintLayoutsPath + " does not hold");
+                continue;
+            }
+            // The dialog binds the button as its own child, so it counts
+            // only there.
+            const std::shared_ptr<SubLayoutEntity> root = cache.GetLayoutData(qf::CString(layout.c_str()));
+            bool closes = false;
+            if (root)
+                for (const std::shared_ptr<LayoutEntity>& child : root->GetChildren())
+                    closes = closes || (std::string(child->GetIdentifier().c_str()) == kLintHelpContinue &&
+                                        IsKind(*child, "UIButton"));
+            if (!closes)
+                Fail(kLintHelpPath, kRuleHelpDialog,
+                     label + "'s layout \"" + layout + "\" has no " + kLintHelpContinue +
+                         " button among its root's children, so the player cannot close it");
+        }
+        const qf::serialization::Array tutorials = database->GetRoot().GetArray("tutorials");
+        std::set<std::string> events;
+        for (int index = 0; index < tutorials.Size(); ++index) {
+            const std::string event = tutorials.GetObject(index).GetSymbol("triggerEvent").c_str();
+            if (!event.empty() && !events.insert(event).second)
+                Fail(kLintHelpPath, kRuleHelpTrigger,
+                     "tutorial " + std::to_string(index) + " has the event " + event +
+                         " of an earlier entry, so it never runs");
+        }
     }
 
     // ---- appearance data ----

@@ -97,6 +97,13 @@ inline constexpr const char* kRuleShopScreen = "shop-screen";
 // one off its list) and every pet the pet shop sells has a look (without
 // one the shop builds the default dog, whatever the kind).
 inline constexpr const char* kRuleShopStock = "shop-stock";
+// ---- the tutorial help ----
+// Every dialog of help.sb names a published layout whose root has a
+// BTN_CONTINUE button: a tutorial dialog closes only by it.
+inline constexpr const char* kRuleHelpDialog = "help-dialog";
+// No two tutorial entries of help.sb share an event: the help runs only the
+// first of them.
+inline constexpr const char* kRuleHelpTrigger = "help-trigger";
 // ---- appearance data ----
 // Every base model that has parts has its "naked" outfit (what a Zeb wears
 // in the bath and the editors fall back to), every base model record names

@@ -556,6 +556,30 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
          "data/objects.sb: event-actor: OBJECT_ALIEN_VISITOR is an event actor of EVENT_NOBODY_SETS, which no live "
          "event sets"},
         // ---- the shops ----
+        // ---- the tutorial help ----
+        {"a tutorial dialog names a layout that is not published",
+         [](ContentLintTest& test) {
+             EditRecord(test, "data/help.sb", "dialogs", "dialogID", "TUTE_DIALOG_NEEDS",
+                        [](qf::serialization::Database&, qf::serialization::Object& record) {
+                            return record.Set("layoutID", qf::CString("tutorial_gone"));
+                        });
+         },
+         "data/help.sb: help-dialog: dialog TUTE_DIALOG_NEEDS names the layout \"tutorial_gone\", which "
+         "layouts/layouts.sb does not hold"},
+        {"a tutorial dialog's layout has no continue button",
+         [](ContentLintTest& test) {
+             EditRecord(test, "data/help.sb", "dialogs", "dialogID", "TUTE_DIALOG_CUPCAKE",
+                        [](qf::serialization::Database&, qf::serialization::Object& record) {
+                            return record.Set("layoutID", qf::CString("hud_guide"));
+                        });
+         },
+         "data/help.sb: help-dialog: dialog TUTE_DIALOG_CUPCAKE's layout \"hud_guide\" has no BTN_CONTINUE button"},
+        {"two tutorial entries share an event",
+         [](ContentLintTest& test) {
+             SetRecordSymbol(test, "data/help.sb", "tutorials", "triggerEvent", "HELP_TUTE_STORE", -1, "triggerEvent",
+                             "HELP_TUTE_BUILD_DONE");
+         },
+         "data/help.sb: help-trigger: tutorial 2 has the event HELP_TUTE_BUILD_DONE of an earlier entry"},
         {"a shop names a store layout that is not published",
          [](ContentLintTest& test) {
              SetRecordSymbol(test, "data/shop_ui.sb", "shops", "buildingid", "OBJECT_MM_SUPERMARKET", -1,

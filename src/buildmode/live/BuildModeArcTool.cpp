@@ -330,11 +330,9 @@ void BuildModeArcTool::BuildRing()
     const std::shared_ptr<HelpLayer> help = GameLayer::GetHelpLayer();
     HelpGuideWidget* guides = help ? help->GetGuideWidget() : nullptr;
     const Symbol guideId("GUIDE_BUILDMODE_ARCTOOL_BUTTON");
-    if (guides && guides->HasGuide(guideId)) {
-        if (const HelpGuideWidget::Guide* guide = guides->GetGuide(guideId))
-            if (const NodePtr node = FindRingNode(guide->m_Target.c_str()))
-                guides->DisplayGuideAtNode(guideId, node);
-    }
+    if (HelpGuideWidget::GuideWidget* guide = guides ? guides->GetGuide(guideId) : nullptr)
+        if (const NodePtr node = FindRingNode(guide->m_Target.c_str()))
+            guides->DisplayGuideAtNode(*guide, node);
 }
 
 // ---- the ring ----

@@ -1033,13 +1033,13 @@ TEST_F(BuildModeArcToolTest, AHauntedPieceIsAnnouncedOnceAndSpooksWhereItStands)
 TEST_F(BuildModeArcToolTest, TheRingsGuideIsShownAtTheNodeItNames)
 {
     auto help = std::make_shared<HelpLayer>();
-    auto guides = std::make_shared<HelpGuideWidget>();
+    HelpGuideWidget* guides = help->GetOrCreateGuideWidget();
     guides->AddGuide(Symbol("GUIDE_BUILDMODE_ARCTOOL_BUTTON"), Symbol("BTN_ACCEPT"));
-    help->SetGuideWidget(guides);
     m_GameLayer.SetHelpLayer(help);
     BuildModeArcTool& tool = OpenOn(Add("OBJECT_CHAIR_WOOD"), true, false);
-    ASSERT_EQ(guides->GetGuidesAtNodes().size(), 1u);
-    EXPECT_EQ(guides->GetGuidesAtNodes()[0].m_Node, Button(tool, "BTN_ACCEPT"));
+    const HelpGuideWidget::GuideWidget* guide = guides->GetGuide(Symbol("GUIDE_BUILDMODE_ARCTOOL_BUTTON"));
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->m_TargetNode, Button(tool, "BTN_ACCEPT"));
     m_GameLayer.SetHelpLayer(nullptr);
 }
 

@@ -92,10 +92,10 @@ HelpManager* GuideHelp()
 }
 
 // The first guide of the id in the list, or null.
-const HelpGuideWidget::Guide* FirstGuide(const HelpGuideWidget& guides, const Symbol& id)
+const HelpGuideWidget::GuideWidget* FirstGuide(const HelpGuideWidget& guides, const Symbol& id)
 {
-    for (const HelpGuideWidget::Guide& guide : guides.GetGuides())
-        if (guide.m_ID == id)
+    for (const HelpGuideWidget::GuideWidget& guide : guides.GetGuides())
+        if (guide.m_GuideID == id)
             return &guide;
     return nullptr;
 }
@@ -326,8 +326,8 @@ bool BuildModeLayer::IsDisabled(const ObjectType* type) const
 {
     const std::shared_ptr<HelpGuideWidget> guides = GetHelperGuide();
     bool guided = false;
-    for (const HelpGuideWidget::Guide& guide : guides->GetGuides()) {
-        if (guide.m_ID != GuideObjectType())
+    for (const HelpGuideWidget::GuideWidget& guide : guides->GetGuides()) {
+        if (guide.m_GuideID != GuideObjectType())
             continue;
         guided = true;
         if (type && type->IsType(guide.m_Target))
@@ -342,8 +342,8 @@ bool BuildModeLayer::IsDisabled(const BuyCategory& category) const
         return false;
     const std::shared_ptr<HelpGuideWidget> guides = GetHelperGuide();
     bool guided = false;
-    for (const HelpGuideWidget::Guide& guide : guides->GetGuides()) {
-        if (guide.m_ID != GuideCategory())
+    for (const HelpGuideWidget::GuideWidget& guide : guides->GetGuides()) {
+        if (guide.m_GuideID != GuideCategory())
             continue;
         guided = true;
         if (guide.m_Category == category)
@@ -397,8 +397,8 @@ bool BuildModeLayer::ShouldPulseCategory(BuyCategory category) const
     if (BuildModeData::IsTabletLayout())
         return false;
     const std::shared_ptr<HelpGuideWidget> guides = GetHelperGuide();
-    for (const HelpGuideWidget::Guide& guide : guides->GetGuides())
-        if (guide.m_ID == GuideTabHighlight() && guide.m_Category == category)
+    for (const HelpGuideWidget::GuideWidget& guide : guides->GetGuides())
+        if (guide.m_GuideID == GuideTabHighlight() && guide.m_Category == category)
             return true;
     return false;
 }
@@ -434,13 +434,13 @@ std::shared_ptr<HelpGuideWidget> BuildModeLayer::GetHelperGuide() const
 
 BuyCategory BuildModeLayer::GetHelpGuideCategoryTab() const
 {
-    const HelpGuideWidget::Guide* guide = FirstGuide(*GetHelperGuide(), GuideCategory());
+    const HelpGuideWidget::GuideWidget* guide = FirstGuide(*GetHelperGuide(), GuideCategory());
     return guide ? guide->m_Category : BuyCategory::None;
 }
 
 Symbol BuildModeLayer::GetHelpGuideMenuTab() const
 {
-    const HelpGuideWidget::Guide* guide = FirstGuide(*GetHelperGuide(), GuideTab());
+    const HelpGuideWidget::GuideWidget* guide = FirstGuide(*GetHelperGuide(), GuideTab());
     return guide ? guide->m_Target : Symbol();
 }
 
@@ -453,10 +453,10 @@ bool BuildModeLayer::UpdateHelperGuide()
     if (hud == nullptr || hud->GetGuides().empty())
         return false;
     // Copied: setting up guides may reach the HUD's list.
-    const std::vector<HelpGuideWidget::Guide> guides = hud->GetGuides();
+    const std::vector<HelpGuideWidget::GuideWidget> guides = hud->GetGuides();
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    for (const HelpGuideWidget::Guide& guide : guides) {
-        if (guide.m_ID == GuideTab()) {
+    for (const HelpGuideWidget::GuideWidget& guide : guides) {
+        if (guide.m_GuideID == GuideTab()) {
             Symbol event;
             const IGoalKeeper* keeper = m_Scene ? m_Scene->GetGoalKeeper() : IGoalKeeper::GetCurrent();
             const GoalFactory* goals = GoalFactory::GetInstance();
@@ -470,17 +470,17 @@ bool BuildModeLayer::UpdateHelperGuide()
             if (const HelpManager* help = GuideHelp())
                 help->SetupHelpGuide(event, m_HelpGuide.get());
             m_PersistentGuide = true;
-        } else if (guide.m_ID == GuideEndPersistentLocks()) {
+        } else if (guide.m_GuideID == GuideEndPersistentLocks()) {
             if (save)
                 save->GetBuildings().EndPersistantBuildModeLocks();
-        } else if (guide.m_ID == GuideTabHighlight()) {
+        } else if (guide.m_GuideID == GuideTabHighlight()) {
             if (!m_HelpGuide)
                 m_HelpGuide = std::make_shared<HelpGuideWidget>();
-            m_HelpGuide->AddGuide(guide.m_ID, guide.m_Target, guide.m_Category);
-        } else if (guide.m_ID == GuideArcToolButton()) {
+            m_HelpGuide->AddGuide(guide.m_GuideID, guide.m_Target, guide.m_Category);
+        } else if (guide.m_GuideID == GuideArcToolButton()) {
             if (!m_HelpGuide)
                 m_HelpGuide = std::make_shared<HelpGuideWidget>();
-            m_HelpGuide->AddGuide(guide.m_ID, guide.m_Target);
+            m_HelpGuide->AddGuide(guide.m_GuideID, guide.m_Target);
         }
     }
     return m_PersistentGuide;

@@ -224,8 +224,8 @@ void BuildModeLayerIPhone::DisplayCategories(bool applyGuide)
             const std::shared_ptr<HelpGuideWidget> guides = GetHelperGuide();
             int count = 0;
             BuyCategory guided;
-            for (const HelpGuideWidget::Guide& guide : guides->GetGuides()) {
-                if (guide.m_ID != s_CategoryGuide)
+            for (const HelpGuideWidget::GuideWidget& guide : guides->GetGuides()) {
+                if (guide.m_GuideID != s_CategoryGuide)
                     continue;
                 if (count++ == 0)
                     guided = guide.m_Category;

@@ -61,7 +61,7 @@
 namespace qf::app {
 namespace {
 
-using Guide = HelpGuideWidget::Guide;
+using Guide = HelpGuideWidget::GuideWidget;
 
 const BuyCategory kPhoneKitchen(BuyCategory::Kitchen);
 const BuyCategory kPhoneLiving(BuyCategory::Living);

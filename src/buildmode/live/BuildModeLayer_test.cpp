@@ -46,7 +46,7 @@ namespace qf::app {
 namespace {
 
 using test::ScriptedBuildModeScreen;
-using Guide = HelpGuideWidget::Guide;
+using Guide = HelpGuideWidget::GuideWidget;
 
 const Symbol kTabGuide("GUIDE_BUILDMODE_TAB");
 const Symbol kCategoryGuide("GUIDE_BUILDMODE_CATEGORY");
@@ -76,7 +76,7 @@ public:
         const std::shared_ptr<HelpLayer> help = GameLayer::GetHelpLayer();
         if (m_Reannounce && help)
             for (const Guide& guide : m_Announced)
-                help->GetOrCreateGuideWidget()->AddGuide(guide.m_ID, guide.m_Target, guide.m_Category);
+                help->GetOrCreateGuideWidget()->AddGuide(guide.m_GuideID, guide.m_Target, guide.m_Category);
         m_Reannounce = false;
     }
 
@@ -213,7 +213,7 @@ bool SameGuides(const std::vector<Guide>& a, const std::vector<Guide>& b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].m_ID != b[i].m_ID || a[i].m_Target != b[i].m_Target || !(a[i].m_Category == b[i].m_Category))
+        if (a[i].m_GuideID != b[i].m_GuideID || a[i].m_Target != b[i].m_Target || !(a[i].m_Category == b[i].m_Category))
             return false;
     return true;
 }

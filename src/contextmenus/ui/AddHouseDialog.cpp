@@ -7,9 +7,12 @@
 #include "data/HouseTemplateData.h"
 #include "game/IGameApplication.h"
 #include "game/ISceneGame.h"
+#include "goals/Goal.h"
 #include "goals/IGoalKeeper.h"
+#include "notifications/ui/HelpGuideWidget.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "qf/Format.h"
+#include "qf/serialization/Array.h"
 #include "qf/scene2dnew/TextNode.h"
 #include "savegame/ObjectType.h"
 #include "savegame/SaveGame.h"
@@ -271,11 +274,28 @@ void AddHouseDialog::SetupListItem(const Symbol& templateId, const HouseCost* co
                 [this, templateId](const UIButton*, uint32_t) { OnPressAddHouse(templateId); });
     m_List->AddListItem(item);
 
-    // The add-a-house tutorial leads to its one design.
+    // The add-a-house tutorial leads to its one design; another house
+    // tutorial to the designs its first goal focuses on.
     ISceneGame* scene = HouseScene();
     const IGoalKeeper* goals = scene != nullptr ? scene->GetGoalKeeper() : nullptr;
-    if (goals != nullptr && goals->HasGoal(Symbol(GOAL_TUTE_ADD_ZEB)) && templateId != Symbol("HOUSE_01"))
-        item->SetEnabled(false);
+    if (goals == nullptr)
+        return;
+    if (goals->HasGoal(Symbol(GOAL_TUTE_ADD_ZEB))) {
+        if (templateId != Symbol("HOUSE_01"))
+            item->SetEnabled(false);
+        return;
+    }
+    std::vector<const Goal*> tutorials;
+    if (!goals->ActiveTutorialGoalsWithType(BuyHouseQuality, tutorials) || tutorials.front() == nullptr)
+        return;
+    const serialization::Object& extra = tutorials.front()->m_Extra;
+    if (!extra.IsValid())
+        return;
+    const serialization::Array focus = extra.Get<serialization::Array>("focus_array", {});
+    for (int index = 0; index < focus.Size(); ++index)
+        if (focus.Get<Symbol>(index, Symbol()) == templateId)
+            return;
+    item->SetEnabled(false);
 }
 
 int AddHouseDialog::GetBuildHouseLifestyleCost(const Symbol& templateId) const
@@ -350,6 +370,11 @@ void AddHouseDialog::OnNotificationRemoved()
 void InstallAddHouseDialogBuilder()
 {
     NotificationDirector::InstallAddHouseDialogBuilder(&BuildAddHouseDialog);
+    // The help's template guide points inside the shown dialog.
+    HelpGuideWidget::SetAddHouseGuide([](NotificationWidget& shown, const Symbol& templateId) {
+        if (auto* dialog = dynamic_cast<AddHouseDialog*>(&shown))
+            dialog->ShowHelpGuide(templateId);
+    });
 }
 
 } // namespace qf::app

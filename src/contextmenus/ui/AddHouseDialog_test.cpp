@@ -12,6 +12,7 @@
 #include "data/HouseTemplateData.h"
 #include "definitions/ActionTestSupport.h"
 #include "game/ISceneGame.h"
+#include "goals/Goal.h"
 #include "goals/IGoalKeeper.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -20,6 +21,8 @@
 #include "qf/scene2dnew/LayoutTestFiles.h"
 #include "qf/scene2dnew/LayoutTestSupport.h"
 #include "qf/scene2dnew/TextNode.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
 #include "savegame/ObjectRecord.h"
 #include "savegame/SaveGameZebsTestSupport.h"
 #include "symbols/SymbolConstants.h"
@@ -105,7 +108,15 @@ public:
     bool IsWithinFocusTime(const Goal&) const override { return true; }
     int GetWatcherSetupValue(const Watcher&) const override { return 0; }
     bool HasGoal(const Symbol& goal) const override { return m_Goals.count(goal) != 0; }
+    bool ActiveTutorialGoalsWithType(GoalType type, std::vector<const Goal*>& out) const override
+    {
+        for (const Goal* goal : m_Tutorials)
+            if (goal->m_GoalType == type)
+                out.push_back(goal);
+        return !out.empty();
+    }
     std::set<Symbol> m_Goals;
+    std::vector<const Goal*> m_Tutorials;
 };
 
 class LotScene final : public ISceneGame {
@@ -373,17 +384,43 @@ TEST_F(AddHouseDialogTest, EachDesignShowsOnePrice)
 
 TEST_F(AddHouseDialogTest, TheAddHouseTutorialLeavesOnlyTheFirstHouseAndSelectsIt)
 {
+    // House tutorials of goal type 0: one focusing on two designs, one whose
+    // record lists none, one without a record, and a goal of another type.
+    serialization::Database records;
+    const auto extra = [&records](const char* name) {
+        return records.GetRoot().GetOrCreateObject(name);
+    };
+    Goal focused;
+    focused.m_Extra = extra("focused");
+    serialization::Array designs =
+        focused.m_Extra.GetOrCreateArray("focus_array", serialization::FieldType(serialization::TYPE_SYMBOL, 0), 2);
+    designs.Set(0, Symbol("HOUSE_04"));
+    designs.Set(1, Symbol("HOUSE_BOTH"));
+    Goal unfocused;
+    unfocused.m_Extra = extra("unfocused");
+    unfocused.m_Extra.Set<int32_t>("version", 1);
+    Goal recordless;
+    Goal otherType;
+    otherType.m_GoalType = BuyObject;
+    otherType.m_Extra = focused.m_Extra;
+
+    const std::vector<std::string> all = {"HOUSE_GIFT", "HOUSE_01",      "HOUSE_04",     "HOUSE_EMPTY_LOT",
+                                          "HOUSE_BOTH", "HOUSE_HAUNTED", "HOUSE_LSP_BIG"};
     struct Case {
         const char* m_Name;
         bool m_Tutorial;
+        std::vector<const Goal*> m_HouseTutorials;
         std::vector<std::string> m_Enabled;
         const char* m_Selected;
     };
     const Case cases[] = {
-        { "no tutorial", false,
-          { "HOUSE_GIFT", "HOUSE_01", "HOUSE_04", "HOUSE_EMPTY_LOT", "HOUSE_BOTH", "HOUSE_HAUNTED", "HOUSE_LSP_BIG" },
-          "HOUSE_GIFT" },
-        { "the add-a-house tutorial", true, { "HOUSE_01" }, "HOUSE_01" },
+        { "no tutorial", false, {}, all, "HOUSE_GIFT" },
+        { "the add-a-house tutorial", true, {}, { "HOUSE_01" }, "HOUSE_01" },
+        { "the add-a-house tutorial before a house tutorial", true, {&focused}, { "HOUSE_01" }, "HOUSE_01" },
+        { "a house tutorial's designs", false, {&focused, &unfocused}, { "HOUSE_04", "HOUSE_BOTH" }, "HOUSE_04" },
+        { "the first house tutorial decides", false, {&recordless, &focused}, all, "HOUSE_GIFT" },
+        { "a house tutorial listing no designs", false, {&unfocused, &focused}, {}, nullptr },
+        { "a tutorial of another type", false, {&otherType}, all, "HOUSE_GIFT" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
@@ -391,6 +428,7 @@ TEST_F(AddHouseDialogTest, TheAddHouseTutorialLeavesOnlyTheFirstHouseAndSelectsI
         m_Scene.m_Goals.m_Goals.clear();
         if (c.m_Tutorial)
             m_Scene.m_Goals.m_Goals.insert(Symbol(GOAL_TUTE_ADD_ZEB));
+        m_Scene.m_Goals.m_Tutorials = c.m_HouseTutorials;
         HouseLot lot;
         const auto dialog = Open(lot);
         ASSERT_TRUE(dialog);
@@ -399,10 +437,11 @@ TEST_F(AddHouseDialogTest, TheAddHouseTutorialLeavesOnlyTheFirstHouseAndSelectsI
             if (Item(*dialog, id.c_str())->IsEnabled())
                 enabled.push_back(id);
         EXPECT_EQ(enabled, c.m_Enabled);
+        // Nothing is selected when nothing is enabled.
         const auto selected = dialog->GetList()->GetSelectedItem();
-        ASSERT_TRUE(selected);
-        EXPECT_EQ(Symbol(selected->GetIdentifier()), Symbol(c.m_Selected));
+        EXPECT_EQ(selected ? Symbol(selected->GetIdentifier()) : Symbol(), c.m_Selected ? Symbol(c.m_Selected) : Symbol());
     }
+    m_Scene.m_Goals.m_Tutorials.clear();
 }
 
 TEST_F(AddHouseDialogTest, APressPaysBuildsOrOffersTheStoreAndAlwaysCloses)

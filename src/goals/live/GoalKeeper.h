@@ -212,7 +212,7 @@ public:
     // Append the active goals of the type (GoalTypeNone: any), and the
     // tutorial main goals of the type; true when `out` is not empty.
     virtual bool ActiveGoalsWithType(GoalType type, std::vector<const Goal*>& out) const;
-    bool ActiveTutorialGoalsWithType(GoalType type, std::vector<const Goal*>& out) const;
+    bool ActiveTutorialGoalsWithType(GoalType type, std::vector<const Goal*>& out) const override;
     // Whether an active goal of the type focuses on the object type or one
     // above it.
     bool HasGoalWithFocusObject(GoalType type, const ObjectType* objectType) const;

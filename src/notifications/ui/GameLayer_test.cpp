@@ -559,7 +559,7 @@ TEST(GameLayer, TheStandInPauseMenuClosesOnceInTheStack)
     EXPECT_EQ(game.m_Game->GetGameMode(), kHouse);
 }
 
-TEST(GameLayer, HandsOutItsHelpLayerWhoseGuideAnswersTheSetValue)
+TEST(GameLayer, HandsOutItsHelpLayerWithTheGuideWidgetMadeOnFirstUse)
 {
     EXPECT_EQ(GameLayer::GetHelpLayer(), nullptr) << "no game layer";
     GameLayer gameLayer;
@@ -568,11 +568,10 @@ TEST(GameLayer, HandsOutItsHelpLayerWhoseGuideAnswersTheSetValue)
     gameLayer.SetHelpLayer(help);
     ASSERT_EQ(GameLayer::GetHelpLayer(), help);
     EXPECT_EQ(help->GetGuideWidget(), nullptr);
-    auto guide = std::make_shared<HelpGuideWidget>();
-    help->SetGuideWidget(guide);
-    ASSERT_EQ(GameLayer::GetHelpLayer()->GetGuideWidget(), guide.get());
+    HelpGuideWidget* guide = help->GetOrCreateGuideWidget();
+    ASSERT_EQ(GameLayer::GetHelpLayer()->GetGuideWidget(), guide);
     EXPECT_FALSE(guide->HasGuide(Symbol("GUIDE_BUILD")));
-    guide->SetHasGuide(true);
+    guide->AddGuide(Symbol("GUIDE_BUILD"), Symbol());
     EXPECT_TRUE(guide->HasGuide(Symbol("GUIDE_BUILD")));
 }
 
@@ -606,6 +605,7 @@ TEST(GameLayer, TheHelpSetsUpAnEventsGuidesAndBuildModesAllowBits)
     // Build mode's screen sets its bits on opening and others on closing;
     // bits outside the screen's are not its to set.
     HelpLayer layer;
+    EXPECT_EQ(layer.GetAllowFlags(), 0x700);
     const std::pair<int, int> steps[] = {{0x800, 0x800}, {0x700, 0x700}, {0x10F00, 0xF00}, {0x0, 0x0}};
     for (const auto& [flags, word] : steps) {
         layer.SetAllowFlags(flags);

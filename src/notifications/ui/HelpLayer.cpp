@@ -1,21 +1,21 @@
-// The help layer's guide widget goes with it.
+// The help layer's guide widget lives as long as the layer.
 #include "notifications/ui/HelpLayer.h"
 
 #include "notifications/ui/HelpGuideWidget.h"
 
 namespace qf::app {
 
-HelpLayer::HelpLayer() : Layer("HelpLayer") {}
+HelpLayer::HelpLayer() : LayoutLayer("HelpLayer") {}
 
 HelpLayer::~HelpLayer() = default;
 
-void HelpLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& /*renderer*/) {}
-
 HelpGuideWidget* HelpLayer::GetOrCreateGuideWidget()
 {
-    if (!m_Guide)
-        m_Guide = std::make_shared<HelpGuideWidget>();
-    return m_Guide.get();
+    if (!m_GuideWidget) {
+        m_GuideWidget = std::make_shared<HelpGuideWidget>();
+        AddLayoutChild(m_GuideWidget);
+    }
+    return m_GuideWidget.get();
 }
 
 } // namespace qf::app

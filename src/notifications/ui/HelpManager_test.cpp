@@ -178,8 +178,8 @@ protected:
     std::vector<std::string> Guides()
     {
         std::vector<std::string> ids;
-        for (const HelpGuideWidget::Guide& guide : m_HelpLayer->GetOrCreateGuideWidget()->GetGuides())
-            ids.emplace_back(guide.m_ID.c_str());
+        for (const HelpGuideWidget::GuideWidget& guide : m_HelpLayer->GetOrCreateGuideWidget()->GetGuides())
+            ids.emplace_back(guide.m_GuideID.c_str());
         return ids;
     }
     // Runs the event, and whether its entry put its guide up.
@@ -262,7 +262,7 @@ TEST_F(HelpManagerTest, SetupHelpGuideShowsAnEntrysGuidesWhateverItsOccurrence)
     widget.AddGuide(Symbol("G_OLD"), Symbol("NODE_OLD"));
     m_Help->SetupHelpGuide(Symbol("EV_NEVER"), &widget);
     ASSERT_EQ(widget.GetGuides().size(), 1u);
-    EXPECT_EQ(widget.GetGuides()[0].m_ID, Symbol("G_NEVER"));
+    EXPECT_EQ(widget.GetGuides()[0].m_GuideID, Symbol("G_NEVER"));
     // Only the guide effects apply: the order entry's disable and highlight
     // do not run, and an event without an entry leaves the widget cleared.
     m_Help->SetupHelpGuide(Symbol("EV_ORDER"), &widget);

@@ -451,6 +451,7 @@ void NotificationDirector::AddTutorialDialog(const serialization::Object& dialog
     const auto tutorial = UILayoutFactory::CreateLayoutOfType<TutorialDialog>(layout);
     if (!tutorial)
         return;
+    tutorial->Setup(dialog.Get<Symbol>("dialogID", Symbol()), 1000);
     AddNotification(tutorial);
 }
 
