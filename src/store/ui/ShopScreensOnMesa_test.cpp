@@ -1,9 +1,9 @@
-// The shops as the player sees them on a phone at the
-// program's default screen size: the shipped supermarket with
-// an item in its cart, and the shipped car yard with the Zeb list open over
-// its turning car, each built from the published layouts, object types and
-// scenes over a new game, drawn on Mesa, probed and matched with its
-// reference picture.
+// The shops as the player sees them on a phone at the program's default
+// screen size: the shipped supermarket with an item in its cart, and the
+// shipped car yard with its car and then the Zeb list open over it, where a
+// tap on a card picks its Zeb; each built from the published layouts,
+// object types and scenes over a new game, drawn on Mesa, probed and
+// matched with its reference picture.
 #include "store/ui/CaryardLayer.h"
 #include "world/model/Model.h"
 #include "store/ui/ShopBrowseLayer.h"
@@ -14,6 +14,7 @@
 
 #include "LayerMesaFrame.h"
 #include "ReferenceImage.h"
+#include "RecordingMessageBoxes.h"
 #include "TestAppEngine.h"
 #include "TwoLocalesInterface.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -21,6 +22,7 @@
 #include "notifications/IGameLayer.h"
 #include "qf/Event.h"
 #include "qf/PlatformSettings.h"
+#include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
 #include "qf/VFS.h"
 #include "qf/layer/LayerStack.h"
@@ -229,6 +231,18 @@ TEST_F(ShopScreensOnMesa, TheCarYardWithTheZebListOpenOverItsCar)
         << "the first adult's name";
     EXPECT_FALSE(Near(pixels.GetPixel(44, 36), 0xB0, 0x3A, 0x3A, 40)) << "the yard's home button";
     EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/store/ui/testdata/gl-references/CaryardZebList.png"));
+
+    // A tap on the first adult's card, drawn as a frame shows it, picks
+    // that Zeb: the yard asks about the purchase.
+    test::RecordingMessageBoxes boxes;
+    stack.OnEvent(PointerPressEvent(450.0f, 334.0f, 0));
+    stack.OnEvent(PointerReleaseEvent(450.0f, 334.0f, 0));
+    for (int update = 0; update < 10 && boxes.m_Other == 0; ++update) {
+        m3g::FramePixels frame;
+        ASSERT_TRUE(m_Frame.DrawStack(stack, frame));
+        stack.OnUpdate(Timestep(50));
+    }
+    EXPECT_EQ(boxes.m_Other, 1) << "the tap on the card chose nobody";
 }
 
 } // namespace

@@ -49,6 +49,11 @@ void ZebSelectItem::Init()
 {
     UIListItem::Init();
     SetPressingAnimations(Symbol(IDLE), Symbol(ACTIVE), Symbol(PRESSING), Symbol(PRESSING));
+    // A card whose layout lays a select button over it is chosen through
+    // that button: it takes the tap before the card would, so it clicks the
+    // card.
+    if (const std::shared_ptr<UIButton> select = GetCastNodeNoCreate<UIButton>(CString("BTN_SELECT")))
+        SetMethodForButton(select, [this](const UIButton*, uint32_t) { OnClick(); }, Symbol());
 }
 
 void ZebSelectItem::Setup(const ZebRecord& zeb, const std::wstring& subtitle)
