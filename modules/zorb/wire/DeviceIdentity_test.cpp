@@ -166,4 +166,45 @@ TEST_F(DeviceIdentityRequests, ADeviceIdAnswerKeepsTheMinutesWaitOnlyForMinusOne
     EXPECT_EQ(controller.mVNDeviceId.value_or(""), "DEV-9");
 }
 
+TEST_F(DeviceIdentityRequests, ASuccessWithoutADeviceIdFailsAndKeepsTheMinutesWait)
+{
+    // The request that needs the id is answered 37 rather than asking for
+    // the id again on every tick.
+    const struct {
+        const char* name;
+        const char* field;  // "deviceId" of the answer, null when absent
+    } rows[] = {
+        {"absent", nullptr},
+        {"empty", ""},
+        {"zero", "0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        core.sink.events.clear();
+        controller.requestsQ.clear();
+        controller.mVNDeviceId.reset();
+        zorb::SetDeviceIdTimestamp(std::nullopt);
+        const int waiting = zorb::GetVNDeviceIdFromServer("", "");
+        ASSERT_EQ(controller.requestsQ.size(), 1u);
+        zorb::SetDeviceIdTimestamp(core.now);
+        zorb::Value answer = zorb::Value::MakeDictionary();
+        answer.SetNumber("resultCode", 0);
+        if (row.field)
+            answer.SetText("deviceId", row.field);
+        zorb::HandleIdentityAnswer(zorb::MTX_STATE_GETVNDEVICEID, &answer, 0, waiting);
+        EXPECT_TRUE(zorb::GetDeviceIdTimestamp().has_value());
+        EXPECT_FALSE(controller.mVNDeviceId.has_value() && !controller.mVNDeviceId->empty() &&
+                     *controller.mVNDeviceId != "0");
+        ASSERT_FALSE(core.sink.events.empty());
+        EXPECT_EQ(core.sink.events.back().event, zorb::Event_GetVNDeviceIdError);
+        EXPECT_EQ(core.sink.events.back().data.TextOf("resultCode"), "-1");
+
+        // Asked again within the minute, nothing is sent.
+        controller.requestsQ.clear();
+        zorb::GetVNDeviceIdFromServer("", "");
+        EXPECT_TRUE(controller.requestsQ.empty());
+    }
+    zorb::SetDeviceIdTimestamp(std::nullopt);
+}
+
 } // namespace
