@@ -5,7 +5,10 @@
 
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreStates.h"
+#include "zorb/core/CoreUserInfo.h"
+#include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/ServerAddresses.h"
+#include "zorb/core/SocialEntries.h"
 #include "zorb/wire/RequestEngine.h"
 #include "zorb/wire/RequestPreparation.h"
 
@@ -55,6 +58,62 @@ TEST(DevServicesSdk, TheEnginesDirectionRequestGetsTheServicesPointingBackAtThem
     EXPECT_FALSE(answer.Find("error"));
     EXPECT_EQ(answer.TextOf("response"), "{\"resultCode\":0,\"serverData\":{\"confluo.user\":\"" + base + "\"}}");
 
+    controller.responseQ.clear();
+    engine.Reset();
+    zorb::SetZorbWire(&core.wire);
+    zorb::ResetServerAddresses("dev");
+}
+
+// The automatic log-in as the bridge's social start begins it, against the
+// services' own answers: the director first (the SDK has no hardware id
+// yet), then the latest user id, which is anonymous, so the log-in ends
+// done at once without a social log-in.
+TEST(DevServicesSdk, TheAutoLoginRunsToItsEndAgainstTheServices)
+{
+    DevServicesRouter router(ZT_SHIPPED_ANSWERS);
+    HttpService service;
+    std::string error;
+    ASSERT_TRUE(service.Start(0, [&router](const HttpRequest& request) { return router.Route(request); }, error)) << error;
+    const std::string base = "http://127.0.0.1:" + std::to_string(service.GetPort());
+
+    ZorbCoreHarness core;
+    zorb::RequestEngine& engine = zorb::RequestEngine::Get();
+    engine.Reset();
+    zorb::SetZorbWire(&engine);
+    zorb::ResetServerAddresses("dev");
+    ASSERT_TRUE(zorb::SetServerBase(zorb::ZorbService::Director, base));
+    zorb::CoreController& controller = zorb::CoreController::Get();
+    controller.requestsQ.clear();
+    controller.responseQ.clear();
+    zorb::mtxUserInfo().m_iHWID = 0;
+    controller.StartMTXTimer();
+
+    zorb::StartVelora(false);
+    EXPECT_TRUE(zorb::IsLoggingIn());
+    const auto ended = [&core] {
+        for (const auto& event : core.sink.events)
+            if (event.event == zorb::Event_AutoLoginDone || event.event == zorb::Event_AutoLoginError)
+                return true;
+        return false;
+    };
+    for (int pass = 0; pass < 4000 && !ended(); ++pass) {
+        zorb::CoreNetwork::PumpTransfers(20);
+        core.Advance(0.05);
+    }
+    ASSERT_TRUE(ended());
+    std::vector<int> outcome;
+    for (const auto& event : core.sink.events)
+        if (event.event >= zorb::Event_AutoLoginStarted && event.event <= zorb::Event_AutoLoginCanceled)
+            outcome.push_back(event.event);
+    EXPECT_EQ(outcome, (std::vector<int> {zorb::Event_AutoLoginStarted, zorb::Event_AutoLoginDone}));
+    // The director's ids and the services' user id were taken on the way.
+    EXPECT_EQ(zorb::mtxUserInfo().m_iHWID, 4242);
+    EXPECT_EQ(zorb::mtxUserInfo().m_VNUID, "900000001");
+    EXPECT_FALSE(zorb::IsLoggingIn());
+    EXPECT_EQ(zorb::GetAutoLoginRequestId(), -1);
+
+    controller.StopMTXTimer();
+    controller.requestsQ.clear();
     controller.responseQ.clear();
     engine.Reset();
     zorb::SetZorbWire(&core.wire);
