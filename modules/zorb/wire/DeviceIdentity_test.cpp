@@ -138,6 +138,29 @@ TEST_F(DeviceIdentityRequests, AUserIdAnswerSendsTheWaitingRequestAgainUnderItsI
     EXPECT_TRUE(core.sink.events.empty());
 }
 
+TEST_F(DeviceIdentityRequests, AUserIdAnswerWithoutAnIdFailsTheWaitingRequestInsteadOfAskingAgain)
+{
+    for (const char* uid : {static_cast<const char*>(nullptr), ""}) {
+        SCOPED_TRACE(uid ? "empty" : "absent");
+        core.sink.events.clear();
+        controller.requestsQ.clear();
+        zorb::mtxUserInfo().m_VNUID.clear();
+        zorb::SetPreviousGetUIDFailed(false);
+        controller.iReturnState = zorb::MTX_STATE_GETITEMS;
+        zorb::Value answer = zorb::Value::MakeDictionary();
+        answer.SetNumber("resultCode", 0);
+        if (uid)
+            answer.SetText("uid", uid);
+        zorb::HandleIdentityAnswer(zorb::MTX_STATE_GETVNUID, &answer, 0, 47);
+        EXPECT_TRUE(zorb::GetPreviousGetUIDFailed());
+        EXPECT_TRUE(controller.requestsQ.empty());
+        ASSERT_EQ(core.sink.events.size(), 1u);
+        EXPECT_EQ(core.sink.events[0].event, zorb::Event_GetAvailableItemsError);
+        EXPECT_EQ(core.sink.events[0].data.AsText(), "-1");
+    }
+    zorb::SetPreviousGetUIDFailed(false);
+}
+
 TEST_F(DeviceIdentityRequests, ADeviceIdAnswerKeepsTheMinutesWaitOnlyForMinusOne)
 {
     const struct {

@@ -37,6 +37,13 @@ void UserIdAnswer(const Value* answer, int code, int requestId)
 {
     CoreController& controller = CoreController::Get();
     const int returnState = controller.iReturnState;
+    // A success without a user id fails as an empty answer (-1) does: taken,
+    // the request that waited for the id would ask for it again at once, on
+    // every tick, with no failure to start the minute's wait.
+    if (code >= 0 && CheckNullString(AnswerField(answer, "uid")).empty()) {
+        PRINT_LOG("The user id answer holds no user id");
+        code = -1;
+    }
     if (code < 0) {
         SetPreviousGetUIDFailed(true);
         const Value codeText = Value::MakeText(std::to_string(code));
