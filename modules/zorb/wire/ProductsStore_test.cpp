@@ -56,6 +56,18 @@ TEST_F(ProductsStoreTest, TheControllersStartTakesTheArchivedUserInfoAndTheBackg
     EXPECT_EQ(again->badges.TextOf("store"), "3");
 }
 
+TEST_F(ProductsStoreTest, ACatalogueAskedForLaterLeavesTheLiveUserInfoAlone)
+{
+    ASSERT_TRUE(zorb::SaveProductsArchive(Stored("U-1")));
+    zorb::CoreController::Get().Start(3);
+    ASSERT_EQ(zorb::mtxUserInfo().m_VNUID, "U-1");
+    zorb::mtxUserInfo().m_VNUID = "live";
+    // Without a catalogue the store reads its file again when asked; the
+    // archive is the controller's start's alone.
+    store.GetAllMTXItems(false);
+    EXPECT_EQ(zorb::mtxUserInfo().m_VNUID, "live");
+}
+
 TEST_F(ProductsStoreTest, NothingIsWrittenBeforeTheStoredDataWasLoaded)
 {
     ASSERT_TRUE(zorb::SaveProductsArchive(Stored("U-1")));
