@@ -13,6 +13,8 @@
 #include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
+#include <cctype>
+#include <optional>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,37 @@ namespace {
 // Longest request header block the server reads before it hangs up.
 constexpr size_t kHttpServerMaxHeaderBytes = 64 * 1024;
 constexpr size_t kHttpServerChunkBytes = 64 * 1024;
+// Request bodies a test client sends are small.
+constexpr size_t kHttpServerMaxBodyBytes = 16 * 1024 * 1024;
+
+// The Content-Length of a request's header block (0 without one); nothing
+// for a length that is not a number or is too large to take.
+std::optional<size_t> DeclaredBodyBytes(const std::string& headers)
+{
+    size_t at = headers.find("\r\n");
+    while (at != std::string::npos && at + 2 < headers.size()) {
+        const size_t start = at + 2;
+        const size_t end = headers.find("\r\n", start);
+        const std::string line = headers.substr(start, end - start);
+        const size_t colon = line.find(':');
+        std::string name = line.substr(0, colon);
+        for (char& c : name)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (colon != std::string::npos && name == "content-length") {
+            std::string value = line.substr(colon + 1);
+            value.erase(0, value.find_first_not_of(" \t"));
+            value.erase(value.find_last_not_of(" \t") + 1);
+            if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos)
+                return std::nullopt;
+            const size_t bytes = std::stoul(value);
+            if (bytes > kHttpServerMaxBodyBytes)
+                return std::nullopt;
+            return bytes;
+        }
+        at = end;
+    }
+    return size_t(0);
+}
 
 bool HttpServerAddExtension(X509* certificate, X509* issuer, int nid, const char* value)
 {
@@ -315,6 +348,18 @@ void LoopbackHttpServer::Impl::ServeConnection(Connection& connection)
         }
         std::string headers = pending.substr(0, end + 4);
         pending.erase(0, end + 4);
+        // The body is read past, so that the next request on a kept
+        // connection starts at its own request line.
+        const std::optional<size_t> bodyBytes = DeclaredBodyBytes(headers);
+        if (!bodyBytes)
+            return;
+        while (pending.size() < *bodyBytes) {
+            size_t read = Read(connection, bytes, sizeof(bytes));
+            if (read == 0)
+                return;
+            pending.append(bytes, read);
+        }
+        pending.erase(0, *bodyBytes);
         // "GET /path HTTP/1.1": the path is the second word.
         size_t first = headers.find(' ');
         size_t second = first == std::string::npos ? first : headers.find(' ', first + 1);

@@ -10,6 +10,7 @@
 
 #include "zorb/core/Preferences.h"
 #include "zorb/core/Value.h"
+#include "zorb/core/ZorbWire.h"
 
 #include "qf/MainThreadQueue.h"
 #include "qf/Platform.h"
@@ -42,6 +43,11 @@ public:
         qf::MainThreadQueue& queue = qf::MainThreadQueue::Get();
         queue.SetMainThread();
         queue.SetClock([this] { return m_Now; });
+        // The bridge's own behaviours need no services: its core answers
+        // every request "unavailable" through the default wire instead of
+        // the request engine the bridge would install (which its own tests
+        // run against the services it talks to).
+        zorb::SetZorbWire(&m_Wire);
         qf::zorb::Init();
     }
     ~ZorbBridgeHarness()
@@ -49,6 +55,7 @@ public:
         qf::zorb::Shutdown();
         qf::MainThreadQueue::Get().Pump();
         qf::MainThreadQueue::Get().SetClock({});
+        zorb::SetZorbWire(nullptr);
     }
     ZorbBridgeHarness(const ZorbBridgeHarness&) = delete;
     ZorbBridgeHarness& operator=(const ZorbBridgeHarness&) = delete;
@@ -73,6 +80,7 @@ public:
         return done();
     }
 
+    zorb::DefaultZorbWire m_Wire;
     std::string m_Root;
     qf::Platform* m_Platform = nullptr;
     double m_Now = 1000;

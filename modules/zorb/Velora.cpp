@@ -10,6 +10,7 @@
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/OverlayEntries.h"
 #include "zorb/core/SdkStartUp.h"
+#include "zorb/core/SocialEntries.h"
 #include "zorb/core/SocialUser.h"
 #include "zorb/core/ZorbSocial.h"
 
@@ -220,6 +221,10 @@ void VeloraInit_MainThread()
         if (gameName.empty())
             gameName = Utf8FromString(platform.GetApplicationPropertyString(StringFromCString("CFBundleDisplayName")));
     }
+    // The social layer starts without asking for a social log-in; its
+    // automatic log-in restores the player's identity from the SDK's
+    // services (or an anonymous one) and tells every owner how it ended.
+    ::zorb::StartVelora(false);
     // Phones before 5.0 have the older layout.
     int mode = 3;
     if (!IsTablet() && Platform::IsInitialized() && Platform::GetPlatform()->CompareDeviceVersion(L"5.0") == -1)

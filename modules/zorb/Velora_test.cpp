@@ -7,10 +7,12 @@
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/OverlayEntries.h"
 #include "zorb/core/Preferences.h"
+#include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbSocial.h"
 
 #include "TestProcess.h"
+#include "qf/IPlatformDelegate.h"
 #include "qf/IView.h"
 #include "qf/Platform.h"
 #include "ZorbBridgeHarness.h"
@@ -190,6 +192,25 @@ TEST(VeloraFacade, LogoMessagesShowOneAtATimeAndALogoutCancelsTheQueue)
         EXPECT_EQ(zorb::DismissVeloraMessage(), 0);
         for (const auto& message : queued)
             message->SetCallback({});
+    });
+}
+
+TEST(VeloraFacade, TheSocialStartBeginsOneAutomaticLogIn)
+{
+    zt::RunInChildProcess([] {
+        zt::ZorbBridgeHarness bridge;
+        // Begun by the start itself, before any turn: counted as a log-in in
+        // progress and published as the automatic one.
+        EXPECT_TRUE(zorb::IsLoggingIn());
+        EXPECT_EQ(zorb::GetIsLoggingInCount(), 1);
+        const int autoLogin = zorb::GetAutoLoginRequestId();
+        EXPECT_GE(autoLogin, 0);
+        // Coming back to the game starts no second one while it runs.
+        bridge.m_Platform->OnPlatformEvent(&qf::IPlatformDelegate::OnDeactivate);
+        bridge.m_Platform->OnPlatformEvent(&qf::IPlatformDelegate::OnActivate);
+        bridge.Turn();
+        EXPECT_EQ(zorb::GetIsLoggingInCount(), 1);
+        EXPECT_EQ(zorb::GetAutoLoginRequestId(), autoLogin);
     });
 }
 

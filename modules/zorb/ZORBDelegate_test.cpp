@@ -15,6 +15,9 @@
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbStore.h"
 #include "zorb/core/ZorbWire.h"
+#include "zorb/wire/CoreUserInfoStore.h"
+#include "zorb/wire/ProductsStore.h"
+#include "zorb/wire/RequestEngine.h"
 
 #include "qf/Future.h"
 #include "qf/FutureQueue.h"
@@ -257,6 +260,49 @@ TEST(ZORBDelegate, InitStartsTheCoreOnTheMainThreadAndResigningActivePausesIt)
         zorb::SetDirectionTimestamp(1.0);
         platform->OnPlatformEvent(&qf::IPlatformDelegate::OnDeactivate);
         EXPECT_TRUE(zorb::GetDirectionTimestamp());
+    });
+}
+
+TEST(ZORBDelegate, InitInstallsTheRequestEngineAndTheUserInfoOutlivesTheBridge)
+{
+    zt::RunInChildProcess([] {
+        const std::string root = zt::MakeTempDir("zorb-engine");
+        // The director on a loopback port nothing listens on: the test never
+        // reaches a service of this machine.
+        ASSERT_TRUE(zt::WriteFile(root + "/properties.txt", "CFBundleVersion=1.0.0\nServerEnvironment=dev\n"
+                                                            "ZORBDirectorDev=http://127.0.0.1:9\n"));
+        qf::PlatformSettings::Get().m_PropertyListPath = (root + "/properties.txt").c_str();
+        ASSERT_NE(qf::Platform::GetPlatform(), nullptr);
+        qf::MainThreadQueue& queue = qf::MainThreadQueue::Get();
+        queue.SetMainThread();
+        zorb::SetPreferenceFolders(root + "/Documents", root + "/Caches");
+        zorb::ProductsArchive stored;
+        stored.userInfo.m_VNUID = "U-1";
+        ASSERT_TRUE(zorb::SaveProductsArchive(stored));
+
+        qf::zorb::Init();
+        EXPECT_EQ(&zorb::ZorbWire(), static_cast<zorb::IZorbWire*>(&zorb::RequestEngine::Get()));
+        EXPECT_EQ(&zorb::ZorbStore(), static_cast<zorb::IZorbStore*>(&zorb::ProductsStore::Get()));
+        EXPECT_EQ(zorb::mtxUserInfo().m_VNUID, "U-1");
+
+        zorb::mtxUserInfo().m_VNUID = "U-2";
+        qf::zorb::Shutdown();
+        queue.Pump();
+        EXPECT_FALSE(zorb::IsZorbWireInstalled());
+        EXPECT_FALSE(zorb::IsZorbStoreInstalled());
+        EXPECT_EQ(zorb::RequestEngine::Get().RunningConnectionCount(), 0u);
+        std::optional<zorb::ProductsArchive> again = zorb::LoadProductsArchive();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->userInfo.m_VNUID, "U-2");
+    });
+}
+
+TEST(ZORBDelegate, AWireAndStoreInstalledBeforeInitStayInstalled)
+{
+    zt::RunInChildProcess([] {
+        StartedBridge bridge;
+        EXPECT_EQ(&zorb::ZorbWire(), static_cast<zorb::IZorbWire*>(&bridge.m_Wire));
+        EXPECT_EQ(&zorb::ZorbStore(), static_cast<zorb::IZorbStore*>(&bridge.m_Store));
     });
 }
 

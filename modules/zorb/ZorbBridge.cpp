@@ -15,7 +15,10 @@
 #include "zorb/core/TelemetryEventStore.h"
 #include "zorb/core/TelemetryEvents.h"
 #include "zorb/core/ZorbEvents.h"
+#include "zorb/core/ZorbStore.h"
 #include "zorb/core/ZorbWire.h"
+#include "zorb/wire/ProductsStore.h"
+#include "zorb/wire/RequestEngine.h"
 
 #include "qf/Future.h"
 #include "qf/MainThreadQueue.h"
@@ -31,6 +34,10 @@ struct BridgeState {
     std::mutex m_Lock;
     std::shared_ptr<Impl> m_Bridge;
     int m_InitCount = 0;
+    // Main thread: the request engine and the products store were installed
+    // by this bridge (over the defaults), so its end takes them out again.
+    bool m_InstalledEngine = false;
+    bool m_InstalledStore = false;
 };
 
 // Never destroyed: the main thread may still raise an event while the
@@ -224,6 +231,18 @@ void MainThreadInit(FutureBase* /*future*/)
     std::shared_ptr<Impl> bridge = GetBridge();
     if (!bridge)
         return;
+    // The core's requests go to the network through the request engine, and
+    // its start loads the stored user info through the products store,
+    // unless something (a test) installed its own.
+    BridgeState& state = TheBridgeState();
+    if (!::zorb::IsZorbWireInstalled()) {
+        ::zorb::SetZorbWire(&::zorb::RequestEngine::Get());
+        state.m_InstalledEngine = true;
+    }
+    if (!::zorb::IsZorbStoreInstalled()) {
+        ::zorb::SetZorbStore(&::zorb::ProductsStore::Get());
+        state.m_InstalledStore = true;
+    }
     ::zorb::SetZorbEventSink(&s_EventSink);
     ::zorb::StartZORBTimer();
     VeloraInit_MainThread();
@@ -251,6 +270,21 @@ void Shutdown()
             // uploads them, rather than being lost with the process.
             if (::zorb::IsZORBStarted() && ::zorb::CachedEventCount() > 0)
                 ::zorb::TelemetryEventStore::Get().FlushCachedEvents();
+            // The ids the services handed out this run are kept for the
+            // next, as going to the background keeps them.
+            if (::zorb::IsZORBStarted())
+                ::zorb::ZorbStore().SaveProductsData();
+            BridgeState& state = TheBridgeState();
+            if (state.m_InstalledEngine) {
+                // No connection outlives the bridge that started it.
+                ::zorb::RequestEngine::Get().Reset();
+                ::zorb::SetZorbWire(nullptr);
+                state.m_InstalledEngine = false;
+            }
+            if (state.m_InstalledStore) {
+                ::zorb::SetZorbStore(nullptr);
+                state.m_InstalledStore = false;
+            }
             bridge.reset();
         },
         false);

@@ -444,26 +444,33 @@ HttpAnswer DevServicesRouter::AnswerStorage(const HttpRequest& request, const st
 
 std::optional<HttpAnswer> DevServicesRouter::AnswerSdk(const HttpRequest& request)
 {
-    // The services' paths and the file each answers with; messages come in
-    // the asked language, English when there is no file for it.
-    static const std::pair<const char*, const char*> kFiles[] = {
-        {"/director/api/iphone/getDirectionByBundle", "direction.json"},
-        {"/director/api/core/getSwitchesBasedOnSellId", "switches.json"},
-        {"/tracking/api/core/getSellIdStatus", "sell_id_status.json"},
-        {"/user/api/iphone/getDeviceID", "device_id.json"},
-        {"/user/api/iphone/validateDeviceID", "validate_device_id.json"},
-        {"/user/api/iphone/getLatestUid", "user_id.json"},
-        {"/user/api/iphone/getAnonUid", "user_id.json"},
-        {"/user/api/iphone/getEncryptedToken", "encrypted_token.json"},
-        {"/m2u/api/core/getMessage", "messages_en.json"},
+    // The services' methods and paths and the file each answers with;
+    // messages come in the asked language, English when there is no file
+    // for it.
+    struct SdkRoute {
+        const char* m_Method;
+        const char* m_Path;
+        const char* m_File;
+    };
+    static const SdkRoute kRoutes[] = {
+        {"GET", "/director/api/iphone/getDirectionByBundle", "direction.json"},
+        {"GET", "/director/api/core/getSwitchesBasedOnSellId", "switches.json"},
+        {"GET", "/tracking/api/core/getSellIdStatus", "sell_id_status.json"},
+        {"POST", "/tracking/api/core/logEvent", "log_event.json"},
+        {"GET", "/user/api/iphone/getDeviceID", "device_id.json"},
+        {"GET", "/user/api/iphone/validateDeviceID", "validate_device_id.json"},
+        {"GET", "/user/api/iphone/getLatestUid", "user_id.json"},
+        {"GET", "/user/api/iphone/getAnonUid", "user_id.json"},
+        {"GET", "/user/api/iphone/getEncryptedToken", "encrypted_token.json"},
+        {"GET", "/m2u/api/core/getMessage", "messages_en.json"},
     };
     const std::string path = request.GetPath();
     const char* file = nullptr;
-    for (const auto& [servicePath, name] : kFiles) {
-        if (path == servicePath)
-            file = name;
+    for (const SdkRoute& route : kRoutes) {
+        if (path == route.m_Path && request.m_Method == route.m_Method)
+            file = route.m_File;
     }
-    if (!file || request.m_Method != "GET")
+    if (!file)
         return std::nullopt;
     SdkAnswer mode;
     {

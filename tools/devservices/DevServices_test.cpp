@@ -723,6 +723,11 @@ TEST(DevServicesRouter, TheSdkServicesAnswerFromTheirFilesAndTheDirectionPointsB
     for (const auto& row : languages)
         EXPECT_EQ(route("GET", row.target).m_Body, row.body) << row.target;
     EXPECT_EQ(route("GET", "/user/api/iphone/getLatestUid?x=1").m_Status, 404) << "no file, no answer";
+    // Each route answers its own method only: the events are posted.
+    ASSERT_TRUE(WriteFile(folder + "/sdk/log_event.json", "{\"resultCode\":0}"));
+    EXPECT_EQ(route("POST", "/tracking/api/core/logEvent?appVer=1.0.0", "[]").m_Body, "{\"resultCode\":0}");
+    EXPECT_EQ(route("GET", "/tracking/api/core/logEvent?appVer=1.0.0").m_Status, 404);
+    EXPECT_EQ(route("POST", "/director/api/iphone/getDirectionByBundle", "x").m_Status, 404);
 
     // The failure variants, until switched back.
     const struct {

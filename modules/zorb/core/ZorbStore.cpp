@@ -196,6 +196,11 @@ void DefaultZorbStore::SetStoreFolder(std::string folder)
 
 void DefaultZorbStore::LoadProductsData()
 {
+    LoadCatalogue();
+}
+
+void DefaultZorbStore::LoadCatalogue()
+{
     m_Catalogue.reset();
     std::optional<Value::Bytes> text = ReadStoreFile(m_Folder + "/products.json");
     Value root;
@@ -246,7 +251,7 @@ void DefaultZorbStore::LoadProductsData()
 int DefaultZorbStore::GetAllMTXItems(bool loadDescriptionPacks)
 {
     if (!m_Catalogue)
-        LoadProductsData();
+        LoadCatalogue();
     if (!m_Catalogue)
         return AnswerLater(Event_GetAvailableItemsError, ResultCodeAnswer(0, kStoreUnavailable));
     const std::vector<int> purchases = LoadPurchases();
@@ -270,7 +275,7 @@ int DefaultZorbStore::GetAllMTXItems(bool loadDescriptionPacks)
 int DefaultZorbStore::PurchaseMTXItem(int sellId)
 {
     if (!m_Catalogue)
-        LoadProductsData();
+        LoadCatalogue();
     if (!m_Catalogue)
         return AnswerLater(Event_PurchaseItemError, ResultCodeAnswer(sellId, kStoreUnavailable));
     auto found = m_Catalogue->m_BySellId.find(std::to_string(sellId));
@@ -320,6 +325,11 @@ IZorbStore& ZorbStore()
 void SetZorbStore(IZorbStore* store)
 {
     s_Store = store;
+}
+
+bool IsZorbStoreInstalled()
+{
+    return s_Store != nullptr;
 }
 
 int GetAllMTXItems(bool loadDescriptionPacks)

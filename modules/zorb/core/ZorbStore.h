@@ -73,6 +73,8 @@ public:
     virtual std::map<std::string, MTXProduct>* mtxProdsList() = 0;
     // Loads the stored product data ("mtxprods").
     virtual void LoadProductsData() = 0;
+    // Writes it back; a store that keeps none writes nothing.
+    virtual void SaveProductsData() {}
     virtual void MTXStore_Pause() = 0;
     virtual void MTXStore_Resume() = 0;
     // Starts the more-games panel's module (the social info may be null).
@@ -155,6 +157,10 @@ public:
     void SetStoreFolder(std::string folder);
 
 private:
+    // The catalogue alone, which a request reads again when it has none (a
+    // subclass's own stored data is loaded only at the controller's start).
+    void LoadCatalogue();
+
     struct Catalogue;
     std::unique_ptr<Catalogue> m_Catalogue;
     std::string m_Folder = kDefaultStoreFolder;
@@ -164,6 +170,8 @@ private:
 // The installed store; null restores the default.
 IZorbStore& ZorbStore();
 void SetZorbStore(IZorbStore* store);
+// Whether a store other than the default is installed.
+bool IsZorbStoreInstalled();
 
 // The flat entries the game bridge calls, on the installed store.
 int GetAllMTXItems(bool loadDescriptionPacks);

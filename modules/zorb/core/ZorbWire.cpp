@@ -39,6 +39,11 @@ void SetZorbWire(IZorbWire* wire)
     s_Wire = wire;
 }
 
+bool IsZorbWireInstalled()
+{
+    return s_Wire != nullptr;
+}
+
 bool IZorbWire::IsConnectedToNetwork()
 {
     return s_NetworkReachable.load();

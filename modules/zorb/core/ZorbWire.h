@@ -83,6 +83,9 @@ public:
 // The installed wire; null restores the default.
 IZorbWire& ZorbWire();
 void SetZorbWire(IZorbWire* wire);
+// Whether a wire other than the default is installed (the bridge installs
+// the request engine only over the default, so a test's wire stays).
+bool IsZorbWireInstalled();
 
 // The game bridge's way into the installed wire.
 void SendZORBIntoBackground();

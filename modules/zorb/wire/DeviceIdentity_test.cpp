@@ -138,6 +138,29 @@ TEST_F(DeviceIdentityRequests, AUserIdAnswerSendsTheWaitingRequestAgainUnderItsI
     EXPECT_TRUE(core.sink.events.empty());
 }
 
+TEST_F(DeviceIdentityRequests, AUserIdAnswerWithoutAnIdFailsTheWaitingRequestInsteadOfAskingAgain)
+{
+    for (const char* uid : {static_cast<const char*>(nullptr), ""}) {
+        SCOPED_TRACE(uid ? "empty" : "absent");
+        core.sink.events.clear();
+        controller.requestsQ.clear();
+        zorb::mtxUserInfo().m_VNUID.clear();
+        zorb::SetPreviousGetUIDFailed(false);
+        controller.iReturnState = zorb::MTX_STATE_GETITEMS;
+        zorb::Value answer = zorb::Value::MakeDictionary();
+        answer.SetNumber("resultCode", 0);
+        if (uid)
+            answer.SetText("uid", uid);
+        zorb::HandleIdentityAnswer(zorb::MTX_STATE_GETVNUID, &answer, 0, 47);
+        EXPECT_TRUE(zorb::GetPreviousGetUIDFailed());
+        EXPECT_TRUE(controller.requestsQ.empty());
+        ASSERT_EQ(core.sink.events.size(), 1u);
+        EXPECT_EQ(core.sink.events[0].event, zorb::Event_GetAvailableItemsError);
+        EXPECT_EQ(core.sink.events[0].data.AsText(), "-1");
+    }
+    zorb::SetPreviousGetUIDFailed(false);
+}
+
 TEST_F(DeviceIdentityRequests, ADeviceIdAnswerKeepsTheMinutesWaitOnlyForMinusOne)
 {
     const struct {
@@ -164,6 +187,47 @@ TEST_F(DeviceIdentityRequests, ADeviceIdAnswerKeepsTheMinutesWaitOnlyForMinusOne
     }
     EXPECT_EQ(core.sink.events[0].data.TextOf("VNDeviceId"), "DEV-9");
     EXPECT_EQ(controller.mVNDeviceId.value_or(""), "DEV-9");
+}
+
+TEST_F(DeviceIdentityRequests, ASuccessWithoutADeviceIdFailsAndKeepsTheMinutesWait)
+{
+    // The request that needs the id is answered 37 rather than asking for
+    // the id again on every tick.
+    const struct {
+        const char* name;
+        const char* field;  // "deviceId" of the answer, null when absent
+    } rows[] = {
+        {"absent", nullptr},
+        {"empty", ""},
+        {"zero", "0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        core.sink.events.clear();
+        controller.requestsQ.clear();
+        controller.mVNDeviceId.reset();
+        zorb::SetDeviceIdTimestamp(std::nullopt);
+        const int waiting = zorb::GetVNDeviceIdFromServer("", "");
+        ASSERT_EQ(controller.requestsQ.size(), 1u);
+        zorb::SetDeviceIdTimestamp(core.now);
+        zorb::Value answer = zorb::Value::MakeDictionary();
+        answer.SetNumber("resultCode", 0);
+        if (row.field)
+            answer.SetText("deviceId", row.field);
+        zorb::HandleIdentityAnswer(zorb::MTX_STATE_GETVNDEVICEID, &answer, 0, waiting);
+        EXPECT_TRUE(zorb::GetDeviceIdTimestamp().has_value());
+        EXPECT_FALSE(controller.mVNDeviceId.has_value() && !controller.mVNDeviceId->empty() &&
+                     *controller.mVNDeviceId != "0");
+        ASSERT_FALSE(core.sink.events.empty());
+        EXPECT_EQ(core.sink.events.back().event, zorb::Event_GetVNDeviceIdError);
+        EXPECT_EQ(core.sink.events.back().data.TextOf("resultCode"), "-1");
+
+        // Asked again within the minute, nothing is sent.
+        controller.requestsQ.clear();
+        zorb::GetVNDeviceIdFromServer("", "");
+        EXPECT_TRUE(controller.requestsQ.empty());
+    }
+    zorb::SetDeviceIdTimestamp(std::nullopt);
 }
 
 } // namespace

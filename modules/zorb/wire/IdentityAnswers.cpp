@@ -37,6 +37,13 @@ void UserIdAnswer(const Value* answer, int code, int requestId)
 {
     CoreController& controller = CoreController::Get();
     const int returnState = controller.iReturnState;
+    // A success without a user id fails as an empty answer (-1) does: taken,
+    // the request that waited for the id would ask for it again at once, on
+    // every tick, with no failure to start the minute's wait.
+    if (code >= 0 && CheckNullString(AnswerField(answer, "uid")).empty()) {
+        PRINT_LOG("The user id answer holds no user id");
+        code = -1;
+    }
     if (code < 0) {
         SetPreviousGetUIDFailed(true);
         const Value codeText = Value::MakeText(std::to_string(code));
@@ -158,23 +165,34 @@ void HandleIdentityAnswer(int state, const Value* answer, int code, int requestI
             SendChainFirst(Event_ValidateDeviceIdDone, requestId, data);
         }
         break;
-    case MTX_STATE_GETVNDEVICEID:
-        if (code < 0) {
+    case MTX_STATE_GETVNDEVICEID: {
+        const std::string deviceId = CheckNullString(AnswerField(answer, "deviceId"));
+        // A success without a device id ("0" is none) fails as an answer
+        // with nothing in it (-1) does: taken, it would leave every request
+        // that needs the id asking for it again on the next tick, for good.
+        const bool withoutId = code >= 0 && deviceId.find_first_not_of('0') == std::string::npos;
+        if (withoutId)
+            PRINT_LOG("The device id answer holds no device id");
+        if (code < 0 || withoutId) {
             // A -1 (no answer worth the name) keeps the minute's wait.
-            if (code != -1)
+            if (code < -1)
                 SetDeviceIdTimestamp(std::nullopt);
             if (!controller.mVNDeviceId || controller.mVNDeviceId->empty())
                 controller.removeRequestsUsingVNDIDWithEvent(Event_ServerError);
-            SendChainFirst(Event_GetVNDeviceIdError, requestId, AnswerCode(answer));
+            Value data = AnswerCode(answer);
+            if (withoutId)
+                data.SetText("resultCode", "-1");
+            SendChainFirst(Event_GetVNDeviceIdError, requestId, data);
         } else {
             SetDeviceIdTimestamp(std::nullopt);
-            controller.storeVNDeviceId(CheckNullString(AnswerField(answer, "deviceId")));
+            controller.storeVNDeviceId(deviceId);
             controller.replaceVNDIDInPendingRequests();
             Value data = AnswerCode(answer);
             data.SetText("VNDeviceId", controller.mVNDeviceId.value_or(""));
             SendChainFirst(Event_GetVNDeviceIdDone, requestId, data);
         }
         break;
+    }
     default:
         break;
     }

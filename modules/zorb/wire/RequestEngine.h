@@ -28,6 +28,9 @@ public:
     bool SendQueuedResponse(Value& response) override;
     void CancelNetworkRequest(int requestId) override;
     DownloadProgress GetDownloadProgress() override;
+    // Going to the background keeps the store's product data; the rest of
+    // it (cancels, telemetry, the panel) comes with the life-cycle entries.
+    void SendZORBIntoBackground() override;
 
     // `MTX_CancelAllRequests`: every live request but the auto-login.
     void MTX_CancelAllRequests();

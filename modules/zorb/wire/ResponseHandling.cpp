@@ -26,6 +26,7 @@
 #include "zorb/wire/ContentAnswerParsers.h"
 #include "zorb/wire/DirectorAnswer.h"
 #include "zorb/wire/IdentityAnswers.h"
+#include "zorb/wire/IpLocationAnswer.h"
 #include "zorb/wire/MessageAnswer.h"
 #include "zorb/wire/RequestEngine.h"
 
@@ -522,9 +523,7 @@ void HandleState(int state, const std::string& body, const Value* answer, int co
         ModuleAnswered(body, answer, requestId, moduleId, moduleState);
         break;
     case MTX_STATE_GET_IPLOCATION:
-        // The XML country answer is not read yet; its caller hears that no
-        // country came.
-        SendChainFirst(291, requestId, Value::MakeText("-1011"));
+        IpLocationAnswered(body, requestId);
         break;
     case MTX_STATE_GET_IPLOCATION_CIPGL:
         CountryAnswered(answer, code, requestId);
