@@ -16,6 +16,7 @@
 #include "contextmenus/ui/ActionProgressDialog.h"
 #include "contextmenus/ui/AddHouseDialog.h"
 #include "contextmenus/ui/AutocompleteDialog.h"
+#include "contextmenus/ui/BabyProgressDialog.h"
 #include "contextmenus/ui/ConstructionDialog.h"
 #include "contextmenus/ui/HouseOptionsDialog.h"
 #include "contextmenus/ui/ContextMenuLayer.h"
@@ -228,6 +229,7 @@ void Application::OnCreate()
     // And the options of a built house there.
     InstallHouseOptionsDialogBuilder();
     InstallAddHouseDialogBuilder();
+    InstallBabyDialogBuilders();
     // Prices and rewards in the third currency follow the timed event, which
     // the trigger store and the clock decide.
     CurrencyValue::SetConstructionCoinsQuery(&IsConstructionCoinsEventRunning);
