@@ -77,8 +77,10 @@ void BabyConstructionDialog::Setup(IMapObject* cot)
     if (m_CloseButton)
         SetMethodForButton(
             m_CloseButton, [this](const UIButton*, uint32_t) { Close(); }, Symbol(SOUND_UI_MISC_BACKBUTTONPRESS));
-    if (m_Thumbnail)
+    if (m_Thumbnail) {
+        m_Thumbnail->SetFlags(Thumbnail::ScaleToFit);
         m_Thumbnail->SetIcon(CString(kPicture));
+    }
 
     const StringHelper& strings = StringHelper::GetInstance();
     m_LifestyleText = GetCastNodeNoCreate<TextBox>(CString("TEXT_LIFEPOINTS"));
