@@ -6,6 +6,7 @@
 
 #include "contextmenus/ui/BabyConstructionDialog.h"
 #include "contextmenus/ui/HouseOptionsScene.h"
+#include "contextmenus/ui/ProgressDialogDetours.h"
 #include "definitions/ActionServices.h"
 #include "game/IGameApplication.h"
 #include "game/ISceneGame.h"
@@ -35,19 +36,6 @@ NotificationDirector* BabyProgressDirector()
 {
     IGameApplication* application = GetApplication();
     return application != nullptr ? application->GetNotificationDirector().get() : nullptr;
-}
-
-bool BabyForceSpendGoalActive()
-{
-    ISceneGame* scene = HouseScene();
-    const IGoalKeeper* goals = scene != nullptr ? scene->GetGoalKeeper() : nullptr;
-    return goals != nullptr && goals->IsForceSpendLPGoalActive();
-}
-
-void ShowBabyText(const std::shared_ptr<scene2d_new::Node>& node, const String& text)
-{
-    if (const auto textNode = std::dynamic_pointer_cast<scene2d_new::Text>(node))
-        textNode->SetText(text);
 }
 
 } // namespace
@@ -95,7 +83,7 @@ void BabyProgressDialog::Setup(IMapObject* object)
             m_CloseButton, [this](const UIButton*, uint32_t) { OnPressClose(); }, Symbol(SOUND_UI_MISC_BACKBUTTONPRESS));
         // A tutorial goal that makes the player spend lifestyle points keeps
         // the dialog up.
-        m_CloseButton->SetEnabled(!BabyForceSpendGoalActive());
+        m_CloseButton->SetEnabled(!IsProgressForceSpendGoalActive());
     }
     if (m_UseButton) {
         m_UseButton->SetStringValue(
@@ -145,9 +133,9 @@ void BabyProgressDialog::UpdateProgressNodes()
     if (m_ProgressBar)
         m_ProgressBar->SetProgress(progress);
     const StringHelper& strings = StringHelper::GetInstance();
-    ShowBabyText(m_PercentText, Format(strings.GetLocalizedString(Symbol(STRING_ACTIONPROGRESS_PERCENTFORMAT)),
-                                       int(progress * 100.0f)));
-    ShowBabyText(m_TimeText, strings.TimerStringSingleCharFormat(int(remaining / 1000)));
+    ShowProgressText(m_PercentText, Format(strings.GetLocalizedString(Symbol(STRING_ACTIONPROGRESS_PERCENTFORMAT)),
+                                           int(progress * 100.0f)));
+    ShowProgressText(m_TimeText, strings.TimerStringSingleCharFormat(int(remaining / 1000)));
 }
 
 void BabyProgressDialog::OnUpdate(const Timestep& timestep)
@@ -171,21 +159,7 @@ void BabyProgressDialog::OnPressUse()
     const int cost = GetLifestylePointCost();
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     if (!HasRequiredLifestylePoints()) {
-        PlaySound(Symbol(SOUND_UI_MISC_NOTENOUGHLPS));
-        SetVisible(false);
-        // The box keeps no pointer to this dialog, which may leave the queue
-        // while the box shows: its answers look the dialog up again.
-        MessageBox::CreateYesNo(
-            Symbol(STRING_ACTIONPROGRESS_USE_CONF_TITLE), Symbol(STRING_ACTIONPROGRESS_USE_NOLSP),
-            [](const UIButton*, uint32_t) {
-                if (const std::shared_ptr<BabyProgressDialog> dialog = GetQueued())
-                    dialog->OnPressBuy();
-            },
-            [](const UIButton*, uint32_t) {
-                if (const std::shared_ptr<BabyProgressDialog> dialog = GetQueued())
-                    dialog->ShowDialog();
-            },
-            Symbol(SOUND_UI_MISC_GOTOMTXYES), Symbol(SOUND_UI_MISC_GOTOMTXNO));
+        AskProgressDialogStore(*this);
         return;
     }
     PlaySound(Symbol(SOUND_UI_ACCELERATEACTION_YESONCONFIRMATION));
@@ -198,16 +172,7 @@ void BabyProgressDialog::OnPressUse()
 
 void BabyProgressDialog::OnPressBuy()
 {
-    // The store's callback keeps no pointer to this dialog: it looks the
-    // dialog up again, and shows it only while it is still queued.
-    if (IGameApplication* application = GetApplication())
-        application->CreateMTXBuyLayer(
-            CString("Baby Build Progress"),
-            [] {
-                if (const std::shared_ptr<BabyProgressDialog> dialog = GetQueued())
-                    dialog->ShowDialog();
-            },
-            Symbol());
+    OpenStoreForProgressDialog<BabyProgressDialog>("Baby Build Progress");
 }
 
 void BabyProgressDialog::OnPressClose()
@@ -223,10 +188,7 @@ void BabyProgressDialog::ShowDialog()
 
 std::shared_ptr<BabyProgressDialog> BabyProgressDialog::GetQueued()
 {
-    NotificationDirector* director = BabyProgressDirector();
-    return director != nullptr
-               ? std::dynamic_pointer_cast<BabyProgressDialog>(director->GetNotificationOfType(NOTIFICATION_PROGRESS))
-               : nullptr;
+    return QueuedProgressDialog<BabyProgressDialog>();
 }
 
 namespace {
