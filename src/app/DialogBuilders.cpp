@@ -4,6 +4,7 @@
 #include "contextmenus/ui/ActionProgressDialog.h"
 #include "contextmenus/ui/AddHouseDialog.h"
 #include "contextmenus/ui/AutocompleteDialog.h"
+#include "contextmenus/ui/BabyProgressDialog.h"
 #include "contextmenus/ui/ConstructionDialog.h"
 #include "contextmenus/ui/HouseOptionsDialog.h"
 #include "contextmenus/ui/TownProgressDialog.h"
@@ -29,6 +30,8 @@ void InstallDialogBuilders()
     // And the options of a built house there.
     InstallHouseOptionsDialogBuilder();
     InstallAddHouseDialogBuilder();
+    // And a cot's baby dialogs on the lot.
+    InstallBabyDialogBuilders();
     // The cloud save's news comes from the online screens, a pet's naming
     // from character creation.
     InstallCloudsaveUpdateDialogBuilder();

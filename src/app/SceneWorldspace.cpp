@@ -518,13 +518,13 @@ void SceneWorldspace::CreateChildZeb(const MapObject* cot)
 void SceneWorldspace::AddBabyProgressDialog(const MapObject* cot)
 {
     if (NotificationDirector* director = m_Scene.GetNotificationDirector(); director && cot)
-        director->AddBabyProgressDialog(cot);
+        director->AddBabyProgressDialog(Mutable(cot));
 }
 
 void SceneWorldspace::AddNewBabyDialog(const MapObject* cot)
 {
     if (NotificationDirector* director = m_Scene.GetNotificationDirector(); director && cot)
-        director->AddNewBabyDialog(cot);
+        director->AddNewBabyDialog(Mutable(cot));
 }
 
 void SceneWorldspace::FashionDesignIconTapped(const ZebObject* zeb, int result)

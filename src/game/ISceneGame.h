@@ -189,6 +189,9 @@ public:
         (void)zebcoins;
         (void)lifestylePoints;
     }
+    // Shows or hides each cot's baby icon as its state now asks (a baby
+    // dialog has just closed); nothing for a scene without cots.
+    virtual void RefreshCotIconVisibility() {}
     // The object the camera follows or looks at; null when none.
     virtual MapObject* GetCameraTarget() const { return nullptr; }
     // The blend the scene switches camera profiles with; null for a switch

@@ -443,8 +443,10 @@ TEST_F(HouseRecordTest, TemplateHomeIsTheFurnishedEighteenTileLotCentredOnTheOri
 {
     // A new game starts in the starter household: two rooms, their
     // furniture and a pool, on tiles -9 to 8 as lots are centred on tile
-    // (0, 0); new objects number on after the furniture's save ids.
-    ASSERT_EQ(GetHouses().Size(), 1);
+    // (0, 0); new objects number on after the furniture's save ids. The
+    // other household's lot follows it, empty.
+    ASSERT_EQ(GetHouses().Size(), 2);
+    EXPECT_EQ(HouseRecord(GetHouses().GetObject(1)).GetRoomCount(), 0);
     HouseRecord home(GetHouses().GetObject(0));
     EXPECT_EQ(home.GetID(), Symbol("HOUSE_PLAYER_HOME"));
     EXPECT_EQ(home.GetRoomCount(), 2);

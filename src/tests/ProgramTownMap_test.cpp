@@ -3,7 +3,8 @@
 // player of a save whose town map's first tutorial goals (the added Zeb, the
 // first workplace) are done goes to the town map, and a finger tap pushed through the host's
 // event queue on the empty school site opens its construction dialog, one on
-// a built house that nobody lives in its house options; the screenshot the
+// a built house that nobody lives in its house options, one on an empty
+// house lot the house designs that fit it; the screenshot the
 // host's scripted input takes once the dialog stands shows it, and a tap on
 // its close button takes it off the screen again.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "TestSupport.h"
 #include "app/HeldGoalsTestSupport.h"
 #include "app/SceneGame.h"
+#include "contextmenus/ui/AddHouseDialog.h"
 #include "contextmenus/ui/ConstructionDialog.h"
 #include "contextmenus/ui/HouseOptionsDialog.h"
 #include "notifications/NotificationType.h"
@@ -107,6 +109,23 @@ void ProbeHouseOptionsFrame(const qf::m3g::FramePixels& frame)
     EXPECT_GT(cream, 40) << "no cream option cards across the panel";
     const uint32_t edge = frame.GetPixel(8, y);
     EXPECT_LT(int(edge >> 24), 0x90) << std::hex << edge;
+}
+
+// The add-house dialog shares the house options' panel and heading bar; its
+// cards are the house designs, each with its price in dark figures along
+// the card's bottom.
+void ProbeAddHouseFrame(const qf::m3g::FramePixels& frame)
+{
+    ProbeHouseOptionsFrame(frame);
+    const int x = frame.m_Width / 2;
+    const int y = frame.m_Height / 2;
+    int ink = 0;
+    for (int dx = -180; dx < 180; ++dx)
+        for (int dy = 80; dy < 96; dy += 2) {
+            const uint32_t pixel = frame.GetPixel(x + dx, y + dy);
+            ink += int(pixel >> 24) + int((pixel >> 16) & 0xFFu) + int((pixel >> 8) & 0xFFu) < 3 * 0x90 ? 1 : 0;
+        }
+    EXPECT_GT(ink, 30) << "no prices along the cards' bottom";
 }
 
 // What a tap on a building of the town map should show: the save it starts
@@ -282,4 +301,21 @@ TEST(ProgramTownMap, ATapOnABuiltEmptyHouseOpensItsHouseOptionsInTheScreenshot)
                                        " options";
                             },
                             "HOUSE_BRC_NPC_HOUSE_01 with 5 options", &ProbeHouseOptionsFrame });
+}
+
+// The empty lot of the town's first house of another household: the designs
+// of its size, the first house among them.
+TEST(ProgramTownMap, ATapOnAnEmptyHouseLotOpensTheAddHouseDialogInTheScreenshot)
+{
+    TapTheTownMapBuilding({ &zt::SeedQuietRunningGameWithTownOpen, "OBJECT_MM_BRC_NPC_HOUSE_01",
+                            qf::app::NOTIFICATION_HOUSE,
+                            [](const qf::app::NotificationWidget& shown) -> std::string {
+                                const auto* dialog = dynamic_cast<const qf::app::AddHouseDialog*>(&shown);
+                                if (!dialog)
+                                    return "another dialog";
+                                const bool first = dialog->GetList() &&
+                                                   dialog->GetList()->FindListItem(qf::app::Symbol("HOUSE_01"));
+                                return std::string(first ? "with" : "without") + " the first house";
+                            },
+                            "with the first house", &ProbeAddHouseFrame });
 }

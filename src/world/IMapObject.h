@@ -1,6 +1,7 @@
 // A placed object of the world (a person included) as the game's definitions,
-// save game and sound reach it: its id, its object type, its runtime flags and
-// a stereo's channel. The live placed object (MapObject) implements it; tests
+// save game, sound and lot dialogs reach it: its id, its object type, its
+// runtime flags, a stereo's channel, a town building's construction and its
+// persistent timers. The live placed object (MapObject) implements it; tests
 // use fakes.
 #pragma once
 
@@ -65,6 +66,30 @@ public:
         (void)templateId;
         (void)templateIndex;
     }
+
+    // The object's real-time timers that the save keeps, as a cot's baby
+    // dialogs start, read and finish its building timer. An object that
+    // keeps no timers has none and starts or finishes nothing.
+    struct PersistentTimer {
+        bool m_Present = false; // false: no timer of the event
+        int64_t m_LengthMs = 0;
+        int64_t m_Start = 0;    // UTC seconds
+    };
+    virtual PersistentTimer GetPersistentTimer(const Symbol& eventId) const
+    {
+        (void)eventId;
+        return PersistentTimer();
+    }
+    // A timer of `seconds` from now; `allowDuplicate` starts it even while
+    // one of the event runs.
+    virtual void StartPersistentTimerSeconds(const Symbol& eventId, int32_t seconds, bool allowDuplicate)
+    {
+        (void)eventId;
+        (void)seconds;
+        (void)allowDuplicate;
+    }
+    // Ends every timer of the event now, as if it had run out.
+    virtual void QuickCompletePersistentTimer(const Symbol& eventId) { (void)eventId; }
 
     // Where the object stands in the world, for the values that rise over
     // it; the origin for an object that stands nowhere.

@@ -184,8 +184,8 @@ TEST_F(ContentLoadTest, SaveTemplatePassesTheSaveFilesValidation)
     EXPECT_TRUE(qf::app::generic::MarkInvalidContentFilesForEachHandler::IsValidSave("/published/savegames/default.sb"));
 }
 
-// The save template (the starter household) validates, and every object it places is a
-// concrete type that ships.
+// The save template (the starter household) validates, every object it places is a
+// concrete type that ships, and the other household's lot has its empty house.
 TEST_F(ContentLoadTest, StarterHouseholdSaveValidatesAndPlacesShippedTypes)
 {
     EXPECT_TRUE(qf::app::generic::MarkInvalidContentFilesForEachHandler::IsValidSave("/published/savegames/default.sb"));
@@ -198,8 +198,12 @@ TEST_F(ContentLoadTest, StarterHouseholdSaveValidatesAndPlacesShippedTypes)
             concrete.insert(types.GetObject(index).GetSymbol("typeid").c_str());
     qf::serialization::Database save(Published("savegames/default.sb"));
     ASSERT_TRUE(save.IsValid());
+    // The starter household's home, then the other household's lot, empty
+    // until a design is chosen for it.
     const qf::serialization::Array houses = save.GetRoot().GetArray("houses");
-    ASSERT_EQ(houses.Size(), 1);
+    ASSERT_EQ(houses.Size(), 2);
+    EXPECT_STREQ(houses.GetObject(1).GetSymbol("town_object_type").c_str(), "OBJECT_MM_BRC_NPC_HOUSE_01");
+    EXPECT_EQ(houses.GetObject(1).GetArray("objects").Size(), 0);
     const qf::serialization::Array placed = houses.GetObject(0).GetArray("objects");
     EXPECT_EQ(placed.Size(), 21);
     for (int index = 0; index < placed.Size(); ++index)

@@ -3,6 +3,7 @@
 // dialog again.
 #include "contextmenus/ui/TownProgressDialog.h"
 
+#include "contextmenus/ui/ProgressDialogDetours.h"
 #include "definitions/ActionServices.h"
 #include "definitions/BuildableLotData.h"
 #include "game/IAppEngine.h"
@@ -32,19 +33,6 @@ ISceneGame* TownProgressScene()
 {
     const IAppEngine* engine = IAppEngine::GetCanvas();
     return engine != nullptr ? engine->GetSceneGame() : nullptr;
-}
-
-bool IsForceSpendGoalActive()
-{
-    ISceneGame* scene = TownProgressScene();
-    const IGoalKeeper* goals = scene != nullptr ? scene->GetGoalKeeper() : nullptr;
-    return goals != nullptr && goals->IsForceSpendLPGoalActive();
-}
-
-void ShowText(const std::shared_ptr<scene2d_new::Node>& node, const String& text)
-{
-    if (const auto textNode = std::dynamic_pointer_cast<scene2d_new::Text>(node))
-        textNode->SetText(text);
 }
 
 } // namespace
@@ -94,7 +82,7 @@ void TownProgressDialog::Setup(IMapObject* building)
             m_CloseButton, [this](const UIButton*, uint32_t) { OnPressClose(); }, Symbol(SOUND_UI_MISC_BACKBUTTONPRESS));
         // A tutorial goal that makes the player spend lifestyle points keeps
         // the dialog up.
-        m_CloseButton->SetEnabled(!IsForceSpendGoalActive());
+        m_CloseButton->SetEnabled(!IsProgressForceSpendGoalActive());
     }
     if (m_UseButton) {
         m_UseButton->SetStringValue(
@@ -126,9 +114,9 @@ void TownProgressDialog::UpdateProgressNodes()
     if (m_ProgressBar)
         m_ProgressBar->SetProgress(progress);
     const StringHelper& strings = StringHelper::GetInstance();
-    ShowText(m_PercentText, Format(strings.GetLocalizedString(Symbol(STRING_ACTIONPROGRESS_PERCENTFORMAT)),
-                                  int(progress * 100.0f)));
-    ShowText(m_TimeText, strings.TimerStringSingleCharFormat(left));
+    ShowProgressText(m_PercentText, Format(strings.GetLocalizedString(Symbol(STRING_ACTIONPROGRESS_PERCENTFORMAT)),
+                                           int(progress * 100.0f)));
+    ShowProgressText(m_TimeText, strings.TimerStringSingleCharFormat(left));
 }
 
 void TownProgressDialog::OnUpdate(const Timestep& timestep)
@@ -151,21 +139,7 @@ void TownProgressDialog::OnPressUse()
     const int cost = GetLifestylePointCost();
     const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
     if (!save || save->GetLifestylePoints() < cost) {
-        PlaySound(Symbol(SOUND_UI_MISC_NOTENOUGHLPS));
-        SetVisible(false);
-        // The box keeps no pointer to this dialog, which may leave the queue
-        // while the box shows: its answers look the dialog up again.
-        MessageBox::CreateYesNo(
-            Symbol(STRING_ACTIONPROGRESS_USE_CONF_TITLE), Symbol(STRING_ACTIONPROGRESS_USE_NOLSP),
-            [](const UIButton*, uint32_t) {
-                if (const std::shared_ptr<TownProgressDialog> dialog = GetQueued())
-                    dialog->OnPressBuy();
-            },
-            [](const UIButton*, uint32_t) {
-                if (const std::shared_ptr<TownProgressDialog> dialog = GetQueued())
-                    dialog->ShowDialog();
-            },
-            Symbol(SOUND_UI_MISC_GOTOMTXYES), Symbol(SOUND_UI_MISC_GOTOMTXNO));
+        AskProgressDialogStore(*this);
         return;
     }
     PlaySound(Symbol(SOUND_UI_ACCELERATEACTION_YESONCONFIRMATION));
@@ -178,16 +152,7 @@ void TownProgressDialog::OnPressUse()
 
 void TownProgressDialog::OnPressBuy()
 {
-    // The store's callback keeps no pointer to this dialog: it looks the
-    // dialog up again, and shows it only while it is still queued.
-    if (IGameApplication* application = GetApplication())
-        application->CreateMTXBuyLayer(
-            CString("Town Build Progress"),
-            [] {
-                if (const std::shared_ptr<TownProgressDialog> dialog = GetQueued())
-                    dialog->ShowDialog();
-            },
-            Symbol());
+    OpenStoreForProgressDialog<TownProgressDialog>("Town Build Progress");
 }
 
 void TownProgressDialog::OnPressClose()
@@ -202,11 +167,7 @@ void TownProgressDialog::ShowDialog()
 
 std::shared_ptr<TownProgressDialog> TownProgressDialog::GetQueued()
 {
-    IGameApplication* application = GetApplication();
-    NotificationDirector* director = application != nullptr ? application->GetNotificationDirector().get() : nullptr;
-    return director != nullptr
-               ? std::dynamic_pointer_cast<TownProgressDialog>(director->GetNotificationOfType(NOTIFICATION_PROGRESS))
-               : nullptr;
+    return QueuedProgressDialog<TownProgressDialog>();
 }
 
 namespace {

@@ -648,6 +648,18 @@ NotificationDirector::ChangePetNameDialogBuilder& ChangePetNameBuilder()
     return s_Builder;
 }
 
+NotificationDirector::BabyDialogBuilder& NewBabyBuilder()
+{
+    static NotificationDirector::BabyDialogBuilder s_Builder;
+    return s_Builder;
+}
+
+NotificationDirector::BabyDialogBuilder& BabyProgressBuilder()
+{
+    static NotificationDirector::BabyDialogBuilder s_Builder;
+    return s_Builder;
+}
+
 NotificationDirector::AutocompleteDialogBuilder& AutocompleteBuilder()
 {
     static NotificationDirector::AutocompleteDialogBuilder s_Builder;
@@ -809,6 +821,28 @@ void NotificationDirector::AddHouseAddDialog(IMapObject* building, int lifestyle
 {
     if (const AddHouseDialogBuilder& build = AddHouseBuilder())
         AddBuiltDialog("HouseAddDialog", build(building, lifestylePoints));
+}
+
+void NotificationDirector::InstallNewBabyDialogBuilder(BabyDialogBuilder builder)
+{
+    NewBabyBuilder() = std::move(builder);
+}
+
+void NotificationDirector::InstallBabyProgressDialogBuilder(BabyDialogBuilder builder)
+{
+    BabyProgressBuilder() = std::move(builder);
+}
+
+void NotificationDirector::AddNewBabyDialog(IMapObject* cot)
+{
+    if (const BabyDialogBuilder& build = NewBabyBuilder())
+        AddBuiltDialog("NewBabyDialog", build(cot));
+}
+
+void NotificationDirector::AddBabyProgressDialog(IMapObject* cot)
+{
+    if (const BabyDialogBuilder& build = BabyProgressBuilder())
+        AddBuiltDialog("BabyProgressDialog", build(cot));
 }
 
 void NotificationDirector::InstallAutocompleteDialogBuilder(AutocompleteDialogBuilder builder)

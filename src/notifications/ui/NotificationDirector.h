@@ -284,9 +284,15 @@ public:
     // Replaces the process's builder (an empty one removes it).
     static void InstallAddHouseDialogBuilder(AddHouseDialogBuilder builder);
     void AddHouseAddDialog(IMapObject* building, int lifestylePoints) override;
-    // The baby being prepared in the cot, and the offer to start one.
-    virtual void AddBabyProgressDialog(const MapObject* cot) { (void)cot; }
-    virtual void AddNewBabyDialog(const MapObject* cot) { (void)cot; }
+    // ---- A cot's baby: the offer to start building one and the progress of
+    // the one being built, made by the builders the context menus install at
+    // start-up ----
+    using BabyDialogBuilder = std::function<std::shared_ptr<NotificationWidget>(IMapObject* cot)>;
+    // Replace the process's builders (an empty one removes it).
+    static void InstallNewBabyDialogBuilder(BabyDialogBuilder builder);
+    static void InstallBabyProgressDialogBuilder(BabyDialogBuilder builder);
+    virtual void AddNewBabyDialog(IMapObject* cot);
+    virtual void AddBabyProgressDialog(IMapObject* cot);
 
 protected:
     // Queues a dialog an installed builder made, named by its kind (the

@@ -387,9 +387,12 @@ public:
     // first game tick after start + length.
     static constexpr int32_t kFrameTimerLimitMs = 4000;
     void StartPersistentTimer(const Symbol& eventId, const TimeValue& length, bool allowDuplicate);
-    void QuickCompletePersistentTimer(const Symbol& eventId);
+    void QuickCompletePersistentTimer(const Symbol& eventId) override;
     bool HasPersistentTimerData(const Symbol& eventId) const;
     TimerData GetPersistentTimerData(const Symbol& eventId) const;
+    // The timers as the lot dialogs reach them.
+    PersistentTimer GetPersistentTimer(const Symbol& eventId) const override;
+    void StartPersistentTimerSeconds(const Symbol& eventId, int32_t seconds, bool allowDuplicate) override;
     const std::vector<TimerData>& GetPersistentTimers() const { return m_Timers; }
     void UpdatePersistentTimersOnUpdate(int dtMs);
     void UpdatePersistentTimersOnGameTick();

@@ -179,6 +179,21 @@ MapObject::TimerData MapObject::GetPersistentTimerData(const Symbol& eventId) co
     return unset;
 }
 
+IMapObject::PersistentTimer MapObject::GetPersistentTimer(const Symbol& eventId) const
+{
+    const TimerData data = GetPersistentTimerData(eventId);
+    PersistentTimer timer;
+    timer.m_Present = !data.m_Unset;
+    timer.m_LengthMs = data.m_Length.GetMilliseconds();
+    timer.m_Start = data.m_Start;
+    return timer;
+}
+
+void MapObject::StartPersistentTimerSeconds(const Symbol& eventId, int32_t seconds, bool allowDuplicate)
+{
+    StartPersistentTimer(eventId, TimeValue(seconds, Denomination::kSeconds), allowDuplicate);
+}
+
 void MapObject::UpdatePersistentTimersOnUpdate(int dtMs)
 {
     for (size_t i = 0; i < m_Timers.size();) {

@@ -99,7 +99,10 @@ Point3 MapObject::GetMacroMapCenter() const
     ZebWorld* world = GetZebWorld();
     if (save && world) {
         const std::shared_ptr<HouseRecord> house = save->GetHouses().GetHouseRecordWithTownObjectType(m_Type);
-        if (const std::shared_ptr<HouseExternalMesh> mesh = house ? world->GetExternalMeshForHouseRecord(house) : nullptr) {
+        const std::shared_ptr<HouseExternalMesh> mesh = house ? world->GetExternalMeshForHouseRecord(house) : nullptr;
+        // A vacant lot's record has no rooms, so its exterior has no box to
+        // stand on: the lot's own bounds place it.
+        if (mesh && house->GetRoomCount() > 0) {
             const Point3 minimum = Vectormath::Aos::minPerElem(mesh->GetBoxMin(0), mesh->GetBoxMin(1));
             const Point3 maximum = Vectormath::Aos::maxPerElem(mesh->GetBoxMax(0), mesh->GetBoxMax(1));
             return Point3((minimum.getX() + maximum.getX()) * 0.5f, maximum.getY(),

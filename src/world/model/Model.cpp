@@ -432,6 +432,7 @@ void Model::AssembleMacromap(::m3g::Node* building, ::m3g::Node* empty, ::m3g::N
                     collected.push_back(each);
                 return false;
             });
+            m_MacromapChildHolds[k].assign(collected.begin(), collected.end());
             m_MacromapChildren[k] = std::move(collected);
         }
         m_MacromapAssembled = true;

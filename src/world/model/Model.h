@@ -246,6 +246,10 @@ private:
     std::vector<SubmeshInstance> m_MacromapSubmeshes[3];
     std::vector<SubmeshInstance> m_MacromapAdditives[3];
     std::vector<::m3g::Node*> m_MacromapChildren[3];
+    // The children held: the town's mesh compactor orphans the original
+    // meshes once the town is batched, and the building still switches their
+    // drawing when its state changes.
+    std::vector<midp::ReferenceCountedPointer<::m3g::Node>> m_MacromapChildHolds[3];
     bool m_IsMacromap = false;
     bool m_MacromapAssembled = false;
     bool m_HemisphereNotBurnt = false;

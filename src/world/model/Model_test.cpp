@@ -695,6 +695,26 @@ public:
     std::vector<std::string> m_Collected;
 };
 
+// The town's mesh compactor orphans a building's original meshes once the
+// town is batched; the building's model still switches the drawing of its
+// children when the building changes state, so it keeps them alive.
+TEST(Model, TownMapBuildingKeepsItsChildrenAliveWhenTheTownDropsThem)
+{
+    ReferenceCountedPointer<::m3g::Group> town(AddGroup(nullptr, "town"));
+    ::m3g::Group* building = AddGroup(town.get(), "building");
+    ::m3g::Group* spawned = Named(building, "USERID_SPAWNED_MAP_OBJECT");
+    ::m3g::Group* below = AddGroup(spawned, "below");
+    const int32_t heldByTheTown = below->GetReferenceCount();
+    Model model;
+    model.AssembleMacromap(building, nullptr, nullptr);
+    ASSERT_EQ(below->GetReferenceCount(), heldByTheTown + 1);
+    spawned->RemoveChild(below);
+    ASSERT_EQ(below->GetReferenceCount(), 1);
+    for (::m3g::Node* child : model.GetMacromapChildren(Model::BUILDING_FINISHED))
+        child->SetRenderingEnable(false);
+    EXPECT_FALSE(below->GetRenderingEnable());
+}
+
 TEST(Model, TownMapBuildingAssembledConstructionFirstAndKeptOnUnload)
 {
     ReferenceCountedPointer<::m3g::Group> town(AddGroup(nullptr, "town"));
