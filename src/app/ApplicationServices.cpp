@@ -5,6 +5,8 @@
 
 #include "savegame/SaveGame.h"
 #include "app/NPCMoveIn.h"
+#include "network/ui/AccountManagerLayer.h"
+#include "network/ui/CloudsaveMenu.h"
 #include "network/ui/SelectSaveLayer.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/NotificationDirector.h"
@@ -167,13 +169,13 @@ void Application::CreateMTXBuyLayer(const CString& storeName, std::function<void
     GameLayer* game = GameLayer::GetInstance();
     if (!game)
         return;
-    auto pause = std::dynamic_pointer_cast<PauseMenuLayer>(game->GetPauseMenuLayer());
+    std::shared_ptr<PauseMenuLayer> pause = game->GetPauseMenuLayer();
     if (!pause) {
         pause = std::make_shared<PauseMenuLayer>();
         game->AddPauseMenuLayer(pause);
     }
-    pause->SetupMTXCurrency(storeName, CString(item.c_str()));
-    pause->m_PurchaseCallback = std::move(callback);
+    pause->SetupMTXCurrency(storeName, item);
+    pause->SetOnResume(std::move(callback));
 }
 
 void Application::CreateMTXBuyLayer(const CString& storeName)
@@ -189,6 +191,19 @@ void Application::CreatePauseMenuLayer()
     auto pause = std::make_shared<PauseMenuLayer>();
     pause->SetupRootMenu();
     game->AddPauseMenuLayer(pause);
+}
+
+std::shared_ptr<CloudsaveMenu> Application::CreateCloudsaveMenu(MenuPageCallback pageChanged, MenuButtonCallback back,
+                                                                MenuButtonCallback resume)
+{
+    auto menu = std::make_shared<CloudsaveMenu>(std::move(pageChanged), std::move(back));
+    menu->InitialiseRootMenu(std::move(resume));
+    return menu;
+}
+
+void Application::ShowAccountManager()
+{
+    AccountManagerLayer::ShowAccountManager(nullptr, 0);
 }
 
 // ---- neighbour move-in -------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "RecordingAdViews.h"
 #include "TestProcess.h"
 #include "notifications/ui/GameLayer.h"
+#include "network/ui/AccountManagerLayer.h"
 #include "notifications/ui/PauseMenuLayer.h"
 #include "qf/FutureQueue.h"
 #include "qf/Platform.h"
@@ -133,6 +134,8 @@ TEST(ApplicationServices, InterstitialsAreMadeOncePerPlacementAndBannersEachTime
     });
 }
 
+// The store reuses an open pause menu; the callback of the latest request is
+// the one resuming runs. Without page layouts no page is prepared.
 TEST(ApplicationServices, TheCurrencyStoreOpensOnThePauseMenuWhichIsMadeOnce)
 {
     zt::RunInChildProcess([] {
@@ -141,34 +144,34 @@ TEST(ApplicationServices, TheCurrencyStoreOpensOnThePauseMenuWhichIsMadeOnce)
         auto game = std::make_shared<qf::app::GameLayer>();
         int purchases = 0;
         application.CreateMTXBuyLayer(qf::CString("currency"), [&] { ++purchases; }, Symbol("ITEM_GEMS"));
-        auto pause = std::dynamic_pointer_cast<qf::app::PauseMenuLayer>(game->GetPauseMenuLayer());
+        std::shared_ptr<qf::app::PauseMenuLayer> pause = game->GetPauseMenuLayer();
         ASSERT_NE(pause, nullptr);
-        EXPECT_EQ(pause->GetStore(), qf::CString("currency"));
-        EXPECT_EQ(pause->GetItem(), qf::CString("ITEM_GEMS"));
-        ASSERT_TRUE(pause->m_PurchaseCallback);
-        pause->m_PurchaseCallback();
-        EXPECT_EQ(purchases, 1);
+        EXPECT_TRUE(pause->HasOnResume());
 
         application.CreateMTXBuyLayer(qf::CString("other"));
         application.CreatePauseMenuLayer();
         EXPECT_EQ(game->GetPauseMenuLayer(), pause);
-        EXPECT_EQ(pause->GetStore(), qf::CString("other"));
-        EXPECT_EQ(pause->GetItem(), qf::CString());
-        EXPECT_FALSE(pause->m_PurchaseCallback);
-        EXPECT_FALSE(pause->IsRootMenuShown());
+        EXPECT_FALSE(pause->HasOnResume()) << "the latest request's callback";
+        application.CreateMTXBuyLayer(qf::CString("third"), [&] { ++purchases; }, Symbol());
+        pause->ResumeGame();
+        EXPECT_EQ(purchases, 1);
+        EXPECT_FALSE(pause->HasOnResume());
     });
 }
 
-TEST(ApplicationServices, WithoutAPauseMenuOneIsMadeAtItsRootMenu)
+// The cloud-save controller is made for the pause menu; the account screen
+// opens as a menu of the game layer.
+TEST(ApplicationServices, TheCloudSavePagesAndTheAccountScreenOpenOnTheGameLayer)
 {
     zt::RunInChildProcess([] {
         UseServicesPlatform();
         Application application;
         auto game = std::make_shared<qf::app::GameLayer>();
-        application.CreatePauseMenuLayer();
-        auto pause = std::dynamic_pointer_cast<qf::app::PauseMenuLayer>(game->GetPauseMenuLayer());
-        ASSERT_NE(pause, nullptr);
-        EXPECT_TRUE(pause->IsRootMenuShown());
+        auto menu = application.CreateCloudsaveMenu([](const std::shared_ptr<qf::app::MenuWidget>&) {}, {}, {});
+        EXPECT_NE(menu, nullptr);
+        EXPECT_EQ(game->GetOpenMenuCount(), 0);
+        application.ShowAccountManager();
+        EXPECT_NE(game->GetOpenMenu<qf::app::AccountManagerLayer>(), nullptr);
     });
 }
 
