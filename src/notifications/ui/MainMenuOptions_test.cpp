@@ -350,7 +350,7 @@ TEST_F(OptionsTest, ResettingTheDataStartsANewGameThroughTheFade)
         EXPECT_EQ(online.m_Logouts, yes ? 1 : 0);
         EXPECT_EQ(TownValueRewardData::GetInstance()->GetCursor(), yes ? 0 : 3);
         EXPECT_EQ(m_Application.m_Calls, yes ? std::vector<std::string>{"load new"} : std::vector<std::string>{});
-        EXPECT_EQ(m_Application.m_Fade->GetFadeState() != FadeLayer::FadeState::Settled, yes);
+        EXPECT_EQ(m_Application.m_Fade->IsFadedOut(), yes);
         EXPECT_EQ(m_Backs, 0);
     }
     m_Application.m_Director->RemoveAllNotifications();

@@ -77,6 +77,10 @@ inline void RegisterPauseMenuTestLayouts()
         button(list, "BTN_DOWN");
         button(list, "BTN_UP");
 
+        serialization::Object content = db.AddLayout("test_page_content");
+        content.Set("widget_class", "Auto");
+        shown(content, "SCROLL_CHILD", db.MakeText("", "STRING_TEST_PAGE_TEXT"));
+
         // A page comes in and goes out over 0.2 s each.
         const auto page = [&](const char* name, const char* widgetClass) {
             serialization::Object layout = db.AddLayout(name);
@@ -109,13 +113,7 @@ inline void RegisterPauseMenuTestLayouts()
             serialization::Object text = page(name, widgetClass);
             button(text, "BTN_BACK");
             button(text, "BTN_RETURN");
-            serialization::Object content = shown(text, "CONTENT", serialization::Object());
-            serialization::Object child = db.GetDatabase().CreateObject();
-            child.Set("entityid", Symbol("SCROLL_CHILD"));
-            child.Set("rect", db.MakeRect({0, 0, 0, 0, 0, 0, 1, 1}));
-            child.Set("visible", true);
-            child.Set("content", db.MakeText("", "STRING_TEST_PAGE_TEXT"));
-            db.Append(content, "entities", child);
+            shown(text, "CONTENT", db.MakeSubLayout("test_page_content"));
         }
         serialization::Object usage = page("menu_fe_usage_sharing", "UsageSharing");
         for (const char* name : {"BTN_BACK", "USAGESHARING_ENABLE", "USAGESHARING_DISABLE"})
@@ -294,6 +292,8 @@ public:
     {
         const std::string var = zt::MakeTempDir("pause-var");
         const std::string published = zt::MakeTempDir("pause-published");
+        // A folder mounted by an earlier test would take the settings' writes.
+        VFS::GetVFS()->Clear();
         std::filesystem::create_directories(published + "/data");
         std::filesystem::copy_file(std::string(ZT_PUBLISHED_CONTENT_DIR) + "/data/settings.sb",
                                    published + "/data/settings.sb");
