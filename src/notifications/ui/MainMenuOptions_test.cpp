@@ -81,11 +81,14 @@ protected:
         test::RegisterPauseMenuTestLayouts();
         s_AlarmCancels = 0;
         AppSettings::InstallCancelAllAlarms(&CountAlarmCancel);
+        m_Formats = FormatOptions::Default;
         test::UseTwoLocales();
     }
     void TearDown() override
     {
         AppSettings::InstallCancelAllAlarms(nullptr);
+        // The test's locales carry no number formats of their own.
+        FormatOptions::Default = m_Formats;
         Locale::InitDefault();
     }
 
@@ -107,6 +110,7 @@ protected:
     PauseMenuSettings m_Settings;
     AnsweringMessageBoxes m_Boxes;
     int m_Backs = 0;
+    FormatOptions m_Formats;
 };
 
 // Plus and minus step by a tenth and stop at the ends, each reporting.

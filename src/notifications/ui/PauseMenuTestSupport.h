@@ -42,10 +42,15 @@
 
 namespace qf::app::test {
 
-// The pages' layouts and the option widgets', registered once per process.
+// The pages' layouts and the option widgets', and their texts, registered
+// anew each time: other tests of the process load layouts and tables of their
+// own in place of these.
 inline void RegisterPauseMenuTestLayouts()
 {
-    static const bool s_Registered = [] {
+    // Shown again: a test before may have emptied the file system.
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), scene2d_new::layouts::LayoutTestFolder(),
+                         "/layouttest");
+    {
         scene2d_new::layouts::LayoutTestLayouts db;
         const auto shown = [&db](serialization::Object parent, const char* id, const serialization::Object& content) {
             serialization::Object entity = db.AddEntity(parent, id, content);
@@ -141,9 +146,7 @@ inline void RegisterPauseMenuTestLayouts()
                              {"STRING_ABOUT_URL1", "file:///etc/passwd"},
                              {"STRING_ABOUT_URL2", "http://127.0.0.1/legal/terms.html"}},
                             "pause_menu_strings.sb");
-        return true;
-    }();
-    (void)s_Registered;
+    }
 }
 
 // What the pages ask of the application, in order, and a layout factory that
@@ -290,15 +293,21 @@ class PauseMenuSettings {
 public:
     PauseMenuSettings()
     {
-        const std::string var = zt::MakeTempDir("pause-var");
-        const std::string published = zt::MakeTempDir("pause-published");
-        // A folder mounted by an earlier test would take the settings' writes.
-        VFS::GetVFS()->Clear();
-        std::filesystem::create_directories(published + "/data");
-        std::filesystem::copy_file(std::string(ZT_PUBLISHED_CONTENT_DIR) + "/data/settings.sb",
-                                   published + "/data/settings.sb");
-        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), var.c_str(), "/var");
-        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), published.c_str(), "/published");
+        // One folder each for the process, mounted again (a mount of the same
+        // file system and folder changes nothing) and emptied of the player's
+        // file, so that no earlier folder takes the settings' writes.
+        static const std::shared_ptr<PosixFileSystem> s_Files = std::make_shared<PosixFileSystem>();
+        static const std::string s_Var = zt::MakeTempDir("pause-var");
+        static const std::string s_Published = [] {
+            const std::string published = zt::MakeTempDir("pause-published");
+            std::filesystem::create_directories(published + "/data");
+            std::filesystem::copy_file(std::string(ZT_PUBLISHED_CONTENT_DIR) + "/data/settings.sb",
+                                       published + "/data/settings.sb");
+            return published;
+        }();
+        std::filesystem::remove(s_Var + "/settings.sb");
+        VFS::GetVFS()->Mount(s_Files, s_Var.c_str(), "/var");
+        VFS::GetVFS()->Mount(s_Files, s_Published.c_str(), "/published");
         m_Settings = std::make_unique<AppSettings>();
         m_Engine.SetSettings(m_Settings.get());
     }
