@@ -245,6 +245,7 @@ void PauseMenuLayer::ResumeGame()
     }
     m_CloudsaveMenu.reset();
     m_OnClosed = [this] {
+        log::info.GetStream() << "PauseMenuLayer: closed; the game plays on\n";
         if (GameLayer* game = GameLayer::GetInstance())
             game->RemoveMenuLayer(this);
     };
@@ -292,6 +293,7 @@ void PauseMenuLayer::TryTransitionIn()
         AddLayoutChild(m_Background);
     AddLayoutChild(page);
     m_CurrentPage = page;
+    log::info.GetStream() << "PauseMenuLayer: a page comes in\n";
     page->SendEvent(LayerInsertEvent());
     if (page->GetMenuState() == MenuWidget::MenuStateShown || page->DisplayWithoutTransitionIn()) {
         m_State = PageStateShown;
