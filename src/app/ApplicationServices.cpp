@@ -176,6 +176,12 @@ void Application::CreateMTXBuyLayer(const CString& storeName, std::function<void
     }
     pause->SetupMTXCurrency(storeName, item);
     pause->SetOnResume(std::move(callback));
+    // A menu left without a page (the store refused during a scene change,
+    // or its page does not build) would hold every tap with nothing to leave
+    // by: it closes again at once, and the caller's callback runs as it
+    // would when the player left the store.
+    if (!pause->GetCurrentPage() && !pause->GetNextPage())
+        pause->ResumeGame();
 }
 
 void Application::CreateMTXBuyLayer(const CString& storeName)
@@ -190,6 +196,10 @@ void Application::CreatePauseMenuLayer()
         return;
     auto pause = std::make_shared<PauseMenuLayer>();
     pause->SetupRootMenu();
+    // Without its root page the menu would hold every tap with nothing to
+    // leave by.
+    if (!pause->GetNextPage())
+        return;
     game->AddPauseMenuLayer(pause);
 }
 

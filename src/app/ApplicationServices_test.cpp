@@ -12,6 +12,7 @@
 #include "qf/FutureQueue.h"
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
+#include "qf/Timestep.h"
 #include "zorb/StoreFutures.h"
 #include "zorb/ZorbBridge.h"
 #include "zorb/core/ZorbStore.h"
@@ -134,28 +135,27 @@ TEST(ApplicationServices, InterstitialsAreMadeOncePerPlacementAndBannersEachTime
     });
 }
 
-// The store reuses an open pause menu; the callback of the latest request is
-// the one resuming runs. Without page layouts no page is prepared.
-TEST(ApplicationServices, TheCurrencyStoreOpensOnThePauseMenuWhichIsMadeOnce)
+// Without its pages (none are loaded here) no pause menu is left open to
+// hold the taps: the root menu is not added, and the store's menu closes on
+// its first update with the store's callback run at once.
+TEST(ApplicationServices, APauseMenuWithoutAPageIsNotLeftOpen)
 {
     zt::RunInChildProcess([] {
         UseServicesPlatform();
         Application application;
         auto game = std::make_shared<qf::app::GameLayer>();
+        application.CreatePauseMenuLayer();
+        EXPECT_EQ(game->GetPauseMenuLayer(), nullptr);
+
         int purchases = 0;
         application.CreateMTXBuyLayer(qf::CString("currency"), [&] { ++purchases; }, Symbol("ITEM_GEMS"));
+        EXPECT_EQ(purchases, 1);
         std::shared_ptr<qf::app::PauseMenuLayer> pause = game->GetPauseMenuLayer();
         ASSERT_NE(pause, nullptr);
-        EXPECT_TRUE(pause->HasOnResume());
-
-        application.CreateMTXBuyLayer(qf::CString("other"));
-        application.CreatePauseMenuLayer();
-        EXPECT_EQ(game->GetPauseMenuLayer(), pause);
-        EXPECT_FALSE(pause->HasOnResume()) << "the latest request's callback";
-        application.CreateMTXBuyLayer(qf::CString("third"), [&] { ++purchases; }, Symbol());
-        pause->ResumeGame();
-        EXPECT_EQ(purchases, 1);
         EXPECT_FALSE(pause->HasOnResume());
+        pause->OnUpdate(qf::Timestep(16));
+        EXPECT_EQ(game->GetPauseMenuLayer(), nullptr);
+        EXPECT_EQ(purchases, 1);
     });
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "TestAppEngine.h"
-#include "TestStringTable.h"
 #include "TestSupport.h"
 #include "game/IGameApplication.h"
 #include "notifications/IMessageBoxes.h"
@@ -32,6 +31,7 @@
 #include "toolkit/ProgressBar.h"
 #include "toolkit/UIButton.h"
 #include "toolkit/UILayoutFactory.h"
+#include "ui/StringHelper.h"
 
 #include <filesystem>
 #include <functional>
@@ -42,14 +42,42 @@
 
 namespace qf::app::test {
 
+// The database written to a new folder, which is then mounted at a point of
+// its own: a test before may have emptied the file system, and a folder is
+// read as it was when it was mounted.
+inline CString SaveInAFolderOfItsOwn(serialization::Database& database, const std::string& name)
+{
+    static int s_Count = 0;
+    const std::string folder = zt::MakeTempDir("pause-menu-data");
+    zt::WriteFile(folder + "/" + name, scene2d_new::layouts::LayoutTestImage(database));
+    const std::string point = "/pausemenutest" + std::to_string(++s_Count);
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), folder.c_str(), point.c_str());
+    return CString((point + "/" + name).c_str());
+}
+
+// A string table of the pairs, loaded into the string helper.
+inline void LoadPauseMenuTestStrings(std::initializer_list<std::pair<const char*, const char*>> pairs,
+                                     const char* file)
+{
+    serialization::Database database;
+    serialization::Array array = database.GetRoot().GetOrCreateObject("stringdata").GetOrCreateArray(
+        "stringpairs", serialization::FieldType(serialization::TYPE_OBJECT, 0), int(pairs.size()));
+    int index = 0;
+    for (const auto& [id, text] : pairs) {
+        serialization::Object pair = array.GetOrCreateObject(index++);
+        pair.Set("stringid", CString(id));
+        pair.Set("string", CString(text));
+    }
+    StringHelper::GetInstance().LoadStringTable(SaveInAFolderOfItsOwn(database, file));
+}
+
 // The pages' layouts and the option widgets', and their texts, registered
 // anew each time: other tests of the process load layouts and tables of their
 // own in place of these.
 inline void RegisterPauseMenuTestLayouts()
 {
-    // Shown again: a test before may have emptied the file system.
-    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), scene2d_new::layouts::LayoutTestFolder(),
-                         "/layouttest");
+    // The string helper made first: its making starts the layouts afresh.
+    StringHelper::GetInstance();
     {
         scene2d_new::layouts::LayoutTestLayouts db;
         const auto shown = [&db](serialization::Object parent, const char* id, const serialization::Object& content) {
@@ -133,8 +161,8 @@ inline void RegisterPauseMenuTestLayouts()
         db.AddLayout("element_pause_background").Set("widget_class", "Auto");
 
         scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(
-            scene2d_new::layouts::LayoutTestSave(db.GetDatabase(), "pause_menu_layouts.sb"), false);
-        LoadTestStringTable({{"STRING_OFF", "Off"},
+            SaveInAFolderOfItsOwn(db.GetDatabase(), "pause_menu_layouts.sb"), false);
+        LoadPauseMenuTestStrings({{"STRING_OFF", "Off"},
                              {"STRING_ON", "On"},
                              {"STRING_TEST_PAGE_TEXT", "Page. "},
                              {"STRING_ABOUT_TEXT2", "Version {0}."},
