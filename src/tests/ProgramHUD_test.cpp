@@ -98,6 +98,14 @@ void ProgramHUDResume()
             pause->ResumeGame();
 }
 
+// Playing again once the pause menu's page has gone and the menu with it
+// (the HUD is away while the menu shows).
+bool ProgramHUDPlayingWithoutMenu()
+{
+    qf::app::GameLayer* gameLayer = qf::app::GameLayer::GetInstance();
+    return gameLayer && !gameLayer->IsPauseMenuActive() && ProgramHUDPlaying();
+}
+
 // A HUD widget found by its path of node names below the HUD's root.
 struct ProgramHUDWidget {
     bool m_Found = false;
@@ -196,7 +204,7 @@ TEST(ProgramHUD, TheZebButtonsEditorHandsBackToALotThatPlaysAndTakesTapsAgain)
         ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, paused, "PauseMenuLayer: a page comes in"))
             << game.Log().substr(paused);
         ASSERT_TRUE(game.OnGameThread(ProgramHUDResume));
-        ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(paused);
+        ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlayingWithoutMenu)) << game.Log().substr(paused);
 
         auto zeb = std::make_shared<ProgramHUDWidget>();
         ASSERT_TRUE(game.OnGameThread([zeb] { *zeb = ProgramHUDFind({ "RADIAL", "MAZ" }); }));
@@ -325,7 +333,8 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
                 }
                 ASSERT_TRUE(opened) << c.m_What << " opened no pause menu\n" << game.Log().substr(from);
                 ASSERT_TRUE(game.OnGameThread(ProgramHUDResume));
-                ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
+                ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlayingWithoutMenu))
+                    << game.Log().substr(from);
             }
             if (c.m_OpensRewardDialog != 0 && widget->m_Enabled) {
                 // The counter's dialog covers the screen until it is closed.

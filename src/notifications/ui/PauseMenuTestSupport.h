@@ -6,6 +6,7 @@
 #pragma once
 
 #include "TestAppEngine.h"
+#include "TestStringTable.h"
 #include "TestSupport.h"
 #include "game/IGameApplication.h"
 #include "notifications/IMessageBoxes.h"
@@ -53,22 +54,6 @@ inline CString SaveInAFolderOfItsOwn(serialization::Database& database, const st
     const std::string point = "/pausemenutest" + std::to_string(++s_Count);
     VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), folder.c_str(), point.c_str());
     return CString((point + "/" + name).c_str());
-}
-
-// A string table of the pairs, loaded into the string helper.
-inline void LoadPauseMenuTestStrings(std::initializer_list<std::pair<const char*, const char*>> pairs,
-                                     const char* file)
-{
-    serialization::Database database;
-    serialization::Array array = database.GetRoot().GetOrCreateObject("stringdata").GetOrCreateArray(
-        "stringpairs", serialization::FieldType(serialization::TYPE_OBJECT, 0), int(pairs.size()));
-    int index = 0;
-    for (const auto& [id, text] : pairs) {
-        serialization::Object pair = array.GetOrCreateObject(index++);
-        pair.Set("stringid", CString(id));
-        pair.Set("string", CString(text));
-    }
-    StringHelper::GetInstance().LoadStringTable(SaveInAFolderOfItsOwn(database, file));
 }
 
 // The pages' layouts and the option widgets', and their texts, registered
@@ -162,7 +147,7 @@ inline void RegisterPauseMenuTestLayouts()
 
         scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(
             SaveInAFolderOfItsOwn(db.GetDatabase(), "pause_menu_layouts.sb"), false);
-        LoadPauseMenuTestStrings({{"STRING_OFF", "Off"},
+        LoadTestStringTable({{"STRING_OFF", "Off"},
                              {"STRING_ON", "On"},
                              {"STRING_TEST_PAGE_TEXT", "Page. "},
                              {"STRING_ABOUT_TEXT2", "Version {0}."},
@@ -173,7 +158,7 @@ inline void RegisterPauseMenuTestLayouts()
                              {"STRING_ABOUT_URL0", "https://127.0.0.1/legal/eula.html"},
                              {"STRING_ABOUT_URL1", "file:///etc/passwd"},
                              {"STRING_ABOUT_URL2", "http://127.0.0.1/legal/terms.html"}},
-                            "pause_menu_strings.sb");
+                            "pause_menu_strings.sb", &SaveInAFolderOfItsOwn);
     }
 }
 
