@@ -79,7 +79,7 @@ public:
     SceneGame* GetGameScene() const;
     const std::shared_ptr<Scene>& GetCurrentScene() const { return m_CurrentScene; }
     int32_t GetSceneKind() const { return m_SceneKind; }
-    bool HasPendingSceneChange() const { return m_PendingKind != -1; }
+    bool HasPendingSceneChange() const override { return m_PendingKind != -1; }
     // Records the change (replacing any earlier one); the game scene's
     // started flag clears.
     void ChangeScene(int32_t kind, int32_t state, const Symbol& location, bool flag);
@@ -108,7 +108,7 @@ public:
     bool CanSaveNow() const override;
     void SaveNow() { DoSave(); }
     // Whether it saved.
-    bool SaveNowIfSafe();
+    bool SaveNowIfSafe() override;
     // The scene writes, the save game writes, then the callbacks run. When
     // there is no save game, or it does not complete its save, the request
     // stays pending (it is retried after kSaveRetryMs of frames) and the

@@ -125,7 +125,7 @@ public:
     Tier& GetTier();
 
     // The options screen asks for the layers to be localised again.
-    void SetLocaleRefreshPending() { m_LocaleRefreshPending = true; }
+    void SetLocaleRefreshPending() override { m_LocaleRefreshPending = true; }
 
     // The model factory's per-tick update starts once `Init` has filled it:
     // the loading thread publishes it here when it is complete.
@@ -222,7 +222,7 @@ public:
     void ResumeFetchMTXStoreItems();
     void ClearMTXStoreItems();
     // Ignored while a restore is pending.
-    void RestoreMTXPurchases();
+    void RestoreMTXPurchases() override;
     void OnRestoreMTXItems(zorb::RestoreStoreItemsFuture* future);
 
     // Ads: the placement's interstitial, made and prepared once; banners
@@ -254,6 +254,9 @@ public:
     void CreateMTXBuyLayer(const CString& storeName, std::function<void()> callback, const Symbol& item) override;
     void CreateMTXBuyLayer(const CString& storeName) override;
     void CreatePauseMenuLayer() override;
+    std::shared_ptr<CloudsaveMenu> CreateCloudsaveMenu(MenuPageCallback pageChanged, MenuButtonCallback back,
+                                                       MenuButtonCallback resume) override;
+    void ShowAccountManager() override;
 
     // Moves the chosen neighbour into the save's pending move-in house.
     void MoveInNewNPC(const Symbol& zebId) override;

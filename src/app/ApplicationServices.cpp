@@ -5,6 +5,8 @@
 
 #include "savegame/SaveGame.h"
 #include "app/NPCMoveIn.h"
+#include "network/ui/AccountManagerLayer.h"
+#include "network/ui/CloudsaveMenu.h"
 #include "network/ui/SelectSaveLayer.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/NotificationDirector.h"
@@ -167,13 +169,19 @@ void Application::CreateMTXBuyLayer(const CString& storeName, std::function<void
     GameLayer* game = GameLayer::GetInstance();
     if (!game)
         return;
-    auto pause = std::dynamic_pointer_cast<PauseMenuLayer>(game->GetPauseMenuLayer());
+    std::shared_ptr<PauseMenuLayer> pause = game->GetPauseMenuLayer();
     if (!pause) {
         pause = std::make_shared<PauseMenuLayer>();
         game->AddPauseMenuLayer(pause);
     }
-    pause->SetupMTXCurrency(storeName, CString(item.c_str()));
-    pause->m_PurchaseCallback = std::move(callback);
+    pause->SetupMTXCurrency(storeName, item);
+    pause->SetOnResume(std::move(callback));
+    // A menu left without a page (the store refused during a scene change,
+    // or its page does not build) would hold every tap with nothing to leave
+    // by: it closes again at once, and the caller's callback runs as it
+    // would when the player left the store.
+    if (!pause->GetCurrentPage() && !pause->GetNextPage())
+        pause->ResumeGame();
 }
 
 void Application::CreateMTXBuyLayer(const CString& storeName)
@@ -188,7 +196,24 @@ void Application::CreatePauseMenuLayer()
         return;
     auto pause = std::make_shared<PauseMenuLayer>();
     pause->SetupRootMenu();
+    // Without its root page the menu would hold every tap with nothing to
+    // leave by.
+    if (!pause->GetNextPage())
+        return;
     game->AddPauseMenuLayer(pause);
+}
+
+std::shared_ptr<CloudsaveMenu> Application::CreateCloudsaveMenu(MenuPageCallback pageChanged, MenuButtonCallback back,
+                                                                MenuButtonCallback resume)
+{
+    auto menu = std::make_shared<CloudsaveMenu>(std::move(pageChanged), std::move(back));
+    menu->InitialiseRootMenu(std::move(resume));
+    return menu;
+}
+
+void Application::ShowAccountManager()
+{
+    AccountManagerLayer::ShowAccountManager(nullptr, 0);
 }
 
 // ---- neighbour move-in -------------------------------------------------------

@@ -7,10 +7,12 @@
 #include "RecordingAdViews.h"
 #include "TestProcess.h"
 #include "notifications/ui/GameLayer.h"
+#include "network/ui/AccountManagerLayer.h"
 #include "notifications/ui/PauseMenuLayer.h"
 #include "qf/FutureQueue.h"
 #include "qf/Platform.h"
 #include "qf/PlatformSettings.h"
+#include "qf/Timestep.h"
 #include "zorb/StoreFutures.h"
 #include "zorb/ZorbBridge.h"
 #include "zorb/core/ZorbStore.h"
@@ -133,42 +135,43 @@ TEST(ApplicationServices, InterstitialsAreMadeOncePerPlacementAndBannersEachTime
     });
 }
 
-TEST(ApplicationServices, TheCurrencyStoreOpensOnThePauseMenuWhichIsMadeOnce)
+// Without its pages (none are loaded here) no pause menu is left open to
+// hold the taps: the root menu is not added, and the store's menu closes on
+// its first update with the store's callback run at once.
+TEST(ApplicationServices, APauseMenuWithoutAPageIsNotLeftOpen)
 {
     zt::RunInChildProcess([] {
         UseServicesPlatform();
         Application application;
         auto game = std::make_shared<qf::app::GameLayer>();
+        application.CreatePauseMenuLayer();
+        EXPECT_EQ(game->GetPauseMenuLayer(), nullptr);
+
         int purchases = 0;
         application.CreateMTXBuyLayer(qf::CString("currency"), [&] { ++purchases; }, Symbol("ITEM_GEMS"));
-        auto pause = std::dynamic_pointer_cast<qf::app::PauseMenuLayer>(game->GetPauseMenuLayer());
-        ASSERT_NE(pause, nullptr);
-        EXPECT_EQ(pause->GetStore(), qf::CString("currency"));
-        EXPECT_EQ(pause->GetItem(), qf::CString("ITEM_GEMS"));
-        ASSERT_TRUE(pause->m_PurchaseCallback);
-        pause->m_PurchaseCallback();
         EXPECT_EQ(purchases, 1);
-
-        application.CreateMTXBuyLayer(qf::CString("other"));
-        application.CreatePauseMenuLayer();
-        EXPECT_EQ(game->GetPauseMenuLayer(), pause);
-        EXPECT_EQ(pause->GetStore(), qf::CString("other"));
-        EXPECT_EQ(pause->GetItem(), qf::CString());
-        EXPECT_FALSE(pause->m_PurchaseCallback);
-        EXPECT_FALSE(pause->IsRootMenuShown());
+        std::shared_ptr<qf::app::PauseMenuLayer> pause = game->GetPauseMenuLayer();
+        ASSERT_NE(pause, nullptr);
+        EXPECT_FALSE(pause->HasOnResume());
+        pause->OnUpdate(qf::Timestep(16));
+        EXPECT_EQ(game->GetPauseMenuLayer(), nullptr);
+        EXPECT_EQ(purchases, 1);
     });
 }
 
-TEST(ApplicationServices, WithoutAPauseMenuOneIsMadeAtItsRootMenu)
+// The cloud-save controller is made for the pause menu; the account screen
+// opens as a menu of the game layer.
+TEST(ApplicationServices, TheCloudSavePagesAndTheAccountScreenOpenOnTheGameLayer)
 {
     zt::RunInChildProcess([] {
         UseServicesPlatform();
         Application application;
         auto game = std::make_shared<qf::app::GameLayer>();
-        application.CreatePauseMenuLayer();
-        auto pause = std::dynamic_pointer_cast<qf::app::PauseMenuLayer>(game->GetPauseMenuLayer());
-        ASSERT_NE(pause, nullptr);
-        EXPECT_TRUE(pause->IsRootMenuShown());
+        auto menu = application.CreateCloudsaveMenu([](const std::shared_ptr<qf::app::MenuWidget>&) {}, {}, {});
+        EXPECT_NE(menu, nullptr);
+        EXPECT_EQ(game->GetOpenMenuCount(), 0);
+        application.ShowAccountManager();
+        EXPECT_NE(game->GetOpenMenu<qf::app::AccountManagerLayer>(), nullptr);
     });
 }
 

@@ -37,6 +37,8 @@ public:
     void OnTownValueIncrease(int oldValue, int newValue);
 
     int GetCursor() const { return m_Cursor; }
+    // Starts the count again (the game data were reset).
+    void SetCursor(int cursor) { m_Cursor = cursor; }
 
     // The record past the last milestone.
     static constexpr TownValueReward kSentinel{2147483647, 0, 0};

@@ -37,6 +37,10 @@ public:
     virtual bool IsShuttingDown() const { return false; }
     // Asks for a save at the next safe moment of the game thread.
     virtual void SaveWhenSafe() {}
+    // Saves now when saving is allowed; true when a generation was written.
+    virtual bool SaveNowIfSafe() { return false; }
+    // Whether a scene change has been asked for and not yet made.
+    virtual bool HasPendingSceneChange() const { return false; }
     // ---- Common UI functions: the music volume after a full-screen ad ----
     // The persisted settings; null for a host without them.
     virtual AppSettings* GetSettings() const { return nullptr; }

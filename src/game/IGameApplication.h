@@ -17,8 +17,11 @@ class ObjectCache;
 
 namespace qf::app {
 
+class CloudsaveMenu;
 class FadeLayer;
 class ITimeLayer;
+class MenuWidget;
+class UIButton;
 class NotificationLayer;
 
 class MAZModelFactory;
@@ -76,6 +79,27 @@ public:
                                    const Symbol& /*item*/)
     {
     }
+    // The cloud-save pages' controller for the pause menu: each page it
+    // shows goes to `pageChanged`, its back to `back`, its root page's
+    // resume to `resume`; its root page is handed over at once. Empty for an
+    // application without cloud save.
+    using MenuPageCallback = std::function<void(const std::shared_ptr<MenuWidget>& page)>;
+    using MenuButtonCallback = std::function<void(const UIButton* button, uint32_t pointer)>;
+    virtual std::shared_ptr<CloudsaveMenu> CreateCloudsaveMenu(MenuPageCallback /*pageChanged*/,
+                                                               MenuButtonCallback /*back*/,
+                                                               MenuButtonCallback /*resume*/)
+    {
+        return {};
+    }
+    // Opens the online account's menu on the game layer; nothing for an
+    // application without accounts.
+    virtual void ShowAccountManager() {}
+    // Asks the store to restore the player's earlier purchases; nothing for
+    // an application without a store.
+    virtual void RestoreMTXPurchases() {}
+    // The interface is localised again on the application's next update
+    // (the language changed); nothing for an application without layers.
+    virtual void SetLocaleRefreshPending() {}
     // Loads the game again from its save behind a loading screen, which
     // ends on the lot; false when no load started (one is under way, or an
     // application without loading).

@@ -61,6 +61,9 @@ public:
     virtual void RemoveNotificationsOfType(NotificationType type) { (void)type; }
     // The lowest priority the queue shows now.
     virtual void SetMinimumPriority(NotificationPriority priority) { (void)priority; }
+    // Replaces the background that shown notifications bring; empty ends the
+    // override.
+    virtual void SetBackgroundOverride(const std::shared_ptr<scene2d_new::Node>& node) { (void)node; }
     // Whether a notification is shown and neither made nor closing.
     virtual bool IsActiveNoficationNotTransitioningOut() const { return false; }
     // Whether the node is the shown notification or lies beneath it.

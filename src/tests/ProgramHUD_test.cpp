@@ -19,6 +19,7 @@
 #include "game/Time.h"
 #include "notifications/ui/FadeLayer.h"
 #include "notifications/ui/GameLayer.h"
+#include "notifications/ui/PauseMenuLayer.h"
 #include "savegame/SaveGame.h"
 #include "symbols/SymbolConstants.h"
 #include "toolkit/UIButton.h"
@@ -86,6 +87,23 @@ void ProgramHUDHoldGoals()
 {
     if (qf::app::Application* application = qf::app::Application::Get())
         zt::HoldTheTutorialGoals(*application);
+}
+
+// The player resumes the open pause menu, as its resume button does. The
+// game thread's to call.
+void ProgramHUDResume()
+{
+    if (qf::app::GameLayer* gameLayer = qf::app::GameLayer::GetInstance())
+        if (const std::shared_ptr<qf::app::PauseMenuLayer>& pause = gameLayer->GetPauseMenuLayer())
+            pause->ResumeGame();
+}
+
+// Playing again once the pause menu's page has gone and the menu with it
+// (the HUD is away while the menu shows).
+bool ProgramHUDPlayingWithoutMenu()
+{
+    qf::app::GameLayer* gameLayer = qf::app::GameLayer::GetInstance();
+    return gameLayer && !gameLayer->IsPauseMenuActive() && ProgramHUDPlaying();
 }
 
 // A HUD widget found by its path of node names below the HUD's root.
@@ -175,17 +193,18 @@ TEST(ProgramHUD, TheZebButtonsEditorHandsBackToALotThatPlaysAndTakesTapsAgain)
         ASSERT_TRUE(game.ReadScreenSize());
         ASSERT_TRUE(game.OnGameThread(ProgramHUDHoldGoals));
 
-        // The pause menu, not built yet either, opened first: it holds the
-        // ZEB button back no more than it shows. (It closes itself, and the
-        // HUD comes back once the game layer has left the menu's mode.)
+        // The pause menu opened first and resumed: it holds the ZEB button
+        // back no longer than it shows. (The HUD comes back once the game
+        // layer has left the menu's mode.)
         auto pause = std::make_shared<ProgramHUDWidget>();
         ASSERT_TRUE(game.OnGameThread([pause] { *pause = ProgramHUDFind({ "RADIAL", "PAUSE" }); }));
         ASSERT_TRUE(pause->m_Found && pause->m_Enabled) << "the pause button is not there to tap";
         const size_t paused = game.Log().size();
         game.Tap(pause->m_X, pause->m_Y);
-        ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, paused, "PauseMenuLayer: the pause menu is not built yet"))
+        ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, paused, "PauseMenuLayer: a page comes in"))
             << game.Log().substr(paused);
-        ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(paused);
+        ASSERT_TRUE(game.OnGameThread(ProgramHUDResume));
+        ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlayingWithoutMenu)) << game.Log().substr(paused);
 
         auto zeb = std::make_shared<ProgramHUDWidget>();
         ASSERT_TRUE(game.OnGameThread([zeb] { *zeb = ProgramHUDFind({ "RADIAL", "MAZ" }); }));
@@ -244,9 +263,9 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
         }));
         ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying));
 
-        // Those that open the pause menu (an empty stand-in that closes
-        // itself) move the game into the menu's mode and back: the HUD
-        // leaves and returns before the next is looked for. (The top store
+        // Those that open the pause menu (resumed as soon as its page comes
+        // in) move the game into the menu's mode and back: the HUD leaves and
+        // returns before the next is looked for. (The top store
         // button of this screen opens nothing; the lot is tapped once the
         // game plays again in any case.) The goal panel starts the
         // tutorial's first goal, whose notice covers the screen until a tap
@@ -300,7 +319,8 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
                 // A box still coming in when the last was closed takes the
                 // tap: the player closes it and taps again.
                 ++pauseMenus;
-                bool opened = game.WaitForLog(kProgramHUDStepLimit / 3, from, "PauseMenuLayer:", pauseMenus);
+                bool opened =
+                    game.WaitForLog(kProgramHUDStepLimit / 3, from, "PauseMenuLayer: a page comes in", pauseMenus);
                 for (int tries = 1; tries < 3 && !opened; ++tries) {
                     ASSERT_TRUE(game.OnGameThread([] {
                         if (qf::app::Application* application = qf::app::Application::Get())
@@ -308,10 +328,13 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
                     }));
                     ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
                     game.Tap(widget->m_X, widget->m_Y);
-                    opened = game.WaitForLog(kProgramHUDStepLimit / 3, from, "PauseMenuLayer:", pauseMenus);
+                    opened =
+                        game.WaitForLog(kProgramHUDStepLimit / 3, from, "PauseMenuLayer: a page comes in", pauseMenus);
                 }
                 ASSERT_TRUE(opened) << c.m_What << " opened no pause menu\n" << game.Log().substr(from);
-                ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
+                ASSERT_TRUE(game.OnGameThread(ProgramHUDResume));
+                ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlayingWithoutMenu))
+                    << game.Log().substr(from);
             }
             if (c.m_OpensRewardDialog != 0 && widget->m_Enabled) {
                 // The counter's dialog covers the screen until it is closed.

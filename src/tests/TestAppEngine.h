@@ -33,6 +33,9 @@ public:
     // Counts the save requests.
     void SaveWhenSafe() override { ++m_SaveRequests; }
     int GetSaveRequests() const { return m_SaveRequests; }
+    // A scene change the test says is pending.
+    bool HasPendingSceneChange() const override { return m_PendingSceneChange; }
+    void SetPendingSceneChange(bool pending) { m_PendingSceneChange = pending; }
     // The settings the test gives; the test keeps them alive.
     AppSettings* GetSettings() const override { return m_Settings; }
     void SetSettings(AppSettings* settings) { m_Settings = settings; }
@@ -43,6 +46,7 @@ private:
     bool m_MotiveDecayEnabled = true;
     bool m_ShuttingDown = false;
     int m_SaveRequests = 0;
+    bool m_PendingSceneChange = false;
     AppSettings* m_Settings = nullptr;
 };
 

@@ -10,12 +10,16 @@
 #include "ui/StringHelper.h"
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 namespace qf::app::test {
 
-// `file` names the table's file, one per caller.
-inline void LoadTestStringTable(std::initializer_list<std::pair<const char*, const char*>> pairs, const char* file)
+// `file` names the table's file, one per caller; `save` writes the table and
+// gives its virtual path (the layout tests' folder unless told).
+inline void LoadTestStringTable(std::initializer_list<std::pair<const char*, const char*>> pairs, const char* file,
+                                CString (*save)(serialization::Database&, const std::string&) =
+                                    &scene2d_new::layouts::LayoutTestSave)
 {
     serialization::Database database;
     serialization::Array array = database.GetRoot().GetOrCreateObject("stringdata").GetOrCreateArray(
@@ -26,7 +30,7 @@ inline void LoadTestStringTable(std::initializer_list<std::pair<const char*, con
         pair.Set("stringid", CString(id));
         pair.Set("string", CString(text));
     }
-    StringHelper::GetInstance().LoadStringTable(scene2d_new::layouts::LayoutTestSave(database, file));
+    StringHelper::GetInstance().LoadStringTable(save(database, file));
 }
 
 } // namespace qf::app::test

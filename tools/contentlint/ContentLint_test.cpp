@@ -1099,8 +1099,8 @@ TEST(ContentLintStrings, TheContractNamesEveryStringTheCodeShows)
     // reward dialogs' test layout's own texts.
     EXPECT_EQ(ContractAgainstTheCode("code_strings.txt", { "STRING_" },
                                      { "STRING_", "STRING_COMPETITION_PLACE_", "STRING_COMPETITION_PLACED_",
-                                       "STRING_COMPETITION_PLACE_SHORT_", "STRING_MAZ_", "STRING_NULL",
-                                       "STRING_TEST_REWARD_LAYOUT", "STRING_TEST_REWARD_TEXT" }),
+                                       "STRING_COMPETITION_PLACE_SHORT_", "STRING_MAZ_", "STRING_HELP_INTRODUCTION_TEXT_",
+                                       "STRING_NULL", "STRING_TEST_REWARD_LAYOUT", "STRING_TEST_REWARD_TEXT" }),
               "");
 }
 

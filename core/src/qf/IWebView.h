@@ -21,8 +21,15 @@ public:
     // True once the page visit is over; from any thread.
     virtual bool IsDone() = 0;
 
-    // A new web view on the device screen, not yet shown. Defined by the host.
+    // A new web view on the device screen, not yet shown, made by the
+    // factory the host installed; a program without a host (a tool, a test)
+    // gets none: null, and a line in the log.
     static std::shared_ptr<IWebView> CreateWebView();
+
+    using Factory = std::shared_ptr<IWebView> (*)();
+    // The host installs its factory when it starts (null removes it), so
+    // that the game reaches web views without linking the host.
+    static void InstallFactory(Factory factory);
 };
 
 } // namespace qf

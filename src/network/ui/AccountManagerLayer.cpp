@@ -2,6 +2,7 @@
 #include "network/ui/AccountManagerLayer.h"
 
 #include "game/IGameApplication.h"
+#include "notifications/ui/GameLayer.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "qf/Event.h"
 
@@ -30,5 +31,11 @@ bool AccountManagerLayer::OnEvent(const Event& event)
 }
 
 void AccountManagerLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& /*renderer*/) {}
+
+void AccountManagerLayer::ShowAccountManager(const UIButton* /*button*/, uint32_t /*pointer*/)
+{
+    if (GameLayer* game = GameLayer::GetInstance())
+        game->AddMenuLayer(std::make_shared<AccountManagerLayer>());
+}
 
 } // namespace qf::app

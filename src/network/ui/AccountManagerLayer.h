@@ -5,7 +5,11 @@
 
 #include "qf/layer/Layer.h"
 
+#include <cstdint>
+
 namespace qf::app {
+
+class UIButton;
 
 class AccountManagerLayer : public Layer {
 public:
@@ -15,6 +19,10 @@ public:
     // the top one; leaving it lowers it to the lowest.
     bool OnEvent(const Event& event) override;
     void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer) override;
+
+    // Opens a new account screen as a menu of the live game layer (nothing
+    // without one); a button handler.
+    static void ShowAccountManager(const UIButton* button, uint32_t pointer);
 };
 
 } // namespace qf::app

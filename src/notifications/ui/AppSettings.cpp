@@ -93,6 +93,12 @@ void AppSettings::InstallCancelAllAlarms(void (*cancel)())
     s_CancelAllAlarms = cancel;
 }
 
+void AppSettings::CancelAllAlarms()
+{
+    if (s_CancelAllAlarms != nullptr)
+        s_CancelAllAlarms();
+}
+
 void AppSettings::Save()
 {
     serialization::Object root = m_Database->GetRoot();

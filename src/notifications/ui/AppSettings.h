@@ -30,6 +30,9 @@ public:
     // The alarm scheduler sits above the settings: the application installs
     // its cancelling of every scheduled notification at start-up.
     static void InstallCancelAllAlarms(void (*cancel)());
+    // Cancels every scheduled local notification through the installed
+    // function; nothing while none is installed.
+    static void CancelAllAlarms();
 
     // Writes the whole database over "/var/settings.sb", through a temporary
     // file renamed over the old one; nothing while it holds no data.

@@ -541,9 +541,9 @@ TEST(GameLayer, BuildModesScreenIsMadeByTheInstalledFactoryAndKilled)
     GameLayer::SetBuildModeLayerFactory(nullptr);
 }
 
-// The pause menu is held from its opening; the one that shows nothing
-// closes itself once in the stack, so that the game plays on.
-TEST(GameLayer, TheStandInPauseMenuClosesOnceInTheStack)
+// The pause menu is held from its opening and closes through the game layer
+// once resumed.
+TEST(GameLayer, ThePauseMenuIsHeldUntilItResumes)
 {
     GameLayerStack game;
     game.Reach(kHouse);
@@ -553,6 +553,11 @@ TEST(GameLayer, TheStandInPauseMenuClosesOnceInTheStack)
     EXPECT_EQ(game.m_Game->GetPauseMenuLayer(), pause);
     EXPECT_TRUE(game.m_Game->IsPauseMenuActive());
     EXPECT_EQ(game.m_Game->GetActiveMenuLayer(), pause);
+    game.Settle();
+    EXPECT_TRUE(game.m_Game->IsPauseMenuActive()) << "open until the player resumes";
+    pause->ResumeGame();
+    for (int frame = 0; frame < 100 && game.m_Game->IsPauseMenuActive(); ++frame)
+        game.Frame();
     game.Settle();
     EXPECT_FALSE(game.m_Game->IsPauseMenuActive());
     EXPECT_EQ(pause->GetStack(), nullptr);

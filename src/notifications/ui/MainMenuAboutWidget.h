@@ -1,6 +1,5 @@
-// MainMenuAboutWidget: a full-screen menu, from the notifications, dialogs and
-// screens. So far only what layouts need of it: it is made from its layout
-// entity; its subsystem fills it in.
+// The pause menu's about page: the game's texts with its version, a back and
+// a return button.
 #pragma once
 
 #include "toolkit/MenuWidget.h"
@@ -17,6 +16,10 @@ class MainMenuAboutWidget : public MenuWidget {
 public:
     explicit MainMenuAboutWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~MainMenuAboutWidget() override;
+
+    // "BTN_BACK" → `back`, "BTN_RETURN" → `back2`; "SCROLL_CHILD" in
+    // "CONTENT" gets "STRING_ABOUT_TEXT2" with the version after its text.
+    void Setup(ButtonMethod back, ButtonMethod back2);
 };
 
 } // namespace qf::app

@@ -1,6 +1,5 @@
-// MainMenuTutorialWidget: a full-screen menu, from the notifications, dialogs
-// and screens. So far only what layouts need of it: it is made from its layout
-// entity; its subsystem fills it in.
+// The pause menu's help page: the introduction texts, one after another, and
+// a back button.
 #pragma once
 
 #include "toolkit/MenuWidget.h"
@@ -17,6 +16,11 @@ class MainMenuTutorialWidget : public MenuWidget {
 public:
     explicit MainMenuTutorialWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~MainMenuTutorialWidget() override;
+
+    // "BTN_BACK" → `back`; "SCROLL_CHILD" in "CONTENT" shows
+    // "STRING_HELP_INTRODUCTION_TEXT" and then "…_TEXT_2", "…_TEXT_3" and so
+    // on up to the first id without a text.
+    void Setup(ButtonMethod back);
 };
 
 } // namespace qf::app

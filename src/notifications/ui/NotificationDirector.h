@@ -72,7 +72,7 @@ public:
     void SetMinimumPriority(NotificationPriority priority) override;
     NotificationPriority GetMinimumPriority() const { return m_MinimumPriority; }
     // Replaces the background shown widgets bring; empty ends the override.
-    void SetBackgroundOverride(const std::shared_ptr<scene2d_new::Node>& node);
+    void SetBackgroundOverride(const std::shared_ptr<scene2d_new::Node>& node) override;
     // Game time passing, in milliseconds, for every queued widget.
     virtual void UpdateGameTime(int32_t step);
 

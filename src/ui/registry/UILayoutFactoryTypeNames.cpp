@@ -52,6 +52,7 @@
 #include "notifications/ui/MainMenuAboutWidget.h"
 #include "notifications/ui/MainMenuOptions.h"
 #include "notifications/ui/MainMenuTutorialWidget.h"
+#include "notifications/ui/UsageSharingWidget.h"
 #include "notifications/ui/OptionList.h"
 #include "notifications/ui/OptionSlider.h"
 #include "social/ui/NeighbourPanel.h"
@@ -169,6 +170,7 @@ UILayoutFactory::UILayoutFactory()
         {"CollectiblesThingyWidget", &CreateWidgetOfType<CollectiblesThingyWidget>},
         {"MainMenuAbout", &CreateWidgetOfType<MainMenuAboutWidget>},
         {"MainMenuTutorial", &CreateWidgetOfType<MainMenuTutorialWidget>},
+        {"UsageSharing", &CreateWidgetOfType<UsageSharingWidget>},
         {"MenuMTXCurrency", &CreateWidgetOfType<MenuMTXCurrencyWidget>},
         {"MAZListItemGender", &CreateWidgetOfType<UIListItem>},
         {"MAZ", &CreateWidgetOfType<MAZWidget>},

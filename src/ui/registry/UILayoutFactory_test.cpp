@@ -132,10 +132,10 @@ TEST(UILayoutFactory, EachWidgetClassNameGivesItsClass)
     }
 }
 
-TEST(UILayoutFactory, TableHoldsTheGameHundredNames)
+TEST(UILayoutFactory, TableHoldsTheGameHundredAndOneNames)
 {
     LayoutFactoryTestApplication application;
-    EXPECT_EQ(application.GetFactory().GetTypeNameCount(), 100u);
+    EXPECT_EQ(application.GetFactory().GetTypeNameCount(), 101u);
 }
 
 TEST(UILayoutFactory, ScrollerOptionsComeFromTheLettersAfterScroll)

@@ -50,7 +50,7 @@ TEST(UILayoutFactory, EveryContractWidgetClassNameGivesItsClass)
         {"PlantSeedListItem", "ContextMenuListItem"}, {"ActionProgressPanel", "ActionProgressDialog"},
         {"AddZebDialog", "AddHouseDialog"}, {"AddZebProgress", "TownProgressDialog"},
         {"DialogTutorialGoal", "GoalNotification"}, {"DialogTutorialGoalReward", "GoalRewardWidget"},
-        {"BurstlyVNSquared", "BurstlyVNSquaredWidget"},
+        {"BurstlyVNSquared", "BurstlyVNSquaredWidget"}, {"UsageSharing", "UsageSharingWidget"},
     };
     std::ifstream file(ZT_CONTENT_CONTRACTS_DIR "/widget_classes.txt");
     ASSERT_TRUE(file) << ZT_CONTENT_CONTRACTS_DIR "/widget_classes.txt";

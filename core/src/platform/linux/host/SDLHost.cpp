@@ -10,6 +10,7 @@
 #include "platform/linux/host/InputScriptPlayer.h"
 #include "platform/linux/host/SplashOverlay.h"
 #include "platform/linux/host/TextInputViewBridge.h"
+#include "platform/linux/host/WebViewBridge.h"
 #include "platform/linux/host/ViewM3G.h"
 #include "platform/linux/host/ViewM3GBridge.h"
 #include "qf/LogBuffer.h"
@@ -82,6 +83,7 @@ SDLHost::SDLHost(const HostOptions& options)
     qf::GlyphBuffer::SetDefaultContextFactory(&qf::IGraphicsContext::Create);
     // The engine's text fields are this host's native fields.
     qf::ITextInputView::InstallFactory(&qf::TextInputViewBridge::Create);
+    qf::IWebView::InstallFactory(&qf::WebViewBridge::Create);
     // The software GL driver rasterises on the thread that draws, not on
     // threads of its own: with its own threads, a frame's finish can free
     // the frame's fence while the rasteriser thread that signalled it last

@@ -33,7 +33,7 @@ CString EscapePath(const CString& path)
 
 } // namespace
 
-std::shared_ptr<IWebView> IWebView::CreateWebView()
+std::shared_ptr<IWebView> WebViewBridge::Create()
 {
     const PlatformSettings& settings = PlatformSettings::Get();
     auto view = std::make_shared<PlatQFWebView>(settings.m_ScreenWidth, settings.m_ScreenHeight);

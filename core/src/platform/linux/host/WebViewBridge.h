@@ -20,6 +20,10 @@ public:
     void SetFile(const CString& path) override;
     bool IsDone() override;
 
+    // A new web view over a panel of the configured screen size: the host's
+    // web view factory.
+    static std::shared_ptr<IWebView> Create();
+
     // The file URL of a virtual path that resolves to a file of the
     // platform's own file system; empty for anything else (an archive mount,
     // a path that is mounted nowhere).

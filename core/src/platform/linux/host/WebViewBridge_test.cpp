@@ -24,7 +24,10 @@ protected:
         ASSERT_NE(qf::Platform::GetPlatform(), nullptr);
         ASSERT_TRUE(qf::Platform::IsMainThread());
         ASSERT_TRUE(qf::PlatformSettings::Get().m_Headless);
+        // As the host does when it starts.
+        qf::IWebView::InstallFactory(&qf::WebViewBridge::Create);
     }
+    void TearDown() override { qf::IWebView::InstallFactory(nullptr); }
 };
 
 TEST_F(WebViewTest, ANewWebViewBelongsToTheDeviceScreenAndIsNotDone)
