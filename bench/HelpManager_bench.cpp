@@ -101,7 +101,10 @@ void BM_PlainEventMap(benchmark::State& state)
 }
 BENCHMARK(BM_PlainEventMap);
 
-bool PrepareHelpBench(const std::string& /*folder*/)
+} // namespace
+
+// Builds the help database the completion rows read (help_bench's main calls it).
+bool PrepareHelpBench()
 {
     const std::shared_ptr<qf::serialization::Database> database = BuildHelpData();
     if (!database)
@@ -110,13 +113,7 @@ bool PrepareHelpBench(const std::string& /*folder*/)
     return g_Help->GetTutorialCount() == kEntries && g_Help->GetOccurrence(BenchEvents().back()) == kNever;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+void ReleaseHelpBench()
 {
-    return zt::bench::RunPreparedBenchmarks(
-        argc, argv, PrepareHelpBench, "the help database of 200 entries could not be built",
-        {{"NotifyCompleteEvent for 50 events over 200 entries / a plain map from event to entry",
-          "BM_HelpNotifyCompleteEvent", "BM_PlainEventMap", zt::bench::AtMost(2.0)}},
-        [] { g_Help.reset(); });
+    g_Help.reset();
 }
