@@ -52,7 +52,8 @@ protected:
             groups[group.GetSymbol("name").c_str()] = path ? path : "";
         }
         std::map<std::string, std::string> models;
-        for (const char* table : {"maz_adult_female", "maz_adult_male"}) {
+        for (const char* table : {"maz_adult_female", "maz_adult_male", "maz_tween_female", "maz_tween_male",
+                                  "maz_toddler_female", "maz_toddler_male", "maz_infant"}) {
             qf::serialization::Database database(qf::CString((std::string("/published/data/") + table + ".sb").c_str()));
             EXPECT_TRUE(database.IsValid()) << table;
             const qf::serialization::Array bases = database.GetRoot().GetArray("basemodels");
@@ -68,7 +69,7 @@ protected:
 TEST_F(ContentLoadPeopleTest, EveryClipLastsItsFramesAtTheDataRate)
 {
     const std::map<std::string, std::string> models = BaseModels();
-    ASSERT_EQ(models.size(), 2u);
+    ASSERT_EQ(models.size(), 7u);
     qf::m3g::ObjectCache cache;
     for (const auto& [base, file] : models) {
         SCOPED_TRACE(base);
@@ -108,8 +109,26 @@ TEST_F(ContentLoadPeopleTest, EveryPartsMeshUserIdIsASubmeshOfItsBaseModel)
         std::set<std::string> submeshes;
         for (int i = 0; i < skin->GetSubmeshCount(); ++i)
             submeshes.insert(skin->GetSubmesh(i)->GetName().c_str());
-        // At rest the person stands on the floor, a little over a tile and
-        // a half tall, arms by the side.
+        // At rest the person stands on the floor, arms by the side: a
+        // grown-up a little over a tile and a half tall, a tween a head
+        // shorter, a toddler about half and a baby a little over a third.
+        const struct {
+            const char* m_Age;
+            float m_Lowest;
+            float m_Highest;
+            int m_NamedParts; // the young ages' tables hold fewer parts
+        } heights[] = {{"adult_", 60.0f, 75.0f, 10}, {"tween_", 48.0f, 60.0f, 8}, {"toddler_", 32.0f, 42.0f, 8},
+                       {"infant", 22.0f, 30.0f, 8}};
+        float lowest = 0.0f;
+        float highest = 0.0f;
+        int namedParts = 0;
+        for (const auto& row : heights)
+            if (base.rfind(row.m_Age, 0) == 0) {
+                lowest = row.m_Lowest;
+                highest = row.m_Highest;
+                namedParts = row.m_NamedParts;
+            }
+        ASSERT_GT(highest, 0.0f) << "no height for this age";
         float scaleBias[4];
         const m3g::VertexArray* positions = skin->GetVertexBuffer()->GetPositions(scaleBias);
         ASSERT_EQ(positions->GetComponentType(), m3g::VertexArray::SHORT);
@@ -124,8 +143,8 @@ TEST_F(ContentLoadPeopleTest, EveryPartsMeshUserIdIsASubmeshOfItsBaseModel)
             high[i % 3] = std::max(high[i % 3], value);
         }
         EXPECT_NEAR(low[1], 0.0f, 0.5f);
-        EXPECT_GT(high[1], 60.0f);
-        EXPECT_LT(high[1], 75.0f);
+        EXPECT_GT(high[1], lowest);
+        EXPECT_LT(high[1], highest);
         EXPECT_LT(high[0] - low[0], 30.0f);
 
         // Parts without an id fall back to these two.
@@ -144,7 +163,7 @@ TEST_F(ContentLoadPeopleTest, EveryPartsMeshUserIdIsASubmeshOfItsBaseModel)
             ++named;
             EXPECT_TRUE(submeshes.count(id)) << part.GetSymbol("name").c_str() << " names " << id;
         }
-        EXPECT_GE(named, 10);
+        EXPECT_GE(named, namedParts);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace zhumanoid {
 
@@ -31,6 +32,8 @@ using rapidjson::Value;
 using Quat = std::array<double, 4>; // x, y, z, w
 
 constexpr int kMaxPoseDepth = 8;
+// The bone whose pieces and locators a base model's "head" factor enlarges.
+const char* const kHeadBone = "J_head";
 constexpr Quat kIdentity = {0.0, 0.0, 0.0, 1.0};
 
 Quat Multiply(const Quat& a, const Quat& b)
@@ -186,9 +189,12 @@ public:
                 !(each["height"].GetDouble() > 0.0) || !each.HasMember("width") || !each["width"].IsNumber() ||
                 !(each["width"].GetDouble() > 0.0))
                 return Fail(kRigFile, where, "needs a \"name\" and a \"height\" and \"width\" above 0");
+            if (each.HasMember("head") && (!each["head"].IsNumber() || !(each["head"].GetDouble() > 0.0)))
+                return Fail(kRigFile, where + ".head", "must be a number above 0");
             if (name == baseModel) {
                 found = true;
                 m_Scale = {each["width"].GetDouble(), each["height"].GetDouble(), each["width"].GetDouble()};
+                m_HeadScale = each.HasMember("head") ? each["head"].GetDouble() : 1.0;
             }
         }
         if (!found)
@@ -286,10 +292,22 @@ public:
             if (!submeshes.insert(submesh).second)
                 return Fail(kPartsFile, where + ".submesh", "\"" + submesh + "\" is named twice");
             if (part.HasMember("only")) {
-                std::string only;
-                if (!Text(part, "only", only))
-                    return Fail(kPartsFile, where + ".only", "must name a base model");
-                if (only != baseModel)
+                // One base model, or a list of them (a skirt for the women
+                // and girls of every age).
+                std::vector<std::string> only;
+                std::string one;
+                if (part["only"].IsArray() && !part["only"].Empty()) {
+                    for (const Value& each : part["only"].GetArray()) {
+                        if (!each.IsString() || each.GetStringLength() == 0)
+                            return Fail(kPartsFile, where + ".only", "must name base models");
+                        only.emplace_back(each.GetString(), each.GetStringLength());
+                    }
+                } else if (Text(part, "only", one)) {
+                    only.push_back(one);
+                } else {
+                    return Fail(kPartsFile, where + ".only", "must name a base model or a list of them");
+                }
+                if (std::find(only.begin(), only.end(), baseModel) == only.end())
                     continue;
             }
             if (!part.HasMember("pieces") || !part["pieces"].IsArray() || part["pieces"].Empty())
@@ -567,6 +585,15 @@ public:
         return {v[0] * m_Scale[0], v[1] * m_Scale[1], v[2] * m_Scale[2]};
     }
 
+    // A young Zeb's head is large for its body: what hangs on the head bone
+    // is drawn larger about that bone, the rest of the body as it scales.
+    std::array<double, 3> ScaledOn(const std::string& joint, const std::array<double, 3>& v) const
+    {
+        const double extra = joint == kHeadBone ? m_HeadScale : 1.0;
+        const std::array<double, 3> scaled = Scaled(v);
+        return {scaled[0] * extra, scaled[1] * extra, scaled[2] * extra};
+    }
+
     // The bones whose meeting with the piece's bone lies within the blend
     // radius of the piece, nearest first, at most three; bones tied at the
     // cut are all left out, so that both sides of the body blend alike.
@@ -574,8 +601,8 @@ public:
     {
         const int own = BoneIndex(piece.m_Joint);
         std::vector<std::pair<double, std::string>> near;
-        const std::array<double, 3> size = Scaled(piece.m_Size);
-        const std::array<double, 3> centre = Scaled(piece.m_At);
+        const std::array<double, 3> size = ScaledOn(piece.m_Joint, piece.m_Size);
+        const std::array<double, 3> centre = ScaledOn(piece.m_Joint, piece.m_At);
         auto reach = [&](const std::array<double, 3>& point) {
             double squared = 0.0;
             for (int axis = 0; axis < 3; ++axis) {
@@ -623,8 +650,8 @@ public:
                 out.StartObject();
                 out.Key("kind");
                 out.String(piece->m_Kind.c_str());
-                const std::array<double, 3> size = Scaled(piece->m_Size);
-                const std::array<double, 3> centre = Scaled(piece->m_At);
+                const std::array<double, 3> size = ScaledOn(piece->m_Joint, piece->m_Size);
+                const std::array<double, 3> centre = ScaledOn(piece->m_Joint, piece->m_At);
                 out.Key("size");
                 WriteNumbers(out, {size[0], size[1], size[2]});
                 out.Key("at");
@@ -682,7 +709,7 @@ public:
         out.Key("name");
         out.String(locator.m_Name.c_str());
         out.Key("translate");
-        const std::array<double, 3> at = Scaled(locator.m_At);
+        const std::array<double, 3> at = ScaledOn(locator.m_Joint, locator.m_At);
         WriteNumbers(out, {at[0], at[1], at[2]});
         out.EndObject();
     }
@@ -827,6 +854,7 @@ public:
     double m_FPS = 25.0;
     double m_BlendRadius = 1.0;
     std::array<double, 3> m_Scale = {1.0, 1.0, 1.0};
+    double m_HeadScale = 1.0;
     std::array<double, 2> m_ShadowSize = {1.0, 1.0};
     std::string m_ShadowColour;
     std::vector<Bone> m_Bones;

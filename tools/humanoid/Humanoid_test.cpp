@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -43,7 +44,9 @@ const char kParts[] = R"({"bands": {"textureRows": 8, "bandRows": 2, "names": ["
       {"joint": "J_left_wrist", "band": "hand", "box": [2, 2, 2], "mirror": true}]},
   {"submesh": "USERID_SM_HEAD", "pieces": [{"joint": "J_head", "box": [4, 4, 4], "at": [0, 2, 0]}]},
   {"submesh": "USERID_SM_HAT", "only": "small_b",
-   "pieces": [{"joint": "J_head", "cylinder": [5, 1, 5], "at": [0, 4.5, 0]}]}]})";
+   "pieces": [{"joint": "J_head", "cylinder": [5, 1, 5], "at": [0, 4.5, 0]}]},
+  {"submesh": "USERID_SM_BOW", "only": ["small_c", "small_a"],
+   "pieces": [{"joint": "J_head", "box": [2, 1, 1], "at": [0, 2, -2.5]}]}]})";
 
 const char kClips[] = R"({"poses": {"stand": {}, "nod": {"turn": {"J_head": [20, 1, 0, 0]}},
     "wave": {"base": "stand", "turn": {"J_right_wrist": [30, 0, 0, 1]}},
@@ -154,6 +157,8 @@ TEST(Humanoid, SmallRigGivesOneWeightedSkinItsLocatorsPartSubmeshesAndClips)
         std::set<std::string> expected = {"USERID_SM_BODY", "USERID_SM_HEAD"};
         if (std::string(baseModel) == "small_b")
             expected.insert("USERID_SM_HAT");
+        else
+            expected.insert("USERID_SM_BOW");
         EXPECT_EQ(submeshes, expected);
 
         // The locators, where the game looks for them, and user ids left
@@ -265,7 +270,8 @@ TEST(Humanoid, PiecesAreDrawnFromTheirTextureBands)
     const std::map<std::string, std::vector<double>> expected = {{"J_pelvis USERID_SM_BODY", chest},
                                                                  {"J_left_wrist USERID_SM_BODY", hand},
                                                                  {"J_right_wrist USERID_SM_BODY", hand},
-                                                                 {"J_head USERID_SM_HEAD", {}}};
+                                                                 {"J_head USERID_SM_HEAD", {}},
+                                                                 {"J_head USERID_SM_BOW", {}}};
     ASSERT_EQ(found.size(), expected.size());
     for (const auto& [piece, uv] : found) {
         SCOPED_TRACE(piece);
@@ -274,6 +280,76 @@ TEST(Humanoid, PiecesAreDrawnFromTheirTextureBands)
         for (size_t i = 0; i < uv.size(); ++i)
             EXPECT_DOUBLE_EQ(uv[i], expected.at(piece)[i]) << i;
     }
+}
+
+// The highest and lowest rest positions of a skin's vertices on each axis.
+void SkinBounds(m3g::SkinnedMesh& skin, float low[3], float high[3])
+{
+    float scaleBias[4];
+    const m3g::VertexArray* positions = skin.GetVertexBuffer()->GetPositions(scaleBias);
+    const int count = positions->GetVertexCount();
+    std::vector<short> stored(size_t(count) * 3);
+    positions->Get(0, count, stored.data());
+    for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = 1e9f;
+        high[axis] = -1e9f;
+    }
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const float value = float(stored[i]) * scaleBias[0] + scaleBias[1 + i % 3];
+        low[i % 3] = std::min(low[i % 3], value);
+        high[i % 3] = std::max(high[i % 3], value);
+    }
+}
+
+// A base model's head factor draws the head's pieces and locators larger
+// about the head bone and leaves the bones and the rest of the body alone.
+TEST(Humanoid, AHeadFactorEnlargesOnlyWhatHangsOnTheHead)
+{
+    zhumanoid::Sources sources = SmallSources();
+    const std::string plain = R"({"name": "small_a", "height": 1, "width": 1})";
+    const size_t at = sources.m_Rig.find(plain);
+    ASSERT_NE(at, std::string::npos);
+    sources.m_Rig.replace(at, plain.size(), plain + R"(, {"name": "young", "height": 1, "width": 1, "head": 2})");
+    const std::string dir = zt::MakeTempDir("zhumanoid-head");
+    WriteSources(dir, sources);
+    struct Drawn {
+        float m_Low[3];
+        float m_High[3];
+        float m_Head[3];
+        float m_Gem[3];
+        float m_Food[3];
+    };
+    std::map<std::string, Drawn> drawn;
+    for (const char* baseModel : {"small_a", "young"}) {
+        SCOPED_TRACE(baseModel);
+        const std::string out = dir + "/" + baseModel + ".m3g";
+        const zt::CommandResult result = RunTool(dir, baseModel, out);
+        ASSERT_EQ(result.m_Status, 0) << result.m_Output;
+        qf::m3g::ObjectCache cache;
+        qf::m3g::Object3DVector roots = cache.GetObjects(("@" + out).c_str());
+        ASSERT_EQ(roots.size(), 1u);
+        auto* root = m3g::m3g_cast<m3g::Group>(roots[0].get());
+        ASSERT_NE(root, nullptr);
+        m3g::SkinnedMesh* skin = FindSkin(*root);
+        ASSERT_NE(skin, nullptr);
+        Drawn& each = drawn[baseModel];
+        SkinBounds(*skin, each.m_Low, each.m_High);
+        m3g::m3g_cast<m3g::Node>(root->Find(qf::CString("J_head")))->GetTranslation(each.m_Head);
+        m3g::m3g_cast<m3g::Node>(root->Find(qf::CString("USERID_MOOD_GEM_ANCHOR")))->GetTranslation(each.m_Gem);
+        m3g::m3g_cast<m3g::Node>(root->Find(qf::CString("USERID_FOOD_NODE")))->GetTranslation(each.m_Food);
+    }
+    const Drawn& adult = drawn["small_a"];
+    const Drawn& young = drawn["young"];
+    // The head box, 4 high at 2 over the head bone (20), reaches 24; twice
+    // as large it reaches 28 and the gem over it stands twice as high.
+    EXPECT_NEAR(adult.m_High[1], 24.0f, 0.05f);
+    EXPECT_NEAR(young.m_High[1], 28.0f, 0.05f);
+    EXPECT_FLOAT_EQ(young.m_Gem[1], 2 * adult.m_Gem[1]);
+    // The body, its bones and a hand's locator do not change.
+    EXPECT_NEAR(young.m_Low[1], adult.m_Low[1], 0.05f);
+    EXPECT_NEAR(young.m_Low[0], adult.m_Low[0], 0.05f);
+    EXPECT_FLOAT_EQ(young.m_Head[1], adult.m_Head[1]);
+    EXPECT_FLOAT_EQ(young.m_Food[1], adult.m_Food[1]);
 }
 
 TEST(Humanoid, BrokenSourcesStopItNamingTheFileAndWriteNothing)
@@ -288,11 +364,17 @@ TEST(Humanoid, BrokenSourcesStopItNamingTheFileAndWriteNothing)
         {"rig.json", R"("parent": "J_pelvis", "at": [0, 10, 0])", R"("parent": "J_nose", "at": [0, 10, 0])",
          "rig.json: bones[1].parent: must name an earlier bone"},
         {"rig.json", R"("blendRadius": 3)", R"("blendRadius": 0)", "rig.json: blendRadius"},
+        {"rig.json", R"("height": 2, "width": 1})", R"("height": 2, "width": 1, "head": 0})",
+         "rig.json: baseModels[1].head: must be a number above 0"},
         {"parts.json", R"("joint": "J_head", "box")", R"("joint": "J_hat", "box")", "parts.json: parts[1].pieces[0].joint"},
         {"parts.json", R"("at": [0, 2, 0]})", R"("at": [0, 2, 0], "mirror": true})",
          "parts.json: parts[1].pieces[0].mirror: the joint has no other side"},
         {"parts.json", R"("at": [0, 2, 0]})", R"("at": [0, 2, 0], "colour": "#E0B090"})",
          "parts.json: parts[1].pieces[0].colour: a piece takes its colour from its part's appearance textures"},
+        {"parts.json", R"("only": ["small_c", "small_a"])", R"("only": ["small_c", 3])",
+         "parts.json: parts[3].only: must name base models"},
+        {"parts.json", R"("only": ["small_c", "small_a"])", R"("only": [])",
+         "parts.json: parts[3].only: must name a base model or a list of them"},
         {"parts.json", R"("band": "hand")", R"("band": "foot")",
          "parts.json: parts[0].pieces[1].band: must name a band of \"bands\""},
         {"parts.json", R"("textureRows": 8)", R"("textureRows": 12)",

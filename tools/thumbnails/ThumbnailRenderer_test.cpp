@@ -88,6 +88,10 @@ TEST(CreationThumbnails, KeptPicturesAreWhatTheToolDrawsAgain)
         {"maz_adult_female_legs", "maz_adult_female_skirt_legs_black"},
         {"maz_adult_male_feet", "maz_adult_male_sneakers_feet_white"},
         {"maz_adult_female_outfits", "images_maz_adult_female/maz_female_outfits_3.tif"},
+        // And the young ages, drawn from their own smaller people.
+        {"maz_tween_male_torso", "maz_tween_male_tee_torso_green"},
+        {"maz_toddler_hair", "maz_toddler_female_hair_short_hair_brown"},
+        {"maz_infant_outfits", "images_maz_infant/maz_infant_outfits_1.tif"},
     };
     for (const auto& [pack, name] : wanted) {
         SCOPED_TRACE(name);
@@ -135,10 +139,10 @@ TEST(CreationThumbnails, EveryPictureTheScreenAsksForIsKeptInThePackItLoads)
         {"maz_adult_female_hair/maz_adult_female_hair_short_hair_brown.png", true},
         {"maz_adult_male_head/maz_adult_male_defaulthead_head_plain.png", true},
         {"maz_adult_female_outfits/images_maz_adult_female/maz_female_outfits_3.png", true},
-        {"maz_toddler_hair/maz_toddler_female_hair_short_hair_brown.png", false},
-        {"maz_toddler_outfits/images_maz_toddler/maz_toddler_male_outfits_1.png", false},
-        {"maz_infant_outfits/images_maz_infant/maz_infant_outfits_1.png", false},
-        {"maz_tween_male_torso/maz_tween_male_tee_torso_green.png", false},
+        {"maz_toddler_hair/maz_toddler_female_hair_short_hair_brown.png", true},
+        {"maz_toddler_outfits/images_maz_toddler/maz_toddler_male_outfits_1.png", true},
+        {"maz_infant_outfits/images_maz_infant/maz_infant_outfits_1.png", true},
+        {"maz_tween_male_torso/maz_tween_male_tee_torso_green.png", true},
     };
     for (const auto& row : rows) {
         EXPECT_TRUE(listed.count(row.m_File)) << row.m_File;
