@@ -84,9 +84,20 @@ public:
 
 private:
     static constexpr int kMaxDepth = 256;
+    // More elements than any renderer offers uniform vectors.
+    static constexpr int kMaxUniformCount = 4096;
 
     void AddUniform(const shadergen::UniformNode& uniform)
     {
+        // A graph's array count is stored data: one beyond any uniform
+        // space would overflow the block's size and ask the materials for
+        // that much memory.
+        if (uniform.m_Count < 0 || uniform.m_Count > kMaxUniformCount) {
+            if (m_Shader.m_Error.empty())
+                m_Shader.m_Error = Format(CString("shader: uniform {0} has a count of {1}, outside 0 to {2}"),
+                                          uniform.m_Name, uniform.m_Count, kMaxUniformCount);
+            return;
+        }
         for (const UniformDeclaration& known : m_Shader.m_UniformDeclarations) {
             if (known.m_Name != uniform.m_Name)
                 continue;

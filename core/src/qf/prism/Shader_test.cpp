@@ -126,6 +126,29 @@ TEST(PrismShader, AUniformNameWithTwoShapesRefusesTheShader)
     }
 }
 
+TEST(PrismShader, AUniformCountBeyondAnyUniformSpaceRefusesTheShader)
+{
+    struct Case {
+        int count;
+        bool valid;
+    };
+    const Case cases[] = {{96, true}, {4096, true}, {4097, false}, {771751937, false}, {-1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        const auto root = Declared("g_Bones", T::Mat4, false, c.count);
+        ShaderProduction production;
+        production.m_Root = root.get();
+        const Ref<Shader> shader(new Shader(&production, 1));
+        EXPECT_EQ(shader->IsValid(), c.valid);
+        if (c.valid) {
+            EXPECT_GE(shader->GetUniformDataSize(), c.count * 64);
+        } else {
+            EXPECT_NE(shader->GetError().find("g_Bones"), CString::npos);
+            EXPECT_EQ(shader->GetUniformDataSize(), 0);
+        }
+    }
+}
+
 TEST(PrismShader, TheShaderMapIsEmptiedAtShutdown)
 {
     Shader::ClearShaderMap();
