@@ -18,16 +18,26 @@ std::string Utf8(const String& text)
 
 // --- friends -------------------------------------------------------------
 
-void GetFriends_Done(FutureDelegate* delegate, FutureBase* future)
+// A request that did not load has its failure handled (the future fails)
+// and gives false; a loaded one gives its answer, null unless an object.
+bool TakeLoadedObject(FutureDelegate* delegate, FutureBase* future, const rapidjson::Value*& result)
 {
-    auto* friends = static_cast<GetFriendsFuture*>(future);
     auto* request = static_cast<RequestDelegate*>(delegate);
     if (request->m_ResultType != RequestDelegate::Result_Loaded) {
         HandleError(request->m_Error ? &*request->m_Error : nullptr, future);
-        return;
+        return false;
     }
-    const rapidjson::Value* result = request->m_Result.get();
-    if (result && result->IsObject()) {
+    result = request->m_Result && request->m_Result->IsObject() ? request->m_Result.get() : nullptr;
+    return true;
+}
+
+void GetFriends_Done(FutureDelegate* delegate, FutureBase* future)
+{
+    auto* friends = static_cast<GetFriendsFuture*>(future);
+    const rapidjson::Value* result = nullptr;
+    if (!TakeLoadedObject(delegate, future, result))
+        return;
+    if (result) {
         const auto data = result->FindMember("data");
         if (data != result->MemberEnd() && data->value.IsArray()) {
             for (const rapidjson::Value& entry : data->value.GetArray()) {
@@ -66,13 +76,10 @@ bool RequirePublish(FutureBase* future)
 void UploadPhoto_Done(FutureDelegate* delegate, FutureBase* future)
 {
     auto* upload = static_cast<UploadPhotoFuture*>(future);
-    auto* request = static_cast<RequestDelegate*>(delegate);
-    if (request->m_ResultType != RequestDelegate::Result_Loaded) {
-        HandleError(request->m_Error ? &*request->m_Error : nullptr, future);
+    const rapidjson::Value* result = nullptr;
+    if (!TakeLoadedObject(delegate, future, result))
         return;
-    }
-    const rapidjson::Value* result = request->m_Result.get();
-    if (result && result->IsObject()) {
+    if (result) {
         const auto id = result->FindMember("id");
         if (id != result->MemberEnd()) {
             if (id->value.IsInt64())

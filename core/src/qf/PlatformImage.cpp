@@ -62,7 +62,7 @@ bool Encode(const uint8_t* rgb, int width, int height, int quality, unsigned cha
     return true;
 }
 
-bool Decode(const uint8_t* bytes, size_t size, int* width, int* height, std::vector<uint8_t>* rgb)
+bool Decode(const uint8_t* bytes, size_t size, int largestSide, int* width, int* height, std::vector<uint8_t>* rgb)
 {
     jpeg_decompress_struct info;
     JpegError error;
@@ -74,7 +74,7 @@ bool Decode(const uint8_t* bytes, size_t size, int* width, int* height, std::vec
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0
-        || info.image_width > PlatformImage::kLargestSide || info.image_height > PlatformImage::kLargestSide) {
+        || info.image_width > JDIMENSION(largestSide) || info.image_height > JDIMENSION(largestSide)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -94,6 +94,25 @@ bool Decode(const uint8_t* bytes, size_t size, int* width, int* height, std::vec
 }
 
 } // namespace
+
+std::vector<uint8_t> EncodeJpegRgb(const uint8_t* rgb, int width, int height, int quality)
+{
+    std::vector<uint8_t> result;
+    if (!rgb || width <= 0 || height <= 0)
+        return result;
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    if (Encode(rgb, width, height, quality, &buffer, &length))
+        result.assign(buffer, buffer + length);
+    std::free(buffer);
+    return result;
+}
+
+bool DecodeJpegRgb(const uint8_t* bytes, size_t size, int largestSide, int& width, int& height,
+                   std::vector<uint8_t>& rgb)
+{
+    return bytes && Decode(bytes, size, largestSide, &width, &height, &rgb);
+}
 
 PlatformImage::PlatformImage(int width, int height, std::vector<uint8_t> rgba, float scale)
     : m_Scale(scale)
@@ -118,11 +137,7 @@ std::vector<uint8_t> PlatformImage::ToJPEG(float quality) const
         rgb[pixel * 3 + 2] = m_Rgba[pixel * 4 + 2];
     }
     const float clamped = quality < 0.0f ? 0.0f : (quality > 1.0f ? 1.0f : quality);
-    unsigned char* buffer = nullptr;
-    unsigned long length = 0;
-    if (Encode(rgb.data(), m_Width, m_Height, int(clamped * 100.0f + 0.5f), &buffer, &length))
-        result.assign(buffer, buffer + length);
-    std::free(buffer);
+    result = EncodeJpegRgb(rgb.data(), m_Width, m_Height, int(clamped * 100.0f + 0.5f));
     return result;
 }
 
@@ -133,7 +148,7 @@ std::shared_ptr<PlatformImage> PlatformImage::FromJPEG(const uint8_t* bytes, siz
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgb;
-    if (!Decode(bytes, size, &width, &height, &rgb))
+    if (!DecodeJpegRgb(bytes, size, kLargestSide, width, height, rgb))
         return nullptr;
     std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
     for (size_t pixel = 0, count = size_t(width) * size_t(height); pixel < count; ++pixel) {

@@ -36,4 +36,12 @@ private:
     std::vector<uint8_t> m_Rgba;
 };
 
+// The JPEG codec under platform images, for callers that keep pixels of
+// their own too: RGB, three bytes a pixel, rows from the top. Encoding at a
+// quality from 0 to 100 gives nothing when it fails; decoding refuses
+// pictures wider or higher than `largestSide`.
+std::vector<uint8_t> EncodeJpegRgb(const uint8_t* rgb, int width, int height, int quality);
+bool DecodeJpegRgb(const uint8_t* bytes, size_t size, int largestSide, int& width, int& height,
+                   std::vector<uint8_t>& rgb);
+
 } // namespace qf
