@@ -156,6 +156,11 @@ TEST_F(TwitterTest, TheComposerRunsOnTheMainThreadAndTheAnswerReachesTheGameThre
         std::atomic<int> calls { 0 };
         future->SetCallback([&calls](tw::TweetDialogFuture*) { ++calls; });
         EXPECT_EQ(future->Wait(), qf::FutureStateFinished);
+        // Waiters wake before the callback is queued: flush until it came.
+        while (calls == 0) {
+            tw::GetResultQueue()->Flush();
+            std::this_thread::yield();
+        }
         tw::GetResultQueue()->Flush();
         EXPECT_EQ(calls, 1);
     }
