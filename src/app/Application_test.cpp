@@ -7,6 +7,7 @@
 #include "app/ProcessEnd.h"
 #include "app/Tier.h"
 
+#include "NullPlatformDelegate.h"
 #include "TestProcess.h"
 #include "gamecenter/GameCenter.h"
 #include "twitter/Twitter.h"
@@ -374,6 +375,15 @@ TEST(ApplicationLifeCycle, WithThePublishedContentTheStartUpPreparesTheInterface
         EXPECT_TRUE(qf::twitter::IsInitialized());
         EXPECT_TRUE(qf::gamecenter::IsInitialized());
         EXPECT_FALSE(qf::gamecenter::GetSignInNow());
+        // With the modules' delegates in place, one more still finds a slot.
+        struct Probe : zt::NullPlatformDelegate {
+            void OnMusicPlayerStateChange() override { ++m_Calls; }
+            int m_Calls = 0;
+        } probe;
+        qf::Platform::GetPlatform()->AddPlatformDelegate(&probe);
+        qf::Platform::GetPlatform()->OnPlatformEvent(&qf::IPlatformDelegate::OnMusicPlayerStateChange);
+        EXPECT_EQ(probe.m_Calls, 1);
+        qf::Platform::GetPlatform()->RemovePlatformDelegate(&probe);
         application.PreInit();
         EXPECT_TRUE(s_EndStatuses.empty());
         EXPECT_NE(application.GetLayoutFactory(), nullptr);

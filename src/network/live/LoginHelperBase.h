@@ -121,6 +121,8 @@ public:
 
 protected:
     void SetState(LoginHelper_State state) { m_State = state; }
+    // The accounts screen's poll marks or clears a user change without a run.
+    void SetError(LoginHelper_Error error) { m_Error = error; }
 
 private:
     void AfterAuthenticateImpl(OnlineAction* action, nimbox::LoginSubRequestBase* request);

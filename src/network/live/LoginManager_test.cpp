@@ -5,6 +5,7 @@
 #include "network/live/LoginManager.h"
 
 #include "DevServicesProcess.h"
+#include "ScriptedGameKit.h"
 #include "DevServicesRouter.h"
 #include "HttpService.h"
 #include "TestSupport.h"
@@ -13,7 +14,9 @@
 #include "network/nimbox/NimboxRequestBuilder.h"
 #include "network/social/FacebookLoginHelper.h"
 #include "network/social/GameCenterLoginHelper.h"
+#include "gamecenter/GameCenterDetail.h"
 #include "platform/linux/PropertyList.h"
+#include "qf/MainThreadQueue.h"
 #include "ruckus/RuckusSession.h"
 #include "savegame/SaveGameTestSupport.h"
 #include "tests/TestAppEngine.h"
@@ -57,10 +60,12 @@ public:
         m_Engine.SetSaveGame(m_Save);
         m_Manager = std::make_unique<LiveOnlineManager>();
         Facebook().SetDevToken("tok-1");
-        GameCenter().SetDevPlayer(L"G:one");
+        SetGameCenterPlayer(L"G:one");
     }
     void TearDown() override
     {
+        gamecenter::detail::ResetForTests();
+        gamecenter::SetGameKit(nullptr);
         m_Manager.reset();
         m_Engine.SetSaveGame(nullptr);
         m_Save.reset();
@@ -69,12 +74,35 @@ public:
 
     LoginManager& Logins() { return m_Manager->GetLoginManager(); }
 
+    // The game network module afresh with `player` signed in to the scripted
+    // game kit; no player: the module has no kit and is not supported.
+    void SetGameCenterPlayer(const std::wstring& player)
+    {
+        gamecenter::detail::ResetForTests();
+        qf::MainThreadQueue::Get().SetMainThread();
+        gamecenter::SetGameKit(player.empty() ? nullptr : &m_Kit);
+        gamecenter::Init(false);
+        if (player.empty())
+            return;
+        gamecenter::StartAuthenticating();
+        m_Kit.m_Authenticated = true;
+        m_Kit.m_LocalPlayer = { String(player.c_str()), String(player.c_str()) };
+        m_Kit.Answer();
+    }
+    // Runs the action and the game network's answers, as the run-loop tick
+    // would.
+    void Run(const Ref<OnlineAction>& action)
+    {
+        m_Manager->RunAction(action, {}, OnlineAction_Interactive);
+        gamecenter::GetResultQueue()->Flush();
+    }
+
     // Logs in, sends the authentication and a save-URL request on `session`,
     // and runs the callbacks as the run-loop tick would.
     void SendAuthenticated(ruckus::RuckusSession& session, LoginProbeAction& action,
                            Ref<nimbox::GetSavegameDownloadUrlsRequest>& urls)
     {
-        m_Manager->RunAction(Ref<OnlineAction>(&action), {}, OnlineAction_Interactive);
+        Run(Ref<OnlineAction>(&action));
         nimbox::NimboxRequestBuilder builder;
         Logins().AuthenticateRequest(&action, builder);
         urls = builder.GetSavegameDownloadUrls(NimboxSubRequestCallback<nimbox::GetSavegameDownloadUrlsRequest>(
@@ -89,6 +117,7 @@ public:
     FacebookLoginHelper& Facebook() { return Logins().GetFacebookHelper(); }
     GameCenterLoginHelper& GameCenter() { return Logins().GetGameCenterHelper(); }
 
+    zt::ScriptedGameKit m_Kit;
     TestAppEngine m_Engine;
     std::shared_ptr<SaveGame> m_Save;
     std::unique_ptr<LiveOnlineManager> m_Manager;
@@ -130,9 +159,9 @@ TEST_F(LoginManagerTest, ACombinedLoginGoesOnOnlyWithASucceededHelperOfTheAction
         Logins().Enable(c.onlineEnabled);
         Facebook().SetEnabled(c.facebookEnabled);
         Facebook().SetDevToken(c.facebookToken);
-        GameCenter().SetDevPlayer(c.gameCenterPlayer);
+        SetGameCenterPlayer(c.gameCenterPlayer);
         Ref<LoginProbeAction> action(new LoginProbeAction(c.loginType));
-        m_Manager->RunAction(action, {}, OnlineAction_Interactive);
+        Run(action);
         EXPECT_EQ(action->m_Continued, c.continued);
         EXPECT_EQ(action->GetError(), c.error);
         EXPECT_EQ(action->GetState(), c.continued ? OnlineAction_State_Running : OnlineAction_State_Halted);
@@ -147,17 +176,17 @@ TEST_F(LoginManagerTest, ALogoutEndsEvenWithoutHelpersAndWithoutAnAction)
 {
     // Every account switched off: the logout still calls its continuation.
     Facebook().SetEnabled(false);
-    GameCenter().SetDevPlayer(L"");
+    SetGameCenterPlayer(L"");
     Ref<LoginProbeAction> action(new LoginProbeAction(OnlineAction_LoginType_Facebook, true));
-    m_Manager->RunAction(action, {}, OnlineAction_Interactive);
+    Run(action);
     EXPECT_EQ(action->m_Continued, 1);
     m_Manager->CancelAndInvokeCallback(action.get());
 
     Facebook().SetEnabled(true);
-    GameCenter().SetDevPlayer(L"G:one");
+    SetGameCenterPlayer(L"G:one");
     Logins().Enable(true);
     Ref<LoginProbeAction> login(new LoginProbeAction(OnlineAction_LoginType_Facebook));
-    m_Manager->RunAction(login, {}, OnlineAction_Interactive);
+    Run(login);
     ASSERT_TRUE(Facebook().IsLoggedIn());
     ASSERT_TRUE(GameCenter().IsLoggedIn());
     EXPECT_EQ(Logins().GetDisplayName(), L"G:one") << "the first logged-in helper with a name";
@@ -166,8 +195,10 @@ TEST_F(LoginManagerTest, ALogoutEndsEvenWithoutHelpersAndWithoutAnAction)
     Logins().Logout(nullptr, [&continued] { ++continued; });
     EXPECT_EQ(continued, 1);
     EXPECT_FALSE(Facebook().IsLoggedIn());
-    EXPECT_FALSE(GameCenter().IsLoggedIn());
-    EXPECT_EQ(Logins().GetDisplayName(), L"");
+    // The game network's logout only forgets its friends: the player stays
+    // signed in there.
+    EXPECT_TRUE(GameCenter().IsLoggedIn());
+    EXPECT_EQ(Logins().GetDisplayName(), L"G:one");
 }
 
 TEST_F(LoginManagerTest, AHelperStopsByTheActionsState)
@@ -285,7 +316,7 @@ TEST_F(LoginManagerServiceTest, ARejectedTokenMarksItsHelperInvalidAndTheOtherSt
 TEST_F(LoginManagerServiceTest, NoKnownLoginHaltsTheActionThroughTheAuthentication)
 {
     Facebook().SetDevToken("not-a-member");
-    GameCenter().SetDevPlayer(L"G:nobody");
+    SetGameCenterPlayer(L"G:nobody");
     Ref<LoginProbeAction> action(new LoginProbeAction(OnlineAction_LoginType_Facebook));
     Ref<nimbox::GetSavegameDownloadUrlsRequest> urls;
     SendAuthenticated(*action, urls);
@@ -302,10 +333,9 @@ TEST_F(LoginManagerTest, TheShippedDevelopmentAccountLogsInAtTheDevServicesProgr
     PropertyList properties;
     ASSERT_TRUE(properties.Load(ZT_PUBLISHED_CONTENT_DIR "/properties.txt"));
     const CString* token = properties.Find(FacebookLoginHelper::kTokenProperty);
-    const CString* player = properties.Find(GameCenterLoginHelper::kPlayerProperty);
-    ASSERT_TRUE(token && player);
+    ASSERT_TRUE(token);
     Facebook().SetDevToken(token->c_str());
-    GameCenter().SetDevPlayer(StringFromCString(*player).c_str());
+    SetGameCenterPlayer(L"");
     zt::DevServicesProcess server(ZDEVSERVICES_BINARY);
     ASSERT_NE(server.GetPort(), 0);
     ruckus::RuckusSession session(ruckus::RuckusSettings {});
@@ -326,6 +356,7 @@ TEST_F(LoginManagerTest, TwoFailedLoginsOfOneAnswerLeaveTheActionHaltedForARetry
     int callbacks = 0;
     Ref<LoginProbeAction> action(new LoginProbeAction(OnlineAction_LoginType_Facebook));
     m_Manager->RunAction(action, [&callbacks](OnlineAction&) { ++callbacks; }, OnlineAction_Interactive);
+    gamecenter::GetResultQueue()->Flush();
     nimbox::NimboxRequestBuilder builder;
     Logins().AuthenticateRequest(action.get(), builder);
     auto* authentication =

@@ -1,6 +1,9 @@
-// The player's friends as the online layer knows them. The social
-// networks' friend lists fill it later; until then the list is empty.
+// The player's friends as the online layer knows them. The merged friend
+// list of both social networks fills it later; until then the list is empty
+// and the networks' deliveries are let go.
 #pragma once
+
+#include "gamecenter/GameCenter.h"
 
 #include <string>
 #include <vector>
@@ -13,6 +16,10 @@ public:
         std::wstring m_Name;
     };
 
+    // The game network's friends after a login with friends.
+    void AddFriends(const std::vector<Ref<gamecenter::Player>>& players) { (void)players; }
+    // Forgets the game network's friends (logout, disable, another user).
+    void DeleteGameCenterFriends() {}
     // Forgets all friend data.
     void ClearAll() { m_Friends.clear(); }
     // Its size is the friend count.

@@ -1,10 +1,14 @@
-// The Game Center account's login helper. The game network's own work fills
-// it in; until then it is supported only when the property
-// "DevGameCenterPlayer" names a local development player, and logs that
-// player in at once.
+// The game network's account in the online layer: logs the player in through
+// the game network module, hands the player's friends to the friends helper,
+// keeps the session under the save's "login_data", notices a player signed in,
+// changed or signed out outside the game, and adds the game network's login to
+// every cloud request.
 #pragma once
 
 #include "network/live/LoginHelperBase.h"
+
+#include "gamecenter/GameCenter.h"
+#include "qf/serialization/Object.h"
 
 #include <string>
 
@@ -12,29 +16,39 @@ namespace qf::app {
 
 class GameCenterLoginHelper final : public LoginHelperBase {
 public:
-    static constexpr const char* kPlayerProperty = "DevGameCenterPlayer";
-
-    // The player comes from the application's properties.
     explicit GameCenterLoginHelper(const AccountType& account);
 
     void Login(OnlineAction* action, Continuation continuation) override;
     void LoginAndGetFriends(OnlineAction* action, Continuation continuation) override;
+    // Forgets the game network's friends; the player stays signed in there.
     void Logout(OnlineAction* action, Continuation continuation) override;
     void AuthenticateRequest(OnlineAction* action, nimbox::AuthenticateMemberRequest& request) override;
-    bool IsSupported() override { return !m_Player.empty(); }
-    bool IsLoggedIn() override { return m_LoggedIn; }
-    std::wstring GetDisplayName() override { return m_LoggedIn ? m_Player : std::wstring(); }
-    void UpdateSession() override {}
-    void OpenOutsideURL() override {}
-    bool IsAutoLoginStarted() override { return m_LoggedIn; }
-    void OnDisabled() override { m_LoggedIn = false; }
+    bool IsSupported() override;
+    bool IsLoggedIn() override;
+    std::wstring GetDisplayName() override;
+    void UpdateSession() override;
+    void OpenOutsideURL() override;
+    // Polled by the accounts screen every frame: true when the panel must be
+    // drawn again.
+    bool AutoLoginRefreshed() override;
+    bool IsAutoLoginStarted() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
 
-    // The development player's id; empty: not supported.
-    void SetDevPlayer(std::wstring player) { m_Player = std::move(player); }
+    // A player seen later is another user only when a player was saved as
+    // logged in with a different, non-empty id.
+    static bool HasUserChanged(serialization::Object session, const String& playerId);
+
+    // What OpenOutsideURL opens: the game network application.
+    static constexpr const wchar_t* kOutsideURL = L"gamecenter:";
 
 private:
-    std::wstring m_Player;
-    bool m_LoggedIn = false;
+    void DoLogin(OnlineAction* action, Continuation continuation, bool getFriends);
+    void OnLoginComplete(OnlineAction* action, const Continuation& continuation, bool getFriends,
+                         gamecenter::LoginFuture* future);
+
+    bool m_ManualLoginPending = false;
+    bool m_RefreshPending = false;
 };
 
 } // namespace qf::app

@@ -2,7 +2,6 @@
 // completes at once.
 #include "network/nimbox/AuthenticateMemberRequest.h"
 #include "network/social/FacebookLoginHelper.h"
-#include "network/social/GameCenterLoginHelper.h"
 #include "qf/Platform.h"
 #include "qf/String.h"
 
@@ -55,43 +54,6 @@ void FacebookLoginHelper::AuthenticateRequest(OnlineAction* action, nimbox::Auth
     Ref<OnlineAction> held(action);
     Ref<FacebookLoginHelper> self(this);
     request.AuthenticateWithFacebook(m_Token, [held, self](nimbox::AuthenticateWithFacebookLoginRequest* login) {
-        self->AfterAuthenticate(held.get(), login);
-    });
-}
-
-GameCenterLoginHelper::GameCenterLoginHelper(const AccountType& account)
-    : LoginHelperBase(account), m_Player(DevProperty(kPlayerProperty).c_str())
-{
-}
-
-void GameCenterLoginHelper::Login(OnlineAction* action, Continuation continuation)
-{
-    if (AbortCheck(action))
-        return;
-    m_LoggedIn = true;
-    OnSuccess(continuation);
-}
-
-void GameCenterLoginHelper::LoginAndGetFriends(OnlineAction* action, Continuation continuation)
-{
-    Login(action, std::move(continuation));
-}
-
-void GameCenterLoginHelper::Logout(OnlineAction* action, Continuation continuation)
-{
-    // Outside a combined run too, the logout is a run of its own.
-    BeginRunning(action);
-    if (AbortCheck(action))
-        return;
-    m_LoggedIn = false;
-    OnSuccess(continuation);
-}
-
-void GameCenterLoginHelper::AuthenticateRequest(OnlineAction* action, nimbox::AuthenticateMemberRequest& request)
-{
-    Ref<OnlineAction> held(action);
-    Ref<GameCenterLoginHelper> self(this);
-    request.AuthenticateWithGameCenter(m_Player, [held, self](nimbox::AuthenticateWithGameCenterLoginRequest* login) {
         self->AfterAuthenticate(held.get(), login);
     });
 }
