@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to the shader graph compiler as a graph database, as
-// they are and with their section checksums made to match: the graphs named
-// "vertex" and "fragment" are read, compiled as a program pair for a fixed
-// vertex layout in each skinning mode, and built into a shader.
+// they are and with their section checksums made to match. Two forms are
+// read: graphs named "vertex" and "fragment" at the root, compiled as a
+// program pair for a fixed vertex layout in each skinning mode; and programs
+// as the content tools write them, root objects holding a "layout", a
+// "skinning" mode and the "position", "color" and "alpha_test" graphs. Each
+// pair is also built into a shader.
 #include "qf/MemoryInputStream.h"
 #include "qf/prism/PrismTypes.h"
 #include "qf/prism/RenderBackend.h"
@@ -12,6 +15,7 @@
 #include "qf/reflect/DeserializationContext.h"
 #include "qf/serialization/ChecksumRepair.h"
 #include "qf/serialization/Database.h"
+#include "qf/serialization/Field.h"
 #include "qf/serialization/Object.h"
 
 #include <cstddef>
@@ -49,12 +53,60 @@ qf::Ref<Node> ReadGraph(const std::shared_ptr<qf::serialization::Database>& data
     return qf::Ref<Node>(dynamic_cast<Node*>(object.get()));
 }
 
+// The content tools' programs at the root: each read through one context, so
+// that a node reached from several outputs stays one node, as the game reads
+// them. A root of many fields is read no further than a few programs, which
+// reach every path a longer list would.
+constexpr int kMaxPrograms = 8;
+
+void CompilePrograms(const std::shared_ptr<qf::serialization::Database>& database)
+{
+    const qf::serialization::Object root = database->GetRoot();
+    int programs = 0;
+    for (int i = 0; i < root.GetFieldCount() && programs < kMaxPrograms; ++i) {
+        const char* name = root.GetField(i).GetName();
+        const qf::serialization::Object stored = name ? root.GetObject(name) : qf::serialization::Object();
+        if (!stored.IsValid() || (!stored.HasField("position") && !stored.HasField("color")))
+            continue;
+        ++programs;
+        qf::reflect::DeserializationContext context(database, nullptr);
+        const auto read = [&](const char* field) { return context.GetObject(stored.GetObject(field)); };
+        const qf::Ref<qf::reflect::Object> layout = read("layout");
+        const qf::Ref<Node> position(dynamic_cast<Node*>(read("position").get()));
+        const qf::Ref<Node> color(dynamic_cast<Node*>(read("color").get()));
+        const qf::Ref<Node> alphaTest(dynamic_cast<Node*>(read("alpha_test").get()));
+        context.InvokeOnDeserialized();
+
+        ShaderCompiler vertex;
+        const auto* declaration = dynamic_cast<const VertexDeclaration*>(layout.get());
+        vertex.m_VertexDeclaration = declaration ? declaration : FuzzLayout();
+        vertex.m_SkinningFlags = uint32_t(stored.Get<int>("skinning", 0));
+        ShaderCompiler fragment;
+        std::vector<ShaderGraphCompiler::Output> vertexOutputs, fragmentOutputs;
+        if (position)
+            vertexOutputs.push_back({"gl_Position", position});
+        if (alphaTest)
+            fragmentOutputs.push_back({"", alphaTest});
+        if (color)
+            fragmentOutputs.push_back({"gl_FragColor", color});
+        qf::CString vertexProgram, fragmentProgram, error;
+        (void)ShaderGraphCompiler::CompileProgramPair(vertex, vertexOutputs, fragment, fragmentOutputs, vertexProgram,
+                                                      fragmentProgram, error);
+        const ShaderProduction productions[] = {{position, ProductionUsage::VertexTransformedPosition, 0},
+                                                {color, ProductionUsage::FragmentColor, 0},
+                                                {alphaTest, ProductionUsage::FragmentDiscard, 0}};
+        const qf::Ref<Shader> shader(new Shader(productions, 3));
+        (void)shader->IsValid();
+    }
+}
+
 void CompileGraphs(const uint8_t* data, size_t size)
 {
     qf::MemoryInputStream stream(data, uint32_t(size));
     auto database = std::make_shared<qf::serialization::Database>();
     if (!database->Load(stream) || !database->IsValid())
         return;
+    CompilePrograms(database);
     const qf::Ref<Node> vertexRoot = ReadGraph(database, "vertex");
     const qf::Ref<Node> fragmentRoot = ReadGraph(database, "fragment");
     if (!vertexRoot && !fragmentRoot)
