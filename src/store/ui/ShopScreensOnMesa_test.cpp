@@ -229,6 +229,16 @@ TEST_F(ShopScreensOnMesa, TheCarYardWithTheZebListOpenOverItsCar)
         << "the first adult's name";
     EXPECT_FALSE(Near(pixels.GetPixel(44, 36), 0xB0, 0x3A, 0x3A, 40)) << "the yard's home button";
     EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/store/ui/testdata/gl-references/CaryardZebList.png"));
+
+    // The list's X leaves it: the yard browses again with its own buttons.
+    const auto list = yard->GetCastNode<ZebSelectList>(CString("ZEB_SELECT"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->GetCloseButton()) << "the shipped list names its close button as the list looks for it";
+    list->GetCloseButton()->OnClick();
+    EXPECT_EQ(yard->GetState(), ModelShopLayer::Browsing);
+    for (int update = 0; update < 40 && list->GetVisible(); ++update)
+        stack.OnUpdate(Timestep(50));
+    EXPECT_FALSE(list->GetVisible());
 }
 
 } // namespace
