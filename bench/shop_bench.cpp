@@ -2,6 +2,9 @@
 // - a shop tab's sort: SortWithSpecificOrder over 400 object types, some of
 //   them tagged for display and some in an explicit ordering, against
 //   std::stable_sort of the same types by a key tuple computed beforehand;
+// - opening the shipped supermarket's screen with three tabs over 150 object
+//   types, against making the same screen and list items from the tabs'
+//   type lists found and sorted beforehand;
 // - a frame of the shipped car yard, browsing its turning car, against
 //   updating the same layout as a plain layout layer that turns the same
 //   car model and plays its animations.
@@ -9,6 +12,7 @@
 
 #include "TestAppEngine.h"
 #include "game/IGameApplication.h"
+#include "qf/LogBuffer.h"
 #include "qf/Timestep.h"
 #include "qf/layer/LayerStack.h"
 #include "qf/m3g/ObjectCache.h"
@@ -29,6 +33,8 @@
 #include "savegame/ObjectFactoryTestSupport.h"
 #include "savegame/ObjectType.h"
 #include "store/ui/ListItemSorting.h"
+#include "store/ui/ShopBrowseLayer.h"
+#include "toolkit/UIList.h"
 #include "symbols/UpdatableDatabase.h"
 
 #include <algorithm>
@@ -47,6 +53,7 @@ using qf::app::ObjectType;
 using qf::app::Symbol;
 
 constexpr int kShopBenchTypeCount = 400;
+constexpr int kOpenShopTypeCount = 150;
 
 std::unique_ptr<ObjectFactory> g_Factory;
 std::unique_ptr<BuildModeData> g_Data;
@@ -208,6 +215,109 @@ void BM_PlainLayoutWithOneModelFrame(benchmark::State& state)
 BENCHMARK(BM_ModelShopFrame);
 BENCHMARK(BM_PlainLayoutWithOneModelFrame);
 
+// A three-tab shop's types: 150 in three categories, every seventh locked,
+// their prices spread; each tab lists one category.
+struct OpenShopTab {
+    const char* m_Id;
+    const char* m_Layout;
+    qf::app::BuyCategory m_Category;
+    std::vector<const ObjectType*> m_Shown;
+};
+
+struct OpenShopWorld {
+    OpenShopWorld() : m_Objects(std::make_unique<ObjectFactory>())
+    {
+        m_Ready = m_Objects->GetObjectsDatabase().Reload("/bench/shop_open.sb");
+        // The types each tab shows, in the order it shows them, for the
+        // baseline.
+        for (OpenShopTab& tab : m_Tabs) {
+            const std::shared_ptr<qf::app::ShopBrowseLayer> layer = Open(tab);
+            if (layer && !layer->GetScrollWidgetData().empty() && layer->GetScrollWidgetData()[0].m_List)
+                for (const auto& item : layer->GetScrollWidgetData()[0].m_List->GetChildren())
+                    tab.m_Shown.push_back(m_Objects->GetObjectType(Symbol(item->GetIdentifier().c_str())));
+            m_Ready = m_Ready && tab.m_Shown.size() == std::size_t(kOpenShopTypeCount / 3);
+        }
+    }
+
+    std::shared_ptr<qf::app::ShopBrowseLayer> Open(const OpenShopTab& only) const
+    {
+        auto layer = qf::app::ShopBrowseLayer::Create(Symbol("OBJECT_MM_SUPERMARKET"), kLayout);
+        for (const OpenShopTab& tab : m_Tabs)
+            if (only.m_Id == nullptr || &tab == &only)
+                layer->AddTab(Symbol(tab.m_Id), qf::CString(tab.m_Layout), kItemLayout,
+                              qf::app::ShopItemPredicate(tab.m_Category, {}), tab.m_Category, false, qf::CString());
+        return layer;
+    }
+
+    static inline const qf::CString kLayout{"store_supermarket"};
+    static inline const qf::CString kItemLayout{"store_supermarket_item"};
+    std::unique_ptr<ObjectFactory> m_Objects;
+    OpenShopTab m_Tabs[3] = {{"TAB_SUPERMARKET_FOOD", "store_supermarket_tab_food", qf::app::BuyCategory::Kitchen, {}},
+                             {"TAB_SUPERMARKET_SEEDS", "store_supermarket_tab_seeds", qf::app::BuyCategory::Living, {}},
+                             {"TAB_SUPERMARKET_FURNITURE", "store_supermarket_tab_furniture",
+                              qf::app::BuyCategory::Social, {}}};
+    bool m_Ready = false;
+};
+
+std::unique_ptr<OpenShopWorld> g_OpenShop;
+
+// The shipped layouts come with the model shops' world; the shop's types
+// are its own.
+OpenShopWorld* BenchOpenShop(benchmark::State& state)
+{
+    BenchModelShop();
+    if (!g_OpenShop)
+        g_OpenShop = std::make_unique<OpenShopWorld>();
+    ObjectFactory::m_Instance = g_OpenShop->m_Objects.get();
+    if (!g_OpenShop->m_Ready) {
+        state.SkipWithError("the three-tab shop did not list its 150 types");
+        return nullptr;
+    }
+    return g_OpenShop.get();
+}
+
+// Each opening writes its line to the information channel; the benchmark's
+// output keeps only its figures.
+class DroppedInformation final : public qf::log::ILogListener {
+public:
+    DroppedInformation() : m_Previous(qf::log::info.SetListener(this)) {}
+    ~DroppedInformation() override { qf::log::info.SetListener(m_Previous); }
+    DroppedInformation(const DroppedInformation&) = delete;
+    DroppedInformation& operator=(const DroppedInformation&) = delete;
+    void OnMessage(qf::log::LogBuffer*, qf::log::LogBuffer*, const char*, int) override {}
+
+private:
+    qf::log::ILogListener* m_Previous;
+};
+
+void BM_OpenThreeTabShop(benchmark::State& state)
+{
+    const DroppedInformation quiet;
+    const OpenShopWorld* world = BenchOpenShop(state);
+    if (world == nullptr)
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(world->Open(OpenShopTab{}).get());
+}
+
+void BM_ShopOfListItemsMadeFromKnownTypes(benchmark::State& state)
+{
+    const DroppedInformation quiet;
+    const OpenShopWorld* world = BenchOpenShop(state);
+    if (world == nullptr)
+        return;
+    for (auto _ : state) {
+        auto layer = qf::app::ShopBrowseLayer::Create(Symbol("OBJECT_MM_SUPERMARKET"), OpenShopWorld::kLayout);
+        for (const OpenShopTab& tab : world->m_Tabs)
+            layer->CreateScrollWidgetData(Symbol(tab.m_Id), qf::CString(tab.m_Layout), OpenShopWorld::kItemLayout,
+                                          tab.m_Shown, false, qf::CString());
+        benchmark::DoNotOptimize(layer.get());
+    }
+}
+
+BENCHMARK(BM_OpenThreeTabShop);
+BENCHMARK(BM_ShopOfListItemsMadeFromKnownTypes);
+
 bool WriteFile(const std::string& path, const std::string& bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -246,7 +356,17 @@ bool PrepareShopBench(const std::string& folder)
     };
     catalogue.AddDisplayType("SHOP_DISPLAY_NEW", "NEW_IDLE", "NEW_SELECTED", "STRING_NEW", pointers(newIds));
     catalogue.AddDisplayType("SHOP_DISPLAY_COUNTDOWN", "CD_IDLE", "CD_SELECTED", "STRING_CD", pointers(countdownIds));
+    qf::app::test::ObjectsDatabaseBuilder shop;
+    const char* const kinds[] = {"Kitchen", "Living", "Social"};
+    for (int index = 0; index < kOpenShopTypeCount; ++index) {
+        const std::string id = "OBJECT_SHOP_OPEN_" + std::to_string(index);
+        qf::serialization::Object entry = shop.AddType(id.c_str(), nullptr);
+        entry.Set<int32_t>("buy_category", shop.Bits("BuyCategory", {kinds[index % 3]}));
+        entry.Set<int32_t>("buy_price_zebcoins", (index * 37) % 500 + 1);
+        entry.Set<int32_t>("unlocked_at_level", index % 7 == 0 ? 1 + index % 5 : 0);
+    }
     if (!WriteFile(folder + "/objects.sb", objects.Image()) ||
+        !WriteFile(folder + "/shop_open.sb", shop.Image()) ||
         !WriteFile(folder + "/published/data/build_mode.sb", catalogue.Image()))
         return false;
     qf::VFS* vfs = qf::VFS::GetVFS();
@@ -279,8 +399,11 @@ int main(int argc, char** argv)
         {{"SortWithSpecificOrder / stable_sort by a precomputed key tuple", "BM_SortWithSpecificOrder",
           "BM_StableSortByKeyTuple", zt::bench::AtMost(1.5)},
          {"car yard frame / plain layout frame with one turning model", "BM_ModelShopFrame",
-          "BM_PlainLayoutWithOneModelFrame", zt::bench::AtMost(1.2)}},
+          "BM_PlainLayoutWithOneModelFrame", zt::bench::AtMost(1.2)},
+         {"opening a three-tab shop of 150 types / the same list items without predicate or sort",
+          "BM_OpenThreeTabShop", "BM_ShopOfListItemsMadeFromKnownTypes", zt::bench::AtMost(1.3)}},
         [] {
+            g_OpenShop.reset();
             g_ModelShop.reset();
             g_Data.reset();
             g_Factory.reset();

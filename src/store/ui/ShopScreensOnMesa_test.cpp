@@ -227,8 +227,10 @@ TEST_F(ShopScreensOnMesa, TheCarYardWithTheZebListOpenOverItsCar)
     // The list's panel stands over the car, the adults' names in its row;
     // the shop's own buttons wait hidden.
     EXPECT_TRUE(Near(pixels.GetPixel(512, 450), 0x38, 0x4C, 0x6C, 12)) << std::hex << pixels.GetPixel(512, 450);
-    EXPECT_GT(zt::CountFramePixels(pixels, 420, 316, 60, 18, [](uint32_t pixel) { return zt::PixelSum(pixel) > 600; }), 30)
-        << "the first adult's name";
+    // At 1024 x 768 the panel holds two whole cards side by side.
+    const auto light = [](uint32_t pixel) { return zt::PixelSum(pixel) > 600; };
+    EXPECT_GT(zt::CountFramePixels(pixels, 350, 316, 60, 18, light), 30) << "the first adult's name";
+    EXPECT_GT(zt::CountFramePixels(pixels, 590, 316, 30, 18, light), 30) << "the second adult's name, not cut off";
     EXPECT_FALSE(Near(pixels.GetPixel(44, 36), 0xB0, 0x3A, 0x3A, 40)) << "the yard's home button";
     EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/store/ui/testdata/gl-references/CaryardZebList.png"));
 
@@ -243,6 +245,16 @@ TEST_F(ShopScreensOnMesa, TheCarYardWithTheZebListOpenOverItsCar)
         stack.OnUpdate(Timestep(50));
     }
     EXPECT_EQ(boxes.m_Other, 1) << "the tap on the card chose nobody";
+
+    // The list's X leaves it: the yard browses again with its own buttons.
+    const auto list = yard->GetCastNode<ZebSelectList>(CString("ZEB_SELECT"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->GetCloseButton()) << "the shipped list names its close button as the list looks for it";
+    list->GetCloseButton()->OnClick();
+    EXPECT_EQ(yard->GetState(), ModelShopLayer::Browsing);
+    for (int update = 0; update < 40 && list->GetVisible(); ++update)
+        stack.OnUpdate(Timestep(50));
+    EXPECT_FALSE(list->GetVisible());
 }
 
 } // namespace
