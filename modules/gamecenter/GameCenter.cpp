@@ -74,9 +74,20 @@ GameThreadFutureQueue* s_ResultQueue = nullptr;
 
 void AuthoriseGameCenter(FutureBase*);
 
+// Marks the authentication started, under the module's lock; true when this
+// call started it. The caller posts it after letting the lock go: posting
+// may run the main thread's queue at once, whose flush takes the queue's
+// lock before work that takes the module's.
+bool ClaimAuthentication(GameCenterState& state)
+{
+    if (state.m_State != kNotStarted)
+        return false;
+    state.m_State = kStarted;
+    return true;
+}
+
 void PostAuthentication(GameCenterState& state)
 {
-    state.m_State = kStarted;
     state.m_MainQueue.Add(&AuthoriseGameCenter, nullptr);
 }
 
@@ -319,8 +330,12 @@ void Init(bool authenticate)
     s_Supported = supported && s_State;
     s_Initialized = true;
     if (authenticate && s_Supported) {
-        std::lock_guard<std::recursive_mutex> guard(s_State->m_Lock);
-        if (s_State->m_State == kNotStarted)
+        bool post = false;
+        {
+            std::lock_guard<std::recursive_mutex> guard(s_State->m_Lock);
+            post = ClaimAuthentication(*s_State);
+        }
+        if (post)
             PostAuthentication(*s_State);
     }
 }
@@ -352,8 +367,12 @@ void StartAuthenticating()
 {
     if (!s_Supported)
         return;
-    std::lock_guard<std::recursive_mutex> guard(s_State->m_Lock);
-    if (s_State->m_State == kNotStarted)
+    bool post = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(s_State->m_Lock);
+        post = ClaimAuthentication(*s_State);
+    }
+    if (post)
         PostAuthentication(*s_State);
 }
 

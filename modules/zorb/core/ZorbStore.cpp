@@ -16,6 +16,7 @@
 #include "qf/VFS.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -23,7 +24,9 @@ namespace zorb {
 
 namespace {
 
-IZorbStore* s_Store = nullptr;
+// Installed on the main thread by the bridge's start while a game thread may
+// already ask for the store.
+std::atomic<IZorbStore*> s_Store {nullptr};
 
 // The purchases the local store granted, kept across runs.
 constexpr const char* kPurchasesKey = "localstore_purchases";
@@ -319,7 +322,8 @@ int DefaultZorbStore::RestoreMTXItems()
 IZorbStore& ZorbStore()
 {
     static DefaultZorbStore s_Default;
-    return s_Store ? *s_Store : s_Default;
+    IZorbStore* store = s_Store.load();
+    return store ? *store : s_Default;
 }
 
 void SetZorbStore(IZorbStore* store)

@@ -23,7 +23,9 @@ namespace zorb {
 
 namespace {
 
-IZorbWire* s_Wire = nullptr;
+// Installed on the main thread by the bridge's start while a game thread's
+// start may already ask for the wire.
+std::atomic<IZorbWire*> s_Wire {nullptr};
 std::atomic<bool> s_NetworkReachable {true};
 
 } // namespace
@@ -31,7 +33,8 @@ std::atomic<bool> s_NetworkReachable {true};
 IZorbWire& ZorbWire()
 {
     static DefaultZorbWire s_Default;
-    return s_Wire ? *s_Wire : s_Default;
+    IZorbWire* wire = s_Wire.load();
+    return wire ? *wire : s_Default;
 }
 
 void SetZorbWire(IZorbWire* wire)
