@@ -101,6 +101,20 @@ bool GuideGold(uint32_t rgba)
     return int(rgba >> 24) > 0xE0 && int((rgba >> 16) & 0xFFu) > 0xA0 && int((rgba >> 8) & 0xFFu) < 0x60;
 }
 
+// Whether the frame is gold within a few pixels of (x, y) along one axis:
+// the guide's box is read a few frames before the screenshot, and the HUD's
+// goal panel it follows may settle by a pixel or two in between.
+bool GuideGoldNear(const qf::m3g::FramePixels& frame, int x, int y, int dx, int dy)
+{
+    for (int step = -4; step <= 4; ++step) {
+        const int px = x + step * dx;
+        const int py = y + step * dy;
+        if (px >= 0 && py >= 0 && px < frame.m_Width && py < frame.m_Height && GuideGold(frame.GetPixel(px, py)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(ProgramTutorialGuide, TheStarterHouseholdsFirstGuideFramesTheHUDsGoalButtonInTheScreenshot)
@@ -155,9 +169,9 @@ TEST(ProgramTutorialGuide, TheStarterHouseholdsFirstGuideFramesTheHUDsGoalButton
         ASSERT_GE(frame.m_Height, guide->m_Y + guide->m_Height + 4);
         const int midX = guide->m_X + guide->m_Width / 2;
         const int midY = guide->m_Y + guide->m_Height / 2;
-        EXPECT_TRUE(GuideGold(frame.GetPixel(midX, guide->m_Y - 2))) << std::hex << frame.GetPixel(midX, guide->m_Y - 2);
-        EXPECT_TRUE(GuideGold(frame.GetPixel(midX, guide->m_Y + guide->m_Height + 1)));
-        EXPECT_TRUE(GuideGold(frame.GetPixel(guide->m_X - 2, midY))) << std::hex << frame.GetPixel(guide->m_X - 2, midY);
-        EXPECT_TRUE(GuideGold(frame.GetPixel(guide->m_X + guide->m_Width + 1, midY)));
+        EXPECT_TRUE(GuideGoldNear(frame, midX, guide->m_Y - 2, 0, 1)) << "above the goal button";
+        EXPECT_TRUE(GuideGoldNear(frame, midX, guide->m_Y + guide->m_Height + 1, 0, 1)) << "below the goal button";
+        EXPECT_TRUE(GuideGoldNear(frame, guide->m_X - 2, midY, 1, 0)) << "left of the goal button";
+        EXPECT_TRUE(GuideGoldNear(frame, guide->m_X + guide->m_Width + 1, midY, 1, 0)) << "right of the goal button";
     });
 }
