@@ -32,21 +32,21 @@ private:
     bool* m_Destroyed;
 };
 
-struct UniformSpec {
+struct UniformRow {
     const char* name;
     ShaderType::Type type;
     bool isMutable;
 };
 
 // A shader whose productions are the uniforms themselves.
-Ref<Shader> MakeShader(const std::vector<UniformSpec>& uniforms)
+Ref<Shader> MakeShader(const std::vector<UniformRow>& uniforms)
 {
     std::vector<ShaderProduction> productions;
-    for (const UniformSpec& spec : uniforms) {
+    for (const UniformRow& row : uniforms) {
         Ref<shadergen::UniformNode> node(new shadergen::UniformNode());
-        node->m_Name = spec.name;
-        node->m_NodeType.Type = spec.type;
-        node->m_Mutable = spec.isMutable;
+        node->m_Name = row.name;
+        node->m_NodeType.Type = row.type;
+        node->m_Mutable = row.isMutable;
         productions.push_back(ShaderProduction{Ref<shadergen::Node>(node.get())});
     }
     return Ref<Shader>(new Shader(productions.data(), int(productions.size())));
