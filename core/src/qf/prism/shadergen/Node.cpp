@@ -8,6 +8,8 @@
 #include "qf/reflect/Value.h"
 
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 namespace qf::prism::shadergen {
 
@@ -36,19 +38,48 @@ void DropForeign(NodeRef& input)
         input = nullptr;
 }
 
-void DropForeignInputs(const reflect::Type* type, void* object)
+// Calls `each` with every input reference of a node, its base types' first.
+template <typename Each>
+void ForEachInput(const reflect::Type* type, void* object, Each&& each)
 {
     for (; type; type = type->GetBase()) {
         for (const reflect::FieldInfo& field : type->GetFields()) {
             char* member = static_cast<char*>(object) + field.m_Offset;
             if (field.m_ValueType == reflect::TypeOf<NodeRef>::GetStaticType()) {
-                DropForeign(*reinterpret_cast<NodeRef*>(member));
+                each(*reinterpret_cast<NodeRef*>(member));
             } else if (field.m_ValueType == reflect::TypeOf<reflect::ObjectRefVector>::GetStaticType()) {
                 for (NodeRef& input : *reinterpret_cast<reflect::ObjectRefVector*>(member))
-                    DropForeign(input);
+                    each(input);
             }
         }
     }
+}
+
+void DropForeignInputs(const reflect::Type* type, void* object)
+{
+    ForEachInput(type, object, [](NodeRef& input) { DropForeign(input); });
+}
+
+// Whether `target` is `from` or one of its inputs, however deep. Other
+// nodes' foreign inputs may not be dropped yet: anything not a node ends a
+// path.
+bool Reaches(Node* from, const Node* target)
+{
+    std::vector<Node*> pending{from};
+    std::unordered_set<const Node*> seen;
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (node == target)
+            return true;
+        if (!seen.insert(node).second)
+            continue;
+        ForEachInput(node->GetType(), node, [&](NodeRef& input) {
+            if (Node* next = Node::AsNode(input))
+                pending.push_back(next);
+        });
+    }
+    return false;
 }
 
 } // namespace
@@ -69,6 +100,15 @@ void ShutdownType_NodeType()
 }
 
 QF_SHADERGEN_DEFINE_NODE_TYPE(Node, reflect::Object, nullptr)
+QF_SHADERGEN_DEFINE_CONCRETE_NODE_TYPE(CycleNode, Node)
+
+void CycleNode::RegisterFields(reflect::Type&) {}
+
+CString CycleNode::GetSource(ShaderCompiler& compiler, InputList) const
+{
+    compiler.Fail(kError);
+    return CString();
+}
 
 void Node::RegisterFields(reflect::Type&) {}
 
@@ -77,6 +117,13 @@ Node::~Node() = default;
 void Node::OnDeserialized(const reflect::DeserializationContext&, const serialization::Object&)
 {
     DropForeignInputs(GetType(), this);
+    // Every node of a ring is called here; the first one called cuts it, so
+    // the others find no way back to themselves.
+    ForEachInput(GetType(), this, [this](NodeRef& input) {
+        Node* next = AsNode(input);
+        if (next && Reaches(next, this))
+            input = NodeRef(new CycleNode());
+    });
 }
 
 CString Node::MultipleReference(ShaderCompiler& compiler, const CString& source)

@@ -114,6 +114,21 @@ protected:
 void InitType_Node();
 void ShutdownType_Node();
 
+// Stands where a stored graph named a node among its own inputs: counted
+// references would keep such a ring alive for good once the graph is
+// dropped, so reading cuts the ring at one input and puts this node there.
+// Every compile that meets it is refused, as a ring would be; it is
+// reflected so that a copy of the graph keeps it.
+class CycleNode : public Node {
+    QF_SHADERGEN_NODE_MEMBERS()
+    CString GetSource(ShaderCompiler& compiler, InputList inputs) const override;
+    NodeType GetNodeType() const override { return NodeType{}; }
+
+    static constexpr const char* kError = "shader graph: the graph has a cycle";
+};
+
+QF_SHADERGEN_DECLARE_CONCRETE_NODE(CycleNode)
+
 // The higher of two precisions by enumeration value.
 ShaderTypePrecision::Type HigherPrecision(ShaderTypePrecision::Type a, ShaderTypePrecision::Type b);
 

@@ -39,8 +39,8 @@ public:
         if (m_Compiler.HasFailed())
             return Ref<Node>(node);
         Visit& visit = m_Visits[node];
-        if (visit.m_OnPath) {
-            m_Compiler.Fail("shader graph: the graph has a cycle");
+        if (visit.m_OnPath || dynamic_cast<const CycleNode*>(node)) {
+            m_Compiler.Fail(CycleNode::kError);
             return Ref<Node>(node);
         }
         if (visit.m_Count++ > 0)

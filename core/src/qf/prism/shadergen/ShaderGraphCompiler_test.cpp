@@ -2,6 +2,7 @@
 // values on through varyings, broken graphs give errors, and graphs read
 // from a database compile.
 #include "qf/prism/PrismTestDatabase.h"
+#include "qf/prism/Shader.h"
 #include "qf/prism/VertexDeclaration.h"
 #include "qf/prism/shadergen/InputNodes.h"
 #include "qf/prism/shadergen/MathNodes.h"
@@ -236,6 +237,46 @@ TEST(ShaderGraphCompiler, GraphsReadFromADatabaseCompileAndForeignInputsAreDropp
     EXPECT_EQ(broken->m_Input1.get(), nullptr);
     ShaderCompiler refusing;
     EXPECT_FALSE(ShaderGraphCompiler::CompileStatements(refusing, {Output{"gl_FragColor", Ref<Node>(broken.get())}}));
+}
+
+TEST(ShaderGraphCompiler, AStoredRingIsCutAtReadingSoItIsRefusedAndReleased)
+{
+    // Two adds naming each other, and one naming itself; each read from
+    // either end.
+    struct Case {
+        const char* name;
+        bool selfLoop;
+        bool readSecond;
+    };
+    for (const Case& c : {Case{"pair from the first", false, false}, Case{"pair from the second", false, true},
+                          Case{"self loop", true, false}}) {
+        SCOPED_TRACE(c.name);
+        ShaderGraphDatabase db;
+        serialization::Object first = db.Db().CreateObject(db.m_Add);
+        serialization::Object second = c.selfLoop ? first : db.Db().CreateObject(db.m_Add);
+        first.Set("input0", second);
+        first.Set("input1", db.MakeUniform("g_A", T::Vec3, P::High));
+        if (!c.selfLoop) {
+            second.Set("input0", first);
+            second.Set("input1", db.MakeUniform("g_B", T::Vec3, P::High));
+        }
+        const Ref<AddNode> root = db.Read<AddNode>(c.readSecond ? second : first);
+        ASSERT_TRUE(root);
+        // Nothing but this reference holds the root: no ring keeps it.
+        EXPECT_EQ(root->GetRefCount(), 1);
+
+        ShaderCompiler compiler;
+        EXPECT_FALSE(ShaderGraphCompiler::CompileStatements(compiler, {Output{"gl_FragColor", Ref<Node>(root.get())}}));
+        EXPECT_NE(compiler.GetError().find("cycle"), CString::npos) << compiler.GetError();
+
+        // A shader's copy of the graph is refused alike.
+        const ShaderProduction production{Ref<Node>(root.get()), ProductionUsage::FragmentColor, 0};
+        const Ref<Shader> shader(new Shader(&production, 1));
+        ShaderCompiler copied;
+        EXPECT_FALSE(ShaderGraphCompiler::CompileStatements(
+            copied, {Output{"gl_FragColor", Ref<Node>(shader->GetProduction(0).m_Root.get())}}));
+        EXPECT_NE(copied.GetError().find("cycle"), CString::npos) << copied.GetError();
+    }
 }
 
 TEST(ShaderGraphCompiler, SourceNodesReadTheirInputListFromADatabase)
