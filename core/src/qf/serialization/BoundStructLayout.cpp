@@ -122,6 +122,11 @@ bool BoundStructLayout::Deserialize(const Object& object, void* native) const
             break;
         default:
             converted = TypeConversion::ConvertNumeric(destination, field.m_NativeType, source, field.m_StoredType);
+            // A stored bool keeps its byte between databases, but a native
+            // bool must hold 0 or 1: a damaged file's other byte would be
+            // undefined to read.
+            if (converted && field.m_NativeType.m_Type == TYPE_BOOL)
+                *destination = *destination != 0;
             break;
         }
         if (!converted) {

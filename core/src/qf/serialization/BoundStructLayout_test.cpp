@@ -280,6 +280,33 @@ TEST_F(BoundStructLayoutTest, InlineStructsAndElementsDeserializeThroughTheirOwn
     EXPECT_FALSE(bound.Deserialize(Object(), &native));
 }
 
+TEST(BoundStructLayout, AStoredBoolByteBeyondOneIsANativeTrue)
+{
+    struct Flagged {
+        bool m_On = false;
+        bool m_Off = true;
+    };
+    Database database;
+    Struct stored = database.CreateStruct("Flagged");
+    stored.AddField("on", FieldType(TYPE_BOOL, 0));
+    stored.AddField("off", FieldType(TYPE_BOOL, 0));
+    StructLayout layout;
+    layout.AddFieldInfoInternal("on", offsetof(Flagged, m_On), FieldType(TYPE_BOOL, 0));
+    layout.AddFieldInfoInternal("off", offsetof(Flagged, m_Off), FieldType(TYPE_BOOL, 0));
+    Object object = database.CreateObject(stored);
+    // A damaged file's byte, neither false nor true.
+    *object.GetDataForWrite("on", FieldType(TYPE_BOOL, 0)) = 5;
+    object.Set("off", false);
+    BoundStructLayout bound(layout, stored);
+    Flagged native;
+    ASSERT_TRUE(bound.Deserialize(object, &native));
+    // A C++ bool holding any byte but 0 or 1 is undefined to read.
+    uint8_t bytes[2];
+    std::memcpy(bytes, &native, sizeof(bytes));
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[1], 0);
+}
+
 TEST_F(BoundStructLayoutTest, InvalidStructBindsNothing)
 {
     BoundStructLayout bound(m_Layout, Struct());
