@@ -161,6 +161,9 @@ struct PanelRow {
     const Symbol* m_Sex;
     // The category shown, or null for the personality menu.
     const char* m_Category;
+    // A baby's preview draws no room, only the cot: the backdrop's sky shows
+    // all around it.
+    bool m_SkyAroundTheCot = false;
 };
 
 class MAZPanelsOnMesa : public MAZLayerOnMesa, public testing::WithParamInterface<PanelRow> {};
@@ -184,10 +187,20 @@ TEST_P(MAZPanelsOnMesa, ThePanelIsDrawnAsKept)
     SettleOnFullHeightShot(m_Stack);
     ASSERT_TRUE(SettleSwitch(m_Stack, *screen));
 
+    // The whole stack, as the player sees it: the clear layer, the backdrop
+    // layer that took the screen's "BG", the screen and what lies over it.
     m3g::FramePixels pixels;
-    ASSERT_TRUE(frame.Draw(*screen, pixels));
+    ASSERT_TRUE(frame.DrawStack(m_Stack, pixels));
     EXPECT_TRUE(zt::MatchesReferenceImage(
         pixels, std::string("src/maz/ui/testdata/gl-references/") + row.m_Name + ".png"));
+    if (row.m_SkyAroundTheCot) {
+        // Above the cot and beside it, between the panel and the buttons.
+        for (const auto& [x, y] : { std::pair{ 280, 40 }, std::pair{ 320, 240 } }) {
+            const uint32_t sky = pixels.GetPixel(x, y);
+            EXPECT_GT(Channel(sky, 8), 150u) << x << ", " << y << ": " << std::hex << sky;
+            EXPECT_GT(Channel(sky, 8), Channel(sky, 24) + 30) << x << ", " << y << ": " << std::hex << sky;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PanelRow{"MAZPanelToddlerHair", &MAZDescription::AgeToddler, &MAZDescription::SexMale,
                              "CATEGORY_HAIR_AND_FACE"},
                     PanelRow{"MAZPanelBabyOutfits", &MAZDescription::AgeInfant, &MAZDescription::SexFemale,
-                             "CATEGORY_OUTFIT"},
+                             "CATEGORY_OUTFIT", true},
                     PanelRow{"MAZPersonalityMenu", &MAZDescription::AgeAdult, &MAZDescription::SexFemale, nullptr}),
     [](const testing::TestParamInfo<PanelRow>& info) { return std::string(info.param.m_Name); });
 
