@@ -153,8 +153,8 @@ TEST_F(MAZLayerOnMesa, AnotherColourOfHerTopRedressesHerAndLeavesTheRoomAlone)
 
 
 // The screen's panels as the player sees them, one row each: a grown-up's
-// DNA and tops panels (the tops list with its pictures), a toddler's hair
-// grid, a baby's outfit panel and the personality menu.
+// DNA and tops panels (the tops list with its pictures), a tween's head
+// panel, a toddler's hair grid, a baby's outfit panel and the personality menu.
 struct PanelRow {
     const char* m_Name;
     const Symbol* m_Age;
@@ -208,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PanelRow{"MAZPanelAdultDNA", &MAZDescription::AgeAdult, &MAZDescription::SexFemale, "CATEGORY_DNA"},
                     PanelRow{"MAZPanelAdultTops", &MAZDescription::AgeAdult, &MAZDescription::SexFemale,
                              "CATEGORY_TOPS"},
+                    PanelRow{"MAZPanelTweenHead", &MAZDescription::AgeTween, &MAZDescription::SexFemale,
+                             "CATEGORY_HAIR_AND_FACE"},
                     PanelRow{"MAZPanelToddlerHair", &MAZDescription::AgeToddler, &MAZDescription::SexMale,
                              "CATEGORY_HAIR_AND_FACE"},
                     PanelRow{"MAZPanelBabyOutfits", &MAZDescription::AgeInfant, &MAZDescription::SexFemale,

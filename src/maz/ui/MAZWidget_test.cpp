@@ -151,8 +151,10 @@ ListRows RowsOf(const UIList& list)
     return rows;
 }
 
-// Each age has its own screen: a toddler's hair-and-face panel is the hair
-// grid, two items high (a toddler has one face; the grown-ups' head row and
+// Each age has its own screen: a tween's head panel sets the head row and
+// the eye colours side by side over a hair grid two items high, all inside
+// the panel (the grown-ups' panel had no room for the grid's second row); a
+// toddler's hair-and-face panel is the hair grid, two items high (a toddler has one face; the grown-ups' head row and
 // one-row hair list read as one picture and then three), a baby has four
 // tabs and chooses its eye colour beside its outfits.
 TEST_F(MAZWidgetScreen, EachAgeGetsItsOwnTabsAndPanels)
@@ -171,6 +173,7 @@ TEST_F(MAZWidgetScreen, EachAgeGetsItsOwnTabsAndPanels)
                                           "CATEGORY_PANTS", "CATEGORY_SHOES", "CATEGORY_OUTFIT"};
     const Case cases[] = {
         {"a grown-up", &MAZDescription::AgeAdult, &MAZDescription::SexFemale, six, "CATEGORY_HAIR_AND_FACE", true, 1},
+        {"a tween", &MAZDescription::AgeTween, &MAZDescription::SexMale, six, "CATEGORY_HAIR_AND_FACE", true, 2},
         {"a toddler", &MAZDescription::AgeToddler, &MAZDescription::SexMale, six, "CATEGORY_HAIR_AND_FACE", false, 2},
         {"a baby", &MAZDescription::AgeInfant, &MAZDescription::SexFemale,
          {"CATEGORY_DNA", "CATEGORY_HAIR_AND_FACE", "CATEGORY_TOPS", "CATEGORY_OUTFIT"}, "CATEGORY_OUTFIT", false, 1},
@@ -212,6 +215,21 @@ TEST_F(MAZWidgetScreen, EachAgeGetsItsOwnTabsAndPanels)
         const ListRows rows = RowsOf(*hair);
         EXPECT_EQ(rows.m_Tops.size(), c.m_HairRows) << hair->GetChildren().size() << " hair items";
         EXPECT_TRUE(rows.m_InsideScroller);
+        // Every list of the panel lies inside it.
+        const auto panel =
+            std::dynamic_pointer_cast<LayoutWidget>(widget->GetPanels().at(Symbol(CATEGORY_HAIR_AND_FACE)).m_Panel);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(Symbol(panel->GetIdentifier()), Symbol(c.m_Age == &MAZDescription::AgeTween ? "MAZ_PANEL_HEAD_TWEEN" : "MAZ_PANEL_HEAD"));
+        for (const char* name : {"LIST_HEAD", "LIST_HAIR", "LIST_EYECOLOR"}) {
+            const auto list = panel->GetCastNodeNoCreate<Scrollable>(CString(name));
+            if (!list)
+                continue;
+            SCOPED_TRACE(name);
+            EXPECT_GE(list->GetTop(), panel->GetTop());
+            EXPECT_LE(list->GetBottom(), panel->GetBottom());
+            EXPECT_GE(list->GetLeft(), panel->GetLeft());
+            EXPECT_LE(list->GetRight(), panel->GetRight());
+        }
     }
 }
 
