@@ -152,6 +152,20 @@ TEST_F(MAZLayerOnMesa, AnotherColourOfHerTopRedressesHerAndLeavesTheRoomAlone)
 }
 
 
+// The pixels of the tablet's Zebcoin mark, the gold square beside a price.
+int ZebcoinMarkPixels(const m3g::FramePixels& pixels)
+{
+    int count = 0;
+    for (int32_t y = 114; y < 264; ++y) {
+        for (int32_t x = 8; x < 196; ++x) {
+            const uint32_t pixel = pixels.GetPixel(x, y);
+            if (ColourDifference(pixel, 0xE8B830FFu) <= 4)
+                ++count;
+        }
+    }
+    return count;
+}
+
 // The screen's panels as the player sees them, one row each: a grown-up's
 // DNA and tops panels (the tops list with its pictures), a tween's head
 // panel, a toddler's hair grid, a baby's outfit panel and the personality menu.
@@ -164,6 +178,8 @@ struct PanelRow {
     // A baby's preview draws no room, only the cot: the backdrop's sky shows
     // all around it.
     bool m_SkyAroundTheCot = false;
+    // A priced item shows the tablet's currency mark beside its price.
+    bool m_ZebcoinMark = false;
 };
 
 class MAZPanelsOnMesa : public MAZLayerOnMesa, public testing::WithParamInterface<PanelRow> {};
@@ -193,6 +209,9 @@ TEST_P(MAZPanelsOnMesa, ThePanelIsDrawnAsKept)
     ASSERT_TRUE(frame.DrawStack(m_Stack, pixels));
     EXPECT_TRUE(zt::MatchesReferenceImage(
         pixels, std::string("src/maz/ui/testdata/gl-references/") + row.m_Name + ".png"));
+    if (row.m_ZebcoinMark) {
+        EXPECT_GT(ZebcoinMarkPixels(pixels), 40);
+    }
     if (row.m_SkyAroundTheCot) {
         // Above the cot and beside it, between the panel and the buttons.
         for (const auto& [x, y] : { std::pair{ 280, 40 }, std::pair{ 320, 240 } }) {
@@ -211,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PanelRow{"MAZPanelTweenHead", &MAZDescription::AgeTween, &MAZDescription::SexFemale,
                              "CATEGORY_HAIR_AND_FACE"},
                     PanelRow{"MAZPanelToddlerHair", &MAZDescription::AgeToddler, &MAZDescription::SexMale,
-                             "CATEGORY_HAIR_AND_FACE"},
+                             "CATEGORY_HAIR_AND_FACE", false, true},
                     PanelRow{"MAZPanelBabyOutfits", &MAZDescription::AgeInfant, &MAZDescription::SexFemale,
                              "CATEGORY_OUTFIT", true},
                     PanelRow{"MAZPersonalityMenu", &MAZDescription::AgeAdult, &MAZDescription::SexFemale, nullptr}),
