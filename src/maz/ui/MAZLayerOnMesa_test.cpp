@@ -152,15 +152,34 @@ TEST_F(MAZLayerOnMesa, AnotherColourOfHerTopRedressesHerAndLeavesTheRoomAlone)
 }
 
 
+// The pixels of the tablet's Zebcoin mark, the gold square beside a price.
+int ZebcoinMarkPixels(const m3g::FramePixels& pixels)
+{
+    int count = 0;
+    for (int32_t y = 114; y < 264; ++y) {
+        for (int32_t x = 8; x < 196; ++x) {
+            const uint32_t pixel = pixels.GetPixel(x, y);
+            if (ColourDifference(pixel, 0xE8B830FFu) <= 4)
+                ++count;
+        }
+    }
+    return count;
+}
+
 // The screen's panels as the player sees them, one row each: a grown-up's
-// DNA and tops panels (the tops list with its pictures), a toddler's hair
-// grid, a baby's outfit panel and the personality menu.
+// DNA and tops panels (the tops list with its pictures), a tween's head
+// panel, a toddler's hair grid, a baby's outfit panel and the personality menu.
 struct PanelRow {
     const char* m_Name;
     const Symbol* m_Age;
     const Symbol* m_Sex;
     // The category shown, or null for the personality menu.
     const char* m_Category;
+    // A baby's preview draws no room, only the cot: the backdrop's sky shows
+    // all around it.
+    bool m_SkyAroundTheCot = false;
+    // A priced item shows the tablet's currency mark beside its price.
+    bool m_ZebcoinMark = false;
 };
 
 class MAZPanelsOnMesa : public MAZLayerOnMesa, public testing::WithParamInterface<PanelRow> {};
@@ -184,10 +203,23 @@ TEST_P(MAZPanelsOnMesa, ThePanelIsDrawnAsKept)
     SettleOnFullHeightShot(m_Stack);
     ASSERT_TRUE(SettleSwitch(m_Stack, *screen));
 
+    // The whole stack, as the player sees it: the clear layer, the backdrop
+    // layer that took the screen's "BG", the screen and what lies over it.
     m3g::FramePixels pixels;
-    ASSERT_TRUE(frame.Draw(*screen, pixels));
+    ASSERT_TRUE(frame.DrawStack(m_Stack, pixels));
     EXPECT_TRUE(zt::MatchesReferenceImage(
         pixels, std::string("src/maz/ui/testdata/gl-references/") + row.m_Name + ".png"));
+    if (row.m_ZebcoinMark) {
+        EXPECT_GT(ZebcoinMarkPixels(pixels), 40);
+    }
+    if (row.m_SkyAroundTheCot) {
+        // Above the cot and beside it, between the panel and the buttons.
+        for (const auto& [x, y] : { std::pair{ 280, 40 }, std::pair{ 320, 240 } }) {
+            const uint32_t sky = pixels.GetPixel(x, y);
+            EXPECT_GT(Channel(sky, 8), 150u) << x << ", " << y << ": " << std::hex << sky;
+            EXPECT_GT(Channel(sky, 8), Channel(sky, 24) + 30) << x << ", " << y << ": " << std::hex << sky;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,10 +227,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PanelRow{"MAZPanelAdultDNA", &MAZDescription::AgeAdult, &MAZDescription::SexFemale, "CATEGORY_DNA"},
                     PanelRow{"MAZPanelAdultTops", &MAZDescription::AgeAdult, &MAZDescription::SexFemale,
                              "CATEGORY_TOPS"},
-                    PanelRow{"MAZPanelToddlerHair", &MAZDescription::AgeToddler, &MAZDescription::SexMale,
+                    PanelRow{"MAZPanelTweenHead", &MAZDescription::AgeTween, &MAZDescription::SexFemale,
                              "CATEGORY_HAIR_AND_FACE"},
+                    PanelRow{"MAZPanelToddlerHair", &MAZDescription::AgeToddler, &MAZDescription::SexMale,
+                             "CATEGORY_HAIR_AND_FACE", false, true},
                     PanelRow{"MAZPanelBabyOutfits", &MAZDescription::AgeInfant, &MAZDescription::SexFemale,
-                             "CATEGORY_OUTFIT"},
+                             "CATEGORY_OUTFIT", true},
                     PanelRow{"MAZPersonalityMenu", &MAZDescription::AgeAdult, &MAZDescription::SexFemale, nullptr}),
     [](const testing::TestParamInfo<PanelRow>& info) { return std::string(info.param.m_Name); });
 

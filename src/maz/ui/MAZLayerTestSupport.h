@@ -28,6 +28,7 @@
 #include "savegame/ZebRecord.h"
 #include "store/ui/MenuMTXCurrencyWidget.h"
 #include "symbols/SymbolConstants.h"
+#include "toolkit/TextBox.h"
 #include "toolkit/TextInputWidget.h"
 #include "toolkit/UIButton.h"
 #include "toolkit/UILayoutFactory.h"
@@ -74,6 +75,7 @@ public:
                       { "MAZPanelPersonality", &UILayoutFactory::CreateWidgetOfType<MAZPanelPersonality> },
                       { "MAZPanelTab", &UILayoutFactory::CreateWidgetOfType<MAZPanelTab> },
                       { "ListItem", &UILayoutFactory::CreateWidgetOfType<UIListItem> },
+                      { "TextBox", &UILayoutFactory::CreateWidgetOfType<TextBox> },
                       { "ScrollH", &UILayoutFactory::ScrollerWidgetFactory },
                       { "ScrollV", &UILayoutFactory::ScrollerWidgetFactory } })
         , m_Factory(&m_Cache)

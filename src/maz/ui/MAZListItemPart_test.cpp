@@ -9,6 +9,7 @@
 #include "qf/Platform.h"
 #include "qf/VFS.h"
 #include "qf/scene2dnew/Group.h"
+#include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/TextNode.h"
 #include "RecordingSoundManager.h"
 #include "symbols/SymbolConstants.h"
@@ -244,6 +245,47 @@ TEST(MAZListItemPart, TheBadgeShowsForTheOneSponsor)
         EXPECT_EQ(item.Shown("SPONSOR_ADIDAS"), c.m_Badge);
     }
     SponsorshipData::m_Instance = previous;
+}
+
+// The published item buttons, each as its device reads it: the tablet's
+// price tags put a currency mark beside the bare number its format gives,
+// the phone's own buttons (its layout database) are their text alone, as its
+// formats name the currency; both write the price into "PRICE".
+TEST(MAZListItemPart, ThePhonesPriceTagsAreTheirTextAloneAndTheTabletsCarryACurrencyMark)
+{
+    VFS::GetVFS()->Clear();
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR "/../published_iphone",
+                         "/published_iphone");
+    struct Device {
+        const char* m_Name;
+        const char* m_Layouts;
+        bool m_Mark;
+    };
+    const Device devices[] = {
+        {"a tablet", "/published/layouts/layouts.sb", true},
+        {"a phone", "/published_iphone/layouts/layouts.sb", false},
+    };
+    for (const Device& device : devices) {
+        SCOPED_TRACE(device.m_Name);
+        scene2d_new::layouts::LayoutCache cache;
+        cache.LoadLayouts(CString(device.m_Layouts), false);
+        for (const char* button : {"btn_item_store_maz", "btn_item_store_maz_toddler", "btn_item_store_maz_outfit",
+                                   "btn_item_store_maz_outfit_baby"}) {
+            SCOPED_TRACE(button);
+            const auto root = cache.GetLayout(CString(button), 44.0f, 44.0f);
+            ASSERT_TRUE(root);
+            for (const char* tag : {"COST_ZEBCOINS", "COST_LIFEPOINTS"}) {
+                SCOPED_TRACE(tag);
+                const LayoutWidget::NodePtr node = LayoutWidget::FindNodeInNodeFromSymbol(Symbol(tag), root);
+                ASSERT_TRUE(node);
+                EXPECT_TRUE(std::dynamic_pointer_cast<scene2d_new::Text>(
+                    LayoutWidget::FindNodeInNodeFromSymbol(Symbol("PRICE"), node)));
+                EXPECT_EQ(LayoutWidget::FindNodeInNodeFromSymbol(Symbol("MARK"), node) != nullptr, device.m_Mark);
+            }
+        }
+    }
+    VFS::GetVFS()->Clear();
 }
 
 } // namespace

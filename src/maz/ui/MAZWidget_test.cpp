@@ -19,6 +19,7 @@
 #include "qf/scene2dnew/TextNode.h"
 #include "toolkit/MAZPanel.h"
 #include "toolkit/MAZPanelTab.h"
+#include "toolkit/Scrollable.h"
 #include "toolkit/UIList.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,108 @@ TEST_F(MAZWidgetScreen, EachModeGetsItsTabsButtonsAndFirstPanel)
             const auto panel = std::dynamic_pointer_cast<LayoutWidget>(entry.second.m_Panel);
             ASSERT_TRUE(panel);
             EXPECT_TRUE(panel->IsBlocking());
+        }
+    }
+}
+
+// The rows of a list's items, by their tops, and whether every item lies
+// inside the scroller that shows the list.
+struct ListRows {
+    std::set<float> m_Tops;
+    bool m_InsideScroller = true;
+};
+
+ListRows RowsOf(const UIList& list)
+{
+    ListRows rows;
+    const scene2d_new::Node* viewport = list.GetParent();
+    const float height = viewport != nullptr ? viewport->GetBottom() - viewport->GetTop() : 0.0f;
+    for (const auto& child : list.GetChildren()) {
+        rows.m_Tops.insert(child->GetTop());
+        if (child->GetBottom() - list.GetTop() > height + 0.5f)
+            rows.m_InsideScroller = false;
+    }
+    return rows;
+}
+
+// Each age has its own screen: a tween's head panel sets the head row and
+// the eye colours side by side over a hair grid two items high, all inside
+// the panel (the grown-ups' panel had no room for the grid's second row); a
+// toddler's hair-and-face panel is the hair grid, two items high (a toddler has one face; the grown-ups' head row and
+// one-row hair list read as one picture and then three), a baby has four
+// tabs and chooses its eye colour beside its outfits.
+TEST_F(MAZWidgetScreen, EachAgeGetsItsOwnTabsAndPanels)
+{
+    struct Case {
+        const char* m_Name;
+        const Symbol* m_Age;
+        const Symbol* m_Sex;
+        std::vector<const char*> m_Tabs;
+        // Where the eye colours are chosen.
+        const char* m_EyePanel;
+        bool m_HeadListShown;
+        size_t m_HairRows;
+    };
+    const std::vector<const char*> six = {"CATEGORY_DNA", "CATEGORY_HAIR_AND_FACE", "CATEGORY_TOPS",
+                                          "CATEGORY_PANTS", "CATEGORY_SHOES", "CATEGORY_OUTFIT"};
+    const Case cases[] = {
+        {"a grown-up", &MAZDescription::AgeAdult, &MAZDescription::SexFemale, six, "CATEGORY_HAIR_AND_FACE", true, 1},
+        {"a tween", &MAZDescription::AgeTween, &MAZDescription::SexMale, six, "CATEGORY_HAIR_AND_FACE", true, 2},
+        {"a toddler", &MAZDescription::AgeToddler, &MAZDescription::SexMale, six, "CATEGORY_HAIR_AND_FACE", false, 2},
+        {"a baby", &MAZDescription::AgeInfant, &MAZDescription::SexFemale,
+         {"CATEGORY_DNA", "CATEGORY_HAIR_AND_FACE", "CATEGORY_TOPS", "CATEGORY_OUTFIT"}, "CATEGORY_OUTFIT", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        m_Stack.Clear();
+        const std::shared_ptr<MAZLayer> screen = Open(MAZLayer::kModeFromGame, *c.m_Age, *c.m_Sex);
+        const std::shared_ptr<MAZWidget> widget = screen->GetMAZWidget();
+        ASSERT_TRUE(widget);
+        std::set<std::string> tabs;
+        for (const char* tab : six) {
+            if (widget->GetTabSelector().HasItem(Symbol(tab)))
+                tabs.insert(tab);
+        }
+        EXPECT_EQ(tabs, std::set<std::string>(c.m_Tabs.begin(), c.m_Tabs.end()));
+
+        widget->ShowPanel(Symbol(c.m_EyePanel));
+        const std::shared_ptr<UIList>& eyes = widget->GetEyeColorList();
+        ASSERT_TRUE(eyes);
+        EXPECT_FALSE(eyes->GetChildren().empty());
+        const auto eyePanel = widget->GetPanels().find(Symbol(c.m_EyePanel));
+        ASSERT_NE(eyePanel, widget->GetPanels().end());
+        bool eyesInPanel = false;
+        for (const scene2d_new::Node* node = eyes.get(); node != nullptr; node = node->GetParent())
+            eyesInPanel = eyesInPanel || node == eyePanel->second.m_Panel.get();
+        EXPECT_TRUE(eyesInPanel) << "the eye colours sit on " << c.m_EyePanel;
+
+        widget->ShowPanel(Symbol(CATEGORY_HAIR_AND_FACE));
+        UIList* head = ListOf(*widget, CATEGORY_HAIR_AND_FACE, LIST_HEAD);
+        UIList* hair = ListOf(*widget, CATEGORY_HAIR_AND_FACE, LIST_HAIR);
+        ASSERT_TRUE(head && hair);
+        EXPECT_EQ(head->GetParent() != nullptr, c.m_HeadListShown);
+        ASSERT_NE(hair->GetParent(), nullptr);
+        // As its draw does, the scroller gives the list its extent and packs it.
+        const auto scroller = widget->GetCastNodeNoCreate<Scrollable>(CString("LIST_HAIR"));
+        ASSERT_TRUE(scroller);
+        scroller->Repack();
+        const ListRows rows = RowsOf(*hair);
+        EXPECT_EQ(rows.m_Tops.size(), c.m_HairRows) << hair->GetChildren().size() << " hair items";
+        EXPECT_TRUE(rows.m_InsideScroller);
+        // Every list of the panel lies inside it.
+        const auto panel =
+            std::dynamic_pointer_cast<LayoutWidget>(widget->GetPanels().at(Symbol(CATEGORY_HAIR_AND_FACE)).m_Panel);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(Symbol(panel->GetIdentifier()), Symbol(c.m_Age == &MAZDescription::AgeTween ? "MAZ_PANEL_HEAD_TWEEN" : "MAZ_PANEL_HEAD"));
+        for (const char* name : {"LIST_HEAD", "LIST_HAIR", "LIST_EYECOLOR"}) {
+            const auto list = panel->GetCastNodeNoCreate<Scrollable>(CString(name));
+            if (!list)
+                continue;
+            SCOPED_TRACE(name);
+            EXPECT_GE(list->GetTop(), panel->GetTop());
+            EXPECT_LE(list->GetBottom(), panel->GetBottom());
+            EXPECT_GE(list->GetLeft(), panel->GetLeft());
+            EXPECT_LE(list->GetRight(), panel->GetRight());
         }
     }
 }
