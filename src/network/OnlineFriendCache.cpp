@@ -1,6 +1,8 @@
 // The saved friend cache: its look-ups, stamps and appended ids.
 #include "network/OnlineFriendCache.h"
 
+#include <utility>
+
 namespace qf::app {
 
 namespace {
@@ -114,11 +116,18 @@ void OnlineFriendCache::UpdateFriend(int32_t qtlccId, int32_t stamp)
         SaveGameCenterFriend(*onlineFriend);
 }
 
-void OnlineFriendCache::ForEach(const std::function<void(const Ref<OnlineFriend>&, int32_t)>& visit) const
+void OnlineFriendCache::ForEach(const std::function<void(OnlineFriend&, int32_t)>& visit) const
 {
-    const std::vector<FriendEntry> entries = m_Entries;
-    for (const FriendEntry& entry : entries)
-        visit(entry.m_Friend, entry.m_Stamp);
+    // No entry is ever removed, so the friends live as long as the cache,
+    // which the walk keeps alive: the copy holds plain pointers and costs
+    // no count changes.
+    const Ref<const OnlineFriendCache> keep(this);
+    std::vector<std::pair<OnlineFriend*, int32_t>> entries;
+    entries.reserve(m_Entries.size());
+    for (const FriendEntry& entry : m_Entries)
+        entries.emplace_back(entry.m_Friend.get(), entry.m_Stamp);
+    for (const auto& [onlineFriend, stamp] : entries)
+        visit(*onlineFriend, stamp);
 }
 
 serialization::Object OnlineFriendCache::AppendElement(serialization::Array& array)

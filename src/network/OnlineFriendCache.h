@@ -47,7 +47,7 @@ public:
     void UpdateFriend(int32_t qtlccId, int32_t stamp);
     // Calls `visit` with every friend and his stamp, in the order the
     // members became known, over a copy: `visit` may change the cache.
-    void ForEach(const std::function<void(const Ref<OnlineFriend>&, int32_t)>& visit) const;
+    void ForEach(const std::function<void(OnlineFriend&, int32_t)>& visit) const;
     size_t GetEntryCount() const { return m_Entries.size(); }
 
 private:

@@ -115,7 +115,7 @@ TEST_F(OnlineFriendCacheTest, ASavedFormLoadsAsIdOnlyRecordsMergedByMember)
 
     // Loaded entries wait unstamped.
     std::vector<int32_t> stamps;
-    cache.ForEach([&stamps](const Ref<OnlineFriend>&, int32_t stamp) { stamps.push_back(stamp); });
+    cache.ForEach([&stamps](OnlineFriend&, int32_t stamp) { stamps.push_back(stamp); });
     EXPECT_EQ(stamps, std::vector<int32_t>(6, 0));
 }
 
@@ -178,11 +178,11 @@ TEST_F(OnlineFriendCacheTest, ForEachWalksACopyThatTheVisitorMayChange)
     for (int32_t member : { 1, 2, 3 })
         cache.UpdateFriend(member, member * 10);
     std::vector<std::pair<int32_t, int32_t>> seen;
-    cache.ForEach([&](const Ref<OnlineFriend>& onlineFriend, int32_t stamp) {
-        seen.emplace_back(onlineFriend->GetQtlccId(), stamp);
+    cache.ForEach([&](OnlineFriend& onlineFriend, int32_t stamp) {
+        seen.emplace_back(onlineFriend.GetQtlccId(), stamp);
         // Each new entry may move the entries; the walk goes on over its copy.
         for (int32_t added = 0; added < 50; ++added)
-            cache.UpdateFriend(100 + onlineFriend->GetQtlccId() * 50 + added, 1);
+            cache.UpdateFriend(100 + onlineFriend.GetQtlccId() * 50 + added, 1);
     });
     EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>> { { 1, 10 }, { 2, 20 }, { 3, 30 } }));
     EXPECT_EQ(cache.GetEntryCount(), 153u);

@@ -237,14 +237,13 @@ void FriendsHelper::FinaliseList()
     int32_t facebookCount = 0;
     int32_t gameCenterCount = 0;
     if (m_Cache) {
-        m_Cache->ForEach([this, &facebookCount, &gameCenterCount](const Ref<OnlineFriend>& onlineFriend,
-                                                                  int32_t stamp) {
+        m_Cache->ForEach([this, &facebookCount, &gameCenterCount](OnlineFriend& onlineFriend, int32_t stamp) {
             // A friend both networks named counts once, as a Facebook friend.
-            if (m_FacebookStamp > 0 && stamp >= m_FacebookStamp && onlineFriend->GetFBUser()) {
-                m_FriendList.push_back(onlineFriend);
+            if (m_FacebookStamp > 0 && stamp >= m_FacebookStamp && onlineFriend.GetFBUser()) {
+                m_FriendList.emplace_back(&onlineFriend);
                 ++facebookCount;
-            } else if (m_GameCenterStamp > 0 && stamp >= m_GameCenterStamp && onlineFriend->GetGameCenterPlayer()) {
-                m_FriendList.push_back(onlineFriend);
+            } else if (m_GameCenterStamp > 0 && stamp >= m_GameCenterStamp && onlineFriend.GetGameCenterPlayer()) {
+                m_FriendList.emplace_back(&onlineFriend);
                 ++gameCenterCount;
             }
         });

@@ -190,8 +190,8 @@ int Run(const uint8_t* data, size_t size)
     if (saved.GetObjectIndex() == -1 || saved.GetElementType().m_Type != serialization::TYPE_OBJECT)
         return Finish(manager, action);
     OnlineFriendCache reloaded(cacheObject);
-    cache->ForEach([&reloaded, &cache](const Ref<OnlineFriend>& onlineFriend, int32_t) {
-        if (const Ref<facebook::FacebookUser>& user = onlineFriend->GetFBUser()) {
+    cache->ForEach([&reloaded, &cache](OnlineFriend& onlineFriend, int32_t) {
+        if (const Ref<facebook::FacebookUser>& user = onlineFriend.GetFBUser()) {
             const Ref<OnlineFriend> live = cache->LookupFriendByFacebookId(user->m_Id);
             const Ref<OnlineFriend> saved = reloaded.LookupFriendByFacebookId(user->m_Id);
             if (live && (!saved || saved->GetQtlccId() != live->GetQtlccId()))
