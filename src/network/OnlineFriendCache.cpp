@@ -118,10 +118,9 @@ void OnlineFriendCache::UpdateFriend(int32_t qtlccId, int32_t stamp)
 
 void OnlineFriendCache::ForEach(const std::function<void(OnlineFriend&, int32_t)>& visit) const
 {
-    // No entry is ever removed, so the friends live as long as the cache,
-    // which the walk keeps alive: the copy holds plain pointers and costs
-    // no count changes.
-    const Ref<const OnlineFriendCache> keep(this);
+    // No entry is ever removed, so the friends live as long as the cache
+    // (which the caller holds): the copy holds plain pointers and costs no
+    // count changes.
     std::vector<std::pair<OnlineFriend*, int32_t>> entries;
     entries.reserve(m_Entries.size());
     for (const FriendEntry& entry : m_Entries)

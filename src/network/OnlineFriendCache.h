@@ -46,7 +46,8 @@ public:
     // cache did not know; -1 (no member) is ignored.
     void UpdateFriend(int32_t qtlccId, int32_t stamp);
     // Calls `visit` with every friend and his stamp, in the order the
-    // members became known, over a copy: `visit` may change the cache.
+    // members became known, over a copy: `visit` may change the cache, but
+    // not let the last reference to it go.
     void ForEach(const std::function<void(OnlineFriend&, int32_t)>& visit) const;
     size_t GetEntryCount() const { return m_Entries.size(); }
 
