@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -187,6 +189,41 @@ TEST_F(HostGameKitTest, ReportsAreKeptInTheirFileForTheNextRunUntilReset)
     qf::HostGameKit afterReset;
     afterReset.Configure(Account(kAccount), reports);
     EXPECT_EQ(loaded(afterReset), (std::vector<std::string> { "com.example.zebtown.ACH_LEVEL_5 40" }));
+}
+
+TEST_F(HostGameKitTest, TheRunLoopThreadAsksWhileTheMainThreadSignsInAndReports)
+{
+    const std::string signInFirst = std::string(R"({"signInFirst": true,)") + (kAccount + 1);
+    qf::HostGameKit kit;
+    kit.Configure(Account(signInFirst.c_str()), m_Root + "/threads-reports.json");
+    qf::HostTweetComposer composer;
+    std::atomic<bool> done { false };
+    std::atomic<int> asked { 0 };
+    // The game thread's questions: the root check of its tick and whether a
+    // message can be sent.
+    std::thread runLoop([&] {
+        while (!done.load()) {
+            (void)kit.IsRootPresenting();
+            (void)kit.IsLocalPlayerAuthenticated();
+            (void)composer.CanSendTweet();
+            asked.fetch_add(1);
+        }
+    });
+    int answers = 0;
+    kit.SetAuthenticateHandler([&answers](std::shared_ptr<gc::ISignInController>) { ++answers; });
+    for (int round = 0; round < 20; ++round) {
+        kit.PresentOverRoot(std::make_shared<gc::ISignInController>());
+        kit.ReportAchievement({ "com.example.zebtown.ACH_LEVEL_5", double(round), false }, false);
+        composer.SetHasAccount(round % 2 == 0);
+        qf::MainThreadQueue::Get().Pump();
+    }
+    // The other thread has asked at least once while the work went on.
+    while (asked.load() == 0)
+        std::this_thread::yield();
+    done.store(true);
+    runLoop.join();
+    EXPECT_TRUE(kit.IsLocalPlayerAuthenticated());
+    EXPECT_GE(answers, 20);
 }
 
 TEST(HostTweetComposer, HeadlessItAnswersAsTheCommandLineSays)
