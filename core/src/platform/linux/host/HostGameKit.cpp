@@ -102,8 +102,9 @@ bool HostGameKit::ReadAccount(const std::string& path, Account& out, std::string
         error = path + " is not a JSON object";
         return false;
     }
-    const auto player = document.FindMember("localPlayer");
-    if (player != document.MemberEnd())
+    const rapidjson::Value& root = document;
+    const auto player = root.FindMember("localPlayer");
+    if (player != root.MemberEnd())
         out.m_HasPlayer = ReadPlayer(player->value, out.m_Player);
     if (const rapidjson::Value* friends = Array(document, "friends")) {
         for (const rapidjson::Value& entry : friends->GetArray()) {
