@@ -2,6 +2,7 @@
 // background actions.
 #include "network/OnlineManager.h"
 
+#include "network/OnlineFriend.h"
 #include "qf/Timestep.h"
 
 #include <atomic>
@@ -138,6 +139,12 @@ bool OnlineManager::CanSaveNow()
 bool OnlineManager::IsPlainTransferRunning()
 {
     return s_PlainTransferRunning.load();
+}
+
+const std::vector<Ref<OnlineFriend>>& OnlineManager::GetFriendList()
+{
+    static const std::vector<Ref<OnlineFriend>> s_NoFriends;
+    return s_NoFriends;
 }
 
 int OnlineManager::GetLatestFriendCount()

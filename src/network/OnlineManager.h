@@ -13,12 +13,15 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qf {
 class Timestep;
 }
 
 namespace qf::app {
+
+class OnlineFriend;
 
 class OnlineManager {
 public:
@@ -77,7 +80,15 @@ public:
     virtual bool CanSaveNow();
     virtual std::wstring GetDisplayName() { return std::wstring(); }
     virtual int GetLatestFriendCount();
+    // The merged friend list in list order; the plain manager's is empty.
+    virtual const std::vector<Ref<OnlineFriend>>& GetFriendList();
     bool DebugSocialGiftsReady() const { return m_DebugSocialGiftsReady; }
+    // Developer settings: friends added to the friend count, and friends the
+    // leaderboard marks as new.
+    int GetDebugAdditionalFriends() const { return m_DebugAdditionalFriends; }
+    void SetDebugAdditionalFriends(int count) { m_DebugAdditionalFriends = count; }
+    int GetDebugNewFriends() const { return m_DebugNewFriends; }
+    void SetDebugNewFriends(int count) { m_DebugNewFriends = count; }
 
     // What tests of the lower code set: a cloud transfer marked running
     // forbids saving whichever manager is installed; the plain manager's
@@ -89,6 +100,8 @@ public:
 private:
     // Nothing in the game sets it.
     bool m_DebugSocialGiftsReady = false;
+    int m_DebugAdditionalFriends = 0;
+    int m_DebugNewFriends = 0;
 };
 
 namespace BackgroundActionQueue {

@@ -56,6 +56,9 @@ public:
         m_Options.m_Root = qf::CString((dir + "/root").c_str());
         m_Options.m_ResourcePath = qf::CString(ZT_CONTENT_DIR);
         m_Options.m_Properties.emplace_back("RuckusServerURL", m_Services.GetBaseURL().c_str());
+        // The game network's local account, as `./zebtown run` gives it.
+        m_Options.m_Properties.emplace_back("GameCenterAccountFile",
+                                            ZT_CONTENT_DIR "/server/gamecenter/account.json");
         qf::CString error;
         std::vector<qf::CString> warnings;
         // The tests are about the lot: the game starts there, past the new

@@ -428,7 +428,12 @@ std::wstring LiveOnlineManager::GetDisplayName()
 
 int LiveOnlineManager::GetLatestFriendCount()
 {
-    return int(m_FriendsHelper->GetCurrentFriendList().size());
+    return int(m_FriendsHelper->GetFriendList().size()) + GetDebugAdditionalFriends();
+}
+
+const std::vector<Ref<OnlineFriend>>& LiveOnlineManager::GetFriendList()
+{
+    return m_FriendsHelper->GetFriendList();
 }
 
 void LiveOnlineManager::ReadDownloadedSaveMetadata(serialization::Database& database)

@@ -107,7 +107,9 @@ public:
     void OnUpdate(const Timestep& timestep) override;
     bool CanSaveNow() override;
     std::wstring GetDisplayName() override;
+    // The friend list's size and the developer's additional friends.
     int GetLatestFriendCount() override;
+    const std::vector<Ref<OnlineFriend>>& GetFriendList() override;
 
     LoginManager& GetLoginManager() { return *m_LoginManager; }
     FriendsHelper& GetFriendsHelper() { return *m_FriendsHelper; }

@@ -128,6 +128,10 @@ const char* HostOptions::Usage()
            "                                PATH once it exists, as a tap on its line\n"
            "                                (repeatable, in order)\n"
            "  --message-box-answer N        the button a message box answers headless\n"
+           "  --tweet-result done|cancel|fail\n"
+           "                                what the message composer answers headless\n"
+           "                                (default done)\n"
+           "  --no-tweet-account            no account to send short messages from\n"
            "  --device MODEL                the device model to report, e.g. iPhone4,1\n"
            "                                (a developer's check; a phone's model also\n"
            "                                gives a phone's 320 x 480 screen)\n"
@@ -157,15 +161,19 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
             out.m_Headless = true;
             continue;
         }
+        if (is("--no-tweet-account")) {
+            out.m_NoTweetAccount = true;
+            continue;
+        }
         if (is("--debug-menu")) {
             out.m_Properties.emplace_back(HostOptions::kDebugMenuProperty, "1");
             continue;
         }
         static const char* const withValue[] = {
             "--frames", "--seconds", "--until", "--input-script", "--timeout", "--screenshot", "--root", "--resources",
-            "--property", "--debug-menu-open", "--debug-menu-choose", "--message-box-answer", "--device", "--launch-url",
-            "--launch-local-notification", "--launch-remote-notification", "--open-url", "--remote-notification",
-            "--device-token", "--device-token-error",
+            "--property", "--debug-menu-open", "--debug-menu-choose", "--message-box-answer", "--tweet-result",
+            "--device", "--launch-url", "--launch-local-notification", "--launch-remote-notification", "--open-url",
+            "--remote-notification", "--device-token", "--device-token-error",
         };
         bool known = false;
         for (const char* name : withValue)
@@ -230,6 +238,16 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
             if (!ParseInteger(value, -1, INT32_MAX, answer))
                 return bad("expected a button index, or -1");
             out.m_MessageBoxAnswer = static_cast<int32_t>(answer);
+        } else if (is("--tweet-result")) {
+            using Result = qf::HostTweetComposer::HeadlessResult;
+            if (std::strcmp(value, "done") == 0)
+                out.m_TweetResult = Result::Done;
+            else if (std::strcmp(value, "cancel") == 0)
+                out.m_TweetResult = Result::Cancel;
+            else if (std::strcmp(value, "fail") == 0)
+                out.m_TweetResult = Result::Fail;
+            else
+                return bad("expected done, cancel or fail");
         } else if (is("--device")) {
             if (!*value)
                 return bad("expected a device model identifier");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/linux/PlatformImpl.h"
+#include "platform/linux/host/HostTweetComposer.h"
 #include "platform/linux/host/InputScript.h"
 #include "qf/IInputStream.h"
 #include "qf/String.h"
@@ -60,6 +61,11 @@ struct HostOptions {
     std::vector<qf::CString> m_DebugMenuChoose;
     // The button a message box answers when nobody can press one.
     std::optional<int32_t> m_MessageBoxAnswer;
+    // What the short-message composer answers when nobody can press a
+    // button: sent, cancelled or failed (--tweet-result done|cancel|fail).
+    qf::HostTweetComposer::HeadlessResult m_TweetResult = qf::HostTweetComposer::HeadlessResult::Done;
+    // No account to send short messages from (--no-tweet-account).
+    bool m_NoTweetAccount = false;
     // A developer's check of another device: the model identifier the
     // platform reports (a phone's also gives a phone's screen); empty for
     // the machine's own.

@@ -7,6 +7,8 @@
 #include "platform/linux/host/AppDelegate.h"
 #include "platform/linux/host/FrameRecorder.h"
 #include "platform/linux/host/GLContext.h"
+#include "platform/linux/host/HostGameKit.h"
+#include "platform/linux/host/HostTweetComposer.h"
 #include "platform/linux/host/InputScriptPlayer.h"
 #include "platform/linux/host/SplashOverlay.h"
 #include "platform/linux/host/TextInputViewBridge.h"
@@ -84,6 +86,14 @@ SDLHost::SDLHost(const HostOptions& options)
     // The engine's text fields are this host's native fields.
     qf::ITextInputView::InstallFactory(&qf::TextInputViewBridge::Create);
     qf::IWebView::InstallFactory(&qf::WebViewBridge::Create);
+    // The social modules reach the game network and the message composer
+    // through this system's kits, installed before the application starts
+    // the modules.
+    qf::gamecenter::SetGameKit(&GetGameKit());
+    qf::HostTweetComposer& composer = GetTweetComposer();
+    composer.SetHasAccount(!m_Options.m_NoTweetAccount);
+    composer.SetHeadlessResult(m_Options.m_TweetResult);
+    qf::twitter::SetComposer(&composer);
     // The software GL driver rasterises on the thread that draws, not on
     // threads of its own: with its own threads, a frame's finish can free
     // the frame's fence while the rasteriser thread that signalled it last
@@ -379,6 +389,19 @@ void SDLHost::UpdateSplash()
         qf::log::info.GetStream() << "No launch image among the resources; the splash shows nothing\n";
     }
     qf::SplashOverlay::SetShown(std::move(splash));
+}
+
+qf::HostGameKit& SDLHost::GetGameKit()
+{
+    // Never destroyed: the module may reach its kit until the process ends.
+    static qf::HostGameKit* const s_Kit = new qf::HostGameKit();
+    return *s_Kit;
+}
+
+qf::HostTweetComposer& SDLHost::GetTweetComposer()
+{
+    static qf::HostTweetComposer* const s_Composer = new qf::HostTweetComposer();
+    return *s_Composer;
 }
 
 int32_t SDLHost::ShowMessageBox(const qf::String& message, const std::vector<qf::String>& buttons)

@@ -15,6 +15,10 @@
 
 union SDL_Event;
 class AppDelegate;
+namespace qf {
+class HostGameKit;
+class HostTweetComposer;
+} // namespace qf
 class FrameRecorder;
 class InputScriptPlayer;
 class ViewInteractive;
@@ -60,6 +64,9 @@ public:
     // The first touch-input view from the top of screen 0, under any text
     // fields; null when the top view takes no touches.
     static ViewInteractive* GetTouchView();
+    // The game network kit and message composer the host installs.
+    static qf::HostGameKit& GetGameKit();
+    static qf::HostTweetComposer& GetTweetComposer();
 
 private:
     // Goes on with the scripted input, and ends the run once it is done or

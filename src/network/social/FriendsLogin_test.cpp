@@ -1,0 +1,179 @@
+// A combined login with friends against the dev services program over the
+// game's own content: the game network's shipped account delivers its two
+// friends, the next cloud request looks them up, and the friend list holds
+// their members; the request after it sends that list.
+#include "network/social/FriendsHelper.h"
+
+#include "DevServicesProcess.h"
+#include "ScriptedGameKit.h"
+#include "gamecenter/GameCenterDetail.h"
+#include "network/live/LiveOnlineManager.h"
+#include "network/live/LoginManager.h"
+#include "network/live/OnlineActionGlue.h"
+#include "network/nimbox/NimboxRequestBuilder.h"
+#include "network/social/FacebookLoginHelper.h"
+#include "qf/MainThreadQueue.h"
+#include "platform/linux/PropertyList.h"
+#include "ruckus/RuckusSession.h"
+#include "savegame/SaveGameTestSupport.h"
+#include "tests/TestAppEngine.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qf::app {
+namespace {
+
+// A login with friends, then nothing until the test sends its requests.
+class FriendsLoginAction final : public OnlineAction {
+public:
+    FriendsLoginAction() : OnlineAction(OnlineAction_Type_UpdateLeaderboard, OnlineAction_LoginType_Any) {}
+    void Run() override
+    {
+        LiveOnlineManager::GetInstance().GetLoginManager().LoginAndGetFriends(this, [this] { ++m_Continued; });
+    }
+    void Retry() override { Run(); }
+    int m_Continued = 0;
+};
+
+// The shipped game network account, as the host's kit reads it.
+bool LoadShippedAccount(zt::ScriptedGameKit& kit)
+{
+    std::ifstream in(ZT_PUBLISHED_CONTENT_DIR "/../server/gamecenter/account.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    rapidjson::Document account;
+    account.Parse(text.str().c_str());
+    if (account.HasParseError() || !account.IsObject() || !account.HasMember("localPlayer"))
+        return false;
+    const auto player = [](const rapidjson::Value& value) {
+        return gamecenter::KitPlayer { StringFromCString(value["playerId"].GetString()),
+                                       StringFromCString(value["alias"].GetString()) };
+    };
+    kit.m_LocalPlayer = player(account["localPlayer"]);
+    kit.m_LoadedAchievements = std::make_shared<std::vector<gamecenter::KitAchievement>>();
+    kit.m_FriendIds = std::make_shared<std::vector<String>>();
+    kit.m_FriendPlayers = std::make_shared<std::vector<gamecenter::KitPlayer>>();
+    for (const rapidjson::Value& entry : account["friends"].GetArray()) {
+        kit.m_FriendPlayers->push_back(player(entry));
+        kit.m_FriendIds->push_back(kit.m_FriendPlayers->back().m_PlayerId);
+    }
+    return true;
+}
+
+class FriendsLoginTest : public test::SaveGameTest {
+public:
+    void SetUp() override
+    {
+        test::SaveGameTest::SetUp();
+        m_Save = std::make_shared<SaveGame>();
+        m_Engine.SetSaveGame(m_Save);
+        m_Manager = std::make_unique<LiveOnlineManager>();
+        m_Manager->GetLoginManager().Enable(true);
+        PropertyList properties;
+        ASSERT_TRUE(properties.Load(ZT_PUBLISHED_CONTENT_DIR "/properties.txt"));
+        const CString* token = properties.Find(FacebookLoginHelper::kTokenProperty);
+        ASSERT_TRUE(token);
+        m_Manager->GetLoginManager().GetFacebookHelper().SetDevToken(token->c_str());
+        ASSERT_TRUE(LoadShippedAccount(m_Kit));
+        gamecenter::detail::ResetForTests();
+        MainThreadQueue::Get().SetMainThread();
+        gamecenter::SetGameKit(&m_Kit);
+        gamecenter::Init(false);
+        gamecenter::StartAuthenticating();
+        m_Kit.m_Authenticated = true;
+        m_Kit.Answer();
+    }
+    void TearDown() override
+    {
+        if (m_Action && m_Manager->GetAction())
+            m_Manager->CancelAndInvokeCallback(m_Action.get());
+        gamecenter::detail::ResetForTests();
+        gamecenter::SetGameKit(nullptr);
+        m_Manager.reset();
+        m_Engine.SetSaveGame(nullptr);
+        m_Save.reset();
+        test::SaveGameTest::TearDown();
+    }
+
+    // One authenticated bulk request with the friends' sub-requests, sent and
+    // answered, its callbacks run as the run-loop tick would.
+    Ref<nimbox::BulkRequest> SendFriendsRequest(ruckus::RuckusSession& session)
+    {
+        nimbox::NimboxRequestBuilder builder;
+        m_Manager->GetLoginManager().AuthenticateRequest(m_Action.get(), builder);
+        m_Manager->GetFriendsHelper().SetFriendsForRequest(m_Action.get(), builder);
+        Ref<nimbox::BulkRequest> bulk = builder.GetBulkRequest();
+        bulk->SetCallback(NimboxBulkRequestCallback(m_Action));
+        session.SubmitRequest(bulk);
+        while (!bulk->IsDone())
+            bulk->GetMonitor().WaitForChange(bulk->GetMonitor().Get(), 100);
+        session.FlushEvents();
+        return bulk;
+    }
+    std::vector<int32_t> List()
+    {
+        std::vector<int32_t> members;
+        for (const Ref<OnlineFriend>& onlineFriend : m_Manager->GetFriendList())
+            members.push_back(onlineFriend->GetQtlccId());
+        std::sort(members.begin(), members.end());
+        return members;
+    }
+
+    zt::ScriptedGameKit m_Kit;
+    TestAppEngine m_Engine;
+    std::shared_ptr<SaveGame> m_Save;
+    std::unique_ptr<LiveOnlineManager> m_Manager;
+    Ref<OnlineAction> m_Action;
+};
+
+TEST_F(FriendsLoginTest, TheShippedGameNetworkAccountsFriendsAreFoundAtTheDevServicesProgram)
+{
+    zt::DevServicesProcess server(ZDEVSERVICES_BINARY);
+    ASSERT_NE(server.GetPort(), 0);
+    ruckus::RuckusSession session(ruckus::RuckusSettings {});
+    session.SetNimboxBaseURL(server.GetBaseURL());
+
+    Ref<FriendsLoginAction> login(new FriendsLoginAction());
+    m_Action = login;
+    m_Manager->RunAction(m_Action, {}, OnlineAction_Interactive);
+    gamecenter::GetResultQueue()->Flush();
+    ASSERT_EQ(login->m_Continued, 1);
+    EXPECT_EQ(m_Manager->GetFriendsHelper().GetPendingGameCenter().size(), 2u);
+    EXPECT_TRUE(List().empty()) << "both friends wait for their look-up";
+
+    Ref<nimbox::BulkRequest> first = SendFriendsRequest(session);
+    EXPECT_EQ(first->GetRequestResult(), nimbox::BulkRequest::ResultSuccess);
+    EXPECT_EQ(m_Action->GetState(), OnlineAction_State_Running);
+    // The account's friends are members 3 and 4 of the shipped members.
+    EXPECT_EQ(List(), (std::vector<int32_t> { 3, 4 }));
+    EXPECT_EQ(m_Manager->GetLatestFriendCount(), 2);
+    EXPECT_EQ(m_Manager->GetFriendList()[0]->GetName().empty(), false) << "named by the game network";
+
+    // The next request looks nobody up and sends the list.
+    Ref<nimbox::BulkRequest> second = SendFriendsRequest(session);
+    EXPECT_EQ(second->GetRequestResult(), nimbox::BulkRequest::ResultSuccess);
+    bool sentList = false;
+    for (const Ref<nimbox::SubRequestBase>& sub : second->GetSubRequests()) {
+        EXPECT_EQ(dynamic_cast<nimbox::LookUpFriendsByGameCenterIdRequest*>(sub.get()), nullptr);
+        if (auto* friends = dynamic_cast<nimbox::SetFriendsByQtlccIdRequest*>(sub.get())) {
+            sentList = true;
+            EXPECT_EQ(friends->GetRequestResult(), nimbox::RequestResult_Success);
+            std::vector<int32_t> ids = friends->GetMemberIds();
+            std::sort(ids.begin(), ids.end());
+            EXPECT_EQ(ids, (std::vector<int32_t> { 3, 4 }));
+        }
+    }
+    EXPECT_TRUE(sentList);
+    EXPECT_EQ(m_Action->GetState(), OnlineAction_State_Running);
+}
+
+} // namespace
+} // namespace qf::app
