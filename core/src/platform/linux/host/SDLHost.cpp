@@ -4,6 +4,7 @@
 
 #include "platform/linux/LocalNotificationScheduler.h"
 #include "platform/linux/PlatformImpl.h"
+#include "platform/linux/facebook/LoopbackFacebookClient.h"
 #include "platform/linux/host/AppDelegate.h"
 #include "platform/linux/host/FrameRecorder.h"
 #include "platform/linux/host/GLContext.h"
@@ -84,6 +85,8 @@ SDLHost::SDLHost(const HostOptions& options)
     // The engine's text fields are this host's native fields.
     qf::ITextInputView::InstallFactory(&qf::TextInputViewBridge::Create);
     qf::IWebView::InstallFactory(&qf::WebViewBridge::Create);
+    // Before the application starts the social network's module.
+    qf::LoopbackFacebookClient::Install();
     // The software GL driver rasterises on the thread that draws, not on
     // threads of its own: with its own threads, a frame's finish can free
     // the frame's fence while the rasteriser thread that signalled it last
