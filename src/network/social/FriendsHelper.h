@@ -3,6 +3,7 @@
 // and the networks' deliveries are let go.
 #pragma once
 
+#include "facebook/Facebook.h"
 #include "gamecenter/GameCenter.h"
 
 #include <string>
@@ -20,6 +21,10 @@ public:
     void AddFriends(const std::vector<Ref<gamecenter::Player>>& players) { (void)players; }
     // Forgets the game network's friends (logout, disable, another user).
     void DeleteGameCenterFriends() {}
+    // The social network's friends after a login with friends.
+    void AddFriends(const std::vector<Ref<facebook::FacebookUser>>& users) { (void)users; }
+    // Forgets the social network's friends (logout, disable, another user).
+    void DeleteFacebookFriends() {}
     // Forgets all friend data.
     void ClearAll() { m_Friends.clear(); }
     // Its size is the friend count.
