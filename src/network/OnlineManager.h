@@ -78,6 +78,14 @@ public:
     virtual std::wstring GetDisplayName() { return std::wstring(); }
     virtual int GetLatestFriendCount();
     bool DebugSocialGiftsReady() const { return m_DebugSocialGiftsReady; }
+    // Developer switches of the social network, set from the developer menu
+    // ("Game/Online Testing/Force Authorise On Next Login" and
+    // ".../Corrupt/Next Facebook"); the login helper and the answer handler
+    // read and clear them.
+    bool GetDebugForceAuthorise() const { return m_DebugForceAuthorise; }
+    void SetDebugForceAuthorise(bool on) { m_DebugForceAuthorise = on; }
+    bool GetDebugCorruptNextFacebook() const { return m_DebugCorruptNextFacebook; }
+    void SetDebugCorruptNextFacebook(bool on) { m_DebugCorruptNextFacebook = on; }
 
     // What tests of the lower code set: a cloud transfer marked running
     // forbids saving whichever manager is installed; the plain manager's
@@ -89,6 +97,8 @@ public:
 private:
     // Nothing in the game sets it.
     bool m_DebugSocialGiftsReady = false;
+    bool m_DebugForceAuthorise = false;
+    bool m_DebugCorruptNextFacebook = false;
 };
 
 namespace BackgroundActionQueue {
