@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace zt {
 namespace {
@@ -163,6 +166,32 @@ TEST_F(DevGraph, DialogsCompleteCancelFailOrCloseUnanswered)
         EXPECT_NE(answer.m_Body.find(row.m_Body), std::string::npos) << answer.m_Body;
     }
     EXPECT_NE(Ask(GraphRequest("GET", "/graph/dialog/feed?name=x")).m_Body.find("post_id=11_2"), std::string::npos);
+}
+
+TEST_F(DevGraph, ConnectionThreadsShareTheAccount)
+{
+    // As the server's connection threads do: reads, uploads, control
+    // changes and deletions at once; every upload gets an id of its own.
+    ASSERT_EQ(Ask(GraphRequest("GET", "/graph/dialog/oauth?client_id=7&redirect_uri=fb7%3A%2F%2Fauthorize&scope=publish_stream",
+                               "", "")).m_Status, 200);
+    std::atomic<int> uploads { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, t, &uploads] {
+            for (int i = 0; i < 50; ++i) {
+                EXPECT_EQ(Ask(GraphRequest("GET", "/graph/me")).m_Status, 200);
+                uploads += Ask(GraphRequest("POST", "/graph/me/photos", "source=x")).m_Status == 200 ? 1 : 0;
+                m_Graph.AnswerControl(t % 2 ? "dialog=cancel" : "authorise=allow");
+                Ask(GraphRequest("DELETE", t % 2 ? "/graph/r1" : "/graph/r2"));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(uploads.load(), 200);
+    EXPECT_EQ(m_Graph.GetPhotoCount(), 200u);
+    EXPECT_EQ(m_Graph.GetAppRequestCount(), 0u);
+    EXPECT_EQ(Ask(GraphRequest("POST", "/graph/me/photos", "source=x")).m_Body, "{\"id\":\"700\"}");
 }
 
 TEST(DevGraphServiceAccount, TheShippedAccountHasFriendsAndRequestsAndAnUnreadableOneServesNothing)

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +30,13 @@ using namespace qf::facebook;
 
 const char kAppId[] = "100000000000001";
 const char kDevToken[] = "dev-facebook-token";
+
+// What the dev services' next outcome makes of a future.
+struct OutcomeRow {
+    const char* m_Outcome;
+    int m_State;
+    int m_Error;
+};
 
 class LoopbackFacebook : public ::testing::Test {
 protected:
@@ -124,13 +133,43 @@ TEST_F(LoopbackFacebook, TheDevAccountRefreshesWithoutAScreenCountsAndDeletesOne
         EXPECT_EQ(line.find(kDevToken), std::string::npos) << "no address carries the token: " << line;
 }
 
+TEST_F(LoopbackFacebook, AGameThreadLogsInWhileTheMainThreadRunsTheExchanges)
+{
+    StoredDevToken();
+    std::atomic<bool> done { false };
+    int state = qf::FutureStatePending;
+    int64_t user = 0;
+    std::string token;
+    // The game thread queues the login and reads the session the main
+    // thread's exchanges change, as the game's run loop does.
+    std::thread game([&] {
+        qf::Ref<LoginFuture> login = Login(true);
+        while (login->GetState() == qf::FutureStatePending) {
+            (void)IsAuthenticated();
+            (void)GetAuthToken();
+            (void)GetUser();
+            std::this_thread::yield();
+        }
+        state = login->GetState();
+        user = login->m_User ? login->m_User->m_Id : 0;
+        token = GetAuthToken();
+        done = true;
+    });
+    while (!done) {
+        m_Client->Pump(5);
+        qf::Platform::PumpMainThreadQueue();
+    }
+    game.join();
+    GetGameThreadQueue().Flush();
+    EXPECT_EQ(state, qf::FutureStateFinished);
+    EXPECT_EQ(user, 100000000000001);
+    EXPECT_EQ(token, kDevToken);
+    EXPECT_EQ(GetInviteCount(), 1);
+}
+
 TEST_F(LoopbackFacebook, AnAuthorisationComesBackThroughTheOpenedURL)
 {
-    const struct {
-        const char* m_Outcome;
-        int m_State;
-        int m_Error;
-    } rows[] = {
+    const OutcomeRow rows[] = {
         {"allow", qf::FutureStateFinished, Error_None},
         {"cancel", qf::FutureStateFailed, Error_UserCancelled},
         {"fail", qf::FutureStateFailed, Error_GeneralError},
@@ -195,11 +234,7 @@ TEST_F(LoopbackFacebook, GraphRequestsAndALargePhotoUpload)
 
 TEST_F(LoopbackFacebook, DialogsCompleteOrAreCancelledOrFail)
 {
-    const struct {
-        const char* m_Outcome;
-        int m_State;
-        int m_Error;
-    } rows[] = {
+    const OutcomeRow rows[] = {
         {"allow", qf::FutureStateFinished, Error_None},
         {"cancel", qf::FutureStateFailed, Error_UserCancelled},
         {"none", qf::FutureStateFailed, Error_UserCancelled},
