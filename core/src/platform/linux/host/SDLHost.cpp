@@ -176,13 +176,16 @@ bool SDLHost::Launch(AppDelegate& delegate)
 
     if (platform)
         m_InterfaceOrientation = platform->GetOrientation();
+    // A link the program is opened with comes before the activation, as the
+    // platform hands it over at a launch: the activation is when the game
+    // reads what the link said (a start from the social network's link).
+    for (const qf::CString& url : m_Options.m_OpenURLs)
+        delegate.HandleOpenURL(url);
     delegate.DidBecomeActive();
     if (m_Options.m_DeviceToken)
         delegate.DidRegisterForRemoteNotifications(std::make_shared<const qf::ByteVector>(*m_Options.m_DeviceToken));
     else if (m_Options.m_DeviceTokenError)
         delegate.DidFailToRegisterForRemoteNotifications(*m_Options.m_DeviceTokenError);
-    for (const qf::CString& url : m_Options.m_OpenURLs)
-        delegate.HandleOpenURL(url);
     for (const qf::CString& payload : m_Options.m_RemoteNotifications)
         delegate.DidReceiveRemoteNotification(payload);
     UpdateSplash();
