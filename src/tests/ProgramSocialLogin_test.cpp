@@ -9,8 +9,10 @@
 #include "network/OnlineManager.h"
 #include "network/live/LiveOnlineManager.h"
 #include "network/live/LoginManager.h"
+#include "qf/RunStates.h"
 #include "qf/SealedText.h"
 #include "savegame/SaveGame.h"
+#include "zorb/LogTelemetry.h"
 
 #include <rapidjson/document.h>
 
@@ -18,6 +20,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <string>
 
 namespace {
@@ -98,6 +102,34 @@ TEST(ProgramSocialLogin, TheLoginActionOnTheSocialSaveShowsNoScreenAndSealsTheTo
         EXPECT_TRUE(outcome->m_Sealed.load()) << "the token is never kept plain";
         EXPECT_TRUE(outcome->m_Opens.load());
         EXPECT_EQ(game.Log().find("dev-facebook-token"), std::string::npos) << "no log line carries the token";
+    });
+}
+
+TEST(ProgramSocialLogin, AStartFromTheNetworksLinkIsLoggedOnce)
+{
+    zt::RunInChildProcess([] {
+        // The telemetry the game logs, as it logs it (any thread).
+        auto starts = std::make_shared<std::vector<std::wstring>>();
+        auto lock = std::make_shared<std::mutex>();
+        zorb::InstallTelemetrySink([starts, lock](const zorb::TelemetryEvent& event) {
+            if (event.m_EventType != 10011)
+                return;
+            std::lock_guard<std::mutex> hold(*lock);
+            starts->push_back(event.m_Value1);
+        });
+        const std::string dir = zt::MakeTempDir("program-social-link");
+        // The app id of the dev environment's network (its stage id).
+        zt::ProgramGame game(dir, { "fb100000000000099://authorize#fb_ref=x" });
+        ASSERT_TRUE(game.IsReady()) << game.Log();
+        ASSERT_TRUE(game.WaitFor(kSocialLimit, [] { return RunStates::Holds(RunStates::kLotPlaying); }))
+            << game.Log();
+        // A later activation (on the main thread, as the host makes it) finds
+        // the start already read; the game thread's turn after it has run it.
+        Platform::GetPlatform()->OnPlatformEvent(&IPlatformDelegate::OnActivate);
+        ASSERT_TRUE(game.OnGameThread([] {}));
+        zorb::InstallTelemetrySink(nullptr);
+        std::lock_guard<std::mutex> hold(*lock);
+        EXPECT_EQ(*starts, std::vector<std::wstring>{ L"x" });
     });
 }
 
