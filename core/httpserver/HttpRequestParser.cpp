@@ -2,6 +2,7 @@
 // client can send either makes one well-formed request or is refused.
 #include "HttpRequestParser.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace zt {
@@ -132,10 +133,11 @@ HttpParseResult HttpRequestParser::Parse()
     size_t bodyBytes = 0;
     std::string length = request.GetHeader("Content-Length");
     if (!length.empty()) {
-        if (length.size() > 6 || length.find_first_not_of("0123456789") != std::string::npos)
+        if (length.size() > 9 || length.find_first_not_of("0123456789") != std::string::npos)
             return refuse();
         bodyBytes = std::stoul(length);
-        if (bodyBytes > kMaxBodyBytes || (bodyBytes > 0 && (request.m_Method == "GET" || request.m_Method == "HEAD")))
+        const size_t limit = m_BodyLimit ? std::min(m_BodyLimit(request), kMaxRaisedBodyBytes) : kMaxBodyBytes;
+        if (bodyBytes > limit || (bodyBytes > 0 && (request.m_Method == "GET" || request.m_Method == "HEAD")))
             return refuse();
     }
     size_t bodyStart = headersEnd + 4;

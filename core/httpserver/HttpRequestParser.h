@@ -1,10 +1,12 @@
 // Reads HTTP/1.1 requests from the bytes of a connection, one at a time, and
 // refuses what a small loopback server must not accept: over-long request
 // lines or header blocks, bytes that are not text, bodies on GET, chunked
-// bodies and bodies larger than a small limit.
+// bodies and bodies larger than a small limit (which a server may raise for
+// the requests it names, up to a hard ceiling).
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +37,15 @@ public:
     static constexpr size_t kMaxRequestLineBytes = 8 * 1024;
     static constexpr size_t kMaxHeaderBytes = 64 * 1024;
     static constexpr size_t kMaxBodyBytes = 64 * 1024;
+    // No body limit goes past this, whatever a server asks for.
+    static constexpr size_t kMaxRaisedBodyBytes = 32 * 1024 * 1024;
+
+    // The largest body a request may carry, decided from its method, target
+    // and headers (its body still empty); kMaxBodyBytes without one.
+    using BodyLimit = std::function<size_t(const HttpRequest& head)>;
+
+    HttpRequestParser() = default;
+    explicit HttpRequestParser(BodyLimit bodyLimit) : m_BodyLimit(std::move(bodyLimit)) {}
 
     // Adds bytes and tries to read one request. After Complete the request is
     // in GetRequest() until Next(); after Bad the connection must end.
@@ -47,6 +58,7 @@ public:
 private:
     HttpParseResult Parse();
 
+    BodyLimit m_BodyLimit;
     std::string m_Pending;
     HttpRequest m_Request;
     size_t m_Consumed = 0;

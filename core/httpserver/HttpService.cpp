@@ -211,7 +211,7 @@ bool HttpService::WaitReadable(int socket)
 
 void HttpService::Serve(Client& client)
 {
-    HttpRequestParser parser;
+    HttpRequestParser parser(m_BodyLimit);
     HttpParseResult state = HttpParseResult::NeedMore;
     char bytes[4096];
     for (;;) {

@@ -57,6 +57,8 @@ public:
     // Listens on 127.0.0.1:`port` (0: a free port the system picks). False,
     // with the reason in `error`, when the port cannot be had.
     bool Start(uint16_t port, Handler handler, std::string& error, Logger logger = {});
+    // Raises the body limit for the requests `limit` names (before Start).
+    void SetBodyLimit(HttpRequestParser::BodyLimit limit) { m_BodyLimit = std::move(limit); }
     uint16_t GetPort() const { return m_Port; }
     // Stops listening and hangs up on every client; waits for all threads.
     void Stop();
@@ -77,6 +79,7 @@ private:
 
     Handler m_Handler;
     Logger m_Logger;
+    HttpRequestParser::BodyLimit m_BodyLimit;
     uint16_t m_Port = 0;
     int m_Listener = -1;
     int m_Wake[2] = {-1, -1};

@@ -89,6 +89,14 @@ public:
     void SetDebugAdditionalFriends(int count) { m_DebugAdditionalFriends = count; }
     int GetDebugNewFriends() const { return m_DebugNewFriends; }
     void SetDebugNewFriends(int count) { m_DebugNewFriends = count; }
+    // Developer switches of the social network, set from the developer menu
+    // ("Game/Online Testing/Force Authorise On Next Login" and
+    // ".../Corrupt/Next Facebook"); the login helper and the answer handler
+    // read and clear them.
+    bool GetDebugForceAuthorise() const { return m_DebugForceAuthorise; }
+    void SetDebugForceAuthorise(bool on) { m_DebugForceAuthorise = on; }
+    bool GetDebugCorruptNextFacebook() const { return m_DebugCorruptNextFacebook; }
+    void SetDebugCorruptNextFacebook(bool on) { m_DebugCorruptNextFacebook = on; }
 
     // What tests of the lower code set: a cloud transfer marked running
     // forbids saving whichever manager is installed; the plain manager's
@@ -102,6 +110,8 @@ private:
     bool m_DebugSocialGiftsReady = false;
     int m_DebugAdditionalFriends = 0;
     int m_DebugNewFriends = 0;
+    bool m_DebugForceAuthorise = false;
+    bool m_DebugCorruptNextFacebook = false;
 };
 
 namespace BackgroundActionQueue {

@@ -41,7 +41,9 @@ public:
     // How long one run of work on the game thread may take.
     static constexpr std::chrono::seconds kGameThreadLimit { 30 };
 
-    explicit ProgramGame(const std::string& dir) : m_Services(ZDEVSERVICES_BINARY), m_LogPath(dir + "/program.log")
+    // `openURLs`: the links the program is opened with (--open-url).
+    explicit ProgramGame(const std::string& dir, const std::vector<std::string>& openURLs = {})
+        : m_Services(ZDEVSERVICES_BINARY), m_LogPath(dir + "/program.log")
     {
         std::fflush(stderr);
         m_SavedStderr = dup(2);
@@ -53,12 +55,16 @@ public:
         m_Options.m_Headless = true;
         // Only bounds the run: the test ends it much sooner.
         m_Options.m_Seconds = 300;
+        for (const std::string& url : openURLs)
+            m_Options.m_OpenURLs.emplace_back(url.c_str());
         m_Options.m_Root = qf::CString((dir + "/root").c_str());
         m_Options.m_ResourcePath = qf::CString(ZT_CONTENT_DIR);
         m_Options.m_Properties.emplace_back("RuckusServerURL", m_Services.GetBaseURL().c_str());
         // The game network's local account, as `./zebtown run` gives it.
         m_Options.m_Properties.emplace_back("GameCenterAccountFile",
                                             ZT_CONTENT_DIR "/server/gamecenter/account.json");
+        // The social network's Graph, as `./zebtown run` passes it.
+        m_Options.m_Properties.emplace_back("FacebookGraphURL", (m_Services.GetBaseURL() + "/graph").c_str());
         qf::CString error;
         std::vector<qf::CString> warnings;
         // The tests are about the lot: the game starts there, past the new

@@ -121,7 +121,7 @@ bool ParseSdkAnswer(const std::string& text, SdkAnswer& answer)
 }
 
 DevServicesRouter::DevServicesRouter(std::string answersFolder)
-    : m_AnswersFolder(std::move(answersFolder)), m_Nimbox(m_AnswersFolder)
+    : m_AnswersFolder(std::move(answersFolder)), m_Nimbox(m_AnswersFolder), m_Graph(m_AnswersFolder)
 {
     // The answer's form comes from the answers folder when it holds one.
     std::ifstream in(m_AnswersFolder + "/rux/time.xml", std::ios::binary);
@@ -281,6 +281,10 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
         return AnswerSdkControl(request.m_Body);
     if (std::optional<HttpAnswer> sdk = AnswerSdk(request))
         return *sdk;
+    if (request.m_Method == "POST" && target == "/_control/facebook")
+        return m_Graph.AnswerControl(request.m_Body);
+    if (DevGraphService::IsGraphRequest(request))
+        return m_Graph.Answer(request);
     return DevServicesStatus(404);
 }
 

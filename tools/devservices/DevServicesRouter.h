@@ -4,11 +4,13 @@
 // service's bulk requests on "/QTL_Sync.php", files of the answers folder
 // under "/assets/", the platform SDK's services (direction pointing back at
 // these services, switches, sell-id status, device and user ids, token,
-// messages by language) from the answers folder's "sdk/", and 404 for
+// messages by language) from the answers folder's "sdk/", the social
+// network's Graph routes and dialogs under "/graph", and 404 for
 // everything else. The time, the back-end routes and the SDK's services have
 // switchable failure variants. Safe to call from several connection threads.
 #pragma once
 
+#include "DevGraphService.h"
 #include "DevNimboxService.h"
 #include "HttpService.h"
 
@@ -73,6 +75,9 @@ public:
     void SetBackendAnswer(BackendAnswer answer);
     BackendAnswer GetBackendAnswer();
     HttpAnswer Route(const HttpRequest& request);
+    // The largest body a request may carry: the photo upload's is larger.
+    static size_t BodyLimit(const HttpRequest& head) { return DevGraphService::BodyLimit(head); }
+    DevGraphService& GetGraph() { return m_Graph; }
     // Whether PATH of "/assets/PATH" may name a file: 1 to 200 characters of
     // [A-Za-z0-9_./-], no "..", no empty segment.
     static bool IsAssetPathAllowed(const std::string& path);
@@ -116,6 +121,7 @@ private:
     };
     std::map<std::string, StoredSave> m_Storage;
     DevNimboxService m_Nimbox;
+    DevGraphService m_Graph;
 };
 
 } // namespace zt

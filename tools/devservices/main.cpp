@@ -118,6 +118,7 @@ int main(int argc, char** argv)
     router.SetTimeAnswer(options.m_TimeAnswer, options.m_TimeOffsetMs);
     router.SetBackendAnswer(options.m_BackendAnswer);
     zt::HttpService service;
+    service.SetBodyLimit(&zt::DevServicesRouter::BodyLimit);
     auto handler = [&router](const zt::HttpRequest& request) { return router.Route(request); };
     auto logger = [](const std::string& line) { std::fprintf(stderr, "zdevservices: %s\n", line.c_str()); };
     std::string error;

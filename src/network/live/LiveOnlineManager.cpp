@@ -3,11 +3,13 @@
 
 #include "network/live/CloudSaveActions.h"
 #include "network/live/LoginManager.h"
+#include "network/social/FacebookLoginActions.h"
 #include "network/social/FriendsHelper.h"
 #include "network/social/SocialActions.h"
 #include "qf/Log.h"
 #include "qf/SystemShutdownItem.h"
 #include "qf/Timestep.h"
+#include "qf/debug/DebugMenu.h"
 #include "savegame/SaveGame.h"
 #include "twitter/Twitter.h"
 #include "zorb/Network.h"
@@ -47,6 +49,19 @@ LiveOnlineManager::LiveOnlineManager() : m_FriendsHelper(std::make_unique<Friend
     OnlineManager::Install(this);
     // Its helpers reach the manager through the installed one.
     m_LoginManager = std::make_unique<LoginManager>(*this);
+    // The menu's items reach whichever manager is installed when chosen.
+    static bool s_DebugItemsAdded = false;
+    if (!s_DebugItemsAdded) {
+        s_DebugItemsAdded = true;
+        debug::DebugMenu::Add(
+            "Game/Online Testing/Force Authorise On Next Login",
+            [] { return OnlineManager::GetInstance().GetDebugForceAuthorise(); },
+            [](bool on) { OnlineManager::GetInstance().SetDebugForceAuthorise(on); });
+        debug::DebugMenu::Add(
+            "Game/Online Testing/Corrupt/Next Facebook",
+            [] { return OnlineManager::GetInstance().GetDebugCorruptNextFacebook(); },
+            [](bool on) { OnlineManager::GetInstance().SetDebugCorruptNextFacebook(on); });
+    }
 }
 
 LiveOnlineManager::~LiveOnlineManager()

@@ -5,6 +5,7 @@
 #include "network/live/LoginManager.h"
 
 #include "DevServicesProcess.h"
+#include "ScriptedFacebookSession.h"
 #include "ScriptedGameKit.h"
 #include "DevServicesRouter.h"
 #include "HttpService.h"
@@ -15,7 +16,7 @@
 #include "network/social/FacebookLoginHelper.h"
 #include "network/social/GameCenterLoginHelper.h"
 #include "gamecenter/GameCenterDetail.h"
-#include "platform/linux/PropertyList.h"
+#include "platform/linux/facebook/LoopbackFacebookClient.h"
 #include "qf/MainThreadQueue.h"
 #include "ruckus/RuckusSession.h"
 #include "savegame/SaveGameTestSupport.h"
@@ -59,11 +60,14 @@ public:
         m_Save = std::make_shared<SaveGame>();
         m_Engine.SetSaveGame(m_Save);
         m_Manager = std::make_unique<LiveOnlineManager>();
-        Facebook().SetDevToken("tok-1");
+        qf::MainThreadQueue::Get().SetMainThread();
+        m_Facebook = std::make_unique<facebook::scripted::ScriptedFacebookSession>();
+        FacebookToken("tok-1");
         SetGameCenterPlayer(L"G:one");
     }
     void TearDown() override
     {
+        m_Facebook.reset();
         gamecenter::detail::ResetForTests();
         gamecenter::SetGameKit(nullptr);
         m_Manager.reset();
@@ -73,6 +77,12 @@ public:
     }
 
     LoginManager& Logins() { return m_Manager->GetLoginManager(); }
+    // The saved session of a player whose network token is still valid (an
+    // empty token: a session without one).
+    void FacebookToken(const std::string& token)
+    {
+        m_Facebook->SaveToken(Logins().GetLoginSession(Symbol("facebook")).GetOrCreateObject("extra"), token);
+    }
 
     // The game network module afresh with `player` signed in to the scripted
     // game kit; no player: the module has no kit and is not supported.
@@ -118,6 +128,7 @@ public:
     GameCenterLoginHelper& GameCenter() { return Logins().GetGameCenterHelper(); }
 
     zt::ScriptedGameKit m_Kit;
+    std::unique_ptr<facebook::scripted::ScriptedFacebookSession> m_Facebook;
     TestAppEngine m_Engine;
     std::shared_ptr<SaveGame> m_Save;
     std::unique_ptr<LiveOnlineManager> m_Manager;
@@ -158,7 +169,7 @@ TEST_F(LoginManagerTest, ACombinedLoginGoesOnOnlyWithASucceededHelperOfTheAction
         SCOPED_TRACE(c.name);
         Logins().Enable(c.onlineEnabled);
         Facebook().SetEnabled(c.facebookEnabled);
-        Facebook().SetDevToken(c.facebookToken);
+        FacebookToken(c.facebookToken);
         SetGameCenterPlayer(c.gameCenterPlayer);
         Ref<LoginProbeAction> action(new LoginProbeAction(c.loginType));
         Run(action);
@@ -193,6 +204,7 @@ TEST_F(LoginManagerTest, ALogoutEndsEvenWithoutHelpersAndWithoutAnAction)
     m_Manager->CancelAndInvokeCallback(login.get());
     int continued = 0;
     Logins().Logout(nullptr, [&continued] { ++continued; });
+    m_Facebook->Flush();
     EXPECT_EQ(continued, 1);
     EXPECT_FALSE(Facebook().IsLoggedIn());
     // The game network's logout only forgets its friends: the player stays
@@ -293,7 +305,7 @@ TEST_F(LoginManagerServiceTest, BothAccountsAuthenticateTheRequestAndAreMarkedCo
 
 TEST_F(LoginManagerServiceTest, ARejectedTokenMarksItsHelperInvalidAndTheOtherStillAuthenticates)
 {
-    Facebook().SetDevToken("not-a-member");
+    FacebookToken("not-a-member");
     Ref<LoginProbeAction> action(new LoginProbeAction(OnlineAction_LoginType_Facebook));
     Ref<nimbox::GetSavegameDownloadUrlsRequest> urls;
     SendAuthenticated(*action, urls);
@@ -315,7 +327,7 @@ TEST_F(LoginManagerServiceTest, ARejectedTokenMarksItsHelperInvalidAndTheOtherSt
 
 TEST_F(LoginManagerServiceTest, NoKnownLoginHaltsTheActionThroughTheAuthentication)
 {
-    Facebook().SetDevToken("not-a-member");
+    FacebookToken("not-a-member");
     SetGameCenterPlayer(L"G:nobody");
     Ref<LoginProbeAction> action(new LoginProbeAction(OnlineAction_LoginType_Facebook));
     Ref<nimbox::GetSavegameDownloadUrlsRequest> urls;
@@ -328,26 +340,60 @@ TEST_F(LoginManagerServiceTest, NoKnownLoginHaltsTheActionThroughTheAuthenticati
 
 TEST_F(LoginManagerTest, TheShippedDevelopmentAccountLogsInAtTheDevServicesProgram)
 {
-    // The program answers from the game's own content, whose first member
-    // holds the token the published properties give.
-    PropertyList properties;
-    ASSERT_TRUE(properties.Load(ZT_PUBLISHED_CONTENT_DIR "/properties.txt"));
-    const CString* token = properties.Find(FacebookLoginHelper::kTokenProperty);
-    ASSERT_TRUE(token);
-    Facebook().SetDevToken(token->c_str());
-    SetGameCenterPlayer(L"");
+    // The program answers from the game's own content: the social network's
+    // dev account refreshes over the saved token without a screen, and its
+    // token is the first cloud member's.
     zt::DevServicesProcess server(ZDEVSERVICES_BINARY);
     ASSERT_NE(server.GetPort(), 0);
-    ruckus::RuckusSession session(ruckus::RuckusSettings {});
-    session.SetNimboxBaseURL(server.GetBaseURL());
+    m_Facebook.reset();
+    LoopbackFacebookClient* client = nullptr;
+    facebook::SetClientFactory([&](const String&, facebook::SessionDelegate& session) {
+        auto made = std::make_unique<LoopbackFacebookClient>("100000000000001", server.GetBaseURL() + "/graph", session);
+        client = made.get();
+        return made;
+    });
+    facebook::Init(facebook::FacebookEnvironment_Live);
+    client->SetAccessToken("dev-facebook-token");
+    client->SetExpirationDate(static_cast<double>(std::time(nullptr)) + 600.0);
+    serialization::Object session = Logins().GetLoginSession(Symbol("facebook"));
+    serialization::Object extra = session.GetOrCreateObject("extra");
+    facebook::SaveAccessToken(extra);
+    session.Set("logged_in", true);
+    // A helper made now finds the player logged in at the last session.
+    m_Manager.reset();
+    m_Manager = std::make_unique<LiveOnlineManager>();
+    SetGameCenterPlayer(L"");
     Logins().Enable(true);
+
     Ref<LoginProbeAction> action(new LoginProbeAction(OnlineAction_LoginType_Facebook));
-    Ref<nimbox::GetSavegameDownloadUrlsRequest> urls;
-    SendAuthenticated(session, *action, urls);
-    ASSERT_EQ(action->m_Continued, 1);
+    m_Manager->RunAction(action, {}, OnlineAction_Background);
+    while (action->m_Continued == 0 && action->GetState() == OnlineAction_State_Running) {
+        client->Pump(20);
+        facebook::GetGameThreadQueue().Flush();
+    }
+    ASSERT_EQ(action->m_Continued, 1) << action->GetError();
+    EXPECT_EQ(session.Get<int64_t>("user_id", 0), 100000000000001);
+    EXPECT_EQ(client->GetRunningCount(), 0u);
+
+    ruckus::RuckusSession cloud(ruckus::RuckusSettings {});
+    cloud.SetNimboxBaseURL(server.GetBaseURL());
+    nimbox::NimboxRequestBuilder builder;
+    Logins().AuthenticateRequest(action.get(), builder);
+    Ref<nimbox::GetSavegameDownloadUrlsRequest> urls = builder.GetSavegameDownloadUrls(
+        NimboxSubRequestCallback<nimbox::GetSavegameDownloadUrlsRequest>(
+            Ref<OnlineAction>(action), [](nimbox::GetSavegameDownloadUrlsRequest*) {}));
+    Ref<nimbox::BulkRequest> bulk = builder.GetBulkRequest();
+    bulk->SetCallback(NimboxBulkRequestCallback(Ref<OnlineAction>(action)));
+    cloud.SubmitRequest(bulk);
+    while (!bulk->IsDone())
+        bulk->GetMonitor().WaitForChange(bulk->GetMonitor().Get(), 100);
+    cloud.FlushEvents();
     EXPECT_EQ(action->GetState(), OnlineAction_State_Running);
     EXPECT_EQ(urls->GetDownloadUrl(), server.GetBaseURL() + "/storage/member-1.sav");
-    EXPECT_TRUE(Logins().GetLoginSession(Symbol("facebook")).Get("connected", false));
+    EXPECT_TRUE(session.Get("connected", false));
+    m_Manager->CancelAndInvokeCallback(action.get());
+    facebook::SetClientFactory(nullptr);
+    facebook::Init(facebook::FacebookEnvironment_Live);
 }
 
 TEST_F(LoginManagerTest, TwoFailedLoginsOfOneAnswerLeaveTheActionHaltedForARetry)

@@ -15,19 +15,6 @@ public:
     void Retry() override { Run(); }
 };
 
-class FacebookLoginAction final : public CancelledSocialAction {
-public:
-    FacebookLoginAction() : CancelledSocialAction(OnlineAction_Type_FacebookLogin, OnlineAction_LoginType_Facebook) {}
-};
-
-class FacebookLogoutAction final : public CancelledSocialAction {
-public:
-    FacebookLogoutAction()
-        : CancelledSocialAction(OnlineAction_Type_FacebookLogout, OnlineAction_LoginType_Facebook)
-    {
-    }
-};
-
 class UpdateLeaderboardAction final : public CancelledSocialAction {
 public:
     UpdateLeaderboardAction()

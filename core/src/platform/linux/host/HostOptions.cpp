@@ -140,7 +140,7 @@ const char* HostOptions::Usage()
            "                                launched from a local notification\n"
            "  --launch-remote-notification JSON\n"
            "                                launched from a remote notification\n"
-           "  --open-url URL                URL opened while running (repeatable)\n"
+           "  --open-url URL                URL the program is opened with (repeatable)\n"
            "  --remote-notification JSON    remote notification while running (repeatable)\n"
            "  --device-token HEX            the token the registration delivers\n"
            "  --device-token-error TEXT     the registration fails\n"

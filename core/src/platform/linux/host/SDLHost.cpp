@@ -4,6 +4,7 @@
 
 #include "platform/linux/LocalNotificationScheduler.h"
 #include "platform/linux/PlatformImpl.h"
+#include "platform/linux/facebook/LoopbackFacebookClient.h"
 #include "platform/linux/host/AppDelegate.h"
 #include "platform/linux/host/FrameRecorder.h"
 #include "platform/linux/host/GLContext.h"
@@ -94,6 +95,8 @@ SDLHost::SDLHost(const HostOptions& options)
     composer.SetHasAccount(!m_Options.m_NoTweetAccount);
     composer.SetHeadlessResult(m_Options.m_TweetResult);
     qf::twitter::SetComposer(&composer);
+    // Before the application starts the social network's module.
+    qf::LoopbackFacebookClient::Install();
     // The software GL driver rasterises on the thread that draws, not on
     // threads of its own: with its own threads, a frame's finish can free
     // the frame's fence while the rasteriser thread that signalled it last
@@ -183,13 +186,16 @@ bool SDLHost::Launch(AppDelegate& delegate)
 
     if (platform)
         m_InterfaceOrientation = platform->GetOrientation();
+    // A link the program is opened with comes before the activation, as the
+    // platform hands it over at a launch: the activation is when the game
+    // reads what the link said (a start from the social network's link).
+    for (const qf::CString& url : m_Options.m_OpenURLs)
+        delegate.HandleOpenURL(url);
     delegate.DidBecomeActive();
     if (m_Options.m_DeviceToken)
         delegate.DidRegisterForRemoteNotifications(std::make_shared<const qf::ByteVector>(*m_Options.m_DeviceToken));
     else if (m_Options.m_DeviceTokenError)
         delegate.DidFailToRegisterForRemoteNotifications(*m_Options.m_DeviceTokenError);
-    for (const qf::CString& url : m_Options.m_OpenURLs)
-        delegate.HandleOpenURL(url);
     for (const qf::CString& payload : m_Options.m_RemoteNotifications)
         delegate.DidReceiveRemoteNotification(payload);
     UpdateSplash();

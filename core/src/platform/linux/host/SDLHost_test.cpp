@@ -179,6 +179,21 @@ TEST(SDLHost, HostEventsBecomeLifeCycleNotices)
     });
 }
 
+TEST(SDLHost, ALinkTheProgramIsOpenedWithComesBeforeTheActivation)
+{
+    zt::RunInChildProcess([] {
+        qf::Platform::SetMainThread();
+        HostOptions options = Headless();
+        options.m_OpenURLs = {"zebtown://a", "zebtown://b"};
+        SDLHost host(options);
+        ASSERT_TRUE(host.IsReady());
+        AppDelegate delegate(&zt::MakeRecordingApplication, &zt::ManualClock);
+        ASSERT_TRUE(host.Launch(delegate));
+        // The activation reads what the link said, as at a launch from one.
+        EXPECT_EQ(zt::Recorder().Take(), (Calls{"OpenURL zebtown://a", "OpenURL zebtown://b", "Activate"}));
+    });
+}
+
 TEST(SDLHost, PointerInputReachesTheGameViewOnTop)
 {
     zt::RunInChildProcess([] {

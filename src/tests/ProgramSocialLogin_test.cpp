@@ -1,0 +1,136 @@
+// The player's social network login in the booted game, with its own dev
+// services: on a save whose session holds the dev account's token record
+// (content/fixtures/social-login), the login action refreshes without any
+// authorisation screen, keeps the account's user and saves the token sealed.
+#include "ProgramGame.h"
+#include "TestProcess.h"
+#include "TestSupport.h"
+
+#include "network/OnlineManager.h"
+#include "network/live/LiveOnlineManager.h"
+#include "network/live/LoginManager.h"
+#include "qf/RunStates.h"
+#include "qf/SealedText.h"
+#include "savegame/SaveGame.h"
+#include "zorb/LogTelemetry.h"
+
+#include <rapidjson/document.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+#include <string>
+
+namespace {
+
+using namespace qf;
+using namespace qf::app;
+
+constexpr std::chrono::seconds kSocialLimit { 180 };
+
+struct SocialOutcome {
+    std::atomic<int> m_Result { -1 };
+    std::atomic<int> m_Error { -1 };
+    std::atomic<int64_t> m_UserId { 0 };
+    std::atomic<double> m_Expiry { 0.0 };
+    std::atomic<bool> m_Sealed { false };
+    std::atomic<bool> m_Opens { false };
+};
+
+// Writes the fixture's login data into the running game's save.
+void WriteLoginData(const rapidjson::Value& data)
+{
+    LoginManager& logins = LiveOnlineManager::GetInstalled()->GetLoginManager();
+    logins.Enable(data["enabled"].GetBool());
+    const rapidjson::Value& facebook = data["facebook"];
+    serialization::Object session = logins.GetLoginSession(qf::app::Symbol("facebook"));
+    session.Set("enabled", facebook["enabled"].GetBool());
+    session.Set("logged_in", facebook["logged_in"].GetBool());
+    session.Set("user_id", facebook["user_id"].GetInt64());
+    session.Set("display_name", StringFromCString(CString(facebook["display_name"].GetString())));
+    serialization::Object extra = session.GetOrCreateObject("extra");
+    extra.Set("accessToken", StringFromCString(CString(facebook["extra"]["accessToken"].GetString())));
+    extra.Set("expirationDate", facebook["extra"]["expirationDate"].GetDouble());
+}
+
+TEST(ProgramSocialLogin, TheLoginActionOnTheSocialSaveShowsNoScreenAndSealsTheToken)
+{
+    zt::RunInChildProcess([] {
+        auto fixture = std::make_shared<rapidjson::Document>();
+        const std::string text = zt::ReadFile(ZT_SOCIAL_LOGIN_FIXTURE "/login_data.json");
+        fixture->Parse(text.c_str(), text.size());
+        ASSERT_TRUE(fixture->IsObject()) << "the fixture does not read";
+        const double savedExpiry = (*fixture)["facebook"]["extra"]["expirationDate"].GetDouble();
+
+        const std::string dir = zt::MakeTempDir("program-social");
+        zt::ProgramGame game(dir);
+        ASSERT_TRUE(game.IsReady()) << game.Log();
+        ASSERT_TRUE(game.WaitFor(kSocialLimit, [] {
+            return LiveOnlineManager::GetInstalled() != nullptr && SaveGame::GetCurrent() != nullptr;
+        })) << game.Log();
+
+        auto outcome = std::make_shared<SocialOutcome>();
+        auto action = std::make_shared<Ref<OnlineAction>>();
+        ASSERT_TRUE(game.OnGameThread([fixture, action] {
+            WriteLoginData(*fixture);
+            *action = OnlineManager::GetInstance().FacebookLogin({}, OnlineAction_Background);
+        }));
+        ASSERT_TRUE(game.WaitFor(kSocialLimit, [action, outcome] {
+            const OnlineAction& running = **action;
+            if (running.GetState() == OnlineAction_State_Running)
+                return false;
+            outcome->m_Result = running.GetResult();
+            outcome->m_Error = running.GetError();
+            serialization::Object session =
+                LiveOnlineManager::GetInstalled()->GetLoginManager().GetLoginSession(qf::app::Symbol("facebook"));
+            outcome->m_UserId = session.Get<int64_t>("user_id", 0);
+            serialization::Object extra = session.GetOrCreateObject("extra");
+            outcome->m_Expiry = extra.Get<double>("expirationDate", 0.0);
+            const CString token = StringToCString(extra.Get<String>("accessToken", String()));
+            outcome->m_Sealed = SealedText::IsSealed(token) && token.find("dev-facebook-token") == CString::npos;
+            outcome->m_Opens = SealedText::Open(token).value_or(CString()) == CString("dev-facebook-token");
+            return true;
+        })) << game.Log();
+
+        EXPECT_EQ(outcome->m_Result.load(), OnlineAction_Result_Succeeded) << "error " << outcome->m_Error.load();
+        EXPECT_EQ(outcome->m_UserId.load(), 100000000000001);
+        // An authorisation would have given the token a new expiry.
+        EXPECT_EQ(outcome->m_Expiry.load(), savedExpiry) << "no authorisation screen";
+        EXPECT_TRUE(outcome->m_Sealed.load()) << "the token is never kept plain";
+        EXPECT_TRUE(outcome->m_Opens.load());
+        EXPECT_EQ(game.Log().find("dev-facebook-token"), std::string::npos) << "no log line carries the token";
+    });
+}
+
+TEST(ProgramSocialLogin, AStartFromTheNetworksLinkIsLoggedOnce)
+{
+    zt::RunInChildProcess([] {
+        // The telemetry the game logs, as it logs it (any thread).
+        auto starts = std::make_shared<std::vector<std::wstring>>();
+        auto lock = std::make_shared<std::mutex>();
+        zorb::InstallTelemetrySink([starts, lock](const zorb::TelemetryEvent& event) {
+            if (event.m_EventType != 10011)
+                return;
+            std::lock_guard<std::mutex> hold(*lock);
+            starts->push_back(event.m_Value1);
+        });
+        const std::string dir = zt::MakeTempDir("program-social-link");
+        // The app id of the dev environment's network (its stage id).
+        zt::ProgramGame game(dir, { "fb100000000000099://authorize#fb_ref=x" });
+        ASSERT_TRUE(game.IsReady()) << game.Log();
+        ASSERT_TRUE(game.WaitFor(kSocialLimit, [] { return RunStates::Holds(RunStates::kLotPlaying); }))
+            << game.Log();
+        // A later activation (on the main thread, as the host makes it) finds
+        // the start already read; the game thread's turn after it has run it.
+        Platform::GetPlatform()->OnPlatformEvent(&IPlatformDelegate::OnActivate);
+        ASSERT_TRUE(game.OnGameThread([] {}));
+        zorb::InstallTelemetrySink(nullptr);
+        std::lock_guard<std::mutex> hold(*lock);
+        EXPECT_EQ(*starts, std::vector<std::wstring>{ L"x" });
+    });
+}
+
+} // namespace
