@@ -49,7 +49,7 @@ Ref<gamecenter::Player> GC(const wchar_t* id)
 
 // Answers a look-up as the service would: one member id per id sent.
 template <class Request>
-void Answer(Request* request, const std::vector<int32_t>& members, int32_t result = nimbox::RequestResult_Success)
+void AnswerLookUp(Request* request, const std::vector<int32_t>& members, int32_t result = nimbox::RequestResult_Success)
 {
     ASSERT_NE(request, nullptr);
     if (result == nimbox::RequestResult_Success) {
@@ -236,10 +236,10 @@ TEST_F(FriendsHelperTest, AnsweredLookUpsAddTheirMembersAndRebuildTheList)
         Helper().AddFriends(FBs { FB(101), FB(200), FB(201) });
         Helper().AddFriends(GCs { GC(L"G:300") });
         std::unique_ptr<Request> request = BuildRequest();
-        Answer(request->Facebook(), c.facebookAnswer);
+        AnswerLookUp(request->Facebook(), c.facebookAnswer);
         EXPECT_TRUE(Helper().GetPendingFacebook().empty());
         EXPECT_TRUE(List().empty()) << "the game network's look-up still waits";
-        Answer(request->GameCenter(), c.gameCenterAnswer);
+        AnswerLookUp(request->GameCenter(), c.gameCenterAnswer);
         EXPECT_TRUE(Helper().GetPendingGameCenter().empty());
         EXPECT_EQ(List(), c.list);
         std::unique_ptr<Request> next = BuildRequest();
@@ -260,7 +260,7 @@ TEST_F(FriendsHelperTest, AnAnswerGoesToTheUsersSentWithItWhateverWasDeliveredMe
     Helper().AddFriends(FBs { FB(300, true, L"Bob") });
     EXPECT_EQ(PendingFacebook(), (std::vector<int64_t> { 300 }));
 
-    Answer(first->Facebook(), { 20 });
+    AnswerLookUp(first->Facebook(), { 20 });
     ASSERT_NE(Cache().LookupFriendByFacebookId(200), nullptr);
     EXPECT_EQ(Cache().LookupFriendByFacebookId(200)->GetQtlccId(), 20);
     EXPECT_EQ(Cache().LookupFriendByFacebookId(200)->GetName(), L"Ann");
@@ -273,7 +273,7 @@ TEST_F(FriendsHelperTest, AnAnswerGoesToTheUsersSentWithItWhateverWasDeliveredMe
     std::unique_ptr<Request> second = BuildRequest();
     ASSERT_NE(second->Facebook(), nullptr);
     EXPECT_EQ(second->Facebook()->GetFacebookIds(), (std::vector<int64_t> { 300 }));
-    Answer(second->Facebook(), { 30 });
+    AnswerLookUp(second->Facebook(), { 30 });
     EXPECT_EQ(List(), (std::vector<int32_t> { 30 }));
 }
 
@@ -282,9 +282,9 @@ TEST_F(FriendsHelperTest, AFriendDeliveredAgainWhileHisLookUpRunsIsListedWithThe
     Helper().AddFriends(FBs { FB(200, true, L"Ann") });
     std::unique_ptr<Request> first = BuildRequest();
     Helper().AddFriends(FBs { FB(200, true, L"Ann B."), FB(300) });
-    Answer(first->Facebook(), { 20 });
+    AnswerLookUp(first->Facebook(), { 20 });
     EXPECT_EQ(PendingFacebook(), (std::vector<int64_t> { 300 }));
-    Answer(BuildRequest()->Facebook(), { -1 });
+    AnswerLookUp(BuildRequest()->Facebook(), { -1 });
     EXPECT_EQ(List(), (std::vector<int32_t> { 20 }));
     EXPECT_EQ(Helper().GetFriendList()[0]->GetName(), L"Ann B.");
 }
@@ -293,7 +293,7 @@ TEST_F(FriendsHelperTest, AFailedOrAbandonedLookUpLeavesThePendingFriendsWaiting
 {
     Helper().AddFriends(FBs { FB(200) });
     std::unique_ptr<Request> failed = BuildRequest();
-    Answer(failed->Facebook(), {}, nimbox::RequestResult_InvalidToken);
+    AnswerLookUp(failed->Facebook(), {}, nimbox::RequestResult_InvalidToken);
     EXPECT_EQ(m_Action->GetState(), OnlineAction_State_Halted);
     EXPECT_EQ(m_Action->GetError(), OnlineAction_Error_LoginInvalid);
     EXPECT_EQ(PendingFacebook(), (std::vector<int64_t> { 200 }));
@@ -301,7 +301,7 @@ TEST_F(FriendsHelperTest, AFailedOrAbandonedLookUpLeavesThePendingFriendsWaiting
     StartAction();
     std::unique_ptr<Request> abandoned = BuildRequest();
     m_Manager->CancelAndInvokeCallback(m_Action.get());
-    Answer(abandoned->Facebook(), { 20 });
+    AnswerLookUp(abandoned->Facebook(), { 20 });
     EXPECT_EQ(PendingFacebook(), (std::vector<int64_t> { 200 }));
     EXPECT_EQ(Cache().LookupFriendByFacebookId(200), nullptr);
 }
@@ -363,7 +363,7 @@ TEST_F(FriendsHelperTest, ClearAllAndAnotherSaveDropEveryDeliveryOfTheRun)
     EXPECT_EQ(Helper().GetCache(), m_Save->GetOnlineFriendCache());
     EXPECT_EQ(Helper().GetFacebookStamp(), 0);
     // The old save's look-up answer writes into neither cache.
-    Answer(request->Facebook(), { 20 });
+    AnswerLookUp(request->Facebook(), { 20 });
     EXPECT_EQ(Cache().LookupFriendByFacebookId(200), nullptr);
     EXPECT_EQ(oldCache->LookupFriendByFacebookId(200), nullptr);
 }
@@ -374,8 +374,8 @@ TEST_F(FriendsHelperTest, FoundFriendsAreSavedAndKnownWithoutALookUpAfterLoading
     Helper().AddFriends(FBs { FB(101), FB(200, true, L"Ann"), FB(201) });
     Helper().AddFriends(GCs { GC(L"G:300") });
     std::unique_ptr<Request> request = BuildRequest();
-    Answer(request->Facebook(), { 20, -1 });
-    Answer(request->GameCenter(), { 20 }); // Ann is also this player
+    AnswerLookUp(request->Facebook(), { 20, -1 });
+    AnswerLookUp(request->GameCenter(), { 20 }); // Ann is also this player
     EXPECT_EQ(List(), (std::vector<int32_t> { 1, 20 }));
     ASSERT_TRUE(m_Save->Save());
 

@@ -77,11 +77,6 @@ public:
         m_Engine.SetSaveGame(m_Save);
         m_Manager = std::make_unique<LiveOnlineManager>();
         m_Manager->GetLoginManager().Enable(true);
-        PropertyList properties;
-        ASSERT_TRUE(properties.Load(ZT_PUBLISHED_CONTENT_DIR "/properties.txt"));
-        const CString* token = properties.Find(FacebookLoginHelper::kTokenProperty);
-        ASSERT_TRUE(token);
-        m_Manager->GetLoginManager().GetFacebookHelper().SetDevToken(token->c_str());
         ASSERT_TRUE(LoadShippedAccount(m_Kit));
         gamecenter::detail::ResetForTests();
         MainThreadQueue::Get().SetMainThread();
