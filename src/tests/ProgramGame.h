@@ -56,6 +56,7 @@ public:
         m_Options.m_Root = qf::CString((dir + "/root").c_str());
         m_Options.m_ResourcePath = qf::CString(ZT_CONTENT_DIR);
         m_Options.m_Properties.emplace_back("RuckusServerURL", m_Services.GetBaseURL().c_str());
+        m_Options.m_Properties.emplace_back("ZORBDirectorDev", m_Services.GetBaseURL().c_str());
         qf::CString error;
         std::vector<qf::CString> warnings;
         // The tests are about the lot: the game starts there, past the new
