@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace app_start_test {
 
 using zorb::CRAppStart;
 using zorb::Value;
@@ -263,4 +263,4 @@ TEST(AppStart, RequestsThatNeedTheDeviceIdWaitForItsDeviceIdSteps)
     zorb::SetZorbWire(&core.wire);
 }
 
-} // namespace
+} // namespace app_start_test
