@@ -404,12 +404,6 @@ void RequestEngine::MTX_CancelAllRequests()
     }
 }
 
-void RequestEngine::SendZORBIntoBackground()
-{
-    PRINT_LOG("Saving Products Data");
-    ZorbStore().SaveProductsData();
-}
-
 DownloadProgress RequestEngine::GetDownloadProgress()
 {
     DownloadProgress progress;
