@@ -42,7 +42,7 @@ void RequestEngine::SendZORBIntoBackground()
     // chains that issued them without a word to their callers.
     if (ChainedRequestManager::HasInstance())
         ChainedRequestManager::getInstance().cancelAllChainedRequestsWithErrorEvents();
-    MTX_CancelAllRequests();
+    CancelEveryRequestButTheAutoLogin();
     PRINT_LOG("Saving No UDID switches");
     SaveUseUdid();
     SaveUseMacAddress();

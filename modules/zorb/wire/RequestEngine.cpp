@@ -375,6 +375,11 @@ void RequestEngine::CancelNetworkRequest(int requestId)
 void RequestEngine::MTX_CancelAllRequests()
 {
     CheckMTXController();
+    CancelEveryRequestButTheAutoLogin();
+}
+
+void RequestEngine::CancelEveryRequestButTheAutoLogin()
+{
     CoreController& controller = CoreController::Get();
     const int autoLogin = GetAutoLoginRequestId();
     std::vector<int> live;

@@ -37,6 +37,9 @@ public:
 
     // `MTX_CancelAllRequests`: every live request but the auto-login.
     void MTX_CancelAllRequests();
+    // The same without starting the SDK first (going to the background
+    // starts nothing).
+    void CancelEveryRequestButTheAutoLogin();
 
     // The running connection of a request, null when none.
     CoreNetwork* ConnectionOf(int requestId);
