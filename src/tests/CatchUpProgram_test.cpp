@@ -38,7 +38,8 @@ TEST(CatchUpProgram, TwoHoursAwayCatchesUpBothOfTheHousehold)
     const auto command = [&dir](const zt::DevServicesProcess& services, const std::string& waits,
                                 const std::string& log) {
         return std::string(ZT_ENGINE_PATH) + " --headless " + waits + " --root " + dir +
-               "/root --property RuckusServerURL=" + services.GetBaseURL() + " > " + dir + "/" + log + " 2>&1";
+               "/root --property RuckusServerURL=" + services.GetBaseURL() + " --property ZORBDirectorDev=" +
+               services.GetBaseURL() + " > " + dir + "/" + log + " 2>&1";
     };
 
     // The first run plays until the new game is on disk: it is saved once

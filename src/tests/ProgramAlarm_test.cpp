@@ -82,7 +82,8 @@ TEST(ProgramRun, LaunchedFromAStartWorkAlarmTheGameOpensWhereTheZebIs)
     // Each run ends once what it is checked for has come: the first once it
     // has saved, the others once the lot plays.
     const std::string run = std::string(ZT_ENGINE_PATH) + " --headless --root " + dir +
-                            "/root --property RuckusServerURL=" + services.GetBaseURL();
+                            "/root --property RuckusServerURL=" + services.GetBaseURL() +
+                            " --property ZORBDirectorDev=" + services.GetBaseURL();
     ASSERT_EQ(zt::RunCommand(run + " --until saved > " + dir + "/first.txt 2>&1"), 0)
         << zt::ReadFile(dir + "/first.txt");
 

@@ -34,7 +34,8 @@ public:
     ProgramExitRun(const std::string& dir, const std::string& backend) : m_LogPath(dir + "/log.txt")
     {
         const std::vector<std::string> args = {ZT_ENGINE_PATH, "--headless", "--seconds", "3600", "--root",
-                                               dir + "/root", "--property", "RuckusServerURL=" + backend};
+                                               dir + "/root", "--property", "RuckusServerURL=" + backend,
+                                               "--property", "ZORBDirectorDev=" + backend};
         std::vector<char*> argv;
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));

@@ -65,6 +65,7 @@ public:
                                             ZT_CONTENT_DIR "/server/gamecenter/account.json");
         // The social network's Graph, as `./zebtown run` passes it.
         m_Options.m_Properties.emplace_back("FacebookGraphURL", (m_Services.GetBaseURL() + "/graph").c_str());
+        m_Options.m_Properties.emplace_back("ZORBDirectorDev", m_Services.GetBaseURL().c_str());
         qf::CString error;
         std::vector<qf::CString> warnings;
         // The tests are about the lot: the game starts there, past the new

@@ -97,7 +97,8 @@ inline bool ProgramScriptedHostOptions(const std::string& dir, const std::string
                                        const std::string& servicesURL, HostOptions& options, std::string& failure)
 {
     return ProgramHostOptions({"zebtown", "--headless", "--timeout", "600", "--root", dir + "/root", "--resources",
-                               ZT_CONTENT_DIR, "--property", "RuckusServerURL=" + servicesURL, "--input-script",
+                               ZT_CONTENT_DIR, "--property", "RuckusServerURL=" + servicesURL, "--property",
+                               "ZORBDirectorDev=" + servicesURL, "--input-script",
                                script},
                               options, failure);
 }

@@ -76,6 +76,7 @@ TEST(ProgramPinch, TwoFingersClosingChangeTheZoomWithinItsLimits)
         options.m_Seconds = 120;
         options.m_Root = qf::CString((dir + "/root").c_str());
         options.m_Properties.emplace_back("RuckusServerURL", services.GetBaseURL().c_str());
+        options.m_Properties.emplace_back("ZORBDirectorDev", services.GetBaseURL().c_str());
         qf::CString error;
         std::vector<qf::CString> warnings;
         ASSERT_TRUE(HostOptions::PrepareFolders(options, error, warnings)) << error.c_str();

@@ -46,7 +46,8 @@ TEST(ProgramRun, SecondRunOnOneRootLoadsTheSaveTheFirstLeft)
                                                        "wait saved\n"));
     const auto run = [&](const std::string& waits) {
         return std::string(ZT_ENGINE_PATH) + " --headless " + waits + " --root " + dir +
-               "/root --property RuckusServerURL=" + services.GetBaseURL() + " > ";
+               "/root --property RuckusServerURL=" + services.GetBaseURL() +
+               " --property ZORBDirectorDev=" + services.GetBaseURL() + " > ";
     };
     const std::string newGame = "SaveGame: the new game's main-goal order";
     ASSERT_EQ(zt::RunCommand(run("--input-script " + dir + "/first-goal.txt") + dir + "/first.txt 2>&1"), 0)

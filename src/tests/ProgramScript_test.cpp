@@ -95,7 +95,8 @@ TEST(ProgramScript, TapDragWheelAndScreenshotsReachTheGameAsAPersonsInputDoes)
     ASSERT_TRUE(zt::WriteFile(dir + "/input.txt", script));
     const std::string command = std::string(ZT_ENGINE_PATH) + " --headless --input-script " + dir +
                                 "/input.txt --root " + dir + "/root --property RuckusServerURL=" +
-                                services.GetBaseURL() + " > " + dir + "/log.txt 2>&1";
+                                services.GetBaseURL() + " --property ZORBDirectorDev=" + services.GetBaseURL() + " > " +
+                                dir + "/log.txt 2>&1";
     ASSERT_EQ(zt::RunCommand(command), 0) << zt::ReadFile(dir + "/log.txt");
     const std::string log = zt::ReadFile(dir + "/log.txt");
     EXPECT_NE(log.find("Input: " + dir + "/input.txt done"), std::string::npos) << log;

@@ -206,8 +206,10 @@ TEST(ProgramStart, WithItsBackEndTheTimeArrivesAndTheLayerHostTakesOver)
     ASSERT_FALSE(services.Get().GetAddress().empty()) << "the dev services did not start";
 
     const ProgramStartRun run =
-        RunProgramStart("synced", {"RuckusServerURL=" + services.Get().GetBaseURL()}, kProgramStartLotWithHUD,
-                        ProgramStartRoot::kRunningGame);
+        RunProgramStart("synced",
+                        {"RuckusServerURL=" + services.Get().GetBaseURL(),
+                         "ZORBDirectorDev=" + services.Get().GetBaseURL()},
+                        kProgramStartLotWithHUD, ProgramStartRoot::kRunningGame);
     const std::string servicesLog = services.StopAndReadLog();
     const std::string log = run.Log();
     // It ends by itself once what it waited for has come.
@@ -258,7 +260,9 @@ TEST(ProgramStart, OnAPhoneTheHUDSlidesInOverTheLotAtThePhonesSize)
     ProgramStartServices services(dir + "/services.txt");
     ASSERT_FALSE(services.Get().GetAddress().empty()) << "the dev services did not start";
 
-    const ProgramStartRun run = RunProgramStart("phone", {"RuckusServerURL=" + services.Get().GetBaseURL()},
+    const ProgramStartRun run = RunProgramStart("phone",
+                                                {"RuckusServerURL=" + services.Get().GetBaseURL(),
+                                                 "ZORBDirectorDev=" + services.Get().GetBaseURL()},
                                                 kProgramStartLotWithHUD, ProgramStartRoot::kRunningGame, "iPhone4,1");
     services.StopAndReadLog();
     const std::string log = run.Log();
@@ -289,8 +293,10 @@ TEST(ProgramStart, WithoutABackEndTheRetryDialogComesUp)
     // failure's.
     const std::string dir = zt::MakeTempDir("unsynced-script");
     ASSERT_TRUE(zt::WriteFile(dir + "/retry.txt", "wait log Time: the back-end's time did not come\nwait frames 2\n"));
-    const ProgramStartRun run =
-        RunProgramStart("unsynced", {}, {"--input-script", dir + "/retry.txt"}, ProgramStartRoot::kFresh);
+    // Nor a director that answers (a port nothing listens on), so no dev
+    // services another run left on the default port hand it one.
+    const ProgramStartRun run = RunProgramStart("unsynced", {"ZORBDirectorDev=http://127.0.0.1:9"},
+                                                {"--input-script", dir + "/retry.txt"}, ProgramStartRoot::kFresh);
     const std::string log = run.Log();
     EXPECT_EQ(run.m_Status, 0) << log;
     EXPECT_TRUE(run.Find("SaveGame: the new game's main-goal order")) << log;

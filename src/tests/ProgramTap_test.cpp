@@ -52,7 +52,7 @@ TEST(ProgramTap, FingerTapOnTheLotReachesTheSceneAtTheTileUnderIt)
     const std::string property = "RuckusServerURL=" + services.GetBaseURL();
     // The wall-time limit only bounds the run: the test ends it much sooner.
     std::vector<std::string> args = { "zebtown", "--headless", "--seconds", "600", "--root", root, "--resources", ZT_CONTENT_DIR,
-                                      "--property", property };
+                                      "--property", property, "--property", "ZORBDirectorDev=" + services.GetBaseURL() };
     HostOptions options;
     std::string failure;
     ASSERT_TRUE(zt::ProgramHostOptions(args, options, failure)) << failure;

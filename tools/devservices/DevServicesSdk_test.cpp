@@ -7,12 +7,14 @@
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/RequestBookkeeping.h"
+#include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ServerAddresses.h"
 #include "zorb/core/SocialEntries.h"
 #include "zorb/wire/RequestEngine.h"
 #include "zorb/wire/RequestPreparation.h"
 
 #include "HttpService.h"
+#include "ObservedAppStart.h"
 #include "ScriptedZorbWire.h"
 #include "TestSupport.h"
 
@@ -20,9 +22,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace zt {
 namespace {
+
+// The process's one lazy start of the SDK (which sets the default addresses
+// and begins a refresh of its own) has run before the harness makes the core
+// fresh.
+struct StartedOnce {
+    StartedOnce() { zorb::CheckMTXController(); }
+};
 
 // The services of an answers folder on a loopback port, and the core on the
 // request engine with its director there.
@@ -31,7 +43,16 @@ public:
     explicit EngineAtServices(const std::string& answers) : m_Router(answers)
     {
         std::string error;
-        m_Started = m_Service.Start(0, [this](const HttpRequest& request) { return m_Router.Route(request); }, error);
+        m_Started = m_Service.Start(
+            0,
+            [this](const HttpRequest& request) {
+                {
+                    std::lock_guard<std::mutex> lock(m_PathsLock);
+                    m_Paths.push_back(request.GetPath());
+                }
+                return m_Router.Route(request);
+            },
+            error);
         m_Base = "http://127.0.0.1:" + std::to_string(m_Service.GetPort());
         zorb::RequestEngine::Get().Reset();
         zorb::SetZorbWire(&zorb::RequestEngine::Get());
@@ -51,8 +72,18 @@ public:
         zorb::ResetServerAddresses("dev");
     }
 
+    // The paths asked for, in order (the services answer on their own thread).
+    std::vector<std::string> Paths()
+    {
+        std::lock_guard<std::mutex> lock(m_PathsLock);
+        return m_Paths;
+    }
+
+    StartedOnce m_SdkStarted;
     ZorbCoreHarness core;
     DevServicesRouter m_Router;
+    std::mutex m_PathsLock;
+    std::vector<std::string> m_Paths;
     HttpService m_Service;
     bool m_Started = false;
     std::string m_Base;
@@ -120,6 +151,62 @@ TEST(DevServicesSdk, TheAutoLoginRunsToItsEndAgainstTheServices)
     EXPECT_EQ(zorb::mtxUserInfo().m_VNUID, "900000001");
     EXPECT_FALSE(zorb::IsLoggingIn());
     EXPECT_EQ(zorb::GetAutoLoginRequestId(), -1);
+}
+
+// The start-up refresh against the services: each row's answers folder is
+// the shipped one with the validation's answer replaced where it says.
+TEST(DevServicesSdk, TheStartUpRefreshRunsItsStepsAgainstTheServices)
+{
+    struct Row {
+        const char* name;
+        const char* cachedDeviceId;  // null: none held
+        const char* validation;      // null: the shipped answer
+        std::vector<std::string> paths;
+        int finalState;
+        const char* deviceIdAfter;
+    };
+    const std::string direction = "/director/api/iphone/getDirectionByBundle";
+    const std::string switches = "/director/api/core/getSwitchesBasedOnSellId";
+    const std::string validate = "/user/api/iphone/validateDeviceID";
+    const std::string fetch = "/user/api/iphone/getDeviceID";
+    const std::string latest = "/user/api/iphone/getLatestUid";
+    const char* shipped = "DEV0000000000000000000000000000000000000001";
+    const std::vector<Row> rows = {
+        {"a held device id", shipped, nullptr, {direction, switches, validate, latest, direction}, 13, shipped},
+        {"no device id", nullptr, nullptr, {direction, switches, fetch, latest, direction}, 13, shipped},
+        {"a revoked device id", "OLD0000000000000000000000000000000000000009", "{\"resultCode\":-20094}",
+         {direction, switches, validate, fetch, latest, direction}, 13, shipped},
+        {"a validation failing twice", shipped, "{\"resultCode\":-10001}", {direction, switches, validate, validate},
+         14, shipped},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string folder = MakeTempDir("answers");
+        std::filesystem::copy(std::string(ZT_SHIPPED_ANSWERS) + "/sdk", folder + "/sdk");
+        if (row.validation)
+            std::ofstream(folder + "/sdk/validate_device_id.json", std::ios::trunc) << row.validation;
+        EngineAtServices services(folder);
+        ASSERT_TRUE(services.m_Started);
+        zorb::CoreController& controller = zorb::CoreController::Get();
+        zorb::mtxUserInfo().m_iHWID = 0;
+        controller.mVNDeviceId.reset();
+        if (row.cachedDeviceId)
+            controller.storeVNDeviceId(row.cachedDeviceId);
+        controller.StartMTXTimer();
+
+        int finalState = -1;
+        ObservedAppStart::Start(&finalState, controller.getNextRequestId());
+        for (int pass = 0; pass < 4000 && finalState == -1; ++pass) {
+            zorb::CoreNetwork::PumpTransfers(20);
+            services.core.Advance(0.05);
+        }
+        EXPECT_EQ(finalState, row.finalState);
+        EXPECT_EQ(services.Paths(), row.paths);
+        EXPECT_EQ(zorb::mtxUserInfo().m_iHWID, 4242);
+        EXPECT_EQ(controller.mVNDeviceId.value_or(""), row.deviceIdAfter);
+        EXPECT_EQ(zorb::mtxUserInfo().m_VNUID, row.finalState == 13 ? "900000001" : "");
+        EXPECT_TRUE(zorb::CRAppStart::isPauseRequestQueuePhaseFinished());
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "zorb/core/AutoLoginChain.h"
 #include "zorb/core/AvatarChains.h"
 #include "zorb/core/BackendLoginChains.h"
+#include "zorb/core/CRSendChallenge.h"
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/FriendListChains.h"
@@ -33,13 +34,6 @@ class CRNotYetAvailable : public ChainedRequest {
 public:
     bool isComplete() const override { return true; }
     void sendCompleteEvent() override;
-};
-
-class CRSendChallenge : public CRNotYetAvailable {
-public:
-    void initWithTargetConfluoId(const std::string&, const std::string& /*metadata*/,
-                                 const std::string& /*templateLabel*/, const Value& /*overrideValues*/,
-                                 const Value& /*customParams*/) {}
 };
 
 } // namespace zorb

@@ -11,6 +11,7 @@
 #include "qf/MainThreadQueue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zorb {
 
@@ -275,6 +276,31 @@ void ChainedRequestManager::cancelAllChainedRequests()
         Refresh(m_ChainedRequests[i]);
     }
     --m_nIsIteratingOnCRs;
+    checkNewCRsToAdd();
+    checkDelayTimerCreation();
+}
+
+void ChainedRequestManager::cancelAllChainedRequestsWithErrorEvents()
+{
+    checkNewCRsToAdd();
+    std::vector<std::pair<int, int>> outcomes;
+    ++m_nIsIteratingOnCRs;
+    for (size_t i = 0; i < m_ChainedRequests.size(); ++i) {
+        ChainedRequest& chain = *m_ChainedRequests[i].m_Chain;
+        const std::string key = std::to_string(chain.getOriginalRequestId());
+        if (chain.isComplete() || m_CancelledChainedRequests.count(key) != 0)
+            continue;
+        if (!chain.cancel()) {
+            m_CancelledChainedRequests[key] = key;
+            if (chain.m_OriginalErrorEvent >= 0)
+                outcomes.emplace_back(chain.m_OriginalErrorEvent, chain.getOriginalRequestId());
+        }
+        Refresh(m_ChainedRequests[i]);
+    }
+    --m_nIsIteratingOnCRs;
+    // Sent once the walk is over: an outcome may reach another chain.
+    for (const auto& [event, requestId] : outcomes)
+        MTX_Events_Send_By_CRManager(event, requestId, Value::MakeText("-1111"), false);
     checkNewCRsToAdd();
     checkDelayTimerCreation();
 }

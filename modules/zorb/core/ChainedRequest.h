@@ -119,6 +119,11 @@ public:
     bool isChainedRequestWaitingforNotificationEvent(int event) const;
 
     void cancelAllChainedRequests();
+    // Going to the background: every chain still in flight is cancelled
+    // and, unless it reports its own cancellation, its caller hears the
+    // chain's error event with "-1111", as a cancelled request's does, so
+    // no caller waits for an outcome the released manager never sends.
+    void cancelAllChainedRequestsWithErrorEvents();
     void cancelChainedRequest(int requestId);
     bool isChainedRequestCancelled(const ChainedRequest& chain) const;
 

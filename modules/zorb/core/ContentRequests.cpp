@@ -9,6 +9,7 @@
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/CoreRoutines.h"
+#include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/TelemetryEventStore.h"
 #include "zorb/core/TelemetryEvents.h"
@@ -142,6 +143,28 @@ int ShowMessage()
     if (IZorbMessageAlert* alert = GetZorbMessageAlert())
         alert->showMessages();
     return 1;
+}
+
+int DownloadPackFromURL(const std::string& url)
+{
+    CheckMTXController();
+    CoreController& controller = CoreController::Get();
+    const int requestId = controller.getNextRequestId();
+    // A product that names the address but holds no bytes yet has no pack
+    // to give: it is downloaded, not answered empty.
+    if (std::optional<Value::Bytes> pack = GetDescPack(url); pack && !pack->empty()) {
+        Value done = Value::MakeDictionary();
+        done.Set("content", Value::MakeData(std::move(*pack)));
+        done.SetText("itemIdentifier", url);
+        MTX_Events_Send_Delayed(Event_DownloadDescPackDone, requestId, done, false);
+        return requestId;
+    }
+    SetDownloadTypeForRequestId(requestId, 2);
+    Value& params = GetGlobalRequestParams();
+    params.SetText("fileURL", url);
+    params.SetText("itemIdentifier", url);
+    controller.addState(MTX_STATE_DOWNLOADITEM, requestId);
+    return requestId;
 }
 
 void LogVNServer(int eventType, int keyType1, const std::string& value1, int keyType2, const std::string& value2,

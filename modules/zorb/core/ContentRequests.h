@@ -29,6 +29,11 @@ int GetMessage(int messageType, bool show);
 // `showMessages`): 1 when there are any, else 0 and nothing is shown.
 int ShowMessage();
 
+// A descriptor pack by its address: event 146 with "content" and
+// "itemIdentifier" (the address) on a later turn when a catalogue product
+// holds it already, else its download (state 13), answered 146 or 147.
+int DownloadPackFromURL(const std::string& url);
+
 // One telemetry event (dropped while the user has opted out). Main thread.
 void LogVNServer(int eventType, int keyType1, const std::string& value1, int keyType2, const std::string& value2,
                  double date);

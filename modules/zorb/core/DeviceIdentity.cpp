@@ -40,6 +40,19 @@ int QueueIdentityState(int state)
 
 } // namespace
 
+std::string GetVNDeviceId()
+{
+    CoreController& controller = CoreController::Get();
+    if (!controller.mVNDeviceId || controller.mVNDeviceId->empty())
+        controller.mVNDeviceId = controller.getCachedVNDeviceId();
+    return controller.mVNDeviceId.value_or("");
+}
+
+std::string GetMACAddress(bool hashed)
+{
+    return CoreController::Get().getMACAddress(hashed);
+}
+
 int GetLatestUId()
 {
     CheckMTXController();

@@ -11,6 +11,13 @@
 
 namespace zorb {
 
+// The device id the server issued, read from its cache when none is held
+// yet; empty when there is none.
+std::string GetVNDeviceId();
+// The machine's link-layer address, SHA-256 hashed with `hashed`; empty
+// without one.
+std::string GetMACAddress(bool hashed);
+
 // State 5. The request id.
 int GetLatestUId();
 // State 4 with "updatePriority" and the return state the answer resumes.

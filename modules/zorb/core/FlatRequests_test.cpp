@@ -254,10 +254,6 @@ std::vector<Row> Rows()
 {
     const Value none;
     const Value overrides = Dictionary({{"level", Value::MakeText("3")}});
-    // A chain start: nothing queued, the stand-in's error event for the id.
-    auto chain = [](const char* name, std::function<int()> call, int error, bool module = false) {
-        return Row{name, std::move(call), -1, {}, {{'o', error, kReturnedId}}, "", module};
-    };
     return {
         // The owned game and an uncached lookup ask the server and wait.
         {"SetOwnedGame", [] { return zorb::SetOwnedGame(); }, -1},
@@ -286,7 +282,9 @@ std::vector<Row> Rows()
         {"InviteFriend", [none] { return zorb::InviteFriend("7", 1, "t", none, none); }, -1},
         // The password change asks the social module and waits.
         {"ChangePassword", [] { return zorb::ChangePassword("pw"); }, -1},
-        chain("SendChallenge", [none] { return zorb::SendChallenge("7", "m", "t", none, none); }, 99),
+        // The challenge posts its story and waits; its outcomes are its own
+        // tests'.
+        {"SendChallenge", [none] { return zorb::SendChallenge("7", "m", "t", none, none); }, -1},
         // The news feed chains start and wait; their outcomes are their
         // own tests'.
         {"GetChallenges", [] { return zorb::GetChallenges("7", true, 1, 10, std::nullopt); }, -1},

@@ -521,4 +521,73 @@ void CRSetOwnedGame::sendCompleteEvent()
     finishChainedRequest();
 }
 
+void CRDidInstallApp::initWithSellId(const std::string& sellId)
+{
+    m_SellId = sellId;
+    m_State = 1;
+}
+
+void CRDidInstallApp::sendNextRequest()
+{
+    m_PendingRequestId = GetGamesOwnedPrivate({mtxUserInfo().m_VNUID});
+    m_State = 2;
+}
+
+bool CRDidInstallApp::isWaitingForResponseFromRequestId(int requestId, int event) const
+{
+    if (requestId != m_PendingRequestId || isComplete())
+        return false;
+    return event == Event_ServerError || event == Event_VeloraServerError ||
+           (m_State == 2 && (event == kGetGamesOwnedDone || event == kGetGamesOwnedError));
+}
+
+void CRDidInstallApp::handleResponseFromRequestId(int requestId, int event, const Value& data)
+{
+    if (!isWaitingForResponseFromRequestId(requestId, event))
+        return;
+    m_PendingRequestId = -1;
+    if (event == Event_ServerError || event == Event_VeloraServerError) {
+        m_CompletedResults.clear();
+        m_State = 5;
+        return;
+    }
+    if (event == kGetGamesOwnedError) {
+        m_CompletedResults = CheckNullString(data.Find("resultCode"));
+        m_State = 4;
+        return;
+    }
+    std::optional<Value> owned = OwnedGamesOf(data);
+    // An answer without its dictionary says nothing of what is installed:
+    // "0" would tell the caller the game is not.
+    if (!owned) {
+        PRINT_LOG("DidInstallApp: the answer has no dictionary of owned games.");
+        m_CompletedResults = "-21003";
+        m_State = 4;
+        return;
+    }
+    ZorbSocial().updateGamesOwnedWithArray(*owned);
+    m_CompletedResults = "0";
+    if (const Value* games = owned->Find(mtxUserInfo().m_VNUID)) {
+        for (const Value& sellId : games->Elements())
+            if (CheckNullString(&sellId) == m_SellId)
+                m_CompletedResults = "1";
+    }
+    m_State = 3;
+}
+
+void CRDidInstallApp::sendCompleteEvent()
+{
+    const int event = m_State == 3 ? m_OriginalSuccessEvent : m_State == 5 ? int(Event_ServerError) : m_OriginalErrorEvent;
+    if (event >= 0)
+        MTX_Events_Send_By_CRManager(event, m_OriginalRequestId, Value::MakeText(m_CompletedResults), false);
+    finishChainedRequest();
+}
+
+std::vector<int> CRDidInstallApp::getSubRequestIds() const
+{
+    if (m_PendingRequestId < 0)
+        return {};
+    return {m_PendingRequestId};
+}
+
 } // namespace zorb

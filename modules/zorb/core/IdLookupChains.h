@@ -123,4 +123,25 @@ public:
     int m_PendingRequestId = -1;
 };
 
+// Whether the current user owns (has installed) the maker's game of a sell
+// id: "1" or "0" under the caller's success event, the server's code under
+// its error event, event 37 with nothing on a server error.
+class CRDidInstallApp : public ChainedRequest {
+public:
+    void initWithSellId(const std::string& sellId);
+    bool isWaitingForResponseFromRequestId(int requestId, int event) const override;
+    void handleResponseFromRequestId(int requestId, int event, const Value& data) override;
+    bool isWaitingToSendNextRequest() const override { return m_State == 1; }
+    void sendNextRequest() override;
+    bool isComplete() const override { return m_State >= 3; }
+    void sendCompleteEvent() override;
+    std::vector<int> getSubRequestIds() const override;
+    int getPendingRequestId() const override { return m_PendingRequestId; }
+
+    int m_State = 1;
+    int m_PendingRequestId = -1;
+    std::string m_CompletedResults;
+    std::string m_SellId;
+};
+
 } // namespace zorb

@@ -100,14 +100,16 @@ TEST(ZorbLifeCycle, TheFirstUseStartsTheCoreWhoseStartUpChainEndsWithTheWiresUna
 
         EXPECT_EQ(zorb::StartZORBTimer(), 0);
         EXPECT_TRUE(CoreController::Get().IsTimerValid());
-        // The chain's direction request goes out, the wire answers it with
-        // 57 and the chain ends there: the queue pauses no longer.
+        // The chain's direction request goes out, the wire answers it as an
+        // unavailable director and the chain ends failed there: the queue
+        // pauses no longer.
         ASSERT_TRUE(main.AdvanceUntil([] { return zorb::CRAppStart::GetRunning() == nullptr; }, 5));
         EXPECT_TRUE(zorb::CRAppStart::isPauseRequestQueuePhaseFinished());
         EXPECT_TRUE(CoreController::Get().requestsQ.empty());
         EXPECT_TRUE(log.Has("ZORB::ZORB SDK Version: 4.5.9"));
         EXPECT_TRUE(log.Has("ZORB::Sending REQUEST ID: "));
-        EXPECT_TRUE(log.Has("ZORB::AppStart: finished with Event_ServerUnavailable (57)")) << log.m_Text;
+        EXPECT_TRUE(log.Has("ZORB::AppStart::Made request for direction, on request id: ")) << log.m_Text;
+        EXPECT_TRUE(log.Has("ZORB::AppStart::Finished in state 14")) << log.m_Text;
         EXPECT_TRUE(CoreController::Get().IsTimerValid());
     });
 }
@@ -299,7 +301,7 @@ TEST(ZorbLifeCycle, NoFreeStorageEndsTheStartUpChainSilentlyWithTheQueue)
     for (int i = 0; i < 20 && CoreController::Get().requestsQ.empty(); ++i)
         core.Advance(0.05);
     ASSERT_EQ(CoreController::Get().requestsQ.size(), 1u);
-    EXPECT_EQ(zorb::CRAppStart::GetRunning()->getPendingRequestId(),
+    EXPECT_EQ(zorb::CRAppStart::getAppStartPendingRequestId(),
               zorb::IntOf(CoreController::Get().requestsQ[0].Find("requestId")));
     EXPECT_FALSE(zorb::CRAppStart::isPauseRequestQueuePhaseFinished());
 

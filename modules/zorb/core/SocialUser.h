@@ -22,6 +22,10 @@ struct SocialUser {
     std::string facebookId;
     std::string email;
     IdentityAvatar avatar;
+    // Whether `avatar` holds the picture the server has for the user.
+    bool isAvatarFetched = false;
+    // Whether the user is the current user's friend: 0 not known, 1 no, 2 yes.
+    int is_friend = 0;
     // Whether the server was already asked for these, so an empty one is
     // known to have none rather than not fetched yet.
     bool isUsernameFetched = false;

@@ -8,6 +8,7 @@
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/Preferences.h"
+#include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/ValueJson.h"
 #include "zorb/core/ZorbEvents.h"
 
@@ -385,6 +386,18 @@ void IZorbStore::UpdatePurchasedStatus(const Value&, bool, int) {}
 void IZorbStore::FilterAndSendCategories(const Value& answer, int requestId)
 {
     MTX_Events_Send(Event_GetCategoriesDone, requestId, ListAt(answer, "categories"));
+}
+
+void IZorbStore::SetDescriptorPacks(const Value& packs, int requestId)
+{
+    for (const auto& [url, pack] : packs.Entries())
+        if (const Value* content = pack.Find("content"); content && content->GetKind() == Value::Kind::Data)
+            SetDescPack(content->AsData(), url);
+    Value products = Value::MakeArray();
+    if (const std::map<std::string, MTXProduct>* list = mtxProdsList())
+        for (const auto& entry : *list)
+            products.Append(MTXProductToValue(entry.second));
+    MTX_Events_Send(Event_GetAvailableItemsDone, requestId, products);
 }
 
 void IZorbStore::requestProductData(int requestId, const std::vector<std::string>& badges,

@@ -113,6 +113,10 @@ public:
     virtual void UpdatePurchasedStatus(const Value& answer, bool purchased, int requestId);
     // Event 30 with the answer's "categories" (an empty list without one).
     virtual void FilterAndSendCategories(const Value& answer, int requestId);
+    // The downloaded descriptor packs (pack address → {"content",
+    // "itemIdentifier"}) of the catalogue request `requestId`: each product
+    // of that address takes its pack, then event 7 carries the products.
+    virtual void SetDescriptorPacks(const Value& packs, int requestId);
     virtual bool IsStoreAvailable() { return true; }
     // The store's product data of new products for the badge count (product
     // identifiers, and those of free ones); the store reports event 32 with

@@ -138,7 +138,13 @@ bool DefaultZorbWire::SendQueuedRequest(Value& record)
 
 bool DefaultZorbWire::SendQueuedResponse(Value& response)
 {
-    MTX_Events_Send_By_CRManager(Event_ServerUnavailable, IntOf(response.Find("requestId")), Value(), false);
+    const int requestId = IntOf(response.Find("requestId"));
+    MTX_Events_Send_By_CRManager(Event_ServerUnavailable, requestId, Value(), false);
+    // As an unavailable director answers: the chains waiting for a direction
+    // hear that it failed, so the start-up refresh ends instead of holding
+    // the requests that need the device id for good.
+    if (IntOf(response.Find("currState")) == MTX_STATE_GETHWID)
+        MTX_Events_Send_By_CRManager(309, requestId, Value::MakeText("-70002"), true);
     return true;
 }
 
@@ -180,8 +186,7 @@ bool DefaultZorbWire::IsAppStartInPausedPhase()
 
 int DefaultZorbWire::GetAppStartPendingRequestId()
 {
-    const CRAppStart* running = CRAppStart::GetRunning();
-    return running ? running->getPendingRequestId() : -1;
+    return CRAppStart::getAppStartPendingRequestId();
 }
 
 } // namespace zorb

@@ -47,12 +47,6 @@ constexpr ServiceKey kServiceKeys[] = {
     {"pvq.url", ZorbService::Pvq, "MGServerAddr"},
 };
 
-std::optional<double>& LastDirectionAnswerTime()
-{
-    static std::optional<double> when;
-    return when;
-}
-
 // Entries of "key" and "value" as one dictionary; a dictionary is taken as
 // it stands.
 Value KeyedEntries(const Value* list)
@@ -226,6 +220,12 @@ void SwitchesAnswered(const Value& answer, int requestId)
 }
 
 } // namespace
+
+std::optional<double>& LastDirectionAnswerTime()
+{
+    static std::optional<double> when;
+    return when;
+}
 
 bool IsDirectorState(int state)
 {

@@ -1,7 +1,9 @@
 #include "zorb/wire/LinkRouter.h"
 
+#include "zorb/core/CoreRoutines.h"
+#include "zorb/core/CoreStates.h"
 #include "zorb/core/SdkStartUp.h"
-#include "zorb/core/ZorbWire.h"
+#include "zorb/core/ZorbEvents.h"
 
 #include "qf/LogBuffer.h"
 #include "qf/Platform.h"
@@ -38,17 +40,34 @@ bool IsOwnScheme(const std::string& scheme)
 
 bool OpenURLFromZORB(const std::string& url)
 {
+    if (url.empty())
+        return true;
     const std::string scheme = SchemeOf(url);
-    if (scheme == "http" || scheme == "https") {
+    if (IsOwnScheme(scheme)) {
+        // The scheme's last "/" on: "vn1://promo" is "/promo" to the game.
+        SBSendGameEvent(Event_HandleInGameURL, 0, Value::MakeText(url.substr(scheme.size() + 2)));
+        return true;
+    }
+    if (url.find("://") != std::string::npos) {
+        if (scheme != "http" && scheme != "https") {
+            s_LinkLog.GetStream() << "ZORB::OpenURLFromZORB refused a link that is not http or https: " << url << '\n';
+            return false;
+        }
+        PRINT_LOG("Launching External Browser: " + url);
         if (qf::Platform* platform = qf::Platform::GetPlatform())
             platform->OpenURL(qf::StringFromCString(url.c_str()));
         return true;
     }
-    if (IsOwnScheme(scheme)) {
-        HandleOpenURL(url);
-        return true;
-    }
-    s_LinkLog.GetStream() << "ZORB::OpenURLFromZORB refused a link that is neither web nor this app's own: " << url << '\n';
+    SBSendGameEvent(Event_HandleInGameURL, 0, Value::MakeText(url));
+    return true;
+}
+
+bool OpenServerLink(const std::string& url)
+{
+    const std::string scheme = SchemeOf(url);
+    if (scheme == "http" || scheme == "https" || IsOwnScheme(scheme))
+        return OpenURLFromZORB(url);
+    s_LinkLog.GetStream() << "ZORB::OpenServerLink refused a link that is neither web nor this app's own: " << url << '\n';
     return false;
 }
 

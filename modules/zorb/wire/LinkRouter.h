@@ -1,15 +1,21 @@
-// Where the SDK sends a link it opens. The SDK's link handling (foreground,
-// background and links) fills the routing to the social overlay later.
+// Where the SDK sends a link it opens: this app's own links and plain paths
+// to the game, web links to the system. The social overlay's links go
+// nowhere until the overlay exists.
 #pragma once
 
 #include <string>
 
 namespace zorb {
 
-// http and https go to the system; this app's own scheme ("vn<sell id>://"
-// or "vn<product id>://") to the SDK's link handling; anything else is
-// refused with a log line, since the link comes from a server. False when
-// refused.
+// An empty link is handled; this app's own scheme ("vn<sell id>://" or
+// "vn<product id>://") reaches the game as event 56 with the link from the
+// scheme's last "/" on; another link with "://" goes to the system only when
+// it is http or https (others are refused with a log line, as links come
+// from servers); a link without "://" reaches the game whole. False when
+// nothing took it.
 bool OpenURLFromZORB(const std::string& url);
+// A server's link (a message's button): only http, https and this app's own
+// scheme are opened, through `OpenURLFromZORB`; false for any other.
+bool OpenServerLink(const std::string& url);
 
 } // namespace zorb

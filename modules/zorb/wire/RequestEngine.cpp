@@ -375,6 +375,11 @@ void RequestEngine::CancelNetworkRequest(int requestId)
 void RequestEngine::MTX_CancelAllRequests()
 {
     CheckMTXController();
+    CancelEveryRequestButTheAutoLogin();
+}
+
+void RequestEngine::CancelEveryRequestButTheAutoLogin()
+{
     CoreController& controller = CoreController::Get();
     const int autoLogin = GetAutoLoginRequestId();
     std::vector<int> live;
@@ -402,12 +407,6 @@ void RequestEngine::MTX_CancelAllRequests()
         observer->restoreState = 2;
         observer->purchaseState = 2;
     }
-}
-
-void RequestEngine::SendZORBIntoBackground()
-{
-    PRINT_LOG("Saving Products Data");
-    ZorbStore().SaveProductsData();
 }
 
 DownloadProgress RequestEngine::GetDownloadProgress()

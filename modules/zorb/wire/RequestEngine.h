@@ -28,12 +28,18 @@ public:
     bool SendQueuedResponse(Value& response) override;
     void CancelNetworkRequest(int requestId) override;
     DownloadProgress GetDownloadProgress() override;
-    // Going to the background keeps the store's product data; the rest of
-    // it (cancels, telemetry, the panel) comes with the life-cycle entries.
+    // Going to the background ends the SDK's work in flight (every request
+    // but the auto-login, every chain with its outcome), records the
+    // session's end and keeps what must outlive the process; coming back
+    // starts a new session and, when the configuration is old, refreshes it.
     void SendZORBIntoBackground() override;
+    void BringZORBIntoForeground() override;
 
     // `MTX_CancelAllRequests`: every live request but the auto-login.
     void MTX_CancelAllRequests();
+    // The same without starting the SDK first (going to the background
+    // starts nothing).
+    void CancelEveryRequestButTheAutoLogin();
 
     // The running connection of a request, null when none.
     CoreNetwork* ConnectionOf(int requestId);

@@ -111,7 +111,7 @@ void ServerMessageAlert::alertViewDidDismissWithButtonIndex(int buttonIndex)
     bool keep = false;
     if (buttonIndex == 1 && !message.mURL.empty() && pressed == message.mBut2Title) {
         LogMessageEvent(kMessageLinkOpenedEvent, message.mID);
-        OpenURLFromZORB(message.mURL);
+        OpenServerLink(message.mURL);
     } else if (buttonIndex == 0 && pressed == message.mBut1Title) {
         LogMessageEvent(kMessageDismissedEvent, message.mID);
     } else if (buttonIndex == 2 && pressed == message.mBut3Title) {

@@ -160,7 +160,7 @@ TEST(CoreUserInfoMessageLink, OnlyWebLinksAndThisAppsOwnSchemeOpen)
         {"", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(zorb::OpenURLFromZORB(c.url), c.opens) << c.url;
+        EXPECT_EQ(zorb::OpenServerLink(c.url), c.opens) << c.url;
 }
 
 } // namespace
