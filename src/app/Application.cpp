@@ -29,7 +29,7 @@
 #include "ui/dialogs/StandardMessageBoxes.h"
 #include "store/CurrencyValue.h"
 #include "store/Fiksu.h"
-#include "store/IBurstlyCurrency.h"
+#include "burstly/IBurstlyCurrency.h"
 #include "symbols/DataUpdater.h"
 #include "twitter/Twitter.h"
 #include "world/live/PortraitManager.h"
@@ -245,8 +245,6 @@ void Application::OnCreate()
     m_FadeLayer->SnapFadeIn();
     Time::m_Time.UpdateFromServerRequired();
     burstly::IBurstlyCurrency::Init();
-    // Earnings are paid on the game thread, where the save is changed.
-    SetBurstlyEarningsQueue(&m_FutureQueue);
     SceneGame::SetGameThreadQueue(&m_FutureQueue);
     burstly::IBurstlyCurrency::SetBalanceChangedCallback(&DistributeBurstlyEarnings);
     GetBurstlyInterstitial(Symbol("resume"));
@@ -573,7 +571,6 @@ void Application::OnDestroy()
     // The currency service calls nothing after its shutdown, so the queue
     // it hands earnings to may go after it.
     burstly::IBurstlyCurrency::Shutdown();
-    SetBurstlyEarningsQueue(nullptr);
     SceneGame::SetGameThreadQueue(nullptr);
     zorb::SetTickerFutureQueue(nullptr);
     m_Interstitials.HideAndDestroyAll();
