@@ -27,6 +27,7 @@
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
 #include "ui/dialogs/StandardMessageBoxes.h"
+#include "store/BurstlyAdData.h"
 #include "store/CurrencyValue.h"
 #include "store/Fiksu.h"
 #include "burstly/IBurstlyCurrency.h"
@@ -247,6 +248,14 @@ void Application::OnCreate()
     burstly::IBurstlyCurrency::Init();
     SceneGame::SetGameThreadQueue(&m_FutureQueue);
     burstly::IBurstlyCurrency::SetBalanceChangedCallback(&DistributeBurstlyEarnings);
+    // Ad zones banded by level read the loaded save's level.
+    BurstlyAdData::SetLevelReader([](int& level) {
+        const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+        if (!save)
+            return false;
+        level = save->GetMetascoreLevel();
+        return true;
+    });
     GetBurstlyInterstitial(Symbol("resume"));
     GetBurstlyInterstitial(Symbol("default"));
     // Nothing waits for the server's message: its future is let go.
