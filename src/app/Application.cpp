@@ -28,6 +28,8 @@
 #include "notifications/ui/NotificationLayer.h"
 #include "ui/dialogs/StandardMessageBoxes.h"
 #include "store/BurstlyAdData.h"
+#include "store/ui/BurstlyAdNotices.h"
+#include "ui/dialogs/UICommon.h"
 #include "store/CurrencyValue.h"
 #include "store/Fiksu.h"
 #include "burstly/IBurstlyCurrency.h"
@@ -248,6 +250,9 @@ void Application::OnCreate()
     burstly::IBurstlyCurrency::Init();
     SceneGame::SetGameThreadQueue(&m_FutureQueue);
     burstly::IBurstlyCurrency::SetBalanceChangedCallback(&DistributeBurstlyEarnings);
+    // The ad widgets and the offer wall show the dialogs' notices.
+    BurstlyAdNotices::Install(&UICommon::ShowBurstlyLoadingNotification, &UICommon::OnBurstlyFullScreenShown,
+                              &UICommon::OnBurstlyFullScreenHidden);
     // Ad zones banded by level read the loaded save's level.
     BurstlyAdData::SetLevelReader([](int& level) {
         const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
