@@ -3,6 +3,8 @@
 // cached one.
 #include "burstly/LocalAdNetwork.h"
 
+#include "qf/Platform.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -88,8 +90,14 @@ void AdManager::Load(bool precache)
 
 LocalAdNetwork& LocalAdNetwork::Get()
 {
-    static LocalAdNetwork network;
-    return network;
+    // The running game's zones are the content's ad pictures.
+    static LocalAdNetwork* network = [] {
+        auto* made = new LocalAdNetwork;
+        if (Platform* platform = Platform::GetPlatform())
+            made->LoadZonePictures(std::string(platform->GetResourcePath().c_str()) + "/published/ads");
+        return made;
+    }();
+    return *network;
 }
 
 void LocalAdNetwork::SetLogLevel(int level)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 namespace qf::app {
@@ -200,6 +202,35 @@ TEST_F(BurstlyAdDataTest, ViewsAndZoneQueriesFollowThePlacementsType)
     EXPECT_EQ(zone, "unchanged");
     EXPECT_TRUE(data.GetVNSquaredZoneID(zone));
     EXPECT_EQ(zone, "SQUARE_ZONE");
+}
+
+TEST_F(BurstlyAdDataTest, TheShippedPlacementsAnswerEveryAdTheGameNames)
+{
+    std::ifstream file(ZT_PUBLISHED_CONTENT_DIR "/data/burstly_ads.sb", std::ios::binary);
+    ASSERT_TRUE(file) << "the content step publishes the ad placements";
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(test::DataSetFolders::Get().WriteShipped("burstly_ads_shipped", bytes));
+    BurstlyAdData data(CString("burstly_ads_shipped"));
+    const struct {
+        const char* adID;
+        BurstlyAdData::AdType type;
+    } named[] = { { "default", BurstlyAdData::Interstitial }, { "resume", BurstlyAdData::Interstitial },
+                  { "pause", BurstlyAdData::Banner }, { "Offerwall", BurstlyAdData::Offerwall },
+                  { "VNSquared", BurstlyAdData::VNSquared } };
+    for (const auto& ad : named) {
+        const BurstlyAdData::AdData* found = data.Find(Symbol(ad.adID));
+        ASSERT_NE(found, nullptr) << ad.adID;
+        EXPECT_EQ(found->m_Type, ad.type) << ad.adID;
+        EXPECT_FALSE(found->m_Zones.empty()) << ad.adID;
+    }
+    SetLevel(3);
+    EXPECT_EQ(Zone(data, "pause"), "zone_pause_newcomer");
+    SetLevel(6);
+    EXPECT_EQ(Zone(data, "pause"), "zone_pause");
+    std::string zone;
+    EXPECT_TRUE(data.GetOfferwallZoneID(zone));
+    EXPECT_EQ(zone, "zone_offerwall");
+    EXPECT_TRUE(data.GetVNSquaredZoneID(zone));
 }
 
 TEST(BurstlyAdDataEnvironment, ZonesOfAnotherServerEnvironmentAreDroppedAtLoad)
