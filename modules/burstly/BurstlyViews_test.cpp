@@ -317,12 +317,12 @@ TEST(BurstlyLogLevel, TheLowerCasedPropertyNamesTheLevel)
         const char* value;
         int level;
     };
-    const Case cases[] = { { "debug", 0 }, { "DEBUG", 0 }, { "Info", 1 }, { "warn", 2 }, { "error", 3 }, { nullptr, 3 } };
+    // An empty value is no property.
+    const Case cases[] = { { "debug", 0 }, { "DEBUG", 0 }, { "Info", 1 }, { "warn", 2 }, { "error", 3 }, { "", 3 } };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.value ? c.value : "none");
+        SCOPED_TRACE(c.value);
         zt::RunInChildProcess([&c] {
-            if (c.value)
-                qf::PlatformSettings::Get().m_PropertyOverrides = { { "BurstlyLogLevel", c.value } };
+            qf::PlatformSettings::Get().m_PropertyOverrides = { { "BurstlyLogLevel", c.value } };
             qf::Platform::GetPlatform();
             qf::MainThreadQueue::Get().SetMainThread();
             LocalAdNetwork::Get().SetLogLevel(1);

@@ -278,17 +278,16 @@ TEST_F(BurstlyWidgetTest, TheWidgetsViewIsOnTheViewStackOnceAndEndsWithIt)
 
 TEST_F(BurstlyWidgetTest, ASquareAdIsCentredOnItsWidget)
 {
-    // Without placement data the view keeps the property list's zone, here
-    // none, which the network answers with a 50-point square.
-    burstly::AdZoneEntry square50;
-    square50.m_Width = 50;
-    square50.m_Height = 50;
-    LocalAdNetwork::Get().SetZone("", square50);
     auto entity = std::make_shared<SubLayoutEntity>(LayoutEntity::EntitySubLayout);
     entity->SetRect(Rect(40, 60, 120, 100));
     auto square = std::make_shared<BurstlyVNSquaredWidget>(entity);
     square->Init();
     ASSERT_NE(square->GetView(), nullptr);
+    // Whichever zone the view has, the network answers with a 50-point square.
+    burstly::AdZoneEntry square50;
+    square50.m_Width = 50;
+    square50.m_Height = 50;
+    LocalAdNetwork::Get().SetZone(Native(square->GetView()).ZoneID(), square50);
     Update(*square);
     square->OnEvent(Event(EventLayerInsert));
     Update(*square, 2);

@@ -13,6 +13,7 @@
 #include "qf/IView.h"
 #include "qf/Platform.h"
 #include "qf/scene2dnew/LayoutEntity.h"
+#include "store/BurstlyAdData.h"
 #include "store/ui/BurstlyAdNotices.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +62,14 @@ protected:
         burstly::AdZoneEntry wall;
         wall.m_Width = 1024;
         wall.m_Height = 768;
-        // The wall keeps the property list's zone (none) without data.
-        LocalAdNetwork::Get().SetZone("", wall);
+        // The wall's zone is the placement data's, else the property list's.
+        std::string zone;
+        if (!BurstlyAdData::GetInstance().GetOfferwallZoneID(zone))
+            zone = StringToCString(Platform::GetPlatform()->GetApplicationPropertyString(
+                                       StringFromCString("BurstlyOfferwallZoneID")))
+                       .c_str();
+        m_Zone = zone;
+        LocalAdNetwork::Get().SetZone(m_Zone, wall);
         s_Loading = s_Shown = s_Hidden = 0;
         BurstlyAdNotices::Install([](void*) { ++s_Loading; }, [](void*) { ++s_Shown; }, [](void*) { ++s_Hidden; });
         Platform::GetPlatform()->PushView(m_Screen);
@@ -76,6 +83,7 @@ protected:
     }
 
     std::shared_ptr<CountingView> m_Screen = std::make_shared<CountingView>();
+    std::string m_Zone;
     zorb::RecordingTelemetry m_Telemetry;
 };
 
@@ -117,8 +125,8 @@ TEST_F(UIOfferwallButtonTest, OpeningAndClosingTheWallDropTheScreensTouchesAndCl
     const int before = m_Screen->m_Clears;
     button->OnClick();
     EXPECT_EQ(m_Screen->m_Clears, before + 1);
-    ASSERT_TRUE(LocalAdNetwork::Get().PresentFullScreen(""));
-    ASSERT_TRUE(LocalAdNetwork::Get().DismissFullScreen(""));
+    ASSERT_TRUE(LocalAdNetwork::Get().PresentFullScreen(m_Zone));
+    ASSERT_TRUE(LocalAdNetwork::Get().DismissFullScreen(m_Zone));
     EXPECT_EQ(LocalAdNetwork::Get().GetBalanceCheckCount(), 1);
     EXPECT_FALSE(button->GetViewManager().GetView()->IsVisible());
     burstly::GetGameThreadQueue().Flush();
