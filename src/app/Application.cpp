@@ -27,9 +27,12 @@
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
 #include "ui/dialogs/StandardMessageBoxes.h"
+#include "store/BurstlyAdData.h"
+#include "store/ui/BurstlyAdNotices.h"
+#include "ui/dialogs/UICommon.h"
 #include "store/CurrencyValue.h"
 #include "store/Fiksu.h"
-#include "store/IBurstlyCurrency.h"
+#include "burstly/IBurstlyCurrency.h"
 #include "symbols/DataUpdater.h"
 #include "twitter/Twitter.h"
 #include "world/live/PortraitManager.h"
@@ -245,10 +248,19 @@ void Application::OnCreate()
     m_FadeLayer->SnapFadeIn();
     Time::m_Time.UpdateFromServerRequired();
     burstly::IBurstlyCurrency::Init();
-    // Earnings are paid on the game thread, where the save is changed.
-    SetBurstlyEarningsQueue(&m_FutureQueue);
     SceneGame::SetGameThreadQueue(&m_FutureQueue);
     burstly::IBurstlyCurrency::SetBalanceChangedCallback(&DistributeBurstlyEarnings);
+    // The ad widgets and the offer wall show the dialogs' notices.
+    BurstlyAdNotices::Install(&UICommon::ShowBurstlyLoadingNotification, &UICommon::OnBurstlyFullScreenShown,
+                              &UICommon::OnBurstlyFullScreenHidden);
+    // Ad zones banded by level read the loaded save's level.
+    BurstlyAdData::SetLevelReader([](int& level) {
+        const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+        if (!save)
+            return false;
+        level = save->GetMetascoreLevel();
+        return true;
+    });
     GetBurstlyInterstitial(Symbol("resume"));
     GetBurstlyInterstitial(Symbol("default"));
     // Nothing waits for the server's message: its future is let go.
@@ -573,7 +585,6 @@ void Application::OnDestroy()
     // The currency service calls nothing after its shutdown, so the queue
     // it hands earnings to may go after it.
     burstly::IBurstlyCurrency::Shutdown();
-    SetBurstlyEarningsQueue(nullptr);
     SceneGame::SetGameThreadQueue(nullptr);
     zorb::SetTickerFutureQueue(nullptr);
     m_Interstitials.HideAndDestroyAll();

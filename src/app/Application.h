@@ -227,9 +227,10 @@ public:
 
     // Ads: the placement's interstitial, made and prepared once; banners
     // are new each time.
-    std::shared_ptr<burstly::IBurstlyView> GetBurstlyInterstitial(const Symbol& placement);
-    std::shared_ptr<burstly::IBurstlyView> GetDefaultBurstlyInterstitial();
-    std::shared_ptr<burstly::IBurstlyView> CreateBurstlyBanner(const Symbol& placement);
+    std::shared_ptr<burstly::IBurstlyView> GetBurstlyInterstitial(const Symbol& placement) override;
+    std::shared_ptr<burstly::IBurstlyView> GetDefaultBurstlyInterstitial() override;
+    std::shared_ptr<burstly::IBurstlyView> CreateBurstlyBanner(const Symbol& placement) override;
+    bool IsFadeLayerClear() const override;
 
     // Back-end sessions, each made on first use.
     std::shared_ptr<ruckus::RuckusSession> GetRuckusSession() override;

@@ -13,6 +13,7 @@
 #include "notifications/ui/PauseMenuLayer.h"
 #include "qf/LogBuffer.h"
 #include "qf/layer/LayerStack.h"
+#include "notifications/ui/FadeLayer.h"
 #include "store/BurstlyAdData.h"
 #include "zorb/ServerSettings.h"
 
@@ -72,6 +73,11 @@ std::shared_ptr<burstly::IBurstlyView> Application::GetBurstlyInterstitial(const
 std::shared_ptr<burstly::IBurstlyView> Application::GetDefaultBurstlyInterstitial()
 {
     return GetBurstlyInterstitial(Symbol("default"));
+}
+
+bool Application::IsFadeLayerClear() const
+{
+    return !m_FadeLayer || (m_FadeLayer->IsSettled() && !m_FadeLayer->IsFadedOut());
 }
 
 std::shared_ptr<burstly::IBurstlyView> Application::CreateBurstlyBanner(const Symbol& placement)

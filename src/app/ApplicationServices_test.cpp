@@ -4,7 +4,6 @@
 // property list does.
 #include "app/Application.h"
 
-#include "RecordingAdViews.h"
 #include "TestProcess.h"
 #include "notifications/ui/GameLayer.h"
 #include "network/ui/AccountManagerLayer.h"
@@ -125,13 +124,14 @@ TEST(ApplicationServices, InterstitialsAreMadeOncePerPlacementAndBannersEachTime
     zt::RunInChildProcess([] {
         UseServicesPlatform();
         Application application;
-        qf::app::RecordingAdViews views;
         auto resume = application.GetBurstlyInterstitial(Symbol("resume"));
         EXPECT_EQ(application.GetBurstlyInterstitial(Symbol("resume")), resume);
         auto fallback = application.GetDefaultBurstlyInterstitial();
         EXPECT_EQ(application.GetDefaultBurstlyInterstitial(), fallback);
-        EXPECT_NE(application.CreateBurstlyBanner(Symbol("hud")), application.CreateBurstlyBanner(Symbol("hud")));
-        EXPECT_EQ(views.GetCreatedViews().size(), 4u);
+        EXPECT_NE(resume, fallback);
+        auto banner = application.CreateBurstlyBanner(Symbol("hud"));
+        ASSERT_NE(banner, nullptr);
+        EXPECT_NE(application.CreateBurstlyBanner(Symbol("hud")), banner);
     });
 }
 

@@ -7,7 +7,6 @@
 #include "app/AppTimeLayer.h"
 #include "app/LoadingScreenLayer.h"
 
-#include "RecordingAdViews.h"
 #include "RecordingTelemetry.h"
 #include "savegame/SaveGame.h"
 #include "SeededSave.h"
@@ -23,9 +22,12 @@
 #include "qf/layer/LayerStack.h"
 #include "qf/sound/SoundManager.h"
 #include "ruckus/RuckusSession.h"
-#include "store/BurstlyView.h"
+#include "burstly/BurstlyQueues.h"
+#include "qf/FutureQueue.h"
+#include "burstly/BurstlyViews.h"
+#include "burstly/LocalAdNetwork.h"
 #include "store/Fiksu.h"
-#include "store/IBurstlyCurrency.h"
+#include "burstly/IBurstlyCurrency.h"
 #include "zorb/LogTelemetry.h"
 #include "zorb/ZORBDelegate.h"
 
@@ -261,23 +263,26 @@ TEST(ApplicationLifeCycle, StartAndEndOpenAndCloseTheAdServices)
     zt::RunInChildProcess([] {
         UseStackContent();
         qf::Platform::GetPlatform();
-        qf::app::RecordingAdViews recorded;
         Application application;
         application.OnCreate();
         EXPECT_TRUE(qf::burstly::IBurstlyCurrency::IsInitialised());
-        const auto views = recorded.GetCreatedViews();
-        ASSERT_EQ(views.size(), 2u);
-        EXPECT_EQ(views[0]->GetPlacement(), qf::app::Symbol("resume"));
-        EXPECT_EQ(views[1]->GetPlacement(), qf::app::Symbol("default"));
-        EXPECT_EQ(application.GetDefaultBurstlyInterstitial(), views[1]);
+        const std::shared_ptr<qf::burstly::IBurstlyView> views[] = {
+            application.GetBurstlyInterstitial(qf::app::Symbol("resume")), application.GetDefaultBurstlyInterstitial() };
+        for (const auto& view : views) {
+            ASSERT_NE(view, nullptr);
+            ASSERT_NE(static_cast<qf::burstly::BurstlyBaseView*>(view->GetViewHandle().m_View)->GetAdManager(), nullptr)
+                << "made and prepared at the start";
+        }
 
         application.OnDestroy();
         EXPECT_FALSE(qf::burstly::IBurstlyCurrency::IsInitialised());
+        qf::Platform::PumpMainThreadQueue();
         for (const auto& view : views)
-            EXPECT_TRUE(view->IsDestroyed());
+            EXPECT_EQ(static_cast<qf::burstly::BurstlyBaseView*>(view->GetViewHandle().m_View)->GetAdManager(), nullptr);
         EXPECT_FALSE(qf::zorb::IsInitialized());
         // A balance reported after the end reaches nothing.
-        qf::burstly::IBurstlyCurrency::SetBalanceForTest(5);
+        qf::burstly::LocalAdNetwork::Get().SetBalance(5);
+        qf::burstly::LocalAdNetwork::Get().CheckForBalanceUpdate();
     });
 }
 
@@ -304,7 +309,8 @@ TEST(ApplicationLifeCycle, ActivationChecksTheClockRefreshesTheBalanceAndReports
             ASSERT_FALSE(qf::app::Time::m_Time.IsWaitingForServer());
 
             application.OnActivate();
-            EXPECT_EQ(qf::burstly::IBurstlyCurrency::GetUpdateBalanceCount(), 1);
+            qf::burstly::GetGameThreadQueue().Flush();
+            EXPECT_EQ(qf::burstly::LocalAdNetwork::Get().GetBalanceCheckCount(), 1);
             EXPECT_TRUE(qf::app::Time::m_Time.IsWaitingForServer());
             EXPECT_TRUE(qf::app::Time::m_Time.IsLoadPending());
             EXPECT_FALSE(qf::sound::SoundManager::GetSoundManager()->IsMuted());

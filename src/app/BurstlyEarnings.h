@@ -1,27 +1,16 @@
-// The ad network's currency, earned by watching ads, paid into the player's
-// lifestyle points. The currency service reports a changed balance on a
-// thread of its own; the payment changes the save game, so it is handed to
-// the game thread's future queue and made there.
+// The ad network's currency, earned on the offer wall, paid into the
+// player's lifestyle points. The currency facade reports a balance on the
+// game thread, where the save game is changed.
 #pragma once
-
-namespace qf {
-class FutureQueue;
-}
 
 namespace qf::app {
 
-// The currency service's balance-changed callback, on any thread: hands the
-// payment to the installed queue. Without a queue the balance stays with the
-// service, to be paid on a later change.
+// The balance-changed callback, on the game thread. The reported number is
+// not trusted: the network's balance now is paid, when it is at least 1, a
+// save game is loaded and saving is allowed now. The points are added and
+// the game saved before the network is told to take the balance back, so
+// a crash in between leaves the balance with the network to be paid again
+// rather than lost. Otherwise the balance waits with the network.
 void DistributeBurstlyEarnings(int balance);
-// The game thread's queue that payments are handed to (null: none). The
-// application installs its own at start-up and withdraws it before the queue
-// goes.
-void SetBurstlyEarningsQueue(FutureQueue* queue);
-// On the game thread: when the service holds at least 1 and a save game is
-// loaded, adds the balance to the lifestyle points, takes it from the
-// service and asks the layer host for a save when safe. Otherwise nothing
-// changes.
-void PayBurstlyEarnings();
 
 } // namespace qf::app

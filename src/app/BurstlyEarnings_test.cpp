@@ -1,47 +1,69 @@
-// Tests of paying the ad currency: when it is paid, and that a report from
-// the currency service's own thread changes the save only on the game thread.
+// Tests of paying the ad currency: when it is paid, that the save is
+// written before the network is told to take the balance back, and that a
+// report reaches the save only through the game thread's queue.
 #include "app/BurstlyEarnings.h"
 
-#include "savegame/SaveGame.h"
-#include "app/AppEngine.h"
+#include "game/IAppEngine.h"
+#include "burstly/BurstlyQueues.h"
+#include "burstly/IBurstlyCurrency.h"
+#include "burstly/LocalAdNetwork.h"
 #include "qf/FutureQueue.h"
+#include "qf/Platform.h"
 #include "qf/serialization/Database.h"
-#include "store/IBurstlyCurrency.h"
+#include "savegame/SaveGame.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
-#include <vector>
 
 namespace {
 
-using qf::FutureQueue;
-using qf::app::AppEngine;
 using qf::app::SaveGame;
 using qf::burstly::IBurstlyCurrency;
+using qf::burstly::LocalAdNetwork;
 
-std::shared_ptr<SaveGame> EmptySaveForEarnings()
+std::shared_ptr<SaveGame> EmptySave()
 {
     return std::make_shared<SaveGame>(std::make_shared<qf::serialization::Database>(), SaveGame::WithoutInit {});
 }
+
+// A layer host that remembers the network's balance at each save.
+class WatchingEngine final : public qf::app::IAppEngine {
+public:
+    qf::app::ISceneGame* GetSceneGame() const override { return nullptr; }
+    std::shared_ptr<qf::app::ISaveGame> GetSaveGame() const override { return m_SaveGame; }
+    void SetSaveGame(std::shared_ptr<qf::app::ISaveGame> save) { m_SaveGame = std::move(save); }
+    bool CanSaveNow() const override { return true; }
+    bool DoSave() override
+    {
+        m_BalanceAtSave.push_back(LocalAdNetwork::Get().GetCurrentBalance());
+        return true;
+    }
+    std::vector<int> m_BalanceAtSave;
+    std::shared_ptr<qf::app::ISaveGame> m_SaveGame;
+};
 
 class BurstlyEarningsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        IBurstlyCurrency::ResetForTest();
+        qf::Platform::GetPlatform();
+        LocalAdNetwork::Get().ResetForTest();
+        IBurstlyCurrency::Init();
         IBurstlyCurrency::SetBalanceChangedCallback(&qf::app::DistributeBurstlyEarnings);
-        qf::app::SetBurstlyEarningsQueue(&m_GameThreadQueue);
     }
     void TearDown() override
     {
-        qf::app::SetBurstlyEarningsQueue(nullptr);
-        IBurstlyCurrency::ResetForTest();
+        IBurstlyCurrency::Shutdown();
+        LocalAdNetwork::Get().ResetForTest();
     }
-
-    FutureQueue m_GameThreadQueue;
-    AppEngine m_Engine;
+    // The network reports its balance; the game thread's turn comes after.
+    static void Report(int balance)
+    {
+        LocalAdNetwork::Get().SetBalance(balance);
+        IBurstlyCurrency::UpdateBalance();
+        qf::burstly::GetGameThreadQueue().Flush();
+    }
 };
 
 TEST_F(BurstlyEarningsTest, APositiveBalanceIsPaidOnlyIntoALoadedSave)
@@ -51,81 +73,55 @@ TEST_F(BurstlyEarningsTest, APositiveBalanceIsPaidOnlyIntoALoadedSave)
         bool saveLoaded;
         int expectedPoints;
         int expectedBalance;
-        bool expectedSaveRequest;
+        int expectedSaves;
     };
     const Case cases[] = {
-        { 5, true, 15, 0, true },
-        { 1, true, 11, 0, true },
-        { 0, true, 10, 0, false },
-        { -1, true, 10, -1, false },
-        // Without a save the currency waits with the service.
-        { 5, false, 10, 5, false },
+        { 25, true, 35, 0, 1 },
+        { 1, true, 11, 0, 1 },
+        { 0, true, 10, 0, 0 },
+        // Without a save the currency waits with the network.
+        { 5, false, 10, 5, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "balance " << c.balance << (c.saveLoaded ? " with" : " without")
                                         << " a save");
-        AppEngine engine;
-        std::shared_ptr<SaveGame> save = EmptySaveForEarnings();
+        WatchingEngine engine;
+        auto save = EmptySave();
         save->SetLifestylePoints(10);
         if (c.saveLoaded)
             engine.SetSaveGame(save);
-        IBurstlyCurrency::SetBalanceForTest(c.balance);
-        m_GameThreadQueue.Flush();
+        Report(c.balance);
         EXPECT_EQ(save->GetLifestylePoints(), c.expectedPoints);
         EXPECT_EQ(IBurstlyCurrency::GetCurrentBalance(), c.expectedBalance);
-        EXPECT_EQ(engine.IsSavePending(), c.expectedSaveRequest);
+        EXPECT_EQ(int(engine.m_BalanceAtSave.size()), c.expectedSaves);
+        // The next report, of what is left, pays nothing twice.
+        IBurstlyCurrency::UpdateBalance();
+        qf::burstly::GetGameThreadQueue().Flush();
+        EXPECT_EQ(save->GetLifestylePoints(), c.expectedPoints);
     }
 }
 
-TEST_F(BurstlyEarningsTest, AReportFromTheServicesThreadIsPaidOnTheGameThread)
+TEST_F(BurstlyEarningsTest, TheGameIsSavedBeforeTheNetworkGivesTheBalanceUp)
 {
-    AppEngine* engine = &m_Engine;
-    std::shared_ptr<SaveGame> save = EmptySaveForEarnings();
-    engine->SetSaveGame(save);
-    std::thread service([] { IBurstlyCurrency::SetBalanceForTest(7); });
-    service.join();
-    // The service's thread has returned and the save is untouched.
-    EXPECT_EQ(save->GetLifestylePoints(), 0);
-    EXPECT_FALSE(engine->IsSavePending());
-
-    m_GameThreadQueue.Flush();
+    WatchingEngine engine;
+    auto save = EmptySave();
+    engine.SetSaveGame(save);
+    Report(7);
     EXPECT_EQ(save->GetLifestylePoints(), 7);
-    EXPECT_EQ(IBurstlyCurrency::GetCurrentBalance(), 0);
-    EXPECT_TRUE(engine->IsSavePending());
-}
-
-TEST_F(BurstlyEarningsTest, ManyReportsWhileTheGameThreadRunsPayTheBalanceOnce)
-{
-    std::shared_ptr<SaveGame> save = EmptySaveForEarnings();
-    m_Engine.SetSaveGame(save);
-    IBurstlyCurrency::SetBalanceForTest(10);
-    std::vector<std::thread> reporters;
-    for (int t = 0; t < 4; ++t)
-        reporters.emplace_back([] {
-            for (int i = 0; i < 100; ++i)
-                qf::app::DistributeBurstlyEarnings(i);
-        });
-    for (int i = 0; i < 100; ++i)
-        m_GameThreadQueue.Flush();
-    for (std::thread& reporter : reporters)
-        reporter.join();
-    m_GameThreadQueue.Flush();
-    EXPECT_EQ(save->GetLifestylePoints(), 10);
+    ASSERT_EQ(engine.m_BalanceAtSave.size(), 1u);
+    EXPECT_EQ(engine.m_BalanceAtSave[0], 7) << "a crash before the save leaves the balance with the network";
     EXPECT_EQ(IBurstlyCurrency::GetCurrentBalance(), 0);
 }
 
-TEST_F(BurstlyEarningsTest, WithoutAQueueTheBalanceWaitsForALaterReport)
+TEST_F(BurstlyEarningsTest, AReportWaitsForTheGameThreadsQueue)
 {
-    std::shared_ptr<SaveGame> save = EmptySaveForEarnings();
-    m_Engine.SetSaveGame(save);
-    qf::app::SetBurstlyEarningsQueue(nullptr);
-    IBurstlyCurrency::SetBalanceForTest(3);
-    m_GameThreadQueue.Flush();
+    WatchingEngine engine;
+    auto save = EmptySave();
+    engine.SetSaveGame(save);
+    LocalAdNetwork::Get().SetBalance(4);
+    LocalAdNetwork::Get().CheckForBalanceUpdate();
     EXPECT_EQ(save->GetLifestylePoints(), 0);
-
-    qf::app::SetBurstlyEarningsQueue(&m_GameThreadQueue);
-    IBurstlyCurrency::SetBalanceForTest(4);
-    m_GameThreadQueue.Flush();
+    qf::burstly::GetGameThreadQueue().Flush();
     EXPECT_EQ(save->GetLifestylePoints(), 4);
 }
 

@@ -3,7 +3,7 @@
 // then handed out again until the cache is emptied at the end.
 #pragma once
 
-#include "store/IBurstlyView.h"
+#include "burstly/IBurstlyView.h"
 #include "symbols/ZebSymbol.h"
 
 #include <memory>

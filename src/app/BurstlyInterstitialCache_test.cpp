@@ -2,17 +2,24 @@
 // views hidden and destroyed when it is emptied.
 #include "app/BurstlyInterstitialCache.h"
 
-#include "RecordingAdViews.h"
-#include "store/BurstlyView.h"
+#include "burstly/BurstlyViews.h"
+#include "qf/Platform.h"
 
 #include <gtest/gtest.h>
 
 namespace qf::app {
 namespace {
 
+burstly::BurstlyInterstitialView* Native(const std::shared_ptr<burstly::IBurstlyView>& view)
+{
+    return dynamic_cast<burstly::BurstlyInterstitialView*>(
+        static_cast<burstly::BurstlyBaseView*>(view->GetViewHandle().m_View));
+}
+
+// The test thread is the main thread, so the queued view work runs at once.
 class BurstlyInterstitialCacheTest : public ::testing::Test {
 protected:
-    RecordingAdViews m_Views;
+    void SetUp() override { Platform::GetPlatform(); }
 };
 
 TEST_F(BurstlyInterstitialCacheTest, EachPlacementIsMadeAndPreparedOnce)
@@ -24,30 +31,23 @@ TEST_F(BurstlyInterstitialCacheTest, EachPlacementIsMadeAndPreparedOnce)
     EXPECT_EQ(resume, again);
     EXPECT_NE(resume, fallback);
     EXPECT_EQ(cache.GetSize(), 2u);
-
-    const auto created = m_Views.GetCreatedViews();
-    ASSERT_EQ(created.size(), 2u);
-    for (const auto& view : created) {
-        EXPECT_EQ(view->GetKind(), burstly::BurstlyView::Kind::Interstitial);
-        EXPECT_EQ(view->GetInitializeCount(), 1);
-        EXPECT_TRUE(view->IsPrecached());
+    for (const auto& view : { resume, fallback }) {
+        ASSERT_NE(Native(view), nullptr);
+        ASSERT_NE(Native(view)->GetAdManager(), nullptr);
+        EXPECT_EQ(Native(view)->GetAdManager()->GetPrecacheCount(), 1);
     }
-    EXPECT_EQ(created[0]->GetPlacement(), Symbol("resume"));
-    EXPECT_EQ(created[1]->GetPlacement(), Symbol("default"));
 }
 
 TEST_F(BurstlyInterstitialCacheTest, EmptyingDestroysEveryViewAndALaterRequestMakesANewOne)
 {
     BurstlyInterstitialCache cache;
-    cache.Get(Symbol("resume"))->Initialize();
-    cache.Get(Symbol("default"));
+    auto resume = cache.Get(Symbol("resume"));
+    auto fallback = cache.Get(Symbol("default"));
     cache.HideAndDestroyAll();
     EXPECT_EQ(cache.GetSize(), 0u);
-    for (const auto& view : m_Views.GetCreatedViews())
-        EXPECT_TRUE(view->IsDestroyed());
-
-    cache.Get(Symbol("resume"));
-    EXPECT_EQ(m_Views.GetCreatedViews().size(), 3u);
+    EXPECT_EQ(Native(resume)->GetAdManager(), nullptr);
+    EXPECT_EQ(Native(fallback)->GetAdManager(), nullptr);
+    EXPECT_NE(cache.Get(Symbol("resume")), resume);
 }
 
 } // namespace

@@ -14,6 +14,9 @@ class RuckusSession;
 namespace qf::m3g {
 class ObjectCache;
 }
+namespace qf::burstly {
+class IBurstlyView;
+}
 
 namespace qf::app {
 
@@ -149,6 +152,17 @@ public:
     // Whether the device draws pool water with the rippling water program
     // (and four water quads a tile); no for an application without a tier.
     virtual bool UsePoolShader() { return false; }
+
+    // ---- ads: the ad widgets and the mailbox ----
+    // A new banner view for the placement, or empty when it has no zone at
+    // all; the placement's interstitial, made and prepared once; the
+    // "default" one. Empty for an application without ads.
+    virtual std::shared_ptr<burstly::IBurstlyView> CreateBurstlyBanner(const Symbol& /*placement*/) { return {}; }
+    virtual std::shared_ptr<burstly::IBurstlyView> GetBurstlyInterstitial(const Symbol& /*placement*/) { return {}; }
+    virtual std::shared_ptr<burstly::IBurstlyView> GetDefaultBurstlyInterstitial() { return {}; }
+    // Whether the fade layer, when there is one, has finished its fade and
+    // does not cover the screen (ads show only then).
+    virtual bool IsFadeLayerClear() const { return true; }
 
 protected:
     ~IGameApplication() = default;

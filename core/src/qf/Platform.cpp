@@ -138,6 +138,9 @@ void Platform::PushView(const std::shared_ptr<IView>& view)
     if (!ValidateScreenID(screen))
         return;
     ViewStack& stack = m_ViewStacks[screen];
+    // A view pushed again (an ad shown anew) moves to the top: a second
+    // entry would outlive its one removal.
+    std::erase_if(stack, [&view](const std::shared_ptr<IView>& held) { return held.get() == view.get(); });
     stack.push_back(view);
     if (stack.size() == 1)
         ImplSetMainView(view);

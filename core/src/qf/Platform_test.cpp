@@ -315,6 +315,27 @@ TEST_F(PlatformViews, FirstPushIsTheMainViewAndLaterPushesStackOnTop)
     EXPECT_TRUE(Take().empty());
 }
 
+TEST_F(PlatformViews, AViewPushedAgainMovesToTheTopWithoutASecondEntry)
+{
+    auto a = View("a");
+    auto b = View("b");
+    auto c = View("c");
+    m_Platform->PushView(a);
+    m_Platform->PushView(b);
+    m_Platform->PushView(c);
+    m_Platform->PushView(b);
+    m_Platform->PushView(b);
+    EXPECT_EQ(m_Platform->GetViewCount(0), 3u);
+    EXPECT_EQ(m_Platform->GetView(0), b);
+    // Once removed it is gone from the stack.
+    m_Platform->RemoveView(b);
+    EXPECT_EQ(m_Platform->GetViewCount(0), 2u);
+    EXPECT_EQ(m_Platform->GetView(0), c);
+    m_Platform->PopView(0);
+    m_Platform->PopView(0);
+    EXPECT_EQ(m_Platform->GetViewCount(0), 0u);
+}
+
 TEST_F(PlatformViews, ANinthViewIsStoredLikeTheOthers)
 {
     std::vector<std::shared_ptr<FakeView>> views;

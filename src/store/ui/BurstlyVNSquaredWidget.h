@@ -1,15 +1,11 @@
-// BurstlyVNSquaredWidget: an ad widget, from the shops, store screens and ads.
-// So far only what layouts need of it: it is made from its layout entity; its
-// subsystem fills it in.
+// The square ad widget: a small ad centred on the widget, from the
+// "VNSquared" placement's zone. Pressing it shows the loading notice; its
+// full screen silences the game until it closes.
 #pragma once
 
 #include "store/ui/BurstlyWidget.h"
 
 #include <memory>
-
-namespace qf::scene2d_new::layouts {
-class LayoutEntity;
-}
 
 namespace qf::app {
 
@@ -17,6 +13,12 @@ class BurstlyVNSquaredWidget : public BurstlyWidget {
 public:
     explicit BurstlyVNSquaredWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~BurstlyVNSquaredWidget() override;
+
+    void Init() override;
+
+protected:
+    std::shared_ptr<burstly::IBurstlyView> CreateBurstlyView() override;
+    void InitialiseAdPlacement() override;
 };
 
 } // namespace qf::app

@@ -1,8 +1,10 @@
-// UIOfferwallButton: a button, from the shops, store screens and ads. So far
-// only what layouts need of it: it is made from its layout entity; its
-// subsystem fills it in.
+// The offer wall's button: each click opens the ad network's offer wall
+// (one view per button, made on the first click) with the selection sound,
+// and tells telemetry where in the game it was opened from (the layout's
+// "TelemetryContext", else the button's name).
 #pragma once
 
+#include "store/ui/BurstlyViewManager.h"
 #include "toolkit/UIButton.h"
 
 #include <memory>
@@ -16,7 +18,16 @@ namespace qf::app {
 class UIOfferwallButton : public UIButton {
 public:
     explicit UIOfferwallButton(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
+    // Ends the wall's view.
     ~UIOfferwallButton() override;
+
+    void Init() override;
+    void ShowOfferwall();
+
+    const BurstlyViewManager& GetViewManager() const { return m_ViewManager; }
+
+private:
+    BurstlyViewManager m_ViewManager;
 };
 
 } // namespace qf::app

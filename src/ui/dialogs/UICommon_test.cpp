@@ -5,7 +5,6 @@
 #include "ui/dialogs/UICommon.h"
 
 #include "MessageBoxTestSupport.h"
-#include "RecordingAdViews.h"
 #include "RecordingSoundManager.h"
 #include "TestAppEngine.h"
 #include "TestSupport.h"
@@ -28,8 +27,11 @@
 #include "qf/sound/SoundManager.h"
 #include "savegame/ObjectType.h"
 #include "savegame/SaveGame.h"
-#include "store/BurstlyAdData.h"
-#include "store/BurstlyView.h"
+#include "burstly/BurstlyQueues.h"
+#include "burstly/IBurstlyView.h"
+#include "burstly/LocalAdNetwork.h"
+#include "qf/FutureQueue.h"
+#include "qf/Platform.h"
 #include "symbols/SymbolConstants.h"
 #include "toolkit/LayoutWidget.h"
 
@@ -324,8 +326,8 @@ TEST_F(UICommonMessageTest, WithoutAFurtherUnlockLevelTheTownIsFull)
     EXPECT_EQ(UICommon::GetNextZebUnlockLevelString(), StringFromCString("The town is full."));
 }
 
-// The ad callbacks, registered with an ad view as the ad widgets do and
-// fired by the ad network's stand-in views.
+// The ad callbacks, registered with a square ad view as the ad widgets do
+// and run by the local ad network's clicks and full-screen changes.
 class UICommonAdTest : public testing::Test {
 protected:
     void SetUp() override
@@ -335,16 +337,35 @@ protected:
         // The setter hands the music its volume; the tests count from here.
         m_Music.m_VolumeCalls.clear();
         m_Engine.SetSettings(&m_Settings);
-        m_View = m_Views.GetCreatedViews().back();
-        qf::burstly::IBurstlyView::Callbacks callbacks;
-        callbacks.m_LoadingStarted = &UICommon::ShowBurstlyLoadingNotification;
-        callbacks.m_FullScreenShown = &UICommon::OnBurstlyFullScreenShown;
-        callbacks.m_FullScreenHidden = &UICommon::OnBurstlyFullScreenHidden;
-        m_View->SetCallbacks(callbacks);
+        qf::Platform::GetPlatform();
+        m_View = qf::burstly::IBurstlyView::CreateBurstlyVNSquaredView();
+        m_View->SetZoneID("uicommon");
+        m_View->SetAdPressedCallback(&UICommon::ShowBurstlyLoadingNotification, nullptr);
+        m_View->SetPresentFullScreenCallback(&UICommon::OnBurstlyFullScreenShown, nullptr);
+        m_View->SetDismissFullScreenCallback(&UICommon::OnBurstlyFullScreenHidden, nullptr);
+        m_View->Show();
         // Muting goes to the sound layer's master category: the silent output's.
         ASSERT_TRUE(qf::sound::SoundManager::GetSoundManager()->Initialize(0, 32));
     }
-    void TearDown() override { qf::sound::SoundManager::GetSoundManager()->SetMute(false); }
+    void TearDown() override
+    {
+        m_View->HideAndDestroy();
+        qf::burstly::GetGameThreadQueue().Flush();
+        qf::sound::SoundManager::GetSoundManager()->SetMute(false);
+    }
+
+    // The network's events for a zone, and the game thread's turn after.
+    static void Click(const char* zone = "uicommon")
+    {
+        ASSERT_TRUE(qf::burstly::LocalAdNetwork::Get().ClickAd(zone));
+        qf::burstly::GetGameThreadQueue().Flush();
+    }
+    static void FullScreen(bool shown, const char* zone = "uicommon")
+    {
+        ASSERT_TRUE(shown ? qf::burstly::LocalAdNetwork::Get().PresentFullScreen(zone)
+                          : qf::burstly::LocalAdNetwork::Get().DismissFullScreen(zone));
+        qf::burstly::GetGameThreadQueue().Flush();
+    }
 
     // The queued loading notices.
     std::vector<std::shared_ptr<TimedNotification>> Notices() const
@@ -360,15 +381,12 @@ protected:
     qf::app::TestAppEngine m_Engine;
     qf::app::AppSettings m_Settings;
     qf::app::sound::RecordingMusicManager m_Music;
-    qf::app::RecordingAdViews m_Views;
-    std::shared_ptr<qf::burstly::IBurstlyView> m_Held =
-        qf::app::BurstlyAdData::GetInstance().CreateInterstitial(Symbol("PLACEMENT_UICOMMON"));
-    std::shared_ptr<qf::burstly::BurstlyView> m_View;
+    std::shared_ptr<qf::burstly::IBurstlyView> m_View;
 };
 
 TEST_F(UICommonAdTest, TheLoadingNoticeGivesUpWithAnErrorAfterFifteenSeconds)
 {
-    m_View->StartLoading();
+    Click();
     std::vector<std::shared_ptr<TimedNotification>> notices = Notices();
     ASSERT_EQ(notices.size(), 1u);
     const std::shared_ptr<TimedNotification> notice = notices.front();
@@ -391,27 +409,25 @@ TEST_F(UICommonAdTest, TheLoadingNoticeGivesUpWithAnErrorAfterFifteenSeconds)
 
 TEST_F(UICommonAdTest, AFullScreenAdSilencesTheGameClosesTheNoticeAndGivesTheMusicBack)
 {
-    m_View->StartLoading();
+    Click();
     ASSERT_EQ(Notices().size(), 1u);
     Recorded(m_Application.GetNotificationDirector()).AddDialog(RecordingNotificationDirector::kTypeDialog, "other_dialog");
 
-    m_View->SetVisible(true);
+    FullScreen(true);
     EXPECT_TRUE(qf::sound::SoundManager::GetSoundManager()->IsMuted());
     EXPECT_EQ(m_Music.m_VolumeCalls, std::vector<std::string> { "quiet" });
     EXPECT_TRUE(Notices().empty()) << "the ad closes the loading notice";
     EXPECT_EQ(Recorded(m_Application.GetNotificationDirector()).GetQueue().size(), 1u) << "and nothing else";
 
-    m_View->SetVisible(false);
+    FullScreen(false);
     EXPECT_FALSE(qf::sound::SoundManager::GetSoundManager()->IsMuted());
     EXPECT_EQ(m_Music.m_VolumeCalls, (std::vector<std::string> { "quiet", std::to_string(0.25f) }));
 
     // A banner takes no screen over.
-    const std::shared_ptr<qf::burstly::IBurstlyView> banner =
-        qf::app::BurstlyAdData::GetInstance().CreateBanner(Symbol("PLACEMENT_UICOMMON_BANNER"));
-    qf::burstly::IBurstlyView::Callbacks callbacks;
-    callbacks.m_FullScreenShown = &UICommon::OnBurstlyFullScreenShown;
-    banner->SetCallbacks(callbacks);
-    m_Views.GetCreatedViews().back()->SetVisible(true);
+    const std::shared_ptr<qf::burstly::IBurstlyView> banner = qf::burstly::IBurstlyView::CreateBurstlyBannerView();
+    banner->SetZoneID("uicommon_banner");
+    banner->Show();
+    FullScreen(true, "uicommon_banner");
     EXPECT_FALSE(qf::sound::SoundManager::GetSoundManager()->IsMuted());
 }
 
@@ -422,10 +438,10 @@ TEST_F(UICommonAdTest, WithoutADirectorOrSettingsTheCallbacksStillRestoreSound)
         MessageBoxTestApplication withoutDirector(false, true);
         UICommon::ShowBurstlyLoadingNotification(nullptr);
         EXPECT_TRUE(Notices().empty());
-        m_View->SetVisible(true);
+        FullScreen(true);
         EXPECT_TRUE(qf::sound::SoundManager::GetSoundManager()->IsMuted());
     }
-    m_View->SetVisible(false);
+    FullScreen(false);
     EXPECT_FALSE(qf::sound::SoundManager::GetSoundManager()->IsMuted());
     EXPECT_EQ(m_Music.m_VolumeCalls, (std::vector<std::string> { "quiet", std::to_string(1.0f) }));
 }
