@@ -143,8 +143,10 @@ function(zt_program_test_parts_check program)
         list(APPEND filter "${suite}.*" "*/${suite}.*")
     endforeach()
     list(JOIN filter ":" filter)
+    # The program's path from its folder and name: $<TARGET_FILE> in its own
+    # command would make the program depend on itself in the target graph.
     add_custom_command(TARGET ${program} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DFILTER=${filter}
+        COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE_DIR:${program}>/$<TARGET_FILE_NAME:${program}> -DFILTER=${filter}
                 -P ${ZT_PROGRAM_PARTS_SCRIPT}
         VERBATIM)
 endfunction()
