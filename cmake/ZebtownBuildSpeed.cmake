@@ -16,8 +16,10 @@ set(ZT_UNITY_BATCH_SIZE 96 CACHE STRING "Sources per unity batch")
 set(ZT_TEST_UNITY_BATCH_SIZE 128 CACHE STRING "Test sources per unity batch")
 # The fuzz targets' sources in the replay program, per batch: the 37 sources
 # in one batch took 31 CPU-seconds to compile and link, in batches of 10 40,
-# as programs of their own 156. The one batch peaks at 0.93 GB.
-set(ZT_FUZZ_REPLAY_BATCH_SIZE 64 CACHE STRING "Fuzz sources per batch of the replay program")
+# as programs of their own 156. The 72 sources in one batch took 21.6 and 22.2
+# CPU-seconds to compile, in batches of 64 and 8 31.4 and 26.4 (alternated on
+# a pinned core of a busy machine); the one batch peaks at 1.8 GB.
+set(ZT_FUZZ_REPLAY_BATCH_SIZE 128 CACHE STRING "Fuzz sources per batch of the replay program")
 option(ZT_PCH "Precompile the test framework and the standard headers for the tests" ON)
 option(ZT_TEST_PCH_ENGINE "Precompile the engine headers most test batches include with the tests' header" ON)
 option(ZT_FAST_LINKER "Link with lld where the compiler can use it" ON)

@@ -85,6 +85,73 @@ endif()
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
+# zt_program_test_part(PROGRAM TEST SOURCES...): SOURCES join the test
+# program PROGRAM (made by the caller), and the CTest test TEST runs PROGRAM
+# with only the suites SOURCES define, in a process of its own. Program tests
+# whose runs each need a process of their own share one program this way: a
+# program of their own each parsed the game's headers again and linked the
+# game again (the thirteen programs of the headless runs and the in-process
+# play: their batches took 47 and 48 CPU-seconds in two runs on a pinned core
+# of a busy machine, the one batch of the same sources 10 and 9). A suite may
+# belong to one part only.
+function(zt_program_test_part program test)
+    set(suites "")
+    foreach(source ${ARGN})
+        get_filename_component(path ${source} ABSOLUTE)
+        # A source's new suite changes its part's filter.
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+        file(STRINGS ${path} lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\([ \t]*[A-Za-z_][A-Za-z_0-9]*")
+        foreach(line IN LISTS lines)
+            string(REGEX REPLACE "^[ \t]*[A-Z_]+[ \t]*\\([ \t]*([A-Za-z_][A-Za-z_0-9]*).*$" "\\1" suite "${line}")
+            list(APPEND suites ${suite})
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES suites)
+    if(NOT suites)
+        message(FATAL_ERROR "${test}: no test suite found in ${ARGN}")
+    endif()
+    get_property(taken TARGET ${program} PROPERTY ZT_PART_SUITES)
+    set(filter "")
+    foreach(suite IN LISTS suites)
+        if(suite IN_LIST taken)
+            message(FATAL_ERROR "${test}: the suite ${suite} is in another part of ${program} already")
+        endif()
+        # A parameterised suite runs as Prefix/Suite.
+        list(APPEND filter "${suite}.*" "*/${suite}.*")
+    endforeach()
+    set_property(TARGET ${program} APPEND PROPERTY ZT_PART_SUITES ${suites})
+    target_sources(${program} PRIVATE ${ARGN})
+    list(JOIN filter ":" filter)
+    add_test(NAME ${test} COMMAND ${program} --gtest_filter=${filter})
+    get_property(checked TARGET ${program} PROPERTY ZT_PARTS_CHECKED)
+    if(NOT checked)
+        # Once the folder has added every part: the program lists no test that
+        # no part runs.
+        # (A deferred call's arguments are read when it runs: the name goes in as text.)
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL zt_program_test_parts_check [[${program}]])")
+        set_property(TARGET ${program} PROPERTY ZT_PARTS_CHECKED TRUE)
+    endif()
+endfunction()
+
+# After the build of a program of program tests: fails the build when the
+# program has a test outside every part's suites (one defined through a
+# macro of its own, say), which no CTest test would run.
+function(zt_program_test_parts_check program)
+    get_property(suites TARGET ${program} PROPERTY ZT_PART_SUITES)
+    set(filter "")
+    foreach(suite IN LISTS suites)
+        list(APPEND filter "${suite}.*" "*/${suite}.*")
+    endforeach()
+    list(JOIN filter ":" filter)
+    # The program's path from its folder and name: $<TARGET_FILE> in its own
+    # command would make the program depend on itself in the target graph.
+    add_custom_command(TARGET ${program} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE_DIR:${program}>/$<TARGET_FILE_NAME:${program}> -DFILTER=${filter}
+                -P ${ZT_PROGRAM_PARTS_SCRIPT}
+        VERBATIM)
+endfunction()
+set(ZT_PROGRAM_PARTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZebtownProgramParts.cmake)
+
 # Writes the test programs' list once every folder has added its own.
 function(zt_write_test_programs)
     get_property(programs GLOBAL PROPERTY ZT_TEST_PROGRAMS)

@@ -79,7 +79,7 @@ std::shared_ptr<qf::app::PauseMenuLayer> OpenPauseMenu()
     return game ? game->GetPauseMenuLayer() : nullptr;
 }
 
-bool Near(uint32_t rgba, int r, int g, int b)
+bool NearPageColour(uint32_t rgba, int r, int g, int b)
 {
     return std::abs(int(rgba >> 24) - r) < 14 && std::abs(int((rgba >> 16) & 0xFFu) - g) < 14 &&
            std::abs(int((rgba >> 8) & 0xFFu) - b) < 14;
@@ -94,9 +94,9 @@ void ProbePauseFrame(const qf::m3g::FramePixels& frame)
     // The face beside the buttons' column, and its rim 302 units left of the
     // middle (the page is 608 x 488 on the 1024 x 768 screen).
     const int faceX = midX + frame.m_Width * 200 / 1024;
-    EXPECT_TRUE(Near(frame.GetPixel(faceX, midY), 36, 52, 96)) << std::hex << frame.GetPixel(faceX, midY);
+    EXPECT_TRUE(NearPageColour(frame.GetPixel(faceX, midY), 36, 52, 96)) << std::hex << frame.GetPixel(faceX, midY);
     const int rimX = midX - frame.m_Width * 302 / 1024;
-    EXPECT_TRUE(Near(frame.GetPixel(rimX, midY), 212, 164, 60)) << std::hex << frame.GetPixel(rimX, midY);
+    EXPECT_TRUE(NearPageColour(frame.GetPixel(rimX, midY), 212, 164, 60)) << std::hex << frame.GetPixel(rimX, midY);
     // The corner is the game under the dim: darker than the page's face.
     const uint32_t corner = frame.GetPixel(8, 8);
     EXPECT_LT(int(corner >> 24) + int((corner >> 16) & 0xFFu) + int((corner >> 8) & 0xFFu), 3 * 120)

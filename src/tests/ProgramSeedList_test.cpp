@@ -28,7 +28,7 @@ namespace {
 // Guards only, generous for a shared machine: the test waits for states.
 constexpr std::chrono::seconds kProgramSeedBootLimit {240};
 constexpr std::chrono::seconds kProgramSeedLimit {30};
-constexpr const char* kPrepared = "ContextMenuFactory: pick list of OBJECT_ABSTRACT_SEEDS prepared";
+constexpr const char* kSeedsPrepared = "ContextMenuFactory: pick list of OBJECT_ABSTRACT_SEEDS prepared";
 
 } // namespace
 
@@ -40,7 +40,7 @@ TEST(ProgramSeedList, ATapOnTheGardenPatchOpensTheSeedList)
     const std::string shot = dir + "/seeds.png";
     // About the lot: the game starts there, past the new game's intro and first Zeb.
     ASSERT_TRUE(zt::SeedRunningGame(ZT_CONTENT_DIR "/published", dir + "/root")) << "no running game was written";
-    std::ofstream(dir + "/seeds.txt") << "wait log " << kPrepared << "\n"
+    std::ofstream(dir + "/seeds.txt") << "wait log " << kSeedsPrepared << "\n"
                                       << "wait frames 150\n"
                                       << "screenshot " << shot << "\n";
     HostOptions options;
@@ -62,7 +62,7 @@ TEST(ProgramSeedList, ATapOnTheGardenPatchOpensTheSeedList)
     }
 
     const zt::ProgramPickListOutcome outcome = zt::ProgramOpenPickList(
-        host, log, "OBJECT_GARDEN_STAKE", kPrepared, "OBJECT_SEEDS_STRAWBERRY", kProgramSeedLimit);
+        host, log, "OBJECT_GARDEN_STAKE", kSeedsPrepared, "OBJECT_SEEDS_STRAWBERRY", kProgramSeedLimit);
     // The script ends the run once its screenshot is written.
     zt::RunHostUntil(host, kProgramSeedLimit, [] { return false; });
     log.Restore();
