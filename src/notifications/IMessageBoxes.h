@@ -32,6 +32,10 @@ public:
     // The store's error box with `body` as its text; its button runs
     // `handler` (nothing more for an empty one) as it closes.
     virtual void ShowMTXError(const Symbol& title, const String& body, Handler handler);
+    // A yes/no question with the text itself as its body and a handler for
+    // each answer; without its own form, a confirmation whose no only closes.
+    virtual void ShowYesNoText(const Symbol& title, const String& body, Handler yes, Handler no,
+                               const Symbol& yesSound, const Symbol& noSound);
     // An OK box as ShowMessage, queued at `priority` (a notification
     // priority) where a notice must come before the queue's usual boxes.
     virtual void ShowMessageAtPriority(const Symbol& title, const Symbol& body, const Symbol& sound,

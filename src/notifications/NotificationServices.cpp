@@ -5,6 +5,8 @@
 #include "notifications/INotificationDirector.h"
 #include "symbols/ZebSymbol.h"
 
+#include <utility>
+
 namespace qf::app {
 
 namespace {
@@ -54,6 +56,13 @@ void IMessageBoxes::ShowMTXError(const Symbol& title, const String& body, Handle
 {
     (void)handler;
     ShowMessageText(title, body, Symbol());
+}
+
+void IMessageBoxes::ShowYesNoText(const Symbol& title, const String& body, Handler yes, Handler no,
+                                  const Symbol& yesSound, const Symbol& noSound)
+{
+    (void)no;
+    ShowConfirmation(title, body, std::move(yes), yesSound, noSound);
 }
 
 } // namespace qf::app

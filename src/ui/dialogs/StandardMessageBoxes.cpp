@@ -34,6 +34,12 @@ void StandardMessageBoxes::ShowMTXError(const Symbol& title, const String& body,
     MessageBox::CreateMessageMTXError(title, body, std::move(handler));
 }
 
+void StandardMessageBoxes::ShowYesNoText(const Symbol& title, const String& body, Handler yes, Handler no,
+                                         const Symbol& yesSound, const Symbol& noSound)
+{
+    MessageBox::CreateYesNo(title, body, std::move(yes), std::move(no), yesSound, noSound);
+}
+
 void StandardMessageBoxes::ShowMessageAtPriority(const Symbol& title, const Symbol& body, const Symbol& sound,
                                                  int32_t priority)
 {
