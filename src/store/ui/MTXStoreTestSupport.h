@@ -263,6 +263,11 @@ public:
     {
         m_Boxes.push_back({"message", title, body, {}, std::move(dismiss), {}});
     }
+    void ShowYesNoText(const Symbol& title, const String& body, Handler yes, Handler no, const Symbol&,
+                       const Symbol&) override
+    {
+        m_Boxes.push_back({"yesno", title, {}, body, std::move(yes), std::move(no)});
+    }
     void ShowMTXError(const Symbol& title, const String& body, Handler handler) override
     {
         m_Boxes.push_back({"error", title, {}, body, std::move(handler), {}});
