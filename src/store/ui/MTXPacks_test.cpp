@@ -7,6 +7,7 @@
 #include "data/Triggers.h"
 #include "savegame/SaveGamePurchases.h"
 #include "symbols/SymbolConstants.h"
+#include "ui/StringHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -200,11 +201,16 @@ TEST_F(MTXPacksTest, ErrorsShowTheCodesTextOrTheGeneralOneAndAreLogged)
     struct Case {
         int m_Code;
         bool m_Network;
-        const wchar_t* m_Text;
+        const char* m_TextId;
         bool m_Logged;
     };
-    for (const Case& c : {Case{-5, true, L"Error five", true}, Case{-6, true, L"Store error", true},
-                          Case{-4444, true, L"Store error", true}, Case{-5, false, L"No network", false}}) {
+    // The code's own text differs from the general one, so the rows tell
+    // which was chosen.
+    ASSERT_NE(StringHelper::GetInstance().GetLocalizedString(Symbol("STRING_MTX_ERROR_5")),
+              StringHelper::GetInstance().GetLocalizedString(Symbol("STRING_MTX_ERROR")));
+    for (const Case& c : {Case{-5, true, "STRING_MTX_ERROR_5", true}, Case{-987, true, "STRING_MTX_ERROR", true},
+                          Case{-4444, true, "STRING_MTX_ERROR", true},
+                          Case{-5, false, "STRING_UNABLETOCONNECT", false}}) {
         m_Boxes.m_Boxes.clear();
         const size_t before = m_Telemetry.Events().size();
         zorb::SetConnectedToNetwork(c.m_Network);
@@ -218,7 +224,8 @@ TEST_F(MTXPacksTest, ErrorsShowTheCodesTextOrTheGeneralOneAndAreLogged)
         ASSERT_EQ(m_Boxes.m_Boxes.size(), 1u) << c.m_Code;
         EXPECT_EQ(m_Boxes.m_Boxes[0].m_Kind, "error");
         EXPECT_EQ(m_Boxes.m_Boxes[0].m_Title, Symbol(STRING_MTX_ERROR_TITLE));
-        EXPECT_EQ(std::wstring(m_Boxes.m_Boxes[0].m_Text.c_str()), c.m_Text) << c.m_Code;
+        EXPECT_EQ(m_Boxes.m_Boxes[0].m_Text, StringHelper::GetInstance().GetLocalizedString(Symbol(c.m_TextId)))
+            << c.m_Code;
         const std::vector<zorb::TelemetryEvent> events = m_Telemetry.Events();
         EXPECT_EQ(events.size() - before, c.m_Logged ? 1u : 0u) << c.m_Code;
         if (c.m_Logged && events.size() > before) {

@@ -10,13 +10,10 @@
 #include "game/IGameApplication.h"
 #include "notifications/IMessageBoxes.h"
 #include "notifications/INotificationDirector.h"
-#include "platform/posix/PosixFileSystem.h"
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
 #include "qf/MemoryInputStream.h"
-#include "qf/VFS.h"
 #include "qf/ZipFileSystem.h"
-#include "qf/scene2dnew/LayoutTestFiles.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
@@ -346,11 +343,7 @@ class MTXStoreTest : public SaveGameTest {
 protected:
     void SetUp() override
     {
-        // Mounted before the save's set-up clears the mounts, and again after.
-        scene2d_new::layouts::LayoutTestFolder();
         SaveGameTest::SetUp();
-        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(scene2d_new::layouts::LayoutTestFolder()),
-                             "/layouttest");
         LoadTestStringTable({{"STRING_MTX_ERROR", "Store error"},
                              {"STRING_MTX_ERROR_5", "Error five"},
                              {"STRING_UNABLETOCONNECT", "No network"},
@@ -367,7 +360,7 @@ protected:
                              {"STRING_MTX_CATEGORY_LP", "LP"},
                              {"STRING_MTX_CATEGORY_ZEBCOIN_LP", "Currencies"},
                              {"STRING_MTX_CATEGORY_SPECIALS", "Specials"}},
-                            "mtx_test_strings.sb");
+                            "mtx_test_strings.sb", &SaveInTemporaryFolder);
         m_Save = std::make_shared<SaveGame>();
         ASSERT_TRUE(m_Save->IsLoaded());
         m_Engine.SetSaveGame(m_Save);
@@ -381,9 +374,14 @@ protected:
         m_Engine.SetSaveGame(nullptr);
         m_Save.reset();
         SaveGameTest::TearDown();
-        // Tests after these read their texts from the layout test folder.
-        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString(scene2d_new::layouts::LayoutTestFolder()),
-                             "/layouttest");
+    }
+
+    // The texts go to this test's own temporary folder.
+    static CString SaveInTemporaryFolder(serialization::Database& database, const std::string& name)
+    {
+        const CString path(("/tmp/" + name).c_str());
+        database.Save(path);
+        return path;
     }
 
     TestAppEngine m_Engine;

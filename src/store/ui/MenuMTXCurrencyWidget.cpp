@@ -91,16 +91,102 @@ bool IsSpecialKind(MTXPacks::BuyStyle style)
     return style == MTXPacks::BUY_STYLE_SPECIAL || style == MTXPacks::BUY_STYLE_LEVEL_UP_OFFER;
 }
 
+// The purchases started and not yet answered: held here, so that a grant
+// arriving after the screen let go of its purchase (its time-out, or the
+// screen closed) is still applied. Run-loop thread only.
+std::vector<Ref<zorb::PurchaseStoreItemFuture>>& StartedPurchases()
+{
+    static std::vector<Ref<zorb::PurchaseStoreItemFuture>> s_Purchases;
+    return s_Purchases;
+}
+
+void ForgetStartedPurchase(zorb::PurchaseStoreItemFuture* future)
+{
+    std::vector<Ref<zorb::PurchaseStoreItemFuture>>& purchases = StartedPurchases();
+    for (auto kept = purchases.begin(); kept != purchases.end(); ++kept)
+        if (kept->get() == future) {
+            purchases.erase(kept);
+            return;
+        }
+}
+
+MenuMTXCurrencyWidget::PurchaseStart s_PurchaseStart = &zorb::PurchaseStoreItem;
+
+// Gives the bought pack by its kind; false for a kind that grants nothing.
+bool GrantByKind(const MTXPacks::ItemPack& pack)
+{
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    if (pack.m_BuyStyle == MTXPacks::BUY_STYLE_ZEBCOINS) {
+        if (save)
+            save->AdjustMoneyNoTelemetry(std::max(pack.GetZebcoins(), 0));
+        return true;
+    }
+    if (pack.m_BuyStyle == MTXPacks::BUY_STYLE_LIFESTYLE_POINTS) {
+        if (save)
+            save->AdjustLifestylePointsNoTelemetry(std::max(pack.GetLSP(), 0));
+        return true;
+    }
+    if (!IsSpecialKind(pack.m_BuyStyle))
+        return false;
+    MTXPacks::GrantCurrencies(pack);
+    MTXPacks::GrantUnlock(pack);
+    if (pack.m_Unlock == Symbol(INVENTORY_PACK_1)) {
+        IAppEngine* engine = IAppEngine::GetCanvas();
+        ISceneGame* scene = engine ? engine->GetSceneGame() : nullptr;
+        if (scene)
+            scene->CompleteEvent(Symbol(GOAL_TUTE_BUY_STARTER_KIT), nullptr);
+        else if (save)
+            save->AddPendingCompletedGoal(Symbol(GOAL_TUTE_BUY_STARTER_KIT));
+    }
+    return true;
+}
+
+// Records the pack against a later restore, saves at once and logs the
+// purchase, as every granted purchase does.
+void RecordPurchase(const MTXPacks::ItemPack& pack, const std::wstring& context, bool granted)
+{
+    const std::wstring sellId = std::to_wstring(pack.m_SellId);
+    if (granted)
+        sound::GameSoundManager::GetInstance().PlaySound2D(Symbol(SOUND_UI_GENERIC_BUYITEM));
+    if (IAppEngine* engine = IAppEngine::GetCanvas())
+        engine->SaveNow();
+    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    const int level = save ? save->GetMetascoreLevel() : 0;
+    zorb::LogTelemetry(40006, kKeyTypeSellId, sellId, kStoreKeyTypeText, L"Currency");
+    zorb::LogTelemetry(40030, kKeyTypeSellId, sellId, kKeyTypeLevel, Format(String(L"{0:d3}"), level).c_str());
+    zorb::LogTelemetry(40008, kKeyTypeSellId, sellId, kStoreKeyTypeText, context);
+}
+
+void StartGrant(const MTXPacks::ItemPack& pack)
+{
+    fiksu::LogPurchase(std::to_wstring(pack.m_SellId), pack.m_Price, pack.m_LocalCurrency);
+    if (const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent())
+        save->GetPurchases().MarkMTXPackRestored(pack.m_SellId);
+}
+
+// A grant that its screen no longer waits for: applied once, with a notice
+// that the pack arrived.
+void GrantLatePurchase(const MTXPacks::ItemPack& pack, const std::wstring& context)
+{
+    StartGrant(pack);
+    const bool granted = GrantByKind(pack);
+    RecordPurchase(pack, context, granted);
+    if (IMessageBoxes* boxes = IMessageBoxes::GetCurrent())
+        boxes->ShowMessage(Symbol(STRING_CONGRATULATIONS), Symbol("STRING_MTX_PURCHASE_ARRIVED"),
+                           Symbol(SOUND_UI_GENERIC_SELECTITEM));
+}
+
 } // namespace
 
 MenuMTXCurrencyWidget::MenuMTXCurrencyWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
-    : MenuWidget(entity)
+    : MenuWidget(entity), m_Self(std::make_shared<MenuMTXCurrencyWidget*>(this))
 {
     SetActive(true);
 }
 
 MenuMTXCurrencyWidget::~MenuMTXCurrencyWidget()
 {
+    *m_Self = nullptr;
     SetActive(false);
     ClearCategoryTabs();
     CancelGetMTXItems();
@@ -109,6 +195,16 @@ MenuMTXCurrencyWidget::~MenuMTXCurrencyWidget()
     if (LevelUpMtxOffers* offers = LevelUpMtxOffers::GetInstance())
         offers->EndCurrentOffer();
     m_PurchaseFuture = nullptr;
+}
+
+void MenuMTXCurrencyWidget::InstallPurchaseStart(PurchaseStart start)
+{
+    s_PurchaseStart = start ? start : &zorb::PurchaseStoreItem;
+}
+
+size_t MenuMTXCurrencyWidget::GetStartedPurchaseCount()
+{
+    return StartedPurchases().size();
 }
 
 bool MenuMTXCurrencyWidget::IsActive()
@@ -425,8 +521,8 @@ void MenuMTXCurrencyWidget::CancelGetMTXItems()
     CloseLoadingBox();
     if (IGameApplication* application = GetApplication())
         application->SetMTXStoreCallback({});
-    if (m_PurchaseFuture)
-        m_PurchaseFuture->SetCallback({});
+    // The purchase's callback stays: once this screen let go of the
+    // purchase, its grant is applied without it.
     CancelPurchase();
 }
 
@@ -543,10 +639,21 @@ void MenuMTXCurrencyWidget::DoBuy(const Pack& pack)
     if (MTXPacks::ErrorForNoNetwork([this](const UIButton*, uint32_t) { CancelPurchase(); }))
         return;
     m_Waiting = true;
-    m_PurchaseFuture = zorb::PurchaseStoreItem(pack.m_SellId);
-    if (m_PurchaseFuture)
-        m_PurchaseFuture->SetCallback(
-            [this, pack](zorb::PurchaseStoreItemFuture* future) { OnPurchaseItem(future, pack); });
+    m_PurchaseFuture = s_PurchaseStart(pack.m_SellId);
+    if (m_PurchaseFuture) {
+        StartedPurchases().push_back(m_PurchaseFuture);
+        m_PurchaseFuture->SetCallback([self = std::weak_ptr<MenuMTXCurrencyWidget*>(m_Self), pack,
+                                       context = m_Context](zorb::PurchaseStoreItemFuture* future) {
+            const Ref<zorb::PurchaseStoreItemFuture> keep(future);
+            ForgetStartedPurchase(future);
+            const std::shared_ptr<MenuMTXCurrencyWidget*> owner = self.lock();
+            MenuMTXCurrencyWidget* screen = owner ? *owner : nullptr;
+            if (screen != nullptr && screen->m_PurchaseFuture.get() == future)
+                screen->OnPurchaseItem(future, pack);
+            else if (future->GetState() == FutureStateFinished && future->m_Granted)
+                GrantLatePurchase(pack, context);
+        });
+    }
     if (m_Waiting) {
         if (IMessageBoxes* boxes = IMessageBoxes::GetCurrent()) {
             m_LoadingDialog = boxes->ShowMTXLoadingDialog({});
@@ -557,8 +664,8 @@ void MenuMTXCurrencyWidget::DoBuy(const Pack& pack)
 
 void MenuMTXCurrencyWidget::OnPurchaseItem(zorb::PurchaseStoreItemFuture* future, const Pack& pack)
 {
-    const bool granted = future == nullptr || (future->GetState() == FutureStateFinished && future->m_Granted);
-    if (!granted) {
+    const bool succeeded = future == nullptr || (future->GetState() == FutureStateFinished && future->m_Granted);
+    if (!succeeded) {
         const int code = future->m_ErrorCode;
         CancelPurchase();
         OnMTXError(code, {});
@@ -567,52 +674,20 @@ void MenuMTXCurrencyWidget::OnPurchaseItem(zorb::PurchaseStoreItemFuture* future
     // Held over the grant: the future's own callback may be what runs here.
     const Ref<zorb::PurchaseStoreItemFuture> keep(future);
     m_PurchaseFuture = nullptr;
-    const std::wstring sellId = std::to_wstring(pack.m_SellId);
-    fiksu::LogPurchase(sellId, pack.m_Price, pack.m_LocalCurrency);
-    const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    if (save)
-        save->GetPurchases().MarkMTXPackRestored(pack.m_SellId);
+    StartGrant(pack);
+    const bool granted = GrantByKind(pack);
     bool congratulated = false;
-    bool grants = true;
-    if (pack.m_BuyStyle == MTXPacks::BUY_STYLE_ZEBCOINS) {
-        if (save)
-            save->AdjustMoneyNoTelemetry(std::max(pack.GetZebcoins(), 0));
-    } else if (pack.m_BuyStyle == MTXPacks::BUY_STYLE_LIFESTYLE_POINTS) {
-        if (save)
-            save->AdjustLifestylePointsNoTelemetry(std::max(pack.GetLSP(), 0));
-    } else if (IsSpecialKind(pack.m_BuyStyle)) {
-        MTXPacks::GrantCurrencies(pack);
-        if (!pack.m_Unlock.IsEmpty()) {
-            MTXPacks::GrantUnlock(pack);
-            RefreshUnlocks();
-            if (!pack.m_UnlockMessage.IsEmpty()) {
-                if (IMessageBoxes* boxes = IMessageBoxes::GetCurrent()) {
-                    boxes->ShowMessageWithHandler(Symbol(STRING_CONGRATULATIONS), pack.m_UnlockMessage,
-                                                  [this](const UIButton*, uint32_t) { NotificationHidden(); },
-                                                  Symbol(SOUND_UI_GENERIC_SELECTITEM));
-                    congratulated = true;
-                }
+    if (IsSpecialKind(pack.m_BuyStyle) && !pack.m_Unlock.IsEmpty()) {
+        RefreshUnlocks();
+        if (!pack.m_UnlockMessage.IsEmpty())
+            if (IMessageBoxes* boxes = IMessageBoxes::GetCurrent()) {
+                boxes->ShowMessageWithHandler(Symbol(STRING_CONGRATULATIONS), pack.m_UnlockMessage,
+                                              [this](const UIButton*, uint32_t) { NotificationHidden(); },
+                                              Symbol(SOUND_UI_GENERIC_SELECTITEM));
+                congratulated = true;
             }
-            if (pack.m_Unlock == Symbol(INVENTORY_PACK_1)) {
-                IAppEngine* engine = IAppEngine::GetCanvas();
-                ISceneGame* scene = engine ? engine->GetSceneGame() : nullptr;
-                if (scene)
-                    scene->CompleteEvent(Symbol(GOAL_TUTE_BUY_STARTER_KIT), nullptr);
-                else if (save)
-                    save->AddPendingCompletedGoal(Symbol(GOAL_TUTE_BUY_STARTER_KIT));
-            }
-        }
-    } else {
-        grants = false;
     }
-    if (grants)
-        sound::GameSoundManager::GetInstance().PlaySound2D(Symbol(SOUND_UI_GENERIC_BUYITEM));
-    if (IAppEngine* engine = IAppEngine::GetCanvas())
-        engine->SaveNow();
-    const int level = save ? save->GetMetascoreLevel() : 0;
-    zorb::LogTelemetry(40006, kKeyTypeSellId, sellId, kStoreKeyTypeText, L"Currency");
-    zorb::LogTelemetry(40030, kKeyTypeSellId, sellId, kKeyTypeLevel, Format(String(L"{0:d3}"), level).c_str());
-    zorb::LogTelemetry(40008, kKeyTypeSellId, sellId, kStoreKeyTypeText, m_Context);
+    RecordPurchase(pack, m_Context, granted);
     if (IsLoadingBoxShowing())
         CloseLoadingBox();
     m_Waiting = false;

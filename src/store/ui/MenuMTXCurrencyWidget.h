@@ -84,6 +84,13 @@ public:
     bool IsTimeoutArmed() const { return m_TimeoutArmed; }
     const std::shared_ptr<UIList>& GetTabList() const { return m_TabList; }
 
+    // How a purchase reaches the platform store: the bridge's purchase
+    // unless a test installs its own (null puts the bridge's back).
+    using PurchaseStart = Ref<zorb::PurchaseStoreItemFuture> (*)(int sellId);
+    static void InstallPurchaseStart(PurchaseStart start);
+    // Purchases started and not answered yet, held for a late grant.
+    static size_t GetStartedPurchaseCount();
+
     // Whether a store screen exists; the save holds back its level-up offer
     // meanwhile.
     static bool IsActive();
@@ -96,6 +103,8 @@ private:
     void DeselectLists();
     std::shared_ptr<UIList> ListFor(const Pack& pack, CString& layout) const;
 
+    // Tells a purchase's callback whether this screen still exists.
+    std::shared_ptr<MenuMTXCurrencyWidget*> m_Self;
     std::wstring m_Context = L"Unknown";
     CString m_ContextText;
     std::function<void()> m_ExitHandler;

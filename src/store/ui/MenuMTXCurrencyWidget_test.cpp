@@ -5,7 +5,9 @@
 
 #include "MTXStoreTestSupport.h"
 #include "savegame/SaveGamePurchases.h"
+#include "qf/Event.h"
 #include "qf/Platform.h"
+#include "qf/Timestep.h"
 #include "symbols/SymbolConstants.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +162,90 @@ TEST_F(MenuMTXCurrencyWidgetTest, AFreePackAsksAndYesGrantsWithoutTheStore)
     m_Boxes.m_Boxes[0].m_Dismiss(nullptr, 0);
     EXPECT_EQ(m_Save->GetMoney(), 200);
     EXPECT_TRUE(m_Boxes.m_LoadingCancels.empty());
+}
+
+// A paid purchase that the store never answers (no bridge here) ends with
+// error 1111 fifteen seconds of short frames after the application resumed;
+// long frames do not count and nothing runs before the resume.
+TEST_F(MenuMTXCurrencyWidgetTest, APurchaseHeldAfterTheResumeTimesOutWith1111)
+{
+    m_Application.m_Catalogue = test::MakeCatalogue(Catalogue());
+    MenuMTXCurrencyWidget screen(nullptr);
+    screen.Setup(CString("Test"), [] {}, Symbol());
+    screen.DoBuy(screen.GetCategoryPacks().at(ZebcoinTab()).front());
+    ASSERT_TRUE(screen.HasPurchase());
+    EXPECT_EQ(m_Boxes.m_LoadingCancels, (std::vector<bool>{false}));
+    m_Director.m_LoadingShown = true;
+    for (int frame = 0; frame < 200; ++frame)
+        screen.OnUpdate(Timestep(100));
+    EXPECT_TRUE(screen.HasPurchase());
+    EXPECT_FALSE(screen.IsTimeoutArmed());
+
+    screen.OnEvent(Event(EventAppResume));
+    ASSERT_TRUE(screen.IsTimeoutArmed());
+    screen.OnUpdate(Timestep(5000));
+    for (int frame = 0; frame < 149; ++frame)
+        screen.OnUpdate(Timestep(100));
+    EXPECT_TRUE(screen.HasPurchase());
+    EXPECT_TRUE(m_Boxes.m_Boxes.empty());
+    screen.OnUpdate(Timestep(100));
+    EXPECT_FALSE(screen.HasPurchase());
+    EXPECT_FALSE(screen.IsTimeoutArmed());
+    EXPECT_FALSE(screen.IsWaiting());
+    ASSERT_EQ(m_Boxes.m_Boxes.size(), 1u);
+    EXPECT_EQ(m_Boxes.m_Boxes[0].m_Kind, "error");
+    EXPECT_EQ(m_Telemetry.Events().back().m_Value1, L"MTX Error: 1111");
+}
+
+// The purchases the store holds for the late-grant tests.
+Ref<zorb::PurchaseStoreItemFuture> s_HeldPurchase;
+
+Ref<zorb::PurchaseStoreItemFuture> HoldPurchase(int sellId)
+{
+    s_HeldPurchase = Ref<zorb::PurchaseStoreItemFuture>(new zorb::PurchaseStoreItemFuture);
+    s_HeldPurchase->m_SellId = sellId;
+    return s_HeldPurchase;
+}
+
+// A grant that arrives after the screen let go of its purchase (its
+// time-out, or the screen closed) is still applied, once, and saved.
+TEST_F(MenuMTXCurrencyWidgetTest, AGrantArrivingAfterTheScreenLetGoIsStillApplied)
+{
+    MenuMTXCurrencyWidget::InstallPurchaseStart(&HoldPurchase);
+    for (const bool closeScreen : {false, true}) {
+        SCOPED_TRACE(closeScreen ? "screen closed" : "timed out");
+        m_Save->GetProgress().SetMoney(0);
+        m_Boxes.m_Boxes.clear();
+        m_Application.m_Catalogue = test::MakeCatalogue(Catalogue());
+        auto screen = std::make_unique<MenuMTXCurrencyWidget>(nullptr);
+        screen->Setup(CString("Test"), [] {}, Symbol());
+        const size_t kept = MenuMTXCurrencyWidget::GetStartedPurchaseCount();
+        screen->DoBuy(screen->GetCategoryPacks().at(ZebcoinTab()).front());
+        ASSERT_TRUE(s_HeldPurchase);
+        EXPECT_EQ(MenuMTXCurrencyWidget::GetStartedPurchaseCount(), kept + 1);
+        if (closeScreen) {
+            screen.reset();
+        } else {
+            m_Director.m_LoadingShown = true;
+            screen->OnEvent(Event(EventAppResume));
+            for (int frame = 0; frame < 150 && screen->HasPurchase(); ++frame)
+                screen->OnUpdate(Timestep(100));
+            ASSERT_FALSE(screen->HasPurchase());
+        }
+        m_Boxes.m_Boxes.clear();
+        s_HeldPurchase->m_Granted = true;
+        s_HeldPurchase->SetFutureFinished(nullptr);
+        s_HeldPurchase->InvokeCallback();
+        s_HeldPurchase = nullptr;
+
+        EXPECT_EQ(m_Save->GetMoney(), 500);
+        EXPECT_FALSE(m_Save->GetPurchases().MarkMTXPackRestored(1));
+        ASSERT_EQ(m_Boxes.m_Boxes.size(), 1u);
+        EXPECT_EQ(m_Boxes.m_Boxes[0].m_Body, Symbol("STRING_MTX_PURCHASE_ARRIVED"));
+        EXPECT_EQ(m_Telemetry.Events().back().m_EventType, 40008);
+        EXPECT_EQ(MenuMTXCurrencyWidget::GetStartedPurchaseCount(), kept);
+    }
+    MenuMTXCurrencyWidget::InstallPurchaseStart(nullptr);
 }
 
 } // namespace
