@@ -275,11 +275,13 @@ void MenuMTXCurrencyWidget::Setup(const CString& context, std::function<void()> 
     m_ExitHandler = std::move(exit);
     m_DefaultTab = Symbol(IsTablet() ? MTX_CATEGORY_ZEBCOIN_LP : MTX_CATEGORY_ZEBCOIN);
     m_TabToOpen = tab.IsEmpty() ? m_DefaultTab : tab;
-    SetMethodForButton("RETURN", [this](const UIButton*, uint32_t) {
-        // The handler may destroy this screen: it runs on a copy.
-        if (const std::function<void()> handler = m_ExitHandler)
-            handler();
-    }, Symbol(SOUND_UI_MTX_TICKBUTTON));
+    // The landed pages name their back button "BTN_BACK"; both leave.
+    for (const char* back : {"RETURN", "BTN_BACK"})
+        SetMethodForButton(back, [this](const UIButton*, uint32_t) {
+            // The handler may destroy this screen: it runs on a copy.
+            if (const std::function<void()> handler = m_ExitHandler)
+                handler();
+        }, Symbol(SOUND_UI_MTX_TICKBUTTON));
     for (const char* panel : {"ZEBS", "TOWN", "ZEBCOINS", "LIFEPOINTS", "NEIGHBOURS"})
         if (const auto counter = GetCastNodeNoCreate<AnimatingNumberPanel>(CString(panel)))
             counter->SetNeverClickable(true);
