@@ -6,12 +6,17 @@
 #include "MTXStoreTestSupport.h"
 #include "data/Triggers.h"
 #include "savegame/SaveGamePurchases.h"
+#include "store/InventoryPackData.h"
 #include "symbols/SymbolConstants.h"
 #include "ui/StringHelper.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -251,6 +256,42 @@ TEST_F(MTXPacksTest, ARestoredPacksNegativeAmountGrantsNothing)
     m_Application.AnswerRestore({30});
     EXPECT_EQ(m_Save->GetMoney(), 100);
     EXPECT_EQ(m_Save->GetLifestylePoints(), 3);
+}
+
+// Every pack archive of the local store reads: a kind the store knows, a
+// pack id of its own, and a special pack's unlock names an inventory pack
+// with contents.
+TEST_F(MTXPacksTest, ThePublishedPacksReadAndTheirUnlocksArePacks)
+{
+    std::set<Symbol> packIds;
+    int packs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(ZT_PUBLISHED_CONTENT_DIR) + "/server/store")) {
+        if (entry.path().extension() != ".zip")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream file(entry.path(), std::ios::binary);
+        zorb::StoreItem item = MakeStoreItemWithFiles(1, {});
+        item.m_PackBytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        std::shared_ptr<std::vector<uint8_t>> bytes = item.m_PackBytes;
+        item.m_PackFileSystem = std::shared_ptr<ZipFileSystem>(
+            new ZipFileSystem(std::make_unique<MemoryInputStream>(bytes->data(), uint32_t(bytes->size()))),
+            [bytes](ZipFileSystem* fileSystem) { delete fileSystem; });
+        const MTXPacks::PackData data(item);
+        ASSERT_TRUE(data.IsValid());
+        const MTXPacks::ItemPack pack = data.CreatePack(item);
+        EXPECT_GE(pack.m_BuyStyle, MTXPacks::BUY_STYLE_ZEBCOINS);
+        EXPECT_LE(pack.m_BuyStyle, MTXPacks::BUY_STYLE_CATEGORY);
+        EXPECT_FALSE(pack.m_PackId.IsEmpty());
+        EXPECT_TRUE(packIds.insert(pack.m_PackId).second) << pack.m_PackId.c_str();
+        const Symbol unlock = data.GetItem().Get<Symbol>("unlock", Symbol());
+        if (!unlock.IsEmpty()) {
+            InventoryPackData::PackContents contents;
+            InventoryPackData::GetPackTypesAndQuantities(unlock, contents);
+            EXPECT_FALSE(contents.empty()) << unlock.c_str();
+        }
+        ++packs;
+    }
+    EXPECT_GE(packs, 8);
 }
 
 } // namespace
