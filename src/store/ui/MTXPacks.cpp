@@ -184,6 +184,13 @@ MTXPacks::PackData::PackData(const zorb::StoreItem& item)
         m_Database = std::move(database);
 }
 
+MTXPacks::PackData::PackData(IInputStream& itemDatabase)
+{
+    auto database = std::make_unique<serialization::Database>(itemDatabase);
+    if (database->IsValid())
+        m_Database = std::move(database);
+}
+
 MTXPacks::PackData::~PackData() = default;
 
 bool MTXPacks::PackData::IsValid() const

@@ -14,8 +14,9 @@
 #include <vector>
 
 namespace qf {
+class IInputStream;
 class TextureImage;
-}
+} // namespace qf
 namespace qf::serialization {
 class Database;
 class Object;
@@ -98,6 +99,8 @@ public:
     class PackData {
     public:
         explicit PackData(const zorb::StoreItem& item);
+        // The "item.sb" read from a stream.
+        explicit PackData(IInputStream& itemDatabase);
         ~PackData();
         PackData(const PackData&) = delete;
         PackData& operator=(const PackData&) = delete;
