@@ -593,10 +593,13 @@ void MenuMTXCurrencyWidget::OnUpdate(const Timestep& timestep)
     }
     if (!m_Waiting && IsLoadingBoxShowing())
         CloseLoadingBox();
-    if (m_State == 2) {
+    // The reveal waits for the page's own transition in (the pause menu's,
+    // when the page is one of its pages).
+    if (m_State == 2 && GetMenuState() != MenuStateTransitionIn) {
         m_State = 3;
-        SetAnimationReversed(Symbol(NOTIFICATION).GetSymbol());
-        TransitionFinished();
+        const qf::Symbol notification = Symbol(NOTIFICATION).GetSymbol();
+        if (SetAnimationReversed(notification))
+            SetAnimEndHandler(notification, [this] { TransitionFinished(); });
     }
 }
 
