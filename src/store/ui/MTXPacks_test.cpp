@@ -13,9 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -265,17 +262,8 @@ TEST_F(MTXPacksTest, ThePublishedPacksReadAndTheirUnlocksArePacks)
 {
     std::set<Symbol> packIds;
     int packs = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(ZT_PUBLISHED_CONTENT_DIR) + "/server/store")) {
-        if (entry.path().extension() != ".zip")
-            continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        std::ifstream file(entry.path(), std::ios::binary);
-        zorb::StoreItem item = MakeStoreItemWithFiles(1, {});
-        item.m_PackBytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        std::shared_ptr<std::vector<uint8_t>> bytes = item.m_PackBytes;
-        item.m_PackFileSystem = std::shared_ptr<ZipFileSystem>(
-            new ZipFileSystem(std::make_unique<MemoryInputStream>(bytes->data(), uint32_t(bytes->size()))),
-            [bytes](ZipFileSystem* fileSystem) { delete fileSystem; });
+    for (const zorb::StoreItem& item : test::ShippedStoreItems()) {
+        SCOPED_TRACE(item.m_SellId);
         const MTXPacks::PackData data(item);
         ASSERT_TRUE(data.IsValid());
         const MTXPacks::ItemPack pack = data.CreatePack(item);

@@ -5,6 +5,7 @@
 #include "store/ui/MenuMTXCurrencyWidget.h"
 
 #include "LayerMesaFrame.h"
+#include "MTXStoreTestSupport.h"
 #include "TestAppEngine.h"
 #include "TwoLocalesInterface.h"
 #include "game/IGameApplication.h"
@@ -14,8 +15,6 @@
 #include "qf/PlatformSettings.h"
 #include "qf/Timestep.h"
 #include "qf/VFS.h"
-#include "qf/ZipFileSystem.h"
-#include "qf/MemoryInputStream.h"
 #include "qf/renderer/FramePixels.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "savegame/SaveGame.h"
@@ -31,8 +30,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,32 +67,11 @@ private:
     MTXItemsCallback m_Callback;
 };
 
-// The local store's shipped products as the bridge hands them over: each
-// pack's archive opened and its screenshots decoded.
+// The local store's shipped products as the bridge hands them over.
 Ref<zorb::GetStoreItemsFuture> ShippedCatalogue()
 {
     Ref<zorb::GetStoreItemsFuture> future(new zorb::GetStoreItemsFuture);
-    int sellId = 1000;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(ZT_PUBLISHED_CONTENT_DIR) + "/server/store")) {
-        if (entry.path().extension() != ".zip")
-            continue;
-        zorb::StoreItem item;
-        item.m_SellId = ++sellId;
-        item.m_Price = 0.99 * sellId / 1000;
-        item.m_LocalizedPrice = L"0,99 €";
-        item.m_Title = L"A pack";
-        std::ifstream file(entry.path(), std::ios::binary);
-        item.m_PackBytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        std::shared_ptr<std::vector<uint8_t>> bytes = item.m_PackBytes;
-        item.m_PackFileSystem = std::shared_ptr<ZipFileSystem>(
-            new ZipFileSystem(std::make_unique<MemoryInputStream>(bytes->data(), uint32_t(bytes->size()))),
-            [bytes](ZipFileSystem* fileSystem) { delete fileSystem; });
-        item.m_Screenshot = zorb::ExtractImage(item, "/item_screenshot.png");
-        item.m_SmallScreenshot = zorb::ExtractImage(item, "/item_screenshot_lo.png");
-        if (!item.m_SmallScreenshot)
-            item.m_SmallScreenshot = item.m_Screenshot;
-        future->m_Items.push_back(item);
-    }
+    future->m_Items = test::ShippedStoreItems();
     future->SetFutureFinished(nullptr);
     return future;
 }

@@ -24,7 +24,10 @@
 #include "zorb/Network.h"
 #include "zorb/StoreFutures.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -123,6 +126,16 @@ inline std::vector<uint8_t> MakeItemDatabase(const MTXItemSpec& spec)
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
+// Opens the item's pack bytes as its archive, as the bridge does; the bytes
+// outlive the archive that reads them.
+inline void OpenPackArchive(zorb::StoreItem& item)
+{
+    std::shared_ptr<std::vector<uint8_t>> bytes = item.m_PackBytes;
+    auto stream = std::make_unique<MemoryInputStream>(bytes->data(), uint32_t(bytes->size()));
+    item.m_PackFileSystem = std::shared_ptr<ZipFileSystem>(new ZipFileSystem(std::move(stream)),
+                                                           [bytes](ZipFileSystem* fileSystem) { delete fileSystem; });
+}
+
 // A store item whose pack archive holds `files` (none: no archive).
 inline zorb::StoreItem MakeStoreItemWithFiles(int sellId,
                                               const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
@@ -137,11 +150,29 @@ inline zorb::StoreItem MakeStoreItemWithFiles(int sellId,
     if (files.empty())
         return item;
     *item.m_PackBytes = zt::MakeStoredZip(files);
-    std::shared_ptr<std::vector<uint8_t>> bytes = item.m_PackBytes;
-    auto stream = std::make_unique<MemoryInputStream>(bytes->data(), uint32_t(bytes->size()));
-    item.m_PackFileSystem = std::shared_ptr<ZipFileSystem>(new ZipFileSystem(std::move(stream)),
-                                                           [bytes](ZipFileSystem* fileSystem) { delete fileSystem; });
+    OpenPackArchive(item);
     return item;
+}
+
+// A store item of each pack archive the local store ships, in folder order,
+// with the archive's screenshots decoded as the bridge decodes them.
+inline std::vector<zorb::StoreItem> ShippedStoreItems()
+{
+    std::vector<zorb::StoreItem> items;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(ZT_PUBLISHED_CONTENT_DIR) + "/server/store")) {
+        if (entry.path().extension() != ".zip")
+            continue;
+        zorb::StoreItem item = MakeStoreItemWithFiles(1001 + int(items.size()), {});
+        std::ifstream file(entry.path(), std::ios::binary);
+        item.m_PackBytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        OpenPackArchive(item);
+        item.m_Screenshot = zorb::ExtractImage(item, "/item_screenshot.png");
+        item.m_SmallScreenshot = zorb::ExtractImage(item, "/item_screenshot_lo.png");
+        if (!item.m_SmallScreenshot)
+            item.m_SmallScreenshot = item.m_Screenshot;
+        items.push_back(std::move(item));
+    }
+    return items;
 }
 
 inline zorb::StoreItem MakeStoreItem(int sellId, const MTXItemSpec& spec, double price = 0.99)
