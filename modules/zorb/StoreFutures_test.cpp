@@ -155,6 +155,41 @@ TEST(ZorbStoreBridge, APurchaseIsGrantedOrRefusedWithItsReceipt)
     }
 }
 
+// A product's "purchase" can make the local store answer its purchase with
+// the store's -4444 (no such product in time) or hold it until released.
+TEST(ZorbStoreBridge, APurchaseCanBeAnsweredNotFoundOrHeldUntilReleased)
+{
+    zt::RunInChildProcess([] {
+        StoreBridge store;
+        zt::WriteFile(store.m_Bridge.m_Root + "/store/products.json", R"({"products": [
+            {"sellId": 2001, "title": "Missing", "price": 0.99, "purchase": "not found"},
+            {"sellId": 2002, "title": "Slow", "price": 0.99, "purchase": "held"},
+            {"sellId": 2003, "title": "Plain", "price": 0.99, "purchase": "other"}
+        ]})");
+        store.m_Store.LoadProductsData();
+
+        qf::Ref<qf::zorb::PurchaseStoreItemFuture> missing = qf::zorb::PurchaseStoreItem(2001);
+        ASSERT_EQ(store.Complete(missing), 1);
+        EXPECT_EQ(missing->GetState(), qf::FutureStateFailed);
+        EXPECT_EQ(missing->m_ErrorCode, zorb::DefaultZorbStore::kProductNotFound);
+
+        qf::Ref<qf::zorb::PurchaseStoreItemFuture> slow = qf::zorb::PurchaseStoreItem(2002);
+        int calls = 0;
+        slow->SetCallback([&calls](qf::zorb::PurchaseStoreItemFuture*) { ++calls; });
+        // Other requests are answered meanwhile; the held one is not.
+        ASSERT_EQ(store.Complete(qf::zorb::PurchaseStoreItem(2003)), 1);
+        EXPECT_EQ(slow->GetState(), qf::FutureStatePending);
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(store.m_Store.ReleaseHeldPurchases(), 1);
+        EXPECT_TRUE(store.m_Bridge.RunUntil([&calls] { return calls > 0; }));
+        EXPECT_EQ(slow->GetState(), qf::FutureStateFinished);
+        EXPECT_TRUE(slow->m_Granted);
+        EXPECT_EQ(slow->m_SellId, 2002);
+        slow->SetCallback({});
+        EXPECT_EQ(store.m_Store.ReleaseHeldPurchases(), 0);
+    });
+}
+
 TEST(ZorbStoreBridge, ARestoreBringsBackTheItemsOwnedForGood)
 {
     zt::RunInChildProcess([] {
@@ -280,7 +315,7 @@ TEST(ZorbStoreBridge, WithoutABridgeOrACatalogueRequestsFail)
 }
 
 #ifdef ZT_PUBLISHED_STORE
-TEST(ZorbStoreBridge, TheShippedCatalogueHasItsThreeProductsAndTheirScreenshots)
+TEST(ZorbStoreBridge, TheShippedCatalogueHasItsProductsAndTheirScreenshots)
 {
     zt::RunInChildProcess([] {
         zt::ZorbBridgeHarness bridge;
@@ -290,12 +325,19 @@ TEST(ZorbStoreBridge, TheShippedCatalogueHasItsThreeProductsAndTheirScreenshots)
         qf::Ref<qf::zorb::GetStoreItemsFuture> items = qf::zorb::GetStoreItems();
         ASSERT_TRUE(bridge.RunUntil([&items] { return items->GetState() != qf::FutureStatePending; }));
         ASSERT_EQ(items->GetState(), qf::FutureStateFinished);
-        ASSERT_EQ(items->m_Items.size(), 3u);
+        ASSERT_EQ(items->m_Items.size(), 9u);
         // Both screenshots, the large one only, no pack.
         EXPECT_NE(items->m_Items[0].m_SmallScreenshot, items->m_Items[0].m_Screenshot);
         ASSERT_NE(items->m_Items[1].m_Screenshot, nullptr);
         EXPECT_EQ(items->m_Items[1].m_SmallScreenshot, items->m_Items[1].m_Screenshot);
         EXPECT_EQ(items->m_Items[2].m_Screenshot, nullptr);
+        // The packs after them have both, and the game's description.
+        for (size_t index = 3; index < items->m_Items.size(); ++index) {
+            const qf::zorb::StoreItem& item = items->m_Items[index];
+            EXPECT_NE(item.m_SmallScreenshot, item.m_Screenshot) << item.m_SellId;
+            ASSERT_NE(item.m_PackFileSystem, nullptr) << item.m_SellId;
+            EXPECT_NE(item.m_PackFileSystem->OpenInputStream("/item.sb"), nullptr) << item.m_SellId;
+        }
         zorb::SetZorbStore(nullptr);
     });
 }

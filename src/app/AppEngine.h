@@ -106,7 +106,7 @@ public:
     void SaveWhenSafe() override { m_SavePending = true; }
     bool IsSavePending() const { return m_SavePending; }
     bool CanSaveNow() const override;
-    void SaveNow() { DoSave(); }
+    void SaveNow() override { DoSave(); }
     // Whether it saved.
     bool SaveNowIfSafe() override;
     // The scene writes, the save game writes, then the callbacks run. When

@@ -207,20 +207,17 @@ public:
     // Application services: store, ads, back-end sessions, save slots, screens
     // ======================================================================
 
-    using MTXItemsCallback = std::function<void(zorb::GetStoreItemsFuture*)>;
-    using MTXRestoreCallback = std::function<void(zorb::RestoreStoreItemsFuture*)>;
-
     // Store (run-loop thread): the stored callbacks (an empty one clears).
-    void SetMTXStoreCallback(MTXItemsCallback callback);
-    void SetMTXRestoreItemsCallback(MTXRestoreCallback callback);
+    void SetMTXStoreCallback(MTXItemsCallback callback) override;
+    void SetMTXRestoreItemsCallback(MTXRestoreCallback callback) override;
     // One items request at a time; a finished list is handed out again; a
     // failed or cancelled one is asked for again.
-    void FetchMTXStoreItems();
+    void FetchMTXStoreItems() override;
     void OnGetMTXItems(zorb::GetStoreItemsFuture* future);
     // On activation: a running request starts again, a complete one is
     // forgotten.
     void ResumeFetchMTXStoreItems();
-    void ClearMTXStoreItems();
+    void ClearMTXStoreItems() override;
     // Ignored while a restore is pending.
     void RestoreMTXPurchases() override;
     void OnRestoreMTXItems(zorb::RestoreStoreItemsFuture* future);

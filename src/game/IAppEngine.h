@@ -39,6 +39,9 @@ public:
     virtual void SaveWhenSafe() {}
     // Saves now when saving is allowed; true when a generation was written.
     virtual bool SaveNowIfSafe() { return false; }
+    // Saves at once, whatever the can-save test says (a purchase must not be
+    // lost to a crash after it was granted).
+    virtual void SaveNow() { DoSave(); }
     // Whether a scene change has been asked for and not yet made.
     virtual bool HasPendingSceneChange() const { return false; }
     // ---- Common UI functions: the music volume after a full-screen ad ----

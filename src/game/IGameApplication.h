@@ -17,6 +17,10 @@ class ObjectCache;
 namespace qf::burstly {
 class IBurstlyView;
 }
+namespace qf::zorb {
+class GetStoreItemsFuture;
+class RestoreStoreItemsFuture;
+}
 
 namespace qf::app {
 
@@ -100,6 +104,18 @@ public:
     // Asks the store to restore the player's earlier purchases; nothing for
     // an application without a store.
     virtual void RestoreMTXPurchases() {}
+    // The single store callback (the catalogue) and restore callback of the
+    // application: the currency store and the restore set theirs, an empty
+    // one clears. Nothing for an application without a store.
+    using MTXItemsCallback = std::function<void(zorb::GetStoreItemsFuture*)>;
+    using MTXRestoreCallback = std::function<void(zorb::RestoreStoreItemsFuture*)>;
+    virtual void SetMTXStoreCallback(MTXItemsCallback /*callback*/) {}
+    virtual void SetMTXRestoreItemsCallback(MTXRestoreCallback /*callback*/) {}
+    // Asks for the catalogue; a catalogue at hand reaches the store callback
+    // within the call.
+    virtual void FetchMTXStoreItems() {}
+    // Forgets the catalogue, so that the next fetch asks the store again.
+    virtual void ClearMTXStoreItems() {}
     // The interface is localised again on the application's next update
     // (the language changed); nothing for an application without layers.
     virtual void SetLocaleRefreshPending() {}

@@ -25,6 +25,17 @@ public:
     // a string id, or the text itself.
     virtual void ShowMessage(const Symbol& title, const Symbol& body, const Symbol& sound) = 0;
     virtual void ShowMessageText(const Symbol& title, const String& body, const Symbol& sound) = 0;
+    // An OK box whose dismiss button runs `dismiss` as it closes; without
+    // its own form, the plain box.
+    virtual void ShowMessageWithHandler(const Symbol& title, const Symbol& body, Handler dismiss,
+                                        const Symbol& sound);
+    // The store's error box with `body` as its text; its button runs
+    // `handler` (nothing more for an empty one) as it closes.
+    virtual void ShowMTXError(const Symbol& title, const String& body, Handler handler);
+    // A yes/no question with the text itself as its body and a handler for
+    // each answer; without its own form, a confirmation whose no only closes.
+    virtual void ShowYesNoText(const Symbol& title, const String& body, Handler yes, Handler no,
+                               const Symbol& yesSound, const Symbol& noSound);
     // An OK box as ShowMessage, queued at `priority` (a notification
     // priority) where a notice must come before the queue's usual boxes.
     virtual void ShowMessageAtPriority(const Symbol& title, const Symbol& body, const Symbol& sound,

@@ -3,6 +3,9 @@
 #include "notifications/IHelpManager.h"
 #include "notifications/IMessageBoxes.h"
 #include "notifications/INotificationDirector.h"
+#include "symbols/ZebSymbol.h"
+
+#include <utility>
 
 namespace qf::app {
 
@@ -41,5 +44,25 @@ void IGameLayer::Deregister(IGameLayer* layer) { Registration<IGameLayer>::Withd
 IMessageBoxes* IMessageBoxes::GetCurrent() { return Registration<IMessageBoxes>::Slot(); }
 void IMessageBoxes::Register(IMessageBoxes* boxes) { Registration<IMessageBoxes>::Slot() = boxes; }
 void IMessageBoxes::Deregister(IMessageBoxes* boxes) { Registration<IMessageBoxes>::Withdraw(boxes); }
+
+void IMessageBoxes::ShowMessageWithHandler(const Symbol& title, const Symbol& body, Handler dismiss,
+                                           const Symbol& sound)
+{
+    (void)dismiss;
+    ShowMessage(title, body, sound);
+}
+
+void IMessageBoxes::ShowMTXError(const Symbol& title, const String& body, Handler handler)
+{
+    (void)handler;
+    ShowMessageText(title, body, Symbol());
+}
+
+void IMessageBoxes::ShowYesNoText(const Symbol& title, const String& body, Handler yes, Handler no,
+                                  const Symbol& yesSound, const Symbol& noSound)
+{
+    (void)no;
+    ShowConfirmation(title, body, std::move(yes), yesSound, noSound);
+}
 
 } // namespace qf::app

@@ -335,6 +335,17 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
                 ASSERT_TRUE(game.OnGameThread(ProgramHUDResume));
                 ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlayingWithoutMenu))
                     << game.Log().substr(from);
+                // The currency store's page asks for the catalogue as it
+                // comes in: its loading box, and the store's error box where
+                // the platform store cannot be reached, come over the lot
+                // until closed, as the player would close them.
+                ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, [] {
+                    qf::app::Application* application = qf::app::Application::Get();
+                    if (application)
+                        zt::CloseTheMessageBoxShown(*application);
+                    return application && !application->GetNotificationDirector()->IsDisplayingNotification();
+                })) << c.m_What << "'s boxes never left\n" << game.Log().substr(from);
+                ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
             }
             if (c.m_OpensRewardDialog != 0 && widget->m_Enabled) {
                 // The counter's dialog covers the screen until it is closed.

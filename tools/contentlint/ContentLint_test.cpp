@@ -1100,7 +1100,7 @@ TEST(ContentLintStrings, TheContractNamesEveryStringTheCodeShows)
     EXPECT_EQ(ContractAgainstTheCode("code_strings.txt", { "STRING_" },
                                      { "STRING_", "STRING_COMPETITION_PLACE_", "STRING_COMPETITION_PLACED_",
                                        "STRING_COMPETITION_PLACE_SHORT_", "STRING_MAZ_", "STRING_HELP_INTRODUCTION_TEXT_",
-                                       "STRING_NULL", "STRING_TEST_REWARD_LAYOUT", "STRING_TEST_REWARD_TEXT" }),
+                                       "STRING_MTX_ERROR_", "STRING_STORE_PERCENTAGE_", "STRING_NULL", "STRING_TEST_REWARD_LAYOUT", "STRING_TEST_REWARD_TEXT" }),
               "");
 }
 

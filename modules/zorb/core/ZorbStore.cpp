@@ -182,6 +182,10 @@ MTXProduct MTXProductFromValue(const Value& value)
 struct DefaultZorbStore::Catalogue {
     std::vector<MTXProduct> m_Ordered;
     std::map<std::string, MTXProduct> m_BySellId;
+    // The products whose purchase the catalogue's "purchase" answers
+    // otherwise: "not found" (the store's code -4444) or "held" (no answer
+    // until ReleaseHeldPurchases).
+    std::map<int, std::string> m_PurchaseAnswers;
 };
 
 DefaultZorbStore::DefaultZorbStore() = default;
@@ -246,6 +250,9 @@ void DefaultZorbStore::LoadCatalogue()
                 PRINT_LOG("The local store's pack " + pack + " cannot be read");
             }
         }
+        const std::string purchaseAnswer = entry.TextOf("purchase");
+        if (purchaseAnswer == "not found" || purchaseAnswer == "held")
+            catalogue->m_PurchaseAnswers[product.m_iSellId] = purchaseAnswer;
         catalogue->m_BySellId[std::to_string(product.m_iSellId)] = product;
         catalogue->m_Ordered.push_back(std::move(product));
     }
@@ -285,6 +292,21 @@ int DefaultZorbStore::PurchaseMTXItem(int sellId)
     auto found = m_Catalogue->m_BySellId.find(std::to_string(sellId));
     if (found == m_Catalogue->m_BySellId.end())
         return AnswerLater(Event_PurchaseItemError, ResultCodeAnswer(sellId, -1));
+    if (const auto answer = m_Catalogue->m_PurchaseAnswers.find(sellId); answer != m_Catalogue->m_PurchaseAnswers.end()) {
+        if (answer->second == "not found")
+            return AnswerLater(Event_PurchaseItemError, ResultCodeAnswer(sellId, kProductNotFound));
+        // Held: the request is live but answered only when released.
+        const int requestId = CoreController::Get().getNextRequestId();
+        m_HeldPurchases.emplace_back(requestId, sellId);
+        PRINT_LOG("The local store holds the purchase of " + std::to_string(sellId));
+        return requestId;
+    }
+    return AnswerPurchase(CoreController::Get().getNextRequestId(), sellId);
+}
+
+int DefaultZorbStore::AnswerPurchase(int requestId, int sellId)
+{
+    const auto found = m_Catalogue->m_BySellId.find(std::to_string(sellId));
     const bool granted = PurchasesAreGranted();
     ++m_Transactions;
     Value answer = Value::MakeDictionary();
@@ -302,7 +324,17 @@ int DefaultZorbStore::PurchaseMTXItem(int sellId)
             SavePurchases(purchases);
         }
     }
-    return AnswerLater(Event_PurchaseItemDone, std::move(answer));
+    MTX_Events_Send_Delayed(Event_PurchaseItemDone, requestId, answer, true);
+    return requestId;
+}
+
+int DefaultZorbStore::ReleaseHeldPurchases()
+{
+    std::vector<std::pair<int, int>> held;
+    held.swap(m_HeldPurchases);
+    for (const auto& [requestId, sellId] : held)
+        AnswerPurchase(requestId, sellId);
+    return int(held.size());
 }
 
 int DefaultZorbStore::RestoreMTXItems()

@@ -133,6 +133,9 @@ public:
     static constexpr const char* kDefaultStoreFolder = "/published/server/store";
     // Answered while the store has no catalogue, as the SDK store does.
     static constexpr int kStoreUnavailable = -7777;
+    // A product request that timed out or found no product, answered for a
+    // product whose "purchase" is "not found".
+    static constexpr int kProductNotFound = -4444;
 
     DefaultZorbStore();
     ~DefaultZorbStore() override;
@@ -159,8 +162,14 @@ public:
     int RestoreMTXItems() override;
 
     void SetStoreFolder(std::string folder);
+    // Answers the purchases held for products whose "purchase" is "held", as
+    // any other purchase is answered; how many there were.
+    int ReleaseHeldPurchases();
 
 private:
+    // The purchase answer of a product of the catalogue.
+    int AnswerPurchase(int requestId, int sellId);
+
     // The catalogue alone, which a request reads again when it has none (a
     // subclass's own stored data is loaded only at the controller's start).
     void LoadCatalogue();
@@ -169,6 +178,8 @@ private:
     std::unique_ptr<Catalogue> m_Catalogue;
     std::string m_Folder = kDefaultStoreFolder;
     int m_Transactions = 0;
+    // (request id, sell id) of the purchases held.
+    std::vector<std::pair<int, int>> m_HeldPurchases;
 };
 
 // The installed store; null restores the default.

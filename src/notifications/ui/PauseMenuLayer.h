@@ -6,7 +6,7 @@
 #pragma once
 
 #include "qf/String.h"
-#include "store/MTXPacks.h"
+#include "store/ui/MTXPacks.h"
 #include "symbols/ZebSymbol.h"
 #include "toolkit/LayoutLayer.h"
 

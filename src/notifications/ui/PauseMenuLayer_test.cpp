@@ -159,8 +159,9 @@ TEST_F(PauseMenuTest, TheRootPageLeadsToTheAccountsAndTheInformation)
     EXPECT_NE(std::dynamic_pointer_cast<UsageSharingWidget>(m_Pause->GetCurrentPage()), nullptr);
     Click("BTN_BACK");
     ASSERT_TRUE(UpdateUntil(PauseMenuLayer::PageStateShown));
+    // The pause menu's first restore asks for the catalogue first.
     Click("RESTOREPURCHASES");
-    EXPECT_EQ(m_Application.m_Calls, (std::vector<std::string>{"accounts", "restore"}));
+    EXPECT_EQ(m_Application.m_Calls, (std::vector<std::string>{"accounts", "fetch catalogue"}));
     Click("BTN_BACK");
     ASSERT_TRUE(UpdateUntil(PauseMenuLayer::PageStateShown));
     EXPECT_NE(Button("BTN_LOGIN"), nullptr);

@@ -198,6 +198,7 @@ public:
     }
     void SetLocaleRefreshPending() override { m_Calls.push_back("relocalise"); }
     void RestoreMTXPurchases() override { m_Calls.push_back("restore"); }
+    void FetchMTXStoreItems() override { m_Calls.push_back("fetch catalogue"); }
     void ShowAccountManager() override { m_Calls.push_back("accounts"); }
     std::shared_ptr<CloudsaveMenu> CreateCloudsaveMenu(MenuPageCallback pageChanged, MenuButtonCallback back,
                                                        MenuButtonCallback resume) override

@@ -23,6 +23,23 @@ void StandardMessageBoxes::ShowMessageText(const Symbol& title, const String& bo
     MessageBox::CreateMessage(title, body, sound);
 }
 
+void StandardMessageBoxes::ShowMessageWithHandler(const Symbol& title, const Symbol& body, Handler dismiss,
+                                                  const Symbol& sound)
+{
+    MessageBox::CreateMessage(title, body, std::move(dismiss), sound);
+}
+
+void StandardMessageBoxes::ShowMTXError(const Symbol& title, const String& body, Handler handler)
+{
+    MessageBox::CreateMessageMTXError(title, body, std::move(handler));
+}
+
+void StandardMessageBoxes::ShowYesNoText(const Symbol& title, const String& body, Handler yes, Handler no,
+                                         const Symbol& yesSound, const Symbol& noSound)
+{
+    MessageBox::CreateYesNo(title, body, std::move(yes), std::move(no), yesSound, noSound);
+}
+
 void StandardMessageBoxes::ShowMessageAtPriority(const Symbol& title, const Symbol& body, const Symbol& sound,
                                                  int32_t priority)
 {

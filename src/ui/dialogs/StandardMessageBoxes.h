@@ -12,6 +12,11 @@ class StandardMessageBoxes final : public IMessageBoxes {
 public:
     void ShowMessage(const Symbol& title, const Symbol& body, const Symbol& sound) override;
     void ShowMessageText(const Symbol& title, const String& body, const Symbol& sound) override;
+    void ShowMessageWithHandler(const Symbol& title, const Symbol& body, Handler dismiss,
+                                const Symbol& sound) override;
+    void ShowMTXError(const Symbol& title, const String& body, Handler handler) override;
+    void ShowYesNoText(const Symbol& title, const String& body, Handler yes, Handler no, const Symbol& yesSound,
+                       const Symbol& noSound) override;
     void ShowMessageAtPriority(const Symbol& title, const Symbol& body, const Symbol& sound,
                                int32_t priority) override;
     void ShowOKBuy(const Symbol& title, const String& body, int price, Handler buy, const Symbol& dismissSound,
