@@ -190,15 +190,18 @@ TEST(ProgramSocialLogin, OnTheSocialSaveBothNetworksGiveAListOfFourFriends)
         }));
         auto pending = std::make_shared<std::vector<int64_t>>();
         auto pendingPlayers = std::make_shared<std::atomic<size_t>>(0);
-        ASSERT_TRUE(game.WaitFor(kSocialLimit, [login, pending, pendingPlayers] {
+        auto continued = std::make_shared<std::atomic<int>>(0);
+        ASSERT_TRUE(game.WaitFor(kSocialLimit, [login, pending, pendingPlayers, continued] {
             if ((*login)->m_Continued == 0 && (*login)->GetState() == OnlineAction_State_Running)
                 return false;
+            *continued = (*login)->m_Continued;
             const FriendsHelper& friends = LiveOnlineManager::GetInstalled()->GetFriendsHelper();
             for (const Ref<facebook::FacebookUser>& user : friends.GetPendingFacebook())
                 pending->push_back(user->m_Id);
             *pendingPlayers = friends.GetPendingGameCenter().size();
             return true;
         })) << game.Log();
+        ASSERT_EQ(continued->load(), 1) << "the login with friends went through\n" << game.Log();
         std::sort(pending->begin(), pending->end());
         EXPECT_EQ(*pending, (std::vector<int64_t> { 100000000000002, 100000000000004 }));
         EXPECT_EQ(pendingPlayers->load(), 0u);
