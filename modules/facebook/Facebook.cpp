@@ -241,7 +241,12 @@ void Authorize(StagedFuture* staged)
 {
     ResultInfo* info = staged->GetResultInfo();
     if (info && info->m_NoAuthorise) {
-        info->m_Error = Error_LoginIncomplete;
+        // A refresh that met a transport failure or an answer that did not
+        // read said nothing of the token: that error stands, so that the
+        // caller keeps its saved token for the next try. Otherwise only the
+        // screen we may not show is missing.
+        if (info->m_Error != Error_GeneralError)
+            info->m_Error = Error_LoginIncomplete;
         staged->OnStageFailure();
         return;
     }

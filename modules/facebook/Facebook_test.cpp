@@ -89,6 +89,12 @@ TEST_F(FacebookModule, TheStagedLoginAsRows)
         { "no token, authorised", false, false, false, Authorise::Allow, { refreshed }, qf::FutureStateFinished, Error_None, 1 },
         { "no token, cancelled", false, false, false, Authorise::Cancel, {}, qf::FutureStateFailed, Error_UserCancelled, 1 },
         { "no token, failed", false, false, false, Authorise::Fail, {}, qf::FutureStateFailed, Error_GeneralError, 1 },
+        // The refresh's own failure is the login's: nothing said the token was bad.
+        { "first refresh fails, no screen allowed", true, false, true, Authorise::Allow,
+          { ScriptedFacebookClient::Failed(NetworkError()) }, qf::FutureStateFailed, Error_GeneralError, 0 },
+        { "first refresh token rejected, no screen allowed", true, false, true, Authorise::Allow,
+          { ScriptedFacebookClient::Failed(GraphError("OAuthException", "Error validating access token: expired")) },
+          qf::FutureStateFailed, Error_LoginIncomplete, 0 },
         { "first refresh fails, authorised", true, false, false, Authorise::Allow,
           { ScriptedFacebookClient::Failed(NetworkError()), refreshed }, qf::FutureStateFinished, Error_None, 1 },
         { "second refresh short", false, false, false, Authorise::Allow, { shortAnswer }, qf::FutureStateFailed, Error_GeneralError, 1 },

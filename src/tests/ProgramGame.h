@@ -96,6 +96,8 @@ public:
     ProgramGame& operator=(const ProgramGame&) = delete;
 
     bool IsReady() const { return m_Ready; }
+    // The dev services the game talks to, for a test's own requests there.
+    std::string GetServicesURL() const { return m_Services.GetBaseURL(); }
     std::string Log() const
     {
         std::fflush(stderr);

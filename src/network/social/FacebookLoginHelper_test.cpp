@@ -239,6 +239,9 @@ TEST_F(FacebookLoginHelperTest, ATokenIsSavedSealedAndAFailureThatSaidNothingOfI
         std::vector<Answer> answers;
         LoginHelper_Error error;
         bool recordKept;
+        // An automatic login of a player logged in last time, else one
+        // that may authorise.
+        bool automatic = false;
     };
     const Case cases[] = {
         // The second refresh meets a network error: the session ended, but
@@ -247,10 +250,18 @@ TEST_F(FacebookLoginHelperTest, ATokenIsSavedSealedAndAFailureThatSaidNothingOfI
           LoginHelper_Error_Failed, true },
         { "a cancelled authorisation saves what is left", Authorise::Cancel, { Offline() },
           LoginHelper_Error_Cancelled, false },
+        // No screen may follow the failed refresh, and nothing said the token
+        // was bad.
+        { "an automatic login's refresh meets a network error", Authorise::Allow, { Offline() },
+          LoginHelper_Error_Failed, true, true },
+        { "an automatic login's token is rejected", Authorise::Allow,
+          { ScriptedFacebookClient::Failed(
+              facebook::ClientError { "facebookErrDomain", "OAuthException", "Error validating access token: expired" }) },
+          LoginHelper_Error_Incomplete, false, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Session().Set("logged_in", false);
+        Session().Set("logged_in", c.automatic);
         SaveToken("old-token");
         const String before = SavedToken();
         ASSERT_TRUE(SealedText::IsSealed(StringToCString(before))) << "never plain";
@@ -258,9 +269,11 @@ TEST_F(FacebookLoginHelperTest, ATokenIsSavedSealedAndAFailureThatSaidNothingOfI
         NewManager();
         Client().m_AuthoriseOutcome = c.outcome;
         Client().m_Answers.assign(c.answers.begin(), c.answers.end());
-        Helper().ForceAuthoriseOnNextRun();
+        if (!c.automatic)
+            Helper().ForceAuthoriseOnNextRun();
         Ref<FacebookProbeAction> action = Start(Step::Login);
         EXPECT_EQ(Helper().GetError(), c.error);
+        EXPECT_EQ(Client().m_Authorisations.size(), c.automatic ? 0u : 1u);
         if (c.recordKept) {
             EXPECT_EQ(SavedToken(), before);
         } else {

@@ -1,10 +1,12 @@
 // A combined login with friends against the dev services program over the
 // game's own content: the game network's shipped account delivers its two
 // friends, the next cloud request looks them up, and the friend list holds
-// their members; the request after it sends that list.
+// their members; the request after it sends that list. With the social
+// network's dev account signed in too, both networks' friends make one list.
 #include "network/social/FriendsHelper.h"
 
 #include "DevServicesProcess.h"
+#include "RecordingTelemetry.h"
 #include "ScriptedGameKit.h"
 #include "gamecenter/GameCenterDetail.h"
 #include "network/live/LiveOnlineManager.h"
@@ -14,6 +16,7 @@
 #include "network/social/FacebookLoginHelper.h"
 #include "qf/MainThreadQueue.h"
 #include "platform/linux/PropertyList.h"
+#include "platform/linux/facebook/LoopbackFacebookClient.h"
 #include "ruckus/RuckusSession.h"
 #include "savegame/SaveGameTestSupport.h"
 #include "tests/TestAppEngine.h"
@@ -78,6 +81,11 @@ public:
         m_Manager = std::make_unique<LiveOnlineManager>();
         m_Manager->GetLoginManager().Enable(true);
         ASSERT_TRUE(LoadShippedAccount(m_Kit));
+        SignInGameNetwork();
+    }
+    // The game network module afresh, the shipped account's player signed in.
+    void SignInGameNetwork()
+    {
         gamecenter::detail::ResetForTests();
         MainThreadQueue::Get().SetMainThread();
         gamecenter::SetGameKit(&m_Kit);
@@ -123,6 +131,7 @@ public:
     }
 
     zt::ScriptedGameKit m_Kit;
+    zorb::RecordingTelemetry m_Telemetry;
     TestAppEngine m_Engine;
     std::shared_ptr<SaveGame> m_Save;
     std::unique_ptr<LiveOnlineManager> m_Manager;
@@ -168,6 +177,121 @@ TEST_F(FriendsLoginTest, TheShippedGameNetworkAccountsFriendsAreFoundAtTheDevSer
     }
     EXPECT_TRUE(sentList);
     EXPECT_EQ(m_Action->GetState(), OnlineAction_State_Running);
+}
+
+// The social network's dev account has five friends, three with the game
+// (members 2, 3 and 5); the game network's has two, members 3 and 4, so
+// member 3 is named by both networks.
+TEST_F(FriendsLoginTest, BothNetworksDevAccountsGiveOneListOfFourFriends)
+{
+    struct Row {
+        const char* m_Name;
+        // The game network delivers its friends before the social network's
+        // (its kit answers at once), else only after them.
+        bool m_GameNetworkFirst;
+        // Telemetry's count of the game network's friends in the list, when
+        // the row knows it.
+        const wchar_t* m_GameNetworkCount;
+    };
+    const Row rows[] = {
+        // The order the friend rules are made for: the friend of both
+        // networks is the social network's, the game network's count is 1.
+        { "social network first", false, L"1" },
+        // The look-up of the earlier delivery answers last and stamps him
+        // with it: he is listed once all the same.
+        { "game network first", true, nullptr },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_Name);
+        zt::DevServicesProcess server(ZDEVSERVICES_BINARY);
+        ASSERT_NE(server.GetPort(), 0);
+        LoopbackFacebookClient* client = nullptr;
+        facebook::SetClientFactory([&](const String&, facebook::SessionDelegate& delegate) {
+            auto made =
+                std::make_unique<LoopbackFacebookClient>("100000000000001", server.GetBaseURL() + "/graph", delegate);
+            client = made.get();
+            return made;
+        });
+        facebook::Init(facebook::FacebookEnvironment_Live);
+        ASSERT_NE(client, nullptr);
+        client->SetAccessToken("dev-facebook-token");
+        client->SetExpirationDate(static_cast<double>(std::time(nullptr)) + 600.0);
+        m_Save = std::make_shared<SaveGame>();
+        m_Engine.SetSaveGame(m_Save);
+        serialization::Object facebookSession = m_Manager->GetLoginManager().GetLoginSession(Symbol("facebook"));
+        serialization::Object extra = facebookSession.GetOrCreateObject("extra");
+        facebook::SaveAccessToken(extra);
+        facebookSession.Set("logged_in", true);
+        // Helpers made now find the player logged in at the last session.
+        m_Manager.reset();
+        m_Manager = std::make_unique<LiveOnlineManager>();
+        m_Manager->GetLoginManager().Enable(true);
+        m_Kit.m_AnswerLoadsAtOnce = row.m_GameNetworkFirst;
+        SignInGameNetwork();
+
+        Ref<FriendsLoginAction> login(new FriendsLoginAction());
+        m_Action = login;
+        m_Manager->RunAction(m_Action, {}, OnlineAction_Background);
+        FacebookLoginHelper& facebookHelper = m_Manager->GetLoginManager().GetFacebookHelper();
+        while (login->m_Continued == 0 && login->GetState() == OnlineAction_State_Running) {
+            client->Pump(20);
+            facebook::GetGameThreadQueue().Flush();
+            if (facebookHelper.GetState() != LoginHelper_State_Running)
+                m_Kit.AnswerPendingLoads();
+            gamecenter::GetResultQueue()->Flush();
+        }
+        ASSERT_EQ(login->m_Continued, 1) << login->GetError();
+        EXPECT_EQ(m_Manager->GetFriendsHelper().GetPendingFacebook().size(), 3u);
+        EXPECT_EQ(m_Manager->GetFriendsHelper().GetPendingGameCenter().size(), 2u);
+        EXPECT_TRUE(List().empty()) << "every friend waits for his look-up";
+
+        ruckus::RuckusSession cloud(ruckus::RuckusSettings {});
+        cloud.SetNimboxBaseURL(server.GetBaseURL());
+        m_Telemetry.Clear();
+        Ref<nimbox::BulkRequest> first = SendFriendsRequest(cloud);
+        EXPECT_EQ(first->GetRequestResult(), nimbox::BulkRequest::ResultSuccess);
+        EXPECT_EQ(m_Action->GetState(), OnlineAction_State_Running);
+        EXPECT_EQ(List(), (std::vector<int32_t> { 2, 3, 4, 5 }));
+        EXPECT_EQ(m_Manager->GetLatestFriendCount(), 4);
+        for (const Ref<OnlineFriend>& onlineFriend : m_Manager->GetFriendList()) {
+            SCOPED_TRACE(onlineFriend->GetQtlccId());
+            // Member 4 plays on the game network alone; the rest are the
+            // social network's friends, member 3 also the game network's.
+            EXPECT_EQ(onlineFriend->GetFBUser().get() != nullptr, onlineFriend->GetQtlccId() != 4);
+            EXPECT_EQ(onlineFriend->GetGameCenterPlayer().get() != nullptr,
+                      onlineFriend->GetQtlccId() == 3 || onlineFriend->GetQtlccId() == 4);
+            if (onlineFriend->GetQtlccId() == 3) {
+                EXPECT_EQ(onlineFriend->GetName(), L"Nora Quist") << "named as the social network's friend";
+            }
+        }
+        std::vector<std::wstring> counts;
+        for (const zorb::TelemetryEvent& event : m_Telemetry.Get()) {
+            if (event.m_EventType == 1847)
+                counts.push_back(event.m_Value1);
+        }
+        ASSERT_EQ(counts.size(), 1u) << "one rebuild after the game network's answer";
+        if (row.m_GameNetworkCount) {
+            EXPECT_EQ(counts[0], row.m_GameNetworkCount);
+        }
+
+        // The next request looks nobody up and sends the list of four.
+        Ref<nimbox::BulkRequest> second = SendFriendsRequest(cloud);
+        EXPECT_EQ(second->GetRequestResult(), nimbox::BulkRequest::ResultSuccess);
+        std::vector<int32_t> sent;
+        for (const Ref<nimbox::SubRequestBase>& sub : second->GetSubRequests()) {
+            EXPECT_EQ(dynamic_cast<nimbox::LookUpFriendsByGameCenterIdRequest*>(sub.get()), nullptr);
+            EXPECT_EQ(dynamic_cast<nimbox::LookUpFriendsByFacebookIdRequest*>(sub.get()), nullptr);
+            if (auto* friends = dynamic_cast<nimbox::SetFriendsByQtlccIdRequest*>(sub.get()))
+                sent = friends->GetMemberIds();
+        }
+        std::sort(sent.begin(), sent.end());
+        EXPECT_EQ(sent, (std::vector<int32_t> { 2, 3, 4, 5 }));
+        m_Manager->CancelAndInvokeCallback(m_Action.get());
+        m_Action.reset();
+        facebook::SetClientFactory(nullptr);
+        facebook::Init(facebook::FacebookEnvironment_Live);
+    }
+    m_Kit.m_AnswerLoadsAtOnce = true;
 }
 
 } // namespace
