@@ -8,14 +8,83 @@
 #include "qf/prism/shadergen/ShaderCompiler.h"
 #include "qf/reflect/Type.h"
 
-#include <map>
-#include <set>
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace qf::prism::shadergen {
 
 namespace {
+
+// Node addresses to dense numbers, in one open-addressed table: the walks
+// look every node up several times, and a hash map node per entry was a
+// good part of the compile's allocations.
+class NodeNumbers {
+public:
+    static constexpr int kAbsent = -1;
+
+    NodeNumbers() { m_Slots.assign(64, Slot{}); }
+
+    int Find(const Node* node) const
+    {
+        for (size_t i = Home(node);; i = (i + 1) & (m_Slots.size() - 1)) {
+            if (m_Slots[i].m_Node == node)
+                return m_Slots[i].m_Number;
+            if (!m_Slots[i].m_Node)
+                return kAbsent;
+        }
+    }
+
+    // The node's number, giving it the next one when it has none; `added`
+    // says which.
+    int Add(const Node* node, bool& added)
+    {
+        if (2 * (m_Count + 1) > m_Slots.size())
+            Grow();
+        size_t i = Home(node);
+        for (; m_Slots[i].m_Node; i = (i + 1) & (m_Slots.size() - 1)) {
+            if (m_Slots[i].m_Node == node) {
+                added = false;
+                return m_Slots[i].m_Number;
+            }
+        }
+        m_Slots[i] = Slot{node, int(m_Count)};
+        added = true;
+        return int(m_Count++);
+    }
+
+    size_t Size() const { return m_Count; }
+
+private:
+    struct Slot {
+        const Node* m_Node = nullptr;
+        int m_Number = kAbsent;
+    };
+
+    size_t Home(const Node* node) const
+    {
+        return size_t((reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (m_Slots.size() - 1);
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old(m_Slots.size() * 2);
+        old.swap(m_Slots);
+        for (const Slot& slot : old) {
+            if (!slot.m_Node)
+                continue;
+            size_t i = Home(slot.m_Node);
+            while (m_Slots[i].m_Node)
+                i = (i + 1) & (m_Slots.size() - 1);
+            m_Slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_Slots;
+    size_t m_Count = 0;
+};
 
 // First pass: counts references and refuses cycles and runaway depth before
 // any node writes text, so the writing pass can recurse without checks.
@@ -30,49 +99,49 @@ public:
     CountingVisitor(ShaderCompiler& compiler, const std::unordered_set<const Node*>& boundary)
         : m_Compiler(compiler), m_Boundary(boundary)
     {
-        m_Visits.reserve(64);
-        m_Order.reserve(64);
+        m_Visits.reserve(32);
+        m_Order.reserve(32);
     }
 
     Ref<Node> VisitNode(Node* node) override
     {
         if (m_Compiler.HasFailed())
             return Ref<Node>(node);
-        Visit& visit = m_Visits[node];
-        if (visit.m_OnPath) {
+        bool added = false;
+        const int number = m_Numbers.Add(node, added);
+        if (added)
+            m_Visits.emplace_back();
+        // By number: the vector grows while the inputs are visited.
+        if (m_Visits[number].m_OnPath) {
             m_Compiler.Fail("shader graph: the graph has a cycle");
             return Ref<Node>(node);
         }
-        if (visit.m_Count++ > 0)
+        if (m_Visits[number].m_Count++ > 0)
             return Ref<Node>(node);
         m_Order.push_back(node);
         // A node named before the compile (a varying the fragment stage
         // reads) is written by that name: its inputs belong to the other stage.
-        if (m_Boundary.count(node))
+        if (!m_Boundary.empty() && m_Boundary.count(node))
             return Ref<Node>(node);
         if (m_Depth >= ShaderGraphCompiler::kMaxDepth) {
             m_Compiler.Fail(Format(CString("shader graph: deeper than {0} nodes"), ShaderGraphCompiler::kMaxDepth));
             return Ref<Node>(node);
         }
-        // The map's entries stay where they are while it grows.
-        visit.m_OnPath = true;
+        m_Visits[number].m_OnPath = true;
         ++m_Depth;
         node->VisitInputs(*this);
         --m_Depth;
-        visit.m_OnPath = false;
+        m_Visits[number].m_OnPath = false;
         return Ref<Node>(node);
     }
     ShaderCompiler* GetCompiler() override { return &m_Compiler; }
 
-    int GetCount(const Node* node) const
-    {
-        const auto found = m_Visits.find(node);
-        return found != m_Visits.end() ? found->second.m_Count : 0;
-    }
+    int GetCount(int number) const { return number >= 0 ? m_Visits[size_t(number)].m_Count : 0; }
 
     ShaderCompiler& m_Compiler;
     const std::unordered_set<const Node*>& m_Boundary;
-    std::unordered_map<const Node*, Visit> m_Visits;
+    NodeNumbers m_Numbers;
+    std::vector<Visit> m_Visits;
     std::vector<Node*> m_Order;
     int m_Depth = 0;
 };
@@ -82,9 +151,10 @@ public:
 // written, gathered on one stack for the whole walk.
 class WritingVisitor : public NodeVisitor {
 public:
-    WritingVisitor(ShaderCompiler& compiler, const CountingVisitor& counts) : m_Compiler(compiler), m_Counts(counts)
+    WritingVisitor(ShaderCompiler& compiler, const CountingVisitor& counts)
+        : m_Compiler(compiler), m_Counts(counts), m_Expressions(counts.m_Visits.size()),
+          m_Written(counts.m_Visits.size(), false)
     {
-        m_Expressions.reserve(counts.m_Visits.size());
         m_Inputs.reserve(64);
     }
 
@@ -98,10 +168,15 @@ public:
 
     const CString& Write(Node* node)
     {
-        const auto known = m_Expressions.find(node);
-        if (known != m_Expressions.end())
-            return known->second;
-        CString expression;
+        // The counting pass numbered every node this walk can reach.
+        const int number = m_Counts.m_Numbers.Find(node);
+        if (number == NodeNumbers::kAbsent) {
+            m_Compiler.Fail("shader graph: a node changed its inputs during the compile");
+            return m_Unknown;
+        }
+        CString& expression = m_Expressions[size_t(number)];
+        if (m_Written[size_t(number)])
+            return expression;
         if (m_Compiler.HasTemporaryName(node)) {
             expression = m_Compiler.GetTemporaryName(node);
         } else {
@@ -111,33 +186,85 @@ public:
             m_Inputs.resize(first);
             if (expression.empty() && m_Compiler.HasTemporaryName(node))
                 expression = m_Compiler.GetTemporaryName(node);
-            else if (!expression.empty() && m_Counts.GetCount(node) > 1)
+            else if (!expression.empty() && m_Counts.GetCount(number) > 1)
                 expression = node->MultipleReference(m_Compiler, expression);
         }
-        // Entries of the map never move, so the pointers taken stay valid.
-        return m_Expressions.emplace(node, std::move(expression)).first->second;
+        // The vector never grows, so the pointers taken into it stay valid.
+        m_Written[size_t(number)] = true;
+        return expression;
     }
 
     ShaderCompiler& m_Compiler;
     const CountingVisitor& m_Counts;
-    std::unordered_map<const Node*, CString> m_Expressions;
+    std::vector<CString> m_Expressions;
+    std::vector<bool> m_Written;
     std::vector<const char*> m_Inputs;
+    const CString m_Unknown;
 };
 
-CString Declaration(const char* storage, NodeType type, const CString& name, int count)
-{
-    CString line;
-    line.reserve(32 + name.size());
-    line += storage;
-    if (ShaderCompiler::ShaderTypeNumeric(type.Type))
-        line += ShaderCompiler::ShaderPrecisionToString(type.Precision, type.Type);
-    line += ShaderCompiler::ShaderTypeToString(type.Type);
-    line += name;
-    if (count > 1)
-        line += Format(CString("[{0}]"), count);
-    line += ";\n";
-    return line;
-}
+// One declaration line of a program, written straight into it.
+struct Declaration {
+    CString m_Name;
+    NodeType m_Type;
+    int m_Count = 1;
+};
+
+// The declarations of one storage class: sorted by name, and one per name,
+// the last one made winning, so that equal graphs give equal texts.
+class Declarations {
+public:
+    explicit Declarations(const char* storage) : m_Storage(storage) { m_Lines.reserve(16); }
+
+    void Add(CString name, NodeType type, int count) { m_Lines.push_back(Declaration{std::move(name), type, count}); }
+    bool Empty() const { return m_Lines.empty(); }
+
+    void Sort()
+    {
+        std::stable_sort(m_Lines.begin(), m_Lines.end(),
+                         [](const Declaration& a, const Declaration& b) { return a.m_Name < b.m_Name; });
+        // Of equal names the last one made is the last of its run.
+        size_t kept = 0;
+        for (size_t i = 0; i < m_Lines.size(); ++i) {
+            if (i + 1 < m_Lines.size() && m_Lines[i + 1].m_Name == m_Lines[i].m_Name)
+                continue;
+            if (kept != i)
+                m_Lines[kept] = std::move(m_Lines[i]);
+            ++kept;
+        }
+        m_Lines.resize(kept);
+    }
+
+    size_t Length() const
+    {
+        size_t length = 0;
+        for (const Declaration& line : m_Lines)
+            length += 40 + line.m_Name.size();
+        return length;
+    }
+
+    void WriteTo(CString& program) const
+    {
+        for (const Declaration& line : m_Lines) {
+            program += m_Storage;
+            if (ShaderCompiler::ShaderTypeNumeric(line.m_Type.Type))
+                program += ShaderCompiler::ShaderPrecisionToString(line.m_Type.Precision, line.m_Type.Type);
+            program += ShaderCompiler::ShaderTypeToString(line.m_Type.Type);
+            program += line.m_Name;
+            if (line.m_Count > 1) {
+                char digits[16];
+                const auto written = std::to_chars(digits, digits + sizeof digits, line.m_Count);
+                program += '[';
+                program.append(digits, written.ptr);
+                program += ']';
+            }
+            program += ";\n";
+        }
+    }
+
+private:
+    const char* m_Storage;
+    std::vector<Declaration> m_Lines;
+};
 
 // Whether `type` is `wanted` or derives from it: a walk up a few base
 // pointers, where a failed dynamic cast per node and class cost a tenth of
@@ -225,20 +352,18 @@ bool ShaderGraphCompiler::CompileProgram(ShaderCompiler& compiler, Stage stage, 
     }
 
     // Declarations in a fixed order (by name) so that equal graphs give equal texts.
-    std::map<CString, CString> uniforms, attributes, varyings;
+    Declarations uniforms("uniform "), attributes("attribute "), varyings("varying ");
     const bool skinned = (compiler.m_SkinningFlags & (ShaderCompiler::kSkinOneBone | ShaderCompiler::kSkinFourBones));
     auto declareAttribute = [&](VertexStreamUsage::Type usage, int index) {
         const VertexStream* stream =
             compiler.m_VertexDeclaration ? compiler.m_VertexDeclaration->GetStream(usage, index) : nullptr;
-        const CString name = ShaderCompiler::GetAttributeName(usage, index);
+        CString name = ShaderCompiler::GetAttributeName(usage, index);
         const NodeType type = stream ? StreamType(*stream) : NodeType{ShaderType::Vec4, ShaderTypePrecision::High};
-        attributes[name] = Declaration("attribute ", type, name, 1);
         if (stream && stream->m_ScaleBiasIndex >= 0) {
-            CString scale, bias;
-            ShaderCompiler::GetScaleBiasUniformsName(usage, index, scale, bias);
-            uniforms[scale] = Declaration("uniform ", type, scale, 1);
-            uniforms[bias] = Declaration("uniform ", type, bias, 1);
+            uniforms.Add(name + "Scale", type, 1);
+            uniforms.Add(name + "Bias", type, 1);
         }
+        attributes.Add(std::move(name), type, 1);
     };
     bool usesSkinning = false;
     const reflect::Type* uniformType = UniformNode::GetStaticType();
@@ -248,14 +373,13 @@ bool ShaderGraphCompiler::CompileProgram(ShaderCompiler& compiler, Stage stage, 
         const reflect::Type* type = node->GetType();
         if (IsOfType(type, uniformType)) {
             auto* uniform = static_cast<UniformNode*>(node);
-            uniforms[uniform->m_Name] = Declaration("uniform ", uniform->m_NodeType, uniform->m_Name, uniform->m_Count);
+            uniforms.Add(uniform->m_Name, uniform->m_NodeType, uniform->m_Count);
         } else if (IsOfType(type, systemType)) {
             auto* system = static_cast<SystemUniformNode*>(node);
             int count = 1;
             const ShaderType::Type type = Renderer::GetSystemUniformType(system->m_SystemUniformType, count);
             const char* known = Renderer::GetSystemUniformName(system->m_SystemUniformType);
-            const CString name = known ? known : "";
-            uniforms[name] = Declaration("uniform ", NodeType{type, system->m_Precision}, name, count);
+            uniforms.Add(known ? known : "", NodeType{type, system->m_Precision}, count);
         } else if (IsOfType(type, attributeType)) {
             auto* attribute = static_cast<AttributeNode*>(node);
             if (attribute->IsStreamPresent(compiler)) {
@@ -270,36 +394,29 @@ bool ShaderGraphCompiler::CompileProgram(ShaderCompiler& compiler, Stage stage, 
         int count = 1;
         const ShaderType::Type type = Renderer::GetSystemUniformType(SystemUniform::BonePalette, count);
         const char* known = Renderer::GetSystemUniformName(SystemUniform::BonePalette);
-        const CString palette = known ? known : "";
-        uniforms[palette] = Declaration("uniform ", NodeType{type, ShaderTypePrecision::High}, palette, count);
+        uniforms.Add(known ? known : "", NodeType{type, ShaderTypePrecision::High}, count);
         declareAttribute(VertexStreamUsage::BoneIndex, 0);
         if (compiler.m_SkinningFlags & ShaderCompiler::kSkinFourBones)
             declareAttribute(VertexStreamUsage::BoneWeight, 0);
     }
-    for (const auto& [node, name] : compiler.m_VaryingNames) {
-        NodeType type = node->GetNodeType();
-        varyings[name] = Declaration("varying ", type, name, 1);
-    }
+    for (const auto& [node, name] : compiler.m_VaryingNames)
+        varyings.Add(name, node->GetNodeType(), 1);
+    for (Declarations* table : {&uniforms, &attributes, &varyings})
+        table->Sort();
 
-    size_t length = 64;
-    for (const auto* table : {&uniforms, &attributes, &varyings}) {
-        for (const auto& [name, line] : *table)
-            length += line.size();
-    }
+    size_t length = 64 + uniforms.Length() + attributes.Length() + varyings.Length();
     for (const CString& part : compiler.m_ShaderParts)
         length += part.size() + 6;
     program.reserve(length);
     if (stage == Stage::Fragment) {
-        if (!attributes.empty()) {
+        if (!attributes.Empty()) {
             error = "shader graph: a fragment program cannot read vertex attributes";
             return false;
         }
         program += "precision mediump float;\n";
     }
-    for (const auto* table : {&uniforms, &attributes, &varyings}) {
-        for (const auto& [name, line] : *table)
-            program += line;
-    }
+    for (const Declarations* table : {&uniforms, &attributes, &varyings})
+        table->WriteTo(program);
     program += "void main()\n{\n";
     for (const CString& part : compiler.m_ShaderParts) {
         program += "    ";
