@@ -60,13 +60,13 @@ const char* SkinningPattern(VertexStreamUsage::Type usage, ShaderType::Type type
     }
 }
 
-// The pattern filled for the bone whose number `boneIndex` reads. The
-// patterns hold only the four placeholders, so they are filled here
-// directly: a skinned position writes a dozen of them.
-CString SkinTerm(const char* pattern, const CString& palette, const CString& boneIndex, const CString& vector)
+// Appends the pattern filled for the bone whose number `boneIndex` followed
+// by `component` reads. The patterns hold only the four placeholders, so
+// they are filled here directly into the expression: a skinned position
+// writes a dozen of them.
+void AppendSkinTerm(CString& term, const char* pattern, const char* palette, const CString& boneIndex,
+                    const char* component, const CString& vector)
 {
-    CString term;
-    term.reserve(std::strlen(pattern) + 3 * (palette.size() + boneIndex.size() + 16) + vector.size());
     const char* c = pattern;
     while (*c) {
         // The text up to the next brace goes in as one run.
@@ -90,9 +90,9 @@ CString SkinTerm(const char* pattern, const CString& palette, const CString& bon
         term += palette;
         term += "[int(";
         term += boneIndex;
+        term += component;
         term += which == '0' ? ") * 3]" : which == '2' ? ") * 3 + 1]" : ") * 3 + 2]";
     }
-    return term;
 }
 
 } // namespace
@@ -215,25 +215,29 @@ CString AttributeNode::GetSource(ShaderCompiler& compiler, InputList) const
         return CString();
     }
     if (pattern) {
-        const CString palette = paletteName;
         const CString boneIndex = ShaderCompiler::GetAttributeName(VertexStreamUsage::BoneIndex, 0);
         const bool fourBones = (compiler.m_SkinningFlags & ShaderCompiler::kSkinFourBones) != 0;
         if (fourBones && m_Usage == VertexStreamUsage::Position) {
             // The temporary has the position's own type: a vec4 could not
             // hold a vec3 position.
             const CString held = compiler.GetTemporaryName();
-            compiler.AddShaderPart(CString(m_NodeType.Type == ShaderType::Vec3 ? "vec3 " : "vec4 ") + held + " = " +
-                                   expression + ";");
+            CString part(m_NodeType.Type == ShaderType::Vec3 ? "vec3 " : "vec4 ");
+            part += held;
+            part += " = ";
+            part += expression;
+            part += ";";
+            compiler.AddShaderPart(part);
             const CString weight = ShaderCompiler::GetAttributeName(VertexStreamUsage::BoneWeight, 0);
             // ((term x) * (W.x) + (term y) * (W.y) + ...), one term per bone.
             const char* const components[4] = {".x", ".y", ".z", ".w"};
-            expression = "(";
+            expression.clear();
+            expression.reserve(4 * (std::strlen(pattern) + 3 * (std::strlen(paletteName) + boneIndex.size() + 18) +
+                                    held.size() + weight.size() + 12) +
+                               2);
+            expression += "(";
             for (int k = 0; k < 4; ++k) {
-                const CString term = SkinTerm(pattern, palette, boneIndex + components[k], held);
-                if (k == 0)
-                    expression.reserve(4 * (term.size() + weight.size() + 10) + 2);
                 expression += k == 0 ? "(" : " + (";
-                expression += term;
+                AppendSkinTerm(expression, pattern, paletteName, boneIndex, components[k], held);
                 expression += ") * (";
                 expression += weight;
                 expression += components[k];
@@ -242,7 +246,11 @@ CString AttributeNode::GetSource(ShaderCompiler& compiler, InputList) const
             expression += ")";
         } else {
             // Directions of four-bone vertices follow the first bone.
-            expression = SkinTerm(pattern, palette, fourBones ? boneIndex + ".x" : boneIndex, expression);
+            CString term;
+            term.reserve(std::strlen(pattern) + 3 * (std::strlen(paletteName) + boneIndex.size() + 18) +
+                         expression.size());
+            AppendSkinTerm(term, pattern, paletteName, boneIndex, fourBones ? ".x" : "", expression);
+            expression = std::move(term);
         }
     }
 

@@ -73,7 +73,7 @@ class StaticOptionNode : public Node {
     int32_t m_Index = 0;
 };
 
-class VaryingNode : public Node {
+class VaryingNode final : public Node {
     QF_SHADERGEN_NODE_MEMBERS()
     CString GetSource(ShaderCompiler& compiler, InputList inputs) const override;
     CString MultipleReference(ShaderCompiler& compiler, const CString& source) override;

@@ -140,7 +140,19 @@ const CString& ShaderCompiler::GetVaryingName(const Node* node)
 
 CString ShaderCompiler::GetAttributeName(VertexStreamUsage::Type usage, int index)
 {
-    const char* name = VertexStreamUsage::GetEnum()->GetValueAsString(usage);
+    // The usages' names are read from the reflected enumeration once: a
+    // skinned program asks for a dozen attribute names.
+    static const std::vector<CString> s_UsageNames = [] {
+        std::vector<CString> names;
+        for (int value = VertexStreamUsage::Position; value <= VertexStreamUsage::Color; ++value) {
+            const char* known = VertexStreamUsage::GetEnum()->GetValueAsString(value);
+            names.emplace_back(known ? known : "");
+        }
+        return names;
+    }();
+    const char* name = size_t(usage) < s_UsageNames.size()
+                           ? s_UsageNames[size_t(usage)].c_str()
+                           : VertexStreamUsage::GetEnum()->GetValueAsString(usage);
     char digits[16];
     const auto written = std::to_chars(digits, digits + sizeof digits, index);
     CString text;

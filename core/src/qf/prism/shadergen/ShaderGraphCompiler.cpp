@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -443,8 +444,9 @@ bool ShaderGraphCompiler::CompileProgramPair(ShaderCompiler& vertex, const std::
         {
             // Deeper graphs are refused by the counting pass.
             if (m_Seen.insert(node).second && m_Depth < kMaxDepth) {
-                if (auto* varying = dynamic_cast<VaryingNode*>(node)) {
-                    m_Found->push_back(varying);
+                // The class is final: its type information alone tells it.
+                if (typeid(*node) == typeid(VaryingNode)) {
+                    m_Found->push_back(static_cast<VaryingNode*>(node));
                 } else {
                     ++m_Depth;
                     node->VisitInputs(*this);
