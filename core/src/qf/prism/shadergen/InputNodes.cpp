@@ -64,7 +64,7 @@ const char* SkinningPattern(VertexStreamUsage::Type usage, ShaderType::Type type
 // by `component` reads. The patterns hold only the four placeholders, so
 // they are filled here directly into the expression: a skinned position
 // writes a dozen of them.
-void AppendSkinTerm(CString& term, const char* pattern, const char* palette, const CString& boneIndex,
+void AppendSkinTerm(CString& term, const char* pattern, const CString& palette, const CString& boneIndex,
                     const char* component, const CString& vector)
 {
     const char* c = pattern;
@@ -215,6 +215,7 @@ CString AttributeNode::GetSource(ShaderCompiler& compiler, InputList) const
         return CString();
     }
     if (pattern) {
+        const CString palette(paletteName);
         const CString boneIndex = ShaderCompiler::GetAttributeName(VertexStreamUsage::BoneIndex, 0);
         const bool fourBones = (compiler.m_SkinningFlags & ShaderCompiler::kSkinFourBones) != 0;
         if (fourBones && m_Usage == VertexStreamUsage::Position) {
@@ -226,18 +227,18 @@ CString AttributeNode::GetSource(ShaderCompiler& compiler, InputList) const
             part += " = ";
             part += expression;
             part += ";";
-            compiler.AddShaderPart(part);
+            compiler.AddShaderPart(std::move(part));
             const CString weight = ShaderCompiler::GetAttributeName(VertexStreamUsage::BoneWeight, 0);
             // ((term x) * (W.x) + (term y) * (W.y) + ...), one term per bone.
             const char* const components[4] = {".x", ".y", ".z", ".w"};
             expression.clear();
-            expression.reserve(4 * (std::strlen(pattern) + 3 * (std::strlen(paletteName) + boneIndex.size() + 18) +
+            expression.reserve(4 * (std::strlen(pattern) + 3 * (palette.size() + boneIndex.size() + 18) +
                                     held.size() + weight.size() + 12) +
                                2);
             expression += "(";
             for (int k = 0; k < 4; ++k) {
                 expression += k == 0 ? "(" : " + (";
-                AppendSkinTerm(expression, pattern, paletteName, boneIndex, components[k], held);
+                AppendSkinTerm(expression, pattern, palette, boneIndex, components[k], held);
                 expression += ") * (";
                 expression += weight;
                 expression += components[k];
@@ -247,16 +248,21 @@ CString AttributeNode::GetSource(ShaderCompiler& compiler, InputList) const
         } else {
             // Directions of four-bone vertices follow the first bone.
             CString term;
-            term.reserve(std::strlen(pattern) + 3 * (std::strlen(paletteName) + boneIndex.size() + 18) +
+            term.reserve(std::strlen(pattern) + 3 * (palette.size() + boneIndex.size() + 18) +
                          expression.size());
-            AppendSkinTerm(term, pattern, paletteName, boneIndex, fourBones ? ".x" : "", expression);
+            AppendSkinTerm(term, pattern, palette, boneIndex, fourBones ? ".x" : "", expression);
             expression = std::move(term);
         }
     }
 
     if (compiler.m_VaryingAttributes.count(this)) {
         const CString varying = compiler.GetVaryingName(this);
-        compiler.AddShaderPart(varying + " = " + expression);
+        CString part;
+        part.reserve(varying.size() + 3 + expression.size());
+        part += varying;
+        part += " = ";
+        part += expression;
+        compiler.AddShaderPart(std::move(part));
         compiler.SetTemporaryName(this, varying);
         return CString();
     }
@@ -374,7 +380,12 @@ CString VaryingNode::GetSource(ShaderCompiler& compiler, InputList inputs) const
 {
     const char* input = compiler.Input(inputs, 0, "a varying");
     const CString varying = compiler.GetVaryingName(this);
-    compiler.AddShaderPart(varying + " = " + input);
+    CString part;
+    part.reserve(varying.size() + 3 + std::strlen(input));
+    part += varying;
+    part += " = ";
+    part += input;
+    compiler.AddShaderPart(std::move(part));
     compiler.SetTemporaryName(this, varying);
     return CString();
 }

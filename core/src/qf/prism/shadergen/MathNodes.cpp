@@ -27,10 +27,14 @@ CString PrintF(const char* format, ...)
     va_start(arguments, format);
     va_list measure;
     va_copy(measure, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    // Most texts fit on the stack: one formatting instead of two.
+    char small[128];
+    const int length = std::vsnprintf(small, sizeof small, format, measure);
     va_end(measure);
     CString text;
-    if (length > 0) {
+    if (length > 0 && size_t(length) < sizeof small) {
+        text.assign(small, size_t(length));
+    } else if (length > 0) {
         std::vector<char> buffer(size_t(length) + 1);
         std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
         text.assign(buffer.data(), size_t(length));

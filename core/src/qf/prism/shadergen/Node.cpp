@@ -85,6 +85,7 @@ CString Node::MultipleReference(ShaderCompiler& compiler, const CString& source)
 {
     const NodeType type = GetNodeType();
     CString line;
+    line.reserve(32 + source.size());
     if (ShaderCompiler::ShaderTypeNumeric(type.Type))
         line += ShaderCompiler::ShaderPrecisionToString(type.Precision, type.Type);
     line += ShaderCompiler::ShaderTypeToString(type.Type);
@@ -92,7 +93,7 @@ CString Node::MultipleReference(ShaderCompiler& compiler, const CString& source)
     line += name;
     line += " = ";
     line += source;
-    compiler.AddShaderPart(line);
+    compiler.AddShaderPart(std::move(line));
     return name;
 }
 

@@ -105,6 +105,12 @@ void ShaderCompiler::AddShaderPart(const CString& part)
         m_ShaderParts.push_back(part);
 }
 
+void ShaderCompiler::AddShaderPart(CString&& part)
+{
+    if (!part.empty())
+        m_ShaderParts.push_back(std::move(part));
+}
+
 bool ShaderCompiler::HasTemporaryName(const Node* node) const
 {
     return m_TemporaryNames.count(node) != 0;

@@ -32,6 +32,8 @@ public:
     static const char* ShaderPrecisionToString(int precision, int type);
 
     void AddShaderPart(const CString& part);
+    // The same, taking over a part built for it (the long ones are copied once less).
+    void AddShaderPart(CString&& part);
     bool HasTemporaryName(const Node* node) const;
     void SetTemporaryName(const Node* node, const CString& name);
     const CString& GetTemporaryName(const Node* node);

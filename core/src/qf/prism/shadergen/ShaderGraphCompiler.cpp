@@ -12,8 +12,6 @@
 #include <charconv>
 #include <cstdint>
 #include <typeinfo>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace qf::prism::shadergen {
 
@@ -97,8 +95,10 @@ public:
         bool m_OnPath = false;
     };
 
-    CountingVisitor(ShaderCompiler& compiler, const std::unordered_set<const Node*>& boundary)
-        : m_Compiler(compiler), m_Boundary(boundary)
+    // Counting names no node, so the nodes named when it starts are those
+    // named before the compile.
+    explicit CountingVisitor(ShaderCompiler& compiler)
+        : m_Compiler(compiler), m_Named(!compiler.m_TemporaryNames.empty())
     {
         m_Visits.reserve(32);
         m_Order.reserve(32);
@@ -122,7 +122,7 @@ public:
         m_Order.push_back(node);
         // A node named before the compile (a varying the fragment stage
         // reads) is written by that name: its inputs belong to the other stage.
-        if (!m_Boundary.empty() && m_Boundary.count(node))
+        if (m_Named && m_Compiler.HasTemporaryName(node))
             return Ref<Node>(node);
         if (m_Depth >= ShaderGraphCompiler::kMaxDepth) {
             m_Compiler.Fail(Format(CString("shader graph: deeper than {0} nodes"), ShaderGraphCompiler::kMaxDepth));
@@ -140,7 +140,7 @@ public:
     int GetCount(int number) const { return number >= 0 ? m_Visits[size_t(number)].m_Count : 0; }
 
     ShaderCompiler& m_Compiler;
-    const std::unordered_set<const Node*>& m_Boundary;
+    const bool m_Named;
     NodeNumbers m_Numbers;
     std::vector<Visit> m_Visits;
     std::vector<Node*> m_Order;
@@ -221,8 +221,17 @@ public:
 
     void Sort()
     {
-        std::stable_sort(m_Lines.begin(), m_Lines.end(),
-                         [](const Declaration& a, const Declaration& b) { return a.m_Name < b.m_Name; });
+        const auto byName = [](const Declaration& a, const Declaration& b) { return a.m_Name < b.m_Name; };
+        // A program declares a handful: a stable insertion sort needs no
+        // buffer, where the library's stable sort allocates one.
+        if (m_Lines.size() <= 32) {
+            for (size_t i = 1; i < m_Lines.size(); ++i) {
+                for (size_t j = i; j > 0 && byName(m_Lines[j], m_Lines[j - 1]); --j)
+                    std::swap(m_Lines[j], m_Lines[j - 1]);
+            }
+        } else {
+            std::stable_sort(m_Lines.begin(), m_Lines.end(), byName);
+        }
         // Of equal names the last one made is the last of its run.
         size_t kept = 0;
         for (size_t i = 0; i < m_Lines.size(); ++i) {
@@ -288,14 +297,6 @@ NodeType StreamType(const VertexStream& stream)
     return NodeType{kByCount[count], ShaderTypePrecision::High};
 }
 
-std::unordered_set<const Node*> NamedNodes(const ShaderCompiler& compiler)
-{
-    std::unordered_set<const Node*> named;
-    for (const auto& [node, name] : compiler.m_TemporaryNames)
-        named.insert(node);
-    return named;
-}
-
 } // namespace
 
 namespace {
@@ -305,8 +306,8 @@ namespace {
 bool WriteStatements(ShaderCompiler& compiler, const std::vector<ShaderGraphCompiler::Output>& outputs,
                      std::vector<Node*>* order)
 {
-    const std::unordered_set<const Node*> boundary = NamedNodes(compiler);
-    CountingVisitor counting(compiler, boundary);
+    CountingVisitor counting(compiler);
+    compiler.m_ShaderParts.reserve(compiler.m_ShaderParts.size() + 8);
     for (const ShaderGraphCompiler::Output& output : outputs) {
         if (!output.m_Node) {
             compiler.Fail("shader graph: an output has no node");
@@ -325,8 +326,14 @@ bool WriteStatements(ShaderCompiler& compiler, const std::vector<ShaderGraphComp
         // A statement output that wrote itself (a varying) left only its name.
         if (output.m_Target.empty() && !compiler.HasTemporaryName(output.m_Node.get()))
             compiler.AddShaderPart(expression);
-        else if (!output.m_Target.empty())
-            compiler.AddShaderPart(output.m_Target + " = " + expression);
+        else if (!output.m_Target.empty()) {
+            CString statement;
+            statement.reserve(output.m_Target.size() + 3 + expression.size());
+            statement += output.m_Target;
+            statement += " = ";
+            statement += expression;
+            compiler.AddShaderPart(std::move(statement));
+        }
     }
     if (order)
         *order = std::move(counting.m_Order);
@@ -443,7 +450,9 @@ bool ShaderGraphCompiler::CompileProgramPair(ShaderCompiler& vertex, const std::
         Ref<Node> VisitNode(Node* node) override
         {
             // Deeper graphs are refused by the counting pass.
-            if (m_Seen.insert(node).second && m_Depth < kMaxDepth) {
+            bool added = false;
+            m_Seen.Add(node, added);
+            if (added && m_Depth < kMaxDepth) {
                 // The class is final: its type information alone tells it.
                 if (typeid(*node) == typeid(VaryingNode)) {
                     m_Found->push_back(static_cast<VaryingNode*>(node));
@@ -455,7 +464,7 @@ bool ShaderGraphCompiler::CompileProgramPair(ShaderCompiler& vertex, const std::
             }
             return Ref<Node>(node);
         }
-        std::unordered_set<Node*> m_Seen;
+        NodeNumbers m_Seen;
         std::vector<VaryingNode*>* m_Found = nullptr;
         int m_Depth = 0;
     } finder;

@@ -113,6 +113,21 @@ TEST(ShaderCompiler, NamesTemporariesVaryingsAndAttributes)
     ASSERT_EQ(compiler.m_ShaderParts.size(), 1u);
 }
 
+// The classes already found to be nodes are remembered; asking again and
+// again must never turn another reflected object into a node.
+TEST(ShaderGraphNodes, InputsAreNodesOnlyWhenTheirObjectsAre)
+{
+    const NodeRef plain(new reflect::Object());
+    const Ref<UniformNode> uniform = Uniform("g_A", T::Vec3);
+    const Ref<OptionalAttributeNode> derived(new OptionalAttributeNode());
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(Node::AsNode(plain), nullptr);
+        EXPECT_EQ(Node::AsNode(NodeRef(uniform.get())), uniform.get());
+        EXPECT_EQ(Node::AsNode(NodeRef(derived.get())), derived.get());
+        EXPECT_EQ(Node::AsNode(NodeRef()), nullptr);
+    }
+}
+
 TEST(ShaderGraphNodes, DefaultMultipleReferenceDeclaresATemporaryOnce)
 {
     struct Case {
