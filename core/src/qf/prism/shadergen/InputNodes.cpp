@@ -64,8 +64,17 @@ const char* SkinningPattern(VertexStreamUsage::Type usage, ShaderType::Type type
 // by `component` reads. The patterns hold only the four placeholders, so
 // they are filled here directly into the expression: a skinned position
 // writes a dozen of them.
+// Where a term names its bone-index component, so that the terms of the
+// other three bones are copies of the first with those letters changed.
+struct ComponentLetters {
+    static constexpr size_t kMax = 8;
+    size_t m_At[kMax] = {};
+    size_t m_Count = 0;
+    bool m_Overflow = false;
+};
+
 void AppendSkinTerm(CString& term, const char* pattern, const CString& palette, const CString& boneIndex,
-                    const char* component, const CString& vector)
+                    const char* component, const CString& vector, ComponentLetters* letters = nullptr)
 {
     const char* c = pattern;
     while (*c) {
@@ -90,6 +99,12 @@ void AppendSkinTerm(CString& term, const char* pattern, const CString& palette, 
         term += palette;
         term += "[int(";
         term += boneIndex;
+        if (letters && *component) {
+            if (letters->m_Count < ComponentLetters::kMax)
+                letters->m_At[letters->m_Count++] = term.size() + 1;
+            else
+                letters->m_Overflow = true;
+        }
         term += component;
         term += which == '0' ? ") * 3]" : which == '2' ? ") * 3 + 1]" : ") * 3 + 2]";
     }
@@ -235,10 +250,21 @@ CString AttributeNode::GetSource(ShaderCompiler& compiler, InputList) const
             expression.reserve(4 * (std::strlen(pattern) + 3 * (palette.size() + boneIndex.size() + 18) +
                                     held.size() + weight.size() + 12) +
                                2);
+            CString firstTerm;
+            firstTerm.reserve(std::strlen(pattern) + 3 * (palette.size() + boneIndex.size() + 18) + held.size());
+            ComponentLetters letters;
+            AppendSkinTerm(firstTerm, pattern, palette, boneIndex, components[0], held, &letters);
             expression += "(";
             for (int k = 0; k < 4; ++k) {
                 expression += k == 0 ? "(" : " + (";
-                AppendSkinTerm(expression, pattern, palette, boneIndex, components[k], held);
+                if (letters.m_Overflow) {
+                    AppendSkinTerm(expression, pattern, palette, boneIndex, components[k], held);
+                } else {
+                    const size_t start = expression.size();
+                    expression += firstTerm;
+                    for (size_t i = 0; i < letters.m_Count; ++i)
+                        expression[start + letters.m_At[i]] = components[k][1];
+                }
                 expression += ") * (";
                 expression += weight;
                 expression += components[k];

@@ -8,7 +8,7 @@
 
 namespace qf::prism::shadergen {
 
-class UniformNode : public Node {
+class UniformNode final : public Node {
     QF_SHADERGEN_NODE_MEMBERS()
     CString GetSource(ShaderCompiler& compiler, InputList inputs) const override;
     CString MultipleReference(ShaderCompiler& compiler, const CString& source) override;
@@ -21,7 +21,7 @@ class UniformNode : public Node {
     bool m_Mutable = false;
 };
 
-class SystemUniformNode : public Node {
+class SystemUniformNode final : public Node {
     QF_SHADERGEN_NODE_MEMBERS()
     CString GetSource(ShaderCompiler& compiler, InputList inputs) const override;
     CString MultipleReference(ShaderCompiler& compiler, const CString& source) override;
@@ -48,7 +48,7 @@ class AttributeNode : public Node {
     int32_t m_Index = 0;
 };
 
-class OptionalAttributeNode : public AttributeNode {
+class OptionalAttributeNode final : public AttributeNode {
     QF_SHADERGEN_NODE_MEMBERS()
     CString GetSource(ShaderCompiler& compiler, InputList inputs) const override;
     CString MultipleReference(ShaderCompiler& compiler, const CString& source) override;

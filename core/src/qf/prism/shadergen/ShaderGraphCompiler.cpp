@@ -276,18 +276,6 @@ private:
     std::vector<Declaration> m_Lines;
 };
 
-// Whether `type` is `wanted` or derives from it: a walk up a few base
-// pointers, where a failed dynamic cast per node and class cost a tenth of
-// the whole compile.
-bool IsOfType(const reflect::Type* type, const reflect::Type* wanted)
-{
-    for (; type; type = type->GetBase()) {
-        if (type == wanted)
-            return true;
-    }
-    return false;
-}
-
 // Attribute declarations take the type of the stream's components.
 NodeType StreamType(const VertexStream& stream)
 {
@@ -374,21 +362,21 @@ bool ShaderGraphCompiler::CompileProgram(ShaderCompiler& compiler, Stage stage, 
         attributes.Add(std::move(name), type, 1);
     };
     bool usesSkinning = false;
-    const reflect::Type* uniformType = UniformNode::GetStaticType();
-    const reflect::Type* systemType = SystemUniformNode::GetStaticType();
-    const reflect::Type* attributeType = AttributeNode::GetStaticType();
     for (Node* node : order) {
-        const reflect::Type* type = node->GetType();
-        if (IsOfType(type, uniformType)) {
+        // The classes are final but for AttributeNode, whose one derived
+        // class is final: type information tells them without a cast or a
+        // lookup of the reflected type.
+        const std::type_info& kind = typeid(*node);
+        if (kind == typeid(UniformNode)) {
             auto* uniform = static_cast<UniformNode*>(node);
             uniforms.Add(uniform->m_Name, uniform->m_NodeType, uniform->m_Count);
-        } else if (IsOfType(type, systemType)) {
+        } else if (kind == typeid(SystemUniformNode)) {
             auto* system = static_cast<SystemUniformNode*>(node);
             int count = 1;
             const ShaderType::Type type = Renderer::GetSystemUniformType(system->m_SystemUniformType, count);
             const char* known = Renderer::GetSystemUniformName(system->m_SystemUniformType);
             uniforms.Add(known ? known : "", NodeType{type, system->m_Precision}, count);
-        } else if (IsOfType(type, attributeType)) {
+        } else if (kind == typeid(AttributeNode) || kind == typeid(OptionalAttributeNode)) {
             auto* attribute = static_cast<AttributeNode*>(node);
             if (attribute->IsStreamPresent(compiler)) {
                 declareAttribute(attribute->m_Usage, attribute->m_Index);
