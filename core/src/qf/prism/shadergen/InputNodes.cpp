@@ -217,9 +217,19 @@ CString AttributeNode::GetSource(ShaderCompiler& compiler, InputList) const
 
     CString expression = ShaderCompiler::GetAttributeName(*this);
     if (stream->m_ScaleBiasIndex >= 0) {
-        CString scale, bias;
-        ShaderCompiler::GetScaleBiasUniformsName(m_Usage, m_Index, scale, bias);
-        expression = "(" + expression + " * " + scale + " + " + bias + ")";
+        // "(a * aScale + aBias)", the uniforms' names written in place.
+        const CString name = std::move(expression);
+        expression.clear();
+        expression.reserve(3 * name.size() + 20);
+        expression += "(";
+        expression += name;
+        expression += " * ";
+        expression += name;
+        expression += ShaderCompiler::kScaleSuffix;
+        expression += " + ";
+        expression += name;
+        expression += ShaderCompiler::kBiasSuffix;
+        expression += ")";
     }
 
     const uint32_t skinning = compiler.m_SkinningFlags & (ShaderCompiler::kSkinOneBone | ShaderCompiler::kSkinFourBones);

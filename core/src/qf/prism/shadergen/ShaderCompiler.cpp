@@ -161,8 +161,8 @@ CString ShaderCompiler::GetAttributeName(VertexStreamUsage::Type usage, int inde
                            : VertexStreamUsage::GetEnum()->GetValueAsString(usage);
     char digits[16];
     const auto written = std::to_chars(digits, digits + sizeof digits, index);
+    // No reserve: most names fit the string's own buffer and allocate nothing.
     CString text;
-    text.reserve(32);
     text += "a_";
     text += name ? name : "";
     text.append(digits, written.ptr);
@@ -178,8 +178,8 @@ void ShaderCompiler::GetScaleBiasUniformsName(VertexStreamUsage::Type usage, int
 {
     scale = GetAttributeName(usage, index);
     bias = scale;
-    scale += "Scale";
-    bias += "Bias";
+    scale += kScaleSuffix;
+    bias += kBiasSuffix;
 }
 
 void ShaderCompiler::Fail(const CString& message)

@@ -41,6 +41,9 @@ public:
     const CString& GetVaryingName(const Node* node);
     static CString GetAttributeName(VertexStreamUsage::Type usage, int index);
     static CString GetAttributeName(const AttributeNode& node);
+    // The packed stream's uniforms are named by the attribute and these.
+    static constexpr const char* kScaleSuffix = "Scale";
+    static constexpr const char* kBiasSuffix = "Bias";
     static void GetScaleBiasUniformsName(VertexStreamUsage::Type usage, int index, CString& scale, CString& bias);
 
     // A graph the nodes cannot write ends the compile: the first message is

@@ -6,7 +6,6 @@
 #include "qf/prism/VertexDeclaration.h"
 #include "qf/prism/shadergen/InputNodes.h"
 #include "qf/prism/shadergen/ShaderCompiler.h"
-#include "qf/reflect/Type.h"
 
 #include <algorithm>
 #include <charconv>
@@ -356,8 +355,8 @@ bool ShaderGraphCompiler::CompileProgram(ShaderCompiler& compiler, Stage stage, 
         CString name = ShaderCompiler::GetAttributeName(usage, index);
         const NodeType type = stream ? StreamType(*stream) : NodeType{ShaderType::Vec4, ShaderTypePrecision::High};
         if (stream && stream->m_ScaleBiasIndex >= 0) {
-            uniforms.Add(name + "Scale", type, 1);
-            uniforms.Add(name + "Bias", type, 1);
+            uniforms.Add(name + ShaderCompiler::kScaleSuffix, type, 1);
+            uniforms.Add(name + ShaderCompiler::kBiasSuffix, type, 1);
         }
         attributes.Add(std::move(name), type, 1);
     };
