@@ -8,7 +8,7 @@
 
 namespace qf::prism::shadergen {
 
-class UniformNode final : public Node {
+class UniformNode : public Node {
     QF_SHADERGEN_NODE_MEMBERS()
     CString GetSource(ShaderCompiler& compiler, InputList inputs) const override;
     CString MultipleReference(ShaderCompiler& compiler, const CString& source) override;
@@ -21,7 +21,7 @@ class UniformNode final : public Node {
     bool m_Mutable = false;
 };
 
-class SystemUniformNode final : public Node {
+class SystemUniformNode : public Node {
     QF_SHADERGEN_NODE_MEMBERS()
     CString GetSource(ShaderCompiler& compiler, InputList inputs) const override;
     CString MultipleReference(ShaderCompiler& compiler, const CString& source) override;
@@ -48,7 +48,7 @@ class AttributeNode : public Node {
     int32_t m_Index = 0;
 };
 
-class OptionalAttributeNode final : public AttributeNode {
+class OptionalAttributeNode : public AttributeNode {
     QF_SHADERGEN_NODE_MEMBERS()
     CString GetSource(ShaderCompiler& compiler, InputList inputs) const override;
     CString MultipleReference(ShaderCompiler& compiler, const CString& source) override;
@@ -73,7 +73,7 @@ class StaticOptionNode : public Node {
     int32_t m_Index = 0;
 };
 
-class VaryingNode final : public Node {
+class VaryingNode : public Node {
     QF_SHADERGEN_NODE_MEMBERS()
     CString GetSource(ShaderCompiler& compiler, InputList inputs) const override;
     CString MultipleReference(ShaderCompiler& compiler, const CString& source) override;

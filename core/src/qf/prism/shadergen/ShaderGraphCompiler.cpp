@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <typeinfo>
 
 namespace qf::prism::shadergen {
@@ -23,14 +24,16 @@ class NodeNumbers {
 public:
     static constexpr int kAbsent = -1;
 
-    NodeNumbers() { m_Slots.assign(64, Slot{}); }
+    NodeNumbers() = default;
+    NodeNumbers(const NodeNumbers&) = delete;
+    NodeNumbers& operator=(const NodeNumbers&) = delete;
 
     int Find(const Node* node) const
     {
-        for (size_t i = Home(node);; i = (i + 1) & (m_Slots.size() - 1)) {
-            if (m_Slots[i].m_Node == node)
-                return m_Slots[i].m_Number;
-            if (!m_Slots[i].m_Node)
+        for (size_t i = Home(node);; i = (i + 1) & (m_Capacity - 1)) {
+            if (m_Table[i].m_Node == node)
+                return m_Table[i].m_Number;
+            if (!m_Table[i].m_Node)
                 return kAbsent;
         }
     }
@@ -39,50 +42,95 @@ public:
     // says which.
     int Add(const Node* node, bool& added)
     {
-        if (2 * (m_Count + 1) > m_Slots.size())
+        if (2 * (m_Count + 1) > m_Capacity)
             Grow();
         size_t i = Home(node);
-        for (; m_Slots[i].m_Node; i = (i + 1) & (m_Slots.size() - 1)) {
-            if (m_Slots[i].m_Node == node) {
+        for (; m_Table[i].m_Node; i = (i + 1) & (m_Capacity - 1)) {
+            if (m_Table[i].m_Node == node) {
                 added = false;
-                return m_Slots[i].m_Number;
+                return m_Table[i].m_Number;
             }
         }
-        m_Slots[i] = Slot{node, int(m_Count)};
+        m_Table[i] = Slot{node, int(m_Count)};
         added = true;
         return int(m_Count++);
     }
-
-    size_t Size() const { return m_Count; }
 
 private:
     struct Slot {
         const Node* m_Node = nullptr;
         int m_Number = kAbsent;
     };
+    // A program's graph has a few dozen nodes: their slots live here, and
+    // only larger graphs allocate.
+    static constexpr size_t kInlineSlots = 64;
 
     size_t Home(const Node* node) const
     {
-        return size_t((reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (m_Slots.size() - 1);
+        return size_t((reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & (m_Capacity - 1);
     }
 
     void Grow()
     {
-        std::vector<Slot> old(m_Slots.size() * 2);
-        old.swap(m_Slots);
-        for (const Slot& slot : old) {
-            if (!slot.m_Node)
+        std::vector<Slot> grown(m_Capacity * 2);
+        const Slot* old = m_Table;
+        const size_t oldCapacity = m_Capacity;
+        m_Table = grown.data();
+        m_Capacity = grown.size();
+        for (size_t k = 0; k < oldCapacity; ++k) {
+            if (!old[k].m_Node)
                 continue;
-            size_t i = Home(slot.m_Node);
-            while (m_Slots[i].m_Node)
-                i = (i + 1) & (m_Slots.size() - 1);
-            m_Slots[i] = slot;
+            size_t i = Home(old[k].m_Node);
+            while (m_Table[i].m_Node)
+                i = (i + 1) & (m_Capacity - 1);
+            m_Table[i] = old[k];
         }
+        m_Heap.swap(grown);
     }
 
-    std::vector<Slot> m_Slots;
+    Slot m_Inline[kInlineSlots];
+    std::vector<Slot> m_Heap;
+    Slot* m_Table = m_Inline;
+    size_t m_Capacity = kInlineSlots;
     size_t m_Count = 0;
 };
+
+// What the declaring walks need to know of a node's class.
+enum class NodeKind { Other, Uniform, SystemUniform, Attribute, Varying };
+
+// The kind of a node, by its class. Casting every node to each class was a
+// tenth of a compile, and comparing type information compares names: the
+// classes met are remembered by the address of their type information,
+// which one class alone has, and told by casts only when first met.
+NodeKind KindOf(Node* node)
+{
+    struct KnownClass {
+        const std::type_info* m_Class;
+        NodeKind m_Kind;
+    };
+    struct KnownClasses {
+        KnownClass m_Classes[24] = {};
+        size_t m_Count = 0;
+    };
+    thread_local KnownClasses t_Known;
+    const std::type_info* dynamicType = &typeid(*node);
+    for (size_t i = 0; i < t_Known.m_Count; ++i) {
+        if (t_Known.m_Classes[i].m_Class == dynamicType)
+            return t_Known.m_Classes[i].m_Kind;
+    }
+    NodeKind kind = NodeKind::Other;
+    if (dynamic_cast<UniformNode*>(node))
+        kind = NodeKind::Uniform;
+    else if (dynamic_cast<SystemUniformNode*>(node))
+        kind = NodeKind::SystemUniform;
+    else if (dynamic_cast<AttributeNode*>(node))
+        kind = NodeKind::Attribute;
+    else if (dynamic_cast<VaryingNode*>(node))
+        kind = NodeKind::Varying;
+    if (t_Known.m_Count < std::size(t_Known.m_Classes))
+        t_Known.m_Classes[t_Known.m_Count++] = KnownClass{dynamicType, kind};
+    return kind;
+}
 
 // First pass: counts references and refuses cycles and runaway depth before
 // any node writes text, so the writing pass can recurse without checks.
@@ -362,20 +410,17 @@ bool ShaderGraphCompiler::CompileProgram(ShaderCompiler& compiler, Stage stage, 
     };
     bool usesSkinning = false;
     for (Node* node : order) {
-        // The classes are final but for AttributeNode, whose one derived
-        // class is final: type information tells them without a cast or a
-        // lookup of the reflected type.
-        const std::type_info& kind = typeid(*node);
-        if (kind == typeid(UniformNode)) {
+        const NodeKind kind = KindOf(node);
+        if (kind == NodeKind::Uniform) {
             auto* uniform = static_cast<UniformNode*>(node);
             uniforms.Add(uniform->m_Name, uniform->m_NodeType, uniform->m_Count);
-        } else if (kind == typeid(SystemUniformNode)) {
+        } else if (kind == NodeKind::SystemUniform) {
             auto* system = static_cast<SystemUniformNode*>(node);
             int count = 1;
             const ShaderType::Type type = Renderer::GetSystemUniformType(system->m_SystemUniformType, count);
             const char* known = Renderer::GetSystemUniformName(system->m_SystemUniformType);
             uniforms.Add(known ? known : "", NodeType{type, system->m_Precision}, count);
-        } else if (kind == typeid(AttributeNode) || kind == typeid(OptionalAttributeNode)) {
+        } else if (kind == NodeKind::Attribute) {
             auto* attribute = static_cast<AttributeNode*>(node);
             if (attribute->IsStreamPresent(compiler)) {
                 declareAttribute(attribute->m_Usage, attribute->m_Index);
@@ -440,8 +485,7 @@ bool ShaderGraphCompiler::CompileProgramPair(ShaderCompiler& vertex, const std::
             bool added = false;
             m_Seen.Add(node, added);
             if (added && m_Depth < kMaxDepth) {
-                // The class is final: its type information alone tells it.
-                if (typeid(*node) == typeid(VaryingNode)) {
+                if (KindOf(node) == NodeKind::Varying) {
                     m_Found->push_back(static_cast<VaryingNode*>(node));
                 } else {
                     ++m_Depth;
