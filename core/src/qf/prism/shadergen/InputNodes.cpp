@@ -60,13 +60,22 @@ const char* SkinningPattern(VertexStreamUsage::Type usage, ShaderType::Type type
     }
 }
 
-// The pattern filled for the bone whose number `boneIndex` reads. The
-// patterns hold only the four placeholders, so they are filled here
-// directly: a skinned position writes a dozen of them.
-CString SkinTerm(const char* pattern, const CString& palette, const CString& boneIndex, const CString& vector)
+// Appends the pattern filled for the bone whose number `boneIndex` followed
+// by `component` reads. The patterns hold only the four placeholders, so
+// they are filled here directly into the expression: a skinned position
+// writes a dozen of them.
+// Where a term names its bone-index component, so that the terms of the
+// other three bones are copies of the first with those letters changed.
+struct ComponentLetters {
+    static constexpr size_t kMax = 8;
+    size_t m_At[kMax] = {};
+    size_t m_Count = 0;
+    bool m_Overflow = false;
+};
+
+void AppendSkinTerm(CString& term, const char* pattern, const CString& palette, const CString& boneIndex,
+                    const char* component, const CString& vector, ComponentLetters* letters = nullptr)
 {
-    CString term;
-    term.reserve(std::strlen(pattern) + 3 * (palette.size() + boneIndex.size() + 16) + vector.size());
     const char* c = pattern;
     while (*c) {
         // The text up to the next brace goes in as one run.
@@ -90,9 +99,15 @@ CString SkinTerm(const char* pattern, const CString& palette, const CString& bon
         term += palette;
         term += "[int(";
         term += boneIndex;
+        if (letters && *component) {
+            if (letters->m_Count < ComponentLetters::kMax)
+                letters->m_At[letters->m_Count++] = term.size() + 1;
+            else
+                letters->m_Overflow = true;
+        }
+        term += component;
         term += which == '0' ? ") * 3]" : which == '2' ? ") * 3 + 1]" : ") * 3 + 2]";
     }
-    return term;
 }
 
 } // namespace
@@ -202,9 +217,19 @@ CString AttributeNode::GetSource(ShaderCompiler& compiler, InputList) const
 
     CString expression = ShaderCompiler::GetAttributeName(*this);
     if (stream->m_ScaleBiasIndex >= 0) {
-        CString scale, bias;
-        ShaderCompiler::GetScaleBiasUniformsName(m_Usage, m_Index, scale, bias);
-        expression = "(" + expression + " * " + scale + " + " + bias + ")";
+        // "(a * aScale + aBias)", the uniforms' names written in place.
+        const CString name = std::move(expression);
+        expression.clear();
+        expression.reserve(3 * name.size() + 20);
+        expression += "(";
+        expression += name;
+        expression += " * ";
+        expression += name;
+        expression += ShaderCompiler::kScaleSuffix;
+        expression += " + ";
+        expression += name;
+        expression += ShaderCompiler::kBiasSuffix;
+        expression += ")";
     }
 
     const uint32_t skinning = compiler.m_SkinningFlags & (ShaderCompiler::kSkinOneBone | ShaderCompiler::kSkinFourBones);
@@ -215,25 +240,41 @@ CString AttributeNode::GetSource(ShaderCompiler& compiler, InputList) const
         return CString();
     }
     if (pattern) {
-        const CString palette = paletteName;
+        const CString palette(paletteName);
         const CString boneIndex = ShaderCompiler::GetAttributeName(VertexStreamUsage::BoneIndex, 0);
         const bool fourBones = (compiler.m_SkinningFlags & ShaderCompiler::kSkinFourBones) != 0;
         if (fourBones && m_Usage == VertexStreamUsage::Position) {
             // The temporary has the position's own type: a vec4 could not
             // hold a vec3 position.
             const CString held = compiler.GetTemporaryName();
-            compiler.AddShaderPart(CString(m_NodeType.Type == ShaderType::Vec3 ? "vec3 " : "vec4 ") + held + " = " +
-                                   expression + ";");
+            CString part(m_NodeType.Type == ShaderType::Vec3 ? "vec3 " : "vec4 ");
+            part += held;
+            part += " = ";
+            part += expression;
+            part += ";";
+            compiler.AddShaderPart(std::move(part));
             const CString weight = ShaderCompiler::GetAttributeName(VertexStreamUsage::BoneWeight, 0);
             // ((term x) * (W.x) + (term y) * (W.y) + ...), one term per bone.
             const char* const components[4] = {".x", ".y", ".z", ".w"};
-            expression = "(";
+            expression.clear();
+            expression.reserve(4 * (std::strlen(pattern) + 3 * (palette.size() + boneIndex.size() + 18) +
+                                    held.size() + weight.size() + 12) +
+                               2);
+            CString firstTerm;
+            firstTerm.reserve(std::strlen(pattern) + 3 * (palette.size() + boneIndex.size() + 18) + held.size());
+            ComponentLetters letters;
+            AppendSkinTerm(firstTerm, pattern, palette, boneIndex, components[0], held, &letters);
+            expression += "(";
             for (int k = 0; k < 4; ++k) {
-                const CString term = SkinTerm(pattern, palette, boneIndex + components[k], held);
-                if (k == 0)
-                    expression.reserve(4 * (term.size() + weight.size() + 10) + 2);
                 expression += k == 0 ? "(" : " + (";
-                expression += term;
+                if (letters.m_Overflow) {
+                    AppendSkinTerm(expression, pattern, palette, boneIndex, components[k], held);
+                } else {
+                    const size_t start = expression.size();
+                    expression += firstTerm;
+                    for (size_t i = 0; i < letters.m_Count; ++i)
+                        expression[start + letters.m_At[i]] = components[k][1];
+                }
                 expression += ") * (";
                 expression += weight;
                 expression += components[k];
@@ -242,13 +283,22 @@ CString AttributeNode::GetSource(ShaderCompiler& compiler, InputList) const
             expression += ")";
         } else {
             // Directions of four-bone vertices follow the first bone.
-            expression = SkinTerm(pattern, palette, fourBones ? boneIndex + ".x" : boneIndex, expression);
+            CString term;
+            term.reserve(std::strlen(pattern) + 3 * (palette.size() + boneIndex.size() + 18) +
+                         expression.size());
+            AppendSkinTerm(term, pattern, palette, boneIndex, fourBones ? ".x" : "", expression);
+            expression = std::move(term);
         }
     }
 
     if (compiler.m_VaryingAttributes.count(this)) {
         const CString varying = compiler.GetVaryingName(this);
-        compiler.AddShaderPart(varying + " = " + expression);
+        CString part;
+        part.reserve(varying.size() + 3 + expression.size());
+        part += varying;
+        part += " = ";
+        part += expression;
+        compiler.AddShaderPart(std::move(part));
         compiler.SetTemporaryName(this, varying);
         return CString();
     }
@@ -366,7 +416,12 @@ CString VaryingNode::GetSource(ShaderCompiler& compiler, InputList inputs) const
 {
     const char* input = compiler.Input(inputs, 0, "a varying");
     const CString varying = compiler.GetVaryingName(this);
-    compiler.AddShaderPart(varying + " = " + input);
+    CString part;
+    part.reserve(varying.size() + 3 + std::strlen(input));
+    part += varying;
+    part += " = ";
+    part += input;
+    compiler.AddShaderPart(std::move(part));
     compiler.SetTemporaryName(this, varying);
     return CString();
 }

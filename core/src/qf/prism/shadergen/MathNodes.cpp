@@ -6,8 +6,12 @@
 #include "qf/prism/shadergen/ShaderCompiler.h"
 #include "qf/reflect/Type.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <initializer_list>
+#include <system_error>
 #include <vector>
 
 namespace qf::prism::shadergen {
@@ -27,15 +31,51 @@ CString PrintF(const char* format, ...)
     va_start(arguments, format);
     va_list measure;
     va_copy(measure, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    // Most texts fit on the stack: one formatting instead of two.
+    char small[128];
+    const int length = std::vsnprintf(small, sizeof small, format, measure);
     va_end(measure);
     CString text;
-    if (length > 0) {
+    if (length > 0 && size_t(length) < sizeof small) {
+        text.assign(small, size_t(length));
+    } else if (length > 0) {
         std::vector<char> buffer(size_t(length) + 1);
         std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
         text.assign(buffer.data(), size_t(length));
     }
     va_end(arguments);
+    return text;
+}
+
+// Appends "%f" of `value`. Finite values go through the library's exact
+// conversion, which writes what printf writes with six decimals, without
+// printf's formatting machinery; the others (inf, nan) through printf.
+void AppendFixed(CString& text, double value)
+{
+    // The longest finite double written with six decimals is 316 characters.
+    char digits[400];
+    if (std::isfinite(value)) {
+        const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
+        if (written.ec == std::errc()) {
+            text.append(digits, written.ptr);
+            return;
+        }
+    }
+    text += PrintF("%f", value);
+}
+
+// `opening` ("vec2(" and so on), the components as "%f" does, and ")".
+CString VectorText(const char* opening, std::initializer_list<double> components)
+{
+    CString text(opening);
+    bool first = true;
+    for (double component : components) {
+        if (!first)
+            text += ", ";
+        first = false;
+        AppendFixed(text, component);
+    }
+    text += ")";
     return text;
 }
 
@@ -233,7 +273,9 @@ CString ConstantNodeFloat::GetSource(ShaderCompiler&, InputList) const
 
 CString ConstantNodeFloat::Text() const
 {
-    return PrintF("%f", double(m_Value));
+    CString text;
+    AppendFixed(text, double(m_Value));
+    return text;
 }
 
 void ConstantNodeFloat::HashString(StringBuilder& builder) const
@@ -255,7 +297,7 @@ CString ConstantNodeVec2::GetSource(ShaderCompiler&, InputList) const
 
 CString ConstantNodeVec2::Text() const
 {
-    return PrintF("vec2(%f, %f)", double(m_Value.getX()), double(m_Value.getY()));
+    return VectorText("vec2(", {double(m_Value.getX()), double(m_Value.getY())});
 }
 
 void ConstantNodeVec2::HashString(StringBuilder& builder) const
@@ -277,7 +319,7 @@ CString ConstantNodeVec3::GetSource(ShaderCompiler&, InputList) const
 
 CString ConstantNodeVec3::Text() const
 {
-    return PrintF("vec3(%f, %f, %f)", double(m_Value.getX()), double(m_Value.getY()), double(m_Value.getZ()));
+    return VectorText("vec3(", {double(m_Value.getX()), double(m_Value.getY()), double(m_Value.getZ())});
 }
 
 void ConstantNodeVec3::HashString(StringBuilder& builder) const
@@ -299,8 +341,8 @@ CString ConstantNodeVec4::GetSource(ShaderCompiler&, InputList) const
 
 CString ConstantNodeVec4::Text() const
 {
-    return PrintF("vec4(%f, %f, %f, %f)", double(m_Value.getX()), double(m_Value.getY()), double(m_Value.getZ()),
-                  double(m_Value.getW()));
+    return VectorText("vec4(", {double(m_Value.getX()), double(m_Value.getY()), double(m_Value.getZ()),
+                                double(m_Value.getW())});
 }
 
 void ConstantNodeVec4::HashString(StringBuilder& builder) const

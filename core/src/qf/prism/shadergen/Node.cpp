@@ -8,6 +8,8 @@
 #include "qf/reflect/Value.h"
 
 #include <cstring>
+#include <iterator>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -130,6 +132,7 @@ CString Node::MultipleReference(ShaderCompiler& compiler, const CString& source)
 {
     const NodeType type = GetNodeType();
     CString line;
+    line.reserve(32 + source.size());
     if (ShaderCompiler::ShaderTypeNumeric(type.Type))
         line += ShaderCompiler::ShaderPrecisionToString(type.Precision, type.Type);
     line += ShaderCompiler::ShaderTypeToString(type.Type);
@@ -137,7 +140,7 @@ CString Node::MultipleReference(ShaderCompiler& compiler, const CString& source)
     line += name;
     line += " = ";
     line += source;
-    compiler.AddShaderPart(line);
+    compiler.AddShaderPart(std::move(line));
     return name;
 }
 
@@ -147,7 +150,26 @@ void Node::HashString(StringBuilder&) const {}
 
 Node* Node::AsNode(const NodeRef& input)
 {
-    return dynamic_cast<Node*>(input.get());
+    reflect::Object* object = input.get();
+    if (!object)
+        return nullptr;
+    // Every walk asks this of every input, and a dynamic cast was a tenth of
+    // a compile: the classes already found to be nodes are remembered by
+    // their type information, which one class alone has, and checked first.
+    struct KnownNodeClasses {
+        const std::type_info* m_Classes[16] = {};
+        size_t m_Count = 0;
+    };
+    thread_local KnownNodeClasses t_Known;
+    const std::type_info* dynamicType = &typeid(*object);
+    for (size_t i = 0; i < t_Known.m_Count; ++i) {
+        if (t_Known.m_Classes[i] == dynamicType)
+            return static_cast<Node*>(object);
+    }
+    Node* node = dynamic_cast<Node*>(object);
+    if (node && t_Known.m_Count < std::size(t_Known.m_Classes))
+        t_Known.m_Classes[t_Known.m_Count++] = dynamicType;
+    return node;
 }
 
 void Node::VisitAndReplace(NodeVisitor& visitor, NodeRef& input)

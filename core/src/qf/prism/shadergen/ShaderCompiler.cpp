@@ -105,6 +105,12 @@ void ShaderCompiler::AddShaderPart(const CString& part)
         m_ShaderParts.push_back(part);
 }
 
+void ShaderCompiler::AddShaderPart(CString&& part)
+{
+    if (!part.empty())
+        m_ShaderParts.push_back(std::move(part));
+}
+
 bool ShaderCompiler::HasTemporaryName(const Node* node) const
 {
     return m_TemporaryNames.count(node) != 0;
@@ -140,11 +146,23 @@ const CString& ShaderCompiler::GetVaryingName(const Node* node)
 
 CString ShaderCompiler::GetAttributeName(VertexStreamUsage::Type usage, int index)
 {
-    const char* name = VertexStreamUsage::GetEnum()->GetValueAsString(usage);
+    // The usages' names are read from the reflected enumeration once: a
+    // skinned program asks for a dozen attribute names.
+    static const std::vector<CString> s_UsageNames = [] {
+        std::vector<CString> names;
+        for (int value = VertexStreamUsage::Position; value <= VertexStreamUsage::Color; ++value) {
+            const char* known = VertexStreamUsage::GetEnum()->GetValueAsString(value);
+            names.emplace_back(known ? known : "");
+        }
+        return names;
+    }();
+    const char* name = size_t(usage) < s_UsageNames.size()
+                           ? s_UsageNames[size_t(usage)].c_str()
+                           : VertexStreamUsage::GetEnum()->GetValueAsString(usage);
     char digits[16];
     const auto written = std::to_chars(digits, digits + sizeof digits, index);
+    // No reserve: most names fit the string's own buffer and allocate nothing.
     CString text;
-    text.reserve(32);
     text += "a_";
     text += name ? name : "";
     text.append(digits, written.ptr);
@@ -160,8 +178,8 @@ void ShaderCompiler::GetScaleBiasUniformsName(VertexStreamUsage::Type usage, int
 {
     scale = GetAttributeName(usage, index);
     bias = scale;
-    scale += "Scale";
-    bias += "Bias";
+    scale += kScaleSuffix;
+    bias += kBiasSuffix;
 }
 
 void ShaderCompiler::Fail(const CString& message)

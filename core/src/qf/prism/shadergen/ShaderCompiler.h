@@ -32,6 +32,8 @@ public:
     static const char* ShaderPrecisionToString(int precision, int type);
 
     void AddShaderPart(const CString& part);
+    // The same, taking over a part built for it (the long ones are copied once less).
+    void AddShaderPart(CString&& part);
     bool HasTemporaryName(const Node* node) const;
     void SetTemporaryName(const Node* node, const CString& name);
     const CString& GetTemporaryName(const Node* node);
@@ -39,6 +41,9 @@ public:
     const CString& GetVaryingName(const Node* node);
     static CString GetAttributeName(VertexStreamUsage::Type usage, int index);
     static CString GetAttributeName(const AttributeNode& node);
+    // The packed stream's uniforms are named by the attribute and these.
+    static constexpr const char* kScaleSuffix = "Scale";
+    static constexpr const char* kBiasSuffix = "Bias";
     static void GetScaleBiasUniformsName(VertexStreamUsage::Type usage, int index, CString& scale, CString& bias);
 
     // A graph the nodes cannot write ends the compile: the first message is

@@ -173,6 +173,12 @@ TEST(ShaderGraphCompiler, AGraphAtTheDepthBoundStillCompiles)
     EXPECT_TRUE(ShaderGraphCompiler::CompileProgram(compiler, ShaderGraphCompiler::Stage::Fragment,
                                                     {Output{"gl_FragColor", node}}, program, error))
         << error;
+    // Every node of the chain is written once, in order, however many the
+    // compile has to keep track of.
+    CString expression = "u";
+    for (int i = 0; i < ShaderGraphCompiler::kMaxDepth - 1; ++i)
+        expression = "abs(" + expression + ")";
+    EXPECT_NE(program.find("gl_FragColor = " + expression + ";\n"), CString::npos) << program;
 }
 
 // A graph stored the way the content tools write it.

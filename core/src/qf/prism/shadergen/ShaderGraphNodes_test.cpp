@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,21 @@ TEST(ShaderCompiler, NamesTemporariesVaryingsAndAttributes)
     compiler.AddShaderPart("");
     compiler.AddShaderPart("x = 1");
     ASSERT_EQ(compiler.m_ShaderParts.size(), 1u);
+}
+
+// The classes already found to be nodes are remembered; asking again and
+// again must never turn another reflected object into a node.
+TEST(ShaderGraphNodes, InputsAreNodesOnlyWhenTheirObjectsAre)
+{
+    const NodeRef plain(new reflect::Object());
+    const Ref<UniformNode> uniform = Uniform("g_A", T::Vec3);
+    const Ref<OptionalAttributeNode> derived(new OptionalAttributeNode());
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(Node::AsNode(plain), nullptr);
+        EXPECT_EQ(Node::AsNode(NodeRef(uniform.get())), uniform.get());
+        EXPECT_EQ(Node::AsNode(NodeRef(derived.get())), derived.get());
+        EXPECT_EQ(Node::AsNode(NodeRef()), nullptr);
+    }
 }
 
 TEST(ShaderGraphNodes, DefaultMultipleReferenceDeclaresATemporaryOnce)
@@ -216,6 +232,13 @@ TEST(ShaderGraphNodes, EachNodeWritesItsPatternAndReportsItsType)
         {"rotate mat4 vec4", [&] { return rotate(m4, v4); }, {"M", "v"}, "(mat3(M) * vec3(v))", {T::Vec3, P::Default}},
         {"rotate mat3 vec3", [&] { return rotate(m3, v3Low); }, {"M", "v"}, "(M * v)", {T::Vec3, P::Default}},
         {"float", [&] { return constant1(1.0f, P::Medium); }, {}, "1.000000", {T::F32, P::Medium}},
+        // As printf's "%f" writes them: a tie rounded to even, the largest
+        // float whole, infinity by name.
+        {"float tie", [&] { return constant1(-0.0078125f, P::Low); }, {}, "-0.007812", {T::F32, P::Low}},
+        {"float largest", [&] { return constant1(3.4028235e38f, P::Low); }, {},
+         "340282346638528859811704183484516925440.000000", {T::F32, P::Low}},
+        {"float infinite", [&] { return constant1(std::numeric_limits<float>::infinity(), P::Low); }, {}, "inf",
+         {T::F32, P::Low}},
         {"vec2", [&] { return constant2(0.5f, 2.0f); }, {}, "vec2(0.500000, 2.000000)", {T::Vec2, P::Default}},
         {"swizzle x", [&] { return swizzle(v3Low, "x"); }, {"p"}, "(p).x", {T::F32, P::Low}},
         {"swizzle rgba", [&] { return swizzle(v3Low, "rgba"); }, {"p"}, "(p).rgba", {T::Vec4, P::Low}},
