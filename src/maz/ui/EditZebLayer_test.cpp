@@ -53,7 +53,7 @@ TEST(EditZebLayer, ScreensKeepWhatTheyWereOpenedFor)
     MAZSalonLayer salon(Symbol("SHOP_SALON"), nullptr);
     EXPECT_EQ(salon.GetShopId(), Symbol("SHOP_SALON"));
     EXPECT_EQ(salon.GetZebRecord(), nullptr);
-    EXPECT_STREQ(salon.GetName(), "MAZSalonLayer");
+    EXPECT_STREQ(salon.GetName(), "EditZebLayer");
 }
 
 // An application whose loads are refused a given number of times, then
@@ -145,7 +145,7 @@ TEST(EditZebLayer, AShownSalonIsLeftAndHandsBack)
     zt::StderrCapture capture;
     salon.OnUpdate(Timestep(16));
     const std::string log = capture.Finish();
-    EXPECT_NE(log.find("MAZSalonLayer: character creation is not built yet; the screen is left"), std::string::npos)
+    EXPECT_NE(log.find("EditZebLayer: the salon's menus are not built yet; the screen is left"), std::string::npos)
         << log;
     EXPECT_EQ(application.m_Started, 1);
     EXPECT_TRUE(salon.HasHandedBack());

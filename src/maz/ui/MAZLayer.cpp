@@ -2,6 +2,7 @@
 // insertion's set-up and backdrop, the layers kept right above it, widget
 // switching, the personality menu and the touches held back while panels move.
 #include "maz/ui/MAZLayer.h"
+#include "maz/ui/EditZebLayerOrder.h"
 
 #include "data/Triggers.h"
 #include "game/IGameApplication.h"
@@ -63,28 +64,6 @@ public:
 private:
     MAZLayer::ChangePartEntry m_Entry;
 };
-
-bool IsInTransition(const std::shared_ptr<MenuWidget>& widget)
-{
-    if (!widget)
-        return false;
-    const int32_t state = widget->GetMenuState();
-    return state == MenuWidget::MenuStateTransitionIn || state == MenuWidget::MenuStateTransitionOut;
-}
-
-// Moves `layer` out of whatever stack holds it and puts it directly above
-// or below `anchor`.
-void PlaceBeside(LayerStack& stack, Layer& anchor, const std::shared_ptr<Layer>& layer, bool above)
-{
-    if (!layer)
-        return;
-    if (LayerStack* holder = layer->GetStack())
-        holder->Remove(layer);
-    if (above)
-        stack.InsertAbove(anchor, layer);
-    else
-        stack.InsertBelow(anchor, layer);
-}
 
 void NotifyHelp(const SymbolConstant& event)
 {
@@ -157,16 +136,16 @@ bool MAZLayer::OnLayerInsertEvent()
                 backdrop->SetAnimation(Symbol(SYMBOL_IDLE_LOOP).GetSymbol(), 0.0f, false, 1.0f);
             }
         } else {
-            PlaceBeside(*stack, *this, m_BackgroundLayer, false);
+            PlaceLayerBeside(*stack, *this, m_BackgroundLayer, false);
         }
         if (IGameApplication* application = GetApplication()) {
             const std::shared_ptr<FadeLayer>& fade = application->GetFadeLayer();
-            PlaceBeside(*stack, *this, fade, true);
+            PlaceLayerBeside(*stack, *this, fade, true);
             if (fade)
                 fade->SnapFadeIn();
             // Inserted after the fade layer, directly above the screen: the
             // fade layer stays on top of the notifications.
-            PlaceBeside(*stack, *this, application->GetNotificationLayer(), true);
+            PlaceLayerBeside(*stack, *this, application->GetNotificationLayer(), true);
         }
     }
     NotifyHelp(EVENT_MAZ_SETUP);
@@ -402,7 +381,7 @@ bool MAZLayer::OnUpdate(const Timestep& timestep)
     const float stepMs = std::min(float(timestep.GetMilliseconds()), kMaxStepMs);
     UpdatePreview(stepMs);
     const bool stop = LayoutLayer::OnUpdate(timestep);
-    if (IsSwitchInProgress() && !IsInTransition(m_CurrentWidget) && !IsInTransition(m_PreviousWidget)) {
+    if (IsSwitchInProgress() && !IsMenuInTransition(m_CurrentWidget) && !IsMenuInTransition(m_PreviousWidget)) {
         if (m_PreviousWidget && m_PreviousWidget == m_MAZWidget && m_CurrentWidget != m_MAZWidget) {
             UnfocusNameFields();
             HideNameFields();

@@ -136,7 +136,12 @@ void MAZLayer::Setup3D()
             m_World->AddChild(camera);
             m_World->SetActiveCamera(camera);
         }
-        EditZebLayerData(Symbol(SHOP_MAZ)).LoadCameraTransitions(*m_PreviewCamera);
+        // The shop's camera data is chosen by the age being edited, as the
+        // camera scene is.
+        EditZebLayerData shop { Symbol(SHOP_MAZ) };
+        if (m_Editor)
+            shop.SetMAZDescription(m_Editor->GetMAZDescription());
+        shop.LoadCameraTransitions(*m_PreviewCamera);
     } else {
         log::warn.GetStream() << "MAZLayer: no camera scene \"" << m_Setup.GetCameraSceneFilename()
                                  << "\"; the preview has no camera\n";
