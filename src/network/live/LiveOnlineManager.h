@@ -112,6 +112,9 @@ public:
     const std::vector<Ref<OnlineFriend>>& GetFriendList() override;
 
     LoginManager& GetLoginManager() { return *m_LoginManager; }
+    // False only while the constructor builds the login manager, whose helpers
+    // look for their sessions as they are made.
+    bool HasLoginManager() const { return m_LoginManager != nullptr; }
     FriendsHelper& GetFriendsHelper() { return *m_FriendsHelper; }
     s3::SavegameFileInfo& GetLastCloudFileInfo() { return m_LastCloudFileInfo; }
 

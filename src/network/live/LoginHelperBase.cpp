@@ -113,7 +113,12 @@ void LoginHelperBase::SetEnabled(bool enabled)
 
 serialization::Object LoginHelperBase::GetSessionData()
 {
-    return GetLoginManager().GetLoginSession(m_Account.m_Id);
+    // A helper made by the login manager's constructor has no manager to ask
+    // yet: its session is found at its first use.
+    LiveOnlineManager& manager = LiveOnlineManager::GetInstance();
+    if (!manager.HasLoginManager())
+        return serialization::Object();
+    return manager.GetLoginManager().GetLoginSession(m_Account.m_Id);
 }
 
 LoginManager& LoginHelperBase::GetLoginManager()
