@@ -65,7 +65,6 @@ public:
     {
         m_Log.m_Lines.push_back("token " + std::to_string(token.size()));
     }
-    void InitVersionCheck() override { m_Log.m_Lines.push_back("version check"); }
     BridgeLog& m_Log;
 };
 
@@ -116,8 +115,9 @@ TEST(ZorbBridge, TheLifeCycleReachesTheCoreAndAnOpenedURLIsLoggedFirst)
         StartedBridge bridge;
         ASSERT_NE(bridge.m_Platform, nullptr);
         // The core's start ran at once on this, the main thread, and the
-        // social side's start resumed it; then the version check was asked for.
-        EXPECT_EQ(bridge.m_Log.m_Lines, (std::vector<std::string> {"resume", "version check"}));
+        // social side's start resumed it; then the launch check found no
+        // version stored in this fresh folder: a first launch.
+        EXPECT_EQ(bridge.m_Log.m_Lines, (std::vector<std::string> {"resume", "telemetry 10002 0 0 empty"}));
         EXPECT_TRUE(zorb::IsZORBStarted());
         bridge.m_Log.m_Lines.clear();
 
