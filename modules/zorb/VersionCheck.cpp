@@ -54,7 +54,6 @@ void InitVersionCheck()
     VFS* vfs = VFS::GetVFS();
     if (!platform || !vfs)
         return;
-    const String current = platform->GetApplicationVersion();
     IFileSystem::FileInfo info;
     if (!vfs->GetFileInfo("/var", info)) {
         const CString folder = platform->GetDocumentPath() + "/var";
@@ -62,17 +61,24 @@ void InitVersionCheck()
         std::filesystem::create_directories(folder.c_str(), ignored);
         vfs->Mount(Platform::GetFileSystem(), folder, "/var");
     }
+    RunVersionCheck(platform->GetApplicationVersion(), platform->GetLaunchURL(), platform->GetLaunchSource());
+}
 
+void RunVersionCheck(const String& currentVersion, const String& launchURL, const CString& launchSource)
+{
+    VFS* vfs = VFS::GetVFS();
+    if (!vfs)
+        return;
     const String stored = ReadStoredVersion(*vfs);
     if (stored.empty()) {
         Send(10002);
-        WriteVersion(kVersionPath, current);
-    } else if (stored != current) {
-        Send(10003, kVersionKeyType, current);
-        WriteVersion(kVersionPath, current);
-    } else if (!platform->GetLaunchURL().empty()) {
+        WriteVersion(kVersionPath, currentVersion);
+    } else if (stored != currentVersion) {
+        Send(10003, kVersionKeyType, currentVersion);
+        WriteVersion(kVersionPath, currentVersion);
+    } else if (!launchURL.empty()) {
         Send(10009);
-    } else if (!platform->GetLaunchSource().empty()) {
+    } else if (!launchSource.empty()) {
         Send(10001);
     } else {
         Send(10000);

@@ -13,6 +13,9 @@ namespace qf::zorb {
 inline constexpr int kMaxVersionFileBytes = 256;
 
 void InitVersionCheck();
+// The check for a launch of `currentVersion` with the platform's launch
+// link and notification kind ("remote", or empty for a plain launch).
+void RunVersionCheck(const String& currentVersion, const String& launchURL, const CString& launchSource);
 // Writes `version` as UTF-8 at `path` of the virtual file system; a file
 // that cannot be opened is logged the first time and otherwise left.
 void WriteVersion(const CString& path, const String& version);
