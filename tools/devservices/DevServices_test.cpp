@@ -691,6 +691,18 @@ namespace zt {
 namespace {
 
 
+// A request as the game sends it to the services on the default port.
+HttpAnswer RouteToServices(DevServicesRouter& router, const std::string& method, const std::string& target,
+                           const std::string& body)
+{
+    HttpRequest request;
+    request.m_Method = method;
+    request.m_Target = target;
+    request.m_Body = body;
+    request.m_Headers.emplace_back("Host", "127.0.0.1:8079");
+    return router.Route(request);
+}
+
 // The sender's fields of a telemetry post, without the closing brace.
 const char kTrackingPostHeader[] =
     "{\"uid\":\"9\",\"sellId\":\"55\",\"now_timestamp\":\"20261220_120000\",\"timezone\":\"UTC\","
@@ -706,12 +718,7 @@ TEST(DevServicesRouter, TheTrackingServiceKeepsTheEventsOfWellFormedPosts)
     ASSERT_TRUE(WriteFile(folder + "/sdk/log_event.json", "{\"resultCode\":0}"));
     DevServicesRouter router(folder);
     auto route = [&router](const std::string& method, const std::string& target, const std::string& body = {}) {
-        HttpRequest request;
-        request.m_Method = method;
-        request.m_Target = target;
-        request.m_Body = body;
-        request.m_Headers.emplace_back("Host", "127.0.0.1:8079");
-        return router.Route(request);
+        return RouteToServices(router, method, target, body);
     };
     const std::string header = kTrackingPostHeader;
     const std::string record = "{\"eventType\":\"10002\",\"step\":\"1\",\"session\":\"s\",\"eventKeyType01\":\"0\","
@@ -749,12 +756,7 @@ TEST(DevServicesRouter, TheSdkServicesAnswerFromTheirFilesAndTheDirectionPointsB
     ASSERT_TRUE(WriteFile(folder + "/sdk/messages_fr.json", "{\"messages\":\"fr\"}"));
     DevServicesRouter router(folder);
     auto route = [&router](const std::string& method, const std::string& target, const std::string& body = {}) {
-        HttpRequest request;
-        request.m_Method = method;
-        request.m_Target = target;
-        request.m_Body = body;
-        request.m_Headers.emplace_back("Host", "127.0.0.1:8079");
-        return router.Route(request);
+        return RouteToServices(router, method, target, body);
     };
     HttpAnswer direction = route("GET", "/director/api/iphone/getDirectionByBundle?apiVer=1.1.3&uid=");
     EXPECT_EQ(direction.m_Status, 200);

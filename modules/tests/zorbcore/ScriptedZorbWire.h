@@ -197,6 +197,8 @@ public:
         controller.dEventsSendStartTime = 0;
         controller.dTimeIntervalForEventsSending = 0;
         controller.dMaxEventsCache = 0;
+        controller.mSessionStartedTime.reset();
+        zorb::lastEventTypeId() = 0;
         controller.StopMTXTimer();
         controller.Start(3);
         controller.mVNDeviceId = "ABC123";

@@ -3,7 +3,6 @@
 // thread's.
 #include "zorb/core/ContentRequests.h"
 
-#include "zorb/core/AdTracking.h"
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreStates.h"
@@ -11,8 +10,6 @@
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
-#include "zorb/core/TelemetryEventStore.h"
-#include "zorb/core/TelemetryEvents.h"
 
 #include "qf/MainThreadQueue.h"
 

@@ -14,6 +14,7 @@
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/TelemetryEvents.h"
+#include "zorb/core/TelemetryRecording.h"
 #include "zorb/core/ZorbSocial.h"
 #include "zorb/core/ZorbStore.h"
 #include "zorb/wire/DirectorAnswer.h"
@@ -57,7 +58,7 @@ void RequestEngine::SendZORBIntoBackground()
     SaveUseUdid();
     SaveUseMacAddress();
     ResetSessionEndCounter();
-    LogVNServer(20003, kLastEventKeyType, std::string(), 0, std::string(), Today());
+    LogVNServer(20003, kLastEventKeyType, std::to_string(lastEventTypeId()), 0, std::string(), Today());
     LogVNServer(20000, kLastEventKeyType, std::string(), 0, std::string(), Today());
     PRINT_LOG("Saving Products Data");
     ZorbStore().SaveProductsData();
