@@ -1,5 +1,6 @@
-// A telemetry flush of 200 cached events into the SQLite event store against
-// the same 200 inserts through the bare SQLite API in one transaction.
+// A telemetry flush of 200 cached events into the SQLite event store, and
+// the recording of 1,000 events with their overflows into the store, each
+// against the same inserts through the bare SQLite API in one transaction.
 #include "BenchSupport.h"
 
 #include "zorb/core/CoreController.h"
@@ -8,6 +9,7 @@
 #include "zorb/core/Preferences.h"
 #include "zorb/core/TelemetryEventStore.h"
 #include "zorb/core/TelemetryEvents.h"
+#include "zorb/core/TelemetryRecording.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -72,7 +74,7 @@ void BM_TelemetryFlush200(benchmark::State& state)
 }
 BENCHMARK(BM_TelemetryFlush200)->Unit(benchmark::kMicrosecond);
 
-void BM_BareSqliteInsert200(benchmark::State& state)
+void BareSqliteInsert(benchmark::State& state, int count)
 {
     const std::string path = zt::bench::ZorbBridgeRunFolder() + "/bare.sqlite";
     sqlite3* db = nullptr;
@@ -84,7 +86,7 @@ void BM_BareSqliteInsert200(benchmark::State& state)
                  nullptr, nullptr, nullptr);
     sqlite3_close(db);
     std::vector<zorb::Value> events;
-    for (int i = 0; i < kEvents; ++i)
+    for (int i = 0; i < count; ++i)
         events.push_back(Event(i));
     for (auto _ : state) {
         state.PauseTiming();
@@ -115,9 +117,60 @@ void BM_BareSqliteInsert200(benchmark::State& state)
         sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    state.SetItemsProcessed(state.iterations() * kEvents);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_BareSqliteInsert200(benchmark::State& state)
+{
+    BareSqliteInsert(state, kEvents);
 }
 BENCHMARK(BM_BareSqliteInsert200)->Unit(benchmark::kMicrosecond);
+
+constexpr int kRecordedEvents = 1000;
+
+// The recorder's whole path per event (filters, session bookkeeping, the
+// record, the memory cache) and a store write each time the cache of 100
+// overflows; what stays in memory at the end is moved too, so all 1,000 reach
+// the store as in the baseline.
+void BM_TelemetryRecord1000(benchmark::State& state)
+{
+    const std::string folder = zt::bench::ZorbBridgeRunFolder() + "/recording";
+    zorb::SetPreferenceFolders(folder + "/documents", folder + "/caches");
+    zorb::mtxUserInfo().m_iAppSellId = 1234;
+    zorb::mtxUserInfo().m_VNUID = "900000001";
+    zorb::TelemetryEventStore& store = zorb::TelemetryEventStore::Get();
+    store.Reset();
+    if (!store.CreateDB()) {
+        state.SkipWithError("the event store could not be made");
+        return;
+    }
+    zorb::refreshEventFilters() = false;
+    zorb::CoreController::Get().dMaxEventsCache = 0;
+    std::vector<std::string> values;
+    for (int i = 0; i < kRecordedEvents; ++i)
+        values.push_back("value " + std::to_string(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearTable(store.dbPath());
+        zorb::TakeCachedEvents();
+        state.ResumeTiming();
+        for (int i = 0; i < kRecordedEvents; ++i)
+            zorb::LogVNServer(i % 3 == 0 ? 40001 : 60002, 3, values[i], 0, std::string(), 1371299696.0);
+        benchmark::DoNotOptimize(store.FlushCachedEvents());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecordedEvents);
+}
+BENCHMARK(BM_TelemetryRecord1000)->Unit(benchmark::kMicrosecond);
+
+void BM_BareSqliteInsert1000(benchmark::State& state)
+{
+    BareSqliteInsert(state, kRecordedEvents);
+}
+BENCHMARK(BM_BareSqliteInsert1000)->Unit(benchmark::kMicrosecond);
+
+const zt::bench::RegisterRatio s_RecordRatio("recording 1,000 telemetry events into the store / the bare SQLite inserts",
+                                             "BM_TelemetryRecord1000", "BM_BareSqliteInsert1000",
+                                             zt::bench::AtMost(1.5));
 
 const zt::bench::RegisterRatio s_FlushRatio("telemetry flush of 200 events / the bare SQLite inserts",
                                             "BM_TelemetryFlush200", "BM_BareSqliteInsert200",

@@ -6,6 +6,7 @@
 #include "zorb/ZorbBridge.h"
 
 #include "zorb/core/CoreController.h"
+#include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/OverlayEntries.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/RequestBookkeeping.h"
@@ -65,7 +66,6 @@ public:
     {
         m_Log.m_Lines.push_back("token " + std::to_string(token.size()));
     }
-    void InitVersionCheck() override { m_Log.m_Lines.push_back("version check"); }
     BridgeLog& m_Log;
 };
 
@@ -116,8 +116,9 @@ TEST(ZorbBridge, TheLifeCycleReachesTheCoreAndAnOpenedURLIsLoggedFirst)
         StartedBridge bridge;
         ASSERT_NE(bridge.m_Platform, nullptr);
         // The core's start ran at once on this, the main thread, and the
-        // social side's start resumed it; then the version check was asked for.
-        EXPECT_EQ(bridge.m_Log.m_Lines, (std::vector<std::string> {"resume", "version check"}));
+        // social side's start resumed it; then the launch check found no
+        // version stored in this fresh folder: a first launch.
+        EXPECT_EQ(bridge.m_Log.m_Lines, (std::vector<std::string> {"resume", "telemetry 10002 0 0 empty"}));
         EXPECT_TRUE(zorb::IsZORBStarted());
         bridge.m_Log.m_Lines.clear();
 
@@ -319,23 +320,27 @@ TEST(ZORBDelegate, TelemetryStillInMemoryReachesTheStoreAtShutdown)
         qf::zorb::Init();
         qf::zorb::LogTelemetry(40001, 15, L"first", 0, L"");
         qf::zorb::LogTelemetry(40002, 15, L"second", 0, L"");
-        for (int turn = 0; turn < 10000 && zorb::CachedEventCount() < 2; ++turn)
+        const auto cached = [](const char* type) {
+            for (const auto& entry : zorb::mtxUserInfo().m_TrackingData.Entries())
+                if (entry.second.TextOf("eventType") == type)
+                    return true;
+            return false;
+        };
+        for (int turn = 0; turn < 10000 && !cached("40002"); ++turn)
             queue.Pump();
-        ASSERT_EQ(zorb::CachedEventCount(), 2u);
-        // Far below the memory limit and before the first upload: nothing
-        // is stored yet.
-        const int storedBefore = zorb::TelemetryEventStore::Get().GetCount();
+        // The launch event's forced post may have stored what came before;
+        // the last event is still in memory only.
+        ASSERT_TRUE(cached("40002"));
 
         qf::zorb::Shutdown();
         queue.Pump();
 
         EXPECT_EQ(zorb::CachedEventCount(), 0u);
-        EXPECT_EQ(zorb::TelemetryEventStore::Get().GetCount(), storedBefore + int(2));
         std::vector<std::string> types;
         for (const zorb::Value& record : zorb::TelemetryEventStore::Get().SelectEvents(100))
             types.push_back(record.TextOf("eventType"));
-        EXPECT_NE(std::find(types.begin(), types.end(), "40001"), types.end());
-        EXPECT_NE(std::find(types.begin(), types.end(), "40002"), types.end());
+        for (const char* type : {"10002", "40001", "40002"})
+            EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << type;
     });
 }
 

@@ -3,6 +3,7 @@
 // length of a call, so a Shutdown on the game thread never frees it under a
 // call running on the main thread.
 #include "zorb/ZorbBridge.h"
+#include "zorb/VersionCheck.h"
 
 #include "zorb/BridgeText.h"
 #include "zorb/LogTelemetry.h"
@@ -221,7 +222,7 @@ void Init()
         nullptr);
     bridge->m_ServerEnvironment = ReadServerEnvironment(PropertyText("ServerEnvironment"));
     bridge->m_GameAssetBaseOverride = PropertyText("FakeAkamai");
-    ::zorb::InitVersionCheck();
+    InitVersionCheck();
 }
 
 void MainThreadInit(FutureBase* /*future*/)

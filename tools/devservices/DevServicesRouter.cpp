@@ -3,6 +3,10 @@
 // trick nor a link in the folder serves anything from outside it.
 #include "DevServicesRouter.h"
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <chrono>
 #include <cctype>
 #include <climits>
@@ -279,6 +283,8 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
         return AnswerAsset(target.substr(kAssetPrefix.size()));
     if (request.m_Method == "POST" && target == "/_control/sdk")
         return AnswerSdkControl(request.m_Body);
+    if (request.m_Method == "GET" && target == "/_control/tracking")
+        return AnswerTrackedEvents();
     if (std::optional<HttpAnswer> sdk = AnswerSdk(request))
         return *sdk;
     if (request.m_Method == "POST" && target == "/_control/facebook")
@@ -501,6 +507,8 @@ std::optional<HttpAnswer> DevServicesRouter::AnswerSdk(const HttpRequest& reques
         answer.m_Close = true;
         return answer;
     }
+    if (path == "/tracking/api/core/logEvent" && !RecordTrackingPost(request.m_Body))
+        return DevServicesStatus(400);
     std::string name = file;
     const std::string query = request.m_Target.substr(std::min(request.m_Target.size(), path.size() + 1));
     std::string language;
@@ -521,6 +529,72 @@ std::optional<HttpAnswer> DevServicesRouter::AnswerSdk(const HttpRequest& reques
     const std::string base = "http://" + request.GetHeader("Host");
     for (size_t at = answer.m_Body.find(kBase); at != std::string::npos; at = answer.m_Body.find(kBase, at + base.size()))
         answer.m_Body.replace(at, kBase.size(), base);
+    return answer;
+}
+
+bool DevServicesRouter::RecordTrackingPost(const std::string& body)
+{
+    // The post as the SDK sends it: the sender's fields, each a text, and
+    // its events, each a record of texts.
+    static const char* const kHeader[] = {"uid",         "sellId",  "now_timestamp", "timezone",
+                                          "networkAccess", "buildId", "hwId",          "firmwareVer",
+                                          "sdkVer",      "sdkCfg",  "carrier",       "deviceId"};
+    static const char* const kRecord[] = {"eventType",      "step",           "session",      "eventKeyType01",
+                                          "eventValue01",   "eventKeyType02", "eventValue02", "timestamp"};
+    rapidjson::Document post;
+    post.Parse(body.data(), body.size());
+    if (post.HasParseError() || !post.IsObject())
+        return false;
+    const auto isText = [](const rapidjson::Value& object, const char* key) {
+        auto member = object.FindMember(key);
+        return member != object.MemberEnd() && member->value.IsString();
+    };
+    for (const char* key : kHeader)
+        if (!isText(post, key))
+            return false;
+    std::vector<TrackedEvent> events;
+    auto list = post.FindMember("events");
+    if (list != post.MemberEnd()) {
+        if (!list->value.IsArray())
+            return false;
+        for (const rapidjson::Value& record : list->value.GetArray()) {
+            if (!record.IsObject())
+                return false;
+            for (const char* key : kRecord)
+                if (!isText(record, key))
+                    return false;
+            events.push_back({record["eventType"].GetString(), record["eventValue01"].GetString()});
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_Lock);
+    for (TrackedEvent& event : events) {
+        if (m_TrackedEvents.size() >= kMaxTrackedEvents)
+            break;
+        m_TrackedEvents.push_back(std::move(event));
+    }
+    return true;
+}
+
+HttpAnswer DevServicesRouter::AnswerTrackedEvents()
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartArray();
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        for (const TrackedEvent& event : m_TrackedEvents) {
+            writer.StartObject();
+            writer.Key("eventType");
+            writer.String(event.m_Type.c_str());
+            writer.Key("eventValue01");
+            writer.String(event.m_Value1.c_str());
+            writer.EndObject();
+        }
+    }
+    writer.EndArray();
+    HttpAnswer answer;
+    answer.m_ContentType = "application/json";
+    answer.m_Body.assign(buffer.GetString(), buffer.GetSize());
     return answer;
 }
 

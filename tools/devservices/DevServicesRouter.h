@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace zt {
@@ -101,6 +102,12 @@ private:
     // "answer=-5" (or any value ParseSdkAnswer takes) for every later SDK
     // answer.
     HttpAnswer AnswerSdkControl(const std::string& body);
+    // Keeps the events of a telemetry post; false when the body is not a
+    // post of the tracking service's form.
+    bool RecordTrackingPost(const std::string& body);
+    // GET "/_control/tracking": every kept event's type and first value, in
+    // the order they were posted.
+    HttpAnswer AnswerTrackedEvents();
 
     static constexpr std::string_view kTimePlaceholder = "{epochMilliseconds}";
 
@@ -122,6 +129,13 @@ private:
     std::map<std::string, StoredSave> m_Storage;
     DevNimboxService m_Nimbox;
     DevGraphService m_Graph;
+    struct TrackedEvent {
+        std::string m_Type;
+        std::string m_Value1;
+    };
+    // Bounded: a long run posts for as long as it lasts.
+    static constexpr size_t kMaxTrackedEvents = 100000;
+    std::vector<TrackedEvent> m_TrackedEvents;
 };
 
 } // namespace zt

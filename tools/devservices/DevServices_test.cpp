@@ -690,6 +690,63 @@ TEST(RunWithServices, PassesASigtermOnToTheEngineAndStopsTheServer)
 namespace zt {
 namespace {
 
+
+// A request as the game sends it to the services on the default port.
+HttpAnswer RouteToServices(DevServicesRouter& router, const std::string& method, const std::string& target,
+                           const std::string& body)
+{
+    HttpRequest request;
+    request.m_Method = method;
+    request.m_Target = target;
+    request.m_Body = body;
+    request.m_Headers.emplace_back("Host", "127.0.0.1:8079");
+    return router.Route(request);
+}
+
+// The sender's fields of a telemetry post, without the closing brace.
+const char kTrackingPostHeader[] =
+    "{\"uid\":\"9\",\"sellId\":\"55\",\"now_timestamp\":\"20261220_120000\",\"timezone\":\"UTC\","
+    "\"networkAccess\":\"W\",\"buildId\":\"1.0.0\",\"hwId\":\"4242\",\"firmwareVer\":\"6\",\"sdkVer\":\"4.5.9\","
+    "\"sdkCfg\":\"DL\",\"carrier\":\"000000\",\"deviceId\":\"D\"";
+
+// The tracking service keeps the events of the posts of its own form, in
+// order, and refuses anything else without keeping a part of it.
+TEST(DevServicesRouter, TheTrackingServiceKeepsTheEventsOfWellFormedPosts)
+{
+    const std::string folder = zt::MakeTempDir("devservices-tracking");
+    ASSERT_EQ(RunCommand("mkdir -p " + folder + "/sdk"), 0);
+    ASSERT_TRUE(WriteFile(folder + "/sdk/log_event.json", "{\"resultCode\":0}"));
+    DevServicesRouter router(folder);
+    auto route = [&router](const std::string& method, const std::string& target, const std::string& body = {}) {
+        return RouteToServices(router, method, target, body);
+    };
+    const std::string header = kTrackingPostHeader;
+    const std::string record = "{\"eventType\":\"10002\",\"step\":\"1\",\"session\":\"s\",\"eventKeyType01\":\"0\","
+                               "\"eventValue01\":\"a \\\"b\\\"\",\"eventKeyType02\":\"0\",\"eventValue02\":\"\","
+                               "\"timestamp\":\"20261220_120000\"}";
+    const struct {
+        std::string body;
+        int status;
+    } rows[] = {
+        {header + ",\"events\":[" + record + "]}", 200},
+        {header + "}", 200},
+        {"[]", 400},
+        {"not json", 400},
+        {"{\"uid\":\"9\"}", 400},
+        {header + ",\"events\":{}}", 400},
+        {header + ",\"events\":[" + record + ",{\"eventType\":3}]}", 400},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.body);
+        const HttpAnswer answer = route("POST", "/tracking/api/core/logEvent?appVer=1.0.0", row.body);
+        EXPECT_EQ(answer.m_Status, row.status);
+        if (row.status == 200) {
+            EXPECT_EQ(answer.m_Body, "{\"resultCode\":0}");
+        }
+    }
+    EXPECT_EQ(route("GET", "/_control/tracking").m_Body, "[{\"eventType\":\"10002\",\"eventValue01\":\"a \\\"b\\\"\"}]");
+}
+
 TEST(DevServicesRouter, TheSdkServicesAnswerFromTheirFilesAndTheDirectionPointsBack)
 {
     const std::string folder = MakeTempDir("answers");
@@ -699,12 +756,7 @@ TEST(DevServicesRouter, TheSdkServicesAnswerFromTheirFilesAndTheDirectionPointsB
     ASSERT_TRUE(WriteFile(folder + "/sdk/messages_fr.json", "{\"messages\":\"fr\"}"));
     DevServicesRouter router(folder);
     auto route = [&router](const std::string& method, const std::string& target, const std::string& body = {}) {
-        HttpRequest request;
-        request.m_Method = method;
-        request.m_Target = target;
-        request.m_Body = body;
-        request.m_Headers.emplace_back("Host", "127.0.0.1:8079");
-        return router.Route(request);
+        return RouteToServices(router, method, target, body);
     };
     HttpAnswer direction = route("GET", "/director/api/iphone/getDirectionByBundle?apiVer=1.1.3&uid=");
     EXPECT_EQ(direction.m_Status, 200);
@@ -725,7 +777,8 @@ TEST(DevServicesRouter, TheSdkServicesAnswerFromTheirFilesAndTheDirectionPointsB
     EXPECT_EQ(route("GET", "/user/api/iphone/getLatestUid?x=1").m_Status, 404) << "no file, no answer";
     // Each route answers its own method only: the events are posted.
     ASSERT_TRUE(WriteFile(folder + "/sdk/log_event.json", "{\"resultCode\":0}"));
-    EXPECT_EQ(route("POST", "/tracking/api/core/logEvent?appVer=1.0.0", "[]").m_Body, "{\"resultCode\":0}");
+    EXPECT_EQ(route("POST", "/tracking/api/core/logEvent?appVer=1.0.0", kTrackingPostHeader + std::string("}")).m_Body,
+              "{\"resultCode\":0}");
     EXPECT_EQ(route("GET", "/tracking/api/core/logEvent?appVer=1.0.0").m_Status, 404);
     EXPECT_EQ(route("POST", "/director/api/iphone/getDirectionByBundle", "x").m_Status, 404);
 

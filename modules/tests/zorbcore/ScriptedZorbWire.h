@@ -8,6 +8,7 @@
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/RequestBookkeeping.h"
+#include "zorb/core/TelemetryRecording.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbWire.h"
 
@@ -187,7 +188,17 @@ public:
         zorb::mtxUserInfo() = zorb::CoreUserInfo();
         zorb::mtxUserInfo().m_iHWID = 77;
         zorb::coreGlobals() = zorb::CoreGlobals();
+        // An earlier test's forced post and the process's first request for
+        // the event filters are not this test's.
+        zorb::forcePosting() = false;
+        zorb::refreshEventFilters() = false;
         zorb::CoreController& controller = zorb::CoreController::Get();
+        controller.bForcePostEventsData = false;
+        controller.dEventsSendStartTime = 0;
+        controller.dTimeIntervalForEventsSending = 0;
+        controller.dMaxEventsCache = 0;
+        controller.mSessionStartedTime.reset();
+        zorb::lastEventTypeId() = 0;
         controller.StopMTXTimer();
         controller.Start(3);
         controller.mVNDeviceId = "ABC123";

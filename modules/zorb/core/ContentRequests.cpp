@@ -3,7 +3,6 @@
 // thread's.
 #include "zorb/core/ContentRequests.h"
 
-#include "zorb/core/AdTracking.h"
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreStates.h"
@@ -11,14 +10,10 @@
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
-#include "zorb/core/TelemetryEventStore.h"
-#include "zorb/core/TelemetryEvents.h"
 
 #include "qf/MainThreadQueue.h"
 
-#include <atomic>
 #include <ctime>
-#include <random>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -26,17 +21,6 @@
 namespace zorb {
 
 namespace {
-
-// A telemetry session id for this process's events: 32 random hex digits.
-std::string NewTelemetrySession()
-{
-    static const char kHex[] = "0123456789abcdef";
-    std::random_device random;
-    std::string session;
-    for (int i = 0; i < 32; ++i)
-        session += kHex[random() & 0xF];
-    return session;
-}
 
 struct TickerRequest {
     int m_RequestId = 0;
@@ -56,8 +40,6 @@ TickerSourceState& TickerSource()
     static auto* s_State = new TickerSourceState;
     return *s_State;
 }
-
-std::atomic<bool> s_LoggingDisabled {false};
 
 void AnswerTickers(const TickerRequest& request, const std::optional<Value>& tickers)
 {
@@ -165,49 +147,6 @@ int DownloadPackFromURL(const std::string& url)
     params.SetText("itemIdentifier", url);
     controller.addState(MTX_STATE_DOWNLOADITEM, requestId);
     return requestId;
-}
-
-void LogVNServer(int eventType, int keyType1, const std::string& value1, int keyType2, const std::string& value2,
-                 double date)
-{
-    EnsureTelemetryDefaults();
-    if (GetLoggingDisable())
-        return;
-    // The game's launches and resumes are also ad-tracking's start events.
-    if (eventType >= 10000 && eventType <= 10003) {
-        AdTracking& adTracking = AdTracking::sharedInstance();
-        if (eventType == 10002)
-            adTracking.trackAppStart(101, "Launch");
-        else
-            adTracking.trackAppStart(102, eventType == 10001 ? "NotificationLaunch" : "Launch");
-    }
-    if (!AllowEvent(eventType))
-        return;
-    if (double(CachedEventCount()) >= CoreController::Get().dMaxEventsCache)
-        TelemetryEventStore::Get().FlushCachedEvents();
-    std::string& session = telemetrySession();
-    if (session.empty())
-        session = NewTelemetrySession();
-    Value record = Value::MakeDictionary();
-    record.SetText("session", session);
-    record.SetText("eventType", std::to_string(eventType));
-    record.SetText("step", std::to_string(++stepNum()));
-    record.SetText("eventKeyType01", std::to_string(keyType1));
-    record.SetText("eventValue01", value1);
-    record.SetText("eventKeyType02", std::to_string(keyType2));
-    record.SetText("eventValue02", value2);
-    record.SetText("timestamp", GetUTCDateINStringFormat(std::time_t(date)));
-    addEventToArray(eventType, std::move(record));
-}
-
-void SetLoggingDisable(bool disabled)
-{
-    s_LoggingDisabled.store(disabled);
-}
-
-bool GetLoggingDisable()
-{
-    return s_LoggingDisabled.load();
 }
 
 } // namespace zorb

@@ -1,10 +1,11 @@
-// The core's ticker and server-message requests, and the opt-out and entry
-// of its telemetry, as the game bridge calls them. Until the wire asks the
+// The core's ticker and server-message requests as the game bridge calls
+// them, with the telemetry entry beside them. Until the wire asks the
 // product service, tickers come from the answer the game hands in (its own
-// download of the dev services' ticker list), no server message is ever
-// pending, and logged events are discarded.
+// download of the dev services' ticker list) and no server message is ever
+// pending.
 #pragma once
 
+#include "zorb/core/TelemetryRecording.h"
 #include "zorb/core/Value.h"
 
 #include <optional>
@@ -33,12 +34,5 @@ int ShowMessage();
 // "itemIdentifier" (the address) on a later turn when a catalogue product
 // holds it already, else its download (state 13), answered 146 or 147.
 int DownloadPackFromURL(const std::string& url);
-
-// One telemetry event (dropped while the user has opted out). Main thread.
-void LogVNServer(int eventType, int keyType1, const std::string& value1, int keyType2, const std::string& value2,
-                 double date);
-// The user's opt-out of telemetry; any thread.
-void SetLoggingDisable(bool disabled);
-bool GetLoggingDisable();
 
 } // namespace zorb

@@ -3,6 +3,7 @@
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreUserInfo.h"
+#include "zorb/core/DeviceIdentity.h"
 #include "zorb/core/ContentRequests.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/TelemetryEventStore.h"
@@ -147,7 +148,7 @@ TEST_F(ZorbTelemetryCache, TheLoggerCachesRecordsAndMovesAFullCacheToTheStoreFir
     EXPECT_EQ(record.TextOf("eventValue01"), "Manual");
     EXPECT_EQ(record.TextOf("eventKeyType02"), "0");
     EXPECT_EQ(record.TextOf("timestamp"), zorb::GetUTCDateINStringFormat(std::time_t(1371299696)));
-    EXPECT_EQ(record.TextOf("session").size(), 32u);
+    EXPECT_EQ(record.TextOf("session"), zorb::GetSessionId());
 
     // Opted out, nothing is kept.
     zorb::SetLoggingDisable(true);

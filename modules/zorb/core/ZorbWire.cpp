@@ -72,11 +72,6 @@ void RegisterDeviceToken(const Value::Bytes& token)
     ZorbWire().RegisterDeviceToken(token);
 }
 
-void InitVersionCheck()
-{
-    ZorbWire().InitVersionCheck();
-}
-
 bool IsConnectedToNetwork()
 {
     return ZorbWire().IsConnectedToNetwork();

@@ -55,7 +55,6 @@ public:
     virtual void BringZORBIntoForeground() {}
     virtual void HandleOpenURL(const std::string& url) { (void)url; }
     virtual void RegisterDeviceToken(const Value::Bytes& token) { (void)token; }
-    virtual void InitVersionCheck() {}
     virtual bool IsConnectedToNetwork();
 };
 
@@ -92,7 +91,6 @@ void SendZORBIntoBackground();
 void BringZORBIntoForeground();
 void HandleOpenURL(const std::string& url);
 void RegisterDeviceToken(const Value::Bytes& token);
-void InitVersionCheck();
 bool IsConnectedToNetwork();
 // The reachability report the default wire answers from (connected until
 // told otherwise); any thread may give it.

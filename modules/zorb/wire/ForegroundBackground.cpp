@@ -13,6 +13,8 @@
 #include "zorb/core/Preferences.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
+#include "zorb/core/TelemetryEvents.h"
+#include "zorb/core/TelemetryRecording.h"
 #include "zorb/core/ZorbSocial.h"
 #include "zorb/core/ZorbStore.h"
 #include "zorb/wire/DirectorAnswer.h"
@@ -34,6 +36,15 @@ double Today()
     return static_cast<double>(std::time(nullptr));
 }
 
+// The background's session end is recorded as the first 20000 of the
+// session, so that coming back can find it again.
+void ResetSessionEndCounter()
+{
+    CoreUserInfo& info = mtxUserInfo();
+    if (info.m_EventsCounter.IsDictionary() && info.m_TrackingData.IsDictionary())
+        info.m_EventsCounter.SetText("20000", "0");
+}
+
 } // namespace
 
 void RequestEngine::SendZORBIntoBackground()
@@ -46,7 +57,8 @@ void RequestEngine::SendZORBIntoBackground()
     PRINT_LOG("Saving No UDID switches");
     SaveUseUdid();
     SaveUseMacAddress();
-    LogVNServer(20003, kLastEventKeyType, std::string(), 0, std::string(), Today());
+    ResetSessionEndCounter();
+    LogVNServer(20003, kLastEventKeyType, std::to_string(lastEventTypeId()), 0, std::string(), Today());
     LogVNServer(20000, kLastEventKeyType, std::string(), 0, std::string(), Today());
     PRINT_LOG("Saving Products Data");
     ZorbStore().SaveProductsData();
@@ -70,8 +82,16 @@ void RequestEngine::BringZORBIntoForeground()
         PRINT_LOG("Entering foreground, AutoLogin Kotan.");
         AutoLogin();
     }
+    // The background's session end, still in memory, goes with its step:
+    // the length event recorded before it already tells how long play lasted.
+    CoreUserInfo& info = mtxUserInfo();
+    if (info.m_TrackingData.IsDictionary() &&
+        info.m_TrackingData.Remove("20000-1-" + GetSessionId()) && stepNum() > 0)
+        --stepNum();
+    ResetSessionEndCounter();
     PRINT_LOG("Old MTX Session Id: " + GetSessionId());
     generateSession();
+    stepNum() = 0;
     PRINT_LOG("New MTX Session Id: " + GetSessionId());
     LogVNServer(10004, 0, std::string(), 0, std::string(), Today());
     controller.mFreeSpace = getFreeSpace();

@@ -8,6 +8,8 @@
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/IdLookupChains.h"
 #include "zorb/core/SdkStartUp.h"
+#include "zorb/core/TelemetryEvents.h"
+#include "zorb/core/TelemetryRecording.h"
 #include "zorb/wire/DirectorAnswer.h"
 
 #include "ScriptedZorbWire.h"
@@ -98,6 +100,42 @@ TEST(SdkForeground, TheConfigurationIsAskedForAgainOnlyWhenItIsOldOrMissing)
         EXPECT_FALSE(zorb::coreGlobals().bAppMinimized);
         EXPECT_FALSE(zorb::GetSessionId().empty());
     }
+}
+
+// The background's two session ends carry the last event type (the second
+// the first, as every type but a few becomes the last); coming back drops
+// the pending 20000 again with its step, and the new session counts from 1.
+TEST(SdkForeground, TheNewSessionDropsThePendingSessionEndAndCountsAfresh)
+{
+    LifeCycleCore life;
+    zorb::TakeCachedEvents();
+    zorb::setEventsPriority();
+    zorb::SetLoggingDisable(false);
+    zorb::LogVNServer(40007, 0, "", 0, "", 1371299696.0);
+    zorb::RequestEngine::Get().SendZORBIntoBackground();
+    const std::string oldSession = zorb::GetSessionId();
+    const Value* backgrounded = zorb::mtxUserInfo().m_TrackingData.Find("20003-1-" + oldSession);
+    ASSERT_NE(backgrounded, nullptr);
+    EXPECT_EQ(backgrounded->TextOf("eventValue01"), "40007");
+    const Value* sessionEnd = zorb::mtxUserInfo().m_TrackingData.Find("20000-1-" + oldSession);
+    ASSERT_NE(sessionEnd, nullptr);
+    EXPECT_EQ(sessionEnd->TextOf("eventKeyType01"), "15");
+    EXPECT_EQ(sessionEnd->TextOf("eventValue01"), "20003") << "the session end before it was the last event";
+    const int stepsBefore = zorb::stepNum();
+
+    zorb::RequestEngine::Get().BringZORBIntoForeground();
+    EXPECT_EQ(zorb::mtxUserInfo().m_TrackingData.Find("20000-1-" + oldSession), nullptr);
+    EXPECT_NE(zorb::GetSessionId(), oldSession);
+    EXPECT_EQ(zorb::stepNum(), 1) << "was " << stepsBefore;
+    bool resumed = false;
+    for (const auto& entry : zorb::mtxUserInfo().m_TrackingData.Entries())
+        if (entry.second.TextOf("eventType") == "10004") {
+            resumed = true;
+            EXPECT_EQ(entry.second.TextOf("step"), "1");
+            EXPECT_EQ(entry.second.TextOf("session"), zorb::GetSessionId());
+        }
+    EXPECT_TRUE(resumed);
+    zorb::TakeCachedEvents();
 }
 
 } // namespace foreground_background_test

@@ -145,9 +145,17 @@ bool PausesRequestQueue(int state)
     }
 }
 
-void SetIACConfig(int config)
+bool SetIACConfig(int config)
 {
-    sdkStartUpState().mIACConfig = config;
+    int& current = sdkStartUpState().mIACConfig;
+    // The game builds its content screens for one configuration: a second,
+    // different one would leave requests of the first refused halfway.
+    if (current != -1 && current != config) {
+        PRINT_LOG("Warning!!!!!!Game can set and use only one IAC configuration either DL or UI.");
+        return false;
+    }
+    current = config;
+    return true;
 }
 
 bool IsValidRequest(int /*requestId*/, int state)

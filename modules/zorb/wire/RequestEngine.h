@@ -66,8 +66,11 @@ bool IsValidRequest(int requestId, int state);
 int MTX_AddModuleState(int moduleId, int moduleState, const Value& params, int requestId);
 void MTX_CancelAllRequests();
 
-// The configuration hook of telemetry recording (`SetIACConfig`); until
-// that lands it only sets the configuration.
-void SetIACConfig(int config);
+// The in-app content configuration the game uses: 0 "DL" (downloaded) or 1
+// "UI" (the SDK's own screens). It is fixed once: setting it again to the
+// same value succeeds, another value is refused (false, with a warning).
+inline constexpr int kIACConfigDL = 0;
+inline constexpr int kIACConfigUI = 1;
+bool SetIACConfig(int config);
 
 } // namespace zorb

@@ -5,6 +5,7 @@
 #include "zorb/core/PushTemplateEntries.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
+#include "zorb/core/TelemetryRecording.h"
 #include "zorb/core/Social_Info.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbStore.h"
@@ -382,6 +383,57 @@ TEST_F(SdkRequestDispatch, TheEndOfASocialNetworkLogInFreesItsRequestId)
         controller.RemoveRequestId(social->fbLoginRequestId);
     }
     social->fbLoginRequestId = -1;
+}
+
+} // namespace
+
+namespace {
+
+// The tick clears its own force flag as it queues the post, long before the
+// answer comes: the answer still tells whoever forced it.
+TEST_F(SdkRequestDispatch, AForcedTelemetryPostsAnswerReachesItsCaller)
+{
+    server.SetResponse("/refused", 200, "{\"resultCode\":-5}");
+    const struct {
+        const char* path;
+        int event;
+    } rows[] = {{"/ok", zorb::Event_PostEventsDone}, {"/refused", zorb::Event_PostEventsError}};
+    int requestId = 700;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        ++requestId;
+        zorb::PostEventsData();
+        controller.bForcePostEventsData = false;
+        ASSERT_TRUE(Send(zorb::MTX_STATE_LOGSERVER, requestId, row.path));
+        HandleAnswer();
+        const auto events = EventsOf(requestId);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].event, row.event);
+        EXPECT_FALSE(zorb::forcePosting());
+    }
+}
+
+TEST(SdkIACConfig, TheConfigurationIsFixedOnce)
+{
+    const struct {
+        int before;
+        int config;
+        bool accepted;
+        int after;
+    } rows[] = {
+        {-1, zorb::kIACConfigDL, true, zorb::kIACConfigDL},
+        {zorb::kIACConfigDL, zorb::kIACConfigDL, true, zorb::kIACConfigDL},
+        {zorb::kIACConfigDL, zorb::kIACConfigUI, false, zorb::kIACConfigDL},
+        {zorb::kIACConfigUI, zorb::kIACConfigDL, false, zorb::kIACConfigUI},
+        {-1, zorb::kIACConfigUI, true, zorb::kIACConfigUI},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.config);
+        zorb::sdkStartUpState().mIACConfig = row.before;
+        EXPECT_EQ(zorb::SetIACConfig(row.config), row.accepted);
+        EXPECT_EQ(zorb::sdkStartUpState().mIACConfig, row.after);
+    }
+    zorb::sdkStartUpState().mIACConfig = -1;
 }
 
 } // namespace

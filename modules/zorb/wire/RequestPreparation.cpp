@@ -222,11 +222,6 @@ ContentRequestSettings& contentRequestSettings()
     return settings;
 }
 
-std::string GetEventsData()
-{
-    return "[]";
-}
-
 std::optional<PreparedRequest> BuildRequest(int state, const Value& params, const Value* purchaseInfo)
 {
     const CoreUserInfo& info = mtxUserInfo();

@@ -51,8 +51,9 @@ std::optional<PreparedRequest> BuildRequest(int state, const Value& params, cons
 // "-1" so that it is not left waiting.
 void PrepareAndQueueRequestForCurrentState(int requestId, const Value* purchaseInfo);
 
-// The telemetry recording's batch for state 1 (an empty list until the
-// telemetry posting lands).
+// The body of the telemetry post (state 1): the sender's fields and up to
+// `eventsToPost` stored events, which then becomes the number sent (the
+// events held in memory are moved to the store first).
 std::string GetEventsData();
 
 } // namespace zorb

@@ -93,7 +93,8 @@ TEST_F(SdkRequestPreparation, EachStateHasItsServiceAddressMethodAndBody)
         const char* method;
         const char* body;  // null: none
     } rows[] = {
-        {1, Value(), "https://tracking.test/tracking/api/core/logEvent", "POST", "[]"},
+        // The post's body is its own test's; here it begins with the sender.
+        {1, Value(), "https://tracking.test/tracking/api/core/logEvent", "POST", "{\"uid\":\"900\",\"sellId\":\"55\","},
         {3, Value(), "https://user.test/user/api/iphone/getLatestUid?hwId=77&apiVer=1.0.0&vndeviceid=ABC123", "GET", nullptr},
         {5, Value(), "https://user.test/user/api/iphone/getLatestUid?hwId=77&apiVer=1.0.0&vndeviceid=ABC123", "GET", nullptr},
         {4, Value(), "https://user.test/user/api/iphone/getAnonUid?hwId=77&apiVer=1.0.0&vndeviceid=ABC123&updatePriority=false", "GET", nullptr},
@@ -130,7 +131,11 @@ TEST_F(SdkRequestPreparation, EachStateHasItsServiceAddressMethodAndBody)
         EXPECT_EQ(request->method, row.method);
         ASSERT_EQ(request->body.has_value(), row.body != nullptr);
         if (row.body) {
-            EXPECT_EQ(std::string(request->body->begin(), request->body->end()), row.body);
+            const std::string body(request->body->begin(), request->body->end());
+            if (row.state == 1)
+                EXPECT_EQ(body.rfind(row.body, 0), 0u) << body;
+            else
+                EXPECT_EQ(body, row.body);
         }
     }
     for (int state : {2, 7, 9, 53, 62, 63, 64, 71, 0, 83})

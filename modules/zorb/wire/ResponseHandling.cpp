@@ -17,6 +17,7 @@
 #include "zorb/core/PushTemplateEntries.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/TelemetryEventStore.h"
+#include "zorb/core/TelemetryRecording.h"
 #include "zorb/core/ValueJson.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZORBNodusEntitlement.h"
@@ -281,16 +282,17 @@ void ModuleAnswered(const std::string& body, const Value* answer, int requestId,
 void HandleState(int state, const std::string& body, const Value* answer, int code, int requestId, int moduleId,
                  int moduleState, const std::string& itemIdentifier)
 {
-    CoreController& controller = CoreController::Get();
     const bool failed = code < 0;
     switch (state) {
     case MTX_STATE_LOGSERVER:
-        if (controller.bForcePostEventsData)
+        // The tick cleared its own force flag when it queued this post, so
+        // the recorder's flag tells whether someone waits for the answer.
+        if (forcePosting())
             Owner(failed ? Event_PostEventsError : Event_PostEventsDone, requestId,
                   failed ? CodeText(code) : Value());
         if (!failed)
             TelemetryEventStore::Get().DeleteEvents(coreGlobals().eventsToPost);
-        controller.bForcePostEventsData = false;
+        forcePosting() = false;
         break;
     case MTX_STATE_REGISTERTOKEN:
         if (failed) {
@@ -632,9 +634,9 @@ void NetworkHandler_ErrorCallBack(int state, int requestId, int moduleId, int mo
     };
     switch (state) {
     case MTX_STATE_LOGSERVER:
-        if (controller.bForcePostEventsData) {
+        if (forcePosting()) {
             Owner(Event_ServerError, requestId, Value());
-            controller.bForcePostEventsData = false;
+            forcePosting() = false;
         }
         break;
     case MTX_STATE_GETVNUID:
