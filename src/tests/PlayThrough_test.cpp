@@ -82,9 +82,12 @@ TEST(PlayThrough, FirstTenMinutes)
         "goal notice of GOAL_TUTE_USE_TOILET left the screen",
         "GoalKeeper: goal GOAL_TUTE_KICK_TRASHCAN started",
         "goal notice of GOAL_TUTE_KICK_TRASHCAN closed by a tap",
-        // The goal bar's tap opens the first goal's panel again.
-        "goal notice of GOAL_TUTE_USE_TOILET shown",
-        "goal notice of GOAL_TUTE_USE_TOILET closed by a tap",
+        "GoalKeeper: goal GOAL_TUTE_BUY_STEREO started",
+        "goal notice of GOAL_TUTE_BUY_STEREO left the screen",
+        // The goal bar's tap opens a goal's panel again.
+        "Screenshot written to goal-bar.png",
+        "NotificationDirector: showing a notice of type 4",
+        " closed by a tap",
     };
     size_t at = 0;
     for (const char* step : steps) {
