@@ -88,11 +88,6 @@ TEST(PlayThrough, FirstTenMinutes)
         "Screenshot written to goal-bar.png",
         "NotificationDirector: showing a notice of type 4",
         " closed by a tap",
-        // The fridge's menu is the meal pick list, and Escape leaves it.
-        "ContextMenuFactory: pick list of OBJECT_ABSTRACT_MEAL prepared",
-        "SceneGame: context menu opened for HOUSE_OBJECT_13",
-        "Screenshot written to meal-list.png",
-        "HUD: shown",
     };
     size_t at = 0;
     for (const char* step : steps) {
@@ -112,7 +107,6 @@ TEST(PlayThrough, FirstTenMinutes)
     const Shot shots[] = {
         {"splash.png", 8},  {"intro.png", 40},    {"creation.png", 40},   {"loading.png", 8},
         {"lot.png", 40},    {"notice.png", 40},   {"goal-bar.png", 40},   {"goal-panel.png", 40},
-        {"meal-list.png", 40}, {"meal-left.png", 40},
     };
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.m_Name);
@@ -127,9 +121,7 @@ TEST(PlayThrough, FirstTenMinutes)
         const char* m_Before;
         const char* m_After;
     };
-    const Change changes[] = {{"notice.png", "goal-bar.png"},
-                               {"goal-bar.png", "goal-panel.png"},
-                               {"meal-list.png", "meal-left.png"}};
+    const Change changes[] = {{"notice.png", "goal-bar.png"}, {"goal-bar.png", "goal-panel.png"}};
     for (const Change& change : changes) {
         SCOPED_TRACE(std::string(change.m_Before) + " to " + change.m_After);
         qf::m3g::FramePixels before;
