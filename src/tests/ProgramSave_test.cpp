@@ -41,7 +41,7 @@ TEST(ProgramRun, SecondRunOnOneRootLoadsTheSaveTheFirstLeft)
     // A message box the lot may put up first (a Zeb's failed walk explains
     // itself once a save) holds the first goal back until it is closed: the
     // script closes it at its OK button, as a player would.
-    ASSERT_TRUE(zt::WriteFile(dir + "/first-goal.txt", "tap 512 431 on log MessageBox: showing\n"
+    ASSERT_TRUE(zt::WriteFile(dir + "/first-goal.txt", "tap 512 431 on log MessageBox: takes taps\n"
                                                        "wait log GoalKeeper: goal " + firstGoal + " started\n"
                                                        "wait saved\n"));
     const auto run = [&](const std::string& waits) {

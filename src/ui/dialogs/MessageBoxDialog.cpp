@@ -94,6 +94,14 @@ void MessageBoxDialog::NotificationDisplaying()
                           << "\"\n";
 }
 
+void MessageBoxDialog::SetTransitionState(TransitionState state)
+{
+    const bool stands = state == TRANSITION_STATE_SHOWN && GetTransitionState() != TRANSITION_STATE_SHOWN;
+    NotificationWidget::SetTransitionState(state);
+    if (stands)
+        log::info.GetStream() << "MessageBox: takes taps\n";
+}
+
 bool MessageBoxDialog::OnEvent(const Event& event)
 {
     if (event.m_Type == EventRefresh && m_Validity && !IsClosing() && !m_Validity())

@@ -57,6 +57,10 @@ public:
     // Logs the box's title: a run's log then says which question or message
     // came up, as the screen would.
     void NotificationDisplaying() override;
+    // Logs once the box stands and takes taps: while its opening clip runs,
+    // presses pass it by, so a tap timed by the "showing" line can be lost
+    // on a slow machine and the box would stay up.
+    void SetTransitionState(TransitionState state) override;
 
 private:
     void BindByName(const char* button, const ButtonMethod& action, const Symbol& sound);

@@ -3,6 +3,7 @@
 // close the box, run the caller's handler and play the sound.
 #include "ui/dialogs/MessageBox.h"
 
+#include "InfoLogText.h"
 #include "MessageBoxTestSupport.h"
 #include "notifications/IMessageBoxes.h"
 #include "qf/PlatformSettings.h"
@@ -240,6 +241,35 @@ TEST_F(MessageBoxTest, ClickClosesBeforeTheHandlerWhichGetsNoButtonAndAllBits)
     const Box other = MessageBox::CreateYesNo(Symbol(), String(L"?"), nullptr, nullptr, Symbol(), Symbol());
     ASSERT_TRUE(MessageBoxTestApplication::Click(*other, "BTN_NO"));
     EXPECT_TRUE(other->IsClosing());
+}
+
+// Presses pass a box by while its opening clip runs, so the log says when
+// it stands and takes taps, once, and not while it slides in or out: a
+// scripted tap timed by the "showing" line alone could be lost.
+TEST_F(MessageBoxTest, TheLogSaysOnceWhenTheBoxStandsAndTakesTaps)
+{
+    const Box box = MessageBox::CreateYesNo(Symbol(), String(L"?"), nullptr, nullptr, Symbol(), Symbol());
+    ASSERT_TRUE(box);
+    qf::app::test::InfoLogText log;
+    using State = qf::app::NotificationWidget::TransitionState;
+    struct Step {
+        State m_State;
+        size_t m_Lines;
+    };
+    const Step steps[] = {
+        {State::TRANSITION_STATE_IN, 0},  {State::TRANSITION_STATE_SHOWN, 1}, {State::TRANSITION_STATE_SHOWN, 1},
+        {State::TRANSITION_STATE_OUT, 1}, {State::TRANSITION_STATE_NONE, 1},  {State::TRANSITION_STATE_SHOWN, 2},
+    };
+    for (const Step& step : steps) {
+        box->SetTransitionState(step.m_State);
+        EXPECT_EQ(log.Count("MessageBox: takes taps\n"), step.m_Lines) << int(step.m_State);
+    }
+    // The opening clip's end is where a shown box stands.
+    const Box other = MessageBox::CreateYesNo(Symbol(), String(L"?"), nullptr, nullptr, Symbol(), Symbol());
+    ASSERT_TRUE(other);
+    other->SetTransitionState(State::TRANSITION_STATE_IN);
+    other->OnTransitionInEnded();
+    EXPECT_EQ(log.Count("MessageBox: takes taps\n"), 3u);
 }
 
 // A box whose subject can go asks on every refresh whether it is still valid
