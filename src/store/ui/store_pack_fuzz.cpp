@@ -26,8 +26,10 @@ void BuildStorePackForFuzz(const qf::app::MTXPacks::PackData& data, const qf::zo
     if (!data.IsValid())
         return;
     const qf::app::MTXPacks::ItemPack pack = data.CreatePack(item);
-    int sink = int(pack.m_BuyStyle) + int(pack.m_BonusType) + pack.m_BonusPercent + pack.m_SortPriority;
-    sink += qf::app::MTXListItemCurrency::BonusStringId(pack.m_BonusType).IsEmpty() ? 0 : 1;
+    // Wraps rather than overflows: the values are any the input gives.
+    unsigned sink = unsigned(pack.m_BuyStyle) + unsigned(pack.m_BonusType) + unsigned(pack.m_BonusPercent) +
+                    unsigned(pack.m_SortPriority);
+    sink += qf::app::MTXListItemCurrency::BonusStringId(pack.m_BonusType).IsEmpty() ? 0u : 1u;
     std::vector<int> levels = {-1, 0, 1, 1000000};
     for (const qf::app::MTXPacks::LevelOverride& entry : pack.m_LevelOverrides) {
         levels.push_back(entry.m_Level);
@@ -35,10 +37,10 @@ void BuildStorePackForFuzz(const qf::app::MTXPacks::PackData& data, const qf::zo
     }
     for (const int level : levels) {
         const int zebcoins = pack.GetZebcoinsAtLevel(level);
-        sink += zebcoins + pack.GetLSPAtLevel(level);
-        sink += qf::app::MTXListItemCurrency::PriceSortKey(0, zebcoins);
+        sink += unsigned(zebcoins) + unsigned(pack.GetLSPAtLevel(level));
+        sink += unsigned(qf::app::MTXListItemCurrency::PriceSortKey(0, zebcoins));
     }
-    g_StorePackSink = sink;
+    g_StorePackSink = int(sink);
 }
 
 } // namespace
