@@ -39,6 +39,9 @@ public:
     int GetContentScale() override { return 1; }
     void ClearInput() override {}
     IEventListener* GetListener() override { return nullptr; }
+    // A banner or a square lies over part of the game; a full-screen ad
+    // covers it.
+    bool TakesTheScreensTouches() override { return m_View->Fullscreen(); }
 
     V* GetView() const { return m_View.get(); }
 

@@ -59,6 +59,10 @@ void IBurstlyCurrency::Init()
     if (platform)
         LocalAdNetwork::Get().SetPublisherID(
             StringToCString(platform->GetApplicationPropertyString(StringFromCString("BurstlyPublisherID"))).c_str());
+    // Set by `./zebtown run`: the dev services keep what the player earns.
+    if (platform)
+        LocalAdNetwork::Get().SetBalanceURL(
+            StringToCString(platform->GetApplicationPropertyString(StringFromCString("BurstlyBalanceURL"))).c_str());
     {
         std::lock_guard<std::mutex> guard(s_BridgeLock);
         ReleaseBridgeLocked();

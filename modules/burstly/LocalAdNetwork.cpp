@@ -3,6 +3,7 @@
 // cached one.
 #include "burstly/LocalAdNetwork.h"
 
+#include "netlibs/RuckusLibraries.h"
 #include "qf/Platform.h"
 
 #include <algorithm>
@@ -15,6 +16,58 @@ namespace qf::burstly {
 
 namespace {
 const char kServerNetwork[] = "adserve";
+
+// A loopback exchange with the dev services is quick; one that is not
+// answered soon is taken as none.
+constexpr long kBalanceTimeoutMs = 2000;
+
+size_t AppendAnswer(char* data, size_t size, size_t count, void* answer)
+{
+    std::string& text = *static_cast<std::string*>(answer);
+    // An answer is one short line; a longer one is no balance.
+    if (text.size() + size * count > 64)
+        return 0;
+    text.append(data, size * count);
+    return size * count;
+}
+
+// The balance the dev services answer ("balance=N"), after posting `body`
+// when it is not empty; false when there is no such answer.
+bool ExchangeBalance(const std::string& url, const std::string& body, int& balance)
+{
+    const ruckus::RuckusCurl* curl = ruckus::RuckusCurl::Get();
+    if (!curl)
+        return false;
+    static std::once_flag s_Init;
+    std::call_once(s_Init, [curl] { curl->m_GlobalInit(CURL_GLOBAL_DEFAULT); });
+    CURL* easy = curl->m_EasyInit();
+    if (!easy)
+        return false;
+    std::string answer;
+    curl->m_EasySetOpt(easy, CURLOPT_URL, url.c_str());
+    curl->m_EasySetOpt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl->m_EasySetOpt(easy, CURLOPT_TIMEOUT_MS, kBalanceTimeoutMs);
+    curl->m_EasySetOpt(easy, CURLOPT_WRITEFUNCTION, &AppendAnswer);
+    curl->m_EasySetOpt(easy, CURLOPT_WRITEDATA, &answer);
+    if (!body.empty())
+        curl->m_EasySetOpt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    long status = 0;
+    const bool done = curl->m_EasyPerform(easy) == CURLE_OK;
+    if (done)
+        curl->m_EasyGetInfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl->m_EasyCleanup(easy);
+    static const std::string kField = "balance=";
+    if (!done || status != 200 || answer.compare(0, kField.size(), kField) != 0)
+        return false;
+    const std::string digits = answer.substr(kField.size());
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long long value = std::stoll(digits);
+    if (value > INT_MAX)
+        return false;
+    balance = static_cast<int>(value);
+    return true;
+}
 
 // The width and height of a PNG file from its header; false for anything
 // that is not one.
@@ -220,9 +273,19 @@ void LocalAdNetwork::SetCurrencyDelegate(ICurrencyDelegate* delegate)
 
 void LocalAdNetwork::CheckForBalanceUpdate()
 {
-    const int balance = [this] {
+    std::string url;
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        url = m_BalanceURL;
+    }
+    int kept = 0;
+    // Asked outside the lock: the exchange may take its time.
+    const bool fetched = !url.empty() && ExchangeBalance(url, std::string(), kept);
+    const int balance = [&] {
         std::lock_guard<std::mutex> guard(m_Lock);
         ++m_BalanceChecks;
+        if (fetched)
+            m_Balance = kept;
         return m_Balance;
     }();
     std::lock_guard<std::mutex> report(m_DelegateLock);
@@ -238,9 +301,32 @@ int LocalAdNetwork::GetCurrentBalance() const
 
 void LocalAdNetwork::DecreaseBalance(int amount)
 {
+    std::string url;
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (amount > 0)
+            m_Balance = amount >= m_Balance ? 0 : m_Balance - amount;
+        url = m_BalanceURL;
+    }
+    int left = 0;
+    if (amount > 0 && !url.empty())
+        ExchangeBalance(url, "decrease=" + std::to_string(amount), left);
+}
+
+void LocalAdNetwork::SetBalanceURL(const std::string& url)
+{
+    // Only the loopback dev services: the balance is nobody else's to read.
+    // The port must end the host part, so that "http://127.0.0.1:1@host/"
+    // (a user name before another host) is no loopback address.
+    static const std::string kLoopback[] = { "http://127.0.0.1:", "http://localhost:" };
+    const bool loopback = std::any_of(std::begin(kLoopback), std::end(kLoopback), [&](const std::string& prefix) {
+        if (url.compare(0, prefix.size(), prefix) != 0)
+            return false;
+        const size_t end = url.find_first_not_of("0123456789", prefix.size());
+        return end > prefix.size() && end <= prefix.size() + 5 && end < url.size() && url[end] == '/';
+    });
     std::lock_guard<std::mutex> guard(m_Lock);
-    if (amount > 0)
-        m_Balance = amount >= m_Balance ? 0 : m_Balance - amount;
+    m_BalanceURL = loopback ? url : std::string();
 }
 
 void LocalAdNetwork::SetBalance(int balance)
@@ -262,6 +348,7 @@ void LocalAdNetwork::ResetForTest()
     m_LogLevel = 3;
     m_PublisherID.clear();
     m_Balance = 0;
+    m_BalanceURL.clear();
     m_BalanceChecks = 0;
 }
 

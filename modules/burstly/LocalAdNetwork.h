@@ -133,6 +133,11 @@ public:
     // Any thread: what the player has earned with the network so far (the
     // dev services' "/ads/balance", or a test), at least 0.
     void SetBalance(int balance);
+    // Where the balance is kept instead of here: the dev services'
+    // "/ads/balance" on the loopback address ("http://127.0.0.1:PORT/...").
+    // A check then reads it there and a decrease is told there. Any other
+    // address, or none, keeps the balance here.
+    void SetBalanceURL(const std::string& url);
     int GetBalanceCheckCount() const;
 
     // Back to no zones, no publisher, a zero balance and no checks, level 3.
@@ -153,6 +158,7 @@ private:
     ICurrencyDelegate* m_CurrencyDelegate = nullptr;
     int m_Balance = 0;
     int m_BalanceChecks = 0;
+    std::string m_BalanceURL;
 };
 
 } // namespace qf::burstly

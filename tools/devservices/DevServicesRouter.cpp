@@ -287,11 +287,41 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
         return AnswerTrackedEvents();
     if (std::optional<HttpAnswer> sdk = AnswerSdk(request))
         return *sdk;
+    if (target == "/ads/balance")
+        return AnswerAdBalance(request);
     if (request.m_Method == "POST" && target == "/_control/facebook")
         return m_Graph.AnswerControl(request.m_Body);
     if (DevGraphService::IsGraphRequest(request))
         return m_Graph.Answer(request);
     return DevServicesStatus(404);
+}
+
+HttpAnswer DevServicesRouter::AnswerAdBalance(const HttpRequest& request)
+{
+    if (request.m_Method != "GET" && request.m_Method != "POST")
+        return DevServicesStatus(405);
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (request.m_Method == "POST") {
+        const std::string& body = request.m_Body;
+        const size_t equals = body.find('=');
+        const std::string name = body.substr(0, equals);
+        const std::string digits = equals == std::string::npos ? std::string() : body.substr(equals + 1);
+        // Digits only, at most ten, within the 32-bit amounts the game pays.
+        if ((name != "balance" && name != "decrease") || digits.empty() || digits.size() > 10
+            || digits.find_first_not_of("0123456789") != std::string::npos)
+            return DevServicesStatus(400);
+        const int64_t amount = std::stoll(digits);
+        if (amount > INT32_MAX)
+            return DevServicesStatus(400);
+        if (name == "balance")
+            m_AdBalance = static_cast<int32_t>(amount);
+        else
+            m_AdBalance = amount >= m_AdBalance ? 0 : static_cast<int32_t>(m_AdBalance - amount);
+    }
+    HttpAnswer answer;
+    answer.m_ContentType = "text/plain";
+    answer.m_Body = "balance=" + std::to_string(m_AdBalance);
+    return answer;
 }
 
 HttpAnswer DevServicesRouter::AnswerTime()

@@ -5,7 +5,8 @@
 // under "/assets/", the platform SDK's services (direction pointing back at
 // these services, switches, sell-id status, device and user ids, token,
 // messages by language) from the answers folder's "sdk/", the social
-// network's Graph routes and dialogs under "/graph", and 404 for
+// network's Graph routes and dialogs under "/graph", the ad network's
+// earned balance on "/ads/balance", and 404 for
 // everything else. The time, the back-end routes and the SDK's services have
 // switchable failure variants. Safe to call from several connection threads.
 #pragma once
@@ -108,6 +109,10 @@ private:
     // GET "/_control/tracking": every kept event's type and first value, in
     // the order they were posted.
     HttpAnswer AnswerTrackedEvents();
+    // What the player has earned with the ad network and not yet been paid:
+    // GET answers "balance=N"; POST "balance=N" sets it (0 to 2147483647);
+    // POST "decrease=N" takes N off, never below 0, and answers what is left.
+    HttpAnswer AnswerAdBalance(const HttpRequest& request);
 
     static constexpr std::string_view kTimePlaceholder = "{epochMilliseconds}";
 
@@ -116,6 +121,7 @@ private:
     std::mutex m_Lock;
     TimeAnswer m_TimeAnswer = TimeAnswer::Ok;
     SdkAnswer m_SdkAnswer = SdkAnswer::Ok;
+    int32_t m_AdBalance = 0;
     int64_t m_OffsetMilliseconds = 0;
     BackendAnswer m_BackendAnswer = BackendAnswer::Ok;
     // Users by "application\napplicationUserId".

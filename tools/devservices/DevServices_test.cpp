@@ -238,6 +238,52 @@ TEST(DevServicesRouter, ControlRequestChangesTheTimeAnswerOrNothing)
     EXPECT_NE(time.m_Body.find("<Time><epochMilliseconds>"), std::string::npos);
 }
 
+TEST(DevServicesRouter, TheAdBalanceIsSetReadAndDecreasedNeverBelowZero)
+{
+    DevServicesRouter router(MakeTempDir("answers"));
+    auto route = [&router](const std::string& method, const std::string& body) {
+        HttpRequest request;
+        request.m_Method = method;
+        request.m_Target = "/ads/balance";
+        request.m_Body = body;
+        return router.Route(request);
+    };
+    struct Row {
+        const char* method;
+        const char* body;
+        int status;
+        const char* answer;
+    };
+    const Row rows[] = {
+        {"GET", "", 200, "balance=0"},
+        {"POST", "balance=25", 200, "balance=25"},
+        {"GET", "", 200, "balance=25"},
+        {"POST", "decrease=10", 200, "balance=15"},
+        {"POST", "decrease=40", 200, "balance=0"},
+        {"POST", "balance=2147483647", 200, "balance=2147483647"},
+        // Refused bodies leave the balance as it was.
+        {"POST", "balance=2147483648", 400, ""},
+        {"POST", "balance=-5", 400, ""},
+        {"POST", "balance=", 400, ""},
+        {"POST", "balance=1e3", 400, ""},
+        {"POST", "decrease=-1", 400, ""},
+        {"POST", "colour=5", 400, ""},
+        {"POST", "balance=99999999999", 400, ""},
+        {"POST", "", 400, ""},
+        {"DELETE", "", 405, ""},
+        {"GET", "", 200, "balance=2147483647"},
+        {"POST", "balance=0", 200, "balance=0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.method) + " " + row.body);
+        const HttpAnswer answer = route(row.method, row.body);
+        EXPECT_EQ(answer.m_Status, row.status);
+        if (row.status == 200) {
+            EXPECT_EQ(answer.m_Body, row.answer);
+        }
+    }
+}
+
 TEST(DevServicesProgram, AnswersTheTimeWithinTwoSecondsOfNowOrShiftedByTheOffset)
 {
     DevServicesProcess plain(ZDEVSERVICES_BINARY);

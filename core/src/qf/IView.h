@@ -30,6 +30,10 @@ public:
     virtual void ClearInput() = 0;
     // Receives the view's input; null when nothing does.
     virtual IEventListener* GetListener() = 0;
+    // Whether the view, on top, takes the touches of the whole screen, as
+    // a panel over the game does. A view laid over part of the game only
+    // (a native ad's strip or square) leaves the game the touches.
+    virtual bool TakesTheScreensTouches() { return true; }
 };
 
 } // namespace qf

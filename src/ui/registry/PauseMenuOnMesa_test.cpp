@@ -1,15 +1,22 @@
 // The pause menu's pages as the player sees them: each built from the
 // published layouts through the game's table of widget classes, brought in
-// over the menu's background and drawn on Mesa, one reference picture a page.
+// over the menu's background and drawn on Mesa, one reference picture a page;
+// and the root page with its banner shown by the local ad network.
 #include "notifications/ui/PauseMenuLayer.h"
 
 #include "LayerMesaFrame.h"
 #include "MessageBoxTestSupport.h"
 #include "ReferenceImage.h"
 #include "TwoLocalesInterface.h"
+#include "burstly/BurstlyQueues.h"
+#include "burstly/IBurstlyView.h"
+#include "burstly/LocalAdNetwork.h"
+#include "qf/FutureQueue.h"
+#include "qf/Platform.h"
 #include "qf/Timestep.h"
 #include "qf/layer/LayerStack.h"
 #include "qf/renderer/FramePixels.h"
+#include "store/ui/BurstlyBanner.h"
 #include "toolkit/MenuWidget.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +85,72 @@ TEST(PauseMenuOnMesa, EachPageStandsOverTheBackground)
         EXPECT_TRUE(zt::MatchesReferenceImage(pixels, c.m_Reference));
         stack.Remove(pause);
     }
+}
+
+// The published layouts with banners from the local ad network's strip zone.
+class BannerApplication final : public MessageBoxTestApplication {
+public:
+    BannerApplication() : MessageBoxTestApplication(WholeTable {}) {}
+    std::shared_ptr<burstly::IBurstlyView> CreateBurstlyBanner(const Symbol& placement) override
+    {
+        m_Placement = placement;
+        auto view = burstly::IBurstlyView::CreateBurstlyBannerView();
+        view->SetZoneID("strip");
+        return view;
+    }
+    Symbol m_Placement;
+};
+
+// The host draws no native view: what the player sees of a shown banner on
+// this machine is the grey box its layout keeps under the ad.
+TEST(PauseMenuOnMesa, TheRootPagesBannerShowsAboveThePanel)
+{
+    Platform::GetPlatform();
+    burstly::LocalAdNetwork::Get().ResetForTest();
+    burstly::AdZoneEntry strip;
+    strip.m_Width = 320;
+    strip.m_Height = 50;
+    burstly::LocalAdNetwork::Get().SetZone("strip", strip);
+    {
+        zt::LayerMesaFrame frame(kPauseWidth, kPauseHeight);
+        ASSERT_TRUE(frame.IsValid());
+        BannerApplication application;
+        ASSERT_TRUE(zt::MountTwoLocalesInterface("en", true));
+        auto pause = std::make_shared<PauseMenuLayer>();
+        LayerStack stack;
+        stack.SetSize(kPauseWidth, kPauseHeight);
+        stack.Push(pause);
+        pause->SetupRootMenu();
+        std::shared_ptr<BurstlyBanner> banner;
+        for (int update = 0;
+             update < 40 && !(banner && banner->IsAdShown() && pause->GetState() == PauseMenuLayer::PageStateShown);
+             ++update) {
+            stack.OnUpdate(Timestep(50));
+            burstly::GetGameThreadQueue().Flush();
+            if (!banner && pause->GetCurrentPage())
+                banner = std::dynamic_pointer_cast<BurstlyBanner>(pause->GetCurrentPage()->FindEntity("AD_BANNER"));
+        }
+        ASSERT_NE(banner, nullptr) << "the root page has its banner";
+        ASSERT_TRUE(banner->IsAdShown());
+        EXPECT_EQ(application.m_Placement, Symbol("pause"));
+        EXPECT_EQ(banner->GetView()->GetAdWidth(), 320);
+
+        m3g::FramePixels pixels;
+        ASSERT_TRUE(frame.Draw(*pause, pixels));
+        // The box 320 x 50 hangs 40 points below the screen's top, centred;
+        // beside it and between it and the panel the dimmed black shows.
+        const uint32_t box = pixels.GetPixel(kPauseWidth / 2, 65);
+        EXPECT_TRUE(PauseNear(box, 64, 64, 72)) << std::hex << box;
+        const uint32_t beside = pixels.GetPixel(kPauseWidth / 2 - 170, 65);
+        EXPECT_LT(beside >> 24, 0x20u) << std::hex << beside;
+        const uint32_t below = pixels.GetPixel(kPauseWidth / 2, 110);
+        EXPECT_LT(below >> 24, 0x20u) << std::hex << below;
+        EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/ui/registry/testdata/gl-references/PauseMenuRootBanner.png"));
+        stack.Remove(pause);
+        EXPECT_FALSE(banner->IsAdShown()) << "the banner goes with its layer";
+    }
+    burstly::GetGameThreadQueue().Flush();
+    burstly::LocalAdNetwork::Get().ResetForTest();
 }
 
 } // namespace

@@ -15,10 +15,11 @@
 namespace {
 
 // The game's GL view on screen 0, when it is the top view there. Text fields
-// lie over it without hiding it: under one, the view last seen stays.
+// and views over part of the game (an ad's) lie over it without hiding it:
+// under one, the view last seen stays.
 std::shared_ptr<qf::IView> GameView(const std::shared_ptr<qf::IView>& top, std::weak_ptr<qf::IView>& last)
 {
-    if (dynamic_cast<qf::TextInputViewBridge*>(top.get()))
+    if (dynamic_cast<qf::TextInputViewBridge*>(top.get()) || (top && !top->TakesTheScreensTouches()))
         return last.lock();
     last = top;
     return top;

@@ -349,10 +349,11 @@ ViewInteractive* SDLHost::GetTouchView()
     if (!screen)
         return nullptr;
     // The top view takes the touches, but text fields take only those on
-    // themselves (the host routes those); only the game's GL view turns
-    // them into pointer events.
+    // themselves (the host routes those) and a view over part of the game
+    // (an ad, which this host does not draw) none; only the game's GL view
+    // turns them into pointer events.
     for (auto it = screen->m_Subviews.rbegin(); it != screen->m_Subviews.rend(); ++it) {
-        if (dynamic_cast<qf::TextInputViewBridge*>(it->m_View.get()))
+        if (dynamic_cast<qf::TextInputViewBridge*>(it->m_View.get()) || !it->m_View->TakesTheScreensTouches())
             continue;
         auto* bridge = dynamic_cast<qf::ViewM3GBridge*>(it->m_View.get());
         return bridge ? bridge->GetView() : nullptr;

@@ -123,6 +123,12 @@ public:
     qf::IEventListener* GetListener() override { return nullptr; }
 };
 
+// A view over part of the screen only.
+class StripView final : public PanelView {
+public:
+    bool TakesTheScreensTouches() override { return false; }
+};
+
 } // namespace
 
 TEST(SDLHost, HostEventsBecomeLifeCycleNotices)
@@ -241,6 +247,17 @@ TEST(SDLHost, PointerInputReachesTheGameViewOnTop)
         platform->PopView(0);
         EXPECT_TRUE(Deliver(host, {MouseButton(SDL_MOUSEBUTTONDOWN, 7, 8)}));
         EXPECT_EQ(listener.Take(), (std::vector<Pointer>{{P, 7, 8, 0}}));
+
+        // A strip over part of the game (an ad's) leaves it the touches.
+        auto strip = std::make_shared<StripView>();
+        platform->PushView(strip);
+        EXPECT_EQ(SDLHost::GetTouchView(), view.get());
+        listener.Take();
+        EXPECT_TRUE(Deliver(host, {MouseButton(SDL_MOUSEBUTTONUP, 7, 8), MouseButton(SDL_MOUSEBUTTONDOWN, 9, 10)}));
+        const std::vector<Pointer> through = listener.Take();
+        ASSERT_FALSE(through.empty());
+        EXPECT_EQ(through.back(), (Pointer{P, 9, 10, 0}));
+        platform->PopView(0);
         platform->PopView(0);
     });
 }
