@@ -22,11 +22,11 @@ namespace {
 
 using test::MakeStoreItem;
 using test::MakeStoreItemWithFiles;
-using test::MTXItemSpec;
+using test::MTXItemRow;
 
 TEST(MTXPacksItemPack, LevelOverridesUpToThePlayersLevelWinWhenNotZero)
 {
-    const zorb::StoreItem item = MakeStoreItem(1, MTXItemSpec{.m_Zebcoins = 500, .m_LifestylePoints = 10,
+    const zorb::StoreItem item = MakeStoreItem(1, MTXItemRow{.m_Zebcoins = 500, .m_LifestylePoints = 10,
                                                               .m_LevelOverrides = {{5, 0, 20}, {10, 900, 0}}});
     const MTXPacks::PackData data(item);
     ASSERT_TRUE(data.IsValid());
@@ -59,7 +59,7 @@ TEST(MTXPacksItemPack, KindsAndBonusesAreBoundByName)
                           Case{"Category", "None", MTXPacks::BUY_STYLE_CATEGORY, MTXPacks::BONUS_TYPE_NONE},
                           Case{"Unheard", "Unknown", MTXPacks::BUY_STYLE_INVALID, MTXPacks::BONUS_TYPE_INVALID}}) {
         const zorb::StoreItem item =
-            MakeStoreItem(4, MTXItemSpec{.m_Type = c.m_Type, .m_BonusType = c.m_Bonus, .m_BonusPercent = 25});
+            MakeStoreItem(4, MTXItemRow{.m_Type = c.m_Type, .m_BonusType = c.m_Bonus, .m_BonusPercent = 25});
         const MTXPacks::ItemPack pack = MTXPacks::PackData(item).CreatePack(item);
         EXPECT_EQ(pack.m_BuyStyle, c.m_Style) << c.m_Type;
         EXPECT_EQ(pack.m_BonusType, c.m_BonusType) << c.m_Type;
@@ -88,17 +88,17 @@ TEST_F(MTXPacksTest, ExtractionKeepsPacksOfKindsOneToFourBySellId)
     Triggers::Get().AddPermanent(Symbol("UNLOCK_OWNED"));
     MTXPacks packs;
     const Ref<zorb::GetStoreItemsFuture> catalogue = test::MakeCatalogue({
-        MakeStoreItem(1, MTXItemSpec{.m_Type = "Zebcoins", .m_Zebcoins = 100}),
+        MakeStoreItem(1, MTXItemRow{.m_Type = "Zebcoins", .m_Zebcoins = 100}),
         MakeStoreItemWithFiles(2, {}),
         MakeStoreItemWithFiles(3, {{"item_screenshot.png", zt::MakePNG(4, 4)}}),
         MakeStoreItemWithFiles(4, {{"item.sb", {1, 2, 3, 4}}}),
-        MakeStoreItem(5, MTXItemSpec{.m_Type = "Special", .m_Unlock = "UNLOCK_OWNED"}),
-        MakeStoreItem(6, MTXItemSpec{.m_Type = "Special", .m_MinVersion = 99999}),
-        MakeStoreItem(7, MTXItemSpec{.m_Type = "Category"}),
-        MakeStoreItem(8, MTXItemSpec{.m_Type = "Unheard"}),
-        MakeStoreItem(9, MTXItemSpec{.m_Type = "Special", .m_Unlock = "UNLOCK_NEW", .m_UnlockMessage = "MSG"}),
-        MakeStoreItem(1, MTXItemSpec{.m_Type = "LifestylePoints", .m_LifestylePoints = 7}),
-        MakeStoreItem(10, MTXItemSpec{.m_Type = "LevelUpOffer"}),
+        MakeStoreItem(5, MTXItemRow{.m_Type = "Special", .m_Unlock = "UNLOCK_OWNED"}),
+        MakeStoreItem(6, MTXItemRow{.m_Type = "Special", .m_MinVersion = 99999}),
+        MakeStoreItem(7, MTXItemRow{.m_Type = "Category"}),
+        MakeStoreItem(8, MTXItemRow{.m_Type = "Unheard"}),
+        MakeStoreItem(9, MTXItemRow{.m_Type = "Special", .m_Unlock = "UNLOCK_NEW", .m_UnlockMessage = "MSG"}),
+        MakeStoreItem(1, MTXItemRow{.m_Type = "LifestylePoints", .m_LifestylePoints = 7}),
+        MakeStoreItem(10, MTXItemRow{.m_Type = "LevelUpOffer"}),
     });
     packs.ExtractMTXData(catalogue.get());
 
@@ -155,8 +155,8 @@ TEST_F(MTXPacksTest, RestoreGrantsEachNewPackWithAnUnlockOnce)
         ASSERT_EQ(m_Application.m_Fetches, 1);
         // The special pack's unlock may become owned after the catalogue.
         m_Application.AnswerCatalogue(test::MakeCatalogue({
-                                          MakeStoreItem(20, MTXItemSpec{.m_Type = "Zebcoins", .m_Zebcoins = 50}),
-                                          MakeStoreItem(21, MTXItemSpec{.m_Type = "Special", .m_Zebcoins = 300,
+                                          MakeStoreItem(20, MTXItemRow{.m_Type = "Zebcoins", .m_Zebcoins = 50}),
+                                          MakeStoreItem(21, MTXItemRow{.m_Type = "Special", .m_Zebcoins = 300,
                                                                         .m_LifestylePoints = 4,
                                                                         .m_Unlock = "UNLOCK_RESTORE_TEST"}),
                                       })
@@ -247,7 +247,7 @@ TEST_F(MTXPacksTest, ARestoredPacksNegativeAmountGrantsNothing)
     MTXPacks packs;
     packs.RestorePurchases();
     m_Application.AnswerCatalogue(test::MakeCatalogue({MakeStoreItem(
-                                      30, MTXItemSpec{.m_Type = "Special", .m_Zebcoins = -500,
+                                      30, MTXItemRow{.m_Type = "Special", .m_Zebcoins = -500,
                                                       .m_LifestylePoints = 3, .m_Unlock = "UNLOCK_NEGATIVE_TEST"})})
                                       .get());
     m_Application.AnswerRestore({30});

@@ -40,7 +40,7 @@ namespace qf::app::test {
 
 // The content of one "item.sb". Enum names are written in the order given,
 // so that binding by name is what makes them right.
-struct MTXItemSpec {
+struct MTXItemRow {
     const char* m_Type = "Zebcoins";
     int m_Zebcoins = 0;
     int m_LifestylePoints = 0;
@@ -83,40 +83,40 @@ inline serialization::Enum AddEnum(serialization::Database& database, const char
     return database.CreateEnumWithArray(name, array.GetObjectIndex());
 }
 
-inline std::vector<uint8_t> MakeItemDatabase(const MTXItemSpec& spec)
+inline std::vector<uint8_t> MakeItemDatabase(const MTXItemRow& row)
 {
     serialization::Database database;
     AddEnum(database, "GameValueType", ScrambledBuyStyleNames());
     static const std::vector<const char*> s_BonusNames = {"Off", "None", "More", "Save", "Best_Value"};
-    if (spec.m_BonusType != nullptr)
+    if (row.m_BonusType != nullptr)
         AddEnum(database, "BonusType", s_BonusNames);
     serialization::Object item = database.GetRoot().GetOrCreateObject("mtx_item");
-    item.Set<int32_t>("type", StoredIndexOf(ScrambledBuyStyleNames(), spec.m_Type));
-    item.Set<int32_t>("zebcoins", spec.m_Zebcoins);
-    item.Set<int32_t>("lsp", spec.m_LifestylePoints);
-    item.Set<int32_t>("min_version", spec.m_MinVersion);
-    item.Set<int32_t>("min_level", spec.m_MinLevel);
-    item.Set<int32_t>("sort_priority", spec.m_SortPriority);
-    if (*spec.m_Unlock)
-        item.Set("unlock", Symbol(spec.m_Unlock));
-    if (*spec.m_UnlockMessage)
-        item.Set("unlock_msg", Symbol(spec.m_UnlockMessage));
-    if (*spec.m_Category)
-        item.Set("category", Symbol(spec.m_Category));
-    if (*spec.m_PackId)
-        item.Set("packid", Symbol(spec.m_PackId));
-    if (spec.m_BonusType != nullptr) {
-        item.Set<int32_t>("bonus_type", StoredIndexOf(s_BonusNames, spec.m_BonusType));
-        item.Set<int32_t>("bonus_percent", spec.m_BonusPercent);
+    item.Set<int32_t>("type", StoredIndexOf(ScrambledBuyStyleNames(), row.m_Type));
+    item.Set<int32_t>("zebcoins", row.m_Zebcoins);
+    item.Set<int32_t>("lsp", row.m_LifestylePoints);
+    item.Set<int32_t>("min_version", row.m_MinVersion);
+    item.Set<int32_t>("min_level", row.m_MinLevel);
+    item.Set<int32_t>("sort_priority", row.m_SortPriority);
+    if (*row.m_Unlock)
+        item.Set("unlock", Symbol(row.m_Unlock));
+    if (*row.m_UnlockMessage)
+        item.Set("unlock_msg", Symbol(row.m_UnlockMessage));
+    if (*row.m_Category)
+        item.Set("category", Symbol(row.m_Category));
+    if (*row.m_PackId)
+        item.Set("packid", Symbol(row.m_PackId));
+    if (row.m_BonusType != nullptr) {
+        item.Set<int32_t>("bonus_type", StoredIndexOf(s_BonusNames, row.m_BonusType));
+        item.Set<int32_t>("bonus_percent", row.m_BonusPercent);
     }
-    if (!spec.m_LevelOverrides.empty()) {
+    if (!row.m_LevelOverrides.empty()) {
         serialization::Array overrides = item.GetOrCreateArray(
-            "level_overrides", serialization::FieldType(serialization::TYPE_OBJECT, 0), int(spec.m_LevelOverrides.size()));
-        for (size_t index = 0; index < spec.m_LevelOverrides.size(); ++index) {
+            "level_overrides", serialization::FieldType(serialization::TYPE_OBJECT, 0), int(row.m_LevelOverrides.size()));
+        for (size_t index = 0; index < row.m_LevelOverrides.size(); ++index) {
             serialization::Object entry = overrides.GetOrCreateObject(int(index));
-            entry.Set<int32_t>("level", spec.m_LevelOverrides[index][0]);
-            entry.Set<int32_t>("zebcoins", spec.m_LevelOverrides[index][1]);
-            entry.Set<int32_t>("lsp", spec.m_LevelOverrides[index][2]);
+            entry.Set<int32_t>("level", row.m_LevelOverrides[index][0]);
+            entry.Set<int32_t>("zebcoins", row.m_LevelOverrides[index][1]);
+            entry.Set<int32_t>("lsp", row.m_LevelOverrides[index][2]);
         }
     }
     MemoryBuffer buffer;
@@ -175,9 +175,9 @@ inline std::vector<zorb::StoreItem> ShippedStoreItems()
     return items;
 }
 
-inline zorb::StoreItem MakeStoreItem(int sellId, const MTXItemSpec& spec, double price = 0.99)
+inline zorb::StoreItem MakeStoreItem(int sellId, const MTXItemRow& row, double price = 0.99)
 {
-    return MakeStoreItemWithFiles(sellId, {{"item.sb", MakeItemDatabase(spec)}}, price);
+    return MakeStoreItemWithFiles(sellId, {{"item.sb", MakeItemDatabase(row)}}, price);
 }
 
 inline Ref<zorb::GetStoreItemsFuture> MakeCatalogue(std::vector<zorb::StoreItem> items)

@@ -19,7 +19,7 @@ namespace qf::app {
 namespace {
 
 using test::MakeStoreItem;
-using test::MTXItemSpec;
+using test::MTXItemRow;
 
 bool IsTablet()
 {
@@ -36,11 +36,11 @@ class MenuMTXCurrencyWidgetTest : public test::MTXStoreTest {
 protected:
     std::vector<zorb::StoreItem> Catalogue() const
     {
-        return {MakeStoreItem(1, MTXItemSpec{.m_Type = "Zebcoins", .m_Zebcoins = 500}),
-                MakeStoreItem(2, MTXItemSpec{.m_Type = "LifestylePoints", .m_LifestylePoints = 20}),
-                MakeStoreItem(3, MTXItemSpec{.m_Type = "Special", .m_Zebcoins = 10, .m_Unlock = "INVENTORY_PACK_1"}),
-                MakeStoreItem(4, MTXItemSpec{.m_Type = "Special", .m_Unlock = "UNLOCK_SCREEN_TEST"}),
-                MakeStoreItem(5, MTXItemSpec{.m_Type = "Category", .m_Category = "MTX_CATEGORY_NOPACKS"})};
+        return {MakeStoreItem(1, MTXItemRow{.m_Type = "Zebcoins", .m_Zebcoins = 500}),
+                MakeStoreItem(2, MTXItemRow{.m_Type = "LifestylePoints", .m_LifestylePoints = 20}),
+                MakeStoreItem(3, MTXItemRow{.m_Type = "Special", .m_Zebcoins = 10, .m_Unlock = "INVENTORY_PACK_1"}),
+                MakeStoreItem(4, MTXItemRow{.m_Type = "Special", .m_Unlock = "UNLOCK_SCREEN_TEST"}),
+                MakeStoreItem(5, MTXItemRow{.m_Type = "Category", .m_Category = "MTX_CATEGORY_NOPACKS"})};
     }
     std::vector<Symbol> Tabs(const MenuMTXCurrencyWidget& screen) const
     {
@@ -149,8 +149,8 @@ TEST_F(MenuMTXCurrencyWidgetTest, FailedPurchasesShowTheirErrorExceptProductNotF
 
 TEST_F(MenuMTXCurrencyWidgetTest, AFreePackAsksAndYesGrantsWithoutTheStore)
 {
-    MTXItemSpec spec{.m_Type = "Zebcoins", .m_Zebcoins = 200};
-    zorb::StoreItem item = MakeStoreItem(7, spec, 0);
+    MTXItemRow row{.m_Type = "Zebcoins", .m_Zebcoins = 200};
+    zorb::StoreItem item = MakeStoreItem(7, row, 0);
     item.m_Free = true;
     m_Application.m_Catalogue = test::MakeCatalogue({item});
     MenuMTXCurrencyWidget screen(nullptr);
