@@ -41,7 +41,13 @@ namespace {
 constexpr std::chrono::seconds kGuideBootLimit {240};
 constexpr std::chrono::seconds kGuideLimit {90};
 
-constexpr const char* kGuideStandingLine = "ProgramTutorialGuide: the guide stands";
+constexpr const char* kGuideStandingLine = "ProgramTutorialGuide: the guide stands, screenshot";
+
+// The HUD may start to move (a goal's notice comes and the panels slide
+// away) between the box read and the frame the script takes: each attempt
+// reads the box again after its screenshot and counts only when nothing
+// moved meanwhile.
+constexpr int kScreenshotAttempts = 5;
 
 // Where the guide stands: its target's box on the screen.
 struct StandingGuide {
@@ -93,7 +99,6 @@ void FindStandingGuide(StandingGuide& found)
     found.m_Width = box.width;
     found.m_Height = box.height;
     found.m_Target = guide->m_TargetNode->GetIdentifier().c_str();
-    qf::log::info.GetStream() << kGuideStandingLine << "\n";
 }
 
 bool GuideGold(uint32_t rgba)
@@ -115,18 +120,26 @@ bool GuideGoldNear(const qf::m3g::FramePixels& frame, int x, int y, int dx, int 
     return false;
 }
 
+std::string ShotPath(const std::string& dir, int attempt)
+{
+    return dir + "/guide-" + std::to_string(attempt) + ".png";
+}
+
 } // namespace
 
 TEST(ProgramTutorialGuide, TheStarterHouseholdsFirstGuideFramesTheHUDsGoalButtonInTheScreenshot)
 {
     zt::RunInChildProcess([] {
         const std::string dir = zt::MakeTempDir("program-tutorial-guide");
-        const std::string shot = dir + "/guide.png";
         zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
         ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
         ASSERT_TRUE(zt::SeedRunningGame(ZT_CONTENT_DIR "/published", dir + "/root")) << "no game was written";
-        std::ofstream(dir + "/script.txt") << "wait log " << kGuideStandingLine << "\n"
-                                           << "screenshot " << shot << "\n";
+        {
+            std::ofstream script(dir + "/script.txt");
+            for (int attempt = 0; attempt < kScreenshotAttempts; ++attempt)
+                script << "wait log " << kGuideStandingLine << " " << attempt << "\n"
+                       << "screenshot " << ShotPath(dir, attempt) << "\n";
+        }
         HostOptions options;
         std::string failure;
         ASSERT_TRUE(zt::ProgramScriptedHostOptions(dir, dir + "/script.txt", services.GetBaseURL(), options, failure))
@@ -142,25 +155,48 @@ TEST(ProgramTutorialGuide, TheStarterHouseholdsFirstGuideFramesTheHUDsGoalButton
             FAIL() << "the scene never played on the lot\n" << log.Read();
         }
 
-        auto guide = std::make_shared<StandingGuide>();
-        const auto end = zt::ProgramClock::now() + kGuideLimit;
-        while (!guide->m_Standing && zt::ProgramClock::now() < end) {
-            if (!zt::RunOnGameThread(host, kGuideLimit, [guide] { FindStandingGuide(*guide); }))
+        // Each attempt waits for the guide to stand, has the script take a
+        // screenshot and reads the box again; the first whose box held is
+        // checked. Later attempts only let the script run to its end.
+        StandingGuide standing;
+        std::string shot;
+        bool written = false;
+        for (int attempt = 0; attempt < kScreenshotAttempts; ++attempt) {
+            const bool checking = shot.empty();
+            auto before = std::make_shared<StandingGuide>();
+            const auto end = zt::ProgramClock::now() + kGuideLimit;
+            while (checking && !before->m_Standing && zt::ProgramClock::now() < end) {
+                if (!zt::RunOnGameThread(host, kGuideLimit, [before] { FindStandingGuide(*before); }))
+                    break;
+                if (!before->m_Standing)
+                    host.RunOnce();
+            }
+            if (!before->m_Standing && checking)
                 break;
-            if (!guide->m_Standing)
-                host.RunOnce();
+            zt::RunOnGameThread(host, kGuideLimit, [attempt] {
+                qf::log::info.GetStream() << kGuideStandingLine << " " << attempt << "\n";
+            });
+            const std::string path = ShotPath(dir, attempt);
+            written = zt::RunHostUntil(host, kGuideLimit, [&path] { return std::ifstream(path).good(); });
+            if (!written || !checking)
+                continue;
+            auto after = std::make_shared<StandingGuide>();
+            zt::RunOnGameThread(host, kGuideLimit, [after] { FindStandingGuide(*after); });
+            standing = *before;
+            if (after->m_Standing && after->m_X == before->m_X && after->m_Y == before->m_Y &&
+                after->m_Width == before->m_Width && after->m_Height == before->m_Height)
+                shot = path;
         }
-        // The script takes the screenshot and then ends the run.
-        const bool written = guide->m_Standing &&
-                             zt::RunHostUntil(host, kGuideLimit, [&shot] { return std::ifstream(shot).good(); });
+        // The script ends the run after its last screenshot.
         zt::RunHostUntil(host, kGuideLimit, [] { return false; });
         log.Restore();
         const std::string text = log.Read();
+        const StandingGuide* guide = &standing;
 
         EXPECT_NE(text.find("tutorial entry of \"HELP_TUTE_TOILET_START\" run"), std::string::npos) << text;
         ASSERT_TRUE(guide->m_Standing) << "the first guide never stood over the HUD\n" << text;
         EXPECT_EQ(guide->m_Target, "GOAL_MAIN");
-        ASSERT_TRUE(written) << "no screenshot was written\n" << text;
+        ASSERT_FALSE(shot.empty()) << "no screenshot was taken with the HUD at rest\n" << text;
         qf::m3g::FramePixels frame;
         ASSERT_TRUE(qf::ReadFramePNG(shot.c_str(), frame)) << text;
         // The screenshot is the view's size; the layout space is the
