@@ -37,6 +37,16 @@ public:
         return found == m_Index.end() ? nullptr : &m_Entries[found->second].second;
     }
 
+    // The same, looking first at the entry at `place` in the walk order: a
+    // caller that walks a copy of the keys in that order finds each key
+    // there, without hashing it, for as long as the layout holds.
+    const V* FindAt(const K& key, size_t place) const
+    {
+        if (place < m_Entries.size() && m_Entries[place].first == key)
+            return &m_Entries[place].second;
+        return Find(key);
+    }
+
     // Stores `value` under `key`, replacing an existing value in its place.
     // Returns true when the key is new.
     bool InsertOrAssign(const K& key, V value)

@@ -44,4 +44,37 @@ TEST(InsertionOrderedMap, ReplacingKeepsThePlaceAndErasingKeepsTheOthersInOrder)
     EXPECT_EQ(OrderedMapKeys(map), (std::vector<std::string> { "a", "c" }));
 }
 
+TEST(InsertionOrderedMap, FindAtTakesTheEntryAtItsPlaceOnlyForItsOwnKey)
+{
+    OrderedMapForTest map;
+    map.InsertOrAssign("a", 1);
+    map.InsertOrAssign("b", 2);
+    map.InsertOrAssign("c", 3);
+    // `expected` 0: the key is not found.
+    struct Case {
+        const char* key;
+        size_t place;
+        int expected;
+    };
+    const Case cases[] = {
+        { "a", 0, 1 },
+        // A place that holds another key, or none, still finds the key.
+        { "c", 0, 3 },
+        { "a", 2, 1 },
+        { "c", 3, 3 },
+        { "c", size_t(-1), 3 },
+        { "d", 1, 0 },
+        { "d", 5, 0 },
+    };
+    for (const Case& c : cases) {
+        const int* found = map.FindAt(c.key, c.place);
+        EXPECT_EQ(found ? *found : 0, c.expected) << c.key << " at " << c.place;
+    }
+    // After an erasure the places move: the key is found all the same.
+    map.Erase("a");
+    const int* moved = map.FindAt("c", 2);
+    EXPECT_EQ(moved ? *moved : 0, 3);
+    EXPECT_EQ(map.FindAt("a", 0), nullptr);
+}
+
 } // namespace

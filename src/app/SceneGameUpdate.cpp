@@ -480,7 +480,11 @@ bool SceneGame::TakeZebsChanged()
 
 void SceneGame::UpdateZebGameTick(const Symbol& id, int32_t ms)
 {
-    if (ZebObject* zeb = m_Zebs.Get(id))
+    // The walk's copy lists the ids in the map's order and has moved past
+    // this one: while the map keeps its layout, the person is the entry at
+    // that place, found without hashing the id.
+    const size_t place = m_ZebWalkPos - 1;
+    if (ZebObject* zeb = m_Zebs.GetAt(id, place))
         zeb->UpdateGameTick(ms);
 }
 

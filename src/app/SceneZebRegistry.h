@@ -48,6 +48,12 @@ public:
         const TOwner* found = m_Zebs.Find(id);
         return found == nullptr ? nullptr : found->get();
     }
+    // Get, looking first at the map's entry at `place` (InsertionOrderedMap::FindAt).
+    TZeb* GetAt(const Symbol& id, size_t place) const
+    {
+        const TOwner* found = m_Zebs.FindAt(id, place);
+        return found == nullptr ? nullptr : found->get();
+    }
     const ZebMap& GetZebs() const { return m_Zebs; }
     // Whether the map changed since the last call; the game tick's walk over
     // a copy of the map takes a new copy when it did.

@@ -55,18 +55,22 @@ bool OutlineToLibrary(const Poly2& polygon, ClipperLib::Path& path)
 Poly2 OutlineFromLibrary(const ClipperLib::Path& path)
 {
     Poly2 polygon;
+    polygon.m_Points.reserve(path.size());
     for (const ClipperLib::IntPoint& point : path)
         polygon.push_back(Vector3(float(point.X) * kOutlineFromLibrary, float(point.Y) * kOutlineFromLibrary, 0.0f));
     return polygon;
 }
 
-// The running union of the rectangles, one clipper each; false when the
-// library refuses them (which leaves the house without an outline rather
-// than with a wrong one).
+// The running union of the rectangles, one union a rectangle; false when
+// the library refuses them (which leaves the house without an outline rather
+// than with a wrong one). One clipper serves every step: cleared, it starts
+// from nothing as a new one would, and keeps the room it grew.
 bool OutlineUnite(const std::vector<Poly2>& quads, std::vector<Poly2>& united)
 {
     ClipperLib::Paths running;
+    ClipperLib::Paths solution;
     ClipperLib::Path rectangle;
+    ClipperLib::Clipper clipper;
     bool first = true;
     for (const Poly2& quad : quads) {
         if (!OutlineToLibrary(quad, rectangle))
@@ -76,9 +80,8 @@ bool OutlineUnite(const std::vector<Poly2>& quads, std::vector<Poly2>& united)
             first = false;
             continue;
         }
-        ClipperLib::Paths solution;
         try {
-            ClipperLib::Clipper clipper;
+            clipper.Clear();
             clipper.AddPaths(running, ClipperLib::ptSubject, true);
             clipper.AddPath(rectangle, ClipperLib::ptClip, true);
             if (!clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd))
@@ -178,10 +181,11 @@ void OutlineGenerator::Generate()
         size_t holder = i + 1;
         while (holder < polygons.size() && !PointInside(polygons[holder], corner))
             ++holder;
+        // Nothing reads an entry again once it is placed.
         if (holder < polygons.size())
-            polygons[holder].m_Holes.push_back(polygons[i]);
+            polygons[holder].m_Holes.push_back(std::move(polygons[i]));
         else
-            m_Outlines.push_back(polygons[i]);
+            m_Outlines.push_back(std::move(polygons[i]));
     }
 
     // Islands: polygons inside the holes stand as outlines of their own; the
