@@ -4,6 +4,7 @@
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
+#include "zorb/core/FlatRequests.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/SocialAchievement.h"
 #include "zorb/core/SocialChainValues.h"
@@ -53,18 +54,6 @@ int ErrorEventOf(int state)
     case MTX_STATE_GET_RUCKUS_IDS: return Event_GetRuckusIdsError;
     default: return Event_SocialServerError;
     }
-}
-
-Value ErrorDictionary(const std::string& type, const std::string& field, const std::string& code,
-                      const std::string& reason, const std::string& severity)
-{
-    Value error = Value::MakeDictionary();
-    error.SetText("errorType", type);
-    error.SetText("errorField", field);
-    error.SetText("errorCode", code);
-    error.SetText("errorReason", reason);
-    error.SetText("errorSeverity", severity);
-    return error;
 }
 
 Value IdPair(const std::string& confluoId, const std::string& ruckusId)
@@ -152,10 +141,12 @@ void BackEndUser(const XmlAnswer& xml, int state, int requestId)
     }
     if (!userId) {
         // No resource path, or one too short to hold an id: a failed answer.
-        SendChainFirst(state == MTX_STATE_POST_USER ? 285 : 283, requestId, ErrorDictionary("", "", "-1001", "", ""));
+        SendChainFirst(state == MTX_STATE_POST_USER ? 285 : 283, requestId,
+                       CreateStandardErrorDictionary({}, {}, "-1001"));
         return;
     }
-    SendChainFirst(state == MTX_STATE_POST_USER ? 284 : 282, requestId, Dictionary("ruckusUserId", Value::MakeText(*userId)));
+    SendChainFirst(state == MTX_STATE_POST_USER ? 284 : 282, requestId,
+                   Dictionary("ruckusUserId", Value::MakeText(*userId)));
 }
 
 void BackEndUserList(const XmlAnswer& xml, Social_Info& social, int requestId)
@@ -176,7 +167,8 @@ void BackEndUserList(const XmlAnswer& xml, Social_Info& social, int requestId)
     if (social.gettingLeaderboard)
         social.makeFriendsStatsRequest();
     else
-        SendChainFirst(Event_GetFriendListDone, requestId, Dictionary("friendsList", SocialUsersValue(social.friendsArray)));
+        SendChainFirst(Event_GetFriendListDone, requestId,
+                       Dictionary("friendsList", SocialUsersValue(social.friendsArray)));
 }
 
 void BackEndToken(const XmlAnswer& xml, int requestId)
@@ -330,9 +322,10 @@ bool HandleXmlAnswer(int state, const std::string& body, int requestId)
     Social_Info* social = GetSocialInfo();
     if (!errors.empty()) {
         const xmlNode* first = errors.front();
-        const Value error = ErrorDictionary(XmlAnswer::AttributeOf(first, "type"), XmlAnswer::AttributeOf(first, "field"),
-                                            XmlAnswer::AttributeOf(first, "code"), XmlAnswer::AttributeOf(first, "reason"),
-                                            XmlAnswer::AttributeOf(first, "severity"));
+        const Value error = CreateStandardErrorDictionary(
+            XmlAnswer::AttributeOf(first, "type"), XmlAnswer::AttributeOf(first, "field"),
+            XmlAnswer::AttributeOf(first, "code"), XmlAnswer::AttributeOf(first, "reason"),
+            XmlAnswer::AttributeOf(first, "severity"));
         SBSendGameEvent(Event_RuckusServerError, -1, error);
         if (state == MTX_STATE_POST_USER_LIST && social)
             social->friendsArray.clear();
@@ -369,8 +362,9 @@ std::optional<long long> SecondsToExpiration(std::string_view text)
 {
     const char* blanks = " \t\r\n";
     const size_t first = text.find_first_not_of(blanks);
-    const std::string_view expiration =
-        first == std::string_view::npos ? std::string_view() : text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    const std::string_view expiration = first == std::string_view::npos
+                                            ? std::string_view()
+                                            : text.substr(first, text.find_last_not_of(blanks) - first + 1);
     if (expiration.size() < kShortestExpiration)
         return std::nullopt;
     long long fields[4] = {};
