@@ -23,24 +23,30 @@
 
 namespace sdk_small_stores_fuzz {
 
-// The process's folder: the SDK's Documents and the mount of "/var".
-const std::string& Folder()
-{
-    static const std::string folder = [] {
+// The process's folder (the SDK's Documents and the mount of "/var"),
+// removed when the process ends.
+class Folder {
+public:
+    Folder()
+    {
         const char* temp = std::getenv("TMPDIR");
         std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/zt-sdk-small-stores-XXXXXX";
         if (!mkdtemp(pattern.data()))
             std::abort();
-        std::filesystem::create_directories(pattern + "/Documents");
-        std::filesystem::create_directories(pattern + "/var");
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Folder(), ignored);
-        });
-        return pattern;
-    }();
-    return folder;
-}
+        m_Root = pattern;
+        std::filesystem::create_directories(m_Root + "/Documents");
+        std::filesystem::create_directories(m_Root + "/var");
+    }
+    ~Folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Root, ignored);
+    }
+    const std::string& Root() const { return m_Root; }
+
+private:
+    std::string m_Root;
+};
 
 void Write(const std::string& path, const uint8_t* data, size_t size)
 {
@@ -53,13 +59,15 @@ void Write(const std::string& path, const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace sdk_small_stores_fuzz;
-    zorb::SetPreferenceFolders(Folder() + "/Documents", Folder() + "/Caches");
+    static const Folder s_Folder;
+    const std::string& root = s_Folder.Root();
+    zorb::SetPreferenceFolders(root + "/Documents", root + "/Caches");
     // Other targets of a replay mount "/var" elsewhere.
     qf::VFS* vfs = qf::VFS::GetVFS();
     vfs->Clear();
-    vfs->Mount(qf::Platform::GetFileSystem(), qf::CString((Folder() + "/var").c_str()), "/var");
+    vfs->Mount(qf::Platform::GetFileSystem(), qf::CString((root + "/var").c_str()), "/var");
 
-    Write(Folder() + "/Documents/VNDPTargetedCrossPromotion", data, size);
+    Write(root + "/Documents/VNDPTargetedCrossPromotion", data, size);
     zorb::VNDPTargetedCrossPromotion::releaseComponent();
     zorb::VNDPTargetedCrossPromotion& tags = zorb::VNDPTargetedCrossPromotion::getComponent();
     if (!tags.getTargetingTags().IsDictionary())
@@ -68,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)tags.getTargetingFlag();
     zorb::VNDPTargetedCrossPromotion::releaseComponent();
 
-    Write(Folder() + "/var/last_version.txt", data, size);
+    Write(root + "/var/last_version.txt", data, size);
     qf::zorb::RunVersionCheck(L"1.0.0", L"", "");
 
     zorb::Value archived;
