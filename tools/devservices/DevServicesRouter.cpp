@@ -264,6 +264,9 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
         && target.size() > kUserPrefix.size() + kTokenSuffix.size()
         && target.compare(target.size() - kTokenSuffix.size(), kTokenSuffix.size(), kTokenSuffix) == 0)
         return AnswerToken(target.substr(kUserPrefix.size(), target.size() - kUserPrefix.size() - kTokenSuffix.size()));
+    if (std::optional<HttpAnswer> backend = AnswerSdkBackend(request))
+        return *backend;
+
     static const std::string kStoragePrefix = "/storage/";
     if (target.compare(0, kStoragePrefix.size(), kStoragePrefix) == 0)
         return AnswerStorage(request, target.substr(kStoragePrefix.size()));
@@ -479,6 +482,49 @@ HttpAnswer DevServicesRouter::AnswerStorage(const HttpRequest& request, const st
     answer.m_ContentType = "application/octet-stream";
     answer.m_Body = stored->second.m_Bytes;
     answer.m_ExtraHeaders = stored->second.m_Metadata;
+    return answer;
+}
+
+std::optional<HttpAnswer> DevServicesRouter::AnswerSdkBackend(const HttpRequest& request)
+{
+    const std::string path = request.GetPath();
+    const auto startsWith = [&path](const std::string& prefix) { return path.compare(0, prefix.size(), prefix) == 0; };
+    const auto endsWith = [&path](const std::string& suffix) {
+        return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    const bool get = request.m_Method == "GET";
+    const bool post = request.m_Method == "POST";
+    const bool user = startsWith("/rux/users/") && path.find('/', 11) != std::string::npos;
+    const char* file = nullptr;
+    if (get && path == "/rux/stats")
+        file = "backend_leaderboard.xml";
+    else if (get && startsWith("/rux/userlist/") && endsWith("/stats"))
+        file = "backend_friends_stats.xml";
+    else if (post && path == "/rux/userlist")
+        file = "backend_user_list.xml";
+    else if (get && user && endsWith("/token"))
+        file = "backend_token.xml";
+    else if (post && user && endsWith("/stats"))
+        file = "backend_post_stat.xml";
+    else if (get && user && endsWith("/achievement"))
+        file = "backend_achievements.xml";
+    else if (post && user && endsWith("/achievement"))
+        file = "backend_award.xml";
+    else if (get && path == "/rux/achievementtypes")
+        file = "backend_achievement_types.xml";
+    else if (get && path == "/rux/iplocation")
+        file = "ip_location.xml";
+    else if (post && path == "/m2u/api/iphone/getMessageFromTemplate")
+        file = "stream_post_template.json";
+    if (!file)
+        return std::nullopt;
+    std::ifstream in(m_AnswersFolder + "/sdk/" + file, std::ios::binary);
+    std::ostringstream bytes;
+    if (!in || !(bytes << in.rdbuf()))
+        return DevServicesStatus(404);
+    HttpAnswer answer = DevServicesXml(bytes.str());
+    if (std::string(file).find(".json") != std::string::npos)
+        answer.m_ContentType = "application/json";
     return answer;
 }
 

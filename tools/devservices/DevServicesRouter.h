@@ -98,6 +98,12 @@ private:
     HttpAnswer AnswerUserCreation(const HttpRequest& request);
     HttpAnswer AnswerToken(const std::string& userId);
     HttpAnswer AnswerStorage(const HttpRequest& request, const std::string& name);
+
+    // The game back-end's answers to the SDK's social requests (lists of
+    // users, leaderboards, friends' stats, achievements, a token with an
+    // expiry, the stream-post template) and the IP location, each from its
+    // file of the SDK's answers; null for any other request.
+    std::optional<HttpAnswer> AnswerSdkBackend(const HttpRequest& request);
     // Null when `request` is not one of the SDK's services.
     std::optional<HttpAnswer> AnswerSdk(const HttpRequest& request);
     // "answer=-5" (or any value ParseSdkAnswer takes) for every later SDK

@@ -3,6 +3,7 @@
 // answer comes back as the engine's response entry.
 #include "DevServicesRouter.h"
 
+#include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/CoreUserInfo.h"
@@ -10,6 +11,7 @@
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ServerAddresses.h"
 #include "zorb/core/SocialEntries.h"
+#include "zorb/core/Social_Info.h"
 #include "zorb/wire/RequestEngine.h"
 #include "zorb/wire/RequestPreparation.h"
 
@@ -207,6 +209,87 @@ TEST(DevServicesSdk, TheStartUpRefreshRunsItsStepsAgainstTheServices)
         EXPECT_EQ(zorb::mtxUserInfo().m_VNUID, row.finalState == 13 ? "900000001" : "");
         EXPECT_TRUE(zorb::CRAppStart::isPauseRequestQueuePhaseFinished());
     }
+}
+
+// The back-end's answers of the shipped services, through the engine and
+// its answer handling: the token's expiry, the friends' stats in rank
+// order, the steps that continue under the same request, the IP location.
+TEST(DevServicesSdk, TheBackEndsShippedAnswersReachTheirEvents)
+{
+    EngineAtServices services(ZT_SHIPPED_ANSWERS);
+    ASSERT_TRUE(services.m_Started);
+    ASSERT_TRUE(zorb::SetServerBase(zorb::ZorbService::Ruckus, services.m_Base));
+    zorb::CoreController& controller = zorb::CoreController::Get();
+    zorb::Social_Info& social = *zorb::GetSocialInfo();
+    social.friendsArray.clear();
+    for (const char* id : {"5003", "5001", "5002"}) {
+        zorb::SocialUser user;
+        user.ruckusUserId = id;
+        social.friendsArray.push_back(user);
+    }
+    social.friendsList = "5001,5002,5003";
+    const auto answer = [&](int state, int requestId) {
+        controller.iCurrState = state;
+        zorb::GetGlobalRequestParams().SetText("ruckusUserId", "5001");
+        zorb::PrepareAndQueueRequestForCurrentState(requestId, nullptr);
+        if (controller.requestsQ.size() != 1)
+            return false;
+        zorb::Value record = controller.requestsQ.front().TakeRecord();
+        controller.requestsQ.clear();
+        if (!zorb::RequestEngine::Get().SendQueuedRequest(record))
+            return false;
+        for (int pass = 0; pass < 4000 && controller.responseQ.empty(); ++pass)
+            zorb::CoreNetwork::PumpTransfers(20);
+        if (controller.responseQ.size() != 1)
+            return false;
+        zorb::Value response = controller.responseQ.front();
+        controller.responseQ.clear();
+        return zorb::RequestEngine::Get().SendQueuedResponse(response);
+    };
+    const auto last = [&services](int requestId) {
+        const RecordingZorbSink::Event* found = nullptr;
+        for (const auto& event : services.core.sink.events)
+            if (event.requestId == requestId)
+                found = &event;
+        return found;
+    };
+
+    ASSERT_TRUE(answer(zorb::MTX_STATE_GET_RUCKUS_TOKEN, 31));
+    ASSERT_NE(last(31), nullptr);
+    EXPECT_EQ(last(31)->event, 286);
+    EXPECT_EQ(last(31)->data.TextOf("secondsToExpiration"), "45000");
+
+    ASSERT_TRUE(answer(zorb::MTX_STATE_GET_STATS_LIST, 32));
+    ASSERT_NE(last(32), nullptr);
+    ASSERT_EQ(last(32)->event, zorb::Event_GetFriendsScoresDone);
+    std::vector<std::string> ranks;
+    for (const zorb::Value& record : last(32)->data.Find("leaderkey")->Elements())
+        ranks.push_back(record.TextOf("ruckusUserId") + "@" + record.TextOf("rank"));
+    EXPECT_EQ(ranks, (std::vector<std::string>{"5001@1", "5002@2", "5003@3"}));
+
+    ASSERT_TRUE(answer(zorb::MTX_STATE_GET_STATS, 33));
+    ASSERT_EQ(controller.requestsQ.size(), 1u);
+    EXPECT_EQ(controller.requestsQ.front().State(), zorb::MTX_STATE_POST_USER_LIST_STATS);
+    EXPECT_EQ(controller.requestsQ.front().RequestId(), 33);
+    controller.requestsQ.clear();
+    ASSERT_TRUE(answer(zorb::MTX_STATE_POST_USER_LIST_STATS, 33));
+    EXPECT_FALSE(controller.bResponseInPending);
+    ASSERT_NE(social.getLeaderboard(33), nullptr);
+    EXPECT_EQ(social.getLeaderboard(33)->Find("900000002")->TextOf("metadata"), "level=12&zebs=4");
+
+    ASSERT_TRUE(answer(zorb::MTX_STATE_GET_ACHIEVEMENT_TYPES, 34));
+    EXPECT_EQ(social.achievementTypes.Size(), 2u);
+    controller.requestsQ.clear();
+    ASSERT_TRUE(answer(zorb::MTX_STATE_GET_ACHIEVEMENTS_LIST, 34));
+    ASSERT_NE(last(34), nullptr);
+    EXPECT_EQ(last(34)->event, zorb::Event_GetAchievementsDone);
+    EXPECT_TRUE(last(34)->data.Find("achievementList")->At(0)->Find("userHasAchievement")->AsBool());
+
+    ASSERT_TRUE(answer(zorb::MTX_STATE_GET_IPLOCATION, 35));
+    ASSERT_NE(last(35), nullptr);
+    EXPECT_EQ(last(35)->event, 290);
+    EXPECT_EQ(last(35)->data.AsText(), "PT");
+    zorb::ChainedRequestManager::destroyInstance();
 }
 
 } // namespace

@@ -210,6 +210,9 @@ TEST(CRBackendLogin, AuthTokenRenewalRetriesOnceThenLogsOut)
         chains.social.authToken = "OLD";
         chains.social.answers["GetAuthToken"] = row.answers;
         chains.core.wire.answers[zorb::MTX_STATE_GETANONVNUID] = {165, Value()};
+        // The telemetry recorded on the way asks for the user id nobody
+        // holds yet.
+        chains.core.wire.answers[zorb::MTX_STATE_GETVNUID] = {163, Value()};
         if (row.refuse)
             chains.social.refused["GetAuthToken"] = -1;
         auto chain = std::make_unique<zorb::CRRenewAuthToken>();
@@ -232,6 +235,7 @@ TEST(CRBackendLogin, AuthTokenRenewalEndsWhenItsAnonymousLogInIsUnavailable)
     chains.social.loggedIn = true;
     chains.social.answers["GetAuthToken"] = {{271, kRefused}, {271, kRefused}};
     chains.core.wire.answers[zorb::MTX_STATE_GETANONVNUID] = {57, Value()};
+    chains.core.wire.answers[zorb::MTX_STATE_GETVNUID] = {163, Value()};
     auto chain = std::make_unique<zorb::CRRenewAuthToken>();
     chain->initWithConfluoId("U5", "ENC");
     chains.Start(std::move(chain), -1, 114, 115);

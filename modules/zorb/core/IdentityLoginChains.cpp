@@ -30,8 +30,6 @@ constexpr int kIdentityOnlyLoginDone = 296;
 constexpr int kIdentityOnlyLoginError = 297;
 constexpr int kRegisterTokenDone = 4;
 constexpr int kRegisterTokenError = 5;
-// The cross-promotion tag of a player with an identity account.
-constexpr int kIdentityAccountTag = 1;
 // Telemetry of a finished log-in, and the key of its kind.
 constexpr int kLoginTelemetryEvent = 80039;
 constexpr int kLoginKindKey = 15;
@@ -248,7 +246,7 @@ void CRAuthenticateEncryptedToken::StoreIdentity()
         social.MTXKOTAN_MapFacebookUser(socialInfo->fbuid);
     ReregisterCachedDeviceToken(m_PreviousConfluoId, m_ConfluoId);
     CheckAndSetOwnedGame();
-    VNDPTargetedCrossPromotion::getComponent().updateTag(kIdentityAccountTag, "Y");
+    VNDPTargetedCrossPromotion::getComponent().updateTag(VNDPTargetedCrossPromotion::kIdentityAccountTag, "Y");
     m_CompletedResults = Value::MakeDictionary();
     m_CompletedResults.Set("userInfo", SocialUserValue(user));
     m_CompletedResults.SetText("resultCode", "0");

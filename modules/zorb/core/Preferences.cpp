@@ -74,17 +74,16 @@ void LoadSwitch(DefensiveSwitch which) {
     std::optional<std::vector<uint8_t>> bytes = LoadPreferences(kSwitches[int(which)].m_FileKey, true);
     if (!bytes || bytes->empty())
         return;
-    Value entry;
-    if (!UnarchiveValue(bytes->data(), bytes->size(), entry) || !entry.IsDictionary()) {
+    Value archived;
+    if (!UnarchiveValue(bytes->data(), bytes->size(), archived) || !archived.IsDictionary()) {
         UpdateIfNewer(which, false, std::nullopt);
         return;
     }
+    const ZORBCacheEntry entry = ZORBCacheEntry::initWithCoder(archived);
     std::optional<bool> value;
-    if (const Value* data = entry.Find("data"))
-        value = data->AsBool(data->AsNumber() != 0);
-    std::optional<double> date;
-    if (const Value* stamp = entry.Find("updateTimeStamp"); stamp && stamp->IsNumber())
-        date = stamp->AsNumber();
+    if (entry.mData)
+        value = entry.mData->AsBool(entry.mData->AsNumber() != 0);
+    const std::optional<double> date = entry.mUpdateTimeStamp;
     UpdateIfNewer(which, value, date);
 }
 
@@ -92,12 +91,7 @@ void SaveSwitch(DefensiveSwitch which) {
     std::optional<ZORBCacheEntry> entry = GetSwitchEntry(which);
     if (!entry)
         return;
-    Value archived = Value::MakeDictionary();
-    if (entry->mData)
-        archived.Set("data", Value::MakeBool(*entry->mData));
-    if (entry->mUpdateTimeStamp)
-        archived.SetNumber("updateTimeStamp", *entry->mUpdateTimeStamp);
-    std::vector<uint8_t> bytes = ArchiveValue(archived);
+    std::vector<uint8_t> bytes = ArchiveValue(entry->encodeWithCoder(true));
     if (!bytes.empty())
         SavePreferences(bytes, kSwitches[int(which)].m_FileKey, true, false);
 }
@@ -176,13 +170,13 @@ void UpdateIfNewer(DefensiveSwitch which, std::optional<bool> value, std::option
         entry.emplace();
     if (entry->mUpdateTimeStamp && (!date || *date <= *entry->mUpdateTimeStamp))
         return;
-    entry->mData = value;
+    entry->mData = value ? std::optional<Value>(Value::MakeBool(*value)) : std::nullopt;
     entry->mUpdateTimeStamp = date;
 }
 
 bool GetSwitch(DefensiveSwitch which) {
     std::optional<ZORBCacheEntry> entry = GetSwitchEntry(which);
-    return entry && entry->mData ? *entry->mData : kSwitches[int(which)].m_Default;
+    return entry && entry->mData ? entry->mData->AsBool() : kSwitches[int(which)].m_Default;
 }
 
 std::optional<ZORBCacheEntry> GetSwitchEntry(DefensiveSwitch which) {

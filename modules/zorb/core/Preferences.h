@@ -5,6 +5,7 @@
 #pragma once
 
 #include "zorb/core/Value.h"
+#include "zorb/core/ZORBCacheEntry.h"
 
 #include <cstdint>
 #include <optional>
@@ -33,20 +34,14 @@ bool SetDoNotBackupAttributeToDocumentFile(const std::string& path);
 enum class DefensiveSwitch { UseMacAddress, UseUdid, VeloraLogoDisabled, VeloraUIDisabled, VeloraAutoLoginDisabled, VeloraLoginDisabled };
 inline constexpr int kDefensiveSwitchCount = 6;
 
-// A switch's value and the date (seconds since 1970) it was decided; each
-// part is nothing until known.
-struct ZORBCacheEntry {
-    std::optional<bool> mData;
-    std::optional<double> mUpdateTimeStamp;
-};
-
 // Stores `value` and `date` unless the switch already has a date that
 // `date` does not pass (an equal date keeps the first value).
 void UpdateIfNewer(DefensiveSwitch which, std::optional<bool> value, std::optional<double> date);
 // The stored value, or the default: true for the two send switches, false
 // for the four disabling ones.
 bool GetSwitch(DefensiveSwitch which);
-// The switch's entry, nothing before its first update.
+// The switch's entry (its value a truth value, the date it was decided),
+// nothing before its first update.
 std::optional<ZORBCacheEntry> GetSwitchEntry(DefensiveSwitch which);
 // Forgets every switch (a new start of the SDK).
 void ResetDefensiveSwitches();

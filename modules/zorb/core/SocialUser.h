@@ -5,6 +5,7 @@
 
 #include "zorb/core/IdentityAvatar.h"
 
+#include <cstdint>
 #include <string>
 
 namespace zorb {
@@ -32,6 +33,11 @@ struct SocialUser {
     bool isVnmobileUserIdFetched = false;
     // Whether the games the user owns were fetched in this run.
     bool isGamesOwnedFetched = false;
+    // A friends' scores entry: the score, the rank as the back-end sends it
+    // and the score's metadata.
+    int64_t score = 0;
+    std::string rank;
+    std::string metadata;
 
     // Display names without regard to case: below 0 when this one sorts
     // first, 0 when they read the same, above 0 otherwise.

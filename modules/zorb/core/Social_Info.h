@@ -25,6 +25,15 @@ public:
     void getFriends() {}
     void fbLogin() {}
     void fbLogout(bool /*ignoreCallback*/) {}
+    // Publishing to a wall: to `uid`'s, or through the publish dialog
+    // without one; directly to the user's own. The social module fills these.
+    void publishFeed(const std::string& /*message*/, const Value& /*actionLinks*/,
+                     const std::optional<std::string>& /*uid*/)
+    {
+    }
+    void publishFeedDirectly(const std::string& /*message*/, const Value& /*actionLinks*/) {}
+    // Whether the user granted the permission; the social module fills it.
+    bool getPermission(const std::string& /*permission*/) const { return false; }
     const std::string& GetAppId() const { return m_AppId; }
 
 private:
@@ -52,6 +61,22 @@ struct Social_Info : IGoogleAgentDelegate {
     bool isConnected = false;
     bool isSocialNetworkConnected = false;
     bool isRuckusAuthenticated = false;
+    // The back-end answers' working data: the friends the back-end user ids
+    // are matched to, whether a leaderboard is being fetched, whether the
+    // game asked for the publish dialog, and the leaderboards being
+    // assembled by request id (user id → "value", "rank", "metadata").
+    std::vector<SocialUser> friendsArray;
+    bool gettingLeaderboard = false;
+    bool showDialog = false;
+    Value leaderboards = Value::MakeDictionary();
+    void setLeaderboard(const Value& leaderboard, int forRequestId)
+    {
+        leaderboards.Set(std::to_string(forRequestId), leaderboard);
+    }
+    const Value* getLeaderboard(int forRequestId) const { return leaderboards.Find(std::to_string(forRequestId)); }
+    // The friends' stats request of a leaderboard's friends; the social
+    // module fills it.
+    void makeFriendsStatsRequest() {}
     // Whose achievements the pending lookup is for, and the achievement
     // types once the server sent them (nothing before).
     std::string achievementsUserId;

@@ -1,6 +1,7 @@
 // Recording a telemetry event: the ad tracker hears app starts, the opt-out
-// and the event filters decide, the session's starts and ends are tracked,
-// and the memory cache overflows into the event store.
+// and the event filters decide, a missing user id is asked for, the
+// session's starts and ends are tracked, and the memory cache overflows into
+// the event store.
 #include "zorb/core/TelemetryRecording.h"
 
 #include "zorb/core/AdTracking.h"
@@ -9,9 +10,13 @@
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/DeviceIdentity.h"
+#include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/TelemetryEventStore.h"
 #include "zorb/core/TelemetryEvents.h"
+#include "zorb/core/ZorbSocial.h"
+
+#include "qf/MainThreadQueue.h"
 
 #include <atomic>
 #include <cmath>
@@ -26,6 +31,7 @@ std::atomic<bool> s_LoggingDisabled {false};
 constexpr int kSessionLengthEvent = 10005;
 constexpr int kSessionLengthKeyType = 7;
 constexpr int kLastEventKeyType = 15;
+constexpr double kUserIdRequestSpacing = 60;
 
 bool IsSessionStart(int type)
 {
@@ -53,6 +59,24 @@ void ReportAppStart(int type)
         adTracking.trackAppStart(102, "NotificationLaunch");
     else
         adTracking.trackAppStart(102, "Launch");
+}
+
+// An event of a device without a user id asks for one, unless one is on its
+// way, the device is offline or the last user-id request is under a minute
+// old.
+void AskForUserIdWhileRecording()
+{
+    if (!GetUIDNeedsToBeCalled() || coreGlobals().connectionType == "N")
+        return;
+    const std::optional<double> last = GetUIDTimestamp();
+    if (last && qf::MainThreadQueue::Get().Now() - *last < kUserIdRequestSpacing)
+        return;
+    CoreController& controller = CoreController::Get();
+    IZorbSocial& social = ZorbSocial();
+    if (!social.MTXKOTAN_IsStarted() || social.MTXKOTAN_IsLoggedIn())
+        controller.addState(MTX_STATE_GETVNUID, controller.getNextRequestId());
+    else
+        GetAnonVNMobileUId(false, 0);
 }
 
 } // namespace
@@ -101,6 +125,7 @@ int LogVNServer(int eventType, int keyType1, const std::string& value1, int keyT
     }
     if (!AllowEvent(eventType))
         return 0;
+    AskForUserIdWhileRecording();
     if (!mtxUserInfo().m_TrackingData.IsDictionary())
         mtxUserInfo().m_TrackingData = Value::MakeDictionary();
 

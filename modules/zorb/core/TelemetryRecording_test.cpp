@@ -7,8 +7,12 @@
 #include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/DeviceIdentity.h"
 #include "zorb/core/Preferences.h"
+#include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/TelemetryEventStore.h"
 #include "zorb/core/TelemetryEvents.h"
+#include "zorb/core/ZorbSocial.h"
+
+#include "qf/MainThreadQueue.h"
 
 #include "TestSupport.h"
 
@@ -16,6 +20,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -229,6 +234,59 @@ TEST_F(TelemetryRecording, EventsSurviveARestartInTheStore)
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].TextOf("eventType"), "40001");
     EXPECT_EQ(stored[0].TextOf("eventValue01"), "kept");
+}
+
+} // namespace
+
+namespace {
+
+// A social module that is started, with or without a user logged in.
+class StartedSocial : public zorb::DefaultZorbSocial {
+public:
+    explicit StartedSocial(bool loggedIn) : m_LoggedIn(loggedIn) {}
+    bool MTXKOTAN_IsStarted() override { return true; }
+    bool MTXKOTAN_IsLoggedIn() override { return m_LoggedIn; }
+
+private:
+    bool m_LoggedIn;
+};
+
+TEST_F(TelemetryRecording, AnEventWithoutAUserIdAsksForOneUnlessOfflineOrAskedLately)
+{
+    const struct {
+        const char* name;
+        const char* userId;
+        const char* connection;
+        std::optional<double> lastAskedAgo;
+        int social;  // 0 not started, 1 started without a user, 2 with one
+        std::vector<int> queued;
+    } rows[] = {
+        {"no user id", "", "W", std::nullopt, 0, {zorb::MTX_STATE_GETVNUID}},
+        {"on a mobile network", "", "G", std::nullopt, 0, {zorb::MTX_STATE_GETVNUID}},
+        {"a user id known", "900000001", "W", std::nullopt, 0, {}},
+        {"offline", "", "N", std::nullopt, 0, {}},
+        {"asked 10 s ago", "", "W", 10, 0, {}},
+        {"asked 61 s ago", "", "W", 61, 0, {zorb::MTX_STATE_GETVNUID}},
+        {"social started, nobody logged in", "", "W", std::nullopt, 1, {zorb::MTX_STATE_GETANONVNUID}},
+        {"social started, a user logged in", "", "W", std::nullopt, 2, {zorb::MTX_STATE_GETVNUID}},
+    };
+    for (const auto& row : rows) {
+        zorb::CoreController::Get().removeAllPendingRequests();
+        zorb::mtxUserInfo().m_VNUID = row.userId;
+        zorb::mtxUserInfo().m_iHWID = 77;
+        zorb::coreGlobals().connectionType = row.connection;
+        const double now = qf::MainThreadQueue::Get().Now();
+        zorb::SetUIDTimestamp(row.lastAskedAgo ? std::optional<double>(now - *row.lastAskedAgo) : std::nullopt);
+        StartedSocial social(row.social == 2);
+        zorb::SetZorbSocial(row.social ? &social : nullptr);
+        // A second event while the request waits asks nothing more.
+        EXPECT_EQ(zorb::LogVNServer(40001, 0, "", 0, "", Now()), 1) << row.name;
+        EXPECT_EQ(zorb::LogVNServer(40002, 0, "", 0, "", Now()), 1) << row.name;
+        zorb::SetZorbSocial(nullptr);
+        EXPECT_EQ(QueuedStates(), row.queued) << row.name;
+    }
+    zorb::coreGlobals().connectionType = "N";
+    zorb::ClearRateLimitTimers();
 }
 
 } // namespace

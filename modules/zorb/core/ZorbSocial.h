@@ -113,6 +113,20 @@ public:
         return std::nullopt;
     }
     virtual void updateConfluoIdRuckusIdMap(const std::string& /*confluoId*/, const std::string& /*ruckusId*/) {}
+    // Each id pair of a list ("confluoId", "ruckusId").
+    virtual void updateConfluoIdRuckusIdMapWithArray(const Value& idPairs)
+    {
+        for (const Value& pair : idPairs.Elements())
+            updateConfluoIdRuckusIdMap(pair.TextOf("confluoId"), pair.TextOf("ruckusId"));
+    }
+    // The news and challenge feeds' cache: a parsed feed merged in (the
+    // challenges' also recount their badge), the feeds of users who are no
+    // longer friends dropped, and the current page of news feeds (an array
+    // of feed archives). The social module fills these.
+    virtual void updateChallengesFeedsDisplayed(const Value& /*newsFeed*/) {}
+    virtual void updateNewsFeeds(const Value& /*newsFeed*/) {}
+    virtual void deleteNewsFeedsFromRemovedFriends() {}
+    virtual Value getNewsFeeds() { return Value::MakeArray(); }
     // Answers 270 with "authToken", or 271.
     virtual int MTXKOTAN_GetAuthToken(const std::string& /*confluoId*/, const std::string& /*encryptedToken*/)
     {

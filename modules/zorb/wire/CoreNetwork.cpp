@@ -149,6 +149,7 @@ std::string MaskRequestSecrets(const std::string& text)
             MaskAfter(masked, lead + std::string(key) + "=", "&#");
         MaskAfter(masked, "\"" + std::string(key) + "\":\"", "\"");
         MaskAfter(masked, "\"" + std::string(key) + "\" : \"", "\"");
+        MaskAfter(masked, "<" + std::string(key) + ">", "<");
     }
     return masked;
 }

@@ -109,7 +109,8 @@ private:
 // The debug form of a request's text: the values of the secrets it carries
 // ("rux_session_key", "authToken", "receipt", "transactionId",
 // "encryptedToken", "sessionKey", "password") as "***", in query parameters
-// ("key=value") and in JSON ("\"key\":\"value\"").
+// ("key=value"), in JSON ("\"key\":\"value\"") and in XML elements
+// ("<key>value</key>").
 std::string MaskRequestSecrets(const std::string& text);
 // Whether a header of that name carries a secret.
 bool IsSecretHeader(const std::string& name);

@@ -365,6 +365,8 @@ TEST(SdkConnectionLog, SecretsAreMaskedInDebugLines)
         {"rux_session_key=K&plain=1", "rux_session_key=***&plain=1"},
         {"a=1&b=2", "a=1&b=2"},
         {"?rux_session_key=K&plain=1", "?rux_session_key=***&plain=1"},
+        {"<Token><sessionKey>S</sessionKey><expirationDate>0:1:30:00</expirationDate></Token>",
+         "<Token><sessionKey>***</sessionKey><expirationDate>0:1:30:00</expirationDate></Token>"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(zorb::MaskRequestSecrets(row.text), row.masked) << row.text;

@@ -1,43 +1,17 @@
-// The XML is read with the process's libxml2 (loaded on first use, as the
-// back-end client's answers are): no network, no entities expanded, its
-// error output silenced. The tree is walked without recursion.
 #include "zorb/wire/IpLocationAnswer.h"
 
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/CoreUserInfo.h"
 #include "zorb/wire/AnswerValues.h"
+#include "zorb/wire/XmlAnswer.h"
 
-#include "netlibs/RuckusLibraries.h"
-
-#include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace zorb {
 
 namespace {
-
-void IgnoreGenericError(void*, const char*, ...) {}
-void IgnoreStructuredError(void*, xmlErrorPtr) {}
-
-bool NamedElement(const xmlNode* node, const char* name)
-{
-    return node->type == XML_ELEMENT_NODE && node->name &&
-           std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
-
-// The text under a node, its text and CDATA children joined.
-std::string TextOf(const xmlNode* node)
-{
-    std::string text;
-    for (const xmlNode* child = node ? node->children : nullptr; child; child = child->next) {
-        if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content)
-            text += reinterpret_cast<const char*>(child->content);
-    }
-    return text;
-}
 
 std::string Trimmed(const std::string& text)
 {
@@ -46,15 +20,6 @@ std::string Trimmed(const std::string& text)
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-std::string AttributeOf(const xmlNode* node, const char* name)
-{
-    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
-        if (attribute->name && std::strcmp(reinterpret_cast<const char*>(attribute->name), name) == 0)
-            return TextOf(reinterpret_cast<const xmlNode*>(attribute));
-    }
-    return {};
 }
 
 // A result code of the generic kind, which callers hear as a server error.
@@ -72,48 +37,19 @@ bool IsGenericCode(const std::string& code)
 IpLocationAnswer ReadIpLocationAnswer(std::string_view body)
 {
     IpLocationAnswer answer;
-    if (body.empty() || body.size() > size_t(INT_MAX))
-        return answer;
-    const qf::ruckus::RuckusXml* xml = qf::ruckus::RuckusXml::Get();
-    if (!xml) {
-        PRINT_LOG("The IP location answer cannot be read: no XML library");
-        return answer;
+    const XmlAnswer xml(body);
+    const std::vector<const xmlNode*> errors = xml.Nodes("error");
+    if (!errors.empty()) {
+        answer.m_HasError = true;
+        answer.m_ErrorCode = XmlAnswer::AttributeOf(errors.back(), "code");
     }
-    static const bool s_ParserReady = (xml->m_InitParser(), true);
-    (void)s_ParserReady;
-    xml->m_SetGenericErrorFunc(nullptr, &IgnoreGenericError);
-    xml->m_SetStructuredErrorFunc(nullptr, &IgnoreStructuredError);
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDocPtr document = xml->m_ReadMemory(body.data(), int(body.size()), "iplocation.xml", nullptr, options);
-    if (!document)
-        return answer;
-    // Every element in document order, as "//error" and "//IPLocation" find
-    // them.
-    std::vector<const xmlNode*> pending;
-    if (const xmlNode* root = xml->m_DocGetRootElement(document))
-        pending.push_back(root);
-    while (!pending.empty()) {
-        const xmlNode* node = pending.back();
-        pending.pop_back();
-        if (NamedElement(node, "error")) {
-            answer.m_HasError = true;
-            answer.m_ErrorCode = AttributeOf(node, "code");
-        } else if (NamedElement(node, "IPLocation")) {
-            answer.m_Country.clear();
-            for (const xmlNode* child = node->children; child; child = child->next) {
-                if (NamedElement(child, "country"))
-                    answer.m_Country = Trimmed(TextOf(child));
-            }
+    for (const xmlNode* location : xml.Nodes("IPLocation")) {
+        answer.m_Country.clear();
+        for (const xmlNode* child = location->children; child; child = child->next) {
+            if (XmlAnswer::IsElement(child, "country"))
+                answer.m_Country = Trimmed(XmlAnswer::TextOf(child));
         }
-        // Children pushed last first, so that the first is walked next.
-        std::vector<const xmlNode*> children;
-        for (const xmlNode* child = node->children; child; child = child->next) {
-            if (child->type == XML_ELEMENT_NODE)
-                children.push_back(child);
-        }
-        pending.insert(pending.end(), children.rbegin(), children.rend());
     }
-    xml->m_FreeDoc(document);
     return answer;
 }
 

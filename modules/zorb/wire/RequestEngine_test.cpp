@@ -149,11 +149,13 @@ TEST_F(SdkRequestDispatch, BootstrapStatesHoldTheQueueUntilTheirAnswerIsHandled)
         EXPECT_TRUE(zorb::PausesRequestQueue(state));
 }
 
-TEST_F(SdkRequestDispatch, TheFriendsStatsAnswerKeepsTheResponseQueueBlocked)
+// The dispatch leaves the queue held for the friends' stats answer; its
+// handling releases it when done, whatever the answer held.
+TEST_F(SdkRequestDispatch, TheFriendsStatsAnswerReleasesTheResponseQueueWhenItsHandlingEnds)
 {
     ASSERT_TRUE(Send(zorb::MTX_STATE_POST_USER_LIST_STATS, 41));
     HandleAnswer();
-    EXPECT_TRUE(controller.bResponseInPending);
+    EXPECT_FALSE(controller.bResponseInPending);
 }
 
 TEST_F(SdkRequestDispatch, ARestoreAfterTheAbortLeavesWithoutACallOrAnEvent)
