@@ -96,6 +96,22 @@ bool ApplicationHelpGuideShown(const Symbol& guide)
     return widget != nullptr && widget->HasGuide(guide);
 }
 
+// The target of the last guide of the id that the guide widget shows.
+bool ApplicationHelpGuideTarget(const Symbol& guide, Symbol& target)
+{
+    const std::shared_ptr<HelpLayer> help = GameLayer::GetHelpLayer();
+    const HelpGuideWidget* widget = help ? help->GetGuideWidget() : nullptr;
+    if (widget == nullptr)
+        return false;
+    bool found = false;
+    for (const HelpGuideWidget::GuideWidget& shown : widget->GetGuides())
+        if (shown.m_GuideID == guide) {
+            target = shown.m_Target;
+            found = true;
+        }
+    return found;
+}
+
 } // namespace
 
 void Application::InstallLoadingHost()
@@ -245,6 +261,7 @@ void Application::InitSingletonData()
     if (HUDTutorial::GetInstance() == nullptr)
         new HUDTutorial;
     HUDTutorial::InstallHelpGuideShown(&ApplicationHelpGuideShown);
+    HUDTutorial::InstallHelpGuideTarget(&ApplicationHelpGuideTarget);
     if (DigReward::m_Instance == nullptr)
         DigReward::m_Instance = new DigReward;
     if (Competitions::GetInstance() == nullptr)

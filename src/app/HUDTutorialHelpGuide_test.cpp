@@ -1,5 +1,5 @@
-// The HUD tutorial asks the help layer's guide widget through the function
-// the application installs with its singletons.
+// The HUD tutorial and the store ask the help layer's guide widget through
+// the functions the application installs with its singletons.
 #include "app/Application.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/HelpGuideWidget.h"
@@ -46,6 +46,16 @@ TEST(HUDTutorialHelpGuide, TheApplicationInstallsTheHelpLayersGuideAsTheTutorial
         EXPECT_TRUE(HUDTutorial::IsHelpGuideShown(guide));
         widget->RemoveGuide(guide);
         EXPECT_FALSE(HUDTutorial::IsHelpGuideShown(guide));
+
+        // The store's guide: the target of the last one of its id.
+        const Symbol storeGuide(GUIDE_MTX_TAB);
+        Symbol target;
+        EXPECT_FALSE(HUDTutorial::FindHelpGuideTarget(storeGuide, target));
+        widget->AddGuide(storeGuide, Symbol(MTX_CATEGORY_LP));
+        widget->AddGuide(guide, Symbol(MTX_CATEGORY_ZEBCOIN));
+        widget->AddGuide(storeGuide, Symbol(MTX_CATEGORY_SPECIALS));
+        EXPECT_TRUE(HUDTutorial::FindHelpGuideTarget(storeGuide, target));
+        EXPECT_EQ(target, Symbol(MTX_CATEGORY_SPECIALS));
     });
 }
 

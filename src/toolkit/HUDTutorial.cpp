@@ -14,6 +14,7 @@ namespace qf::app {
 
 HUDTutorial* HUDTutorial::s_Instance = nullptr;
 HUDTutorial::HelpGuideFunction HUDTutorial::s_HelpGuideShown = nullptr;
+HUDTutorial::HelpGuideTargetFunction HUDTutorial::s_HelpGuideTarget = nullptr;
 
 namespace {
 

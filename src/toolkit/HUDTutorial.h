@@ -46,6 +46,15 @@ public:
     using HelpGuideFunction = bool (*)(const Symbol& guide);
     static void InstallHelpGuideShown(HelpGuideFunction function) { s_HelpGuideShown = function; }
     static bool IsHelpGuideShown(const Symbol& guide) { return s_HelpGuideShown != nullptr && s_HelpGuideShown(guide); }
+    // Whether the help layer's guide widget shows a guide of the id; if so,
+    // `target` becomes the target of the last such guide (a screen picks what
+    // it opens by it, as the store its tab). Installed the same way.
+    using HelpGuideTargetFunction = bool (*)(const Symbol& guide, Symbol& target);
+    static void InstallHelpGuideTarget(HelpGuideTargetFunction function) { s_HelpGuideTarget = function; }
+    static bool FindHelpGuideTarget(const Symbol& guide, Symbol& target)
+    {
+        return s_HelpGuideTarget != nullptr && s_HelpGuideTarget(guide, target);
+    }
 
 private:
     bool m_HUDUnlocked = false;
@@ -53,6 +62,7 @@ private:
 
     static HUDTutorial* s_Instance;
     static HelpGuideFunction s_HelpGuideShown;
+    static HelpGuideTargetFunction s_HelpGuideTarget;
 };
 
 } // namespace qf::app

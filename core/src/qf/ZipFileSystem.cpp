@@ -108,6 +108,8 @@ ZipFileSystem::ZipFileSystem(std::unique_ptr<IInputStream> source)
             continue;
         node->m_DirectoryOffset = int64_t(position.pos_in_zip_directory);
         node->m_EntryNumber = int64_t(position.num_of_file);
+        node->m_UncompressedSize = info.uncompressed_size;
+        node->m_CompressedSize = info.compressed_size;
     }
 }
 
@@ -150,14 +152,14 @@ std::unique_ptr<IInputStream> ZipFileSystem::OpenInputStream(const CString& path
     unzFile archive = static_cast<unzFile>(m_Archive);
 
     const unz64_file_pos position = {ZPOS64_T(node->m_DirectoryOffset), ZPOS64_T(node->m_EntryNumber)};
-    unz_file_info64 info;
-    if (unzGoToFilePos64(archive, &position) != UNZ_OK ||
-        unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    // The entry's sizes were read with the directory; going to the entry
+    // reads its header again, so it is not read a third time here.
+    if (unzGoToFilePos64(archive, &position) != UNZ_OK)
         return nullptr;
     // The declared size comes from the archive: refuse what no real entry of
     // this compressed size could hold before allocating for it.
-    const uint64_t size = info.uncompressed_size;
-    const uint64_t compressed = std::min<uint64_t>(info.compressed_size, kLargestEntry);
+    const uint64_t size = node->m_UncompressedSize;
+    const uint64_t compressed = std::min<uint64_t>(node->m_CompressedSize, kLargestEntry);
     if (size > kLargestEntry || size > compressed * kLargestRatio)
         return nullptr;
     if (unzOpenCurrentFile(archive) != UNZ_OK)

@@ -18,6 +18,9 @@ public:
         // Where the entry sits in the central directory; -1 for a directory.
         int64_t m_DirectoryOffset = -1;
         int64_t m_EntryNumber = -1;
+        // The central directory's sizes, read once with the entry's place.
+        uint64_t m_UncompressedSize = 0;
+        uint64_t m_CompressedSize = 0;
         // In the order first met in the central directory.
         vnstl::vector<std::unique_ptr<Node>> m_Children;
 

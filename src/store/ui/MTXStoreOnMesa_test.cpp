@@ -6,6 +6,7 @@
 
 #include "LayerMesaFrame.h"
 #include "MTXStoreTestSupport.h"
+#include "ReferenceImage.h"
 #include "TestAppEngine.h"
 #include "TwoLocalesInterface.h"
 #include "game/IGameApplication.h"
@@ -21,6 +22,8 @@
 #include "store/ui/MTXListItemCurrency.h"
 #include "symbols/SymbolConstants.h"
 #include "toolkit/LayoutLayer.h"
+#include "toolkit/Thumbnail.h"
+#include "qf/scene2dnew/Sprite.h"
 #include "toolkit/UIList.h"
 #include "toolkit/UILayoutFactory.h"
 #include "zorb/Network.h"
@@ -150,10 +153,24 @@ TEST_F(MTXStoreOnMesa, TheStoreOnItsZebcoinTabShowsTheShippedPacks)
     // starter kit waits for its tutorial goal, the garden pack for level 2).
     EXPECT_EQ(page->GetTabList()->GetItemCount(), 2u);
     EXPECT_EQ(page->GetCategoryPacks().at(Symbol(MTX_CATEGORY_ZEBCOIN)).size(), 2u);
+    // Each tab shows its icon from the interface's pack.
+    for (const Symbol& category : {Symbol(MTX_CATEGORY_ZEBCOIN), Symbol(MTX_CATEGORY_LP)}) {
+        SCOPED_TRACE(category.c_str());
+        const auto tab = page->GetTabList()->FindListItem(category);
+        ASSERT_TRUE(tab);
+        const auto thumbnail = tab->GetCastNodeNoCreate<Thumbnail>(CString("THUMBNAIL"));
+        ASSERT_TRUE(thumbnail && thumbnail->GetIcon());
+        EXPECT_TRUE(thumbnail->GetIcon()->GetImage());
+    }
     m3g::FramePixels shown;
     ASSERT_TRUE(Draw(page, shown, "mtx_store_zebcoins"));
     // The tabs and the Zebcoin packs' items draw over the page.
     EXPECT_GT(StoreFrameDifferingPixels(shown, empty), 2000);
+    EXPECT_TRUE(zt::MatchesReferenceImage(shown, "src/store/ui/testdata/gl-references/MTXStoreZebcoins.png"));
+    page->OnSelectTab(Symbol(MTX_CATEGORY_LP));
+    m3g::FramePixels points;
+    ASSERT_TRUE(Draw(page, points, "mtx_store_lifepoints"));
+    EXPECT_TRUE(zt::MatchesReferenceImage(points, "src/store/ui/testdata/gl-references/MTXStoreLifepoints.png"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "notifications/NotificationType.h"
 #include "qf/Event.h"
 #include "qf/Format.h"
+#include "qf/LogBuffer.h"
 #include "qf/Platform.h"
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/LayoutCache.h"
@@ -24,6 +25,7 @@
 #include "store/ui/MTXListItemCurrency.h"
 #include "symbols/SymbolConstants.h"
 #include "toolkit/GameUIEvents.h"
+#include "toolkit/HUDTutorial.h"
 #include "toolkit/Thumbnail.h"
 #include "toolkit/UIButton.h"
 #include "toolkit/UIList.h"
@@ -275,6 +277,10 @@ void MenuMTXCurrencyWidget::Setup(const CString& context, std::function<void()> 
     m_ExitHandler = std::move(exit);
     m_DefaultTab = Symbol(IsTablet() ? MTX_CATEGORY_ZEBCOIN_LP : MTX_CATEGORY_ZEBCOIN);
     m_TabToOpen = tab.IsEmpty() ? m_DefaultTab : tab;
+    // A tutorial guide pointing into the store picks the tab it points at.
+    Symbol guided;
+    if (HUDTutorial::FindHelpGuideTarget(Symbol(GUIDE_MTX_TAB), guided))
+        m_TabToOpen = guided;
     // The landed pages name their back button "BTN_BACK"; both leave.
     for (const char* back : {"RETURN", "BTN_BACK"})
         SetMethodForButton(back, [this](const UIButton*, uint32_t) {
@@ -391,6 +397,11 @@ void MenuMTXCurrencyWidget::OnGetAllItems(zorb::GetStoreItemsFuture* future)
                          Localized(Symbol(STRING_MTX_CATEGORY_SPECIALS)),
                          InterfaceImage("icon_mtx/icon_mtx_specials.tif"));
     }
+    size_t packs = 0;
+    for (const auto& [category, tabPacks] : m_CategoryPacks)
+        packs += tabPacks.size();
+    log::info.GetStream() << "MenuMTXCurrencyWidget: the store's catalogue of " << future->m_Items.size()
+                          << " items gives " << packs << " packs on " << m_CategoryPacks.size() << " tabs\n";
     m_TabList->SelectItem(m_TabToOpen);
     OnSelectTab(m_TabToOpen);
     if (IsLoadingBoxShowing())

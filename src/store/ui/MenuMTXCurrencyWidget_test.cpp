@@ -9,10 +9,12 @@
 #include "qf/Platform.h"
 #include "qf/Timestep.h"
 #include "symbols/SymbolConstants.h"
+#include "toolkit/HUDTutorial.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace qf::app {
@@ -85,6 +87,50 @@ TEST_F(MenuMTXCurrencyWidgetTest, ACatalogueAtHandFillsThePhonesTabsWithoutALoad
     screen.OnSelectTab(ZebcoinTab());
     screen.OnSelectTab(Symbol(MTX_CATEGORY_SPECIALS));
     EXPECT_EQ(TelemetryIds(), (std::vector<int>{40017, 40017}));
+}
+
+// The guides the help layer shows in the store's guide test: id and target.
+std::vector<std::pair<Symbol, Symbol>> s_ShownGuides;
+
+bool ShownGuideTarget(const Symbol& guide, Symbol& target)
+{
+    bool found = false;
+    for (const auto& [id, pointedAt] : s_ShownGuides)
+        if (id == guide) {
+            target = pointedAt;
+            found = true;
+        }
+    return found;
+}
+
+TEST_F(MenuMTXCurrencyWidgetTest, AShownStoreGuideChoosesTheTabTheStoreOpensOn)
+{
+    struct Case {
+        const char* m_Name;
+        std::vector<std::pair<Symbol, Symbol>> m_Guides;
+        Symbol m_Asked;
+        Symbol m_Shown;
+    };
+    const Symbol specials(MTX_CATEGORY_SPECIALS);
+    const Symbol guide(GUIDE_MTX_TAB);
+    const Case cases[] = {
+        {"no guide: the default tab", {}, Symbol(), ZebcoinTab()},
+        {"no guide: the asked tab", {}, specials, specials},
+        {"a store guide over the default", {{guide, specials}}, Symbol(), specials},
+        {"another guide leaves the tab", {{Symbol(GUIDE_CLICKHOUSE), specials}}, Symbol(), ZebcoinTab()},
+        {"the last store guide wins", {{guide, ZebcoinTab()}, {guide, specials}}, Symbol(), specials},
+    };
+    HUDTutorial::InstallHelpGuideTarget(&ShownGuideTarget);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.m_Name);
+        s_ShownGuides = row.m_Guides;
+        m_Application.m_Catalogue = test::MakeCatalogue(Catalogue());
+        MenuMTXCurrencyWidget screen(nullptr);
+        screen.Setup(CString("Test"), [] {}, row.m_Asked);
+        EXPECT_EQ(screen.GetCurrentTab(), row.m_Shown);
+    }
+    HUDTutorial::InstallHelpGuideTarget(nullptr);
+    s_ShownGuides.clear();
 }
 
 TEST_F(MenuMTXCurrencyWidgetTest, WithoutACatalogueTheLoadingBoxHasACancelAndClosingDropsTheCatalogue)

@@ -8,6 +8,7 @@
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/MessageBoxDialog.h"
 #include "ui/dialogs/UICommon.h"
+#include "ui/StringHelper.h"
 
 #include <utility>
 
@@ -88,6 +89,9 @@ std::shared_ptr<NotificationWidget> StandardMessageBoxes::ShowMTXLoadingDialog(H
         return nullptr;
     if (cancellable)
         box->SetHandlerWithClose(Symbol("BTN_CANCEL"), cancel);
+    // The box with a cancel button is also the clock's waiting box, whose
+    // layout names the clock's text: the store says what it waits for.
+    box->SetStringValue("TEXT", StringHelper::GetInstance().GetLocalizedString(Symbol("STRING_MTX_LOADING")));
     // The store closes it by this kind; it comes before whatever is shown.
     box->SetNotificationType(NOTIFICATION_STORE_LOADING);
     box->SetFlags(uint16_t(box->GetFlags() | NOTIFICATION_FLAG_PREEMPT));

@@ -1,6 +1,7 @@
 // The purchase confirmation as the player sees it: built by the message box
 // factory from the published layout, with a lifestyle-point price, in both
-// languages of the two-locale fixture, drawn on Mesa.
+// languages of the two-locale fixture, drawn on Mesa; and the store's loading
+// box, with and without its cancel button.
 #include "ui/dialogs/MessageBox.h"
 
 #include "LayerMesaFrame.h"
@@ -16,6 +17,7 @@
 #include "toolkit/UIButton.h"
 #include "ui/StringHelper.h"
 #include "ui/dialogs/MessageBoxDialog.h"
+#include "ui/dialogs/StandardMessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,53 @@ TEST(MessageBoxOnMesa, PurchaseWithALifestylePointPriceShowsThatButtonAndItsAmou
         layer.OnUpdate(Timestep(16));
         EXPECT_TRUE(box->IsClosing());
         EXPECT_EQ(declined, std::vector<uint32_t> { 0xFFFFFFFFu });
+    }
+}
+
+// The store's loading box's own size.
+constexpr int kLoadingBoxWidth = 260;
+constexpr int kLoadingBoxHeight = 120;
+
+TEST(MessageBoxOnMesa, TheStoresLoadingBoxSaysItWaitsForTheStoreWithOrWithoutItsCancel)
+{
+    zt::LayerMesaFrame frame(kLoadingBoxWidth, kLoadingBoxHeight);
+    ASSERT_TRUE(frame.IsValid());
+    MessageBoxTestApplication application { MessageBoxTestApplication::WholeTable {} };
+    ASSERT_TRUE(zt::MountTwoLocalesInterface("en", true));
+    struct Case {
+        const char* m_Name;
+        bool m_Cancellable;
+        const char* m_Reference;
+    };
+    const Case cases[] = {
+        { "the catalogue's, with a cancel", true, "src/ui/registry/testdata/gl-references/MTXLoadingBoxCancel.png" },
+        { "a purchase's, without", false, "src/ui/registry/testdata/gl-references/MTXLoadingBox.png" },
+    };
+    StandardMessageBoxes boxes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        IMessageBoxes::Handler cancel;
+        if (c.m_Cancellable)
+            cancel = [](const UIButton*, uint32_t) {};
+        const auto box = std::dynamic_pointer_cast<MessageBoxDialog>(boxes.ShowMTXLoadingDialog(cancel));
+        ASSERT_TRUE(box);
+        // The store's words, not the clock's of the layout it shares.
+        EXPECT_EQ(MessageBoxTestApplication::Text(*box, "TEXT"), String(L"Talking to the store..."));
+        LayoutLayer layer("loading");
+        layer.SetSize(kLoadingBoxWidth, kLoadingBoxHeight);
+        layer.AddLayoutChild(box);
+        box->NotificationDisplaying();
+        for (int update = 0; update < 10; ++update)
+            layer.OnUpdate(Timestep(50));
+        const auto button = MessageBoxTestApplication::Button(*box, "BTN_CANCEL");
+        EXPECT_EQ(button != nullptr && button->GetVisible(), c.m_Cancellable);
+
+        m3g::FramePixels pixels;
+        ASSERT_TRUE(frame.Draw(layer, pixels));
+        // The panel shows at the box's middle, left of the text's end.
+        const uint32_t panel = pixels.GetPixel(20, kLoadingBoxHeight / 2);
+        EXPECT_GT((panel >> 24) & 0xFF, 0xC0u) << std::hex << panel;
+        EXPECT_TRUE(zt::MatchesReferenceImage(pixels, c.m_Reference));
     }
 }
 
