@@ -5,6 +5,7 @@
 #include "sound/GameSoundManager.h"
 #include "toolkit/UIList.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qf::app {
@@ -66,6 +67,14 @@ MAZWidgetBase::ListData* MAZWidgetBase::AdoptList(std::unique_ptr<ListData> list
 {
     m_OwnedLists.push_back(std::move(list));
     return m_OwnedLists.back().get();
+}
+
+void MAZWidgetBase::ReleaseList(ListData* list)
+{
+    const auto found = std::find_if(m_OwnedLists.begin(), m_OwnedLists.end(),
+                                    [list](const std::unique_ptr<ListData>& owned) { return owned.get() == list; });
+    if (found != m_OwnedLists.end())
+        m_OwnedLists.erase(found);
 }
 
 } // namespace qf::app

@@ -74,6 +74,8 @@ protected:
     // Takes ownership of a record the widget made; it lives until the widget
     // is destroyed, so panels may keep plain pointers to it.
     ListData* AdoptList(std::unique_ptr<ListData> list);
+    // Deletes a record taken by AdoptList; nothing for any other pointer.
+    void ReleaseList(ListData* list);
 
 private:
     Symbol m_ShopId;
