@@ -51,8 +51,11 @@ void RegisterShopItemLayouts()
             layout.Set("widget_class", "ListItem");
             db.AddEntity(layout, "ICON").Set("visible", true);
         }
-        scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(
-            scene2d_new::layouts::LayoutTestSave(db.GetDatabase(), "shop_item_layouts.sb"), false);
+        const CString path = scene2d_new::layouts::LayoutTestSave(db.GetDatabase(), "shop_item_layouts.sb");
+        // An earlier test of the program may have cleared the mounts.
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), scene2d_new::layouts::LayoutTestFolder(),
+                             "/layouttest");
+        scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts(path, false);
         return true;
     }();
     (void)s_Registered;
@@ -107,8 +110,6 @@ class MAZWidgetSalonTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        // Read from the layout tests' own folder, which the mounts below
-        // replace.
         RegisterShopItemLayouts();
         VFS::GetVFS()->Clear();
         VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
