@@ -2,6 +2,7 @@
 // panel and list records.
 #include "maz/ui/MAZWidgetBase.h"
 
+#include "qf/scene2dnew/Node.h"
 #include "sound/GameSoundManager.h"
 #include "toolkit/UIList.h"
 
@@ -61,6 +62,15 @@ void MAZWidgetBase::TransitionOut()
 {
     MenuWidget::TransitionOut();
     PlaySound(Symbol(SOUND_UI_MAINMENU_MAINMENUSLIDEOFF));
+}
+
+bool MAZWidgetBase::IsShownWithAncestors(const scene2d_new::Node& node)
+{
+    for (const scene2d_new::Node* walk = &node; walk != nullptr; walk = walk->GetParent()) {
+        if (!walk->GetVisible())
+            return false;
+    }
+    return true;
 }
 
 MAZWidgetBase::ListData* MAZWidgetBase::AdoptList(std::unique_ptr<ListData> list)

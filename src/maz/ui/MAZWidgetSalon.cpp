@@ -44,26 +44,6 @@ const char* const kNumberFormat = "{0:n}";
 // The costume whose first try-on explains the gardening costumes.
 const char* const kGardeningCostume = "gardening";
 
-bool ShownUpToTheRoot(const scene2d_new::Node& node)
-{
-    for (const scene2d_new::Node* walk = &node; walk != nullptr; walk = walk->GetParent()) {
-        if (!walk->GetVisible())
-            return false;
-    }
-    return true;
-}
-
-template <class T>
-std::vector<std::shared_ptr<T>> ListItemsOf(const UIList& list)
-{
-    std::vector<std::shared_ptr<T>> items;
-    for (const scene2d_new::NodePtr& child : list.GetChildren()) {
-        if (std::shared_ptr<T> item = std::dynamic_pointer_cast<T>(child))
-            items.push_back(std::move(item));
-    }
-    return items;
-}
-
 // The descendant of that name and class inside `node`.
 template <class T>
 std::shared_ptr<T> FindInside(const scene2d_new::NodePtr& node, const char* name)
@@ -313,7 +293,7 @@ void MAZWidgetSalon::ShowPanel(const Symbol& category)
 
 void MAZWidgetSalon::ClearPartList(UIList& list)
 {
-    for (const std::shared_ptr<MAZListItemPart>& item : ListItemsOf<MAZListItemPart>(list)) {
+    for (const std::shared_ptr<MAZListItemPart>& item : ItemsOf<MAZListItemPart>(list)) {
         item->ClearThumbnail();
         m_ItemPool.Add(item);
     }
@@ -334,17 +314,6 @@ void MAZWidgetSalon::ClearPanelMapLists()
         }
         entry.second.m_Lists.clear();
     }
-}
-
-MAZWidgetBase::ListData* MAZWidgetSalon::FindRecord(UIList& list) const
-{
-    for (const auto& entry : m_PanelMap) {
-        for (ListData* record : entry.second.m_Lists) {
-            if (record != nullptr && record->m_List.get() == &list)
-                return record;
-        }
-    }
-    return nullptr;
 }
 
 // ---- lists -------------------------------------------------------------------
@@ -372,7 +341,7 @@ void MAZWidgetSalon::SetupListTypeColorCombo(ListData& record)
 {
     UIList& list = *record.m_List;
     ClearPartList(list);
-    if (!ShownUpToTheRoot(list))
+    if (!IsShownWithAncestors(list))
         return;
     IMAZSalonLayer* layer = SalonLayer();
     if (layer == nullptr || record.m_PartType == nullptr)
@@ -535,7 +504,7 @@ void MAZWidgetSalon::OnItemSelected(const Symbol& listId, const std::shared_ptr<
             const MAZDescription::PartType& type = *record->m_PartType;
             if (revert) {
                 const MAZDescription& working = m_Editor->GetMAZDescription();
-                for (const std::shared_ptr<MAZListItemPart>& other : ListItemsOf<MAZListItemPart>(list)) {
+                for (const std::shared_ptr<MAZListItemPart>& other : ItemsOf<MAZListItemPart>(list)) {
                     const MAZItem* shown = other->GetMAZItem();
                     if (other == item || shown == nullptr)
                         continue;
@@ -558,7 +527,7 @@ void MAZWidgetSalon::OnItemSelected(const Symbol& listId, const std::shared_ptr<
             }
         } else if (const auto outfit = std::dynamic_pointer_cast<MAZListItemOutfit>(item)) {
             if (revert) {
-                for (const std::shared_ptr<MAZListItemOutfit>& other : ListItemsOf<MAZListItemOutfit>(list)) {
+                for (const std::shared_ptr<MAZListItemOutfit>& other : ItemsOf<MAZListItemOutfit>(list)) {
                     if (other == outfit)
                         continue;
                     const MAZDescription& worn = other->GetDescription();
@@ -695,6 +664,12 @@ void MAZWidgetSalon::TryBuy()
             [](const UIButton*, uint32_t) {}, Symbol(SOUND_UI_GENERIC_BUYITEM), Symbol(SOUND_UI_GENERIC_BUYREJECT));
         return;
     }
+    ShowBuyFailBox();
+}
+
+void MAZWidgetSalon::ShowBuyFailBox()
+{
+    const std::weak_ptr<bool> alive = m_Alive;
     MessageBox::CreateCustomOpenBuyFailMTX(
         CString("Salon"), Symbol(STRING_PURCHASE), Symbol(STRING_MSG_BUY_MULTIPLE_FAIL),
         [this, alive](const UIButton*, uint32_t) {
@@ -717,14 +692,7 @@ void MAZWidgetSalon::DoBuy()
     int zebcoins = 0;
     GetAndAdjustTotalItemCosts(lifestylePoints, zebcoins, kSavedFundsAddUp);
     if (!save->GetProgress().HasSufficientFunds(zebcoins, lifestylePoints)) {
-        const std::weak_ptr<bool> alive = m_Alive;
-        MessageBox::CreateCustomOpenBuyFailMTX(
-            CString("Salon"), Symbol(STRING_PURCHASE), Symbol(STRING_MSG_BUY_MULTIPLE_FAIL),
-            [this, alive](const UIButton*, uint32_t) {
-                if (!alive.expired())
-                    OnMenuResult(4);
-            },
-            Symbol(SOUND_UI_MAINHUD_GOTOMTX), Symbol(SOUND_UI_GENERIC_CANCELITEM));
+        ShowBuyFailBox();
         return;
     }
     const Symbol swimsuit(STRING_DIALOG_ZEB_CHANGED_INTO_SWIMSUIT);

@@ -128,7 +128,8 @@ public:
 
 private:
     const PanelData* FindPanel(const Symbol& category) const;
-    ListData* FindRecord(UIList& list) const;
+    // Not enough funds: the player is offered the currency store (result 4).
+    void ShowBuyFailBox();
     void ReleaseThumbnailPacks();
     Symbol CurrentAge() const;
 
