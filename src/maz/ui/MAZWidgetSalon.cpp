@@ -532,7 +532,10 @@ void MAZWidgetSalon::OnItemSelected(const Symbol& listId, const std::shared_ptr<
                         continue;
                     const MAZDescription& worn = other->GetDescription();
                     if (m_Editor->GetMAZDescription(worn.m_Type).Contains(worn)) {
-                        m_Editor->ApplyOutfit(m_Editor->GetSnapshot(worn.m_Type), 4);
+                        // Put back as an outfit of the kind it was worn as.
+                        MAZDescription began = m_Editor->GetSnapshot(worn.m_Type);
+                        began.m_Type = worn.m_Type;
+                        m_Editor->ApplyOutfit(began, 4);
                         break;
                     }
                 }
