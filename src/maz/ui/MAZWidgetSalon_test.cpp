@@ -464,6 +464,17 @@ TEST_F(MAZWidgetSalonTest, TheOutfitListSelectsTheWornOutfitOrTheRevertItemAndLo
     m_Widget->SetupListOutfits(record, Symbol("adult_female"));
     EXPECT_EQ(listed(), (std::vector<std::string>{"none", "maz_female_outfits_0 locked", "maz_female_outfits_1 locked",
                                                   "maz_female_outfits_3 selected"}));
+
+    // Picked and put back through the list of a shown panel: the revert
+    // item returns to what she wore when the menu opened.
+    m_Editor->ClearModifications();
+    m_Widget->AddListToPanel(Symbol("CATEGORY_OUTFIT"), &record, EditZebLayerData::HorizontalGrid);
+    m_Widget->ShowPanel(Symbol("CATEGORY_OUTFIT"));
+    record.m_List->SelectItem(Symbol("maz_female_outfits_3"));
+    EXPECT_EQ(m_Editor->GetMAZDescription().m_Torso, Symbol("salon_tee_both"));
+    record.m_List->SelectItem(Symbol("none"));
+    EXPECT_FALSE(m_Editor->HasModifications());
+    EXPECT_EQ(m_Editor->GetMAZDescription().m_Torso, Symbol("salon_tee_start"));
 }
 
 } // namespace
