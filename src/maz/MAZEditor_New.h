@@ -88,6 +88,9 @@ public:
     CurrencyValue GetPriceOfAppliedItems() const;
 
     const MAZDescription& GetSnapshot(MAZDescription::Type kind) const;
+    // The save's token that, while one is in use in the free context, makes
+    // the shops' restyles cost nothing.
+    const Symbol& GetFreeRestyleToken() const { return m_FreeRestyleToken; }
     bool IsConfirmed(MAZDescription::Type kind) const;
 
     // Rebuilds the kind's pending record from its snapshot and picks.
@@ -108,6 +111,7 @@ private:
     Selection m_Selected[4];
     bool m_Confirmed[4] = { false, false, false, false };
     ChangedHandler m_Changed;
+    Symbol m_FreeRestyleToken { "TOKEN_FREE_RESTYLE" };
     // Lives as long as the editor: an answer to its question that comes
     // after the editor has gone finds it expired.
     std::shared_ptr<bool> m_Alive;

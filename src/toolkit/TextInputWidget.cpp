@@ -97,12 +97,20 @@ void TextInputWidget::ClearText()
 
 void TextInputWidget::Focus()
 {
-    if (m_View)
-        m_View->Focus();
+    if (!m_View)
+        return;
+    // A field not on the screen cannot take the focus: it takes it when it
+    // shows (a dialog focuses its field before the field is first placed).
+    if (!m_View->IsVisible()) {
+        m_FocusWhenShown = true;
+        return;
+    }
+    m_View->Focus();
 }
 
 void TextInputWidget::Unfocus()
 {
+    m_FocusWhenShown = false;
     if (m_View)
         m_View->Unfocus();
 }

@@ -57,7 +57,9 @@ public:
     String GetText() const;
     // Empties the accepted text only.
     void ClearText();
+    // A field not on the screen takes the focus when it next shows.
     void Focus();
+    // Also drops a focus waiting for the field to show.
     void Unfocus();
     // The field leaves the screen at once (a dialog closed, a panel swapped).
     void NotifyNoLongerVisible();

@@ -228,6 +228,23 @@ TEST(TextInputWidget, ForceHideTakesTheFocusAndAllowUnhideGivesItBackWhenShown)
     });
 }
 
+TEST(TextInputWidget, AFocusGivenBeforeTheFieldShowsIsTakenWhenItShowsUnlessDropped)
+{
+    zt::RunInChildProcess([] {
+        for (const bool dropped : {false, true}) {
+            SCOPED_TRACE(dropped ? "unfocused before showing" : "focused before showing");
+            TextInputScreen screen;
+            auto widget = screen.AddField(40, 60, 200, 30, -1);
+            widget->Focus();
+            if (dropped)
+                widget->Unfocus();
+            ShowField(screen);
+            ASSERT_TRUE(widget->GetView()->IsVisible());
+            EXPECT_EQ(widget->GetView()->HasFocus(), !dropped);
+        }
+    });
+}
+
 TEST(TextInputWidget, AScreenHiddenForOneFrameTakesTheFieldAwayUntilDrawnAgain)
 {
     zt::RunInChildProcess([] {

@@ -67,26 +67,6 @@ void PlayItemSelectSound(const UIButton*, uint32_t)
     sound::GameSoundManager::GetInstance().PlaySound2D(Symbol(SOUND_UI_MAZ_SELECTITEM));
 }
 
-bool IsShownWithAncestors(const scene2d_new::Node& node)
-{
-    for (const scene2d_new::Node* walk = &node; walk != nullptr; walk = walk->GetParent()) {
-        if (!walk->GetVisible())
-            return false;
-    }
-    return true;
-}
-
-template <class T>
-std::vector<std::shared_ptr<T>> ItemsOf(const UIList& list)
-{
-    std::vector<std::shared_ptr<T>> items;
-    for (const scene2d_new::NodePtr& child : list.GetChildren()) {
-        if (std::shared_ptr<T> item = std::dynamic_pointer_cast<T>(child))
-            items.push_back(std::move(item));
-    }
-    return items;
-}
-
 } // namespace
 
 const MAZDescription::PartType* const MAZWidget::kOutfitSlots[4] = {

@@ -2,9 +2,11 @@
 // panel and list records.
 #include "maz/ui/MAZWidgetBase.h"
 
+#include "qf/scene2dnew/Node.h"
 #include "sound/GameSoundManager.h"
 #include "toolkit/UIList.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qf::app {
@@ -62,10 +64,27 @@ void MAZWidgetBase::TransitionOut()
     PlaySound(Symbol(SOUND_UI_MAINMENU_MAINMENUSLIDEOFF));
 }
 
+bool MAZWidgetBase::IsShownWithAncestors(const scene2d_new::Node& node)
+{
+    for (const scene2d_new::Node* walk = &node; walk != nullptr; walk = walk->GetParent()) {
+        if (!walk->GetVisible())
+            return false;
+    }
+    return true;
+}
+
 MAZWidgetBase::ListData* MAZWidgetBase::AdoptList(std::unique_ptr<ListData> list)
 {
     m_OwnedLists.push_back(std::move(list));
     return m_OwnedLists.back().get();
+}
+
+void MAZWidgetBase::ReleaseList(ListData* list)
+{
+    const auto found = std::find_if(m_OwnedLists.begin(), m_OwnedLists.end(),
+                                    [list](const std::unique_ptr<ListData>& owned) { return owned.get() == list; });
+    if (found != m_OwnedLists.end())
+        m_OwnedLists.erase(found);
 }
 
 } // namespace qf::app

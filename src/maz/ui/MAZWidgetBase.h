@@ -12,11 +12,16 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
-namespace qf::scene2d_new::layouts {
+namespace qf::scene2d_new {
+class Node;
+namespace layouts {
 class LayoutEntity;
 class Widget;
-}
+} // namespace layouts
+} // namespace qf::scene2d_new
 
 namespace qf::app {
 
@@ -71,9 +76,25 @@ public:
     void SetShopId(const Symbol& shopId) { m_ShopId = shopId; }
 
 protected:
+    // Whether the node and every node above it are visible.
+    static bool IsShownWithAncestors(const scene2d_new::Node& node);
+    // The list's items that are of class T, in list order.
+    template <class T, class List>
+    static std::vector<std::shared_ptr<T>> ItemsOf(const List& list)
+    {
+        std::vector<std::shared_ptr<T>> items;
+        for (const auto& child : list.GetChildren()) {
+            if (std::shared_ptr<T> item = std::dynamic_pointer_cast<T>(child))
+                items.push_back(std::move(item));
+        }
+        return items;
+    }
+
     // Takes ownership of a record the widget made; it lives until the widget
     // is destroyed, so panels may keep plain pointers to it.
     ListData* AdoptList(std::unique_ptr<ListData> list);
+    // Deletes a record taken by AdoptList; nothing for any other pointer.
+    void ReleaseList(ListData* list);
 
 private:
     Symbol m_ShopId;

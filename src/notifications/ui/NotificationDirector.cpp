@@ -884,7 +884,7 @@ void NotificationDirector::AddChangePetNameDialog(const IMapObject* pet)
     if (!record)
         return;
     if (const ChangePetNameDialogBuilder& build = ChangePetNameBuilder())
-        AddBuiltDialog("ChangePetNameDialog", build(record.get()));
+        AddBuiltDialog("ChangePetNameDialog", build(record));
 }
 
 void NotificationDirector::AddBuiltDialog(const char* kind, const std::shared_ptr<NotificationWidget>& dialog)

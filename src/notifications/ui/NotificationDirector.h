@@ -239,7 +239,8 @@ public:
     // ---- The naming of a pet, for the pet's save record, made by the
     // builder the character creation installs at start-up; nothing for no
     // pet or a pet without a record ----
-    using ChangePetNameDialogBuilder = std::function<std::shared_ptr<NotificationWidget>(ZebRecord* record)>;
+    using ChangePetNameDialogBuilder =
+        std::function<std::shared_ptr<NotificationWidget>(const std::shared_ptr<ZebRecord>& record)>;
     // Replaces the process's builder (an empty one removes it).
     static void InstallChangePetNameDialogBuilder(ChangePetNameDialogBuilder builder);
     virtual void AddChangePetNameDialog(const IMapObject* pet);
