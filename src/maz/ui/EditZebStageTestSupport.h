@@ -110,7 +110,8 @@ protected:
 
     // Layouts written in code, each registered once while a test runs: a
     // bare shop widget where the content has none of its own yet, and a
-    // selection without its list.
+    // selection without its list; the bare shop widget draws nothing over the
+    // stage.
     static void RegisterTestLayouts()
     {
         scene2d_new::layouts::LayoutCache* cache = scene2d_new::layouts::LayoutCache::GetLayoutCache();
@@ -122,15 +123,18 @@ protected:
             layout.Set("widget_class", "MAZWidgetSalon");
             db.AddClip(layout, "TRANSITION_IN", 30.0f, 0, 4);
             db.AddClip(layout, "TRANSITION_OUT", 30.0f, 5, 9);
-            db.AddEntity(layout, "FACE", db.MakeFillRect()).Set("visible", true);
+            db.AddEntity(layout, "FACE", db.MakeFillRect()).Set("visible", false);
         }
         serialization::Object bare = db.AddLayout(kBareSelectLayout);
         bare.Set("widget_class", "MAZWidgetSelectZeb");
         db.AddEntity(bare, "FACE", db.MakeFillRect()).Set("visible", true);
         // The folder of layouts written in code is mounted once per process;
-        // a suite's clearing of the file namespace took it away.
-        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), scene2d_new::layouts::LayoutTestFolder(), "/layouttest");
-        cache->LoadLayouts(scene2d_new::layouts::LayoutTestSave(db.GetDatabase(), "edit_zeb_shop_test.sb"), false);
+        // a suite's clearing of the file namespace may have taken it away.
+        const CString path = scene2d_new::layouts::LayoutTestSave(db.GetDatabase(), "edit_zeb_shop_test.sb");
+        if (!VFS::GetVFS()->OpenInputStream(path))
+            VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), scene2d_new::layouts::LayoutTestFolder(),
+                                 "/layouttest");
+        cache->LoadLayouts(path, false);
     }
 
     void SetUp() override

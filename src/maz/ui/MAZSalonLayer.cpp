@@ -18,6 +18,7 @@
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
 #include "toolkit/GameUIEvents.h"
+#include "toolkit/PointerBlockLayer.h"
 #include "toolkit/UILayoutFactory.h"
 #include "worldview/ui/IPortraitSource.h"
 
@@ -58,6 +59,23 @@ MAZDescription MAZSalonLayer::GetMAZDescription(MAZDescription::Type type) const
 {
     const MAZEditor_New* editor = GetEditor();
     return editor ? editor->GetMAZDescription(type) : MAZDescription();
+}
+
+bool MAZSalonLayer::OnUpdate(const Timestep& timestep)
+{
+    const bool stop = EditZebLayer::OnUpdate(timestep);
+    const std::shared_ptr<MenuWidget>& top = GetTopWidget();
+    const bool standing = top && top == GetPreviousWidget() && top->GetMenuState() == MenuWidget::MenuStateShown &&
+                          !(GetPointerBlockLayer() && GetPointerBlockLayer()->IsVisible());
+    const MenuWidget* taking = standing ? top.get() : nullptr;
+    if (taking && taking != m_MenuTakingTaps) {
+        const char* which = taking == m_SelectWidget.get() ? "the selection"
+                            : taking == m_ShopWidget.get() ? "the shop"
+                                                           : "the store";
+        log::info.GetStream() << "MAZSalonLayer: " << which << " takes taps\n";
+    }
+    m_MenuTakingTaps = taking;
+    return stop;
 }
 
 // ---- set-up ---------------------------------------------------------------------

@@ -34,6 +34,9 @@ public:
     static MAZSalonLayer* GetInstance() { return s_Singleton; }
 
     MAZDescription GetMAZDescription(MAZDescription::Type type) const override;
+    // Then says once in the log each time a menu stands and takes taps, for
+    // whoever drives the screen from outside (a scripted run waits for it).
+    bool OnUpdate(const Timestep& timestep) override;
 
     // The shop widget's item queries, on the editor's Default description.
     const vnstl::vector<MAZItem>* GetItemList(const MAZDescription::PartType& type) const;
@@ -69,6 +72,8 @@ private:
 
     std::shared_ptr<MAZWidgetSelectZeb> m_SelectWidget;
     std::shared_ptr<MAZWidgetSalon> m_ShopWidget;
+    // The menu that last took taps; null while none does.
+    const MenuWidget* m_MenuTakingTaps = nullptr;
 
     static MAZSalonLayer* s_Singleton;
 };
