@@ -8,9 +8,9 @@
 // workplace, and the bed's done, so the HUD leads to the town map;
 // "GameRunningTownHouse" the same past the tutorial, with a built house that
 // nobody lives in
-// yet) or on the first Zeb's creation screen ("MAZCreate").
+// yet; "GameRunningTownSalon" the town-open one with the salon built) or on the first Zeb's creation screen ("MAZCreate").
 //
-// Usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|GameRunningPastTutorial|GameRunningTownOpen|GameRunningTownHouse|MAZCreate
+// Usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|GameRunningPastTutorial|GameRunningTownOpen|GameRunningTownHouse|GameRunningTownSalon|MAZCreate
 // Exit status 0 once the save is written, 1 when it could not be, 2 on bad use.
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
@@ -44,6 +44,8 @@ struct SeedState {
     // The town's first house of another household stands built and empty,
     // as a finished construction leaves it before anyone moves in.
     bool m_EmptyHouse;
+    // The town's salon stands built, so that its tap opens the shop.
+    bool m_Salon = false;
 };
 constexpr SeedState kSeedStates[] = {
     { "GameRunning", qf::app::SaveGame::kGameRunning, false, false, false, false },
@@ -51,6 +53,7 @@ constexpr SeedState kSeedStates[] = {
     { "GameRunningPastTutorial", qf::app::SaveGame::kGameRunning, false, true, false, false },
     { "GameRunningTownOpen", qf::app::SaveGame::kGameRunning, true, false, true, false },
     { "GameRunningTownHouse", qf::app::SaveGame::kGameRunning, true, true, true, true },
+    { "GameRunningTownSalon", qf::app::SaveGame::kGameRunning, true, false, true, false, true },
     { "MAZCreate", qf::app::SaveGame::kMAZCreate, false, false, false, false },
 };
 constexpr int32_t kSeedQuietGoalTimer = 24 * 3600 * 1000;
@@ -121,6 +124,17 @@ bool BuildAnEmptyHouse(qf::app::SaveGame& save)
     return save.GetHouseRecord(house) != nullptr && save.IsBuildingUnlocked(building);
 }
 
+// The salon built, as a finished construction leaves it.
+bool BuildTheSalon(qf::app::SaveGame& save)
+{
+    const qf::app::Symbol building("OBJECT_MM_SALON");
+    if (!save.GetBuildings().FindBuildingEntry(building).IsValid())
+        return false;
+    save.SetBuildingActive(building, 0, 0);
+    save.GetBuildings().CacheBuildingUnlocks();
+    return save.IsBuildingUnlocked(building);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -132,7 +146,7 @@ int main(int argc, char** argv)
     if (!state) {
         std::fprintf(stderr, "usage: zebtown_seed_save PUBLISHED DOCUMENTS "
                              "GameRunning|GameRunningQuiet|GameRunningPastTutorial|GameRunningTownOpen|"
-                             "GameRunningTownHouse|MAZCreate\n");
+                             "GameRunningTownHouse|GameRunningTownSalon|MAZCreate\n");
         return 2;
     }
     const std::string documents = argv[2];
@@ -163,6 +177,7 @@ int main(int argc, char** argv)
         if (state->m_TownOpen && save.IsLoaded())
             OpenTheTown(save);
         made = save.IsLoaded() && (!state->m_EmptyHouse || BuildAnEmptyHouse(save)) &&
+               (!state->m_Salon || BuildTheSalon(save)) &&
                save.GetExistence() == state->m_State && save.Save();
     }
     std::filesystem::remove_all(scratch, error);

@@ -4,7 +4,6 @@
 // notifications are busy.
 #include "maz/ui/EditZebLayer.h"
 #include "maz/ui/EditZebLayerOrder.h"
-#include "maz/ui/Model3DRenderLayer.h"
 
 #include "game/IGameApplication.h"
 #include "maz/MAZEditor_New.h"
@@ -13,6 +12,7 @@
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
 #include "qf/LogBuffer.h"
+#include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
 #include "qf/layer/Layer.h"
 #include "qf/layer/LayerStack.h"
@@ -23,11 +23,11 @@
 #include "sound/GameSoundManager.h"
 #include "store/ui/MenuMTXCurrencyWidget.h"
 #include "symbols/SymbolConstants.h"
-#include "toolkit/ClearBackgroundLayer.h"
 #include "toolkit/GameUIEvents.h"
 #include "toolkit/MenuWidget.h"
 #include "toolkit/PointerBlockLayer.h"
 #include "toolkit/UILayoutFactory.h"
+#include "world/model/ModelManager.h"
 #include "zorb/LogTelemetry.h"
 
 #include <algorithm>
@@ -41,6 +41,8 @@ namespace {
 // Event types and telemetry keys, named apart from the creation screen's.
 constexpr int kEditZebPointerPress = 1;
 constexpr int kEditZebPointerMove = 2;
+constexpr int kEditZebPointerRelease = 3;
+constexpr int kEditZebPointerCancel = 4;
 constexpr int kEditZebLayerInsert = 9;
 constexpr int32_t kEditZebTelemetryKeyText = 15;
 constexpr int32_t kEditZebTelemetryVisit = 40017;
@@ -69,11 +71,23 @@ EditZebLayer::EditZebLayer(const Symbol& shopId, std::shared_ptr<SaveGame> saveG
     // Without the application's factory (a screen built outside a game)
     // there is nothing to edit: the screen shows its menus only.
     IGameApplication* application = GetApplication();
-    if (MAZModelFactory* factory = application ? application->GetMAZModelFactory() : nullptr)
+    if (MAZModelFactory* factory = application ? application->GetMAZModelFactory() : nullptr) {
         m_Editor = std::make_unique<MAZEditor_New>(*factory);
+        m_Editor->SetDescriptionChangedHandler([this](MAZEditor_New& editor) { OnDescriptionChanged(editor); });
+    }
 }
 
-EditZebLayer::~EditZebLayer() = default;
+EditZebLayer::~EditZebLayer()
+{
+    // The scene nodes belong to the shared object cache: they leave the
+    // world's tree so that a later screen finds them free.
+    m_World.reset();
+    if (m_BackgroundSceneNode)
+        ModelManager::OrphanNode(m_BackgroundSceneNode.get());
+    if (m_CameraSceneNode)
+        ModelManager::OrphanNode(m_CameraSceneNode.get());
+    ResetMusicVolume();
+}
 
 void EditZebLayer::SetZebRecord(std::shared_ptr<ZebRecord> zeb)
 {
@@ -144,20 +158,6 @@ void EditZebLayer::Setup()
     OnUpdate(Timestep(0));
 }
 
-void EditZebLayer::Setup3D()
-{
-    // Stand-in: the stage's work loads the scenes and builds the world, the
-    // Zeb and the camera here, adding these layers only when the
-    // background scene loads.
-    LayerStack* stack = GetStack();
-    if (!stack)
-        return;
-    m_ClearLayer = std::make_shared<ClearBackgroundLayer>("EditZebClear");
-    stack->InsertBelow(*this, m_ClearLayer);
-    m_Background3DLayer = std::make_shared<Model3DRenderLayer>("MAZBackground3DLayer");
-    stack->InsertBelow(*this, m_Background3DLayer);
-}
-
 void EditZebLayer::LoadCameras()
 {
     const serialization::Array groups = m_LayerData.GetCameraGroups();
@@ -175,12 +175,6 @@ void EditZebLayer::LoadCameras()
             m_Cameras[age][Symbol(camera.GetSymbol("camera_id"))].m_State = Symbol(camera.GetSymbol("camera_state"));
         }
     }
-}
-
-void EditZebLayer::AssembleZebModel(int flags)
-{
-    // Stand-in: the stage's work assembles the Zeb's model with `flags`.
-    (void)flags;
 }
 
 // ---- the widget stack ------------------------------------------------------------
@@ -285,17 +279,29 @@ bool EditZebLayer::OnEvent(const Event& event)
         return false;
     if (LayoutLayer::OnEvent(event))
         return true;
-    if (id == kEditZebLayerInsert)
+    switch (id) {
+    case kEditZebLayerInsert:
         return OnLayerInsertEvent();
-    // The stage's work turns the Zeb under the finger here.
-    return false;
+    case kEditZebPointerPress:
+        return OnPointerPressEvent(static_cast<const PointerPressEvent&>(event));
+    case kEditZebPointerMove:
+        return OnPointerMoveEvent(static_cast<const PointerMoveEvent&>(event));
+    case kEditZebPointerRelease:
+        return OnPointerReleaseEvent(static_cast<const PointerReleaseEvent&>(event));
+    case kEditZebPointerCancel:
+        return OnPointerCancelEvent(static_cast<const PointerCancelEvent&>(event));
+    default:
+        return false;
+    }
 }
 
 bool EditZebLayer::OnUpdate(const Timestep& timestep)
 {
     const int32_t stepMs = std::min<int32_t>(int32_t(timestep.GetMilliseconds()), kMaxStepMs);
     const Timestep step(stepMs);
+    AdvanceStageAnimations(stepMs);
     const bool stop = LayoutLayer::OnUpdate(step);
+    UpdateStage(stepMs);
     if (m_TopWidget) {
         if (m_TopWidget != m_StoreWidget) {
             const int32_t state = m_TopWidget->GetMenuState();
@@ -317,6 +323,7 @@ bool EditZebLayer::OnUpdate(const Timestep& timestep)
             m_PreviousWidget->RemoveSafely();
         m_PreviousWidget = m_TopWidget;
     }
+    UpdateRotationSpeed(stepMs);
     return stop;
 }
 

@@ -16,6 +16,7 @@
 #include "qf/Timestep.h"
 #include "qf/VFS.h"
 #include "qf/layer/LayerStack.h"
+#include "qf/m3g/ObjectCache.h"
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/LayoutTestFiles.h"
 #include "qf/scene2dnew/LayoutTestSupport.h"
@@ -74,6 +75,8 @@ public:
     }
     ~StackApplication() { DeregisterApplication(this); }
     MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
+    // The published stage scenes.
+    qf::m3g::ObjectCache* GetObjectCache() const override { return const_cast<qf::m3g::ObjectCache*>(&m_Cache); }
     UILayoutFactory* GetLayoutFactory() override { return &m_Layouts; }
     const std::shared_ptr<FadeLayer>& GetFadeLayer() const override { return m_Fade; }
     const std::shared_ptr<NotificationLayer>& GetNotificationLayer() const override { return m_Notifications; }
@@ -82,6 +85,7 @@ public:
     int GetHeight() const override { return 320; }
 
     UILayoutFactory m_Layouts;
+    qf::m3g::ObjectCache m_Cache;
     std::shared_ptr<FadeLayer> m_Fade;
     std::shared_ptr<NotificationLayer> m_Notifications;
     std::shared_ptr<NotificationDirector> m_Director;

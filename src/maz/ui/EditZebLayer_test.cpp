@@ -1,12 +1,11 @@
-// The editor screens' stand-in state: the telemetry context keeps its end,
-// each screen keeps what it was opened for, a shown character-creation
-// screen waits for the player while its ending hands the game back to a load
-// from the save, and a shown salon answers at once as its stand-in.
+// The editor screens' state: the telemetry context keeps its end, each
+// screen keeps what it was opened for, and a shown character-creation screen
+// waits for the player while its ending hands the game back to a load from
+// the save.
 #include "maz/ui/EditZebLayer.h"
 #include "maz/ui/MAZLayer.h"
 #include "maz/ui/MAZSalonLayer.h"
 
-#include "TestProcess.h"
 #include "game/IGameApplication.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/Timestep.h"
@@ -136,19 +135,6 @@ TEST(EditZebLayer, AShownEditorWaitsForThePlayerAndItsEndingHandsBackToALoadOfTh
         EXPECT_EQ(zeb->IsDead(), c.m_ZebDiscarded);
         EXPECT_EQ(callbacks, std::vector<std::string> { "abandon" });
     }
-}
-
-TEST(EditZebLayer, AShownSalonIsLeftAndHandsBack)
-{
-    StandInApplication application(0);
-    MAZSalonLayer salon(Symbol("SHOP_SALON"), nullptr);
-    zt::StderrCapture capture;
-    salon.OnUpdate(Timestep(16));
-    const std::string log = capture.Finish();
-    EXPECT_NE(log.find("EditZebLayer: the salon's menus are not built yet; the screen is left"), std::string::npos)
-        << log;
-    EXPECT_EQ(application.m_Started, 1);
-    EXPECT_TRUE(salon.HasHandedBack());
 }
 
 } // namespace

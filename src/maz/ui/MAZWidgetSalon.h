@@ -72,6 +72,7 @@ public:
     // Rebuilds tabs and lists from the shop's data and shows the first
     // visible tab's panel; called each time the shop menu is entered.
     void SetupLayouts(PanelShownCallback shown);
+    const PanelShownCallback& GetPanelShownCallback() const { return m_PanelShown; }
     void InitTabs();
     bool AddPanel(const Symbol& category, const std::shared_ptr<LayoutWidget>& panel);
     void AddListToPanel(const Symbol& category, ListData* record, EditZebLayerData::ListPacking packing);

@@ -82,7 +82,7 @@ public:
     std::shared_ptr<TextureImage> GetPortrait(const Symbol& zebId, const Symbol& portraitType) override;
     // Drops the person's cached portraits and queues the person for
     // rendering, unless it waits already.
-    virtual void RefreshZebPortraits(const Symbol& zebId);
+    void RefreshZebPortraits(const Symbol& zebId) override;
 
     // "/tmp/portraits/{zeb}_{type}.portrait"; empty when the person's id or
     // the type is not a plain symbol name (1 to 64 letters, digits and

@@ -20,6 +20,9 @@ public:
     // The portrait of the Zeb in the kind asked; empty while it waits to be
     // rendered.
     virtual std::shared_ptr<TextureImage> GetPortrait(const Symbol& zebId, const Symbol& portraitType) = 0;
+    // Renders the Zeb's portraits again (after its looks changed); nothing
+    // for a source that draws none.
+    virtual void RefreshZebPortraits(const Symbol& zebId) { (void)zebId; }
 
     // The registered source; null without one.
     static IPortraitSource* Get();

@@ -1,0 +1,79 @@
+// The salon as the player sees it on Mesa: the selection with the Zeb at
+// the preview spot to the left of the room's middle, then, after the Zeb is
+// accepted and the camera has flown to the shop, the Zeb in the middle of
+// the room with the shop's menu over the stage.
+#include "maz/ui/EditZebStageTestSupport.h"
+
+#include "LayerMesaFrame.h"
+#include "qf/renderer/FramePixels.h"
+#include "symbols/SymbolConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace qf::app::test {
+namespace {
+
+// The frame, and with it the GL context, comes before the shop's application
+// and goes after it, so that the scenes' buffers are let go with a context.
+struct SalonMesaFrameFirst {
+    zt::LayerMesaFrame m_Frame { 480, 320 };
+};
+class MAZSalonLayerOnMesa : public SalonMesaFrameFirst, public EditZebShopFixture {
+protected:
+    // The middle of the pixels the Zeb adds to the frame, as a share of its
+    // width; below 0 when it adds none.
+    float ZebMiddle(const MAZSalonLayer& salon)
+    {
+        m3g::FramePixels with;
+        m3g::FramePixels without;
+        ::m3g::Node* root = salon.GetZebModel()->GetNode();
+        if (!m_Frame.DrawStack(m_Stack, with))
+            return -1.0f;
+        root->SetRenderingEnable(false);
+        const bool drawn = m_Frame.DrawStack(m_Stack, without);
+        root->SetRenderingEnable(true);
+        if (!drawn)
+            return -1.0f;
+        int64_t sum = 0;
+        int64_t count = 0;
+        for (int y = 0; y < with.m_Height; ++y) {
+            for (int x = 0; x < with.m_Width; ++x) {
+                if (with.GetPixel(x, y) != without.GetPixel(x, y)) {
+                    sum += x;
+                    ++count;
+                }
+            }
+        }
+        return count > 50 ? float(sum) / float(count) / float(with.m_Width) : -1.0f;
+    }
+};
+
+TEST_F(MAZSalonLayerOnMesa, TheZebStandsAsideForTheSelectionAndInTheMiddleForTheShop)
+{
+    ASSERT_TRUE(m_Frame.IsValid());
+    Zeb("ZEB_PLAYER_CREATED", MAZDescription::AgeAdult);
+    Zeb("ZEB_PLAYER_PARTNER", MAZDescription::AgeAdult, MAZDescription::SexMale);
+    const std::shared_ptr<MAZSalonLayer> salon = Open("SHOP_SALON");
+    ASSERT_NE(salon->GetShopWidget(), nullptr);
+    ASSERT_TRUE(UpdateUntil([&] { return salon->GetTopWidget() == salon->GetPreviousWidget(); }));
+    const float selecting = ZebMiddle(*salon);
+    EXPECT_GT(selecting, 0.2f);
+    EXPECT_LT(selecting, 0.45f) << "the Zeb stands left of the middle while the selection shows";
+
+    salon->GetSelectWidget()->OnMenuResult(MAZSalonLayer::kResultAccepted);
+    salon->GetShopWidget()->GetPanelShownCallback()(Symbol(CATEGORY_OUTFIT));
+    ASSERT_TRUE(UpdateUntil([&] {
+        return salon->GetTopWidget() == salon->GetShopWidget() && salon->GetTopWidget() == salon->GetPreviousWidget() &&
+               !salon->GetCamera()->IsTransitioning();
+    }));
+    const float shopping = ZebMiddle(*salon);
+    EXPECT_GT(shopping, 0.42f);
+    EXPECT_LT(shopping, 0.58f) << "the Zeb stands in the middle in the shop";
+}
+
+} // namespace
+} // namespace qf::app::test
