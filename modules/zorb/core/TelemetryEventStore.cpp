@@ -97,8 +97,14 @@ bool PrepareFile(const std::string& path, bool create)
 {
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    bool good = sqlite3_open_v2(path.c_str(), &db, flags, nullptr) == SQLITE_OK && ExecuteSql(db, kCreateTable) &&
-                IsUsable(db);
+    bool good = sqlite3_open_v2(path.c_str(), &db, flags, nullptr) == SQLITE_OK;
+    // A file made here holds nothing yet, so its making needs no journal
+    // and no syncs: a crash meanwhile leaves an empty or damaged file, which
+    // the next start sets aside and makes afresh, and the first store of
+    // events commits the new table with it.
+    if (good && create)
+        good = ExecuteSql(db, "pragma journal_mode=off") && ExecuteSql(db, "pragma synchronous=off");
+    good = good && ExecuteSql(db, kCreateTable) && IsUsable(db);
     sqlite3_close(db);
     return good;
 }

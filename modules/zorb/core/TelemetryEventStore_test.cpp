@@ -40,6 +40,79 @@ std::vector<zorb::Value> StoreEvents(const std::string& session, int type, int c
     return records;
 }
 
+// The default SQLite file system with its syncs counted, installed as the
+// default for one test.
+class SyncCountingVfs {
+public:
+    SyncCountingVfs()
+    {
+        m_Base = sqlite3_vfs_find(nullptr);
+        m_Vfs = *m_Base;
+        m_Vfs.zName = "zt-sync-counting";
+        m_Vfs.szOsFile = int(sizeof(File)) + m_Base->szOsFile;
+        m_Vfs.pAppData = this;
+        m_Vfs.xOpen = &Open;
+        sqlite3_vfs_register(&m_Vfs, 1);
+    }
+    ~SyncCountingVfs()
+    {
+        sqlite3_vfs_unregister(&m_Vfs);
+        sqlite3_vfs_register(m_Base, 1);
+    }
+    int Syncs() const { return m_Syncs; }
+
+private:
+    // The wrapper's file first, the default file system's own after it.
+    struct File {
+        sqlite3_file m_Base;
+        sqlite3_io_methods m_Methods;
+        SyncCountingVfs* m_Owner;
+        sqlite3_file* Inner() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+    };
+    static int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        auto* self = static_cast<SyncCountingVfs*>(vfs->pAppData);
+        auto* wrapper = reinterpret_cast<File*>(file);
+        wrapper->m_Base.pMethods = nullptr;
+        const int opened = self->m_Base->xOpen(self->m_Base, name, wrapper->Inner(), flags, outFlags);
+        if (opened != SQLITE_OK || !wrapper->Inner()->pMethods)
+            return opened;
+        wrapper->m_Methods = *wrapper->Inner()->pMethods;
+        wrapper->m_Owner = self;
+        wrapper->m_Methods.xClose = [](sqlite3_file* f) {
+            return reinterpret_cast<File*>(f)->Inner()->pMethods->xClose(reinterpret_cast<File*>(f)->Inner());
+        };
+#define ZT_FORWARD(member)                                                                                             \
+    wrapper->m_Methods.member = [](sqlite3_file* f, auto... args) {                                                   \
+        return reinterpret_cast<File*>(f)->Inner()->pMethods->member(reinterpret_cast<File*>(f)->Inner(), args...);   \
+    }
+        ZT_FORWARD(xRead);
+        ZT_FORWARD(xWrite);
+        ZT_FORWARD(xTruncate);
+        ZT_FORWARD(xFileSize);
+        ZT_FORWARD(xLock);
+        ZT_FORWARD(xUnlock);
+        ZT_FORWARD(xCheckReservedLock);
+        ZT_FORWARD(xFileControl);
+        ZT_FORWARD(xSectorSize);
+        ZT_FORWARD(xDeviceCharacteristics);
+#undef ZT_FORWARD
+        wrapper->m_Methods.xSync = [](sqlite3_file* f, int syncFlags) {
+            File* w = reinterpret_cast<File*>(f);
+            ++w->m_Owner->m_Syncs;
+            return w->Inner()->pMethods->xSync(w->Inner(), syncFlags);
+        };
+        // Versions past 1 (shared memory, memory maps) are not offered.
+        wrapper->m_Methods.iVersion = 1;
+        wrapper->m_Base.pMethods = &wrapper->m_Methods;
+        return SQLITE_OK;
+    }
+
+    sqlite3_vfs* m_Base = nullptr;
+    sqlite3_vfs m_Vfs {};
+    int m_Syncs = 0;
+};
+
 class ZorbTelemetryStore : public ::testing::Test {
 protected:
     void SetUp() override
@@ -133,6 +206,34 @@ TEST_F(ZorbTelemetryStore, TheFileIsMadeWhenMissingEmptyOrDamaged)
     EXPECT_EQ(Store().InsertEvents(StoreEvents("s", 10000, 1)), 0);
     EXPECT_EQ(Store().GetCount(), 0);
     EXPECT_TRUE(Store().SelectEvents(10).empty());
+}
+
+// Making the file waits for no disk: it holds nothing yet. The first store
+// of events still reaches the disk, and a file made so is an ordinary one.
+TEST_F(ZorbTelemetryStore, MakingTheFileWaitsForNoSyncAndStoringStillSyncs)
+{
+    int madeSyncs = -1;
+    int storeSyncs = -1;
+    {
+        SyncCountingVfs counting;
+        ASSERT_TRUE(Store().CreateDB());
+        madeSyncs = counting.Syncs();
+        EXPECT_EQ(Store().InsertEvents(StoreEvents("s", 10000, 2)), 2);
+        storeSyncs = counting.Syncs() - madeSyncs;
+    }
+    EXPECT_EQ(madeSyncs, 0);
+    EXPECT_GT(storeSyncs, 0);
+    EXPECT_FALSE(std::filesystem::exists(Path() + "-journal"));
+    Store().Reset();
+    EXPECT_EQ(Store().GetCount(), 2);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* mode = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "pragma journal_mode", -1, &mode, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "delete");
+    sqlite3_finalize(mode);
+    sqlite3_close(db);
 }
 
 TEST_F(ZorbTelemetryStore, BatchesGoInUploadOrderAndOnlyTheUploadedRowsAreDeleted)
