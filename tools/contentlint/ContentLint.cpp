@@ -2208,7 +2208,10 @@ private:
         std::map<std::string, std::set<std::string>> byDatabase;
         for (const DataStringField& row : fields)
             byDatabase[row.m_Database].insert(row.m_Field);
-        for (const auto& [path, names] : byDatabase) {
+        for (const auto& entry : byDatabase) {
+            // Named apart from the binding form: older compilers cannot capture a structured binding.
+            const std::string& path = entry.first;
+            const std::set<std::string>& names = entry.second;
             auto database = OpenDatabase(path, kRuleDataString);
             if (!database)
                 continue;
