@@ -27,6 +27,9 @@ const Value* ErrorMessageLog::getMessage(int requestId) const
 
 void ErrorMessageLog::removeMessage(int requestId)
 {
+    // Every event delivered asks; most requests never logged a message.
+    if (mRequestIdMessageMap.Size() == 0)
+        return;
     mRequestIdMessageMap.Remove(IntToNSString(requestId));
 }
 

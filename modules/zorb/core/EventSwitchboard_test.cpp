@@ -106,6 +106,29 @@ TEST_F(Switchboard, TheGameAndEveryOwnerRoutesLeaveTheOwnersAlone)
     EXPECT_FALSE(zorb::IsItSBRequest(80));
 }
 
+// A callback may replace or remove itself, or send an event, as it runs.
+TEST_F(Switchboard, ACallbackThatReplacesItselfFinishesAndTheNewOneHearsTheNextEvent)
+{
+    std::vector<std::string> said;
+    zorb::SBRegisterHandler(
+        [&said](int event, int requestId, const Value&) {
+            const std::string word = "first " + std::to_string(event);
+            zorb::SBRegisterHandler([&said](int e, int, const Value&) { said.push_back("second " + std::to_string(e)); },
+                                    zorb::kSBOwnerSocial);
+            zorb::SBDispatchEvents(zorb::Event_ServerError, requestId + 1, Value());
+            said.push_back(word);
+        },
+        zorb::kSBOwnerSocial);
+    zorb::SBSetOwnerRequestId(zorb::kSBOwnerSocial, 95);
+    zorb::SBSetOwnerRequestId(zorb::kSBOwnerSocial, 96);
+    zorb::SBDispatchEvents(zorb::Event_GetTickerDone, 95, Value());
+    zorb::SBDispatchEvents(zorb::Event_GetTickerDone, 97, Value());
+    zorb::SBUnRegisterHandler(zorb::kSBOwnerSocial);
+    zorb::SBSetOwnerRequestId(zorb::kSBOwnerSocial, 98);
+    zorb::SBDispatchEvents(zorb::Event_GetTickerDone, 98, Value());
+    EXPECT_EQ(said, (std::vector<std::string>{"second 37", "first 26"}));
+}
+
 // A wire whose cancel ends a running request with its error event at once,
 // as the request engine does.
 class CancellingWire : public zt::ScriptedZorbWire {
