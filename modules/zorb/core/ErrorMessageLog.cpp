@@ -25,11 +25,8 @@ const Value* ErrorMessageLog::getMessage(int requestId) const
     return mRequestIdMessageMap.Find(IntToNSString(requestId));
 }
 
-void ErrorMessageLog::removeMessage(int requestId)
+void ErrorMessageLog::removeLoggedMessage(int requestId)
 {
-    // Every event delivered asks; most requests never logged a message.
-    if (mRequestIdMessageMap.Size() == 0)
-        return;
     mRequestIdMessageMap.Remove(IntToNSString(requestId));
 }
 

@@ -130,9 +130,8 @@ bool IsBeginEvent(int event)
     }
 }
 
-void CallOwner(int owner, int event, int requestId, const Value& data)
+void CallOwner(Switchboard& board, int owner, int event, int requestId, const Value& data)
 {
-    Switchboard& board = TheSwitchboard();
     const SBEventCallback* callback = board.Find(owner);
     if (!callback)
         return;
@@ -176,14 +175,15 @@ void RegisterHandler(SBEventCallback callback)
 
 void SBDispatchEvents(int event, int requestId, const Value& data)
 {
-    RequestOwners& owners = TheSwitchboard().m_RequestIdsOwnersList;
+    Switchboard& board = TheSwitchboard();
+    RequestOwners& owners = board.m_RequestIdsOwnersList;
     int owner = kSBOwnerGame;
     if (const std::optional<int> recorded = owners.Find(requestId)) {
         owner = *recorded;
         if (!IsBeginEvent(event))
             owners.Erase(requestId);
     }
-    CallOwner(owner, event, requestId, data);
+    CallOwner(board, owner, event, requestId, data);
     ErrorMessageLog::getInstance().removeMessage(requestId);
 }
 
@@ -193,7 +193,7 @@ void SBSendGameEvent(int event, int requestId, const Value& data)
         sink->SendGameEvent(event, requestId, data);
         return;
     }
-    CallOwner(kSBOwnerGame, event, requestId, data);
+    CallOwner(TheSwitchboard(), kSBOwnerGame, event, requestId, data);
     ErrorMessageLog::getInstance().removeMessage(requestId);
 }
 
@@ -205,11 +205,12 @@ void SBDispatchEventsToAll(int event, int requestId, const Value& data)
     }
     // The owners listening now; one removed by an earlier one's callback
     // hears nothing.
+    Switchboard& board = TheSwitchboard();
     std::vector<int> owners;
-    for (const auto& entry : TheSwitchboard().m_CallbacksOwnersList)
+    for (const auto& entry : board.m_CallbacksOwnersList)
         owners.push_back(entry.first);
     for (int owner : owners)
-        CallOwner(owner, event, requestId, data);
+        CallOwner(board, owner, event, requestId, data);
     ErrorMessageLog::getInstance().removeMessage(requestId);
 }
 
