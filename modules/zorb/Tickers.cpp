@@ -1,5 +1,5 @@
-// The ticker and message requests over the bridge, and the ticker answer
-// the game hands in, shared by every thread that asks.
+// The ticker and message requests over the bridge, and the answer set for
+// requests made without one, shared by every thread that asks.
 #include "zorb/Tickers.h"
 
 #include "zorb/BridgeText.h"
@@ -101,33 +101,15 @@ void SetTickerAnswer(TickerOutcome outcome, std::vector<Ticker> tickers)
         queue = Tickers().m_Queue;
         tickers = Tickers().m_Tickers;
     }
-    // The SDK's requests answer from the same list, in the service's form.
-    if (outcome == TickerOutcome::Fail) {
-        ::zorb::SetTickerSource(std::nullopt);
-    } else if (outcome == TickerOutcome::Finish) {
-        ::zorb::Value list = ::zorb::Value::MakeArray();
-        for (const Ticker& ticker : tickers) {
-            ::zorb::Value entry = ::zorb::Value::MakeDictionary();
-            entry.SetNumber("tickerId", ticker.m_ID);
-            entry.SetText("title", Utf8FromWide(ticker.m_Title));
-            entry.SetText("url", Utf8FromWide(ticker.m_URL));
-            entry.SetText("message", Utf8FromWide(ticker.m_Message));
-            list.Append(std::move(entry));
-        }
-        ::zorb::SetTickerSource(std::move(list));
-    }
     for (const Ref<GetTickersFuture>& future : waiting)
         CompleteTickers(*future, outcome, tickers, queue);
 }
 
 void ClearTickerAnswer()
 {
-    {
-        std::lock_guard<std::mutex> lock(Tickers().m_Lock);
-        Tickers().m_Outcome.reset();
-        Tickers().m_Tickers.clear();
-    }
-    ::zorb::ClearTickerSource();
+    std::lock_guard<std::mutex> lock(Tickers().m_Lock);
+    Tickers().m_Outcome.reset();
+    Tickers().m_Tickers.clear();
 }
 
 Ref<ShowMessageFuture> ShowMessage()
@@ -167,7 +149,9 @@ void OnEvent_GetTickersDone(int, int, FutureBase* future, void* data)
 {
     auto* request = static_cast<GetTickersFuture*>(future);
     if (const auto* answer = static_cast<const ::zorb::Value*>(data)) {
-        for (const ::zorb::Ticker& ticker : ::zorb::GetTickerList(*answer))
+        // Read without touching the SDK's own list: its cache time is the
+        // answer's, not this reading's.
+        for (const ::zorb::Ticker& ticker : ::zorb::ReadTickerList(*answer))
             request->m_Tickers.push_back({ticker.m_iTickerId, WideFromUtf8(ticker.m_Title), WideFromUtf8(ticker.m_URL),
                                           WideFromUtf8(ticker.m_Message)});
     }

@@ -59,10 +59,10 @@ void OnEvent_GetMessageDone(int event, int requestId, FutureBase* future, void* 
 // complete without running callbacks anywhere).
 void SetTickerFutureQueue(FutureQueue* queue);
 
-// The answer the SDK's tickers come from until its wire asks the product
-// service: the game's own download hands it in. Requests made before it
-// wait for it. A finished request carries at most its maximum, the first
-// ones; a cancel (no bridge only) cancels the waiting and later requests.
+// Without a bridge (the widgets on their own): the answer ticker requests
+// get. Requests made before it wait for it. A finished request carries at
+// most its maximum, the first ones; a cancel cancels the waiting and later
+// requests. With a bridge the SDK answers instead.
 enum class TickerOutcome { Finish, Fail, Cancel };
 void SetTickerAnswer(TickerOutcome outcome, std::vector<Ticker> tickers);
 // Back to no answer (as at the program's start).

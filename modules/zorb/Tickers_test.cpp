@@ -1,9 +1,17 @@
-// The ticker and message requests: without a bridge the ticker answers from
-// the source the test sets on the queue the game names; with one, through the
+// The ticker and message requests: without a bridge the ticker answers with
+// what the test sets, on the queue the game names; with one, through the
 // SDK core on the main thread and the bridge's game-thread queue.
 #include "zorb/Tickers.h"
 
 #include "zorb/ZorbBridge.h"
+
+#include "zorb/core/ContentRecords.h"
+#include "zorb/core/ContentRequestSettings.h"
+#include "zorb/core/CoreController.h"
+#include "zorb/core/CoreStates.h"
+#include "zorb/core/CoreUserInfo.h"
+#include "zorb/core/SdkStartUp.h"
+#include "zorb/core/ZorbEvents.h"
 
 #include "qf/FutureQueue.h"
 
@@ -12,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -89,41 +99,52 @@ TEST(ZORBTickers, ARequestBeforeTheSourceHasItsAnswerWaitsForIt)
     queue.Flush();
 }
 
-// Through the bridge: each answer shape ends the request once on the game
-// thread, and nothing stays registered.
-TEST(ZORBTickers, ThroughTheBridgeEveryAnswerEndsTheRequestOnce)
+// The request id the SDK queued last (the state itself or the user id it
+// waits for), -1 when none is queued.
+int LastQueuedRequestId()
 {
-    std::vector<Ticker> twelve;
-    for (int32_t i = 0; i < 12; ++i)
-        twelve.push_back({i, L"title " + std::to_wstring(i), i == 3 ? L"" : L"https://example.invalid/", L"m"});
+    const std::vector<::zorb::QueuedRequest>& queue = ::zorb::CoreController::Get().requestsQ;
+    return queue.empty() ? -1 : queue.back().RequestId();
+}
+
+// Through the bridge: the SDK's answer (its cached list, or the service's
+// failure) ends the request once on the game thread, and nothing stays
+// registered.
+TEST(ZORBTickers, ThroughTheBridgeTheSDKsAnswerEndsTheRequestOnce)
+{
+    std::vector<::zorb::Ticker> cached;
+    for (int32_t i = 0; i < 4; ++i)
+        cached.push_back({i, "title " + std::to_string(i), i == 3 ? "" : "https://example.invalid/", "1", "m"});
     struct Case {
         const char* m_What;
-        bool m_Answered;
-        TickerOutcome m_Outcome;
-        std::vector<Ticker> m_Source;
+        bool m_Cached;
         int32_t m_State;
         size_t m_Count;
     };
     const Case cases[] = {
-        {"twelve: the first ten", true, TickerOutcome::Finish, twelve, qf::FutureStateFinished, 10},
-        {"an empty answer: finished without tickers", true, TickerOutcome::Finish, {}, qf::FutureStateFinished, 0},
-        {"the service failed", true, TickerOutcome::Fail, {}, qf::FutureStateFailed, 0},
-        {"asked before the answer came", false, TickerOutcome::Finish, twelve, qf::FutureStateFinished, 10},
+        {"the SDK's cached list", true, qf::FutureStateFinished, 4},
+        {"the service failed", false, qf::FutureStateFailed, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_What);
-        zt::RunInChildProcess([&c] {
+        zt::RunInChildProcess([&c, &cached] {
             zt::ZorbBridgeHarness bridge;
-            if (c.m_Answered)
-                qf::zorb::SetTickerAnswer(c.m_Outcome, c.m_Source);
+            ASSERT_TRUE(bridge.RunUntil([] { return ::zorb::IsZORBStarted(); }));
+            if (c.m_Cached) {
+                ::zorb::mtxUserInfo().m_VNUID = "900";
+                ::zorb::contentRequestSettings().m_iTickerType = 1;
+                ::zorb::ContentRecords& records = ::zorb::GetContentRecords();
+                records.m_TickersList = cached;
+                records.tickersLangCode = ::zorb::GetLanguage();
+                records.tickersUpdatedtime = std::time(nullptr);
+            }
             qf::Ref<qf::zorb::GetTickersFuture> future = qf::zorb::GetTickers(1);
             int calls = 0;
             future->SetCallback([&calls](qf::zorb::GetTickersFuture*) { ++calls; });
-            if (!c.m_Answered) {
-                for (int i = 0; i < 5; ++i)
-                    bridge.Turn();
-                EXPECT_EQ(future->GetState(), qf::FutureStatePending);
-                qf::zorb::SetTickerAnswer(c.m_Outcome, c.m_Source);
+            if (!c.m_Cached) {
+                ASSERT_TRUE(bridge.RunUntil([] { return LastQueuedRequestId() >= 0; }));
+                ::zorb::MTX_Events_Send(::zorb::Event_GetTickerError, LastQueuedRequestId(),
+                                        ::zorb::Value::MakeText("-1"));
             }
             ASSERT_TRUE(bridge.RunUntil([&calls] { return calls > 0; }));
             for (int i = 0; i < 5; ++i)
@@ -132,7 +153,7 @@ TEST(ZORBTickers, ThroughTheBridgeEveryAnswerEndsTheRequestOnce)
             EXPECT_EQ(future->GetState(), c.m_State);
             ASSERT_EQ(future->m_Tickers.size(), c.m_Count);
             if (c.m_Count > 3) {
-                EXPECT_EQ(future->m_Tickers[0], c.m_Source[0]);
+                EXPECT_EQ(future->m_Tickers[0], (Ticker{0, L"title 0", L"https://example.invalid/", L"m"}));
                 // A line without a link keeps an empty one.
                 EXPECT_EQ(future->m_Tickers[3].m_URL, L"");
             }
@@ -141,17 +162,43 @@ TEST(ZORBTickers, ThroughTheBridgeEveryAnswerEndsTheRequestOnce)
     }
 }
 
-TEST(ZORBMessages, TheServerMessageIsAskedForAndTheFutureFinishes)
+TEST(ZORBMessages, TheServerMessageIsAskedForAndTheFutureEndsAsTheSDKAnswers)
 {
     zt::RunInChildProcess([] {
         // Without the SDK there is nothing to show.
         EXPECT_EQ(qf::zorb::ShowMessage()->GetState(), qf::FutureStateFinished);
-        zt::ZorbBridgeHarness bridge;
-        qf::Ref<qf::zorb::ShowMessageFuture> future = qf::zorb::ShowMessage();
-        EXPECT_TRUE(bridge.RunUntil([&future] { return future->GetState() != qf::FutureStatePending; }));
-        EXPECT_EQ(future->GetState(), qf::FutureStateFinished);
-        EXPECT_EQ(qf::zorb::GetEventDispatcher()->GetHandlerCount(), zt::kBridgeListeningHandlers);
     });
+    struct Case {
+        const char* m_What;
+        bool m_Queued;
+        int32_t m_State;
+    };
+    const Case cases[] = {
+        {"a message already queued", true, qf::FutureStateFinished},
+        {"none queued and the service failed", false, qf::FutureStateFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        zt::RunInChildProcess([&c] {
+            zt::ZorbBridgeHarness bridge;
+            ASSERT_TRUE(bridge.RunUntil([] { return ::zorb::IsZORBStarted(); }));
+            if (c.m_Queued) {
+                ::zorb::Value message = ::zorb::Value::MakeDictionary();
+                message.SetText("id", "41");
+                ::zorb::mtxUserInfo().m_Messages = ::zorb::Value::MakeArray();
+                ::zorb::mtxUserInfo().m_Messages.Append(std::move(message));
+            }
+            qf::Ref<qf::zorb::ShowMessageFuture> future = qf::zorb::ShowMessage();
+            if (!c.m_Queued) {
+                ASSERT_TRUE(bridge.RunUntil([] { return LastQueuedRequestId() >= 0; }));
+                ::zorb::MTX_Events_Send(::zorb::Event_GetMessageError, LastQueuedRequestId(),
+                                        ::zorb::Value::MakeText("-1"));
+            }
+            EXPECT_TRUE(bridge.RunUntil([&future] { return future->GetState() != qf::FutureStatePending; }));
+            EXPECT_EQ(future->GetState(), c.m_State);
+            EXPECT_EQ(qf::zorb::GetEventDispatcher()->GetHandlerCount(), zt::kBridgeListeningHandlers);
+        });
+    }
 }
 
 } // namespace

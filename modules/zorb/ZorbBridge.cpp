@@ -10,6 +10,7 @@
 #include "zorb/Velora.h"
 
 #include "zorb/core/CoreController.h"
+#include "zorb/core/EventSwitchboard.h"
 #include "zorb/core/OverlayEntries.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/SocialEntries.h"
@@ -90,28 +91,13 @@ private:
 
 BridgePlatformForwarder s_PlatformForwarder;
 
-// What the core raises: every event goes the one path.
-class BridgeEventSink final : public ::zorb::IZorbEventSink {
-public:
-    void Dispatch(int event, int requestId, const ::zorb::Value& data) override { Deliver(event, requestId, data); }
-    void DispatchToAll(int event, int requestId, const ::zorb::Value& data) override
-    {
-        Deliver(event, requestId, data);
-    }
-    void SendGameEvent(int event, int requestId, const ::zorb::Value& data) override
-    {
-        Deliver(event, requestId, data);
-    }
-
-private:
-    static void Deliver(int event, int requestId, const ::zorb::Value& data)
-    {
-        // Listeners and handlers read the event's data; none writes it.
-        EventCallback(event, requestId, const_cast<::zorb::Value*>(&data));
-    }
-};
-
-BridgeEventSink s_EventSink;
+// What the core raises for the game (the switchboard's owner 0): every
+// event goes the one path.
+void DeliverToGame(int event, int requestId, const ::zorb::Value& data)
+{
+    // Listeners and handlers read the event's data; none writes it.
+    EventCallback(event, requestId, const_cast<::zorb::Value*>(&data));
+}
 
 std::string PropertyText(const char* key)
 {
@@ -244,7 +230,7 @@ void MainThreadInit(FutureBase* /*future*/)
         ::zorb::SetZorbStore(&::zorb::ProductsStore::Get());
         state.m_InstalledStore = true;
     }
-    ::zorb::SetZorbEventSink(&s_EventSink);
+    ::zorb::RegisterHandler(&DeliverToGame);
     ::zorb::StartZORBTimer();
     VeloraInit_MainThread();
 }
@@ -267,6 +253,7 @@ void Shutdown()
         [bridge = std::move(bridge)]() mutable {
             ::zorb::sdkStartUpState().timerForceStopped = true;
             ::zorb::CoreController::Get().StopMTXTimer();
+            ::zorb::SBUnRegisterHandler(::zorb::kSBOwnerGame);
             // The events still in memory go to the store, where the next run
             // uploads them, rather than being lost with the process.
             if (::zorb::IsZORBStarted() && ::zorb::CachedEventCount() > 0)

@@ -351,8 +351,6 @@ private:
 
     std::shared_ptr<AppTimeLayer> m_AppTimeLayer;
     std::unique_ptr<DataUpdater> m_ContentUpdater;
-    // The news lines the ticker shows, fetched beside the content update.
-    std::unique_ptr<TickerAnswer> m_TickerAnswer;
 };
 
 } // namespace qf::app

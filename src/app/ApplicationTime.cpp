@@ -4,7 +4,6 @@
 #include "app/Application.h"
 
 #include "app/AppTimeLayer.h"
-#include "data/TickerAnswer.h"
 #include "game/Time.h"
 #include "symbols/DataUpdater.h"
 
@@ -20,9 +19,6 @@ void Application::BeginContentUpdate(const std::shared_ptr<ruckus::RuckusSession
     if (!m_ContentUpdater)
         m_ContentUpdater = std::make_unique<DataUpdater>();
     m_ContentUpdater->Begin(client);
-    if (!m_TickerAnswer)
-        m_TickerAnswer = std::make_unique<TickerAnswer>();
-    m_TickerAnswer->Begin(client);
 }
 
 void Application::TryParseContentManifest()
@@ -33,10 +29,8 @@ void Application::TryParseContentManifest()
 
 bool Application::IsContentUpdateFinished()
 {
-    // Without a run there is nothing to wait for. The news lines are waited
-    // for as the content is, so that the ticker asks once they are in place.
-    const bool tickersDone = !m_TickerAnswer || m_TickerAnswer->Poll();
-    return (!m_ContentUpdater || m_ContentUpdater->IsFinished()) && tickersDone;
+    // Without a run there is nothing to wait for.
+    return !m_ContentUpdater || m_ContentUpdater->IsFinished();
 }
 
 void Application::RefreshContentUpdateCheats()
@@ -51,7 +45,6 @@ void Application::ReleaseTime()
     // updater's session or a request that calls back into either.
     Time::m_Time.Release();
     m_ContentUpdater.reset();
-    m_TickerAnswer.reset();
     m_AppTimeLayer.reset();
 }
 

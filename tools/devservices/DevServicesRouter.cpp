@@ -28,6 +28,14 @@ HttpAnswer DevServicesStatus(int status)
     return answer;
 }
 
+// The ad tracker's post: one JSON object.
+bool IsJsonObject(const std::string& body)
+{
+    rapidjson::Document post;
+    post.Parse(body.data(), body.size());
+    return !post.HasParseError() && post.IsObject();
+}
+
 std::string DevServicesRealPath(const std::string& path)
 {
     char resolved[PATH_MAX];
@@ -549,6 +557,13 @@ std::optional<HttpAnswer> DevServicesRouter::AnswerSdk(const HttpRequest& reques
         {"GET", "/user/api/iphone/getAnonUid", "user_id.json"},
         {"GET", "/user/api/iphone/getEncryptedToken", "encrypted_token.json"},
         {"GET", "/m2u/api/core/getMessage", "messages_en.json"},
+        // Marketing: tickers and banners in the asked language; the ad
+        // tracker's posting rules and its event posts.
+        {"GET", "/m2u/api/core/getTickers", "tickers_en.json"},
+        {"GET", "/m2u/api/core/getBanner", "banners_en.json"},
+        {"GET", "/m2u/api/iphone/storePushToken", "push_token.json"},
+        {"GET", "/s2s/api/core/getEventPostingRules", "ad_posting_rules.json"},
+        {"POST", "/s2s/api/core/postEvents", "ad_events_posted.json"},
     };
     const std::string path = request.GetPath();
     const char* file = nullptr;
@@ -585,13 +600,17 @@ std::optional<HttpAnswer> DevServicesRouter::AnswerSdk(const HttpRequest& reques
     }
     if (path == "/tracking/api/core/logEvent" && !RecordTrackingPost(request.m_Body))
         return DevServicesStatus(400);
+    if (path == "/s2s/api/core/postEvents" && !IsJsonObject(request.m_Body))
+        return DevServicesStatus(400);
     std::string name = file;
     const std::string query = request.m_Target.substr(std::min(request.m_Target.size(), path.size() + 1));
     std::string language;
-    if (name == "messages_en.json" && DevServicesField(query, "language", "&", language) &&
+    static const std::string kEnglish = "_en.json";
+    const bool localised = name.size() > kEnglish.size() && name.ends_with(kEnglish);
+    if (localised && DevServicesField(query, "language", "&", language) &&
         language.size() == 2 && std::isalpha(static_cast<unsigned char>(language[0])) &&
         std::isalpha(static_cast<unsigned char>(language[1])))
-        name = "messages_" + language + ".json";
+        name = name.substr(0, name.size() - kEnglish.size()) + "_" + language + ".json";
     std::ifstream in(m_AnswersFolder + "/sdk/" + name, std::ios::binary);
     if (!in && name != file)
         in.open(m_AnswersFolder + "/sdk/" + file, std::ios::binary);

@@ -800,6 +800,9 @@ TEST(DevServicesRouter, TheSdkServicesAnswerFromTheirFilesAndTheDirectionPointsB
     ASSERT_TRUE(WriteFile(folder + "/sdk/direction.json", "{\"serverData\":{\"confluo.user\":\"{base}\",\"ruckus.url\":\"{base}\"}}"));
     ASSERT_TRUE(WriteFile(folder + "/sdk/messages_en.json", "{\"messages\":\"en\"}"));
     ASSERT_TRUE(WriteFile(folder + "/sdk/messages_fr.json", "{\"messages\":\"fr\"}"));
+    ASSERT_TRUE(WriteFile(folder + "/sdk/tickers_en.json", "{\"tickers\":\"en\"}"));
+    ASSERT_TRUE(WriteFile(folder + "/sdk/tickers_fr.json", "{\"tickers\":\"fr\"}"));
+    ASSERT_TRUE(WriteFile(folder + "/sdk/ad_events_posted.json", "{\"resultCode\":0}"));
     DevServicesRouter router(folder);
     auto route = [&router](const std::string& method, const std::string& target, const std::string& body = {}) {
         return RouteToServices(router, method, target, body);
@@ -817,6 +820,8 @@ TEST(DevServicesRouter, TheSdkServicesAnswerFromTheirFilesAndTheDirectionPointsB
         {"/m2u/api/core/getMessage?hwId=1&language=fr&type=0", "{\"messages\":\"fr\"}"},
         {"/m2u/api/core/getMessage?hwId=1&language=it&type=0", "{\"messages\":\"en\"}"},
         {"/m2u/api/core/getMessage?hwId=1&language=../x&type=0", "{\"messages\":\"en\"}"},
+        {"/m2u/api/core/getTickers?hwId=1&language=fr&type=1", "{\"tickers\":\"fr\"}"},
+        {"/m2u/api/core/getTickers?hwId=1&language=it&type=1", "{\"tickers\":\"en\"}"},
     };
     for (const auto& row : languages)
         EXPECT_EQ(route("GET", row.target).m_Body, row.body) << row.target;
@@ -826,6 +831,10 @@ TEST(DevServicesRouter, TheSdkServicesAnswerFromTheirFilesAndTheDirectionPointsB
     EXPECT_EQ(route("POST", "/tracking/api/core/logEvent?appVer=1.0.0", kTrackingPostHeader + std::string("}")).m_Body,
               "{\"resultCode\":0}");
     EXPECT_EQ(route("GET", "/tracking/api/core/logEvent?appVer=1.0.0").m_Status, 404);
+    // The ad tracker takes its events as one JSON object.
+    EXPECT_EQ(route("POST", "/s2s/api/core/postEvents?apiVer=1.0.0", "{\"sellId\":\"2001\"}").m_Body,
+              "{\"resultCode\":0}");
+    EXPECT_EQ(route("POST", "/s2s/api/core/postEvents?apiVer=1.0.0", "[1]").m_Status, 400);
     EXPECT_EQ(route("POST", "/director/api/iphone/getDirectionByBundle", "x").m_Status, 404);
 
     // The failure variants, until switched back.

@@ -1,11 +1,10 @@
 // The account chains' core requests: each queues its state with its own
-// query only (nothing an earlier request left behind), the anonymous id
-// jumps the queue when asked to, and the push token goes with its record
-// alone.
+// parameters only (nothing an earlier request left behind).
 #include "zorb/core/AccountRequests.h"
 
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreStates.h"
+#include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/RequestBookkeeping.h"
 
 #include "ScriptedZorbWire.h"
@@ -25,24 +24,26 @@ TEST(AccountRequests, EachQueuesItsStateWithOnlyItsOwnQuery)
         const char* name;
         std::function<int()> call;
         int state;
-        std::string query;
+        std::string revokeId;
     } rows[] = {
         {"push token for a changed user", [] { return zorb::RegisterDeviceTokenPrivate(Value::MakeText("T"), "20"); },
-         zorb::MTX_STATE_REGISTERTOKEN, "prevUid=20"},
+         zorb::MTX_STATE_REGISTERTOKEN, "20"},
         {"push token for the same user", [] { return zorb::RegisterDeviceTokenPrivate(Value::MakeText("T"), {}); },
          zorb::MTX_STATE_REGISTERTOKEN, ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         zt::ZorbCoreHarness core;
+        zorb::mtxUserInfo().m_VNUID = "900";
         zorb::GetGlobalRequestParams().SetText("params", "stale=1");
+        zorb::GetGlobalRequestParams().SetText("revokeId", "19");
         const int requestId = row.call();
         zorb::CoreController& controller = zorb::CoreController::Get();
         ASSERT_EQ(controller.requestsQ.size(), 1u);
         EXPECT_EQ(controller.requestsQ.front().RequestId(), requestId);
         EXPECT_EQ(controller.requestsQ.front().State(), row.state);
-        EXPECT_EQ(zorb::GetGlobalRequestParams().TextOf("params"), row.query);
-        EXPECT_EQ(zorb::GetGlobalRequestParams().Find("deviceToken"), nullptr);
+        EXPECT_EQ(zorb::GetGlobalRequestParams().Find("params"), nullptr);
+        EXPECT_EQ(zorb::GetGlobalRequestParams().TextOf("revokeId"), row.revokeId);
     }
 }
 

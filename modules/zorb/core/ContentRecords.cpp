@@ -40,12 +40,33 @@ Ticker GetTickerObj(const Value& answer) {
     return ticker;
 }
 
-const std::vector<Ticker>& GetTickerList(const Value& answer) {
-    ContentRecords& records = GetContentRecords();
-    records.m_TickersList.clear();
+std::vector<Ticker> ReadTickerList(const Value& answer) {
+    std::vector<Ticker> list;
     if (const Value* tickers = answer.Find("tickers"))
         for (const Value& entry : tickers->Elements())
-            records.m_TickersList.push_back(TickerOf(entry));
+            list.push_back(TickerOf(entry));
+    return list;
+}
+
+Value TickerListToValue(const std::vector<Ticker>& tickers) {
+    Value list = Value::MakeArray();
+    for (const Ticker& ticker : tickers) {
+        Value entry = Value::MakeDictionary();
+        entry.SetNumber("tickerId", ticker.m_iTickerId);
+        entry.SetText("title", ticker.m_Title);
+        entry.SetText("url", ticker.m_URL);
+        entry.SetText("type", ticker.m_Type);
+        entry.SetText("message", ticker.m_Message);
+        list.Append(std::move(entry));
+    }
+    Value answer = Value::MakeDictionary();
+    answer.Set("tickers", std::move(list));
+    return answer;
+}
+
+const std::vector<Ticker>& GetTickerList(const Value& answer) {
+    ContentRecords& records = GetContentRecords();
+    records.m_TickersList = ReadTickerList(answer);
     records.tickersUpdatedtime = std::time(nullptr);
     return records.m_TickersList;
 }

@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ struct ContentRecords {
     std::vector<Banner> m_ThumbsList;
     std::time_t thumbsUpdatedTime = 0;
     std::time_t bannersUpdatedTime = 0;
+    // The language the ticker list and the banner were asked for in (empty:
+    // none asked yet, or the banner's dropped), and the last banner as event
+    // 22 carries it (none until one was answered).
+    std::string tickersLangCode;
+    std::string bannerLangCode;
+    std::optional<Value> mCachedBanner;
 };
 ContentRecords& GetContentRecords();
 
@@ -52,6 +59,10 @@ ContentRecords& GetContentRecords();
 Ticker GetTickerObj(const Value& answer);
 // One ticker per entry of "tickers", in order, as the new ticker list.
 const std::vector<Ticker>& GetTickerList(const Value& answer);
+// The same tickers read without touching the kept list or its time.
+std::vector<Ticker> ReadTickerList(const Value& answer);
+// The list back in the answer's form: {"tickers": [...]}.
+Value TickerListToValue(const std::vector<Ticker>& tickers);
 // A banner from "bannerId", "title", "url", "type" and the Base64 "image".
 Banner GetBannerObj(const Value& answer);
 // One banner per entry of "banners" as the new thumbnail list.

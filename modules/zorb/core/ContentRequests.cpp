@@ -1,119 +1,120 @@
-// The ticker answer is shared by the thread that hands it in and the main
-// thread that answers requests, so it is locked; everything else is the main
-// thread's.
+// The marketing requests: the caches they answer from and the states they
+// queue (their requests are built and answered by the wire).
 #include "zorb/core/ContentRequests.h"
 
 #include "zorb/core/ChainedRequest.h"
+#include "zorb/core/ContentRecords.h"
+#include "zorb/core/ContentRequestSettings.h"
 #include "zorb/core/CoreController.h"
+#include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/CoreUserInfo.h"
-#include "zorb/core/CoreRoutines.h"
+#include "zorb/core/DeviceIdentity.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
 
-#include "qf/MainThreadQueue.h"
-
+#include <algorithm>
 #include <ctime>
-#include <mutex>
-#include <utility>
-#include <vector>
 
 namespace zorb {
 
 namespace {
 
-struct TickerRequest {
-    int m_RequestId = 0;
-    int m_MaxTickers = 0;
-};
-
-struct TickerSourceState {
-    std::mutex m_Lock;
-    bool m_Answered = false;
-    std::optional<Value> m_Tickers;
-    // Main thread only.
-    std::vector<TickerRequest> m_Waiting;
-};
-
-TickerSourceState& TickerSource()
+bool UserIdNeeded()
 {
-    static auto* s_State = new TickerSourceState;
-    return *s_State;
+    return mtxUserInfo().m_VNUID.empty();
 }
 
-void AnswerTickers(const TickerRequest& request, const std::optional<Value>& tickers)
+// Queues `state` for a new request id, behind a user-id request when the
+// user has none yet.
+int QueueContentState(int state)
 {
-    if (!tickers) {
-        MTX_Events_Send_Delayed(Event_GetTickerError, request.m_RequestId, Value(), true);
-        return;
-    }
-    Value list = Value::MakeArray();
-    if (tickers->IsArray())
-        for (const Value& entry : tickers->Elements()) {
-            if (int(list.Size()) >= request.m_MaxTickers)
-                break;
-            list.Append(entry);
-        }
-    Value answer = Value::MakeDictionary();
-    answer.Set("tickers", std::move(list));
-    MTX_Events_Send_Delayed(Event_GetTickerDone, request.m_RequestId, answer, true);
+    CoreController& controller = CoreController::Get();
+    const int requestId = controller.getNextRequestId();
+    if (UserIdNeeded())
+        InjectGetUIDRequest(requestId, state);
+    else
+        controller.addState(state, requestId);
+    return requestId;
 }
 
-// On the main thread: the requests that waited for the answer get it.
-void AnswerWaitingTickers()
+bool IsFresh(std::time_t updated)
 {
-    std::optional<Value> tickers;
-    {
-        std::lock_guard<std::mutex> lock(TickerSource().m_Lock);
-        if (!TickerSource().m_Answered)
-            return;
-        tickers = TickerSource().m_Tickers;
-    }
-    std::vector<TickerRequest> waiting = std::exchange(TickerSource().m_Waiting, {});
-    for (const TickerRequest& request : waiting)
-        AnswerTickers(request, tickers);
+    return IsCacheFresh(updated, std::time(nullptr), GetSdkConfiguration().mCacheTime);
+}
+
+void ShowQueuedMessages()
+{
+    IZorbMessageAlert* alert = GetZorbMessageAlert();
+    if (alert && !alert->IsAlertVisible())
+        alert->showMessages();
 }
 
 } // namespace
 
-int GetTickers(int /*tickerType*/, int maxTickers)
+bool IsCacheFresh(long long updated, long long now, int cacheSeconds)
 {
-    TickerRequest request {CoreController::Get().getNextRequestId(), maxTickers};
-    std::optional<Value> tickers;
-    {
-        std::lock_guard<std::mutex> lock(TickerSource().m_Lock);
-        if (!TickerSource().m_Answered) {
-            TickerSource().m_Waiting.push_back(request);
-            return request.m_RequestId;
-        }
-        tickers = TickerSource().m_Tickers;
+    return updated > 0 && now - updated < cacheSeconds;
+}
+
+int GetTickers(int tickerType, int maxTickers)
+{
+    CheckMTXController();
+    ContentRequestSettings& settings = contentRequestSettings();
+    ContentRecords& records = GetContentRecords();
+    settings.m_iMaxTickers = maxTickers;
+    int requestId;
+    if (UserIdNeeded()) {
+        settings.m_iTickerType = tickerType;
+        requestId = QueueContentState(MTX_STATE_GETTICKER);
+    } else if (settings.m_iTickerType == tickerType && records.tickersLangCode == GetLanguage() &&
+               IsFresh(records.tickersUpdatedtime)) {
+        requestId = CoreController::Get().getNextRequestId();
+        MTX_Events_Send_Delayed(Event_GetTickerDone, requestId, TickerListToValue(records.m_TickersList), true);
+    } else {
+        records.tickersLangCode = GetLanguage();
+        settings.m_iTickerType = tickerType;
+        requestId = QueueContentState(MTX_STATE_GETTICKER);
     }
-    AnswerTickers(request, tickers);
-    return request.m_RequestId;
-}
-
-void SetTickerSource(std::optional<Value> tickers)
-{
-    {
-        std::lock_guard<std::mutex> lock(TickerSource().m_Lock);
-        TickerSource().m_Answered = true;
-        TickerSource().m_Tickers = std::move(tickers);
-    }
-    qf::MainThreadQueue::Get().Run(&AnswerWaitingTickers, false);
-}
-
-void ClearTickerSource()
-{
-    std::lock_guard<std::mutex> lock(TickerSource().m_Lock);
-    TickerSource().m_Answered = false;
-    TickerSource().m_Tickers.reset();
-}
-
-int GetMessage(int /*messageType*/, bool /*show*/)
-{
-    const int requestId = CoreController::Get().getNextRequestId();
-    MTX_Events_Send_Delayed(Event_GetMessageDone, requestId, Value::MakeArray(), true);
+    PRINT_LOG("Done Tickers");
     return requestId;
+}
+
+int GetBanner(int bannerType)
+{
+    CheckMTXController();
+    ContentRequestSettings& settings = contentRequestSettings();
+    ContentRecords& records = GetContentRecords();
+    if (!UserIdNeeded() && records.mCachedBanner && settings.m_iBannerType == bannerType &&
+        records.bannerLangCode == GetLanguage() && IsFresh(records.bannersUpdatedTime)) {
+        const int requestId = CoreController::Get().getNextRequestId();
+        MTX_Events_Send_Delayed(Event_GetBannerDone, requestId, *records.mCachedBanner, true);
+        return requestId;
+    }
+    // Another type or language, or a stale banner: never answered from the
+    // old one again.
+    records.mCachedBanner.reset();
+    records.bannerLangCode = GetLanguage();
+    settings.m_iBannerType = bannerType;
+    return QueueContentState(MTX_STATE_GETBANNER);
+}
+
+int GetMessage(int messageType, bool show)
+{
+    CheckMTXController();
+    ContentRequestSettings& settings = contentRequestSettings();
+    settings.m_iMessageType = messageType;
+    settings.mIAMToShow = show;
+    const Value& queued = mtxUserInfo().m_Messages;
+    if (queued.IsArray() && queued.Size() > 0) {
+        const int requestId = CoreController::Get().getNextRequestId();
+        if (show)
+            ShowQueuedMessages();
+        else
+            MTX_Events_Send_Delayed(Event_GetMessageDone, requestId, queued.Elements().front(), true);
+        return requestId;
+    }
+    return QueueContentState(MTX_STATE_GETMESSAGE);
 }
 
 int ShowMessage()
@@ -147,6 +148,12 @@ int DownloadPackFromURL(const std::string& url)
     params.SetText("itemIdentifier", url);
     controller.addState(MTX_STATE_DOWNLOADITEM, requestId);
     return requestId;
+}
+
+ContentRequestSettings& contentRequestSettings()
+{
+    static ContentRequestSettings settings;
+    return settings;
 }
 
 } // namespace zorb

@@ -1,30 +1,27 @@
-// The core's ticker and server-message requests as the game bridge calls
-// them, with the telemetry entry beside them. Until the wire asks the
-// product service, tickers come from the answer the game hands in (its own
-// download of the dev services' ticker list) and no server message is ever
-// pending.
+// The SDK's marketing requests: server messages, news tickers and banners,
+// answered from their caches when they can, and descriptor packs by their
+// address. Each returns the request id it took. Main thread only.
 #pragma once
 
 #include "zorb/core/TelemetryRecording.h"
 #include "zorb/core/Value.h"
 
-#include <optional>
 #include <string>
 
 namespace zorb {
 
 // Answers event 26 with {"tickers": [...]} (entries as the message service
-// writes them: "tickerId", "title", "url", "type", "message"), at most
-// `maxTickers` of them, or 27; always on a later turn of the main thread.
-// While no answer was handed in, the request waits for it.
+// writes them: "tickerId", "title", "url", "type", "message"), or 27. A
+// list kept for the same type and language and younger than "CacheTime"
+// answers through the delayed sender without a request.
 int GetTickers(int tickerType, int maxTickers);
-// The answer tickers come from: a list, or none (the service failed). Any
-// thread; waiting requests are answered on the main thread.
-void SetTickerSource(std::optional<Value> tickers);
-// Back to no answer (requests wait again).
-void ClearTickerSource();
+// Answers event 22 with the banner (or 23); cached as the tickers are,
+// while a request that cannot use the cache drops it first.
+int GetBanner(int bannerType);
 
-// Fetches the server messages of a type; answers 28 (or 29) later.
+// Fetches the server message of a type (state 24). Messages already queued
+// are shown when `show` is set (unless the alert is on screen), else the
+// first of them is answered with event 28 without a request.
 int GetMessage(int messageType, bool show);
 // Shows the user info's pending server messages (the message alert's
 // `showMessages`): 1 when there are any, else 0 and nothing is shown.
@@ -34,5 +31,9 @@ int ShowMessage();
 // "itemIdentifier" (the address) on a later turn when a catalogue product
 // holds it already, else its download (state 13), answered 146 or 147.
 int DownloadPackFromURL(const std::string& url);
+
+// Whether a cache entry updated at `updated` (UTC seconds, 0 for never) is
+// still fresh at `now` for a cache time of `cacheSeconds`.
+bool IsCacheFresh(long long updated, long long now, int cacheSeconds);
 
 } // namespace zorb

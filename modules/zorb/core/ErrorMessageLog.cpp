@@ -25,7 +25,7 @@ const Value* ErrorMessageLog::getMessage(int requestId) const
     return mRequestIdMessageMap.Find(IntToNSString(requestId));
 }
 
-void ErrorMessageLog::removeMessage(int requestId)
+void ErrorMessageLog::removeLoggedMessage(int requestId)
 {
     mRequestIdMessageMap.Remove(IntToNSString(requestId));
 }

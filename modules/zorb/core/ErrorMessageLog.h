@@ -18,12 +18,19 @@ public:
     void logMessage(const Value& message, int requestId);
     // The id's message; null when it has none.
     const Value* getMessage(int requestId) const;
-    void removeMessage(int requestId);
+    void removeMessage(int requestId)
+    {
+        // Every event delivered asks; most requests never logged a message.
+        if (mRequestIdMessageMap.Size() != 0)
+            removeLoggedMessage(requestId);
+    }
     // A copy of the whole map: request id (decimal text) to message.
     Value getAllMessages() const { return mRequestIdMessageMap; }
     size_t getNumMessages() const { return mRequestIdMessageMap.Size(); }
 
 private:
+    void removeLoggedMessage(int requestId);
+
     Value mRequestIdMessageMap = Value::MakeDictionary();
 };
 

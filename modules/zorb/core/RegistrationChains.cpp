@@ -9,6 +9,7 @@
 #include "zorb/core/KotanErrorResults.h"
 #include "zorb/core/SocialChainValues.h"
 #include "zorb/core/SocialEntries.h"
+#include "zorb/core/SwitchboardCalls.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbSocial.h"
 

@@ -1,10 +1,12 @@
-// The core's event routes: waiting chains first, then the installed sink.
+// The core's event routes: waiting chains first, then the switchboard (or
+// the sink installed in its place).
 #include "zorb/core/ZorbEvents.h"
 
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
+#include "zorb/core/EventSwitchboard.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/Social_Info.h"
 #include "zorb/core/VNDPTargetedCrossPromotion.h"
@@ -37,6 +39,8 @@ void MTX_Events_Send(int event, int requestId, const Value& data)
 {
     if (s_Sink)
         s_Sink->Dispatch(event, requestId, data);
+    else
+        SBDispatchEvents(event, requestId, data);
     // A granted purchase and a finished social-network log-in are what the
     // maker's cross-promotion targets the player by.
     if (event == Event_PurchaseItemDone && IsGranted(data))
@@ -57,18 +61,6 @@ void MTX_Events_Send_By_CRManager(int event, int requestId, const Value& data, b
         manager.handleResponseFromRequestId(requestId, event, data);
     else if (!chainsOnly)
         MTX_Events_Send(event, requestId, data);
-}
-
-void SBDispatchEventsToAll(int event, int requestId, const Value& data)
-{
-    if (s_Sink)
-        s_Sink->DispatchToAll(event, requestId, data);
-}
-
-void SBSendGameEvent(int event, int requestId, const Value& data)
-{
-    if (s_Sink)
-        s_Sink->SendGameEvent(event, requestId, data);
 }
 
 } // namespace zorb

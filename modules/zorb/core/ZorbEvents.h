@@ -1,5 +1,6 @@
 // Where the core's events leave it: to a chained request waiting for them,
-// else to the switchboard that the game bridge installs (nothing until then).
+// else to the switchboard, which hands each to its request's owner. A sink
+// installed in the switchboard's place takes every event instead.
 #pragma once
 
 #include "zorb/core/Value.h"
@@ -17,7 +18,7 @@ public:
     virtual void SendGameEvent(int event, int requestId, const Value& data) = 0;
 };
 
-// Null removes the sink: events nobody waits for are then dropped.
+// Null removes the sink: events go to the switchboard again.
 void SetZorbEventSink(IZorbEventSink* sink);
 IZorbEventSink* GetZorbEventSink();
 
@@ -26,7 +27,7 @@ void MTX_Events_Send(int event, int requestId, const Value& data);
 // To every chain waiting for (request id, event), else, unless
 // `chainsOnly`, to the owner.
 void MTX_Events_Send_By_CRManager(int event, int requestId, const Value& data, bool chainsOnly);
-// To every owner; to the game.
+// To every owner; to the game (owner 0). Both defined by the switchboard.
 void SBDispatchEventsToAll(int event, int requestId, const Value& data);
 void SBSendGameEvent(int event, int requestId, const Value& data);
 

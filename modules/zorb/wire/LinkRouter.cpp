@@ -71,4 +71,13 @@ bool OpenServerLink(const std::string& url)
     return false;
 }
 
+bool SBLaunchGame(int sellId, int productId, const std::string& sourceUI)
+{
+    const std::string params = "veloraLaunch=true&veloraLaunchSourceAppProdId=" +
+                               std::to_string(GetAppProductIdImmediate()) + "&veloraLaunchSourceUI=" + sourceUI;
+    if (OpenURLFromZORB("vn" + std::to_string(sellId) + "://?" + params))
+        return true;
+    return OpenURLFromZORB("vn" + std::to_string(productId) + "://?" + params);
+}
+
 } // namespace zorb

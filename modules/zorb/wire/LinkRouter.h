@@ -18,4 +18,9 @@ bool OpenURLFromZORB(const std::string& url);
 // scheme are opened, through `OpenURLFromZORB`; false for any other.
 bool OpenServerLink(const std::string& url);
 
+// Opens another of the maker's games by its sell id's link, else by its
+// product id's, each carrying this app's product id and `sourceUI`; true
+// when one was opened. Links go through `OpenURLFromZORB`.
+bool SBLaunchGame(int sellId, int productId, const std::string& sourceUI);
+
 } // namespace zorb

@@ -47,4 +47,36 @@ TEST(SdkLinks, EachLinkReachesTheGameTheSystemOrNothing)
     }
 }
 
+// Another game opens by its sell id's link; its product id's link is only
+// tried when that one cannot be opened. Here only this app's own links
+// open, so the rows say which of the two was taken.
+TEST(SwitchboardLaunchGame, TheProductIdsLinkIsTriedOnlyWhenTheSellIdsFails)
+{
+    static const char kLaunch[] = "/?veloraLaunch=true&veloraLaunchSourceAppProdId=654&veloraLaunchSourceUI=more";
+    const struct {
+        const char* what;
+        int sellId;
+        int productId;
+        bool opened;
+        const char* toGame;
+    } rows[] = {
+        {"the sell id's link opens", 321, 654, true, kLaunch},
+        {"the product id's link after the sell id's failed", 999, 654, true, kLaunch},
+        {"neither opens", 999, 998, false, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        zt::ZorbCoreHarness core;
+        zorb::mtxUserInfo().m_iAppSellId = 321;
+        zorb::mtxUserInfo().m_iAppProdId = 654;
+        EXPECT_EQ(zorb::SBLaunchGame(row.sellId, row.productId, "more"), row.opened);
+        if (row.toGame) {
+            ASSERT_EQ(core.sink.events.size(), 1u);
+            EXPECT_EQ(core.sink.events[0].data.AsText(), row.toGame);
+        } else {
+            EXPECT_TRUE(core.sink.events.empty());
+        }
+    }
+}
+
 } // namespace link_router_test

@@ -3,6 +3,7 @@
 // progress can be read from it.
 #include "zorb/wire/RequestEngine.h"
 
+#include "zorb/core/AccountRequests.h"
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
@@ -444,6 +445,11 @@ int MTX_AddModuleState(int moduleId, int moduleState, const Value& params, int r
 void MTX_CancelAllRequests()
 {
     RequestEngine::Get().MTX_CancelAllRequests();
+}
+
+void RequestEngine::RegisterDeviceToken(const Value::Bytes& token)
+{
+    RegisterDeviceTokenPrivate(Value::MakeData(token), std::nullopt);
 }
 
 } // namespace zorb

@@ -34,6 +34,9 @@ public:
     // starts a new session and, when the configuration is old, refreshes it.
     void SendZORBIntoBackground() override;
     void BringZORBIntoForeground() override;
+    // `RegisterDeviceToken`: the push token's registration without a user to
+    // revoke.
+    void RegisterDeviceToken(const Value::Bytes& token) override;
 
     // `MTX_CancelAllRequests`: every live request but the auto-login.
     void MTX_CancelAllRequests();

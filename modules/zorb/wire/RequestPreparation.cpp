@@ -216,12 +216,6 @@ std::optional<PreparedRequest> ModuleRequest(const Value& params)
 
 } // namespace
 
-ContentRequestSettings& contentRequestSettings()
-{
-    static ContentRequestSettings settings;
-    return settings;
-}
-
 std::optional<PreparedRequest> BuildRequest(int state, const Value& params, const Value* purchaseInfo)
 {
     const CoreUserInfo& info = mtxUserInfo();

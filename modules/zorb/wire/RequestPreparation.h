@@ -4,6 +4,7 @@
 // content settings. Main thread only.
 #pragma once
 
+#include "zorb/core/ContentRequestSettings.h"
 #include "zorb/core/Value.h"
 
 #include <optional>
@@ -13,20 +14,6 @@ namespace zorb {
 
 // The SDK's version as its services know it.
 inline constexpr const char* kSdkVersion = "4.5.9";
-
-// What the content calls (banners, tickers, messages, thumbnails, the push
-// token, revoked items) set for their requests; their API calls fill it.
-struct ContentRequestSettings {
-    int m_iBannerType = 0;
-    int m_iTickerType = 0;
-    int m_iMaxTickers = 0;
-    int m_iMessageType = 0;
-    int m_iThumbsType = 0;
-    std::string tempDevToken;
-    std::string confirmRevokedList;
-    std::string currency;
-};
-ContentRequestSettings& contentRequestSettings();
 
 // One request as the queue carries it.
 struct PreparedRequest {

@@ -364,8 +364,11 @@ void HandleState(int state, const std::string& body, const Value* answer, int co
     case MTX_STATE_GETBANNER:
         if (failed)
             Owner(Event_GetBannerError, requestId, CodeText(code));
-        else
-            Owner(Event_GetBannerDone, requestId, ArchiveBanner(GetBannerObj(*answer)));
+        else {
+            // Kept for the next request of its type and language.
+            GetContentRecords().mCachedBanner = ArchiveBanner(GetBannerObj(*answer));
+            Owner(Event_GetBannerDone, requestId, *GetContentRecords().mCachedBanner);
+        }
         break;
     case MTX_STATE_GETTICKER:
         if (failed) {

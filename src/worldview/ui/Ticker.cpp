@@ -4,11 +4,13 @@
 #include "toolkit/UIButton.h"
 #include "zorb/LogTelemetry.h"
 
+#include "qf/Log.h"
 #include "qf/Platform.h"
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/TextNode.h"
 
 #include <algorithm>
+#include <string>
 #include <cwctype>
 
 namespace qf::app {
@@ -66,6 +68,12 @@ void Ticker::OnGetTickers(zorb::GetTickersFuture* future)
     switch (future->GetState()) {
     case FutureStateFinished:
         m_Tickers = future->m_Tickers;
+        if (!m_Tickers.empty()) {
+            const std::wstring& first = m_Tickers.front().m_Message;
+            const CString text = StringToCString(String(first.c_str(), first.size()));
+            log::info.GetStream() << "Ticker: " << m_Tickers.size() << " news lines, the first \""
+                                  << std::string(text.data(), text.size()) << "\"\n";
+        }
         SetVisible(true);
         if (m_FirstFrame)
             m_ShowNextPending = true;
