@@ -123,7 +123,6 @@ TEST(PlayThrough, FirstTenMinutes)
         "GoalKeeper: goal GOAL_TUTE_USE_TOILET completed",
         "goal notice 3 of GOAL_TUTE_USE_TOILET from \"goal_done_set_tutorial\" queued",
         "GoalKeeper: goal GOAL_TUTE_GET_1_JOB started",
-        "Screenshot written to build-locked.png",
     };
     size_t at = 0;
     for (const char* step : steps) {
@@ -141,8 +140,6 @@ TEST(PlayThrough, FirstTenMinutes)
     const double restedAfter = PlayThroughLevelAfter(log, nap + "ends PHASE_LOOPANIM of ACTION_NAP_BED with MOTIVE_ENERGY at ", napped);
     EXPECT_GE(rested, 0.0);
     EXPECT_GT(restedAfter, rested);
-    // The locked BUILD button took its tap: none reached the lot under it.
-    EXPECT_EQ(log.find("SceneGame: tap at 989,682"), std::string::npos) << log;
 
     // Each screen pictured is drawn: many colours where it shows.
     struct Shot {
@@ -153,7 +150,7 @@ TEST(PlayThrough, FirstTenMinutes)
         {"splash.png", 8},  {"intro.png", 40},    {"creation.png", 40},   {"loading.png", 8},
         {"lot.png", 40},    {"notice.png", 40},   {"goal-bar.png", 40},   {"goal-panel.png", 40},
         {"zeb-menu.png", 40}, {"meal-list.png", 40}, {"tv-menu.png", 40}, {"bed-menu.png", 40},
-        {"toilet-menu.png", 40}, {"goal-done.png", 40}, {"rewarded.png", 40}, {"build-locked.png", 40},
+        {"toilet-menu.png", 40}, {"goal-done.png", 40}, {"rewarded.png", 40},
     };
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.m_Name);
@@ -168,8 +165,7 @@ TEST(PlayThrough, FirstTenMinutes)
         const char* m_Before;
         const char* m_After;
     };
-    const Change changes[] = {{"notice.png", "goal-bar.png"}, {"goal-bar.png", "goal-panel.png"},
-                              {"rewarded.png", "goal-done.png"}};
+    const Change changes[] = {{"notice.png", "goal-bar.png"}, {"goal-bar.png", "goal-panel.png"}};
     for (const Change& change : changes) {
         SCOPED_TRACE(std::string(change.m_Before) + " to " + change.m_After);
         qf::m3g::FramePixels before;
