@@ -65,12 +65,13 @@ constexpr int32_t kSceneStateNoDriveReturn = 7;
 // The object flag of a person that is the target of a random animation.
 constexpr uint32_t kObjectFlagRandomAnimTarget = 0x200;
 
-// What the player's person does shows in the log phase by phase, with the
-// level of the need a phase serves; the rest of the household, and a
-// catch-up, which runs hours of phases at once, stay out of it.
+// What a person does shows in the log phase by phase, with the level of the
+// need a phase serves (control can pass to another person while an action
+// runs, so every person's phases show); a catch-up, which runs hours of
+// phases at once, stays out of it.
 void LogPhase(const ZebObject& person, const char* verb, const Phase& phase, const Action& action)
 {
-    if (person.IsAbstractUpdate() || !person.IsPlayerZeb())
+    if (person.IsAbstractUpdate())
         return;
     std::ostream& line = log::info.GetStream();
     line << "ZebObject: " << person.GetID().c_str() << " " << verb << " " << phase.GetID().c_str() << " of "
@@ -194,7 +195,7 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
     const Phase failing = data->m_CurrentPhase;
     const Symbol phaseId = failing.GetID();
     const qf::Ref<MapObject> target = data->m_Arg1;
-    if (!person.IsAbstractUpdate() && person.IsPlayerZeb())
+    if (!person.IsAbstractUpdate())
         log::info.GetStream() << "ZebObject: " << person.GetID().c_str() << " fails " << phaseId.c_str() << " of "
                               << actionId.c_str() << (quiet ? " quietly" : "") << "\n";
 
