@@ -68,8 +68,11 @@
 #include "ruckus/RuckusSession.h"
 #include "symbols/Tweaks.h"
 #include "ui/StringHelper.h"
+#include "world/live/MapObject.h"
+#include "world/live/ZebWorld.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -116,6 +119,34 @@ bool ApplicationLotTakesTaps(AppEngine* engine, const AppTimeLayer* timeLayer, c
            scene->GetPendingState() == 0 && !engine->HasPendingSceneChange() && gameLayer &&
            !gameLayer->IsChangingGameMode() && !Time::m_Time.IsWaitingForServer() &&
            !(timeLayer && timeLayer->IsVisible());
+}
+
+// Where each place the host asks for stands on the game's view: a Zeb by its
+// id, else the first placed object of a type; a little above its base, where
+// a finger picks it.
+void ApplicationPublishPlaces(AppEngine* engine)
+{
+    const std::vector<std::string> names = RunStates::GetAskedPlaces();
+    if (names.empty())
+        return;
+    SceneGame* scene = engine ? engine->GetGameScene() : nullptr;
+    const ZebWorld* world = scene ? scene->GetZebWorld() : nullptr;
+    for (const std::string& name : names) {
+        const Symbol symbol(name.c_str());
+        MapObject* object = scene ? scene->GetZeb(symbol) : nullptr;
+        const bool zeb = object != nullptr;
+        if (!object && scene)
+            object = scene->FindFirstObjectOfType(symbol);
+        if (!object || !world || world->GetViewportWidth() <= 0 || world->GetViewportHeight() <= 0) {
+            RunStates::SetPlace(name, false, 0.0f, 0.0f);
+            continue;
+        }
+        const Vectormath::Aos::Point3 screen =
+            world->CoordWorldToScreen(object->GetPos() + Vectormath::Aos::Vector3(0.0f, zeb ? 24.0f : 12.0f, 0.0f));
+        const float x = screen.getX() / float(world->GetViewportWidth());
+        const float y = screen.getY() / float(world->GetViewportHeight());
+        RunStates::SetPlace(name, x > 0.0f && x < 1.0f && y > 0.0f && y < 1.0f, x, y);
+    }
 }
 
 } // namespace
@@ -500,6 +531,7 @@ void Application::OnUpdate()
         factory->OnUpdate();
     // The host's scripted input and --until wait for this.
     RunStates::Set(RunStates::kLotPlaying, ApplicationLotTakesTaps(m_AppEngine.get(), m_AppTimeLayer.get(), m_FadeLayer.get()));
+    ApplicationPublishPlaces(m_AppEngine.get());
 }
 
 void Application::OnActivate()

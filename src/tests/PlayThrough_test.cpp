@@ -12,7 +12,9 @@
 #include "platform/linux/host/FramePNG.h"
 #include "qf/renderer/FramePixels.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -29,15 +31,20 @@ size_t PlayThroughColours(const qf::m3g::FramePixels& frame, int32_t left, int32
     return colours.size();
 }
 
-// The share of pixels that differ clearly between two frames of one size;
-// -1 when they cannot be compared.
-double PlayThroughChangedShare(const qf::m3g::FramePixels& a, const qf::m3g::FramePixels& b)
+// The share of pixels that differ clearly between two frames of one size,
+// over the whole frame or a region of it; -1 when they cannot be compared.
+double PlayThroughChangedShare(const qf::m3g::FramePixels& a, const qf::m3g::FramePixels& b, int32_t left = 0,
+                               int32_t top = 0, int32_t right = -1, int32_t bottom = -1)
 {
     if (a.m_Width != b.m_Width || a.m_Height != b.m_Height || a.m_Width <= 0 || a.m_Height <= 0)
         return -1;
+    right = right < 0 ? a.m_Width : std::min(right, a.m_Width);
+    bottom = bottom < 0 ? a.m_Height : std::min(bottom, a.m_Height);
+    if (left >= right || top >= bottom)
+        return -1;
     int64_t changed = 0;
-    for (int32_t y = 0; y < a.m_Height; ++y) {
-        for (int32_t x = 0; x < a.m_Width; ++x) {
+    for (int32_t y = top; y < bottom; ++y) {
+        for (int32_t x = left; x < right; ++x) {
             const uint32_t p = a.GetPixel(x, y);
             const uint32_t q = b.GetPixel(x, y);
             int difference = 0;
@@ -47,7 +54,17 @@ double PlayThroughChangedShare(const qf::m3g::FramePixels& a, const qf::m3g::Fra
                 ++changed;
         }
     }
-    return double(changed) / (double(a.m_Width) * double(a.m_Height));
+    return double(changed) / (double(right - left) * double(bottom - top));
+}
+
+// The level a log line gives after `prefix` ("... with MOTIVE_X at 0.5"),
+// the first such line from `from` on; -1 without one.
+double PlayThroughLevelAfter(const std::string& log, const std::string& prefix, size_t from)
+{
+    const size_t at = log.find(prefix, from);
+    if (at == std::string::npos)
+        return -1;
+    return std::strtod(log.c_str() + at + prefix.size(), nullptr);
 }
 
 } // namespace
@@ -88,6 +105,24 @@ TEST(PlayThrough, FirstTenMinutes)
         "Screenshot written to goal-bar.png",
         "NotificationDirector: showing a notice of type 4",
         " closed by a tap",
+        // The player's Zeb's own menu; the nap chosen there is walked to and
+        // done phase by phase.
+        "SceneGame: context menu opened for ZEB_PLAYER_CREATED",
+        "Screenshot written to zeb-menu.png",
+        "ZebObject: ZEB_PLAYER_CREATED begins PHASE_WALK of ACTION_NAP_BED",
+        "ZebObject: ZEB_PLAYER_CREATED begins PHASE_POSTURE_LYING of ACTION_NAP_BED",
+        "ZebObject: ZEB_PLAYER_CREATED begins PHASE_LOOPANIM of ACTION_NAP_BED with MOTIVE_ENERGY at",
+        "ZebObject: ZEB_PLAYER_CREATED ends PHASE_LOOPANIM of ACTION_NAP_BED with MOTIVE_ENERGY at",
+        // The objects' menus: the fridge's meal list, the TV's and the bed's.
+        "ContextMenuFactory: pick list of OBJECT_ABSTRACT_MEAL prepared",
+        "Screenshot written to meal-list.png",
+        "Screenshot written to tv-menu.png",
+        "Screenshot written to bed-menu.png",
+        // The first goal done as its notice says, paid and shown, and the
+        // next one started.
+        "GoalKeeper: goal GOAL_TUTE_USE_TOILET completed",
+        "goal notice 3 of GOAL_TUTE_USE_TOILET from \"goal_done_set_tutorial\" queued",
+        "GoalKeeper: goal GOAL_TUTE_GET_1_JOB started",
     };
     size_t at = 0;
     for (const char* step : steps) {
@@ -98,6 +133,13 @@ TEST(PlayThrough, FirstTenMinutes)
     }
     // Nothing the run met was a fault the program knew of.
     EXPECT_EQ(log.find("Input: timed out"), std::string::npos) << log;
+    // The nap served the need it names.
+    const std::string nap = "ZebObject: ZEB_PLAYER_CREATED ";
+    const size_t napped = log.find(nap + "begins PHASE_WALK of ACTION_NAP_BED");
+    const double rested = PlayThroughLevelAfter(log, nap + "begins PHASE_LOOPANIM of ACTION_NAP_BED with MOTIVE_ENERGY at ", napped);
+    const double restedAfter = PlayThroughLevelAfter(log, nap + "ends PHASE_LOOPANIM of ACTION_NAP_BED with MOTIVE_ENERGY at ", napped);
+    EXPECT_GE(rested, 0.0);
+    EXPECT_GT(restedAfter, rested);
 
     // Each screen pictured is drawn: many colours where it shows.
     struct Shot {
@@ -107,6 +149,8 @@ TEST(PlayThrough, FirstTenMinutes)
     const Shot shots[] = {
         {"splash.png", 8},  {"intro.png", 40},    {"creation.png", 40},   {"loading.png", 8},
         {"lot.png", 40},    {"notice.png", 40},   {"goal-bar.png", 40},   {"goal-panel.png", 40},
+        {"zeb-menu.png", 40}, {"meal-list.png", 40}, {"tv-menu.png", 40}, {"bed-menu.png", 40},
+        {"toilet-menu.png", 40}, {"goal-done.png", 40}, {"rewarded.png", 40},
     };
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.m_Name);
@@ -130,4 +174,11 @@ TEST(PlayThrough, FirstTenMinutes)
         ASSERT_TRUE(qf::ReadFramePNG((dir + "/" + change.m_After).c_str(), after));
         EXPECT_GT(PlayThroughChangedShare(before, after), 0.2);
     }
+    // The lifestyle point the first goal paid is counted in the HUD's
+    // counter at the top.
+    qf::m3g::FramePixels unpaid;
+    qf::m3g::FramePixels paid;
+    ASSERT_TRUE(qf::ReadFramePNG((dir + "/goal-bar.png").c_str(), unpaid));
+    ASSERT_TRUE(qf::ReadFramePNG((dir + "/rewarded.png").c_str(), paid));
+    EXPECT_GT(PlayThroughChangedShare(unpaid, paid, 232, 6, 302, 30), 0.02);
 }

@@ -1,9 +1,12 @@
 // What the running game reports about itself so that the host can wait for
-// it: a state that holds or not (the lot playing) and events that are
-// counted (saves written). Any thread may report or read.
+// it: a state that holds or not (the lot playing), events that are counted
+// (saves written) and where named things stand on the game's view, for a
+// host that taps them. Any thread may report or read.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace qf {
 
@@ -27,6 +30,16 @@ public:
     static bool Holds(State state);
     static void Count(Counted event);
     static uint64_t GetCount(Counted event);
+
+    // Places on the view, as fractions of its width and height from its top
+    // left. The host asks for a name; the game publishes the place of each
+    // name asked for as it draws (`shown` false while the thing is not on
+    // the view, or not there at all).
+    static void AskPlace(const std::string& name);
+    static std::vector<std::string> GetAskedPlaces();
+    static void SetPlace(const std::string& name, bool shown, float x, float y);
+    // True once the game has published the name as shown on the view.
+    static bool GetPlace(const std::string& name, float& x, float& y);
     // Forgets everything reported, for a second game in one process.
     static void Reset();
 };

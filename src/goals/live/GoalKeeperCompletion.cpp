@@ -12,6 +12,7 @@
 #include "notifications/INotificationDirector.h"
 #include "people/live/ZebObject.h"
 #include "qf/Format.h"
+#include "qf/LogBuffer.h"
 #include "savegame/GoalFactory.h"
 #include "savegame/GoalList.h"
 #include "savegame/ObjectWriteStamps.h"
@@ -60,6 +61,7 @@ bool GoalKeeper::GoalCompleted(const Symbol& goal, ZebObject* zeb, bool show)
             lists->MarkTuteGoalAlreadyComplete(goal);
         return false;
     }
+    log::info.GetStream() << "GoalKeeper: goal " << goal.c_str() << " completed\n";
     lists->GetWatcherList().RegisterChange(Symbol(WATCHERTYPE_COMPLETEGOAL), 1);
     lists->GetMainGoalList().ClearActiveGoal(goal);
     lists->GetParallelGoalList().ClearActiveGoal(goal);

@@ -661,7 +661,11 @@ TEST_F(PhaseMachine, ALoopOfPhasesThatEndAtOnceFailsItsActionAfterTheLimit)
         Start(*zeb, "ACTION_TEST_RUNAWAY", 0);
         const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(log.find("ACTION_TEST_RUNAWAY"), std::string::npos) << log;
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        // The runaway is reported once (each phase's own line aside).
+        size_t reports = 0;
+        for (size_t at = log.find("began more than"); at != std::string::npos; at = log.find("began more than", at + 1))
+            ++reports;
+        EXPECT_EQ(reports, 1u) << log;
         EXPECT_EQ(zeb->m_EndedActions, c.ended) << c.next;
         ASSERT_EQ(zeb->m_Begun.size(), ZebPhaseMachine::kMaxChainedPhases + c.begunAfterRunaway) << c.next;
         EXPECT_EQ(zeb->GetZebActionID(), Symbol(c.next));

@@ -65,6 +65,23 @@ constexpr int32_t kSceneStateNoDriveReturn = 7;
 // The object flag of a person that is the target of a random animation.
 constexpr uint32_t kObjectFlagRandomAnimTarget = 0x200;
 
+// What a person does shows in the log phase by phase, with the level of the
+// need a phase serves (control can pass to another person while an action
+// runs, so every person's phases show); a catch-up, which runs hours of
+// phases at once, stays out of it.
+void LogPhase(const ZebObject& person, const char* verb, const Phase& phase, const Action& action)
+{
+    if (person.IsAbstractUpdate())
+        return;
+    std::ostream& line = log::info.GetStream();
+    line << "ZebObject: " << person.GetID().c_str() << " " << verb << " " << phase.GetID().c_str() << " of "
+         << action.GetID().c_str();
+    const Symbol motive = phase.GetMotive();
+    if (const ZebRecord* record = person.GetZebRecord(); record && !motive.IsEmpty())
+        line << " with " << motive.c_str() << " at " << record->GetMotiveLevel(motive);
+    line << "\n";
+}
+
 // The front entry when it has a definition; the person then has a current
 // action.
 std::shared_ptr<ActionData> RunningAction(const ZebObject& person)
@@ -178,6 +195,9 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
     const Phase failing = data->m_CurrentPhase;
     const Symbol phaseId = failing.GetID();
     const qf::Ref<MapObject> target = data->m_Arg1;
+    if (!person.IsAbstractUpdate())
+        log::info.GetStream() << "ZebObject: " << person.GetID().c_str() << " fails " << phaseId.c_str() << " of "
+                              << actionId.c_str() << (quiet ? " quietly" : "") << "\n";
 
     // The partner fails too, unless it is already failing.
     const qf::Ref<ZebObject> partner = Partner(person);
@@ -624,6 +644,9 @@ void ZebPhaseMachine::BeginZebPhase(const Phase& phase)
     {
         const PhaseChainScope scope(m_PhaseChainDepth);
         const Phase& current = data->m_CurrentPhase;
+        // What a person does shows in the log phase by phase; a catch-up,
+        // which runs hours of phases at once, stays out of it.
+        LogPhase(m_Person, "begins", current, *data->m_Action);
         // The phase's vocalisation, when it starts with the phase.
         if (current.GetStartSoundWhenPhaseBegins())
             m_Person.BeginVocalisation(current.GetVocalisationEvent());
@@ -681,6 +704,7 @@ void ZebPhaseMachine::EndZebPhase(bool holdNext)
         m_Person.m_AbstractPhaseResult = 1;
     // A posture change's time carries into the phase that follows it.
     const Phase& ending = data->m_CurrentPhase;
+    LogPhase(m_Person, "ends", ending, *data->m_Action);
     if (ending.GetID() != Symbol(PHASE_POSTURE_CHANGE))
         m_Person.m_PhaseElapsedTime = 0;
     m_Person.m_CompletedPhaseTime = SaturateToInt32(int64_t(m_Person.m_CompletedPhaseTime) + m_Person.m_PhaseLength);

@@ -157,7 +157,7 @@ TEST(HostOptions, ARunWaitsForEveryUntilOrForItsInputScript)
     EXPECT_EQ(error, "--until does not go with --input-script (the script waits with wait)");
     // The script is read before the run, and its fault names the line.
     EXPECT_FALSE(Parse({"--input-script", dir + "/bad.txt"}, options, error));
-    EXPECT_EQ(error, (dir + "/bad.txt:1: expected tap X Y or tap X Y on log TEXT").c_str());
+    EXPECT_EQ(error, (dir + "/bad.txt:1: expected tap X Y, tap X Y on log TEXT or tap at NAME").c_str());
 
     ASSERT_TRUE(Parse({"--headless"}, options, error));
     EXPECT_FALSE(options.IsWaiting());

@@ -147,6 +147,14 @@ bool InputScriptCommandOf(const std::string& line, InputScriptCommand& command, 
 
     if (name == "tap") {
         command.m_Kind = InputScriptCommand::kTap;
+        // "tap at NAME": where the game shows the thing of that name.
+        if (arguments >= 1 && words[1] == "at") {
+            const std::string target = InputScriptRest(line, 2);
+            if (target.empty())
+                return usage("tap at NAME");
+            command.m_Target = target.c_str();
+            return true;
+        }
         // "tap X Y on log TEXT": a standing rule, not a tap now.
         const bool rule = arguments >= 4 && words[3] == "on";
         if (rule) {
@@ -159,7 +167,7 @@ bool InputScriptCommandOf(const std::string& line, InputScriptCommand& command, 
             command.m_Waits.push_back(wait);
             command.m_Rule = true;
         } else if (arguments != 2) {
-            return usage("tap X Y or tap X Y on log TEXT");
+            return usage("tap X Y, tap X Y on log TEXT or tap at NAME");
         }
         if (!point(1, command.m_X) || !point(2, command.m_Y))
             return usage(("tap X Y with " + points).c_str());

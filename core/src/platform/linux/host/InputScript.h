@@ -13,6 +13,10 @@
 //                               not put up, closed as a player would); the
 //                               tap comes between the other commands' steps
 //                               and moves no wait's starting point
+//   tap at NAME                 a tap where the game shows the thing named
+//                               (a placed object's or a Zeb's id, or an
+//                               object type for the first of that type),
+//                               once the game has it on the view
 //   hold X Y MS                 a finger held MS milliseconds, then lifted
 //   drag X1 Y1 X2 Y2 [STEPS]    a finger moved from one point to the other
 //                               in STEPS moves (default 10), one a frame
@@ -87,6 +91,8 @@ struct InputScriptCommand {
     int32_t m_Key = 0;
     // The screenshot's file.
     qf::CString m_File;
+    // A tap at a place the game names rather than at a point.
+    qf::CString m_Target;
     // Every one must hold (the command line's --until gives several); a
     // standing tap's one log line.
     std::vector<InputScriptWait> m_Waits;

@@ -219,7 +219,23 @@ bool InputScriptPlayer::Advance(const InputScriptCommand& command, FrameRecorder
             // Points need the view's size; input waits for the view.
             if (!hasView)
                 return false;
-            PushFinger(SDL_FINGERDOWN, 1, command.m_X, command.m_Y, *touchView);
+            m_TapX = command.m_X;
+            m_TapY = command.m_Y;
+            if (!command.m_Target.empty()) {
+                // A named place: the game publishes it while asked for, and
+                // the tap waits until the thing stands on the view.
+                const std::string target(command.m_Target.c_str());
+                qf::RunStates::AskPlace(target);
+                float x = 0.0f;
+                float y = 0.0f;
+                if (!qf::RunStates::GetPlace(target, x, y))
+                    return false;
+                m_TapX = x * float(touchView->GetFrameWidth());
+                m_TapY = y * float(touchView->GetFrameHeight());
+                qf::log::info.GetStream() << "Input: " << target << " stands at " << m_TapX << "," << m_TapY
+                                          << "\n";
+            }
+            PushFinger(SDL_FINGERDOWN, 1, m_TapX, m_TapY, *touchView);
             nextPhase();
             return false;
         }
@@ -232,7 +248,7 @@ bool InputScriptPlayer::Advance(const InputScriptCommand& command, FrameRecorder
         }
         if (!hasView)
             return false;
-        PushFinger(SDL_FINGERUP, 1, command.m_X, command.m_Y, *touchView);
+        PushFinger(SDL_FINGERUP, 1, m_TapX, m_TapY, *touchView);
         return true;
     case InputScriptCommand::kDrag:
     case InputScriptCommand::kPinch: {
@@ -313,6 +329,8 @@ bool InputScriptPlayer::Advance(const InputScriptCommand& command, FrameRecorder
 qf::CString InputScriptPlayer::Describe(const InputScriptCommand& command, int64_t frames) const
 {
     qf::CString where = command.m_Line > 0 ? m_Source + ":" + InputScriptPlayerNumber(command.m_Line) : m_Source;
+    if (command.m_Kind == InputScriptCommand::kTap && !command.m_Target.empty() && m_Phase == 0)
+        return "waiting for " + command.m_Target + " on the view (" + where + ")";
     if (command.m_Kind != InputScriptCommand::kWait)
         return "at " + where + " (" + InputScriptPlayerName(command.m_Kind) + ", the game showed no frames to go on)";
     qf::CString missing;

@@ -75,6 +75,9 @@ private:
     int m_Phase = 0;
     int64_t m_PhaseFrames = 0;
     Clock::time_point m_PhaseStart;
+    // Where the tap under way presses, in points of the view.
+    float m_TapX = 0.0f;
+    float m_TapY = 0.0f;
     std::shared_ptr<std::atomic<int>> m_Shot;
 
     // Where the command before the current one finished: its log line, its

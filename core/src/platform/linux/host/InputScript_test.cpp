@@ -28,11 +28,12 @@ TEST(InputScript, EachCommandIsReadWithItsValues)
                              "wait frames 12\n"
                              "screenshot out dir/a b.png\n"
                              "tap 5 6 on log  MessageBox: showing \n"
+                             "tap at  OBJECT_FRIDGE_BASIC \n"
                              "   # an indented comment";
     InputScript script;
     qf::CString error;
     ASSERT_TRUE(InputScript::Parse(text, "s.txt", script, error)) << error;
-    ASSERT_EQ(script.m_Commands.size(), 14u);
+    ASSERT_EQ(script.m_Commands.size(), 15u);
     const auto& c = script.m_Commands;
     using K = InputScriptCommand;
 
@@ -76,6 +77,11 @@ TEST(InputScript, EachCommandIsReadWithItsValues)
     EXPECT_EQ(c[13].m_X, 5.0f);
     ASSERT_EQ(c[13].m_Waits.size(), 1u);
     EXPECT_EQ(c[13].m_Waits[0].m_Text, "MessageBox: showing");
+    // A tap at a place the game names: no point of its own.
+    EXPECT_EQ(c[14].m_Kind, K::kTap);
+    EXPECT_FALSE(c[14].m_Rule);
+    EXPECT_EQ(c[14].m_Target, "OBJECT_FRIDGE_BASIC");
+    EXPECT_TRUE(c[0].m_Target.empty());
 
     ASSERT_TRUE(InputScript::Parse("", "empty.txt", script, error));
     EXPECT_TRUE(script.m_Commands.empty());
@@ -90,8 +96,9 @@ TEST(InputScript, ALineItCannotReadRefusesTheScriptNamingTheLine)
     };
     const Case cases[] = {
         {"tap 1 2\njump 3 4\n", "s.txt:2: unknown command 'jump'"},
-        {"tap 1", "s.txt:1: expected tap X Y or tap X Y on log TEXT"},
-        {"tap 1 2 3", "s.txt:1: expected tap X Y or tap X Y on log TEXT"},
+        {"tap 1", "s.txt:1: expected tap X Y, tap X Y on log TEXT or tap at NAME"},
+        {"tap 1 2 3", "s.txt:1: expected tap X Y, tap X Y on log TEXT or tap at NAME"},
+        {"tap at   ", "s.txt:1: expected tap at NAME"},
         {"tap 1 2 on log   ", "s.txt:1: expected tap X Y on log TEXT"},
         {"tap 1 2 on frames 3", "s.txt:1: expected tap X Y on log TEXT"},
         {"tap 1 -2 on log a", "s.txt:1: expected tap X Y with points from 0 to 100000"},

@@ -1,0 +1,124 @@
+// What the starter content must hold for a new player's first minutes to be
+// played from the screen: the player's own Zeb never makes itself busy (a
+// busy player's taps on objects are ignored), the lot's objects that the
+// first goals and menus use offer their actions on them, and the first
+// tutorial goal is done with an object of the lot.
+#include "definitions/Action.h"
+#include "definitions/ActionFactory.h"
+#include "savegame/GameDefinitionsTestSupport.h"
+#include "savegame/GoalFactory.h"
+#include "savegame/ObjectFactory.h"
+#include "savegame/ObjectType.h"
+#include "savegame/SaveGameTestSupport.h"
+#include "qf/serialization/Array.h"
+#include "qf/serialization/Database.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+
+namespace qf::app {
+namespace {
+
+class StarterContentTest : public test::SaveGameTest {
+protected:
+    void SetUp() override
+    {
+        test::SaveGameTest::SetUp();
+        m_Definitions.emplace();
+        ASSERT_NE(ActionFactory::GetInstance(), nullptr);
+        ASSERT_NE(ObjectFactory::GetInstance(), nullptr);
+    }
+    void TearDown() override
+    {
+        m_Definitions.reset();
+        test::SaveGameTest::TearDown();
+    }
+
+    std::optional<test::ScopedGameDefinitions> m_Definitions;
+};
+
+TEST_F(StarterContentTest, ThePlayersOwnAutonomyChoosesOnlyIdleActions)
+{
+    serialization::Database autonomy(CString("/published/data/autonomy.sb"));
+    const serialization::Object root = autonomy.GetRoot();
+    // A group names its actions; a chance that names no group is an action.
+    std::set<std::string> groups;
+    const serialization::Array groupList = root.GetArray("action_groups");
+    for (int i = 0; i < groupList.Size(); ++i)
+        groups.insert(groupList.GetObject(i).Get<Symbol>("groupid", Symbol()).c_str());
+    auto actionsOf = [&groupList](const Symbol& group) {
+        std::vector<Symbol> actions;
+        for (int i = 0; i < groupList.Size(); ++i) {
+            const serialization::Object entry = groupList.GetObject(i);
+            if (entry.Get<Symbol>("groupid", Symbol()) != group)
+                continue;
+            const serialization::Array list = entry.GetArray("actions");
+            for (int j = 0; j < list.Size(); ++j)
+                actions.push_back(list.GetObject(j).Get<Symbol>("actionid", Symbol()));
+        }
+        return actions;
+    };
+    const serialization::Array table = root.GetArray("autonomy_adult_player");
+    ASSERT_GT(table.Size(), 0);
+    int checked = 0;
+    for (int i = 0; i < table.Size(); ++i) {
+        const serialization::Array chances = table.GetObject(i).GetArray("posture_chances");
+        for (int j = 0; j < chances.Size(); ++j) {
+            const Symbol group = chances.GetObject(j).Get<Symbol>("groupid", Symbol());
+            const std::vector<Symbol> actions =
+                groups.count(group.c_str()) ? actionsOf(group) : std::vector<Symbol> {group};
+            for (const Symbol& id : actions) {
+                SCOPED_TRACE(std::string(group.c_str()) + " " + id.c_str());
+                const Action* action = ActionFactory::GetInstance()->GetAction(id);
+                ASSERT_NE(action, nullptr);
+                EXPECT_TRUE(action->HasFlag(Action::Idle)) << "leaves the player's Zeb busy";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(StarterContentTest, TheLotsObjectsOfferTheActionsTheFirstMinutesUse)
+{
+    struct Case {
+        const char* m_Type;
+        const char* m_Action;
+    };
+    const Case cases[] = {
+        {"OBJECT_FRIDGE_BASIC", "ACTION_MAKEMEAL"}, {"OBJECT_TV_BASIC", "ACTION_WATCH_TV"},
+        {"OBJECT_BED_DOUBLE", "ACTION_SLEEP"},      {"OBJECT_TOILET_BASIC", "ACTION_USE_TOILET"},
+        {"OBJECT_SHOWER_BASIC", "ACTION_SHOWER"},   {"OBJECT_ADULT_ZEB", "ACTION_NAP_BED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Type);
+        const ObjectType* type = ObjectFactory::GetInstance()->GetObjectType(Symbol(c.m_Type));
+        ASSERT_NE(type, nullptr);
+        EXPECT_TRUE(type->HasAction(Symbol(c.m_Action)));
+        const Action* action = ActionFactory::GetInstance()->GetAction(Symbol(c.m_Action));
+        ASSERT_NE(action, nullptr);
+        // Offered on an object whatever its state (a Zeb's own menu asks no
+        // state), and with a label.
+        if (!type->IsType(Symbol("OBJECT_ABSTRACT_ZEB"))) {
+            EXPECT_FALSE(action->HasFlag(Action::Active));
+        }
+        EXPECT_FALSE(action->GetDescription().IsEmpty());
+    }
+}
+
+TEST_F(StarterContentTest, TheFirstTutorialGoalIsDoneWithTheLotsToilet)
+{
+    const GoalFactory* goals = GoalFactory::GetInstance();
+    ASSERT_NE(goals, nullptr);
+    const Goal* toilet = goals->GetGoal(Symbol("GOAL_TUTE_USE_TOILET"));
+    ASSERT_NE(toilet, nullptr);
+    const ObjectType* toiletType = ObjectFactory::GetInstance()->GetObjectType(Symbol("OBJECT_TOILET_BASIC"));
+    ASSERT_NE(toiletType, nullptr);
+    EXPECT_TRUE(toiletType->IsType(toilet->m_FocusObject)) << toilet->m_FocusObject.c_str();
+}
+
+} // namespace
+} // namespace qf::app
