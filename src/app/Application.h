@@ -231,7 +231,7 @@ public:
 
     // Back-end sessions, each made on first use.
     std::shared_ptr<ruckus::RuckusSession> GetRuckusSession() override;
-    std::shared_ptr<ruckus::RuckusSession> GetHttpSession();
+    std::shared_ptr<ruckus::RuckusSession> GetHttpSession() override;
 
     // Sharing links: the public page (empty unless the property list names
     // it) and the folder of the pictures attached to posts.

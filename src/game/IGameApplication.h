@@ -139,6 +139,9 @@ public:
     // --- what the server-synchronised clock needs of the application ---
     // The application's back-end client; empty when it has none.
     virtual std::shared_ptr<ruckus::RuckusSession> GetRuckusSession() { return {}; }
+    // The client of the cloud save and friends services; empty when it has
+    // none.
+    virtual std::shared_ptr<ruckus::RuckusSession> GetHttpSession() { return {}; }
     // The waiting screen the clock shows; null when there is none.
     virtual ITimeLayer* GetTimeLayer() { return nullptr; }
     // Starts a content-update run with `client`; lets it read its manifest

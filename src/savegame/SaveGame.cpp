@@ -202,7 +202,9 @@ void SaveGame::Init(bool newGame)
 
     m_Houses.PopulateHouseRecordList();
 
-    m_LeaderboardKeeper = Ref<LeaderboardKeeper>(new LeaderboardKeeper(GetOrCreateRootObject("leaderboard_keeper")));
+    m_LeaderboardKeeper = Ref<LeaderboardKeeper>(new LeaderboardKeeper(GetOrCreateRootObject("leaderboard_keeper"), [this] {
+        return nimbox::LeaderboardStat{-1, GetTownmapValue(), GetTownmapZebCount(), GetMetascoreLevel()};
+    }));
     m_OnlineFriendCache = Ref<OnlineFriendCache>(new OnlineFriendCache(GetOrCreateRootObject("online_friend_cache")));
 
     const serialization::Enum states = m_Database->GetEnum("BuildingUnlockState");

@@ -359,8 +359,6 @@ TEST(LiveOnlineManager, TheStandInActionsEndCancelledAtOnceAndFreeTheLine)
          [&](const OnlineActionCallback& cb) { return manager.UploadSave(cb, OnlineAction_Interactive); }},
         {OnlineAction_Type_DownloadSave,
          [&](const OnlineActionCallback& cb) { return manager.DownloadSave(true, cb, OnlineAction_Interactive); }},
-        {OnlineAction_Type_UpdateLeaderboard,
-         [&](const OnlineActionCallback& cb) { return manager.UpdateLeaderboard(cb, OnlineAction_Background); }},
         {OnlineAction_Type_SyncAchievements,
          [&](const OnlineActionCallback& cb) {
              return manager.SyncAchievement(Symbol("ACH_FIRST"), cb, OnlineAction_Background);
@@ -380,6 +378,19 @@ TEST(LiveOnlineManager, TheStandInActionsEndCancelledAtOnceAndFreeTheLine)
     }
     EXPECT_FALSE(manager.IsTwitterSupported());
     EXPECT_EQ(OnlineManagerUtils::GetLatestFriendCount(), 0);
+}
+
+// The leaderboard update logs in first: with the logins off it halts there
+// and sends nothing.
+TEST(LiveOnlineManager, TheLeaderboardUpdateHaltsWhenTheLoginsAreOff)
+{
+    LiveOnlineManager manager;
+    CallbackProbe callback;
+    Ref<OnlineAction> action = manager.UpdateLeaderboard(callback.Get(), OnlineAction_Interactive);
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->GetType(), OnlineAction_Type_UpdateLeaderboard);
+    EXPECT_EQ(action->GetState(), OnlineAction_State_Halted);
+    EXPECT_EQ(action->GetError(), OnlineAction_Error_Disabled);
 }
 
 TEST(LiveOnlineManager, TheGoalsBackgroundReportRunsWhenTheLineIsFree)

@@ -14,6 +14,10 @@
 #include "network/live/OnlineActionGlue.h"
 #include "network/nimbox/NimboxRequestBuilder.h"
 #include "network/social/FacebookLoginHelper.h"
+#include "network/social/SocialActions.h"
+#include "game/IGameApplication.h"
+#include "social/LeaderboardKeeper.h"
+#include "symbols/Tweaks.h"
 #include "qf/MainThreadQueue.h"
 #include "platform/linux/PropertyList.h"
 #include "platform/linux/facebook/LoopbackFacebookClient.h"
@@ -29,6 +33,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qf::app {
@@ -292,6 +297,71 @@ TEST_F(FriendsLoginTest, BothNetworksDevAccountsGiveOneListOfFourFriends)
         facebook::Init(facebook::FacebookEnvironment_Live);
     }
     m_Kit.m_AnswerLoadsAtOnce = true;
+}
+
+
+// The application whose cloud client the leaderboard update sends with.
+class SessionApplication final : public IGameApplication {
+public:
+    MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
+    std::shared_ptr<ruckus::RuckusSession> GetHttpSession() override { return m_Session; }
+    std::shared_ptr<ruckus::RuckusSession> m_Session;
+};
+
+// The dev player's friends on the game network are members 3 and 4; the
+// service's leaderboard answers for members 2 and 3, so member 4 ends without
+// a stat and member 2, no friend in the list, is not used.
+TEST_F(FriendsLoginTest, TheLeaderboardUpdateRanksTheFriendsTheServiceAnswersFor)
+{
+    zt::DevServicesProcess server(ZDEVSERVICES_BINARY);
+    ASSERT_NE(server.GetPort(), 0);
+    SessionApplication application;
+    application.m_Session = std::make_shared<ruckus::RuckusSession>(ruckus::RuckusSettings {});
+    application.m_Session->SetNimboxBaseURL(server.GetBaseURL());
+    RegisterApplication(&application);
+    const int savedMax = Tweaks::MAX_LEADERBOARD_SIZE;
+    Tweaks::MAX_LEADERBOARD_SIZE = 50;
+
+    const auto ranked = [this] {
+        std::vector<int32_t> ids;
+        for (const LeaderboardEntry& entry : m_Save->GetLeaderboardKeeper()->GetEntries())
+            ids.push_back(entry.GetStat().m_MemberId);
+        return ids;
+    };
+    const auto withStat = [this] {
+        std::vector<int32_t> ids;
+        for (const Ref<OnlineFriend>& onlineFriend : m_Manager->GetFriendList())
+            if (onlineFriend->HasLeaderboardStat())
+                ids.push_back(onlineFriend->GetQtlccId());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    ASSERT_TRUE(m_Save->GetLeaderboardKeeper());
+    // The first update looks the friends up: the service still answers for
+    // the friends of its members file, 2 and 3. The second sends the list
+    // {3, 4} first, so both have an entry.
+    const std::vector<int32_t> expectedRanks[] = {{3, -1}, {3, 4, -1}};
+    const std::vector<int32_t> expectedWithStat[] = {{3}, {3, 4}};
+    for (int run = 0; run < 2; ++run) {
+        const int saves = m_Engine.GetSaveRequests();
+        m_Action = Ref<OnlineAction>(new UpdateLeaderboardAction());
+        m_Manager->RunAction(m_Action, {}, OnlineAction_Background);
+        gamecenter::GetResultQueue()->Flush();
+        for (int i = 0; i < 60000 && m_Action->GetState() == OnlineAction_State_Running; ++i) {
+            application.m_Session->FlushEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(m_Action->GetState(), OnlineAction_State_Done) << "run " << run;
+        EXPECT_EQ(m_Action->GetResult(), OnlineAction_Result_Succeeded) << "run " << run;
+        m_Manager->InvokeActionCallback(m_Action.get()); // as the action screen frees the line
+        EXPECT_EQ(ranked(), expectedRanks[run]) << "run " << run << ": the new save's town value is the lowest";
+        EXPECT_EQ(withStat(), expectedWithStat[run]) << "run " << run;
+        EXPECT_GT(m_Engine.GetSaveRequests(), saves);
+    }
+    RegisterApplication(nullptr);
+    Tweaks::MAX_LEADERBOARD_SIZE = savedMax;
+    EXPECT_EQ(m_Save->GetLeaderboardKeeper()->GetEntries()[0].GetStat().m_Level, 11);
+    EXPECT_TRUE(m_Save->GetLeaderboardKeeper()->IsBackgroundUpdateEnabled());
 }
 
 } // namespace

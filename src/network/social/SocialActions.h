@@ -1,9 +1,11 @@
 // The social networks' online actions, each with its type and the login it
-// needs. The social networks' own work fills their steps in; until then each
-// ends cancelled as soon as it runs, so callers see nothing done.
+// needs. Those whose steps do not exist yet end cancelled as soon as they
+// run, so callers see nothing done.
 #pragma once
 
 #include "network/OnlineAction.h"
+#include "network/nimbox/BulkRequest.h"
+#include "network/nimbox/LeaderboardRequests.h"
 
 namespace qf::app {
 
@@ -15,12 +17,18 @@ public:
     void Retry() override { Run(); }
 };
 
-class UpdateLeaderboardAction final : public CancelledSocialAction {
+// Logs in with every enabled network, reports the player's own stat, reads
+// the friends' stats into their records and lets the leaderboard keeper rank
+// them.
+class UpdateLeaderboardAction final : public OnlineAction {
 public:
-    UpdateLeaderboardAction()
-        : CancelledSocialAction(OnlineAction_Type_UpdateLeaderboard, OnlineAction_LoginType_Any)
-    {
-    }
+    UpdateLeaderboardAction() : OnlineAction(OnlineAction_Type_UpdateLeaderboard, OnlineAction_LoginType_Any) {}
+    void Run() override;
+    void Retry() override { Run(); }
+
+    void AfterFacebookLoginAndGetFriends();
+    void AfterGetFriendsLeaderboard(nimbox::GetFriendsLeaderboardRequest* request);
+    void AfterUpdateLeaderboard(nimbox::BulkRequest* request);
 };
 
 class TweetAction final : public CancelledSocialAction {

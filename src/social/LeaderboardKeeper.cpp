@@ -1,0 +1,320 @@
+#include "social/LeaderboardKeeper.h"
+
+#include "game/Time.h"
+#include "network/OnlineFriend.h"
+#include "network/OnlineManager.h"
+#include "network/OnlineManagerUtils.h"
+#include "notifications/INotificationDirector.h"
+#include "notifications/NotificationType.h"
+#include "qf/Format.h"
+#include "qf/String.h"
+#include "symbols/Tweaks.h"
+#include "zorb/LogTelemetry.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace qf::app {
+namespace {
+
+constexpr int32_t kUpdateTelemetry = 1782;
+constexpr int32_t kCountKeyType = 15;
+constexpr int32_t kFakeTownValueStep = 10000;
+const serialization::FieldType kInt32Element(serialization::TYPE_INT32, 0);
+
+LeaderboardKeeper::NotificationBuilder& Builder()
+{
+    static LeaderboardKeeper::NotificationBuilder builder;
+    return builder;
+}
+
+std::wstring ThreeDigits(int value)
+{
+    const String text = Format(String(L"{0:d3}"), value);
+    return std::wstring(text.c_str(), text.size());
+}
+
+} // namespace
+
+LeaderboardEntry::LeaderboardEntry(const Ref<OnlineFriend>& onlineFriend)
+    : m_Position(-1), m_Name(onlineFriend->GetName()), m_IsPlayer(false), m_Stat(onlineFriend->GetLeaderboardStat())
+{
+}
+
+bool LeaderboardCompare(const LeaderboardEntry& a, const LeaderboardEntry& b)
+{
+    if (a.GetStat().m_TownValue != b.GetStat().m_TownValue)
+        return a.GetStat().m_TownValue > b.GetStat().m_TownValue;
+    return a.GetStat().m_MemberId < b.GetStat().m_MemberId;
+}
+
+bool LeaderboardNotificationGenerator::InCurrentBelow(int32_t id, int32_t& index) const
+{
+    for (int32_t j = m_PlayerIndex + 1; j < m_WindowEnd; ++j) {
+        if ((*m_Entries)[j].GetStat().m_MemberId == id) {
+            index = j;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LeaderboardNotificationGenerator::InSavedBelow(int32_t id) const
+{
+    const std::vector<int32_t>& saved = *m_SavedWindow;
+    const int32_t end = std::min<int32_t>(m_SavedWindowSize, static_cast<int32_t>(saved.size()));
+    for (int32_t j = m_SavedPlayerIndex + 1; j < end; ++j) {
+        if (j >= 0 && saved[j] == id)
+            return true;
+    }
+    return false;
+}
+
+int32_t LeaderboardNotificationGenerator::CalculateFriendOfInterest(int32_t& index) const
+{
+    index = -1;
+    if (!m_SavedWindow || m_SavedWindow->empty() || m_SavedWindowSize <= 0 || !m_Entries)
+        return 0;
+    const std::vector<int32_t>& saved = *m_SavedWindow;
+    const int32_t savedCount = std::min<int32_t>(m_SavedWindowSize, static_cast<int32_t>(saved.size()));
+    // A friend saved d places above the player now below him.
+    auto above = [&](int32_t d, int32_t& found) {
+        const int32_t k = m_SavedPlayerIndex - d;
+        return k >= 0 && k < savedCount && InCurrentBelow(saved[k], found);
+    };
+    // A friend now d places above the player saved below him.
+    auto below = [&](int32_t d, int32_t& found) {
+        const int32_t k = m_PlayerIndex - d;
+        if (k < m_WindowStart || k < 0 || !InSavedBelow((*m_Entries)[k].GetStat().m_MemberId))
+            return false;
+        found = k;
+        return true;
+    };
+    auto inBounds = [&](int32_t d) { return d <= m_SavedPlayerIndex || d <= m_PlayerIndex - m_WindowStart; };
+    int32_t result = 0;
+    for (int32_t d = 1; inBounds(d); ++d) {
+        for (int32_t kind = 1; kind <= 2; ++kind) {
+            auto check = [&](int32_t at, int32_t& found) { return kind == 1 ? above(at, found) : below(at, found); };
+            int32_t found = -1;
+            if (!check(d, found))
+                continue;
+            // A run of matches of the same kind reports the farthest.
+            result = kind;
+            index = found;
+            for (int32_t further = d + 1; inBounds(further) && check(further, found); ++further)
+                index = found;
+            return result;
+        }
+    }
+    return result;
+}
+
+LeaderboardNotification LeaderboardNotificationGenerator::GenerateNotification() const
+{
+    LeaderboardNotification notification;
+    notification.m_OldPosition = m_OldPosition;
+    notification.m_NewPosition = m_NewPosition;
+    if (m_NewFriendCount == 1) {
+        notification.m_Kind = LeaderboardNotification::Kind::NewFriend;
+        notification.m_Layout = "hud_event_neighbours_single";
+        notification.m_FriendName = m_FirstNewFriend ? m_FirstNewFriend->GetName() : std::wstring();
+        notification.m_FriendCount = 1;
+        return notification;
+    }
+    if (m_NewFriendCount >= 2) {
+        notification.m_Kind = LeaderboardNotification::Kind::NewFriends;
+        notification.m_Layout = "hud_event_neighbours_multi";
+        notification.m_FriendCount = m_NewFriendCount;
+        return notification;
+    }
+    if (!m_Entries || m_Entries->size() <= 1)
+        return notification;
+    const std::vector<LeaderboardEntry>& entries = *m_Entries;
+    notification.m_Layout = "hud_event_leaderboard_rank";
+    if (m_NewPosition < m_OldPosition) {
+        notification.m_Kind = LeaderboardNotification::Kind::RankUp;
+        if (m_SavedWindow) {
+            const int32_t savedCount = std::min<int32_t>(m_SavedWindowSize, static_cast<int32_t>(m_SavedWindow->size()));
+            for (int32_t k = 0; k < std::min(m_SavedPlayerIndex, savedCount) && !notification.m_Entry; ++k) {
+                int32_t found = -1;
+                if (InCurrentBelow((*m_SavedWindow)[k], found))
+                    notification.m_Entry = entries[found];
+            }
+        }
+    } else if (m_NewPosition > m_OldPosition) {
+        notification.m_Kind = LeaderboardNotification::Kind::RankDown;
+        if (m_SavedWindow) {
+            for (int32_t k = std::max(m_WindowStart, 0); k < m_PlayerIndex && !notification.m_Entry; ++k) {
+                if (InSavedBelow(entries[k].GetStat().m_MemberId))
+                    notification.m_Entry = entries[k];
+            }
+        }
+    } else {
+        int32_t index = -1;
+        const int32_t result = CalculateFriendOfInterest(index);
+        if (result == 0) {
+            notification.m_Layout.clear();
+            return notification;
+        }
+        notification.m_Kind = LeaderboardNotification::Kind::Overtake;
+        notification.m_Entry = entries[index];
+        notification.m_PlayerOvertook = result == 1;
+    }
+    return notification;
+}
+
+LeaderboardKeeper::Window LeaderboardKeeper::ComputeWindow(int32_t count, int32_t playerPosition, int32_t nearbyMax)
+{
+    Window window;
+    window.m_PlayerIndex = std::min(count, playerPosition) - 1;
+    const int32_t half = nearbyMax / 2;
+    window.m_Start = std::max(window.m_PlayerIndex - half, 0);
+    window.m_End = std::max(std::min(count, window.m_PlayerIndex + half), window.m_Start);
+    return window;
+}
+
+LeaderboardKeeper::LeaderboardKeeper(const serialization::Object& keeperObject, PlayerStatSource playerStat)
+    : m_KeeperObject(keeperObject), m_PlayerStat(std::move(playerStat))
+{
+    m_PlayerPosition = m_KeeperObject.Get<int32_t>("player_position", 1);
+    m_LeaderboardSize = m_KeeperObject.Get<int32_t>("leaderboard_size", 1);
+    m_BackgroundUpdateEnabled = m_KeeperObject.Get<bool>("background_update_enabled", false);
+}
+
+void LeaderboardKeeper::SetNotificationBuilder(NotificationBuilder builder)
+{
+    Builder() = std::move(builder);
+}
+
+LeaderboardEntry LeaderboardKeeper::MakePlayerEntry() const
+{
+    nimbox::LeaderboardStat stat;
+    if (m_PlayerStat)
+        stat = m_PlayerStat();
+    stat.m_MemberId = -1;
+    return LeaderboardEntry(-1, OnlineManagerUtils::GetDisplayName(), true, stat);
+}
+
+void LeaderboardKeeper::Update()
+{
+    OnlineManager& manager = OnlineManager::GetInstance();
+    if (m_UpdatePending) {
+        m_UpdatePending = false;
+        const nimbox::LeaderboardStat player = MakePlayerEntry().GetStat();
+        zorb::LogTelemetry(kUpdateTelemetry, kCountKeyType, ThreeDigits(OnlineManagerUtils::GetLatestFriendCount()),
+                           kCountKeyType, ThreeDigits(player.m_ZebCount));
+    }
+    m_NextUpdateTime = Time::Get().NowUTC() + static_cast<int64_t>(Tweaks::LEADERBOARD_FREQUENCY) * 60;
+    m_BackgroundUpdateEnabled = true;
+
+    LeaderboardNotificationGenerator generator;
+    generator.m_OldPosition = m_PlayerPosition;
+
+    m_Entries.clear();
+    for (const Ref<OnlineFriend>& onlineFriend : manager.GetFriendList()) {
+        if (!onlineFriend)
+            continue;
+        if (manager.GetDebugNewFriends() > 0) {
+            manager.SetDebugNewFriends(manager.GetDebugNewFriends() - 1);
+            onlineFriend->SetNew(true);
+        }
+        if (onlineFriend->IsNew()) {
+            ++generator.m_NewFriendCount;
+            if (!generator.m_FirstNewFriend)
+                generator.m_FirstNewFriend = onlineFriend;
+            onlineFriend->SetNew(false);
+        }
+        if (onlineFriend->HasLeaderboardStat())
+            m_Entries.emplace_back(onlineFriend);
+    }
+    m_Entries.push_back(MakePlayerEntry());
+    int32_t fakeTownValue = 0;
+    for (int i = 0; i < manager.GetDebugAdditionalFriends(); ++i) {
+        const int32_t n = static_cast<int32_t>(m_Entries.size());
+        m_Entries.emplace_back(n + 1, L"Placeholder Neighbour", false,
+                               nimbox::LeaderboardStat{-1, fakeTownValue, n % 17, n % 37});
+        fakeTownValue += kFakeTownValueStep;
+    }
+
+    std::stable_sort(m_Entries.begin(), m_Entries.end(), LeaderboardCompare);
+    const int32_t count = static_cast<int32_t>(m_Entries.size());
+    for (int32_t i = 0; i < count; ++i) {
+        m_Entries[i].SetPosition(i + 1);
+        if (m_Entries[i].IsPlayer())
+            m_PlayerPosition = i + 1;
+    }
+    m_LeaderboardSize = count;
+
+    const int32_t maxSize = Tweaks::MAX_LEADERBOARD_SIZE;
+    if (m_PlayerPosition > maxSize && count > maxSize + 1) {
+        const LeaderboardEntry player = m_Entries[m_PlayerPosition - 1];
+        m_Entries.resize(std::max(maxSize, 0), player);
+        m_Entries.push_back(player);
+    } else if (count > maxSize && m_PlayerPosition <= maxSize) {
+        // A player just past the maximum of a list one longer keeps the whole
+        // list rather than losing his own entry.
+        m_Entries.resize(std::max(maxSize, 0), m_Entries.front());
+    }
+
+    generator.m_NewPosition = m_PlayerPosition;
+    generator.m_Entries = &m_Entries;
+    const Window window =
+        ComputeWindow(static_cast<int32_t>(m_Entries.size()), m_PlayerPosition, Tweaks::MAX_LEADERBOARD_NEARBY);
+    generator.m_WindowStart = window.m_Start;
+    generator.m_WindowEnd = window.m_End;
+    generator.m_PlayerIndex = window.m_PlayerIndex;
+    const serialization::Array saved = m_KeeperObject.GetArray("nearby");
+    if (saved.IsValid()) {
+        std::vector<int32_t> ids;
+        for (int i = 0; i < saved.Size(); ++i)
+            ids.push_back(saved.Get<int32_t>(i, -1));
+        generator.m_SavedWindowSize = static_cast<int32_t>(ids.size());
+        generator.m_SavedWindow = std::move(ids);
+        generator.m_SavedPlayerIndex = m_KeeperObject.Get<int32_t>("nearby_index", 0);
+    }
+
+    m_LastNotification = generator.GenerateNotification();
+    if (m_LastNotification.m_Kind != LeaderboardNotification::Kind::None && Builder()) {
+        INotificationDirector* director = INotificationDirector::GetCurrent();
+        std::shared_ptr<NotificationWidget> widget = Builder()(m_LastNotification);
+        if (director && widget)
+            director->AddNotification(widget);
+    }
+    Save();
+}
+
+void LeaderboardKeeper::Save()
+{
+    if (!m_KeeperObject.IsValid())
+        return;
+    m_KeeperObject.Set<int32_t>("player_position", m_PlayerPosition);
+    m_KeeperObject.Set<int32_t>("leaderboard_size", m_LeaderboardSize);
+    m_KeeperObject.Set<bool>("background_update_enabled", m_BackgroundUpdateEnabled);
+    // Before the first update the list is empty: the saved window stays as
+    // it was rather than being replaced by an empty one.
+    if (m_Entries.empty())
+        return;
+    const Window window =
+        ComputeWindow(static_cast<int32_t>(m_Entries.size()), m_PlayerPosition, Tweaks::MAX_LEADERBOARD_NEARBY);
+    const int32_t length = window.m_End - window.m_Start;
+    serialization::Array nearby = m_KeeperObject.GetOrCreateArray("nearby", kInt32Element, length);
+    nearby.Resize(length);
+    for (int32_t i = 0; i < length; ++i)
+        nearby.Set<int32_t>(i, m_Entries[window.m_Start + i].GetStat().m_MemberId);
+    m_KeeperObject.Set<int32_t>("nearby_index", window.m_PlayerIndex - window.m_Start);
+}
+
+void LeaderboardKeeper::TryBackgroundUpdate()
+{
+    if (!m_BackgroundUpdateEnabled || Time::Get().NowUTC() < m_NextUpdateTime)
+        return;
+    if (const INotificationDirector* director = INotificationDirector::GetCurrent())
+        if (director->IsDisplayingNotificationOfType(NOTIFICATION_PARTY_BOAT))
+            return;
+    m_UpdatePending = true;
+    BackgroundActionQueue::TryBackgroundAction([] {
+        OnlineManager::GetInstance().UpdateLeaderboard(NoOpOnlineActionCallback(), OnlineAction_InteractionMode_Background);
+    });
+}
+
+} // namespace qf::app
