@@ -13,6 +13,20 @@
 
 namespace zorb {
 
+// One game of the maker (the social records list the games a user owns).
+struct GameInfo {
+    int m_sellId = 0;
+    int m_tarnixPVQId = 0;
+    int m_productId = 0;
+    std::string m_bundleId;
+    std::string m_bundleIdentifier;
+    std::string m_title;
+    std::string m_imageUrl;
+    std::string m_gameUrl;
+    std::string m_storeUrl;
+    bool m_isChallengeable = false;
+};
+
 struct Ticker {
     int m_iTickerId = 0;
     std::string m_Title;

@@ -239,16 +239,26 @@ void FriendsStatsByList(const XmlAnswer& xml, Social_Info& social, int requestId
 
 void FriendsStats(const XmlAnswer& xml, Social_Info& social, int requestId)
 {
-    std::vector<SocialUser> records;
+    // The record keeps the score in its 32-bit field; the answer's event
+    // carries the back-end's whole value and its rank as sent.
+    struct Row {
+        SocialUser record;
+        long long score = 0;
+        std::string rank;
+    };
+    std::vector<Row> records;
     const std::string& ownBackEndId = social.getRuckusUserId();
     for (const xmlNode* stat : xml.Nodes("Stat")) {
         const std::string userId = XmlAnswer::ChildText(stat, "userId");
         const auto add = [&](const SocialUser& user) {
-            SocialUser record = user;
-            record.score = std::strtoll(XmlAnswer::ChildText(stat, "value").c_str(), nullptr, 10);
-            record.rank = XmlAnswer::ChildText(stat, "rank");
-            record.metadata = stringURLDecode(XmlAnswer::ChildText(stat, "stringValue"));
-            records.push_back(std::move(record));
+            Row row;
+            row.record = user;
+            row.score = std::strtoll(XmlAnswer::ChildText(stat, "value").c_str(), nullptr, 10);
+            row.rank = XmlAnswer::ChildText(stat, "rank");
+            row.record.score = static_cast<int>(row.score);
+            row.record.rank = static_cast<int>(RankOf(row.rank));
+            row.record.metaData = stringURLDecode(XmlAnswer::ChildText(stat, "stringValue"));
+            records.push_back(std::move(row));
         };
         for (const SocialUser& friendUser : social.friendsArray) {
             if (!userId.empty() && friendUser.ruckusUserId == userId)
@@ -258,14 +268,14 @@ void FriendsStats(const XmlAnswer& xml, Social_Info& social, int requestId)
             add(social.mUser.value_or(SocialUser{}));
     }
     std::stable_sort(records.begin(), records.end(),
-                     [](const SocialUser& a, const SocialUser& b) { return RankOf(a.rank) < RankOf(b.rank); });
+                     [](const Row& a, const Row& b) { return RankOf(a.rank) < RankOf(b.rank); });
     Value list = Value::MakeArray();
-    for (const SocialUser& record : records) {
-        Value value = SocialUserValue(record);
-        value.SetText("ruckusApplicationUserId", record.ruckusApplicationUserId);
-        value.SetNumber("score", double(record.score));
-        value.SetText("rank", record.rank);
-        value.SetText("metadata", record.metadata);
+    for (const Row& row : records) {
+        Value value = SocialUserValue(row.record);
+        value.SetText("ruckusApplicationUserId", row.record.ruckusApplicationUserId);
+        value.SetNumber("score", double(row.score));
+        value.SetText("rank", row.rank);
+        value.SetText("metadata", row.record.metaData);
         list.Append(std::move(value));
     }
     SendChainFirst(Event_GetFriendsScoresDone, requestId, Dictionary("leaderkey", std::move(list)));

@@ -12,20 +12,6 @@
 
 namespace zorb {
 
-// One game of the maker.
-struct GameInfo {
-    int m_sellId = 0;
-    int m_tarnixPVQId = 0;
-    int m_productId = 0;
-    std::string m_bundleId;
-    std::string m_bundleIdentifier;
-    std::string m_title;
-    std::string m_imageUrl;
-    std::string m_gameUrl;
-    std::string m_storeUrl;
-    bool m_isChallengeable = false;
-};
-
 // A message of the social overlay's logo area.
 struct LogoMessage {
     int m_messageId = 0;
