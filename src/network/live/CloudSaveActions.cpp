@@ -10,23 +10,13 @@
 #include "network/s3/GetSavegameRequest.h"
 #include "network/s3/PutSavegameRequest.h"
 #include "qf/Platform.h"
+#include "qf/VFS.h"
+#include "qf/serialization/Database.h"
 #include "ruckus/RuckusSession.h"
 #include "savegame/SaveGame.h"
 #include "savegame/generic/SafeSaveFile.h"
 
 namespace qf::app {
-
-namespace {
-
-// The callback runs at once: no action screen is there to run it later, and
-// the line must be free for the next action.
-void EndCancelled(OnlineAction* action)
-{
-    if (LiveOnlineManager* manager = LiveOnlineManager::GetInstalled())
-        manager->CancelAndInvokeCallback(action);
-}
-
-} // namespace
 
 // ---- Check ----
 
@@ -180,7 +170,153 @@ void UploadSaveAction::AfterUploadSavegame(s3::PutSavegameRequest* request)
 
 void DownloadSaveAction::Run()
 {
-    EndCancelled(this);
+    LiveOnlineManager* manager = LiveOnlineManager::GetInstalled();
+    if (!manager)
+        return;
+    if (!m_OnlyIfChanged)
+        SaveGame::CleanUpCloudsaveDownloadFiles();
+    LoginManager& logins = manager->GetLoginManager();
+    if (!logins.IsEnabled()) {
+        logins.Enable(true);
+        m_LoginSwitchedOn = true;
+    }
+    const Ref<OnlineAction> held(this);
+    logins.Login(this, [this, held] { AfterFacebookLogin(); });
+}
+
+void DownloadSaveAction::AfterFacebookLogin()
+{
+    LiveOnlineManager* manager = LiveOnlineManager::GetInstalled();
+    if (!manager || manager->AbortCheck(this))
+        return;
+    const Ref<OnlineAction> held(this);
+    manager->GetSavegameUrlsHelper().Update(this, [this, held] { AfterUpdateSavegameUrls(); });
+}
+
+void DownloadSaveAction::AfterUpdateSavegameUrls()
+{
+    LiveOnlineManager* manager = LiveOnlineManager::GetInstalled();
+    if (!manager || manager->AbortCheck(this))
+        return;
+    if (m_OnlyIfChanged && manager->GetLastCloudFileInfo().m_Exists)
+        CheckHeaders();
+    else
+        StartDownload();
+}
+
+void DownloadSaveAction::CheckHeaders()
+{
+    LiveOnlineManager* manager = LiveOnlineManager::GetInstalled();
+    std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    std::shared_ptr<ruckus::RuckusSession> session = manager ? manager->GetHttpSession() : nullptr;
+    if (!save || !session) {
+        HaltWithError(OnlineAction_Error_AmazonConnectionFailed, "No save or HTTP session for the headers request");
+        return;
+    }
+    const Ref<OnlineAction> held(this);
+    s3::GetSavegameHeaders(*session, save->GetCloud().GetSavegameHeadersUrl(),
+                           AmazonRequestCallback<s3::GetSavegameRequest>(
+                               held, [this](s3::GetSavegameRequest* request) { AfterGetSavegameHeaders(request); }));
+}
+
+void DownloadSaveAction::AfterGetSavegameHeaders(s3::GetSavegameRequest* request)
+{
+    LiveOnlineManager* manager = LiveOnlineManager::GetInstalled();
+    if (!manager)
+        return;
+    const s3::SavegameFileInfo& seen = manager->GetLastCloudFileInfo();
+    const s3::SavegameFileInfo& now = request->GetFileInfo();
+    if (now.m_Exists == seen.m_Exists && now.m_MD5 == seen.m_MD5 && now.m_UploadTime == seen.m_UploadTime) {
+        // The copy already known: nothing to fetch.
+        Finish();
+        return;
+    }
+    StartDownload();
+}
+
+void DownloadSaveAction::StartDownload()
+{
+    SaveGame::CleanUpCloudsaveDownloadFiles();
+    LiveOnlineManager* manager = LiveOnlineManager::GetInstalled();
+    std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    std::shared_ptr<ruckus::RuckusSession> session = manager ? manager->GetHttpSession() : nullptr;
+    std::unique_ptr<IOutputStream> output =
+        save ? VFS::GetVFS()->OpenOutputStream(SaveGame::GetRawDownloadedSaveGamePath()) : nullptr;
+    if (!output) {
+        HaltWithError(OnlineAction_Error_Unknown, "Failed to open raw download path.");
+        return;
+    }
+    if (!session) {
+        HaltWithError(OnlineAction_Error_AmazonConnectionFailed, "No HTTP session for the download");
+        return;
+    }
+    const Ref<OnlineAction> held(this);
+    s3::DownloadSavegame(*session, save->GetCloud().GetSavegameDownloadUrl(), std::move(output),
+                         AmazonRequestCallback<s3::GetSavegameRequest>(
+                             held, [this](s3::GetSavegameRequest* request) { AfterDownloadSavegame(request); }));
+}
+
+void DownloadSaveAction::AfterDownloadSavegame(s3::GetSavegameRequest* request)
+{
+    LiveOnlineManager* manager = LiveOnlineManager::GetInstalled();
+    std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    if (!manager || !save) {
+        HaltWithError(OnlineAction_Error_Unknown, "No save to convert the download for");
+        return;
+    }
+    s3::SavegameFileInfo info = request->GetFileInfo();
+    if (!info.m_Exists) {
+        manager->GetLastCloudFileInfo() = info;
+        Finish();
+        return;
+    }
+    VFS* vfs = VFS::GetVFS();
+    {
+        std::unique_ptr<IInputStream> raw = vfs->OpenInputStream(SaveGame::GetRawDownloadedSaveGamePath());
+        if (!raw) {
+            HaltWithError(OnlineAction_Error_Unknown, "Failed to reopen the raw download.");
+            return;
+        }
+        const CString md5 = raw->GetMD5();
+        if (info.m_MD5 != std::string(md5.c_str(), md5.size())) {
+            HaltWithError(OnlineAction_Error_FileTransferCorrupt, "Content MD5 mismatch in downloaded file.");
+            return;
+        }
+    }
+    // Untrusted even with a matching MD5 (the same answer carries both): the
+    // database's own load checks come before anything reads it.
+    serialization::Database downloaded(CString(SaveGame::GetRawDownloadedSaveGamePath()),
+                                       serialization::Database::kLoadCopy);
+    if (!downloaded.IsValid() || !downloaded.GetRoot().IsValid()) {
+        HaltWithError(OnlineAction_Error_DatabaseInvalid, "Failed to open downloaded database.");
+        return;
+    }
+    SaveGameCloud::SetLastUploadedInfoInDb(downloaded, info);
+    save->GetCloud().CloneIntoDownloadedSave(downloaded);
+    downloaded.GetRoot().Set("show_cloudsave_update_dialog", false);
+    if (!downloaded.Save(CString(SaveGame::GetDownloadedSaveGamePath()))) {
+        HaltWithError(OnlineAction_Error_Unknown, "Failed to write the downloaded save.");
+        return;
+    }
+    info.m_URL = SaveGame::GetDownloadedSaveGamePath();
+    vfs->DeleteFile(SaveGame::GetRawDownloadedSaveGamePath());
+    manager->ReadDownloadedSaveMetadata(downloaded);
+    manager->GetLastCloudFileInfo() = info;
+    Finish();
+}
+
+void DownloadSaveAction::OnCancel()
+{
+    if (!m_LoginSwitchedOn)
+        return;
+    if (LiveOnlineManager* manager = LiveOnlineManager::GetInstalled())
+        manager->GetLoginManager().Enable(false);
+    m_LoginSwitchedOn = false;
+}
+
+void DownloadSaveAction::OnNetworkDisconnected()
+{
+    HaltWithError(OnlineAction_Error_AmazonConnectionFailed, "No network connection");
 }
 
 } // namespace qf::app

@@ -1,6 +1,6 @@
-// The cloud save's actions: the check of the cloud copy's description and
-// the upload of the running save. The download still ends cancelled as soon
-// as it runs, until its own steps exist.
+// The cloud save's actions: the check of the cloud copy's description, the
+// upload of the running save and the download of the cloud copy into a local
+// save candidate.
 #pragma once
 
 #include "network/OnlineAction.h"
@@ -69,6 +69,10 @@ private:
     bool m_Saved = false;
 };
 
+// Fetches the cloud copy, verifies its MD5, and turns it into
+// "/savegames/downloaded.sb" with this device's login and online data; the
+// running save is never changed (its URL cache aside). With only-if-changed
+// a copy equal to the last one seen is not fetched again.
 class DownloadSaveAction final : public OnlineAction {
 public:
     explicit DownloadSaveAction(bool onlyIfChanged)
@@ -77,10 +81,20 @@ public:
     }
     void Run() override;
     void Retry() override { Run(); }
+    void OnCancel() override;
+    void OnNetworkDisconnected() override;
     bool IsOnlyIfChanged() const { return m_OnlyIfChanged; }
 
 private:
+    void AfterFacebookLogin();
+    void AfterUpdateSavegameUrls();
+    void CheckHeaders();
+    void AfterGetSavegameHeaders(s3::GetSavegameRequest* request);
+    void StartDownload();
+    void AfterDownloadSavegame(s3::GetSavegameRequest* request);
+
     bool m_OnlyIfChanged;
+    bool m_LoginSwitchedOn = false;
 };
 
 } // namespace qf::app

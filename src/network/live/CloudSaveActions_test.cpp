@@ -15,6 +15,8 @@
 #include "qf/MemoryBuffer.h"
 #include "qf/MemoryBufferStream.h"
 #include "qf/PlatformSettings.h"
+#include "qf/VFS.h"
+#include "qf/serialization/Database.h"
 #include "ruckus/RuckusSession.h"
 #include "savegame/SaveGameTestSupport.h"
 #include "savegame/generic/SafeSaveFile.h"
@@ -133,6 +135,30 @@ public:
         return std::string(md5.c_str(), md5.size());
     }
 
+    static std::string MD5Of(const std::string& bytes)
+    {
+        MemoryBuffer buffer(bytes.data(), bytes.size());
+        MemoryBufferStream stream(buffer);
+        const CString md5 = stream.GetMD5();
+        return std::string(md5.c_str(), md5.size());
+    }
+    // The bytes of the running save's newest generation.
+    static std::string NewestGenerationBytes()
+    {
+        std::unique_ptr<generic::SafeSaveFile::InputStream> stream = SaveGame::GetSafeSaveFile().StartRead();
+        std::string bytes(stream ? size_t(stream->GetSize()) : 0u, '\0');
+        if (stream && !bytes.empty())
+            stream->Read(bytes.data(), int(bytes.size()));
+        return bytes;
+    }
+    static bool Exists(const char* path) { return VFS::GetVFS()->OpenInputStream(path) != nullptr; }
+    Ref<OnlineAction> RunDownload(bool onlyIfChanged)
+    {
+        Ref<OnlineAction> action = m_Manager->DownloadSave(onlyIfChanged, {}, OnlineAction_Interactive);
+        WaitWhileRunning(*action);
+        return action;
+    }
+
     std::unique_ptr<facebook::scripted::ScriptedFacebookSession> m_Facebook;
     TestAppEngine m_Engine;
     std::shared_ptr<SaveGame> m_Save;
@@ -179,6 +205,23 @@ TEST_F(CloudSaveActionsTest, TheCheckReadsTheCloudCopysDescriptionThroughTheUrlC
     EXPECT_FALSE(m_Manager->GetSavegameUrlsHelper().IsForceUpdateSet());
     EXPECT_EQ(Cloud().GetSavegameHeadersUrl(), StorageURL());
     EXPECT_TRUE(m_Manager->GetLastCloudFileInfo().m_Exists);
+}
+
+TEST_F(CloudSaveActionsTest, ARetryWithNewUrlsAfterAForbiddenAnswerFetchesThemAgain)
+{
+    // Expired cached URLs: the storage refuses them.
+    Cloud().SetSavegameHeadersUrl(BaseURL() + "/storage/expired.sav");
+    Cloud().SetSavegameDownloadUrl(BaseURL() + "/storage/expired.sav");
+    m_Router->SetBackendAnswer(zt::BackendAnswer::Status403);
+    Ref<OnlineAction> action = RunCheck();
+    ASSERT_EQ(action->GetError(), OnlineAction_Error_AmazonForbidden);
+    EXPECT_FALSE(m_Manager->GetSavegameUrlsHelper().WasRefreshed());
+    m_Router->SetBackendAnswer(zt::BackendAnswer::Ok);
+    m_Manager->RetryWithNewSavegameUrls(action.get());
+    WaitWhileRunning(*action);
+    ASSERT_EQ(action->GetResult(), OnlineAction_Result_Succeeded) << action->GetError();
+    EXPECT_TRUE(m_Manager->GetSavegameUrlsHelper().WasRefreshed());
+    EXPECT_EQ(Cloud().GetSavegameHeadersUrl(), StorageURL());
 }
 
 TEST_F(CloudSaveActionsTest, AFailedCheckHaltsAndKeepsTheLastCloudFileInfo)
@@ -289,6 +332,103 @@ TEST_F(CloudSaveActionsTest, ARetryAfterAFailedPutDoesNotSaveAgainAndHashesTheNe
     ASSERT_EQ(upload->GetResult(), OnlineAction_Result_Succeeded) << upload->GetError();
     EXPECT_EQ(static_cast<UploadSaveAction&>(*upload).GetFileInfo().m_MD5, second);
     EXPECT_EQ(std::string(m_Save->GetRoot().Get("cloud_md5", "")), second);
+}
+
+TEST_F(CloudSaveActionsTest, TheDownloadTurnsTheCloudCopyIntoALocalSaveWithThisDevicesLoginData)
+{
+    // No copy: a success that writes no downloaded save.
+    Ref<OnlineAction> none = RunDownload(false);
+    ASSERT_EQ(none->GetResult(), OnlineAction_Result_Succeeded) << none->GetError();
+    EXPECT_FALSE(m_Manager->GetLastCloudFileInfo().m_Exists);
+    EXPECT_FALSE(Exists(SaveGame::GetDownloadedSaveGamePath()));
+    m_Manager->InvokeActionCallback(none.get());
+
+    // Another device's copy: this save's state with other login data.
+    m_Save->GetRoot().Set<int32_t>("upload_test_money", 77);
+    m_Save->GetRoot().GetOrCreateObject("facebook_data").Set<int32_t>("uid", 5);
+    ASSERT_TRUE(m_Engine.DoSave());
+    const std::string bytes = NewestGenerationBytes();
+    ASSERT_FALSE(bytes.empty());
+    s3::SavegameFileInfo uploaded(MD5Of(bytes), 1700000123);
+    uploaded.m_SaveVersionNumber = m_Save->GetSavegameVersion();
+    StoreCloudCopy(bytes, uploaded);
+    m_Save->GetRoot().Set<int32_t>("upload_test_money", 1);
+    m_Save->GetCloud().GetLoginData().Set<int32_t>("this_device", 9);
+    Ref<OnlineAction> download = RunDownload(false);
+    ASSERT_EQ(download->GetResult(), OnlineAction_Result_Succeeded) << download->GetError();
+    EXPECT_FALSE(Exists(SaveGame::GetRawDownloadedSaveGamePath()));
+    serialization::Database converted(CString(SaveGame::GetDownloadedSaveGamePath()));
+    ASSERT_TRUE(converted.IsValid());
+    serialization::Object root = converted.GetRoot();
+    EXPECT_EQ(root.Get<int32_t>("upload_test_money", 0), 77);
+    EXPECT_EQ(std::string(root.Get("cloud_md5", "")), uploaded.m_MD5);
+    EXPECT_EQ(root.Get<int32_t>("cloud_uploadeddatetime", 0), 1700000123);
+    EXPECT_FALSE(root.Get("show_cloudsave_update_dialog", true));
+    EXPECT_FALSE(root.HasField("facebook_data"));
+    EXPECT_EQ(root.GetOrCreateObject("login_data").Get<int32_t>("this_device", 0), 9);
+    EXPECT_EQ(m_Save->GetRoot().Get<int32_t>("upload_test_money", 0), 1) << "the running save is untouched";
+    EXPECT_EQ(m_Manager->GetLastCloudFileInfo().m_URL, SaveGame::GetDownloadedSaveGamePath());
+    m_Manager->InvokeActionCallback(download.get());
+
+    // Only if changed: the same copy is not fetched again.
+    {
+        auto marker = VFS::GetVFS()->OpenOutputStream(SaveGame::GetDownloadedSaveGamePath());
+        ASSERT_TRUE(marker);
+        marker->Write("kept", 4);
+    }
+    Ref<OnlineAction> unchanged = RunDownload(true);
+    ASSERT_EQ(unchanged->GetResult(), OnlineAction_Result_Succeeded) << unchanged->GetError();
+    EXPECT_EQ(VFS::GetVFS()->OpenInputStream(SaveGame::GetDownloadedSaveGamePath())->GetSize(), 4);
+    m_Manager->InvokeActionCallback(unchanged.get());
+}
+
+TEST_F(CloudSaveActionsTest, ACorruptOrDamagedDownloadHaltsAndWritesNoDownloadedSave)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool rightMD5;
+        OnlineAction_Error error;
+    };
+    const Case cases[] = {
+        {"MD5 mismatch", "some save bytes", false, OnlineAction_Error_FileTransferCorrupt},
+        {"not a database", "some save bytes", true, OnlineAction_Error_DatabaseInvalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreCloudCopy(c.bytes, s3::SavegameFileInfo(c.rightMD5 ? MD5Of(c.bytes) : MD5Of("other"), 5));
+        s3::SavegameFileInfo known("known-md5", 42);
+        m_Manager->GetLastCloudFileInfo() = known;
+        Ref<OnlineAction> action = RunDownload(false);
+        EXPECT_EQ(action->GetState(), OnlineAction_State_Halted);
+        EXPECT_EQ(action->GetError(), c.error);
+        EXPECT_FALSE(Exists(SaveGame::GetDownloadedSaveGamePath()));
+        EXPECT_EQ(m_Manager->GetLastCloudFileInfo().m_MD5, "known-md5");
+        m_Manager->CancelAndInvokeCallback(action.get());
+    }
+}
+
+TEST_F(CloudSaveActionsTest, TheDownloadSwitchesLoginOnAndACancelSwitchesItOffAgain)
+{
+    struct Case {
+        const char* name;
+        bool storageRefuses;
+        bool enabledAfter;
+    };
+    const Case cases[] = {{"cancelled", true, false}, {"succeeded", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Logins().Enable(false);
+        m_Router->SetBackendAnswer(c.storageRefuses ? zt::BackendAnswer::Status403 : zt::BackendAnswer::Ok);
+        Ref<OnlineAction> action = RunDownload(false);
+        EXPECT_TRUE(Logins().IsEnabled());
+        if (action->GetState() == OnlineAction_State_Halted)
+            m_Manager->CancelAndInvokeCallback(action.get());
+        else
+            m_Manager->InvokeActionCallback(action.get());
+        EXPECT_EQ(Logins().IsEnabled(), c.enabledAfter);
+        EXPECT_EQ(action->GetResult(), c.storageRefuses ? OnlineAction_Result_Cancelled : OnlineAction_Result_Succeeded);
+    }
 }
 
 } // namespace

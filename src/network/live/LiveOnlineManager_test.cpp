@@ -353,8 +353,6 @@ TEST(LiveOnlineManager, TheStandInActionsEndCancelledAtOnceAndFreeTheLine)
     LiveOnlineManager manager;
     using Start = std::function<Ref<OnlineAction>(const OnlineActionCallback&)>;
     const std::pair<OnlineAction_Type, Start> starts[] = {
-        {OnlineAction_Type_DownloadSave,
-         [&](const OnlineActionCallback& cb) { return manager.DownloadSave(true, cb, OnlineAction_Interactive); }},
         {OnlineAction_Type_UpdateLeaderboard,
          [&](const OnlineActionCallback& cb) { return manager.UpdateLeaderboard(cb, OnlineAction_Background); }},
         {OnlineAction_Type_SyncAchievements,
