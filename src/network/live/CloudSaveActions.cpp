@@ -16,7 +16,29 @@
 #include "savegame/SaveGame.h"
 #include "savegame/generic/SafeSaveFile.h"
 
+#include <functional>
+
 namespace qf::app {
+
+namespace {
+
+// A HEAD of the running save's cached headers URL; without a save or a
+// session the action halts as if the storage could not be reached.
+void RequestSavegameHeaders(OnlineAction* action, std::function<void(s3::GetSavegameRequest*)> handler)
+{
+    LiveOnlineManager* manager = LiveOnlineManager::GetInstalled();
+    std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+    std::shared_ptr<ruckus::RuckusSession> session = manager ? manager->GetHttpSession() : nullptr;
+    if (!save || !session) {
+        action->HaltWithError(OnlineAction_Error_AmazonConnectionFailed,
+                              "No save or HTTP session for the headers request");
+        return;
+    }
+    s3::GetSavegameHeaders(*session, save->GetCloud().GetSavegameHeadersUrl(),
+                           AmazonRequestCallback<s3::GetSavegameRequest>(Ref<OnlineAction>(action), std::move(handler)));
+}
+
+} // namespace
 
 // ---- Check ----
 
@@ -43,16 +65,7 @@ void CheckSaveAction::AfterUpdateSavegameUrls()
     LiveOnlineManager* manager = LiveOnlineManager::GetInstalled();
     if (!manager || manager->AbortCheck(this))
         return;
-    std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    std::shared_ptr<ruckus::RuckusSession> session = manager->GetHttpSession();
-    if (!save || !session) {
-        HaltWithError(OnlineAction_Error_AmazonConnectionFailed, "No save or HTTP session for the headers request");
-        return;
-    }
-    const Ref<OnlineAction> held(this);
-    s3::GetSavegameHeaders(*session, save->GetCloud().GetSavegameHeadersUrl(),
-                           AmazonRequestCallback<s3::GetSavegameRequest>(
-                               held, [this](s3::GetSavegameRequest* request) { AfterGetObjectHeaders(request); }));
+    RequestSavegameHeaders(this, [this](s3::GetSavegameRequest* request) { AfterGetObjectHeaders(request); });
 }
 
 void CheckSaveAction::AfterGetObjectHeaders(s3::GetSavegameRequest* request)
@@ -206,17 +219,7 @@ void DownloadSaveAction::AfterUpdateSavegameUrls()
 
 void DownloadSaveAction::CheckHeaders()
 {
-    LiveOnlineManager* manager = LiveOnlineManager::GetInstalled();
-    std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
-    std::shared_ptr<ruckus::RuckusSession> session = manager ? manager->GetHttpSession() : nullptr;
-    if (!save || !session) {
-        HaltWithError(OnlineAction_Error_AmazonConnectionFailed, "No save or HTTP session for the headers request");
-        return;
-    }
-    const Ref<OnlineAction> held(this);
-    s3::GetSavegameHeaders(*session, save->GetCloud().GetSavegameHeadersUrl(),
-                           AmazonRequestCallback<s3::GetSavegameRequest>(
-                               held, [this](s3::GetSavegameRequest* request) { AfterGetSavegameHeaders(request); }));
+    RequestSavegameHeaders(this, [this](s3::GetSavegameRequest* request) { AfterGetSavegameHeaders(request); });
 }
 
 void DownloadSaveAction::AfterGetSavegameHeaders(s3::GetSavegameRequest* request)
