@@ -116,7 +116,7 @@ public:
     bool DoSave() override;
     // Runs after the next completed save; one added while the callbacks run
     // waits for the save after.
-    void AddSaveCallback(std::function<void()> callback) { m_SaveCallbacks.push_back(std::move(callback)); }
+    void AddSaveCallback(std::function<void()> callback) override { m_SaveCallbacks.push_back(std::move(callback)); }
 
     // ---- Slots and start ---------------------------------------------------
     void SetHostLinks(HostLinks links) { m_Links = std::move(links); }

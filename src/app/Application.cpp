@@ -232,7 +232,7 @@ void Application::OnCreate()
         layers->Push(std::make_shared<BackgroundLayer>(Color::BLACK, "BackgroundLayer"));
     // The online actions (the goals' reports, the cloud save) run through
     // the live online manager, which the engine updates each frame.
-    LiveOnlineManager::GetInstance();
+    LiveOnlineManager::GetInstance().SetHttpSessionSource([this] { return GetHttpSession(); });
     m_AppEngine = std::make_shared<AppEngine>();
     InstallHostLinks();
     // The render framework's external images come from scene files, which

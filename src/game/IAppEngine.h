@@ -3,6 +3,7 @@
 // answers it, or null while there is none.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace qf::app {
@@ -37,6 +38,9 @@ public:
     virtual bool IsShuttingDown() const { return false; }
     // Asks for a save at the next safe moment of the game thread.
     virtual void SaveWhenSafe() {}
+    // Runs `callback` once, after the next save that completes a generation;
+    // a host that never saves never runs it.
+    virtual void AddSaveCallback(std::function<void()> callback) { (void)callback; }
     // Saves now when saving is allowed; true when a generation was written.
     virtual bool SaveNowIfSafe() { return false; }
     // Saves at once, whatever the can-save test says (a purchase must not be

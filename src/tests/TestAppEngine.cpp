@@ -12,7 +12,13 @@ bool TestAppEngine::DoSave()
         return false;
     if (m_SceneGame)
         m_SceneGame->Save();
-    return m_SaveGame->Save();
+    if (!m_SaveGame->Save())
+        return false;
+    std::vector<std::function<void()>> callbacks;
+    callbacks.swap(m_SaveCallbacks);
+    for (const std::function<void()>& callback : callbacks)
+        callback();
+    return true;
 }
 
 } // namespace qf::app

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace qf::app {
 
@@ -23,8 +24,9 @@ public:
     // Always allowed: no transfer runs in these tests.
     bool CanSaveNow() const override { return true; }
     // The scene writes, then the save game; false when there is none or it
-    // completed nothing.
+    // completed nothing. A completed save runs the waiting save callbacks.
     bool DoSave() override;
+    void AddSaveCallback(std::function<void()> callback) override { m_SaveCallbacks.push_back(std::move(callback)); }
 
     bool IsMotiveDecayEnabled() const override { return m_MotiveDecayEnabled; }
     void SetMotiveDecayEnabled(bool enabled) { m_MotiveDecayEnabled = enabled; }
@@ -48,6 +50,7 @@ private:
     int m_SaveRequests = 0;
     bool m_PendingSceneChange = false;
     AppSettings* m_Settings = nullptr;
+    std::vector<std::function<void()>> m_SaveCallbacks;
 };
 
 } // namespace qf::app

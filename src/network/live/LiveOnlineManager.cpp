@@ -11,6 +11,7 @@
 #include "qf/Timestep.h"
 #include "qf/debug/DebugMenu.h"
 #include "savegame/SaveGame.h"
+#include "ruckus/RuckusSession.h"
 #include "twitter/Twitter.h"
 #include "zorb/Network.h"
 
@@ -316,11 +317,25 @@ void LiveOnlineManager::RetryWithNewSavegameUrls(OnlineAction* action)
 {
     if (!CheckRetry(action))
         return;
-    // The storage URLs are fetched afresh on the next run: the cached ones
-    // go.
-    if (std::shared_ptr<SaveGame> save = SaveGame::GetCurrent())
-        save->GetCloud().ClearSavegameUrls();
+    // Cached pre-signed URLs expire: the next run fetches new ones.
+    m_SavegameUrls.ForceUpdateOnNextRun();
     Retry(action);
+}
+
+std::shared_ptr<ruckus::RuckusSession> LiveOnlineManager::GetHttpSession() const
+{
+    return m_HttpSessionSource ? m_HttpSessionSource() : nullptr;
+}
+
+void LiveOnlineManager::SubmitHttpRequest(OnlineAction* action, const Ref<ruckus::RuckusRequestBase>& request,
+                                          OnlineAction_Error error)
+{
+    std::shared_ptr<ruckus::RuckusSession> session = GetHttpSession();
+    if (!session) {
+        HaltWithError(action, error, "No HTTP session");
+        return;
+    }
+    session->SubmitRequest(request);
 }
 
 bool LiveOnlineManager::CheckCancel(OnlineAction* action)

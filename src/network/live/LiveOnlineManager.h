@@ -8,14 +8,21 @@
 
 #include "network/IOnlineUIHelper.h"
 #include "network/OnlineManager.h"
+#include "network/live/SavegameUrlsHelper.h"
 #include "network/s3/SavegameFileInfo.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace qf::serialization {
 class Database;
+}
+
+namespace qf::ruckus {
+class RuckusRequestBase;
+class RuckusSession;
 }
 
 namespace qf::app {
@@ -117,6 +124,17 @@ public:
     bool HasLoginManager() const { return m_LoginManager != nullptr; }
     FriendsHelper& GetFriendsHelper() { return *m_FriendsHelper; }
     s3::SavegameFileInfo& GetLastCloudFileInfo() { return m_LastCloudFileInfo; }
+    SavegameUrlsHelper& GetSavegameUrlsHelper() { return m_SavegameUrls; }
+    // Submits an action's request to the application's HTTP session; without
+    // one the action halts with `error` (the request never completes).
+    void SubmitHttpRequest(OnlineAction* action, const Ref<ruckus::RuckusRequestBase>& request,
+                           OnlineAction_Error error);
+    // Where the cloud save and storage requests go: the application sets it
+    // at start-up (its sessions are made on first use).
+    using HttpSessionSource = std::function<std::shared_ptr<ruckus::RuckusSession>()>;
+    void SetHttpSessionSource(HttpSessionSource source) { m_HttpSessionSource = std::move(source); }
+    // Empty while no source gives one.
+    std::shared_ptr<ruckus::RuckusSession> GetHttpSession() const;
 
     // Reads the summary from a downloaded save; all 0 when it is not open.
     void ReadDownloadedSaveMetadata(serialization::Database& database);
@@ -142,6 +160,8 @@ private:
     std::unique_ptr<LoginManager> m_LoginManager;
     std::unique_ptr<FriendsHelper> m_FriendsHelper;
     s3::SavegameFileInfo m_LastCloudFileInfo;
+    SavegameUrlsHelper m_SavegameUrls;
+    HttpSessionSource m_HttpSessionSource;
     std::array<int32_t, Downloaded_Count> m_DownloadedSave {};
     IOnlineUIHelper* m_UIHelper = nullptr;
     float m_NetworkWatchSeconds = 0.0f;

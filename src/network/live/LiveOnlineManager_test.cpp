@@ -353,12 +353,6 @@ TEST(LiveOnlineManager, TheStandInActionsEndCancelledAtOnceAndFreeTheLine)
     LiveOnlineManager manager;
     using Start = std::function<Ref<OnlineAction>(const OnlineActionCallback&)>;
     const std::pair<OnlineAction_Type, Start> starts[] = {
-        {OnlineAction_Type_CheckSave,
-         [&](const OnlineActionCallback& cb) { return manager.CheckSave(cb, OnlineAction_Interactive); }},
-        {OnlineAction_Type_UploadSave,
-         [&](const OnlineActionCallback& cb) { return manager.UploadSave(cb, OnlineAction_Interactive); }},
-        {OnlineAction_Type_DownloadSave,
-         [&](const OnlineActionCallback& cb) { return manager.DownloadSave(true, cb, OnlineAction_Interactive); }},
         {OnlineAction_Type_SyncAchievements,
          [&](const OnlineActionCallback& cb) {
              return manager.SyncAchievement(Symbol("ACH_FIRST"), cb, OnlineAction_Background);
