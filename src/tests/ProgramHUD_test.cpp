@@ -351,8 +351,20 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
                 // The counter's dialog covers the screen until it is closed.
                 const std::string shown =
                     "showing a notice of type " + std::to_string(c.m_OpensRewardDialog) + " ";
-                ASSERT_TRUE(game.WaitForLog(kProgramHUDStepLimit, from, shown))
-                    << c.m_What << " showed no dialog\n" << game.Log().substr(from);
+                // A box that came in just before the tap takes it, as it
+                // does the pause button's: the player closes it and taps
+                // again.
+                bool opened = game.WaitForLog(kProgramHUDStepLimit / 3, from, shown);
+                for (int tries = 1; tries < 3 && !opened; ++tries) {
+                    ASSERT_TRUE(game.OnGameThread([] {
+                        if (qf::app::Application* application = qf::app::Application::Get())
+                            zt::CloseTheMessageBoxShown(*application);
+                    }));
+                    ASSERT_TRUE(game.WaitFor(kProgramHUDStepLimit, ProgramHUDPlaying)) << game.Log().substr(from);
+                    game.Tap(widget->m_X, widget->m_Y);
+                    opened = game.WaitForLog(kProgramHUDStepLimit / 3, from, shown);
+                }
+                ASSERT_TRUE(opened) << c.m_What << " showed no dialog\n" << game.Log().substr(from);
                 const int type = c.m_OpensRewardDialog;
                 ASSERT_TRUE(game.OnGameThread([type] {
                     if (qf::app::Application* application = qf::app::Application::Get())
