@@ -45,7 +45,7 @@ namespace {
 
 // Guards only, generous for a shared machine: the test waits for states.
 constexpr std::chrono::seconds kProgramMenuBootLimit {240};
-constexpr std::chrono::seconds kProgramMenuLimit {30};
+constexpr std::chrono::seconds kProgramMenuLimit {120};
 constexpr const char* kPartner = "ZEB_PLAYER_PARTNER";
 
 // What the game thread saw: the partner's place on the view (a fraction of

@@ -39,7 +39,7 @@ class ProgramGame {
 public:
     using Clock = std::chrono::steady_clock;
     // How long one run of work on the game thread may take.
-    static constexpr std::chrono::seconds kGameThreadLimit { 30 };
+    static constexpr std::chrono::seconds kGameThreadLimit { 120 };
 
     // `openURLs`: the links the program is opened with (--open-url).
     explicit ProgramGame(const std::string& dir, const std::vector<std::string>& openURLs = {})

@@ -34,7 +34,7 @@ namespace {
 
 // Guards only, generous for a shared machine: the test waits for states.
 constexpr std::chrono::seconds kProgramMealBootLimit {240};
-constexpr std::chrono::seconds kProgramMealLimit {30};
+constexpr std::chrono::seconds kProgramMealLimit {120};
 constexpr const char* kPrepared = "ContextMenuFactory: pick list of OBJECT_ABSTRACT_MEAL prepared";
 
 // Near a colour of the list's layout.

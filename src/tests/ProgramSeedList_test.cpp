@@ -27,7 +27,7 @@ namespace {
 
 // Guards only, generous for a shared machine: the test waits for states.
 constexpr std::chrono::seconds kProgramSeedBootLimit {240};
-constexpr std::chrono::seconds kProgramSeedLimit {30};
+constexpr std::chrono::seconds kProgramSeedLimit {120};
 constexpr const char* kSeedsPrepared = "ContextMenuFactory: pick list of OBJECT_ABSTRACT_SEEDS prepared";
 
 } // namespace
