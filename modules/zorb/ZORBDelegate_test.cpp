@@ -19,6 +19,7 @@
 #include "zorb/wire/CoreUserInfoStore.h"
 #include "zorb/wire/ProductsStore.h"
 #include "zorb/wire/RequestEngine.h"
+#include "zorb/wire/ServerMessageAlert.h"
 
 #include "qf/Future.h"
 #include "qf/FutureQueue.h"
@@ -295,6 +296,46 @@ TEST(ZORBDelegate, InitInstallsTheRequestEngineAndTheUserInfoOutlivesTheBridge)
         std::optional<zorb::ProductsArchive> again = zorb::LoadProductsArchive();
         ASSERT_TRUE(again);
         EXPECT_EQ(again->userInfo.m_VNUID, "U-2");
+    });
+}
+
+TEST(ZORBDelegate, InitInstallsTheServerMessageAlertSoAQueuedMessageShows)
+{
+    zt::RunInChildProcess([] {
+        const std::string root = zt::MakeTempDir("zorb-alert");
+        ASSERT_TRUE(zt::WriteFile(root + "/properties.txt", "CFBundleVersion=1.0.0\nServerEnvironment=dev\n"
+                                                            "ZORBDirectorDev=http://127.0.0.1:9\n"));
+        qf::PlatformSettings::Get().m_PropertyListPath = (root + "/properties.txt").c_str();
+        ASSERT_NE(qf::Platform::GetPlatform(), nullptr);
+        qf::MainThreadQueue& queue = qf::MainThreadQueue::Get();
+        queue.SetMainThread();
+        zorb::SetPreferenceFolders(root + "/Documents", root + "/Caches");
+
+        qf::zorb::Init();
+        // Looked up before the alert is named here: naming it installs it.
+        zorb::IZorbMessageAlert* installed = zorb::GetZorbMessageAlert();
+        ASSERT_NE(installed, nullptr);
+        zorb::ServerMessageAlert& alert = zorb::ServerMessageAlert::Get();
+        EXPECT_EQ(installed, static_cast<zorb::IZorbMessageAlert*>(&alert));
+        std::vector<std::string> shown;
+        alert.SetPresenter([&shown](const std::string& text, const std::vector<std::string>&) {
+            shown.push_back(text);
+            return 0;
+        });
+        zorb::IAMessage message;
+        message.mID = 7;
+        message.mTitle = "Fair";
+        message.mMessage = "Opens today";
+        message.mBut1Title = "Close";
+        zorb::AddMessage(zorb::mtxUserInfo(), message);
+        installed->showMessages();
+        queue.Pump();
+        EXPECT_EQ(shown, std::vector<std::string>{"Fair\n\nOpens today"});
+
+        alert.SetPresenter({});
+        qf::zorb::Shutdown();
+        queue.Pump();
+        EXPECT_EQ(zorb::GetZorbMessageAlert(), nullptr);
     });
 }
 
