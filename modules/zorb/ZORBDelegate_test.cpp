@@ -265,19 +265,28 @@ TEST(ZORBDelegate, InitStartsTheCoreOnTheMainThreadAndResigningActivePausesIt)
     });
 }
 
+// A folder of the test's own for the bridge's properties and the SDK's
+// files, this thread the main thread. The director is on a loopback port
+// nothing listens on: the test never reaches a service of this machine.
+bool PrepareBridgeFolder(const char* name)
+{
+    const std::string root = zt::MakeTempDir(name);
+    if (!zt::WriteFile(root + "/properties.txt", "CFBundleVersion=1.0.0\nServerEnvironment=dev\n"
+                                                 "ZORBDirectorDev=http://127.0.0.1:9\n"))
+        return false;
+    qf::PlatformSettings::Get().m_PropertyListPath = (root + "/properties.txt").c_str();
+    if (!qf::Platform::GetPlatform())
+        return false;
+    qf::MainThreadQueue::Get().SetMainThread();
+    zorb::SetPreferenceFolders(root + "/Documents", root + "/Caches");
+    return true;
+}
+
 TEST(ZORBDelegate, InitInstallsTheRequestEngineAndTheUserInfoOutlivesTheBridge)
 {
     zt::RunInChildProcess([] {
-        const std::string root = zt::MakeTempDir("zorb-engine");
-        // The director on a loopback port nothing listens on: the test never
-        // reaches a service of this machine.
-        ASSERT_TRUE(zt::WriteFile(root + "/properties.txt", "CFBundleVersion=1.0.0\nServerEnvironment=dev\n"
-                                                            "ZORBDirectorDev=http://127.0.0.1:9\n"));
-        qf::PlatformSettings::Get().m_PropertyListPath = (root + "/properties.txt").c_str();
-        ASSERT_NE(qf::Platform::GetPlatform(), nullptr);
+        ASSERT_TRUE(PrepareBridgeFolder("zorb-engine"));
         qf::MainThreadQueue& queue = qf::MainThreadQueue::Get();
-        queue.SetMainThread();
-        zorb::SetPreferenceFolders(root + "/Documents", root + "/Caches");
         zorb::ProductsArchive stored;
         stored.userInfo.m_VNUID = "U-1";
         ASSERT_TRUE(zorb::SaveProductsArchive(stored));
@@ -302,14 +311,8 @@ TEST(ZORBDelegate, InitInstallsTheRequestEngineAndTheUserInfoOutlivesTheBridge)
 TEST(ZORBDelegate, InitInstallsTheServerMessageAlertSoAQueuedMessageShows)
 {
     zt::RunInChildProcess([] {
-        const std::string root = zt::MakeTempDir("zorb-alert");
-        ASSERT_TRUE(zt::WriteFile(root + "/properties.txt", "CFBundleVersion=1.0.0\nServerEnvironment=dev\n"
-                                                            "ZORBDirectorDev=http://127.0.0.1:9\n"));
-        qf::PlatformSettings::Get().m_PropertyListPath = (root + "/properties.txt").c_str();
-        ASSERT_NE(qf::Platform::GetPlatform(), nullptr);
+        ASSERT_TRUE(PrepareBridgeFolder("zorb-alert"));
         qf::MainThreadQueue& queue = qf::MainThreadQueue::Get();
-        queue.SetMainThread();
-        zorb::SetPreferenceFolders(root + "/Documents", root + "/Caches");
 
         qf::zorb::Init();
         // Looked up before the alert is named here: naming it installs it.
