@@ -19,6 +19,7 @@
 #include "zorb/wire/CoreUserInfoStore.h"
 #include "zorb/wire/ProductsStore.h"
 #include "zorb/wire/RequestEngine.h"
+#include "zorb/wire/ServerMessageAlert.h"
 
 #include "qf/Future.h"
 #include "qf/FutureQueue.h"
@@ -264,19 +265,28 @@ TEST(ZORBDelegate, InitStartsTheCoreOnTheMainThreadAndResigningActivePausesIt)
     });
 }
 
+// A folder of the test's own for the bridge's properties and the SDK's
+// files, this thread the main thread. The director is on a loopback port
+// nothing listens on: the test never reaches a service of this machine.
+bool PrepareBridgeFolder(const char* name)
+{
+    const std::string root = zt::MakeTempDir(name);
+    if (!zt::WriteFile(root + "/properties.txt", "CFBundleVersion=1.0.0\nServerEnvironment=dev\n"
+                                                 "ZORBDirectorDev=http://127.0.0.1:9\n"))
+        return false;
+    qf::PlatformSettings::Get().m_PropertyListPath = (root + "/properties.txt").c_str();
+    if (!qf::Platform::GetPlatform())
+        return false;
+    qf::MainThreadQueue::Get().SetMainThread();
+    zorb::SetPreferenceFolders(root + "/Documents", root + "/Caches");
+    return true;
+}
+
 TEST(ZORBDelegate, InitInstallsTheRequestEngineAndTheUserInfoOutlivesTheBridge)
 {
     zt::RunInChildProcess([] {
-        const std::string root = zt::MakeTempDir("zorb-engine");
-        // The director on a loopback port nothing listens on: the test never
-        // reaches a service of this machine.
-        ASSERT_TRUE(zt::WriteFile(root + "/properties.txt", "CFBundleVersion=1.0.0\nServerEnvironment=dev\n"
-                                                            "ZORBDirectorDev=http://127.0.0.1:9\n"));
-        qf::PlatformSettings::Get().m_PropertyListPath = (root + "/properties.txt").c_str();
-        ASSERT_NE(qf::Platform::GetPlatform(), nullptr);
+        ASSERT_TRUE(PrepareBridgeFolder("zorb-engine"));
         qf::MainThreadQueue& queue = qf::MainThreadQueue::Get();
-        queue.SetMainThread();
-        zorb::SetPreferenceFolders(root + "/Documents", root + "/Caches");
         zorb::ProductsArchive stored;
         stored.userInfo.m_VNUID = "U-1";
         ASSERT_TRUE(zorb::SaveProductsArchive(stored));
@@ -295,6 +305,40 @@ TEST(ZORBDelegate, InitInstallsTheRequestEngineAndTheUserInfoOutlivesTheBridge)
         std::optional<zorb::ProductsArchive> again = zorb::LoadProductsArchive();
         ASSERT_TRUE(again);
         EXPECT_EQ(again->userInfo.m_VNUID, "U-2");
+    });
+}
+
+TEST(ZORBDelegate, InitInstallsTheServerMessageAlertSoAQueuedMessageShows)
+{
+    zt::RunInChildProcess([] {
+        ASSERT_TRUE(PrepareBridgeFolder("zorb-alert"));
+        qf::MainThreadQueue& queue = qf::MainThreadQueue::Get();
+
+        qf::zorb::Init();
+        // Looked up before the alert is named here: naming it installs it.
+        zorb::IZorbMessageAlert* installed = zorb::GetZorbMessageAlert();
+        ASSERT_NE(installed, nullptr);
+        zorb::ServerMessageAlert& alert = zorb::ServerMessageAlert::Get();
+        EXPECT_EQ(installed, static_cast<zorb::IZorbMessageAlert*>(&alert));
+        std::vector<std::string> shown;
+        alert.SetPresenter([&shown](const std::string& text, const std::vector<std::string>&) {
+            shown.push_back(text);
+            return 0;
+        });
+        zorb::IAMessage message;
+        message.mID = 7;
+        message.mTitle = "Fair";
+        message.mMessage = "Opens today";
+        message.mBut1Title = "Close";
+        zorb::AddMessage(zorb::mtxUserInfo(), message);
+        installed->showMessages();
+        queue.Pump();
+        EXPECT_EQ(shown, std::vector<std::string>{"Fair\n\nOpens today"});
+
+        alert.SetPresenter({});
+        qf::zorb::Shutdown();
+        queue.Pump();
+        EXPECT_EQ(zorb::GetZorbMessageAlert(), nullptr);
     });
 }
 

@@ -21,6 +21,7 @@
 #include "zorb/core/ZorbWire.h"
 #include "zorb/wire/ProductsStore.h"
 #include "zorb/wire/RequestEngine.h"
+#include "zorb/wire/ServerMessageAlert.h"
 
 #include "qf/Future.h"
 #include "qf/MainThreadQueue.h"
@@ -40,6 +41,7 @@ struct BridgeState {
     // by this bridge (over the defaults), so its end takes them out again.
     bool m_InstalledEngine = false;
     bool m_InstalledStore = false;
+    bool m_InstalledAlert = false;
 };
 
 // Never destroyed: the main thread may still raise an event while the
@@ -218,9 +220,10 @@ void MainThreadInit(FutureBase* /*future*/)
     std::shared_ptr<Impl> bridge = GetBridge();
     if (!bridge)
         return;
-    // The core's requests go to the network through the request engine, and
-    // its start loads the stored user info through the products store,
-    // unless something (a test) installed its own.
+    // The core's requests go to the network through the request engine, its
+    // start loads the stored user info through the products store, and the
+    // fetched server messages show through the platform's alert, unless
+    // something (a test) installed its own.
     BridgeState& state = TheBridgeState();
     if (!::zorb::IsZorbWireInstalled()) {
         ::zorb::SetZorbWire(&::zorb::RequestEngine::Get());
@@ -229,6 +232,10 @@ void MainThreadInit(FutureBase* /*future*/)
     if (!::zorb::IsZorbStoreInstalled()) {
         ::zorb::SetZorbStore(&::zorb::ProductsStore::Get());
         state.m_InstalledStore = true;
+    }
+    if (!::zorb::GetZorbMessageAlert()) {
+        ::zorb::SetZorbMessageAlert(&::zorb::ServerMessageAlert::Get());
+        state.m_InstalledAlert = true;
     }
     ::zorb::RegisterHandler(&DeliverToGame);
     ::zorb::StartZORBTimer();
@@ -272,6 +279,11 @@ void Shutdown()
             if (state.m_InstalledStore) {
                 ::zorb::SetZorbStore(nullptr);
                 state.m_InstalledStore = false;
+            }
+            if (state.m_InstalledAlert) {
+                ::zorb::ServerMessageAlert::Get().DismissAlert();
+                ::zorb::SetZorbMessageAlert(nullptr);
+                state.m_InstalledAlert = false;
             }
             bridge.reset();
         },

@@ -95,9 +95,12 @@ HttpAnswer DevServicesXml(const std::string& body)
     return answer;
 }
 
+// "/users/" and the id alone: the SDK's back-end answers take the id as the
+// text after that prefix, and the game network's client reads the last path
+// segment, so both read the same id.
 HttpAnswer DevServicesUser(int64_t id)
 {
-    return DevServicesXml("<Resources><URI>/users/" + std::to_string(id) + "/</URI></Resources>");
+    return DevServicesXml("<Resources><URI>/users/" + std::to_string(id) + "</URI></Resources>");
 }
 
 } // namespace
@@ -266,7 +269,8 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
     static const std::string kTokenSuffix = "/token?game=lobby";
     if (request.m_Method == "GET" && target.compare(0, kLookupPrefix.size(), kLookupPrefix) == 0)
         return AnswerUserLookup(target.substr(kLookupPrefix.size()));
-    if (request.m_Method == "POST" && target == "/rux/users")
+    // The SDK's creation carries its version and language as a query.
+    if (request.m_Method == "POST" && request.GetPath() == "/rux/users")
         return AnswerUserCreation(request);
     if (request.m_Method == "GET" && target.compare(0, kUserPrefix.size(), kUserPrefix) == 0
         && target.size() > kUserPrefix.size() + kTokenSuffix.size()
@@ -437,11 +441,19 @@ HttpAnswer DevServicesRouter::AnswerUserLookup(const std::string& query)
 
 HttpAnswer DevServicesRouter::AnswerUserCreation(const HttpRequest& request)
 {
+    // The game network's client sends one field a line, as it is; the SDK a
+    // form of escaped fields.
+    const bool lines = request.m_Body.find("\r\n") != std::string::npos;
     std::string application;
     std::string applicationUserId;
-    if (!DevServicesField(request.m_Body, "application", "\r\n", application)
-        || !DevServicesField(request.m_Body, "applicationUserId", "\r\n", applicationUserId)
-        || request.GetHeader("rux_auth_method") != application)
+    if (!DevServicesField(request.m_Body, "application", lines ? "\r\n" : "&", application)
+        || !DevServicesField(request.m_Body, "applicationUserId", lines ? "\r\n" : "&", applicationUserId))
+        return DevServicesStatus(400);
+    if (!lines) {
+        application = DevServicesDecode(application);
+        applicationUserId = DevServicesDecode(applicationUserId);
+    }
+    if (request.GetHeader("rux_auth_method") != application)
         return DevServicesStatus(400);
     std::lock_guard<std::mutex> lock(m_Lock);
     auto inserted = m_Users.emplace(application + "\n" + applicationUserId, m_NextUser);

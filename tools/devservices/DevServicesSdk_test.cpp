@@ -26,6 +26,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace zt {
@@ -289,6 +290,19 @@ TEST(DevServicesSdk, TheBackEndsShippedAnswersReachTheirEvents)
     ASSERT_NE(last(35), nullptr);
     EXPECT_EQ(last(35)->event, 290);
     EXPECT_EQ(last(35)->data.AsText(), "PT");
+
+    // The back-end user the services make and then find is the number alone.
+    for (const auto& [state, requestId, event] : {std::tuple{zorb::MTX_STATE_POST_USER, 36, 284},
+                                                  std::tuple{zorb::MTX_STATE_GET_USER_INDIRECT, 37, 282}}) {
+        zorb::Value& params = zorb::GetGlobalRequestParams();
+        params.SetText("application", "zorb");
+        params.SetText("applicationUserId", "player-36");
+        params.SetText("authMethod", "zorb");
+        ASSERT_TRUE(answer(state, requestId)) << state;
+        ASSERT_NE(last(requestId), nullptr) << state;
+        EXPECT_EQ(last(requestId)->event, event);
+        EXPECT_EQ(last(requestId)->data.TextOf("ruckusUserId"), "1") << state;
+    }
     zorb::ChainedRequestManager::destroyInstance();
 }
 

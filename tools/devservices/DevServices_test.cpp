@@ -342,13 +342,13 @@ TEST(DevServicesRouter, TheLobbyFindsOnlyUsersItMadeAndGivesThemTokens)
     EXPECT_EQ(ask("GET", lookup), "404 ");
     EXPECT_EQ(ask("GET", "/rux/users/1/token?game=lobby"), "404 ");
     EXPECT_EQ(ask("POST", "/rux/users", "application=zorb\r\napplicationUserId=a&b\r\n"),
-              "200 <Resources><URI>/users/1/</URI></Resources>");
+              "200 <Resources><URI>/users/1</URI></Resources>");
     // The same login again is the same user; another is a new one.
     EXPECT_EQ(ask("POST", "/rux/users", "application=zorb\r\napplicationUserId=a&b\r\n"),
-              "200 <Resources><URI>/users/1/</URI></Resources>");
+              "200 <Resources><URI>/users/1</URI></Resources>");
     EXPECT_EQ(ask("POST", "/rux/users", "application=zorb\r\napplicationUserId=\r\n"),
-              "200 <Resources><URI>/users/2/</URI></Resources>");
-    EXPECT_EQ(ask("GET", lookup), "200 <Resources><URI>/users/1/</URI></Resources>");
+              "200 <Resources><URI>/users/2</URI></Resources>");
+    EXPECT_EQ(ask("GET", lookup), "200 <Resources><URI>/users/1</URI></Resources>");
     EXPECT_EQ(ask("GET", "/rux/users/2/token?game=lobby"), "200 <Token><sessionKey>dev-session-2</sessionKey></Token>");
     EXPECT_EQ(ask("GET", "/rux/users/3/token?game=lobby"), "404 ");
     // A creation whose method header disagrees with its body, or without its fields, is refused.

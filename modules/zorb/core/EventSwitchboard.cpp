@@ -53,7 +53,34 @@ public:
             if (static_cast<size_t>(requestId) < m_Direct.size())
                 m_Direct[static_cast<size_t>(requestId)] = kNone;
         }
-        m_Others.erase(requestId);
+        if (!m_Others.empty())
+            m_Others.erase(requestId);
+    }
+    // As Find, and the entry then forgotten unless `keep`: one look-up on
+    // the path every event takes. `fallback` when the id has no owner.
+    int Take(int requestId, bool keep, int fallback)
+    {
+        if (IsDirect(requestId)) {
+            if (static_cast<size_t>(requestId) >= m_Direct.size())
+                return fallback;
+            int& direct = m_Direct[static_cast<size_t>(requestId)];
+            const int owner = direct;
+            if (owner == kNone)
+                return fallback;
+            if (!keep) {
+                direct = kNone;
+                if (!m_Others.empty())
+                    m_Others.erase(requestId);
+            }
+            return owner;
+        }
+        auto found = m_Others.find(requestId);
+        if (found == m_Others.end())
+            return fallback;
+        const int owner = found->second;
+        if (!keep)
+            m_Others.erase(found);
+        return owner;
     }
     void Clear()
     {
@@ -85,6 +112,8 @@ struct Switchboard {
     // without a search.
     static constexpr int kNumberedOwners = 16;
     std::array<const SBEventCallback*, kNumberedOwners> m_Numbered {};
+    // Every delivery drops the message logged for its request.
+    ErrorMessageLog& m_Messages = ErrorMessageLog::getInstance();
 
     const SBEventCallback* Find(int owner) const
     {
@@ -110,7 +139,7 @@ struct Switchboard {
     }
 };
 
-Switchboard& TheSwitchboard()
+[[gnu::always_inline]] inline Switchboard& TheSwitchboard()
 {
     static auto* s_Switchboard = new Switchboard;
     return *s_Switchboard;
@@ -130,14 +159,15 @@ bool IsBeginEvent(int event)
     }
 }
 
-void CallOwner(Switchboard& board, int owner, int event, int requestId, const Value& data)
+[[gnu::always_inline]] inline void CallOwner(Switchboard& board, int owner, int event, int requestId,
+                                            const Value& data)
 {
     const SBEventCallback* callback = board.Find(owner);
     if (!callback)
         return;
     ++board.m_Running;
     (*callback)(event, requestId, data);
-    if (--board.m_Running == 0)
+    if (--board.m_Running == 0 && !board.m_Retired.empty())
         board.m_Retired.clear();
 }
 
@@ -176,15 +206,9 @@ void RegisterHandler(SBEventCallback callback)
 void SBDispatchEvents(int event, int requestId, const Value& data)
 {
     Switchboard& board = TheSwitchboard();
-    RequestOwners& owners = board.m_RequestIdsOwnersList;
-    int owner = kSBOwnerGame;
-    if (const std::optional<int> recorded = owners.Find(requestId)) {
-        owner = *recorded;
-        if (!IsBeginEvent(event))
-            owners.Erase(requestId);
-    }
+    const int owner = board.m_RequestIdsOwnersList.Take(requestId, IsBeginEvent(event), kSBOwnerGame);
     CallOwner(board, owner, event, requestId, data);
-    ErrorMessageLog::getInstance().removeMessage(requestId);
+    board.m_Messages.removeMessage(requestId);
 }
 
 void SBSendGameEvent(int event, int requestId, const Value& data)
@@ -193,8 +217,9 @@ void SBSendGameEvent(int event, int requestId, const Value& data)
         sink->SendGameEvent(event, requestId, data);
         return;
     }
-    CallOwner(TheSwitchboard(), kSBOwnerGame, event, requestId, data);
-    ErrorMessageLog::getInstance().removeMessage(requestId);
+    Switchboard& board = TheSwitchboard();
+    CallOwner(board, kSBOwnerGame, event, requestId, data);
+    board.m_Messages.removeMessage(requestId);
 }
 
 void SBDispatchEventsToAll(int event, int requestId, const Value& data)
@@ -211,7 +236,7 @@ void SBDispatchEventsToAll(int event, int requestId, const Value& data)
         owners.push_back(entry.first);
     for (int owner : owners)
         CallOwner(board, owner, event, requestId, data);
-    ErrorMessageLog::getInstance().removeMessage(requestId);
+    board.m_Messages.removeMessage(requestId);
 }
 
 void SBCancelNetworkRequest(int requestId)

@@ -23,6 +23,12 @@ bool IsGranted(const Value& purchase)
     return granted == "1" || granted == "true";
 }
 
+void FreeSocialLoginRequestId()
+{
+    if (Social_Info* social = GetSocialInfo(); social && social->fbLoginRequestId >= 0)
+        CoreController::Get().RemoveRequestId(social->fbLoginRequestId);
+}
+
 } // namespace
 
 void SetZorbEventSink(IZorbEventSink* sink)
@@ -42,15 +48,24 @@ void MTX_Events_Send(int event, int requestId, const Value& data)
     else
         SBDispatchEvents(event, requestId, data);
     // A granted purchase and a finished social-network log-in are what the
-    // maker's cross-promotion targets the player by.
-    if (event == Event_PurchaseItemDone && IsGranted(data))
-        VNDPTargetedCrossPromotion::getComponent().updateTag(VNDPTargetedCrossPromotion::kSpentTag, "Y");
-    else if (event == Event_FBLoginDone)
+    // maker's cross-promotion targets the player by; the social network's
+    // log-in having ended, its request id is free again. One switch, as
+    // every event passes here.
+    switch (event) {
+    case Event_PurchaseItemDone:
+        if (IsGranted(data))
+            VNDPTargetedCrossPromotion::getComponent().updateTag(VNDPTargetedCrossPromotion::kSpentTag, "Y");
+        break;
+    case Event_FBLoginDone:
         VNDPTargetedCrossPromotion::getComponent().updateTag(VNDPTargetedCrossPromotion::kSocialNetworkTag, "Y");
-    // The social network's log-in has ended: its request id is free again.
-    if (event == Event_FBLoginDone || event == Event_FBLoginError || event == Event_LoginCancelled) {
-        if (Social_Info* social = GetSocialInfo(); social && social->fbLoginRequestId >= 0)
-            CoreController::Get().RemoveRequestId(social->fbLoginRequestId);
+        FreeSocialLoginRequestId();
+        break;
+    case Event_FBLoginError:
+    case Event_LoginCancelled:
+        FreeSocialLoginRequestId();
+        break;
+    default:
+        break;
     }
 }
 

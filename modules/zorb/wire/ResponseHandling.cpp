@@ -24,6 +24,7 @@
 #include "zorb/core/ZorbStore.h"
 #include "zorb/wire/AnswerValues.h"
 #include "zorb/wire/BackEndAnswers.h"
+#include "zorb/wire/CoreNetwork.h"
 #include "zorb/wire/ContentAnswerParsers.h"
 #include "zorb/wire/DirectorAnswer.h"
 #include "zorb/wire/IdentityAnswers.h"
@@ -594,7 +595,10 @@ int NetworkHandler_CallBack(int state, const std::string& body, size_t /*length*
         return SocialResponse_CallBack(state, body, 0, requestId);
 
     PRINT_LOG("Response Received");
-    PRINT_LOG("CoreMain::NetworkHandler_CallBack, cpData:\n>>>>>>>>>>>>>>>>>>\n" + body + "\n<<<<<<<<<<<<<<<<<<");
+    // The whole answer, with the secrets it may carry back masked as the
+    // request's own debug lines mask them.
+    PRINT_LOG("CoreMain::NetworkHandler_CallBack, cpData:\n>>>>>>>>>>>>>>>>>>\n" + MaskRequestSecrets(body) +
+              "\n<<<<<<<<<<<<<<<<<<");
     Value decoded;
     const bool parsed = ParseJson(body, decoded) && decoded.IsDictionary();
     const Value* answer = parsed ? &decoded : nullptr;

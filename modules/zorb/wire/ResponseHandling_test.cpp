@@ -1,6 +1,7 @@
 #include "zorb/wire/ResponseHandling.h"
 
 #include "zorb/core/CoreController.h"
+#include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/ErrorMessageLog.h"
@@ -9,6 +10,7 @@
 #include "zorb/core/ZorbStore.h"
 #include "zorb/wire/RequestEngine.h"
 
+#include "ConsoleText.h"
 #include "ScriptedZorbWire.h"
 
 #include <gtest/gtest.h>
@@ -352,6 +354,21 @@ TEST_F(SdkResponseHandling, TheJsonFormOfAnItemDownloadDecodesItsPack)
     zorb::SetDownloadTypeForRequestId(132, 2);
     Answer(zorb::MTX_STATE_DOWNLOADITEM, "{\"resultCode\":-10006}", 132);
     EXPECT_EQ(OnlyEvent(132, "resultCode"), std::make_pair(int(zorb::Event_DownloadDescPackError), std::string("-10006")));
+}
+
+TEST_F(SdkResponseHandling, TheAnswersDebugLineMasksTheSecretsItCarries)
+{
+    zorb::SetDebugOutputEnabled(true);
+    zt::ConsoleText console;
+    Answer(21, "{\"resultCode\":0,\"purchased\":true,\"receipt\":\"R-SECRET\",\"transactionId\":\"T-SECRET\","
+               "\"rux_session_key\":\"K-SECRET\"}",
+           133);
+    zorb::SetDebugOutputEnabled(false);
+    EXPECT_NE(console.m_Text.find("cpData"), std::string::npos) << console.m_Text;
+    EXPECT_NE(console.m_Text.find("\"purchased\":true"), std::string::npos) << console.m_Text;
+    for (const char* secret : {"R-SECRET", "T-SECRET", "K-SECRET"})
+        EXPECT_EQ(console.m_Text.find(secret), std::string::npos) << secret << " in " << console.m_Text;
+    EXPECT_EQ(OnlyEvent(133, "purchased"), std::make_pair(52, std::string("1"))) << "only the log hides them";
 }
 
 TEST_F(SdkResponseHandling, TheAppsSellIdAnsweredLocallyIsASuccess)
