@@ -48,14 +48,14 @@ struct DevIdentityService::Store {
 
 namespace {
 
-HttpAnswer Status(int status)
+HttpAnswer IdentityStatus(int status)
 {
     HttpAnswer answer;
     answer.m_Status = status;
     return answer;
 }
 
-HttpAnswer Json(const std::string& body)
+HttpAnswer IdentityJson(const std::string& body)
 {
     HttpAnswer answer;
     answer.m_ContentType = "application/json";
@@ -63,7 +63,7 @@ HttpAnswer Json(const std::string& body)
     return answer;
 }
 
-HttpAnswer Xml(const std::string& inner)
+HttpAnswer IdentityXml(const std::string& inner)
 {
     HttpAnswer answer;
     answer.m_ContentType = "text/xml";
@@ -71,7 +71,7 @@ HttpAnswer Xml(const std::string& inner)
     return answer;
 }
 
-std::string Escaped(const std::string& text)
+std::string IdentityEscaped(const std::string& text)
 {
     std::string out;
     for (char c : text) {
@@ -86,12 +86,12 @@ std::string Escaped(const std::string& text)
     return out;
 }
 
-std::string Element(const char* name, const std::string& text)
+std::string IdentityElement(const char* name, const std::string& text)
 {
-    return std::string("<") + name + ">" + Escaped(text) + "</" + name + ">";
+    return std::string("<") + name + ">" + IdentityEscaped(text) + "</" + name + ">";
 }
 
-std::string Decoded(const std::string& text)
+std::string IdentityDecoded(const std::string& text)
 {
     std::string decoded;
     for (size_t at = 0; at < text.size(); ++at) {
@@ -107,7 +107,7 @@ std::string Decoded(const std::string& text)
 }
 
 // The decoded value of `name` in "a=1&b=2", empty when absent.
-std::string Field(const std::string& query, const std::string& name)
+std::string IdentityField(const std::string& query, const std::string& name)
 {
     size_t start = 0;
     while (start <= query.size()) {
@@ -115,13 +115,13 @@ std::string Field(const std::string& query, const std::string& name)
         if (end == std::string::npos)
             end = query.size();
         if (query.compare(start, name.size() + 1, name + "=") == 0)
-            return Decoded(query.substr(start + name.size() + 1, end - start - name.size() - 1));
+            return IdentityDecoded(query.substr(start + name.size() + 1, end - start - name.size() - 1));
         start = end + 1;
     }
     return {};
 }
 
-std::string Text(const rapidjson::Value& object, const char* key)
+std::string IdentityText(const rapidjson::Value& object, const char* key)
 {
     if (!object.IsObject())
         return {};
@@ -129,7 +129,7 @@ std::string Text(const rapidjson::Value& object, const char* key)
     return found != object.MemberEnd() && found->value.IsString() ? found->value.GetString() : std::string();
 }
 
-std::vector<std::string> Texts(const rapidjson::Value& list)
+std::vector<std::string> IdentityTexts(const rapidjson::Value& list)
 {
     std::vector<std::string> texts;
     if (list.IsArray())
@@ -140,18 +140,18 @@ std::vector<std::string> Texts(const rapidjson::Value& list)
 }
 
 // "/a/b/c" into its pieces.
-std::vector<std::string> Pieces(const std::string& path)
+std::vector<std::string> IdentityPieces(const std::string& path)
 {
     std::vector<std::string> pieces;
     std::stringstream in(path);
     for (std::string piece; std::getline(in, piece, '/');)
         if (!piece.empty())
-            pieces.push_back(Decoded(piece));
+            pieces.push_back(IdentityDecoded(piece));
     return pieces;
 }
 
 template <class Writer>
-void WriteUser(Writer& out, const DevIdentityService::Store::User& user)
+void IdentityWriteUser(Writer& out, const DevIdentityService::Store::User& user)
 {
     out.StartObject();
     for (const auto& [key, value] :
@@ -203,17 +203,17 @@ bool DevIdentityService::LoadStore(const std::string& json)
     if (auto users = document.FindMember("users"); users != document.MemberEnd() && users->value.IsArray())
         for (const rapidjson::Value& entry : users->value.GetArray()) {
             Store::User user;
-            user.uid = Text(entry, "uid");
-            user.nodusId = Text(entry, "nodusId");
-            user.email = Text(entry, "email");
-            user.password = Text(entry, "password");
-            user.username = Text(entry, "username");
-            user.displayname = Text(entry, "displayname");
-            user.firstName = Text(entry, "firstName");
-            user.lastName = Text(entry, "lastName");
-            user.encryptedToken = Text(entry, "encryptedToken");
-            user.authToken = Text(entry, "authToken");
-            user.facebookId = Text(entry, "facebookId");
+            user.uid = IdentityText(entry, "uid");
+            user.nodusId = IdentityText(entry, "nodusId");
+            user.email = IdentityText(entry, "email");
+            user.password = IdentityText(entry, "password");
+            user.username = IdentityText(entry, "username");
+            user.displayname = IdentityText(entry, "displayname");
+            user.firstName = IdentityText(entry, "firstName");
+            user.lastName = IdentityText(entry, "lastName");
+            user.encryptedToken = IdentityText(entry, "encryptedToken");
+            user.authToken = IdentityText(entry, "authToken");
+            user.facebookId = IdentityText(entry, "facebookId");
             if (auto avatar = entry.FindMember("avatarId"); avatar != entry.MemberEnd() && avatar->value.IsInt())
                 user.avatarId = avatar->value.GetInt();
             if (!user.nodusId.empty())
@@ -223,7 +223,7 @@ bool DevIdentityService::LoadStore(const std::string& json)
         auto found = document.FindMember(key);
         if (found != document.MemberEnd() && found->value.IsObject())
             for (const auto& member : found->value.GetObject())
-                into[member.name.GetString()] = Texts(member.value);
+                into[member.name.GetString()] = IdentityTexts(member.value);
     };
     lists("friends", store->friends);
     lists("sentInvitations", store->sent);
@@ -233,8 +233,8 @@ bool DevIdentityService::LoadStore(const std::string& json)
         for (const auto& member : received->value.GetObject())
             if (member.value.IsArray())
                 for (const rapidjson::Value& entry : member.value.GetArray())
-                    store->received[member.name.GetString()].emplace_back(Text(entry, "userId"),
-                                                                          Text(entry, "comment"));
+                    store->received[member.name.GetString()].emplace_back(IdentityText(entry, "userId"),
+                                                                          IdentityText(entry, "comment"));
     if (auto documents = document.FindMember("documents");
         documents != document.MemberEnd() && documents->value.IsObject())
         for (const auto& member : documents->value.GetObject())
@@ -257,10 +257,10 @@ HttpAnswer DevIdentityService::AnswerControl(const std::string& body)
 {
     IdentityAnswer mode;
     if (body.rfind("answer=", 0) != 0 || !ParseIdentityAnswer(body.substr(7), mode))
-        return Status(400);
+        return IdentityStatus(400);
     std::lock_guard<std::mutex> lock(m_Lock);
     m_Answer = mode;
-    return Json("{\"resultCode\":0}");
+    return IdentityJson("{\"resultCode\":0}");
 }
 
 HttpAnswer DevIdentityService::Answer(const HttpRequest& request)
@@ -270,13 +270,13 @@ HttpAnswer DevIdentityService::Answer(const HttpRequest& request)
     case IdentityAnswer::Ok:
         break;
     case IdentityAnswer::Code5:
-        return Json("{\"resultCode\":-5,\"message\":\"The service is busy\"}");
+        return IdentityJson("{\"resultCode\":-5,\"message\":\"The service is busy\"}");
     case IdentityAnswer::Code20001:
-        return Json("{\"resultCode\":-20001,\"message\":\"The call failed\"}");
+        return IdentityJson("{\"resultCode\":-20001,\"message\":\"The call failed\"}");
     case IdentityAnswer::Code20020:
-        return Json("{\"resultCode\":-20020}");
+        return IdentityJson("{\"resultCode\":-20020}");
     case IdentityAnswer::XmlError:
-        return Xml("<error code=\"500\">The service failed</error>");
+        return IdentityXml("<error code=\"500\">The service failed</error>");
     case IdentityAnswer::Html: {
         HttpAnswer page;
         page.m_Status = 502;
@@ -291,14 +291,14 @@ HttpAnswer DevIdentityService::Answer(const HttpRequest& request)
     }
     }
     if (!m_Store)
-        return Status(503);
+        return IdentityStatus(503);
     const std::string path = request.GetPath();
     const std::string query = request.m_Target.substr(std::min(request.m_Target.size(), path.size() + 1));
     if (path.rfind("/user/", 0) == 0)
         return AnswerUser(request, path, query);
     // The friends and avatar services know the caller by a live auth token.
     if (!m_Store->Find("token", request.GetHeader("AuthToken")))
-        return Xml("<error code=\"401\">Not authorised</error>");
+        return IdentityXml("<error code=\"401\">Not authorised</error>");
     if (path.rfind("/friends/", 0) == 0)
         return AnswerFriends(request, path, query);
     return AnswerAvatars(request, path);
@@ -317,13 +317,13 @@ HttpAnswer DevIdentityService::AnswerUser(const HttpRequest& request, const std:
         out.Key("message");
         out.String(message);
         out.EndObject();
-        return Json(buffer.GetString());
+        return IdentityJson(buffer.GetString());
     };
     if (path == "/user/api/iphone/authenticateUser") {
-        const std::string token = Field(query, "encryptedToken");
-        const Store::User* user = token.empty() ? store.Find("email", Field(query, "email")) : store.Find("encrypt", token);
-        if (!user || (token.empty() && user->password != Field(query, "password")) ||
-            (!token.empty() && user->uid != Field(query, "uid")))
+        const std::string token = IdentityField(query, "encryptedToken");
+        const Store::User* user = token.empty() ? store.Find("email", IdentityField(query, "email")) : store.Find("encrypt", token);
+        if (!user || (token.empty() && user->password != IdentityField(query, "password")) ||
+            (!token.empty() && user->uid != IdentityField(query, "uid")))
             return refuse("Unknown account or wrong password");
         out.Key("resultCode");
         out.Int(0);
@@ -332,10 +332,10 @@ HttpAnswer DevIdentityService::AnswerUser(const HttpRequest& request, const std:
         out.Key("encryptedToken");
         out.String(user->encryptedToken.c_str());
         out.Key("user");
-        WriteUser(out, *user);
+        IdentityWriteUser(out, *user);
     } else if (path == "/user/api/core/getAuthToken") {
-        const Store::User* user = store.Find("encrypt", Field(query, "encryptedToken"));
-        if (!user || user->uid != Field(query, "uid"))
+        const Store::User* user = store.Find("encrypt", IdentityField(query, "encryptedToken"));
+        if (!user || user->uid != IdentityField(query, "uid"))
             return refuse("Unknown token");
         out.Key("resultCode");
         out.Int(0);
@@ -350,11 +350,11 @@ HttpAnswer DevIdentityService::AnswerUser(const HttpRequest& request, const std:
                 return refuse("The request is not a JSON object");
             for (const char* key : {"nodusIds", "uids"})
                 if (auto ids = body.FindMember(key); ids != body.MemberEnd())
-                    for (const std::string& id : Texts(ids->value))
+                    for (const std::string& id : IdentityTexts(ids->value))
                         if (const Store::User* user = store.Find(key[0] == 'n' ? "nodusId" : "uid", id))
                             found.push_back(user);
         } else {
-            const std::string text = Field(query, "searchString");
+            const std::string text = IdentityField(query, "searchString");
             for (const Store::User& user : store.users)
                 if (!text.empty() && (user.username.find(text) != std::string::npos || user.email == text))
                     found.push_back(&user);
@@ -364,12 +364,12 @@ HttpAnswer DevIdentityService::AnswerUser(const HttpRequest& request, const std:
         out.Key("userInfo");
         out.StartArray();
         for (const Store::User* user : found)
-            WriteUser(out, *user);
+            IdentityWriteUser(out, *user);
         out.EndArray();
     } else if (path == "/user/api/core/getDocument") {
-        auto document = store.documents.find(Field(query, "docType") + "_" + Field(query, "language"));
+        auto document = store.documents.find(IdentityField(query, "docType") + "_" + IdentityField(query, "language"));
         if (document == store.documents.end())
-            document = store.documents.find(Field(query, "docType") + "_en");
+            document = store.documents.find(IdentityField(query, "docType") + "_en");
         if (document == store.documents.end())
             return refuse("No such document");
         out.Key("resultCode");
@@ -381,14 +381,14 @@ HttpAnswer DevIdentityService::AnswerUser(const HttpRequest& request, const std:
         out.Int(0);
     }
     out.EndObject();
-    return Json(buffer.GetString());
+    return IdentityJson(buffer.GetString());
 }
 
 HttpAnswer DevIdentityService::AnswerFriends(const HttpRequest& /*request*/, const std::string& path,
                                              const std::string& query)
 {
     const Store& store = *m_Store;
-    const std::vector<std::string> pieces = Pieces(path);
+    const std::vector<std::string> pieces = IdentityPieces(path);
     auto listOf = [](const std::map<std::string, std::vector<std::string>>& lists, const std::string& id) {
         auto found = lists.find(id);
         return found == lists.end() ? std::vector<std::string>() : found->second;
@@ -403,49 +403,49 @@ HttpAnswer DevIdentityService::AnswerFriends(const HttpRequest& /*request*/, con
         if (pieces[3] == "globalgroup" || pieces[3] == "pendingfriends") {
             std::string users;
             for (const std::string& other : listOf(pieces[3] == "globalgroup" ? store.friends : store.sent, id))
-                users += "<user>" + Element("userId", other) + "</user>";
-            return Xml(pieces[3] == "globalgroup" ? users : "<users>" + users + "</users>");
+                users += "<user>" + IdentityElement("userId", other) + "</user>";
+            return IdentityXml(pieces[3] == "globalgroup" ? users : "<users>" + users + "</users>");
         }
         if (pieces[3] == "friendscount")
-            return Xml(Element("result", std::to_string(listOf(store.friends, id).size())));
+            return IdentityXml(IdentityElement("result", std::to_string(listOf(store.friends, id).size())));
         if (pieces[3] == "blockedfriendIds") {
             std::string users;
             for (const std::string& other : listOf(store.blocked, id))
-                users += "<users><user>" + Element("userId", other) + "</user></users>";
-            return Xml(users);
+                users += "<users><user>" + IdentityElement("userId", other) + "</user></users>";
+            return IdentityXml(users);
         }
         if (pieces[3] == "mutedStateWith" && pieces.size() >= 5) {
             const std::vector<std::string> mine = listOf(store.blocked, id);
             const std::vector<std::string> theirs = listOf(store.blocked, pieces[4]);
             const bool blocks = std::find(mine.begin(), mine.end(), pieces[4]) != mine.end();
             const bool blocked = std::find(theirs.begin(), theirs.end(), id) != theirs.end();
-            return Xml("<blockedState>" + Element("userBlocksOther", blocks ? "true" : "false") +
-                       Element("otherBlocksUser", blocked ? "true" : "false") + Element("otherId", pieces[4]) +
+            return IdentityXml("<blockedState>" + IdentityElement("userBlocksOther", blocks ? "true" : "false") +
+                       IdentityElement("otherBlocksUser", blocked ? "true" : "false") + IdentityElement("otherId", pieces[4]) +
                        "</blockedState>");
         }
         if (pieces[3] == "visibility")
-            return Xml(Element("result", pieces.size() >= 6 ? "true" : "Everyone"));
+            return IdentityXml(IdentityElement("result", pieces.size() >= 6 ? "true" : "Everyone"));
     }
     if (path == "/friends/getFriendsList") {
         std::string users;
-        for (const std::string& other : listOf(store.friends, Field(query, "nodusId")))
-            users += "<user>" + Element("userId", other) + Element("name", nameOf(other)) + "</user>";
-        return Xml(users);
+        for (const std::string& other : listOf(store.friends, IdentityField(query, "nodusId")))
+            users += "<user>" + IdentityElement("userId", other) + IdentityElement("name", nameOf(other)) + "</user>";
+        return IdentityXml(users);
     }
     if (path == "/friends/retrieveInvitation") {
         std::string invitations;
-        if (auto received = store.received.find(Field(query, "nodusId")); received != store.received.end())
+        if (auto received = store.received.find(IdentityField(query, "nodusId")); received != store.received.end())
             for (const auto& [inviter, comment] : received->second)
-                invitations += "<invitation><inviter>" + Element("userId", inviter) + "</inviter>" +
-                               Element("comment", comment) + "</invitation>";
-        return Xml(invitations);
+                invitations += "<invitation><inviter>" + IdentityElement("userId", inviter) + "</inviter>" +
+                               IdentityElement("comment", comment) + "</invitation>";
+        return IdentityXml(invitations);
     }
-    return Xml(Element("result", "ok"));
+    return IdentityXml(IdentityElement("result", "ok"));
 }
 
 HttpAnswer DevIdentityService::AnswerAvatars(const HttpRequest& request, const std::string& path)
 {
-    const std::vector<std::string> pieces = Pieces(path);
+    const std::vector<std::string> pieces = IdentityPieces(path);
     auto file = [this](const char* name) -> std::optional<HttpAnswer> {
         std::ifstream in(m_Folder + "/" + name, std::ios::binary);
         std::ostringstream bytes;
@@ -457,23 +457,23 @@ HttpAnswer DevIdentityService::AnswerAvatars(const HttpRequest& request, const s
         return answer;
     };
     if (request.m_Method == "POST")
-        return Json("{\"resultCode\":0}");
+        return IdentityJson("{\"resultCode\":0}");
     if (path == "/avatar/galleries/frontend")
-        return file("galleries.xml").value_or(Status(404));
+        return file("galleries.xml").value_or(IdentityStatus(404));
     if (pieces.size() == 4 && pieces[1] == "gallery")
-        return file("gallery_avatars.xml").value_or(Status(404));
+        return file("gallery_avatars.xml").value_or(IdentityStatus(404));
     if (pieces.size() == 4 && pieces[1] == "user") {
         std::string users;
         std::stringstream ids(pieces[2]);
         for (std::string id; std::getline(ids, id, ';');)
             if (const Store::User* user = m_Store->Find("nodusId", id))
-                users += "<user>" + Element("userId", id) + "<avatar>" +
-                         Element("avatarId", std::to_string(user->avatarId)) +
-                         Element("link", "/assets/avatars/" + std::to_string(user->avatarId) + ".png") +
+                users += "<user>" + IdentityElement("userId", id) + "<avatar>" +
+                         IdentityElement("avatarId", std::to_string(user->avatarId)) +
+                         IdentityElement("link", "/assets/avatars/" + std::to_string(user->avatarId) + ".png") +
                          "</avatar></user>";
-        return Xml("<users>" + users + "</users>");
+        return IdentityXml("<users>" + users + "</users>");
     }
-    return Status(404);
+    return IdentityStatus(404);
 }
 
 } // namespace zt

@@ -43,8 +43,10 @@ public:
     // "answer=VARIANT" of ParseIdentityAnswer; 400 for anything else.
     HttpAnswer AnswerControl(const std::string& body);
 
-private:
+    // The accounts and their lists, as read.
     struct Store;
+
+private:
     HttpAnswer AnswerUser(const HttpRequest& request, const std::string& path, const std::string& query);
     HttpAnswer AnswerFriends(const HttpRequest& request, const std::string& path, const std::string& query);
     HttpAnswer AnswerAvatars(const HttpRequest& request, const std::string& path);
