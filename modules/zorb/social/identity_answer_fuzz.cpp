@@ -6,6 +6,7 @@
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ValueJson.h"
+#include "zorb/core/ZorbSocial.h"
 #include "zorb/social/KotanEvents.h"
 #include "zorb/social/VNMTX_KOTANModule.h"
 
