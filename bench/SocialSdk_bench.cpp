@@ -6,6 +6,7 @@
 
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreUserInfo.h"
+#include "zorb/core/QueuedRequest.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ServerAddresses.h"
 #include "zorb/social/VNMTX_KOTANModule.h"
@@ -103,8 +104,12 @@ const std::vector<std::function<int(Module&)>>& Requests()
 [[gnu::noinline]] void QueueStep(Module& module)
 {
     zorb::CoreController& controller = zorb::CoreController::Get();
-    for (const auto& request : Requests())
-        benchmark::DoNotOptimize(request(module));
+    for (const auto& request : Requests()) {
+        const int requestId = request(module);
+        benchmark::DoNotOptimize(requestId);
+        // As its answer would, so that the ids stay few.
+        controller.RemoveRequestId(requestId);
+    }
     benchmark::DoNotOptimize(controller.requestsQ.data());
     controller.requestsQ.clear();
 }
@@ -134,8 +139,8 @@ const std::vector<AddressPieces>& Pieces()
         for (const auto& request : Requests())
             request(module);
         std::vector<AddressPieces> pieces;
-        for (const zorb::Value& queued : controller.requestsQ) {
-            const std::string url = queued.TextOf("url");
+        for (const zorb::QueuedRequest& queued : controller.requestsQ) {
+            const std::string url = queued.Url();
             const size_t pathStart = url.find('/', url.find("://") + 3);
             const size_t queryStart = url.find('?', pathStart == std::string::npos ? 0 : pathStart);
             AddressPieces piece;
