@@ -1,22 +1,25 @@
 // The identity module's requests as the core builds them: every queued state
-// of the module, its parameters described by the module and turned into a
-// queued request (address, headers, body) by the core, against joining the
-// same addresses from their pieces with plain string operations.
+// of the module, its parameters described by the module's PrepareRequest and
+// turned into a request (address, headers, body) by the core's building,
+// against joining the same addresses from their pieces with plain string
+// operations.
 #include "BenchSupport.h"
 
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreUserInfo.h"
-#include "zorb/core/QueuedRequest.h"
+#include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ServerAddresses.h"
 #include "zorb/social/VNMTX_KOTANModule.h"
 #include "zorb/wire/RequestEngine.h"
+#include "zorb/wire/RequestPreparation.h"
 
 #include "qf/MainThreadQueue.h"
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,29 +104,52 @@ const std::vector<std::function<int(Module&)>>& Requests()
     return s_Requests;
 }
 
-[[gnu::noinline]] void QueueStep(Module& module)
-{
-    zorb::CoreController& controller = zorb::CoreController::Get();
-    for (const auto& request : Requests()) {
-        const int requestId = request(module);
-        benchmark::DoNotOptimize(requestId);
-        // As its answer would, so that the ids stay few.
-        controller.RemoveRequestId(requestId);
+// Keeps the module request each queued state carries instead of sending it.
+class CapturingWire : public zorb::DefaultZorbWire {
+public:
+    std::vector<zorb::Value> captured;
+    void PrepareAndQueueRequest(int, const zorb::Value*) override
+    {
+        captured.push_back(zorb::GetGlobalRequestParams());
     }
-    benchmark::DoNotOptimize(controller.requestsQ.data());
-    controller.requestsQ.clear();
+};
+
+// Every state's module request, as the core holds it when it builds it.
+const std::vector<zorb::Value>& ModuleRequests()
+{
+    static const std::vector<zorb::Value> s_Captured = [] {
+        Module& module = PreparedModule();
+        CapturingWire wire;
+        zorb::SetZorbWire(&wire);
+        for (const auto& request : Requests())
+            zorb::CoreController::Get().RemoveRequestId(request(module));
+        zorb::SetZorbWire(&zorb::RequestEngine::Get());
+        return wire.captured;
+    }();
+    return s_Captured;
+}
+
+[[gnu::noinline]] size_t BuildStep(const std::vector<zorb::Value>& requests)
+{
+    size_t built = 0;
+    for (const zorb::Value& request : requests) {
+        std::optional<zorb::PreparedRequest> prepared = zorb::BuildRequest(72, request, nullptr);
+        built += prepared ? prepared->url.size() : 0;
+        benchmark::DoNotOptimize(prepared);
+    }
+    return built;
 }
 
 void BM_PrepareRequest(benchmark::State& state)
 {
-    Module& module = PreparedModule();
+    const std::vector<zorb::Value>& requests = ModuleRequests();
     for (auto _ : state)
-        QueueStep(module);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Requests().size()));
+        benchmark::DoNotOptimize(BuildStep(requests));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(requests.size()));
 }
 BENCHMARK(BM_PrepareRequest);
 
-// The queued addresses split into base, path and query, as one run made them.
+// The built addresses split into base, path and query, as one build made them.
 struct AddressPieces {
     std::string base;
     std::string path;
@@ -133,14 +159,10 @@ struct AddressPieces {
 const std::vector<AddressPieces>& Pieces()
 {
     static const std::vector<AddressPieces> s_Pieces = [] {
-        Module& module = PreparedModule();
-        zorb::CoreController& controller = zorb::CoreController::Get();
-        controller.requestsQ.clear();
-        for (const auto& request : Requests())
-            request(module);
         std::vector<AddressPieces> pieces;
-        for (const zorb::QueuedRequest& queued : controller.requestsQ) {
-            const std::string url = queued.Url();
+        for (const zorb::Value& request : ModuleRequests()) {
+            std::optional<zorb::PreparedRequest> prepared = zorb::BuildRequest(72, request, nullptr);
+            const std::string url = prepared ? prepared->url : std::string();
             const size_t pathStart = url.find('/', url.find("://") + 3);
             const size_t queryStart = url.find('?', pathStart == std::string::npos ? 0 : pathStart);
             AddressPieces piece;
@@ -149,7 +171,6 @@ const std::vector<AddressPieces>& Pieces()
             piece.query = queryStart == std::string::npos ? std::string() : url.substr(queryStart + 1);
             pieces.push_back(std::move(piece));
         }
-        controller.requestsQ.clear();
         return pieces;
     }();
     return s_Pieces;
