@@ -10,6 +10,7 @@
 
 #include "zorb/core/Preferences.h"
 #include "zorb/core/Value.h"
+#include "zorb/core/ZorbSocial.h"
 #include "zorb/core/ZorbWire.h"
 
 #include "qf/MainThreadQueue.h"
@@ -34,8 +35,15 @@ inline constexpr size_t kBridgeListeningHandlers = 8;
 
 class ZorbBridgeHarness {
 public:
-    explicit ZorbBridgeHarness(const std::string& properties = "CFBundleVersion=1.0.0\nServerEnvironment=dev\n")
+    // Without `withIdentityModule` the core's social interface stays the
+    // one that is never started, so that the core's start-up asks for the
+    // user ids as it does without an identity module; with it the bridge
+    // installs the identity module, as the game's start does.
+    explicit ZorbBridgeHarness(const std::string& properties = "CFBundleVersion=1.0.0\nServerEnvironment=dev\n",
+                               bool withIdentityModule = false)
     {
+        if (!withIdentityModule)
+            zorb::SetZorbSocial(&m_Social);
         m_Root = MakeTempDir("zorb-bridge");
         WriteFile(m_Root + "/properties.txt", properties);
         qf::PlatformSettings::Get().m_PropertyListPath = (m_Root + "/properties.txt").c_str();
@@ -56,6 +64,8 @@ public:
         qf::MainThreadQueue::Get().Pump();
         qf::MainThreadQueue::Get().SetClock({});
         zorb::SetZorbWire(nullptr);
+        if (zorb::IsZorbSocialInstalled() && &zorb::ZorbSocial() == &m_Social)
+            zorb::SetZorbSocial(nullptr);
     }
     ZorbBridgeHarness(const ZorbBridgeHarness&) = delete;
     ZorbBridgeHarness& operator=(const ZorbBridgeHarness&) = delete;
@@ -81,6 +91,7 @@ public:
     }
 
     zorb::DefaultZorbWire m_Wire;
+    zorb::DefaultZorbSocial m_Social;
     std::string m_Root;
     qf::Platform* m_Platform = nullptr;
     double m_Now = 1000;

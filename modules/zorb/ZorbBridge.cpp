@@ -17,8 +17,10 @@
 #include "zorb/core/TelemetryEventStore.h"
 #include "zorb/core/TelemetryEvents.h"
 #include "zorb/core/ZorbEvents.h"
+#include "zorb/core/ZorbSocial.h"
 #include "zorb/core/ZorbStore.h"
 #include "zorb/core/ZorbWire.h"
+#include "zorb/social/KotanSocial.h"
 #include "zorb/wire/ProductsStore.h"
 #include "zorb/wire/RequestEngine.h"
 #include "zorb/wire/ServerMessageAlert.h"
@@ -42,6 +44,7 @@ struct BridgeState {
     bool m_InstalledEngine = false;
     bool m_InstalledStore = false;
     bool m_InstalledAlert = false;
+    bool m_InstalledSocial = false;
 };
 
 // Never destroyed: the main thread may still raise an event while the
@@ -237,6 +240,11 @@ void MainThreadInit(FutureBase* /*future*/)
         ::zorb::SetZorbMessageAlert(&::zorb::ServerMessageAlert::Get());
         state.m_InstalledAlert = true;
     }
+    // The social identity module answers the core's social calls.
+    if (!::zorb::IsZorbSocialInstalled()) {
+        ::zorb::SetZorbSocial(&::zorb::KotanSocial::Get());
+        state.m_InstalledSocial = true;
+    }
     ::zorb::RegisterHandler(&DeliverToGame);
     ::zorb::StartZORBTimer();
     VeloraInit_MainThread();
@@ -284,6 +292,10 @@ void Shutdown()
                 ::zorb::ServerMessageAlert::Get().DismissAlert();
                 ::zorb::SetZorbMessageAlert(nullptr);
                 state.m_InstalledAlert = false;
+            }
+            if (state.m_InstalledSocial) {
+                ::zorb::SetZorbSocial(nullptr);
+                state.m_InstalledSocial = false;
             }
             bridge.reset();
         },

@@ -136,7 +136,8 @@ bool ParseSdkAnswer(const std::string& text, SdkAnswer& answer)
 }
 
 DevServicesRouter::DevServicesRouter(std::string answersFolder)
-    : m_AnswersFolder(std::move(answersFolder)), m_Nimbox(m_AnswersFolder), m_Graph(m_AnswersFolder)
+    : m_AnswersFolder(std::move(answersFolder)), m_Nimbox(m_AnswersFolder), m_Graph(m_AnswersFolder),
+      m_Identity(m_AnswersFolder)
 {
     // The answer's form comes from the answers folder when it holds one.
     std::ifstream in(m_AnswersFolder + "/rux/time.xml", std::ios::binary);
@@ -302,6 +303,10 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
         return AnswerTrackedEvents();
     if (std::optional<HttpAnswer> sdk = AnswerSdk(request))
         return *sdk;
+    if (request.m_Method == "POST" && target == "/_control/identity")
+        return m_Identity.AnswerControl(request.m_Body);
+    if (DevIdentityService::IsIdentityRequest(request))
+        return m_Identity.Answer(request);
     if (target == "/ads/balance")
         return AnswerAdBalance(request);
     if (request.m_Method == "POST" && target == "/_control/facebook")

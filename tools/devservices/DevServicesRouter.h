@@ -4,7 +4,8 @@
 // service's bulk requests on "/QTL_Sync.php", files of the answers folder
 // under "/assets/", the platform SDK's services (direction pointing back at
 // these services, switches, sell-id status, device and user ids, token,
-// messages by language) from the answers folder's "sdk/", the social
+// messages by language) from the answers folder's "sdk/", the identity
+// services' users, friends and avatars from its "identity/", the social
 // network's Graph routes and dialogs under "/graph", the ad network's
 // earned balance on "/ads/balance", and 404 for
 // everything else. The time, the back-end routes and the SDK's services have
@@ -12,6 +13,7 @@
 #pragma once
 
 #include "DevGraphService.h"
+#include "DevIdentityService.h"
 #include "DevNimboxService.h"
 #include "HttpService.h"
 
@@ -141,6 +143,7 @@ private:
     std::map<std::string, StoredSave> m_Storage;
     DevNimboxService m_Nimbox;
     DevGraphService m_Graph;
+    DevIdentityService m_Identity;
     struct TrackedEvent {
         std::string m_Type;
         std::string m_Value1;

@@ -383,6 +383,16 @@ std::vector<Row> Rows()
          41,
          {{"postData", R"({"authToken":"T0K","clientApiVersion":"1.0.2","displayNameSwitch":"0",)"
                        R"("gender":"male","hwId":"77","uid":"U9"})"}}},
+        {"ChangeUserProfile of a profile read from the service keeps its gender",
+         [] {
+             zorb::Value answer = zorb::Value::MakeDictionary();
+             answer.SetText("gender", "MALE");
+             answer.SetNumber("displayNameSwitch", 1);
+             return zorb::ChangeUserProfile(zorb::IdentityUserProfile::initWithServerResponse(&answer));
+         },
+         41,
+         {{"postData", R"({"authToken":"T0K","clientApiVersion":"1.0.2","displayNameSwitch":"1",)"
+                       R"("gender":"male","hwId":"77","uid":"U9"})"}}},
         {"GetUserProfilePrivate", [] { return zorb::GetUserProfilePrivate("7"); }, 40, {{"nodusId", "7"}}},
         {"IsAppUserPrivate", [] { return zorb::IsAppUserPrivate({"1", "2"}); }, 39,
          {{"postData", Json("", R"(,"productId":"66","uids":["1","2"])")}}},

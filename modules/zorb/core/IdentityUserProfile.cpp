@@ -37,9 +37,8 @@ IdentityUserProfile IdentityUserProfile::initWithServerResponse(const Value* ans
     profile.firstName = TextIn(*answer, "firstName");
     profile.lastName = TextIn(*answer, "lastName");
     profile.mobileNumber = TextIn(*answer, "mobileNumber");
-    // The server's answer numbers male 0 and female 1.
     std::string gender = TextIn(*answer, "gender").value_or("");
-    profile.gender = gender == "MALE" ? 0 : gender == "FEMALE" ? 1 : 2;
+    profile.gender = gender == "MALE" ? Male : gender == "FEMALE" ? Female : GenderNotSet;
     // A missing switch reads as 0, like any other value below 1.
     profile.useRealnameAsDisplayname =
         IntOf(answer->Find("displayNameSwitch")) < 1 ? DisplayNameIsUsername : DisplayNameIsFullName;

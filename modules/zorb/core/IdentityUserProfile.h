@@ -10,7 +10,9 @@
 namespace zorb {
 
 struct IdentityUserProfile {
-    enum Gender { Female = 0, Male = 1, GenderNotSet = 2 };
+    // As the user service numbers them, so that a profile read and sent
+    // back keeps its gender.
+    enum Gender { Male = 0, Female = 1, GenderNotSet = 2 };
     // What the display name shows: 0 unchanged, 1 the user name, 2 the full name.
     enum DisplayNameSwitch { DisplayNameUnchanged = 0, DisplayNameIsUsername = 1, DisplayNameIsFullName = 2 };
 

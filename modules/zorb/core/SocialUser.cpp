@@ -198,7 +198,9 @@ FacebookUser FacebookUser::initWithFacebookDictionaryContents(const Value& dicti
     user.pic_square = TextOf(dictionary, "picture");
     user.facebookId = TextOf(dictionary, "id");
     std::string gender = TextOf(dictionary, "gender");
-    user.gender = gender == "male" ? 0 : gender == "female" ? 1 : 2;
+    user.gender = gender == "male"     ? IdentityUserProfile::Male
+                  : gender == "female" ? IdentityUserProfile::Female
+                                       : IdentityUserProfile::GenderNotSet;
     return user;
 }
 

@@ -272,6 +272,16 @@ public:
     virtual void updateProfileVisibilityCacheWithNodusId(const std::string& /*nodusId*/, bool /*visible*/) {}
     virtual std::optional<Value> getUserProfile(const std::string& /*nodusId*/) { return std::nullopt; }
     virtual void updateUserProfileCache(const std::string& /*nodusId*/, const Value& /*userProfile*/) {}
+
+    // The identity events' calls: whether an identity id is in the cached
+    // friend list, a new friend list stored (its time stamped), the received
+    // invitations' ids, and the inviter whose invitation was answered
+    // removed (accepted or declined) or kept (the answer failed).
+    virtual bool isIdInFriendsList(const std::string& /*nodusId*/) { return false; }
+    virtual void setCachedAllFriendsIds(const std::vector<std::string>& /*nodusIds*/) {}
+    virtual void updateInvites(const std::vector<std::string>& /*nodusIds*/) {}
+    virtual void removeCurrentInviter() {}
+    virtual void cancelCurrentInviter() {}
 };
 
 class DefaultZorbSocial : public IZorbSocial {
@@ -353,5 +363,6 @@ public:
 // The installed module; null restores the default.
 IZorbSocial& ZorbSocial();
 void SetZorbSocial(IZorbSocial* social);
+bool IsZorbSocialInstalled();
 
 } // namespace zorb
