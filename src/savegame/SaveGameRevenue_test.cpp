@@ -316,7 +316,8 @@ TEST_F(SaveGameRevenueTest, TheWalkVisitsOnlyTheStatesOfItsMask)
     while (vacantOrConstructing.MoveNext())
         vacant.push_back(vacantOrConstructing.GetId());
     const std::vector<Symbol> expected = { kRevenueTestHome, Symbol("OBJECT_MM_BRC_NPC_HOUSE_01"), kRevenueTestSchool,
-                                           kRevenueTestSalon, Symbol("OBJECT_MM_SUPERMARKET"),
+                                           kRevenueTestSalon, Symbol("OBJECT_MM_COSTUMESTORE"),
+                                           Symbol("OBJECT_MM_SUPERMARKET"),
                                            Symbol("OBJECT_MM_CARYARD"), Symbol("OBJECT_MM_PETSTORE") };
     EXPECT_EQ(vacant, expected);
 

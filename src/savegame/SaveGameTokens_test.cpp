@@ -45,6 +45,7 @@ TEST_F(SaveGameTokensTest, AdjustTokenCountRefusesAsTheTableSaysAndSaturates)
     };
     SaveGame game;
     ASSERT_TRUE(game.IsLoaded());
+    const int templateTokens = game.GetRoot().GetArray("tokens").Size();
     const Symbol token("TOKEN_TEST_CHAIR");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
@@ -53,7 +54,7 @@ TEST_F(SaveGameTokensTest, AdjustTokenCountRefusesAsTheTableSaysAndSaturates)
         EXPECT_EQ(game.AdjustTokenCount(token, c.m_Delta), c.m_Accepted);
         EXPECT_EQ(game.GetTokenCount(token, Symbol()), c.m_InUseAfter);
     }
-    EXPECT_EQ(game.GetRoot().GetArray("tokens").Size(), 1) << "one object per token id";
+    EXPECT_EQ(game.GetRoot().GetArray("tokens").Size(), templateTokens + 1) << "one object per token id";
     EXPECT_FALSE(game.AdjustTokenCount(Symbol("TOKEN_TEST_UNKNOWN"), 1));
     EXPECT_FALSE(game.AdjustTokenCount(Symbol(), 1));
     EXPECT_FALSE(game.TokenRegistered(Symbol("TOKEN_TEST_UNKNOWN")));

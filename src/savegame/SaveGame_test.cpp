@@ -92,7 +92,7 @@ TEST_F(SaveGameTest, TemplatePassesTheSaveFilesValidationAndDeclaresTheSchema)
     const Object zeb = root.GetArray("zebs").GetObject(0);
     EXPECT_EQ(Symbol(zeb.GetSymbol("zebid")), Symbol("ZEB_PLAYER_CREATED"));
     EXPECT_EQ(Symbol(root.GetArray("houses").GetObject(0).GetSymbol("houseid")), Symbol("HOUSE_PLAYER_HOME"));
-    EXPECT_EQ(root.GetArray("buildingunlocks").Size(), 8);
+    EXPECT_EQ(root.GetArray("buildingunlocks").Size(), 9);
 }
 
 TEST_F(SaveGameTest, TemplateStartsANewGameWithAnAdultOnTheFurnishedHomeLot)

@@ -50,4 +50,9 @@ bool SeedQuietRunningGameWithEmptyHouse(const std::string& published, const std:
     return WriteSeededSave(published, root + "/documents", "GameRunningTownHouse");
 }
 
+bool SeedQuietRunningGameWithSalon(const std::string& published, const std::string& root)
+{
+    return WriteSeededSave(published, root + "/documents", "GameRunningTownSalon");
+}
+
 } // namespace zt

@@ -41,5 +41,8 @@ bool SeedQuietRunningGameWithTownOpen(const std::string& published, const std::s
 // the town's first house of another household built and empty, whose tap on
 // the town map offers the house's options.
 bool SeedQuietRunningGameWithEmptyHouse(const std::string& published, const std::string& root);
+// The quiet running game with the town open and the salon built, whose tap
+// on the town map opens the salon's stage.
+bool SeedQuietRunningGameWithSalon(const std::string& published, const std::string& root);
 
 } // namespace zt

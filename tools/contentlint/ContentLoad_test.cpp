@@ -262,12 +262,16 @@ TEST_F(ContentLoadTest, EveryModelLoadsWithItsAnimationDataAndItsKindsNodesAndCl
         auto data = std::make_shared<qf::app::AnimData3D>();
         ASSERT_TRUE(data->Load("/published/" + file.substr(0, file.rfind('.')) + ".bin"));
         for (const auto& [clip, animation] : *clips->GetAnimationMap()) {
-            ASSERT_TRUE(data->GetChannelIsValid(clip)) << clip.c_str();
-            EXPECT_GT(data->GetChannel(clip).m_EndFrame, 0u) << clip.c_str();
+            // A camera clip's channel goes by its name without "AC_", as
+            // the cameras look its triggers up; any other clip's by its name.
+            const std::string name = clip.c_str();
+            const qf::app::Symbol channel(name.rfind("AC_", 0) == 0 ? name.substr(3).c_str() : name.c_str());
+            ASSERT_TRUE(data->GetChannelIsValid(channel)) << clip.c_str();
+            EXPECT_GT(data->GetChannel(channel).m_EndFrame, 0u) << clip.c_str();
             EXPECT_GT(animation.m_Duration, 0) << clip.c_str();
             // The assembled model's player plays the clip, and its data
             // (read by assembly from the same file) has the channel.
-            EXPECT_TRUE(model->GetAnimData()->GetChannelIsValid(clip)) << clip.c_str();
+            EXPECT_TRUE(model->GetAnimData()->GetChannelIsValid(channel)) << clip.c_str();
             qf::app::AnimPlayer3D* player = model->GetAnimPlayer();
             ASSERT_TRUE(player->HasAnim(clip)) << clip.c_str();
             player->StartAnim(clip, qf::app::AnimPlayer3D::OPTION_NO_BLENDING);

@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace zm3g {
@@ -51,6 +52,18 @@ bool ReadVector(const Value& value, int count, float* out)
             return false;
     }
     return true;
+}
+
+// A camera clip's name begins with "AC_"; the game's cameras look the
+// clip's triggers up under the rest of the name, so its channel in the
+// animation data goes by that rest while the scene's animation keeps the
+// whole name. Any other clip's channel is its name.
+std::string ChannelName(const std::string& clip)
+{
+    constexpr std::string_view kCameraClip = "AC_";
+    return clip.size() > kCameraClip.size() && clip.compare(0, kCameraClip.size(), kCameraClip) == 0
+               ? clip.substr(kCameraClip.size())
+               : clip;
 }
 
 // "#RRGGBB" or "#AARRGGBB" as ARGB (opaque without alpha).
@@ -914,6 +927,14 @@ public:
             // of its duration + 1. An alias takes no time of its own.
             start = std::max(start, m_Clips.back().m_Start + m_Clips.back().m_Duration + 1);
         }
+        // Two clips whose channels share a name would leave the game only
+        // the later one's triggers.
+        for (size_t i = 0; i < m_Clips.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (ChannelName(m_Clips[i].m_Name) == ChannelName(m_Clips[j].m_Name))
+                    return Fail("model.clips[" + std::to_string(i) + "]",
+                                "has the animation data's channel \"" + ChannelName(m_Clips[i].m_Name) +
+                                    "\" of \"" + m_Clips[j].m_Name + "\" too");
         return true;
     }
 
@@ -1128,7 +1149,7 @@ public:
                                    {{"id", 1, 14, 0}, {"startframe", 1, 6, 0}, {"endframe", 1, 6, 0}, {"loop", 1, 9, 0},
                                     {"blendTime", 1, 4, 0}, {"blendSnap", 1, 9, 0}, {"useOffset", 1, 9, 0}, children},
                                    [&](auto& object) {
-                                       object.SetString("id", file.AddString(clip.m_Name));
+                                       object.SetString("id", file.AddString(ChannelName(clip.m_Name)));
                                        object.SetUnsignedInt("startframe", 0);
                                        object.SetUnsignedInt("endframe", clip.m_Frames);
                                        object.SetBoolean("loop", clip.m_Loop);

@@ -13,6 +13,7 @@
 #include "qf/m3g/ObjectCache.h"
 #include "qf/serialization/DeserializationEngine.h"
 #include "qf/serialization/Deserializer.h"
+#include "qf/String.h"
 #include "qf/Symbol.h"
 #include "qf/VFS.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -232,6 +233,49 @@ TEST(Zm3g, ClipsBecomeNamedAnimationsAndTheirAnimationDataBesideTheModel)
     EXPECT_EQ(zt::ReadFile(dir + "/again.bin"), zt::ReadFile(dir + "/door.bin"));
 }
 
+// The game's cameras find a clip's triggers under its name without "AC_";
+// the scene's animation keeps the whole name, which the camera plays.
+TEST(Zm3g, ACameraClipsChannelGoesByItsNameWithoutTheCameraPrefix)
+{
+    const std::string dir = zt::MakeTempDir("zm3g-camera-clips");
+    ASSERT_TRUE(zt::WriteFile(dir + "/camera.json", R"({"name": "camera",
+        "children": [{"name": "USERID_CAMERA_STATIC_POSITION"}],
+        "clips": [
+          {"name": "AC_CAM_TRANSITION", "frames": 20, "triggers": [{"id": "SHOW_MENU", "frame": 19}],
+           "keys": [{"node": "USERID_CAMERA_STATIC_POSITION", "property": "translate",
+                     "frames": [[0, 0, 0, 0], [20, 40, 0, 0]]}]},
+          {"name": "AC_", "frames": 1}, {"name": "ANIM_AC_IDLE", "frames": 1}, {"name": "AC_CAM_AGAIN", "as": "AC_CAM_TRANSITION"}]})"));
+    ASSERT_EQ(RunZm3g("model '" + dir + "/camera.json' '" + dir + "/camera.m3g'"), 0);
+
+    qf::m3g::ObjectCache cache;
+    qf::m3g::Object3DVector roots = cache.GetObjects(("@" + dir + "/camera.m3g").c_str());
+    ASSERT_EQ(roots.size(), 1u);
+    auto* root = m3g::m3g_cast<m3g::Group>(roots[0].get());
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->HasAnimation(qf::Symbol("AC_CAM_TRANSITION")));
+    EXPECT_TRUE(root->HasAnimation(qf::Symbol("AC_CAM_AGAIN")));
+
+    const auto engine = qf::serialization_old::DeserializationEngine::Create(
+        qf::IFFCodec::Load(qf::CString(("@" + dir + "/camera.bin").c_str())));
+    ASSERT_TRUE(engine);
+    const auto models = engine->GetRoot().GetStructArrayWithType(L"Children", L"model");
+    ASSERT_EQ(models.size(), 1u);
+    const auto channels = models[0].GetStructArrayWithType(L"Children", L"channel");
+    const char* const expected[][2] = {
+        {"CAM_TRANSITION", "SHOW_MENU"},
+        {"AC_", ""},
+        {"ANIM_AC_IDLE", ""},
+        {"CAM_AGAIN", "SHOW_MENU"},
+    };
+    ASSERT_EQ(channels.size(), std::size(expected));
+    for (size_t i = 0; i < channels.size(); ++i) {
+        EXPECT_EQ(channels[i].GetString(L"id"), qf::StringFromCString(expected[i][0]));
+        const auto triggers = channels[i].GetStructArrayWithType(L"Children", L"trigger");
+        EXPECT_EQ(triggers.empty() ? qf::String() : triggers[0].GetString(L"id"), qf::StringFromCString(expected[i][1]))
+            << expected[i][0];
+    }
+}
+
 TEST(Zm3g, ABrokenRecipeFailsNamingItsFileAndWritesNothing)
 {
     struct Case {
@@ -271,6 +315,8 @@ TEST(Zm3g, ABrokenRecipeFailsNamingItsFileAndWritesNothing)
         {R"({"box": {"uv": [0, 0.5, 1]}})", "model.box.uv"},
         {R"({"box": {"uv": [0, 0.5, 1, 1.5]}})", "model.box.uv"},
         {R"({"box": {"uv": [0, 0.5, 1, 0.25]}})", "model.box.uv"},
+        {R"({"clips": [{"name": "AC_CAM_IDLE", "frames": 1}, {"name": "CAM_IDLE", "frames": 1}]})",
+         "model.clips[1]: has the animation data's channel \"CAM_IDLE\" of \"AC_CAM_IDLE\" too"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipe);

@@ -5,8 +5,8 @@
 // and the Zeb's voice.
 #include "maz/ui/EditZebLayer.h"
 #include "maz/ui/Model3DRenderLayer.h"
+#include "maz/ui/ZebVoice.h"
 
-#include "game/IAppEngine.h"
 #include "game/IGameApplication.h"
 #include "maz/MAZEditor_New.h"
 #include "maz/MAZModelFactory.h"
@@ -16,7 +16,6 @@
 #include "microedition/m3g/Node.h"
 #include "microedition/m3g/Transform.h"
 #include "microedition/m3g/World.h"
-#include "notifications/ui/AppSettings.h"
 #include "qf/LogBuffer.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
@@ -25,11 +24,9 @@
 #include "qf/renderer/Renderer.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "sound/AudioData.h"
-#include "sound/MusicManager.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
 #include "toolkit/ClearBackgroundLayer.h"
-#include "vectormath/Point3.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/MeshUtil.h"
 #include "world/model/Model.h"
@@ -425,30 +422,14 @@ bool EditZebLayer::OnPointerCancelEvent(const PointerCancelEvent& cancel)
 
 void EditZebLayer::OnModelAnimTrigger(const Symbol& trigger)
 {
-    const CString name = trigger.ToCString();
-    const size_t cut = name.find(":MAZ");
-    if (name.rfind("SOUND_", 0) != 0 || cut == CString::npos)
-        return;
-    const AudioData* audio = AudioData::GetInstance();
-    const Vocalisation* vocalisation = audio ? audio->GetVocalisation(Symbol(name.substr(0, cut).c_str())) : nullptr;
-    if (!vocalisation)
-        return;
-    const MAZDescription description = GetMAZDescription(MAZDescription::Default);
-    const Vocalisation::Gender gender =
-        description.m_Sex == MAZDescription::SexMale ? Vocalisation::Male : Vocalisation::Female;
-    m_VoiceHandle.PlaySound(vocalisation->GetVocalisation(description.m_Age, gender, 0),
-                            Vectormath::Aos::Point3(0.0f, 0.0f, 0.0f));
-    // The music steps aside while the Zeb speaks and comes back after.
-    m_VoiceHandle.SetSoundCompleteCallback([this] { ResetMusicVolume(); });
-    sound::MusicManager::GetInstance().BeQuiet();
+    if (const Vocalisation* vocalisation = ZebVoice::FindTriggerVocalisation(trigger))
+        ZebVoice::Speak(*vocalisation, GetMAZDescription(MAZDescription::Default), m_VoiceHandle,
+                        [this] { ResetMusicVolume(); });
 }
 
 void EditZebLayer::ResetMusicVolume()
 {
-    IAppEngine* engine = IAppEngine::GetCanvas();
-    const AppSettings* settings = engine ? engine->GetSettings() : nullptr;
-    sound::MusicManager::GetInstance().SetVolume(settings ? settings->GetMusicVolume() : 1.0f);
-    m_VoiceHandle.SetSoundCompleteCallback({});
+    ZebVoice::RestoreMusic(m_VoiceHandle);
 }
 
 } // namespace qf::app

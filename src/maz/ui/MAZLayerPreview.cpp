@@ -4,12 +4,11 @@
 // with its inertia, the idle and persona clips and the voice lines.
 #include "maz/ui/MAZLayer.h"
 
-#include "game/IAppEngine.h"
 #include "game/IGameApplication.h"
 #include "maz/MAZEditorUI.h"
 #include "maz/ui/EditZebLayerData.h"
+#include "maz/ui/ZebVoice.h"
 #include "microedition/m3g/Background.h"
-#include "notifications/ui/AppSettings.h"
 #include "microedition/m3g/Camera.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/Node.h"
@@ -25,11 +24,9 @@
 #include "savegame/TraitData.h"
 #include "savegame/ZebRecord.h"
 #include "sound/AudioData.h"
-#include "sound/MusicManager.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/Tweaks.h"
 #include "toolkit/ClearBackgroundLayer.h"
-#include "vectormath/Point3.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/MeshUtil.h"
 #include "world/model/Model.h"
@@ -372,30 +369,14 @@ void MAZLayer::SetPersonaAnim(const Symbol& persona)
 
 void MAZLayer::OnAnimTrigger(const Symbol& trigger)
 {
-    const CString name = trigger.ToCString();
-    const size_t cut = name.find(":MAZ");
-    if (name.rfind("SOUND_", 0) != 0 || cut == CString::npos)
-        return;
-    const AudioData* audio = AudioData::GetInstance();
-    const Vocalisation* vocalisation = audio ? audio->GetVocalisation(Symbol(name.substr(0, cut).c_str())) : nullptr;
-    if (!vocalisation || !m_Editor)
-        return;
-    const MAZDescription& description = m_Editor->GetMAZDescription();
-    const Vocalisation::Gender gender =
-        description.m_Sex == MAZDescription::SexMale ? Vocalisation::Male : Vocalisation::Female;
-    m_VoiceHandle.PlaySound(vocalisation->GetVocalisation(description.m_Age, gender, 0),
-                            Vectormath::Aos::Point3(0.0f, 0.0f, 0.0f));
-    // The music steps aside while the Zeb speaks and comes back after.
-    m_VoiceHandle.SetSoundCompleteCallback([this] { ResetMusicVolume(); });
-    sound::MusicManager::GetInstance().BeQuiet();
+    const Vocalisation* vocalisation = ZebVoice::FindTriggerVocalisation(trigger);
+    if (vocalisation && m_Editor)
+        ZebVoice::Speak(*vocalisation, m_Editor->GetMAZDescription(), m_VoiceHandle, [this] { ResetMusicVolume(); });
 }
 
 void MAZLayer::ResetMusicVolume()
 {
-    IAppEngine* engine = IAppEngine::GetCanvas();
-    const AppSettings* settings = engine ? engine->GetSettings() : nullptr;
-    sound::MusicManager::GetInstance().SetVolume(settings ? settings->GetMusicVolume() : 1.0f);
-    m_VoiceHandle.SetSoundCompleteCallback({});
+    ZebVoice::RestoreMusic(m_VoiceHandle);
 }
 
 } // namespace qf::app
