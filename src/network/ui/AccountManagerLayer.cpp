@@ -197,7 +197,7 @@ void AccountManagerLayer::SetupAccountMenu()
         SetupAccountButton(*menu, "BTN_GAMECENTER", &manager->GetLoginManager().GetGameCenterHelper());
     }
     menu->SetStringID("TEXT", Symbol("STRING_ONLINE_MSG_ACCOUNTS"));
-    SetNextMenu(menu);
+    SetNextMenu(menu, "accounts menu");
 }
 
 void AccountManagerLayer::SetupErrorHandler()
@@ -225,7 +225,7 @@ void AccountManagerLayer::SetupErrorHandler()
                                        : GetErrorMessageId(action->GetError(), action->GetLoginType(), true));
     if (retry)
         retry->SetStringID("TEXT", Symbol(disabled ? "STRING_CONFIRM_CONTINUE" : "STRING_ONLINE_BTN_RETRY"));
-    SetNextMenu(menu);
+    SetNextMenu(menu, "error menu");
 }
 
 void AccountManagerLayer::SetupAccountButton(MenuWidget& menu, const char* node, LoginHelperBase* helper)
@@ -307,7 +307,7 @@ void AccountManagerLayer::SetupAccountPanel(LoginHelperBase* helper)
         menu->SetStringID("TEXT2", account.m_LoginMessageId);
     else
         menu->SetNodeVisibility("TEXT2", false);
-    SetNextMenu(menu);
+    SetNextMenu(menu, account.m_Id == Symbol("facebook") ? "Facebook panel" : "Game Center panel");
 }
 
 void AccountManagerLayer::CreateAccountListButton(UIList& list, const Symbol& label, const char* layout, Function click)
@@ -386,6 +386,8 @@ void AccountManagerLayer::UpdateTransitions()
         if (m_CurrentMenu->GetMenuState() != MenuWidget::MenuStateShown &&
             !m_CurrentMenu->DisplayWithoutTransitionIn())
             m_CurrentMenu->TransitionIn();
+        // For scripted runs: which menu came up.
+        log::info.GetStream() << "AccountManagerLayer: the " << m_NextMenuName << " comes in\n";
         return;
     }
     if (m_PendingFunction && m_CurrentMenu && m_CurrentMenu->GetMenuState() == MenuWidget::MenuStateHidden) {
@@ -397,6 +399,7 @@ void AccountManagerLayer::UpdateTransitions()
 
 void AccountManagerLayer::RemoveFromGameLayer()
 {
+    log::info.GetStream() << "AccountManagerLayer: closed\n";
     if (GameLayer* game = GameLayer::GetInstance())
         game->RemoveMenuLayer(this);
 }

@@ -73,7 +73,11 @@ public:
 private:
     // Builds the menu layout with its root as a menu; empty when it cannot.
     std::shared_ptr<MenuWidget> BuildMenu(const char* layout);
-    void SetNextMenu(const std::shared_ptr<MenuWidget>& menu) { m_NextMenu = menu; }
+    void SetNextMenu(const std::shared_ptr<MenuWidget>& menu, const char* name)
+    {
+        m_NextMenu = menu;
+        m_NextMenuName = name;
+    }
     void RemoveFromGameLayer();
 
     bool m_SetUp = false;
@@ -82,6 +86,8 @@ private:
     Function m_PendingFunction;
     // The menu layout being built, whose root becomes the menu.
     const char* m_BuildingLayout = nullptr;
+    // What the log calls the next menu.
+    const char* m_NextMenuName = "";
     // Expires with the layer, for callbacks that may come after it.
     std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
 };
