@@ -231,8 +231,9 @@ void Application::OnCreate()
     if (layers)
         layers->Push(std::make_shared<BackgroundLayer>(Color::BLACK, "BackgroundLayer"));
     // The online actions (the goals' reports, the cloud save) run through
-    // the live online manager, which the engine updates each frame.
-    LiveOnlineManager::GetInstance().SetHttpSessionSource([this] { return GetHttpSession(); });
+    // the live online manager, which the engine updates each frame; the
+    // online action screens watch its actions.
+    InstallOnlineScreens();
     m_AppEngine = std::make_shared<AppEngine>();
     InstallHostLinks();
     // The render framework's external images come from scene files, which

@@ -293,6 +293,9 @@ private:
     // What the layer host asks of the application: the save slots, whether
     // a loading task runs, and the alarm the game was opened from.
     void InstallHostLinks();
+    // The online action screens watch the live manager's actions; the
+    // mailbox opens the daily reward.
+    void InstallOnlineScreens();
     // The fade is on its way to faded out and has not settled there.
     bool IsFadingOut() const;
     // Each new game layer reaches the fade, the notification and time layers

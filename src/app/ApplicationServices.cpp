@@ -5,7 +5,10 @@
 
 #include "savegame/SaveGame.h"
 #include "app/NPCMoveIn.h"
+#include "network/live/LiveOnlineManager.h"
 #include "network/ui/AccountManagerLayer.h"
+#include "network/ui/OnlineMailboxController.h"
+#include "network/ui/OnlineUIHelper.h"
 #include "network/ui/CloudsaveMenu.h"
 #include "network/ui/SelectSaveLayer.h"
 #include "notifications/ui/GameLayer.h"
@@ -219,7 +222,14 @@ std::shared_ptr<CloudsaveMenu> Application::CreateCloudsaveMenu(MenuPageCallback
 
 void Application::ShowAccountManager()
 {
-    AccountManagerLayer::ShowAccountManager(nullptr, 0);
+    AccountManagerLayer::ShowAccountManager();
+}
+
+void Application::InstallOnlineScreens()
+{
+    LiveOnlineManager::GetInstance().SetUIHelper(Ref<IOnlineUIHelper>(new OnlineUIHelper()));
+    static OnlineMailboxController s_Mailbox;
+    MailboxController::SetInstance(&s_Mailbox);
 }
 
 // ---- neighbour move-in -------------------------------------------------------

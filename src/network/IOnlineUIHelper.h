@@ -1,7 +1,10 @@
 // The online actions' screens as the online manager drives them: updated
 // each frame while the manager lives. The cloud save's screens implement it;
-// the manager runs without one until they install theirs.
+// the manager owns the one the application installs at start-up and runs
+// without one until then.
 #pragma once
+
+#include "qf/RefCounted.h"
 
 namespace qf {
 class Timestep;
@@ -9,9 +12,9 @@ class Timestep;
 
 namespace qf::app {
 
-class IOnlineUIHelper {
+class IOnlineUIHelper : public RefCounted {
 public:
-    virtual ~IOnlineUIHelper() = default;
+    ~IOnlineUIHelper() override = default;
     virtual void OnUpdate(const Timestep& timestep) = 0;
 };
 

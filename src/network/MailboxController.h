@@ -1,7 +1,7 @@
-// The mailbox screen as the world's letterbox opens it: the online services'
-// screen, where the waiting daily reward is collected, fills it in; until
-// then opening it shows nothing. The screen installs its controller; tests
-// install a fake.
+// The mailbox as the world's letterbox and the daily reward dialog reach it:
+// the online screens install the controller that opens the daily reward and
+// shows an ad once it is collected; until then opening it shows nothing.
+// Tests install a fake.
 #pragma once
 
 namespace qf::app {
@@ -13,8 +13,14 @@ public:
     // Opens the mailbox screen.
     virtual void OpenMailbox() {}
     // A stage of the mailbox's collection is done (0: the daily reward was
-    // paid).
-    virtual void MailboxStageComplete(int stage) { (void)stage; }
+    // paid, after which an ad may show).
+    virtual void MailboxStageComplete(int stage)
+    {
+        if (stage == 0)
+            TryShowAd();
+    }
+    // Shows the ready interstitial ad; false when none showed.
+    virtual bool TryShowAd() { return false; }
 
     // The installed controller, or one that does nothing.
     static MailboxController& GetInstance();

@@ -7,6 +7,7 @@
 #include "ScriptedFacebookSession.h"
 #include "ScriptedGameKit.h"
 #include "TestSupport.h"
+#include "game/IGameApplication.h"
 #include "gamecenter/GameCenterDetail.h"
 #include "network/live/LiveOnlineManager.h"
 #include "network/live/LoginManager.h"
@@ -34,6 +35,18 @@
 namespace qf::app {
 namespace {
 
+// The application whose HTTP session the online actions send with.
+class CloudSaveSessionApplication final : public IGameApplication {
+public:
+    CloudSaveSessionApplication() { RegisterApplication(this); }
+    ~CloudSaveSessionApplication() { DeregisterApplication(this); }
+    CloudSaveSessionApplication(const CloudSaveSessionApplication&) = delete;
+    CloudSaveSessionApplication& operator=(const CloudSaveSessionApplication&) = delete;
+    MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
+    std::shared_ptr<ruckus::RuckusSession> GetHttpSession() override { return m_Session; }
+    std::shared_ptr<ruckus::RuckusSession> m_Session;
+};
+
 class CloudSaveActionsTest : public test::SaveGameTest {
 public:
     void SetUp() override
@@ -59,11 +72,12 @@ public:
             << error;
         m_Session = std::make_shared<ruckus::RuckusSession>(ruckus::RuckusSettings {});
         m_Session->SetNimboxBaseURL(BaseURL());
-        m_Manager->SetHttpSessionSource([this] { return m_Session; });
+        m_Application.m_Session = m_Session;
         Logins().Enable(true);
     }
     void TearDown() override
     {
+        m_Application.m_Session.reset();
         m_Session.reset();
         m_Service.Stop();
         m_Facebook.reset();
@@ -160,6 +174,7 @@ public:
     }
 
     std::unique_ptr<facebook::scripted::ScriptedFacebookSession> m_Facebook;
+    CloudSaveSessionApplication m_Application;
     TestAppEngine m_Engine;
     std::shared_ptr<SaveGame> m_Save;
     std::unique_ptr<LiveOnlineManager> m_Manager;

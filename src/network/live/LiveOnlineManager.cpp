@@ -1,6 +1,7 @@
 // The online manager's transitions, its checks and its per-frame watch.
 #include "network/live/LiveOnlineManager.h"
 
+#include "game/IGameApplication.h"
 #include "network/live/CloudSaveActions.h"
 #include "network/live/LoginManager.h"
 #include "network/social/FacebookLoginActions.h"
@@ -324,7 +325,8 @@ void LiveOnlineManager::RetryWithNewSavegameUrls(OnlineAction* action)
 
 std::shared_ptr<ruckus::RuckusSession> LiveOnlineManager::GetHttpSession() const
 {
-    return m_HttpSessionSource ? m_HttpSessionSource() : nullptr;
+    IGameApplication* application = GetApplication();
+    return application ? application->GetHttpSession() : nullptr;
 }
 
 void LiveOnlineManager::SubmitHttpRequest(OnlineAction* action, const Ref<ruckus::RuckusRequestBase>& request,
@@ -436,8 +438,9 @@ void LiveOnlineManager::OnUpdate(const Timestep& timestep)
             }
         }
     }
-    if (m_UIHelper)
-        m_UIHelper->OnUpdate(timestep);
+    // Held: the screens may install another helper meanwhile.
+    if (Ref<IOnlineUIHelper> helper = m_UIHelper)
+        helper->OnUpdate(timestep);
     while (BackgroundActionQueue::GetPendingCount() > 0 && !m_Action && !m_SuspendedAction)
         BackgroundActionQueue::RunFront();
 }

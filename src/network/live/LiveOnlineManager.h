@@ -129,19 +129,18 @@ public:
     // one the action halts with `error` (the request never completes).
     void SubmitHttpRequest(OnlineAction* action, const Ref<ruckus::RuckusRequestBase>& request,
                            OnlineAction_Error error);
-    // Where the cloud save and storage requests go: the application sets it
-    // at start-up (its sessions are made on first use).
-    using HttpSessionSource = std::function<std::shared_ptr<ruckus::RuckusSession>()>;
-    void SetHttpSessionSource(HttpSessionSource source) { m_HttpSessionSource = std::move(source); }
-    // Empty while no source gives one.
+    // Where the cloud save and storage requests go: the application's HTTP
+    // session, the one every online action sends with; empty without an
+    // application or while it has none.
     std::shared_ptr<ruckus::RuckusSession> GetHttpSession() const;
 
     // Reads the summary from a downloaded save; all 0 when it is not open.
     void ReadDownloadedSaveMetadata(serialization::Database& database);
     int32_t GetDownloadedSaveValue(DownloadedSaveValue value) const { return m_DownloadedSave[value]; }
 
-    // The action screens, or null (none yet).
-    void SetUIHelper(IOnlineUIHelper* helper) { m_UIHelper = helper; }
+    // The action screens, kept while installed, or null (none yet).
+    void SetUIHelper(const Ref<IOnlineUIHelper>& helper) { m_UIHelper = helper; }
+    IOnlineUIHelper* GetUIHelper() const { return m_UIHelper.get(); }
     float GetNetworkWatchSeconds() const { return m_NetworkWatchSeconds; }
 
 private:
@@ -161,9 +160,8 @@ private:
     std::unique_ptr<FriendsHelper> m_FriendsHelper;
     s3::SavegameFileInfo m_LastCloudFileInfo;
     SavegameUrlsHelper m_SavegameUrls;
-    HttpSessionSource m_HttpSessionSource;
     std::array<int32_t, Downloaded_Count> m_DownloadedSave {};
-    IOnlineUIHelper* m_UIHelper = nullptr;
+    Ref<IOnlineUIHelper> m_UIHelper;
     float m_NetworkWatchSeconds = 0.0f;
 };
 
