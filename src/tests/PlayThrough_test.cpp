@@ -97,8 +97,8 @@ TEST(PlayThrough, FirstTenMinutes)
         "goal notice of GOAL_TUTE_USE_TOILET shown",
         "goal notice of GOAL_TUTE_USE_TOILET closed by a tap",
         "goal notice of GOAL_TUTE_USE_TOILET left the screen",
-        "GoalKeeper: goal GOAL_TUTE_KICK_TRASHCAN started",
-        "goal notice of GOAL_TUTE_KICK_TRASHCAN closed by a tap",
+        "GoalKeeper: goal GOAL_TUTE_BUY_TOILET started",
+        "goal notice of GOAL_TUTE_BUY_TOILET closed by a tap",
         "GoalKeeper: goal GOAL_TUTE_BUY_STEREO started",
         "goal notice of GOAL_TUTE_BUY_STEREO left the screen",
         // The goal bar's tap opens a goal's panel again.
@@ -122,7 +122,7 @@ TEST(PlayThrough, FirstTenMinutes)
         // next one started.
         "GoalKeeper: goal GOAL_TUTE_USE_TOILET completed",
         "goal notice 3 of GOAL_TUTE_USE_TOILET from \"goal_done_set_tutorial\" queued",
-        "GoalKeeper: goal GOAL_TUTE_GET_1_JOB started",
+        "GoalKeeper: goal GOAL_TUTE_KICK_TRASHCAN started",
     };
     size_t at = 0;
     for (const char* step : steps) {
