@@ -68,6 +68,7 @@
 #include "ruckus/RuckusSession.h"
 #include "symbols/Tweaks.h"
 #include "ui/StringHelper.h"
+#include "people/live/ZebObject.h"
 #include "world/live/MapObject.h"
 #include "world/live/ZebWorld.h"
 
@@ -133,7 +134,11 @@ void ApplicationPublishPlaces(AppEngine* engine)
     const ZebWorld* world = scene ? scene->GetZebWorld() : nullptr;
     for (const std::string& name : names) {
         const Symbol symbol(name.c_str());
-        MapObject* object = scene ? scene->GetZeb(symbol) : nullptr;
+        ZebObject* person = scene ? scene->GetZeb(symbol) : nullptr;
+        // A Zeb is free to act as the player's taps see it: active and not
+        // busy, so that a tap on an object gets its menu.
+        RunStates::SetIdle(name, person && person->IsActive() && !person->IsBusy());
+        MapObject* object = person;
         const bool zeb = object != nullptr;
         if (!object && scene)
             object = scene->FindFirstObjectOfType(symbol);

@@ -1,8 +1,9 @@
 // What the starter content must hold for a new player's first minutes to be
 // played from the screen: the player's own Zeb never makes itself busy (a
 // busy player's taps on objects are ignored), the lot's objects that the
-// first goals and menus use offer their actions on them, and the first
-// tutorial goal is done with an object of the lot.
+// first goals and menus use offer their actions on them, the first
+// tutorial goal is done with an object of the lot, and no tutorial goal asks
+// for a purchase while build mode is still shut.
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
 #include "savegame/GameDefinitionsTestSupport.h"
@@ -118,6 +119,36 @@ TEST_F(StarterContentTest, TheFirstTutorialGoalIsDoneWithTheLotsToilet)
     const ObjectType* toiletType = ObjectFactory::GetInstance()->GetObjectType(Symbol("OBJECT_TOILET_BASIC"));
     ASSERT_NE(toiletType, nullptr);
     EXPECT_TRUE(toiletType->IsType(toilet->m_FocusObject)) << toilet->m_FocusObject.c_str();
+}
+
+TEST_F(StarterContentTest, NoTutorialGoalAsksForAPurchaseBeforeBuildModeOpens)
+{
+    // The build button opens once the toilet's purchase goal has been
+    // offered; a goal before it that wants something bought or placed could
+    // not be done from the screen.
+    const GoalFactory* goals = GoalFactory::GetInstance();
+    ASSERT_NE(goals, nullptr);
+    vnstl::vector<Symbol> order;
+    goals->ConstructGoalList(Symbol(GoalFactory::kGoalBucket), order);
+    bool open = false;
+    int purchases = 0;
+    for (const Symbol& id : order) {
+        const Goal* goal = goals->GetGoal(id);
+        ASSERT_NE(goal, nullptr);
+        if (!goal->HasFlags(GoalFactory::Tutorial))
+            break;
+        open = open || id == Symbol("GOAL_TUTE_BUY_TOILET");
+        const bool purchase = goal->IsType(BuyObject) || goal->IsType(BuyObjectStarRating) ||
+                              goal->IsType(PlaceObject);
+        EXPECT_TRUE(open || !purchase) << id.c_str() << " comes while build mode is shut";
+        if (purchase) {
+            ++purchases;
+            EXPECT_NE(ObjectFactory::GetInstance()->GetObjectType(goal->m_FocusObject), nullptr)
+                << id.c_str() << " asks for " << goal->m_FocusObject.c_str();
+        }
+    }
+    EXPECT_TRUE(open);
+    EXPECT_GT(purchases, 0);
 }
 
 } // namespace

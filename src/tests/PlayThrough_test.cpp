@@ -97,8 +97,8 @@ TEST(PlayThrough, FirstTenMinutes)
         "goal notice of GOAL_TUTE_USE_TOILET shown",
         "goal notice of GOAL_TUTE_USE_TOILET closed by a tap",
         "goal notice of GOAL_TUTE_USE_TOILET left the screen",
-        "GoalKeeper: goal GOAL_TUTE_KICK_TRASHCAN started",
-        "goal notice of GOAL_TUTE_KICK_TRASHCAN closed by a tap",
+        "GoalKeeper: goal GOAL_TUTE_BUY_TOILET started",
+        "goal notice of GOAL_TUTE_BUY_TOILET closed by a tap",
         "GoalKeeper: goal GOAL_TUTE_BUY_STEREO started",
         "goal notice of GOAL_TUTE_BUY_STEREO left the screen",
         // The goal bar's tap opens a goal's panel again.
@@ -122,7 +122,11 @@ TEST(PlayThrough, FirstTenMinutes)
         // next one started.
         "GoalKeeper: goal GOAL_TUTE_USE_TOILET completed",
         "goal notice 3 of GOAL_TUTE_USE_TOILET from \"goal_done_set_tutorial\" queued",
-        "GoalKeeper: goal GOAL_TUTE_GET_1_JOB started",
+        "GoalKeeper: goal GOAL_TUTE_KICK_TRASHCAN started",
+        // Build mode, entered from BUILD and left again.
+        "SceneGame: state 7 in world mode",
+        "Screenshot written to build.png",
+        "SceneGame: state 6 in world mode",
     };
     size_t at = 0;
     for (const char* step : steps) {
@@ -150,7 +154,7 @@ TEST(PlayThrough, FirstTenMinutes)
         {"splash.png", 8},  {"intro.png", 40},    {"creation.png", 40},   {"loading.png", 8},
         {"lot.png", 40},    {"notice.png", 40},   {"goal-bar.png", 40},   {"goal-panel.png", 40},
         {"zeb-menu.png", 40}, {"meal-list.png", 40}, {"tv-menu.png", 40}, {"bed-menu.png", 40},
-        {"toilet-menu.png", 40}, {"goal-done.png", 40}, {"rewarded.png", 40},
+        {"toilet-menu.png", 40}, {"goal-done.png", 40}, {"rewarded.png", 40}, {"build.png", 40},
     };
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.m_Name);
@@ -165,7 +169,8 @@ TEST(PlayThrough, FirstTenMinutes)
         const char* m_Before;
         const char* m_After;
     };
-    const Change changes[] = {{"notice.png", "goal-bar.png"}, {"goal-bar.png", "goal-panel.png"}};
+    const Change changes[] = {{"notice.png", "goal-bar.png"}, {"goal-bar.png", "goal-panel.png"},
+                              {"rewarded.png", "build.png"}};
     for (const Change& change : changes) {
         SCOPED_TRACE(std::string(change.m_Before) + " to " + change.m_After);
         qf::m3g::FramePixels before;

@@ -4,7 +4,9 @@
 // more than two frames without it), a tap reaches the scene at its point (and
 // a standing tap follows the log line it stands on), the
 // wheel zooms out and in again within the camera's limits, and screenshots
-// land in the files the script names.
+// land in the files the script names; a wait for the player's Zeb to be free
+// holds on the lot, and a wait bounded in frames that cannot come true ends
+// the run soon, saying what it waited for.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -135,4 +137,32 @@ TEST(ProgramScript, TapDragWheelAndScreenshotsReachTheGameAsAPersonsInputDoes)
         EXPECT_GE(zoom.m_Zoom, zoom.m_Minimum) << log;
         EXPECT_LE(zoom.m_Zoom, zoom.m_Maximum) << log;
     }
+}
+
+TEST(ProgramScript, AWaitThatCannotComeTrueWithinItsFramesEndsTheRunSoonSayingWhatItWaitedFor)
+{
+    zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
+    ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
+    const std::string dir = zt::MakeTempDir("script-bound");
+    ASSERT_TRUE(zt::SeedQuietRunningGame(ZT_PUBLISHED_CONTENT_DIR, dir + "/root")) << "no running game was written";
+    // As a tap the game ignored leaves a wait for the menu it would open.
+    const std::string script = "wait playing\n"
+                               "wait idle ZEB_PLAYER_CREATED\n"
+                               "wait within 30 log a line the game never writes\n"
+                               "tap 512 384\n";
+    ASSERT_TRUE(zt::WriteFile(dir + "/input.txt", script));
+    const std::string command = std::string(ZT_ENGINE_PATH) + " --headless --timeout 600 --input-script " + dir +
+                                "/input.txt --root " + dir + "/root --property RuckusServerURL=" +
+                                services.GetBaseURL() + " --property ZORBDirectorDev=" + services.GetBaseURL() + " > " +
+                                dir + "/log.txt 2>&1";
+    const int status = zt::RunCommand(command);
+    const std::string log = zt::ReadFile(dir + "/log.txt");
+    // The bound ended it, not the run's limit, with the script's line.
+    EXPECT_EQ(status, 3) << log;
+    EXPECT_NE(log.find("Input: not within 30 frames: waiting for log:a line the game never writes (" + dir +
+                       "/input.txt:3)"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Input: timed out"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SceneGame: tap at 512,384"), std::string::npos) << log;
 }

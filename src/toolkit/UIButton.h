@@ -93,6 +93,9 @@ public:
     // Whether the button leads back (its click plays a back sound): the
     // back key presses the screen's shown back button.
     bool IsBackButton() const { return m_BackButton; }
+    // Makes a button wired without a back sound lead back all the same (a
+    // back that plays no sound of its own); wiring it again decides anew.
+    void SetBackButton(bool back) { m_BackButton = back; }
     static bool IsBackSound(const Symbol& sound);
 
     int GetState() const { return m_State; }

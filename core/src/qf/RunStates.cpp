@@ -17,6 +17,7 @@ struct RunStatesPlace {
     bool m_Shown = false;
     float m_X = 0.0f;
     float m_Y = 0.0f;
+    bool m_Idle = false;
 };
 std::mutex s_RunStatesPlacesLock;
 std::map<std::string, RunStatesPlace> s_RunStatesPlaces;
@@ -68,8 +69,26 @@ void RunStates::SetPlace(const std::string& name, bool shown, float x, float y)
 {
     const std::lock_guard<std::mutex> lock(s_RunStatesPlacesLock);
     const auto found = s_RunStatesPlaces.find(name);
+    if (found != s_RunStatesPlaces.end()) {
+        found->second.m_Shown = shown;
+        found->second.m_X = x;
+        found->second.m_Y = y;
+    }
+}
+
+void RunStates::SetIdle(const std::string& name, bool idle)
+{
+    const std::lock_guard<std::mutex> lock(s_RunStatesPlacesLock);
+    const auto found = s_RunStatesPlaces.find(name);
     if (found != s_RunStatesPlaces.end())
-        found->second = RunStatesPlace {shown, x, y};
+        found->second.m_Idle = idle;
+}
+
+bool RunStates::IsIdle(const std::string& name)
+{
+    const std::lock_guard<std::mutex> lock(s_RunStatesPlacesLock);
+    const auto found = s_RunStatesPlaces.find(name);
+    return found != s_RunStatesPlaces.end() && found->second.m_Idle;
 }
 
 bool RunStates::GetPlace(const std::string& name, float& x, float& y)

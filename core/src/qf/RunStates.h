@@ -40,6 +40,10 @@ public:
     static void SetPlace(const std::string& name, bool shown, float x, float y);
     // True once the game has published the name as shown on the view.
     static bool GetPlace(const std::string& name, float& x, float& y);
+    // Whether the Zeb of a name asked for is free to act on the player's
+    // taps, published with its place (false for a name that is no Zeb).
+    static void SetIdle(const std::string& name, bool idle);
+    static bool IsIdle(const std::string& name);
     // Forgets everything reported, for a second game in one process.
     static void Reset();
 };

@@ -33,6 +33,27 @@ TEST(RunStatesPlaces, OnlyANameAskedForIsPublishedAndOnlyWhileShown)
     EXPECT_TRUE(qf::RunStates::GetAskedPlaces().empty());
 }
 
+TEST(RunStatesPlaces, AZebIsFreeToActOnlyWhenAskedForAndSaidSoWhereverItStands)
+{
+    qf::RunStates::Reset();
+    // Nobody asked: dropped.
+    qf::RunStates::SetIdle("ZEB_A", true);
+    EXPECT_FALSE(qf::RunStates::IsIdle("ZEB_A"));
+    qf::RunStates::AskPlace("ZEB_A");
+    EXPECT_FALSE(qf::RunStates::IsIdle("ZEB_A")) << "asked, not yet published";
+    qf::RunStates::SetIdle("ZEB_A", true);
+    EXPECT_TRUE(qf::RunStates::IsIdle("ZEB_A"));
+    // Its place coming and going leaves what was said of it.
+    qf::RunStates::SetPlace("ZEB_A", false, 0.0f, 0.0f);
+    EXPECT_TRUE(qf::RunStates::IsIdle("ZEB_A"));
+    qf::RunStates::SetIdle("ZEB_A", false);
+    qf::RunStates::SetPlace("ZEB_A", true, 0.5f, 0.5f);
+    EXPECT_FALSE(qf::RunStates::IsIdle("ZEB_A"));
+    qf::RunStates::SetIdle("ZEB_A", true);
+    qf::RunStates::Reset();
+    EXPECT_FALSE(qf::RunStates::IsIdle("ZEB_A"));
+}
+
 TEST(RunStatesPlaces, TheHostAsksAndReadsWhileTheGamePublishes)
 {
     qf::RunStates::Reset();
@@ -41,8 +62,10 @@ TEST(RunStatesPlaces, TheHostAsksAndReadsWhileTheGamePublishes)
     std::thread game([&stop] {
         int frame = 0;
         while (!stop.load()) {
-            for (const std::string& name : qf::RunStates::GetAskedPlaces())
+            for (const std::string& name : qf::RunStates::GetAskedPlaces()) {
                 qf::RunStates::SetPlace(name, frame % 2 == 0, 0.25f, 0.75f);
+                qf::RunStates::SetIdle(name, frame % 3 == 0);
+            }
             ++frame;
         }
     });
@@ -52,6 +75,8 @@ TEST(RunStatesPlaces, TheHostAsksAndReadsWhileTheGamePublishes)
         float x = 0.0f;
         float y = 0.0f;
         while (!qf::RunStates::GetPlace(name, x, y)) {
+        }
+        while (!qf::RunStates::IsIdle(name)) {
         }
         EXPECT_FLOAT_EQ(x, 0.25f);
         EXPECT_FLOAT_EQ(y, 0.75f);

@@ -348,8 +348,12 @@ void CircularContextMenu::SetupHeader(const ItemPtr& header)
             m_StatusBar->SetVisible(false);
         }
     }
-    if (const auto back = button->GetCastNodeNoCreate<UIButton>(CString("BTN_BACK")))
+    if (const auto back = button->GetCastNodeNoCreate<UIButton>(CString("BTN_BACK"))) {
         SetMethodForButton(back, [this](const UIButton*, uint32_t) { OnPressBack(); }, Symbol());
+        // It plays no sound, yet it is the menu's way back: the back key
+        // presses it as it presses any screen's back.
+        back->SetBackButton(true);
+    }
 }
 
 void CircularContextMenu::ShowChildButtons(ContextMenuItem* item)

@@ -11,6 +11,7 @@
 #include "MessageBoxTestSupport.h"
 #include "RecordingSoundManager.h"
 
+#include "qf/HostInputEvents.h"
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/Group.h"
 #include "qf/scene2dnew/TextNode.h"
@@ -370,6 +371,23 @@ TEST_F(CircularContextMenuTest, SwitchZebButtonShowsWithAHandlerAndRunsItOnce)
         EXPECT_EQ(switches, withHandler ? 1 : 0);
         EXPECT_FALSE(m_Layer.IsMenuOpen()) << "the switch closes the menu";
     }
+}
+
+TEST_F(CircularContextMenuTest, TheBackKeyPressesTheHeadersSilentBackAndClosesTheMenu)
+{
+    auto menu = ContextMenuFactory::CreateCircularMenu(nullptr, false);
+    menu->SetTitle(String(L"Bo"));
+    menu->AddItem(ButtonMethod(), String(L"Chat"), Symbol(), false);
+    Open(menu);
+    for (int frame = 0; frame < 100 && m_Layer.GetCurrentData().m_State != ContextMenuLayer::kStateOpen; ++frame)
+        Update();
+    ASSERT_EQ(m_Layer.GetCurrentData().m_State, ContextMenuLayer::kStateOpen);
+    const ItemPtr header = menu->GetRoot()->GetChildren().front();
+    const auto back = header->GetButton()->GetCastNodeNoCreate<UIButton>(CString("BTN_BACK"));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->IsBackButton());
+    EXPECT_TRUE(m_Layer.OnEvent(BackEvent()));
+    EXPECT_FALSE(m_Layer.IsMenuOpen());
 }
 
 TEST_F(CircularContextMenuTest, ARechargingTargetShowsChargedAndEnablesItsItemsAtTheRefreshAfterItRecharged)

@@ -237,25 +237,35 @@ bool InputScriptCommandOf(const std::string& line, InputScriptCommand& command, 
     if (name == "wait") {
         command.m_Kind = InputScriptCommand::kWait;
         InputScriptWait wait;
-        const std::string kind = arguments >= 1 ? words[1] : std::string();
+        // "wait within N ...": the wait's words follow the bound.
+        size_t first = 1;
+        if (arguments >= 1 && words[1] == "within") {
+            int32_t bound = 0;
+            if (arguments < 3 || !whole(2, 1, kInputScriptMaxFrames, bound))
+                return usage("wait within N ... with N a whole number of frames from 1 to 1000000");
+            command.m_WithinFrames = bound;
+            first = 3;
+        }
+        const size_t rest = arguments + 1 - first;
+        const std::string kind = rest >= 1 ? words[first] : std::string();
         if (kind == "playing" || kind == "saved") {
-            if (arguments != 1)
+            if (rest != 1)
                 return usage(("wait " + kind).c_str());
             wait.m_Kind = kind == "playing" ? InputScriptWait::kPlaying : InputScriptWait::kSaved;
-        } else if (kind == "log") {
-            const std::string text = InputScriptRest(line, 2);
+        } else if (kind == "log" || kind == "idle") {
+            const std::string text = InputScriptRest(line, int(first) + 1);
             if (text.empty())
-                return usage("wait log TEXT");
-            wait.m_Kind = InputScriptWait::kLog;
+                return usage(kind == "log" ? "wait log TEXT" : "wait idle NAME");
+            wait.m_Kind = kind == "log" ? InputScriptWait::kLog : InputScriptWait::kIdle;
             wait.m_Text = text.c_str();
         } else if (kind == "frames") {
             int32_t frames = 0;
-            if (arguments != 2 || !whole(2, 1, kInputScriptMaxFrames, frames))
+            if (rest != 2 || !whole(first + 1, 1, kInputScriptMaxFrames, frames))
                 return usage("wait frames N with N a whole number from 1 to 1000000");
             wait.m_Kind = InputScriptWait::kFrames;
             wait.m_Frames = frames;
         } else {
-            return usage("wait playing, wait saved, wait log TEXT or wait frames N");
+            return usage("wait playing, wait saved, wait log TEXT, wait frames N or wait idle NAME");
         }
         command.m_Waits.push_back(wait);
         return true;
@@ -277,6 +287,8 @@ qf::CString InputScriptWait::Describe() const
         return qf::CString("log:") + m_Text;
     case kFrames:
         return qf::CString("frames ") + std::to_string(m_Frames).c_str();
+    case kIdle:
+        return qf::CString("idle:") + m_Text;
     }
     return "";
 }

@@ -31,6 +31,14 @@
 //   wait saved                  until a save is written
 //   wait log TEXT               until a log line holds TEXT
 //   wait frames N               until N more frames have been presented
+//   wait idle NAME              until the Zeb of that id is free to act: no
+//                               action of its own or of someone with it
+//                               keeps a player's taps from it
+//   wait within N ...           any of the waits above, failed at once with
+//                               what it waited for when it does not hold
+//                               within N frames (a wait a lost tap leaves
+//                               without hope ends soon rather than at the
+//                               run's limit)
 //   screenshot FILE             writes the next frame as PNG to FILE
 //
 // A wait looks at what happens after the command before it has finished
@@ -49,15 +57,16 @@ struct InputScriptWait {
         kSaved,
         kLog,
         kFrames,
+        kIdle,
     };
 
     Kind m_Kind = kPlaying;
-    // The log line's text.
+    // The log line's text; the Zeb's id of an idle wait.
     qf::CString m_Text;
     // The frames to wait for.
     int64_t m_Frames = 0;
 
-    // "playing", "saved", "log:TEXT" or "frames N".
+    // "playing", "saved", "log:TEXT", "frames N" or "idle:NAME".
     qf::CString Describe() const;
 };
 
@@ -98,6 +107,8 @@ struct InputScriptCommand {
     std::vector<InputScriptWait> m_Waits;
     // A tap that stands from here on, made on each of its log lines.
     bool m_Rule = false;
+    // A wait's bound in frames presented, 0 for none.
+    int64_t m_WithinFrames = 0;
 };
 
 class InputScript {

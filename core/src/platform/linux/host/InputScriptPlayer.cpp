@@ -189,6 +189,12 @@ bool InputScriptPlayer::WaitHolds(size_t index, int64_t frames) const
     }
     case InputScriptWait::kFrames:
         return frames >= m_FrameMark + wait.m_Frames;
+    case InputScriptWait::kIdle: {
+        // The game publishes a Zeb's state with its place while asked for.
+        const std::string name(wait.m_Text.c_str());
+        qf::RunStates::AskPlace(name);
+        return qf::RunStates::IsIdle(name);
+    }
     }
     return false;
 }
@@ -209,8 +215,14 @@ bool InputScriptPlayer::Advance(const InputScriptCommand& command, FrameRecorder
     switch (command.m_Kind) {
     case InputScriptCommand::kWait:
         for (size_t i = 0; i < command.m_Waits.size(); ++i) {
-            if (!WaitHolds(i, frames))
-                return false;
+            if (WaitHolds(i, frames))
+                continue;
+            // A bounded wait that has not come true in its frames will not:
+            // the run ends now, saying what it waited for.
+            if (command.m_WithinFrames > 0 && frames >= m_FrameMark + command.m_WithinFrames)
+                Fail(HostOptions::kTimedOutStatus, "not within " + InputScriptPlayerNumber(command.m_WithinFrames) +
+                                                       " frames: " + Describe(command, frames));
+            return false;
         }
         return true;
     case InputScriptCommand::kTap:

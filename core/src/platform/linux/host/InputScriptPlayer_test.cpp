@@ -1,5 +1,6 @@
 // The input player's waits, which need no game: log lines and saves seen
-// only after the command before, the lot's state, several waits at once, and
+// only after the command before, the lot's state, a Zeb free to act, several
+// waits at once, and
 // the failures of a wait that does not come (the time limit, a run that ends
 // first) with their messages and exit status.
 #include "platform/linux/host/InputScriptPlayer.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,5 +91,24 @@ TEST(InputScriptPlayer, AWaitThatDoesNotComeFailsWithWhatItWaitedFor)
         EXPECT_EQ(player.GetExitStatus(), HostOptions::kTimedOutStatus);
         EXPECT_EQ(player.GetFailure(), "timed out after 0.001 s waiting for saved (s.txt:1)");
     }
+    qf::RunStates::Reset();
+}
+
+TEST(InputScriptPlayer, AnIdleWaitAsksForItsZebAndHoldsOnceTheGameSaysItIsFree)
+{
+    qf::RunStates::Reset();
+    InputScriptPlayer player(Commands("wait idle ZEB_A\n"), "s.txt", 60);
+    EXPECT_EQ(player.Step(nullptr, nullptr), InputScriptPlayer::kRunning);
+    // The game learns whom to report on from the wait itself.
+    EXPECT_EQ(qf::RunStates::GetAskedPlaces(), std::vector<std::string> {"ZEB_A"});
+    qf::RunStates::SetIdle("ZEB_A", false);
+    EXPECT_EQ(player.Step(nullptr, nullptr), InputScriptPlayer::kRunning);
+    // Another Zeb's being free does not end it, nor does its place.
+    qf::RunStates::AskPlace("ZEB_B");
+    qf::RunStates::SetIdle("ZEB_B", true);
+    qf::RunStates::SetPlace("ZEB_A", true, 0.5f, 0.5f);
+    EXPECT_EQ(player.Step(nullptr, nullptr), InputScriptPlayer::kRunning);
+    qf::RunStates::SetIdle("ZEB_A", true);
+    EXPECT_EQ(player.Step(nullptr, nullptr), InputScriptPlayer::kDone);
     qf::RunStates::Reset();
 }

@@ -29,11 +29,14 @@ TEST(InputScript, EachCommandIsReadWithItsValues)
                              "screenshot out dir/a b.png\n"
                              "tap 5 6 on log  MessageBox: showing \n"
                              "tap at  OBJECT_FRIDGE_BASIC \n"
+                             "wait idle ZEB_PLAYER_CREATED\n"
+                             "wait within 300 log SceneGame: context menu opened for\n"
+                             "wait within 5 frames 2\n"
                              "   # an indented comment";
     InputScript script;
     qf::CString error;
     ASSERT_TRUE(InputScript::Parse(text, "s.txt", script, error)) << error;
-    ASSERT_EQ(script.m_Commands.size(), 15u);
+    ASSERT_EQ(script.m_Commands.size(), 18u);
     const auto& c = script.m_Commands;
     using K = InputScriptCommand;
 
@@ -82,6 +85,18 @@ TEST(InputScript, EachCommandIsReadWithItsValues)
     EXPECT_FALSE(c[14].m_Rule);
     EXPECT_EQ(c[14].m_Target, "OBJECT_FRIDGE_BASIC");
     EXPECT_TRUE(c[0].m_Target.empty());
+    // An idle wait names its Zeb; a bounded wait keeps its bound beside the
+    // wait it bounds, and a wait without one has none.
+    EXPECT_EQ(c[15].m_Kind, K::kWait);
+    ASSERT_EQ(c[15].m_Waits.size(), 1u);
+    EXPECT_EQ(c[15].m_Waits[0].Describe(), "idle:ZEB_PLAYER_CREATED");
+    EXPECT_EQ(c[15].m_WithinFrames, 0);
+    ASSERT_EQ(c[16].m_Waits.size(), 1u);
+    EXPECT_EQ(c[16].m_Waits[0].Describe(), "log:SceneGame: context menu opened for");
+    EXPECT_EQ(c[16].m_WithinFrames, 300);
+    ASSERT_EQ(c[17].m_Waits.size(), 1u);
+    EXPECT_EQ(c[17].m_Waits[0].m_Frames, 2);
+    EXPECT_EQ(c[17].m_WithinFrames, 5);
 
     ASSERT_TRUE(InputScript::Parse("", "empty.txt", script, error));
     EXPECT_TRUE(script.m_Commands.empty());
@@ -121,12 +136,20 @@ TEST(InputScript, ALineItCannotReadRefusesTheScriptNamingTheLine)
         {"key F13", "s.txt:1: unknown key 'F13' (escape, return, backspace, tab, space, delete, up, down, left, "
                     "right, a to z, 0 to 9)"},
         {"screenshot   ", "s.txt:1: expected screenshot FILE"},
-        {"wait", "s.txt:1: expected wait playing, wait saved, wait log TEXT or wait frames N"},
-        {"wait forever", "s.txt:1: expected wait playing, wait saved, wait log TEXT or wait frames N"},
+        {"wait", "s.txt:1: expected wait playing, wait saved, wait log TEXT, wait frames N or wait idle NAME"},
+        {"wait forever", "s.txt:1: expected wait playing, wait saved, wait log TEXT, wait frames N or wait idle NAME"},
         {"wait playing now", "s.txt:1: expected wait playing"},
         {"wait log   ", "s.txt:1: expected wait log TEXT"},
         {"wait frames 0", "s.txt:1: expected wait frames N with N a whole number from 1 to 1000000"},
         {"wait frames", "s.txt:1: expected wait frames N with N a whole number from 1 to 1000000"},
+        {"wait idle  ", "s.txt:1: expected wait idle NAME"},
+        {"wait within 0 log x", "s.txt:1: expected wait within N ... with N a whole number of frames from 1 to 1000000"},
+        {"wait within 10", "s.txt:1: expected wait within N ... with N a whole number of frames from 1 to 1000000"},
+        {"wait within ten log x",
+         "s.txt:1: expected wait within N ... with N a whole number of frames from 1 to 1000000"},
+        {"wait within 10 log  ", "s.txt:1: expected wait log TEXT"},
+        {"wait within 10 saved now", "s.txt:1: expected wait saved"},
+        {"wait within 10 forever", "s.txt:1: expected wait playing, wait saved, wait log TEXT, wait frames N or wait idle NAME"},
         {"#ok\n\ntap 1 2\nwait log a\0b\n"s, "s.txt:4: a NUL character in the line"},
     };
     for (const Case& c : cases) {
@@ -157,7 +180,7 @@ TEST(InputScript, FilesAreReadWholeOrRefusedWithTheirName)
         std::string error;
     };
     const Case cases[] = {
-        {dir + "/bad.txt", dir + "/bad.txt:2: expected wait playing, wait saved, wait log TEXT or wait frames N"},
+        {dir + "/bad.txt", dir + "/bad.txt:2: expected wait playing, wait saved, wait log TEXT, wait frames N or wait idle NAME"},
         {dir + "/missing.txt", dir + "/missing.txt: cannot be read (No such file or directory)"},
         {dir, dir + ": not a file"},
         {dir + "/large.txt", dir + "/large.txt: larger than 1048576 bytes"},
