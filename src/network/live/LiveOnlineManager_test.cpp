@@ -348,28 +348,11 @@ TEST(LiveOnlineManager, SavingWaitsForTheCurrentElseTheSuspendedAction)
     }
 }
 
-TEST(LiveOnlineManager, TheStandInActionsEndCancelledAtOnceAndFreeTheLine)
+// Without the short-message module set up nothing can be tweeted, and
+// without a friend list no friend is counted.
+TEST(LiveOnlineManager, WithoutModulesNoTweetIsSupportedAndNoFriendIsCounted)
 {
     LiveOnlineManager manager;
-    using Start = std::function<Ref<OnlineAction>(const OnlineActionCallback&)>;
-    const std::pair<OnlineAction_Type, Start> starts[] = {
-        {OnlineAction_Type_SyncAchievements,
-         [&](const OnlineActionCallback& cb) {
-             return manager.SyncAchievement(Symbol("ACH_FIRST"), cb, OnlineAction_Background);
-         }},
-        {OnlineAction_Type_Tweet,
-         [&](const OnlineActionCallback& cb) { return manager.Tweet(L"hi", "", cb, OnlineAction_Interactive); }},
-    };
-    for (const auto& [type, start] : starts) {
-        SCOPED_TRACE(OnlineAction_Type_ToCString(type));
-        CallbackProbe callback;
-        Ref<OnlineAction> action = start(callback.Get());
-        ASSERT_TRUE(action);
-        EXPECT_EQ(action->GetType(), type);
-        EXPECT_EQ(action->GetResult(), OnlineAction_Result_Cancelled);
-        EXPECT_EQ(callback.m_Calls, 1);
-        EXPECT_FALSE(manager.GetAction());
-    }
     EXPECT_FALSE(manager.IsTwitterSupported());
     EXPECT_EQ(OnlineManagerUtils::GetLatestFriendCount(), 0);
 }

@@ -1,6 +1,6 @@
 // Tests of the Hermite smoothing filters: a retarget under way keeps the
 // value and its rate, a curve of no duration jumps, an ended curve rests.
-#include "app/HermiteFilter.h"
+#include "game/HermiteFilter.h"
 #include "app/HermiteVectorFilter.h"
 
 #include <gtest/gtest.h>
