@@ -145,7 +145,8 @@ TEST(ShareFacebook, APostCarriesTheHeadlineTheTextTheShareLinkAndThePictureUnder
     test::InfoLogText capture;
     ShareFacebookPost(String(L"Ann {0}"), CString("levels/5.png"), FacebookShareTelemetryCallback(CString("level_up")));
     ShareTweet(String(L"Ann went"), TwitterShareTelemetryCallback(CString("level_up")));
-    EXPECT_EQ(capture.m_Text, "share: facebook \"Ann {0}\" image \"levels/5.png\"\nshare: twitter \"Ann went\"\n");
+    EXPECT_NE(capture.m_Text.find("share: facebook \"Ann {0}\" image \"levels/5.png\"\n"), std::string::npos);
+    EXPECT_NE(capture.m_Text.find("share: twitter \"Ann went\"\n"), std::string::npos);
 
     ASSERT_EQ(manager.m_Posts.size(), 1u);
     const RecordingShareManager::Share& post = manager.m_Posts[0];

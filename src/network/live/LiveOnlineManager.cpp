@@ -452,6 +452,12 @@ void LiveOnlineManager::OnUpdate(const Timestep& timestep)
     }
     if (m_UIHelper)
         m_UIHelper->OnUpdate(timestep);
+    else if (m_Action && m_Action->GetState() == OnlineAction_State_Halted &&
+             m_Action->GetInteractionMode() == OnlineAction_InteractionMode_Background)
+        // Without the online screens nobody can offer a retry: a background
+        // action's error cancels it, so that it neither keeps the line nor
+        // stops the game saving.
+        CancelAndInvokeCallback(m_Action.get());
     while (BackgroundActionQueue::GetPendingCount() > 0 && !m_Action && !m_SuspendedAction)
         BackgroundActionQueue::RunFront();
 }

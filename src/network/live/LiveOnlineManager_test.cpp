@@ -348,6 +348,30 @@ TEST(LiveOnlineManager, SavingWaitsForTheCurrentElseTheSuspendedAction)
     }
 }
 
+// No online screens are installed: a halted background action is cancelled
+// at the next update, freeing the line and the saves; an interactive one
+// waits for the player.
+TEST(LiveOnlineManager, WithoutOnlineScreensAHaltedBackgroundActionIsCancelledAtTheNextUpdate)
+{
+    for (const OnlineAction_InteractionMode mode : {OnlineAction_Background, OnlineAction_Interactive}) {
+        SCOPED_TRACE(mode);
+        LiveOnlineManager manager;
+        CallbackProbe callback;
+        Ref<ProbeAction> action(new ProbeAction());
+        manager.RunAction(action, callback.Get(), mode);
+        manager.HaltWithError(action.get(), OnlineAction_Error_Disabled, "test");
+        EXPECT_FALSE(manager.CanSaveNow());
+        manager.OnUpdate(Timestep(16));
+        const bool background = mode == OnlineAction_Background;
+        EXPECT_EQ(action->GetResult(), background ? OnlineAction_Result_Cancelled : OnlineAction_Result_None);
+        EXPECT_EQ(callback.m_Calls, background ? 1 : 0);
+        EXPECT_EQ(manager.GetAction() == nullptr, background);
+        EXPECT_EQ(manager.CanSaveNow(), background);
+        if (!background)
+            manager.CancelAndInvokeCallback(action.get());
+    }
+}
+
 // Without the short-message module set up nothing can be tweeted, and
 // without a friend list no friend is counted.
 TEST(LiveOnlineManager, WithoutModulesNoTweetIsSupportedAndNoFriendIsCounted)
