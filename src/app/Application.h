@@ -235,9 +235,9 @@ public:
 
     // Sharing links: the public page (empty unless the property list names
     // it) and the folder of the pictures attached to posts.
-    CString GetTwitterShareUrl() const;
-    CString GetFacebookShareUrl() const;
-    CString GetFacebookImageBaseUrl() const;
+    CString GetTwitterShareUrl() const override;
+    CString GetFacebookShareUrl() const override;
+    CString GetFacebookImageBaseUrl() const override;
 
     // Save slots: the list is read from disk while it is empty.
     std::vector<std::shared_ptr<SaveGame>>& GetSaveGameList();

@@ -2,7 +2,7 @@
 // scene camera moves its look-at point.
 #pragma once
 
-#include "app/HermiteFilter.h"
+#include "game/HermiteFilter.h"
 
 #include <array>
 

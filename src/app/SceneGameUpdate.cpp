@@ -6,6 +6,7 @@
 
 #include "toolkit/GameUIEvents.h"
 #include "savegame/SaveGame.h"
+#include "social/LeaderboardKeeper.h"
 #include "app/AppEngine.h"
 #include "app/Application.h"
 #include "app/LoadingScreenLayer.h"
@@ -403,6 +404,9 @@ void SceneGame::OnSceneLoad()
     Time::m_Time.SetLoadPending(false);
     UpdateGameTime(kTickMs);
     m_GoalKeeper->TrySyncAchievements();
+    if (const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent())
+        if (const Ref<LeaderboardKeeper>& keeper = save->GetLeaderboardKeeper())
+            keeper->TryBackgroundUpdate();
     if (Application* application = Application::Get(); application && application->HasAppBeenActivated())
         OnAppResume();
     ToggleMapObjectIcons(0);

@@ -142,6 +142,11 @@ public:
     // The client of the cloud save and friends services; empty when it has
     // none.
     virtual std::shared_ptr<ruckus::RuckusSession> GetHttpSession() { return {}; }
+    // Sharing links: the page a tweet links, the page a post links and the
+    // folder of the pictures attached to posts; empty when it has none.
+    virtual CString GetTwitterShareUrl() const { return CString(); }
+    virtual CString GetFacebookShareUrl() const { return CString(); }
+    virtual CString GetFacebookImageBaseUrl() const { return CString(); }
     // The waiting screen the clock shows; null when there is none.
     virtual ITimeLayer* GetTimeLayer() { return nullptr; }
     // Starts a content-update run with `client`; lets it read its manifest

@@ -95,6 +95,18 @@ Ref<OnlineAction> OnlineManager::Tweet(const std::wstring&, const std::string&, 
     return nullptr;
 }
 
+Ref<OnlineAction> OnlineManager::Tweet(const Ref<Screenshot>&, const std::wstring&, const std::string&,
+                                       const OnlineActionCallback&, OnlineAction_InteractionMode)
+{
+    return nullptr;
+}
+
+Ref<OnlineAction> OnlineManager::UploadScreenshot(const Ref<Screenshot>&, const std::wstring&,
+                                                  const OnlineActionCallback&, OnlineAction_InteractionMode)
+{
+    return nullptr;
+}
+
 void OnlineManager::Finish(OnlineAction* action)
 {
     if (!action)

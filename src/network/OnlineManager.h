@@ -22,6 +22,7 @@ class Timestep;
 namespace qf::app {
 
 class OnlineFriend;
+class Screenshot;
 
 class OnlineManager {
 public:
@@ -60,6 +61,15 @@ public:
                                            OnlineAction_InteractionMode mode);
     virtual Ref<OnlineAction> Tweet(const std::wstring& text, const std::string& link,
                                     const OnlineActionCallback& callback, OnlineAction_InteractionMode mode);
+    // A tweet carrying the screenshot's picture.
+    virtual Ref<OnlineAction> Tweet(const Ref<Screenshot>& screenshot, const std::wstring& text,
+                                    const std::string& link, const OnlineActionCallback& callback,
+                                    OnlineAction_InteractionMode mode);
+    // Posts the screenshot's picture with the caption as a photo of the
+    // player's social network account.
+    virtual Ref<OnlineAction> UploadScreenshot(const Ref<Screenshot>& screenshot, const std::wstring& caption,
+                                               const OnlineActionCallback& callback,
+                                               OnlineAction_InteractionMode mode);
 
     // Forgets the friends and logs every account out (the player reset the
     // game data).
@@ -97,6 +107,12 @@ public:
     void SetDebugForceAuthorise(bool on) { m_DebugForceAuthorise = on; }
     bool GetDebugCorruptNextFacebook() const { return m_DebugCorruptNextFacebook; }
     void SetDebugCorruptNextFacebook(bool on) { m_DebugCorruptNextFacebook = on; }
+    // ".../Corrupt/Next Tweet" (cleared by the tweet that it halts) and
+    // ".../Hax Share Image" (posts carry the fixed test picture; it stays).
+    bool GetDebugCorruptNextTweet() const { return m_DebugCorruptNextTweet; }
+    void SetDebugCorruptNextTweet(bool on) { m_DebugCorruptNextTweet = on; }
+    bool GetDebugHaxShareImage() const { return m_DebugHaxShareImage; }
+    void SetDebugHaxShareImage(bool on) { m_DebugHaxShareImage = on; }
 
     // What tests of the lower code set: a cloud transfer marked running
     // forbids saving whichever manager is installed; the plain manager's
@@ -112,6 +128,8 @@ private:
     int m_DebugNewFriends = 0;
     bool m_DebugForceAuthorise = false;
     bool m_DebugCorruptNextFacebook = false;
+    bool m_DebugCorruptNextTweet = false;
+    bool m_DebugHaxShareImage = false;
 };
 
 namespace BackgroundActionQueue {

@@ -75,6 +75,13 @@ public:
     // again; a game layer without menus ignores both.
     virtual void AddMenuLayer(const std::shared_ptr<Layer>& layer) { (void)layer; }
     virtual void RemoveMenuLayer(Layer* layer) { (void)layer; }
+    // Whether an open menu's layer has that layer name; a game layer without
+    // menus has none.
+    virtual bool HasOpenMenuNamed(const char* name) const
+    {
+        (void)name;
+        return false;
+    }
 
     // The live game layer; null while none exists.
     static IGameLayer* GetCurrent();

@@ -4,10 +4,13 @@
 #include "network/OnlineFriend.h"
 #include "network/OnlineManager.h"
 #include "network/OnlineManagerUtils.h"
+#include "notifications/IGameLayer.h"
 #include "notifications/INotificationDirector.h"
 #include "notifications/NotificationType.h"
 #include "qf/Format.h"
+#include "qf/LogBuffer.h"
 #include "qf/String.h"
+#include "social/LeaderboardNotificationUnitTest.h"
 #include "symbols/Tweaks.h"
 #include "zorb/LogTelemetry.h"
 
@@ -21,6 +24,9 @@ constexpr int32_t kUpdateTelemetry = 1782;
 constexpr int32_t kCountKeyType = 15;
 constexpr int32_t kFakeTownValueStep = 10000;
 const serialization::FieldType kInt32Element(serialization::TYPE_INT32, 0);
+
+// Keepers are made and released on the game thread.
+LeaderboardKeeper* s_LatestKeeper = nullptr;
 
 LeaderboardKeeper::NotificationBuilder& Builder()
 {
@@ -39,6 +45,15 @@ std::wstring ThreeDigits(int value)
 LeaderboardEntry::LeaderboardEntry(const Ref<OnlineFriend>& onlineFriend)
     : m_Position(-1), m_Name(onlineFriend->GetName()), m_IsPlayer(false), m_Stat(onlineFriend->GetLeaderboardStat())
 {
+}
+
+void LeaderboardEntry::Log(log::LogBuffer& buffer) const
+{
+    if (!buffer.IsEnabled())
+        return;
+    buffer.GetStream() << m_Position << ". " << StringToCString(String(m_Name.c_str())).c_str()
+                       << " (TV: " << m_Stat.m_TownValue << " SC: " << m_Stat.m_ZebCount << " L: " << m_Stat.m_Level
+                       << ")\n";
 }
 
 bool LeaderboardCompare(const LeaderboardEntry& a, const LeaderboardEntry& b)
@@ -107,6 +122,28 @@ int32_t LeaderboardNotificationGenerator::CalculateFriendOfInterest(int32_t& ind
         }
     }
     return result;
+}
+
+void LeaderboardNotificationGenerator::SetCurrent(const std::vector<LeaderboardEntry>& entries, int32_t nearbyMax)
+{
+    m_Entries = &entries;
+    const LeaderboardKeeper::Window window =
+        LeaderboardKeeper::ComputeWindow(static_cast<int32_t>(entries.size()), m_NewPosition, nearbyMax);
+    m_WindowStart = window.m_Start;
+    m_WindowEnd = window.m_End;
+    m_PlayerIndex = window.m_PlayerIndex;
+}
+
+void LeaderboardNotificationGenerator::SetSavedWindow(const serialization::Array& ids, int32_t playerIndex)
+{
+    if (!ids.IsValid())
+        return;
+    std::vector<int32_t> saved;
+    for (int i = 0; i < ids.Size(); ++i)
+        saved.push_back(ids.Get<int32_t>(i, -1));
+    m_SavedWindowSize = static_cast<int32_t>(saved.size());
+    m_SavedWindow = std::move(saved);
+    m_SavedPlayerIndex = playerIndex;
 }
 
 LeaderboardNotification LeaderboardNotificationGenerator::GenerateNotification() const
@@ -179,6 +216,19 @@ LeaderboardKeeper::LeaderboardKeeper(const serialization::Object& keeperObject, 
     m_PlayerPosition = m_KeeperObject.Get<int32_t>("player_position", 1);
     m_LeaderboardSize = m_KeeperObject.Get<int32_t>("leaderboard_size", 1);
     m_BackgroundUpdateEnabled = m_KeeperObject.Get<bool>("background_update_enabled", false);
+    s_LatestKeeper = this;
+    RegisterLeaderboardSelfCheck();
+}
+
+LeaderboardKeeper::~LeaderboardKeeper()
+{
+    if (s_LatestKeeper == this)
+        s_LatestKeeper = nullptr;
+}
+
+LeaderboardKeeper* LeaderboardKeeper::GetLatest()
+{
+    return s_LatestKeeper;
 }
 
 void LeaderboardKeeper::SetNotificationBuilder(NotificationBuilder builder)
@@ -257,30 +307,22 @@ void LeaderboardKeeper::Update()
     }
 
     generator.m_NewPosition = m_PlayerPosition;
-    generator.m_Entries = &m_Entries;
-    const Window window =
-        ComputeWindow(static_cast<int32_t>(m_Entries.size()), m_PlayerPosition, Tweaks::MAX_LEADERBOARD_NEARBY);
-    generator.m_WindowStart = window.m_Start;
-    generator.m_WindowEnd = window.m_End;
-    generator.m_PlayerIndex = window.m_PlayerIndex;
-    const serialization::Array saved = m_KeeperObject.GetArray("nearby");
-    if (saved.IsValid()) {
-        std::vector<int32_t> ids;
-        for (int i = 0; i < saved.Size(); ++i)
-            ids.push_back(saved.Get<int32_t>(i, -1));
-        generator.m_SavedWindowSize = static_cast<int32_t>(ids.size());
-        generator.m_SavedWindow = std::move(ids);
-        generator.m_SavedPlayerIndex = m_KeeperObject.Get<int32_t>("nearby_index", 0);
-    }
+    generator.SetCurrent(m_Entries, Tweaks::MAX_LEADERBOARD_NEARBY);
+    generator.SetSavedWindow(m_KeeperObject.GetArray("nearby"), m_KeeperObject.Get<int32_t>("nearby_index", 0));
 
     m_LastNotification = generator.GenerateNotification();
-    if (m_LastNotification.m_Kind != LeaderboardNotification::Kind::None && Builder()) {
-        INotificationDirector* director = INotificationDirector::GetCurrent();
-        std::shared_ptr<NotificationWidget> widget = Builder()(m_LastNotification);
-        if (director && widget)
-            director->AddNotification(widget);
-    }
+    QueueNotification(m_LastNotification);
     Save();
+}
+
+void LeaderboardKeeper::QueueNotification(const LeaderboardNotification& notification)
+{
+    if (notification.m_Kind == LeaderboardNotification::Kind::None || !Builder())
+        return;
+    INotificationDirector* director = INotificationDirector::GetCurrent();
+    std::shared_ptr<NotificationWidget> widget = Builder()(notification);
+    if (director && widget)
+        director->AddNotification(widget);
 }
 
 void LeaderboardKeeper::Save()
@@ -311,10 +353,21 @@ void LeaderboardKeeper::TryBackgroundUpdate()
     if (const INotificationDirector* director = INotificationDirector::GetCurrent())
         if (director->IsDisplayingNotificationOfType(NOTIFICATION_PARTY_BOAT))
             return;
+    // The party boat reads the list itself while it is open.
+    if (const IGameLayer* gameLayer = IGameLayer::GetCurrent())
+        if (gameLayer->HasOpenMenuNamed("PartyBoatLayer"))
+            return;
     m_UpdatePending = true;
     BackgroundActionQueue::TryBackgroundAction([] {
         OnlineManager::GetInstance().UpdateLeaderboard(NoOpOnlineActionCallback(), OnlineAction_InteractionMode_Background);
     });
+}
+
+void LeaderboardKeeper::Log() const
+{
+    // A developer's hook: the entries' own lines are not written here.
+    for (const LeaderboardEntry& entry : m_Entries)
+        (void)entry;
 }
 
 } // namespace qf::app

@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+namespace qf::log {
+class LogBuffer;
+}
+
 namespace qf::app {
 
 class NotificationWidget;
@@ -41,6 +45,9 @@ public:
     const std::wstring& GetName() const { return m_Name; }
     bool IsPlayer() const { return m_IsPlayer; }
     const nimbox::LeaderboardStat& GetStat() const { return m_Stat; }
+
+    // One line, "3. Name (TV: 1200 SC: 4 L: 7)", when the channel logs.
+    virtual void Log(log::LogBuffer& buffer) const;
 
 private:
     int32_t m_Position = -1;
@@ -87,6 +94,13 @@ public:
     int32_t m_WindowEnd = 0;
     int32_t m_PlayerIndex = 0;
 
+    // The list of the update with the window around the player at the new
+    // position; `entries` must outlive the generator.
+    void SetCurrent(const std::vector<LeaderboardEntry>& entries, int32_t nearbyMax);
+    // The saved window's ids and the player's index in it; nothing when
+    // `ids` is not there.
+    void SetSavedWindow(const serialization::Array& ids, int32_t playerIndex);
+
     // The notification this comparison calls for.
     LeaderboardNotification GenerateNotification() const;
     // 0 none, 1 the player overtook the friend at `index`, 2 the friend at
@@ -118,7 +132,10 @@ public:
     static Window ComputeWindow(int32_t count, int32_t playerPosition, int32_t nearbyMax);
 
     LeaderboardKeeper(const serialization::Object& keeperObject, PlayerStatSource playerStat);
-    ~LeaderboardKeeper() override = default;
+    ~LeaderboardKeeper() override;
+    // The keeper made last that still lives (the loaded save's), for the
+    // developer commands; null without one.
+    static LeaderboardKeeper* GetLatest();
 
     // Ranks the friends with a stat and the player, keeps the list, queues at
     // most one notification and saves. The leaderboard update action calls it
@@ -129,6 +146,9 @@ public:
     // Starts a background leaderboard update when one is due and no party
     // boat notification is on screen.
     void TryBackgroundUpdate();
+    // The online layer's leaderboard log command: walks the entries and
+    // writes nothing.
+    void Log() const;
 
     const std::vector<LeaderboardEntry>& GetEntries() const { return m_Entries; }
     int32_t GetPlayerPosition() const { return m_PlayerPosition; }
@@ -141,6 +161,9 @@ public:
     const LeaderboardNotification& GetLastNotification() const { return m_LastNotification; }
 
     static void SetNotificationBuilder(NotificationBuilder builder);
+    // Builds the notification the choice names and queues it; nothing for
+    // kind None or without a builder.
+    static void QueueNotification(const LeaderboardNotification& notification);
 
 private:
     LeaderboardEntry MakePlayerEntry() const;

@@ -6,9 +6,14 @@
 #include "game/Time.h"
 #include "network/OnlineFriend.h"
 #include "network/OnlineManager.h"
+#include "notifications/IGameLayer.h"
 #include "notifications/INotificationDirector.h"
 #include "notifications/NotificationType.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/IInputStream.h"
+#include "qf/LogBuffer.h"
 #include "qf/serialization/Database.h"
+#include "social/LeaderboardNotificationUnitTest.h"
 #include "symbols/Tweaks.h"
 #include "zorb/LogTelemetry.h"
 
@@ -345,6 +350,17 @@ TEST_F(LeaderboardKeeperTest, AnOvertakingRunReportsTheFarthestFriend)
     }
 }
 
+// A game layer with one open menu of that layer name.
+class MenuGameLayer final : public IGameLayer {
+public:
+    uint32_t GetGameMode() const override { return 0; }
+    uint32_t GetTargetGameMode() const override { return 0; }
+    bool SendEventToHUD(const Event&) override { return false; }
+    void SendEventToGameLayers(const Event&) override {}
+    bool HasOpenMenuNamed(const char* name) const override { return m_OpenMenu == name; }
+    std::string m_OpenMenu;
+};
+
 TEST_F(LeaderboardKeeperTest, BackgroundUpdatesStartWhenDueAndLogWhenTheyLand)
 {
     std::vector<zorb::TelemetryEvent> events;
@@ -368,7 +384,15 @@ TEST_F(LeaderboardKeeperTest, BackgroundUpdatesStartWhenDueAndLogWhenTheyLand)
     EXPECT_EQ(BackgroundActionQueue::GetPendingCount(), 0u);
     EXPECT_FALSE(keeper->IsUpdatePending());
     director.m_Type = 3;
+    // The party boat open as a menu reads the list itself.
+    MenuGameLayer gameLayer;
+    IGameLayer::Register(&gameLayer);
+    gameLayer.m_OpenMenu = "PartyBoatLayer";
     keeper->TryBackgroundUpdate();
+    EXPECT_EQ(BackgroundActionQueue::GetPendingCount(), 0u);
+    gameLayer.m_OpenMenu = "PauseMenuLayer";
+    keeper->TryBackgroundUpdate();
+    IGameLayer::Deregister(&gameLayer);
     EXPECT_EQ(BackgroundActionQueue::GetPendingCount(), 1u);
     EXPECT_TRUE(keeper->IsUpdatePending());
 
@@ -377,6 +401,53 @@ TEST_F(LeaderboardKeeperTest, BackgroundUpdatesStartWhenDueAndLogWhenTheyLand)
     EXPECT_FALSE(keeper->IsUpdatePending());
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], (zorb::TelemetryEvent{1782, 15, L"002", 15, L"004"}));
+}
+
+// Collects the lines a channel delivers.
+class LineCollector final : public log::ILogListener {
+public:
+    void OnMessage(log::LogBuffer*, log::LogBuffer*, const char* text, int length) override { m_Text.append(text, size_t(length)); }
+    std::string m_Text;
+};
+
+TEST(LeaderboardEntry, LogsOneLineOnlyToAChannelThatLogs)
+{
+    const LeaderboardEntry entry(3, L"Ann", false, nimbox::LeaderboardStat{11, 1200, 4, 7});
+    for (const bool enabled : {true, false}) {
+        LineCollector lines;
+        {
+            log::LogBuffer channel("leaderboard", &lines, enabled, false);
+            entry.Log(channel);
+        }
+        EXPECT_EQ(lines.m_Text, enabled ? "3. Ann (TV: 1200 SC: 4 L: 7)\n" : "") << enabled;
+    }
+}
+
+// The rows of the developer self-check's data set, as published: each row's
+// choice is the kind and the named friend the row expects.
+TEST(LeaderboardNotificationUnitTest, ThePublishedRowsChooseWhatTheyExpect)
+{
+    PosixFileSystem files;
+    std::unique_ptr<IInputStream> stream =
+        files.OpenInputStream(CString(ZT_PUBLISHED_CONTENT_DIR "/data/social_leaderboard_tests.sb"));
+    ASSERT_TRUE(stream);
+    serialization::Database database;
+    ASSERT_TRUE(database.Load(*stream));
+    const serialization::Array rows = database.GetRoot().GetArray("test_suite");
+    ASSERT_TRUE(rows.IsValid());
+    ASSERT_GT(rows.Size(), 0);
+    const char* const kinds[] = {"None", "NewFriend", "NewFriends", "RankUp", "RankDown", "Overtake"};
+    for (int i = 0; i < rows.Size(); ++i) {
+        const serialization::Object row = rows.GetObject(i);
+        SCOPED_TRACE(StringToCString(row.Get<String>("description", String())).c_str());
+        const LeaderboardNotificationUnitTest test(row);
+        ASSERT_EQ(int(test.GetEntries().size()), row.GetArray("new_leaderboard").Size());
+        EXPECT_TRUE(test.GetEntries()[size_t(row.Get<int32_t>("new_rank", 1) - 1)].IsPlayer());
+        const LeaderboardNotification chosen = test.GenerateNotification();
+        EXPECT_STREQ(kinds[int(chosen.m_Kind)], row.Get<CString>("expected_kind", CString()).c_str());
+        const String name = row.Get<String>("expected_name", String());
+        EXPECT_EQ(chosen.m_Entry ? chosen.m_Entry->GetName() : std::wstring(), std::wstring(name.c_str()));
+    }
 }
 
 } // namespace

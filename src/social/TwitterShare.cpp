@@ -1,13 +1,12 @@
-// Stand-ins until the social module's short-message client lands: the
-// account comes from the application's properties, a message is only logged
-// as a "share" line and reported as sent; the social networks' clients fill
-// them in.
+// The short message of a reward screen's share and the notice when none can
+// go out.
 #include "social/TwitterShare.h"
 
+#include "game/IGameApplication.h"
+#include "network/OnlineManager.h"
 #include "notifications/IMessageBoxes.h"
 #include "notifications/NotificationType.h"
 #include "qf/LogBuffer.h"
-#include "qf/Platform.h"
 #include "symbols/SymbolConstants.h"
 #include "symbols/ZebSymbol.h"
 
@@ -15,29 +14,30 @@ namespace qf::app {
 
 bool CanShareTweet()
 {
-    const Platform* platform = Platform::GetPlatform();
-    return platform && !platform->GetApplicationPropertyString(L"TwitterAccount").empty();
+    return OnlineManager::GetInstance().IsTwitterAvailable();
 }
 
 void ShowNoTwitterDialog()
 {
+    const char* body = OnlineManager::GetInstance().IsTwitterSupported() ? "STRING_ONLINE_TWITTER_UNAVAILABLE"
+                                                                         : "STRING_ONLINE_TWITTER_UNSUPPORTED";
     if (IMessageBoxes* boxes = IMessageBoxes::GetCurrent())
-        boxes->ShowMessageAtPriority(Symbol("STRING_TWITTER_UNAVAILABLE_TITLE"), Symbol("STRING_TWITTER_UNAVAILABLE"),
-                                     Symbol(SOUND_UI_MISC_DISMISSTAPPROMPT), NOTIFICATION_PRIORITY_TOP);
+        boxes->ShowMessageAtPriority(Symbol("STRING_ONLINE_HEADER_TWEET"), Symbol(body),
+                                     Symbol(SOUND_UI_GENERIC_SELECTITEM), NOTIFICATION_PRIORITY_TOP);
 }
 
-void ShareTweet(const String& text, const ShareTelemetryCallback& callback)
+void ShareTweet(const String& text, const OnlineActionCallback& callback)
 {
     log::info.GetStream() << "share: twitter \"" << StringToCString(text).c_str() << "\"\n";
-    if (callback)
-        callback(true);
+    IGameApplication* application = GetApplication();
+    const CString link = application ? application->GetTwitterShareUrl() : CString();
+    OnlineManager::GetInstance().Tweet(std::wstring(text.c_str()), std::string(link.c_str()), callback,
+                                       OnlineAction_InteractionMode_Interactive);
 }
 
-ShareTelemetryCallback TwitterShareTelemetryCallback(const CString& context)
+OnlineActionCallback TwitterShareTelemetryCallback(const CString& value)
 {
-    // The share's telemetry event comes with the social module.
-    (void)context;
-    return [](bool) {};
+    return [value](OnlineAction& action) { ShareTelemetryCallback(action, CString("BTN_TWITTER"), value); };
 }
 
 } // namespace qf::app

@@ -28,9 +28,10 @@ public:
         m_Titles.push_back(title);
         ++m_Texts;
     }
-    void ShowMessageAtPriority(const Symbol& title, const Symbol&, const Symbol&, int32_t priority) override
+    void ShowMessageAtPriority(const Symbol& title, const Symbol& body, const Symbol&, int32_t priority) override
     {
         m_Titles.push_back(title);
+        m_PriorityBodies.push_back(body);
         m_Priorities.push_back(priority);
     }
     void ShowOKBuy(const Symbol&, const String&, int, Handler, const Symbol&, const Symbol&) override { ++m_Other; }
@@ -52,6 +53,8 @@ public:
     std::vector<Symbol> m_Bodies;
     // The priorities of the boxes asked at one.
     std::vector<int32_t> m_Priorities;
+    // The bodies of the boxes shown at a priority, in order.
+    std::vector<Symbol> m_PriorityBodies;
     // How many boxes were asked with a text of their own.
     int m_Texts = 0;
     // How many other kinds of box were asked.

@@ -63,6 +63,14 @@ LiveOnlineManager::LiveOnlineManager() : m_FriendsHelper(std::make_unique<Friend
             "Game/Online Testing/Corrupt/Next Facebook",
             [] { return OnlineManager::GetInstance().GetDebugCorruptNextFacebook(); },
             [](bool on) { OnlineManager::GetInstance().SetDebugCorruptNextFacebook(on); });
+        debug::DebugMenu::Add(
+            "Game/Online Testing/Corrupt/Next Tweet",
+            [] { return OnlineManager::GetInstance().GetDebugCorruptNextTweet(); },
+            [](bool on) { OnlineManager::GetInstance().SetDebugCorruptNextTweet(on); });
+        debug::DebugMenu::Add(
+            "Game/Online Testing/Hax Share Image",
+            [] { return OnlineManager::GetInstance().GetDebugHaxShareImage(); },
+            [](bool on) { OnlineManager::GetInstance().SetDebugHaxShareImage(on); });
     }
 }
 
@@ -136,8 +144,7 @@ Ref<OnlineAction> LiveOnlineManager::SyncAchievements(const OnlineActionCallback
 Ref<OnlineAction> LiveOnlineManager::SyncAchievement(const Symbol& goal, const OnlineActionCallback& callback,
                                                      OnlineAction_InteractionMode mode)
 {
-    (void)goal;
-    return RunAction(new SyncAchievementsAction(), callback, mode);
+    return RunAction(new SyncAchievementsAction(goal), callback, mode);
 }
 
 Ref<OnlineAction> LiveOnlineManager::FacebookPost(const std::wstring& name, const std::wstring& caption,
@@ -145,20 +152,27 @@ Ref<OnlineAction> LiveOnlineManager::FacebookPost(const std::wstring& name, cons
                                                   const std::string& pictureUrl, const OnlineActionCallback& callback,
                                                   OnlineAction_InteractionMode mode)
 {
-    (void)name;
-    (void)caption;
-    (void)description;
-    (void)link;
-    (void)pictureUrl;
-    return RunAction(new FacebookPostAction(), callback, mode);
+    return RunAction(new FacebookPostAction(name, caption, description, link, pictureUrl), callback, mode);
 }
 
 Ref<OnlineAction> LiveOnlineManager::Tweet(const std::wstring& text, const std::string& link,
                                            const OnlineActionCallback& callback, OnlineAction_InteractionMode mode)
 {
-    (void)text;
-    (void)link;
-    return RunAction(new TweetAction(), callback, mode);
+    return RunAction(new TweetAction(text, link), callback, mode);
+}
+
+Ref<OnlineAction> LiveOnlineManager::Tweet(const Ref<Screenshot>& screenshot, const std::wstring& text,
+                                           const std::string& link, const OnlineActionCallback& callback,
+                                           OnlineAction_InteractionMode mode)
+{
+    return RunAction(new TweetAction(screenshot, text, link), callback, mode);
+}
+
+Ref<OnlineAction> LiveOnlineManager::UploadScreenshot(const Ref<Screenshot>& screenshot, const std::wstring& caption,
+                                                      const OnlineActionCallback& callback,
+                                                      OnlineAction_InteractionMode mode)
+{
+    return RunAction(new UploadScreenshotAction(screenshot, caption), callback, mode);
 }
 
 Ref<OnlineAction> LiveOnlineManager::RunAction(const Ref<OnlineAction>& action, const OnlineActionCallback& callback,
@@ -441,6 +455,12 @@ void LiveOnlineManager::OnUpdate(const Timestep& timestep)
     // Held: the screens may install another helper meanwhile.
     if (Ref<IOnlineUIHelper> helper = m_UIHelper)
         helper->OnUpdate(timestep);
+    else if (m_Action && m_Action->GetState() == OnlineAction_State_Halted &&
+             m_Action->GetInteractionMode() == OnlineAction_InteractionMode_Background)
+        // Without the online screens nobody can offer a retry: a background
+        // action's error cancels it, so that it neither keeps the line nor
+        // stops the game saving.
+        CancelAndInvokeCallback(m_Action.get());
     while (BackgroundActionQueue::GetPendingCount() > 0 && !m_Action && !m_SuspendedAction)
         BackgroundActionQueue::RunFront();
 }

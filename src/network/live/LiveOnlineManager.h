@@ -80,6 +80,11 @@ public:
                                    OnlineAction_InteractionMode mode) override;
     Ref<OnlineAction> Tweet(const std::wstring& text, const std::string& link, const OnlineActionCallback& callback,
                             OnlineAction_InteractionMode mode) override;
+    Ref<OnlineAction> Tweet(const Ref<Screenshot>& screenshot, const std::wstring& text, const std::string& link,
+                            const OnlineActionCallback& callback, OnlineAction_InteractionMode mode) override;
+    Ref<OnlineAction> UploadScreenshot(const Ref<Screenshot>& screenshot, const std::wstring& caption,
+                                       const OnlineActionCallback& callback,
+                                       OnlineAction_InteractionMode mode) override;
 
     // Joins a background action of the same type that nobody waits for,
     // cancels one of another type, refuses the new action (Cancelled, its

@@ -348,28 +348,35 @@ TEST(LiveOnlineManager, SavingWaitsForTheCurrentElseTheSuspendedAction)
     }
 }
 
-TEST(LiveOnlineManager, TheStandInActionsEndCancelledAtOnceAndFreeTheLine)
+// No online screens are installed: a halted background action is cancelled
+// at the next update, freeing the line and the saves; an interactive one
+// waits for the player.
+TEST(LiveOnlineManager, WithoutOnlineScreensAHaltedBackgroundActionIsCancelledAtTheNextUpdate)
+{
+    for (const OnlineAction_InteractionMode mode : {OnlineAction_Background, OnlineAction_Interactive}) {
+        SCOPED_TRACE(mode);
+        LiveOnlineManager manager;
+        CallbackProbe callback;
+        Ref<ProbeAction> action(new ProbeAction());
+        manager.RunAction(action, callback.Get(), mode);
+        manager.HaltWithError(action.get(), OnlineAction_Error_Disabled, "test");
+        EXPECT_FALSE(manager.CanSaveNow());
+        manager.OnUpdate(Timestep(16));
+        const bool background = mode == OnlineAction_Background;
+        EXPECT_EQ(action->GetResult(), background ? OnlineAction_Result_Cancelled : OnlineAction_Result_None);
+        EXPECT_EQ(callback.m_Calls, background ? 1 : 0);
+        EXPECT_EQ(manager.GetAction() == nullptr, background);
+        EXPECT_EQ(manager.CanSaveNow(), background);
+        if (!background)
+            manager.CancelAndInvokeCallback(action.get());
+    }
+}
+
+// Without the short-message module set up nothing can be tweeted, and
+// without a friend list no friend is counted.
+TEST(LiveOnlineManager, WithoutModulesNoTweetIsSupportedAndNoFriendIsCounted)
 {
     LiveOnlineManager manager;
-    using Start = std::function<Ref<OnlineAction>(const OnlineActionCallback&)>;
-    const std::pair<OnlineAction_Type, Start> starts[] = {
-        {OnlineAction_Type_SyncAchievements,
-         [&](const OnlineActionCallback& cb) {
-             return manager.SyncAchievement(Symbol("ACH_FIRST"), cb, OnlineAction_Background);
-         }},
-        {OnlineAction_Type_Tweet,
-         [&](const OnlineActionCallback& cb) { return manager.Tweet(L"hi", "", cb, OnlineAction_Interactive); }},
-    };
-    for (const auto& [type, start] : starts) {
-        SCOPED_TRACE(OnlineAction_Type_ToCString(type));
-        CallbackProbe callback;
-        Ref<OnlineAction> action = start(callback.Get());
-        ASSERT_TRUE(action);
-        EXPECT_EQ(action->GetType(), type);
-        EXPECT_EQ(action->GetResult(), OnlineAction_Result_Cancelled);
-        EXPECT_EQ(callback.m_Calls, 1);
-        EXPECT_FALSE(manager.GetAction());
-    }
     EXPECT_FALSE(manager.IsTwitterSupported());
     EXPECT_EQ(OnlineManagerUtils::GetLatestFriendCount(), 0);
 }

@@ -21,6 +21,7 @@
 #include "worldview/ui/TownMapIconLayer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace qf::app {
@@ -350,6 +351,14 @@ void GameLayer::DropMenus()
 std::shared_ptr<Layer> GameLayer::GetActiveMenuLayer() const
 {
     return m_MenuLayers.empty() ? nullptr : m_MenuLayers.back().m_Layer;
+}
+
+bool GameLayer::HasOpenMenuNamed(const char* name) const
+{
+    for (const MenuStruct& menu : m_MenuLayers)
+        if (menu.m_Layer && name && menu.m_Layer->GetName() && std::strcmp(menu.m_Layer->GetName(), name) == 0)
+            return true;
+    return false;
 }
 
 // ---- layer order ----

@@ -118,6 +118,7 @@ public:
     static void ClearMenuLayers();
     std::shared_ptr<Layer> GetActiveMenuLayer() const;
     int GetOpenMenuCount() const { return int(m_MenuLayers.size()); }
+    bool HasOpenMenuNamed(const char* name) const override;
     // The lowest open menu whose layer is a `T`, or null.
     template <typename T>
     std::shared_ptr<T> GetOpenMenu() const

@@ -1,6 +1,6 @@
 // The scalar Hermite filter: the curve, its rate at a retarget, and the
 // clock that its updates advance.
-#include "app/HermiteFilter.h"
+#include "game/HermiteFilter.h"
 
 namespace qf {
 
