@@ -213,6 +213,7 @@ public:
 
     std::vector<Started> m_Started;
     std::vector<std::string> m_Log;
+    bool m_RefuseAtOnce = false;
 
 private:
     Ref<OnlineAction> Record(const char* what, OnlineAction_Type type, const OnlineActionCallback& callback,
@@ -220,6 +221,14 @@ private:
     {
         m_Log.push_back(std::string(what) + (mode == OnlineAction_InteractionMode_Interactive ? "" : " (background)"));
         Ref<OnlineAction> action(new RecordedAction(type));
+        if (m_RefuseAtOnce) {
+            // As the live manager refuses a second action: cancelled, its
+            // callback inside the call.
+            action->SetResult(OnlineAction_Result_Cancelled);
+            if (callback)
+                callback(*action);
+            return action;
+        }
         m_Started.push_back({what, action, callback});
         return action;
     }

@@ -322,6 +322,26 @@ TEST_F(CloudsaveMenuTest, UploadAsksFirstAndACancelOrAFailureBringsTheRootPageBa
     EXPECT_EQ(m_Online->m_Log, (std::vector<std::string> { "check", "upload", "upload" }));
 }
 
+// A refusal that answers inside the call (another action runs) leaves the
+// page shown, as any failure does.
+TEST_F(CloudsaveMenuTest, AnActionRefusedAtOnceLeavesThePageShown)
+{
+    SetCloudCopy(300, L"Tablet");
+    const std::shared_ptr<CloudSaveMenuWidget> root = OpenRootPage();
+    ASSERT_NE(root, nullptr);
+    root->TransitionIn();
+    root->TransitionFinished();
+    m_Online->m_RefuseAtOnce = true;
+    for (const char* button : { "BTN_REFRESH", "BTN_2" }) {
+        SCOPED_TRACE(button);
+        Press(button);
+        EXPECT_NE(root->GetMenuState(), MenuWidget::MenuStateTransitionOut);
+        EXPECT_NE(root->GetMenuState(), MenuWidget::MenuStateHidden);
+        EXPECT_EQ(m_Menu->GetCurrentPage(), root);
+        root->TransitionFinished();
+    }
+}
+
 TEST_F(CloudsaveMenuTest, AFailedFirstActionClosesTheMenuAndALateCompletionReachesNoMenu)
 {
     m_Menu->InitialiseRootMenu({});
