@@ -19,9 +19,9 @@ void AddUploadSuccessNotificationWithCallback(const ButtonMethod& ok);
 // through the game's own swap: it stays readable until the downloaded copy
 // has loaded, and the copy's first save keeps it as an older generation.
 void ResetWithDownloadedSave();
-// How long ago `unixTime` was, by the server-corrected clock, in the bands
-// of the STRING_ONLINE_TIME_* texts. A time ahead of the clock (another
-// device's clock) reads as less than a minute.
+// How long ago `unixTime` was, by the server-corrected clock, in bands from
+// less than a minute to weeks. A time ahead of the clock (another device's
+// clock) reads as less than a minute.
 String RelativeTime(int32_t unixTime);
 
 } // namespace qf::app::CloudSaveUtils

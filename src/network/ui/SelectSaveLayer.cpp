@@ -130,6 +130,7 @@ void SelectSaveLayer::UpdateTransitions()
     AddLayoutChild(m_PendingMenu);
     m_CurrentMenu = std::move(m_PendingMenu);
     m_PendingMenu.reset();
+    m_CurrentAnnounced = false;
     if (m_CurrentMenu->GetMenuState() != MenuWidget::MenuStateShown && !m_CurrentMenu->DisplayWithoutTransitionIn())
         m_CurrentMenu->TransitionIn();
 }
@@ -152,6 +153,12 @@ bool SelectSaveLayer::OnUpdate(const Timestep& timestep)
         }
     }
     UpdateTransitions();
+    // Where a scripted run waits to choose, as a player would.
+    if (m_CurrentMenu && !m_CurrentAnnounced && m_CurrentMenu->GetMenuState() == MenuWidget::MenuStateShown) {
+        m_CurrentAnnounced = true;
+        log::info.GetStream() << "SelectSaveLayer: " << (m_CloudsaveMenu ? "a cloud-save page" : "the save selection")
+                              << " takes taps\n";
+    }
     return result;
 }
 
@@ -160,6 +167,7 @@ void SelectSaveLayer::Finish()
     if (m_Finished)
         return;
     m_Finished = true;
+    log::info.GetStream() << "SelectSaveLayer: the screen has faded out and goes\n";
     // The handler may drop the owner's last reference to this layer.
     std::function<void(SelectSaveLayer&)> handler = std::move(m_DoneHandler);
     if (handler)

@@ -63,6 +63,8 @@ private:
     // loading's) is not the player's choice: only a fade out after the
     // screen was seen uncovered ends the layer.
     bool m_SawUncovered = false;
+    // Whether the current page was logged as taking taps.
+    bool m_CurrentAnnounced = false;
 };
 
 } // namespace qf::app
