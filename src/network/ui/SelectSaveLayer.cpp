@@ -95,6 +95,7 @@ void SelectSaveLayer::AddCloudsaveSubmenu(const std::shared_ptr<MenuWidget>& pag
 
 void SelectSaveLayer::OnNewSaveClicked()
 {
+    m_NewGameChosen = true;
     if (FadeLayer* fade = GetFade()) {
         fade->SetNextFadeStyle(FadeLayer::FADE_STYLE_PLAIN);
         fade->FadeOut();
@@ -142,10 +143,11 @@ bool SelectSaveLayer::OnUpdate(const Timestep& timestep)
     if (qf::sound::SoundManager* sounds = qf::sound::SoundManager::GetSoundManager())
         sounds->Update(timestep);
     sound::MusicManager::GetInstance().Update(timestep);
-    if (FadeLayer* fade = GetFade()) {
-        if (!fade->IsFadedOut())
-            m_SawUncovered = true;
-        else if (m_SawUncovered && fade->GetFadeState() != FadeLayer::FadeState::Animating) {
+    // Only the new game's own fade ends the screen here: a restore's fade
+    // belongs to the game's load, which takes over the screen, and a fade
+    // back in would hold that load's swap.
+    if (FadeLayer* fade = m_NewGameChosen ? GetFade() : nullptr) {
+        if (fade->IsFadedOut() && fade->GetFadeState() != FadeLayer::FadeState::Animating) {
             fade->FadeIn();
             // The owner's removal may drop the last reference to this layer.
             Finish();

@@ -2,8 +2,9 @@
 // intro: go on with the new game, or restore the cloud copy of a save
 // through the cloud-save pages in download mode. While it is shown the game
 // engine does not run yet, so the screen drives the online actions and the
-// sound itself. When the screen has faded out it asks its owner, through the
-// handler the owner set, to remove it.
+// sound itself. When the new game's fade out has ended it asks its owner,
+// through the handler the owner set, to remove it; a restore's reload takes
+// the screen over.
 #pragma once
 
 #include "toolkit/LayoutLayer.h"
@@ -59,10 +60,8 @@ private:
     std::shared_ptr<CloudsaveMenu> m_CloudsaveMenu;
     std::function<void(SelectSaveLayer&)> m_DoneHandler;
     bool m_Finished = false;
-    // A fade that already covered the screen when the layer came (the
-    // loading's) is not the player's choice: only a fade out after the
-    // screen was seen uncovered ends the layer.
-    bool m_SawUncovered = false;
+    // The player went on with the new game: its fade out ends the screen.
+    bool m_NewGameChosen = false;
     // Whether the current page was logged as taking taps.
     bool m_CurrentAnnounced = false;
 };
