@@ -711,4 +711,9 @@ void Application::CancelAlarm(const CString& id)
     Alarm::CancelAlarm(id);
 }
 
+void Application::CancelAllOutstandingAlarms()
+{
+    Alarm::CancelAllOutstandingAlarms();
+}
+
 } // namespace qf::app

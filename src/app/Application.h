@@ -166,6 +166,7 @@ public:
     std::shared_ptr<void> BeginAlarmTransaction() override;
     void CreateEventAlarm(const CString& id, const Symbol& messageId, const Symbol& sceneId, int seconds) override;
     void CancelAlarm(const CString& id) override;
+    void CancelAllOutstandingAlarms() override;
     // Reseeds the application's generator, so that what it decides (a foot
     // path's stones, say) comes out the same on every run.
     void SeedRandom(uint32_t seed) { m_Rng.SetSeed(seed); }

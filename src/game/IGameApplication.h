@@ -168,6 +168,9 @@ public:
     {
     }
     virtual void CancelAlarm(const CString& /*id*/) {}
+    // Empties the save's alarms and cancels every scheduled notification
+    // (before the game restarts from another save).
+    virtual void CancelAllOutstandingAlarms() {}
 
     // ---- house construction: the device tier ----
     // Whether the device loads a large house's textures smaller; no for an

@@ -687,6 +687,57 @@ TEST_F(SaveGameTest, ConfirmedDownloadedCopyIsListedAndRemovedByTheFirstSave)
     EXPECT_EQ(Counter(*again), 99);
 }
 
+// The save a restore replaces: the generation the game reads until the
+// downloaded copy has loaded, and, once that copy's first save is the
+// newest, still kept as the generation before it.
+TEST_F(SaveGameTest, ARestoredCopyLeavesTheReplacedSaveReadableAsAnOlderGeneration)
+{
+    const auto newest = [] {
+        std::unique_ptr<generic::SafeSaveFile::InputStream> reader = SaveGame::GetSafeSaveFile().StartRead();
+        if (!reader)
+            return -1;
+        SaveGame game { std::unique_ptr<IInputStream>(std::move(reader)) };
+        return game.IsLoaded() ? Counter(game) : -1;
+    };
+    struct Case {
+        const char* m_Name;
+        const char* m_Downloaded; // null: a real save with the counter 99
+        int m_Listed;
+    };
+    const Case cases[] = {
+        { "a copy that loads", nullptr, 99 },
+        { "a damaged copy", "damaged", 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        WriteGeneration([](SaveGame& game) { game.SetCounter("test_counter", 1); });
+        if (c.m_Downloaded) {
+            ASSERT_TRUE(zt::WriteFile(m_Root + "/savegames/downloaded.sb", c.m_Downloaded));
+        } else {
+            SaveGame downloaded;
+            downloaded.SetCounter("test_counter", 99);
+            ASSERT_TRUE(downloaded.GetDatabase().Save(CString(SaveGame::GetDownloadedSaveGamePath())));
+        }
+        ASSERT_TRUE(zt::WriteFile(m_Root + "/savegames/downloaded.confirm", ""));
+        const int32_t replaced = SaveGame::GetSafeSaveFile().GetCurrentGeneration();
+        EXPECT_EQ(newest(), 1) << "readable while the copy is prepared";
+
+        const std::shared_ptr<SaveGame> loaded = LoadOne();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(Counter(*loaded), c.m_Listed);
+        EXPECT_EQ(SaveGame::GetSafeSaveFile().GetCurrentGeneration(), replaced) << "loading writes nothing";
+        EXPECT_EQ(newest(), 1) << "readable until the copy has loaded and saved";
+
+        ASSERT_TRUE(loaded->Save());
+        EXPECT_EQ(newest(), c.m_Listed);
+        // The replaced generation is still on disk and still loads.
+        EXPECT_TRUE(List("success").count(std::to_string(replaced)));
+        Database kept { CString(SaveGame::GetSafeSaveFile().GetContentPath(replaced)) };
+        ASSERT_TRUE(kept.IsValid());
+        EXPECT_EQ(kept.GetRoot().GetObject("player_data").Get<int32_t>("test_counter", -1), 1);
+    }
+}
+
 // An application that only counts crashes.
 class SaveGameCrashCountApplication : public BaseApplication {
 public:

@@ -164,8 +164,10 @@ TEST(ProgramCharacterCreation, AFreshGameWalksFromTheTownMapIntroThroughTheCreat
         const std::string intro = dir + "/intro.png";
         const std::string creation = dir + "/creation.png";
         const std::string lot = dir + "/lot.png";
-        // The script pictures each stop on the way; the test taps.
-        std::ofstream(dir + "/walk.txt") << "wait log SceneGame: the town-map intro waits for a tap\n"
+        // The script pictures each stop on the way and goes on with the new
+        // town at the save selection over the intro; the test taps the rest.
+        std::ofstream(dir + "/walk.txt") << "tap 512 18 on log SelectSaveLayer: the save selection takes taps\n"
+                                         << "wait log SceneGame: the town-map intro waits for a tap\n"
                                          << "screenshot " << intro << "\n"
                                          << "wait log " << kProgramCreationTakesTaps << "\n"
                                          << "screenshot " << creation << "\n"

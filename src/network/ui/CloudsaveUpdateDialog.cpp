@@ -3,6 +3,8 @@
 #include "network/ui/CloudsaveUpdateDialog.h"
 
 #include "notifications/ui/NotificationDirector.h"
+#include "savegame/SaveGame.h"
+#include "symbols/SymbolConstants.h"
 #include "toolkit/UILayoutFactory.h"
 
 namespace qf::app {
@@ -11,11 +13,24 @@ CloudsaveUpdateDialog::CloudsaveUpdateDialog(const std::shared_ptr<scene2d_new::
     : NotificationWidget(entity, NOTIFICATION_CLOUDSAVE_UPDATE, NOTIFICATION_PRIORITY_LOW,
                          NOTIFICATION_FLAG_GAME_LAYER | NOTIFICATION_FLAG_HIDE_HUD)
 {
+    SetDisplaySound(Symbol(SOUND_UI_GENERIC_DAILYREWARD), false);
 }
 
 CloudsaveUpdateDialog::~CloudsaveUpdateDialog() = default;
 
-void CloudsaveUpdateDialog::Setup() {}
+void CloudsaveUpdateDialog::Setup()
+{
+    SetMethodForButton(
+        "BTN_CONTINUE", [this](const UIButton*, uint32_t) { CloseNotification(); },
+        Symbol(SOUND_UI_MISC_DISMISSTAPPROMPT));
+}
+
+void CloudsaveUpdateDialog::OnNotificationRemoved()
+{
+    NotificationWidget::OnNotificationRemoved();
+    if (const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent())
+        save->GetCloud().CloudsaveUpdateDialogDismissed();
+}
 
 namespace {
 

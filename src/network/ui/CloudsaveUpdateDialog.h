@@ -1,7 +1,6 @@
-// CloudsaveUpdateDialog: the news that the cloud save changed, a dialog of
-// the notification queue, from the online services and cloud save. So far
-// it is made from its layout entity with its kind, priority and flags; the
-// cloud-save screens fill in what it shows.
+// CloudsaveUpdateDialog: the one-time notice about the cloud save, a dialog
+// of the notification queue. Dismissing it clears the save's flag for good,
+// so it never comes back, also after a restart.
 #pragma once
 
 #include "notifications/ui/NotificationWidget.h"
@@ -21,8 +20,10 @@ public:
     explicit CloudsaveUpdateDialog(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~CloudsaveUpdateDialog() override;
 
-    // Stand-in: the cloud-save screens fill in what the dialog shows.
+    // "BTN_CONTINUE" closes the notice.
     void Setup();
+    // The base's removal, then the save's flag cleared.
+    void OnNotificationRemoved() override;
 };
 
 // Installs the director's builder of the dialog; the application calls it at
