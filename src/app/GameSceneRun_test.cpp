@@ -226,6 +226,7 @@ TEST(GameSceneRun, TheTownMapGivesEveryBuildingItsIconOverTheBuilding)
         { "OBJECT_MM_BRC_NPC_HOUSE_01", 0, qf::app::TownMapIcon::Vacant },
         { "OBJECT_MM_SCHOOL", 0, qf::app::TownMapIcon::Vacant },
         { "OBJECT_MM_SALON", 0, qf::app::TownMapIcon::Vacant },
+        { "OBJECT_MM_COSTUMESTORE", 0, qf::app::TownMapIcon::Vacant },
         { "OBJECT_MM_COMMUNITYCENTER", 0, qf::app::TownMapIcon::Vacant },
         { "OBJECT_MM_SUPERMARKET", 4, qf::app::TownMapIcon::Active },
         { "OBJECT_MM_CARYARD", 4, qf::app::TownMapIcon::Active },
@@ -257,9 +258,10 @@ TEST(GameSceneRun, TheTownMapGivesEveryBuildingItsIconOverTheBuilding)
         const auto buildings = factory->FindObjectTypes([](const qf::app::ObjectType* type) {
             return !type->IsAbstract() && (type->GetFlags() & qf::app::ObjectType::MacroMap) != 0;
         });
-        // The home, two other households' plots, a workplace, four businesses
-        // (three of them the shops) and a social building.
-        EXPECT_EQ(buildings.size(), 9u);
+        // The home, two other households' plots, a workplace, five businesses
+        // (three of them the shops that stand, the salon and the costume
+        // shop vacant) and a social building.
+        EXPECT_EQ(buildings.size(), 10u);
         for (const qf::app::ObjectType* type : buildings) {
             SCOPED_TRACE(type->GetID().c_str());
             qf::app::MapObject* building = scene->FindFirstObjectOfType(type->GetID());
