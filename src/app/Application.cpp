@@ -135,13 +135,17 @@ void ApplicationPublishPlaces(AppEngine* engine)
     for (const std::string& name : names) {
         const Symbol symbol(name.c_str());
         ZebObject* person = scene ? scene->GetZeb(symbol) : nullptr;
-        // A Zeb is free to act as the player's taps see it: active and not
-        // busy, so that a tap on an object gets its menu.
-        RunStates::SetIdle(name, person && person->IsActive() && !person->IsBusy());
         MapObject* object = person;
         const bool zeb = object != nullptr;
         if (!object && scene)
             object = scene->FindFirstObjectOfType(symbol);
+        // Free as the player's taps see it: a Zeb active and not busy, so
+        // that its taps on objects get their menus; an object with room for
+        // one more user, so that a tap on it gets its menu rather than its
+        // user's progress.
+        RunStates::SetIdle(name, zeb ? person->IsActive() && !person->IsBusy()
+                                     : object != nullptr &&
+                                           (object->GetFirstOccupant() == nullptr || object->CanOccupy()));
         if (!object || !world || world->GetViewportWidth() <= 0 || world->GetViewportHeight() <= 0) {
             RunStates::SetPlace(name, false, 0.0f, 0.0f);
             continue;

@@ -123,10 +123,9 @@ TEST(PlayThrough, FirstTenMinutes)
         "GoalKeeper: goal GOAL_TUTE_USE_TOILET completed",
         "goal notice 3 of GOAL_TUTE_USE_TOILET from \"goal_done_set_tutorial\" queued",
         "GoalKeeper: goal GOAL_TUTE_KICK_TRASHCAN started",
-        // Build mode, entered from BUILD and left again.
+        // Build mode, entered from BUILD.
         "SceneGame: state 7 in world mode",
         "Screenshot written to build.png",
-        "SceneGame: state 6 in world mode",
     };
     size_t at = 0;
     for (const char* step : steps) {

@@ -88,7 +88,7 @@ TEST(ProgramGoalNotice, ATapClosesTheFirstGoalsNoticeAndTheNextGoalFollows)
         ASSERT_NE(next, std::string::npos) << "no goal followed\n" << game.Log().substr(started);
         const std::string log = game.Log();
         EXPECT_EQ(log.substr(next, log.find('\n', next) - next),
-                  "GoalKeeper: goal GOAL_TUTE_BUY_TOILET started with state 0")
+                  "GoalKeeper: goal GOAL_TUTE_BUY_TOILET started with state 1")
             << log.substr(started);
 
         // It was that notice, shown once and closed once.

@@ -148,6 +148,7 @@ TEST(ProgramScript, AWaitThatCannotComeTrueWithinItsFramesEndsTheRunSoonSayingWh
     // As a tap the game ignored leaves a wait for the menu it would open.
     const std::string script = "wait playing\n"
                                "wait idle ZEB_PLAYER_CREATED\n"
+                               "wait idle OBJECT_FRIDGE_BASIC\n"
                                "wait within 30 log a line the game never writes\n"
                                "tap 512 384\n";
     ASSERT_TRUE(zt::WriteFile(dir + "/input.txt", script));
@@ -160,7 +161,7 @@ TEST(ProgramScript, AWaitThatCannotComeTrueWithinItsFramesEndsTheRunSoonSayingWh
     // The bound ended it, not the run's limit, with the script's line.
     EXPECT_EQ(status, 3) << log;
     EXPECT_NE(log.find("Input: not within 30 frames: waiting for log:a line the game never writes (" + dir +
-                       "/input.txt:3)"),
+                       "/input.txt:4)"),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("Input: timed out"), std::string::npos) << log;

@@ -40,8 +40,9 @@ public:
     static void SetPlace(const std::string& name, bool shown, float x, float y);
     // True once the game has published the name as shown on the view.
     static bool GetPlace(const std::string& name, float& x, float& y);
-    // Whether the Zeb of a name asked for is free to act on the player's
-    // taps, published with its place (false for a name that is no Zeb).
+    // Whether the thing of a name asked for is free as the player's taps see
+    // it (a Zeb free to act, an object with room for a user), published with its
+    // place (false for a name the game does not have).
     static void SetIdle(const std::string& name, bool idle);
     static bool IsIdle(const std::string& name);
     // Forgets everything reported, for a second game in one process.

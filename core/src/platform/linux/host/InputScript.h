@@ -31,9 +31,10 @@
 //   wait saved                  until a save is written
 //   wait log TEXT               until a log line holds TEXT
 //   wait frames N               until N more frames have been presented
-//   wait idle NAME              until the Zeb of that id is free to act: no
-//                               action of its own or of someone with it
-//                               keeps a player's taps from it
+//   wait idle NAME              until the thing named (as for tap at) is free:
+//                               a Zeb that no action of its own or of
+//                               someone with it keeps from the player's
+//                               taps, an object with room for a user
 //   wait within N ...           any of the waits above, failed at once with
 //                               what it waited for when it does not hold
 //                               within N frames (a wait a lost tap leaves
