@@ -272,6 +272,11 @@ public:
     virtual void updateProfileVisibilityCacheWithNodusId(const std::string& /*nodusId*/, bool /*visible*/) {}
     virtual std::optional<Value> getUserProfile(const std::string& /*nodusId*/) { return std::nullopt; }
     virtual void updateUserProfileCache(const std::string& /*nodusId*/, const Value& /*userProfile*/) {}
+
+    // The SDK's language changed: the next news answer replaces the cached
+    // items, and logo messages of another language are dropped.
+    virtual void setFeedsLanguage(const std::string& /*language*/) {}
+    virtual void setLogoMessageLanguage(const std::string& /*language*/) {}
 };
 
 class DefaultZorbSocial : public IZorbSocial {
