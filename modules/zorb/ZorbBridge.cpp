@@ -18,7 +18,9 @@
 #include "zorb/core/TelemetryEvents.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbStore.h"
+#include "zorb/core/ZorbSocial.h"
 #include "zorb/core/ZorbWire.h"
+#include "zorb/social/KotanSocial.h"
 #include "zorb/wire/ProductsStore.h"
 #include "zorb/wire/RequestEngine.h"
 
@@ -40,6 +42,7 @@ struct BridgeState {
     // by this bridge (over the defaults), so its end takes them out again.
     bool m_InstalledEngine = false;
     bool m_InstalledStore = false;
+    bool m_InstalledSocial = false;
 };
 
 // Never destroyed: the main thread may still raise an event while the
@@ -230,6 +233,10 @@ void MainThreadInit(FutureBase* /*future*/)
         ::zorb::SetZorbStore(&::zorb::ProductsStore::Get());
         state.m_InstalledStore = true;
     }
+    if (!::zorb::IsZorbSocialInstalled()) {
+        ::zorb::SetZorbSocial(&::zorb::KotanSocial::Get());
+        state.m_InstalledSocial = true;
+    }
     ::zorb::RegisterHandler(&DeliverToGame);
     ::zorb::StartZORBTimer();
     VeloraInit_MainThread();
@@ -272,6 +279,10 @@ void Shutdown()
             if (state.m_InstalledStore) {
                 ::zorb::SetZorbStore(nullptr);
                 state.m_InstalledStore = false;
+            }
+            if (state.m_InstalledSocial) {
+                ::zorb::SetZorbSocial(nullptr);
+                state.m_InstalledSocial = false;
             }
             bridge.reset();
         },

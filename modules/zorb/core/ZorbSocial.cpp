@@ -18,4 +18,9 @@ void SetZorbSocial(IZorbSocial* social)
     s_Social = social;
 }
 
+bool IsZorbSocialInstalled()
+{
+    return s_Social != nullptr;
+}
+
 } // namespace zorb

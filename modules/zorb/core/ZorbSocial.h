@@ -358,5 +358,6 @@ public:
 // The installed module; null restores the default.
 IZorbSocial& ZorbSocial();
 void SetZorbSocial(IZorbSocial* social);
+bool IsZorbSocialInstalled();
 
 } // namespace zorb
