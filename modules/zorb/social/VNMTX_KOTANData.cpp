@@ -6,7 +6,6 @@
 #include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/ValueArchive.h"
-#include "zorb/core/ZORBCacheEntry.h"
 
 #include <algorithm>
 #include <charconv>
@@ -77,13 +76,14 @@ void StoreEntry(Map& map, const Key& key, T data)
     entry.m_Data = std::move(data);
 }
 
-// The file's form of a time-stamped entry.
+// The file's form of a time-stamped entry: the cache entry's keyed archive,
+// written in place rather than through a copy of its data.
 Value EntryValue(double stamp, Value data)
 {
-    ZORBCacheEntry entry;
-    entry.mUpdateTimeStamp = stamp;
-    entry.mData = std::move(data);
-    return entry.encodeWithCoder(true);
+    Value archived = Value::MakeDictionary();
+    archived.SetNumber("updateTimeStamp", stamp);
+    archived.Set("data", std::move(data));
+    return archived;
 }
 
 template <class T, class Encode>
@@ -118,15 +118,15 @@ Value TextsValue(const std::map<std::string, std::string>& flags)
 template <class T, class Decode>
 std::optional<TimedEntry<T>> EntryOf(const Value& archived, Decode decode)
 {
-    if (!archived.IsDictionary())
+    // The cache entry's keyed form, read where it stands.
+    const Value* stamp = archived.IsDictionary() ? archived.Find("updateTimeStamp") : nullptr;
+    const Value* stored = archived.IsDictionary() ? archived.Find("data") : nullptr;
+    if (!stamp || !stamp->IsNumber() || !std::isfinite(stamp->AsNumber()) || !stored || stored->IsNull())
         return std::nullopt;
-    const ZORBCacheEntry entry = ZORBCacheEntry::initWithCoder(archived);
-    if (!entry.mUpdateTimeStamp || !entry.mData)
-        return std::nullopt;
-    std::optional<T> data = decode(*entry.mData);
+    std::optional<T> data = decode(*stored);
     if (!data)
         return std::nullopt;
-    return TimedEntry<T>{*entry.mUpdateTimeStamp, std::move(*data)};
+    return TimedEntry<T>{stamp->AsNumber(), std::move(*data)};
 }
 
 template <class Map, class Decode>
