@@ -16,6 +16,7 @@
 #include "zorb/social/VNMTX_KOTANData.h"
 #include "zorb/social/VNMTX_KOTANModule.h"
 
+#include "qf/LogBuffer.h"
 #include "qf/MainThreadQueue.h"
 
 namespace zorb {
@@ -26,6 +27,9 @@ std::optional<double> g_AuthTokenLastUpdateDate;
 VNMTX_KOTANModule* g_KOTANModule = nullptr;
 
 namespace {
+
+// The module's start and its cache's file show in every run's log.
+qf::log::LogBuffer s_SocialLog("zorb/social", nullptr, true, false);
 
 constexpr double kAuthTokenRenewInterval = 1200.0;
 constexpr int kNewsSinceLoginEvent = 80049;
@@ -150,16 +154,16 @@ void MTXKOTAN_Start()
     MTX_AddModule(g_KOTANModule);
     g_KOTANData = new VNMTX_KOTANData();
     if (g_KOTANData->load()) {
-        PRINT_LOG("KOTAN: kotanCache loaded");
+        s_SocialLog.GetStream() << "ZORB::KOTAN: \"kotanCache\" loaded\n";
     } else {
         const bool saved = g_KOTANData->save();
-        PRINT_LOG(std::string("KOTAN: kotanCache ") + (saved ? "created" : "could not be created"));
+        s_SocialLog.GetStream() << "ZORB::KOTAN: \"kotanCache\" " << (saved ? "created" : "could not be written") << '\n';
     }
     g_KOTANData->clearSessionCache();
     FriendListDependentRequestMgr::getInstance().setEventHandler(MTXKOTAN_HandleEvent);
     g_Initialized = true;
     ResetIsLoggingIn();
-    PRINT_LOG("KOTAN: the identity module started");
+    s_SocialLog.GetStream() << "ZORB::KOTAN: the identity module started\n";
 }
 
 int MTXKOTAN_LogOut()

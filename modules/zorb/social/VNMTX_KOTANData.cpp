@@ -313,55 +313,8 @@ double VNMTX_KOTANData::Now()
 
 void VNMTX_KOTANData::init()
 {
-    mVNMobileID.reset();
-    mEncryptedToken.reset();
-    mNodusId.reset();
-    mCachedAllFriendsIds.reset();
-    mCachedAllFriendsIdsTimeStamp.reset();
-    mAvatarGalleries.clear();
-    mDefaultAvatarGalleryId = -1;
-    mBasicUserInfos.clear();
-    mAvatars.clear();
-    mUserAvatarMap.clear();
-    mConfluoRuckusMap.clear();
-    mIsAppUser.clear();
-    mNewsFeeds.clear();
-    mNewsFeedsBadgeCounter = 0;
-    mLoginTime.reset();
-    mNewsFeedsLastReceivedTime.reset();
-    mChallengesFeedsDisplayed.clear();
-    mChallengesFeedsBadgeCounter = 0;
-    mMustUpdateNewsFeedsLanguage = false;
-    mCachedNewsFeedLanguage.reset();
-    mInvitesBadgeCounter = 0;
-    mInvitesCached.reset();
-    mInviterAcceptedOrDeclined.reset();
-    mUserProfiles.clear();
-    mProfileVisibility.clear();
-    mGlobalLogoMessageLastUpdatedTime.reset();
-    mGameLogoMessageLastUpdatedTime.reset();
-    mLastGlobalLogoMessageId = -1;
-    mGlobalLogoMessages = Value::MakeDictionary();
-    mGameLogoMessages = Value::MakeDictionary();
-    mCachedLogoMessageLanguage.reset();
-    mGamesOwned.clear();
-    mGamesInfo.clear();
-    mFeedPageNum = 0;
-    mFeedPageSize = 20;
-    mFeedSorting = 1;
-    mLastUIDBySetOwnedGame.reset();
-    mCountryCache.reset();
-    mRegistrationCountryCache.reset();
-    mSentInvites.reset();
-    mReceivedInvites.reset();
-    mVeloraDisabledMessage.reset();
-    mVeloraLoginDisabled.reset();
-    mVeloraAutoLoginDisabled.reset();
-    mVeloraUIDisabled.reset();
-    mVeloraLogoDisabled.reset();
-    mSupportedOrientations = 0;
-    for (int orientation : {1, 2, 4, 3})
-        supportsOrientation(orientation);
+    // The fields' initializers are the table's initial values.
+    *this = VNMTX_KOTANData();
 }
 
 std::vector<uint8_t> VNMTX_KOTANData::getData() const

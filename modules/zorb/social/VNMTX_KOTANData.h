@@ -54,7 +54,7 @@ public:
     static constexpr int kNewsFeedLimit = 100;
     static constexpr const char* kFileKey = "kotanCache";
 
-    VNMTX_KOTANData() { init(); }
+    VNMTX_KOTANData() = default;
 
     // The clock every time stamp is taken from; an empty function restores
     // the system's wall clock.
@@ -250,8 +250,8 @@ public:
     std::optional<double> mGlobalLogoMessageLastUpdatedTime;
     std::optional<double> mGameLogoMessageLastUpdatedTime;
     int mLastGlobalLogoMessageId = -1;
-    std::optional<Value> mGlobalLogoMessages;
-    std::optional<Value> mGameLogoMessages;
+    std::optional<Value> mGlobalLogoMessages = Value::MakeDictionary();
+    std::optional<Value> mGameLogoMessages = Value::MakeDictionary();
     std::optional<std::string> mCachedLogoMessageLanguage;
     std::unordered_map<std::string, TimedEntry<std::vector<int>>> mGamesOwned;
     std::unordered_map<int, TimedEntry<Value>> mGamesInfo;
@@ -268,7 +268,8 @@ public:
     std::optional<TimedEntry<bool>> mVeloraAutoLoginDisabled;
     std::optional<TimedEntry<bool>> mVeloraUIDisabled;
     std::optional<TimedEntry<bool>> mVeloraLogoDisabled;
-    uint32_t mSupportedOrientations = 0;
+    // Orientations 1 to 4.
+    uint32_t mSupportedOrientations = 0x1E;
 
 private:
     static void Stamp(std::optional<TimedEntry<bool>>& entry, bool value)

@@ -6,39 +6,17 @@
 
 #include "zorb/core/Preferences.h"
 
+#include "FuzzFolder.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace kotan_cache_fuzz {
-
-// The process's Caches folder, removed when the process ends.
-class Folder {
-public:
-    Folder()
-    {
-        const char* temp = std::getenv("TMPDIR");
-        std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/zt-kotan-cache-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_Root = pattern;
-        std::filesystem::create_directories(m_Root + "/Caches");
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Root, ignored);
-    }
-    const std::string& Root() const { return m_Root; }
-
-private:
-    std::string m_Root;
-};
 
 void ReadEverything(zorb::VNMTX_KOTANData& cache)
 {
@@ -82,12 +60,13 @@ void ReadEverything(zorb::VNMTX_KOTANData& cache)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace kotan_cache_fuzz;
-    static const Folder s_Folder;
-    const std::string& root = s_Folder.Root();
+    static const zt::FuzzFolder s_Folder("kotan-cache");
+    const std::string& root = s_Folder.GetRoot();
     zorb::SetPreferenceFolders(root + "/Documents", root + "/Caches");
     zorb::ResetDefensiveSwitches();
-    std::ofstream(root + "/Caches/kotanCache", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::filesystem::create_directories(root + "/Caches");
+    if (!zt::FuzzFolder::WriteFile(root + "/Caches/kotanCache", data, size))
+        std::abort();
 
     zorb::VNMTX_KOTANData cache;
     (void)cache.load();
