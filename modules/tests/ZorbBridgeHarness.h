@@ -10,6 +10,7 @@
 
 #include "zorb/core/Preferences.h"
 #include "zorb/core/Value.h"
+#include "zorb/core/ZorbSocial.h"
 #include "zorb/core/ZorbWire.h"
 
 #include "qf/MainThreadQueue.h"
@@ -48,6 +49,9 @@ public:
         // the request engine the bridge would install (which its own tests
         // run against the services it talks to).
         zorb::SetZorbWire(&m_Wire);
+        // Nor do they start the identity module, whose automatic log-in
+        // would queue requests of its own among theirs.
+        zorb::SetZorbSocial(&m_Social);
         qf::zorb::Init();
     }
     ~ZorbBridgeHarness()
@@ -56,6 +60,7 @@ public:
         qf::MainThreadQueue::Get().Pump();
         qf::MainThreadQueue::Get().SetClock({});
         zorb::SetZorbWire(nullptr);
+        zorb::SetZorbSocial(nullptr);
     }
     ZorbBridgeHarness(const ZorbBridgeHarness&) = delete;
     ZorbBridgeHarness& operator=(const ZorbBridgeHarness&) = delete;
@@ -81,6 +86,7 @@ public:
     }
 
     zorb::DefaultZorbWire m_Wire;
+    zorb::DefaultZorbSocial m_Social;
     std::string m_Root;
     qf::Platform* m_Platform = nullptr;
     double m_Now = 1000;
