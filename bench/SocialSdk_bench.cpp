@@ -208,8 +208,3 @@ const zt::bench::RegisterRatio s_PrepareRatio("PrepareRequest of every identity 
                                               "BM_PrepareRequest", "BM_JoinAddresses", zt::bench::AtMost(2.0));
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    return zt::bench::RunBenchmarksAndPrintRatios(argc, argv, zt::bench::GetRegisteredRatios());
-}

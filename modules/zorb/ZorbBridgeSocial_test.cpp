@@ -2,7 +2,9 @@
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/SocialEntries.h"
 #include "zorb/core/ZorbSocial.h"
+#include "zorb/social/KotanFlatInterface.h"
 #include "zorb/social/KotanSocial.h"
+#include "zorb/social/VNMTX_KOTANModule.h"
 
 #include "TestProcess.h"
 #include "ZorbBridgeHarness.h"

@@ -341,6 +341,9 @@ HttpAnswer DevIdentityService::AnswerUser(const HttpRequest& request, const std:
         out.Int(0);
         out.Key("authToken");
         out.String(user->authToken.c_str());
+        // The log-in chain takes the user id it goes on with from here.
+        out.Key("uid");
+        out.String(user->uid.c_str());
     } else if (path == "/user/api/core/getUserInfo" || path == "/user/api/core/searchUserByEmailOrUsername") {
         std::vector<const Store::User*> found;
         if (path == "/user/api/core/getUserInfo") {

@@ -53,7 +53,7 @@ TEST_F(DevIdentity, RoutesAnswerFromTheAccountStore)
          IdentityRequest("GET", "/user/api/iphone/authenticateUser?uid=900000001&encryptedToken=enc-bo-1"),
          "application/json", R"({"resultCode":-20001,)"},
         {"auth token", IdentityRequest("GET", "/user/api/core/getAuthToken?uid=900000001&encryptedToken=enc-ann-1"),
-         "application/json", R"({"resultCode":0,"authToken":"auth-ann-1"})"},
+         "application/json", R"({"resultCode":0,"authToken":"auth-ann-1","uid":"900000001"})"},
         {"user infos", IdentityRequest("POST", "/user/api/core/getUserInfo", "", R"({"nodusIds":["1003"],"uids":[]})"),
          "application/json", R"({"resultCode":0,"userInfo":[{"uid":"900000003","nodusId":"1003","username":"cy")"},
         {"search with an encoded text",

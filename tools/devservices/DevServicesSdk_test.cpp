@@ -7,11 +7,16 @@
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/CoreUserInfo.h"
+#include "zorb/core/FlatRequests.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ServerAddresses.h"
 #include "zorb/core/SocialEntries.h"
 #include "zorb/core/Social_Info.h"
+#include "zorb/core/ZorbSocial.h"
+#include "zorb/social/KotanFlatInterface.h"
+#include "zorb/social/KotanSocial.h"
+#include "zorb/social/VNMTX_KOTANData.h"
 #include "zorb/wire/RequestEngine.h"
 #include "zorb/wire/RequestPreparation.h"
 
@@ -24,6 +29,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -304,6 +311,60 @@ TEST(DevServicesSdk, TheBackEndsShippedAnswersReachTheirEvents)
         EXPECT_EQ(last(requestId)->data.TextOf("ruckusUserId"), "1") << state;
     }
     zorb::ChainedRequestManager::destroyInstance();
+}
+
+// An e-mail log-in against the services' identity routes through the social
+// identity module: the chain ends logged in with the account's token, the
+// friend-id answer fills the social cache, and a cache read afresh from
+// "kotanCache" (as the next run's start reads it) still holds the ids.
+TEST(DevServicesSdk, AnEmailLogInEndsLoggedInAndItsFriendIdsOutliveARestart)
+{
+    EngineAtServices services(ZT_SHIPPED_ANSWERS);
+    ASSERT_TRUE(services.m_Started);
+    ZorbCoreHarness& core = services.core;
+    for (int service = 0; service < zorb::kZorbServiceCount; ++service)
+        ASSERT_TRUE(zorb::SetServerBase(static_cast<zorb::ZorbService>(service), services.m_Base));
+    struct InstalledSocial {
+        InstalledSocial() { zorb::SetZorbSocial(&zorb::KotanSocial::Get()); }
+        ~InstalledSocial() { zorb::SetZorbSocial(nullptr); }
+    } installed;
+    zorb::CoreController::Get().StartMTXTimer();
+    const auto eventSeen = [&core](std::initializer_list<int> wanted) {
+        for (const auto& event : core.sink.events)
+            for (int one : wanted)
+                if (event.event == one)
+                    return true;
+        return false;
+    };
+    const auto pumpUntil = [&core](const std::function<bool()>& done) {
+        for (int pass = 0; pass < 4000 && !done(); ++pass) {
+            zorb::CoreNetwork::PumpTransfers(20);
+            core.Advance(0.05);
+        }
+        return done();
+    };
+
+    // The identity module's start without the back-end's social log-in,
+    // whose indirect user lookup the services do not answer; its automatic
+    // log-in of the services' anonymous device user ends at once.
+    zorb::StartVelora(false);
+    ASSERT_TRUE(pumpUntil([&] { return eventSeen({zorb::Event_AutoLoginDone, zorb::Event_AutoLoginError}); }));
+
+    ASSERT_GE(zorb::AuthenticateKotanUser("ann@zebtown.test", "zebs-rule"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return eventSeen({169, 168}); })) << "the log-in never ended";
+    EXPECT_TRUE(eventSeen({169}));
+    EXPECT_TRUE(zorb::MTXKOTAN_IsLoggedIn());
+    EXPECT_EQ(zorb::MTXKOTAN_GetAuthTokenString().value_or(""), "auth-ann-1");
+
+    ASSERT_GE(zorb::MTXKOTAN_GetFriendIdListPrivate(), 0);
+    ASSERT_TRUE(pumpUntil([] { return zorb::ZorbSocial().getFriendIdList().has_value(); }));
+    const std::vector<std::string> friends = {"1002", "1003"};
+    EXPECT_EQ(zorb::ZorbSocial().getFriendIdList().value(), friends);
+
+    zorb::ZorbSocial().SaveSocialCache();
+    zorb::VNMTX_KOTANData restarted;
+    ASSERT_TRUE(restarted.load());
+    EXPECT_EQ(restarted.getFriendIdList().value_or(std::vector<std::string>()), friends);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The property list as the SDK reads it, and its configuration getters.
 #include "zorb/core/SdkStartUp.h"
 
+#include "zorb/core/ZorbSocial.h"
+
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreUserInfo.h"
@@ -129,9 +131,11 @@ std::string GetLanguage() {
 }
 
 void SetLanguage(std::string_view code) {
-    // The social cache's and feeds' languages follow once the social module
-    // exists; the user info keeps the code the requests send.
+    // The user info keeps the code the requests send; the social cache's
+    // feeds and logo messages follow it.
     mtxUserInfo().m_LangCode = code.empty() ? "en" : std::string(code);
+    ZorbSocial().setFeedsLanguage(mtxUserInfo().m_LangCode);
+    ZorbSocial().setLogoMessageLanguage(mtxUserInfo().m_LangCode);
 }
 
 int GetAppProductIdImmediate() {

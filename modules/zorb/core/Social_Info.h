@@ -138,6 +138,9 @@ struct Social_Info : IGoogleAgentDelegate {
     void resetRenewTokenTimer(int seconds) { m_RenewTokenSeconds = seconds; }
     const std::string& getRuckusSocialAuthParams() const { return m_RuckusSocialAuthParams; }
     const std::string& getRuckusUserId() const { return m_RuckusUserId; }
+    // The current user's back-end id as the account agents know it. The
+    // account agents fill this in; until then none is known.
+    std::string getSocialCurrentUserRuckusId() const { return std::string(); }
     int renewTokenSeconds() const { return m_RenewTokenSeconds; }
     // The contacts its Google agent fetched for the current request (240
     // with "contactsList"), or the failure (241). The social module adds the

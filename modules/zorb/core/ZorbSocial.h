@@ -282,6 +282,11 @@ public:
     virtual void updateInvites(const std::vector<std::string>& /*nodusIds*/) {}
     virtual void removeCurrentInviter() {}
     virtual void cancelCurrentInviter() {}
+
+    // The SDK's language changed: the next news answer replaces the cached
+    // items, and logo messages of another language are dropped.
+    virtual void setFeedsLanguage(const std::string& /*language*/) {}
+    virtual void setLogoMessageLanguage(const std::string& /*language*/) {}
 };
 
 class DefaultZorbSocial : public IZorbSocial {
