@@ -149,9 +149,13 @@ void MTXKOTAN_Start()
     if (g_Initialized)
         return;
     g_UserInfo = KotanUserInfo();
-    g_KOTANModule = new VNMTX_KOTANModule();
+    // The registry keeps a module for the process's life, so a start after a
+    // reset of the flat state takes up the module made before.
+    if (!g_KOTANModule) {
+        g_KOTANModule = new VNMTX_KOTANModule();
+        MTX_AddModule(g_KOTANModule);
+    }
     g_KOTANModule->m_EventCallback = MTXKOTAN_HandleEvent;
-    MTX_AddModule(g_KOTANModule);
     g_KOTANData = new VNMTX_KOTANData();
     if (g_KOTANData->load()) {
         s_SocialLog.GetStream() << "ZORB::KOTAN: \"kotanCache\" loaded\n";
