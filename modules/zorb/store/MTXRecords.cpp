@@ -1,5 +1,7 @@
 #include "zorb/store/MTXRecords.h"
 
+#include "zorb/core/CoreRoutines.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -173,6 +175,27 @@ bool DecodeMTXCategory(const Value& archived, MTXCategory& category)
     read.m_BadgesCount = IntFromText(TextAt(archived, "badgesCount"));
     category = std::move(read);
     return true;
+}
+
+Value EncodeCatalogue(const std::map<std::string, MTXProduct>& catalogue)
+{
+    Value out = Value::MakeDictionary();
+    for (const auto& [sellId, product] : catalogue)
+        out.Set(sellId, EncodeMTXProduct(product));
+    return out;
+}
+
+std::map<std::string, MTXProduct> DecodeCatalogue(const Value& archived)
+{
+    std::map<std::string, MTXProduct> catalogue;
+    for (const auto& [sellId, value] : archived.Entries()) {
+        MTXProduct product;
+        if (DecodeMTXProduct(value, product))
+            catalogue.emplace(sellId, std::move(product));
+        else
+            PRINT_LOG("Products Data: dropped a cached entry that is no product: " + sellId);
+    }
+    return catalogue;
 }
 
 std::string DescribeMTXProduct(const MTXProduct& product)

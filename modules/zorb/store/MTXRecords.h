@@ -8,6 +8,7 @@
 #include "zorb/core/ZorbStore.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace zorb {
@@ -31,6 +32,13 @@ Value EncodeMTXProduct(const MTXProduct& product);
 bool DecodeMTXProduct(const Value& archived, MTXProduct& product);
 Value EncodeMTXCategory(const MTXCategory& category);
 bool DecodeMTXCategory(const Value& archived, MTXCategory& category);
+
+// The catalogue as the cache's second entry keeps it: sell-id text to the
+// product's record.
+Value EncodeCatalogue(const std::map<std::string, MTXProduct>& catalogue);
+// Values that are no product record are dropped (logged), never taken as
+// products; anything but a dictionary gives an empty catalogue.
+std::map<std::string, MTXProduct> DecodeCatalogue(const Value& archived);
 
 // "Title(..) ProdId(..) Cat(..) BinPackURL(..) BinPackSize(n) Ver(..) Desc(..)".
 std::string DescribeMTXProduct(const MTXProduct& product);

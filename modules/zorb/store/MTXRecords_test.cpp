@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace {
@@ -125,6 +126,26 @@ TEST(MTXProductRecord, MissingAndMistypedKeysReadAsDefaults)
     EXPECT_EQ(decoded.m_ReleaseDate, 0);
     EXPECT_TRUE(decoded.m_BinPack.empty());
     EXPECT_TRUE(decoded.m_BinPackURL.empty());
+}
+
+// Legacy records read as products; any other value is dropped.
+TEST(MTXProductRecord, CatalogueKeepsOnlyProductRecords)
+{
+    std::map<std::string, zorb::MTXProduct> catalogue;
+    catalogue["1042"] = FullProduct();
+    Value archived = zorb::EncodeCatalogue(catalogue);
+    Value legacy = zorb::EncodeMTXProduct(FullProduct());
+    legacy.SetText("$class", zorb::kLegacyMTXProductClass);
+    legacy.SetText("sellId", "7");
+    archived.Set("7", legacy);
+    archived.SetText("8", "junk");
+    archived.Set("9", zorb::EncodeMTXCategory(zorb::MTXCategory()));
+
+    const std::map<std::string, zorb::MTXProduct> read = zorb::DecodeCatalogue(archived);
+    ASSERT_EQ(read.size(), 2u);
+    ExpectSameStored(read.at("1042"), FullProduct());
+    EXPECT_EQ(read.at("7").m_iSellId, 7);
+    EXPECT_TRUE(zorb::DecodeCatalogue(Value::MakeText("x")).empty());
 }
 
 TEST(MTXProductRecord, TextConversions)
