@@ -36,6 +36,10 @@ struct MTXProduct {
     std::string m_CurrencySymbol;
     std::string m_BinPackURL;
     Value::Bytes m_BinPack;
+    // Seconds since 1970, UTC.
+    double m_ReleaseDate = 0;
+    // Spare text: copied with the product, never stored.
+    std::string m_Dummy;
 };
 
 // A product as a catalogue answer carries it, and back: a dictionary under
