@@ -1,12 +1,20 @@
 // The social screens' notices take their place in the queue by kind,
 // priority and flags: the photo dialog over the game, the party boat's
-// notice over the application.
+// notice pre-empting lower notices. The friend notices choose their rank
+// texts and gift tiers; the party boat's gift takes a press only over it.
+#include "social/ui/GiftWidget.h"
 #include "social/ui/PartyBoatNotification.h"
 #include "social/ui/ScreenshotDialog.h"
+
+#include "qf/PointerEvent.h"
+#include "qf/serialization/Database.h"
+#include "qf/serialization/Object.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qf::app {
 namespace {
@@ -21,7 +29,7 @@ TEST(SocialNotifications, EachNoticeHasItsKindPriorityAndFlags)
         uint16_t flags;
     };
     const Case cases[] = {
-        { "party boat", std::make_shared<PartyBoatNotification>(nullptr), 19, 1, 0x64 },
+        { "party boat", std::make_shared<PartyBoatNotification>(nullptr), 19, 100, 0x01 },
         { "screenshot", std::make_shared<ScreenshotDialog>(nullptr), 17, 0, 0x68 },
     };
     for (const Case& c : cases) {
@@ -29,6 +37,129 @@ TEST(SocialNotifications, EachNoticeHasItsKindPriorityAndFlags)
         EXPECT_EQ(c.widget->GetPriority(), c.priority) << c.name;
         EXPECT_EQ(c.widget->GetFlags(), c.flags) << c.name;
     }
+}
+
+TEST(PartyBoatNotification, RankTextKeyFollowsTheFriendAndTheDifference)
+{
+    constexpr const char* named = "STRING_ONLINE_MSG_LEADERBOARD_UP_AND_PASS_FRIEND";
+    constexpr const char* plain = "STRING_ONLINE_MSG_LEADERBOARD_UP";
+    struct Case {
+        bool named;
+        int difference;
+        const char* key;
+    };
+    const Case cases[] = {
+        { true, 1, "STRING_ONLINE_MSG_LEADERBOARD_UP_AND_PASS_FRIEND_SINGLE" },
+        { false, 2, "STRING_ONLINE_MSG_LEADERBOARD_UP_MULTIPLE" },
+        { false, 1, "STRING_ONLINE_MSG_LEADERBOARD_UP_SINGLE" },
+        { true, 5, "STRING_ONLINE_MSG_LEADERBOARD_UP_AND_PASS_FRIEND_MULTIPLE" },
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(PartyBoatNotification::GetMessageFormat(named, plain, c.named, c.difference).c_str(), c.key)
+            << c.named << " " << c.difference;
+}
+
+TEST(PartyBoatNotification, GiftTiersTellTheUnlockedGiftAndTheNextOne)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> tiers;
+        int friends;
+        int newFriends;
+        bool unlocked;
+        int next;
+    };
+    const Case cases[] = {
+        { "the new friends reach the gift at 3", { 0, 3, 5, 10 }, 4, 2, true, 5 },
+        { "no new friend unlocks nothing", { 0, 3, 5, 10 }, 4, 0, false, 5 },
+        { "the fifth friend reaches the gift at 5", { 0, 3, 5, 10 }, 5, 1, true, 10 },
+        { "every tier reached", { 0, 3, 5, 10 }, 12, 1, false, -1 },
+        { "the last tier just reached", { 0, 3, 5, 10 }, 10, 3, true, -1 },
+        { "no gifts", {}, 4, 2, false, -1 },
+    };
+    for (const Case& c : cases) {
+        serialization::Database database;
+        serialization::Object root = database.CreateObject();
+        serialization::Array gifts = root.GetOrCreateArray(
+            "giftArray", serialization::FieldType(serialization::TYPE_OBJECT, 0), int(c.tiers.size()));
+        for (int i = 0; i < int(c.tiers.size()); ++i)
+            gifts.GetOrCreateObject(i).Set("friends_required", c.tiers[size_t(i)]);
+        const PartyBoatNotification::GiftTiers found =
+            PartyBoatNotification::FindGiftTiers(root.GetArray("giftArray"), c.friends, c.newFriends);
+        EXPECT_EQ(found.m_Unlocked, c.unlocked) << c.name;
+        EXPECT_EQ(found.m_NextReward, c.next) << c.name;
+    }
+    // A missing data set reads as no gifts.
+    EXPECT_EQ(PartyBoatNotification::FindGiftTiers(serialization::Array(), 4, 2).m_NextReward, -1);
+}
+
+// A child that records the clips the gift plays on it.
+class ClipRecorder : public scene2d_new::Node {
+public:
+    bool SetAnimation(qf::Symbol name, float, bool, float) override
+    {
+        m_Clips.emplace_back(name.c_str());
+        return true;
+    }
+    std::vector<std::string> m_Clips;
+};
+
+TEST(GiftWidget, OnlyAReleaseOverThePressedGiftCollects)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::shared_ptr<Event>> events;
+        int clicks;
+        std::vector<std::string> clips;
+        bool enabledAfter;
+    };
+    const Case cases[] = {
+        { "press and release over it",
+          { std::make_shared<PointerPressEvent>(10.f, 10.f, 3), std::make_shared<PointerReleaseEvent>(12.f, 11.f, 3) },
+          1, { "PRESSING", "ACTIVE" }, false },
+        { "released outside",
+          { std::make_shared<PointerPressEvent>(10.f, 10.f, 3), std::make_shared<PointerReleaseEvent>(150.f, 10.f, 3) },
+          0, { "PRESSING", "IDLE" }, true },
+        { "another pointer's release",
+          { std::make_shared<PointerPressEvent>(10.f, 10.f, 3), std::make_shared<PointerReleaseEvent>(10.f, 10.f, 4) },
+          0, { "PRESSING" }, true },
+        { "cancelled",
+          { std::make_shared<PointerPressEvent>(10.f, 10.f, 3), std::make_shared<PointerCancelEvent>(10.f, 10.f, 3),
+            std::make_shared<PointerReleaseEvent>(10.f, 10.f, 3) },
+          0, { "PRESSING", "IDLE" }, true },
+        { "pressed outside", { std::make_shared<PointerPressEvent>(-3.f, 10.f, 3) }, 0, {}, true },
+    };
+    for (const Case& c : cases) {
+        auto gift = std::make_shared<GiftWidget>(nullptr);
+        gift->SetBounds(BaseRectangle<int> { 0, 0, 100, 60 });
+        auto child = std::make_shared<ClipRecorder>();
+        gift->AppendChild(child);
+        gift->AppendChild(std::make_shared<ClipRecorder>());
+        int clicks = 0;
+        gift->SetClickHandler([&clicks] { ++clicks; });
+        for (const std::shared_ptr<Event>& event : c.events)
+            gift->OnEvent(*event);
+        EXPECT_EQ(clicks, c.clicks) << c.name;
+        EXPECT_EQ(child->m_Clips, c.clips) << c.name;
+        EXPECT_EQ(gift->IsEnabled(), c.enabledAfter) << c.name;
+    }
+}
+
+TEST(GiftWidget, ResetStateMakesACollectedGiftPressableAgain)
+{
+    auto gift = std::make_shared<GiftWidget>(nullptr);
+    gift->SetBounds(BaseRectangle<int> { 0, 0, 100, 60 });
+    auto child = std::make_shared<ClipRecorder>();
+    gift->AppendChild(child);
+    EXPECT_FALSE(gift->OnEvent(PointerPressEvent(5.f, 5.f, 1))) << "no handler: the press is not consumed";
+    gift->SetClickHandler([] {});
+    gift->OnEvent(PointerReleaseEvent(5.f, 5.f, 1));
+    EXPECT_FALSE(gift->IsEnabled());
+    gift->ResetState();
+    EXPECT_TRUE(gift->IsEnabled());
+    EXPECT_EQ(gift->GetPressingPointer(), -1);
+    EXPECT_EQ(child->m_Clips.back(), "IDLE");
+    EXPECT_TRUE(gift->OnEvent(PointerPressEvent(5.f, 5.f, 2)));
 }
 
 } // namespace
