@@ -7,11 +7,15 @@
 #include "social/ui/ScreenshotDialog.h"
 
 #include "qf/PointerEvent.h"
+#include "social/LeaderboardKeeper.h"
+#include "toolkit/UIButton.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +95,56 @@ TEST(PartyBoatNotification, GiftTiersTellTheUnlockedGiftAndTheNextOne)
     }
     // A missing data set reads as no gifts.
     EXPECT_EQ(PartyBoatNotification::FindGiftTiers(serialization::Array(), 4, 2).m_NextReward, -1);
+}
+
+std::shared_ptr<scene2d_new::Node> Named(std::shared_ptr<scene2d_new::Node> node, const char* name)
+{
+    node->SetIdentifier(qf::Symbol(name));
+    return node;
+}
+
+// A notice with the continue and party boat buttons and three rank boxes,
+// made in code: with no party boat open it offers the boat, and each set-up
+// hides the boxes it does not use and chooses its display sound.
+TEST(PartyBoatNotification, SetupsShowTheirBoxesButtonsAndSound)
+{
+    const LeaderboardEntry passed(2, L"Ada", false, nimbox::LeaderboardStat());
+    struct Case {
+        const char* name;
+        std::function<void(PartyBoatNotification&)> setup;
+        std::vector<const char*> hidden;
+        const char* sound;
+    };
+    const Case cases[] = {
+        { "rank up", [&](PartyBoatNotification& n) { n.SetupRankUp(3, 2, &passed); },
+          { "RANK_DOWN", "RANK_CURRENT", "BTN_CONTINUE_ALT" }, "SOUND_UI_GENERIC_LEADERBOARDNOTIFICATIONPOSITIVE" },
+        { "rank down", [&](PartyBoatNotification& n) { n.SetupRankDown(2, 4, nullptr); },
+          { "RANK_UP", "RANK_CURRENT", "BTN_CONTINUE_ALT" }, "SOUND_UI_GENERIC_LEADERBOARDNOTIFICATIONNEGATIVE" },
+        { "overtake", [&](PartyBoatNotification& n) { n.SetupOvertake(2, passed, false); },
+          { "RANK_UP", "RANK_DOWN", "BTN_CONTINUE_ALT" }, "SOUND_UI_GENERIC_LEADERBOARDNOTIFICATIONPOSITIVE" },
+        { "new friends", [&](PartyBoatNotification& n) { n.SetupNewFriends(2); },
+          { "GIFT", "TEXT_NEXTREWARD", "BTN_CONTINUE_ALT" }, "SOUND_UI_GENERIC_NEWNEIGHBOURNOTIFICATION" },
+        { "summary", [&](PartyBoatNotification& n) { n.Setup(4); }, { "BTN_CONTINUE_ALT" }, "" },
+    };
+    const char* nodes[] = { "BTN_CONTINUE", "BTN_CONTINUE_ALT", "BTN_PARTYBOAT", "BTN_NEIGHBOURS", "RANK_PREVIOUS",
+                            "RANK_UP", "RANK_DOWN", "RANK_CURRENT", "GIFT", "TEXT_NEXTREWARD", "TEXT_MAXREWARD" };
+    for (const Case& c : cases) {
+        auto notice = std::make_shared<PartyBoatNotification>(nullptr);
+        for (const char* node : nodes) {
+            std::shared_ptr<scene2d_new::Node> child =
+                std::string(node).rfind("BTN_", 0) == 0 ? std::shared_ptr<scene2d_new::Node>(std::make_shared<UIButton>(nullptr))
+                                                        : std::make_shared<LayoutWidget>(nullptr);
+            notice->AppendChild(Named(child, node));
+        }
+        c.setup(*notice);
+        for (const char* node : nodes) {
+            const bool hidden = std::find_if(c.hidden.begin(), c.hidden.end(), [node](const char* h) {
+                                    return std::string(h) == node;
+                                }) != c.hidden.end();
+            EXPECT_EQ(notice->GetNode(CString(node))->GetVisible(), !hidden) << c.name << " " << node;
+        }
+        EXPECT_STREQ(notice->GetDisplaySound().c_str(), c.sound) << c.name;
+    }
 }
 
 // A child that records the clips the gift plays on it.
