@@ -37,7 +37,12 @@ String Wide(const std::wstring& text)
 } // namespace
 
 PartyBoatNotification::PartyBoatNotification(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
-    : NotificationWidget(entity, NOTIFICATION_PARTY_BOAT, 100, NOTIFICATION_FLAG_PREEMPT)
+    // It pre-empts lower notices; the director shows a notice only on a
+    // layer that shares one of its layer bits, so it keeps the application
+    // layer's full-screen bits as well.
+    : NotificationWidget(entity, NOTIFICATION_PARTY_BOAT, 100,
+                         NOTIFICATION_FLAG_PREEMPT | NOTIFICATION_FLAG_APP_LAYER | NOTIFICATION_FLAG_FULLSCREEN |
+                             NOTIFICATION_FLAG_HIDE_HUD)
 {
     if (const std::shared_ptr<PartyBoatLayer> layer = GetOpenPartyBoat())
         layer->SetTexturePack(CString(PartyBoatLayer::s_TexturePackPath));

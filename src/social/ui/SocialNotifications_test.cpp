@@ -7,6 +7,8 @@
 #include "social/ui/ScreenshotDialog.h"
 
 #include "qf/PointerEvent.h"
+#include "notifications/ui/NotificationDirector.h"
+#include "notifications/ui/NotificationLayer.h"
 #include "social/LeaderboardKeeper.h"
 #include "toolkit/UIButton.h"
 #include "qf/serialization/Database.h"
@@ -33,7 +35,7 @@ TEST(SocialNotifications, EachNoticeHasItsKindPriorityAndFlags)
         uint16_t flags;
     };
     const Case cases[] = {
-        { "party boat", std::make_shared<PartyBoatNotification>(nullptr), 19, 100, 0x01 },
+        { "party boat", std::make_shared<PartyBoatNotification>(nullptr), 19, 100, 0x65 },
         { "screenshot", std::make_shared<ScreenshotDialog>(nullptr), 17, 0, 0x68 },
     };
     for (const Case& c : cases) {
@@ -41,6 +43,20 @@ TEST(SocialNotifications, EachNoticeHasItsKindPriorityAndFlags)
         EXPECT_EQ(c.widget->GetPriority(), c.priority) << c.name;
         EXPECT_EQ(c.widget->GetFlags(), c.flags) << c.name;
     }
+}
+
+// The notice is shown by the application's notification layer: a notice
+// that shares no layer would wait in the queue for good.
+TEST(PartyBoatNotification, TheApplicationLayerShowsIt)
+{
+    const auto director = std::make_shared<NotificationDirector>();
+    const auto layer = std::make_shared<NotificationLayer>(director, NOTIFICATION_FLAG_APP_LAYER);
+    layer->SetSize(400, 300);
+    director->OnLayerActive(NOTIFICATION_FLAG_APP_LAYER);
+    const auto notice = std::make_shared<PartyBoatNotification>(nullptr);
+    director->AddNotification(notice);
+    director->CheckForNotification(layer.get());
+    EXPECT_EQ(director->GetDisplayedNotification(), notice);
 }
 
 TEST(PartyBoatNotification, RankTextKeyFollowsTheFriendAndTheDifference)
