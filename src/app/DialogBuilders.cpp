@@ -12,6 +12,7 @@
 #include "goals/ui/CompetitionDialogs.h"
 #include "maz/ui/ChangePetNameDialog.h"
 #include "network/ui/CloudsaveUpdateDialog.h"
+#include "social/ui/PartyBoatNotification.h"
 
 namespace qf::app {
 
@@ -36,6 +37,8 @@ void InstallDialogBuilders()
     // from character creation.
     InstallCloudsaveUpdateDialogBuilder();
     InstallChangePetNameDialogBuilder();
+    // The keeper's friend notices come from the party boat's screens.
+    InstallPartyBoatNotificationBuilder();
 }
 
 } // namespace qf::app

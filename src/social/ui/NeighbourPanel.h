@@ -1,6 +1,5 @@
-// NeighbourPanel: a HUD counter panel, from the social networks and sharing.
-// So far only what layouts need of it: it is made from its layout entity; its
-// subsystem fills it in.
+// NeighbourPanel: the HUD's counter of the player's friends; tapping it
+// opens the neighbours summary.
 #pragma once
 
 #include "worldview/ui/AnimatingNumberPanel.h"
@@ -17,6 +16,11 @@ class NeighbourPanel : public AnimatingNumberPanel {
 public:
     explicit NeighbourPanel(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);
     ~NeighbourPanel() override;
+
+    // The friend count the online layer knows of.
+    int GetValue() const override;
+    // The button's click, then the neighbours summary queued.
+    void OnClick() override;
 };
 
 } // namespace qf::app

@@ -55,7 +55,9 @@
 #include "notifications/ui/UsageSharingWidget.h"
 #include "notifications/ui/OptionList.h"
 #include "notifications/ui/OptionSlider.h"
+#include "social/ui/GiftWidget.h"
 #include "social/ui/NeighbourPanel.h"
+#include "social/ui/PartyBoatNotification.h"
 #include "store/ui/BurstlyBanner.h"
 #include "store/ui/BurstlyVNSquaredWidget.h"
 #include "store/ui/Currency3Panel.h"
@@ -138,6 +140,8 @@ UILayoutFactory::UILayoutFactory()
         {"ZebcoinPanel", &CreateWidgetOfType<ZebcoinPanel>},
         {"TownValuePanel", &CreateWidgetOfType<TownValuePanel>},
         {"NeighbourPanel", &CreateWidgetOfType<NeighbourPanel>},
+        {"GiftWidget", &CreateWidgetOfType<GiftWidget>},
+        {"PartyBoatNotification", &CreateWidgetOfType<PartyBoatNotification>},
         {"LifepointPanel", &CreateWidgetOfType<LifepointPanel>},
         {"Currency3Panel", &CreateWidgetOfType<Currency3Panel>},
         {"LevelProgress", &CreateWidgetOfType<LevelProgress>},

@@ -132,10 +132,10 @@ TEST(UILayoutFactory, EachWidgetClassNameGivesItsClass)
     }
 }
 
-TEST(UILayoutFactory, TableHoldsTheGameHundredAndOneNames)
+TEST(UILayoutFactory, TableHoldsTheGameHundredAndThreeNames)
 {
     LayoutFactoryTestApplication application;
-    EXPECT_EQ(application.GetFactory().GetTypeNameCount(), 101u);
+    EXPECT_EQ(application.GetFactory().GetTypeNameCount(), 103u);
 }
 
 TEST(UILayoutFactory, ScrollerOptionsComeFromTheLettersAfterScroll)
