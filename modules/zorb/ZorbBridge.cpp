@@ -192,6 +192,12 @@ int ReadServerEnvironment(const std::string& text)
 
 void Init()
 {
+    // Starts from several threads run their set-up one at a time: the
+    // version check mounts its folder in the file system, which is not made
+    // for two writers, and a start right after another's shutdown would do
+    // so beside the first start's.
+    static std::mutex s_StartLock;
+    std::lock_guard<std::mutex> starting(s_StartLock);
     std::shared_ptr<Impl> bridge;
     {
         std::lock_guard<std::mutex> lock(TheBridgeState().m_Lock);
