@@ -5,6 +5,7 @@
 // one reused buffer. And the handling of a 50 KiB catalogue answer, from
 // the response entry to its event, against RapidJSON's parse of its bytes.
 #include "BenchSupport.h"
+#include "SdkBenchSupport.h"
 
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreStates.h"
@@ -32,22 +33,9 @@ constexpr int kStateCount = static_cast<int>(sizeof kStates / sizeof kStates[0])
 void PrepareSdk()
 {
     static const bool prepared = [] {
-        qf::MainThreadQueue::Get().SetMainThreadIfUnset();
-        zorb::CheckMTXController();
-        zorb::CoreController::Get().StopMTXTimer();
-        zorb::SetZorbWire(&zorb::RequestEngine::Get());
-        for (zorb::ZorbService service :
-             {zorb::ZorbService::M2u, zorb::ZorbService::User, zorb::ZorbService::Drm, zorb::ZorbService::Product,
-              zorb::ZorbService::Tracking, zorb::ZorbService::Director, zorb::ZorbService::Cipgl,
-              zorb::ZorbService::S2s})
-            zorb::SetServerBase(service, "https://services.example.com");
-        zorb::CoreUserInfo& info = zorb::mtxUserInfo();
-        info.m_iHWID = 4242;
-        info.m_iAppSellId = 2001;
-        info.m_iAppProdId = 1001;
-        info.m_VNUID = "900000001";
-        info.m_LangCode = "en";
-        info.m_AppVersion = "1.0.0";
+        zt::bench::PrepareSdkCore({zorb::ZorbService::M2u, zorb::ZorbService::User, zorb::ZorbService::Drm,
+                                   zorb::ZorbService::Product, zorb::ZorbService::Tracking, zorb::ZorbService::Director,
+                                   zorb::ZorbService::Cipgl, zorb::ZorbService::S2s});
         return true;
     }();
     (void)prepared;

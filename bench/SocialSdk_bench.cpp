@@ -4,6 +4,7 @@
 // against joining the same addresses from their pieces with plain string
 // operations.
 #include "BenchSupport.h"
+#include "SdkBenchSupport.h"
 
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreUserInfo.h"
@@ -32,21 +33,8 @@ Module& PreparedModule()
 {
     static Module module;
     static const bool prepared = [] {
-        qf::MainThreadQueue::Get().SetMainThreadIfUnset();
-        zorb::CheckMTXController();
-        zorb::CoreController::Get().StopMTXTimer();
-        zorb::SetZorbWire(&zorb::RequestEngine::Get());
-        for (zorb::ZorbService service :
-             {zorb::ZorbService::User, zorb::ZorbService::Friends, zorb::ZorbService::Avatars,
-              zorb::ZorbService::Director})
-            zorb::SetServerBase(service, "https://services.example.com");
-        zorb::CoreUserInfo& info = zorb::mtxUserInfo();
-        info.m_iHWID = 4242;
-        info.m_iAppSellId = 2001;
-        info.m_iAppProdId = 1001;
-        info.m_VNUID = "900000001";
-        info.m_LangCode = "en";
-        info.m_AppVersion = "1.0.0";
+        zt::bench::PrepareSdkCore({zorb::ZorbService::User, zorb::ZorbService::Friends, zorb::ZorbService::Avatars,
+                                   zorb::ZorbService::Director});
         zorb::MTX_AddModule(&module);
         return true;
     }();
