@@ -1,0 +1,149 @@
+// The social screens' data layer. A batch completed and posted: the own
+// profile's batch and the news-and-invites batch (ten calls) completed by
+// ten events through the SDK's dispatch, against filling a plain map with
+// the same ten results. And a friend search's two result lists: 2000
+// contacts split and sorted by name, against std::sort of the same names
+// with the same case-insensitive comparison.
+#include "BenchSupport.h"
+#include "DataManagerHarness.h"
+
+#include "zorb/social/KOTAN_DataManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Answer {
+    const char* function;
+    int event;
+    zorb::Value payload;
+};
+
+const std::vector<Answer>& Answers()
+{
+    static const std::vector<Answer> s_Answers = {
+        {"SBGetDefaultAvatarGallery", 228, zt::Json(R"({"gallery": {"galleryId": 3, "avatars": []}})")},
+        {"SBGetProfilePrivacy", 184, zt::Json(R"({"privacySetting": 4})")},
+        {"SBGetDiscoverableByEmail", 178, zt::Json(R"({"status": {"discoverableByEmail": true}})")},
+        {"SBGetDiscoverableByFacebookStatus", 224, zt::Json(R"({"facebookOptin": "EVERYONE"})")},
+        {"SBGetPostStoryPrivacySettings", 292, zt::Json(R"({"velora_score": true})")},
+        {"SBGetUserProfile", 251, zorb::Value()},
+        {"SBGetGamesOwned", 181, zorb::Value()},
+        {"SBGetPendingReceivedInvites", 177, zorb::Value()},
+        {"SBGetFriendList", 103, zorb::Value()},
+        {"SBGetChallenges", 161, zorb::Value()},
+    };
+    return s_Answers;
+}
+
+void BM_DataBatchCompletedAndPosted(benchmark::State& state)
+{
+    zt::DataManagerHarness h;
+    zorb::SocialUser own;
+    own.nodusId = "1";
+    own.vnmobileUserId = "10";
+    own.isAvatarFetched = true;
+    h.sdk.currentUser = own;
+    for (auto _ : state) {
+        h.sdk.sent.clear();
+        h.posted.clear();
+        h.manager().fetchProfileBatch(own);
+        h.manager().fetchNewsInvitesBatch(false);
+        for (const Answer& answer : Answers())
+            h.Answer(answer.event, h.sdk.IdOf(answer.function), answer.payload);
+        benchmark::DoNotOptimize(h.posted.data());
+    }
+    if (h.posted.size() != 2)
+        state.SkipWithError("the two batches did not post");
+}
+BENCHMARK(BM_DataBatchCompletedAndPosted);
+
+void BM_PlainMapOfTheSameResults(benchmark::State& state)
+{
+    const std::vector<std::pair<std::string, zorb::Value>> results = {
+        {"fetchAvatarGallery", zt::Json(R"({"galleryId": 3, "avatars": []})")},
+        {"fetchProfilePrivacy", zorb::Value::MakeArray()},
+        {"fetchEmailDiscoverable", zorb::Value::MakeArray()},
+        {"fetchFBDiscoverable", zorb::Value::MakeArray()},
+        {"fetchPostStoryPrivacySettings", zorb::Value::MakeArray()},
+        {"fetchUserProfile", zt::Json(R"({"nodusId": "1", "vnmobileUserId": "10", "gender": 2})")},
+        {"fetchOwnedGames", zorb::Value::MakeArray()},
+        {"fetchReceivedInvites", zorb::Value::MakeArray()},
+        {"fetchMyFriends", zorb::Value::MakeDictionary()},
+        {"fetchNewsChallenges", zorb::Value::MakeArray()},
+    };
+    for (auto _ : state) {
+        std::map<std::string, zorb::Value> filled;
+        for (const auto& [name, result] : results)
+            filled[name] = result;
+        benchmark::DoNotOptimize(filled.size());
+    }
+}
+BENCHMARK(BM_PlainMapOfTheSameResults);
+
+std::vector<zorb::KOTAN_SocialUserSearchResult> Contacts()
+{
+    std::vector<zorb::KOTAN_SocialUserSearchResult> contacts;
+    unsigned seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        zorb::KOTAN_SocialUserSearchResult entry;
+        std::string name;
+        for (int c = 0; c < 10; ++c) {
+            seed = seed * 1103515245 + 12345;
+            const char letter = static_cast<char>('a' + (seed >> 16) % 26);
+            name += (c == 0 || (seed >> 8) % 3 == 0) ? static_cast<char>(std::toupper(letter)) : letter;
+        }
+        entry.mDisplayName = name;
+        entry.mEmail = name + "@example.com";
+        entry.mFriendStatus = i % 3 == 0 ? 0 : 1;
+        contacts.push_back(std::move(entry));
+    }
+    return contacts;
+}
+
+void BM_SplitAndSortSearchResults(benchmark::State& state)
+{
+    const std::vector<zorb::KOTAN_SocialUserSearchResult> contacts = Contacts();
+    for (auto _ : state) {
+        zorb::KOTAN_SearchResultLists lists = zorb::KOTAN_DataManager::splitSearchResults(contacts);
+        benchmark::DoNotOptimize(lists.inKotan.data());
+    }
+}
+BENCHMARK(BM_SplitAndSortSearchResults);
+
+void BM_StdSortOfTheNames(benchmark::State& state)
+{
+    std::vector<std::string> names;
+    for (const zorb::KOTAN_SocialUserSearchResult& entry : Contacts())
+        names.push_back(entry.mDisplayName);
+    for (auto _ : state) {
+        std::vector<std::string> sorted = names;
+        std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+            });
+        });
+        benchmark::DoNotOptimize(sorted.data());
+    }
+}
+BENCHMARK(BM_StdSortOfTheNames);
+
+const zt::bench::RegisterRatio s_BatchRatio("ten data calls completed and posted / a plain map of the same results",
+                                            "BM_DataBatchCompletedAndPosted", "BM_PlainMapOfTheSameResults",
+                                            zt::bench::AtMost(2.0));
+const zt::bench::RegisterRatio s_SearchRatio("2000 search results split and sorted / std::sort of the names",
+                                             "BM_SplitAndSortSearchResults", "BM_StdSortOfTheNames",
+                                             zt::bench::AtMost(1.5));
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return zt::bench::RunBenchmarksAndPrintRatios(argc, argv, zt::bench::GetRegisteredRatios());
+}
