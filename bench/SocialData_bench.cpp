@@ -7,13 +7,18 @@
 #include "BenchSupport.h"
 #include "DataManagerHarness.h"
 
+#include "zorb/core/EventSwitchboard.h"
 #include "zorb/social/KOTAN_DataManager.h"
+
+#include "qf/NotificationCenter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,25 +47,60 @@ const std::vector<Answer>& Answers()
     return s_Answers;
 }
 
+// The SDK as the manager sees it, keeping only the request ids it gave.
+class BenchSdk : public zorb::KOTAN_DataSdk {
+public:
+    std::vector<std::pair<std::string, int>> sent;
+    int nextId = 100;
+    std::optional<zorb::SocialUser> user;
+    int Call(const std::string& function, const zorb::Value&) override
+    {
+        sent.emplace_back(function, ++nextId);
+        zorb::SBSetOwnerRequestId(zorb::kSBOwnerSocial, nextId);
+        return nextId;
+    }
+    std::optional<zorb::SocialUser> CurrentUser() override { return user; }
+    std::string HardwareVersion() override { return "Linux"; }
+    double Now() override { return 1781524800; }
+    int IdOf(const char* function) const
+    {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+            if (it->first == function)
+                return it->second;
+        return -1;
+    }
+};
+
 void BM_DataBatchCompletedAndPosted(benchmark::State& state)
 {
-    zt::DataManagerHarness h;
     zorb::SocialUser own;
     own.nodusId = "1";
     own.vnmobileUserId = "10";
     own.isAvatarFetched = true;
-    h.sdk.currentUser = own;
+    auto owned = std::make_unique<BenchSdk>();
+    BenchSdk& sdk = *owned;
+    sdk.user = own;
+    zorb::SBResetSwitchboard();
+    zorb::KOTAN_DataManager::resetSharedInstance(std::move(owned));
+    zorb::KOTAN_DataManager& manager = *zorb::KOTAN_DataManager::getSharedInstance();
+    size_t posts = 0;
+    std::vector<qf::NotificationCenter::Token> tokens;
+    for (const char* name : {"DM_PROFILE_DATA_RETRIEVED", "DM_NEWS_INVITES_DATA_RETRIEVED"})
+        tokens.push_back(qf::NotificationCenter::defaultCenter().addObserver(
+            name, [&posts](const qf::Notification&) { ++posts; }));
     for (auto _ : state) {
-        h.sdk.sent.clear();
-        h.posted.clear();
-        h.manager().fetchProfileBatch(own);
-        h.manager().fetchNewsInvitesBatch(false);
+        sdk.sent.clear();
+        manager.fetchProfileBatch(own);
+        manager.fetchNewsInvitesBatch(false);
         for (const Answer& answer : Answers())
-            h.Answer(answer.event, h.sdk.IdOf(answer.function), answer.payload);
-        benchmark::DoNotOptimize(h.posted.data());
+            zorb::SBDispatchEvents(answer.event, sdk.IdOf(answer.function), answer.payload);
+        benchmark::DoNotOptimize(posts);
     }
-    if (h.posted.size() != 2)
+    if (posts != 2 * static_cast<size_t>(state.iterations()))
         state.SkipWithError("the two batches did not post");
+    for (qf::NotificationCenter::Token token : tokens)
+        qf::NotificationCenter::defaultCenter().removeObserver(token);
+    zorb::KOTAN_DataManager::resetSharedInstance(nullptr);
 }
 BENCHMARK(BM_DataBatchCompletedAndPosted);
 

@@ -13,30 +13,48 @@ NotificationCenter& NotificationCenter::defaultCenter()
 NotificationCenter::Token NotificationCenter::addObserver(const std::string& name, Observer observer)
 {
     const Token token = m_NextToken++;
-    m_Entries.push_back(Entry{token, name, std::move(observer)});
+    m_ByName[name].push_back(Entry{token, std::move(observer)});
+    m_Names.emplace(token, name);
     return token;
 }
 
 void NotificationCenter::removeObserver(Token token)
 {
-    m_Entries.erase(std::remove_if(m_Entries.begin(), m_Entries.end(),
-                                   [token](const Entry& entry) { return entry.token == token; }),
-                    m_Entries.end());
+    auto named = m_Names.find(token);
+    if (named == m_Names.end())
+        return;
+    auto list = m_ByName.find(named->second);
+    m_Names.erase(named);
+    if (list == m_ByName.end())
+        return;
+    std::vector<Entry>& entries = list->second;
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [token](const Entry& entry) { return entry.token == token; }),
+                  entries.end());
+    if (entries.empty())
+        m_ByName.erase(list);
 }
 
 void NotificationCenter::postNotification(const std::string& name, const void* object, std::any userInfo)
 {
+    auto list = m_ByName.find(name);
+    if (list == m_ByName.end())
+        return;
     const Notification notification{name, object, std::move(userInfo)};
-    // Observers may change the list while they run: walk the tokens of the
+    // Observers may change the lists while they run: walk the tokens of the
     // post's start and call each one that is still subscribed.
     std::vector<Token> tokens;
-    for (const Entry& entry : m_Entries)
-        if (entry.name == name)
-            tokens.push_back(entry.token);
+    tokens.reserve(list->second.size());
+    for (const Entry& entry : list->second)
+        tokens.push_back(entry.token);
     for (Token token : tokens) {
-        auto found = std::find_if(m_Entries.begin(), m_Entries.end(),
+        auto current = m_ByName.find(name);
+        if (current == m_ByName.end())
+            return;
+        const std::vector<Entry>& entries = current->second;
+        auto found = std::find_if(entries.begin(), entries.end(),
                                   [token](const Entry& entry) { return entry.token == token; });
-        if (found == m_Entries.end())
+        if (found == entries.end())
             continue;
         // A copy: the observer may remove itself while it runs.
         Observer observer = found->observer;
@@ -46,8 +64,8 @@ void NotificationCenter::postNotification(const std::string& name, const void* o
 
 size_t NotificationCenter::observerCount(const std::string& name) const
 {
-    return static_cast<size_t>(
-        std::count_if(m_Entries.begin(), m_Entries.end(), [&name](const Entry& entry) { return entry.name == name; }));
+    auto list = m_ByName.find(name);
+    return list == m_ByName.end() ? 0 : list->second.size();
 }
 
 } // namespace qf

@@ -7,6 +7,7 @@
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,12 @@ public:
 private:
     struct Entry {
         Token token;
-        std::string name;
         Observer observer;
     };
-    std::vector<Entry> m_Entries;
+    // The observers of each name in subscription order, and the name of
+    // each token.
+    std::map<std::string, std::vector<Entry>, std::less<>> m_ByName;
+    std::map<Token, std::string> m_Names;
     Token m_NextToken = 1;
 };
 

@@ -331,14 +331,11 @@ bool DataHandle(KOTAN_DataManager& m, int event, int requestId, const Value& pay
     case 23: complete("DL_BANNER_RETRIEVED", emptyList); return true;
     case 37: {
         complete("DL_SERVER_ERROR", DataText("0"));
-        if (const std::optional<Value>& callbacks = m.requestIdCallbacks()) {
-            const std::string& entry = callbacks->TextOf(std::to_string(requestId));
-            const int errorEvent = std::atoi(entry.c_str());
-            // A request registered with the server error itself would
-            // raise it again and again.
-            if (errorEvent != 0 && errorEvent != 37)
-                VNMTX_EventHandler(errorEvent, requestId, none);
-        }
+        const int errorEvent = m.errorEventOf(requestId).value_or(0);
+        // A request registered with the server error itself would raise it
+        // again and again.
+        if (errorEvent != 0 && errorEvent != 37)
+            VNMTX_EventHandler(errorEvent, requestId, none);
         return true;
     }
     case 43: DataNewsFeedAnswer(m, payload); return true;

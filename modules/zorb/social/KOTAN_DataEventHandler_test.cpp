@@ -213,6 +213,15 @@ TEST(DataEvent, AServerMessageForTheUserPostsItsOwnNotification)
     EXPECT_EQ(zorb::ErrorMessageLog::getInstance().getMessage(321), nullptr);
 }
 
+TEST(DataEvent, ARequestRegisteredWithTheServerErrorItselfRaisesItOnce)
+{
+    zt::DataManagerHarness h;
+    h.manager().notifyServerError();
+    h.manager().registerRequestWithErrorCallback(77, 37);
+    h.Answer(37, 77);
+    EXPECT_EQ(h.Names(), std::vector<std::string>{"DM_SERVER_ERROR"});
+}
+
 TEST(DataEvent, AnAutoLoginAsksForThisGamesInfo)
 {
     zt::DataManagerHarness h;

@@ -15,6 +15,7 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <unordered_map>
 #include <utility>
 
 namespace zorb {
@@ -372,10 +373,14 @@ std::string KOTAN_DataManager::getNotificationTypeAsString(int type)
 
 std::string KOTAN_DataManager::getCallbackNameFromNotificationName(const std::string& completionName)
 {
-    for (const auto& [name, function] : kDataCompletions)
-        if (completionName == name)
-            return function;
-    return {};
+    static const std::unordered_map<std::string, std::string> s_Functions = [] {
+        std::unordered_map<std::string, std::string> functions;
+        for (const auto& [name, function] : kDataCompletions)
+            functions.emplace(name, function);
+        return functions;
+    }();
+    auto found = s_Functions.find(completionName);
+    return found == s_Functions.end() ? std::string() : found->second;
 }
 
 bool KOTAN_DataManager::isStandingNotification(const std::string& name)
@@ -389,9 +394,7 @@ bool KOTAN_DataManager::isStandingNotification(const std::string& name)
 void KOTAN_DataManager::registerRequestWithErrorCallback(int requestId, int errorEvent)
 {
     mPendingRequests.insert(requestId);
-    if (!mRequestIdCallbacks)
-        mRequestIdCallbacks = Value::MakeDictionary();
-    mRequestIdCallbacks->SetText(std::to_string(requestId), std::to_string(errorEvent));
+    mRequestIdCallbacks[requestId] = errorEvent;
 }
 
 void KOTAN_DataManager::removePendingRequest(int requestId) { mPendingRequests.erase(requestId); }

@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zorb {
@@ -157,9 +158,14 @@ public:
     void setMPrivacyText(const std::string& text) { mPrivacyText = text; }
     // Address-book contacts of the current friend search by e-mail or phone.
     std::optional<Value>& contactsList() { return mContactsList; }
-    // Request id (decimal text) to error event (decimal text); none until
-    // the first registration.
-    const std::optional<Value>& requestIdCallbacks() const { return mRequestIdCallbacks; }
+    // The error event registered for a request id; none when none was.
+    // Registrations are kept for the process, so a late server error still
+    // finds its request's event.
+    std::optional<int> errorEventOf(int requestId) const
+    {
+        auto found = mRequestIdCallbacks.find(requestId);
+        return found == mRequestIdCallbacks.end() ? std::nullopt : std::optional<int>(found->second);
+    }
     const std::set<int>& getPendingRequests() const { return mPendingRequests; }
     std::optional<double> getNewsFeedLastUpdateDate() const { return newsFeedLastUpdateDate; }
     void setNewsFeedLastUpdateDate(std::optional<double> date) { newsFeedLastUpdateDate = date; }
@@ -236,7 +242,7 @@ private:
     std::optional<IdentityAvatarGallery> avatarGallery;
     std::string mTOSText;
     std::string mPrivacyText;
-    std::optional<Value> mRequestIdCallbacks;
+    std::unordered_map<int, int> mRequestIdCallbacks;
     std::set<int> mPendingRequests;
     std::optional<double> newsFeedLastUpdateDate;
     std::optional<double> newsFeedLastUpdateDatePending;

@@ -148,7 +148,7 @@ TEST(DataManager, CancellingSparesTheLogoutsAndForgetsEveryOtherCall)
     EXPECT_TRUE(h.manager().calls().empty());
     EXPECT_TRUE(h.manager().getPendingRequests().empty());
     // The error events stay registered.
-    EXPECT_EQ(h.manager().requestIdCallbacks()->TextOf(std::to_string(fbLogout)), "72");
+    EXPECT_EQ(h.manager().errorEventOf(fbLogout), std::optional<int>(72));
 
     h.Answer(70, fbLogout);
     EXPECT_EQ(KOTAN_DataManager::s_FacebookLogoutRequestId, -1);
@@ -236,10 +236,8 @@ TEST(DataManager, EachOperationSendsItsRequestsWithTheirArguments)
         ASSERT_FALSE(h.sdk.sent.empty());
         const zt::DataSdkState::Sent& last = h.sdk.sent.back();
         EXPECT_EQ(last.arguments, Json(row.arguments)) << zorb::ToJson(last.arguments);
-        const std::optional<Value>& callbacks = h.manager().requestIdCallbacks();
-        const std::string registered =
-            callbacks ? callbacks->TextOf(std::to_string(last.requestId)) : std::string();
-        EXPECT_EQ(registered, row.errorEvent ? std::to_string(row.errorEvent) : "");
+        EXPECT_EQ(h.manager().errorEventOf(last.requestId),
+                  row.errorEvent ? std::optional<int>(row.errorEvent) : std::nullopt);
     }
 }
 
@@ -348,8 +346,7 @@ TEST(DataManager, SavingASettingChangesTheProfileAndSendsItsRequest)
         EXPECT_EQ(h.sdk.Functions(), row.functions);
         const zt::DataSdkState::Sent& last = h.sdk.sent.back();
         EXPECT_EQ(last.arguments, Json(row.arguments)) << zorb::ToJson(last.arguments);
-        EXPECT_EQ(h.manager().requestIdCallbacks()->TextOf(std::to_string(last.requestId)),
-                  std::to_string(row.errorEvent));
+        EXPECT_EQ(h.manager().errorEventOf(last.requestId), std::optional<int>(row.errorEvent));
         // A refusal through the server error keeps the new value.
         h.Answer(37, last.requestId);
         ASSERT_EQ(h.Names(), std::vector<std::string>{"DM_SAVE_SETTINGS_RETRIEVED"});
@@ -404,6 +401,8 @@ TEST(DataManager, CallsWhoseAnswerHasNothingForThemStillPost)
          "DM_FETCH_REGISTRATION_MSG"},
         {"disabled-platform message failed", [](KOTAN_DataManager& m) { m.fetchVeloraDisabledMessage(); }, 299,
          "DM_FETCH_VELORA_DISABLED_MSG"},
+        {"registration messages without one for the screen",
+         [](KOTAN_DataManager& m) { m.fetchRegistrationMessage(); }, 242, "DM_FETCH_REGISTRATION_MSG"},
         {"an unknown setting", [](KOTAN_DataManager& m) { m.saveProfileSettings(5, Value()); }, 0,
          "DM_SAVE_SETTINGS_RETRIEVED"},
         {"a template answer without its text",
