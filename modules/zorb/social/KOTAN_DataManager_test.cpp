@@ -415,7 +415,9 @@ TEST(DataManager, CallsWhoseAnswerHasNothingForThemStillPost)
         row.operation(h.manager());
         if (row.event)
             h.Answer(row.event, h.sdk.sent.back().requestId, Value::MakeDictionary());
-        ASSERT_EQ(h.Names(), std::vector<std::string>{row.notification});
+        EXPECT_EQ(h.Names(), std::vector<std::string>{row.notification});
+        if (h.posted.empty())
+            continue;
         EXPECT_EQ(h.posted[0].userInfo, Value::MakeDictionary());
         EXPECT_TRUE(h.manager().calls().empty());
     }
