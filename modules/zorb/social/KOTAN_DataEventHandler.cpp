@@ -12,6 +12,7 @@
 #include "zorb/overlay/KOTAN_PopupMessageManager.h"
 #include "zorb/wire/ContentRecordArchive.h"
 
+#include <cmath>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -83,8 +84,16 @@ Value DataUsersValue(const std::vector<SocialUser>& users)
     return list;
 }
 
+// Dates of payloads within this many seconds of 1970 are read; others
+// (and those that are not numbers) give no text.
+constexpr double kDataReadableSeconds = 1e11;
+
+bool DataIsReadableDate(double date) { return std::isfinite(date) && std::fabs(date) < kDataReadableSeconds; }
+
 std::string DataCreatedTime(double date)
 {
+    if (!DataIsReadableDate(date))
+        return {};
     const std::time_t seconds = static_cast<std::time_t>(date);
     std::tm local{};
     if (!localtime_r(&seconds, &local))
@@ -451,7 +460,9 @@ bool DataHandle(KOTAN_DataManager& m, int event, int requestId, const Value& pay
             if (!user.isAvatarFetched && !user.nodusId.empty())
                 avatarIds.push_back(user.nodusId);
             PRINT_LOG("Sent Invites: Last Login: " + user.getDisplayname() + " :: " +
-                      (user.lastLogin ? std::to_string(static_cast<long long>(*user.lastLogin)) : std::string()));
+                      (user.lastLogin && DataIsReadableDate(*user.lastLogin)
+                           ? std::to_string(static_cast<long long>(*user.lastLogin))
+                           : std::string()));
             users.push_back(std::move(user));
         }
         complete("DL_FRIENDS_SENT_INVITES_RETRIEVED", DataUsersValue(users));

@@ -6,6 +6,7 @@
 #include "zorb/core/KOTAN_StringManager.h"
 #include "zorb/wire/ContentRecordArchive.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -14,9 +15,16 @@ namespace zorb {
 namespace {
 
 constexpr double kDataSecondsPerDay = 86400;
+// Dates this many seconds or more from 1970 (and those that are not
+// numbers) give no text.
+constexpr double kTextReadableSeconds = 1e11;
+
+bool DataReadable(double date) { return std::isfinite(date) && std::fabs(date) < kTextReadableSeconds; }
 
 std::string DataFormatted(double date, const char* pattern)
 {
+    if (!DataReadable(date))
+        return {};
     const std::time_t seconds = static_cast<std::time_t>(date);
     std::tm local{};
     if (!localtime_r(&seconds, &local))
@@ -61,7 +69,7 @@ std::string DataReplacedProductId(const std::string& link, int productId)
 std::string KOTAN_DataManager::getLastLoginString(std::optional<double> date)
 {
     const double now = mSdk->Now();
-    if (!date || *date > now)
+    if (!date || !DataReadable(*date) || !DataReadable(now) || *date > now)
         return {};
     KOTAN_StringManager* strings = KOTAN_StringManager::getSharedInstance();
     const long days = static_cast<long>((now - *date) * (1 / kDataSecondsPerDay));

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -55,6 +56,9 @@ TEST(SocialText, TheLastLoginTextFollowsTheDayTable)
                                Row{89 * kDay, "2 months ago"}, Row{90 * kDay, "3 months ago"}, Row{-1, ""}})
             EXPECT_EQ(h.manager().getLastLoginString(now - row.ago), row.text) << row.ago / kDay;
         EXPECT_EQ(h.manager().getLastLoginString(std::nullopt), "");
+        // Dates no clock reads give no text.
+        for (double unreadable : {-1e300, 1e300, std::nan("")})
+            EXPECT_EQ(h.manager().getLastLoginString(unreadable), "") << unreadable;
 
         // Nine hours east, 12:00 UTC is 21:00: 20 hours back is the same
         // day there, 22 hours back the day before.
