@@ -287,6 +287,9 @@ public:
     // items, and logo messages of another language are dropped.
     virtual void setFeedsLanguage(const std::string& /*language*/) {}
     virtual void setLogoMessageLanguage(const std::string& /*language*/) {}
+    // The social screens' data layer forgets its news-feed dates, so the
+    // next news request asks for every item again.
+    virtual void resetUpdateDates() {}
 };
 
 class DefaultZorbSocial : public IZorbSocial {

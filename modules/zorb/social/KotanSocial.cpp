@@ -1,5 +1,7 @@
 #include "zorb/social/KotanSocial.h"
 
+#include "zorb/social/KOTAN_DataManager.h"
+
 #include "zorb/core/KotanUserInfo.h"
 #include "zorb/social/KotanFlatInterface.h"
 #include "zorb/social/VNMTX_KOTANData.h"
@@ -379,6 +381,12 @@ void KotanSocial::updateInvites(const std::vector<std::string>& nodusIds) { Cach
 void KotanSocial::removeCurrentInviter() { Cache().removeCurrentInviter(); }
 void KotanSocial::cancelCurrentInviter() { Cache().cancelCurrentInviter(); }
 void KotanSocial::setFeedsLanguage(const std::string& language) { Cache().setFeedsLanguage(language); }
+void KotanSocial::resetUpdateDates()
+{
+    // A manager not made yet holds no dates.
+    if (KOTAN_DataManager* manager = KOTAN_DataManager::getSharedInstanceIfCreated())
+        manager->resetUpdateDates();
+}
 void KotanSocial::setLogoMessageLanguage(const std::string& language) { Cache().setLogoMessageLanguage(language); }
 
 } // namespace zorb

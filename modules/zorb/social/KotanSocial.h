@@ -157,6 +157,7 @@ public:
     void cancelCurrentInviter() override;
     void setFeedsLanguage(const std::string& language) override;
     void setLogoMessageLanguage(const std::string& language) override;
+    void resetUpdateDates() override;
 };
 
 } // namespace zorb
