@@ -50,9 +50,9 @@ void BM_StoreFillItemsAndNewest(benchmark::State& state)
             state.SkipWithError("the answer did not parse");
             return;
         }
-        store.FillItems(answer, 1);
+        // A newest-list request's answer: the catalogue, then the list.
         zorb::mtxCatalogue().m_iItemsReturnState = zorb::kItemsNewest;
-        store.FilterAndSendItems(2);
+        store.FillItems(answer, 1);
         benchmark::DoNotOptimize(store.ResultProdsList().size());
         state.PauseTiming();
         zorb::ChainedRequestManager::destroyInstance();

@@ -156,6 +156,15 @@ TEST_F(ProductsCache, ShortListsAndOtherValuesChangeNothingAndUndecodableBytesAr
     }
 }
 
+TEST_F(ProductsCache, AWriteThatFailsIsReportedAsFailed)
+{
+    // Documents is a plain file: nothing can be written under it.
+    const std::string root = zt::MakeTempDir("cache-unwritable");
+    ASSERT_TRUE(zt::WriteFile(root + "/Documents", "a file"));
+    zorb::SetPreferenceFolders(root + "/Documents", root + "/Caches");
+    EXPECT_FALSE(zorb::SaveProductsData());
+}
+
 TEST_F(ProductsCache, TheControllersStartReadsItAndTheBackgroundWritesItBack)
 {
     zorb::mtxUserInfo().m_VNUID = "U-1";

@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 #include <ctime>
+#include <unordered_set>
 
 namespace zorb {
 
@@ -123,16 +124,34 @@ void SetBadgesForItems(std::vector<MTXProduct>& products)
         product.m_bItemNew = product.m_ReleaseDate == 0 || now - product.m_ReleaseDate < kNewItemSeconds;
 }
 
+namespace {
+
+// The sell ids of `products` join the lists of their categories and "new",
+// each once; a list's ids are looked up in a set made once per call, so a
+// whole catalogue's arrivals cost no more than their count.
+void AddBadges(const std::vector<const MTXProduct*>& products)
+{
+    std::map<std::string, std::unordered_set<std::string>> listed;
+    for (const MTXProduct* product : products) {
+        const std::string sellId = std::to_string(product->m_iSellId);
+        std::vector<std::string> keys = SplitIds(product->m_Category);
+        keys.push_back("new");
+        for (const std::string& key : keys) {
+            std::vector<std::string>& list = mtxCatalogue().m_BadgesDict[key];
+            auto known = listed.find(key);
+            if (known == listed.end())
+                known = listed.emplace(key, std::unordered_set<std::string>(list.begin(), list.end())).first;
+            if (known->second.insert(sellId).second)
+                list.push_back(sellId);
+        }
+    }
+}
+
+} // namespace
+
 void SetBadgesCount(const MTXProduct& product)
 {
-    const std::string sellId = std::to_string(product.m_iSellId);
-    std::vector<std::string> keys = SplitIds(product.m_Category);
-    keys.push_back("new");
-    for (const std::string& key : keys) {
-        std::vector<std::string>& list = mtxCatalogue().m_BadgesDict[key];
-        if (std::find(list.begin(), list.end(), sellId) == list.end())
-            list.push_back(sellId);
-    }
+    AddBadges({&product});
 }
 
 void RemoveBadge(const MTXProduct& product)
@@ -257,16 +276,20 @@ void MTXStore::FillItems(const Value& answer, int requestId)
     std::map<std::string, MTXProduct> catalogue;
     std::vector<std::string> order;
     std::vector<std::string> fetch;
+    std::vector<std::string> arrivals;
     const Value* list = answer.Find("productData");
     const Value empty = Value::MakeArray();
     int position = 0;
+    // "<prefix>.<sell id>", the prefix read once for the whole answer.
+    const std::string identifierOfZero = ProductIdentifierOf(0);
+    const std::string prefix = identifierOfZero.substr(0, identifierOfZero.size() - 1);
     for (const Value& entry : (list && list->IsArray() ? *list : empty).Elements()) {
         if (!entry.IsDictionary())
             continue;
         MTXProduct product;
         product.m_iSellId = WholeNumber(entry.Find("sellId"));
         const std::string key = std::to_string(product.m_iSellId);
-        product.m_ProdIdentifier = ProductIdentifierOf(product.m_iSellId);
+        product.m_ProdIdentifier = prefix + key;
         product.m_Title = Text(entry, "title");
         product.m_Desc = Text(entry, "desc");
         product.m_Version = Text(entry, "ver");
@@ -295,17 +318,23 @@ void MTXStore::FillItems(const Value& answer, int requestId)
         product.m_LocalCurrency = "USD";
         if (!product.m_bFreeItem)
             SetHasPaidMTXItems(true);
-        PRINT_LOG("Idx Pos: " + std::to_string(position++) + " :: Title: " + product.m_Title +
-                  " :: SellId: " + key + " :: isFree: " + (product.m_bFreeItem ? "1" : "0") +
-                  " :: Categories: " + product.m_Category);
+        if (IsDebugOutputEnabled())
+            PRINT_LOG("Idx Pos: " + std::to_string(position) + " :: Title: " + product.m_Title +
+                      " :: SellId: " + key + " :: isFree: " + (product.m_bFreeItem ? "1" : "0") +
+                      " :: Categories: " + product.m_Category);
+        ++position;
         if (old)
             product.m_bGranted = old->m_bGranted;
         else
-            SetBadgesCount(product);
+            arrivals.push_back(key);
         if (!catalogue.count(key))
             order.push_back(key);
         catalogue[key] = std::move(product);
     }
+    std::vector<const MTXProduct*> arrived;
+    for (const std::string& key : arrivals)
+        arrived.push_back(&catalogue.at(key));
+    AddBadges(arrived);
     state.mtxProdsList = std::move(catalogue);
     state.prodSellIds = std::move(order);
     PRINT_LOG("The catalogue answer lists " + std::to_string(state.mtxProdsList->size()) + " products");
