@@ -86,6 +86,9 @@ std::vector<MTXProduct> AllProducts()
 
 // Answers to the App Store's price requests are dropped while the game is
 // away, unless the reduced store mode runs the store there.
+// The badge count never shows more than this.
+constexpr size_t kMaxBadgeCount = 10;
+
 bool IgnoredInBackground()
 {
     return coreGlobals().bAppMinimized && !IsMTXMinimizeModEnabled();
@@ -390,6 +393,30 @@ void MTXStore::requestProductData(int requestId)
     PaymentQueue().RequestProducts(identifiers, [this, requestId](const std::vector<PaymentProduct>& products,
                                                                   const std::vector<std::string>& invalid) {
         ApplyCataloguePrices(requestId, products, invalid);
+    });
+}
+
+void MTXStore::requestProductData(int requestId, const std::vector<std::string>& badges,
+                                  const std::vector<std::string>& freeItems)
+{
+    // The listed sell ids as product identifiers.
+    const auto identifiers = [](const std::vector<std::string>& listed) {
+        std::vector<std::string> out;
+        for (const std::string& item : listed)
+            out.push_back(item.find('.') == std::string::npos ? ProductIdentifierOf(IntFromText(item)) : item);
+        return out;
+    };
+    const std::vector<std::string> asked = identifiers(badges);
+    PRINT_LOG("Requesting Products (" + std::to_string(asked.size()) + ") Information");
+    PaymentQueue().RequestProducts(asked, [requestId, free = identifiers(freeItems)](
+                                              const std::vector<PaymentProduct>& products,
+                                              const std::vector<std::string>& invalid) {
+        if (IgnoredInBackground())
+            return;
+        PRINT_LOG("Received Products Information: nValid Products: " + std::to_string(products.size()) +
+                  " :: Invalid Products: " + std::to_string(invalid.size()));
+        const size_t count = std::min<size_t>(products.size() + free.size(), kMaxBadgeCount);
+        MTX_Events_Send(Event_GetStoreBadgesCountDone, requestId, Value::MakeText(std::to_string(count)));
     });
 }
 

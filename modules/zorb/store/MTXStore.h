@@ -63,7 +63,10 @@ public:
 
     // The App Store's prices of the catalogue's paid products, then the list.
     void requestProductData(int requestId);
-    using IZorbStore::requestProductData;
+    // The badge count: of the new paid sell ids those the App Store sells,
+    // with the new free ones, at most 10, as event 32.
+    void requestProductData(int requestId, const std::vector<std::string>& badges,
+                            const std::vector<std::string>& freeItems) override;
     void ApplyCataloguePrices(int requestId, const std::vector<PaymentProduct>& products,
                               const std::vector<std::string>& invalid);
 

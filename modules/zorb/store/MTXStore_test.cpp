@@ -423,6 +423,40 @@ TEST(MTXStoreLists, TheAppStoresPricesAreTakenAndAPaidProductItDoesNotListIsDrop
     EXPECT_EQ(s.ListOf(50), nullptr);
 }
 
+TEST(MTXStoreLists, TheBadgeCountHoldsTheNewProductsTheAppStoreSellsAndTheFreeOnesUpToTen)
+{
+    const struct {
+        int sold;
+        int unknown;
+        int free;
+        bool away;
+        int count; // -1: no answer
+    } cases[] = {
+        {2, 1, 1, false, 3}, {0, 2, 0, false, 0}, {9, 0, 3, false, 10}, {2, 0, 0, true, -1},
+    };
+    for (const auto& c : cases) {
+        StoreCore s;
+        std::vector<std::string> badges;
+        std::vector<std::string> free;
+        for (int i = 0; i < c.sold; ++i) {
+            badges.push_back(std::to_string(200 + i));
+            s.queue.prices["com.zebtown.store." + badges.back()] = 0.99;
+        }
+        for (int i = 0; i < c.unknown; ++i)
+            badges.push_back(std::to_string(300 + i));
+        for (int i = 0; i < c.free; ++i)
+            free.push_back(std::to_string(400 + i));
+        s.store.requestProductData(52, badges, free);
+        ASSERT_EQ(s.queue.asked.size(), 1u);
+        EXPECT_EQ(s.queue.asked[0].size(), badges.size());
+        zorb::coreGlobals().bAppMinimized = c.away;
+        s.queue.AnswerAll();
+        zorb::coreGlobals().bAppMinimized = false;
+        const Value* count = s.ListOf(52, zorb::Event_GetStoreBadgesCountDone);
+        EXPECT_EQ(count ? std::stoi(count->AsText()) : -1, c.count) << c.sold << " sold, " << c.free << " free";
+    }
+}
+
 TEST(MTXStoreLists, AFailedCatalogueAnswerMakesTheNextListAskAgain)
 {
     StoreCore s;
