@@ -136,7 +136,8 @@ bool ParseSdkAnswer(const std::string& text, SdkAnswer& answer)
 }
 
 DevServicesRouter::DevServicesRouter(std::string answersFolder)
-    : m_AnswersFolder(std::move(answersFolder)), m_Nimbox(m_AnswersFolder), m_Graph(m_AnswersFolder),
+    : m_AnswersFolder(std::move(answersFolder)), m_StoreFolder(m_AnswersFolder + "/../published/server/store"),
+      m_Nimbox(m_AnswersFolder), m_Graph(m_AnswersFolder),
       m_Identity(m_AnswersFolder)
 {
     // The answer's form comes from the answers folder when it holds one.
@@ -588,7 +589,8 @@ std::optional<HttpAnswer> DevServicesRouter::AnswerSdk(const HttpRequest& reques
         if (path == route.m_Path && request.m_Method == route.m_Method)
             file = route.m_File;
     }
-    if (!file)
+    const bool store = !file && IsStoreRequest(request);
+    if (!file && !store)
         return std::nullopt;
     SdkAnswer mode;
     {
@@ -615,6 +617,8 @@ std::optional<HttpAnswer> DevServicesRouter::AnswerSdk(const HttpRequest& reques
         answer.m_Close = true;
         return answer;
     }
+    if (store)
+        return AnswerStore(request);
     if (path == "/tracking/api/core/logEvent" && !RecordTrackingPost(request.m_Body))
         return DevServicesStatus(400);
     if (path == "/s2s/api/core/postEvents" && !IsJsonObject(request.m_Body))

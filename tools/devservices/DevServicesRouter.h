@@ -79,6 +79,10 @@ public:
     void SetBackendAnswer(BackendAnswer answer);
     BackendAnswer GetBackendAnswer();
     HttpAnswer Route(const HttpRequest& request);
+    // The folder of the local store's "products.json" and packs, which the
+    // product service answers from: the published one beside the answers
+    // folder unless set.
+    void SetStoreFolder(std::string folder);
     // The largest body a request may carry: the photo upload's is larger.
     static size_t BodyLimit(const HttpRequest& head) { return DevGraphService::BodyLimit(head); }
     DevGraphService& GetGraph() { return m_Graph; }
@@ -108,6 +112,13 @@ private:
     std::optional<HttpAnswer> AnswerSdkBackend(const HttpRequest& request);
     // Null when `request` is not one of the SDK's services.
     std::optional<HttpAnswer> AnswerSdk(const HttpRequest& request);
+    // The product and purchase-record services of the SDK's store: the
+    // catalogue (state 26) from the local store's products, its packs, the
+    // categories (36), the purchased, revoked and confirmed lists (28, 31,
+    // 32), the badge count (37) and the purchase records (30, 34), which the
+    // purchased list then names.
+    static bool IsStoreRequest(const HttpRequest& request);
+    HttpAnswer AnswerStore(const HttpRequest& request);
     // "answer=-5" (or any value ParseSdkAnswer takes) for every later SDK
     // answer.
     HttpAnswer AnswerSdkControl(const std::string& body);
@@ -125,6 +136,9 @@ private:
     static constexpr std::string_view kTimePlaceholder = "{epochMilliseconds}";
 
     std::string m_AnswersFolder;
+    std::string m_StoreFolder;
+    // The sell ids recorded as bought (not restored), in order.
+    std::vector<int64_t> m_RecordedSellIds;
     std::string m_TimeForm = "<Time><epochMilliseconds>{epochMilliseconds}</epochMilliseconds></Time>";
     std::mutex m_Lock;
     TimeAnswer m_TimeAnswer = TimeAnswer::Ok;

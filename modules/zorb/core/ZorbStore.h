@@ -115,6 +115,9 @@ public:
     virtual void UpdateGrantStatus(int state, const Value& answer, int requestId, Value& restored);
     // The purchased or revoked list: nothing to mark without a catalogue.
     virtual void UpdatePurchasedStatus(const Value& answer, bool purchased, int requestId);
+    // A failed catalogue answer: the catalogue and the language it was
+    // fetched in are forgotten, so the next list request asks again.
+    virtual void DropCatalogue() {}
     // Event 30 with the answer's "categories" (an empty list without one).
     virtual void FilterAndSendCategories(const Value& answer, int requestId);
     // The downloaded descriptor packs (pack address → {"content",
