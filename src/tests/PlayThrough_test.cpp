@@ -74,12 +74,15 @@ TEST(PlayThrough, FirstTenMinutes)
     zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("play-through");
-    // The screenshots' names in the script are relative: they land in the
-    // folder the run starts in.
-    const std::string command = "cd " + dir + " && " + std::string(ZT_ENGINE_PATH) + " --headless --timeout 900" +
-                                " --input-script " + ZT_PLAY_SCRIPT + " --root " + dir + "/root --property " +
-                                "RuckusServerURL=" + services.GetBaseURL() + " > " + dir + "/log.txt 2>&1";
-    ASSERT_EQ(zt::RunCommand(command), 0) << zt::ReadFile(dir + "/log.txt");
+    // One run of the program on the test's root by a script, its log kept
+    // in `logName`. The screenshots' names in the script are relative: they
+    // land in the folder the run starts in.
+    const auto play = [&](const std::string& script, const std::string& logName) {
+        return zt::RunCommand("cd " + dir + " && " + std::string(ZT_ENGINE_PATH) + " --headless --timeout 900" +
+                              " --input-script " + script + " --root " + dir + "/root --property " +
+                              "RuckusServerURL=" + services.GetBaseURL() + " > " + dir + "/" + logName + " 2>&1");
+    };
+    ASSERT_EQ(play(ZT_PLAY_SCRIPT, "log.txt"), 0) << zt::ReadFile(dir + "/log.txt");
     const std::string log = zt::ReadFile(dir + "/log.txt");
     EXPECT_NE(log.find(std::string("Input: ") + ZT_PLAY_SCRIPT + " done"), std::string::npos) << log;
 
@@ -201,10 +204,7 @@ TEST(PlayThrough, FirstTenMinutes)
 
     // A restart on the same root resumes that game: the toilet bought is
     // still on the lot beside the one it had.
-    const std::string resume = "cd " + dir + " && " + std::string(ZT_ENGINE_PATH) + " --headless --timeout 600" +
-                               " --input-script " + ZT_RESUME_SCRIPT + " --root " + dir + "/root --property " +
-                               "RuckusServerURL=" + services.GetBaseURL() + " > " + dir + "/resumed.txt 2>&1";
-    ASSERT_EQ(zt::RunCommand(resume), 0) << zt::ReadFile(dir + "/resumed.txt");
+    ASSERT_EQ(play(ZT_RESUME_SCRIPT, "resumed.txt"), 0) << zt::ReadFile(dir + "/resumed.txt");
     const std::string resumed = zt::ReadFile(dir + "/resumed.txt");
     EXPECT_NE(resumed.find(std::string("Input: ") + ZT_RESUME_SCRIPT + " done"), std::string::npos) << resumed;
     EXPECT_EQ(resumed.find("SaveGame: the new game's main-goal order"), std::string::npos) << resumed;
