@@ -72,6 +72,7 @@
 #include "world/live/MapObject.h"
 #include "world/live/ZebWorld.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -133,12 +134,22 @@ void ApplicationPublishPlaces(AppEngine* engine)
     SceneGame* scene = engine ? engine->GetGameScene() : nullptr;
     const ZebWorld* world = scene ? scene->GetZebWorld() : nullptr;
     for (const std::string& name : names) {
-        const Symbol symbol(name.c_str());
-        ZebObject* person = scene ? scene->GetZeb(symbol) : nullptr;
+        // "TYPE#N" names the N-th placed object of a type, so that a script
+        // can tell a bought object from the one the lot already had.
+        const size_t hash = name.find('#');
+        const int nth = hash == std::string::npos ? 1 : std::atoi(name.c_str() + hash + 1);
+        const Symbol symbol(name.substr(0, hash).c_str());
+        ZebObject* person = scene && hash == std::string::npos ? scene->GetZeb(symbol) : nullptr;
         MapObject* object = person;
         const bool zeb = object != nullptr;
-        if (!object && scene)
+        if (!object && scene && nth == 1)
             object = scene->FindFirstObjectOfType(symbol);
+        if (!object && scene && nth > 1) {
+            std::vector<MapObject*> ofType;
+            scene->FindObjectsByType(symbol, ofType);
+            if (size_t(nth) <= ofType.size())
+                object = ofType[size_t(nth) - 1];
+        }
         // Free as the player's taps see it: a Zeb active and not busy, so
         // that its taps on objects get their menus; an object with room for
         // one more user, so that a tap on it gets its menu rather than its

@@ -74,12 +74,15 @@ TEST(PlayThrough, FirstTenMinutes)
     zt::DevServicesProcess services(ZDEVSERVICES_BINARY);
     ASSERT_FALSE(services.GetAddress().empty()) << "the dev services did not start";
     const std::string dir = zt::MakeTempDir("play-through");
-    // The screenshots' names in the script are relative: they land in the
-    // folder the run starts in.
-    const std::string command = "cd " + dir + " && " + std::string(ZT_ENGINE_PATH) + " --headless --timeout 900" +
-                                " --input-script " + ZT_PLAY_SCRIPT + " --root " + dir + "/root --property " +
-                                "RuckusServerURL=" + services.GetBaseURL() + " > " + dir + "/log.txt 2>&1";
-    ASSERT_EQ(zt::RunCommand(command), 0) << zt::ReadFile(dir + "/log.txt");
+    // One run of the program on the test's root by a script, its log kept
+    // in `logName`. The screenshots' names in the script are relative: they
+    // land in the folder the run starts in.
+    const auto play = [&](const std::string& script, const std::string& logName) {
+        return zt::RunCommand("cd " + dir + " && " + std::string(ZT_ENGINE_PATH) + " --headless --timeout 900" +
+                              " --input-script " + script + " --root " + dir + "/root --property " +
+                              "RuckusServerURL=" + services.GetBaseURL() + " > " + dir + "/" + logName + " 2>&1");
+    };
+    ASSERT_EQ(play(ZT_PLAY_SCRIPT, "log.txt"), 0) << zt::ReadFile(dir + "/log.txt");
     const std::string log = zt::ReadFile(dir + "/log.txt");
     EXPECT_NE(log.find(std::string("Input: ") + ZT_PLAY_SCRIPT + " done"), std::string::npos) << log;
 
@@ -123,9 +126,16 @@ TEST(PlayThrough, FirstTenMinutes)
         "GoalKeeper: goal GOAL_TUTE_USE_TOILET completed",
         "goal notice 3 of GOAL_TUTE_USE_TOILET from \"goal_done_set_tutorial\" queued",
         "GoalKeeper: goal GOAL_TUTE_KICK_TRASHCAN started",
-        // Build mode, entered from BUILD.
+        // Build mode, entered from BUILD: a toilet bought and placed does the
+        // goal of buying one, and the red cross leaves build mode.
         "SceneGame: state 7 in world mode",
         "Screenshot written to build.png",
+        "GoalKeeper: goal GOAL_TUTE_BUY_TOILET completed",
+        "goal notice 3 of GOAL_TUTE_BUY_TOILET from \"goal_done_set_tutorial\" queued",
+        "Screenshot written to bought.png",
+        "GoalKeeper: goal GOAL_TUTE_GET_1_JOB started",
+        "SceneGame: state 6 in world mode 0",
+        "Screenshot written to built.png",
     };
     size_t at = 0;
     for (const char* step : steps) {
@@ -154,6 +164,7 @@ TEST(PlayThrough, FirstTenMinutes)
         {"lot.png", 40},    {"notice.png", 40},   {"goal-bar.png", 40},   {"goal-panel.png", 40},
         {"zeb-menu.png", 40}, {"meal-list.png", 40}, {"tv-menu.png", 40}, {"bed-menu.png", 40},
         {"toilet-menu.png", 40}, {"goal-done.png", 40}, {"rewarded.png", 40}, {"build.png", 40},
+        {"bathroom.png", 40}, {"placing.png", 40}, {"bought.png", 40}, {"built.png", 40},
     };
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.m_Name);
@@ -169,7 +180,8 @@ TEST(PlayThrough, FirstTenMinutes)
         const char* m_After;
     };
     const Change changes[] = {{"notice.png", "goal-bar.png"}, {"goal-bar.png", "goal-panel.png"},
-                              {"rewarded.png", "build.png"}};
+                              {"rewarded.png", "build.png"}, {"bathroom.png", "placing.png"},
+                              {"placing.png", "bought.png"}, {"bought.png", "built.png"}};
     for (const Change& change : changes) {
         SCOPED_TRACE(std::string(change.m_Before) + " to " + change.m_After);
         qf::m3g::FramePixels before;
@@ -185,4 +197,26 @@ TEST(PlayThrough, FirstTenMinutes)
     ASSERT_TRUE(qf::ReadFramePNG((dir + "/goal-bar.png").c_str(), unpaid));
     ASSERT_TRUE(qf::ReadFramePNG((dir + "/rewarded.png").c_str(), paid));
     EXPECT_GT(PlayThroughChangedShare(unpaid, paid, 232, 6, 302, 30), 0.02);
+    // The toilet's price is taken from the Zebcoins the HUD counts.
+    qf::m3g::FramePixels bought;
+    ASSERT_TRUE(qf::ReadFramePNG((dir + "/built.png").c_str(), bought));
+    EXPECT_GT(PlayThroughChangedShare(paid, bought, 158, 6, 228, 30), 0.02);
+
+    // A restart on the same root resumes that game: the toilet bought is
+    // still on the lot beside the one it had.
+    ASSERT_EQ(play(ZT_RESUME_SCRIPT, "resumed.txt"), 0) << zt::ReadFile(dir + "/resumed.txt");
+    const std::string resumed = zt::ReadFile(dir + "/resumed.txt");
+    EXPECT_NE(resumed.find(std::string("Input: ") + ZT_RESUME_SCRIPT + " done"), std::string::npos) << resumed;
+    EXPECT_EQ(resumed.find("SaveGame: the new game's main-goal order"), std::string::npos) << resumed;
+    // The tutorial goes on where it was: the goals done stay done, the ones
+    // offered are offered again.
+    for (const char* goal : {"GOAL_TUTE_BUY_STEREO", "GOAL_TUTE_GET_1_JOB"}) {
+        SCOPED_TRACE(goal);
+        EXPECT_NE(resumed.find(std::string("GoalKeeper: goal ") + goal + " is active"), std::string::npos);
+    }
+    for (const char* goal : {"GOAL_TUTE_USE_TOILET", "GOAL_TUTE_BUY_TOILET"}) {
+        SCOPED_TRACE(goal);
+        EXPECT_EQ(resumed.find(std::string("GoalKeeper: goal ") + goal + " is active"), std::string::npos);
+        EXPECT_EQ(resumed.find(std::string("GoalKeeper: goal ") + goal + " started"), std::string::npos);
+    }
 }

@@ -295,7 +295,10 @@ void BuildModeList::Clear()
 
 void BuildModeList::ShowLock(UIButton& button, LockType lock)
 {
+    // The level text goes with the lock it explains: an open item's own
+    // price sits where the text would be.
     button.SetNodeVisibility("LOCKED", lock == LOCK_LEVEL);
+    button.SetNodeVisibility("LOCKED_TEXT", lock == LOCK_LEVEL);
     button.SetNodeVisibility("ITEM_CAP", lock == LOCK_ITEM_CAP);
     button.SetNodeVisibility("MORE_ZEBS", lock == LOCK_MORE_ZEBS);
     button.SetEnabled(lock == LOCK_NONE);

@@ -290,6 +290,7 @@ TEST_F(BuildModeListTest, ACategoryListsItsBuildModeTypesInCatalogueOrderWithPri
         SCOPED_TRACE(button->GetIdentifier().c_str());
         EXPECT_TRUE(button->IsEnabled());
         EXPECT_FALSE(Shows(*button, "LOCKED"));
+        EXPECT_FALSE(Shows(*button, "LOCKED_TEXT")) << "no level over the price of an open item";
         EXPECT_FALSE(Shows(*button, "ITEM_CAP"));
         EXPECT_TRUE(Text(*button, "COST_ZEBCOINS") == Amount(120));
         EXPECT_FALSE(Shows(*button, "COST_LIFEPOINTS"));
@@ -414,6 +415,7 @@ TEST_F(BuildModeListTest, TheFloorTabListsSurfacesWithTheirLevelLocks)
         const bool locked = surface->m_UnlockLevel > 2;
         EXPECT_EQ(button->IsEnabled(), !locked);
         EXPECT_EQ(Shows(*button, "LOCKED"), locked);
+        EXPECT_EQ(Shows(*button, "LOCKED_TEXT"), locked);
         levelLocked = levelLocked || locked;
     }
     EXPECT_TRUE(levelLocked) << "the published oak floor opens at level 3";
