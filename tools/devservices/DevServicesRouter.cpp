@@ -342,7 +342,10 @@ HttpAnswer DevServicesRouter::AnswerContacts(const HttpRequest& request)
     if (!in)
         return DevServicesStatus(503);
     std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return HttpAnswer{ 200, "application/atom+xml", std::move(body) };
+    HttpAnswer answer;
+    answer.m_ContentType = "application/atom+xml";
+    answer.m_Body = std::move(body);
+    return answer;
 }
 
 HttpAnswer DevServicesRouter::AnswerAdBalance(const HttpRequest& request)

@@ -175,29 +175,21 @@ TEST_F(GoogleAgentFetch, CredentialsFetchEveryPageAndAWrongOrMissingOneFails)
     }
 }
 
-TEST_F(GoogleAgentFetch, ANextLinkToAnotherPortEndsTheFetchWithTheEntriesSoFar)
+TEST_F(GoogleAgentFetch, ANextLinkToAnotherPortOrBackToAFetchedPageEndsTheFetchWithTheEntriesSoFar)
 {
-    m_SecondNext = "http://127.0.0.1:" + std::to_string(m_Other.GetPort()) + "/default/thin?page=3";
-    RecordingDelegate delegate;
-    zorb::GoogleAgent agent(BaseURL());
-    agent.setDelegate(&delegate);
-    agent.getContacts("me@example.org", "pw");
-    ASSERT_TRUE(WaitFor(delegate));
-    ASSERT_TRUE(delegate.contacts);
-    EXPECT_EQ(delegate.contacts->size(), 2u);
-    EXPECT_EQ(m_OtherRequests.load(), 0) << "the credentials went to another port";
-}
-
-TEST_F(GoogleAgentFetch, ANextLinkBackToAPageAlreadyFetchedEndsTheFetch)
-{
-    m_SecondNext = BaseURL() + "/default/thin?page=2";
-    RecordingDelegate delegate;
-    zorb::GoogleAgent agent(BaseURL());
-    agent.setDelegate(&delegate);
-    agent.getContacts("me@example.org", "pw");
-    ASSERT_TRUE(WaitFor(delegate));
-    ASSERT_TRUE(delegate.contacts);
-    EXPECT_EQ(delegate.contacts->size(), 2u);
+    const std::string otherPort = "http://127.0.0.1:" + std::to_string(m_Other.GetPort()) + "/default/thin?page=3";
+    for (const std::string& next : {otherPort, BaseURL() + "/default/thin?page=2"}) {
+        SCOPED_TRACE(next);
+        m_SecondNext = next;
+        RecordingDelegate delegate;
+        zorb::GoogleAgent agent(BaseURL());
+        agent.setDelegate(&delegate);
+        agent.getContacts("me@example.org", "pw");
+        ASSERT_TRUE(WaitFor(delegate));
+        ASSERT_TRUE(delegate.contacts);
+        EXPECT_EQ(delegate.contacts->size(), 2u);
+        EXPECT_EQ(m_OtherRequests.load(), 0) << "the credentials went to another port";
+    }
 }
 
 TEST(GoogleAgent, AnAddressThatMayNotCarryTheCredentialsFailsAtOnce)
