@@ -117,6 +117,9 @@ protected:
 
     zt::HttpAnswer Answer(const zt::HttpRequest& request)
     {
+        ++m_Requests;
+        while (m_Hold.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const qf::CString expected = qf::CString("me@example.org:pw");
         qf::CString encoded;
         qf::base64::Encode(expected, encoded);
@@ -140,6 +143,9 @@ protected:
     }
 
     std::string m_SecondNext;
+    // While set, the service holds its answers back.
+    std::atomic<bool> m_Hold{false};
+    std::atomic<int> m_Requests{0};
     std::atomic<int> m_OtherRequests{0};
     zt::HttpService m_Service;
     zt::HttpService m_Other;
@@ -190,6 +196,31 @@ TEST_F(GoogleAgentFetch, ANextLinkToAnotherPortOrBackToAFetchedPageEndsTheFetchW
         EXPECT_EQ(delegate.contacts->size(), 2u);
         EXPECT_EQ(m_OtherRequests.load(), 0) << "the credentials went to another port";
     }
+}
+
+TEST_F(GoogleAgentFetch, AnAgentGoneBeforeTheAnswerReportsToNobody)
+{
+    RecordingDelegate delegate;
+    m_Hold = true;
+    {
+        zorb::GoogleAgent agent(BaseURL());
+        agent.setDelegate(&delegate);
+        agent.getContacts("me@example.org", "pw");
+        while (m_Requests.load() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    m_Hold = false;
+    // A second fetch's answer comes after the first one's: once it is in,
+    // the first has been handed to the main thread too.
+    RecordingDelegate later;
+    zorb::GoogleAgent agent(BaseURL());
+    agent.setDelegate(&later);
+    agent.getContacts("me@example.org", "pw");
+    ASSERT_TRUE(WaitFor(later));
+    for (int i = 0; i < 1000 && m_Requests.load() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    qf::MainThreadQueue::Get().Pump();
+    EXPECT_FALSE(delegate.Answered());
 }
 
 TEST(GoogleAgent, AnAddressThatMayNotCarryTheCredentialsFailsAtOnce)
