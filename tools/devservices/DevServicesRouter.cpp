@@ -3,6 +3,8 @@
 // trick nor a link in the folder serves anything from outside it.
 #include "DevServicesRouter.h"
 
+#include "qf/Base64.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -314,7 +316,37 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
         return m_Graph.AnswerControl(request.m_Body);
     if (DevGraphService::IsGraphRequest(request))
         return m_Graph.Answer(request);
+    if (request.m_Method == "GET" && target.compare(0, kContactsPrefix.size(), kContactsPrefix) == 0)
+        return AnswerContacts(request);
     return DevServicesStatus(404);
+}
+
+HttpAnswer DevServicesRouter::AnswerContacts(const HttpRequest& request)
+{
+    // The one account's name and password, "name:password" on one line.
+    std::ifstream account(m_AnswersFolder + "/contacts/account.txt", std::ios::binary);
+    std::string expected;
+    std::getline(account, expected);
+    const std::string header = request.GetHeader("Authorization");
+    constexpr std::string_view kBasic = "Basic ";
+    qf::CString given;
+    if (header.compare(0, kBasic.size(), kBasic) != 0 ||
+        qf::base64::Decode(qf::CString(header.substr(kBasic.size()).c_str()), given) < 0 || expected.empty() ||
+        std::string(given.c_str(), given.size()) != expected) {
+        HttpAnswer refused = DevServicesStatus(401);
+        refused.m_ExtraHeaders = "WWW-Authenticate: Basic realm=\"contacts\"\r\n";
+        return refused;
+    }
+    if (request.GetPath() != std::string(kContactsPrefix) + "default/thin")
+        return DevServicesStatus(404);
+    std::ifstream in(m_AnswersFolder + "/contacts/feed.xml", std::ios::binary);
+    if (!in)
+        return DevServicesStatus(503);
+    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    HttpAnswer answer;
+    answer.m_ContentType = "application/atom+xml";
+    answer.m_Body = std::move(body);
+    return answer;
 }
 
 HttpAnswer DevServicesRouter::AnswerAdBalance(const HttpRequest& request)

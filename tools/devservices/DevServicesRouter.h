@@ -7,7 +7,9 @@
 // messages by language) from the answers folder's "sdk/", the identity
 // services' users, friends and avatars from its "identity/", the social
 // network's Graph routes and dialogs under "/graph", the ad network's
-// earned balance on "/ads/balance", and 404 for
+// earned balance on "/ads/balance", the contacts feed of one mail account
+// under "/contacts/" ("contacts/feed.xml", HTTP basic credentials of
+// "contacts/account.txt", 401 for others), and 404 for
 // everything else. The time, the back-end routes and the SDK's services have
 // switchable failure variants. Safe to call from several connection threads.
 #pragma once
@@ -98,6 +100,9 @@ private:
     // The failure variant's answer for a back-end route, if it has one.
     bool AnswerBackendVariant(const HttpRequest& request, HttpAnswer& answer);
     HttpAnswer AnswerAsset(const std::string& path);
+    // GET "/contacts/default/thin": the feed, for the account's credentials.
+    HttpAnswer AnswerContacts(const HttpRequest& request);
+    static constexpr std::string_view kContactsPrefix = "/contacts/";
     // The lobby: a lookup by login finds a user made by a creation; a
     // token is given to a known user.
     HttpAnswer AnswerUserLookup(const std::string& query);

@@ -8,6 +8,7 @@
 #include "zorb/core/Value.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,9 +16,14 @@
 
 namespace zorb {
 
+class ISocialInfo;
+
 class IZorbSocial {
 public:
     virtual ~IZorbSocial() = default;
+    // The core's social state, made once by the core; without the social
+    // module the plain bookkeeping (`DefaultSocialInfo`).
+    virtual std::unique_ptr<ISocialInfo> CreateSocialInfo();
     virtual bool MTXKOTAN_IsStarted() = 0;
     virtual bool MTXKOTAN_IsLoggedIn() = 0;
     // Starts the module once; the request id of the call, -1 when refused.

@@ -4,11 +4,17 @@
 
 #include "zorb/core/KotanUserInfo.h"
 #include "zorb/social/KotanFlatInterface.h"
+#include "zorb/social/Social_Info.h"
 #include "zorb/social/VNMTX_KOTANData.h"
 #include "zorb/social/VNMTX_KOTANModule.h"
 #include "zorb/wire/ContentRecordArchive.h"
 
 namespace zorb {
+
+std::unique_ptr<ISocialInfo> KotanSocial::CreateSocialInfo()
+{
+    return std::make_unique<Social_Info>();
+}
 
 namespace {
 
