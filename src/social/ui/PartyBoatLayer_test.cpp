@@ -498,6 +498,28 @@ TEST_F(PartyBoatTest, SharesAndInvitesLeaveThePageStartTheirActionAndRebuildIt)
     }
 }
 
+// The notice's buttons open the screen without an update; the screen takes
+// the notice's hold on the boat's pack, which stays loaded when the notice
+// goes, and the friends button turns an open screen to its friends page.
+TEST_F(PartyBoatTest, TheNoticeOpensTheScreenWithItsPackAndTurnsItToTheFriends)
+{
+    const auto notice = std::make_shared<PartyBoatNotification>(nullptr);
+    ASSERT_STREQ(notice->GetTexturePack().GetPackID().c_str(), PartyBoatLayer::s_TexturePackPath);
+    notice->OpenPartyBoat();
+    const std::shared_ptr<PartyBoatLayer> layer = Open();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetSource(), "MsgBox:PARTYBOAT");
+    EXPECT_STREQ(layer->GetTexturePack().GetPackID().c_str(), PartyBoatLayer::s_TexturePackPath);
+    EXPECT_TRUE(notice->GetTexturePack().GetPackID().empty()) << "the screen holds the pack now";
+    ASSERT_TRUE(FramesUntil([&] { return Shows(layer, true); }));
+    EXPECT_TRUE(m_Manager.m_Started.empty()) << "no leaderboard update from the notice";
+
+    const auto friends = std::make_shared<PartyBoatNotification>(nullptr);
+    friends->OpenLeaderboard();
+    EXPECT_EQ(m_Game->GetOpenMenuCount(), 1);
+    ASSERT_TRUE(FramesUntil([&] { return Shows(layer, false); }));
+}
+
 // The shipped gift data asks for 0, 1, 3, 5 and 10 friends.
 TEST_F(PartyBoatTest, GiftsOpenByTheFriendCountAndTheBackButtonWaitsForThem)
 {
