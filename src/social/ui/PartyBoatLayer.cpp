@@ -437,8 +437,8 @@ bool PartyBoatLayer::OnUpdate(const Timestep& timestep)
 {
     const bool handled = LayoutLayer::OnUpdate(timestep);
     const std::weak_ptr<bool> alive = m_Alive;
-    // May remove this layer from the game layer; the layer stack still holds
-    // it until the frame ends.
+    // May remove this layer from the game layer and so end it: nothing of it
+    // is touched after unless it still lives.
     UpdateTransitions();
     if (!alive.expired())
         RefreshGifts();
