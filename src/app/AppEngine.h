@@ -106,10 +106,7 @@ public:
     void SaveWhenSafe() override { m_SavePending = true; }
     bool IsSavePending() const { return m_SavePending; }
 
-    // Developer switches the cheat menu edits: while motives-and-buffs is
-    // off every person's motives stay at half the maximum; hide-objects is
-    // only kept.
-    bool m_MotivesAndBuffs = true;
+    // A developer switch the cheat menu edits; nothing reads it.
     bool m_HideObjects = false;
     bool CanSaveNow() const override;
     void SaveNow() override { DoSave(); }

@@ -527,6 +527,7 @@ public:
     static constexpr int32_t kNotificationClosedForEditor = 26;
     // The character editor's mode for restyling a person.
     static constexpr int kMAZRestyleMode = 6;
+    static constexpr int kMAZSceneEditMode = 2;
 
     // The register of burning objects (SceneFireRegister, below).
     void RegisterBurningObject(MapObject* object) { m_FireRegister.Register(object); }
@@ -626,6 +627,7 @@ public:
         bool m_ForceNormalFish = false;
     };
     CheatSettings& GetCheatSettings() { return m_CheatSettings; }
+    bool TakeCheatForceDoll() override { return std::exchange(m_CheatSettings.m_ForceDoll, false); }
     const CheatSettings& GetCheatSettings() const { return m_CheatSettings; }
     // Empty once the scene is gone.
     std::weak_ptr<SceneGame* const> GetCheatHandle() const { return m_CheatHandle; }
@@ -690,6 +692,8 @@ private:
     void RemoveCheatMenu();
 
     CheatSettings m_CheatSettings;
+    // What InitCheatMenu registered, for RemoveCheatMenu.
+    std::vector<CString> m_CheatMenuPaths;
     // Shared with nobody: entries hold it weakly.
     std::shared_ptr<SceneGame* const> m_CheatHandle { std::make_shared<SceneGame* const>(this) };
 

@@ -23,6 +23,7 @@
 #include "qf/Format.h"
 #include "qf/LogBuffer.h"
 #include "qf/Platform.h"
+#include "qf/debug/ActionList.h"
 #include "qf/debug/DebugMenu.h"
 #include "qf/debug/ValueActions.h"
 #include "savegame/Career.h"
@@ -38,6 +39,7 @@
 #include "world/live/ZebWorld.h"
 #include "worldview/ui/TimePanel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string_view>
 #include <utility>
@@ -107,11 +109,32 @@ String CheatMenuStoreLink(const char* page)
     return StringFromCString(CString("zebtown://x/tolvaneplay/") + page);
 }
 
+// The folders that the menu's "Add" and refresh entries fill, all of them
+// the menu's own.
+constexpr const char* kCheatMenuFilledFolders[] = {
+    "Game/Cheats",        "Game/House templates", "Game/Townmap meshes",        "Game/Tutorials",
+    "Game/AI",            "Game/UI/Collections",  "Game/UI/Notifications/Hobby levelup",
+};
+
+// The registry's paths of entries (no folders), sorted.
+std::vector<CString> CheatMenuRegisteredPaths()
+{
+    std::vector<CString> paths;
+    if (!DebugMenu::IsEnabled())
+        return paths;
+    for (const debug::NamedAction& entry : debug::ActionList::GetActionList().GetEntries())
+        if (entry.action && entry.action->Actionable())
+            paths.push_back(entry.name);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
 } // namespace
 
 void SceneGame::InitCheatMenu()
 {
     s_CheatMenuOwner.store(this);
+    const std::vector<CString> before = CheatMenuRegisteredPaths();
     const SceneHandle scene = m_CheatHandle;
     const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
     AppEngine* engine = GetEngine();
@@ -236,8 +259,11 @@ void SceneGame::InitCheatMenu()
     for (const Step& step : kMotives)
         MenuAction(CString("Game/Cheats/Motives/") + step.m_Label,
                MenuOnScene(scene, [percent = step.m_Minutes](SceneGame& game) { game.CheatMotives(percent); }));
+    // While off, every person's motives are held at half the maximum.
     if (engine)
-        DebugMenu::Add("Game/Cheats/Motives/Toggle Motives and Buffs", &engine->m_MotivesAndBuffs);
+        DebugMenu::Add("Game/Cheats/Motives/Toggle Motives and Buffs",
+                       std::function<bool()>([engine] { return engine->IsMotiveDecayEnabled(); }),
+                       std::function<void(bool)>([engine](bool on) { engine->SetMotiveDecayEnabled(on); }));
     MenuAction("Game/Cheats/Motives/MEGACUPCAKE", MenuOnScene(scene, [](SceneGame& game) { game.MaxMotivesForAll(); }));
     MenuAction("Game/Cheats/Motives/Inspire all zebs on next load", [save] {
         if (save)
@@ -644,6 +670,13 @@ void SceneGame::InitCheatMenu()
             application->RestoreMTXPurchases();
     });
     DebugMenu::Add("Game/MTX/ Show unlocked items", &MenuMTXCurrencyWidget::s_MTXUnlocksDebugEnabled);
+
+    // Other parts of the game keep entries under "Game" too: only what
+    // this menu added goes with the scene.
+    m_CheatMenuPaths.clear();
+    for (CString& path : CheatMenuRegisteredPaths())
+        if (!std::binary_search(before.begin(), before.end(), path))
+            m_CheatMenuPaths.push_back(std::move(path));
 }
 
 void SceneGame::RemoveCheatMenu()
@@ -652,8 +685,12 @@ void SceneGame::RemoveCheatMenu()
     const SceneGame* self = this;
     if (!s_CheatMenuOwner.compare_exchange_strong(self, nullptr))
         return;
-    DebugMenu::Remove("Game");
-    DebugMenu::Remove("Skip past time layer");
+    for (const CString& path : m_CheatMenuPaths)
+        DebugMenu::Remove(path.c_str());
+    m_CheatMenuPaths.clear();
+    // The folders the menu's entries fill when chosen.
+    for (const char* folder : kCheatMenuFilledFolders)
+        DebugMenu::Remove(folder);
 }
 
 } // namespace qf::app
