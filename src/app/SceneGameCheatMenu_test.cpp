@@ -351,5 +351,22 @@ TEST_F(SceneGameCheatMenuTest, BothForceDollEntriesShowTheOneFlag)
     EXPECT_FALSE(m_Scene->GetCheatSettings().m_ForceDoll);
 }
 
+TEST_F(SceneGameCheatMenuTest, TheTutorialFolderOffersEachDisabledTutorialOnce)
+{
+    ASSERT_EQ(IAppEngine::GetCanvas(), m_Engine.get());
+    m_Save->DisableTutorial(Symbol("TUTORIAL_TEST_ONE"));
+    m_Save->DisableTutorial(Symbol("TUTORIAL_TEST_TWO"));
+    RefreshTutorialCheats("Game/Tutorials/");
+    const std::string listed = Listing("Game/Tutorials/");
+    EXPECT_NE(listed.find("action Game/Tutorials/Refresh\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("action Game/Tutorials/Undisable TUTORIAL_TEST_ONE\n"), std::string::npos) << listed;
+    ASSERT_TRUE(Choose("Game/Tutorials/Undisable TUTORIAL_TEST_ONE"));
+    EXPECT_FALSE(m_Save->IsTutorialDisabled(Symbol("TUTORIAL_TEST_ONE")));
+    EXPECT_EQ(Listing("Game/Tutorials/Undisable TUTORIAL_TEST_ONE"), "");
+    // A refresh lists what is still disabled, each once.
+    ASSERT_TRUE(Choose("Game/Tutorials/Refresh"));
+    EXPECT_EQ(Listing("Game/Tutorials/Undisable TUTORIAL_TEST_"), "action Game/Tutorials/Undisable TUTORIAL_TEST_TWO\n");
+}
+
 } // namespace
 } // namespace qf::app::test
