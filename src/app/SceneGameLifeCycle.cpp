@@ -306,24 +306,6 @@ void SceneGame::ChangeSceneWithFade(int32_t kind, int32_t state, const Symbol& l
         gameLayer->FadeToGameMode(kGameModeFaded);
 }
 
-void SceneGame::InitCheatMenu()
-{
-    TimedEventData* events = TimedEventData::Get();
-    if (!events)
-        return;
-    // A chosen date becomes the game clock's: the server offset moves the
-    // clock to that day's local midnight.
-    const TimedEventData::DateCallback jumpTo = [](int year, int month, int day) {
-        VN::StdC::DateTime local(0);
-        local.Set(uint32_t(year), uint32_t(month), uint32_t(day), 0, 0, 0);
-        Time& time = Time::m_Time;
-        time.SetServerOffset(time.DeviceLocal() - local.GetSeconds());
-    };
-    events->AddDataTimeCheats("Live events/Data dates", jumpTo);
-    events->AddSavedTimeCheats("Live events/Saved dates", jumpTo);
-    events->AddNotificationCheats("Live events/Notifications");
-}
-
 void SceneGame::StartPreloadingZebModelsForNextHouse()
 {
     std::vector<ZebObject*> next;

@@ -250,6 +250,9 @@ public:
     // Whether the player's Zeb is on its home lot, or at a community lot.
     virtual bool IsPlayerAtHome() const { return false; }
     virtual bool IsPlayerAtCommunityLot() const { return false; }
+    // The developer's force-doll switch, cleared by the asking: true once
+    // after it was set.
+    virtual bool TakeCheatForceDoll() { return false; }
     virtual bool IsMinigameActive() const { return false; }
     virtual void GotoBuildMode() {}
     // The town map's rewards ready to collect, an OR of the bits 1 and 2

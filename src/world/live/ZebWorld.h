@@ -86,6 +86,9 @@ class YawController;
 
 class ZebWorld {
 public:
+    // The developer overlay's wall-occlusion switch.
+    static inline bool s_DebugWallOccusion = false;
+
     // Attribute bits the scene reads.
     static constexpr uint32_t kAttributeRoomFloor = 0x1;
     static constexpr uint32_t kAttributeBlockedMask = 0x78;
