@@ -26,7 +26,7 @@ public:
     void MTXStore_Pause() override {}
     void MTXStore_Resume() override {}
     // The more-games panel is not built yet: no panel opens.
-    void MTXPVQ_StartUp(Social_Info*) override {}
+    void MTXPVQ_StartUp(ISocialInfo*) override {}
     bool MTXPVQ_IsMoreGamesShowing() override { return false; }
     void MTXPVQ_PauseMoreGames() override {}
     void MTXPVQ_ResumeMoreGames() override {}
