@@ -51,8 +51,9 @@ public:
         // The device's own login and online data, carried into every copy.
         m_Running->GetCloud().GetLoginData().Set("enabled", true);
         m_Running->GetCloud().SetSavegameDownloadUrl("http://127.0.0.1:1/storage/member-1.sav");
-        if (!m_Running->Save())
-            std::abort();
+        // A fuzzing tree builds no content: without the save's template the
+        // running save may have no generation, which must stay so too.
+        m_Running->Save();
         m_RunningMD5 = NewestGenerationMD5();
     }
 
