@@ -8,6 +8,7 @@
 
 #include "LayerMesaFrame.h"
 #include "TwoLocalesInterface.h"
+#include "qf/VFS.h"
 #include "qf/renderer/FramePixels.h"
 #include "toolkit/MenuWidget.h"
 
@@ -81,7 +82,15 @@ void ExpectOnlinePanel(const m3g::FramePixels& pixels)
     EXPECT_GT(OnlineCount(pixels, -200, -62, 200, 44, OnlineWhitish), 30) << "the message shows";
 }
 
-TEST(CloudSaveScreensOnMesa, TheConnectingNoticeShowsItsTitleMessageAndCancelOnlyWhereItMayCancel)
+// The online screens' world mounts the whole published tree, which the
+// render tests after these must not read through: every test of this
+// process mounts what it reads.
+class CloudSaveScreensOnMesa : public testing::Test {
+protected:
+    void TearDown() override { VFS::GetVFS()->Clear(); }
+};
+
+TEST_F(CloudSaveScreensOnMesa, TheConnectingNoticeShowsItsTitleMessageAndCancelOnlyWhereItMayCancel)
 {
     zt::LayerMesaFrame frame(kOnlineScreenWidth, kOnlineScreenHeight);
     ASSERT_TRUE(frame.IsValid());
@@ -117,7 +126,7 @@ TEST(CloudSaveScreensOnMesa, TheConnectingNoticeShowsItsTitleMessageAndCancelOnl
     }
 }
 
-TEST(CloudSaveScreensOnMesa, AnErrorPromptShowsBackAndRetry)
+TEST_F(CloudSaveScreensOnMesa, AnErrorPromptShowsBackAndRetry)
 {
     zt::LayerMesaFrame frame(kOnlineScreenWidth, kOnlineScreenHeight);
     ASSERT_TRUE(frame.IsValid());
@@ -145,7 +154,7 @@ TEST(CloudSaveScreensOnMesa, AnErrorPromptShowsBackAndRetry)
     world.Frames(40, 50);
 }
 
-TEST(CloudSaveScreensOnMesa, TheAccountScreenShowsASupportedAccountWithItsIconAndHidesTheOther)
+TEST_F(CloudSaveScreensOnMesa, TheAccountScreenShowsASupportedAccountWithItsIconAndHidesTheOther)
 {
     zt::LayerMesaFrame frame(kOnlineScreenWidth, kOnlineScreenHeight);
     ASSERT_TRUE(frame.IsValid());
