@@ -549,6 +549,9 @@ public:
     // The developer switch "Don't Render World 3D": the frame is only
     // cleared with the world's background.
     static bool s_DontRenderWorld3D;
+    // The developer overlay's switch "Debug Wall Occlusion Enabled"; false
+    // at start.
+    static bool s_DebugWallOccusion;
 
     // ---- leaving the lot ----
     // The lot's teleport locators (translation and rotation), where a
