@@ -49,7 +49,8 @@ protected:
     {
         std::vector<std::string> paths;
         for (const NamedAction& entry : ActionList::GetActionList().GetEntries()) {
-            if (entry.action && entry.action->Actionable())
+            // The engine registers entries of its own on first use.
+            if (entry.action && entry.action->Actionable() && entry.name.find("Debug Layer/") == 0)
                 paths.emplace_back(entry.name.c_str());
         }
         return paths;
