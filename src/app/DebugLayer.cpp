@@ -125,6 +125,26 @@ void DebugLayerFillQuads(SpriteGraphics& sprites, const DebugLayer::TileQuad* qu
     }
 }
 
+// The sprite batch on the floor plane, one unit a tile, alpha-blended; the
+// model transform stays pushed for the caller to pop.
+void DebugLayerBeginTiles(const boost::intrusive_ptr<::m3g::Renderer>& renderer, SpriteGraphics& sprites,
+                          const Matrix4& plane)
+{
+    renderer->PushModelTransform(plane);
+    sprites.Bind(renderer.get());
+    sprites.PushAppearance();
+    sprites.SetBlending(SpriteGraphics::kBlendingAlpha);
+    sprites.Push();
+    sprites.Scale(32.0f, 32.0f, 1.0f);
+}
+
+void DebugLayerEndTiles(SpriteGraphics& sprites)
+{
+    sprites.Pop();
+    sprites.PopAppearance();
+    sprites.Unbind();
+}
+
 } // namespace
 
 DebugLayer::DebugLayer() : Layer("DebugLayer"), m_Settings(std::make_unique<Settings>())
@@ -410,12 +430,7 @@ void DebugLayer::DrawFloorParts(const boost::intrusive_ptr<::m3g::Renderer>& ren
     }
 
     if (s.m_ShowAttributes) {
-        renderer->PushModelTransform(plane);
-        sprites.Bind(renderer.get());
-        sprites.PushAppearance();
-        sprites.SetBlending(SpriteGraphics::kBlendingAlpha);
-        sprites.Push();
-        sprites.Scale(32.0f, 32.0f, 1.0f);
+        DebugLayerBeginTiles(renderer, sprites, plane);
         sprites.PushClip();
         sprites.SetClip(everywhere);
         for (int32_t x = range.m_MinX; x < range.m_MaxX; ++x) {
@@ -425,20 +440,13 @@ void DebugLayer::DrawFloorParts(const boost::intrusive_ptr<::m3g::Renderer>& ren
                 DebugLayerFillQuads(sprites, quads, GetAttributeQuads(a, x, z, s.m_AttributeOpacity, quads));
             }
         }
-        sprites.Pop();
-        sprites.PopAppearance();
-        sprites.Unbind();
         sprites.PopClip();
+        DebugLayerEndTiles(sprites);
         renderer->PopModelTransform();
     }
 
     if (s.m_ShowPathfinding) {
-        renderer->PushModelTransform(plane);
-        sprites.Bind(renderer.get());
-        sprites.PushAppearance();
-        sprites.SetBlending(SpriteGraphics::kBlendingAlpha);
-        sprites.Push();
-        sprites.Scale(32.0f, 32.0f, 1.0f);
+        DebugLayerBeginTiles(renderer, sprites, plane);
         for (int32_t x = range.m_MinX; x < range.m_MaxX; ++x) {
             for (int32_t z = range.m_MinZ; z < range.m_MaxZ; ++z) {
                 Color colour;
@@ -448,9 +456,7 @@ void DebugLayer::DrawFloorParts(const boost::intrusive_ptr<::m3g::Renderer>& ren
                 }
             }
         }
-        sprites.Pop();
-        sprites.PopAppearance();
-        sprites.Unbind();
+        DebugLayerEndTiles(sprites);
         sprites.Bind(renderer.get());
         for (const auto& [id, zeb] : scene.GetZebRegistry().GetActive()) {
             const PathfindComponent* path = zeb ? zeb->GetPathfindComponent() : nullptr;
