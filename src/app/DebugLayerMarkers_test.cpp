@@ -175,5 +175,22 @@ TEST_F(DebugLayerMarkers, BoundingBoxesAndMarkersOnEveryStorey)
     EXPECT_TRUE(m_Texts.empty());
 }
 
+TEST_F(DebugLayerMarkers, TheHouseDrawsItsOwnShapesOnItsLot)
+{
+    ASSERT_NE(m_House, nullptr);
+    EXPECT_TRUE(Lines().empty());
+    m_Layer.GetSettings().m_ShowHouse = true;
+    const std::vector<std::string> lines = Lines();
+    // The rooms side by side are linked centre to centre, and every wall
+    // shows its normal in magenta.
+    const std::string link = DebugMarkersText(m_RoomA->GetCentreInWorldSpace()) + "->" +
+                             DebugMarkersText(m_RoomB->GetCentreInWorldSpace()) + " 0,255,0,255";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), link), lines.end()) << link;
+    const auto normals = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find(" 255,0,255,255") != std::string::npos;
+    });
+    EXPECT_EQ(size_t(normals), m_House->GetWalls().size());
+}
+
 } // namespace
 } // namespace qf::app::test

@@ -190,13 +190,14 @@ TEST(DebugLayerTrails, MovesOfTheFirstFourPointersAreKeptInWholePixels)
                                { EventPointerMove, 0, 1.49f, -0.5f } }, 0, 3, 0, { 3, -2, 1 } },
         { "pointer 5 is not followed", { { EventPointerMove, 5, 4.0f, 4.0f } }, 5, -1, 0, {} },
         { "pointer 3 is", { { EventPointerMove, 3, 4.0f, 4.0f } }, 3, 1, 0, { 4 } },
-        { "a press empties", { { EventPointerMove, 1, 4.0f, 4.0f }, { EventPointerPress, 1, 9.0f, 9.0f } }, 1, 0, 0, {} },
+        { "a press empties", { { EventPointerMove, 1, 4.0f, 4.0f }, { EventPointerPress, 1, 9.0f, 9.0f } }, 1, 0, 0,
+          {} },
         { "a release empties", { { EventPointerMove, 2, 4.0f, 4.0f }, { EventPointerRelease, 2, 9.0f, 9.0f } }, 2, 0, 0,
           {} },
         { "a cancel empties", { { EventPointerMove, 0, 4.0f, 4.0f }, { EventPointerCancel, 0, 9.0f, 9.0f } }, 0, 0, 0,
           {} },
-        { "another pointer's press keeps it", { { EventPointerMove, 0, 4.0f, 4.0f }, { EventPointerPress, 1, 9.0f, 9.0f } },
-          0, 1, 0, { 4 } },
+        { "another pointer's press keeps it",
+          { { EventPointerMove, 0, 4.0f, 4.0f }, { EventPointerPress, 1, 9.0f, 9.0f } }, 0, 1, 0, { 4 } },
     };
     for (const Case& c : cases) {
         DebugLayer layer;
@@ -261,7 +262,8 @@ TEST(DebugLayerViews, AttributeTilesShowTheirSummedColourAndTheirWalls)
             EXPECT_FLOAT_EQ(quads[i].m_Z0, c.m_Quads[size_t(i)].m_Z0) << c.m_Name;
             EXPECT_FLOAT_EQ(quads[i].m_X1, c.m_Quads[size_t(i)].m_X1) << c.m_Name;
             EXPECT_FLOAT_EQ(quads[i].m_Z1, c.m_Quads[size_t(i)].m_Z1) << c.m_Name;
-            EXPECT_EQ(DebugLayerChannels(quads[i].m_Colour), DebugLayerChannels(c.m_Quads[size_t(i)].m_Colour)) << c.m_Name;
+            EXPECT_EQ(DebugLayerChannels(quads[i].m_Colour), DebugLayerChannels(c.m_Quads[size_t(i)].m_Colour))
+                << c.m_Name;
         }
     }
     // The opacity is taken modulo 256.
@@ -303,7 +305,9 @@ TEST(DebugLayerViews, TheTownMapLabelsEveryFifthTile)
         int32_t m_X, m_Z;
         bool m_Map, m_Lot;
     };
-    const Case cases[] = { { -5, 10, true, true }, { 0, 0, true, true }, { 1, 5, false, true }, { 5, -3, false, true } };
+    const Case cases[] = {
+        { -5, 10, true, true }, { 0, 0, true, true }, { 1, 5, false, true }, { 5, -3, false, true },
+    };
     for (const Case& c : cases) {
         EXPECT_EQ(DebugLayer::LabelsTile(c.m_X, c.m_Z, true), c.m_Map) << c.m_X << "," << c.m_Z;
         EXPECT_EQ(DebugLayer::LabelsTile(c.m_X, c.m_Z, false), c.m_Lot) << c.m_X << "," << c.m_Z;
