@@ -1,24 +1,23 @@
-// Previews that put one of the game's dialogs, menus or notices on screen
-// without the event that normally brings it up, and the small debug
-// actions the cheat menus bind.
-#include "app/SceneGame.h"
+// The game scene's developer previews (dialogs, menus and notices shown
+// without the event that brings them) and its single debug actions, and the
+// free debug actions beside them.
+#include "app/DebugUIPreviews.h"
 
-#include "app/AppEngine.h"
-#include "app/Application.h"
-#include "app/Cheats.h"
+#include "app/SceneGame.h"
 #include "contextmenus/ui/ContextMenuFactory.h"
 #include "data/HouseTemplateData.h"
 #include "data/TownValueRewardData.h"
 #include "data/Triggers.h"
 #include "definitions/ActionFactory.h"
+#include "game/IGameApplication.h"
+#include "game/TownValueReward.h"
 #include "goals/live/Competitions.h"
 #include "network/MailboxController.h"
 #include "notifications/ui/GameLayer.h"
 #include "notifications/ui/HelpManager.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "people/live/ZebObject.h"
-#include "qf/IPlatformDelegate.h"
-#include "qf/LogBuffer.h"
+#include "qf/Log.h"
 #include "qf/Platform.h"
 #include "qf/debug/AllocationMetrics.h"
 #include "savegame/CareerFactory.h"
@@ -30,30 +29,78 @@
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/MessageBoxDialog.h"
 #include "world/live/MapObject.h"
-#include "world/live/PlantBehaviour.h"
 #include "world/live/ZebWorld.h"
 #include "worldview/ui/HUDLayer.h"
 
+#include <atomic>
 #include <vector>
 
 namespace qf::app {
+
 namespace {
 
-constexpr const char kGardeningOutfits[] = "EVENT_UNLOCK_GARDENING_OUTFITS";
-constexpr const char kGardeningToken[] = "gardening";
+std::atomic<bool> s_DebugReloadObjectsPending { false };
 
-std::shared_ptr<SaveGame> PreviewsEngineSave()
+// The HUD parts the toggle names; the HUD inverts all its hide flags.
+constexpr uint32_t kDebugUIToggleHUDMask = 64;
+
+const Symbol& DebugUIGardeningOutfits()
 {
-    const std::shared_ptr<ISaveGame> save = IAppEngine::GetCanvas() ? IAppEngine::GetCanvas()->GetSaveGame() : nullptr;
-    return std::dynamic_pointer_cast<SaveGame>(save);
+    static const Symbol unlock("EVENT_UNLOCK_GARDENING_OUTFITS");
+    return unlock;
+}
+
+const Symbol& DebugUIGardeningToken()
+{
+    static const Symbol token("gardening");
+    return token;
 }
 
 } // namespace
 
+void ReloadObjects()
+{
+    s_DebugReloadObjectsPending = true;
+    log::info.GetStream() << "Debug: the definitions reload at the next scene load\n";
+}
+
+bool IsReloadObjectsPending()
+{
+    return s_DebugReloadObjectsPending.load();
+}
+
+void RunPendingReloadObjects()
+{
+    if (!s_DebugReloadObjectsPending.exchange(false))
+        return;
+    Platform* platform = Platform::GetPlatform();
+    if (platform)
+        platform->OnPlatformEvent(&IPlatformDelegate::OnDeactivate);
+    if (ActionFactory* actions = ActionFactory::GetInstance())
+        actions->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor(ActionFactory::kDataSetName));
+    if (IGameApplication* application = GetApplication()) {
+        if (ObjectFactory* objects = application->GetObjectFactory())
+            objects->ReloadObjects();
+    }
+    if (Competitions* competitions = Competitions::GetInstance())
+        competitions->ReloadDataBase();
+    if (CareerFactory* careers = CareerFactory::GetInstance())
+        careers->ReloadDataBase();
+    if (platform)
+        platform->OnPlatformEvent(&IPlatformDelegate::OnActivate);
+    log::info.GetStream() << "Debug: the definitions were reloaded\n";
+}
+
+void DebugVoid() {}
+
+void SimulateCrash()
+{
+    log::info.GetStream() << "Intentional crash requested\n";
+}
+
 void SceneGame::DebugUIShowGoToWorkDialog()
 {
-    const ZebObject* player = GetPlayerZebObject();
-    const std::shared_ptr<ZebRecord> record = player ? player->GetRecordPointer() : nullptr;
+    const std::shared_ptr<ZebRecord> record = GetPlayerZeb() ? GetPlayerZebRecord() : nullptr;
     if (!record)
         return;
     if (const std::shared_ptr<MessageBoxDialog> box = MessageBox::CreateGoToWorkReminder(record))
@@ -62,11 +109,11 @@ void SceneGame::DebugUIShowGoToWorkDialog()
 
 void SceneGame::DebugUIShowCareerPromotionDialog()
 {
-    const ZebObject* player = GetPlayerZebObject();
-    const ZebRecord* record = player ? player->GetZebRecord() : nullptr;
+    ZebObject* player = GetPlayerZebObject();
     NotificationDirector* director = GetNotificationDirector();
-    if (record && director)
-        director->AddCareerPromotionDialog(player, record->GetCareerID());
+    if (player == nullptr || director == nullptr || player->GetZebRecord() == nullptr)
+        return;
+    director->AddCareerPromotionDialog(player, player->GetZebRecord()->GetCareerID());
 }
 
 void SceneGame::DebugUIShowTutorialDialog(const Symbol& dialog)
@@ -76,7 +123,7 @@ void SceneGame::DebugUIShowTutorialDialog(const Symbol& dialog)
 
 void SceneGame::DebugUIShowProposeMenu()
 {
-    if (ZebObject* player = GetPlayerZebObject())
+    if (IZebObject* player = GetPlayerZeb())
         ContextMenuFactory::CreateProposeMenu(player, player);
 }
 
@@ -84,31 +131,27 @@ void SceneGame::DebugUIShowRelMilestone(const Symbol& milestone)
 {
     ZebObject* first = nullptr;
     ZebObject* second = nullptr;
-    for (const auto& [id, zeb] : m_Zebs.GetActive()) {
-        if (!zeb)
+    for (const auto& [id, zeb] : GetZebs()) {
+        if (zeb == nullptr)
             continue;
-        if (!first) {
+        if (first == nullptr) {
             first = zeb;
-            continue;
-        }
-        const ZebRecord* record = first->GetZebRecord();
-        if (record && record->IsAdult()) {
+        } else if (first->GetZebRecord() && first->GetZebRecord()->IsAdult()) {
             second = zeb;
             break;
+        } else {
+            first = zeb;
         }
-        first = zeb;
     }
     NotificationDirector* director = GetNotificationDirector();
     if (first && second && director)
-        director->AddRelationshipMilestoneDialog(milestone, CString(first->GetID().c_str()),
-                                                 CString(second->GetID().c_str()));
+        director->AddRelationshipMilestoneDialog(milestone, first->GetID().ToCString(), second->GetID().ToCString());
 }
 
 void SceneGame::DebugUIShowCloudsaveUpdate()
 {
-    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
-    if (save)
-        save->GetCloud().GetOnlineData().Set<bool>("show_cloudsave_update_dialog", true);
+    if (const std::shared_ptr<SaveGame> save = GetSceneSaveGame())
+        save->GetCloud().GetOnlineData().Set("show_cloudsave_update_dialog", true);
     if (NotificationDirector* director = GetNotificationDirector())
         director->AddCloudsaveUpdateDialog();
 }
@@ -131,7 +174,7 @@ void SceneGame::DebugUIShowTownValueReward()
     const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
     NotificationDirector* director = GetNotificationDirector();
     TownValueRewardData* rewards = TownValueRewardData::GetInstance();
-    if (!save || !director || !rewards)
+    if (!save || director == nullptr || rewards == nullptr)
         return;
     const int value = save->GetTownmapValue();
     director->AddTownValueRewardDialog(value, rewards->GetNextReward(value).m_GiveLsp);
@@ -139,18 +182,22 @@ void SceneGame::DebugUIShowTownValueReward()
 
 void SceneGame::DebugUIShowWelcomeBack()
 {
-    if (NotificationDirector* director = GetNotificationDirector())
-        director->AddWelcomeBackDialog([handle = GetCheatHandle()] {
-            if (const auto scene = handle.lock())
-                (*scene)->m_Resume.OnWelcomeDialogClosed();
-        });
+    NotificationDirector* director = GetNotificationDirector();
+    if (director == nullptr)
+        return;
+    // The dialog may close after the scene is gone: the resume's handle
+    // says whether it is still there.
+    director->AddWelcomeBackDialog([handle = m_Resume.GetHandle()] {
+        if (const std::shared_ptr<SceneResume*> resume = handle.lock())
+            (*resume)->OnWelcomeDialogClosed();
+    });
 }
 
 void SceneGame::DebugUIToggleHUD()
 {
     GameLayer* gameLayer = GameLayer::GetInstance();
     if (HUDLayer* hud = gameLayer ? gameLayer->GetHUDLayer() : nullptr)
-        hud->ToggleShow(64);
+        hud->ToggleShow(kDebugUIToggleHUDMask);
 }
 
 void SceneGame::ReportSummary(int fields)
@@ -161,44 +208,43 @@ void SceneGame::ReportSummary(int fields)
 
 void SceneGame::DeletePlantMonsters()
 {
-    std::vector<MapObject*> monsters;
-    FindObjectsByType(Symbol(OBJECT_PLANT_MONSTER), monsters);
-    for (MapObject* monster : monsters) {
+    std::vector<MapObject*> objects;
+    FindObjectsByType(SYMBOL_OBJECT_PLANT_MONSTER, objects);
+    for (MapObject* monster : objects) {
         if (m_ZebWorld)
             m_ZebWorld->RemoveObject(monster);
         monster->FlagForDestroy();
     }
-    std::vector<MapObject*> stakes;
-    FindObjectsByType(Symbol(OBJECT_GARDEN_STAKE), stakes);
-    for (MapObject* stake : stakes)
-        if (PlantBehaviour* garden = stake->GetBehaviour<PlantBehaviour>(); garden && garden->HasSpawnedMonster())
-            garden->ClearActivePlants();
+    objects.clear();
+    FindObjectsByType(SYMBOL_OBJECT_GARDEN_STAKE, objects);
+    for (MapObject* stake : objects) {
+        if (stake->HasSpawnedPlantMonster())
+            stake->ClearActivePlants();
+    }
 }
 
 void SceneGame::ChangeCareerLevel(ZebObject* zeb, int change)
 {
     const ZebRecord* record = zeb ? zeb->GetZebRecord() : nullptr;
-    if (!record) {
-        log::info.GetStream() << "Cheats: no person to change the career level of\n";
+    if (record == nullptr)
         return;
-    }
     zeb->SetCareer(record->GetCareerID(), record->GetCareerLevel() + change, record->GetOptionalStartTimeIndex());
 }
 
 void SceneGame::DebugAddMAZUnlockAndToken(const Symbol& key)
 {
     Triggers::Get().Add(key, Symbol(), Triggers::Type::kLasting, 0, -1);
-    const std::shared_ptr<SaveGame> save = PreviewsEngineSave();
-    if (save && key == Symbol(kGardeningOutfits) && !save->TokenRegistered(Symbol(kGardeningToken)))
-        save->GetTokens().AdjustTokenMaxCount(Symbol(kGardeningToken), 1);
+    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    if (save && key == DebugUIGardeningOutfits() && !save->TokenRegistered(DebugUIGardeningToken()))
+        save->GetTokens().AdjustTokenMaxCount(DebugUIGardeningToken(), 1);
 }
 
 void SceneGame::DebugRemoveMAZUnlockAndToken(const Symbol& key)
 {
     Triggers::Get().Remove(key);
-    const std::shared_ptr<SaveGame> save = PreviewsEngineSave();
-    if (save && key == Symbol(kGardeningOutfits) && save->TokenRegistered(Symbol(kGardeningToken)))
-        save->GetTokens().AdjustTokenMaxCount(Symbol(kGardeningToken), -1);
+    const std::shared_ptr<SaveGame> save = GetSceneSaveGame();
+    if (save && key == DebugUIGardeningOutfits() && save->TokenRegistered(DebugUIGardeningToken()))
+        save->GetTokens().AdjustTokenMaxCount(DebugUIGardeningToken(), -1);
 }
 
 void SceneGame::SaveHouseTemplates()
@@ -208,29 +254,5 @@ void SceneGame::SaveHouseTemplates()
     if (HouseTemplateData* templates = HouseTemplateData::GetInstance())
         templates->SaveHouseTemplates();
 }
-
-void ReloadObjects()
-{
-    Platform* platform = Platform::GetPlatform();
-    if (platform)
-        platform->OnPlatformEvent(&IPlatformDelegate::OnDeactivate);
-    if (ActionFactory* actions = ActionFactory::GetInstance())
-        actions->ApplyDatabaseUpdate(DataUpdater::GetLatestFileFor("actions"));
-    if (ObjectFactory* objects = ObjectFactory::GetInstance())
-        objects->ReloadObjects();
-    if (Competitions* competitions = Competitions::GetInstance())
-        competitions->ReloadDataBase();
-    if (CareerFactory* careers = CareerFactory::GetInstance())
-        careers->ReloadDataBase();
-    if (platform)
-        platform->OnPlatformEvent(&IPlatformDelegate::OnActivate);
-}
-
-void SimulateCrash()
-{
-    log::error.GetStream() << "Intentional crash requested\n";
-}
-
-void DebugVoid() {}
 
 } // namespace qf::app

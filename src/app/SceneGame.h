@@ -665,24 +665,8 @@ public:
     // The view.
     void ReloadCamera();
     void DebugSpamSpeechBubbles();
-    // Single debug actions the families bind.
-    void ChangeCareerLevel(ZebObject* zeb, int change);
-    void DebugAddMAZUnlockAndToken(const Symbol& key);
-    void DebugRemoveMAZUnlockAndToken(const Symbol& key);
-    void SaveHouseTemplates();
-    void DeletePlantMonsters();
-    // Dialog and menu previews.
-    void DebugUIShowGoToWorkDialog();
-    void DebugUIShowCareerPromotionDialog();
-    void DebugUIShowTutorialDialog(const Symbol& dialog);
-    void DebugUIShowProposeMenu();
-    void DebugUIShowRelMilestone(const Symbol& milestone);
-    void DebugUIShowCloudsaveUpdate();
-    void DebugUIShowDailyReward();
-    void DebugUIShowLevelUp();
-    void DebugUIShowTownValueReward();
-    void DebugUIShowWelcomeBack();
-    void DebugUIToggleHUD();
+    // The single debug actions and the dialog previews are declared with
+    // the developer previews below.
     // The allocation report by context and name on the info channel.
     void ReportSummary(int fields);
 
@@ -1349,6 +1333,43 @@ private:
     SceneWorldspace m_Worldspace { *this };
     SceneTownMapIcons m_TownMapIcons { *this };
     // ---- end the world-anchored widgets' view ----
+
+    // ---- developer previews and single debug actions (DebugUIPreviews.cpp) ----
+    // Dialogs, menus and notices put on screen without the game event that
+    // brings them, and small debug actions on the scene and the save, for
+    // the developer menu's entries.
+public:
+    // The active Zebs, id to Zeb, in table order.
+    const ZebRegistry::ActiveMap& GetZebs() const { return m_Zebs.GetActive(); }
+    // The previews that need the player's Zeb do nothing without one.
+    void DebugUIShowGoToWorkDialog();
+    void DebugUIShowCareerPromotionDialog();
+    void DebugUIShowTutorialDialog(const Symbol& dialog);
+    void DebugUIShowProposeMenu();
+    // The first adult in table order that has a Zeb after it, and that Zeb;
+    // nothing unless both are found.
+    void DebugUIShowRelMilestone(const Symbol& milestone);
+    void DebugUIShowCloudsaveUpdate();
+    void DebugUIShowDailyReward();
+    void DebugUIShowLevelUp();
+    // Takes the next town-value reward, so two calls show two rewards.
+    void DebugUIShowTownValueReward();
+    void DebugUIShowWelcomeBack();
+    void DebugUIToggleHUD();
+    // The resume's handling of the welcome-back dialog's closing.
+    void OnWelcomeDialogClosed() { m_Resume.OnWelcomeDialogClosed(); }
+    // Every plant monster removed, and the gardens that spawned one cleared.
+    void DeletePlantMonsters();
+    // The Zeb's career level moved by `change`, career and start time kept;
+    // nothing for a null Zeb or one without a record.
+    void ChangeCareerLevel(ZebObject* zeb, int change);
+    // The unlock's trigger added or removed; the gardening outfits' unlock
+    // also registers the gardening token once, or takes it back.
+    void DebugAddMAZUnlockAndToken(const Symbol& key);
+    void DebugRemoveMAZUnlockAndToken(const Symbol& key);
+    // The template lots' house records written back into the template data.
+    void SaveHouseTemplates();
+    // ---- end developer previews and single debug actions ----
 };
 
 } // namespace qf::app

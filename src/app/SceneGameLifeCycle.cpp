@@ -2,6 +2,7 @@
 // or the town map, the state machine, leaving through a fade and the end of
 // the visit, and the way other threads reach the game thread.
 #include "app/SceneGame.h"
+#include "app/DebugUIPreviews.h"
 
 #include "savegame/SaveGame.h"
 #include "toolkit/GameUIEvents.h"
@@ -70,6 +71,9 @@ SceneGame::StartPlan SceneGame::PlanStart(int32_t requested)
 
 void SceneGame::Start(int32_t state, int32_t mode)
 {
+    // Definitions are swapped between visits, while nothing placed reads
+    // them.
+    RunPendingReloadObjects();
     // The load step runs again once the back-end's time is known.
     Time::m_Time.SetLoadPending(true);
     if (mode == kStateLoadingFirst)

@@ -86,8 +86,6 @@ class YawController;
 
 class ZebWorld {
 public:
-    // The developer overlay's wall-occlusion switch.
-    static inline bool s_DebugWallOccusion = false;
 
     // Attribute bits the scene reads.
     static constexpr uint32_t kAttributeRoomFloor = 0x1;
@@ -552,6 +550,9 @@ public:
     // The developer switch "Don't Render World 3D": the frame is only
     // cleared with the world's background.
     static bool s_DontRenderWorld3D;
+    // The developer overlay's switch "Debug Wall Occlusion Enabled"; false
+    // at start.
+    static bool s_DebugWallOccusion;
 
     // ---- leaving the lot ----
     // The lot's teleport locators (translation and rotation), where a
