@@ -6,7 +6,10 @@
 #include "zorb/core/Preferences.h"
 
 #include "qf/MainThreadQueue.h"
+#include "qf/Platform.h"
+#include "qf/PlatformSettings.h"
 
+#include "TestProcess.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +117,41 @@ TEST(LocalPaymentQueue, EachOutcomeEndsInItsTransactionState)
             EXPECT_NE(receipt.find(last.identifier), std::string::npos);
         }
         queue->RemoveObserver(&observer);
+    }
+}
+
+TEST(LocalPaymentQueue, TheRunsPropertiesOverrideEveryProductsOutcome)
+{
+    const struct {
+        const char* properties;
+        TransactionState last;
+        int errorCode;
+    } cases[] = {
+        {"StoreOutcome=not allowed\n", TransactionState::Failed, zorb::kPaymentNotAllowed},
+        {"StoreOutcome=invalid\nStoreGrant=0\n", TransactionState::Failed, zorb::kPaymentInvalid},
+        // The older switch: a refused purchase is a cancelled one.
+        {"StoreGrant=0\n", TransactionState::Failed, zorb::kPaymentCancelled},
+        {"StoreGrant=1\n", TransactionState::Failed, zorb::kPaymentCancelled},
+        {"StoreOutcome=purchased\n", TransactionState::Purchased, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.properties);
+        zt::RunInChildProcess([&c] {
+            LocalQueue local;
+            zt::WriteFile(local.root + "/properties.txt", c.properties);
+            qf::PlatformSettings::Get().m_PropertyListPath = (local.root + "/properties.txt").c_str();
+            qf::Platform::GetPlatform();
+            auto queue = local.Make();
+            RecordingObserver observer;
+            queue->AddObserver(&observer);
+            // Configured as cancelled in the file.
+            queue->AddPayment(zorb::ProductIdentifierOf(2));
+            local.Pump();
+            ASSERT_EQ(observer.transactions.size(), 2u);
+            EXPECT_EQ(observer.transactions[1].state, c.last);
+            EXPECT_EQ(observer.transactions[1].errorCode, c.errorCode);
+            queue->RemoveObserver(&observer);
+        });
     }
 }
 

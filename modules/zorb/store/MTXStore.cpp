@@ -2,6 +2,7 @@
 
 #include "zorb/core/CRGetDescriptorPacks.h"
 #include "zorb/core/ChainedRequest.h"
+#include "zorb/core/AdTracking.h"
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <unordered_set>
 
@@ -592,6 +594,14 @@ void MTXStore::UpdateGrantStatus(int state, const Value& answer, int requestId, 
     // The service has the purchase: its transaction is done with.
     if (StoreTransObserver* live = StoreTransObserver::Existing())
         live->finishRecorded(sellId);
+    std::string price;
+    if (product && std::fabs(product->m_dItemPrice) >= 0.00001) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f", product->m_dItemPrice);
+        price = text;
+    }
+    // The cross-promotion's "SP" tag follows from the event itself.
+    AdTracking::sharedInstance().trackItemPurchased(contentRequestSettings().currency, price);
     MTX_Events_Send(Event_PurchaseItemDone, requestId, grant);
 }
 
