@@ -2,6 +2,7 @@
 
 #include "zorb/core/CRGetDescriptorPacks.h"
 #include "zorb/core/ChainedRequest.h"
+#include "zorb/core/AdTracking.h"
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
@@ -12,11 +13,13 @@
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/store/LocalPaymentQueue.h"
+#include "zorb/store/StoreTransObserver.h"
 #include "zorb/wire/RequestEngine.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <unordered_set>
 
@@ -204,6 +207,9 @@ void MTXStore::LoadProductsData()
 {
     m_Loaded = true;
     zorb::LoadProductsData();
+    // With the catalogue known, the purchases paid in an earlier run whose
+    // record the service never confirmed arrive again and are recorded.
+    StoreTransObserver::Get();
 }
 
 void MTXStore::SaveProductsData()
@@ -538,14 +544,65 @@ void MTXStore::FilterAndSendCategories(const Value& answer, int requestId)
     MTX_Events_Send_Delayed(Event_GetCategoriesDone, requestId, sent, true);
 }
 
+int MTXStore::PurchaseMTXItem(int sellId)
+{
+    return StorePurchaseMTXItem(sellId);
+}
+
+int MTXStore::RestoreMTXItems()
+{
+    return StoreRestoreMTXItems();
+}
+
+MTXTransObserver* MTXStore::GetTransObserver()
+{
+    return StoreTransObserver::Existing();
+}
+
+void MTXStore::MTXStore_Resume()
+{
+    if (StoreTransObserver* observer = StoreTransObserver::Existing())
+        observer->processUnfinishedTransactions();
+}
+
 void MTXStore::UpdateGrantStatus(int state, const Value& answer, int requestId, Value& restored)
 {
+    const int sellId = RequestEngine::Get().iItemSellId;
+    const MTXProduct* product = nullptr;
     if (std::map<std::string, MTXProduct>* list = mtxProdsList()) {
-        const auto found = list->find(std::to_string(RequestEngine::Get().iItemSellId));
-        if (found != list->end())
+        const auto found = list->find(std::to_string(sellId));
+        if (found != list->end()) {
             found->second.m_bGranted = Truth(answer.Find("granted"));
+            product = &found->second;
+        }
     }
-    IZorbStore::UpdateGrantStatus(state, answer, requestId, restored);
+    if (state != MTX_STATE_RECORDPURCHASE && state != MTX_STATE_RESTOREITEMS)
+        return;
+    Value grant = Value::MakeDictionary();
+    grant.SetText("itemSellId", std::to_string(sellId));
+    grant.SetText("granted", product && product->m_bGranted ? "1" : "0");
+    const StoreTransObserver* observer = StoreTransObserver::Existing();
+    const MTXTransaction* record = observer ? observer->getTransactionRecord(sellId) : nullptr;
+    grant.SetText("receipt", record ? record->receipt : std::string());
+    grant.SetText("transactionId", record ? record->transactionId : std::string());
+    if (state == MTX_STATE_RESTOREITEMS) {
+        if (!restored.IsArray())
+            restored = Value::MakeArray();
+        restored.Append(std::move(grant));
+        return;
+    }
+    // The service has the purchase: its transaction is done with.
+    if (StoreTransObserver* live = StoreTransObserver::Existing())
+        live->finishRecorded(sellId);
+    std::string price;
+    if (product && std::fabs(product->m_dItemPrice) >= 0.00001) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f", product->m_dItemPrice);
+        price = text;
+    }
+    // The cross-promotion's "SP" tag follows from the event itself.
+    AdTracking::sharedInstance().trackItemPurchased(contentRequestSettings().currency, price);
+    MTX_Events_Send(Event_PurchaseItemDone, requestId, grant);
 }
 
 void MTXStore::UpdatePurchasedStatus(const Value& answer, bool granted, int requestId)

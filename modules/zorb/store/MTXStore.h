@@ -24,7 +24,9 @@ public:
     // the stored one.
     void SaveProductsData() override;
     void MTXStore_Pause() override {}
-    void MTXStore_Resume() override {}
+    // The purchases held while the game was away are recorded now.
+    void MTXStore_Resume() override;
+    MTXTransObserver* GetTransObserver() override;
     // The more-games panel is not built yet: no panel opens.
     void MTXPVQ_StartUp(ISocialInfo*) override {}
     bool MTXPVQ_IsMoreGamesShowing() override { return false; }
@@ -44,11 +46,9 @@ public:
     int GetNewMTXItems(bool loadDescPacks);
     int MTX_GetAvailableItems(bool loadDescPacks);
 
-    // Purchases and restores go to the local store until the App Store's
-    // payments are wired in.
-    int PurchaseMTXItem(int sellId) override { return m_Local.PurchaseMTXItem(sellId); }
-    int RestoreMTXItems() override { return m_Local.RestoreMTXItems(); }
-    DefaultZorbStore& LocalStore() { return m_Local; }
+    // Purchases and restores through the App Store's transaction observer.
+    int PurchaseMTXItem(int sellId) override;
+    int RestoreMTXItems() override;
 
     void FillItems(const Value& answer, int requestId) override;
     void SetDescriptorPacks(const Value& packs, int requestId) override;
@@ -74,7 +74,6 @@ public:
     const std::vector<MTXProduct>& ResultProdsList() const { return m_ResultProdsList; }
 
 private:
-    DefaultZorbStore m_Local;
     bool m_Loaded = false;
     std::vector<MTXProduct> m_ResultProdsList;
 };

@@ -33,6 +33,11 @@ public:
     // Identifier → price; anything else is unknown to the App Store.
     std::map<std::string, double> prices;
 
+    void AddObserver(zorb::IPaymentObserver*) override {}
+    void RemoveObserver(zorb::IPaymentObserver*) override {}
+    void AddPayment(const std::string&) override {}
+    void FinishTransaction(const std::string&) override {}
+    void RestoreCompletedTransactions() override {}
     void RequestProducts(const std::vector<std::string>& identifiers, ProductsAnswer answer) override
     {
         asked.push_back(identifiers);

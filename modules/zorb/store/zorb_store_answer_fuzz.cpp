@@ -24,6 +24,11 @@ namespace {
 // The App Store never answers here: its answers are the other target's.
 class SilentPaymentQueue : public zorb::IPaymentQueue {
 public:
+    void AddObserver(zorb::IPaymentObserver*) override {}
+    void RemoveObserver(zorb::IPaymentObserver*) override {}
+    void AddPayment(const std::string&) override {}
+    void FinishTransaction(const std::string&) override {}
+    void RestoreCompletedTransactions() override {}
     void RequestProducts(const std::vector<std::string>&, ProductsAnswer) override {}
 };
 
