@@ -3,6 +3,7 @@
 #include "viewkit/Window.h"
 
 #include "qf/scene2dnew/Group.h"
+#include "qf/scene2dnew/SpriteGraphics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,40 @@ namespace {
 // Below this a view neither draws visibly nor takes touches.
 constexpr float kMinimumTouchableAlpha = 0.01f;
 
+// A view's node: a group that can cut what it draws at its box.
+class ViewNode : public scene2d_new::Group {
+public:
+    bool BeginRender(SpriteGraphics& graphics) override
+    {
+        if (!m_Clips)
+            return Group::BeginRender(graphics);
+        graphics.PushClip();
+        const Vectormath::Aos::Matrix4& transform = graphics.GetTransform();
+        const float offsetX = transform.getCol3().getX();
+        const float offsetY = transform.getCol3().getY();
+        if (!graphics.IntersectClip(BaseRectangle<float>{m_Left + offsetX, m_Top + offsetY, m_Right - m_Left,
+                                                         m_Bottom - m_Top})) {
+            graphics.PopClip();
+            return false;
+        }
+        if (Group::BeginRender(graphics))
+            return true;
+        graphics.PopClip();
+        return false;
+    }
+    void EndRender(SpriteGraphics& graphics) override
+    {
+        Group::EndRender(graphics);
+        if (m_Clips)
+            graphics.PopClip();
+    }
+
+    bool m_Clips = false;
+};
+
 } // namespace
 
-View::View() : m_Node(std::make_shared<scene2d_new::Group>())
+View::View() : m_Node(std::make_shared<ViewNode>())
 {
     m_Node->SetBox(0.0f, 0.0f, 0.0f, 0.0f, false);
 }
@@ -88,6 +120,13 @@ void View::setUserInteractionEnabled(bool enabled)
 {
     auto guard = lockForChange();
     m_UserInteractionEnabled = enabled;
+}
+
+void View::setClipsToBounds(bool clips)
+{
+    auto guard = lockForChange();
+    m_ClipsToBounds = clips;
+    static_cast<ViewNode&>(*m_Node).m_Clips = clips;
 }
 
 std::shared_ptr<View> View::viewWithTag(int tag)

@@ -63,6 +63,9 @@ public:
     float alpha() const { return m_Alpha; }
     void setUserInteractionEnabled(bool enabled);
     bool isUserInteractionEnabled() const { return m_UserInteractionEnabled; }
+    // Whether the view's content and subviews are cut at its box.
+    void setClipsToBounds(bool clips);
+    bool clipsToBounds() const { return m_ClipsToBounds; }
     void setTag(int tag) { m_Tag = tag; }
     int tag() const { return m_Tag; }
     // This view or the first of its subtree (depth first) with `tag`.
@@ -139,6 +142,7 @@ private:
     int m_Tag = 0;
     bool m_Hidden = false;
     bool m_UserInteractionEnabled = true;
+    bool m_ClipsToBounds = false;
 };
 
 } // namespace qf::ui
