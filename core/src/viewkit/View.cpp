@@ -72,6 +72,7 @@ void View::setFrame(const Rect& frame)
     auto guard = lockForChange();
     m_Frame = frame;
     updateNodeBoxes();
+    notifyTreeChanged();
 }
 
 void View::setBounds(const Rect& bounds)
@@ -80,6 +81,7 @@ void View::setBounds(const Rect& bounds)
     m_BoundsOrigin = bounds.origin;
     m_Frame.size = bounds.size;
     updateNodeBoxes();
+    notifyTreeChanged();
 }
 
 void View::setCenter(Point center)
@@ -107,6 +109,7 @@ void View::setHidden(bool hidden)
     auto guard = lockForChange();
     m_Hidden = hidden;
     m_Node->SetVisible(!hidden);
+    notifyTreeChanged();
 }
 
 void View::setAlpha(float alpha)
@@ -174,6 +177,7 @@ void View::insertSubviewAtIndex(const std::shared_ptr<View>& view, size_t index)
     }
     if (!sameSuperview)
         view->notifyMovedToWindow();
+    notifyTreeChanged();
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view)
@@ -195,11 +199,14 @@ void View::removeFromSuperview()
     // Kept alive until the notices are out: the superview held the last
     // reference, perhaps.
     auto self = shared_from_this();
+    Window* oldWindow = window();
     {
         auto guard = m_Superview->lockForChange();
         detachFromSuperview();
     }
     notifyMovedToWindow();
+    if (oldWindow != nullptr)
+        oldWindow->treeDidChange();
 }
 
 void View::detachFromSuperview()
@@ -215,6 +222,12 @@ void View::notifyMovedToWindow()
     didMoveToWindow();
     for (const auto& subview : std::vector<std::shared_ptr<View>>(m_Subviews))
         subview->notifyMovedToWindow();
+}
+
+void View::notifyTreeChanged()
+{
+    if (Window* w = window())
+        w->treeDidChange();
 }
 
 Window* View::window()

@@ -102,6 +102,10 @@ public:
     virtual void touchesEnded(const Touch& touch);
     virtual void touchesCancelled(const Touch& touch);
 
+    // For a view its window watches: some view of the window moved, changed
+    // size, hid, showed, came or went.
+    virtual void windowTreeDidChange() {}
+
     // --- the scene -------------------------------------------------------------
     const std::shared_ptr<scene2d_new::Group>& node() const { return m_Node; }
 
@@ -119,6 +123,8 @@ protected:
     virtual void layoutContent(const Rect& absolute);
     // The superview moved into a window or out of one.
     virtual void didMoveToWindow() {}
+    // Tells the window (if any) that its tree changed.
+    void notifyTreeChanged();
     // Superview coordinates (for a view without one, the screen's) to this
     // view's (its bounds), and back.
     Point fromSuperview(Point point) const;

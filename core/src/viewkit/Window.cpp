@@ -51,6 +51,35 @@ bool Window::rotateToInterfaceOrientation(InterfaceOrientation orientation, doub
     return true;
 }
 
+void Window::addTreeObserver(const std::shared_ptr<View>& view)
+{
+    if (view)
+        m_TreeObservers.push_back(view);
+}
+
+void Window::removeTreeObserver(const View* view)
+{
+    std::erase_if(m_TreeObservers, [view](const std::weak_ptr<View>& w) {
+        auto locked = w.lock();
+        return !locked || locked.get() == view;
+    });
+}
+
+void Window::treeDidChange()
+{
+    // An observer's answer may change the tree again: that change is seen
+    // by the round already under way.
+    if (m_NotifyingTree)
+        return;
+    m_NotifyingTree = true;
+    const auto observers = m_TreeObservers;
+    for (const auto& w : observers) {
+        if (auto view = w.lock())
+            view->windowTreeDidChange();
+    }
+    m_NotifyingTree = false;
+}
+
 std::shared_ptr<View> Window::hitTestScreenPoint(Point point)
 {
     std::lock_guard<std::recursive_mutex> guard(m_Lock);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace qf::ui {
 
@@ -38,9 +39,16 @@ public:
     // game keeps every touch that lands on no view. Takes the lock.
     std::shared_ptr<View> hitTestScreenPoint(Point point);
 
+    // Views that hear windowTreeDidChange; they take themselves out again.
+    void addTreeObserver(const std::shared_ptr<View>& view);
+    void removeTreeObserver(const View* view);
+    void treeDidChange();
+
 private:
     friend class ViewController;
 
+    std::vector<std::weak_ptr<View>> m_TreeObservers;
+    bool m_NotifyingTree = false;
     std::recursive_mutex m_Lock;
     std::shared_ptr<ViewController> m_Root;
     InterfaceOrientation m_Orientation = InterfaceOrientation::Portrait;
