@@ -5,25 +5,20 @@
 
 #include "qf/scene2dnew/Sprite.h"
 #include "qf/scene2dnew/TextNode.h"
-#include "qf/scene2dnew/TextureImage.h"
+
+#include "viewkit/ViewKitTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using qf::ui::test::MakeImage;
 using qf::ui::Button;
 using qf::ui::ControlState;
 using qf::ui::Image;
 using qf::ui::MakeRect;
 using qf::ui::Point;
 using qf::ui::Touch;
-
-std::shared_ptr<Image> MakeImage(int width, int height)
-{
-    const qf::BaseRectangle<int> rect(0, 0, width, height);
-    return std::make_shared<Image>(std::make_shared<qf::TextureImage>(
-        midp::ReferenceCountedPointer<::m3g::Texture2D>(), width, height, rect, rect, false, 1));
-}
 
 TEST(ViewKitButton, ShowsTheTitleAndImageOfItsState)
 {
