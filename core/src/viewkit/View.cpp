@@ -3,6 +3,7 @@
 #include "viewkit/Window.h"
 
 #include "qf/scene2dnew/Group.h"
+#include "qf/scene2dnew/Rect.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
 
 #include <algorithm>
@@ -123,6 +124,26 @@ void View::setUserInteractionEnabled(bool enabled)
 {
     auto guard = lockForChange();
     m_UserInteractionEnabled = enabled;
+}
+
+void View::setBackgroundColor(Color color)
+{
+    auto guard = lockForChange();
+    m_BackgroundColor = color;
+    if (color.m_A == 0) {
+        if (m_Background) {
+            m_Node->RemoveChild(m_Background);
+            m_Background.reset();
+        }
+        return;
+    }
+    if (!m_Background) {
+        m_Background = std::make_shared<scene2d_new::Rect>(true);
+        m_Node->PrependChild(m_Background);
+        const Rect absolute = absoluteFrame();
+        m_Background->SetBox(absolute.origin.x, absolute.origin.y, absolute.size.width, absolute.size.height, false);
+    }
+    m_Background->SetColor(color);
 }
 
 void View::setClipsToBounds(bool clips)
@@ -378,6 +399,8 @@ void View::updateNodeBoxes()
 {
     const Rect absolute = absoluteFrame();
     m_Node->SetBox(absolute.origin.x, absolute.origin.y, absolute.size.width, absolute.size.height, false);
+    if (m_Background)
+        m_Background->SetBox(absolute.origin.x, absolute.origin.y, absolute.size.width, absolute.size.height, false);
     layoutContent(absolute);
     for (const auto& subview : m_Subviews)
         subview->updateNodeBoxes();

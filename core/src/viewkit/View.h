@@ -63,6 +63,10 @@ public:
     float alpha() const { return m_Alpha; }
     void setUserInteractionEnabled(bool enabled);
     bool isUserInteractionEnabled() const { return m_UserInteractionEnabled; }
+    // A colour filling the view's box below its content; fully transparent
+    // (the default) fills nothing.
+    void setBackgroundColor(Color color);
+    Color backgroundColor() const { return m_BackgroundColor; }
     // Whether the view's content and subviews are cut at its box.
     void setClipsToBounds(bool clips);
     bool clipsToBounds() const { return m_ClipsToBounds; }
@@ -139,6 +143,8 @@ private:
 
     std::shared_ptr<scene2d_new::Group> m_Node;
     std::vector<std::shared_ptr<scene2d_new::Node>> m_ContentNodes;
+    std::shared_ptr<scene2d_new::Node> m_Background;
+    Color m_BackgroundColor = Color(0, 0, 0, 0);
     std::vector<std::shared_ptr<View>> m_Subviews;
     View* m_Superview = nullptr;
     Rect m_Frame;
