@@ -4,7 +4,15 @@
 #include "qf/scene2dnew/TexturePack.h"
 #include "qf/scene2dnew/TextureImage.h"
 
+#include "microedition/m3g/Image2D.h"
+#include "microedition/m3g/Texture2D.h"
+#include "qf/PlatformImage.h"
+
+#include <png.h>
+
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace qf::ui {
 
@@ -15,7 +23,59 @@ namespace {
 std::mutex s_PackLock;
 std::shared_ptr<TexturePack> s_Pack;
 
+// RGBA pixels of a PNG picture, through libpng's simplified reader.
+bool DecodePNG(const uint8_t* bytes, size_t size, int& width, int& height, std::vector<uint8_t>& rgba)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes, size))
+        return false;
+    if (image.width == 0 || image.height == 0 || image.width > PlatformImage::kLargestSide ||
+        image.height > PlatformImage::kLargestSide) {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return true;
+}
+
 } // namespace
+
+std::shared_ptr<Image> Image::imageWithData(const uint8_t* bytes, size_t size)
+{
+    if (bytes == nullptr || size == 0)
+        return nullptr;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    static const uint8_t kPNGSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= sizeof(kPNGSignature) && std::memcmp(bytes, kPNGSignature, sizeof(kPNGSignature)) == 0) {
+        if (!DecodePNG(bytes, size, width, height, rgba))
+            return nullptr;
+    } else {
+        const auto jpeg = PlatformImage::FromJPEG(bytes, size);
+        if (!jpeg || jpeg->IsEmpty())
+            return nullptr;
+        width = jpeg->GetWidth();
+        height = jpeg->GetHeight();
+        rgba = jpeg->GetPixels();
+    }
+    // The image copies the pixels in.
+    midp::ReferenceCountedPointer<::m3g::Image2D> picture =
+        new ::m3g::Image2D(::m3g::Image2D::RGBA | ::m3g::Image2D::FLAG_BASE_LEVEL_ONLY, width, height);
+    picture->Commit(rgba.data(), false);
+    midp::ReferenceCountedPointer<::m3g::Texture2D> texture = new ::m3g::Texture2D(picture.get());
+    const BaseRectangle<int> rect(0, 0, width, height);
+    return std::make_shared<Image>(std::make_shared<TextureImage>(texture, width, height, rect, rect, false, 1));
+}
 
 Image::Image(const std::shared_ptr<TextureImage>& texture) : m_Texture(texture) {}
 

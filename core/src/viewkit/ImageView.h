@@ -6,6 +6,8 @@
 
 #include "qf/String.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace qf {
@@ -26,6 +28,9 @@ public:
     // The image of that name in the pack installed for the view kit; null
     // when none is installed or it has no such image.
     static std::shared_ptr<Image> imageNamed(const CString& name);
+    // A PNG or JPEG picture decoded from `bytes`; null for bytes that are
+    // neither, are damaged, or hold a picture over the largest side.
+    static std::shared_ptr<Image> imageWithData(const uint8_t* bytes, size_t size);
     // The pack imageNamed reads; null takes it away.
     static void setImagePack(const std::shared_ptr<TexturePack>& pack);
 
