@@ -58,7 +58,6 @@
 #include "social/ui/GiftWidget.h"
 #include "social/ui/NeighbourPanel.h"
 #include "social/ui/PartyBoatNotification.h"
-#include "social/ui/ScreenshotDialog.h"
 #include "store/ui/BurstlyBanner.h"
 #include "store/ui/BurstlyVNSquaredWidget.h"
 #include "store/ui/Currency3Panel.h"
@@ -143,7 +142,6 @@ UILayoutFactory::UILayoutFactory()
         {"NeighbourPanel", &CreateWidgetOfType<NeighbourPanel>},
         {"GiftWidget", &CreateWidgetOfType<GiftWidget>},
         {"PartyBoatNotification", &CreateWidgetOfType<PartyBoatNotification>},
-        {"ScreenshotDialog", &CreateWidgetOfType<ScreenshotDialog>},
         {"LifepointPanel", &CreateWidgetOfType<LifepointPanel>},
         {"Currency3Panel", &CreateWidgetOfType<Currency3Panel>},
         {"LevelProgress", &CreateWidgetOfType<LevelProgress>},
