@@ -92,6 +92,9 @@ TEST(ScreenshotDialog, AfterAnUploadThePictureComesBackFromItsDiscCopy)
 {
     const char* root = std::getenv("ZEBTOWN_ROOT");
     ASSERT_TRUE(root);
+    // The disc copy's folder alone, whatever the program's earlier tests
+    // mounted.
+    VFS::GetVFS()->Clear();
     VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), CString((std::string(root) + "/tmp").c_str()), "/tmp");
     const std::shared_ptr<ScreenshotDialog> dialog = DialogWithNodes();
     dialog->SetScreenshotTask(FinishedTask());
