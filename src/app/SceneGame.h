@@ -1170,7 +1170,7 @@ public:
         m_Events.OnTownValueRewardReceived(newTownValue, reward);
     }
     void ShowGoalCompleted(ZebObject* zeb, const Goal* goal) override { m_Events.ShowGoalCompleted(zeb, goal); }
-    void CheckPhotoGoalComplete() { m_Events.CheckPhotoGoalComplete(); }
+    void CheckPhotoGoalComplete() override { m_Events.CheckPhotoGoalComplete(); }
     virtual void CheckForBuildingCompletion() { m_Events.CheckForBuildingCompletion(); }
     virtual void CheckForGotoWorkMessages() { m_Events.CheckForGotoWorkMessages(); }
     virtual void CheckChallengeDialogTrigger() { m_Events.CheckChallengeDialogTrigger(); }

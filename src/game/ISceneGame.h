@@ -48,6 +48,9 @@ public:
     virtual void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) = 0;
     // Writes the scene's state into the save database before a save.
     virtual void Save() = 0;
+    // Completes the active photo goals whose subject is in view; a scene
+    // without goals has none.
+    virtual void CheckPhotoGoalComplete() {}
     // The scene's goal keeper; null while it has none.
     virtual IGoalKeeper* GetGoalKeeper() { return nullptr; }
     // The scene's absolute game time; 0 for a scene that keeps none.

@@ -1,5 +1,5 @@
 // The offscreen picture of the portraits.
-#include "world/live/RenderToImage.h"
+#include "world/model/RenderToImage.h"
 
 #include "microedition/m3g/Background.h"
 #include "microedition/m3g/Image2D.h"
