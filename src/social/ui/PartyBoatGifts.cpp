@@ -171,7 +171,8 @@ void PartyBoatLayer::CalculateGift(const serialization::Object& gift, const seri
 void PartyBoatLayer::OnGiftCollected(const GiftData& gift)
 {
     const bool lifepoints = gift.m_Type == GiftType_Lifepoints;
-    if (m_CurrentPage && gift.m_Button) {
+    const std::shared_ptr<GiftWidget> pressed = gift.m_Button.lock();
+    if (m_CurrentPage && pressed) {
         const WidgetPtr floating =
             UILayoutFactory::CreateLayout(CString(lifepoints ? "icon_layer_lifepoints_positive"
                                                              : "icon_layer_zebcoins_positive"));
@@ -180,7 +181,7 @@ void PartyBoatLayer::OnGiftCollected(const GiftData& gift)
             floating->SetAnimation(Symbol("FLOAT").GetSymbol(), 0.0f, false, 1.0f);
             if (const auto widget = std::dynamic_pointer_cast<LayoutWidget>(floating))
                 widget->SetStringValue("TEXT", GiftNumber(gift.m_Amount));
-            const scene2d_new::Node& button = *gift.m_Button;
+            const scene2d_new::Node& button = *pressed;
             float buttonX = 0.0f;
             float buttonY = 0.0f;
             PositionInPage(button, *m_CurrentPage, buttonX, buttonY);

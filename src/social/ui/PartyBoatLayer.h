@@ -40,7 +40,8 @@ public:
 
     // What a gift button pays when it is collected.
     struct GiftData {
-        std::shared_ptr<GiftWidget> m_Button;
+        // Weak: the button keeps this record in its click handler.
+        std::weak_ptr<GiftWidget> m_Button;
         int m_Type = GiftType_Zebcoins;
         int m_Amount = 0;
         int m_Index = 0;

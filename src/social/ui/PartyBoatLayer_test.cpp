@@ -342,7 +342,7 @@ TEST_F(PartyBoatTest, TheMapOpensOneScreenThatUpdatesTheLeaderboardFirstAndClose
             ASSERT_NE(back, nullptr);
             EXPECT_FALSE(back->IsEnabled());
             while (!layer->GetAvailableGifts().empty())
-                layer->OnGiftCollected({ nullptr, PartyBoatLayer::GiftType_Zebcoins, 0,
+                layer->OnGiftCollected({ {}, PartyBoatLayer::GiftType_Zebcoins, 0,
                                          layer->GetAvailableGifts().front() });
             EXPECT_TRUE(back->IsEnabled());
             Press(layer, "BTN_BACK");
