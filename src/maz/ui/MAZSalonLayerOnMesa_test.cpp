@@ -54,16 +54,29 @@ protected:
         }
         return count > 50 ? float(sum) / float(count) / float(with.m_Width) : -1.0f;
     }
+
+    // The salon over the save template's couple, once its selection stands;
+    // null when it never does.
+    std::shared_ptr<MAZSalonLayer> OpenOverTheCouple()
+    {
+        if (!m_Frame.IsValid())
+            return nullptr;
+        Zeb("ZEB_PLAYER_CREATED", MAZDescription::AgeAdult);
+        Zeb("ZEB_PLAYER_PARTNER", MAZDescription::AgeAdult, MAZDescription::SexMale);
+        const std::shared_ptr<MAZSalonLayer> salon = Open("SHOP_SALON");
+        if (!salon->GetShopWidget() || !salon->GetSelectWidget())
+            return nullptr;
+        const bool standing = UpdateUntil([&] {
+            return salon->GetTopWidget() == salon->GetSelectWidget() && salon->GetTopWidget() == salon->GetPreviousWidget();
+        });
+        return standing ? salon : nullptr;
+    }
 };
 
 TEST_F(MAZSalonLayerOnMesa, TheZebStandsAsideForTheSelectionAndInTheMiddleForTheShop)
 {
-    ASSERT_TRUE(m_Frame.IsValid());
-    Zeb("ZEB_PLAYER_CREATED", MAZDescription::AgeAdult);
-    Zeb("ZEB_PLAYER_PARTNER", MAZDescription::AgeAdult, MAZDescription::SexMale);
-    const std::shared_ptr<MAZSalonLayer> salon = Open("SHOP_SALON");
-    ASSERT_NE(salon->GetShopWidget(), nullptr);
-    ASSERT_TRUE(UpdateUntil([&] { return salon->GetTopWidget() == salon->GetPreviousWidget(); }));
+    const std::shared_ptr<MAZSalonLayer> salon = OpenOverTheCouple();
+    ASSERT_TRUE(salon);
     const float selecting = ZebMiddle(*salon);
     EXPECT_GT(selecting, 0.2f);
     EXPECT_LT(selecting, 0.45f) << "the Zeb stands left of the middle while the selection shows";
@@ -81,14 +94,8 @@ TEST_F(MAZSalonLayerOnMesa, TheZebStandsAsideForTheSelectionAndInTheMiddleForThe
 
 TEST_F(MAZSalonLayerOnMesa, TheSelectionListsTheHouseholdBesideTheZebOnTheStage)
 {
-    ASSERT_TRUE(m_Frame.IsValid());
-    Zeb("ZEB_PLAYER_CREATED", MAZDescription::AgeAdult);
-    Zeb("ZEB_PLAYER_PARTNER", MAZDescription::AgeAdult, MAZDescription::SexMale);
-    const std::shared_ptr<MAZSalonLayer> salon = Open("SHOP_SALON");
-    ASSERT_NE(salon->GetSelectWidget(), nullptr);
-    ASSERT_TRUE(UpdateUntil([&] {
-        return salon->GetTopWidget() == salon->GetSelectWidget() && salon->GetTopWidget() == salon->GetPreviousWidget();
-    }));
+    const std::shared_ptr<MAZSalonLayer> salon = OpenOverTheCouple();
+    ASSERT_TRUE(salon);
     const std::shared_ptr<ZebSelectList>& list = salon->GetSelectWidget()->GetList();
     ASSERT_NE(list, nullptr);
     std::vector<std::string> listed;
