@@ -138,6 +138,11 @@ void LeaderboardNotificationGenerator::SetSavedWindow(const serialization::Array
 {
     if (!ids.IsValid())
         return;
+    // A saved index outside the saved ids (a damaged save) places the player
+    // nowhere in them: the window compares with nothing, rather than naming
+    // arbitrary friends or walking the whole range of the index.
+    if (ids.Size() > 0 && (playerIndex < 0 || playerIndex >= ids.Size()))
+        return;
     std::vector<int32_t> saved;
     for (int i = 0; i < ids.Size(); ++i)
         saved.push_back(ids.Get<int32_t>(i, -1));
