@@ -316,6 +316,8 @@ void LeaderboardKeeper::Update()
     generator.SetSavedWindow(m_KeeperObject.GetArray("nearby"), m_KeeperObject.Get<int32_t>("nearby_index", 0));
 
     m_LastNotification = generator.GenerateNotification();
+    log::info.GetStream() << "LeaderboardKeeper: updated: the player ranks " << m_PlayerPosition << " of "
+                          << m_LeaderboardSize << ", " << generator.m_NewFriendCount << " new friends\n";
     QueueNotification(m_LastNotification);
     Save();
 }
@@ -326,8 +328,10 @@ void LeaderboardKeeper::QueueNotification(const LeaderboardNotification& notific
         return;
     INotificationDirector* director = INotificationDirector::GetCurrent();
     std::shared_ptr<NotificationWidget> widget = Builder()(notification);
-    if (director && widget)
+    if (director && widget) {
         director->AddNotification(widget);
+        log::info.GetStream() << "LeaderboardKeeper: queued the notice \"" << notification.m_Layout << "\"\n";
+    }
 }
 
 void LeaderboardKeeper::Save()
