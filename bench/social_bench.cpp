@@ -21,6 +21,7 @@
 #include "social/LeaderboardKeeper.h"
 #include "social/ui/GiftWidget.h"
 #include "social/ui/PartyBoatLayer.h"
+#include "social/ui/PartyBoatTestApplication.h"
 #include "social/ui/ScreenshotTask.h"
 #include "symbols/Tweaks.h"
 #include "tests/TestAppEngine.h"
@@ -176,38 +177,10 @@ void BM_CopyAndEncode(benchmark::State& state)
 }
 BENCHMARK(BM_CopyAndEncode)->UseRealTime();
 
-class BenchApplication final : public IGameApplication {
-public:
-    BenchApplication()
-        : m_Factory({ { "Auto", &UILayoutFactory::CreateWidgetOfType<LayoutWidget> },
-                      { "UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton> },
-                      { "TextBox", &UILayoutFactory::CreateWidgetOfType<TextBox> },
-                      { "GiftWidget", &UILayoutFactory::CreateWidgetOfType<GiftWidget> },
-                      { "ListItem", &UILayoutFactory::CreateWidgetOfType<UIListItem> },
-                      { "ScrollV", &UILayoutFactory::ScrollerWidgetFactory } })
-    {
-        RegisterApplication(this);
-    }
-    BenchApplication(const BenchApplication&) = delete;
-    BenchApplication& operator=(const BenchApplication&) = delete;
-
-    MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
-    UILayoutFactory* GetLayoutFactory() override { return &m_Factory; }
-    const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const override { return m_Director; }
-    int GetWidth() const override { return 480; }
-    int GetHeight() const override { return 320; }
-    CString GetTwitterShareUrl() const override { return CString("http://127.0.0.1/share"); }
-    CString GetFacebookShareUrl() const override { return CString("http://127.0.0.1/play"); }
-    CString GetFacebookImageBaseUrl() const override { return CString("http://127.0.0.1/fb/"); }
-
-    UILayoutFactory m_Factory;
-    std::shared_ptr<NotificationDirector> m_Director = std::make_shared<NotificationDirector>();
-};
-
 // The published content, a save from its template whose keeper ranks 50
 // friends above the player, and an application with the boat's widgets.
 struct BoatWorld {
-    BenchApplication m_Application;
+    PartyBoatTestApplication m_Application;
     TestAppEngine m_Engine;
     std::shared_ptr<SaveGame> m_Save;
 };
