@@ -138,6 +138,11 @@ void LeaderboardNotificationGenerator::SetSavedWindow(const serialization::Array
 {
     if (!ids.IsValid())
         return;
+    // A saved index outside the saved ids (a damaged save) places the player
+    // nowhere in them: the window compares with nothing, rather than naming
+    // arbitrary friends or walking the whole range of the index.
+    if (ids.Size() > 0 && (playerIndex < 0 || playerIndex >= ids.Size()))
+        return;
     std::vector<int32_t> saved;
     for (int i = 0; i < ids.Size(); ++i)
         saved.push_back(ids.Get<int32_t>(i, -1));
@@ -311,6 +316,8 @@ void LeaderboardKeeper::Update()
     generator.SetSavedWindow(m_KeeperObject.GetArray("nearby"), m_KeeperObject.Get<int32_t>("nearby_index", 0));
 
     m_LastNotification = generator.GenerateNotification();
+    log::info.GetStream() << "LeaderboardKeeper: updated: the player ranks " << m_PlayerPosition << " of "
+                          << m_LeaderboardSize << ", " << generator.m_NewFriendCount << " new friends\n";
     QueueNotification(m_LastNotification);
     Save();
 }
@@ -321,8 +328,10 @@ void LeaderboardKeeper::QueueNotification(const LeaderboardNotification& notific
         return;
     INotificationDirector* director = INotificationDirector::GetCurrent();
     std::shared_ptr<NotificationWidget> widget = Builder()(notification);
-    if (director && widget)
+    if (director && widget) {
         director->AddNotification(widget);
+        log::info.GetStream() << "LeaderboardKeeper: queued the notice \"" << notification.m_Layout << "\"\n";
+    }
 }
 
 void LeaderboardKeeper::Save()

@@ -98,7 +98,7 @@ public:
     // position; `entries` must outlive the generator.
     void SetCurrent(const std::vector<LeaderboardEntry>& entries, int32_t nearbyMax);
     // The saved window's ids and the player's index in it; nothing when
-    // `ids` is not there.
+    // `ids` is not there or the index lies outside them.
     void SetSavedWindow(const serialization::Array& ids, int32_t playerIndex);
 
     // The notification this comparison calls for.

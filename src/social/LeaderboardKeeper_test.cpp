@@ -273,6 +273,12 @@ TEST_F(LeaderboardKeeperTest, ChoosesOneNotificationPerUpdate)
          false},
         {"a new friend and a new rank", std::vector<int32_t>{10, -1}, 1, 2, {{10, 100}, {11, -1, true}}, 900,
          Kind::NewFriend, 1, 0, false},
+        // Damaged saves: the player's index lies outside the saved ids, so
+        // they name no friend above or below him.
+        {"a saved index past its window", std::vector<int32_t>{10, 11, 12, 13, 14}, 1000, 1,
+         {{10, 500}, {11, 400}, {12, 300}, {13, 200}, {14, 100}}, 900, Kind::None, 1, 0, false},
+        {"a saved index before its window", std::vector<int32_t>{10, 11, -1}, -1, 2,
+         {{10, 1000}, {11, 950}}, 900, Kind::RankDown, 3, 0, false},
         {"two new friends", std::nullopt, 0, 1, {{10, 100, true}, {11, 50, true}}, 900, Kind::NewFriends, 1, 0, false},
     };
     for (const Case& c : cases) {

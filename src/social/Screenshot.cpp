@@ -4,8 +4,11 @@
 #include "game/TextureUtil.h"
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/Texture2D.h"
+#include "qf/Future.h"
 #include "qf/IInputStream.h"
 #include "qf/IOutputStream.h"
+#include "qf/IPhotoAlbum.h"
+#include "qf/LogBuffer.h"
 #include "qf/PlatformImage.h"
 #include "qf/VFS.h"
 #include "qf/scene2dnew/TextureImage.h"
@@ -201,6 +204,27 @@ bool Screenshot::LoadFromDisc()
         return false;
     m_TextureImage = std::move(rebuilt);
     return true;
+}
+
+Ref<EmptyFuture> Screenshot::SaveScreenshotInPhotos() const
+{
+    Ref<EmptyFuture> future(new EmptyFuture());
+    if (!m_UIImage)
+        return future;
+    const std::shared_ptr<IPhotoAlbum> album = IPhotoAlbum::Get();
+    if (!album) {
+        log::info.GetStream() << "Screenshot: no photo album to save the picture in\n";
+        return future;
+    }
+    // The dialog reads the state each frame; no callback is ever set, so no
+    // queue needs to run one.
+    album->SavePicture(m_UIImage, [future](bool saved) {
+        if (saved)
+            future->SetFutureFinished(nullptr);
+        else
+            future->SetFutureFailed(nullptr);
+    });
+    return future;
 }
 
 } // namespace qf::app

@@ -19,6 +19,7 @@ class Image2D;
 }
 
 namespace qf {
+class EmptyFuture;
 class PlatformImage;
 class TextureImage;
 } // namespace qf
@@ -56,6 +57,10 @@ public:
     // Frees the texture image; the picture and the disc copy stay.
     void RemoveFromMemory() { m_TextureImage.reset(); }
     void DeleteUIImage() { m_UIImage.reset(); }
+    // Saves the full-size picture to the device's photo album; the future
+    // finishes once it is stored and fails when the album cannot store it.
+    // Without a picture or an album nothing is saved and it stays pending.
+    Ref<EmptyFuture> SaveScreenshotInPhotos() const;
 
     const std::shared_ptr<TextureImage>& GetTextureImage() const { return m_TextureImage; }
     // The picture at full size as it is shared; null until generated.

@@ -8,9 +8,13 @@
 // workplace, and the bed's done, so the HUD leads to the town map;
 // "GameRunningTownHouse" the same past the tutorial, with a built house that
 // nobody lives in
-// yet; "GameRunningTownSalon" the town-open one with the salon built) or on the first Zeb's creation screen ("MAZCreate").
+// yet; "GameRunningTownSalon" the town-open one with the salon built;
+// "GameRunningSocial" the quiet one logged in to the social network's dev
+// account with the social-login fixture's friend cache, its friends
+// leaderboard due for a background update) or on the first Zeb's creation
+// screen ("MAZCreate").
 //
-// Usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|GameRunningPastTutorial|GameRunningTownOpen|GameRunningTownHouse|GameRunningTownSalon|MAZCreate
+// Usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|GameRunningPastTutorial|GameRunningTownOpen|GameRunningTownHouse|GameRunningTownSalon|GameRunningSocial|MAZCreate
 // Exit status 0 once the save is written, 1 when it could not be, 2 on bad use.
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
@@ -21,8 +25,15 @@
 #include "savegame/GoalFactory.h"
 #include "savegame/HouseRecord.h"
 #include "savegame/SaveGame.h"
+#include "network/OnlineFriend.h"
+#include "network/OnlineFriendCache.h"
+#include "social/LeaderboardKeeper.h"
+
+#include <rapidjson/document.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -46,6 +57,8 @@ struct SeedState {
     bool m_EmptyHouse;
     // The town's salon stands built, so that its tap opens the shop.
     bool m_Salon = false;
+    // Logged in to the social network with the social-login fixture.
+    bool m_Social = false;
 };
 constexpr SeedState kSeedStates[] = {
     { "GameRunning", qf::app::SaveGame::kGameRunning, false, false, false, false },
@@ -54,6 +67,7 @@ constexpr SeedState kSeedStates[] = {
     { "GameRunningTownOpen", qf::app::SaveGame::kGameRunning, true, false, true, false },
     { "GameRunningTownHouse", qf::app::SaveGame::kGameRunning, true, true, true, true },
     { "GameRunningTownSalon", qf::app::SaveGame::kGameRunning, true, false, true, false, true },
+    { "GameRunningSocial", qf::app::SaveGame::kGameRunning, true, false, false, false, false, true },
     { "MAZCreate", qf::app::SaveGame::kMAZCreate, false, false, false, false },
 };
 constexpr int32_t kSeedQuietGoalTimer = 24 * 3600 * 1000;
@@ -135,6 +149,63 @@ bool BuildTheSalon(qf::app::SaveGame& save)
     return save.IsBuildingUnlocked(building);
 }
 
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+}
+
+// The social-login fixture's "login_data" and friend cache as the save keeps
+// them, and the friends leaderboard's background update switched on, as an
+// earlier update leaves it: its next update is due at once.
+bool LogInToTheSocialNetwork(qf::app::SaveGame& save)
+{
+    rapidjson::Document login;
+    rapidjson::Document cache;
+    const std::string loginText = ReadWholeFile(ZT_SOCIAL_LOGIN_FIXTURE "/login_data.json");
+    const std::string cacheText = ReadWholeFile(ZT_SOCIAL_LOGIN_FIXTURE "/online_friend_cache.json");
+    login.Parse(loginText.c_str(), loginText.size());
+    cache.Parse(cacheText.c_str(), cacheText.size());
+    if (!login.IsObject() || !cache.IsObject() || !login.HasMember("facebook") || !cache.HasMember("facebook_ids") ||
+        !cache.HasMember("gamecenter_ids"))
+        return false;
+    qf::serialization::Object data = save.GetCloud().GetLoginData();
+    data.Set("enabled", login["enabled"].GetBool());
+    const rapidjson::Value& facebook = login["facebook"];
+    qf::serialization::Object session = data.GetOrCreateObject("facebook");
+    session.Set("enabled", facebook["enabled"].GetBool());
+    session.Set("logged_in", facebook["logged_in"].GetBool());
+    session.Set("user_id", facebook["user_id"].GetInt64());
+    session.Set("display_name", qf::StringFromCString(qf::CString(facebook["display_name"].GetString())));
+    qf::serialization::Object extra = session.GetOrCreateObject("extra");
+    extra.Set("accessToken", qf::StringFromCString(qf::CString(facebook["extra"]["accessToken"].GetString())));
+    extra.Set("expirationDate", facebook["extra"]["expirationDate"].GetDouble());
+
+    const qf::Ref<qf::app::OnlineFriendCache>& friends = save.GetOnlineFriendCache();
+    if (!friends)
+        return false;
+    for (const rapidjson::Value& element : cache["facebook_ids"].GetArray()) {
+        qf::Ref<qf::facebook::FacebookUser> user(new qf::facebook::FacebookUser());
+        user->m_Id = element["fb_id"].GetInt64();
+        const int32_t member = element["qtlcc_id"].GetInt();
+        friends->GetOrCreateFriend(member)->SetFBUser(user);
+        friends->UpdateFriend(member, 0);
+    }
+    for (const rapidjson::Value& element : cache["gamecenter_ids"].GetArray()) {
+        const int32_t member = element["qtlcc_id"].GetInt();
+        friends->GetOrCreateFriend(member)->SetGameCenterPlayer(qf::Ref<qf::gamecenter::Player>(new qf::gamecenter::Player(
+            qf::StringFromCString(qf::CString(element["player_id"].GetString())), qf::String())));
+        friends->UpdateFriend(member, 0);
+    }
+    // An update without friends ranks the player alone and switches the
+    // background updates on; the next one is due once the game runs.
+    const qf::Ref<qf::app::LeaderboardKeeper>& keeper = save.GetLeaderboardKeeper();
+    if (!keeper)
+        return false;
+    keeper->Update();
+    return keeper->IsBackgroundUpdateEnabled();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -146,7 +217,7 @@ int main(int argc, char** argv)
     if (!state) {
         std::fprintf(stderr, "usage: zebtown_seed_save PUBLISHED DOCUMENTS "
                              "GameRunning|GameRunningQuiet|GameRunningPastTutorial|GameRunningTownOpen|"
-                             "GameRunningTownHouse|GameRunningTownSalon|MAZCreate\n");
+                             "GameRunningTownHouse|GameRunningTownSalon|GameRunningSocial|MAZCreate\n");
         return 2;
     }
     const std::string documents = argv[2];
@@ -177,7 +248,7 @@ int main(int argc, char** argv)
         if (state->m_TownOpen && save.IsLoaded())
             OpenTheTown(save);
         made = save.IsLoaded() && (!state->m_EmptyHouse || BuildAnEmptyHouse(save)) &&
-               (!state->m_Salon || BuildTheSalon(save)) &&
+               (!state->m_Salon || BuildTheSalon(save)) && (!state->m_Social || LogInToTheSocialNetwork(save)) &&
                save.GetExistence() == state->m_State && save.Save();
     }
     std::filesystem::remove_all(scratch, error);

@@ -246,7 +246,7 @@ public:
               kRuleCareerLayout}},
             {&LintRun::CheckLanguages,
              {kRuleContract, kRulePlaceholders, kRuleLayoutString, kRuleCodeString, kRuleDataString,
-              kRuleStringUnique}},
+              kRuleStringUnique, kRuleUnfilledPlaceholder, kRuleStringPair}},
             {&LintRun::CheckHighlights, {kRuleHighlightCycle}},
             {&LintRun::CheckModels,
              {kRuleContract, kRuleModelKind, kRuleModelPublished, kRuleModelExtent, kRuleModelUserId}},
@@ -2171,7 +2171,8 @@ private:
     {
         std::map<std::string, int> placeholders;
         std::string error;
-        if (!ReadStringsContract(m_Contracts + "/strings.json", placeholders, error))
+        m_WithoutFirstPlaceholder.clear();
+        if (!ReadStringsContract(m_Contracts + "/strings.json", placeholders, m_WithoutFirstPlaceholder, error))
             Fail("strings.json", kRuleContract, error);
         std::vector<FilesContractRow> shown;
         if (!ReadFilesContract(m_Contracts + "/code_strings.txt", shown, error))
@@ -2263,6 +2264,16 @@ private:
                 Fail(folder, kRulePlaceholders,
                      id + " has " + std::to_string(found) + " placeholders, " + std::to_string(count) + " expected");
         }
+        for (const std::string& id : m_WithoutFirstPlaceholder) {
+            qf::String text;
+            if (!strings.GetStringIfExists(id.c_str(), text))
+                continue;
+            const qf::CString narrow = qf::StringToCString(text);
+            const std::string_view view(narrow.data(), narrow.size());
+            if (view.find("{0}") != std::string_view::npos || view.find("{0:") != std::string_view::npos)
+                Fail(folder, kRuleUnfilledPlaceholder, id + " holds {0}, which its code fills with no value");
+        }
+        CheckStringPairs(folder, defined);
         for (const auto& [id, layouts] : m_LayoutStrings) {
             qf::String text;
             if (!strings.GetStringIfExists(id.c_str(), text))
@@ -2280,9 +2291,33 @@ private:
         }
     }
 
+    void CheckStringPairs(const std::string& folder, const std::map<std::string, std::string>& defined)
+    {
+        static const std::string kSingle = "_SINGLE";
+        static const std::string kMultiple = "_MULTIPLE";
+        const auto endsWith = [](const std::string& id, const std::string& end) {
+            return id.size() > end.size() && id.compare(id.size() - end.size(), end.size(), end) == 0;
+        };
+        // The texts the code chooses by a count; a data text may end so
+        // without a partner (a single bed).
+        for (const std::string& id : m_CodeStrings) {
+            if (endsWith(id, kMultiple)) {
+                const std::string base = id.substr(0, id.size() - kMultiple.size());
+                if (!defined.count(base + kSingle))
+                    Fail(folder, kRuleStringPair, id + " has no " + base + kSingle);
+            } else if (endsWith(id, kSingle)) {
+                const std::string base = id.substr(0, id.size() - kSingle.size());
+                if (!defined.count(base + kMultiple) && !defined.count(base))
+                    Fail(folder, kRuleStringPair, id + " has neither " + base + kMultiple + " nor " + base);
+            }
+        }
+    }
+
     std::string m_Published;
     std::string m_Contracts;
     std::vector<LintFailure> m_Failures;
+    // The string ids whose code fills no value for {0} (strings.json).
+    std::set<std::string> m_WithoutFirstPlaceholder;
     // String ids that layouts name, each with the layouts naming it.
     std::map<std::string, std::set<std::string>> m_LayoutStrings;
     // String ids that the code shows (code_strings.txt).

@@ -45,6 +45,15 @@ inline constexpr const char* kRuleDataString = "data-string";
 // one and hides the other, which is how a merge that adds an id twice loses
 // the text a screen was written for.
 inline constexpr const char* kRuleStringUnique = "string-unique";
+// A text whose code fills no value for {0} (the friends leaderboard's short
+// message, whose {0} stands for nothing) holds no {0}, which would show as a
+// filler word.
+inline constexpr const char* kRuleUnfilledPlaceholder = "string-unfilled-placeholder";
+// A text the code chooses by a count's "_SINGLE"/"_MULTIPLE" ending (a row
+// of code_strings.txt) has its other half in the same language: each
+// "_MULTIPLE" its "_SINGLE", each "_SINGLE" its "_MULTIPLE" or the plain id
+// it stands beside.
+inline constexpr const char* kRuleStringPair = "string-pair";
 inline constexpr const char* kRuleWidgetClass = "widget-class";
 inline constexpr const char* kRuleContractLayout = "contract-layout";
 inline constexpr const char* kRuleLayoutColourKey = "layout-colour-key";

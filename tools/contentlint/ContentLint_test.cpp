@@ -663,6 +663,33 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
              test.PublishJson("strings/fr/seeded.sb", SeedStringTable("STRING_TIME_FORMAT", "{0}:{1}"));
          },
          "strings/fr: string-placeholders: STRING_TIME_FORMAT has 2 placeholders, 3 expected"},
+        {"a tweet whose code fills no {0} holds one",
+         [](ContentLintTest& test) {
+             std::string json = ReadFile(std::string(ZT_SOURCE_DIR) + "/content/strings/fr/strings.json");
+             const size_t id = json.find("\"value\": \"STRING_LEADERBOARD_SHARE_TWITTER_TEXT\"");
+             ASSERT_NE(id, std::string::npos);
+             const std::string field = "\"value\": \"";
+             const size_t text = json.find(field, id + field.size()) + field.size();
+             json.replace(text, json.find('"', text) - text, "{0} : {1} sur {2}");
+             test.PublishJson("strings/fr/strings.sb", json);
+         },
+         "strings/fr: string-unfilled-placeholder: STRING_LEADERBOARD_SHARE_TWITTER_TEXT holds {0}, which its code "
+         "fills with no value"},
+        {"a count's text for many lacks its text for one",
+         [](ContentLintTest& test) {
+             const std::string contract = test.m_Contracts + "/code_strings.txt";
+             ASSERT_TRUE(WriteFile(contract, ReadFile(contract) + "STRING_SEEDED_FRIENDS_MULTIPLE\n"));
+             test.PublishJson("strings/en/seeded.sb", SeedStringTable("STRING_SEEDED_FRIENDS_MULTIPLE", "{0} friends"));
+         },
+         "strings/en: string-pair: STRING_SEEDED_FRIENDS_MULTIPLE has no STRING_SEEDED_FRIENDS_SINGLE"},
+        {"a count's text for one stands alone",
+         [](ContentLintTest& test) {
+             const std::string contract = test.m_Contracts + "/code_strings.txt";
+             ASSERT_TRUE(WriteFile(contract, ReadFile(contract) + "STRING_SEEDED_FRIENDS_SINGLE\n"));
+             test.PublishJson("strings/fr/seeded.sb", SeedStringTable("STRING_SEEDED_FRIENDS_SINGLE", "un ami"));
+         },
+         "strings/fr: string-pair: STRING_SEEDED_FRIENDS_SINGLE has neither STRING_SEEDED_FRIENDS_MULTIPLE nor "
+         "STRING_SEEDED_FRIENDS"},
         // ---- the strings that the data names ----
         {"a text that an action names is removed from one language",
          [](ContentLintTest& test) {

@@ -221,7 +221,8 @@ bool ReadModelsContract(const std::string& path, std::vector<ModelContract>& kin
     return true;
 }
 
-bool ReadStringsContract(const std::string& path, std::map<std::string, int>& placeholders, std::string& error)
+bool ReadStringsContract(const std::string& path, std::map<std::string, int>& placeholders,
+                         std::set<std::string>& withoutFirst, std::string& error)
 {
     rapidjson::Document document;
     if (!ParseContractJson(path, document, error))
@@ -239,6 +240,14 @@ bool ReadStringsContract(const std::string& path, std::map<std::string, int>& pl
             return false;
         }
         placeholders[id] = entry.value["placeholders"].GetInt();
+        if (entry.value.HasMember("no_first_placeholder")) {
+            if (!entry.value["no_first_placeholder"].IsBool()) {
+                error = id + ": \"no_first_placeholder\" is true or false";
+                return false;
+            }
+            if (entry.value["no_first_placeholder"].GetBool())
+                withoutFirst.insert(id);
+        }
     }
     return true;
 }

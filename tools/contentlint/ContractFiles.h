@@ -61,7 +61,9 @@ struct DataStringField {
 
 // One "DATABASE FIELD" a line, as ReadFilesContract skips blanks and comments.
 bool ReadDataStringsContract(const std::string& path, std::vector<DataStringField>& rows, std::string& error);
-// String id to its number of placeholders.
-bool ReadStringsContract(const std::string& path, std::map<std::string, int>& placeholders, std::string& error);
+// String id to its number of placeholders; `withoutFirst` gets the ids whose
+// row says "no_first_placeholder": true (the code fills no value for {0}).
+bool ReadStringsContract(const std::string& path, std::map<std::string, int>& placeholders,
+                         std::set<std::string>& withoutFirst, std::string& error);
 
 } // namespace zt::content

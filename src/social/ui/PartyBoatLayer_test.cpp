@@ -31,6 +31,7 @@
 #include "savegame/SaveGame.h"
 #include "social/LeaderboardKeeper.h"
 #include "social/ui/GiftWidget.h"
+#include "social/ui/PartyBoatTestApplication.h"
 #include "social/ui/SocialGiftData.h"
 #include "symbols/SymbolConstant.h"
 #include "symbols/UpdatableDatabase.h"
@@ -55,37 +56,9 @@
 namespace qf::app {
 namespace {
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 320;
-
-class BoatApplication final : public IGameApplication {
-public:
-    BoatApplication()
-        : m_Factory({ { "Auto", &UILayoutFactory::CreateWidgetOfType<LayoutWidget> },
-                      { "UIButton", &UILayoutFactory::CreateWidgetOfType<UIButton> },
-                      { "TextBox", &UILayoutFactory::CreateWidgetOfType<TextBox> },
-                      { "GiftWidget", &UILayoutFactory::CreateWidgetOfType<GiftWidget> },
-                      { "ListItem", &UILayoutFactory::CreateWidgetOfType<UIListItem> },
-                      { "ScrollV", &UILayoutFactory::ScrollerWidgetFactory } })
-    {
-        RegisterApplication(this);
-    }
-    ~BoatApplication() { DeregisterApplication(this); }
-    BoatApplication(const BoatApplication&) = delete;
-    BoatApplication& operator=(const BoatApplication&) = delete;
-
-    MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
-    UILayoutFactory* GetLayoutFactory() override { return &m_Factory; }
-    const std::shared_ptr<NotificationDirector>& GetNotificationDirector() const override { return m_Director; }
-    int GetWidth() const override { return kWidth; }
-    int GetHeight() const override { return kHeight; }
-    CString GetTwitterShareUrl() const override { return CString("http://127.0.0.1/share"); }
-    CString GetFacebookShareUrl() const override { return CString("http://127.0.0.1/play"); }
-    CString GetFacebookImageBaseUrl() const override { return CString("http://127.0.0.1/fb/"); }
-
-    UILayoutFactory m_Factory;
-    std::shared_ptr<NotificationDirector> m_Director = std::make_shared<NotificationDirector>();
-};
+constexpr int kWidth = PartyBoatTestApplication::kWidth;
+constexpr int kHeight = PartyBoatTestApplication::kHeight;
+using BoatApplication = PartyBoatTestApplication;
 
 // An action the test ends with the result it chooses.
 class BoatAction final : public OnlineAction {

@@ -1,5 +1,5 @@
-// ScreenshotDialog: waiting for the picture, showing it, the caption field
-// and the two shares, and the flash's opener.
+// ScreenshotDialog: waiting for the picture, showing it, its album save, the
+// caption field and the two shares, and the flash's opener.
 #include "social/ui/ScreenshotDialog.h"
 
 #include "game/IAppEngine.h"
@@ -7,8 +7,10 @@
 #include "game/ISceneGame.h"
 #include "network/OnlineAction.h"
 #include "network/OnlineManager.h"
+#include "notifications/IMessageBoxes.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "qf/Format.h"
+#include "qf/Future.h"
 #include "qf/scene2dnew/Node.h"
 #include "qf/scene2dnew/TextNode.h"
 #include "savegame/SaveGame.h"
@@ -65,6 +67,9 @@ void ScreenshotDialog::Setup()
     if (TaskCompleted()) {
         m_Screenshot = m_ScreenshotTask->GetScreenshot();
         m_ScreenshotTask.reset();
+        // Every picture goes to the album at once, without asking.
+        if (m_Screenshot)
+            m_SaveFuture = m_Screenshot->SaveScreenshotInPhotos();
     }
     if (m_Screenshot) {
         SetupScreenshot();
@@ -187,6 +192,15 @@ void ScreenshotDialog::OnUpdate(const Timestep& timestep)
     NotificationWidget::OnUpdate(timestep);
     if (TaskCompleted())
         Setup();
+    // The album answers once; only a failure is told, and the picture can
+    // still be shared.
+    if (m_SaveFuture && m_SaveFuture->GetState() != FutureStatePending) {
+        if (m_SaveFuture->GetState() == FutureStateFailed)
+            if (IMessageBoxes* boxes = IMessageBoxes::GetCurrent())
+                boxes->ShowMessage(Symbol("STRING_SAVE_SCREENSHOT_FAILED_HEADER"), Symbol("STRING_SAVE_SCREENSHOT_FAILED"),
+                                   Symbol(SOUND_UI_GENERIC_SELECTITEM));
+        m_SaveFuture = Ref<EmptyFuture>();
+    }
 }
 
 void ScreenshotDialog::OnNotificationRemoved()

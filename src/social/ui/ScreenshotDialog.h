@@ -1,7 +1,8 @@
 // ScreenshotDialog: the picture the player just took, shown full screen with
 // a caption field, to be posted as a photo or tweeted. It takes the picture
-// as it is made (at the camera flash's peak) and waits for the conversion
-// thread before it shows the picture and its buttons.
+// as it is made (at the camera flash's peak), waits for the conversion
+// thread before it shows the picture and its buttons, and saves the picture
+// to the photo album as soon as it has it.
 #pragma once
 
 #include "notifications/ui/NotificationWidget.h"
@@ -12,6 +13,10 @@
 
 namespace qf::scene2d_new::layouts {
 class LayoutEntity;
+}
+
+namespace qf {
+class EmptyFuture;
 }
 
 namespace qf::app {
@@ -57,6 +62,8 @@ public:
     const Ref<Screenshot>& GetScreenshot() const { return m_Screenshot; }
     const std::shared_ptr<ScreenshotTask>& GetScreenshotTask() const { return m_ScreenshotTask; }
     const std::shared_ptr<TextInputWidget>& GetCaptionInput() const { return m_CaptionInput; }
+    // The photo album's save of the picture while it has not answered.
+    const Ref<EmptyFuture>& GetSaveFuture() const { return m_SaveFuture; }
 
 private:
     // Whether the conversion has finished; the task writes its progress last.
@@ -64,6 +71,7 @@ private:
 
     std::shared_ptr<ScreenshotTask> m_ScreenshotTask;
     Ref<Screenshot> m_Screenshot;
+    Ref<EmptyFuture> m_SaveFuture;
     std::shared_ptr<TextInputWidget> m_CaptionInput;
     // An action may end after the dialog has gone: its completion asks this
     // first.

@@ -1,10 +1,13 @@
 // The screenshot dialog waits for its picture with the buttons, the picture
 // and the message hidden, shows them together in the update that finds the
-// picture made, keeps its caption to 100 characters, and after a photo
-// upload brings the picture back from its disc copy.
+// picture made, saves it to the photo album at once and tells only a failed
+// save, keeps its caption to 100 characters, and after a photo upload brings
+// the picture back from its disc copy.
 #include "social/ui/ScreenshotDialog.h"
 
+#include "RecordingMessageBoxes.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "qf/IPhotoAlbum.h"
 #include "qf/IThread.h"
 #include "qf/Timestep.h"
 #include "qf/VFS.h"
@@ -19,8 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qf::app {
 namespace {
@@ -84,6 +89,57 @@ TEST(ScreenshotDialog, ItsPictureAndButtonsShowTogetherOnceThePictureIsMade)
     const auto thumbnail = dialog->GetCastNodeNoCreate<Thumbnail>(CString("THUMBNAIL"));
     ASSERT_TRUE(thumbnail && thumbnail->GetIcon());
     EXPECT_TRUE(thumbnail->GetIcon()->GetVisible());
+}
+
+// Keeps each picture it is given and answers when the test says.
+class ScriptedAlbum final : public IPhotoAlbum {
+public:
+    void SavePicture(const std::shared_ptr<const PlatformImage>& image, Done done) override
+    {
+        m_Pictures.push_back(image);
+        m_Answers.push_back(std::move(done));
+    }
+    std::vector<std::shared_ptr<const PlatformImage>> m_Pictures;
+    std::vector<Done> m_Answers;
+};
+
+TEST(ScreenshotDialog, ThePictureGoesToTheAlbumAtOnceAndOnlyAFailedSaveIsTold)
+{
+    struct Case {
+        const char* name;
+        bool saved;
+        size_t boxes;
+    };
+    const Case cases[] = { { "saved", true, 0 }, { "refused", false, 1 } };
+    for (const Case& c : cases) {
+        auto album = std::make_shared<ScriptedAlbum>();
+        IPhotoAlbum::Install(album);
+        test::RecordingMessageBoxes boxes;
+        const std::shared_ptr<ScreenshotDialog> dialog = DialogWithNodes();
+        dialog->Setup();
+        EXPECT_TRUE(album->m_Pictures.empty()) << c.name << ": no picture yet";
+        dialog->SetScreenshotTask(FinishedTask());
+        dialog->OnUpdate(Timestep(16));
+        ASSERT_EQ(album->m_Pictures.size(), 1u) << c.name;
+        EXPECT_EQ(album->m_Pictures[0], dialog->GetScreenshot()->GetUIImage()) << c.name;
+        dialog->OnUpdate(Timestep(16));
+        EXPECT_TRUE(boxes.m_Titles.empty()) << c.name << ": nothing told while the album works";
+        ASSERT_TRUE(dialog->GetSaveFuture()) << c.name;
+
+        album->m_Answers[0](c.saved);
+        for (int frame = 0; frame < 3; ++frame)
+            dialog->OnUpdate(Timestep(16));
+        ASSERT_EQ(boxes.m_Titles.size(), c.boxes) << c.name;
+        if (c.boxes > 0) {
+            EXPECT_EQ(boxes.m_Titles[0], Symbol("STRING_SAVE_SCREENSHOT_FAILED_HEADER"));
+            EXPECT_EQ(boxes.m_Bodies[0], Symbol("STRING_SAVE_SCREENSHOT_FAILED"));
+        }
+        EXPECT_FALSE(dialog->GetSaveFuture()) << c.name;
+        EXPECT_EQ(album->m_Pictures.size(), 1u) << c.name << ": one save a picture";
+        // The picture stays to be shared.
+        ExpectShown(*dialog, true);
+        IPhotoAlbum::Install(nullptr);
+    }
 }
 
 // The picture's texture goes while a photo upload runs and comes back from

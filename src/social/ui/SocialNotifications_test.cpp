@@ -40,7 +40,8 @@ TEST(SocialNotifications, EachNoticeHasItsKindPriorityAndFlags)
         uint16_t flags;
     };
     const Case cases[] = {
-        { "party boat", std::make_shared<PartyBoatNotification>(nullptr), 19, 100, 0x65 },
+        // Pre-empting, on the application layer, centred, hiding nothing.
+        { "party boat", std::make_shared<PartyBoatNotification>(nullptr), 19, 100, 0x15 },
         { "screenshot", std::make_shared<ScreenshotDialog>(nullptr), 17, 0, 0x68 },
     };
     for (const Case& c : cases) {

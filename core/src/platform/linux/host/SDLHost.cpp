@@ -10,6 +10,7 @@
 #include "platform/linux/host/GLContext.h"
 #include "platform/linux/host/HostGameKit.h"
 #include "platform/linux/host/HostComposers.h"
+#include "platform/linux/host/HostPhotoAlbum.h"
 #include "platform/linux/host/HostTweetComposer.h"
 #include "platform/linux/host/InputScriptPlayer.h"
 #include "platform/linux/host/SplashOverlay.h"
@@ -98,6 +99,8 @@ SDLHost::SDLHost(const HostOptions& options)
     qf::twitter::SetComposer(&composer);
     qf::HostComposers::SetHeadlessResult(m_Options.m_ComposerResult);
     qf::HostComposers::Install();
+    // The player's pictures go to a folder of the user's pictures.
+    qf::HostPhotoAlbum::Install();
     // Before the application starts the social network's module.
     qf::LoopbackFacebookClient::Install();
     // The software GL driver rasterises on the thread that draws, not on
