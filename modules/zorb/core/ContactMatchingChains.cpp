@@ -12,14 +12,13 @@ namespace zorb {
 
 namespace {
 
-// A contact as the results carry it: its own key, and its account when linked.
-Value ContactValue(const char* key, const std::string& text, const SocialUser& account)
+// A contact as the results carry it: its own fields, and its account when
+// linked (the friend search shows both).
+Value ContactValue(Value contact, const SocialUser& account)
 {
-    Value value = Value::MakeDictionary();
-    value.SetText(key, text);
     if (!account.nodusId.empty() || !account.vnmobileUserId.empty())
-        value.Set("socialUser", SocialUserValue(account));
-    return value;
+        contact.Set("socialUser", SocialUserValue(account));
+    return contact;
 }
 
 std::vector<SocialUser> UsersUnder(const Value& data, std::string_view key)
@@ -121,7 +120,7 @@ void CRGetFacebookFriends::handleResponseFromRequestId(int /*requestId*/, int ev
                 break;
             }
         }
-        friends.Append(ContactValue("facebookId", copy.facebookId, copy.socialUser));
+        friends.Append(ContactValue(FacebookUserValue(copy), copy.socialUser));
         linked.push_back(copy);
     }
     m_CompletedResults = data.IsDictionary() ? data : Value::MakeDictionary();
@@ -222,7 +221,7 @@ void CRGetGoogleContacts::handleResponseFromRequestId(int /*requestId*/, int eve
                 break;
             }
         }
-        contacts.Append(ContactValue("email", contact.email, contact.socialUser));
+        contacts.Append(ContactValue(GoogleUserValue(contact), contact.socialUser));
     }
     m_CompletedResults = data.IsDictionary() ? data : Value::MakeDictionary();
     m_CompletedResults.Remove("userInfo");
