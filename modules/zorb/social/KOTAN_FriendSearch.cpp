@@ -33,6 +33,15 @@ bool SearchLessWithoutCase(const std::string& left, const std::string& right)
     });
 }
 
+// The e-mail lookup sends the addresses in small letters and the service
+// answers them so: contacts are keyed by that form to be found again.
+std::string SearchEmailKey(std::string email)
+{
+    std::transform(email.begin(), email.end(), email.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return email;
+}
+
 Value SearchTextList(const std::vector<std::string>& texts)
 {
     Value list = Value::MakeArray();
@@ -198,15 +207,16 @@ void KOTAN_DataManager::fetchLocalContacts()
         entry.mPicture = person.picture;
         std::string key;
         if (!person.emails.empty() && !person.emails.front().empty()) {
-            entry.mEmail = key = person.emails.front();
-            emails.push_back(key);
+            entry.mEmail = person.emails.front();
+            key = SearchEmailKey(entry.mEmail);
+            emails.push_back(entry.mEmail);
         } else if (!person.phones.empty() && !person.phones.front().empty()) {
             entry.mMobileNo = key = person.phones.front();
         } else {
             continue;
         }
         if (entry.mDisplayName.empty())
-            entry.mDisplayName = key;
+            entry.mDisplayName = entry.mEmail.empty() ? entry.mMobileNo : entry.mEmail;
         mContactsList->Set(key, entry.toValue());
     }
     if (!emails.empty()) {
@@ -247,7 +257,7 @@ void KOTAN_DataManager::emailSearchAnswered(const Value& payload)
     std::vector<KOTAN_SocialUserSearchResult> entries;
     std::vector<std::string> avatarIds;
     for (const SocialUser& user : DataUsersOf(payload, "registeredUsersData")) {
-        Value* stored = mContactsList ? mContactsList->Find(user.email) : nullptr;
+        Value* stored = mContactsList ? mContactsList->Find(SearchEmailKey(user.email)) : nullptr;
         if (mContactsList && !stored)
             continue;
         KOTAN_SocialUserSearchResult entry =

@@ -156,6 +156,22 @@ TEST(FriendSearch, TheAddressBookIsLookedUpByEmailAndSplitByWhoIsFound)
     EXPECT_EQ(h.sdk.Last("SBGetAvatarsByUserIds")->arguments, Json(R"({"nodusIds": ["5", "9"]})"));
 }
 
+TEST(FriendSearch, AContactsAddressInCapitalsIsFoundInTheLookupsSmallLetters)
+{
+    zorb::KOTAN_AddressBookPerson ann;
+    ann.firstName = "Ann";
+    ann.emails = {"Ann@Zebtown.Test"};
+    zt::DataManagerHarness h;
+    h.sdk.loggedIn = false;
+    h.sdk.addressBook = std::vector<zorb::KOTAN_AddressBookPerson>{ann};
+    h.manager().fetchSearchFriendsResult(0, Value::MakeDictionary());
+    h.Answer(238, h.sdk.IdOf("SBSearchUsersByEmail"), Json(R"({"registeredUsersData": [
+        {"nodusId": "5", "email": "ann@zebtown.test", "displayname": "ann", "is_friend": 1}]})"));
+    ASSERT_EQ(h.posted.size(), 1u);
+    EXPECT_EQ(Rows(h.posted[0].userInfo, "resultInKotan"), std::vector<std::string>{"ann/0/Ann@Zebtown.Test/"});
+    EXPECT_EQ(Rows(h.posted[0].userInfo, "resultNotInKotan"), std::vector<std::string>{});
+}
+
 TEST(FriendSearch, AnAddressBookWithoutEmailsOrAccessAnswersAtOnce)
 {
     zorb::KOTAN_AddressBookPerson phoneOnly;
