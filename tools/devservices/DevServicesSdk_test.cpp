@@ -365,7 +365,8 @@ void LogInAnnAtServices(EngineAtServices& services)
     // whose indirect user lookup the services do not answer; its automatic
     // log-in of the services' anonymous device user ends at once.
     zorb::StartVelora(false);
-    ASSERT_TRUE(PumpUntil(core, [&] { return EventSeen(core, {zorb::Event_AutoLoginDone, zorb::Event_AutoLoginError}); }));
+    ASSERT_TRUE(
+        PumpUntil(core, [&] { return EventSeen(core, {zorb::Event_AutoLoginDone, zorb::Event_AutoLoginError}); }));
 
     ASSERT_GE(zorb::AuthenticateKotanUser("ann@zebtown.test", "zebs-rule"), 0);
     ASSERT_TRUE(PumpUntil(core, [&] { return EventSeen(core, {169, 168}); })) << "the log-in never ended";

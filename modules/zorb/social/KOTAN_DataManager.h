@@ -279,6 +279,11 @@ private:
     std::string currentUserDisplayName();
     static bool isStandingNotification(const std::string& name);
     void completeSearch(const std::optional<Value>& result);
+    // One entry per contact of the payload's list, filled by `fill` and
+    // linked to the contact's service record ("socialUser"), then the
+    // search's result.
+    void completeSearchWithContacts(const Value& payload, const char* list,
+                                    const std::function<void(const Value&, KOTAN_SocialUserSearchResult&)>& fill);
     int searchFriendStatus(const SocialUser& user, int status);
 
     std::unique_ptr<KOTAN_DataSdk> mSdk;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -279,19 +280,19 @@ void KOTAN_DataManager::emailSearchAnswered(const Value& payload)
     DataRequestAvatars(*this, avatarIds);
 }
 
-void KOTAN_DataManager::facebookFriendsAnswered(const Value& payload)
+void KOTAN_DataManager::completeSearchWithContacts(
+    const Value& payload, const char* list,
+    const std::function<void(const Value&, KOTAN_SocialUserSearchResult&)>& fill)
 {
     if (!payload.IsDictionary())
         return;
     std::vector<KOTAN_SocialUserSearchResult> entries;
-    for (const Value* friendEntry : CappedList(payload, "friendsList")) {
-        if (!friendEntry->IsDictionary())
+    for (const Value* contact : CappedList(payload, list)) {
+        if (!contact->IsDictionary())
             continue;
         KOTAN_SocialUserSearchResult entry;
-        entry.mDisplayName = friendEntry->TextOf("full_name");
-        entry.mPictureUrl = friendEntry->TextOf("pic_square");
-        entry.mFacebookId = friendEntry->TextOf("facebookId");
-        if (std::optional<SocialUser> user = SearchServiceRecordOf(*friendEntry)) {
+        fill(*contact, entry);
+        if (std::optional<SocialUser> user = SearchServiceRecordOf(*contact)) {
             entry.mFriendStatus = searchFriendStatus(*user, entry.mFriendStatus);
             entry.mVNMobileId = user->vnmobileUserId;
             entry.mNodusId = user->nodusId;
@@ -303,30 +304,24 @@ void KOTAN_DataManager::facebookFriendsAnswered(const Value& payload)
     completeSearch(splitSearchResults(std::move(entries)).toValue());
 }
 
+void KOTAN_DataManager::facebookFriendsAnswered(const Value& payload)
+{
+    completeSearchWithContacts(payload, "friendsList", [](const Value& friendOf, KOTAN_SocialUserSearchResult& entry) {
+        entry.mDisplayName = friendOf.TextOf("full_name");
+        entry.mPictureUrl = friendOf.TextOf("pic_square");
+        entry.mFacebookId = friendOf.TextOf("facebookId");
+    });
+}
+
 void KOTAN_DataManager::googleContactsAnswered(const Value& payload)
 {
-    if (!payload.IsDictionary())
-        return;
-    std::vector<KOTAN_SocialUserSearchResult> entries;
-    for (const Value* contact : CappedList(payload, "contactsList")) {
-        if (!contact->IsDictionary())
-            continue;
-        KOTAN_SocialUserSearchResult entry;
-        const std::string& title = contact->TextOf("title");
-        entry.mEmail = contact->TextOf("email");
+    completeSearchWithContacts(payload, "contactsList", [](const Value& contact, KOTAN_SocialUserSearchResult& entry) {
+        const std::string& title = contact.TextOf("title");
+        entry.mEmail = contact.TextOf("email");
         entry.mDisplayName = title.empty() ? entry.mEmail : title;
-        entry.mPictureUrl = contact->TextOf("profileIcon");
-        entry.mMobileNo = contact->TextOf("mobileNumber");
-        if (std::optional<SocialUser> user = SearchServiceRecordOf(*contact)) {
-            entry.mFriendStatus = searchFriendStatus(*user, entry.mFriendStatus);
-            entry.mVNMobileId = user->vnmobileUserId;
-            entry.mNodusId = user->nodusId;
-        } else {
-            entry.mFriendStatus = 1;
-        }
-        entries.push_back(std::move(entry));
-    }
-    completeSearch(splitSearchResults(std::move(entries)).toValue());
+        entry.mPictureUrl = contact.TextOf("profileIcon");
+        entry.mMobileNo = contact.TextOf("mobileNumber");
+    });
 }
 
 } // namespace zorb
