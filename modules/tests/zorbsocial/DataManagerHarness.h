@@ -46,6 +46,7 @@ struct DataSdkState {
     std::optional<std::vector<zorb::KOTAN_AddressBookPerson>> addressBook =
         std::vector<zorb::KOTAN_AddressBookPerson>();
     std::function<void()> addressBookAccessAnswer;
+    bool addressBookCreatable = true;
 
     // The functions sent, in order.
     std::vector<std::string> Functions() const
@@ -110,6 +111,8 @@ public:
     int AddressBookAuthorization() override { return m_State.addressBookAuthorization; }
     bool RequestAddressBookAccess(std::function<void()> answered) override
     {
+        if (!m_State.addressBookCreatable)
+            return false;
         m_State.addressBookAccessAnswer = std::move(answered);
         return true;
     }

@@ -120,7 +120,7 @@ void KOTAN_DataManager::fetchSearchFriendsResult(int source, const Value& parame
         if (mSdk->AddressBookAuthorization() == kAddressBookNotDetermined) {
             // The answer may come on another thread; the read runs on the
             // main thread, on the manager of that moment.
-            mSdk->RequestAddressBookAccess([] {
+            const bool asked = mSdk->RequestAddressBookAccess([] {
                 qf::MainThreadQueue::Get().Run(
                     [] {
                         if (KOTAN_DataManager* manager = getSharedInstanceIfCreated())
@@ -128,6 +128,9 @@ void KOTAN_DataManager::fetchSearchFriendsResult(int source, const Value& parame
                     },
                     false);
             });
+            // Without an address book nobody would answer the screen.
+            if (!asked)
+                completeSearch(KOTAN_SearchResultLists().toValue());
         } else {
             fetchLocalContacts();
         }

@@ -184,18 +184,21 @@ TEST(FriendSearch, AnAddressBookWithoutEmailsOrAccessAnswersAtOnce)
         int authorization;
         bool opens;
         std::vector<std::string> notInKotan;
+        bool creatable = true;
     };
     const Row rows[] = {
         {"phones only", 3, true, {"Cy/1//+15550104"}},
         {"access denied", 2, true, {}},
         {"access restricted", 1, true, {}},
         {"cannot be opened", 3, false, {}},
+        {"no address book to ask access of", 0, true, {}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         zt::DataManagerHarness h;
         h.sdk.loggedIn = false;
         h.sdk.addressBookAuthorization = row.authorization;
+        h.sdk.addressBookCreatable = row.creatable;
         if (row.opens)
             h.sdk.addressBook = std::vector<zorb::KOTAN_AddressBookPerson>{phoneOnly, nothing};
         else
