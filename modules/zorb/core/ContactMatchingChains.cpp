@@ -13,11 +13,15 @@ namespace zorb {
 namespace {
 
 // A contact as the results carry it: its own fields, and its account when
-// linked (the friend search shows both).
+// linked, with whether that account is the player's friend (the friend
+// search shows all of it).
 Value ContactValue(Value contact, const SocialUser& account)
 {
-    if (!account.nodusId.empty() || !account.vnmobileUserId.empty())
-        contact.Set("socialUser", SocialUserValue(account));
+    if (!account.nodusId.empty() || !account.vnmobileUserId.empty()) {
+        Value linked = SocialUserValue(account);
+        linked.SetNumber("is_friend", account.is_friend);
+        contact.Set("socialUser", std::move(linked));
+    }
     return contact;
 }
 
@@ -25,8 +29,11 @@ std::vector<SocialUser> UsersUnder(const Value& data, std::string_view key)
 {
     std::vector<SocialUser> users;
     for (const Value* record : CappedList(data, key))
-        if (std::optional<SocialUser> user = SocialUserOf(*record))
+        if (std::optional<SocialUser> user = SocialUserOf(*record)) {
+            if (const Value* friendFlag = record->Find("is_friend"))
+                user->is_friend = friendFlag->AsInt();
             users.push_back(*user);
+        }
     return users;
 }
 

@@ -119,8 +119,9 @@ TEST(CRContactsFacebook, BulkAnswersLookUpOnlyRealUserIdsWithTheirInfos)
 TEST(CRContactsGoogle, SendsOnlyContactsWithAnAddressAndReturnsThemAll)
 {
     zt::ZorbChainHarness chains;
-    chains.social.answers["SearchUsersByEmail"] = {
-        {238, Listed("registeredUsersData", {TextsValue({{"nodusId", "8"}, {"email", "a@x"}})})}};
+    Value registered = TextsValue({{"nodusId", "8"}, {"email", "a@x"}});
+    registered.SetNumber("is_friend", zorb::SocialFlagYes);
+    chains.social.answers["SearchUsersByEmail"] = {{238, Listed("registeredUsersData", {registered})}};
     auto chain = std::make_unique<zorb::CRGetGoogleContacts>();
     zorb::GoogleUser named{"b@x", {}};
     named.title = "Bo Park";
@@ -132,7 +133,13 @@ TEST(CRContactsGoogle, SendsOnlyContactsWithAnAddressAndReturnsThemAll)
     EXPECT_EQ(chains.social.calls, std::vector<std::string>{"SearchUsersByEmail(a@x,b@x)"});
     const Value data = zt::DataUnder(chains, requestId);
     EXPECT_EQ(Links(data, "contactsList", "email"), (std::vector<std::string>{"a@x>8", ">", "b@x>"}));
-    // Each contact keeps their own name and number beside the link.
+    // The linked account still says it is the player's friend, and each
+    // contact keeps their own name and number beside the link.
+    ASSERT_EQ(Links(data, "contactsList", "email").size(), 3u);
+    const Value* linked = data.Find("contactsList")->At(0)->Find("socialUser");
+    ASSERT_NE(linked, nullptr);
+    const Value* friendFlag = linked->Find("is_friend");
+    EXPECT_EQ(friendFlag ? friendFlag->AsInt() : -1, zorb::SocialFlagYes);
     EXPECT_EQ(data.Find("contactsList")->At(2)->TextOf("title"), "Bo Park");
     EXPECT_EQ(data.Find("contactsList")->At(2)->TextOf("mobileNumber"), "+15550102");
 }
