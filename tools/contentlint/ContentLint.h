@@ -45,6 +45,10 @@ inline constexpr const char* kRuleDataString = "data-string";
 // one and hides the other, which is how a merge that adds an id twice loses
 // the text a screen was written for.
 inline constexpr const char* kRuleStringUnique = "string-unique";
+// The social overlay's table holds every key of kotan_keys.txt, in that
+// order and nothing else, each text with the placeholders its users replace
+// (a key names its text by its index in the key table).
+inline constexpr const char* kRuleOverlayKeys = "overlay-keys";
 inline constexpr const char* kRuleWidgetClass = "widget-class";
 inline constexpr const char* kRuleContractLayout = "contract-layout";
 inline constexpr const char* kRuleLayoutColourKey = "layout-colour-key";

@@ -61,6 +61,16 @@ struct DataStringField {
 
 // One "DATABASE FIELD" a line, as ReadFilesContract skips blanks and comments.
 bool ReadDataStringsContract(const std::string& path, std::vector<DataStringField>& rows, std::string& error);
+// One key of the social overlay's string table: its name and the
+// placeholders ("%USERNAME%") its users replace.
+struct OverlayKeyRow {
+    std::string m_Name;
+    std::vector<std::string> m_Placeholders;
+    int m_Line = 0;
+};
+// One key a line, in key order: its name, then its placeholders; names are
+// unique. Blanks and comments as ReadFilesContract skips them.
+bool ReadOverlayKeysContract(const std::string& path, std::vector<OverlayKeyRow>& rows, std::string& error);
 // String id to its number of placeholders.
 bool ReadStringsContract(const std::string& path, std::map<std::string, int>& placeholders, std::string& error);
 
