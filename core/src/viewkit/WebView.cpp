@@ -18,7 +18,7 @@ String Wide(const std::string& text)
 
 } // namespace
 
-WebView::WebView() : m_ScrollView(std::make_shared<ScrollView>())
+WebView::WebView() : m_ScrollView(std::make_shared<ScrollView>()), m_Self(std::make_shared<WebView*>(this))
 {
     addSubview(m_ScrollView);
 }
@@ -74,7 +74,10 @@ void WebView::layoutPage()
                 button->setTitle(text, ControlState::Normal);
                 label = button->titleLabel();
                 const size_t index = static_cast<size_t>(run.link);
-                button->addAction([this, index](Button&) { tapLink(index); });
+                button->addAction([self = std::weak_ptr<WebView*>(m_Self), index](Button&) {
+                    if (const std::shared_ptr<WebView*> view = self.lock())
+                        (*view)->tapLink(index);
+                });
                 // A link broken across blocks keeps its first button.
                 if (!m_LinkViews[index])
                     m_LinkViews[index] = button;

@@ -91,6 +91,9 @@ private:
     std::shared_ptr<ScrollView> m_ScrollView;
     std::vector<std::shared_ptr<View>> m_LinkViews;
     std::shared_ptr<IFont> m_Font;
+    // What the link buttons reach the view through: a button kept past the
+    // view finds it gone.
+    std::shared_ptr<WebView*> m_Self;
     Color m_TextColor = Color(0, 0, 0, 255);
     Color m_LinkColor = Color(0, 0, 238, 255);
 };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,6 +129,19 @@ TEST(ViewKitWebView, TheDelegateDecidesThePageAndEveryTappedLink)
     button->touchesEnded(touch);
     EXPECT_EQ(view.requestAddress(), "http://127.0.0.1:8080/kotan/docs/#b");
     EXPECT_FALSE(view.tapLink(2));
+    // A link's button kept past its view taps nothing.
+    {
+        auto kept = std::make_unique<WebView>(MakeRect(0, 0, 200, 300));
+        kept->setFont(std::make_shared<qf::text_test::MetricFont>());
+        kept->setDelegate(&decider);
+        kept->loadHTMLString("<a href=\"gone\">Gone</a>", kBase);
+        button = std::static_pointer_cast<qf::ui::Button>(kept->linkViews()[0]);
+    }
+    const size_t asked = decider.asked.size();
+    button->touchesBegan(qf::ui::Touch{button->convertPointToView(qf::ui::Point{1, 1}, nullptr), 0});
+    button->touchesEnded(qf::ui::Touch{button->convertPointToView(qf::ui::Point{1, 1}, nullptr), 0});
+    EXPECT_EQ(decider.asked.size(), asked);
+    decider.asked.resize(asked - 1);
 
     using Type = WebViewNavigationType;
     const std::vector<std::pair<std::string, Type>> expected = {

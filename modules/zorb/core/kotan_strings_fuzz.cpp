@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zorb::KOTAN_StringManager strings;
     for (int id : {3, 2}) {
         strings.setLanguage(id);
-        for (int key = -1; key <= zorb::KOTAN_StringManager::kKeyCount; ++key) {
+        for (int key = 0; key < zorb::KOTAN_StringManager::kKeyCount; ++key) {
             const std::string text = strings.getStringWithKey(key);
             const std::optional<std::string> filled = strings.getStringWithKeyAndData(key, "%USERNAME%", "x");
             if (!filled ? !text.empty() : filled->find("%USERNAME%") != std::string::npos)

@@ -15,6 +15,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace zorb {
 
@@ -31,27 +32,14 @@ icu::UnicodeSet MakeFieldSet(const char* extra)
     return set;
 }
 
-bool AllIn(const icu::UnicodeSet& set, std::string_view text)
-{
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t length = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
-    if (static_cast<size_t>(length) != text.size())
-        return false;
-    for (int32_t at = 0; at < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, at, length, c);
-        if (c < 0 || !set.contains(c))
-            return false;
-    }
-    return true;
-}
-
 // The code points of `text`, none for text that is not UTF-8.
 std::optional<std::u32string> CodePoints(std::string_view text)
 {
     std::u32string points;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t length = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
+    if (text.size() > static_cast<size_t>(INT32_MAX))
+        return std::nullopt;
+    const auto length = static_cast<int32_t>(text.size());
     for (int32_t at = 0; at < length;) {
         UChar32 c = 0;
         U8_NEXT(bytes, at, length, c);
@@ -60,6 +48,13 @@ std::optional<std::u32string> CodePoints(std::string_view text)
         points.push_back(static_cast<char32_t>(c));
     }
     return points;
+}
+
+bool AllIn(const icu::UnicodeSet& set, std::string_view text)
+{
+    const std::optional<std::u32string> points = CodePoints(text);
+    return points && std::all_of(points->begin(), points->end(),
+                                 [&set](char32_t c) { return set.contains(static_cast<UChar32>(c)); });
 }
 
 bool IsDecimalDigit(char32_t c)
