@@ -1,6 +1,6 @@
 #include "zorb/store/LocalPaymentQueue.h"
 
-#include "zorb/store/BundleFile.h"
+#include "zorb/core/BundleFile.h"
 
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/Preferences.h"

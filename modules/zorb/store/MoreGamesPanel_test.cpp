@@ -443,6 +443,33 @@ TEST(PVQImageLoader, FetchesEachImageOnceAndGivesUpOnOneThatKeepsFailing)
     loader->setExitLoader(true);
 }
 
+TEST(PVQLogin, TheServicesAnswerThePanelPageAndTheLoginAsControlled)
+{
+    const std::string answers = zt::MakeTempDir("moregames-routes");
+    std::filesystem::create_directories(answers + "/moregames");
+    zt::WriteFile(answers + "/moregames/moregames.html", "<img src=\"{base}/assets/moregames/game_boat.png\">");
+    zt::DevServicesRouter router(answers);
+    auto request = [&](const std::string& method, const std::string& target, const std::string& body) {
+        zt::HttpRequest sent;
+        sent.m_Method = method;
+        sent.m_Target = target;
+        sent.m_Body = body;
+        sent.m_Headers = {{"Host", "127.0.0.1:8079"}};
+        return router.Route(sent);
+    };
+    const zt::HttpAnswer page = request("GET", "/tarnix-iphone-gameframe/moregames.jsp?gameid=7&cat=all", "");
+    EXPECT_EQ(page.m_Status, 200);
+    EXPECT_EQ(page.m_Body, "<img src=\"http://127.0.0.1:8079/assets/moregames/game_boat.png\">");
+    const std::string login = "socialid=0&password=&networkname=apple&screenname=guest&gameid=7&clienttype=iphone";
+    EXPECT_EQ(request("POST", "/tarnix-rest/auth/login", login).m_Status, 200);
+    EXPECT_EQ(request("POST", "/tarnix-rest/auth/login", "gameid=7").m_Status, 400);
+    EXPECT_EQ(request("POST", "/_control/moregames", "login=sometimes").m_Status, 400);
+    EXPECT_EQ(request("POST", "/_control/moregames", "login=status-500").m_Status, 204);
+    EXPECT_EQ(request("POST", "/tarnix-rest/auth/login", login).m_Status, 500);
+    EXPECT_EQ(request("POST", "/_control/moregames", "login=close").m_Status, 204);
+    EXPECT_TRUE(request("POST", "/tarnix-rest/auth/login", login).m_Close);
+}
+
 TEST(PVQLogin, TheFormCarriesEachValueEscapedWhole)
 {
     EXPECT_EQ(zorb::PVQLogin::LoginBody("dev 1&x=2", "ab/c", 7),

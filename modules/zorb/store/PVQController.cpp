@@ -9,7 +9,7 @@
 #include "zorb/core/TelemetryRecording.h"
 #include "zorb/core/ValueJson.h"
 #include "zorb/core/ZorbWire.h"
-#include "zorb/store/BundleFile.h"
+#include "zorb/core/BundleFile.h"
 #include "zorb/store/MoreGamesPanel.h"
 
 #include <cstdio>

@@ -6,8 +6,12 @@
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/Preferences.h"
 
+#include "qf/IFileSystem.h"
+#include "qf/IOutputStream.h"
+#include "qf/Platform.h"
+#include "qf/ReplaceFile.h"
+
 #include <filesystem>
-#include <fstream>
 
 namespace zorb {
 
@@ -23,8 +27,8 @@ bool IsPlainFileName(const std::string& name)
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-// Written whole under a temporary name first, so an image is never seen
-// half-written.
+// Written whole (the engine's replacement keeps an older file until the new
+// one is complete), so an image is never seen half-written.
 bool WriteImage(const std::string& folder, const std::string& name, const std::string& bytes)
 {
     std::error_code error;
@@ -34,19 +38,9 @@ bool WriteImage(const std::string& folder, const std::string& name, const std::s
     if (made)
         PRINT_LOG("PVQ: Images Directory created");
     const std::string path = folder + "/" + name;
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!out.flush())
-            return false;
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    return qf::ReplaceFile(*qf::Platform::GetFileSystem(), qf::CString(path.c_str()), [&](qf::IOutputStream& output) {
+        return output.Write(bytes.data(), int(bytes.size())) == int(bytes.size());
+    });
 }
 
 } // namespace

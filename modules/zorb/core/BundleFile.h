@@ -1,6 +1,7 @@
-// Small files of the SDK's own (its bundle's configuration and strings, the
-// local App Store's catalogue) read whole through the engine's file
-// namespace, refusing any that pass a size no such file reaches.
+// Small files of the SDK's own (its bundle's pages, configuration and
+// strings, the local stores' catalogues and packs) read whole through the
+// engine's file namespace, refusing any that pass a size no such file
+// reaches.
 #pragma once
 
 #include <cstddef>

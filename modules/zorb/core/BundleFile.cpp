@@ -1,4 +1,4 @@
-#include "zorb/store/BundleFile.h"
+#include "zorb/core/BundleFile.h"
 
 #include "qf/IInputStream.h"
 #include "qf/VFS.h"
