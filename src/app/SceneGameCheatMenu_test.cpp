@@ -395,6 +395,27 @@ TEST_F(SceneGameCheatMenuTest, MoneyAndTownValueStepsHoldTheirRanges)
     EXPECT_EQ(m_Save->GetTownmapValue(), std::numeric_limits<int32_t>::max());
 }
 
+TEST_F(SceneGameCheatMenuTest, ChoosingEveryEntryOfALiveSceneTwiceKeepsTheSaveSound)
+{
+    Enter("ANN");
+    Enter("BOB");
+    m_Scene->InitCheatMenu();
+    // Twice over what the menu holds at each pass: the steps add to what
+    // the first pass left, and the submenus the first pass opened are
+    // chosen in the second. Under the sanitizers this is where a step that
+    // wraps or an entry that outlives what it binds shows.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const std::vector<debug::NamedAction> entries = debug::ActionList::GetActionList().GetEntries();
+        for (const debug::NamedAction& entry : entries)
+            if (KindOf(entry.action.get()))
+                entry.action->OnAction();
+    }
+    EXPECT_GE(m_Save->GetMoney(), 0);
+    EXPECT_LE(m_Save->GetMoney(), 100000000);
+    EXPECT_GE(m_Save->GetLifestylePoints(), 0);
+}
+
 // People of every autonomy table on the lot, and a couch and a television
 // for the groups that need an object (no chair: a group that needs one
 // finds none).
