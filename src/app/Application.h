@@ -250,6 +250,8 @@ public:
     // Screens on the game layer.
     void AddSelectSaveLayer();
     void RemoveSelectSaveLayer();
+    // The intro's save selection while it is shown.
+    const std::shared_ptr<SelectSaveLayer>& GetSelectSaveLayer() const { return m_SelectSaveLayer; }
     void CreateMTXBuyLayer(const CString& storeName, std::function<void()> callback, const Symbol& item) override;
     void CreateMTXBuyLayer(const CString& storeName) override;
     void CreatePauseMenuLayer() override;
