@@ -13,6 +13,7 @@
 #include <openssl/rand.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace zorb {
@@ -80,7 +81,8 @@ std::string CoreController::getMACAddress(bool hash) const {
 
 std::string CoreController::encryptData(std::string_view text) {
     const std::string hashed = Digest(EVP_sha256(), text);
-    PRINT_LOG("Encrypted MAC Address: " + hashed);
+    // The hash is the more-games guest login's password: its length only.
+    PRINT_LOG("Encrypted MAC Address: " + std::to_string(hashed.size()) + " characters");
     return hashed;
 }
 

@@ -111,6 +111,7 @@ TEST_F(ProductsCache, LegacyRecordsReadAsTheBaseOnesAndStrangersAreDropped)
     Value catalogue = Value::MakeDictionary();
     catalogue.Set("5", product);
     catalogue.SetText("6", "no product");
+    catalogue.Set("7", zorb::EncodeMTXProduct(Product(8)));
     Value root = Value::MakeArray();
     root.Append(userInfo);
     root.Append(catalogue);

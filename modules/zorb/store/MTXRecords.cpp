@@ -190,10 +190,15 @@ std::map<std::string, MTXProduct> DecodeCatalogue(const Value& archived)
     std::map<std::string, MTXProduct> catalogue;
     for (const auto& [sellId, value] : archived.Entries()) {
         MTXProduct product;
-        if (DecodeMTXProduct(value, product))
-            catalogue.emplace(sellId, std::move(product));
-        else
+        if (!DecodeMTXProduct(value, product)) {
             PRINT_LOG("Products Data: dropped a cached entry that is no product: " + sellId);
+        } else if (sellId != std::to_string(product.m_iSellId)) {
+            // Lists, purchases and grants find a product by its own sell id:
+            // one filed under another would be listed and then not found.
+            PRINT_LOG("Products Data: dropped a cached product filed under another sell id: " + sellId);
+        } else {
+            catalogue.emplace(sellId, std::move(product));
+        }
     }
     return catalogue;
 }

@@ -36,8 +36,9 @@ bool DecodeMTXCategory(const Value& archived, MTXCategory& category);
 // The catalogue as the cache's second entry keeps it: sell-id text to the
 // product's record.
 Value EncodeCatalogue(const std::map<std::string, MTXProduct>& catalogue);
-// Values that are no product record are dropped (logged), never taken as
-// products; anything but a dictionary gives an empty catalogue.
+// Values that are no product record, and records filed under another sell
+// id than their own, are dropped (logged), never taken as products; anything
+// but a dictionary gives an empty catalogue.
 std::map<std::string, MTXProduct> DecodeCatalogue(const Value& archived);
 
 // "Title(..) ProdId(..) Cat(..) BinPackURL(..) BinPackSize(n) Ver(..) Desc(..)".

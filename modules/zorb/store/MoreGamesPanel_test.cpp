@@ -8,6 +8,7 @@
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/CoreUserInfo.h"
+#include "zorb/core/DeviceIdentity.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/ServerAddresses.h"
 #include "zorb/core/ValueArchive.h"
@@ -377,6 +378,14 @@ TEST(PVQLogin, ASuccessfulLoginIsSentOnceAndNeverAgain)
     // The log has the answer's length, never its text.
     EXPECT_EQ(console.m_Text.find("screenname\":\"guest"), std::string::npos) << console.m_Text;
     EXPECT_NE(console.m_Text.find("PVQLogin: Done Connection: "), std::string::npos);
+    // The password (the hashed hardware address, on a machine that has one)
+    // reaches the service and no log line.
+    const std::string password = zorb::UseMacAddress() ? zorb::GetMACAddress(true) : std::string();
+    EXPECT_NE(body.find("&password=" + password + "&"), std::string::npos) << body;
+    EXPECT_NE(console.m_Text.find("PVQLogin: Post Data: "), std::string::npos);
+    if (!password.empty()) {
+        EXPECT_EQ(console.m_Text.find(password), std::string::npos) << console.m_Text;
+    }
 
     s.DirectionAnswered();
     ASSERT_TRUE(s.LoginEnded());
