@@ -191,6 +191,16 @@ TEST_F(PopupMessage, ErrorPopupsQueueByPriorityAndCloseTogether)
     EXPECT_EQ(root->m_ClickedIndices, std::vector<int>{2});
     EXPECT_EQ(root->m_Calls, (std::vector<std::string>{"disableButtonsWhileLoading", "closePopupErrorMessage"}));
     EXPECT_FALSE(manager().hasErrors());
+
+    // The overlay's own form hides the error image and lays the cancel
+    // image behind the first button.
+    const auto cancel = qf::ui::test::MakeImage(40, 20);
+    manager().showPopupErrorMessage(std::string("t"), std::string("m"), nullptr, std::string("Close"), std::nullopt,
+                                    true, cancel, 1);
+    const auto& popup = *manager().errors().front();
+    EXPECT_TRUE(popup.errorImageView()->isHidden());
+    EXPECT_EQ(popup.button1()->imageForState(qf::ui::ControlState::Normal), cancel);
+    EXPECT_EQ(popup.button1()->titleForState(qf::ui::ControlState::Normal), L"Close");
 }
 
 TEST_F(PopupMessage, TheLoadingPopupIsAloneAndLiesBelowTheErrorPopup)
