@@ -3,6 +3,8 @@
 // listener's answers, and both popups' layouts as their texts change.
 #include "zorb/overlay/KOTAN_PopupMessageManager.h"
 
+#include "zorb/core/CoreRoutines.h"
+#include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/KOTAN_StringManager.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/Value.h"
@@ -421,10 +423,19 @@ TEST_F(PopupMessage, ACancelTellsTheListenerFromAScreenNamedForTheRecord)
         int cancels = 0;
         void resultsLoadingCancelled() override { ++cancels; }
     } listener;
+    root->m_RegShowing = false;
+    root->m_CurrentScreen = 2;
     manager().showPopupLoadingMessage("waiting", &listener);
     const auto popup = manager().popupMessageViewController();
     popup->cancelPressed();
     EXPECT_EQ(listener.cancels, 1);
+    // The cancel is recorded for the screen it was made on.
+    bool recorded = false;
+    for (const auto& entry : zorb::mtxUserInfo().m_TrackingData.Entries())
+        recorded |= zorb::IntOf(entry.second.Find("eventType")) == 80055 &&
+                    entry.second.TextOf("eventValue01") == "User Canceled" &&
+                    entry.second.TextOf("eventValue02") == "Friends";
+    EXPECT_TRUE(recorded);
     // Off the screen at once; the manager holds it until it closes it.
     EXPECT_EQ(popup->view()->superview(), nullptr);
     EXPECT_EQ(manager().popupMessageViewController(), popup);
