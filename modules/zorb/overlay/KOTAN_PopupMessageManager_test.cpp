@@ -22,6 +22,20 @@
 #include "viewkit/Label.h"
 #include "viewkit/ViewKitTestSupport.h"
 
+#include "microedition/m3g/Background.h"
+#include "platform/opengles/ContextBinder.h"
+#include "qf/Timestep.h"
+#include "qf/layer/LayerStack.h"
+#include "qf/renderer/FrameBufferGLES.h"
+#include "qf/renderer/FramePixels.h"
+#include "qf/renderer/OpenGLESRenderer.h"
+#include "qf/renderer/RenderBufferGLES.h"
+#include "qf/scene2dnew/Rect.h"
+#include "qf/scene2dnew/Scene2DLayer.h"
+#include "viewkit/Window.h"
+
+#include "OffscreenGL.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -462,6 +476,79 @@ TEST_F(PopupMessage, TheServersMessageIsQueuedFirstWithItsText)
     EXPECT_EQ(manager().errors()[1]->messageLabel()->text(), L"");
     EXPECT_EQ(manager().errors()[2]->getPopupTitle(), "screen");
     EXPECT_TRUE(manager().errors()[2]->view()->isHidden());
+}
+
+// Drawn on Mesa over a green game: a full-screen loading popup (its middle
+// blue here) and an error popup over it, which covers it in black.
+TEST_F(PopupMessage, AnErrorPopupIsDrawnOverTheLoadingPopup)
+{
+    constexpr int kWidth = 256;
+    constexpr int kHeight = 240;
+    zt::OffscreenGL gl{2, kWidth, kHeight};
+    ASSERT_TRUE(gl.IsReady());
+    struct Binder : qf::gles::ContextBinder {
+        void Bind() override {}
+        void Present(const qf::Ref<qf::prism::IRenderBuffer>&) override {}
+    } binder;
+    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer = new m3g::OpenGLESRenderer(&binder);
+    auto frame = renderer->CreateFrameBuffer();
+    frame->SetColorBuffer(renderer->CreateColorRenderBuffer(kWidth, kHeight, 0));
+    frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(kWidth, kHeight, 16, 0));
+    boost::intrusive_ptr<m3g::Background> background = new m3g::Background();
+    background->SetColor(static_cast<int>(0xFF000000u));
+
+    struct GreenGame : qf::scene2d_new::Scene2DLayer {
+        GreenGame() : Scene2DLayer("GreenGame")
+        {
+            auto fill = std::make_shared<qf::scene2d_new::Rect>(true);
+            fill->SetColor(qf::Color(0, 255, 0, 255));
+            fill->SetBox(0, 0, kWidth, kHeight, false);
+            auto root = std::make_shared<qf::scene2d_new::Group>();
+            root->SetBox(0, 0, kWidth, kHeight, false);
+            root->AppendChild(fill);
+            SetRoot(root);
+        }
+    };
+    {
+        RecordingRootController::Installed root;
+        auto window = std::make_shared<qf::ui::Window>(MakeRect(0, 0, kWidth, kHeight));
+        window->addSubview(root->m_View);
+        manager().showPopupLoadingMessage("waiting", true);
+        manager().popupMessageViewController()->backgroundMiddle()->setBackgroundColor(qf::Color(0, 0, 255, 255));
+        showError("error", 1);
+        manager().showPopupLoadingMessage("waiting", true);
+        manager().popupMessageViewController()->backgroundMiddle()->setBackgroundColor(qf::Color(0, 0, 255, 255));
+
+        qf::LayerStack stack;
+        stack.Push(std::make_shared<GreenGame>());
+        stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
+        stack.SetSize(kWidth, kHeight);
+        stack.OnUpdate(qf::Timestep(16));
+        renderer->Bind(frame);
+        renderer->Clear(background.get());
+        stack.Prepare(renderer);
+        stack.Draw(renderer);
+        renderer->Release();
+        qf::m3g::FramePixels pixels;
+        ASSERT_TRUE(renderer->ReadPixels(frame, pixels));
+        struct Probe {
+            const char* what;
+            int x, y;
+            uint32_t rgba;
+        };
+        const Probe probes[] = {
+            {"the error popup over the loading popup", 25, 80, 0x000000FFu},
+            {"the loading popup beside it", 10, 80, 0x0000FFFFu},
+            {"the game above both", 10, 5, 0x00FF00FFu},
+            {"the game below both", 250, 235, 0x00FF00FFu},
+        };
+        for (const Probe& p : probes)
+            EXPECT_EQ(pixels.GetPixel(p.x, p.y), p.rgba) << p.what;
+        KOTAN_PopupMessageManager::freeSharedInstance();
+    }
+    renderer.reset();
+    frame.reset();
+    qf::gles::ContextBinder::CollectGarbage();
 }
 
 } // namespace
