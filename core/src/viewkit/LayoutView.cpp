@@ -1,6 +1,7 @@
 #include "viewkit/LayoutView.h"
 
 #include "qf/scene2dnew/LayoutCache.h"
+#include "qf/scene2dnew/Node.h"
 #include "qf/scene2dnew/Widget.h"
 
 namespace qf::ui {
@@ -31,6 +32,15 @@ std::shared_ptr<scene2d_new::Node> LayoutView::outlet(const char* identifier) co
     if (identifier == nullptr || *identifier == '\0')
         return nullptr;
     return m_Widget->FindEntity(identifier);
+}
+
+std::optional<Rect> LayoutView::outletFrame(const char* identifier) const
+{
+    const auto node = outlet(identifier);
+    if (!node)
+        return std::nullopt;
+    return MakeRect(node->GetLeft() - m_Widget->GetLeft(), node->GetTop() - m_Widget->GetTop(),
+                    node->GetRight() - node->GetLeft(), node->GetBottom() - node->GetTop());
 }
 
 void LayoutView::layoutContent(const Rect& absolute)

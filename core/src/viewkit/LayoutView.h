@@ -8,6 +8,7 @@
 #include "qf/String.h"
 
 #include <memory>
+#include <optional>
 
 namespace qf::scene2d_new {
 class Node;
@@ -31,6 +32,10 @@ public:
     const CString& layoutName() const { return m_Name; }
     // The node named `identifier` anywhere in the layout; null when none is.
     std::shared_ptr<scene2d_new::Node> outlet(const char* identifier) const;
+    // The outlet's box in this view's coordinates, as the layout places it at
+    // the view's present size: where a controller puts the view that stands
+    // for it. None when the layout has no such node.
+    std::optional<Rect> outletFrame(const char* identifier) const;
     const std::shared_ptr<scene2d_new::layouts::Widget>& widget() const { return m_Widget; }
 
 protected:

@@ -50,6 +50,9 @@ TEST(ViewKitLayout, ALayoutByNameGivesItsOutlets)
     EXPECT_FLOAT_EQ(outlet->GetTop(), 25.0f);
     EXPECT_FLOAT_EQ(outlet->GetRight(), 115.0f);
     EXPECT_FLOAT_EQ(outlet->GetBottom(), 75.0f);
+    // Its frame is the view's own coordinates, wherever the view stands.
+    EXPECT_EQ(view->outletFrame("body"), MakeRect(0, 0, 100, 50));
+    EXPECT_EQ(view->outletFrame("missing"), std::nullopt);
 
     // A name the cache lacks gives an empty view of the size asked for.
     auto unknown = LayoutView::loadLayoutNamed("unknown", Size{30, 40}, &cache);

@@ -554,6 +554,12 @@ void KOTAN_StringManager::setLanguage(int id)
     // A damaged translation still shows the overlay in English.
     if (!mLanguageDic && path != kEnglishTablePath)
         mLanguageDic = ReadStringTable(kEnglishTablePath);
+    mTexts.clear();
+    if (!mLanguageDic)
+        return;
+    mTexts.reserve(kKeyCount);
+    for (const char* name : cKeyArray)
+        mTexts.push_back(lookUp(name));
 }
 
 std::optional<std::string> KOTAN_StringManager::lookUp(const char* name) const
@@ -572,7 +578,9 @@ std::string KOTAN_StringManager::getStringWithKey(int key)
         LogKeyOutOfRange(key);
         return {};
     }
-    return lookUp(name).value_or(std::string());
+    if (mTexts.empty())
+        return {};
+    return mTexts[static_cast<size_t>(key)].value_or(std::string());
 }
 
 std::optional<std::string> KOTAN_StringManager::getStringWithKeyAndData(int key, const std::string& placeholder,
@@ -583,9 +591,9 @@ std::optional<std::string> KOTAN_StringManager::getStringWithKeyAndData(int key,
         LogKeyOutOfRange(key);
         return std::nullopt;
     }
-    std::optional<std::string> text = lookUp(name);
-    if (!text)
+    if (mTexts.empty() || !mTexts[static_cast<size_t>(key)])
         return std::nullopt;
+    std::optional<std::string> text = mTexts[static_cast<size_t>(key)];
     if (!value)
         PRINT_LOG("KOTAN_StringManager::getStringWithKeyAndData, value is nil! Using empty string.");
     if (placeholder.empty())

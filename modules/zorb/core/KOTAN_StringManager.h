@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qf {
 class StringTable;
@@ -68,6 +69,9 @@ private:
 
     int mCurrentLanguage = 0;
     std::unique_ptr<qf::StringTable> mLanguageDic;
+    // Each key's text of the loaded table in UTF-8, read once when the table
+    // loads: screens look texts up by key all the time.
+    std::vector<std::optional<std::string>> mTexts;
 };
 
 } // namespace zorb

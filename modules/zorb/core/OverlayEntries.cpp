@@ -10,6 +10,7 @@
 #include "zorb/core/Preferences.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ZorbEvents.h"
+#include "zorb/core/ZorbSocial.h"
 
 #include <memory>
 
@@ -252,6 +253,11 @@ int GetGlobalLogoMessage(const Value* overrides)
     std::string game = GetGameName().value_or(std::string());
     replacements.SetText("%GAMENAME%", game.empty() ? std::string("Game") : game);
     return GetLogoMessages("velora_logo_dynamic", replacements);
+}
+
+void SetGlobalLogoMessageDisplayed()
+{
+    ZorbSocial().updateLastGlobalLogoMessageId();
 }
 
 void SetOverlayFactory(OverlayFactory factory)

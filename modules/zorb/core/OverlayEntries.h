@@ -135,6 +135,8 @@ int ShowVeloraUI(int position, VELORA_UI_MODE mode, std::optional<OverlayColor> 
 // (the user's display name, else the overlay's KOTAN_LOGO_PLAYER_STR) and
 // "%GAMENAME%" (the game's name, else "Game").
 int GetGlobalLogoMessage(const Value* overrides);
+// The cached global logo message counts as shown: it is not offered again.
+void SetGlobalLogoMessageDisplayed();
 
 // Tests and the overlay's screens: who makes the controller (null: the
 // headless one); forgets the one made.

@@ -148,6 +148,8 @@ int SBChangeUserProfile(const IdentityUserProfile& profile, int owner)
 
 int SBGetGlobalLogoMessage(int owner) { return Owned(GetGlobalLogoMessage(nullptr), owner); }
 
+void SBSetGlobalLogoMessageDisplayed() { SetGlobalLogoMessageDisplayed(); }
+
 int SBGetLogoMessages(const std::string& messageType, const Value& tokenReplacements, int owner)
 {
     return Owned(GetLogoMessages(messageType, tokenReplacements), owner);

@@ -66,6 +66,7 @@ int SBGetFriendList(bool forceRefresh, int owner);
 int SBGetBanner(int bannerType, int owner);
 int SBChangeUserProfile(const IdentityUserProfile& profile, int owner);
 int SBGetGlobalLogoMessage(int owner);
+void SBSetGlobalLogoMessageDisplayed();
 int SBGetLogoMessages(const std::string& messageType, const Value& tokenReplacements, int owner);
 int SBGetChallenges(const std::string& ownerIds, bool includeGlobal, int page, int pageSize,
                     std::optional<double> lastUpdate, int owner);

@@ -200,6 +200,8 @@ public:
     virtual bool isGlobalLogoMessageUpdated() { return false; }
     virtual bool isGameLogoMessageUpdated() { return false; }
     virtual int mLastGlobalLogoMessageId() { return 0; }
+    // Remembers the cached global logo message as the last one shown.
+    virtual void updateLastGlobalLogoMessageId() {}
     virtual void updateGlobalLogoMessages(const Value& /*messages*/, const std::string& /*language*/) {}
     virtual void updateGameLogoMessages(const Value& /*messages*/, const std::string& /*language*/) {}
     // The sell ids of the games a user owns; none when not cached or stale.

@@ -6,6 +6,8 @@
 #include "zorb/core/KotanUserInfo.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
+#include "zorb/core/SwitchboardCalls.h"
+#include "zorb/core/ZorbSocial.h"
 #include "zorb/social/KotanSocial.h"
 #include "zorb/social/VNMTX_KOTANData.h"
 
@@ -259,6 +261,19 @@ TEST_F(KotanFlatInterface, TheRenewalTimerFiresAtElevenFortyAndStartsTheRenewalO
         m_Chains.core.Advance(1);
         EXPECT_FALSE(zorb::g_AuthTokenRenewer->isTimerRunning()) << r.elapsed;
     }
+}
+
+TEST_F(KotanFlatInterface, TheSwitchboardMarksTheCachedGlobalLogoMessageAsShown)
+{
+    zorb::MTXKOTAN_Start();
+    zorb::Value message = zorb::Value::MakeDictionary();
+    message.SetNumber("messageId", 42);
+    zorb::Value messages = zorb::Value::MakeDictionary();
+    messages.Set("velora_logo_dynamic", message);
+    zorb::ZorbSocial().updateGlobalLogoMessages(messages, "en");
+    EXPECT_NE(zorb::ZorbSocial().mLastGlobalLogoMessageId(), 42);
+    zorb::SBSetGlobalLogoMessageDisplayed();
+    EXPECT_EQ(zorb::ZorbSocial().mLastGlobalLogoMessageId(), 42);
 }
 
 } // namespace

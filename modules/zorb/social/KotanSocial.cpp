@@ -287,6 +287,7 @@ Value KotanSocial::mGameLogoMessages() { return Cache().getGameLogoMessages(); }
 bool KotanSocial::isGlobalLogoMessageUpdated() { return Cache().isGlobalLogoMessageUpdated(); }
 bool KotanSocial::isGameLogoMessageUpdated() { return Cache().isGameLogoMessageUpdated(); }
 int KotanSocial::mLastGlobalLogoMessageId() { return Cache().mLastGlobalLogoMessageId; }
+void KotanSocial::updateLastGlobalLogoMessageId() { Cache().updateLastGlobalLogoMessageId(); }
 void KotanSocial::updateGlobalLogoMessages(const Value& messages, const std::string& language)
 {
     Cache().updateGlobalLogoMessages(messages, language);

@@ -119,6 +119,7 @@ public:
     bool isGlobalLogoMessageUpdated() override;
     bool isGameLogoMessageUpdated() override;
     int mLastGlobalLogoMessageId() override;
+    void updateLastGlobalLogoMessageId() override;
     void updateGlobalLogoMessages(const Value& messages, const std::string& language) override;
     void updateGameLogoMessages(const Value& messages, const std::string& language) override;
     std::optional<std::vector<int>> getGamesOwned(const std::string& confluoId) override;
