@@ -1,11 +1,13 @@
 // The game booted in this process as the program boots it, headless over the
 // published content with its own dev services: on the town map a tap on the
-// salon opens its stage with the household to choose from; the selection's
-// accept button flies the camera to the shop, whose clips' triggers swap the
-// menus; a style of the salon's own tried on shows in the subtotal; backing
+// salon opens its stage with the household to choose from, each Zeb with
+// its portrait; the selection's accept button flies the camera to the shop,
+// whose clips' triggers swap the menus; a style of the salon's own tried on shows in the subtotal; backing
 // out asks and charges nothing, accepting asks, charges the style's price,
-// raises the town value, and the way back to the town saves it. Both menus are read back from the
-// screenshots the host's scripted input takes once each stands.
+// raises the town value, and the way back to the town saves it. The taps on
+// the salon and on the selection's accept button go through the host as a
+// finger's; both menus are read back from the screenshots the host's
+// scripted input takes once each stands.
 #include <gtest/gtest.h>
 
 #include "DevServicesProcess.h"
@@ -32,6 +34,8 @@
 #include "qf/RunStates.h"
 #include "qf/application/IApplication.h"
 #include "qf/renderer/FramePixels.h"
+#include "qf/scene2dnew/Node.h"
+#include "qf/scene2dnew/Sprite.h"
 #include "qf/scene2dnew/TextNode.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
@@ -40,14 +44,17 @@
 #include "toolkit/UIButton.h"
 #include "toolkit/UIList.h"
 #include "ui/dialogs/MessageBoxDialog.h"
+#include "worldview/ui/Portrait.h"
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -143,9 +150,68 @@ int PanelPixels(const qf::m3g::FramePixels& frame, int x)
     return panel;
 }
 
+// A box on the screen as fractions of the screen's width and height.
+struct ScreenBox {
+    float m_Left = 0.0f;
+    float m_Top = 0.0f;
+    float m_Width = 0.0f;
+    float m_Height = 0.0f;
+};
+
+// The game thread's: a node's box on the screen (the layers' layout space is
+// the screen's); an empty box without the node.
+ScreenBox BoxOnScreen(const qf::scene2d_new::Node* node)
+{
+    qf::app::Application* application = qf::app::Application::Get();
+    if (!node || !application || application->GetWidth() <= 0 || application->GetHeight() <= 0)
+        return {};
+    const qf::BaseRectangle<float> box = node->GetFloatBounds();
+    const float width = float(application->GetWidth());
+    const float height = float(application->GetHeight());
+    return {box.x / width, box.y / height, box.width / width, box.height / height};
+}
+
+// The pixels of a portrait's picture box unlike the portrait's frame just
+// outside it: the Zeb's picture. An empty picture shows the frame through.
+int PortraitPixels(const qf::m3g::FramePixels& frame, const ScreenBox& box)
+{
+    const int left = int(box.m_Left * float(frame.m_Width));
+    const int top = int(box.m_Top * float(frame.m_Height));
+    const int right = std::min(frame.m_Width, int((box.m_Left + box.m_Width) * float(frame.m_Width)));
+    const int bottom = std::min(frame.m_Height, int((box.m_Top + box.m_Height) * float(frame.m_Height)));
+    if (left < 1 || top < 1 || right - left < 4 || bottom - top < 4)
+        return 0;
+    const uint32_t backdrop = frame.GetPixel(left - 1, top - 1);
+    int picture = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x)
+            picture += Near(frame.GetPixel(x, y), backdrop) ? 0 : 1;
+    }
+    return picture;
+}
+
+// The game thread's: the portrait of each Zeb the salon's selection lists.
+std::vector<std::shared_ptr<qf::app::Portrait>> ListedPortraits()
+{
+    std::vector<std::shared_ptr<qf::app::Portrait>> portraits;
+    MAZSalonLayer* salon = MAZSalonLayer::GetInstance();
+    const auto& select = salon ? salon->GetSelectWidget() : nullptr;
+    const auto& zebs = select ? select->GetList() : nullptr;
+    for (int i = 0; zebs && i < zebs->GetItemCount(); ++i) {
+        // The list hands its items out read-only; the look-up by name
+        // changes nothing.
+        auto* item = const_cast<qf::app::ZebSelectItem*>(zebs->GetItem(i));
+        portraits.push_back(item->GetCastNodeNoCreate<qf::app::Portrait>(qf::CString("BTN_PORTRAIT")));
+    }
+    return portraits;
+}
+
 // What the run saw, kept past the game thread's work.
 struct SalonRun {
     size_t m_Household = 0;
+    // The picture box of each listed Zeb's portrait.
+    std::vector<ScreenBox> m_Listed;
+    ScreenBox m_Accept;
     bool m_Accepted = false;
     Symbol m_Style;
     int m_StylePrice = 0;
@@ -247,27 +313,39 @@ TEST(ProgramSalon, ATapOnTheSalonRestylesAZebBackingOutChargesNothingAndBuyingCh
         const bool selecting = tapped && WaitLogged(host, log, kSelectionLine, 0);
         bool selectionWritten = false;
         if (selecting) {
+            // Portraits not rendered yet fill in at the menu's next refresh.
+            WaitOnGameThread(host, [] {
+                const auto portraits = ListedPortraits();
+                return !portraits.empty() && std::all_of(portraits.begin(), portraits.end(), [](const auto& portrait) {
+                    return portrait && portrait->GetImageNode() && portrait->GetImageNode()->GetImage();
+                });
+            });
             zt::RunOnGameThread(host, kSalonLimit, [run] {
                 MAZSalonLayer* salon = MAZSalonLayer::GetInstance();
                 const auto& select = salon ? salon->GetSelectWidget() : nullptr;
-                auto* list = select && select->GetList() ? dynamic_cast<qf::app::UIList*>(select->GetList()->GetList())
-                                                         : nullptr;
+                const auto& zebs = select ? select->GetList() : nullptr;
+                auto* list = zebs ? dynamic_cast<qf::app::UIList*>(zebs->GetList()) : nullptr;
                 run->m_Household = list ? list->GetItemCount() : 0;
+                for (const auto& portrait : ListedPortraits())
+                    run->m_Listed.push_back(BoxOnScreen(portrait ? portrait->GetImageNode().get() : nullptr));
+                if (select) {
+                    const auto accept = select->GetCastNodeNoCreate<qf::app::UIButton>(qf::CString("BTN_ACCEPT"));
+                    run->m_Accept = BoxOnScreen(accept.get());
+                }
                 qf::log::info.GetStream() << kSelectionShotLine << "\n";
             });
             selectionWritten =
                 zt::RunHostUntil(host, kSalonLimit, [&selectionShot] { return std::ifstream(selectionShot).good(); });
         }
 
-        // The selection's accept: the camera's clip hides the selection and
-        // shows the shop through its triggers.
+        // A finger's tap on the selection's accept: the camera's clip hides
+        // the selection and shows the shop through its triggers.
         std::fflush(stderr);
         size_t from = log.Read().size();
-        if (selectionWritten) {
-            zt::RunOnGameThread(host, kSalonLimit, [run] {
-                MAZSalonLayer* salon = MAZSalonLayer::GetInstance();
-                run->m_Accepted = salon && salon->GetSelectWidget() && ClickButton(*salon->GetSelectWidget(), "BTN_ACCEPT");
-            });
+        if (selectionWritten && run->m_Accept.m_Width > 0.0f) {
+            run->m_Accepted = true;
+            zt::ProgramTapUntilLogged(host, log, run->m_Accept.m_Left + run->m_Accept.m_Width / 2.0f,
+                                      run->m_Accept.m_Top + run->m_Accept.m_Height / 2.0f, kShopLine);
         }
         const bool shopping = run->m_Accepted && WaitLogged(host, log, kShopLine, from);
         bool shopWritten = false;
@@ -372,8 +450,8 @@ TEST(ProgramSalon, ATapOnTheSalonRestylesAZebBackingOutChargesNothingAndBuyingCh
         ASSERT_TRUE(selecting) << "the selection never took taps\n" << text;
         EXPECT_GE(run->m_Household, 2u) << "the selection does not list the household";
         ASSERT_TRUE(selectionWritten) << text;
-        ASSERT_TRUE(run->m_Accepted) << "the selection has no accept button\n" << text;
-        ASSERT_TRUE(shopping) << "the camera never brought the shop\n" << text;
+        ASSERT_TRUE(run->m_Accepted) << "the selection has no accept button on the screen\n" << text;
+        ASSERT_TRUE(shopping) << "the tap on accept never brought the shop\n" << text;
         ASSERT_TRUE(shopWritten) << "no salon style to try, or no screenshot\n" << text;
         EXPECT_EQ(run->m_SubtotalZebcoins, run->m_StylePrice) << run->m_Style.c_str();
         EXPECT_TRUE(run->m_BackAsked) << "back with a change tried on did not ask\n" << text;
@@ -387,11 +465,18 @@ TEST(ProgramSalon, ATapOnTheSalonRestylesAZebBackingOutChargesNothingAndBuyingCh
         EXPECT_TRUE(run->m_Saved) << "the game was not back on the lot and saved after the purchase\n" << text;
 
         // The selection shows the Zeb on the stage beside the household's
-        // list; the shop its panel along the left, the stage beside it.
+        // list, each listed Zeb's portrait with its picture; the shop its
+        // panel along the left, the stage beside it.
         qf::m3g::FramePixels selection;
         ASSERT_TRUE(qf::ReadFramePNG(selectionShot.c_str(), selection));
         EXPECT_GT(ZebPixels(selection), 100) << "no Zeb on the selection's stage";
         EXPECT_LT(PanelPixels(selection, selection.m_Width / 20), 10) << "the shop's panel over the selection";
+        ASSERT_GE(run->m_Listed.size(), 2u);
+        for (const ScreenBox& listed : run->m_Listed) {
+            const float area = listed.m_Width * listed.m_Height * float(selection.m_Width * selection.m_Height);
+            EXPECT_GT(PortraitPixels(selection, listed), int(area) / 10)
+                << "a listed Zeb's portrait shows no picture at " << listed.m_Left << ", " << listed.m_Top;
+        }
         qf::m3g::FramePixels shop;
         ASSERT_TRUE(qf::ReadFramePNG(shopShot.c_str(), shop));
         EXPECT_GT(PanelPixels(shop, shop.m_Width / 20), 40) << "no shop panel: " << std::hex

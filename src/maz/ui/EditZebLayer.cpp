@@ -235,7 +235,7 @@ void EditZebLayer::SetTopWidgetActive()
         m_TopWidget->SetBox(0, 0, float(GetWidth()), float(GetHeight()), true);
         AddLayoutChild(m_TopWidget);
         m_TopWidget->TransitionIn();
-        m_TopWidget->OnEvent(RefreshEvent(0));
+        m_TopWidget->SendEvent(RefreshEvent(0));
     }
 }
 
@@ -314,7 +314,9 @@ bool EditZebLayer::OnUpdate(const Timestep& timestep)
         }
         m_RefreshCountdown -= stepMs;
         if (m_RefreshCountdown < 0) {
-            m_TopWidget->OnEvent(RefreshEvent(0));
+            // Down the widget's tree: what fills in late, such as a portrait
+            // rendered after its list was made, refreshes itself.
+            m_TopWidget->SendEvent(RefreshEvent(0));
             m_RefreshCountdown += kRefreshIntervalMs;
         }
     }

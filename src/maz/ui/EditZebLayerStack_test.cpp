@@ -289,5 +289,18 @@ TEST_F(EditZebLayerStack, AStepLongerThan33MsAdvancesTheScreenBy33)
     EXPECT_EQ(first->m_Refreshes, before + 2);
 }
 
+TEST_F(EditZebLayerStack, TheRefreshReachesWhatTheMenuHolds)
+{
+    // A portrait inside a list of the menu fills in at a refresh.
+    const std::shared_ptr<CountingMenu> first = m_Screen->m_First;
+    const std::shared_ptr<CountingMenu> held = MakeMenu("edit_zeb_test_second");
+    first->AppendChild(held);
+    const int before = first->m_Refreshes;
+    for (int step = 0; step < 31; ++step)
+        m_Screen->OnUpdate(Timestep(100));
+    EXPECT_GT(first->m_Refreshes, before);
+    EXPECT_EQ(held->m_Refreshes, first->m_Refreshes - before);
+}
+
 } // namespace
 } // namespace qf::app

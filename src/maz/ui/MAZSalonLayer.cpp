@@ -174,7 +174,8 @@ void MAZSalonLayer::ShopResultHandler(MenuWidget::MenuResult result)
             const std::shared_ptr<ZebRecord>& zeb = GetZebRecord();
             if (IPortraitSource* portraits = IPortraitSource::Get(); portraits && zeb)
                 portraits->RefreshZebPortraits(zeb->GetID());
-            m_SelectWidget->OnEvent(PortraitRefreshEvent());
+            // Down to the listed Zebs' portraits, which show the new look.
+            m_SelectWidget->SendEvent(PortraitRefreshEvent());
         }
         if (IAppEngine* engine = IAppEngine::GetCanvas())
             engine->SaveWhenSafe();

@@ -1,13 +1,15 @@
 // The salon as the player sees it on Mesa: the selection with the Zeb at
 // the preview spot to the left of the room's middle, then, after the Zeb is
 // accepted and the camera has flown to the shop, the Zeb in the middle of
-// the room with the shop's menu over the stage; and the selection's frame
+// the room with the shop's menu over the stage, whole for outfits and close
+// up for hair and faces; and the selection's frame
 // with the household listed, kept as a reference picture.
 #include "maz/ui/EditZebStageTestSupport.h"
 
 #include "LayerMesaFrame.h"
 #include "ReferenceImage.h"
 #include "qf/renderer/FramePixels.h"
+#include "symbols/SymbolConstant.h"
 #include "symbols/SymbolConstants.h"
 
 #include <gtest/gtest.h>
@@ -75,21 +77,26 @@ protected:
 
 TEST_F(MAZSalonLayerOnMesa, TheZebStandsAsideForTheSelectionAndInTheMiddleForTheShop)
 {
-    const std::shared_ptr<MAZSalonLayer> salon = OpenOverTheCouple();
-    ASSERT_TRUE(salon);
-    const float selecting = ZebMiddle(*salon);
-    EXPECT_GT(selecting, 0.2f);
-    EXPECT_LT(selecting, 0.45f) << "the Zeb stands left of the middle while the selection shows";
+    // The shop's panel chooses the camera: the whole Zeb for outfits, the
+    // head close up for hair and faces; either way the Zeb is in the frame.
+    for (const SymbolConstant panel : { CATEGORY_OUTFIT, CATEGORY_HAIR_AND_FACE }) {
+        SCOPED_TRACE(Symbol(panel).c_str());
+        const std::shared_ptr<MAZSalonLayer> salon = OpenOverTheCouple();
+        ASSERT_TRUE(salon);
+        const float selecting = ZebMiddle(*salon);
+        EXPECT_GT(selecting, 0.2f);
+        EXPECT_LT(selecting, 0.45f) << "the Zeb stands left of the middle while the selection shows";
 
-    salon->GetSelectWidget()->OnMenuResult(MAZSalonLayer::kResultAccepted);
-    salon->GetShopWidget()->GetPanelShownCallback()(Symbol(CATEGORY_OUTFIT));
-    ASSERT_TRUE(UpdateUntil([&] {
-        return salon->GetTopWidget() == salon->GetShopWidget() && salon->GetTopWidget() == salon->GetPreviousWidget() &&
-               !salon->GetCamera()->IsTransitioning();
-    }));
-    const float shopping = ZebMiddle(*salon);
-    EXPECT_GT(shopping, 0.42f);
-    EXPECT_LT(shopping, 0.58f) << "the Zeb stands in the middle in the shop";
+        salon->GetSelectWidget()->OnMenuResult(MAZSalonLayer::kResultAccepted);
+        salon->GetShopWidget()->GetPanelShownCallback()(Symbol(panel));
+        ASSERT_TRUE(UpdateUntil([&] {
+            return salon->GetTopWidget() == salon->GetShopWidget() &&
+                   salon->GetTopWidget() == salon->GetPreviousWidget() && !salon->GetCamera()->IsTransitioning();
+        }));
+        const float shopping = ZebMiddle(*salon);
+        EXPECT_GT(shopping, 0.42f);
+        EXPECT_LT(shopping, 0.58f) << "the Zeb stands in the middle in the shop";
+    }
 }
 
 TEST_F(MAZSalonLayerOnMesa, TheSelectionListsTheHouseholdBesideTheZebOnTheStage)

@@ -179,6 +179,7 @@ TEST_F(EditZebSalon, EachMenuResultLeadsWhereItSays)
         camera->SnapToState(Symbol(AC_MAZCAMERA_IDLE_HEADANDHAIR));
         const MenuWidget& menu = c.m_Shop ? static_cast<MenuWidget&>(*salon->GetShopWidget())
                                           : static_cast<MenuWidget&>(*salon->GetSelectWidget());
+        const size_t portraitsAsked = m_Portraits.m_Requested.size();
         const_cast<MenuWidget&>(menu).OnMenuResult(c.m_Result);
 
         EXPECT_EQ(m_Application.m_Loads, c.m_Loads);
@@ -189,6 +190,8 @@ TEST_F(EditZebSalon, EachMenuResultLeadsWhereItSays)
         EXPECT_EQ(int(m_Portraits.m_Refreshed.size()), c.m_Refreshed);
         if (c.m_Refreshed > 0) {
             EXPECT_EQ(m_Portraits.m_Refreshed[0], salon->GetZebRecord()->GetID());
+            // The selection's portraits take the new picture up.
+            EXPECT_GT(m_Portraits.m_Requested.size(), portraitsAsked);
         }
         EXPECT_EQ(camera->GetTargetState() == Symbol(AC_SALONCAMERA_IDLE_SELECTYOURZEB), c.m_ToSelection);
     }
