@@ -14,6 +14,7 @@
 #include "savegame/CareerTestSupport.h"
 #include "savegame/SaveGameClock.h"
 #include "game/Time.h"
+#include "goals/Collectibles.h"
 #include "goals/Hobby.h"
 #include "people/live/AutonomyData.h"
 #include "worldgrid/Tile.h"
@@ -39,6 +40,7 @@ namespace {
 
 constexpr const char* kCheatMenuGoldenFile = ZT_APP_TESTDATA_DIR "/cheat_menu_paths.txt";
 constexpr const char* kCheatCareersFile = ZT_FIXTURES_DIR "/cheats-1/data/careers.sb";
+constexpr const char* kCheatCollectiblesFile = ZT_FIXTURES_DIR "/cheats-1/data/collectibles.sb";
 
 class SceneGameCheatMenuTest : public SceneGameCheatsTest {
 public:
@@ -149,6 +151,20 @@ public:
 
 TEST_F(SceneGameCheatMenuTest, TheMenuIsRegisteredInItsOrderAndLeavesTheSaveAlone)
 {
+    // The cheats set's collections: the diving items get their force
+    // entries, the fishing items none.
+    const std::string collectibles = zt::ReadFile(kCheatCollectiblesFile);
+    ASSERT_FALSE(collectibles.empty()) << kCheatCollectiblesFile;
+    ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/cheat_collectibles.sb", collectibles));
+    Collectibles* const collectiblesBefore = Collectibles::m_Instance;
+    Collectibles loaded;
+    ASSERT_TRUE(loaded.Reload("/tmp/cheat_collectibles.sb"));
+    Collectibles::m_Instance = &loaded;
+    struct Restore {
+        Collectibles* m_Before;
+        ~Restore() { Collectibles::m_Instance = m_Before; }
+    } restore { collectiblesBefore };
+
     m_Save->GetClock().AdjustServerTimeOffsetIncrement(30);
     const std::string before = SaveImage();
     const std::string others = Listing();
