@@ -14,7 +14,9 @@
 #include "savegame/CareerTestSupport.h"
 #include "savegame/SaveGameClock.h"
 #include "game/Time.h"
+#include "goals/Collectibles.h"
 #include "goals/Hobby.h"
+#include "goals/live/Competitions.h"
 #include "people/live/AutonomyData.h"
 #include "worldgrid/Tile.h"
 #include "symbols/SymbolConstants.h"
@@ -39,6 +41,8 @@ namespace {
 
 constexpr const char* kCheatMenuGoldenFile = ZT_APP_TESTDATA_DIR "/cheat_menu_paths.txt";
 constexpr const char* kCheatCareersFile = ZT_FIXTURES_DIR "/cheats-1/data/careers.sb";
+constexpr const char* kCheatCollectiblesFile = ZT_FIXTURES_DIR "/cheats-1/data/collectibles.sb";
+constexpr const char* kCheatCompetitionsFile = ZT_FIXTURES_DIR "/cheats-1/data/competitions.sb";
 
 class SceneGameCheatMenuTest : public SceneGameCheatsTest {
 public:
@@ -149,6 +153,27 @@ public:
 
 TEST_F(SceneGameCheatMenuTest, TheMenuIsRegisteredInItsOrderAndLeavesTheSaveAlone)
 {
+    // The cheats set's collections: the diving items get their force
+    // entries, the fishing items none.
+    const std::string collectibles = zt::ReadFile(kCheatCollectiblesFile);
+    ASSERT_FALSE(collectibles.empty()) << kCheatCollectiblesFile;
+    ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/cheat_collectibles.sb", collectibles));
+    Collectibles* const collectiblesBefore = Collectibles::m_Instance;
+    Collectibles loaded;
+    ASSERT_TRUE(loaded.Reload("/tmp/cheat_collectibles.sb"));
+    Collectibles::m_Instance = &loaded;
+    struct Restore {
+        Collectibles* m_Before;
+        ~Restore() { Collectibles::m_Instance = m_Before; }
+    } restore { collectiblesBefore };
+    // And its competition, with its four entries.
+    const std::string competitionsData = zt::ReadFile(kCheatCompetitionsFile);
+    ASSERT_FALSE(competitionsData.empty()) << kCheatCompetitionsFile;
+    ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/cheat_competitions.sb", competitionsData));
+    Competitions competitions;
+    ASSERT_TRUE(competitions.GetDataBase().Reload("/tmp/cheat_competitions.sb"));
+    ASSERT_EQ(competitions.GetCompetitions().size(), 1u);
+
     m_Save->GetClock().AdjustServerTimeOffsetIncrement(30);
     const std::string before = SaveImage();
     const std::string others = Listing();
