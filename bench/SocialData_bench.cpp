@@ -2,8 +2,9 @@
 // profile's batch and the news-and-invites batch (ten calls) completed by
 // ten events through the SDK's dispatch, against filling a plain map with
 // the same ten results. And a friend search's two result lists: 2000
-// contacts split and sorted by name, against std::sort of the same names
-// with the same case-insensitive comparison.
+// contacts split and sorted by name as the search does with every answer,
+// against std::sort of the same names with the same case-insensitive
+// comparison.
 #include "BenchSupport.h"
 #include "DataManagerHarness.h"
 

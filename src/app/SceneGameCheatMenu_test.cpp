@@ -1,7 +1,8 @@
 // The game scene's cheat menu and its families, read back from the
 // developer menu's registry with the developer switch on: the whole menu
 // in order against a kept list, the save untouched by building it, and
-// each family's entries chosen over the cheat scene's saved game.
+// each family's entries chosen over the cheat scene's saved game, with the
+// careers of the cheats fixture set and the game's own autonomy tables.
 #include "app/SceneGameCheatsTestScene.h"
 
 #include "app/Cheats.h"
@@ -14,6 +15,8 @@
 #include "savegame/SaveGameClock.h"
 #include "game/Time.h"
 #include "goals/Hobby.h"
+#include "people/live/AutonomyData.h"
+#include "worldgrid/Tile.h"
 #include "symbols/SymbolConstants.h"
 #include "VNStdC/DateTime.h"
 #include "TestStringTable.h"
@@ -23,6 +26,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -33,6 +38,7 @@ namespace qf::app::test {
 namespace {
 
 constexpr const char* kCheatMenuGoldenFile = ZT_APP_TESTDATA_DIR "/cheat_menu_paths.txt";
+constexpr const char* kCheatCareersFile = ZT_FIXTURES_DIR "/cheats-1/data/careers.sb";
 
 class SceneGameCheatMenuTest : public SceneGameCheatsTest {
 public:
@@ -41,25 +47,11 @@ public:
         debug::ActionList::Init();
         debug::DebugMenu::SetEnabled(true);
         SceneGameCheatsTest::SetUp();
-        // A career with two optional shifts, one without, and a hobby of
-        // three levels, all for adults.
-        CareerDatabase data;
-        serialization::Object shifts = data.Add("CAREER_TEST_SHIFTS", "CAREER");
-        shifts.Set("target_age", Symbol("OBJECT_ADULT_ZEB"));
-        shifts.Set("description", Symbol("STRING_TEST_SHIFTS"));
-        CareerDatabase::AddLevel(shifts, 100, 900, 1700);
-        serialization::Array times = MakeRecords(shifts, "times", 2);
-        times.GetOrCreateObject(0).Set("description", Symbol("STRING_TEST_EARLY"));
-        times.GetOrCreateObject(1).Set("description", Symbol("STRING_TEST_LATE"));
-        serialization::Object plain = data.Add("CAREER_TEST_PLAIN", "CAREER");
-        plain.Set("target_age", Symbol("OBJECT_ADULT_ZEB"));
-        plain.Set("description", Symbol("STRING_TEST_PLAIN"));
-        CareerDatabase::AddLevel(plain, 50, 900, 1700);
-        serialization::Object hobby = data.Add("HOBBY_TEST_DARTS", "HOBBY");
-        hobby.Set("target_age", Symbol("OBJECT_ADULT_ZEB"));
-        for (int level = 0; level < 3; ++level)
-            CareerDatabase::AddLevel(hobby, 0);
-        ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/cheat_careers.sb", DatabaseImage(data.GetDatabase())));
+        // The cheats set's careers: two optional shifts, one without, and a
+        // hobby of three levels, all for adults.
+        const std::string careers = zt::ReadFile(kCheatCareersFile);
+        ASSERT_FALSE(careers.empty()) << kCheatCareersFile;
+        ASSERT_TRUE(zt::WriteFile(m_Root + "/tmp/cheat_careers.sb", careers));
         m_CareersBefore = CareerFactory::m_Instance;
         m_Careers = std::make_unique<CareerFactory>();
         ASSERT_TRUE(m_Careers->Reload("/tmp/cheat_careers.sb"));
@@ -366,6 +358,188 @@ TEST_F(SceneGameCheatMenuTest, TheTutorialFolderOffersEachDisabledTutorialOnce)
     // A refresh lists what is still disabled, each once.
     ASSERT_TRUE(Choose("Game/Tutorials/Refresh"));
     EXPECT_EQ(Listing("Game/Tutorials/Undisable TUTORIAL_TEST_"), "action Game/Tutorials/Undisable TUTORIAL_TEST_TWO\n");
+}
+
+TEST_F(SceneGameCheatMenuTest, MoneyAndTownValueStepsHoldTheirRanges)
+{
+    m_Scene->InitCheatMenu();
+    struct Step {
+        const char* m_Entry;
+        int m_Expected;
+    };
+    // Money stays within 0..100 million whatever the steps add.
+    const Step money[] = {
+        { "- 100 million", 0 },         { "- 1000", 0 },           { "+ 1000", 1000 },
+        { "+ 100000", 101000 },         { "- 10000", 91000 },      { "+ 100 million", 100000000 },
+        { "+ 1000", 100000000 },        { "- 1000", 99999000 },
+    };
+    for (const Step& step : money) {
+        SCOPED_TRACE(step.m_Entry);
+        ASSERT_TRUE(Choose(std::string("Game/Cheats/Money/") + step.m_Entry));
+        EXPECT_EQ(m_Save->GetMoney(), step.m_Expected);
+    }
+    // The town value adds up past any one step and never wraps.
+    const int start = m_Save->GetTownmapValue();
+    const Step town[] = {
+        { "+ 100 million", start + 100000000 },
+        { "+ 100 million", start + 200000000 },
+        { "- 10", start + 199999990 },
+    };
+    for (const Step& step : town) {
+        SCOPED_TRACE(step.m_Entry);
+        ASSERT_TRUE(Choose(std::string("Game/Cheats/Town Value/") + step.m_Entry));
+        EXPECT_EQ(m_Save->GetTownmapValue(), step.m_Expected);
+    }
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(Choose("Game/Cheats/Town Value/+ 100 million"));
+    EXPECT_EQ(m_Save->GetTownmapValue(), std::numeric_limits<int32_t>::max());
+}
+
+TEST_F(SceneGameCheatMenuTest, ChoosingEveryEntryOfALiveSceneTwiceKeepsTheSaveSound)
+{
+    Enter("ANN");
+    Enter("BOB");
+    m_Scene->InitCheatMenu();
+    // Twice over what the menu holds at each pass: the steps add to what
+    // the first pass left, and the submenus the first pass opened are
+    // chosen in the second. Under the sanitizers this is where a step that
+    // wraps or an entry that outlives what it binds shows.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const std::vector<debug::NamedAction> entries = debug::ActionList::GetActionList().GetEntries();
+        for (const debug::NamedAction& entry : entries)
+            if (KindOf(entry.action.get()))
+                entry.action->OnAction();
+    }
+    EXPECT_GE(m_Save->GetMoney(), 0);
+    EXPECT_LE(m_Save->GetMoney(), 100000000);
+    EXPECT_GE(m_Save->GetLifestylePoints(), 0);
+}
+
+// People of every autonomy table on the lot, and a couch and a television
+// for the groups that need an object (no chair: a group that needs one
+// finds none).
+class SceneGameAutonomyCheatsTest : public SceneGameCheatMenuTest {
+public:
+    std::vector<TypeRow> ExtraTypes(int32_t zeb, int32_t object) const override
+    {
+        return {
+            { "OBJECT_ABSTRACT_DOG", "OBJECT_ABSTRACT_PET", zeb, true, false, nullptr },
+            { "OBJECT_TEST_DOG", "OBJECT_ABSTRACT_DOG", zeb, false, false, nullptr },
+            { "OBJECT_ABSTRACT_CAT", "OBJECT_ABSTRACT_PET", zeb, true, false, nullptr },
+            { "OBJECT_TEST_CAT", "OBJECT_ABSTRACT_CAT", zeb, false, false, nullptr },
+            { "OBJECT_AUTONOMOUS_ALIEN", nullptr, zeb, false, false, nullptr },
+            { "OBJECT_ABSTRACT_COUCH", nullptr, object, true, false, nullptr },
+            { "OBJECT_TEST_COUCH", "OBJECT_ABSTRACT_COUCH", object, false, false, "couch.m3g" },
+            { "OBJECT_ABSTRACT_TV", nullptr, object, true, false, nullptr },
+            { "OBJECT_TEST_TV", "OBJECT_ABSTRACT_TV", object, false, false, "tv.m3g" },
+        };
+    }
+    void AddPeople(SaveGame& game) override
+    {
+        AddZeb(game, "REX", "OBJECT_TEST_DOG", "HOUSE_PLAYER_HOME", MAZDescription::AgeDog);
+        AddZeb(game, "KIT", "OBJECT_TEST_CAT", "HOUSE_PLAYER_HOME", MAZDescription::AgeCat);
+        AddZeb(game, "TIM", "OBJECT_TODDLER", "HOUSE_PLAYER_HOME", MAZDescription::AgeToddler);
+        AddZeb(game, "ZOG", "OBJECT_AUTONOMOUS_ALIEN", "HOUSE_OTHER", MAZDescription::AgeAdult);
+    }
+    void SetUp() override
+    {
+        SceneGameCheatMenuTest::SetUp();
+        m_TablesBefore = AutonomyData::GetInstance().GetFileName();
+        // The game's own tables, as published.
+        AutonomyData::GetInstance().SetFileName(CString("@" ZT_PUBLISHED_CONTENT_DIR "/data/autonomy.sb"));
+    }
+    void TearDown() override
+    {
+        AutonomyData::GetInstance().SetFileName(m_TablesBefore);
+        SceneGameCheatMenuTest::TearDown();
+    }
+
+    CString m_TablesBefore;
+};
+
+TEST_F(SceneGameAutonomyCheatsTest, EachTableListsItsStandingGroupsOnceAsked)
+{
+    m_Scene->InitCheatMenu();
+    struct Table {
+        const char* m_Label;
+        std::vector<const char*> m_Groups;
+    };
+    const Table tables[] = {
+        { "Dog autonomy", { "AUTONOMY_IDLE_AROUND", "AUTONOMY_BE_HUNGRY", "AUTONOMY_BE_HAPPY" } },
+        { "Cat autonomy", { "AUTONOMY_IDLE_AROUND", "AUTONOMY_BE_HAPPY", "ACTION_AUTONOMY_NAP" } },
+        { "Toddler autonomy", { "AUTONOMY_IDLE_AROUND", "AUTONOMY_BE_HUNGRY", "AUTONOMY_BE_SAD", "AUTONOMY_BE_HAPPY" } },
+        { "Adult autonomy",
+          { "AUTONOMY_IDLE_AROUND", "AUTONOMY_BE_HUNGRY", "AUTONOMY_BE_SAD", "AUTONOMY_BE_HAPPY",
+            "AUTONOMY_CHAT_WITH_SOMEONE", "ACTION_AUTONOMY_SIT_CHAIR", "ACTION_AUTONOMY_SIT_COUCH",
+            "ACTION_AUTONOMY_WATCH_TV", "ACTION_EAT", "ACTION_AUTONOMY_NAP", "ACTION_AUTONOMY_RELAX" } },
+        { "Alien autonomy", { "AUTONOMY_IDLE_AROUND", "AUTONOMY_BE_HAPPY", "ACTION_AUTONOMY_WATCH_TV" } },
+    };
+    for (const Table& table : tables) {
+        SCOPED_TRACE(table.m_Label);
+        const std::string folder = std::string("Game/AI/") + table.m_Label + "/";
+        EXPECT_EQ(Listing(folder), "action " + folder + "Add\n");
+        ASSERT_TRUE(Choose(folder + "Add"));
+        std::string expected;
+        for (const char* group : table.m_Groups)
+            expected += "action " + folder + group + "\n";
+        EXPECT_EQ(Listing(folder), expected);
+    }
+}
+
+TEST_F(SceneGameAutonomyCheatsTest, AGroupQueuesItsActionForTheFirstPersonOfTheType)
+{
+    Enter("ANN");
+    Enter("REX");
+    Enter("KIT");
+    Enter("TIM");
+    Place("OBJECT_TEST_COUCH", "COUCH");
+    Place("OBJECT_TEST_TV", "TV");
+    m_Scene->InitCheatMenu();
+    for (const char* label : { "Dog", "Cat", "Toddler", "Adult", "Alien" })
+        ASSERT_TRUE(Choose(std::string("Game/AI/") + label + " autonomy/Add"));
+
+    struct Row {
+        const char* m_Entry;
+        const char* m_Enter;  // a person who comes onto the lot first
+        const char* m_Person; // who queues, or null: nobody does
+        const char* m_Action;
+        const char* m_Target;
+    };
+    const Row rows[] = {
+        { "Adult autonomy/AUTONOMY_BE_HUNGRY", nullptr, "ANN", "ACTION_IDLE_HUNGRY", nullptr },
+        { "Adult autonomy/AUTONOMY_CHAT_WITH_SOMEONE", nullptr, "ANN", "ACTION_CONVERSATION", nullptr },
+        { "Adult autonomy/ACTION_AUTONOMY_WATCH_TV", nullptr, "ANN", "ACTION_AUTONOMY_WATCH_TV", "TV" },
+        { "Adult autonomy/ACTION_AUTONOMY_SIT_CHAIR", nullptr, nullptr, nullptr, nullptr },
+        { "Dog autonomy/AUTONOMY_BE_HUNGRY", nullptr, "REX", "ACTION_IDLE_HUNGRY", nullptr },
+        { "Cat autonomy/ACTION_AUTONOMY_NAP", nullptr, "KIT", "ACTION_AUTONOMY_NAP", "COUCH" },
+        { "Toddler autonomy/AUTONOMY_BE_SAD", nullptr, "TIM", "ACTION_IDLE_BAD", nullptr },
+        { "Alien autonomy/AUTONOMY_BE_HAPPY", nullptr, nullptr, nullptr, nullptr },
+        { "Alien autonomy/AUTONOMY_BE_HAPPY", "ZOG", "ZOG", "ACTION_IDLE_LAUGH", nullptr },
+    };
+    const char* const people[] = { "ANN", "REX", "KIT", "TIM", "ZOG" };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_Entry);
+        if (row.m_Enter)
+            Enter(row.m_Enter);
+        std::vector<size_t> before;
+        for (const char* id : people)
+            before.push_back(m_Scene->Zeb(id)->GetQueuedCalls().size());
+        ASSERT_TRUE(Choose(std::string("Game/AI/") + row.m_Entry));
+        for (size_t index = 0; index < std::size(people); ++index) {
+            const CheatsZeb* zeb = m_Scene->Zeb(people[index]);
+            const auto& calls = zeb->GetQueuedCalls();
+            if (!row.m_Person || std::string(row.m_Person) != people[index]) {
+                EXPECT_EQ(calls.size(), before[index]) << people[index];
+                continue;
+            }
+            ASSERT_EQ(calls.size(), before[index] + 1);
+            EXPECT_EQ(calls.back().m_Action, Symbol(row.m_Action));
+            EXPECT_EQ(calls.back().m_Arg1 ? std::string(calls.back().m_Arg1->GetID().c_str()) : std::string(),
+                      row.m_Target ? row.m_Target : "");
+            EXPECT_EQ(calls.back().m_ArgTile, Tile::NotSet);
+        }
+    }
 }
 
 } // namespace

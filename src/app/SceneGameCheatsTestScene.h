@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +90,20 @@ class SceneGameCheatsTest : public SaveGameZebsTest {
 public:
     static constexpr float kHighest = 100.0f;
 
+    struct TypeRow {
+        const char* m_Id;
+        const char* m_Parent;
+        int32_t m_Flags;
+        bool m_Abstract;
+        bool m_Bought;
+        const char* m_Mesh;
+    };
+
+    // Types and people a test adds to the shared ones, given the person and
+    // object flags of the type table.
+    virtual std::vector<TypeRow> ExtraTypes(int32_t /*zebFlags*/, int32_t /*objectFlags*/) const { return {}; }
+    virtual void AddPeople(SaveGame& /*game*/) {}
+
     void SetUp() override
     {
         SaveGameZebsTest::SetUp();
@@ -96,14 +111,6 @@ public:
         const int32_t zeb = types.Bits("ObjectFlags", { "ObjectZeb" });
         const int32_t object = types.Bits("ObjectFlags", { "Object" });
         const int32_t bought = types.Bits("BuyCategory", { "Living" });
-        struct TypeRow {
-            const char* m_Id;
-            const char* m_Parent;
-            int32_t m_Flags;
-            bool m_Abstract;
-            bool m_Bought;
-            const char* m_Mesh;
-        };
         const TypeRow rows[] = {
             { "OBJECT_ABSTRACT_ZEB", nullptr, zeb, true, false, nullptr },
             { "OBJECT_ADULT_ZEB", "OBJECT_ABSTRACT_ZEB", zeb, true, false, nullptr },
@@ -129,7 +136,10 @@ public:
             { "OBJECT_SEEDS_PEA", "OBJECT_ABSTRACT_SEEDS", 0, false, false, nullptr },
             { "OBJECT_TEST_PEBBLE", nullptr, 0, false, false, nullptr },
         };
-        for (const TypeRow& row : rows) {
+        std::vector<TypeRow> all(std::begin(rows), std::end(rows));
+        for (const TypeRow& row : ExtraTypes(zeb, object))
+            all.push_back(row);
+        for (const TypeRow& row : all) {
             serialization::Object entry = types.AddType(row.m_Id, row.m_Parent);
             entry.Set<int32_t>("flags", row.m_Flags);
             if (row.m_Abstract)
@@ -174,6 +184,7 @@ public:
         AddZeb(game, "TOM", "OBJECT_CAT", "HOUSE_PLAYER_HOME", MAZDescription::AgeCat)
             ->GetMotiveKeeper()
             .AddMotive(Symbol("MOTIVE_PLAY"), 10.0f);
+        AddPeople(game);
         game.SetPlayerZeb(Symbol("ANN"));
         m_Save = SaveAndLoad();
         ASSERT_NE(m_Save, nullptr);

@@ -74,9 +74,16 @@ public:
     }
     std::shared_ptr<Room> GetRoom() const override { return m_Room; }
     bool ChairIsSittable(ZebObject* /*zeb*/, int /*point*/) const override { return m_Sittable; }
+    // Any walkable point at all, and the free spot a person would walk to.
     int GetAppropriateInterestPoint(int /*point*/, bool /*flag*/, ZebObject* /*zeb*/,
                                     const Symbol& /*type*/) const override
     {
+        return 0;
+    }
+    int GetAppropriateInterestPoint(const Point3& from, bool exclusive, const IZebObject* person,
+                                    const ObjectType* holderType) const override
+    {
+        m_SpotAsked = { from, exclusive, person, holderType };
         return m_Appropriate;
     }
     int TvViewingScore(MapObject* seat) const override
@@ -105,6 +112,13 @@ public:
     std::shared_ptr<Room> m_Room;
     bool m_Sittable = true;
     int m_Appropriate = 0;
+    struct SpotQuestion {
+        Point3 m_From { 0.0f, 0.0f, 0.0f };
+        bool m_Exclusive = false;
+        const IZebObject* m_Person = nullptr;
+        const ObjectType* m_HolderType = nullptr;
+    };
+    mutable SpotQuestion m_SpotAsked;
     std::map<const MapObject*, int> m_SeatScores;
     std::function<int(const Tile&)> m_TileScore;
     std::set<std::string> m_Dancers;

@@ -51,7 +51,8 @@ TEST_F(SceneGameSpotsTest, ASeatIsValidOnlyWhenEveryTestPassesInOrder)
               bob->m_Held = &o;
           },
           "", true },
-        { "no appropriate interest point", "OBJECT_TEST_DINING_CHAIR", [](LotObject& o) { o.m_Appropriate = -1; }, "",
+        // A walkable point, but none free for the person from where it stands.
+        { "no free spot for the person", "OBJECT_TEST_DINING_CHAIR", [](LotObject& o) { o.m_Appropriate = -1; }, "",
           false },
     };
     for (const Case& c : cases) {
@@ -63,6 +64,17 @@ TEST_F(SceneGameSpotsTest, ASeatIsValidOnlyWhenEveryTestPassesInOrder)
         bob->m_Held = nullptr;
     }
     EXPECT_FALSE(m_Scene->IsValidSitObject(bob, nullptr, false, Symbol(), Symbol()));
+
+    // The spot is asked for as the walk to the seat asks: exclusively, from
+    // the person's position, for the person's own type.
+    bob->SetPos(Point3(40.0f, 0.0f, 72.0f));
+    LotObject* seat = Place("OBJECT_TEST_DINING_CHAIR", "seat", Tile(5, 5, 0));
+    ASSERT_TRUE(m_Scene->IsValidSitObject(bob, seat, false, Symbol(), Symbol()));
+    EXPECT_TRUE(seat->m_SpotAsked.m_Exclusive);
+    EXPECT_EQ(seat->m_SpotAsked.m_Person, static_cast<const IZebObject*>(bob));
+    EXPECT_EQ(seat->m_SpotAsked.m_HolderType, bob->GetTypeDefinition());
+    EXPECT_FLOAT_EQ(seat->m_SpotAsked.m_From.getX(), 40.0f);
+    EXPECT_FLOAT_EQ(seat->m_SpotAsked.m_From.getZ(), 72.0f);
 }
 
 TEST_F(SceneGameSpotsTest, SeatsAreSearchedFromARandomStartAndTheFirstMetWinsATie)

@@ -90,7 +90,11 @@ bool SceneSpots::IsValidSitObject(const ZebObject* zeb, MapObject* object, bool 
         return false;
     if (needTable && !ChairHasDinnerTable(object, tableType))
         return false;
-    return object->GetAppropriateInterestPoint(0, true, person, person ? person->GetType() : Symbol()) != -1;
+    // The same free spot the walk to the seat will ask for, from where the
+    // person stands: a seat whose only spots others hold or stand on, or
+    // that the person cannot reach, is no seat for it.
+    const Vectormath::Aos::Point3 from = person ? person->GetPos() : object->GetPos();
+    return object->GetAppropriateInterestPoint(from, true, person, person ? person->GetTypeDefinition() : nullptr) != -1;
 }
 
 MapObject* SceneSpots::FindSitObject(const ZebObject* zeb, bool needTable, const Symbol& seatType,

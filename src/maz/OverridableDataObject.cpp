@@ -20,42 +20,53 @@ void OverridableDataObject::Reset(const serialization::Object& object, const MAZ
 {
     m_Description = description;
     m_Object = object;
-    m_Overrides = object.IsValid() ? object.GetArray("data_overrides") : serialization::Array();
+    m_Overrides.clear();
+    const serialization::Array overrides = object.IsValid() ? object.GetArray("data_overrides") : serialization::Array();
+    if (!overrides.IsValid())
+        return;
+    const int count = overrides.Size();
+    m_Overrides.reserve(size_t(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i) {
+        const serialization::Object entry = overrides.GetObject(i);
+        if (!entry.IsValid())
+            continue;
+        const char* id = entry.Get("field_id", "");
+        const char* text = entry.Get("value", "");
+        m_Overrides.push_back(
+            {id ? id : "", entry.GetSymbol("when_sex"), entry.GetSymbol("when_age"), CString(text ? text : "")});
+    }
 }
 
 bool OverridableDataObject::GetOverrideValue(const char* field, CString& value) const
 {
-    if (field == nullptr || !m_Overrides.IsValid())
+    if (field == nullptr)
         return false;
-    bool applied = false;
-    const int count = m_Overrides.Size();
-    for (int i = 0; i < count; ++i) {
-        const serialization::Object entry = m_Overrides.GetObject(i);
-        if (!entry.IsValid())
+    // Later overrides replace earlier ones: the walk never stops early.
+    const size_t length = std::strlen(field);
+    const Override* applied = nullptr;
+    for (const Override& entry : m_Overrides) {
+        if (entry.m_Field.size() != length || std::memcmp(entry.m_Field.data(), field, length) != 0)
             continue;
-        const char* id = entry.Get("field_id", "");
-        if (id == nullptr || std::strcmp(id, field) != 0)
+        if (!entry.m_Sex.IsEmpty() && entry.m_Sex != m_Description.m_Sex)
             continue;
-        const Symbol sex = entry.GetSymbol("when_sex");
-        if (!sex.IsEmpty() && sex != m_Description.m_Sex)
+        if (!entry.m_Age.IsEmpty() && entry.m_Age != m_Description.m_Age)
             continue;
-        const Symbol age = entry.GetSymbol("when_age");
-        if (!age.IsEmpty() && age != m_Description.m_Age)
-            continue;
-        // Later overrides replace earlier ones: the walk never stops early.
-        const char* text = entry.Get("value", "");
-        value = text ? text : "";
-        applied = true;
+        applied = &entry;
     }
-    return applied;
+    if (applied == nullptr)
+        return false;
+    value = applied->m_Value;
+    return true;
 }
 
 CString OverridableDataObject::GetCString(const char* field) const
 {
+    // An override replaces the stored text, which is then not looked up.
+    CString value;
+    if (GetOverrideValue(field, value))
+        return value;
     const char* stored = m_Object.IsValid() ? m_Object.Get(field, "") : "";
-    CString value(stored ? stored : "");
-    GetOverrideValue(field, value);
-    return value;
+    return CString(stored ? stored : "");
 }
 
 Symbol OverridableDataObject::GetSymbol(const char* field) const

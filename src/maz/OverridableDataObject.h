@@ -1,6 +1,9 @@
 // A data object whose fields a content author can replace for a given sex
 // and age of the Zeb being edited: its "data_overrides" are walked in order
-// and the last one that applies gives the field's text.
+// and the last one that applies gives the field's text. The overrides are
+// read once, when the object is set: the shops read their fields every time
+// a panel or list is built, and a walk through the database's entries costs
+// a name look-up per field of every override.
 #pragma once
 
 #include "maz/EnumLayoutWrapper.h"
@@ -10,6 +13,9 @@
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Object.h"
 #include "symbols/ZebSymbol.h"
+
+#include <string>
+#include <vector>
 
 namespace qf::app {
 
@@ -54,11 +60,19 @@ protected:
     void SetDescription(const MAZDescription& description) { m_Description = description; }
 
 private:
+    // One entry of "data_overrides"; an empty condition matches every Zeb.
+    struct Override {
+        std::string m_Field;
+        Symbol m_Sex;
+        Symbol m_Age;
+        CString m_Value;
+    };
+
     int ReadStoredEnum(const char* field, const char* enumName, const serialization::EnumLayout& layout) const;
 
     MAZDescription m_Description;
     serialization::Object m_Object;
-    serialization::Array m_Overrides;
+    std::vector<Override> m_Overrides;
 };
 
 } // namespace qf::app

@@ -80,6 +80,18 @@ public:
         return m_Renderer->ReadPixels(m_Frame, pixels);
     }
 
+    // Clears the frame, lets `draw` draw with the renderer, and reads the
+    // frame back: a scene drawn without any layer around it.
+    bool DrawWith(const std::function<void(const boost::intrusive_ptr<::m3g::Renderer>&)>& draw,
+                  qf::m3g::FramePixels& pixels)
+    {
+        m_Renderer->Bind(m_Frame);
+        m_Renderer->Clear(m_Background.get());
+        draw(m_Renderer);
+        m_Renderer->Release();
+        return m_Renderer->ReadPixels(m_Frame, pixels);
+    }
+
     // The same for layers drawn one over the other, the first at the bottom,
     // as the layer stack draws them.
     bool DrawStack(const std::vector<qf::app::LayoutLayer*>& layers, qf::m3g::FramePixels& pixels)

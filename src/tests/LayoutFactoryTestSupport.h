@@ -30,7 +30,9 @@ public:
     LayoutFactoryTestApplication(const LayoutFactoryTestApplication&) = delete;
     LayoutFactoryTestApplication& operator=(const LayoutFactoryTestApplication&) = delete;
 
-    MAZModelFactory* GetMAZModelFactory() override { return nullptr; }
+    // None unless a test gives one that outlives its use.
+    MAZModelFactory* GetMAZModelFactory() override { return m_MAZModelFactory; }
+    void SetMAZModelFactory(MAZModelFactory* factory) { m_MAZModelFactory = factory; }
     UILayoutFactory* GetLayoutFactory() override { return &m_Factory; }
     int GetWidth() const override { return kWidth; }
     int GetHeight() const override { return kHeight; }
@@ -39,6 +41,7 @@ public:
 
 private:
     UILayoutFactory m_Factory;
+    MAZModelFactory* m_MAZModelFactory = nullptr;
 };
 
 // Registers every layout of the layout database at `path` with the

@@ -246,7 +246,7 @@ public:
               kRuleCareerLayout}},
             {&LintRun::CheckLanguages,
              {kRuleContract, kRulePlaceholders, kRuleLayoutString, kRuleCodeString, kRuleDataString,
-              kRuleStringUnique, kRuleUnfilledPlaceholder, kRuleStringPair}},
+              kRuleStringUnique, kRuleUnfilledPlaceholder, kRuleStringPair, kRuleOverlayKeys}},
             {&LintRun::CheckHighlights, {kRuleHighlightCycle}},
             {&LintRun::CheckModels,
              {kRuleContract, kRuleModelKind, kRuleModelPublished, kRuleModelExtent, kRuleModelUserId}},
@@ -2184,6 +2184,9 @@ private:
         if (!ReadDataStringsContract(m_Contracts + "/data_strings.txt", fields, error))
             Fail("data_strings.txt", kRuleContract, error);
         CollectDataStrings(fields);
+        m_OverlayKeys.clear();
+        if (!ReadOverlayKeysContract(m_Contracts + "/kotan_keys.txt", m_OverlayKeys, error))
+            Fail("kotan_keys.txt", kRuleContract, error);
         std::error_code fsError;
         const fs::path stringsRoot = fs::path(m_Published) / kLintStringsFolder;
         std::vector<std::string> languages;
@@ -2289,6 +2292,42 @@ private:
             if (!strings.GetStringIfExists(id.c_str(), text))
                 Fail(folder, kRuleDataString, id + " is missing (named by " + namedBy + ")");
         }
+        CheckOverlayKeys(folder);
+    }
+
+    void CheckOverlayKeys(const std::string& folder)
+    {
+        if (m_OverlayKeys.empty())
+            return;
+        const std::string file = folder + "/" + kOverlayTable;
+        qf::serialization::Database database(qf::CString(("/published/" + std::string(kOverlayTable)).c_str()));
+        if (!database.IsValid()) {
+            Fail(file, kRuleOverlayKeys, "the overlay's table is missing or damaged");
+            return;
+        }
+        std::vector<std::pair<std::string, std::string>> pairs;
+        VisitDatabaseTexts(database.GetRoot(), "",
+                           [&](const std::string& field, const std::string& text, qf::serialization::PrimitiveType) {
+                               if (field == "stringid")
+                                   pairs.emplace_back(text, std::string());
+                               else if (field == "string" && !pairs.empty())
+                                   pairs.back().second = text;
+                           });
+        const size_t common = std::min(pairs.size(), m_OverlayKeys.size());
+        for (size_t index = 0; index < common; ++index) {
+            const OverlayKeyRow& key = m_OverlayKeys[index];
+            if (pairs[index].first != key.m_Name) {
+                Fail(file, kRuleOverlayKeys,
+                     "key " + std::to_string(index) + " is " + pairs[index].first + ", " + key.m_Name + " expected");
+                return;
+            }
+            for (const std::string& placeholder : key.m_Placeholders)
+                if (pairs[index].second.find(placeholder) == std::string::npos)
+                    Fail(file, kRuleOverlayKeys, key.m_Name + " lacks " + placeholder);
+        }
+        if (pairs.size() != m_OverlayKeys.size())
+            Fail(file, kRuleOverlayKeys,
+                 std::to_string(pairs.size()) + " keys, " + std::to_string(m_OverlayKeys.size()) + " expected");
     }
 
     void CheckStringPairs(const std::string& folder, const std::map<std::string, std::string>& defined)
@@ -2327,6 +2366,9 @@ private:
     std::map<std::string, std::string> m_DataStrings;
     // The names of the published layouts.
     std::set<std::string> m_LayoutNames;
+    // The social overlay's keys in key order (kotan_keys.txt).
+    std::vector<OverlayKeyRow> m_OverlayKeys;
+    static constexpr const char* kOverlayTable = "kotan.sb";
 };
 
 } // namespace

@@ -54,6 +54,10 @@ inline constexpr const char* kRuleUnfilledPlaceholder = "string-unfilled-placeho
 // "_MULTIPLE" its "_SINGLE", each "_SINGLE" its "_MULTIPLE" or the plain id
 // it stands beside.
 inline constexpr const char* kRuleStringPair = "string-pair";
+// The social overlay's table holds every key of kotan_keys.txt, in that
+// order and nothing else, each text with the placeholders its users replace
+// (a key names its text by its index in the key table).
+inline constexpr const char* kRuleOverlayKeys = "overlay-keys";
 inline constexpr const char* kRuleWidgetClass = "widget-class";
 inline constexpr const char* kRuleContractLayout = "contract-layout";
 inline constexpr const char* kRuleLayoutColourKey = "layout-colour-key";

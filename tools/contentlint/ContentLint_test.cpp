@@ -690,6 +690,33 @@ TEST_F(ContentLintTest, EachSeededFaultIsReportedWithItsFileAndRule)
          },
          "strings/fr: string-pair: STRING_SEEDED_FRIENDS_SINGLE has neither STRING_SEEDED_FRIENDS_MULTIPLE nor "
          "STRING_SEEDED_FRIENDS"},
+        // ---- the social overlay's table against its key table ----
+        {"the overlay's French table loses a key's placeholder",
+         [](ContentLintTest& test) {
+             std::string json = ReadFile(std::string(ZT_SOURCE_DIR) + "/content/strings/fr/kotan.json");
+             const std::string text = "Bon retour, %USERNAME% !";
+             const size_t at = json.find(text);
+             ASSERT_NE(at, std::string::npos);
+             json.replace(at, text.size(), "Bon retour !");
+             test.PublishJson("strings/fr/kotan.sb", json);
+         },
+         "strings/fr/kotan.sb: overlay-keys: KOTAN_STRING_WELCOME_BACK_USER_STR lacks %USERNAME%"},
+        {"two keys of the overlay's key table change places",
+         [](ContentLintTest& test) {
+             std::string keys = ReadFile(test.m_Contracts + "/kotan_keys.txt");
+             const std::string first = "KOTAN_LOGIN_REAL_NAME_STR\nKOTAN_LOGIN_OPTIONAL_INFO_STR\n";
+             const size_t at = keys.find(first);
+             ASSERT_NE(at, std::string::npos);
+             keys.replace(at, first.size(), "KOTAN_LOGIN_OPTIONAL_INFO_STR\nKOTAN_LOGIN_REAL_NAME_STR\n");
+             ASSERT_TRUE(WriteFile(test.m_Contracts + "/kotan_keys.txt", keys));
+         },
+         "strings/en/kotan.sb: overlay-keys: key 0 is KOTAN_LOGIN_REAL_NAME_STR, KOTAN_LOGIN_OPTIONAL_INFO_STR expected"},
+        {"the overlay's English table is one key short",
+         [](ContentLintTest& test) {
+             ASSERT_TRUE(WriteFile(test.m_Contracts + "/kotan_keys.txt",
+                                   ReadFile(test.m_Contracts + "/kotan_keys.txt") + "KOTAN_SEEDED_KEY_STR\n"));
+         },
+         "strings/en/kotan.sb: overlay-keys: 438 keys, 439 expected"},
         // ---- the strings that the data names ----
         {"a text that an action names is removed from one language",
          [](ContentLintTest& test) {

@@ -88,6 +88,33 @@ bool ReadDataStringsContract(const std::string& path, std::vector<DataStringFiel
     return true;
 }
 
+bool ReadOverlayKeysContract(const std::string& path, std::vector<OverlayKeyRow>& rows, std::string& error)
+{
+    std::vector<FilesContractRow> lines;
+    if (!ReadContractLines(path, lines, error))
+        return false;
+    std::set<std::string> seen;
+    for (const FilesContractRow& line : lines) {
+        std::istringstream words(line.m_Path);
+        OverlayKeyRow row;
+        words >> row.m_Name;
+        for (std::string placeholder; words >> placeholder;) {
+            if (placeholder.size() < 3 || placeholder.front() != '%' || placeholder.back() != '%') {
+                error = "line " + std::to_string(line.m_Line) + ": \"" + placeholder + "\" is not a placeholder";
+                return false;
+            }
+            row.m_Placeholders.push_back(placeholder);
+        }
+        if (!seen.insert(row.m_Name).second) {
+            error = "line " + std::to_string(line.m_Line) + ": \"" + row.m_Name + "\" is listed twice";
+            return false;
+        }
+        row.m_Line = line.m_Line;
+        rows.push_back(std::move(row));
+    }
+    return true;
+}
+
 bool ReadWidgetClasses(const std::string& path, std::set<std::string>& names, std::string& error)
 {
     std::vector<FilesContractRow> rows;

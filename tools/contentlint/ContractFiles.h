@@ -65,5 +65,15 @@ bool ReadDataStringsContract(const std::string& path, std::vector<DataStringFiel
 // row says "no_first_placeholder": true (the code fills no value for {0}).
 bool ReadStringsContract(const std::string& path, std::map<std::string, int>& placeholders,
                          std::set<std::string>& withoutFirst, std::string& error);
+// One key of the social overlay's string table: its name and the
+// placeholders ("%USERNAME%") its users replace.
+struct OverlayKeyRow {
+    std::string m_Name;
+    std::vector<std::string> m_Placeholders;
+    int m_Line = 0;
+};
+// One key a line, in key order: its name, then its placeholders; names are
+// unique. Blanks and comments as ReadFilesContract skips them.
+bool ReadOverlayKeysContract(const std::string& path, std::vector<OverlayKeyRow>& rows, std::string& error);
 
 } // namespace zt::content

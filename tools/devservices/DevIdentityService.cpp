@@ -369,6 +369,31 @@ HttpAnswer DevIdentityService::AnswerUser(const HttpRequest& request, const std:
         for (const Store::User* user : found)
             IdentityWriteUser(out, *user);
         out.EndArray();
+    } else if (path == "/user/api/core/searchUserByEmails") {
+        rapidjson::Document body;
+        body.Parse(request.m_Body.data(), request.m_Body.size());
+        if (body.HasParseError() || !body.IsObject())
+            return refuse("The request is not a JSON object");
+        out.Key("resultCode");
+        out.Int(0);
+        out.Key("bulkEmailSearchResults");
+        out.StartArray();
+        if (auto emails = body.FindMember("emails"); emails != body.MemberEnd()) {
+            for (const std::string& email : IdentityTexts(emails->value)) {
+                const Store::User* user = store.Find("email", email);
+                if (!user)
+                    continue;
+                out.StartObject();
+                out.Key("userId");
+                out.String(user->nodusId.c_str());
+                out.Key("emailAddress");
+                out.String(user->email.c_str());
+                out.Key("displayName");
+                out.String(user->displayname.c_str());
+                out.EndObject();
+            }
+        }
+        out.EndArray();
     } else if (path == "/user/api/core/getDocument") {
         auto document = store.documents.find(IdentityField(query, "docType") + "_" + IdentityField(query, "language"));
         if (document == store.documents.end())

@@ -1,13 +1,13 @@
 // The dev services' identity services: the user service under "/user/api/"
 // (log-in by e-mail and password or by the encrypted token, the auth token,
-// user infos, user search, documents; JSON), the friends service under
-// "/friends/" (friend ids and list, invitations both ways, blocked state,
-// profile visibility; XML) and the avatar service under "/avatar/"
-// (galleries, a gallery's avatars, users' avatars; XML), answered from a
-// small account store read from "identity/accounts.json" and the gallery
-// files beside it. Friends and avatars want a known account's "AuthToken".
-// The answer of every later request is switchable to a failure. Safe to call
-// from several connection threads.
+// user infos, user search by name or by e-mail addresses, documents; JSON),
+// the friends service under "/friends/" (friend ids and list, invitations
+// both ways, blocked state, profile visibility; XML) and the avatar service
+// under "/avatar/" (galleries, a gallery's avatars, users' avatars; XML),
+// answered from a small account store read from "identity/accounts.json"
+// and the gallery files beside it. Friends and avatars want a known
+// account's "AuthToken". The answer of every later request is switchable to
+// a failure. Safe to call from several connection threads.
 #pragma once
 
 #include "HttpService.h"

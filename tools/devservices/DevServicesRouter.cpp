@@ -71,6 +71,15 @@ std::string DevServicesDecode(const std::string& text)
     return decoded;
 }
 
+// Every "{base}" of `body` becomes the address `request` came to.
+void PointAtThisAddress(std::string& body, const HttpRequest& request)
+{
+    static const std::string kBase = "{base}";
+    const std::string base = "http://" + request.GetHeader("Host");
+    for (size_t at = body.find(kBase); at != std::string::npos; at = body.find(kBase, at + base.size()))
+        body.replace(at, kBase.size(), base);
+}
+
 // The value of `name` in "a=1&b=2" (or in CR LF separated lines).
 bool DevServicesField(const std::string& text, const std::string& name, const char* separator, std::string& value)
 {
@@ -306,6 +315,8 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
         return AnswerTrackedEvents();
     if (std::optional<HttpAnswer> sdk = AnswerSdk(request))
         return *sdk;
+    if (std::optional<HttpAnswer> moreGames = AnswerMoreGames(request))
+        return *moreGames;
     if (request.m_Method == "POST" && target == "/_control/identity")
         return m_Identity.AnswerControl(request.m_Body);
     if (DevIdentityService::IsIdentityRequest(request))
@@ -673,10 +684,7 @@ std::optional<HttpAnswer> DevServicesRouter::AnswerSdk(const HttpRequest& reques
     answer.m_Body = bytes.str();
     // The direction points every service back at these services, at the
     // address the request came to.
-    static const std::string kBase = "{base}";
-    const std::string base = "http://" + request.GetHeader("Host");
-    for (size_t at = answer.m_Body.find(kBase); at != std::string::npos; at = answer.m_Body.find(kBase, at + base.size()))
-        answer.m_Body.replace(at, kBase.size(), base);
+    PointAtThisAddress(answer.m_Body, request);
     return answer;
 }
 
@@ -755,6 +763,70 @@ HttpAnswer DevServicesRouter::AnswerSdkControl(const std::string& body)
     std::lock_guard<std::mutex> lock(m_Lock);
     m_SdkAnswer = mode;
     return DevServicesStatus(204);
+}
+
+bool ParseLoginAnswer(const std::string& text, LoginAnswer& answer)
+{
+    static const std::pair<const char*, LoginAnswer> kNames[] = {
+        {"ok", LoginAnswer::Ok}, {"status-500", LoginAnswer::Status500}, {"close", LoginAnswer::Close}};
+    for (const auto& [name, value] : kNames) {
+        if (text == name) {
+            answer = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<HttpAnswer> DevServicesRouter::AnswerMoreGames(const HttpRequest& request)
+{
+    const std::string path = request.GetPath();
+    if (request.m_Method == "POST" && path == "/_control/moregames") {
+        std::string value;
+        LoginAnswer mode;
+        if (!DevServicesField(request.m_Body, "login", "&", value) || !ParseLoginAnswer(value, mode))
+            return DevServicesStatus(400);
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_LoginAnswer = mode;
+        return DevServicesStatus(204);
+    }
+    if (request.m_Method == "POST" && path == "/tarnix-rest/auth/login") {
+        LoginAnswer mode;
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            mode = m_LoginAnswer;
+        }
+        HttpAnswer answer;
+        switch (mode) {
+        case LoginAnswer::Ok: {
+            // The guest is the device the login names.
+            std::string device;
+            if (!DevServicesField(request.m_Body, "socialid", "&", device) || device.empty())
+                return DevServicesStatus(400);
+            answer.m_ContentType = "application/json";
+            answer.m_Body = "{\"status\":\"ok\",\"screenname\":\"guest\"}";
+            return answer;
+        }
+        case LoginAnswer::Status500:
+            return DevServicesStatus(500);
+        case LoginAnswer::Close:
+            answer.m_Close = true;
+            return answer;
+        }
+    }
+    if (request.m_Method == "GET" && path == "/tarnix-iphone-gameframe/moregames.jsp") {
+        std::ifstream in(m_AnswersFolder + "/moregames/moregames.html", std::ios::binary);
+        std::ostringstream bytes;
+        if (!in || !(bytes << in.rdbuf()))
+            return DevServicesStatus(404);
+        HttpAnswer answer;
+        answer.m_ContentType = "text/html";
+        answer.m_Body = bytes.str();
+        // The page's images come from these services' assets.
+        PointAtThisAddress(answer.m_Body, request);
+        return answer;
+    }
+    return std::nullopt;
 }
 
 } // namespace zt

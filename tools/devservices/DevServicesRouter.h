@@ -9,7 +9,8 @@
 // network's Graph routes and dialogs under "/graph", the ad network's
 // earned balance on "/ads/balance", the contacts feed of one mail account
 // under "/contacts/" ("contacts/feed.xml", HTTP basic credentials of
-// "contacts/account.txt", 401 for others), and 404 for
+// "contacts/account.txt", 401 for others), the more-games service's guest
+// login and panel page, and 404 for
 // everything else. The time, the back-end routes and the SDK's services have
 // switchable failure variants. Safe to call from several connection threads.
 #pragma once
@@ -71,6 +72,12 @@ enum class SdkAnswer { Ok, Generic, DirectorUnavailable, CallError, Status404, C
 // "ok", "-5", "-70002", "-10001", "404", "close"; false for anything else.
 bool ParseSdkAnswer(const std::string& text, SdkAnswer& answer);
 
+// How the more-games service answers the guest login: 200, 500, or a
+// connection closed without an answer.
+enum class LoginAnswer { Ok, Status500, Close };
+// "ok", "status-500", "close"; false for anything else.
+bool ParseLoginAnswer(const std::string& text, LoginAnswer& answer);
+
 class DevServicesRouter {
 public:
     static constexpr size_t kMaxAssetPathBytes = 200;
@@ -127,6 +134,13 @@ private:
     // "answer=-5" (or any value ParseSdkAnswer takes) for every later SDK
     // answer.
     HttpAnswer AnswerSdkControl(const std::string& body);
+    // The more-games service: the guest login (POST
+    // "/tarnix-rest/auth/login", answered as "/_control/moregames" set it
+    // with "login=VARIANT") and the panel page
+    // ("/tarnix-iphone-gameframe/moregames.jsp", the answers folder's
+    // "moregames/moregames.html" pointing at these services); null for any
+    // other request.
+    std::optional<HttpAnswer> AnswerMoreGames(const HttpRequest& request);
     // Keeps the events of a telemetry post; false when the body is not a
     // post of the tracking service's form.
     bool RecordTrackingPost(const std::string& body);
@@ -148,6 +162,7 @@ private:
     std::mutex m_Lock;
     TimeAnswer m_TimeAnswer = TimeAnswer::Ok;
     SdkAnswer m_SdkAnswer = SdkAnswer::Ok;
+    LoginAnswer m_LoginAnswer = LoginAnswer::Ok;
     int32_t m_AdBalance = 0;
     int64_t m_OffsetMilliseconds = 0;
     BackendAnswer m_BackendAnswer = BackendAnswer::Ok;

@@ -14,6 +14,7 @@
 #include "zorb/core/SocialEntries.h"
 #include "zorb/core/ISocialInfo.h"
 #include "zorb/core/ZorbSocial.h"
+#include "zorb/social/KOTAN_DataManager.h"
 #include "zorb/social/KotanFlatInterface.h"
 #include "zorb/social/KotanSocial.h"
 #include "zorb/social/VNMTX_KOTANData.h"
@@ -21,17 +22,21 @@
 #include "zorb/wire/RequestPreparation.h"
 
 #include "HttpService.h"
+#include "qf/NotificationCenter.h"
 #include "ObservedAppStart.h"
 #include "ScriptedZorbWire.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -317,47 +322,68 @@ TEST(DevServicesSdk, TheBackEndsShippedAnswersReachTheirEvents)
 // identity module: the chain ends logged in with the account's token, the
 // friend-id answer fills the social cache, and a cache read afresh from
 // "kotanCache" (as the next run's start reads it) still holds the ids.
-TEST(DevServicesSdk, AnEmailLogInEndsLoggedInAndItsFriendIdsOutliveARestart)
+// The identity module installed as the core's social module for a test.
+struct InstalledSocial {
+    InstalledSocial() { zorb::SetZorbSocial(&zorb::KotanSocial::Get()); }
+    ~InstalledSocial() { zorb::SetZorbSocial(nullptr); }
+    InstalledSocial(const InstalledSocial&) = delete;
+    InstalledSocial& operator=(const InstalledSocial&) = delete;
+};
+
+// Whether the core reported one of these events.
+bool EventSeen(const ZorbCoreHarness& core, std::initializer_list<int> wanted)
 {
-    EngineAtServices services(ZT_SHIPPED_ANSWERS);
+    for (const auto& event : core.sink.events)
+        for (int one : wanted)
+            if (event.event == one)
+                return true;
+    return false;
+}
+
+// Lets the transfers and the main thread run until `done` holds (a bounded
+// number of turns).
+bool PumpUntil(ZorbCoreHarness& core, const std::function<bool()>& done)
+{
+    for (int pass = 0; pass < 4000 && !done(); ++pass) {
+        zorb::CoreNetwork::PumpTransfers(20);
+        core.Advance(0.05);
+    }
+    return done();
+}
+
+// Every service at the services, the identity module started and Ann logged
+// in to the social platform through the account chains' log-in by e-mail.
+void LogInAnnAtServices(EngineAtServices& services)
+{
     ASSERT_TRUE(services.m_Started);
     ZorbCoreHarness& core = services.core;
     for (int service = 0; service < zorb::kZorbServiceCount; ++service)
         ASSERT_TRUE(zorb::SetServerBase(static_cast<zorb::ZorbService>(service), services.m_Base));
-    struct InstalledSocial {
-        InstalledSocial() { zorb::SetZorbSocial(&zorb::KotanSocial::Get()); }
-        ~InstalledSocial() { zorb::SetZorbSocial(nullptr); }
-    } installed;
     zorb::CoreController::Get().StartMTXTimer();
-    const auto eventSeen = [&core](std::initializer_list<int> wanted) {
-        for (const auto& event : core.sink.events)
-            for (int one : wanted)
-                if (event.event == one)
-                    return true;
-        return false;
-    };
-    const auto pumpUntil = [&core](const std::function<bool()>& done) {
-        for (int pass = 0; pass < 4000 && !done(); ++pass) {
-            zorb::CoreNetwork::PumpTransfers(20);
-            core.Advance(0.05);
-        }
-        return done();
-    };
 
     // The identity module's start without the back-end's social log-in,
     // whose indirect user lookup the services do not answer; its automatic
     // log-in of the services' anonymous device user ends at once.
     zorb::StartVelora(false);
-    ASSERT_TRUE(pumpUntil([&] { return eventSeen({zorb::Event_AutoLoginDone, zorb::Event_AutoLoginError}); }));
+    ASSERT_TRUE(
+        PumpUntil(core, [&] { return EventSeen(core, {zorb::Event_AutoLoginDone, zorb::Event_AutoLoginError}); }));
 
     ASSERT_GE(zorb::AuthenticateKotanUser("ann@zebtown.test", "zebs-rule"), 0);
-    ASSERT_TRUE(pumpUntil([&] { return eventSeen({169, 168}); })) << "the log-in never ended";
-    EXPECT_TRUE(eventSeen({169}));
-    EXPECT_TRUE(zorb::MTXKOTAN_IsLoggedIn());
+    ASSERT_TRUE(PumpUntil(core, [&] { return EventSeen(core, {169, 168}); })) << "the log-in never ended";
+    ASSERT_TRUE(EventSeen(core, {169}));
+    ASSERT_TRUE(zorb::MTXKOTAN_IsLoggedIn());
+}
+
+TEST(DevServicesSdk, AnEmailLogInEndsLoggedInAndItsFriendIdsOutliveARestart)
+{
+    EngineAtServices services(ZT_SHIPPED_ANSWERS);
+    InstalledSocial installed;
+    ZorbCoreHarness& core = services.core;
+    ASSERT_NO_FATAL_FAILURE(LogInAnnAtServices(services));
     EXPECT_EQ(zorb::MTXKOTAN_GetAuthTokenString().value_or(""), "auth-ann-1");
 
     ASSERT_GE(zorb::MTXKOTAN_GetFriendIdListPrivate(), 0);
-    ASSERT_TRUE(pumpUntil([] { return zorb::ZorbSocial().getFriendIdList().has_value(); }));
+    ASSERT_TRUE(PumpUntil(core, [] { return zorb::ZorbSocial().getFriendIdList().has_value(); }));
     const std::vector<std::string> friends = {"1002", "1003"};
     EXPECT_EQ(zorb::ZorbSocial().getFriendIdList().value(), friends);
 
@@ -365,6 +391,104 @@ TEST(DevServicesSdk, AnEmailLogInEndsLoggedInAndItsFriendIdsOutliveARestart)
     zorb::VNMTX_KOTANData restarted;
     ASSERT_TRUE(restarted.load());
     EXPECT_EQ(restarted.getFriendIdList().value_or(std::vector<std::string>()), friends);
+}
+
+// The SDK itself, with an address book of the test's own.
+class AddressBookSdk : public zorb::KOTAN_DataSdk {
+public:
+    explicit AddressBookSdk(std::vector<zorb::KOTAN_AddressBookPerson> people) : m_People(std::move(people)) {}
+    int AddressBookAuthorization() override { return 3; }
+    std::optional<std::vector<zorb::KOTAN_AddressBookPerson>> AddressBookPeople() override { return m_People; }
+
+private:
+    std::vector<zorb::KOTAN_AddressBookPerson> m_People;
+};
+
+zorb::KOTAN_AddressBookPerson Person(const std::string& first, const std::string& last, const std::string& email,
+                                     const std::string& phone = "")
+{
+    zorb::KOTAN_AddressBookPerson person;
+    person.firstName = first;
+    person.lastName = last;
+    if (!email.empty())
+        person.emails = {email};
+    if (!phone.empty())
+        person.phones = {phone};
+    return person;
+}
+
+// The names and statuses of a result list.
+std::vector<std::string> NamesAndStatuses(const zorb::Value* list)
+{
+    std::vector<std::string> rows;
+    if (list)
+        for (const zorb::Value& entry : list->Elements())
+            rows.push_back(entry.TextOf("mDisplayName") + "/" +
+                           std::to_string(entry.Find("mFriendStatus") ? entry.Find("mFriendStatus")->AsInt() : -1));
+    return rows;
+}
+
+TEST(DevServicesSdk, TheSocialScreensGetTheFriendListAndAnAddressBookSearchAfterTheLogIn)
+{
+    EngineAtServices services(ZT_SHIPPED_ANSWERS);
+    InstalledSocial installed;
+    ZorbCoreHarness& core = services.core;
+    ASSERT_NO_FATAL_FAILURE(LogInAnnAtServices(services));
+
+    // From here the SDK's events reach their owners through the
+    // switchboard, the data manager's among them.
+    zorb::SetZorbEventSink(nullptr);
+    zorb::KOTAN_DataManager::resetSharedInstance(std::make_unique<AddressBookSdk>(std::vector{
+        Person("Bo", "Park", "bo@zebtown.test"), Person("Eve", "", "EVE@zebtown.test"),
+        Person("Zed", "Quill", "zed@nowhere.test"), Person("Cy", "", "", "+15550104")}));
+    struct Posted {
+        std::string name;
+        zorb::Value userInfo;
+    };
+    std::vector<Posted> posted;
+    std::vector<qf::NotificationCenter::Token> tokens;
+    for (const char* name : {"DM_MY_FRIENDS_DATA_RETRIEVED", "DM_FRIENDS_SEARCH_RETRIEVED"})
+        tokens.push_back(qf::NotificationCenter::defaultCenter().addObserver(
+            name, [&posted](const qf::Notification& notification) {
+                const zorb::Value* info = std::any_cast<zorb::Value>(&notification.userInfo);
+                posted.push_back({notification.name, info ? *info : zorb::Value()});
+            }));
+    struct Cleanup {
+        std::vector<qf::NotificationCenter::Token>& tokens;
+        ~Cleanup()
+        {
+            for (qf::NotificationCenter::Token token : tokens)
+                qf::NotificationCenter::defaultCenter().removeObserver(token);
+            zorb::KOTAN_DataManager::resetSharedInstance(nullptr);
+        }
+    } cleanup{tokens};
+    zorb::KOTAN_DataManager& manager = *zorb::KOTAN_DataManager::getSharedInstance();
+
+    manager.fetchMyFriends();
+    ASSERT_TRUE(PumpUntil(core, [&] { return !posted.empty(); })) << "the friend list never came";
+    ASSERT_EQ(posted[0].name, "DM_MY_FRIENDS_DATA_RETRIEVED");
+    const zorb::Value* friends = posted[0].userInfo.Find("fetchMyFriends");
+    ASSERT_NE(friends, nullptr);
+    const zorb::Value* has = friends->Find("resultHas");
+    const zorb::Value* dontHave = friends->Find("resultDontHave");
+    ASSERT_TRUE(has && dontHave);
+    EXPECT_EQ(has->Size() + dontHave->Size(), 2u) << "Ann's two friends";
+
+    posted.clear();
+    manager.fetchSearchFriendsResult(0, zorb::Value::MakeDictionary());
+    ASSERT_TRUE(PumpUntil(core, [&] { return !posted.empty(); })) << "the search never answered";
+    ASSERT_EQ(posted.size(), 1u);
+    ASSERT_EQ(posted[0].name, "DM_FRIENDS_SEARCH_RETRIEVED");
+    const zorb::Value& info = posted[0].userInfo;
+    // Signed in: the friend list and the sent invitations come with it.
+    EXPECT_NE(info.Find("fetchMyFriends"), nullptr);
+    EXPECT_NE(info.Find("fetchSentInvites"), nullptr);
+    const zorb::Value* result = info.Find("fetchSearchFriendsResult:parameters:");
+    ASSERT_NE(result, nullptr);
+    // Bo is Ann's friend, Eve is on the platform, Zed and Cy are to invite.
+    EXPECT_EQ(NamesAndStatuses(result->Find("resultInKotan")), (std::vector<std::string>{"Bo/3", "Eve/0"}));
+    EXPECT_EQ(NamesAndStatuses(result->Find("resultNotInKotan")),
+              (std::vector<std::string>{"Cy/1", "Zed Quill/1"}));
 }
 
 } // namespace

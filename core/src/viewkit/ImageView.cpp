@@ -73,7 +73,7 @@ std::shared_ptr<Image> Image::imageWithData(const uint8_t* bytes, size_t size)
         new ::m3g::Image2D(::m3g::Image2D::RGBA | ::m3g::Image2D::FLAG_BASE_LEVEL_ONLY, width, height);
     picture->Commit(rgba.data(), false);
     midp::ReferenceCountedPointer<::m3g::Texture2D> texture = new ::m3g::Texture2D(picture.get());
-    const BaseRectangle<int> rect(0, 0, width, height);
+    const BaseRectangle<int> rect{0, 0, width, height};
     return std::make_shared<Image>(std::make_shared<TextureImage>(texture, width, height, rect, rect, false, 1));
 }
 

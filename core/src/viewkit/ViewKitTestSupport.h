@@ -11,7 +11,7 @@ namespace qf::ui::test {
 
 inline std::shared_ptr<Image> MakeImage(int width, int height)
 {
-    const BaseRectangle<int> rect(0, 0, width, height);
+    const BaseRectangle<int> rect{0, 0, width, height};
     return std::make_shared<Image>(std::make_shared<TextureImage>(midp::ReferenceCountedPointer<::m3g::Texture2D>(),
                                                                   width, height, rect, rect, false, 1));
 }

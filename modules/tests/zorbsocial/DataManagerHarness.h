@@ -10,6 +10,7 @@
 
 #include "qf/NotificationCenter.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -39,6 +40,13 @@ struct DataSdkState {
     int appSellId = 2001;
     std::map<std::string, std::string> properties;
     double now = 1781524800; // 2026-06-15 12:00 UTC
+    // The address book: its authorisation status, its people (none: it
+    // cannot be opened), and the answer to an access request not given yet.
+    int addressBookAuthorization = 3;
+    std::optional<std::vector<zorb::KOTAN_AddressBookPerson>> addressBook =
+        std::vector<zorb::KOTAN_AddressBookPerson>();
+    std::function<void()> addressBookAccessAnswer;
+    bool addressBookCreatable = true;
 
     // The functions sent, in order.
     std::vector<std::string> Functions() const
@@ -100,6 +108,18 @@ public:
         return found == m_State.properties.end() ? std::string() : found->second;
     }
     double Now() override { return m_State.now; }
+    int AddressBookAuthorization() override { return m_State.addressBookAuthorization; }
+    bool RequestAddressBookAccess(std::function<void()> answered) override
+    {
+        if (!m_State.addressBookCreatable)
+            return false;
+        m_State.addressBookAccessAnswer = std::move(answered);
+        return true;
+    }
+    std::optional<std::vector<zorb::KOTAN_AddressBookPerson>> AddressBookPeople() override
+    {
+        return m_State.addressBook;
+    }
 
 private:
     DataSdkState& m_State;

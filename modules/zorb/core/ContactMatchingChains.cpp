@@ -12,22 +12,28 @@ namespace zorb {
 
 namespace {
 
-// A contact as the results carry it: its own key, and its account when linked.
-Value ContactValue(const char* key, const std::string& text, const SocialUser& account)
+// A contact as the results carry it: its own fields, and its account when
+// linked, with whether that account is the player's friend (the friend
+// search shows all of it).
+Value ContactValue(Value contact, const SocialUser& account)
 {
-    Value value = Value::MakeDictionary();
-    value.SetText(key, text);
-    if (!account.nodusId.empty() || !account.vnmobileUserId.empty())
-        value.Set("socialUser", SocialUserValue(account));
-    return value;
+    if (!account.nodusId.empty() || !account.vnmobileUserId.empty()) {
+        Value linked = SocialUserValue(account);
+        linked.SetNumber("is_friend", account.is_friend);
+        contact.Set("socialUser", std::move(linked));
+    }
+    return contact;
 }
 
 std::vector<SocialUser> UsersUnder(const Value& data, std::string_view key)
 {
     std::vector<SocialUser> users;
     for (const Value* record : CappedList(data, key))
-        if (std::optional<SocialUser> user = SocialUserOf(*record))
+        if (std::optional<SocialUser> user = SocialUserOf(*record)) {
+            if (const Value* friendFlag = record->Find("is_friend"))
+                user->is_friend = friendFlag->AsInt();
             users.push_back(*user);
+        }
     return users;
 }
 
@@ -121,7 +127,7 @@ void CRGetFacebookFriends::handleResponseFromRequestId(int /*requestId*/, int ev
                 break;
             }
         }
-        friends.Append(ContactValue("facebookId", copy.facebookId, copy.socialUser));
+        friends.Append(ContactValue(FacebookUserValue(copy), copy.socialUser));
         linked.push_back(copy);
     }
     m_CompletedResults = data.IsDictionary() ? data : Value::MakeDictionary();
@@ -222,7 +228,7 @@ void CRGetGoogleContacts::handleResponseFromRequestId(int /*requestId*/, int eve
                 break;
             }
         }
-        contacts.Append(ContactValue("email", contact.email, contact.socialUser));
+        contacts.Append(ContactValue(GoogleUserValue(contact), contact.socialUser));
     }
     m_CompletedResults = data.IsDictionary() ? data : Value::MakeDictionary();
     m_CompletedResults.Remove("userInfo");

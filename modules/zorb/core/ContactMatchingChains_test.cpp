@@ -55,13 +55,19 @@ TEST(CRContactsFacebook, LinksRegisteredFriendsToTheFirstMatchingAccount)
         {222, Listed("userInfo", {TextsValue({{"nodusId", "5"}, {"facebookId", "fa"}}),
                                   TextsValue({{"nodusId", "6"}, {"facebookId", "fa"}})})}};
     auto chain = std::make_unique<zorb::CRGetFacebookFriends>();
-    chain->initWithFacebookFriendsArray({{"fa", {}}, {"fb", {}}});
+    zorb::FacebookUser named{"fb", {}};
+    named.full_name = "Bo Park";
+    named.pic_square = "http://127.0.0.1/bo.png";
+    chain->initWithFacebookFriendsArray({{"fa", {}}, named});
     int requestId = -1;
     EXPECT_EQ(zt::RunChain(chains, [&] { return Start(chains, std::move(chain), 79, 80); }, &requestId),
               std::vector<int>{79});
     EXPECT_EQ(chains.social.calls, std::vector<std::string>{"GetRegisteredUsersByFacebookId(fa,fb)"});
     Value data = zt::DataUnder(chains, requestId);
     EXPECT_EQ(Links(data, "friendsList", "facebookId"), (std::vector<std::string>{"fa>5", "fb>"}));
+    // Each friend keeps their own name and picture beside the link.
+    EXPECT_EQ(data.Find("friendsList")->At(1)->TextOf("full_name"), "Bo Park");
+    EXPECT_EQ(data.Find("friendsList")->At(1)->TextOf("pic_square"), "http://127.0.0.1/bo.png");
     EXPECT_EQ(data.Find("userInfo"), nullptr);
     ASSERT_TRUE(zorb::GetSocialInfo()->fbFriendsArray);
     EXPECT_EQ(zorb::GetSocialInfo()->fbFriendsArray->size(), 2u);
@@ -113,16 +119,29 @@ TEST(CRContactsFacebook, BulkAnswersLookUpOnlyRealUserIdsWithTheirInfos)
 TEST(CRContactsGoogle, SendsOnlyContactsWithAnAddressAndReturnsThemAll)
 {
     zt::ZorbChainHarness chains;
-    chains.social.answers["SearchUsersByEmail"] = {
-        {238, Listed("registeredUsersData", {TextsValue({{"nodusId", "8"}, {"email", "a@x"}})})}};
+    Value registered = TextsValue({{"nodusId", "8"}, {"email", "a@x"}});
+    registered.SetNumber("is_friend", zorb::SocialFlagYes);
+    chains.social.answers["SearchUsersByEmail"] = {{238, Listed("registeredUsersData", {registered})}};
     auto chain = std::make_unique<zorb::CRGetGoogleContacts>();
-    chain->initWithGoogleContactsArray({{"a@x", {}}, {"", {}}, {"b@x", {}}});
+    zorb::GoogleUser named{"b@x", {}};
+    named.title = "Bo Park";
+    named.mobileNumber = "+15550102";
+    chain->initWithGoogleContactsArray({{"a@x", {}}, {"", {}}, named});
     int requestId = -1;
     EXPECT_EQ(zt::RunChain(chains, [&] { return Start(chains, std::move(chain), 240, 241); }, &requestId),
               std::vector<int>{240});
     EXPECT_EQ(chains.social.calls, std::vector<std::string>{"SearchUsersByEmail(a@x,b@x)"});
-    EXPECT_EQ(Links(zt::DataUnder(chains, requestId), "contactsList", "email"),
-              (std::vector<std::string>{"a@x>8", ">", "b@x>"}));
+    const Value data = zt::DataUnder(chains, requestId);
+    EXPECT_EQ(Links(data, "contactsList", "email"), (std::vector<std::string>{"a@x>8", ">", "b@x>"}));
+    // The linked account still says it is the player's friend, and each
+    // contact keeps their own name and number beside the link.
+    ASSERT_EQ(Links(data, "contactsList", "email").size(), 3u);
+    const Value* linked = data.Find("contactsList")->At(0)->Find("socialUser");
+    ASSERT_NE(linked, nullptr);
+    const Value* friendFlag = linked->Find("is_friend");
+    EXPECT_EQ(friendFlag ? friendFlag->AsInt() : -1, zorb::SocialFlagYes);
+    EXPECT_EQ(data.Find("contactsList")->At(2)->TextOf("title"), "Bo Park");
+    EXPECT_EQ(data.Find("contactsList")->At(2)->TextOf("mobileNumber"), "+15550102");
 }
 
 TEST(CRContactsGoogle, AFailedSearchEndsWithTheErrorEvent)

@@ -179,8 +179,12 @@ public:
 };
 
 // A contact as events carry it: "email", "title", "mobileNumber", "gender"
-// and the matched user's "nodusId".
+// and "profileIcon".
 Value GoogleUserValue(const GoogleUser& contact);
+// A Facebook friend as events carry it: "facebookId", "first_name",
+// "last_name", "full_name", "pic_square", "gender" and the matched user's
+// "nodusId".
+Value FacebookUserValue(const FacebookUser& user);
 // The error dictionary of the social network's failures: "errorType"
 // "Facebook Connection Error", "errorCode" the decimal code, the other three
 // empty.

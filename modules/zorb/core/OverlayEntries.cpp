@@ -20,7 +20,7 @@ namespace {
 // The overlay's string table until its screens bring theirs.
 std::string DefaultOverlayString(const std::string& key)
 {
-    return KOTAN_StringManager::getSharedInstance()->getStringWithKey(key);
+    return KOTAN_StringManager::getSharedInstance()->getStringWithKeyName(key);
 }
 
 std::string NoDisplayName()

@@ -2,6 +2,7 @@
 #include "zorb/core/PlatformMessageChains.h"
 
 #include "zorb/core/BackendLoginChains.h"
+#include "zorb/core/BundleFile.h"
 #include "zorb/core/ContentRecords.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
@@ -12,7 +13,6 @@
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbSocial.h"
 
-#include "qf/VFS.h"
 
 #include <algorithm>
 #include <cctype>
@@ -109,24 +109,7 @@ std::optional<std::string> ReadShippedDisabledMessagePage(const std::string& lan
     // The language becomes part of a path: only a language code may.
     if (!IsLanguageCode(language))
         return std::nullopt;
-    qf::VFS* vfs = qf::VFS::GetVFS();
-    if (!vfs)
-        return std::nullopt;
-    const std::string path = "/published/zorb/velora_disabled_message_" + language + ".html";
-    std::unique_ptr<qf::IInputStream> stream = vfs->OpenInputStream(qf::CString(path.c_str()));
-    if (!stream)
-        return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const int read = stream->Read(buffer, int(sizeof(buffer)));
-        if (read <= 0)
-            break;
-        text.append(buffer, size_t(read));
-        if (text.size() > kLargestShippedPage)
-            return std::nullopt;
-    }
-    return text;
+    return ReadBundleFile("/published/zorb/velora_disabled_message_" + language + ".html", kLargestShippedPage);
 }
 
 // The disabled-platform message.

@@ -1,6 +1,8 @@
 // The property list as the SDK reads it, and its configuration getters.
 #include "zorb/core/SdkStartUp.h"
 
+#include "zorb/core/KOTAN_StringManager.h"
+
 #include "zorb/core/ZorbSocial.h"
 
 #include "zorb/core/CoreController.h"
@@ -137,6 +139,7 @@ void SetLanguage(std::string_view code) {
     ZorbSocial().setFeedsLanguage(mtxUserInfo().m_LangCode);
     ZorbSocial().setLogoMessageLanguage(mtxUserInfo().m_LangCode);
     ZorbSocial().resetUpdateDates();
+    KOTAN_StringManager::resetLanguage();
 }
 
 int GetAppProductIdImmediate() {

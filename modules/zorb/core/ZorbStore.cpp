@@ -3,6 +3,7 @@
 // walk as the SDK store answers from the network.
 #include "zorb/core/ZorbStore.h"
 
+#include "zorb/core/BundleFile.h"
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
@@ -12,9 +13,7 @@
 #include "zorb/core/ValueJson.h"
 #include "zorb/core/ZorbEvents.h"
 
-#include "qf/IInputStream.h"
 #include "qf/Platform.h"
-#include "qf/VFS.h"
 
 #include <algorithm>
 #include <atomic>
@@ -36,23 +35,10 @@ constexpr size_t kLargestStoreFile = size_t(8) << 20;
 
 std::optional<Value::Bytes> ReadStoreFile(const std::string& path)
 {
-    qf::VFS* vfs = qf::VFS::GetVFS();
-    if (!vfs)
+    const std::optional<std::string> bytes = ReadBundleFile(path, kLargestStoreFile);
+    if (!bytes)
         return std::nullopt;
-    std::unique_ptr<qf::IInputStream> stream = vfs->OpenInputStream(qf::CString(path.c_str()));
-    if (!stream)
-        return std::nullopt;
-    Value::Bytes bytes;
-    uint8_t buffer[16384];
-    for (;;) {
-        const int read = stream->Read(buffer, int(sizeof(buffer)));
-        if (read <= 0)
-            break;
-        bytes.insert(bytes.end(), buffer, buffer + read);
-        if (bytes.size() > kLargestStoreFile)
-            return std::nullopt;
-    }
-    return bytes;
+    return Value::Bytes(bytes->begin(), bytes->end());
 }
 
 bool BoolField(const Value& entry, std::string_view key)

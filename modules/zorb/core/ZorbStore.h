@@ -93,6 +93,16 @@ public:
     virtual void MTXPVQ_EnterMoreGames(int requestId, int hardwareId, int productId, int sellId,
                                        const std::string& languageCode, const std::string& appVersion,
                                        int moreGamesId, const std::string& context) = 0;
+    // After each successful direction answer: the panel's one-time guest
+    // login, and the open panel's new ids.
+    virtual void MTXPVQ_SendLogin(int /*moreGamesId*/) {}
+    virtual void MTXPVQ_UpdateIds(int /*hardwareId*/, int /*productId*/, int /*sellId*/,
+                                  const std::string& /*appVersion*/, int /*moreGamesId*/)
+    {
+    }
+    // The panel's side of the app going to the background and coming back.
+    virtual void MTXPVQ_EnterBackground() {}
+    virtual void MTXPVQ_EnterForeground() {}
 
     // The store's requests: each returns its request id at once and answers
     // on a later turn of the main thread. The catalogue: event 7 with an

@@ -3,6 +3,8 @@
 // one of another kind reads as empty, never as a crash.
 #include "zorb/social/KOTAN_DataManager.h"
 
+#include "zorb/social/KOTAN_DataPayload.h"
+
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/ErrorMessageLog.h"
 #include "zorb/core/SocialChainValues.h"
@@ -30,51 +32,6 @@ int s_DataFriendListsAfterAppUserCheck = 0;
 bool DataHasPayload(const Value& payload) { return payload.IsDictionary(); }
 
 Value DataText(const char* text) { return Value::MakeText(text); }
-
-// A user record of a payload: the SDK's keyed archive, or the chains' user
-// form (its names and avatar), whichever keys it has.
-SocialUser DataUserOf(const Value& record)
-{
-    SocialUser user = SocialUser::initWithCoder(record);
-    if (std::optional<SocialUser> chained = SocialUserOf(record)) {
-        user.nodusId = chained->nodusId;
-        user.vnmobileUserId = chained->vnmobileUserId;
-        if (record.Find("firstName"))
-            user.firstName = chained->firstName;
-        if (record.Find("lastName"))
-            user.lastName = chained->lastName;
-        if (const Value* avatar = record.Find("avatar"))
-            if (std::optional<IdentityAvatar> parsed = AvatarOf(*avatar))
-                user.avatar = *parsed;
-    }
-    if (const Value* flag = record.Find("is_app_user"))
-        user.is_app_user = flag->AsInt();
-    if (const Value* fetched = record.Find("isAvatarFetched"))
-        user.isAvatarFetched = fetched->AsBool();
-    if (const Value* games = record.Find("gamesOwned"); games && games->IsArray()) {
-        std::vector<GameInfo> owned;
-        for (const Value& game : games->Elements()) {
-            if (game.IsDictionary()) {
-                owned.push_back(UnarchiveGameInfo(game));
-            } else if (game.IsNumber()) {
-                GameInfo info;
-                info.m_sellId = game.AsInt();
-                owned.push_back(info);
-            }
-        }
-        user.gamesOwned = std::move(owned);
-    }
-    return user;
-}
-
-std::vector<SocialUser> DataUsersOf(const Value& payload, const char* key)
-{
-    std::vector<SocialUser> users;
-    for (const Value* record : CappedList(payload, key))
-        if (record->IsDictionary())
-            users.push_back(DataUserOf(*record));
-    return users;
-}
 
 Value DataUsersValue(const std::vector<SocialUser>& users)
 {
@@ -146,19 +103,6 @@ std::vector<NewsFeed_Content> DataFeedsOf(const Value& payload, const char* key)
         if (entry->IsDictionary())
             feeds.push_back(UnarchiveNewsFeedContent(*entry));
     return feeds;
-}
-
-void DataRequestAvatars(KOTAN_DataManager& manager, const std::vector<std::string>& nodusIds)
-{
-    if (nodusIds.empty())
-        return;
-    Value ids = Value::MakeArray();
-    for (const std::string& id : nodusIds)
-        ids.Append(Value::MakeText(id));
-    Value arguments = Value::MakeDictionary();
-    arguments.Set("nodusIds", std::move(ids));
-    const int requestId = manager.sdk().Call("SBGetAvatarsByUserIds", arguments);
-    manager.registerRequestWithErrorCallback(requestId, 110);
 }
 
 void DataRequestThisGamesInfo(KOTAN_DataManager& manager)
@@ -351,9 +295,15 @@ bool DataHandle(KOTAN_DataManager& m, int event, int requestId, const Value& pay
     case 44: complete("DL_NEWS_UPDATES_RETRIEVED", emptyList); return true;
     case 48: complete("DL_NEWS_STORY_DELETED", DataText("1")); return true;
     case 49: complete("DL_NEWS_STORY_DELETED", DataText("0")); return true;
-    case 68: complete("DL_FB_LOGIN", DataText("1")); return true;
+    case 68:
+        complete("DL_FB_LOGIN", DataText("1"));
+        m.facebookLoginAnswered(requestId, true);
+        return true;
     case 69:
-    case 71: complete("DL_FB_LOGIN", DataText("0")); return true;
+    case 71:
+        complete("DL_FB_LOGIN", DataText("0"));
+        m.facebookLoginAnswered(requestId, false);
+        return true;
     case 70:
         complete("DL_FB_LOGOUT", DataText("1"));
         KOTAN_DataManager::s_FacebookLogoutRequestId = -1;
@@ -363,8 +313,8 @@ bool DataHandle(KOTAN_DataManager& m, int event, int requestId, const Value& pay
         KOTAN_DataManager::s_FacebookLogoutRequestId = -1;
         return true;
     case 79:
-        // The friend search builds its result from this answer.
         PRINT_LOG("FB FRiend Done");
+        m.facebookFriendsAnswered(payload);
         return true;
     case 80: complete("DL_FRIENDS_SEARCH_RETRIEVED", emptyDictionary); return true;
     case 96:
@@ -525,11 +475,9 @@ bool DataHandle(KOTAN_DataManager& m, int event, int requestId, const Value& pay
     case 185: complete("DL_PROFILE_PRIVACY_RETRIEVED", emptyList); return true;
     case 201:
     case 239: complete("DL_FRIENDS_SEARCH_RETRIEVED", emptyDictionary); return true;
-    case 200:
-    case 238:
-    case 240:
-        // The friend search builds its result from these answers.
-        return true;
+    case 200: m.userSearchAnswered(payload); return true;
+    case 238: m.emailSearchAnswered(payload); return true;
+    case 240: m.googleContactsAnswered(payload); return true;
     case 241: {
         Value result = Value::MakeDictionary();
         result.SetText("googleContactsError", "YES");
@@ -657,6 +605,62 @@ bool DataHandle(KOTAN_DataManager& m, int event, int requestId, const Value& pay
 }
 
 } // namespace
+
+SocialUser DataUserOf(const Value& record)
+{
+    SocialUser user = SocialUser::initWithCoder(record);
+    if (std::optional<SocialUser> chained = SocialUserOf(record)) {
+        user.nodusId = chained->nodusId;
+        user.vnmobileUserId = chained->vnmobileUserId;
+        if (record.Find("firstName"))
+            user.firstName = chained->firstName;
+        if (record.Find("lastName"))
+            user.lastName = chained->lastName;
+        if (const Value* avatar = record.Find("avatar"))
+            if (std::optional<IdentityAvatar> parsed = AvatarOf(*avatar))
+                user.avatar = *parsed;
+    }
+    if (const Value* flag = record.Find("is_app_user"))
+        user.is_app_user = flag->AsInt();
+    if (const Value* fetched = record.Find("isAvatarFetched"))
+        user.isAvatarFetched = fetched->AsBool();
+    if (const Value* games = record.Find("gamesOwned"); games && games->IsArray()) {
+        std::vector<GameInfo> owned;
+        for (const Value& game : games->Elements()) {
+            if (game.IsDictionary()) {
+                owned.push_back(UnarchiveGameInfo(game));
+            } else if (game.IsNumber()) {
+                GameInfo info;
+                info.m_sellId = game.AsInt();
+                owned.push_back(info);
+            }
+        }
+        user.gamesOwned = std::move(owned);
+    }
+    return user;
+}
+
+std::vector<SocialUser> DataUsersOf(const Value& payload, const char* key)
+{
+    std::vector<SocialUser> users;
+    for (const Value* record : CappedList(payload, key))
+        if (record->IsDictionary())
+            users.push_back(DataUserOf(*record));
+    return users;
+}
+
+void DataRequestAvatars(KOTAN_DataManager& manager, const std::vector<std::string>& nodusIds)
+{
+    if (nodusIds.empty())
+        return;
+    Value ids = Value::MakeArray();
+    for (const std::string& id : nodusIds)
+        ids.Append(Value::MakeText(id));
+    Value arguments = Value::MakeDictionary();
+    arguments.Set("nodusIds", std::move(ids));
+    const int requestId = manager.sdk().Call("SBGetAvatarsByUserIds", arguments);
+    manager.registerRequestWithErrorCallback(requestId, 110);
+}
 
 void VNMTX_ResetEventHandler() { s_DataFriendListsAfterAppUserCheck = 0; }
 

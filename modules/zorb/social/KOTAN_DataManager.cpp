@@ -9,12 +9,15 @@
 #include "zorb/core/SocialEntries.h"
 #include "zorb/core/SwitchboardCalls.h"
 #include "zorb/core/TelemetryRecording.h"
+#include "platform/linux/AddressBook.h"
+#include "qf/MainThreadQueue.h"
 #include "qf/NotificationCenter.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <fstream>
 #include <unordered_map>
 #include <utility>
 
@@ -251,6 +254,14 @@ int KOTAN_DataSdk::Call(const std::string& function, const Value& a)
         return SBChangePostStoryPrivacySettings(DataValueOf(a, "settings"), owner);
     if (function == "SBGetAvatarsByUserIds")
         return SBGetAvatarsByUserIds(DataIdsOf(a.Find("nodusIds")), owner);
+    if (function == "SBSearchUsersByEmail")
+        return SBSearchUsersByEmail(DataIdsOf(a.Find("emails")), owner);
+    if (function == "SBSearchUser")
+        return SBSearchUser(a.TextOf("username"), DataIntOf(a, "page"), owner);
+    if (function == "SBGetFacebookFriends")
+        return SBGetFacebookFriends(owner);
+    if (function == "SBGetGoogleContacts")
+        return SBGetGoogleContacts(a.TextOf("username"), a.TextOf("password"), owner);
     if (function == "SBIsAppUser")
         return SBIsAppUser(DataIdsOf(a.Find("userIds")), owner);
     if (function == "SBGetGameInfo") {
@@ -310,6 +321,57 @@ double KOTAN_DataSdk::Now()
 {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+int KOTAN_DataSdk::AddressBookAuthorization() { return static_cast<int>(qf::AddressBook::GetAuthorizationStatus()); }
+
+bool KOTAN_DataSdk::RequestAddressBookAccess(std::function<void()> answered)
+{
+    qf::AddressBook::RequestAccess([answered = std::move(answered)](bool) { answered(); });
+    return true;
+}
+
+namespace {
+
+// A contact's picture is a small image; a larger file is not one.
+constexpr std::streamsize kMaxContactPictureBytes = 4 << 20;
+
+Value::Bytes DataPictureBytes(const std::string& file)
+{
+    Value::Bytes bytes;
+    if (file.empty())
+        return bytes;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return bytes;
+    bytes.resize(size_t(kMaxContactPictureBytes) + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), kMaxContactPictureBytes + 1);
+    if (in.gcount() > kMaxContactPictureBytes)
+        return {};
+    bytes.resize(size_t(in.gcount()));
+    return bytes;
+}
+
+} // namespace
+
+std::optional<std::vector<KOTAN_AddressBookPerson>> KOTAN_DataSdk::AddressBookPeople()
+{
+    return AddressBookPeopleOf(qf::AddressBook::CopyAllPeople());
+}
+
+std::vector<KOTAN_AddressBookPerson> KOTAN_DataSdk::AddressBookPeopleOf(std::vector<qf::AddressBookPerson> all)
+{
+    std::vector<KOTAN_AddressBookPerson> people;
+    for (qf::AddressBookPerson& person : all) {
+        KOTAN_AddressBookPerson copy;
+        copy.firstName = std::move(person.m_FirstName);
+        copy.lastName = std::move(person.m_LastName);
+        copy.emails = std::move(person.m_Emails);
+        copy.phones = std::move(person.m_Phones);
+        copy.picture = DataPictureBytes(person.m_Picture);
+        people.push_back(std::move(copy));
+    }
+    return people;
 }
 
 // Calls.
@@ -478,6 +540,7 @@ void KOTAN_DataManager::cancelAllPendingNetworkRequests()
         mSdk->Call("SBCancelNetworkRequest", arguments);
     }
     mPendingRequests.clear();
+    mSearchFacebookLoginRequestId.reset();
     std::erase_if(mCalls, [](const KOTAN_DataCall& call) { return !isStandingNotification(call.mNotificationName); });
 }
 

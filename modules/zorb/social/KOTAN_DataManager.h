@@ -17,6 +17,7 @@
 #include "zorb/overlay/KOTAN_MyProfile.h"
 #include "zorb/overlay/KOTAN_SocialUserSearchResult.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -24,7 +25,21 @@
 #include <unordered_map>
 #include <vector>
 
+namespace qf {
+struct AddressBookPerson;
+}
+
 namespace zorb {
+
+// A person of the device's address book as the friend search reads them.
+struct KOTAN_AddressBookPerson {
+    std::string firstName;
+    std::string lastName;
+    std::vector<std::string> emails;
+    std::vector<std::string> phones;
+    // The picture's encoded image bytes; empty when none.
+    Value::Bytes picture;
+};
 
 // What the manager needs of the SDK. `Call` sends the request (or makes the
 // book-keeping call) of the SDK function named, its arguments by name, and
@@ -50,6 +65,19 @@ public:
     virtual std::string Property(const char* key);
     // Seconds since 1970 (UTC).
     virtual double Now();
+
+    // The device's address book, for the friend search. The authorisation
+    // status: 0 not determined, 1 restricted, 2 denied, 3 authorised.
+    virtual int AddressBookAuthorization();
+    // Asks the user for access and calls `answered` once they answer,
+    // whatever the answer, on any thread; false when no address book can
+    // be made (`answered` is never called then).
+    virtual bool RequestAddressBookAccess(std::function<void()> answered);
+    // The address book's people; none when it cannot be opened.
+    virtual std::optional<std::vector<KOTAN_AddressBookPerson>> AddressBookPeople();
+    // The platform's people as the search reads them, with their pictures'
+    // bytes.
+    static std::vector<KOTAN_AddressBookPerson> AddressBookPeopleOf(std::vector<qf::AddressBookPerson> people);
 };
 
 // A friend search's two result lists: people on the platform, and people
@@ -144,6 +172,23 @@ public:
     void notifyServerError();
     void notifyCustomServerErrorMessage();
 
+    // Friend search. Sources: 0 the address book, 1 a user name or e-mail
+    // address ("username"), 2 the Facebook friends, 3 the web-mail contacts
+    // ("username", "password": passed on, never kept). Every answer, a
+    // failed one included, posts "DM_FRIENDS_SEARCH_RETRIEVED".
+    void fetchSearchFriendsResult(int source, const Value& parameters);
+    void fetchLocalContacts();
+    void handleGoogleContactsSearchRetrieved();
+    // The answers the event handler hands over (no payload: nothing).
+    void userSearchAnswered(const Value& payload);
+    void emailSearchAnswered(const Value& payload);
+    void facebookFriendsAnswered(const Value& payload);
+    void googleContactsAnswered(const Value& payload);
+    // A Facebook login has answered: when a Facebook search asked for it,
+    // the search goes on to the friends, or ends empty when the login
+    // failed or was cancelled.
+    void facebookLoginAnswered(int requestId, bool loggedIn);
+
     // Profile state.
     void setUser(const SocialUser& user);
     void setProfileData(const IdentityUserProfile& profile);
@@ -233,12 +278,21 @@ private:
     std::string currentUserId();
     std::string currentUserDisplayName();
     static bool isStandingNotification(const std::string& name);
+    void completeSearch(const std::optional<Value>& result);
+    // One entry per contact of the payload's list, filled by `fill` and
+    // linked to the contact's service record ("socialUser"), then the
+    // search's result.
+    void completeSearchWithContacts(const Value& payload, const char* list,
+                                    const std::function<void(const Value&, KOTAN_SocialUserSearchResult&)>& fill);
+    int searchFriendStatus(const SocialUser& user, int status);
 
     std::unique_ptr<KOTAN_DataSdk> mSdk;
     int mBatchIncrementer = 0;
     std::vector<KOTAN_DataCall> mCalls;
     std::optional<KOTAN_MyProfile> mMyProfile;
     std::optional<Value> mContactsList;
+    // The Facebook login a Facebook search waits for; none when none does.
+    std::optional<int> mSearchFacebookLoginRequestId;
     std::optional<IdentityAvatarGallery> avatarGallery;
     std::string mTOSText;
     std::string mPrivacyText;

@@ -75,20 +75,20 @@ std::string KOTAN_DataManager::getLastLoginString(std::optional<double> date)
     const long days = static_cast<long>((now - *date) * (1 / kDataSecondsPerDay));
     if (days == 0) {
         if (DataSameDayInZoneOf(*date, now))
-            return strings->getStringWithKeyAndData(346, "%DATE%", DataFormatted(*date, "%H:%M"));
+            return strings->getStringWithKeyAndData(346, "%DATE%", DataFormatted(*date, "%H:%M")).value_or(std::string());
         return strings->getStringWithKey(347);
     }
     if (days == 1)
         return strings->getStringWithKey(347);
     if (days <= 6)
-        return strings->getStringWithKeyAndData(348, "%DAYS%", std::to_string(days));
+        return strings->getStringWithKeyAndData(348, "%DAYS%", std::to_string(days)).value_or(std::string());
     if (days <= 13)
         return strings->getStringWithKey(349);
     if (days <= 27)
-        return strings->getStringWithKeyAndData(350, "%WEEKS%", std::to_string(days / 7));
+        return strings->getStringWithKeyAndData(350, "%WEEKS%", std::to_string(days / 7)).value_or(std::string());
     if (days <= 59)
         return strings->getStringWithKey(351);
-    return strings->getStringWithKeyAndData(368, "%MONTHS%", std::to_string(days / 30));
+    return strings->getStringWithKeyAndData(368, "%MONTHS%", std::to_string(days / 30)).value_or(std::string());
 }
 
 std::string KOTAN_DataManager::getStringFromDate(std::optional<double> date)

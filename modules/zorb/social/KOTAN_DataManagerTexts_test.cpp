@@ -27,8 +27,8 @@ void MountEnglishOverlayTexts()
     qf::VFS* vfs = qf::VFS::GetVFS();
     auto files = std::make_shared<qf::PosixFileSystem>();
     vfs->Clear();
-    vfs->Mount(files, qf::CString((std::string(ZT_PUBLISHED_CONTENT_DIR) + "/strings/en").c_str()), "/published");
-    zorb::KOTAN_StringManager::getSharedInstance()->resetLanguage();
+    vfs->Mount(files, ZT_PUBLISHED_CONTENT_DIR, "/published");
+    zorb::KOTAN_StringManager::getSharedInstance()->setLanguage(2);
 }
 
 void SetZone(const char* zone)

@@ -31,19 +31,6 @@ double SocialClockNow()
     return qf::MainThreadQueue::Get().Now();
 }
 
-Value FacebookUserValue(const FacebookUser& user)
-{
-    Value value = Value::MakeDictionary();
-    value.SetText("facebookId", user.facebookId);
-    value.SetText("nodusId", user.socialUser.nodusId);
-    value.SetText("first_name", user.first_name);
-    value.SetText("last_name", user.last_name);
-    value.SetText("full_name", user.full_name);
-    value.SetText("pic_square", user.pic_square);
-    value.Set("gender", Value::MakeNumber(user.gender));
-    return value;
-}
-
 std::string TextOfId(const Value* id)
 {
     if (!id)

@@ -53,6 +53,8 @@ void RecordEveryKind(zorb::KOTAN_DataManager& m)
     m.fetchLogoMessage(std::string("1"), zorb::Value());
     m.fetchRegistrationMessage();
     m.fetchVeloraDisabledMessage();
+    // Last, so that its address-book contacts wait for the e-mail lookup.
+    m.fetchSearchFriendsResult(0, zorb::Value::MakeDictionary());
 }
 
 } // namespace social_events_fuzz
@@ -64,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     h.sdk.currentUser = zorb::SocialUser();
     h.sdk.currentUser->nodusId = "1";
     h.sdk.currentUser->vnmobileUserId = "10";
+    zorb::KOTAN_AddressBookPerson contact;
+    contact.firstName = "Ann";
+    contact.emails = {"ann@zebtown.test"};
+    h.sdk.addressBook = std::vector<zorb::KOTAN_AddressBookPerson>{contact};
     RecordEveryKind(h.manager());
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     size_t at = 0;

@@ -1,13 +1,13 @@
 #include "zorb/store/LocalPaymentQueue.h"
 
+#include "zorb/core/BundleFile.h"
+
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/Value.h"
 #include "zorb/core/ValueJson.h"
 
-#include "qf/IInputStream.h"
 #include "qf/MainThreadQueue.h"
-#include "qf/VFS.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,27 +25,6 @@ std::atomic<IPaymentQueue*> s_Queue {nullptr};
 // A catalogue beyond this is not a small local configuration.
 constexpr size_t kLargestProductsFile = size_t(8) << 20;
 constexpr const char* kDefaultPrefix = "com.zebtown.store";
-
-std::optional<std::string> ReadFile(const std::string& path)
-{
-    qf::VFS* vfs = qf::VFS::GetVFS();
-    if (!vfs)
-        return std::nullopt;
-    std::unique_ptr<qf::IInputStream> stream = vfs->OpenInputStream(qf::CString(path.c_str()));
-    if (!stream)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[16384];
-    for (;;) {
-        const int read = stream->Read(buffer, int(sizeof(buffer)));
-        if (read <= 0)
-            break;
-        bytes.append(buffer, size_t(read));
-        if (bytes.size() > kLargestProductsFile)
-            return std::nullopt;
-    }
-    return bytes;
-}
 
 constexpr const char* kOutcomes[] = {"purchased", "cancelled", "not allowed", "invalid", "unknown", "held"};
 
@@ -119,7 +98,7 @@ const std::map<std::string, PaymentProduct>& LocalPaymentQueue::Products()
     if (m_Read)
         return m_Products;
     m_Read = true;
-    const std::optional<std::string> text = ReadFile(m_Folder + "/products.json");
+    const std::optional<std::string> text = ReadBundleFile(m_Folder + "/products.json", kLargestProductsFile);
     Value root;
     const Value* list = nullptr;
     if (text && ParseJson(*text, root))

@@ -14,6 +14,7 @@
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/store/LocalPaymentQueue.h"
 #include "zorb/store/StoreTransObserver.h"
+#include "zorb/wire/CoreNetwork.h"
 #include "zorb/wire/RequestEngine.h"
 
 #include <algorithm>
@@ -552,6 +553,20 @@ int MTXStore::PurchaseMTXItem(int sellId)
 int MTXStore::RestoreMTXItems()
 {
     return StoreRestoreMTXItems();
+}
+
+int MTXStore::DownloadMTXItem(int sellId)
+{
+    CheckMTXController();
+    const int requestId = CoreController::Get().getNextRequestId();
+    SetDownloadTypeForRequestId(requestId, kItemPackDownload);
+    RequestEngine::Get().iItemSellId = sellId;
+    CoreNetwork::downloadedBytesSize() = 0;
+    if (GetUIDNeedsToBeCalled())
+        InjectGetUIDRequest(requestId, MTX_STATE_DOWNLOADITEM_GETURL);
+    else
+        CoreController::Get().addState(MTX_STATE_DOWNLOADITEM_GETURL, requestId);
+    return requestId;
 }
 
 MTXTransObserver* MTXStore::GetTransObserver()

@@ -27,16 +27,19 @@ public:
     // The purchases held while the game was away are recorded now.
     void MTXStore_Resume() override;
     MTXTransObserver* GetTransObserver() override;
-    // The more-games panel is not built yet: no panel opens.
-    void MTXPVQ_StartUp(ISocialInfo*) override {}
-    bool MTXPVQ_IsMoreGamesShowing() override { return false; }
-    void MTXPVQ_PauseMoreGames() override {}
-    void MTXPVQ_ResumeMoreGames() override {}
-    void MTXPVQ_RegisterHandler(MoreGamesHandler) override {}
-    void MTXPVQ_EnterMoreGames(int, int, int, int, const std::string&, const std::string&, int,
-                               const std::string&) override
-    {
-    }
+    // The more-games panel's flat operations.
+    void MTXPVQ_StartUp(ISocialInfo*) override;
+    bool MTXPVQ_IsMoreGamesShowing() override;
+    void MTXPVQ_PauseMoreGames() override;
+    void MTXPVQ_ResumeMoreGames() override;
+    void MTXPVQ_RegisterHandler(MoreGamesHandler handler) override;
+    void MTXPVQ_EnterMoreGames(int requestId, int hardwareId, int productId, int sellId, const std::string& languageCode,
+                               const std::string& appVersion, int moreGamesId, const std::string& context) override;
+    void MTXPVQ_SendLogin(int moreGamesId) override;
+    void MTXPVQ_UpdateIds(int hardwareId, int productId, int sellId, const std::string& appVersion,
+                          int moreGamesId) override;
+    void MTXPVQ_EnterBackground() override;
+    void MTXPVQ_EnterForeground() override;
 
     // The list requests: each returns the request id its answer (event 7
     // with the list, or 8) will carry.
@@ -49,6 +52,10 @@ public:
     // Purchases and restores through the App Store's transaction observer.
     int PurchaseMTXItem(int sellId) override;
     int RestoreMTXItems() override;
+    // An item's pack: its address (state 29), then the pack itself, answered
+    // with event 12 or 13.
+    int DownloadMTXItem(int sellId);
+    static constexpr int kItemPackDownload = 0;
 
     void FillItems(const Value& answer, int requestId) override;
     void SetDescriptorPacks(const Value& packs, int requestId) override;

@@ -11,6 +11,7 @@
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/store/LocalPaymentQueue.h"
+#include "zorb/wire/RequestEngine.h"
 
 #include "ScriptedZorbWire.h"
 
@@ -473,6 +474,30 @@ TEST(MTXStoreLists, AFailedCatalogueAnswerMakesTheNextListAskAgain)
     EXPECT_FALSE(s.store.IsMTXItemAllowed(1));
     s.store.GetAllMTXItems(false);
     EXPECT_TRUE(Has(s.Sent(), zorb::MTX_STATE_GETITEMS));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MTXStoreDownloads, AnItemPackAsksForItsAddressUnderItsOwnRequestAfterTheUserId)
+{
+    for (const char* userId : {"U1", ""}) {
+        SCOPED_TRACE(*userId ? "user id known" : "no user id");
+        StoreCore s;
+        zorb::mtxUserInfo().m_VNUID = userId;
+        const int id = s.store.DownloadMTXItem(5);
+        EXPECT_EQ(zorb::GetDownloadTypeForRequestId(id), zorb::MTXStore::kItemPackDownload);
+        EXPECT_EQ(zorb::RequestEngine::Get().iItemSellId, 5);
+        const std::vector<int> sent = s.Sent();
+        if (*userId) {
+            EXPECT_TRUE(Has(sent, zorb::MTX_STATE_DOWNLOADITEM_GETURL));
+        } else {
+            EXPECT_TRUE(Has(sent, zorb::MTX_STATE_GETVNUID));
+            EXPECT_FALSE(Has(sent, zorb::MTX_STATE_DOWNLOADITEM_GETURL));
+            EXPECT_EQ(zorb::CoreController::Get().iReturnState, zorb::MTX_STATE_DOWNLOADITEM_GETURL);
+        }
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ServerAddresses.h"
+#include "zorb/core/ZorbStore.h"
 #include "zorb/wire/AnswerValues.h"
 
 #include "qf/MainThreadQueue.h"
@@ -139,6 +140,12 @@ void DirectionAnswered(const Value& answer, int code, int requestId)
         SetBadgePollTimeInterval(IntOf(badge));
     MTX_Events_Send(Event_ServerURLsRetrieved, requestId, Value::MakeText(std::to_string(code)));
     MTX_Events_Send_By_CRManager(308, requestId, answer, true);
+    // The more-games panel's guest login goes once the addresses are known,
+    // until it succeeds once; an open panel reloads with the new ids.
+    IZorbStore& store = ZorbStore();
+    store.MTXPVQ_SendLogin(info.m_iPVQId);
+    if (store.MTXPVQ_IsMoreGamesShowing())
+        store.MTXPVQ_UpdateIds(info.m_iHWID, info.m_iAppProdId, info.m_iAppSellId, info.m_AppVersion, info.m_iPVQId);
 }
 
 void DirectionFailed(int code, int requestId)

@@ -62,6 +62,7 @@ void RequestEngine::SendZORBIntoBackground()
     LogVNServer(20000, kLastEventKeyType, std::string(), 0, std::string(), Today());
     PRINT_LOG("Saving Products Data");
     ZorbStore().SaveProductsData();
+    ZorbStore().MTXPVQ_EnterBackground();
     SetIsLoggingIn(false);
     AdTracking::sharedInstance().saveAdEvents();
     coreGlobals().bAppMinimized = true;
@@ -94,6 +95,8 @@ void RequestEngine::BringZORBIntoForeground()
     stepNum() = 0;
     PRINT_LOG("New MTX Session Id: " + GetSessionId());
     LogVNServer(10004, 0, std::string(), 0, std::string(), Today());
+    if (ZorbStore().MTXPVQ_IsMoreGamesShowing())
+        ZorbStore().MTXPVQ_EnterForeground();
     controller.mFreeSpace = getFreeSpace();
     coreGlobals().bAppMinimized = false;
 }

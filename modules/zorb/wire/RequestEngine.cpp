@@ -230,6 +230,12 @@ bool RequestEngine::SendQueuedRequest(Value& record)
     CoreController& controller = CoreController::Get();
     const int state = IntAt(record, "currState");
     const int requestId = IntAt(record, "requestId");
+    // One connection per request id: a second request of the same id (the
+    // item records of one restore) waits at the head of the queue for the
+    // first one's answer, which a new connection under that id would cut
+    // off unheard.
+    if (m_Connections.count(requestId))
+        return false;
     controller.iCurrState = state;
     controller.iReturnState = IntAt(record, "returnState");
     if (!IsValidRequest(requestId, state)) {

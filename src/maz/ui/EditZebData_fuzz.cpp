@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the edit-Zeb shops' data as
-// "/published/data/edit_zeb_data.sb": each shop is looked up, every getter
-// and every tab's fields are read under a few descriptions, and the camera
-// configuration runs into a controller that only counts its calls.
+// "/published/data/edit_zeb_data.sb", its sections' checksums made to match
+// so that mutations reach the data behind them: each shop is looked up,
+// every getter and every tab's fields are read under a few descriptions,
+// and the camera configuration runs into a controller that only counts its
+// calls.
 #include "maz/ui/EditZebLayerData.h"
 
 #include "worldview/ui/gamecamera/ICameraTransitionController.h"
@@ -9,6 +11,7 @@
 #include "FuzzFolder.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
+#include "qf/serialization/ChecksumRepair.h"
 #include "qf/serialization/Object.h"
 
 #include <cstddef>
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,7 +74,8 @@ size_t ReadEverything(const OverridableDataObject& object)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     zt::FuzzFolder& folder = EditZebFuzzFolder();
-    if (!zt::FuzzFolder::WriteFile(folder.GetRoot() + "/data/edit_zeb_data.sb", data, size))
+    const std::vector<uint8_t> bytes = qf::serialization::WithMatchingChecksums(data, size);
+    if (!zt::FuzzFolder::WriteFile(folder.GetRoot() + "/data/edit_zeb_data.sb", bytes.data(), bytes.size()))
         std::abort();
     static const char* const kShops[] = { "SHOP_SALON", "SHOP_COSTUME", "SHOP_MAZ" };
     static const char* const kAges[][2] = { { "", "" }, { "adult", "female" }, { "toddler", "male" },

@@ -1,10 +1,12 @@
 // The salon as the player sees it on Mesa: the selection with the Zeb at
 // the preview spot to the left of the room's middle, then, after the Zeb is
 // accepted and the camera has flown to the shop, the Zeb in the middle of
-// the room with the shop's menu over the stage.
+// the room with the shop's menu over the stage; and the selection's frame
+// with the household listed, kept as a reference picture.
 #include "maz/ui/EditZebStageTestSupport.h"
 
 #include "LayerMesaFrame.h"
+#include "ReferenceImage.h"
 #include "qf/renderer/FramePixels.h"
 #include "symbols/SymbolConstants.h"
 
@@ -13,6 +15,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qf::app::test {
 namespace {
@@ -50,16 +54,29 @@ protected:
         }
         return count > 50 ? float(sum) / float(count) / float(with.m_Width) : -1.0f;
     }
+
+    // The salon over the save template's couple, once its selection stands;
+    // null when it never does.
+    std::shared_ptr<MAZSalonLayer> OpenOverTheCouple()
+    {
+        if (!m_Frame.IsValid())
+            return nullptr;
+        Zeb("ZEB_PLAYER_CREATED", MAZDescription::AgeAdult);
+        Zeb("ZEB_PLAYER_PARTNER", MAZDescription::AgeAdult, MAZDescription::SexMale);
+        const std::shared_ptr<MAZSalonLayer> salon = Open("SHOP_SALON");
+        if (!salon->GetShopWidget() || !salon->GetSelectWidget())
+            return nullptr;
+        const bool standing = UpdateUntil([&] {
+            return salon->GetTopWidget() == salon->GetSelectWidget() && salon->GetTopWidget() == salon->GetPreviousWidget();
+        });
+        return standing ? salon : nullptr;
+    }
 };
 
 TEST_F(MAZSalonLayerOnMesa, TheZebStandsAsideForTheSelectionAndInTheMiddleForTheShop)
 {
-    ASSERT_TRUE(m_Frame.IsValid());
-    Zeb("ZEB_PLAYER_CREATED", MAZDescription::AgeAdult);
-    Zeb("ZEB_PLAYER_PARTNER", MAZDescription::AgeAdult, MAZDescription::SexMale);
-    const std::shared_ptr<MAZSalonLayer> salon = Open("SHOP_SALON");
-    ASSERT_NE(salon->GetShopWidget(), nullptr);
-    ASSERT_TRUE(UpdateUntil([&] { return salon->GetTopWidget() == salon->GetPreviousWidget(); }));
+    const std::shared_ptr<MAZSalonLayer> salon = OpenOverTheCouple();
+    ASSERT_TRUE(salon);
     const float selecting = ZebMiddle(*salon);
     EXPECT_GT(selecting, 0.2f);
     EXPECT_LT(selecting, 0.45f) << "the Zeb stands left of the middle while the selection shows";
@@ -73,6 +90,22 @@ TEST_F(MAZSalonLayerOnMesa, TheZebStandsAsideForTheSelectionAndInTheMiddleForThe
     const float shopping = ZebMiddle(*salon);
     EXPECT_GT(shopping, 0.42f);
     EXPECT_LT(shopping, 0.58f) << "the Zeb stands in the middle in the shop";
+}
+
+TEST_F(MAZSalonLayerOnMesa, TheSelectionListsTheHouseholdBesideTheZebOnTheStage)
+{
+    const std::shared_ptr<MAZSalonLayer> salon = OpenOverTheCouple();
+    ASSERT_TRUE(salon);
+    const std::shared_ptr<ZebSelectList>& list = salon->GetSelectWidget()->GetList();
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> listed;
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        listed.emplace_back(list->GetItem(i)->GetZebID().c_str());
+    EXPECT_EQ(listed, (std::vector<std::string>{"ZEB_PLAYER_CREATED", "ZEB_PLAYER_PARTNER"}));
+
+    m3g::FramePixels pixels;
+    ASSERT_TRUE(m_Frame.DrawStack(m_Stack, pixels));
+    EXPECT_TRUE(zt::MatchesReferenceImage(pixels, "src/maz/ui/testdata/gl-references/SalonSelection.png"));
 }
 
 } // namespace

@@ -321,7 +321,10 @@ bool FacebookLoginHelper::IsLoggedIn()
 {
     if (!IsEnabled())
         return false;
-    if (GetError() == LoginHelper_Error_None)
+    // While a run is under way the session is the run's own: reading the
+    // saved record again would drop a token the run was just given, before
+    // the run has saved it.
+    if (GetError() == LoginHelper_Error_None && GetState() != LoginHelper_State_Running)
         LoadAccessToken();
     return facebook::IsAuthenticated();
 }

@@ -444,5 +444,23 @@ TEST_F(FacebookLoginHelperTest, TheLoginActionEnablesAuthorisesAndFinishesAndThe
     EXPECT_EQ(callbacks, 2);
 }
 
+// The screens may ask whether the account is signed in while its login
+// runs: the answer must not drop the token the run has just been given.
+TEST_F(FacebookLoginHelperTest, AskingWhetherSignedInWhileTheLoginRunsKeepsTheNewToken)
+{
+    Ref<OnlineAction> login = m_Manager->FacebookLogin({}, OnlineAction_Interactive);
+    m_Facebook->Flush();
+    ASSERT_EQ(login->GetState(), OnlineAction_State_Running) << "the refresh after the authorisation waits";
+    ASSERT_EQ(Client().m_Authorisations.size(), 1u);
+    Helper().IsLoggedIn();
+    EXPECT_EQ(Client().GetAccessToken(), "scripted-token") << "the run's session is kept";
+    Client().AnswerPending(Refresh());
+    m_Facebook->Flush();
+    EXPECT_EQ(login->GetResult(), OnlineAction_Result_Succeeded);
+    EXPECT_TRUE(Helper().IsLoggedIn());
+    EXPECT_FALSE(SavedToken().empty()) << "the new token is saved";
+    m_Manager->InvokeActionCallback(login.get());
+}
+
 } // namespace
 } // namespace qf::app

@@ -639,6 +639,35 @@ TEST_F(PhaseMachine, AnInterruptedPersonFailsItsNewPhaseQuietly)
     EXPECT_EQ(zeb->GetZebActionID(), Symbol(ACTION_IDLE)) << "a quiet failure queues no reaction";
 }
 
+TEST_F(PhaseMachine, AnInterruptedHiddenIdleGivesWayWhereAHiddenActionFailsWhatWaits)
+{
+    m_Data.SetActionFlags(AddAction("ACTION_TEST_HIDDEN_IDLE", {"PHASE_IDLE"}), {"Idle", "HiddenAction"});
+    m_Data.SetActionFlags(AddAction("ACTION_TEST_HIDDEN_STEP", {"PHASE_IDLE"}), {"HiddenAction"});
+    m_Data.SetActionFlags(AddAction("ACTION_TEST_IDLE_WAITING", {"PHASE_SINGLEANIM"}), {"Idle", "HiddenAction"});
+    Load();
+    struct Case {
+        const char* running;
+        std::string then;
+        std::vector<Symbol> begun;
+    };
+    const Case cases[] = {
+        // An idle that gives way leaves nothing undone for the waiting one.
+        {"ACTION_TEST_HIDDEN_IDLE", "ACTION_TEST_IDLE_WAITING", {Symbol(PHASE_SINGLEANIM)}},
+        // A pass-through step that failed takes what waits behind it along.
+        {"ACTION_TEST_HIDDEN_STEP", "ACTION_IDLE", {Symbol(PHASE_IDLE)}},
+    };
+    for (const Case& c : cases) {
+        qf::Ref<TestZeb> zeb = MakeZeb(c.running);
+        Start(*zeb, c.running, 0);
+        Wait(*zeb, "ACTION_TEST_IDLE_WAITING");
+        zeb->m_Begun.clear();
+        zeb->Interrupt();
+        EXPECT_EQ(zeb->GetZebActionID().c_str(), c.then) << c.running;
+        EXPECT_EQ(zeb->m_Begun, c.begun) << c.running;
+        EXPECT_FALSE(zeb->GetRuntimeFlag(ZebObject::kRuntimeFlagFailNextAction)) << c.running;
+    }
+}
+
 TEST_F(PhaseMachine, ALoopOfPhasesThatEndAtOnceFailsItsActionAfterTheLimit)
 {
     // The loop body ends at once, so the loop would chain without end.

@@ -337,8 +337,11 @@ void FailPhase(ZebObject& person, bool quiet, bool specialCases)
 
     person.SetWalkToMarkerVisible(false);
 
-    // The waiting action fails as soon as it begins.
-    if (action->HasFlag(Action::HiddenAction) && person.GetActionQueue().size() >= 2)
+    // The waiting action fails as soon as it begins: it needed what the
+    // hidden action failed to do. An idle needs nothing done for what waits
+    // behind it; ending it only gives way.
+    if (action->HasFlag(Action::HiddenAction) && !action->HasFlag(Action::Idle) &&
+        person.GetActionQueue().size() >= 2)
         person.SetRuntimeFlag(ZebObject::kRuntimeFlagFailNextAction);
 
     // A pool too dirty to stay in: the person leaves it instead of reacting.

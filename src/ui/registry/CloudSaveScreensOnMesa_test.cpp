@@ -1,14 +1,21 @@
 // The online action's screens as the player sees them, drawn on Mesa from
 // the published layouts with the game's own texts: the connecting notice with
-// or without its cancel button, an error prompt with back and retry, and the
-// account screen's row of a supported account. Each is checked by what it must show (its panel,
-// its title and message drawn, the buttons it offers), not pixel by pixel.
+// or without its cancel button, an error prompt with back and retry, the
+// account screen's row of a supported account, and the cloud-save pages (the
+// root page with the cloud copy, the download page with its town). Each is
+// checked by what it must show (its panel, its title and message drawn, the
+// buttons it offers), not pixel by pixel.
 #include "network/ui/AccountManagerLayer.h"
+#include "network/ui/CloudsaveMenu.h"
 #include "network/ui/OnlineUITestSupport.h"
 
 #include "LayerMesaFrame.h"
+#include "MessageBoxTestSupport.h"
 #include "TwoLocalesInterface.h"
+#include "game/Time.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
+#include "qf/serialization/Database.h"
 #include "qf/renderer/FramePixels.h"
 #include "toolkit/MenuWidget.h"
 
@@ -17,6 +24,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace qf::app {
 namespace {
@@ -181,6 +189,131 @@ TEST_F(CloudSaveScreensOnMesa, TheAccountScreenShowsASupportedAccountWithItsIcon
     EXPECT_TRUE(OnlineNear(OnlineAt(pixels, 170, 14 + 20), kOnlinePanelFace)) << "the unsupported account is hidden";
     EXPECT_TRUE(OnlineNear(OnlineAt(pixels, 225, 0), kOnlinePanelFace)) << std::hex << OnlineAt(pixels, 225, 0);
     world.m_Stack.Remove(layer);
+}
+
+// The cloud-save pages as the pause menu shows them on the tablet: after a
+// check, the root page tells when and from which device the cloud copy came
+// and offers upload and download; after the download, its page shows the
+// copy's town in numbers and offers to restore it.
+TEST_F(CloudSaveScreensOnMesa, TheCloudSavePagesShowTheCloudCopyAndTheirButtons)
+{
+    constexpr int kPageWidth = 1024;
+    constexpr int kPageHeight = 768;
+    constexpr int64_t kNow = 1800000000;
+    zt::LayerMesaFrame frame(kPageWidth, kPageHeight);
+    ASSERT_TRUE(frame.IsValid());
+    MessageBoxTestApplication application { MessageBoxTestApplication::WholeTable {} };
+    ASSERT_TRUE(zt::MountTwoLocalesInterface("en", true));
+    // The game's own texts of the pages, which the fixture's table lacks.
+    VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR "/strings/en", "/published");
+    StringHelper::GetInstance().RefreshStringsWithDifferentVFS();
+    Time::Get().SetServerOffset(0);
+    Time::Get().SetFixedNowUTC(kNow);
+    LiveOnlineManager live;
+    s3::SavegameFileInfo copy("q83vEjRWeJA=", int32_t(kNow - 2 * 3600));
+    copy.m_DeviceName = L"Robin's tablet";
+    copy.m_SaveVersionNumber = SaveGame::GetSupportedSavegameVersion();
+    live.GetLastCloudFileInfo() = copy;
+    serialization::Database downloaded;
+    serialization::Object root = downloaded.GetRoot();
+    root.Set<int32_t>("townmap_zeb_count", 14);
+    serialization::Object player = root.GetOrCreateObject("player_data");
+    player.Set<int32_t>("money", 48210);
+    player.Set<int32_t>("townmapValue", 52000);
+    live.ReadDownloadedSaveMetadata(downloaded);
+
+    std::shared_ptr<MenuWidget> shown;
+    auto menu = std::make_shared<CloudsaveMenu>([&shown](const std::shared_ptr<MenuWidget>& page) { shown = page; },
+                                                ButtonMethod());
+    // A box of the page (points from the frame's middle) that must show
+    // something: a text in the game's gold or white, a button's face.
+    enum class Shows { Gold, White, Green };
+    struct Probe {
+        const char* m_What;
+        int m_Left;
+        int m_Top;
+        int m_Right;
+        int m_Bottom;
+        Shows m_Shows;
+        int m_AtLeast;
+    };
+    struct Case {
+        const char* m_Name;
+        OnlineAction_Type m_Type;
+        void (CloudsaveMenu::*m_Completed)(OnlineAction&);
+        int32_t m_Kind;
+        std::vector<Probe> m_Probes;
+    };
+    const Case cases[] = {
+        { "the root page after a check",
+          OnlineAction_Type_CheckSave,
+          &CloudsaveMenu::CheckSaveCompleted,
+          CloudsaveMenu::PageKind_Root,
+          { { "the title", -110, -152, 110, -130, Shows::Gold, 60 },
+            { "when and from where the copy came", -170, -55, 170, -38, Shows::White, 150 },
+            { "the upload button", -217, 31, -22, 69, Shows::Green, 2000 },
+            { "the upload button's label", -190, 42, -50, 58, Shows::White, 40 },
+            { "the download button", 23, 31, 218, 69, Shows::Green, 2000 },
+            { "the download button's label", 50, 42, 190, 58, Shows::White, 50 },
+            { "the refresh button's label", 135, 120, 225, 136, Shows::White, 40 } } },
+        { "the download page",
+          OnlineAction_Type_DownloadSave,
+          &CloudsaveMenu::DownloadSaveCompleted,
+          CloudsaveMenu::PageKind_Download,
+          { { "the title", -110, -202, 110, -180, Shows::Gold, 80 },
+            { "the device's name", 150, -156, 238, -138, Shows::White, 60 },
+            { "the time since the upload", 165, -125, 238, -109, Shows::White, 50 },
+            { "the Zebs", 205, -82, 230, -64, Shows::White, 20 },
+            { "the Zebcoins", -62, -34, -12, -15, Shows::White, 40 },
+            { "the restore button", 143, 159, 248, 197, Shows::Green, 1500 },
+            { "the restore button's label", 160, 170, 230, 186, Shows::White, 40 } } },
+    };
+    const auto shows = [](Shows kind, uint32_t pixel) {
+        switch (kind) {
+        case Shows::Gold:
+            return OnlineNear(pixel, kOnlineTitle, 40);
+        case Shows::White:
+            return OnlineWhitish(pixel);
+        case Shows::Green:
+            return OnlineGreenish(pixel);
+        }
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        Ref<OnlineAction> action = new ProbeAction(c.m_Type);
+        action->SetResult(OnlineAction_Result_Succeeded);
+        ((*menu).*c.m_Completed)(*action);
+        ASSERT_EQ(menu->GetPageKind(), c.m_Kind);
+        ASSERT_NE(shown, nullptr);
+        auto host = std::make_shared<LayoutLayer>("CloudSavePageHost");
+        LayerStack stack;
+        stack.SetSize(kPageWidth, kPageHeight);
+        stack.Push(host);
+        shown->SetBox(0.0f, 0.0f, float(kPageWidth), float(kPageHeight), true);
+        host->AddLayoutChild(shown);
+        shown->TransitionIn();
+        for (int update = 0; update < 40 && shown->GetMenuState() != MenuWidget::MenuStateShown; ++update)
+            stack.OnUpdate(Timestep(50));
+        ASSERT_EQ(shown->GetMenuState(), MenuWidget::MenuStateShown);
+        m3g::FramePixels pixels;
+        ASSERT_TRUE(frame.Draw(*host, pixels));
+        // The page's navy face and gold rim beside its middle.
+        const uint32_t face = pixels.GetPixel(kPageWidth / 2 + 240, kPageHeight / 2 + 100);
+        EXPECT_TRUE(OnlineNear(face, kOnlinePanelFace)) << std::hex << face;
+        const uint32_t rim = pixels.GetPixel(kPageWidth / 2 - 272, kPageHeight / 2);
+        EXPECT_TRUE(OnlineNear(rim, kOnlinePanelRim)) << std::hex << rim;
+        for (const Probe& probe : c.m_Probes) {
+            int count = 0;
+            for (int y = kPageHeight / 2 + probe.m_Top; y < kPageHeight / 2 + probe.m_Bottom; ++y)
+                for (int x = kPageWidth / 2 + probe.m_Left; x < kPageWidth / 2 + probe.m_Right; ++x)
+                    count += shows(probe.m_Shows, pixels.GetPixel(x, y)) ? 1 : 0;
+            EXPECT_GE(count, probe.m_AtLeast) << probe.m_What << " shows";
+        }
+        stack.Remove(host);
+        shown.reset();
+    }
+    Time::Get().ClearFixedNowUTC();
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // them: the published layouts with the two-locale fixture's fonts and texts,
 // drawn on Mesa, probed and matched with their reference pictures. The shop
 // shows the salon's first tab over the shop set's hair with a braid tried
-// on and its price in the subtotal; the dialog the pet's name in its field.
+// on and its price in the subtotal; the costume shop its costumes, the one
+// whose token is taken locked; the dialog the pet's name in its field.
 #include "maz/ui/ChangePetNameDialog.h"
 #include "maz/ui/MAZWidgetSalon.h"
 
@@ -15,6 +16,7 @@
 #include "maz/MAZModelFactory.h"
 #include "maz/ui/EditZebLayerData.h"
 #include "maz/ui/IMAZSalonLayer.h"
+#include "maz/ui/MAZListItemOutfit.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
 #include "qf/renderer/FramePixels.h"
@@ -33,6 +35,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qf::app {
 namespace {
@@ -43,7 +46,7 @@ constexpr int kShopHeight = LayoutFactoryTestApplication::kHeight;
 // The salon screen as its menu asks it, over the shop set's items.
 class ShopStage final : public IMAZSalonLayer {
 public:
-    explicit ShopStage(MAZEditor_New& editor) : m_Editor(editor), m_Data(Symbol(SHOP_SALON)) {}
+    ShopStage(MAZEditor_New& editor, const Symbol& shop) : m_Editor(editor), m_Data(shop) {}
     const vnstl::vector<MAZItem>* GetItemList(const MAZDescription::PartType& type) const override
     {
         return m_Editor.GetFactory().GetItems(m_Editor.GetMAZDescription().GetBaseModel(), type);
@@ -110,7 +113,7 @@ TEST_F(EditZebShopsOnMesa, TheSalonsFirstTabWithABraidTriedOnAndItsPriceInTheSub
         m_Zeb->SetMAZDescription(worn, MAZDescription::Type(kind));
     MAZEditor_New editor(factory);
     editor.StartEditingDescription(*m_Zeb);
-    ShopStage stage(editor);
+    ShopStage stage(editor, Symbol(SHOP_SALON));
 
     const auto shop = UILayoutFactory::CreateLayoutOfType<MAZWidgetSalon>(CString("maz_salon"));
     ASSERT_TRUE(shop);
@@ -135,6 +138,52 @@ TEST_F(EditZebShopsOnMesa, TheSalonsFirstTabWithABraidTriedOnAndItsPriceInTheSub
 
     ASSERT_TRUE(m_Frame.Draw(m_Layer, m_Pixels));
     EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/EditZebSalonShop.png"));
+}
+
+TEST_F(EditZebShopsOnMesa, TheCostumeShopListsTheCostumeWhoseTokenIsTakenLocked)
+{
+    // The published outfits, among them the costume shop's three.
+    MAZModelFactory factory;
+    factory.AddDatabases();
+    factory.ApplyDatabaseUpdate(CString("/published/data/maz_modifications.sb"));
+    // The shop lists outfits from the application's factory.
+    m_Application.SetMAZModelFactory(&factory);
+    MAZDescription worn = m_Zeb->GetMAZDescription(MAZDescription::Default);
+    worn.m_Age = MAZDescription::AgeAdult;
+    worn.m_Sex = MAZDescription::SexFemale;
+    m_Zeb->SetMAZDescription(worn, MAZDescription::Default);
+    MAZEditor_New editor(factory);
+    editor.StartEditingDescription(*m_Zeb);
+    ShopStage stage(editor, Symbol("SHOP_COSTUME"));
+    // The gardening costume's only token is worn by someone else.
+    ASSERT_TRUE(m_Save->AdjustTokenCount(Symbol("TOKEN_COSTUME_GARDENING"), 1));
+
+    const auto shop = UILayoutFactory::CreateLayoutOfType<MAZWidgetSalon>(CString("maz_salon"));
+    ASSERT_TRUE(shop);
+    shop->SetShopId(Symbol("SHOP_COSTUME"));
+    shop->SetEditor(&editor);
+    shop->SetZebRecord(m_Zeb);
+    m_Layer.AddLayoutChild(shop);
+    shop->SetupLayouts({});
+    EXPECT_EQ(shop->GetCurrentPanel(), Symbol(CATEGORY_OUTFIT));
+    MAZWidgetBase::ListData* outfits =
+        shop->GetPanels().at(Symbol(CATEGORY_OUTFIT)).FindList(Symbol("LIST_OUTFITS"));
+    ASSERT_NE(outfits, nullptr);
+    // The revert item, then the shop's costumes: the one whose token is
+    // taken is locked, the other is not.
+    std::vector<std::string> listed;
+    for (const scene2d_new::NodePtr& child : outfits->m_List->GetChildren()) {
+        const auto item = std::dynamic_pointer_cast<MAZListItemOutfit>(child);
+        ASSERT_TRUE(item);
+        listed.push_back(std::string(item->GetDescription().m_Token.c_str()) + (item->IsEnabled() ? "" : " locked"));
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"", "TOKEN_COSTUME_GARDENING locked", "TOKEN_COSTUME_BUNNY"}));
+    for (int update = 0; update < 3; ++update)
+        m_Layer.OnUpdate(Timestep(33));
+
+    ASSERT_TRUE(m_Frame.Draw(m_Layer, m_Pixels));
+    EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/EditZebCostumeShop.png"));
+    m_Application.SetMAZModelFactory(nullptr);
 }
 
 TEST_F(EditZebShopsOnMesa, ThePetRenameDialogWithThePetsNameInItsField)

@@ -766,8 +766,8 @@ public:
                                             const ObjectType* holderType) const;
     int GetRandomApplicableInterestPoint(bool exclusive, const IZebObject* person, const ObjectType* holderType) const;
     int GetClosestInterestPointForPartner(const IZebObject* partner, const IZebObject* person) const;
-    int GetAppropriateInterestPoint(const Point3& from, bool exclusive, const IZebObject* person,
-                                    const ObjectType* holderType) const;
+    virtual int GetAppropriateInterestPoint(const Point3& from, bool exclusive, const IZebObject* person,
+                                            const ObjectType* holderType) const;
     bool IsSharingInterestPointGroup(const IZebObject* a, const IZebObject* b) const;
     // Whether build mode must leave the object where it is: held, open,
     // growing, cooking, carrying something in use, sat or lain on, playing,

@@ -243,7 +243,8 @@ public:
     virtual bool FindWalkableLocationInPool(const std::shared_ptr<Pool>& pool, Vectormath::Aos::Point3& out) const;
     // A tile centre of the room's footprint where the person could be placed
     // (IsWalkableLocation), searched from a random tile of it; false for a
-    // null room or none placeable.
+    // null room or none placeable. Without a person, only a tile of the
+    // room's largest walkable area (FindLargestWalkableArea) is taken.
     virtual bool FindWalkableLocationInRoom(const std::shared_ptr<Room>& room, IZebObject* zeb,
                                             Vectormath::Aos::Point3& out) const;
     // The nearest tile around the person (rings of radius 1 to 10) without
@@ -470,6 +471,10 @@ public:
     bool FindSuitableLocationInRectangle(const Footprint& footprint, Vectormath::Aos::Point3& out,
                                          const std::function<bool(Tile)>& predicate) const;
     bool FindStandableLocationInRectangle(const Footprint& footprint, Vectormath::Aos::Point3& out) const;
+    // The footprint's tiles where a person could be placed (IsWalkableLocation
+    // without a person) that paths join into the largest group, in the
+    // footprint's order; the first such group when two are as large.
+    std::vector<Tile> FindLargestWalkableArea(const Footprint& footprint) const;
     bool FindWalkableLocationInFootprint(IZebObject* zeb, const Footprint& footprint, Vectormath::Aos::Point3& out,
                                          bool outsideOnly) const;
     bool FindWalkableLocationInPool(const std::shared_ptr<Pool>& pool, IZebObject* zeb,

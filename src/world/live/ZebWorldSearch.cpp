@@ -13,7 +13,9 @@
 #include "world/live/MapObject.h"
 #include "world/live/Pathfinding.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace qf::app {
 
@@ -189,7 +191,46 @@ bool ZebWorld::FindWalkableLocationInFootprint(IZebObject* zeb, const Footprint&
 
 bool ZebWorld::FindWalkableLocationInRoom(const std::shared_ptr<Room>& room, IZebObject* zeb, Point3& out) const
 {
-    return room && FindWalkableLocationInFootprint(zeb, room->GetFootprint(), out, false);
+    if (!room)
+        return false;
+    if (zeb != nullptr)
+        return FindWalkableLocationInFootprint(zeb, room->GetFootprint(), out, false);
+    // With no person to walk from, a walkable tile that furniture walls in
+    // (between a table, a stove and the wall, say) would keep whoever is
+    // placed there from ever walking anywhere: only the tiles of the room's
+    // largest walkable area, the one most of the room is reached from, are
+    // taken.
+    const std::vector<Tile> area = FindLargestWalkableArea(room->GetFootprint());
+    return FindSuitableLocationInRectangle(room->GetFootprint(), out, [&area](Tile tile) {
+        return std::find(area.begin(), area.end(), tile) != area.end();
+    });
+}
+
+std::vector<Tile> ZebWorld::FindLargestWalkableArea(const Footprint& footprint) const
+{
+    std::vector<Tile> tiles;
+    for (Footprint::TileIterator it(footprint, Tile::Zero); !it.IsDone(); ++it) {
+        if (IsWalkableLocation(nullptr, *it, false))
+            tiles.push_back(*it);
+    }
+    // Each tile not yet in an area starts one, which takes every later tile
+    // that a path joins to it; the first of the largest wins.
+    std::vector<bool> placed(tiles.size(), false);
+    std::vector<Tile> largest;
+    for (size_t first = 0; first < tiles.size() && largest.size() < tiles.size() - first; ++first) {
+        if (placed[first])
+            continue;
+        std::vector<Tile> area{tiles[first]};
+        for (size_t other = first + 1; other < tiles.size(); ++other) {
+            if (!placed[other] && !m_Pathfinding->PathFind(tiles[first], tiles[other], 0, nullptr).empty()) {
+                placed[other] = true;
+                area.push_back(tiles[other]);
+            }
+        }
+        if (area.size() > largest.size())
+            largest = std::move(area);
+    }
+    return largest;
 }
 
 bool ZebWorld::FindWalkableLocationInPool(const std::shared_ptr<Pool>& pool, IZebObject* zeb, Point3& out) const

@@ -4,6 +4,7 @@
 #include "world/live/ZebWorld.h"
 
 #include "game/CameraAlignedGroup.h"
+#include "game/Random.h"
 #include "house/live/House.h"
 #include "house/live/Pool.h"
 #include "house/live/Room.h"
@@ -143,6 +144,51 @@ TEST(ZebWorld, WalkableSpotsInPoolsAndRoomsAreWalkableTilesOfThem)
     const Point3 found = spot;
     EXPECT_FALSE(world.FindWalkableLocationInRoom(nullptr, nullptr, spot));
     EXPECT_EQ(WorldToTile(spot), WorldToTile(found));
+}
+
+TEST(ZebWorld, APersonPlacedInARoomNeverStartsWhereFurnitureWallsItIn)
+{
+    test::LotHouseRecords records;
+    ZebWorld world;
+    const std::shared_ptr<House> house = records.NewHouse(world, "HOUSE_TEST");
+    world.AddTownHouse({Symbol("HOUSE_TEST"), Symbol("OBJECT_HOUSE_TEST"), nullptr, house});
+    world.PrepareWorldHouse(Symbol("HOUSE_TEST"));
+    // The room fills the layer, x -3..2 and z -2..1; beyond it reads walled.
+    ASSERT_TRUE(world.SetAttributeLayer(0, 6, 4));
+    const std::shared_ptr<Room> room = test::AddLotRoom(*house, Footprint(0, -3, -2, 6, 4));
+    // A stove and a table shut the corner's two walkable tiles off from the
+    // rest of the room: no step, not even a diagonal one, leads out.
+    for (const Tile& blocked : {Tile(-1, -2, 0), Tile(-3, -1, 0), Tile(-2, -1, 0)})
+        world.SetAttribute(blocked, 0x80);
+    const Tile corner[] = {Tile(-3, -2, 0), Tile(-2, -2, 0)};
+    for (const Tile& tile : corner) {
+        ASSERT_TRUE(world.IsWorldTileWalkable(tile));
+        ASSERT_TRUE(world.PathFind(TileToWorld(tile), TileToWorld(Tile(0, 0, 0)), 0, nullptr).empty());
+    }
+
+    // Whichever tile the search starts from, the spot lies outside the
+    // corner, and a path leads from it across the room.
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        Random::Seed(seed);
+        Point3 spot;
+        ASSERT_TRUE(world.FindWalkableLocationInRoom(room, nullptr, spot));
+        const Tile tile = WorldToTile(spot);
+        EXPECT_TRUE(tile != corner[0] && tile != corner[1]) << tile.m_X << "," << tile.m_Z;
+        EXPECT_TRUE(world.IsWorldTileWalkable(tile));
+        const Tile across = tile == Tile(2, 1, 0) ? Tile(-3, 1, 0) : Tile(2, 1, 0);
+        EXPECT_FALSE(world.PathFind(spot, TileToWorld(across), 0, nullptr).empty());
+    }
+
+    // A room whose only walkable tiles are the corner's still places there.
+    for (int32_t x = -3; x <= 2; ++x)
+        for (int32_t z = -2; z <= 1; ++z)
+            if (Tile(x, z, 0) != corner[0] && Tile(x, z, 0) != corner[1])
+                world.SetAttribute(Tile(x, z, 0), 0x80);
+    Point3 spot;
+    ASSERT_TRUE(world.FindWalkableLocationInRoom(room, nullptr, spot));
+    const Tile tile = WorldToTile(spot);
+    EXPECT_TRUE(tile == corner[0] || tile == corner[1]) << tile.m_X << "," << tile.m_Z;
 }
 
 TEST(ZebWorld, HouseLookupsFollowTheTownsHousesAndWhatIsPrepared)
