@@ -9,10 +9,10 @@
 //   updating the same layout as a plain layout layer that turns the same
 //   car model and plays its animations.
 #include "BenchSupport.h"
+#include "DroppedInformation.h"
 
 #include "TestAppEngine.h"
 #include "game/IGameApplication.h"
-#include "qf/LogBuffer.h"
 #include "qf/Timestep.h"
 #include "qf/layer/LayerStack.h"
 #include "qf/m3g/ObjectCache.h"
@@ -278,17 +278,7 @@ OpenShopWorld* BenchOpenShop(benchmark::State& state)
 
 // Each opening writes its line to the information channel; the benchmark's
 // output keeps only its figures.
-class DroppedInformation final : public qf::log::ILogListener {
-public:
-    DroppedInformation() : m_Previous(qf::log::info.SetListener(this)) {}
-    ~DroppedInformation() override { qf::log::info.SetListener(m_Previous); }
-    DroppedInformation(const DroppedInformation&) = delete;
-    DroppedInformation& operator=(const DroppedInformation&) = delete;
-    void OnMessage(qf::log::LogBuffer*, qf::log::LogBuffer*, const char*, int) override {}
-
-private:
-    qf::log::ILogListener* m_Previous;
-};
+using zt::bench::DroppedInformation;
 
 void BM_OpenThreeTabShop(benchmark::State& state)
 {

@@ -6,6 +6,7 @@
 //   bytes and encoding them once as the shared JPEG.
 // - The friends page with 51 rows against making the 51 row layouts alone.
 #include "BenchSupport.h"
+#include "DroppedInformation.h"
 #include "RunFolderSupport.h"
 
 #include "facebook/Facebook.h"
@@ -97,6 +98,8 @@ void BM_KeeperUpdate(benchmark::State& state)
     serialization::Database database;
     Ref<LeaderboardKeeper> keeper(new LeaderboardKeeper(database.GetRoot().GetOrCreateObject("leaderboard_keeper"),
                                                         [] { return nimbox::LeaderboardStat{ 0, 150000, 4, 7 }; }));
+    // Each update logs its line.
+    const zt::bench::DroppedInformation quiet;
     for (auto _ : state)
         KeeperUpdateStep(*keeper);
 }

@@ -313,7 +313,7 @@ TEST_F(DialogEntryPointsTest, EachEntryPointQueuesItsDialogFromItsLayout)
           &Is<AutocompleteDialog>, 9, 0, 0x25A },
         { "AddDialogWithSetupVal<PartyBoatNotification, int>",
           [] { NotificationDirector::AddDialogWithSetupVal<PartyBoatNotification>("hud_event_neighbours_main", 3); },
-          "hud_event_neighbours_main", &Is<PartyBoatNotification>, 19, 100, 0x15 },
+          "hud_event_neighbours_main", &Is<PartyBoatNotification>, 19, 100, 0x25 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.m_Call);

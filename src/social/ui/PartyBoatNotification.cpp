@@ -39,10 +39,11 @@ String Wide(const std::wstring& text)
 PartyBoatNotification::PartyBoatNotification(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity)
     // It pre-empts lower notices; the director shows a notice only on a
     // layer that shares one of its layer bits, so it takes the application
-    // layer's, centred. It hides nothing: the town and the HUD's friend
-    // counter stay in view around it.
+    // layer's, over the whole screen, whose dim its layouts draw. It hides
+    // nothing: the town and the HUD's friend counter stay in view under the
+    // dim.
     : NotificationWidget(entity, NOTIFICATION_PARTY_BOAT, 100,
-                         NOTIFICATION_FLAG_PREEMPT | NOTIFICATION_FLAG_APP_LAYER | NOTIFICATION_FLAG_CENTRED)
+                         NOTIFICATION_FLAG_PREEMPT | NOTIFICATION_FLAG_APP_LAYER | NOTIFICATION_FLAG_FULLSCREEN)
 {
     if (const std::shared_ptr<PartyBoatLayer> layer = GetOpenPartyBoat())
         layer->SetTexturePack();

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
-#include <vector>
 
 namespace qf::app {
 namespace {
@@ -50,18 +50,23 @@ TEST(ScreenshotTask, ItsThreadMakesTheThumbnailAndTheFullSizePictureAndReportsOn
 
 // A dialog closed while its picture is still being made drops the last
 // owner's reference: the threads keep their tasks to the end and then free
-// them.
+// them. The test goes on once every task's destruction has ended (an expired
+// reference shows only that it has begun, on the task's thread, whose
+// screenshot then still deletes its disc copy through the file system).
 TEST(ScreenshotTask, TasksLetGoOfByTheirOwnersWhileRunningFinishAndAreFreed)
 {
-    std::vector<std::weak_ptr<ScreenshotTask>> running;
-    for (int i = 0; i < 4; ++i) {
-        auto task = std::make_shared<ScreenshotTask>(Frame(480, 320, 512, 512), 1.0f);
+    constexpr int kTasks = 4;
+    auto freed = std::make_shared<std::atomic<int>>(0);
+    for (int i = 0; i < kTasks; ++i) {
+        std::shared_ptr<ScreenshotTask> task(new ScreenshotTask(Frame(480, 320, 512, 512), 1.0f),
+                                             [freed](ScreenshotTask* ended) {
+                                                 delete ended;
+                                                 freed->fetch_add(1, std::memory_order_release);
+                                             });
         ASSERT_TRUE(ScreenshotTask::StartHeld(task));
-        running.push_back(task);
     }
-    for (const auto& task : running)
-        while (!task.expired())
-            IThread::Sleep(0.001f);
+    while (freed->load(std::memory_order_acquire) != kTasks)
+        IThread::Sleep(0.001f);
 }
 
 } // namespace

@@ -40,8 +40,9 @@ TEST(SocialNotifications, EachNoticeHasItsKindPriorityAndFlags)
         uint16_t flags;
     };
     const Case cases[] = {
-        // Pre-empting, on the application layer, centred, hiding nothing.
-        { "party boat", std::make_shared<PartyBoatNotification>(nullptr), 19, 100, 0x15 },
+        // Pre-empting, on the application layer, over the whole screen,
+        // hiding nothing.
+        { "party boat", std::make_shared<PartyBoatNotification>(nullptr), 19, 100, 0x25 },
         { "screenshot", std::make_shared<ScreenshotDialog>(nullptr), 17, 0, 0x68 },
     };
     for (const Case& c : cases) {

@@ -124,6 +124,13 @@ TEST_F(SocialDialogsOnMesa, TheRankNoticeTellsTheClimbPastAFriend)
     LayoutLayer layer("rank");
     layer.SetSize(kSocialWidth, kSocialHeight);
     layer.AddLayoutChild(notice);
+    // As the director shows it: its opening clip played to the end, then at
+    // rest, where the dim around the panel lets the town show through.
+    notice->NotificationDisplaying();
+    for (int frame = 0; frame < 600 && notice->GetTransitionState() != NotificationWidget::TRANSITION_STATE_SHOWN;
+         ++frame)
+        layer.OnUpdate(Timestep(16));
+    ASSERT_EQ(notice->GetTransitionState(), NotificationWidget::TRANSITION_STATE_SHOWN);
     ASSERT_TRUE(DrawAfterFrames(layer));
     EXPECT_TRUE(zt::MatchesReferenceImage(m_Pixels, "src/ui/registry/testdata/gl-references/PartyBoatRankNotice.png"));
 }
