@@ -419,6 +419,12 @@ void SetClientFactory(ClientFactory factory)
     s_ClientFactory = std::move(factory);
 }
 
+ClientFactory GetClientFactory()
+{
+    std::lock_guard<std::mutex> hold(s_InitMutex);
+    return s_ClientFactory;
+}
+
 void Init(int32_t environment)
 {
     std::lock_guard<std::mutex> hold(s_InitMutex);

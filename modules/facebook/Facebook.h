@@ -55,6 +55,9 @@ using ClientFactory = std::function<std::unique_ptr<IClient>(const String& appId
 // Installed before Init; without one, Init uses a client that has no
 // session and fails every request.
 void SetClientFactory(ClientFactory factory);
+// The installed factory (empty when none), for other sessions of the
+// network's client than the module's own.
+ClientFactory GetClientFactory();
 
 // Creates the module's state and client for the environment. A later call
 // replaces the earlier state (the application calls it once; tests again).

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -47,6 +48,34 @@ TEST(OverlayStrings, TheLogoPlayerTextFollowsTheMountedLanguage)
         qf::VFS::GetVFS()->Clear();
         zorb::KOTAN_StringManager::getSharedInstance()->resetLanguage();
         EXPECT_EQ(zorb::KOTAN_StringManager::getSharedInstance()->getStringWithKey("KOTAN_LOGO_PLAYER_STR"), "");
+    });
+}
+
+TEST(OverlayStrings, KeyNumbersAndPlaceholdersReadTheMountedTable)
+{
+    zt::RunInChildProcess([] {
+        MountPublished("fr");
+        zorb::KOTAN_StringManager* strings = zorb::KOTAN_StringManager::getSharedInstance();
+        EXPECT_EQ(strings->getStringWithKey(60), "Fermer");
+        EXPECT_EQ(strings->getStringWithKey(12345), "");
+        struct Row {
+            int key;
+            const char* placeholder;
+            std::optional<std::string> value;
+            const char* text;
+        };
+        for (const Row& row : {Row{348, "%DAYS%", std::string("4"), "Il y a 4 jours"},
+                               Row{348, "%DAYS%", std::nullopt, "Il y a  jours"},
+                               Row{348, "%WEEKS%", std::string("4"), "Il y a %DAYS% jours"},
+                               Row{347, "%DAYS%", std::string("4"), "Il y a 1 jour"},
+                               Row{12345, "%DAYS%", std::string("4"), ""}})
+            EXPECT_EQ(strings->getStringWithKeyAndData(row.key, row.placeholder, row.value), row.text) << row.key;
+        // Every key the overlay uses has a text in both languages.
+        for (const char* language : {"en", "fr"}) {
+            MountPublished(language);
+            for (int key : {60, 78, 98, 346, 347, 348, 349, 350, 351, 368, 422})
+                EXPECT_NE(strings->getStringWithKey(key), "") << language << " " << key;
+        }
     });
 }
 

@@ -6,7 +6,7 @@
 
 #include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/SdkStartUp.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 
 #include "TestProcess.h"
 #include "TestSupport.h"
@@ -99,7 +99,7 @@ TEST(ServerSettings, TheClientVersionNamesModelGameAndVersion)
 }
 
 // A social info object configured as a game with a social network is.
-zorb::Social_Info* ConfiguredSocialInfo()
+zorb::ISocialInfo* ConfiguredSocialInfo()
 {
     zorb::CoreUserInfo& userInfo = zorb::mtxUserInfo();
     userInfo.m_RuckusGameCode = "zebtown";
@@ -113,7 +113,7 @@ TEST(ServerSettings, TheSessionKeyIsTheSocialInfosAndEmptyWithoutOne)
     EXPECT_EQ(zorb::GetRuckusSessionKey(), std::nullopt);
     EXPECT_EQ(qf::zorb::GetRuckusSessionKey(), "");
 
-    zorb::Social_Info* socialInfo = ConfiguredSocialInfo();
+    zorb::ISocialInfo* socialInfo = ConfiguredSocialInfo();
     ASSERT_NE(socialInfo, nullptr);
     EXPECT_EQ(zorb::GetRuckusSessionKey(), std::optional<std::string>(""));
     socialInfo->setRuxSessionKey("S355-K3Y");
@@ -141,7 +141,7 @@ TEST(ServerSettings, TheSessionKeyCanBeReadFromAnotherThreadWhileTheSdkChangesIt
     });
     for (int round = 0; round < 200 || keysSeen.load() == 0; ++round) {
         zorb::ResetZORBStartUp();
-        zorb::Social_Info* socialInfo = ConfiguredSocialInfo();
+        zorb::ISocialInfo* socialInfo = ConfiguredSocialInfo();
         ASSERT_NE(socialInfo, nullptr);
         socialInfo->setRuxSessionKey("KEY-" + std::to_string(round));
     }

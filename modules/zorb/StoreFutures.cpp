@@ -159,6 +159,18 @@ void OnEvent_GetAvailableItemsDone(int, int, FutureBase* future, void* data)
     items->SetFutureFinished(GetGameThreadFutureQueue());
 }
 
+// The SDK store sends its numbers as decimal texts ("0"/"1").
+static bool IsGranted(const ::zorb::Value* granted)
+{
+    if (!granted)
+        return false;
+    if (granted->IsNumber())
+        return granted->AsNumber() != 0;
+    if (granted->IsText())
+        return granted->AsText() == "1";
+    return granted->AsBool();
+}
+
 void OnEvent_PurchaseItemDone(int, int, FutureBase* future, void* data)
 {
     auto* purchase = static_cast<PurchaseStoreItemFuture*>(future);
@@ -167,7 +179,7 @@ void OnEvent_PurchaseItemDone(int, int, FutureBase* future, void* data)
     if (answer && answer->IsDictionary()) {
         purchase->m_SellId = ::zorb::IntOf(answer->Find("itemSellId"));
         const ::zorb::Value* grantedValue = answer->Find("granted");
-        granted = grantedValue && (grantedValue->IsNumber() ? grantedValue->AsNumber() != 0 : grantedValue->AsBool());
+        granted = IsGranted(grantedValue);
         purchase->m_Receipt = answer->TextOf("receipt");
         purchase->m_TransactionId = answer->TextOf("transactionId");
     }
@@ -188,7 +200,7 @@ void OnEvent_RestoreItemsDone(int, int, FutureBase* future, void* data)
     if (entries && entries->IsArray()) {
         for (const ::zorb::Value& entry : entries->Elements()) {
             const ::zorb::Value* granted = entry.Find("granted");
-            if (granted && (granted->IsNumber() ? granted->AsNumber() != 0 : granted->AsBool()))
+            if (IsGranted(granted))
                 restore->m_SellIds.push_back(::zorb::IntOf(entry.Find("itemSellId")));
         }
     }

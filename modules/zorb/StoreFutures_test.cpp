@@ -325,14 +325,17 @@ TEST(ZorbStoreBridge, TheShippedCatalogueHasItsProductsAndTheirScreenshots)
         qf::Ref<qf::zorb::GetStoreItemsFuture> items = qf::zorb::GetStoreItems();
         ASSERT_TRUE(bridge.RunUntil([&items] { return items->GetState() != qf::FutureStatePending; }));
         ASSERT_EQ(items->GetState(), qf::FutureStateFinished);
-        ASSERT_EQ(items->m_Items.size(), 9u);
+        ASSERT_EQ(items->m_Items.size(), 12u);
         // Both screenshots, the large one only, no pack.
         EXPECT_NE(items->m_Items[0].m_SmallScreenshot, items->m_Items[0].m_Screenshot);
         ASSERT_NE(items->m_Items[1].m_Screenshot, nullptr);
         EXPECT_EQ(items->m_Items[1].m_SmallScreenshot, items->m_Items[1].m_Screenshot);
         EXPECT_EQ(items->m_Items[2].m_Screenshot, nullptr);
-        // The packs after them have both, and the game's description.
-        for (size_t index = 3; index < items->m_Items.size(); ++index) {
+        // The packs after them have both, and the game's description; the
+        // last three are decorations without a pack.
+        for (size_t index = 9; index < items->m_Items.size(); ++index)
+            EXPECT_EQ(items->m_Items[index].m_PackFileSystem, nullptr) << items->m_Items[index].m_SellId;
+        for (size_t index = 3; index < 9; ++index) {
             const qf::zorb::StoreItem& item = items->m_Items[index];
             EXPECT_NE(item.m_SmallScreenshot, item.m_Screenshot) << item.m_SellId;
             ASSERT_NE(item.m_PackFileSystem, nullptr) << item.m_SellId;

@@ -17,7 +17,8 @@
 #include "zorb/core/ZorbStore.h"
 #include "zorb/core/ZorbWire.h"
 #include "zorb/wire/CoreUserInfoStore.h"
-#include "zorb/wire/ProductsStore.h"
+#include "zorb/store/MTXCatalogue.h"
+#include "zorb/store/MTXStore.h"
 #include "zorb/wire/RequestEngine.h"
 #include "zorb/wire/ServerMessageAlert.h"
 
@@ -287,13 +288,13 @@ TEST(ZORBDelegate, InitInstallsTheRequestEngineAndTheUserInfoOutlivesTheBridge)
     zt::RunInChildProcess([] {
         ASSERT_TRUE(PrepareBridgeFolder("zorb-engine"));
         qf::MainThreadQueue& queue = qf::MainThreadQueue::Get();
-        zorb::ProductsArchive stored;
-        stored.userInfo.m_VNUID = "U-1";
-        ASSERT_TRUE(zorb::SaveProductsArchive(stored));
+        zorb::mtxUserInfo().m_VNUID = "U-1";
+        ASSERT_TRUE(zorb::SaveProductsData());
+        zorb::mtxUserInfo() = zorb::CoreUserInfo();
 
         qf::zorb::Init();
         EXPECT_EQ(&zorb::ZorbWire(), static_cast<zorb::IZorbWire*>(&zorb::RequestEngine::Get()));
-        EXPECT_EQ(&zorb::ZorbStore(), static_cast<zorb::IZorbStore*>(&zorb::ProductsStore::Get()));
+        EXPECT_EQ(&zorb::ZorbStore(), static_cast<zorb::IZorbStore*>(&zorb::MTXStore::Get()));
         EXPECT_EQ(zorb::mtxUserInfo().m_VNUID, "U-1");
 
         zorb::mtxUserInfo().m_VNUID = "U-2";
@@ -302,9 +303,9 @@ TEST(ZORBDelegate, InitInstallsTheRequestEngineAndTheUserInfoOutlivesTheBridge)
         EXPECT_FALSE(zorb::IsZorbWireInstalled());
         EXPECT_FALSE(zorb::IsZorbStoreInstalled());
         EXPECT_EQ(zorb::RequestEngine::Get().RunningConnectionCount(), 0u);
-        std::optional<zorb::ProductsArchive> again = zorb::LoadProductsArchive();
-        ASSERT_TRUE(again);
-        EXPECT_EQ(again->userInfo.m_VNUID, "U-2");
+        zorb::mtxUserInfo() = zorb::CoreUserInfo();
+        zorb::LoadProductsData();
+        EXPECT_EQ(zorb::mtxUserInfo().m_VNUID, "U-2");
     });
 }
 

@@ -21,7 +21,7 @@
 #include "zorb/core/ZorbStore.h"
 #include "zorb/core/ZorbWire.h"
 #include "zorb/social/KotanSocial.h"
-#include "zorb/wire/ProductsStore.h"
+#include "zorb/store/MTXStore.h"
 #include "zorb/wire/RequestEngine.h"
 #include "zorb/wire/ServerMessageAlert.h"
 
@@ -230,7 +230,8 @@ void MainThreadInit(FutureBase* /*future*/)
     if (!bridge)
         return;
     // The core's requests go to the network through the request engine, its
-    // start loads the stored user info through the products store, and the
+    // start loads the stored user info and catalogue through the SDK store
+    // (which answers the game's store requests), and the
     // fetched server messages show through the platform's alert, unless
     // something (a test) installed its own.
     BridgeState& state = TheBridgeState();
@@ -239,7 +240,7 @@ void MainThreadInit(FutureBase* /*future*/)
         state.m_InstalledEngine = true;
     }
     if (!::zorb::IsZorbStoreInstalled()) {
-        ::zorb::SetZorbStore(&::zorb::ProductsStore::Get());
+        ::zorb::SetZorbStore(&::zorb::MTXStore::Get());
         state.m_InstalledStore = true;
     }
     if (!::zorb::GetZorbMessageAlert()) {

@@ -105,6 +105,9 @@ public:
     bool HasValidSaveGame() const;
     void SaveWhenSafe() override { m_SavePending = true; }
     bool IsSavePending() const { return m_SavePending; }
+
+    // A developer switch the cheat menu edits; nothing reads it.
+    bool m_HideObjects = false;
     bool CanSaveNow() const override;
     void SaveNow() override { DoSave(); }
     // Whether it saved.

@@ -13,6 +13,7 @@
 #include "maz/ui/ChangePetNameDialog.h"
 #include "network/ui/CloudsaveUpdateDialog.h"
 #include "social/ui/PartyBoatNotification.h"
+#include "social/ui/ScreenshotDialog.h"
 
 namespace qf::app {
 
@@ -39,6 +40,8 @@ void InstallDialogBuilders()
     InstallChangePetNameDialogBuilder();
     // The keeper's friend notices come from the party boat's screens.
     InstallPartyBoatNotificationBuilder();
+    // The camera flash opens the screenshot dialog at its peak.
+    InstallScreenshotDialogOpener();
 }
 
 } // namespace qf::app

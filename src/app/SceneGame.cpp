@@ -83,6 +83,10 @@ bool SceneGame::IsBuildModeActive() const
 
 SceneGame::~SceneGame()
 {
+    // Entries left in a menu would find no scene behind their handle; the
+    // menu drops them all the same.
+    m_CheatHandle.reset();
+    RemoveCheatMenu();
     if (IPlacedObjectScene::GetCurrent() == this)
         IPlacedObjectScene::SetCurrent(nullptr);
     m_BuildMode->ClearStateStack();

@@ -527,6 +527,7 @@ public:
     static constexpr int32_t kNotificationClosedForEditor = 26;
     // The character editor's mode for restyling a person.
     static constexpr int kMAZRestyleMode = 6;
+    static constexpr int kMAZSceneEditMode = 2;
 
     // The register of burning objects (SceneFireRegister, below).
     void RegisterBurningObject(MapObject* object) { m_FireRegister.Register(object); }
@@ -606,6 +607,79 @@ public:
     }
     void AddAlien() { m_Cheats.AddAlien(); }
     void AutocompleteGoalsUntil(const Symbol& target) { m_Cheats.AutocompleteGoalsUntil(target); }
+
+    // ---- the developer cheat menu ------------------------------------------------
+    // InitCheatMenu registers the scene's whole cheat menu with the
+    // developer menu (which keeps nothing without the developer switch);
+    // the families below fill its submenus when their entries are chosen.
+    // Entries reach the scene through its cheat handle, never a plain
+    // pointer, and the destructor removes what the scene registered.
+
+    // The scene's own debug settings, which the menu edits.
+    struct CheatSettings {
+        bool m_SceneEdit = false;
+        bool m_ScenePaused = false;
+        int m_CrowdSize = 0;
+        bool m_AlwaysIgnite = false;
+        bool m_LudicrousSpeed = false;
+        bool m_SlowSpeed = false;
+        bool m_ForceDoll = false;
+        bool m_ForceNormalFish = false;
+    };
+    CheatSettings& GetCheatSettings() { return m_CheatSettings; }
+    bool TakeCheatForceDoll() override { return std::exchange(m_CheatSettings.m_ForceDoll, false); }
+    const CheatSettings& GetCheatSettings() const { return m_CheatSettings; }
+    // Empty once the scene is gone.
+    std::weak_ptr<SceneGame* const> GetCheatHandle() const { return m_CheatHandle; }
+
+    // People.
+    void RefreshNPCCheats();
+    void ClearNPCCheats();
+    void AddRelationshipCheats(const Symbol& id, const CString& prefix);
+    void AddTraitCheats(const Symbol& id, const CString& prefix);
+    void AddMotiveCheats(const Symbol& id, const CString& prefix);
+    void AddCareerCheats(const Symbol& id, const CString& prefix);
+    // Goals and tutorials.
+    void AddGoalCheats();
+    void AutocompleteGoal();
+    void FinishTutorial();
+    void DebugMaxOutAndSkipTutorial();
+    void DebugAdjustPlayerXP(int amount);
+    // Houses and the town.
+    void AddHouseTemplateCheats();
+    void AddHouseTemplate();
+    void ModifyHouseTemplate(const Symbol& id);
+    void DebugGotoHouse(const Symbol& id);
+    void DuplicatePlayerHouse();
+    void AddAllBusinesses();
+    void CheatDemolishAllHouses();
+    void CheatFinishConstructionAllHouses();
+    void CheatMoveInNPCAllHouses();
+    void CheatBeginConstructionAllHouses();
+    void AddAllZebs();
+    void DebugAdjustTownValue(int amount);
+    // Unlocks and trophies.
+    void DebugAddUnlocks();
+    void DebugAddHouseTemplateUnlocks();
+    void GiveAllTrophies();
+    // The view.
+    void ReloadCamera();
+    void DebugSpamSpeechBubbles();
+    // The single debug actions and the dialog previews are declared with
+    // the developer previews below.
+    // The allocation report by context and name on the info channel.
+    void ReportSummary(int fields);
+
+private:
+    // Removes what InitCheatMenu registered, unless another scene
+    // registered since.
+    void RemoveCheatMenu();
+
+    CheatSettings m_CheatSettings;
+    // What InitCheatMenu registered, for RemoveCheatMenu.
+    std::vector<CString> m_CheatMenuPaths;
+    // Shared with nobody: entries hold it weakly.
+    std::shared_ptr<SceneGame* const> m_CheatHandle { std::make_shared<SceneGame* const>(this) };
 
 private:
     // Needs: the motives refilled and the sea-sickness with its timer, which
@@ -1096,7 +1170,7 @@ public:
         m_Events.OnTownValueRewardReceived(newTownValue, reward);
     }
     void ShowGoalCompleted(ZebObject* zeb, const Goal* goal) override { m_Events.ShowGoalCompleted(zeb, goal); }
-    void CheckPhotoGoalComplete() { m_Events.CheckPhotoGoalComplete(); }
+    void CheckPhotoGoalComplete() override { m_Events.CheckPhotoGoalComplete(); }
     virtual void CheckForBuildingCompletion() { m_Events.CheckForBuildingCompletion(); }
     virtual void CheckForGotoWorkMessages() { m_Events.CheckForGotoWorkMessages(); }
     virtual void CheckChallengeDialogTrigger() { m_Events.CheckChallengeDialogTrigger(); }
@@ -1259,6 +1333,43 @@ private:
     SceneWorldspace m_Worldspace { *this };
     SceneTownMapIcons m_TownMapIcons { *this };
     // ---- end the world-anchored widgets' view ----
+
+    // ---- developer previews and single debug actions (DebugUIPreviews.cpp) ----
+    // Dialogs, menus and notices put on screen without the game event that
+    // brings them, and small debug actions on the scene and the save, for
+    // the developer menu's entries.
+public:
+    // The active Zebs, id to Zeb, in table order.
+    const ZebRegistry::ActiveMap& GetZebs() const { return m_Zebs.GetActive(); }
+    // The previews that need the player's Zeb do nothing without one.
+    void DebugUIShowGoToWorkDialog();
+    void DebugUIShowCareerPromotionDialog();
+    void DebugUIShowTutorialDialog(const Symbol& dialog);
+    void DebugUIShowProposeMenu();
+    // The first adult in table order that has a Zeb after it, and that Zeb;
+    // nothing unless both are found.
+    void DebugUIShowRelMilestone(const Symbol& milestone);
+    void DebugUIShowCloudsaveUpdate();
+    void DebugUIShowDailyReward();
+    void DebugUIShowLevelUp();
+    // Takes the next town-value reward, so two calls show two rewards.
+    void DebugUIShowTownValueReward();
+    void DebugUIShowWelcomeBack();
+    void DebugUIToggleHUD();
+    // The resume's handling of the welcome-back dialog's closing.
+    void OnWelcomeDialogClosed() { m_Resume.OnWelcomeDialogClosed(); }
+    // Every plant monster removed, and the gardens that spawned one cleared.
+    void DeletePlantMonsters();
+    // The Zeb's career level moved by `change`, career and start time kept;
+    // nothing for a null Zeb or one without a record.
+    void ChangeCareerLevel(ZebObject* zeb, int change);
+    // The unlock's trigger added or removed; the gardening outfits' unlock
+    // also registers the gardening token once, or takes it back.
+    void DebugAddMAZUnlockAndToken(const Symbol& key);
+    void DebugRemoveMAZUnlockAndToken(const Symbol& key);
+    // The template lots' house records written back into the template data.
+    void SaveHouseTemplates();
+    // ---- end developer previews and single debug actions ----
 };
 
 } // namespace qf::app

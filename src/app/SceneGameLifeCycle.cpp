@@ -2,6 +2,7 @@
 // or the town map, the state machine, leaving through a fade and the end of
 // the visit, and the way other threads reach the game thread.
 #include "app/SceneGame.h"
+#include "app/DebugUIPreviews.h"
 
 #include "savegame/SaveGame.h"
 #include "toolkit/GameUIEvents.h"
@@ -70,6 +71,9 @@ SceneGame::StartPlan SceneGame::PlanStart(int32_t requested)
 
 void SceneGame::Start(int32_t state, int32_t mode)
 {
+    // Definitions are swapped between visits, while nothing placed reads
+    // them.
+    RunPendingReloadObjects();
     // The load step runs again once the back-end's time is known.
     Time::m_Time.SetLoadPending(true);
     if (mode == kStateLoadingFirst)
@@ -304,24 +308,6 @@ void SceneGame::ChangeSceneWithFade(int32_t kind, int32_t state, const Symbol& l
     m_FadeBackMode = gameLayer ? gameLayer->GetGameMode() : kGameModeFaded;
     if (gameLayer)
         gameLayer->FadeToGameMode(kGameModeFaded);
-}
-
-void SceneGame::InitCheatMenu()
-{
-    TimedEventData* events = TimedEventData::Get();
-    if (!events)
-        return;
-    // A chosen date becomes the game clock's: the server offset moves the
-    // clock to that day's local midnight.
-    const TimedEventData::DateCallback jumpTo = [](int year, int month, int day) {
-        VN::StdC::DateTime local(0);
-        local.Set(uint32_t(year), uint32_t(month), uint32_t(day), 0, 0, 0);
-        Time& time = Time::m_Time;
-        time.SetServerOffset(time.DeviceLocal() - local.GetSeconds());
-    };
-    events->AddDataTimeCheats("Live events/Data dates", jumpTo);
-    events->AddSavedTimeCheats("Live events/Saved dates", jumpTo);
-    events->AddNotificationCheats("Live events/Notifications");
 }
 
 void SceneGame::StartPreloadingZebModelsForNextHouse()

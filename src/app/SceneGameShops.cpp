@@ -192,7 +192,9 @@ void SceneGame::OpenMAZShop(ZebObject* zeb, const CString& telemetryContext)
         return;
     record->CacheAppearance();
     auto task = std::make_shared<GameLoadingTask>(LoadingTaskManager::kEditorLoad);
-    auto editor = std::make_shared<MAZLayer>(GetSceneSaveGame(), record, kMAZRestyleMode);
+    // While the developer edits the scene the editor opens in its free mode.
+    const int mode = m_CheatSettings.m_SceneEdit ? kMAZSceneEditMode : kMAZRestyleMode;
+    auto editor = std::make_shared<MAZLayer>(GetSceneSaveGame(), record, mode);
     editor->SetTelemetryContext(StringFromCString(telemetryContext));
     auto screen = std::make_shared<LoadingScreenLayer>(task);
     screen->SetNextLayer(editor);

@@ -204,6 +204,11 @@ void SceneGame::Update(int32_t ms)
         OnSceneLoad();
     }
 
+    // The developer's pause holds the lot still; only the camera moves.
+    if (m_CheatSettings.m_ScenePaused) {
+        UpdateCamera(ms);
+        return;
+    }
     if (m_ZebWorld)
         m_ZebWorld->UpdateDayNightTint(ms);
     StepMain(ms);

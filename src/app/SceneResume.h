@@ -48,6 +48,9 @@ public:
     // Whether the welcome-back dialog was queued.
     bool TryShowWelcomeBack();
     void OnWelcomeDialogClosed();
+    // Lives as long as the component: callbacks that may outlive it hold it
+    // weakly.
+    std::weak_ptr<SceneResume*> GetHandle() const { return m_Handle; }
     void StartTownmapIntro();
     // A text trigger of the intro camera's clip: "layout:<name>", "pause",
     // "icon"; anything else is ignored.

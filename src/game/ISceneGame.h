@@ -48,6 +48,9 @@ public:
     virtual void OnTownValueRewardReceived(int newTownValue, const TownValueReward& reward) = 0;
     // Writes the scene's state into the save database before a save.
     virtual void Save() = 0;
+    // Completes the active photo goals whose subject is in view; a scene
+    // without goals has none.
+    virtual void CheckPhotoGoalComplete() {}
     // The scene's goal keeper; null while it has none.
     virtual IGoalKeeper* GetGoalKeeper() { return nullptr; }
     // The scene's absolute game time; 0 for a scene that keeps none.
@@ -250,6 +253,9 @@ public:
     // Whether the player's Zeb is on its home lot, or at a community lot.
     virtual bool IsPlayerAtHome() const { return false; }
     virtual bool IsPlayerAtCommunityLot() const { return false; }
+    // The developer's force-doll switch, cleared by the asking: true once
+    // after it was set.
+    virtual bool TakeCheatForceDoll() { return false; }
     virtual bool IsMinigameActive() const { return false; }
     virtual void GotoBuildMode() {}
     // The town map's rewards ready to collect, an OR of the bits 1 and 2

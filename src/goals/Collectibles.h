@@ -233,6 +233,15 @@ public:
     // The same look-up: the argument is a hobby, not a collection id.
     Collection GetCollection(const Symbol& hobby) const { return GetCollectionForHobby(hobby); }
 
+    // Developer menu entries: prefix + "Add" runs AddCheats(prefix), which
+    // removes that entry and registers, for every collection, entries under
+    // prefix + hobby + "/" that queue its dialogs; "New found/Add",
+    // "Found/Add" and "Set complete/Add" fill their folders when chosen.
+    // Compiled with the acting half.
+    void AddCheats(const CString& prefix) const;
+    void AddItemFoundCheats(const CString& path, const Symbol& hobby, bool first) const;
+    void AddSetCompleteCheats(const CString& path, const Symbol& hobby) const;
+
     // The saved find count of `id` is above 0.
     static bool IsItemFound(const Symbol& id);
     // The saved count of finds of `id`; 0 without a save.

@@ -6,6 +6,7 @@
 #include "savegame/SaveGame.h"
 
 #include "game/Time.h"
+#include "qf/math/Saturate.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
 
@@ -35,12 +36,15 @@ int SaveGameClock::GetServerTimeOffsetIncrement() const
 
 void SaveGameClock::AdjustServerTimeOffsetIncrement(int delta)
 {
-    Root().Set<int32_t>(kClockServerSkipIncrement, GetServerTimeOffsetIncrement() + delta);
+    // Summed wide and held at the ends: the developer menu's steps add up
+    // without limit, and a wrapped offset would jump the clock the other way.
+    Root().Set<int32_t>(kClockServerSkipIncrement, SaturateToInt32(int64_t(GetServerTimeOffsetIncrement()) + delta));
 }
 
 void SaveGameClock::ApplyServerTimeOffsetIncrement()
 {
-    Root().Set<int32_t>(kClockServerSkip, GetServerTimeOffset() + GetServerTimeOffsetIncrement());
+    Root().Set<int32_t>(kClockServerSkip,
+                        SaturateToInt32(int64_t(GetServerTimeOffset()) + GetServerTimeOffsetIncrement()));
     Root().Set<int32_t>(kClockServerSkipIncrement, 0);
 }
 

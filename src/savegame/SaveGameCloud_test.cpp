@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 namespace qf::app {
 namespace {
@@ -65,6 +66,12 @@ TEST_F(SaveGameTest, OnlineDataAndClockValues)
     game.ApplyServerTimeOffsetIncrement();
     EXPECT_EQ(game.GetServerTimeOffset(), 120);
     EXPECT_EQ(game.GetClock().GetServerTimeOffsetIncrement(), 0);
+    // Steps that add up past the 32-bit range stay at its end.
+    game.GetClock().AdjustServerTimeOffsetIncrement(2000000000);
+    game.GetClock().AdjustServerTimeOffsetIncrement(2000000000);
+    EXPECT_EQ(game.GetClock().GetServerTimeOffsetIncrement(), std::numeric_limits<int32_t>::max());
+    game.ApplyServerTimeOffsetIncrement();
+    EXPECT_EQ(game.GetServerTimeOffset(), std::numeric_limits<int32_t>::max());
     game.SetGameTimeAbsolute(4321);
     EXPECT_EQ(game.GetGameTimeAbsolute(), 4321);
     game.SetOriginTime(int64_t(1) << 40);

@@ -1096,15 +1096,16 @@ TEST(ContentLintSounds, TheContractNamesEverySoundTheCodePlays)
 TEST(ContentLintStrings, TheContractNamesEveryStringTheCodeShows)
 {
     // Not ids: the prefixes that code completes (the rank texts' bases take
-    // "_SINGLE" or "_MULTIPLE"), the empty id, and the reward dialogs' test
-    // layout's own texts.
+    // "_SINGLE" or "_MULTIPLE") or cuts off (the diving items' names in the
+    // cheat menu), the empty id, and the reward dialogs' test layout's own
+    // texts.
     EXPECT_EQ(ContractAgainstTheCode("code_strings.txt", { "STRING_" },
                                      { "STRING_", "STRING_COMPETITION_PLACE_", "STRING_COMPETITION_PLACED_",
                                        "STRING_ONLINE_MSG_LEADERBOARD_UP", "STRING_ONLINE_MSG_LEADERBOARD_UP_AND_PASS_FRIEND",
                                        "STRING_ONLINE_MSG_LEADERBOARD_DOWN",
                                        "STRING_ONLINE_MSG_LEADERBOARD_DOWN_AND_PASSEDBY_FRIEND",
                                        "STRING_COMPETITION_PLACE_SHORT_", "STRING_MAZ_", "STRING_HELP_INTRODUCTION_TEXT_",
-                                       "STRING_MTX_ERROR_", "STRING_STORE_PERCENTAGE_", "STRING_NULL", "STRING_TEST_REWARD_LAYOUT", "STRING_TEST_REWARD_TEXT" }),
+                                       "STRING_MTX_ERROR_", "STRING_STORE_PERCENTAGE_", "STRING_COLLECTIBLE_DIVING_", "STRING_NULL", "STRING_TEST_REWARD_LAYOUT", "STRING_TEST_REWARD_TEXT" }),
               "");
 }
 

@@ -3,6 +3,8 @@
 // trick nor a link in the folder serves anything from outside it.
 #include "DevServicesRouter.h"
 
+#include "qf/Base64.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -136,7 +138,8 @@ bool ParseSdkAnswer(const std::string& text, SdkAnswer& answer)
 }
 
 DevServicesRouter::DevServicesRouter(std::string answersFolder)
-    : m_AnswersFolder(std::move(answersFolder)), m_Nimbox(m_AnswersFolder), m_Graph(m_AnswersFolder),
+    : m_AnswersFolder(std::move(answersFolder)), m_StoreFolder(m_AnswersFolder + "/../published/server/store"),
+      m_Nimbox(m_AnswersFolder), m_Graph(m_AnswersFolder),
       m_Identity(m_AnswersFolder)
 {
     // The answer's form comes from the answers folder when it holds one.
@@ -313,7 +316,37 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
         return m_Graph.AnswerControl(request.m_Body);
     if (DevGraphService::IsGraphRequest(request))
         return m_Graph.Answer(request);
+    if (request.m_Method == "GET" && target.compare(0, kContactsPrefix.size(), kContactsPrefix) == 0)
+        return AnswerContacts(request);
     return DevServicesStatus(404);
+}
+
+HttpAnswer DevServicesRouter::AnswerContacts(const HttpRequest& request)
+{
+    // The one account's name and password, "name:password" on one line.
+    std::ifstream account(m_AnswersFolder + "/contacts/account.txt", std::ios::binary);
+    std::string expected;
+    std::getline(account, expected);
+    const std::string header = request.GetHeader("Authorization");
+    constexpr std::string_view kBasic = "Basic ";
+    qf::CString given;
+    if (header.compare(0, kBasic.size(), kBasic) != 0 ||
+        qf::base64::Decode(qf::CString(header.substr(kBasic.size()).c_str()), given) < 0 || expected.empty() ||
+        std::string(given.c_str(), given.size()) != expected) {
+        HttpAnswer refused = DevServicesStatus(401);
+        refused.m_ExtraHeaders = "WWW-Authenticate: Basic realm=\"contacts\"\r\n";
+        return refused;
+    }
+    if (request.GetPath() != std::string(kContactsPrefix) + "default/thin")
+        return DevServicesStatus(404);
+    std::ifstream in(m_AnswersFolder + "/contacts/feed.xml", std::ios::binary);
+    if (!in)
+        return DevServicesStatus(503);
+    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    HttpAnswer answer;
+    answer.m_ContentType = "application/atom+xml";
+    answer.m_Body = std::move(body);
+    return answer;
 }
 
 HttpAnswer DevServicesRouter::AnswerAdBalance(const HttpRequest& request)
@@ -588,7 +621,8 @@ std::optional<HttpAnswer> DevServicesRouter::AnswerSdk(const HttpRequest& reques
         if (path == route.m_Path && request.m_Method == route.m_Method)
             file = route.m_File;
     }
-    if (!file)
+    const bool store = !file && IsStoreRequest(request);
+    if (!file && !store)
         return std::nullopt;
     SdkAnswer mode;
     {
@@ -615,6 +649,8 @@ std::optional<HttpAnswer> DevServicesRouter::AnswerSdk(const HttpRequest& reques
         answer.m_Close = true;
         return answer;
     }
+    if (store)
+        return AnswerStore(request);
     if (path == "/tracking/api/core/logEvent" && !RecordTrackingPost(request.m_Body))
         return DevServicesStatus(400);
     if (path == "/s2s/api/core/postEvents" && !IsJsonObject(request.m_Body))

@@ -7,7 +7,9 @@
 // messages by language) from the answers folder's "sdk/", the identity
 // services' users, friends and avatars from its "identity/", the social
 // network's Graph routes and dialogs under "/graph", the ad network's
-// earned balance on "/ads/balance", and 404 for
+// earned balance on "/ads/balance", the contacts feed of one mail account
+// under "/contacts/" ("contacts/feed.xml", HTTP basic credentials of
+// "contacts/account.txt", 401 for others), and 404 for
 // everything else. The time, the back-end routes and the SDK's services have
 // switchable failure variants. Safe to call from several connection threads.
 #pragma once
@@ -79,6 +81,10 @@ public:
     void SetBackendAnswer(BackendAnswer answer);
     BackendAnswer GetBackendAnswer();
     HttpAnswer Route(const HttpRequest& request);
+    // The folder of the local store's "products.json" and packs, which the
+    // product service answers from: the published one beside the answers
+    // folder unless set.
+    void SetStoreFolder(std::string folder);
     // The largest body a request may carry: the photo upload's is larger.
     static size_t BodyLimit(const HttpRequest& head) { return DevGraphService::BodyLimit(head); }
     DevGraphService& GetGraph() { return m_Graph; }
@@ -94,6 +100,9 @@ private:
     // The failure variant's answer for a back-end route, if it has one.
     bool AnswerBackendVariant(const HttpRequest& request, HttpAnswer& answer);
     HttpAnswer AnswerAsset(const std::string& path);
+    // GET "/contacts/default/thin": the feed, for the account's credentials.
+    HttpAnswer AnswerContacts(const HttpRequest& request);
+    static constexpr std::string_view kContactsPrefix = "/contacts/";
     // The lobby: a lookup by login finds a user made by a creation; a
     // token is given to a known user.
     HttpAnswer AnswerUserLookup(const std::string& query);
@@ -108,6 +117,13 @@ private:
     std::optional<HttpAnswer> AnswerSdkBackend(const HttpRequest& request);
     // Null when `request` is not one of the SDK's services.
     std::optional<HttpAnswer> AnswerSdk(const HttpRequest& request);
+    // The product and purchase-record services of the SDK's store: the
+    // catalogue (state 26) from the local store's products, its packs, the
+    // categories (36), the purchased, revoked and confirmed lists (28, 31,
+    // 32), the badge count (37) and the purchase records (30, 34), which the
+    // purchased list then names.
+    static bool IsStoreRequest(const HttpRequest& request);
+    HttpAnswer AnswerStore(const HttpRequest& request);
     // "answer=-5" (or any value ParseSdkAnswer takes) for every later SDK
     // answer.
     HttpAnswer AnswerSdkControl(const std::string& body);
@@ -125,6 +141,9 @@ private:
     static constexpr std::string_view kTimePlaceholder = "{epochMilliseconds}";
 
     std::string m_AnswersFolder;
+    std::string m_StoreFolder;
+    // The sell ids recorded as bought (not restored), in order.
+    std::vector<int64_t> m_RecordedSellIds;
     std::string m_TimeForm = "<Time><epochMilliseconds>{epochMilliseconds}</epochMilliseconds></Time>";
     std::mutex m_Lock;
     TimeAnswer m_TimeAnswer = TimeAnswer::Ok;

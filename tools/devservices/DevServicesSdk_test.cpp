@@ -12,7 +12,7 @@
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ServerAddresses.h"
 #include "zorb/core/SocialEntries.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/ZorbSocial.h"
 #include "zorb/social/KotanFlatInterface.h"
 #include "zorb/social/KotanSocial.h"
@@ -228,7 +228,7 @@ TEST(DevServicesSdk, TheBackEndsShippedAnswersReachTheirEvents)
     ASSERT_TRUE(services.m_Started);
     ASSERT_TRUE(zorb::SetServerBase(zorb::ZorbService::Ruckus, services.m_Base));
     zorb::CoreController& controller = zorb::CoreController::Get();
-    zorb::Social_Info& social = *zorb::GetSocialInfo();
+    zorb::ISocialInfo& social = *zorb::GetSocialInfo();
     social.friendsArray.clear();
     for (const char* id : {"5003", "5001", "5002"}) {
         zorb::SocialUser user;

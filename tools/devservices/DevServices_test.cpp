@@ -862,4 +862,41 @@ TEST(DevServicesRouter, TheSdkServicesAnswerFromTheirFilesAndTheDirectionPointsB
 }
 
 } // namespace
+
+TEST(DevServicesRouter, TheContactsFeedNeedsTheAccountsCredentials)
+{
+    const std::string folder = MakeTempDir("answers");
+    ASSERT_EQ(RunCommand("mkdir -p " + folder + "/contacts"), 0);
+    ASSERT_TRUE(WriteFile(folder + "/contacts/account.txt", "me@example.org:pw\n"));
+    ASSERT_TRUE(WriteFile(folder + "/contacts/feed.xml", "<feed/>"));
+    DevServicesRouter router(folder);
+    struct Case {
+        const char* target;
+        const char* authorization;
+        int status;
+    };
+    const Case cases[] = {
+        // "me@example.org:pw" and ":pw" and "me@example.org:no" in Base64.
+        {"/contacts/default/thin?max-results=2000", "Basic bWVAZXhhbXBsZS5vcmc6cHc=", 200},
+        {"/contacts/default/thin", "Basic bWVAZXhhbXBsZS5vcmc6bm8=", 401},
+        {"/contacts/default/thin", "Basic OnB3", 401},
+        {"/contacts/default/thin", "Basic !!!", 401},
+        {"/contacts/default/thin", "", 401},
+        {"/contacts/other/full", "Basic bWVAZXhhbXBsZS5vcmc6cHc=", 404},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " " + c.authorization);
+        HttpRequest request;
+        request.m_Method = "GET";
+        request.m_Target = c.target;
+        if (*c.authorization)
+            request.m_Headers.emplace_back("Authorization", c.authorization);
+        const HttpAnswer answer = router.Route(request);
+        EXPECT_EQ(answer.m_Status, c.status);
+        if (c.status == 200) {
+            EXPECT_EQ(answer.m_Body, "<feed/>");
+        }
+    }
+}
+
 } // namespace zt

@@ -7,7 +7,7 @@
 
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/SdkStartUp.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/ZorbSocial.h"
 
 #include "FakeZorbSocial.h"
@@ -36,7 +36,7 @@ public:
     {
         zorb::SetZorbSocial(&social);
         // The social info object outlives the tests; each starts logged out.
-        if (zorb::Social_Info* socialInfo = zorb::GetSocialInfo()) {
+        if (zorb::ISocialInfo* socialInfo = zorb::GetSocialInfo()) {
             socialInfo->didLogoutFromSocialNetwork();
             socialInfo->isRuckusAuthenticated = false;
             socialInfo->setRuxSessionKey("");

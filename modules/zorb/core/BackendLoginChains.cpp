@@ -10,7 +10,7 @@
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/SocialEntries.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbSocial.h"
 
@@ -35,7 +35,7 @@ bool IsServerLevel(int event)
 
 void TellLoggedOut()
 {
-    if (Social_Info* socialInfo = GetSocialInfo())
+    if (ISocialInfo* socialInfo = GetSocialInfo())
         socialInfo->didLogoutFromSocialNetwork();
 }
 
@@ -213,7 +213,7 @@ std::vector<int> CRAuthenticateRuckus::getSubRequestIds() const
 
 void CRAuthenticateRuckus::sendCompleteEvent()
 {
-    Social_Info* socialInfo = GetSocialInfo();
+    ISocialInfo* socialInfo = GetSocialInfo();
     int event = m_OriginalErrorEvent;
     Value results = m_CompletedResults;
     if (m_State == 7) {
@@ -290,7 +290,7 @@ std::vector<int> CRRenewRuckusToken::getSubRequestIds() const
 
 void CRRenewRuckusToken::sendCompleteEvent()
 {
-    Social_Info* socialInfo = GetSocialInfo();
+    ISocialInfo* socialInfo = GetSocialInfo();
     if (m_State == 3) {
         if (socialInfo) {
             socialInfo->setRuxSessionKey(m_SessionKey);
@@ -389,7 +389,7 @@ void CRRenewAuthToken::sendCompleteEvent()
         IZorbSocial& social = ZorbSocial();
         social.MTXKOTAN_SetAuthTokenString(m_AuthToken);
         social.MTXKOTAN_ResetRenewAuthTokenTimer();
-        Social_Info* socialInfo = GetSocialInfo();
+        ISocialInfo* socialInfo = GetSocialInfo();
         if (IsSocialAuthenticationEnabled() && socialInfo &&
             socialInfo->getRuckusSocialAuthParams() != m_AuthToken) {
             std::optional<SocialUser> user = GetCurrentUser();

@@ -4,7 +4,7 @@
 
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/FlatRequests.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 
 #include "ZorbChainHarness.h"
 
@@ -104,7 +104,7 @@ TEST(CRBackendLogin, FindsOrCreatesTheUserRetryingEachStepOnce)
         SCOPED_TRACE(row.name);
         zt::ZorbChainHarness chains;
         chains.core.wire.answersInOrder = row.answers;
-        zorb::Social_Info* socialInfo = zorb::GetSocialInfo();
+        zorb::ISocialInfo* socialInfo = zorb::GetSocialInfo();
         ASSERT_NE(socialInfo, nullptr);
         socialInfo->isSocialNetworkConnected = true;
         const int requestId = zorb::AuthenticateSocialPrivate("U5", "confluo", "T0K");
@@ -163,7 +163,7 @@ TEST(CRBackendLogin, KeyRenewalSendsNothingOnSuccessAndLogsOutOnFailure)
         SCOPED_TRACE(row.name);
         zt::ZorbChainHarness chains;
         chains.core.wire.answersInOrder[57] = {row.answer};
-        zorb::Social_Info* socialInfo = zorb::GetSocialInfo();
+        zorb::ISocialInfo* socialInfo = zorb::GetSocialInfo();
         socialInfo->isSocialNetworkConnected = true;
         socialInfo->setRuxSessionKey("OLD");
         auto chain = std::make_unique<zorb::CRRenewRuckusToken>();

@@ -5,7 +5,7 @@
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/SocialChainValues.h"
 #include "zorb/core/SocialEntries.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/ZorbEvents.h"
 
 namespace zorb {
@@ -97,7 +97,7 @@ void CRGetFacebookFriends::sendNextRequest()
 
 void CRGetFacebookFriends::Failed()
 {
-    if (Social_Info* socialInfo = GetSocialInfo())
+    if (ISocialInfo* socialInfo = GetSocialInfo())
         socialInfo->fbFriendsArray.reset();
     m_CompletedResults = Value();
     m_State = ContactMatchingState::kCompleteError;
@@ -127,7 +127,7 @@ void CRGetFacebookFriends::handleResponseFromRequestId(int /*requestId*/, int ev
     m_CompletedResults = data.IsDictionary() ? data : Value::MakeDictionary();
     m_CompletedResults.Remove("userInfo");
     m_CompletedResults.Set("friendsList", std::move(friends));
-    if (Social_Info* socialInfo = GetSocialInfo())
+    if (ISocialInfo* socialInfo = GetSocialInfo())
         socialInfo->fbFriendsArray = linked;
     m_State = ContactMatchingState::kCompleteSuccess;
 }

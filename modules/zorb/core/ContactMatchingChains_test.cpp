@@ -3,7 +3,7 @@
 #include "zorb/core/ContactMatchingChains.h"
 
 #include "zorb/core/SdkStartUp.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 
 #include "SocialChainTesting.h"
 

@@ -12,7 +12,7 @@
 #include "zorb/core/Preferences.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/ValueJson.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbSocial.h"
@@ -465,7 +465,7 @@ int AuthenticateSocialPrivate(const std::string& confluoId, const std::string& a
 
 int LogoutClearState()
 {
-    Social_Info* socialInfo = GetSocialInfo();
+    ISocialInfo* socialInfo = GetSocialInfo();
     if (socialInfo && socialInfo->isSocialNetworkConnected)
         socialInfo->didLogoutFromSocialNetwork();
     return ZorbSocial().MTXKOTAN_LogOut();
@@ -716,7 +716,7 @@ int GetFriendAchievementsByRuckusId(const std::string& ruckusId)
     CheckMTXController();
     // The request's address names the user through the social info object:
     // without one, or without an id, there is nobody to ask about.
-    Social_Info* socialInfo = CheckSocialInfo();
+    ISocialInfo* socialInfo = CheckSocialInfo();
     if (!socialInfo || ruckusId.empty())
         return SendImmediateErrorEvent(Event_GetAchievementsError, kMissingArgumentCode);
     CoreController& controller = CoreController::Get();

@@ -11,7 +11,7 @@
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SocialEntries.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/ZorbSocial.h"
 
 #include "ScriptedZorbWire.h"
@@ -507,7 +507,7 @@ TEST(FlatRequests, FriendAchievementsFetchTheTypesFirstAndNameTheirUser)
     for (const Case& c : {Case{false, 67}, Case{true, 65}}) {
         SCOPED_TRACE(c.typesKnown);
         FlatCore flat;
-        zorb::Social_Info* socialInfo = zorb::CheckSocialInfo();
+        zorb::ISocialInfo* socialInfo = zorb::CheckSocialInfo();
         ASSERT_NE(socialInfo, nullptr);
         socialInfo->achievementTypes = c.typesKnown ? Value::MakeArray() : Value();
 
@@ -760,7 +760,7 @@ TEST(SocialEntries, LogOutClearsTheSocialNetworksLogInFirst)
     zorb::CoreUserInfo& info = zorb::mtxUserInfo();
     info.m_RuckusGameCode = "zebtown";
     info.m_FacebookAppId = "42";
-    zorb::Social_Info* socialInfo = zorb::CheckSocialInfo();
+    zorb::ISocialInfo* socialInfo = zorb::CheckSocialInfo();
     ASSERT_NE(socialInfo, nullptr);
     socialInfo->isSocialNetworkConnected = true;
     socialInfo->isConnected = true;

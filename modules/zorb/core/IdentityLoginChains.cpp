@@ -14,7 +14,7 @@
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/SocialChainValues.h"
 #include "zorb/core/SocialEntries.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/VNDPTargetedCrossPromotion.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbSocial.h"
@@ -60,7 +60,7 @@ void PrepareDeviceLogin(const std::string& confluoId)
     user.vnmobileUserId = confluoId;
     user.ruckusApplicationUserId = confluoId;
     user.isVnmobileUserIdFetched = true;
-    if (Social_Info* socialInfo = GetSocialInfo()) {
+    if (ISocialInfo* socialInfo = GetSocialInfo()) {
         socialInfo->didLogoutFromSocialNetwork();
         socialInfo->didLoginToSocialNetworkWithAppUserId(user.ruckusApplicationUserId,
                                                          CoreController::Get().GetDeviceId(), user);
@@ -208,7 +208,7 @@ void CRAuthenticateEncryptedToken::handleResponseFromRequestId(int requestId, in
             m_State = 7;
             return;
         }
-        if (Social_Info* socialInfo = GetSocialInfo())
+        if (ISocialInfo* socialInfo = GetSocialInfo())
             socialInfo->didLoginToSocialNetworkWithAppUserId(m_ConfluoId, m_AuthToken, m_SocialUser);
         m_State = 5;
         return;
@@ -241,7 +241,7 @@ void CRAuthenticateEncryptedToken::StoreIdentity()
     const std::vector<std::string> ids = {m_ConfluoId};
     std::vector<SocialUser> full = social.getFullSocialUserWithNodusIds(nullptr, &ids);
     const SocialUser user = full.empty() ? m_SocialUser : full.front();
-    Social_Info* socialInfo = GetSocialInfo();
+    ISocialInfo* socialInfo = GetSocialInfo();
     if (socialInfo && socialInfo->isConnected && user.facebookId != socialInfo->fbuid)
         social.MTXKOTAN_MapFacebookUser(socialInfo->fbuid);
     ReregisterCachedDeviceToken(m_PreviousConfluoId, m_ConfluoId);
@@ -507,7 +507,7 @@ void CRAnonymousLogin::handleResponseFromRequestId(int requestId, int event, con
     m_PendingRequestId = -1;
     if (IsServerError(event) || event == Event_ServerUnavailable) {
         if (m_State == 4)
-            if (Social_Info* socialInfo = GetSocialInfo())
+            if (ISocialInfo* socialInfo = GetSocialInfo())
                 socialInfo->didLogoutFromSocialNetwork();
         m_ConfluoId.clear();
         m_State = event == Event_ServerUnavailable ? 8 : 7;
@@ -533,7 +533,7 @@ void CRAnonymousLogin::handleResponseFromRequestId(int requestId, int event, con
         m_State = 5;
         return;
     }
-    if (Social_Info* socialInfo = GetSocialInfo())
+    if (ISocialInfo* socialInfo = GetSocialInfo())
         socialInfo->didLogoutFromSocialNetwork();
     m_State = 6;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qf {
@@ -23,6 +24,15 @@ public:
     // The key's text in UTF-8; empty when the table has none (or no table
     // could be read). Main thread only.
     std::string getStringWithKey(const std::string& key);
+    // The same by the overlay's key number; a number without a text id
+    // gives an empty text.
+    std::string getStringWithKey(int key);
+    // The key's text with every occurrence of `placeholder` replaced by
+    // `value` (none counts as empty); unchanged without the placeholder.
+    std::string getStringWithKeyAndData(int key, const std::string& placeholder,
+                                        const std::optional<std::string>& value);
+    // The text id of an overlay key number; empty for a number not used.
+    static const char* stringIdOfKey(int key);
     // The language changed: the table is read again at the next look-up.
     void resetLanguage();
 

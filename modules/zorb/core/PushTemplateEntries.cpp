@@ -11,7 +11,7 @@
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/ValueJson.h"
 #include "zorb/core/ZorbSocial.h"
 #include "zorb/core/ZorbStore.h"
@@ -30,7 +30,7 @@ bool s_WaitingForLogin = false;
 
 // The social info object, created when missing; the bodies and ids of these
 // requests live there even while no social network is configured.
-Social_Info& TheSocialInfo()
+ISocialInfo& TheSocialInfo()
 {
     CheckSocialInfo();
     return *GetSocialInfo();
@@ -133,7 +133,7 @@ int PublishStreamPostFriend(const std::optional<std::string>& friendId,
 {
     CheckMTXController();
     const int requestId = CoreController::Get().getNextRequestId();
-    Social_Info& socialInfo = TheSocialInfo();
+    ISocialInfo& socialInfo = TheSocialInfo();
     const std::string friendText = friendId.value_or(std::string());
     socialInfo.setRequestId(requestId);
     socialInfo.friendId = friendText;
@@ -155,14 +155,17 @@ int GetGoogleContacts(const std::string& accountName, const std::string& passwor
 {
     CheckMTXController();
     const int requestId = CoreController::Get().getNextRequestId();
-    Social_Info& socialInfo = TheSocialInfo();
+    ISocialInfo& socialInfo = TheSocialInfo();
     if (!socialInfo.googleAgent) {
-        socialInfo.googleAgent = std::make_unique<GoogleAgent>();
-        socialInfo.googleAgent->init();
-        socialInfo.googleAgent->setDelegate(&socialInfo);
+        socialInfo.googleAgent = socialInfo.newGoogleAgent();
+        if (socialInfo.googleAgent)
+            socialInfo.googleAgent->setDelegate(&socialInfo);
     }
     socialInfo.setRequestId(requestId);
-    socialInfo.googleAgent->getContacts(accountName, password);
+    if (socialInfo.googleAgent)
+        socialInfo.googleAgent->getContacts(accountName, password);
+    else
+        socialInfo.contactsFetchedError();
     return requestId;
 }
 
@@ -170,7 +173,7 @@ int GetFacebookFriends()
 {
     CheckMTXController();
     const int requestId = CoreController::Get().getNextRequestId();
-    Social_Info& socialInfo = TheSocialInfo();
+    ISocialInfo& socialInfo = TheSocialInfo();
     if (!IsConnectedToNetwork() || !socialInfo.mUser) {
         MTX_Events_Send_Delayed(Event_GeneralError, requestId, Value::MakeText("-1001"), true);
         return requestId;
@@ -199,7 +202,7 @@ int FBLogin()
     CheckMTXController();
     CoreController& controller = CoreController::Get();
     const int requestId = controller.getNextRequestId();
-    Social_Info& socialInfo = TheSocialInfo();
+    ISocialInfo& socialInfo = TheSocialInfo();
     socialInfo.fbLoginRequestId = requestId;
     if (socialInfo.mFacebookAgent) {
         s_WaitingForLogin = false;
@@ -224,7 +227,7 @@ int FBLogout()
 {
     CheckMTXController();
     const int requestId = CoreController::Get().getNextRequestId();
-    Social_Info& socialInfo = TheSocialInfo();
+    ISocialInfo& socialInfo = TheSocialInfo();
     if (!socialInfo.mFacebookAgent) {
         MTX_Events_Send_Delayed(Event_FBLogoutDone, requestId, Value(), true);
         return requestId;

@@ -7,7 +7,7 @@
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/SdkStartUp.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/ValueJson.h"
 #include "zorb/core/ZorbSocial.h"
 
@@ -35,7 +35,7 @@ public:
 
     void PrepareAndQueueRequest(int requestId, const Value* parameters) override
     {
-        zorb::Social_Info* socialInfo = zorb::GetSocialInfo();
+        zorb::ISocialInfo* socialInfo = zorb::GetSocialInfo();
         queued.push_back({requestId, zorb::CoreController::Get().iCurrState,
                           socialInfo ? socialInfo->postParamsData : std::string("<none>")});
         ScriptedZorbWire::PrepareAndQueueRequest(requestId, parameters);
@@ -155,7 +155,7 @@ TEST(PushTemplateEntries, EarlyAnswersArriveAfterTheIdIsReturned)
         {"friends from the fresh list", [] { return zorb::GetFacebookFriends(); }, 79, "",
          [] {
              zorb::CheckSocialInfo();
-             zorb::Social_Info* info = zorb::GetSocialInfo();
+             zorb::ISocialInfo* info = zorb::GetSocialInfo();
              info->mUser = zorb::SocialUser();
              info->fbFriendsArray = std::vector<zorb::FacebookUser>{{"F1", {}}};
              info->isFbFriendListFresh = true;
@@ -215,7 +215,7 @@ TEST(PushTemplateEntries, StreamPostsLeaveOutEmptyOverridesAndTemplatesKeepThem)
         expected += c.tail;
         EXPECT_EQ(entries.wire.queued.front().body, expected);
         if (c.stream) {
-            zorb::Social_Info* socialInfo = zorb::GetSocialInfo();
+            zorb::ISocialInfo* socialInfo = zorb::GetSocialInfo();
             EXPECT_EQ(socialInfo->friendId, "F7");
             EXPECT_EQ(socialInfo->friendsIdsQ.TextOf(std::to_string(requestId)), "F7");
         }

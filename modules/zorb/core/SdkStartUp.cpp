@@ -132,10 +132,11 @@ std::string GetLanguage() {
 
 void SetLanguage(std::string_view code) {
     // The user info keeps the code the requests send; the social cache's
-    // feeds and logo messages follow it.
+    // feeds and logo messages follow it, and the news is read again whole.
     mtxUserInfo().m_LangCode = code.empty() ? "en" : std::string(code);
     ZorbSocial().setFeedsLanguage(mtxUserInfo().m_LangCode);
     ZorbSocial().setLogoMessageLanguage(mtxUserInfo().m_LangCode);
+    ZorbSocial().resetUpdateDates();
 }
 
 int GetAppProductIdImmediate() {

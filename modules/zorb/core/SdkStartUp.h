@@ -13,7 +13,7 @@
 
 namespace zorb {
 
-struct Social_Info;
+class ISocialInfo;
 
 struct SdkConfiguration {
     bool m_bDebugEnabled = false;
@@ -95,9 +95,9 @@ int ResumeZORB();
 void CheckMTXUserInfo();
 // The social info object, created on first call with the game's version and
 // platform; null unless a game code and a social network id configure it.
-Social_Info* CheckSocialInfo();
+ISocialInfo* CheckSocialInfo();
 // The social info object while it exists, without creating it.
-Social_Info* GetSocialInfo();
+ISocialInfo* GetSocialInfo();
 // The social info object's back-end session key; nothing without a social
 // info object. Any thread may call it.
 std::optional<std::string> GetRuckusSessionKey();

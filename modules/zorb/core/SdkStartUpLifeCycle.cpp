@@ -11,7 +11,7 @@
 #include "zorb/core/Preferences.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/ServerAddresses.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/TelemetryEventStore.h"
 #include "zorb/core/ZorbSocial.h"
 #include "zorb/core/ZorbStore.h"
@@ -42,7 +42,7 @@ enum class StartUp { NotStarted, Started, Halted };
 struct LifeCycle {
     StartUp m_StartUp = StartUp::NotStarted;
     SdkStartUpState m_State;
-    std::unique_ptr<Social_Info> mSocialInfo;
+    std::unique_ptr<ISocialInfo> mSocialInfo;
     // Guards the social info object's creation and release against readers
     // on other threads (the session key).
     std::mutex m_SocialInfoLock;
@@ -237,14 +237,14 @@ void CheckMTXUserInfo()
     PRINT_LOG("CheckMTXUserInfo: VNMobileUId is: " + mtxUserInfo().m_VNUID);
 }
 
-Social_Info* CheckSocialInfo()
+ISocialInfo* CheckSocialInfo()
 {
     LifeCycle& life = TheLifeCycle();
     if (life.mSocialInfo)
         return life.mSocialInfo.get();
     {
         std::lock_guard<std::mutex> lock(life.m_SocialInfoLock);
-        life.mSocialInfo = std::make_unique<Social_Info>();
+        life.mSocialInfo = ZorbSocial().CreateSocialInfo();
     }
     life.mSocialInfo->setGameVersion(GetSdkConfiguration().m_BundleVersion);
     life.mSocialInfo->m_Platform = PlatformName();
@@ -255,7 +255,7 @@ Social_Info* CheckSocialInfo()
     return life.mSocialInfo->initSocial(userInfo.m_FacebookAppId);
 }
 
-Social_Info* GetSocialInfo()
+ISocialInfo* GetSocialInfo()
 {
     return TheLifeCycle().mSocialInfo.get();
 }

@@ -9,7 +9,7 @@
 #include "zorb/core/OverlayEntries.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/ZorbSocial.h"
 
 #include "qf/LogBuffer.h"
@@ -369,13 +369,13 @@ bool IsFeedEqualToFirstInCache(const std::optional<std::string>& newsFeedId)
 
 bool IsSocialAuthenticated()
 {
-    const Social_Info* socialInfo = GetSocialInfo();
+    const ISocialInfo* socialInfo = GetSocialInfo();
     return socialInfo && socialInfo->isRuckusAuthenticated;
 }
 
 bool IsFBLoggedIn()
 {
-    const Social_Info* socialInfo = GetSocialInfo();
+    const ISocialInfo* socialInfo = GetSocialInfo();
     return socialInfo && socialInfo->isConnected;
 }
 

@@ -7,7 +7,7 @@
 #include "zorb/core/SocialChainValues.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/SocialEntries.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbSocial.h"
 
@@ -234,7 +234,7 @@ void CRPostUserListStatsGetUserInfo::sendCompleteEvent()
 {
     if (m_State == 3) {
         // The scores request completes through the social info object.
-        if (Social_Info* socialInfo = GetSocialInfo()) {
+        if (ISocialInfo* socialInfo = GetSocialInfo()) {
             socialInfo->setRequestId(m_OriginalRequestId);
             socialInfo->didReceiveUserInfo(SocialUsersOf(m_CompleteResults, "userInfo"), "kotan");
         }
@@ -280,7 +280,7 @@ void CRSocialInfoGetFriendInfo::handleResponseFromRequestId(int /*requestId*/, i
 
 void CRSocialInfoGetFriendInfo::sendCompleteEvent()
 {
-    Social_Info* socialInfo = GetSocialInfo();
+    ISocialInfo* socialInfo = GetSocialInfo();
     if (m_State == 3) {
         if (socialInfo)
             socialInfo->didReceiveFriendsList(SocialUsersOf(m_CompleteResults, "friendsList"), "kotan",

@@ -5,7 +5,7 @@
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/SdkStartUp.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 
 #include "SocialChainTesting.h"
 
@@ -173,7 +173,7 @@ TEST(CRUserInfoScores, TheScoresUsersGoToTheSocialInfoAndAFailureToTheScoresOwne
         SCOPED_TRACE(row.name);
         zt::ZorbChainHarness chains;
         chains.social.answers["GetUserInfo"] = {row.answer};
-        zorb::Social_Info* socialInfo = zorb::GetSocialInfo();
+        zorb::ISocialInfo* socialInfo = zorb::GetSocialInfo();
         ASSERT_NE(socialInfo, nullptr);
         socialInfo->setRequestId(-1);
         auto chain = std::make_unique<zorb::CRPostUserListStatsGetUserInfo>();
@@ -210,7 +210,7 @@ TEST(CRUserInfoSocialFriends, AFailedFriendListReachesEveryWaitingScoresRequest)
         if (row.freshFriends)
             chains.social.SetFriendIds({"1"});
         chains.social.answers["GetFriendListWithVeloraInfo"] = {{304, TextsValue({{"users", "1"}})}};
-        zorb::Social_Info* socialInfo = zorb::GetSocialInfo();
+        zorb::ISocialInfo* socialInfo = zorb::GetSocialInfo();
         ASSERT_NE(socialInfo, nullptr);
         socialInfo->friendsLeaderboardQueue = {601, 602};
         auto chain = std::make_unique<zorb::CRSocialInfoGetFriendInfo>();

@@ -8,7 +8,7 @@
 #include "zorb/core/FlatRequests.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/UserInfoChains.h"
 #include "zorb/core/ValueJson.h"
 
@@ -185,7 +185,7 @@ void RunChainKind(const std::function<void()>& start, const std::deque<Answer>& 
     own.vnmobileUserId = "1000";
     chains.social.currentUser = own;
     chains.social.authToken = "token";
-    if (zorb::Social_Info* socialInfo = zorb::GetSocialInfo())
+    if (zorb::ISocialInfo* socialInfo = zorb::GetSocialInfo())
         socialInfo->isRuckusAuthenticated = true;
     chains.social.nextAnswer = [&stream] { return std::optional<Answer>(stream.Next()); };
     chains.social.deliver = [](int requestId, const Answer& answer) {

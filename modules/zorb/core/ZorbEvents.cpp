@@ -8,7 +8,7 @@
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/EventSwitchboard.h"
 #include "zorb/core/SdkStartUp.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/VNDPTargetedCrossPromotion.h"
 
 namespace zorb {
@@ -25,7 +25,7 @@ bool IsGranted(const Value& purchase)
 
 void FreeSocialLoginRequestId()
 {
-    if (Social_Info* social = GetSocialInfo(); social && social->fbLoginRequestId >= 0)
+    if (ISocialInfo* social = GetSocialInfo(); social && social->fbLoginRequestId >= 0)
         CoreController::Get().RemoveRequestId(social->fbLoginRequestId);
 }
 

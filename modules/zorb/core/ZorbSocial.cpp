@@ -1,7 +1,14 @@
 // The installed social module, or the one that is never started.
 #include "zorb/core/ZorbSocial.h"
 
+#include "zorb/core/ISocialInfo.h"
+
 namespace zorb {
+
+std::unique_ptr<ISocialInfo> IZorbSocial::CreateSocialInfo()
+{
+    return std::make_unique<DefaultSocialInfo>();
+}
 
 namespace {
 IZorbSocial* s_Social = nullptr;

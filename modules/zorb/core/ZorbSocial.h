@@ -8,6 +8,7 @@
 #include "zorb/core/Value.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,9 +16,14 @@
 
 namespace zorb {
 
+class ISocialInfo;
+
 class IZorbSocial {
 public:
     virtual ~IZorbSocial() = default;
+    // The core's social state, made once by the core; without the social
+    // module the plain bookkeeping (`DefaultSocialInfo`).
+    virtual std::unique_ptr<ISocialInfo> CreateSocialInfo();
     virtual bool MTXKOTAN_IsStarted() = 0;
     virtual bool MTXKOTAN_IsLoggedIn() = 0;
     // Starts the module once; the request id of the call, -1 when refused.
@@ -287,6 +293,9 @@ public:
     // items, and logo messages of another language are dropped.
     virtual void setFeedsLanguage(const std::string& /*language*/) {}
     virtual void setLogoMessageLanguage(const std::string& /*language*/) {}
+    // The social screens' data layer forgets its news-feed dates, so the
+    // next news request asks for every item again.
+    virtual void resetUpdateDates() {}
 };
 
 class DefaultZorbSocial : public IZorbSocial {

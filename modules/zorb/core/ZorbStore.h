@@ -14,7 +14,7 @@
 
 namespace zorb {
 
-struct Social_Info;
+class ISocialInfo;
 
 // A catalogue product.
 struct MTXProduct {
@@ -82,7 +82,7 @@ public:
     virtual void MTXStore_Pause() = 0;
     virtual void MTXStore_Resume() = 0;
     // Starts the more-games panel's module (the social info may be null).
-    virtual void MTXPVQ_StartUp(Social_Info* socialInfo) = 0;
+    virtual void MTXPVQ_StartUp(ISocialInfo* socialInfo) = 0;
     virtual bool MTXPVQ_IsMoreGamesShowing() = 0;
     virtual void MTXPVQ_PauseMoreGames() = 0;
     virtual void MTXPVQ_ResumeMoreGames() = 0;
@@ -115,6 +115,9 @@ public:
     virtual void UpdateGrantStatus(int state, const Value& answer, int requestId, Value& restored);
     // The purchased or revoked list: nothing to mark without a catalogue.
     virtual void UpdatePurchasedStatus(const Value& answer, bool purchased, int requestId);
+    // A failed catalogue answer: the catalogue and the language it was
+    // fetched in are forgotten, so the next list request asks again.
+    virtual void DropCatalogue() {}
     // Event 30 with the answer's "categories" (an empty list without one).
     virtual void FilterAndSendCategories(const Value& answer, int requestId);
     // The downloaded descriptor packs (pack address → {"content",
@@ -150,7 +153,7 @@ public:
     void LoadProductsData() override;
     void MTXStore_Pause() override {}
     void MTXStore_Resume() override {}
-    void MTXPVQ_StartUp(Social_Info*) override {}
+    void MTXPVQ_StartUp(ISocialInfo*) override {}
     bool MTXPVQ_IsMoreGamesShowing() override { return false; }
     void MTXPVQ_PauseMoreGames() override {}
     void MTXPVQ_ResumeMoreGames() override {}

@@ -8,8 +8,10 @@
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/RequestBookkeeping.h"
+#include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ZORBKeyChain.h"
 #include "zorb/core/ZorbEvents.h"
 
@@ -65,6 +67,9 @@ void BringZORBIntoForeground()
 void HandleOpenURL(const std::string& url)
 {
     ZorbWire().HandleOpenURL(url);
+    // A login answer of the SDK's own Facebook session.
+    if (ISocialInfo* socialInfo = GetSocialInfo(); socialInfo && socialInfo->mFacebookAgent)
+        socialInfo->mFacebookAgent->handleOpenURL(url);
 }
 
 void RegisterDeviceToken(const Value::Bytes& token)

@@ -10,7 +10,7 @@
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/SocialEntries.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/TelemetryRecording.h"
 #include "zorb/social/KotanEvents.h"
 #include "zorb/social/VNMTX_KOTANData.h"
@@ -138,7 +138,7 @@ SocialUser MTXKOTAN_GetCurrentUser()
     if (user.vnmobileUserId.empty())
         user.vnmobileUserId = UserId();
     if (user.ruckusUserId.empty())
-        if (Social_Info* info = GetSocialInfo())
+        if (ISocialInfo* info = GetSocialInfo())
             user.ruckusUserId = info->getSocialCurrentUserRuckusId();
     user.is_app_user = SocialFlagYes;
     return user;

@@ -1,12 +1,20 @@
 #include "zorb/social/KotanSocial.h"
 
+#include "zorb/social/KOTAN_DataManager.h"
+
 #include "zorb/core/KotanUserInfo.h"
 #include "zorb/social/KotanFlatInterface.h"
+#include "zorb/social/Social_Info.h"
 #include "zorb/social/VNMTX_KOTANData.h"
 #include "zorb/social/VNMTX_KOTANModule.h"
 #include "zorb/wire/ContentRecordArchive.h"
 
 namespace zorb {
+
+std::unique_ptr<ISocialInfo> KotanSocial::CreateSocialInfo()
+{
+    return std::make_unique<Social_Info>();
+}
 
 namespace {
 
@@ -379,6 +387,12 @@ void KotanSocial::updateInvites(const std::vector<std::string>& nodusIds) { Cach
 void KotanSocial::removeCurrentInviter() { Cache().removeCurrentInviter(); }
 void KotanSocial::cancelCurrentInviter() { Cache().cancelCurrentInviter(); }
 void KotanSocial::setFeedsLanguage(const std::string& language) { Cache().setFeedsLanguage(language); }
+void KotanSocial::resetUpdateDates()
+{
+    // A manager not made yet holds no dates.
+    if (KOTAN_DataManager* manager = KOTAN_DataManager::getSharedInstanceIfCreated())
+        manager->resetUpdateDates();
+}
 void KotanSocial::setLogoMessageLanguage(const std::string& language) { Cache().setLogoMessageLanguage(language); }
 
 } // namespace zorb

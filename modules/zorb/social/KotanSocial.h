@@ -11,6 +11,9 @@ class KotanSocial : public IZorbSocial {
 public:
     static KotanSocial& Get();
 
+    // The social state with its agents (`Social_Info`).
+    std::unique_ptr<ISocialInfo> CreateSocialInfo() override;
+
     bool MTXKOTAN_IsStarted() override;
     bool MTXKOTAN_IsLoggedIn() override;
     int MTXKOTAN_Start() override;
@@ -157,6 +160,7 @@ public:
     void cancelCurrentInviter() override;
     void setFeedsLanguage(const std::string& language) override;
     void setLogoMessageLanguage(const std::string& language) override;
+    void resetUpdateDates() override;
 };
 
 } // namespace zorb

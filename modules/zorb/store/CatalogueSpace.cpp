@@ -3,7 +3,7 @@
 #include "zorb/core/Preferences.h"
 #include "zorb/core/ZorbWire.h"
 #include "zorb/store/MTXRecords.h"
-#include "zorb/wire/CoreUserInfoStore.h"
+#include "zorb/store/MTXCatalogue.h"
 
 #include <optional>
 
@@ -16,7 +16,7 @@ uint64_t getFreeSpace()
 
 bool CanSaveProductsData(const std::vector<uint8_t>& prepared)
 {
-    const std::optional<std::vector<uint8_t>> stored = LoadPreferences(kProductsArchiveKey, false);
+    const std::optional<std::vector<uint8_t>> stored = LoadPreferences(kProductsCacheKey, false);
     const uint64_t oldSize = stored ? stored->size() : 0;
     return CanGrowCache(oldSize, prepared.size(), getFreeSpace());
 }

@@ -8,7 +8,7 @@
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/SocialAchievement.h"
 #include "zorb/core/SocialChainValues.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/UserInfoChains.h"
 #include "zorb/core/ValueJson.h"
 #include "zorb/core/ZorbSocial.h"
@@ -103,7 +103,7 @@ void StreamPostTemplate(const std::string& body, int requestId)
     Value answer;
     const bool parsed = ParseJson(body, answer) && answer.IsDictionary();
     const Value* resultCode = parsed ? answer.Find("resultCode") : nullptr;
-    Social_Info* social = GetSocialInfo();
+    ISocialInfo* social = GetSocialInfo();
     if (!IsResultCodeZero(resultCode) || !social) {
         Value data = Value::MakeDictionary();
         if (resultCode)
@@ -122,7 +122,7 @@ void StreamPostTemplate(const std::string& body, int requestId)
     }
     if (!social->mFacebookAgent)
         return;
-    FacebookAgent& agent = *social->mFacebookAgent;
+    IFacebookAgent& agent = *social->mFacebookAgent;
     if (friendId)
         agent.publishFeed(message, Value(), friendId);
     else if (social->showDialog || !agent.getPermission("publish_stream"))
@@ -149,7 +149,7 @@ void BackEndUser(const XmlAnswer& xml, int state, int requestId)
                    Dictionary("ruckusUserId", Value::MakeText(*userId)));
 }
 
-void BackEndUserList(const XmlAnswer& xml, Social_Info& social, int requestId)
+void BackEndUserList(const XmlAnswer& xml, ISocialInfo& social, int requestId)
 {
     for (const xmlNode* user : xml.Nodes("User")) {
         const std::string applicationUserId = XmlAnswer::ChildText(user, "applicationUserId");
@@ -189,7 +189,7 @@ void BackEndToken(const XmlAnswer& xml, int requestId)
     SendChainFirst(286, requestId, data);
 }
 
-void Leaderboard(const XmlAnswer& xml, Social_Info& social, int requestId)
+void Leaderboard(const XmlAnswer& xml, ISocialInfo& social, int requestId)
 {
     std::string userIds;
     Value leaderboard = Value::MakeDictionary();
@@ -209,7 +209,7 @@ void Leaderboard(const XmlAnswer& xml, Social_Info& social, int requestId)
     CoreController::Get().addState(MTX_STATE_POST_USER_LIST_STATS, requestId);
 }
 
-void FriendsStatsByList(const XmlAnswer& xml, Social_Info& social, int requestId)
+void FriendsStatsByList(const XmlAnswer& xml, ISocialInfo& social, int requestId)
 {
     std::vector<std::string> confluoIds;
     Value pairs = Value::MakeArray();
@@ -237,7 +237,7 @@ void FriendsStatsByList(const XmlAnswer& xml, Social_Info& social, int requestId
     ChainedRequestManager::getInstance().addChainedRequest(std::move(chain));
 }
 
-void FriendsStats(const XmlAnswer& xml, Social_Info& social, int requestId)
+void FriendsStats(const XmlAnswer& xml, ISocialInfo& social, int requestId)
 {
     // The record keeps the score in its 32-bit field; the answer's event
     // carries the back-end's whole value and its rank as sent.
@@ -281,7 +281,7 @@ void FriendsStats(const XmlAnswer& xml, Social_Info& social, int requestId)
     SendChainFirst(Event_GetFriendsScoresDone, requestId, Dictionary("leaderkey", std::move(list)));
 }
 
-void Achievements(const XmlAnswer& xml, Social_Info& social, int requestId)
+void Achievements(const XmlAnswer& xml, ISocialInfo& social, int requestId)
 {
     if (!social.achievementTypes.IsArray())
         social.achievementTypes = Value::MakeArray();
@@ -298,7 +298,7 @@ void Achievements(const XmlAnswer& xml, Social_Info& social, int requestId)
     SendChainFirst(Event_GetAchievementsDone, requestId, Dictionary("achievementList", social.achievementTypes));
 }
 
-void AchievementTypes(const XmlAnswer& xml, Social_Info& social, int requestId)
+void AchievementTypes(const XmlAnswer& xml, ISocialInfo& social, int requestId)
 {
     Value types = Value::MakeArray();
     for (const xmlNode* type : xml.Nodes("AchievementType")) {
@@ -329,7 +329,7 @@ bool HandleXmlAnswer(int state, const std::string& body, int requestId)
 {
     const XmlAnswer xml(body);
     const std::vector<const xmlNode*> errors = xml.Nodes("error");
-    Social_Info* social = GetSocialInfo();
+    ISocialInfo* social = GetSocialInfo();
     if (!errors.empty()) {
         const xmlNode* first = errors.front();
         const Value error = CreateStandardErrorDictionary(

@@ -5,7 +5,7 @@
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/SdkStartUp.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/wire/ResponseHandling.h"
 
 #include "ConsoleText.h"
@@ -26,7 +26,7 @@ class BackendAnswer : public ::testing::Test {
 protected:
     zt::ZorbChainHarness harness;
     zorb::CoreController& controller = zorb::CoreController::Get();
-    zorb::Social_Info& social = *zorb::GetSocialInfo();
+    zorb::ISocialInfo& social = *zorb::GetSocialInfo();
 
     void SetUp() override
     {

@@ -78,19 +78,6 @@ bool IsExcluded(const CoreUserInfo& info, int messageId)
     return false;
 }
 
-std::string ArchivePath(const char* name)
-{
-    return GetPreferenceFolder(false) + "/" + name;
-}
-
-void KeepDamagedArchive()
-{
-    std::error_code error;
-    std::filesystem::rename(ArchivePath(kProductsArchiveKey), ArchivePath(kDamagedProductsArchiveName), error);
-    s_UserInfoLog.GetStream() << "ZORB::The products archive does not read; a fresh one starts and the damaged file is kept as "
-                      << kDamagedProductsArchiveName << (error ? " (it could not be renamed)" : "") << '\n';
-}
-
 } // namespace
 
 Value ArchiveIAMessage(const IAMessage& message)
@@ -237,36 +224,6 @@ void FinishMessage(CoreUserInfo& info, int messageId)
 void assignSignedOutVNID(CoreUserInfo& info, const Value& value)
 {
     info.m_VNUID = DescriptionOf(value);
-}
-
-bool SaveProductsArchive(const ProductsArchive& archive)
-{
-    Value list = Value::MakeArray();
-    list.Append(EncodeCoreUserInfo(archive.userInfo));
-    list.Append(archive.products.IsDictionary() ? archive.products : Value::MakeDictionary());
-    list.Append(archive.badges.IsDictionary() ? archive.badges : Value::MakeDictionary());
-    const std::vector<uint8_t> bytes = ArchiveValue(list);
-    if (bytes.empty())
-        return false;
-    return SavePreferences(bytes, kProductsArchiveKey, false, false);
-}
-
-std::optional<ProductsArchive> LoadProductsArchive()
-{
-    std::optional<std::vector<uint8_t>> bytes = LoadPreferences(kProductsArchiveKey, false);
-    if (!bytes)
-        return std::nullopt;
-    ProductsArchive archive;
-    Value list;
-    const bool read = UnarchiveValue(bytes->data(), bytes->size(), list) && list.IsArray() && list.Size() == 3 &&
-                      DecodeCoreUserInfo(*list.At(0), archive.userInfo);
-    if (!read) {
-        KeepDamagedArchive();
-        return ProductsArchive();
-    }
-    archive.products = list.At(1)->IsDictionary() ? *list.At(1) : Value::MakeDictionary();
-    archive.badges = list.At(2)->IsDictionary() ? *list.At(2) : Value::MakeDictionary();
-    return archive;
 }
 
 } // namespace zorb

@@ -1,6 +1,5 @@
-// The user info store as it persists: its keyed archive, the server
-// messages it queues, and the products archive ("mtxprods") that carries it
-// beside the store's product list and the badge counts.
+// The user info store as it persists: its keyed archive (which the store's
+// cache file "mtxprods" carries) and the server messages it queues.
 #pragma once
 
 #include "zorb/core/CoreUserInfo.h"
@@ -57,25 +56,5 @@ std::optional<IAMessage> FirstMessage(const CoreUserInfo& info);
 void FinishMessage(CoreUserInfo& info, int messageId);
 // `assignSignedOutVNID:`: the value's text form ("%@").
 void assignSignedOutVNID(CoreUserInfo& info, const Value& value);
-
-// The products archive's three parts.
-struct ProductsArchive {
-    CoreUserInfo userInfo;
-    // Sell id text to the product's archive.
-    Value products = Value::MakeDictionary();
-    Value badges = Value::MakeDictionary();
-};
-
-inline constexpr const char* kProductsArchiveKey = "mtxprods";
-// What a damaged products archive is renamed to, for the log.
-inline constexpr const char* kDamagedProductsArchiveName = "mtxprods.damaged";
-
-// `SaveProductsData`: the archive in the SDK's documents folder, marked to
-// be left out of backups. False when it could not be written.
-bool SaveProductsArchive(const ProductsArchive& archive);
-// `LoadProductsData`: nothing when there is no archive. A damaged one (not
-// an archive, not a list of three, a user info that does not read) gives a
-// fresh store and is kept beside as kDamagedProductsArchiveName.
-std::optional<ProductsArchive> LoadProductsArchive();
 
 } // namespace zorb

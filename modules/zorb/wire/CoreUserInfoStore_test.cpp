@@ -110,19 +110,16 @@ void ExpectSameButHardwareId(const zorb::CoreUserInfo& read, const zorb::CoreUse
     EXPECT_EQ(read.m_DeviceId, expected.m_DeviceId);
 }
 
-TEST_F(CoreUserInfoStore, TheProductsArchiveKeepsEveryFieldButTheHardwareId)
+TEST_F(CoreUserInfoStore, TheArchiveKeepsEveryFieldButTheHardwareId)
 {
-    zorb::ProductsArchive written;
-    written.userInfo = FilledInfo();
-    written.products.Set("55", Value::MakeDictionary());
-    written.badges.SetNumber("store", 2);
-    ASSERT_TRUE(zorb::SaveProductsArchive(written));
-
-    std::optional<zorb::ProductsArchive> read = zorb::LoadProductsArchive();
-    ASSERT_TRUE(read);
-    ExpectSameButHardwareId(read->userInfo, written.userInfo);
-    EXPECT_EQ(read->products, written.products);
-    EXPECT_EQ(read->badges, written.badges);
+    const zorb::CoreUserInfo written = FilledInfo();
+    // Through the bytes the store's cache file is made of.
+    const std::vector<uint8_t> bytes = zorb::ArchiveValue(zorb::EncodeCoreUserInfo(written));
+    Value archived;
+    ASSERT_TRUE(zorb::UnarchiveValue(bytes.data(), bytes.size(), archived));
+    zorb::CoreUserInfo read;
+    ASSERT_TRUE(zorb::DecodeCoreUserInfo(archived, read));
+    ExpectSameButHardwareId(read, written);
 }
 
 TEST_F(CoreUserInfoStore, NumbersAndFlagsAreDecimalTextAndThePasswordIsSealed)
@@ -185,10 +182,8 @@ TEST_F(CoreUserInfoStore, AMessageIsQueuedOnceAndNeverAgainOnceAnswered)
     EXPECT_FALSE(zorb::AddMessage(info, Message(1))) << "excluded";
 
     // The exclusion survives a restart.
-    zorb::ProductsArchive written;
-    written.userInfo = info;
-    ASSERT_TRUE(zorb::SaveProductsArchive(written));
-    zorb::CoreUserInfo restored = zorb::LoadProductsArchive()->userInfo;
+    zorb::CoreUserInfo restored;
+    ASSERT_TRUE(zorb::DecodeCoreUserInfo(zorb::EncodeCoreUserInfo(info), restored));
     EXPECT_FALSE(zorb::AddMessage(restored, Message(1)));
     EXPECT_EQ(restored.m_Messages.Size(), 1u);
 }
@@ -208,28 +203,6 @@ TEST_F(CoreUserInfoStore, ASignedOutIdTakesTheValuesTextForm)
         zorb::CoreUserInfo info;
         zorb::assignSignedOutVNID(info, c.value);
         EXPECT_EQ(info.m_VNUID, c.text);
-    }
-}
-
-TEST_F(CoreUserInfoStore, ADamagedArchiveStartsFreshAndIsKeptBeside)
-{
-    EXPECT_FALSE(zorb::LoadProductsArchive()) << "no archive yet";
-
-    const std::vector<std::vector<uint8_t>> damaged = {
-        {'n', 'o', 't', ' ', 'a', 'n', ' ', 'a', 'r', 'c', 'h', 'i', 'v', 'e'},
-        zorb::ArchiveValue(Value::MakeText("a text, not a list")),
-        zorb::ArchiveValue(Value::MakeArray()),
-    };
-    for (const std::vector<uint8_t>& bytes : damaged) {
-        ASSERT_TRUE(zorb::SavePreferences(bytes, zorb::kProductsArchiveKey, false, false));
-        std::optional<zorb::ProductsArchive> read = zorb::LoadProductsArchive();
-        ASSERT_TRUE(read);
-        EXPECT_TRUE(read->userInfo.m_VNUID.empty());
-        EXPECT_EQ(read->userInfo.m_iHWID, zorb::CoreUserInfo().m_iHWID);
-        EXPECT_FALSE(std::filesystem::exists(ArchiveFile(zorb::kProductsArchiveKey)));
-        std::ifstream kept(ArchiveFile(zorb::kDamagedProductsArchiveName), std::ios::binary);
-        const std::vector<uint8_t> keptBytes{std::istreambuf_iterator<char>(kept), {}};
-        EXPECT_EQ(keptBytes, bytes);
     }
 }
 

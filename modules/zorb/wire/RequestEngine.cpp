@@ -11,7 +11,7 @@
 #include "zorb/core/PushTemplateEntries.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbStore.h"
 #include "zorb/wire/RequestPreparation.h"
@@ -409,7 +409,7 @@ void RequestEngine::CancelEveryRequestButTheAutoLogin()
         controller.networkRequests.SetText(std::to_string(autoLogin), std::to_string(autoLogin));
     controller.unpausePendingRequests();
     controller.iReturnState = 0;
-    if (Social_Info* social = GetSocialInfo(); social && social->fbLoginRequestId >= 0)
+    if (ISocialInfo* social = GetSocialInfo(); social && social->fbLoginRequestId >= 0)
         controller.networkRequests.SetText(std::to_string(social->fbLoginRequestId),
                                            std::to_string(social->fbLoginRequestId));
     if (MTXTransObserver* observer = ZorbStore().GetTransObserver()) {

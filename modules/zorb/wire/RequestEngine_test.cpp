@@ -6,7 +6,7 @@
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/TelemetryRecording.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbStore.h"
 
@@ -376,7 +376,7 @@ namespace {
 TEST_F(SdkRequestDispatch, TheEndOfASocialNetworkLogInFreesItsRequestId)
 {
     zorb::CheckMTXController();
-    zorb::Social_Info* social = zorb::GetSocialInfo();
+    zorb::ISocialInfo* social = zorb::GetSocialInfo();
     ASSERT_NE(social, nullptr);
     for (int event : {int(zorb::Event_FBLoginDone), int(zorb::Event_FBLoginError), int(zorb::Event_LoginCancelled), -1}) {
         social->fbLoginRequestId = controller.getNextRequestId();

@@ -13,7 +13,7 @@
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ServerAddresses.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/ValueJson.h"
 #include "zorb/core/ZorbSocial.h"
 #include "zorb/core/ZorbStore.h"
@@ -83,7 +83,7 @@ Value::Bytes Bytes(const std::string& text)
 
 Value::Bytes SocialBody()
 {
-    Social_Info* social = GetSocialInfo();
+    ISocialInfo* social = GetSocialInfo();
     return social ? social->getParamsData() : Value::Bytes();
 }
 
@@ -94,7 +94,7 @@ Value::Bytes ParamsBody(const Value& params)
 
 std::string ClientVersion()
 {
-    Social_Info* social = GetSocialInfo();
+    ISocialInfo* social = GetSocialInfo();
     const std::string platform = social ? social->m_Platform : std::string();
     const std::string version = social ? social->m_GameVersion : std::string();
     return platform + "_" + mtxUserInfo().m_RuckusGameCode + "_" + version;
@@ -102,13 +102,13 @@ std::string ClientVersion()
 
 std::string SessionKey()
 {
-    Social_Info* social = GetSocialInfo();
+    ISocialInfo* social = GetSocialInfo();
     return social ? social->ruxSessionKey() : std::string();
 }
 
 std::string RuckusUserId()
 {
-    Social_Info* social = GetSocialInfo();
+    ISocialInfo* social = GetSocialInfo();
     return social ? social->getRuckusUserId() : std::string();
 }
 
@@ -226,7 +226,7 @@ std::optional<PreparedRequest> BuildRequest(int state, const Value& params, cons
     const std::string deviceId = CoreController::Get().GetDeviceId();
     const std::string& gameCode = info.m_RuckusGameCode;
     const ContentRequestSettings& content = contentRequestSettings();
-    Social_Info* social = GetSocialInfo();
+    ISocialInfo* social = GetSocialInfo();
     PreparedRequest r;
     auto post = [&r](Value::Bytes body) {
         r.method = "POST";

@@ -6,7 +6,7 @@
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ServerAddresses.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 #include "zorb/core/ZorbStore.h"
 #include "zorb/wire/RequestEngine.h"
 
@@ -64,7 +64,7 @@ protected:
         zorb::RequestEngine::Get().Reset();
         zorb::SetZorbStore(&store);
         zorb::GetGlobalRequestParams() = Value::MakeDictionary();
-        zorb::Social_Info* social = zorb::GetSocialInfo();
+        zorb::ISocialInfo* social = zorb::GetSocialInfo();
         social->m_Platform = "pc";
         social->m_GameVersion = "2.0";
         social->setRuxSessionKey("");
@@ -195,7 +195,7 @@ TEST_F(SdkRequestPreparation, APurchaseIsRecordedWithItsPriceInCents)
 
 TEST_F(SdkRequestPreparation, SocialBodiesEncodeTheirValues)
 {
-    zorb::Social_Info* social = zorb::GetSocialInfo();
+    zorb::ISocialInfo* social = zorb::GetSocialInfo();
     ASSERT_NE(social, nullptr);
     Value pairs = Value::MakeDictionary();
     pairs.SetText("b", "plain");

@@ -392,8 +392,10 @@ void HandleState(int state, const std::string& body, const Value* answer, int co
                   Dictionary("enabled", Truth(AnswerField(answer, "enabled")) ? "1" : "0"));
         break;
     case MTX_STATE_GETITEMS:
-        if (failed)
+        if (failed) {
+            ZorbStore().DropCatalogue();
             Owner(OwnOrGeneric(code, Event_GetAvailableItemsError), requestId, CodeText(code));
+        }
         else
             ZorbStore().FillItems(*answer, requestId);
         break;

@@ -9,7 +9,7 @@
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/SdkStartUp.h"
-#include "zorb/core/Social_Info.h"
+#include "zorb/core/ISocialInfo.h"
 
 #include "qf/MainThreadQueue.h"
 
@@ -19,7 +19,7 @@
 
 namespace backend_xml_fuzz {
 
-void PrepareSocialInfo(zorb::Social_Info& social, bool gettingLeaderboard)
+void PrepareSocialInfo(zorb::ISocialInfo& social, bool gettingLeaderboard)
 {
     social.friendsArray.clear();
     for (const char* id : {"c1", "c2", "c3"}) {
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         state = zorb::MTX_STATE_GET_RUCKUS_IDS;
     const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
     zorb::CoreController& controller = zorb::CoreController::Get();
-    if (zorb::Social_Info* social = zorb::GetSocialInfo())
+    if (zorb::ISocialInfo* social = zorb::GetSocialInfo())
         backend_xml_fuzz::PrepareSocialInfo(*social, data[0] & 0x80);
     controller.bResponseInPending = true;
     zorb::SocialResponse_CallBack(state, body, 0, 7);

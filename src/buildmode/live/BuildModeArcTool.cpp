@@ -29,7 +29,7 @@
 #include "qf/scene2dnew/TextNode.h"
 #include "savegame/ObjectType.h"
 #include "savegame/SaveGame.h"
-#include "social/PartyBoatLayer.h"
+#include "social/ui/PartyBoatLayer.h"
 #include "sound/GameSoundManager.h"
 #include "store/Price.h"
 #include "toolkit/UIButton.h"

@@ -34,7 +34,7 @@
 #include "savegame/RoomRecord.h"
 #include "savegame/ObjectRecord.h"
 #include "savegame/SaveGame.h"
-#include "social/PartyBoatLayer.h"
+#include "social/ui/PartyBoatLayer.h"
 #include "store/CurrencyValue.h"
 #include "store/Price.h"
 #include "toolkit/GameUIEvents.h"

@@ -20,7 +20,7 @@
 #include "savegame/CareerFactory.h"
 #include "savegame/CareerLevel.h"
 #include "savegame/SaveGame.h"
-#include "social/PartyBoatLayer.h"
+#include "social/ui/PartyBoatLayer.h"
 #include "symbols/SymbolConstants.h"
 #include "toolkit/TextBox.h"
 #include "toolkit/Thumbnail.h"

@@ -22,7 +22,7 @@
 #include "qf/scene2dnew/LayoutTestSupport.h"
 #include "qf/scene2dnew/TextNode.h"
 #include "savegame/SaveGameZebsTestSupport.h"
-#include "social/PartyBoatLayer.h"
+#include "social/ui/PartyBoatLayer.h"
 #include "toolkit/TextBox.h"
 #include "toolkit/Thumbnail.h"
 #include "toolkit/UIButton.h"

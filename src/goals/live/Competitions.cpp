@@ -374,6 +374,25 @@ int64_t Competitions::GetTimeToCompetitionEnd() const
     return zeb->GetCurrentActionTimeLeftMS();
 }
 
+void Competitions::Debug_EndCompetition()
+{
+    EndCompetition(false);
+}
+
+void Competitions::Debug_ScheduleCompetitionForNow(const Symbol& competition)
+{
+    const std::shared_ptr<SaveGame> save = CompetitionsSave();
+    if (!save)
+        return;
+    EndCompetition(true);
+    // A day before the next start: on offer from now.
+    const int64_t start = DetermineTimeForNextCompetition() - 86400;
+    if (const Competition* named = GetCompetition(competition))
+        save->GetRewards().ScheduleCompetition(named->m_ID, start);
+    else
+        ScheduleCompetition(nullptr, start);
+}
+
 void Competitions::EndCompetition(bool cancelled)
 {
     const std::shared_ptr<SaveGame> save = CompetitionsSave();

@@ -105,6 +105,11 @@ public:
     // Refreshes the venue's town-map icon when the scene holds exactly one.
     static void UpdateTownMapIcon();
 
+    // Developer hooks: end the running competition now; end it and put
+    // `competition` (empty: a drawn one) on offer at once.
+    void Debug_EndCompetition();
+    void Debug_ScheduleCompetitionForNow(const Symbol& competition);
+
 private:
     std::vector<MotiveImpactRange> m_MotiveImpactRanges;
     std::vector<HobbyImpactRange> m_HobbyImpactRanges;

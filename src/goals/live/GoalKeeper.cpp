@@ -233,6 +233,8 @@ void GoalKeeper::NewGoal(const Symbol& goal, bool show)
         return;
     Symbol chosen;
     if (IsValid(goal)) {
+        if (m_CheckSuitability && !GoalSuitable(goal))
+            return;
         GoalTriggered(goal, true);
         chosen = goal;
     } else {

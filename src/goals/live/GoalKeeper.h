@@ -41,6 +41,10 @@ struct Watcher;
 
 class GoalKeeper : public IGoalKeeper {
 public:
+    // A developer switch: NewGoal then refuses a named goal that is not
+    // suitable now.
+    bool m_CheckSuitability = false;
+
     // ---- life cycle ----
     // Over the save's goal data; a keeper without a save answers every query
     // neutrally and changes nothing. `scene` is the scene that owns the

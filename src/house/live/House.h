@@ -27,6 +27,10 @@ class Mesh;
 class Node;
 } // namespace m3g
 
+namespace qf::debug {
+class DebugGraphics;
+}
+
 namespace qf::app {
 
 class HouseAtticMesh;
@@ -184,6 +188,10 @@ public:
     void UpdatePoolDirtiness();
     // Rooms whose footprint the room's footprint grown by one overlaps.
     int GetAdjacentRooms(const RoomPointer& room, std::vector<RoomPointer>& out) const;
+    // The developer overlay's shapes of the house: every corner and wall, a
+    // line between the centres of adjacent rooms, the interior roof's and
+    // the foot path's own shapes (HouseDebugDraw.cpp).
+    void DebugDraw(debug::DebugGraphics& graphics) const;
 
     // ================================================================
     // Day/night tint, room lighting and haunting

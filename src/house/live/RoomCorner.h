@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace qf::debug {
+class DebugGraphics;
+}
+
 namespace qf::app {
 
 class House;
@@ -65,6 +69,10 @@ public:
     void Repaint(const Room* room);
     // 5% white added to the colour, each channel saturating; ARGB in and out.
     static uint32_t OuterHighlightColour(uint32_t argb);
+    // The developer overlay's shapes: green lines 4 units above the floor
+    // from the corner to each attached wall's centre, a white marker of size
+    // 16 at the corner.
+    void DebugDraw(debug::DebugGraphics& graphics) const;
 
     // Submeshes: sides 0-3 full, sides 0-3 cut, full top, cut top.
     enum { SUBMESH_FULL_SIDE = 0, SUBMESH_CUT_SIDE = 4, SUBMESH_FULL_TOP = 8, SUBMESH_CUT_TOP = 9, SUBMESH_COUNT = 10 };

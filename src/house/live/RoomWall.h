@@ -15,6 +15,10 @@
 #include <memory>
 #include <vector>
 
+namespace qf::debug {
+class DebugGraphics;
+}
+
 namespace qf::app {
 
 class House;
@@ -92,6 +96,10 @@ public:
     void DoRefreshGeometry();
     void DestroyGeometry();
     bool IsDirty() const { return m_Dirty; }
+    // The developer overlay's shapes: the run 4 units above the floor in
+    // green, the normal from the centre 32 long in magenta, lines to the
+    // centres of the faces' rooms and to the tracked objects.
+    void DebugDraw(debug::DebugGraphics& graphics);
     const MeshBatcher::SubmeshPointer& GetSubmesh(Slot slot) const { return m_Submeshes[slot]; }
     const MeshBatcher::TextureID& GetTextureID(Slot slot) const { return m_TextureIDs[slot]; }
     const Vectormath::Aos::Matrix4& GetTransform() const { return m_Transform; }

@@ -273,39 +273,54 @@ void DownloadSaveAction::AfterDownloadSavegame(s3::GetSavegameRequest* request)
         Finish();
         return;
     }
+    std::unique_ptr<serialization::Database> downloaded;
+    const char* failure = nullptr;
+    const OnlineAction_Error error = ConvertRawDownload(*save, info, downloaded, failure);
+    if (error != OnlineAction_Error_None) {
+        HaltWithError(error, failure);
+        return;
+    }
+    info.m_URL = SaveGame::GetDownloadedSaveGamePath();
+    manager->ReadDownloadedSaveMetadata(*downloaded);
+    manager->GetLastCloudFileInfo() = info;
+    Finish();
+}
+
+OnlineAction_Error DownloadSaveAction::ConvertRawDownload(SaveGame& save, const s3::SavegameFileInfo& info,
+                                                          std::unique_ptr<serialization::Database>& converted,
+                                                          const char*& failure)
+{
     VFS* vfs = VFS::GetVFS();
     {
         std::unique_ptr<IInputStream> raw = vfs->OpenInputStream(SaveGame::GetRawDownloadedSaveGamePath());
         if (!raw) {
-            HaltWithError(OnlineAction_Error_Unknown, "Failed to reopen the raw download.");
-            return;
+            failure = "Failed to reopen the raw download.";
+            return OnlineAction_Error_Unknown;
         }
         const CString md5 = raw->GetMD5();
         if (info.m_MD5 != std::string(md5.c_str(), md5.size())) {
-            HaltWithError(OnlineAction_Error_FileTransferCorrupt, "Content MD5 mismatch in downloaded file.");
-            return;
+            failure = "Content MD5 mismatch in downloaded file.";
+            return OnlineAction_Error_FileTransferCorrupt;
         }
     }
     // Untrusted even with a matching MD5 (the same answer carries both): the
     // database's own load checks come before anything reads it.
-    serialization::Database downloaded(CString(SaveGame::GetRawDownloadedSaveGamePath()),
-                                       serialization::Database::kLoadCopy);
-    if (!downloaded.IsValid() || !downloaded.GetRoot().IsValid()) {
-        HaltWithError(OnlineAction_Error_DatabaseInvalid, "Failed to open downloaded database.");
-        return;
+    auto downloaded = std::make_unique<serialization::Database>(CString(SaveGame::GetRawDownloadedSaveGamePath()),
+                                                                serialization::Database::kLoadCopy);
+    if (!downloaded->IsValid() || !downloaded->GetRoot().IsValid()) {
+        failure = "Failed to open downloaded database.";
+        return OnlineAction_Error_DatabaseInvalid;
     }
-    SaveGameCloud::SetLastUploadedInfoInDb(downloaded, info);
-    save->GetCloud().CloneIntoDownloadedSave(downloaded);
-    downloaded.GetRoot().Set("show_cloudsave_update_dialog", false);
-    if (!downloaded.Save(CString(SaveGame::GetDownloadedSaveGamePath()))) {
-        HaltWithError(OnlineAction_Error_Unknown, "Failed to write the downloaded save.");
-        return;
+    SaveGameCloud::SetLastUploadedInfoInDb(*downloaded, info);
+    save.GetCloud().CloneIntoDownloadedSave(*downloaded);
+    downloaded->GetRoot().Set("show_cloudsave_update_dialog", false);
+    if (!downloaded->Save(CString(SaveGame::GetDownloadedSaveGamePath()))) {
+        failure = "Failed to write the downloaded save.";
+        return OnlineAction_Error_Unknown;
     }
-    info.m_URL = SaveGame::GetDownloadedSaveGamePath();
     vfs->DeleteFile(SaveGame::GetRawDownloadedSaveGamePath());
-    manager->ReadDownloadedSaveMetadata(downloaded);
-    manager->GetLastCloudFileInfo() = info;
-    Finish();
+    converted = std::move(downloaded);
+    return OnlineAction_Error_None;
 }
 
 void DownloadSaveAction::OnCancel()

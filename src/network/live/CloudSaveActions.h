@@ -10,7 +10,13 @@
 #include <memory>
 #include <string>
 
+namespace qf::serialization {
+class Database;
+}
+
 namespace qf::app {
+
+class SaveGame;
 
 namespace nimbox {
 class GetSavegameUploadUrlRequest;
@@ -84,6 +90,15 @@ public:
     void OnCancel() override;
     void OnNetworkDisconnected() override;
     bool IsOnlyIfChanged() const { return m_OnlyIfChanged; }
+
+    // Turns the raw download, whose MD5 must be `info`'s, into the
+    // downloaded save with `save`'s login and online data, and removes the
+    // raw file once that is written. On success `converted` holds the
+    // downloaded save's database; on failure `failure` says why, and
+    // neither `save` nor its files have changed.
+    static OnlineAction_Error ConvertRawDownload(SaveGame& save, const s3::SavegameFileInfo& info,
+                                                 std::unique_ptr<serialization::Database>& converted,
+                                                 const char*& failure);
 
 private:
     void AfterFacebookLogin();

@@ -90,6 +90,8 @@ public:
     // held before; an empty name holds nothing.
     void AddTexturePack(const CString& pack);
     const TexturePackCacheReference& GetTexturePack() const { return m_TexturePack; }
+    // A screen that opens from the notice takes the pack over.
+    TexturePackCacheReference& GetTexturePack() { return m_TexturePack; }
     // Hands the widget every pack the layout cache holds, so that images of
     // a pack added after the widget was made show.
     void RefreshTexturePacks();

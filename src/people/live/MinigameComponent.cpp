@@ -75,7 +75,9 @@ Symbol MinigameComponent::ChooseCollectible(const Symbol& hobby)
     Collectibles* collectibles = Collectibles::GetInstance();
     if (hobby == Symbol(HOBBY_WOODWORKING) && collectibles) {
         IGoalKeeper* goals = IGoalKeeper::GetCurrent();
-        if (goals && goals->HasGoal(Symbol(PARALLELGOAL_MULTISTOREY_SET1_3))) {
+        ISceneGame* scene = MinigameScene();
+        const bool forced = scene && scene->TakeCheatForceDoll();
+        if (forced || (goals && goals->HasGoal(Symbol(PARALLELGOAL_MULTISTOREY_SET1_3)))) {
             const std::vector<CollectibleItem> dolls = collectibles->GetCollection(hobby).SelectItemsMatching(
                 [](const CollectibleItem& item) { return ShouldSpawnDoll(item); }, true);
             if (!dolls.empty())

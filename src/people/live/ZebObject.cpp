@@ -58,6 +58,8 @@
 
 namespace qf::app {
 
+bool g_CheatAIStationaryIdle = false;
+
 namespace {
 
 bool ZebObjectShuttingDown()

@@ -81,6 +81,9 @@ class ZebWalking;
 class ZebPositioning;
 class ZebRandomSpots;
 
+// A developer switch: people idle where they stand.
+extern bool g_CheatAIStationaryIdle;
+
 class ZebObject : public MapObject, public IZebObject {
 public:
     using ActionQueue = std::vector<std::shared_ptr<ActionData>>;

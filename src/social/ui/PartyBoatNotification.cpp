@@ -9,7 +9,7 @@
 #include "qf/serialization/Object.h"
 #include "savegame/SaveGame.h"
 #include "social/LeaderboardKeeper.h"
-#include "social/PartyBoatLayer.h"
+#include "social/ui/PartyBoatLayer.h"
 #include "social/ui/SocialGiftData.h"
 #include "symbols/SymbolConstant.h"
 #include "toolkit/UILayoutFactory.h"
@@ -45,7 +45,7 @@ PartyBoatNotification::PartyBoatNotification(const std::shared_ptr<scene2d_new::
                              NOTIFICATION_FLAG_HIDE_HUD)
 {
     if (const std::shared_ptr<PartyBoatLayer> layer = GetOpenPartyBoat())
-        layer->SetTexturePack(CString(PartyBoatLayer::s_TexturePackPath));
+        layer->SetTexturePack();
     else
         AddTexturePack(CString(PartyBoatLayer::s_TexturePackPath));
 }
@@ -199,7 +199,7 @@ void PartyBoatNotification::OpenPartyBoat()
 {
     GameLayer* gameLayer = GameLayer::GetInstance();
     if (!GetOpenPartyBoat() && gameLayer) {
-        const auto layer = std::make_shared<PartyBoatLayer>(GetTexturePack().GetPackID(), "MsgBox:PARTYBOAT");
+        const auto layer = std::make_shared<PartyBoatLayer>(GetTexturePack(), "MsgBox:PARTYBOAT");
         layer->Setup(false);
         gameLayer->AddMenuLayer(layer);
     }
@@ -212,7 +212,7 @@ void PartyBoatNotification::OpenLeaderboard()
     if (const std::shared_ptr<PartyBoatLayer> open = GetOpenPartyBoat()) {
         open->SetupLeaderboard();
     } else if (gameLayer) {
-        const auto layer = std::make_shared<PartyBoatLayer>(GetTexturePack().GetPackID(), "MsgBox:NEIGHBOURS");
+        const auto layer = std::make_shared<PartyBoatLayer>(GetTexturePack(), "MsgBox:NEIGHBOURS");
         layer->Setup(false);
         gameLayer->AddMenuLayer(layer);
         layer->SetupLeaderboard();

@@ -9,7 +9,12 @@
 #include "qf/PointerEvent.h"
 #include "notifications/ui/NotificationDirector.h"
 #include "notifications/ui/NotificationLayer.h"
+#include "network/OnlineManager.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
 #include "social/LeaderboardKeeper.h"
+#include "social/ui/SocialGiftData.h"
+#include "symbols/UpdatableDatabase.h"
 #include "toolkit/UIButton.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
@@ -113,6 +118,16 @@ TEST(PartyBoatNotification, GiftTiersTellTheUnlockedGiftAndTheNextOne)
     EXPECT_EQ(PartyBoatNotification::FindGiftTiers(serialization::Array(), 4, 2).m_NextReward, -1);
 }
 
+// The gift data set as the game ships it, whatever the program's earlier
+// tests loaded.
+void LoadShippedGiftData()
+{
+    VFS* vfs = VFS::GetVFS();
+    vfs->Clear();
+    vfs->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    ASSERT_TRUE(GetSocialGiftDatabase().Reload(CString("/published/data/social_gifts.sb")));
+}
+
 std::shared_ptr<scene2d_new::Node> Named(std::shared_ptr<scene2d_new::Node> node, const char* name)
 {
     node->SetIdentifier(qf::Symbol(name));
@@ -124,6 +139,8 @@ std::shared_ptr<scene2d_new::Node> Named(std::shared_ptr<scene2d_new::Node> node
 // hides the boxes it does not use and chooses its display sound.
 TEST(PartyBoatNotification, SetupsShowTheirBoxesButtonsAndSound)
 {
+    LoadShippedGiftData();
+    OnlineManager::SetPlainFriendCount(0);
     const LeaderboardEntry passed(2, L"Ada", false, nimbox::LeaderboardStat());
     struct Case {
         const char* name;
@@ -138,8 +155,10 @@ TEST(PartyBoatNotification, SetupsShowTheirBoxesButtonsAndSound)
           { "RANK_UP", "RANK_CURRENT", "BTN_CONTINUE_ALT" }, "SOUND_UI_GENERIC_LEADERBOARDNOTIFICATIONNEGATIVE" },
         { "overtake", [&](PartyBoatNotification& n) { n.SetupOvertake(2, passed, false); },
           { "RANK_UP", "RANK_DOWN", "BTN_CONTINUE_ALT" }, "SOUND_UI_GENERIC_LEADERBOARDNOTIFICATIONPOSITIVE" },
+        // The shipped gifts ask for 0, 1, 3, 5 and 10 friends: two new
+        // friends of none reach the first, and the next needs one.
         { "new friends", [&](PartyBoatNotification& n) { n.SetupNewFriends(2); },
-          { "GIFT", "TEXT_NEXTREWARD", "BTN_CONTINUE_ALT" }, "SOUND_UI_GENERIC_NEWNEIGHBOURNOTIFICATION" },
+          { "TEXT_MAXREWARD", "BTN_CONTINUE_ALT" }, "SOUND_UI_GENERIC_NEWNEIGHBOURNOTIFICATION" },
         { "summary", [&](PartyBoatNotification& n) { n.Setup(4); }, { "BTN_CONTINUE_ALT" }, "" },
     };
     const char* nodes[] = { "BTN_CONTINUE", "BTN_CONTINUE_ALT", "BTN_PARTYBOAT", "BTN_NEIGHBOURS", "RANK_PREVIOUS",

@@ -41,6 +41,9 @@ struct CategoryData {
 
 class MenuMTXCurrencyWidget : public MenuWidget {
 public:
+    // A developer switch the cheat menu edits; nothing reads it.
+    static inline bool s_MTXUnlocksDebugEnabled = false;
+
     using Pack = MTXPacks::ItemPack;
 
     explicit MenuMTXCurrencyWidget(const std::shared_ptr<scene2d_new::layouts::LayoutEntity>& entity);

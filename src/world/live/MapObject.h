@@ -630,6 +630,8 @@ public:
     void SetPlantPersistence(const Symbol& seed, IZebObject* planter);
     void SetPlantGrowthComplete();
     void ClearActivePlants();
+    // Whether the garden stake's plants have spawned a plant monster.
+    bool HasSpawnedPlantMonster() const;
     // Milliseconds; 0 when the seed type is missing.
     static int GetPlantMaturityAge(const Symbol& seed);
     int GetPlantMaturityAge() const;

@@ -232,6 +232,12 @@ void MapObject::ClearActivePlants()
         plants->ClearActivePlants();
 }
 
+bool MapObject::HasSpawnedPlantMonster() const
+{
+    const PlantBehaviour* plants = GetPlantBehaviour();
+    return plants != nullptr && plants->HasSpawnedMonster();
+}
+
 int MapObject::GetPlantMaturityAge(const Symbol& seed) { return PlantBehaviour::GetMaturityAge(seed); }
 
 int MapObject::GetPlantMaturityAge() const

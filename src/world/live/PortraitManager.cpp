@@ -21,7 +21,7 @@
 #include "qf/serialization/Object.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
-#include "world/live/RenderToImage.h"
+#include "world/model/RenderToImage.h"
 #include "world/model/AnimPlayer3D.h"
 #include "world/model/Model.h"
 #include "worldview/ui/gamecamera/GameCameraLookAt.h"

@@ -21,7 +21,7 @@
 #include "savegame/HouseRecord.h"
 #include "savegame/SaveGame.h"
 #include "savegame/ZebRecord.h"
-#include "social/PartyBoatLayer.h"
+#include "social/ui/PartyBoatLayer.h"
 #include "symbols/Tweaks.h"
 #include "toolkit/GameUIEvents.h"
 #include "toolkit/UILayoutFactory.h"

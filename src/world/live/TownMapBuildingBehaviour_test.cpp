@@ -31,7 +31,7 @@
 #include "qf/scene2dnew/LayoutTestSupport.h"
 #include "qf/VFS.h"
 #include "data/HouseTemplateData.h"
-#include "social/PartyBoatLayer.h"
+#include "social/ui/PartyBoatLayer.h"
 #include "worldview/ui/TownMapIcon.h"
 #include "world/live/IPlacedObjectScene.h"
 #include "world/live/TownMapBuildingBehaviour.h"

@@ -86,6 +86,7 @@ class YawController;
 
 class ZebWorld {
 public:
+
     // Attribute bits the scene reads.
     static constexpr uint32_t kAttributeRoomFloor = 0x1;
     static constexpr uint32_t kAttributeBlockedMask = 0x78;
@@ -554,6 +555,9 @@ public:
     // The developer switch "Don't Render World 3D": the frame is only
     // cleared with the world's background.
     static bool s_DontRenderWorld3D;
+    // The developer overlay's switch "Debug Wall Occlusion Enabled"; false
+    // at start.
+    static bool s_DebugWallOccusion;
 
     // ---- leaving the lot ----
     // The lot's teleport locators (translation and rotation), where a

@@ -41,6 +41,7 @@ using Vectormath::Aos::Point3;
 using Vectormath::Aos::Vector3;
 
 bool ZebWorld::s_DontRenderWorld3D = false;
+bool ZebWorld::s_DebugWallOccusion = false;
 
 namespace {
 

@@ -29,7 +29,13 @@ inline CString LayoutTestSave(serialization::Database& database, const std::stri
 {
     const std::string folder = LayoutTestFolder();
     zt::WriteFile(folder + "/" + name, LayoutTestImage(database));
-    return CString(("/layouttest/" + name).c_str());
+    const CString path(("/layouttest/" + name).c_str());
+    // A test that cleared the file system's mounts leaves the folder unshown
+    // for the tests after it: show it again, now that the file is in it.
+    IFileSystem::FileInfo info;
+    if (!VFS::GetVFS()->GetFileInfo(path, info))
+        VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), folder.c_str(), "/layouttest");
+    return path;
 }
 
 } // namespace qf::scene2d_new::layouts

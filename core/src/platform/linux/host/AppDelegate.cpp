@@ -2,6 +2,8 @@
 // URLs, notifications and splash timer.
 #include "platform/linux/host/AppDelegate.h"
 
+#include "platform/linux/host/GameRootViewController.h"
+
 #include "platform/linux/LocalNotificationScheduler.h"
 #include "platform/linux/host/AppIsActive.h"
 #include "platform/linux/host/GLContext.h"
@@ -81,6 +83,8 @@ void AppDelegate::SetRootViewController(QFViewController* controller)
         return;
     }
     m_DeviceWindow->m_RootViewController = controller;
+    m_DeviceWindow->m_UIWindow->setRootViewController(
+        controller != nullptr ? std::make_shared<GameRootViewController>(controller) : nullptr);
 }
 
 uint64_t AppDelegate::Now() const
@@ -142,6 +146,8 @@ void AppDelegate::CreateDeviceWindow()
         }
     }
     qf::GLContext::SetHostWindow(window->m_Window);
+    window->m_UIWindow = std::make_shared<qf::ui::Window>(qf::ui::MakeRect(
+        0.0f, 0.0f, static_cast<float>(window->m_Width), static_cast<float>(window->m_Height)));
     m_DeviceWindow = std::move(window);
 }
 

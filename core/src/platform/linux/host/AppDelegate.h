@@ -7,6 +7,7 @@
 
 #include "platform/linux/PlatformImpl.h"
 #include "platform/linux/host/QFViewController.h"
+#include "viewkit/Window.h"
 #include "qf/Platform.h"
 #include "qf/String.h"
 
@@ -49,6 +50,9 @@ public:
         int32_t m_Width = 0;
         int32_t m_Height = 0;
         QFViewController* m_RootViewController = nullptr;
+        // The view kit's window over the screen, whose root controller
+        // stands for m_RootViewController.
+        std::shared_ptr<qf::ui::Window> m_UIWindow;
     };
 
     // What constructs the application (the game's IApplication::GetApplication).

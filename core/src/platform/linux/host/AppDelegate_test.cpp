@@ -2,6 +2,7 @@
 // and behind, the splash screen's minimum time and the broadcasts of its
 // notices. Launches change process-wide state, so each runs in a child.
 #include "platform/linux/host/AppDelegate.h"
+#include "platform/linux/host/GameRootViewController.h"
 
 #include "TestProcess.h"
 #include "platform/linux/host/AppDelegateTestSupport.h"
@@ -99,6 +100,13 @@ TEST(AppDelegate, LaunchMakesWindowApplicationSplashAndRootController)
         EXPECT_EQ(delegate.GetScreen(1), nullptr);
         ASSERT_NE(delegate.GetRootViewController(), nullptr);
         EXPECT_EQ(window->m_RootViewController, delegate.GetRootViewController());
+        // The view kit's window over the screen stands for the game's controller.
+        ASSERT_TRUE(window->m_UIWindow);
+        EXPECT_EQ(window->m_UIWindow->frame().size,
+                  (qf::ui::Size{static_cast<float>(window->m_Width), static_cast<float>(window->m_Height)}));
+        const auto root = std::dynamic_pointer_cast<GameRootViewController>(window->m_UIWindow->rootViewController());
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->gameController(), delegate.GetRootViewController());
         EXPECT_TRUE(delegate.GetRootViewController()->IsOrientationLandscapeOnly());
 
         EXPECT_TRUE(qf::Platform::GetSplashScreenVisible());

@@ -200,7 +200,7 @@ std::unique_ptr<DataProvider> CGDataProviderCreateWithInputStream(IInputStream& 
     return std::make_unique<DataProvider>(&stream, callbacks);
 }
 
-midp::ReferenceCountedPointer<m3g::Image2D> ImageToImage2D(const NativeImage* image)
+midp::ReferenceCountedPointer<::m3g::Image2D> ImageToImage2D(const NativeImage* image)
 {
     if (!image)
         return nullptr;
@@ -209,8 +209,8 @@ midp::ReferenceCountedPointer<m3g::Image2D> ImageToImage2D(const NativeImage* im
     const int32_t levelWidth = int32_t(NextPowerOfTwo(uint32_t(width)));
     const int32_t levelHeight = int32_t(NextPowerOfTwo(uint32_t(height)));
 
-    midp::ReferenceCountedPointer<m3g::Image2D> out(
-        new m3g::Image2D(m3g::Image2D::RGBA | m3g::Image2D::FLAG_BASE_LEVEL_ONLY, levelWidth, levelHeight));
+    midp::ReferenceCountedPointer<::m3g::Image2D> out(
+        new ::m3g::Image2D(::m3g::Image2D::RGBA | ::m3g::Image2D::FLAG_BASE_LEVEL_ONLY, levelWidth, levelHeight));
     uint8_t* level = reinterpret_cast<uint8_t*>(out->GetMipMapData(0));
     if (!level || out->GetWidth() != levelWidth || out->GetHeight() != levelHeight)
         return nullptr;
@@ -236,11 +236,11 @@ midp::ReferenceCountedPointer<m3g::Image2D> ImageToImage2D(const NativeImage* im
 
 std::shared_ptr<TextureImage> UIImageToTextureImage(const NativeImage* image)
 {
-    midp::ReferenceCountedPointer<m3g::Image2D> image2D = ImageToImage2D(image);
+    midp::ReferenceCountedPointer<::m3g::Image2D> image2D = ImageToImage2D(image);
     if (!image2D)
         return nullptr;
-    midp::ReferenceCountedPointer<m3g::Texture2D> texture(new m3g::Texture2D(image2D.get()));
-    texture->SetWrapping(m3g::Texture2D::WRAP_CLAMP, m3g::Texture2D::WRAP_CLAMP);
+    midp::ReferenceCountedPointer<::m3g::Texture2D> texture(new ::m3g::Texture2D(image2D.get()));
+    texture->SetWrapping(::m3g::Texture2D::WRAP_CLAMP, ::m3g::Texture2D::WRAP_CLAMP);
     const int width = image->GetWidth();
     const int height = image->GetHeight();
     return std::make_shared<TextureImage>(texture, width, height, BaseRectangle<int>{0, 0, width, height},

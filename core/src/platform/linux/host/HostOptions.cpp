@@ -132,6 +132,9 @@ const char* HostOptions::Usage()
            "                                what the message composer answers headless\n"
            "                                (default done)\n"
            "  --no-tweet-account            no account to send short messages from\n"
+           "  --composer-result sent|cancelled|failed\n"
+           "                                what the mail and text-message composers answer\n"
+           "                                headless (sent by default)\n"
            "  --device MODEL                the device model to report, e.g. iPhone4,1\n"
            "                                (a developer's check; a phone's model also\n"
            "                                gives a phone's 320 x 480 screen)\n"
@@ -172,8 +175,8 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
         static const char* const withValue[] = {
             "--frames", "--seconds", "--until", "--input-script", "--timeout", "--screenshot", "--root", "--resources",
             "--property", "--debug-menu-open", "--debug-menu-choose", "--message-box-answer", "--tweet-result",
-            "--device", "--launch-url", "--launch-local-notification", "--launch-remote-notification", "--open-url",
-            "--remote-notification", "--device-token", "--device-token-error",
+            "--composer-result", "--device", "--launch-url", "--launch-local-notification", "--launch-remote-notification",
+            "--open-url", "--remote-notification", "--device-token", "--device-token-error",
         };
         bool known = false;
         for (const char* name : withValue)
@@ -248,6 +251,16 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& out, qf::CString& er
                 out.m_TweetResult = Result::Fail;
             else
                 return bad("expected done, cancel or fail");
+        } else if (is("--composer-result")) {
+            using Result = qf::ui::ComposeResult;
+            if (std::strcmp(value, "sent") == 0)
+                out.m_ComposerResult = Result::Sent;
+            else if (std::strcmp(value, "cancelled") == 0)
+                out.m_ComposerResult = Result::Cancelled;
+            else if (std::strcmp(value, "failed") == 0)
+                out.m_ComposerResult = Result::Failed;
+            else
+                return bad("expected sent, cancelled or failed");
         } else if (is("--device")) {
             if (!*value)
                 return bad("expected a device model identifier");

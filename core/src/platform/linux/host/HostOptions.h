@@ -6,6 +6,7 @@
 
 #include "platform/linux/PlatformImpl.h"
 #include "platform/linux/host/HostTweetComposer.h"
+#include "viewkit/Composers.h"
 #include "platform/linux/host/InputScript.h"
 #include "qf/IInputStream.h"
 #include "qf/String.h"
@@ -66,6 +67,9 @@ struct HostOptions {
     qf::HostTweetComposer::HeadlessResult m_TweetResult = qf::HostTweetComposer::HeadlessResult::Done;
     // No account to send short messages from (--no-tweet-account).
     bool m_NoTweetAccount = false;
+    // What the mail and text-message composers answer when nobody can press
+    // a button (--composer-result sent|cancelled|failed).
+    qf::ui::ComposeResult m_ComposerResult = qf::ui::ComposeResult::Sent;
     // A developer's check of another device: the model identifier the
     // platform reports (a phone's also gives a phone's screen); empty for
     // the machine's own.

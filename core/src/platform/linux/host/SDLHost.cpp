@@ -9,6 +9,7 @@
 #include "platform/linux/host/FrameRecorder.h"
 #include "platform/linux/host/GLContext.h"
 #include "platform/linux/host/HostGameKit.h"
+#include "platform/linux/host/HostComposers.h"
 #include "platform/linux/host/HostTweetComposer.h"
 #include "platform/linux/host/InputScriptPlayer.h"
 #include "platform/linux/host/SplashOverlay.h"
@@ -95,6 +96,8 @@ SDLHost::SDLHost(const HostOptions& options)
     composer.SetHasAccount(!m_Options.m_NoTweetAccount);
     composer.SetHeadlessResult(m_Options.m_TweetResult);
     qf::twitter::SetComposer(&composer);
+    qf::HostComposers::SetHeadlessResult(m_Options.m_ComposerResult);
+    qf::HostComposers::Install();
     // Before the application starts the social network's module.
     qf::LoopbackFacebookClient::Install();
     // The software GL driver rasterises on the thread that draws, not on

@@ -1,0 +1,12 @@
+#include "platform/linux/host/GameRootViewController.h"
+
+bool GameRootViewController::shouldAutorotateToInterfaceOrientation(qf::ui::InterfaceOrientation orientation)
+{
+    return m_Game != nullptr && m_Game->ShouldAutorotateToInterfaceOrientation(static_cast<int32_t>(orientation));
+}
+
+void GameRootViewController::didRotateFromInterfaceOrientation(qf::ui::InterfaceOrientation from)
+{
+    if (m_Game != nullptr)
+        m_Game->DidRotateFromInterfaceOrientation(static_cast<int32_t>(from));
+}

@@ -1,0 +1,71 @@
+// Images decoded from bytes: PNG and JPEG pictures at their size, and bytes
+// that are neither, or damaged, give no image.
+#include "viewkit/ImageView.h"
+
+#include "qf/PlatformImage.h"
+
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using qf::ui::Image;
+using qf::ui::Size;
+
+std::vector<uint8_t> EncodePNG(int width, int height)
+{
+    std::vector<uint8_t> rgba(static_cast<size_t>(width * height * 4), 0x80);
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr))
+        return {};
+    std::vector<uint8_t> bytes(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba.data(), 0, nullptr))
+        return {};
+    bytes.resize(size);
+    return bytes;
+}
+
+TEST(ViewKitImageData, DecodesPNGAndJPEGAndRefusesTheRest)
+{
+    const std::vector<uint8_t> png = EncodePNG(6, 4);
+    ASSERT_FALSE(png.empty());
+    const qf::PlatformImage picture(5, 3, std::vector<uint8_t>(5 * 3 * 4, 0x40));
+    const std::vector<uint8_t> jpeg = picture.ToJPEG(0.9f);
+    ASSERT_FALSE(jpeg.empty());
+    std::vector<uint8_t> damaged = png;
+    damaged.resize(png.size() / 2);
+    const std::vector<uint8_t> text{'h', 't', 'm', 'l'};
+    struct Case {
+        const char* m_Name;
+        const std::vector<uint8_t>* m_Bytes;
+        bool m_Decodes;
+        Size m_Size;
+    };
+    const Case cases[] = {
+        {"png", &png, true, {6, 4}},
+        {"jpeg", &jpeg, true, {5, 3}},
+        {"cut-off png", &damaged, false, {}},
+        {"neither", &text, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        const auto image = Image::imageWithData(c.m_Bytes->data(), c.m_Bytes->size());
+        ASSERT_EQ(image != nullptr, c.m_Decodes);
+        if (image) {
+            EXPECT_EQ(image->size(), c.m_Size);
+        }
+    }
+    EXPECT_EQ(Image::imageWithData(nullptr, 10), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#include "viewkit/Label.h"
+
+#include "qf/scene2dnew/FontDescription.h"
+#include "qf/scene2dnew/IFont.h"
+#include "qf/scene2dnew/LayoutEntity.h"
+#include "qf/scene2dnew/TextAlignment.h"
+#include "qf/scene2dnew/TextLayout.h"
+#include "qf/scene2dnew/TextNode.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace qf::ui {
+
+Label::Label() : m_Description(std::make_unique<scene2d_new::layouts::FontDescription>())
+{
+    rebuildNode();
+}
+
+Label::Label(const Rect& frame) : Label()
+{
+    setFrame(frame);
+}
+
+Label::~Label() = default;
+
+void Label::setText(const String& text)
+{
+    auto guard = lockForChange();
+    m_Text = text;
+    m_Node->SetText(text);
+}
+
+void Label::setFont(const std::shared_ptr<IFont>& font)
+{
+    auto guard = lockForChange();
+    m_Font = font;
+    rebuildNode();
+}
+
+void Label::setTextColor(Color color)
+{
+    auto guard = lockForChange();
+    m_TextColor = color;
+    m_Node->SetColor(color);
+}
+
+void Label::setTextAlignment(TextAlignment alignment)
+{
+    auto guard = lockForChange();
+    m_Alignment = alignment;
+    rebuildNode();
+}
+
+void Label::setNumberOfLines(int lines)
+{
+    m_NumberOfLines = std::max(0, lines);
+}
+
+Size Label::sizeThatFits(Size size) const
+{
+    if (!m_Font || m_Text.empty())
+        return Size{};
+    std::vector<const Glyph*> glyphs;
+    m_Font->GetGlyphsForLayout(m_Text, glyphs);
+    const float maxWidth = size.width > 0.0f ? size.width : std::numeric_limits<float>::max();
+    const TextLayout layout(glyphs, maxWidth);
+    const auto& lines = layout.GetLines();
+    size_t count = lines.size();
+    if (m_NumberOfLines > 0)
+        count = std::min(count, static_cast<size_t>(m_NumberOfLines));
+    float width = 0.0f;
+    for (size_t i = 0; i < count; ++i)
+        width = std::max(width, lines[i].m_Width);
+    return Size{width, static_cast<float>(count) * m_Font->GetLineHeight()};
+}
+
+void Label::sizeToFit()
+{
+    const Size fitted = sizeThatFits(Size{});
+    setFrame(Rect{frame().origin, fitted});
+}
+
+void Label::rebuildNode()
+{
+    if (m_Node)
+        removeContentNode(m_Node);
+    m_Description->m_Font = m_Font;
+    m_Entity = std::make_shared<scene2d_new::layouts::TextEntity>();
+    m_Entity->m_FontDescription = m_Description.get();
+    switch (m_Alignment) {
+    case TextAlignment::Left:
+        m_Entity->m_HorizontalAlignment = qf::TextAlignment::LEFT;
+        break;
+    case TextAlignment::Center:
+        m_Entity->m_HorizontalAlignment = qf::TextAlignment::HCENTER;
+        break;
+    case TextAlignment::Right:
+        m_Entity->m_HorizontalAlignment = qf::TextAlignment::RIGHT;
+        break;
+    }
+    m_Entity->m_VerticalAlignment = qf::TextAlignment::VCENTER;
+    m_Node = std::make_shared<scene2d_new::Text>(m_Entity);
+    // An entity made in code starts hidden; the view's own flag hides it.
+    m_Node->SetVisible(true);
+    m_Node->SetText(m_Text);
+    m_Node->SetColor(m_TextColor);
+    addContentNode(m_Node);
+}
+
+} // namespace qf::ui

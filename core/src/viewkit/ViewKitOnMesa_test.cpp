@@ -1,0 +1,117 @@
+// A window drawn on Mesa over a game layer: the window's views after the
+// game's picture, a scroll view cut at its box, and a transparent window
+// part showing the game through.
+#include "viewkit/ScrollView.h"
+#include "viewkit/Window.h"
+
+#include "microedition/m3g/Background.h"
+#include "platform/opengles/ContextBinder.h"
+#include "qf/Timestep.h"
+#include "qf/layer/LayerStack.h"
+#include "qf/renderer/FrameBufferGLES.h"
+#include "qf/renderer/FramePixels.h"
+#include "qf/renderer/OpenGLESRenderer.h"
+#include "qf/renderer/RenderBufferGLES.h"
+#include "qf/scene2dnew/Rect.h"
+#include "qf/scene2dnew/Scene2DLayer.h"
+
+#include "OffscreenGL.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using qf::Color;
+using qf::ui::MakeRect;
+
+constexpr int kSize = 64;
+
+class MesaBinder : public qf::gles::ContextBinder {
+public:
+    void Bind() override {}
+    void Present(const qf::Ref<qf::prism::IRenderBuffer>&) override {}
+};
+
+// The game below: one green rectangle over the whole screen.
+class GreenGameLayer : public qf::scene2d_new::Scene2DLayer {
+public:
+    GreenGameLayer() : Scene2DLayer("GreenGameLayer")
+    {
+        auto fill = std::make_shared<qf::scene2d_new::Rect>(true);
+        fill->SetColor(Color(0, 255, 0, 255));
+        fill->SetBox(0, 0, kSize, kSize, false);
+        auto root = std::make_shared<qf::scene2d_new::Group>();
+        root->SetBox(0, 0, kSize, kSize, false);
+        root->AppendChild(fill);
+        SetRoot(root);
+    }
+};
+
+uint32_t RGBA(Color color)
+{
+    return (uint32_t(color.m_R) << 24) | (uint32_t(color.m_G) << 16) | (uint32_t(color.m_B) << 8) | color.m_A;
+}
+
+TEST(ViewKitOnMesa, TheWindowDrawsOverTheGameAndScrollViewsCutTheirContent)
+{
+    zt::OffscreenGL gl{2, kSize, kSize};
+    ASSERT_TRUE(gl.IsReady());
+    MesaBinder binder;
+    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer = new m3g::OpenGLESRenderer(&binder);
+    auto frame = renderer->CreateFrameBuffer();
+    frame->SetColorBuffer(renderer->CreateColorRenderBuffer(kSize, kSize, 0));
+    frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(kSize, kSize, 16, 0));
+    boost::intrusive_ptr<m3g::Background> background = new m3g::Background();
+    background->SetColor(static_cast<int>(0xFF000000u));
+
+    const Color red(255, 0, 0, 255);
+    const Color blue(0, 0, 255, 255);
+    auto window = std::make_shared<qf::ui::Window>(MakeRect(0, 0, kSize, kSize));
+    // A red box at the top left; a scroll view below it whose blue content
+    // reaches far past its box.
+    auto box = std::make_shared<qf::ui::View>(MakeRect(0, 0, 16, 16));
+    box->setBackgroundColor(red);
+    auto scroll = std::make_shared<qf::ui::ScrollView>(MakeRect(8, 32, 32, 16));
+    auto content = std::make_shared<qf::ui::View>(MakeRect(0, 0, 200, 200));
+    content->setBackgroundColor(blue);
+    scroll->addSubview(content);
+    scroll->setContentSize(qf::ui::Size{200, 200});
+    window->addSubview(box);
+    window->addSubview(scroll);
+
+    qf::LayerStack stack;
+    stack.Push(std::make_shared<GreenGameLayer>());
+    stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
+    stack.SetSize(kSize, kSize);
+    stack.OnUpdate(qf::Timestep(16));
+    renderer->Bind(frame);
+    renderer->Clear(background.get());
+    stack.Prepare(renderer);
+    stack.Draw(renderer);
+    renderer->Release();
+    qf::m3g::FramePixels pixels;
+    ASSERT_TRUE(renderer->ReadPixels(frame, pixels));
+
+    struct Probe {
+        const char* m_Name;
+        int m_X, m_Y;
+        Color m_Color;
+    };
+    const Probe probes[] = {
+        {"the red box over the game", 4, 4, red},
+        {"the game beside it", 30, 4, Color(0, 255, 0, 255)},
+        {"the scroll view's content", 20, 40, blue},
+        {"cut right of the scroll view", 50, 40, Color(0, 255, 0, 255)},
+        {"cut below the scroll view", 20, 56, Color(0, 255, 0, 255)},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(pixels.GetPixel(p.m_X, p.m_Y), RGBA(p.m_Color)) << p.m_Name;
+
+    renderer.reset();
+    frame.reset();
+    qf::gles::ContextBinder::CollectGarbage();
+}
+
+} // namespace
