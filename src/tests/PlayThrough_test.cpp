@@ -126,11 +126,11 @@ TEST(PlayThrough, FirstTenMinutes)
         "GoalKeeper: goal GOAL_TUTE_USE_TOILET completed",
         "goal notice 3 of GOAL_TUTE_USE_TOILET from \"goal_done_set_tutorial\" queued",
         "GoalKeeper: goal GOAL_TUTE_KICK_TRASHCAN started",
-        // An idle's annoyance does the next goal, whose slot the job goal
-        // takes.
+        // An idle's annoyance does the next goal, whose slot the goal of
+        // adding a Zeb takes, which opens TOWN.
         "GoalKeeper: goal GOAL_TUTE_KICK_TRASHCAN completed",
-        "GoalKeeper: goal GOAL_TUTE_GET_1_JOB started",
-        "goal notice of GOAL_TUTE_GET_1_JOB left the screen",
+        "GoalKeeper: goal GOAL_TUTE_ADD_ZEB started",
+        "goal notice of GOAL_TUTE_ADD_ZEB left the screen",
         // Build mode, entered from BUILD: a toilet bought and placed does the
         // goal of buying one, and the red cross leaves build mode.
         "SceneGame: state 7 in world mode",
@@ -138,7 +138,7 @@ TEST(PlayThrough, FirstTenMinutes)
         "GoalKeeper: goal GOAL_TUTE_BUY_TOILET completed",
         "goal notice 3 of GOAL_TUTE_BUY_TOILET from \"goal_done_set_tutorial\" queued",
         "Screenshot written to bought.png",
-        "GoalKeeper: goal GOAL_TUTE_BUILD_WORK started",
+        "GoalKeeper: goal GOAL_TUTE_BUY_BED started",
         "SceneGame: state 6 in world mode 0",
         "Screenshot written to built.png",
     };
@@ -215,7 +215,7 @@ TEST(PlayThrough, FirstTenMinutes)
     EXPECT_EQ(resumed.find("SaveGame: the new game's main-goal order"), std::string::npos) << resumed;
     // The tutorial goes on where it was: the goals done stay done, the ones
     // offered are offered again.
-    for (const char* goal : {"GOAL_TUTE_BUY_STEREO", "GOAL_TUTE_GET_1_JOB", "GOAL_TUTE_BUILD_WORK"}) {
+    for (const char* goal : {"GOAL_TUTE_BUY_STEREO", "GOAL_TUTE_ADD_ZEB", "GOAL_TUTE_BUY_BED"}) {
         SCOPED_TRACE(goal);
         EXPECT_NE(resumed.find(std::string("GoalKeeper: goal ") + goal + " is active"), std::string::npos);
     }
