@@ -4,7 +4,7 @@
 // first goals and menus use offer their actions on them, the first
 // tutorial goal is done with an object of the lot, and no tutorial goal asks
 // for a purchase while build mode is still shut, or for the town while the
-// town map is.
+// town map is; the town has a house lot where the first Zeb is added.
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
 #include "savegame/GameDefinitionsTestSupport.h"
@@ -14,10 +14,14 @@
 #include "savegame/SaveGameTestSupport.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "savegame/SaveGame.h"
+#include "savegame/SaveGameBuildings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -166,6 +170,27 @@ TEST_F(StarterContentTest, NoTutorialGoalAsksForWhatTheHUDHasNotOpenedYet)
         EXPECT_TRUE(open);
         EXPECT_GT(needing, 0);
     }
+}
+
+TEST_F(StarterContentTest, TheStarterTownHasAHouseLotTheTownMapRevealsBeforeAZebIsAdded)
+{
+    // The town map shows the other house lots only once a Zeb has been
+    // added, and a Zeb is added on a house lot: the first NPC house's kind
+    // is revealed before, and the town must have a lot of it, or the goal
+    // of adding a Zeb could never be done.
+    PosixFileSystem files;
+    const auto save = std::make_shared<SaveGame>(files.OpenInputStream(CString(ZT_PUBLISHED_CONTENT_DIR) +
+                                                                       "/savegames/default.sb"));
+    ASSERT_TRUE(save->IsLoaded());
+    const serialization::Array& entries = save->GetBuildings().GetEntries();
+    int firstHouses = 0;
+    for (int i = 0; i < entries.Size(); ++i) {
+        const Symbol id = save->GetBuildings().GetEntryBuildingId(entries.GetObject(i));
+        const ObjectType* type = ObjectFactory::GetInstance()->GetObjectType(id);
+        if (type != nullptr && type->IsType(Symbol("OBJECT_MM_SV_NPC_HOUSE_01")))
+            ++firstHouses;
+    }
+    EXPECT_GT(firstHouses, 0);
 }
 
 } // namespace
