@@ -122,6 +122,10 @@ void PauseMenuLayer::SetupRootMenu()
     const Symbol other(SOUND_UI_MAINMENU_OTHERBUTTONS);
     page->SetMethodForButton("BTN_CLOUDSAVE", [this](const UIButton*, uint32_t) { SetupCloudSave(); }, other);
     page->SetMethodForButton("BTN_RESUME", [this](const UIButton*, uint32_t) { ResumeGame(); }, other);
+    // The root page has no back of its own: resuming is its way out, so the
+    // back key resumes, as each other page's back button takes it back here.
+    if (const std::shared_ptr<UIButton> resume = page->GetCastNodeNoCreate<UIButton>(CString("BTN_RESUME")))
+        resume->SetBackButton(true);
     page->SetMethodForButton("BTN_OPTIONS", [this](const UIButton*, uint32_t) { SetupOptions(); }, other);
     page->SetMethodForButton("BTN_HELP", [this](const UIButton*, uint32_t) { SetupHelp(); }, other);
     page->SetMethodForButton("INFO", [this](const UIButton*, uint32_t) { SetupInfo(); }, other);
