@@ -90,8 +90,12 @@ bool PauseMenuLayer::OnUpdate(const Timestep& timestep)
     }
 
     if ((m_State == PageStateTransitionIn || m_State == PageStateTransitionOut) && !IsTransitioning(m_CurrentPage) &&
-        !IsTransitioning(m_NextPage))
+        !IsTransitioning(m_NextPage)) {
         m_State = m_State == PageStateTransitionIn ? PageStateShown : PageStateNone;
+        // For scripted runs, which tap a page only once it stands.
+        if (m_State == PageStateShown)
+            log::info.GetStream() << "PauseMenuLayer: the page takes taps\n";
+    }
 
     if (m_NextPage) {
         if (m_State == PageStateNone)
