@@ -54,7 +54,7 @@ TEST_F(ObjectFactoryContentTest, EveryShippedTypeLoadsAndValidates)
     // The pet shop's kind, the town's building kinds and the wall kinds.
     const auto count = [this](const char* id) { return m_Factory->FindObjectTypes(Symbol(id)).size(); };
     EXPECT_EQ(count("OBJECT_ABSTRACT_PET"), 8u) << "the household pets, the two kinds and the pet shop's four";
-    EXPECT_EQ(count("OBJECT_ABSTRACT_TOWN_BUILDING"), 14u) << "the costume shop among them";
+    EXPECT_EQ(count("OBJECT_ABSTRACT_TOWN_BUILDING"), 15u) << "the costume shop and the first NPC house's kind among them";
     EXPECT_EQ(count("OBJECT_ABSTRACT_ZEB"), 6u);
 }
 
