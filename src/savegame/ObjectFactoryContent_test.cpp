@@ -48,7 +48,11 @@ TEST_F(ObjectFactoryContentTest, EveryShippedTypeLoadsAndValidates)
     EXPECT_GE(types.size(), 40u);
     for (const ObjectType* type : types) {
         EXPECT_TRUE(ObjectFactory::ValidateObject(*type)) << type->GetID().c_str();
-        EXPECT_EQ(type->IsAbstract(), std::string(type->GetID().c_str()).find("ABSTRACT") != std::string::npos)
+        // The first NPC house's kind is a kind the town map's icons ask for
+        // by that name; the starter town's house lot is of it.
+        const bool kindByName = type->GetID() == Symbol("OBJECT_MM_SV_NPC_HOUSE_01");
+        EXPECT_EQ(type->IsAbstract(),
+                  kindByName || std::string(type->GetID().c_str()).find("ABSTRACT") != std::string::npos)
             << type->GetID().c_str();
     }
     // The pet shop's kind, the town's building kinds and the wall kinds.
