@@ -70,9 +70,9 @@ TEST_F(GoalFactoryContentTest, ShippedGoalDatabasesPassEveryCheck)
     vnstl::vector<Symbol> order;
     factory.ConstructGoalList(main, order);
     const char* tutorials[] = { "GOAL_TUTE_USE_TOILET", "GOAL_TUTE_BUY_TOILET",    "GOAL_TUTE_BUY_STEREO",
-                                "GOAL_TUTE_KICK_TRASHCAN", "GOAL_TUTE_GET_1_JOB", "GOAL_TUTE_BUILD_WORK",
-                                "GOAL_TUTE_CHECKMAIL",  "GOAL_TUTE_BUY_BED",       "GOAL_TUTE_WHISTLEFORZEB",
-                                "GOAL_TUTE_ADD_ZEB" };
+                                "GOAL_TUTE_KICK_TRASHCAN", "GOAL_TUTE_ADD_ZEB",   "GOAL_TUTE_BUY_BED",
+                                "GOAL_TUTE_BUILD_WORK", "GOAL_TUTE_GET_1_JOB",     "GOAL_TUTE_CHECKMAIL",
+                                "GOAL_TUTE_WHISTLEFORZEB" };
     ASSERT_GT(order.size(), std::size(tutorials));
     for (size_t index = 0; index < std::size(tutorials); ++index)
         EXPECT_EQ(order[index], Symbol(tutorials[index]));

@@ -48,13 +48,17 @@ TEST_F(ObjectFactoryContentTest, EveryShippedTypeLoadsAndValidates)
     EXPECT_GE(types.size(), 40u);
     for (const ObjectType* type : types) {
         EXPECT_TRUE(ObjectFactory::ValidateObject(*type)) << type->GetID().c_str();
-        EXPECT_EQ(type->IsAbstract(), std::string(type->GetID().c_str()).find("ABSTRACT") != std::string::npos)
+        // The first NPC house's kind is a kind the town map's icons ask for
+        // by that name; the starter town's house lot is of it.
+        const bool kindByName = type->GetID() == Symbol("OBJECT_MM_SV_NPC_HOUSE_01");
+        EXPECT_EQ(type->IsAbstract(),
+                  kindByName || std::string(type->GetID().c_str()).find("ABSTRACT") != std::string::npos)
             << type->GetID().c_str();
     }
     // The pet shop's kind, the town's building kinds and the wall kinds.
     const auto count = [this](const char* id) { return m_Factory->FindObjectTypes(Symbol(id)).size(); };
     EXPECT_EQ(count("OBJECT_ABSTRACT_PET"), 8u) << "the household pets, the two kinds and the pet shop's four";
-    EXPECT_EQ(count("OBJECT_ABSTRACT_TOWN_BUILDING"), 14u) << "the costume shop among them";
+    EXPECT_EQ(count("OBJECT_ABSTRACT_TOWN_BUILDING"), 15u) << "the costume shop and the first NPC house's kind among them";
     EXPECT_EQ(count("OBJECT_ABSTRACT_ZEB"), 6u);
 }
 

@@ -3,7 +3,8 @@
 // busy player's taps on objects are ignored), the lot's objects that the
 // first goals and menus use offer their actions on them, the first
 // tutorial goal is done with an object of the lot, and no tutorial goal asks
-// for a purchase while build mode is still shut.
+// for a purchase while build mode is still shut, or for the town while the
+// town map is; the town has a house lot where the first Zeb is added.
 #include "definitions/Action.h"
 #include "definitions/ActionFactory.h"
 #include "savegame/GameDefinitionsTestSupport.h"
@@ -13,12 +14,18 @@
 #include "savegame/SaveGameTestSupport.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "savegame/SaveGame.h"
+#include "savegame/SaveGameBuildings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace qf::app {
 namespace {
@@ -121,34 +128,69 @@ TEST_F(StarterContentTest, TheFirstTutorialGoalIsDoneWithTheLotsToilet)
     EXPECT_TRUE(toiletType->IsType(toilet->m_FocusObject)) << toilet->m_FocusObject.c_str();
 }
 
-TEST_F(StarterContentTest, NoTutorialGoalAsksForAPurchaseBeforeBuildModeOpens)
+TEST_F(StarterContentTest, NoTutorialGoalAsksForWhatTheHUDHasNotOpenedYet)
 {
     // The build button opens once the toilet's purchase goal has been
-    // offered; a goal before it that wants something bought or placed could
-    // not be done from the screen.
+    // offered, the town button once the goal of adding a Zeb has: a goal
+    // before either that needs what it opens could not be done from the
+    // screen, and would hold its slot for good.
+    struct Gate {
+        const char* m_Opener;
+        const char* m_What;
+        std::vector<GoalType> m_Needs;
+    };
+    const Gate gates[] = {
+        {"GOAL_TUTE_BUY_TOILET", "build mode", {BuyObject, BuyObjectStarRating, PlaceObject}},
+        {"GOAL_TUTE_ADD_ZEB", "the town map", {BuildBuilding, GetJob, VisitBuilding}},
+    };
     const GoalFactory* goals = GoalFactory::GetInstance();
     ASSERT_NE(goals, nullptr);
     vnstl::vector<Symbol> order;
     goals->ConstructGoalList(Symbol(GoalFactory::kGoalBucket), order);
-    bool open = false;
-    int purchases = 0;
-    for (const Symbol& id : order) {
-        const Goal* goal = goals->GetGoal(id);
-        ASSERT_NE(goal, nullptr);
-        if (!goal->HasFlags(GoalFactory::Tutorial))
-            break;
-        open = open || id == Symbol("GOAL_TUTE_BUY_TOILET");
-        const bool purchase = goal->IsType(BuyObject) || goal->IsType(BuyObjectStarRating) ||
-                              goal->IsType(PlaceObject);
-        EXPECT_TRUE(open || !purchase) << id.c_str() << " comes while build mode is shut";
-        if (purchase) {
-            ++purchases;
-            EXPECT_NE(ObjectFactory::GetInstance()->GetObjectType(goal->m_FocusObject), nullptr)
-                << id.c_str() << " asks for " << goal->m_FocusObject.c_str();
+    for (const Gate& gate : gates) {
+        SCOPED_TRACE(gate.m_What);
+        bool open = false;
+        int needing = 0;
+        for (const Symbol& id : order) {
+            const Goal* goal = goals->GetGoal(id);
+            ASSERT_NE(goal, nullptr);
+            if (!goal->HasFlags(GoalFactory::Tutorial))
+                break;
+            open = open || id == Symbol(gate.m_Opener);
+            const bool needs = std::any_of(gate.m_Needs.begin(), gate.m_Needs.end(),
+                                           [goal](GoalType type) { return goal->IsType(type); });
+            EXPECT_TRUE(open || !needs) << id.c_str() << " comes while " << gate.m_What << " is shut";
+            if (needs)
+                ++needing;
+            if (needs && (goal->IsType(BuyObject) || goal->IsType(BuyObjectStarRating) || goal->IsType(PlaceObject))) {
+                EXPECT_NE(ObjectFactory::GetInstance()->GetObjectType(goal->m_FocusObject), nullptr)
+                    << id.c_str() << " asks for " << goal->m_FocusObject.c_str();
+            }
         }
+        EXPECT_TRUE(open);
+        EXPECT_GT(needing, 0);
     }
-    EXPECT_TRUE(open);
-    EXPECT_GT(purchases, 0);
+}
+
+TEST_F(StarterContentTest, TheStarterTownHasAHouseLotTheTownMapRevealsBeforeAZebIsAdded)
+{
+    // The town map shows the other house lots only once a Zeb has been
+    // added, and a Zeb is added on a house lot: the first NPC house's kind
+    // is revealed before, and the town must have a lot of it, or the goal
+    // of adding a Zeb could never be done.
+    PosixFileSystem files;
+    const auto save = std::make_shared<SaveGame>(files.OpenInputStream(CString(ZT_PUBLISHED_CONTENT_DIR) +
+                                                                       "/savegames/default.sb"));
+    ASSERT_TRUE(save->IsLoaded());
+    const serialization::Array& entries = save->GetBuildings().GetEntries();
+    int firstHouses = 0;
+    for (int i = 0; i < entries.Size(); ++i) {
+        const Symbol id = save->GetBuildings().GetEntryBuildingId(entries.GetObject(i));
+        const ObjectType* type = ObjectFactory::GetInstance()->GetObjectType(id);
+        if (type != nullptr && type->IsType(Symbol("OBJECT_MM_SV_NPC_HOUSE_01")))
+            ++firstHouses;
+    }
+    EXPECT_GT(firstHouses, 0);
 }
 
 } // namespace

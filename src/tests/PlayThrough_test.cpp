@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -126,11 +127,11 @@ TEST(PlayThrough, FirstTenMinutes)
         "GoalKeeper: goal GOAL_TUTE_USE_TOILET completed",
         "goal notice 3 of GOAL_TUTE_USE_TOILET from \"goal_done_set_tutorial\" queued",
         "GoalKeeper: goal GOAL_TUTE_KICK_TRASHCAN started",
-        // An idle's annoyance does the next goal, whose slot the job goal
-        // takes.
+        // An idle's annoyance does the next goal, whose slot the goal of
+        // adding a Zeb takes, which opens TOWN.
         "GoalKeeper: goal GOAL_TUTE_KICK_TRASHCAN completed",
-        "GoalKeeper: goal GOAL_TUTE_GET_1_JOB started",
-        "goal notice of GOAL_TUTE_GET_1_JOB left the screen",
+        "GoalKeeper: goal GOAL_TUTE_ADD_ZEB started",
+        "goal notice of GOAL_TUTE_ADD_ZEB left the screen",
         // Build mode, entered from BUILD: a toilet bought and placed does the
         // goal of buying one, and the red cross leaves build mode.
         "SceneGame: state 7 in world mode",
@@ -138,9 +139,39 @@ TEST(PlayThrough, FirstTenMinutes)
         "GoalKeeper: goal GOAL_TUTE_BUY_TOILET completed",
         "goal notice 3 of GOAL_TUTE_BUY_TOILET from \"goal_done_set_tutorial\" queued",
         "Screenshot written to bought.png",
-        "GoalKeeper: goal GOAL_TUTE_BUILD_WORK started",
+        "GoalKeeper: goal GOAL_TUTE_BUY_BED started",
         "SceneGame: state 6 in world mode 0",
         "Screenshot written to built.png",
+        // TOWN: the town map, the house lot's dialog, and HOME back to the
+        // lot.
+        "SceneGame: state 6 in world mode 2",
+        "Screenshot written to town.png",
+        "NotificationDirector: showing a notice of type 6",
+        "Screenshot written to houses.png",
+        "SceneGame: state 6 in world mode 0",
+        // ZEB: the editor, left by Escape and yes.
+        "MAZLayer: the main panel takes taps",
+        "Screenshot written to editor.png",
+        "MessageBox: showing \"STRING_INFORMATION\"",
+        "MAZLayer: left; the game loads again",
+        "HUD: shown",
+        // The pause menu, resumed by Escape, and the store, left.
+        "PauseMenuLayer: the page takes taps",
+        "Screenshot written to pause.png",
+        "PauseMenuLayer: closed; the game plays on",
+        "PauseMenuLayer: a page comes in",
+        "PauseMenuLayer: closed; the game plays on",
+        // The counters' dialogs and the friends' notice.
+        "NotificationDirector: showing a notice of type 12",
+        "Screenshot written to town-value.png",
+        "NotificationDirector: showing a notice of type 13",
+        "Screenshot written to zeb-count.png",
+        "NotificationDirector: showing a notice of type 19",
+        "Screenshot written to friends.png",
+        // The camera zoomed, panned and turned to the player's Zeb.
+        "Screenshot written to panned.png",
+        "SceneGame: context menu opened for ZEB_PLAYER_CREATED",
+        "Screenshot written to tapped.png",
     };
     size_t at = 0;
     for (const char* step : steps) {
@@ -151,6 +182,29 @@ TEST(PlayThrough, FirstTenMinutes)
     }
     // Nothing the run met was a fault the program knew of.
     EXPECT_EQ(log.find("Input: timed out"), std::string::npos) << log;
+    // No tap on a HUD button or counter reached the world under it.
+    for (const char* hud : {"989,682", "990,734", "990,630", "942,686", "834,733", "341,18", "415,18", "377,43",
+                            "170,657"}) {
+        SCOPED_TRACE(hud);
+        EXPECT_EQ(log.find(std::string("SceneGame: tap at ") + hud + " "), std::string::npos);
+    }
+    // The taps on the player's Zeb after the camera was zoomed and panned
+    // found it in the middle of the view each time: focusing on it never
+    // carried the lot away.
+    const std::string stands = "Input: ZEB_PLAYER_CREATED stands at ";
+    int focused = 0;
+    for (size_t place = log.find(stands, log.find("Screenshot written to panned.png")); place != std::string::npos;
+         place = log.find(stands, place + 1)) {
+        float x = -1;
+        float y = -1;
+        ASSERT_EQ(std::sscanf(log.c_str() + place + stands.size(), "%f,%f", &x, &y), 2);
+        EXPECT_GT(x, 0.1f * 1024);
+        EXPECT_LT(x, 0.9f * 1024);
+        EXPECT_GT(y, 0.1f * 768);
+        EXPECT_LT(y, 0.9f * 768);
+        ++focused;
+    }
+    EXPECT_EQ(focused, 3);
     // The nap served the need it names.
     const std::string nap = "ZebObject: ZEB_PLAYER_CREATED ";
     const size_t napped = log.find(nap + "begins PHASE_WALK of ACTION_NAP_BED");
@@ -170,6 +224,9 @@ TEST(PlayThrough, FirstTenMinutes)
         {"zeb-menu.png", 40}, {"meal-list.png", 40}, {"tv-menu.png", 40}, {"bed-menu.png", 40},
         {"toilet-menu.png", 40}, {"goal-done.png", 40}, {"rewarded.png", 40}, {"build.png", 40},
         {"bathroom.png", 40}, {"placing.png", 40}, {"bought.png", 40}, {"built.png", 40},
+        {"town.png", 20},     {"houses.png", 20},   {"editor.png", 40},   {"pause.png", 20},
+        {"town-value.png", 20}, {"zeb-count.png", 20}, {"friends.png", 8}, {"camera.png", 40},
+        {"zoomed.png", 40},   {"panned.png", 40},   {"tapped.png", 40},
     };
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.m_Name);
@@ -186,7 +243,9 @@ TEST(PlayThrough, FirstTenMinutes)
     };
     const Change changes[] = {{"notice.png", "goal-bar.png"}, {"goal-bar.png", "goal-panel.png"},
                               {"rewarded.png", "build.png"}, {"bathroom.png", "placing.png"},
-                              {"placing.png", "bought.png"}, {"bought.png", "built.png"}};
+                              {"placing.png", "bought.png"}, {"bought.png", "built.png"},
+                              {"built.png", "town.png"},     {"town.png", "houses.png"},
+                              {"camera.png", "zoomed.png"},  {"camera.png", "panned.png"}};
     for (const Change& change : changes) {
         SCOPED_TRACE(std::string(change.m_Before) + " to " + change.m_After);
         qf::m3g::FramePixels before;
@@ -215,7 +274,7 @@ TEST(PlayThrough, FirstTenMinutes)
     EXPECT_EQ(resumed.find("SaveGame: the new game's main-goal order"), std::string::npos) << resumed;
     // The tutorial goes on where it was: the goals done stay done, the ones
     // offered are offered again.
-    for (const char* goal : {"GOAL_TUTE_BUY_STEREO", "GOAL_TUTE_GET_1_JOB", "GOAL_TUTE_BUILD_WORK"}) {
+    for (const char* goal : {"GOAL_TUTE_BUY_STEREO", "GOAL_TUTE_ADD_ZEB", "GOAL_TUTE_BUY_BED"}) {
         SCOPED_TRACE(goal);
         EXPECT_NE(resumed.find(std::string("GoalKeeper: goal ") + goal + " is active"), std::string::npos);
     }

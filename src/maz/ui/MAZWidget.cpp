@@ -186,6 +186,10 @@ void MAZWidget::SetupLayouts(MAZLayer& layer, PanelShownHandler shown)
         else
             SetMethodForButton("BTN_DELETE", call(&MAZLayer::TryRemoveZeb), Symbol());
         SetMethodForButton("BTN_BACK", call(&MAZLayer::TryExitMAZ), Symbol());
+        // Silent as it is, it is the screen's way back: the back key presses
+        // it too.
+        if (const std::shared_ptr<UIButton> back = GetCastNodeNoCreate<UIButton>(CString("BTN_BACK")))
+            back->SetBackButton(true);
     } else {
         SetNodeVisibility("BTN_DELETE", false);
         SetNodeVisibility("BTN_BACK", false);

@@ -116,6 +116,9 @@ TEST_F(MAZWidgetScreen, EachModeGetsItsTabsButtonsAndFirstPanel)
         EXPECT_EQ(Shown(*widget, "BTN_PERSONALITY"), !c.m_Shop);
         EXPECT_EQ(Shown(*widget, "BTN_DELETE"), c.m_Delete);
         EXPECT_EQ(Shown(*widget, "BTN_BACK"), c.m_Back);
+        // The back key presses the back shown (the silent one too).
+        const auto back = widget->GetCastNodeNoCreate<UIButton>(CString("BTN_BACK"));
+        EXPECT_EQ(back && back->IsBackButton(), c.m_Back);
         EXPECT_TRUE(Shown(*widget, "BTN_ACCEPT"));
 
         // Exactly the current panel shows; every panel blocks the touches it takes.

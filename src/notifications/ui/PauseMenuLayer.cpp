@@ -90,8 +90,12 @@ bool PauseMenuLayer::OnUpdate(const Timestep& timestep)
     }
 
     if ((m_State == PageStateTransitionIn || m_State == PageStateTransitionOut) && !IsTransitioning(m_CurrentPage) &&
-        !IsTransitioning(m_NextPage))
+        !IsTransitioning(m_NextPage)) {
         m_State = m_State == PageStateTransitionIn ? PageStateShown : PageStateNone;
+        // For scripted runs, which tap a page only once it stands.
+        if (m_State == PageStateShown)
+            log::info.GetStream() << "PauseMenuLayer: the page takes taps\n";
+    }
 
     if (m_NextPage) {
         if (m_State == PageStateNone)
@@ -122,6 +126,10 @@ void PauseMenuLayer::SetupRootMenu()
     const Symbol other(SOUND_UI_MAINMENU_OTHERBUTTONS);
     page->SetMethodForButton("BTN_CLOUDSAVE", [this](const UIButton*, uint32_t) { SetupCloudSave(); }, other);
     page->SetMethodForButton("BTN_RESUME", [this](const UIButton*, uint32_t) { ResumeGame(); }, other);
+    // The root page has no back of its own: resuming is its way out, so the
+    // back key resumes, as each other page's back button takes it back here.
+    if (const std::shared_ptr<UIButton> resume = page->GetCastNodeNoCreate<UIButton>(CString("BTN_RESUME")))
+        resume->SetBackButton(true);
     page->SetMethodForButton("BTN_OPTIONS", [this](const UIButton*, uint32_t) { SetupOptions(); }, other);
     page->SetMethodForButton("BTN_HELP", [this](const UIButton*, uint32_t) { SetupHelp(); }, other);
     page->SetMethodForButton("INFO", [this](const UIButton*, uint32_t) { SetupInfo(); }, other);

@@ -1,12 +1,13 @@
 // The pause menu over layouts written in code: pages coming in after the old
 // one has gone (the newest request winning), taps passing only during
 // transitions, the root page's buttons, the currency store's refusals and
-// callback, resuming, the cloud-save pages, restoring purchases and the legal
+// callback, resuming, the back key, the cloud-save pages, restoring purchases and the legal
 // pages in one web view at a time (web addresses only).
 #include "notifications/ui/PauseMenuLayer.h"
 
 #include "PauseMenuTestSupport.h"
 #include "qf/Event.h"
+#include "qf/HostInputEvents.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
 #include "qf/layer/LayerStack.h"
@@ -165,6 +166,41 @@ TEST_F(PauseMenuTest, TheRootPageLeadsToTheAccountsAndTheInformation)
     Click("BTN_BACK");
     ASSERT_TRUE(UpdateUntil(PauseMenuLayer::PageStateShown));
     EXPECT_NE(Button("BTN_LOGIN"), nullptr);
+}
+
+// The back key leaves each page as its own back button does (the help
+// page's leads to the information page, the others' to the root page), and
+// on the root page it resumes the game.
+TEST_F(PauseMenuTest, TheBackKeyLeavesEachPageAsItsBackButtonDoesAndResumesAtTheRoot)
+{
+    Open();
+    int resumed = 0;
+    m_Pause->SetOnResume([&] { ++resumed; });
+    struct Case {
+        const char* m_Open;
+        // A button of each page the back key leads to, in turn.
+        std::vector<const char*> m_Backs;
+    };
+    const Case cases[] = {
+        {"BTN_OPTIONS", {"BTN_LOGIN"}},
+        {"INFO", {"BTN_LOGIN"}},
+        {"BTN_HELP", {"RESTOREPURCHASES", "BTN_LOGIN"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Open);
+        Click(c.m_Open);
+        ASSERT_TRUE(UpdateUntil(PauseMenuLayer::PageStateShown));
+        ASSERT_EQ(Button("BTN_LOGIN"), nullptr);
+        for (const char* shown : c.m_Backs) {
+            EXPECT_TRUE(m_Pause->OnEvent(BackEvent()));
+            ASSERT_TRUE(UpdateUntil(PauseMenuLayer::PageStateShown));
+            EXPECT_NE(Button(shown), nullptr) << shown;
+        }
+    }
+    EXPECT_EQ(resumed, 0);
+    EXPECT_TRUE(m_Pause->OnEvent(BackEvent()));
+    EXPECT_EQ(resumed, 1);
+    ASSERT_TRUE(UpdateUntil(PauseMenuLayer::PageStateNone));
 }
 
 // The store page only on a menu without a page; its callback becomes the

@@ -282,12 +282,16 @@ void MenuMTXCurrencyWidget::Setup(const CString& context, std::function<void()> 
     if (HUDTutorial::FindHelpGuideTarget(Symbol(GUIDE_MTX_TAB), guided))
         m_TabToOpen = guided;
     // The landed pages name their back button "BTN_BACK"; both leave.
-    for (const char* back : {"RETURN", "BTN_BACK"})
+    for (const char* back : {"RETURN", "BTN_BACK"}) {
         SetMethodForButton(back, [this](const UIButton*, uint32_t) {
             // The handler may destroy this screen: it runs on a copy.
             if (const std::function<void()> handler = m_ExitHandler)
                 handler();
         }, Symbol(SOUND_UI_MTX_TICKBUTTON));
+        // The screen's way out, whatever its sound: the back key leaves too.
+        if (const std::shared_ptr<UIButton> button = GetCastNodeNoCreate<UIButton>(CString(back)))
+            button->SetBackButton(true);
+    }
     for (const char* panel : {"ZEBS", "TOWN", "ZEBCOINS", "LIFEPOINTS", "NEIGHBOURS"})
         if (const auto counter = GetCastNodeNoCreate<AnimatingNumberPanel>(CString(panel)))
             counter->SetNeverClickable(true);

@@ -1,6 +1,7 @@
 // The currency store screen over a catalogue the test hands it: tabs by
 // device, the starter kit, the catalogue at hand, tab telemetry, and the
-// purchase: the grant, its order of telemetry and the save, -4444, free packs.
+// purchase: the grant, its order of telemetry and the save, -4444, free packs;
+// its ways out, which the back key takes too.
 #include "store/ui/MenuMTXCurrencyWidget.h"
 
 #include "MTXStoreTestSupport.h"
@@ -10,6 +11,7 @@
 #include "qf/Timestep.h"
 #include "symbols/SymbolConstants.h"
 #include "toolkit/HUDTutorial.h"
+#include "toolkit/UIButton.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,30 @@ TEST_F(MenuMTXCurrencyWidgetTest, ACatalogueAtHandFillsThePhonesTabsWithoutALoad
     screen.OnSelectTab(ZebcoinTab());
     screen.OnSelectTab(Symbol(MTX_CATEGORY_SPECIALS));
     EXPECT_EQ(TelemetryIds(), (std::vector<int>{40017, 40017}));
+}
+
+// Either of the screen's ways out is its back, which the back key presses:
+// both run the exit handler.
+TEST_F(MenuMTXCurrencyWidgetTest, BothWaysOutAreBackButtonsThatRunTheExitHandler)
+{
+    m_Application.m_Catalogue = test::MakeCatalogue(Catalogue());
+    MenuMTXCurrencyWidget screen(nullptr);
+    for (const char* name : {"RETURN", "BTN_BACK"}) {
+        const auto button = std::make_shared<UIButton>(nullptr);
+        button->SetIdentifier(qf::Symbol(name));
+        screen.AppendChild(button);
+    }
+    int exits = 0;
+    screen.Setup(CString("Test"), [&exits] { ++exits; }, Symbol());
+    for (const char* name : {"RETURN", "BTN_BACK"}) {
+        SCOPED_TRACE(name);
+        const auto button = screen.GetCastNodeNoCreate<UIButton>(CString(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->IsBackButton());
+        const int before = exits;
+        button->OnClick();
+        EXPECT_EQ(exits, before + 1);
+    }
 }
 
 // The guides the help layer shows in the store's guide test: id and target.
