@@ -227,6 +227,8 @@ void NotificationDirector::RemoveNotification(NotificationWidget* notification)
     }
     if (m_Displayed.get() == notification) {
         hold = m_Displayed;
+        log::info.GetStream() << "NotificationDirector: the notice of type " << notification->GetNotificationType()
+                              << " closed\n";
         RemoveDisplayingNotification();
     }
     if (hold && hold->GetNotificationType() == NOTIFICATION_ACTION_PROGRESS) {
