@@ -1349,15 +1349,20 @@ bool Database::RemoveUnstructuredObjectField(int objectIndex, ObjectHeaderDefini
         return false;
     EntryIterator entries(*this, bytes, header->GetOffset(), used);
     UnstructuredEntry entry;
+    // A damaged save may hold the name twice, and reads find its first live
+    // entry: removing only that one would uncover the next, so that an entry
+    // removed (or retyped, which adds the new one at the end) would still
+    // read the older value.
+    bool removed = false;
     while (entries.Next(entry)) {
         if (entry.m_Definition.m_Name != nameIndex)
             continue;
         StoreValue<uint16_t>(bytes + entry.m_EntryOffset, FieldDefinition::kRemovedName);
         const uint16_t live = LoadValue<uint16_t>(bytes);
         StoreValue<uint16_t>(bytes, uint16_t(live ? live - 1 : 0));
-        return true;
+        removed = true;
     }
-    return false;
+    return removed;
 }
 
 int Database::GetObjectDataOffset(int objectIndex, const void* pointer)

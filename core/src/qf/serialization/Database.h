@@ -398,7 +398,8 @@ public:
     // Adds an entry and returns its (uninitialised) value; null when the
     // object is damaged or would outgrow 65,535 bytes or the object data.
     uint8_t* AddUnstructuredObjectField(binary::ObjectHeaderDefinition* header, int nameIndex, FieldType type);
-    // Marks the live entry named by `nameIndex` removed; false when absent.
+    // Marks every live entry named by `nameIndex` removed (a damaged save
+    // may hold a name twice); false when absent.
     bool RemoveUnstructuredObjectField(binary::ObjectHeaderDefinition* header, int nameIndex);
     // The distance of `pointer` from the first byte after the object's header.
     int GetObjectDataOffset(int objectIndex, const void* pointer);

@@ -308,6 +308,58 @@ TEST_F(ObjectTest, UnsetRemovesOnlyLiveAdHocEntries)
     EXPECT_EQ(object.GetFieldCount(), 2);
 }
 
+// A damaged save may hold one name twice in an ad-hoc object; reads find the
+// first entry. A write that retypes the field, and an unset, leave the name
+// reading what they did, never the older entry behind the first.
+TEST_F(ObjectTest, RetypesAndUnsetsOfANameHeldTwiceLeaveNoOlderEntryToRead)
+{
+    struct Case {
+        const char* m_What;
+        std::function<void(Object&)> m_Change;
+        int m_Expected;
+        int m_FieldCount;
+    };
+    const std::vector<Case> cases = {
+        {"a number written into the first entry", [](Object& object) { EXPECT_TRUE(object.Set("x", 5)); }, 5, 2},
+        {"a number retyping the first entry",
+         [](Object& object) {
+             EXPECT_TRUE(object.Set("x", 5));
+             EXPECT_EQ(object.GetFieldType("x"), FieldType(TYPE_INT32, 0));
+         },
+         5, 1},
+        {"an unset", [](Object& object) { EXPECT_TRUE(object.Unset("x")); }, -1, 0},
+        {"an unset, then a write",
+         [](Object& object) {
+             EXPECT_TRUE(object.Unset("x"));
+             EXPECT_TRUE(object.Set("x", 5));
+         },
+         5, 1},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].m_What);
+        Object object = m_Database.CreateObject();
+        binary::ObjectHeaderDefinition* header = m_Database.GetObjectHeader(object.GetObjectIndex());
+        const int name = m_Database.GetCData("x");
+        // The first entry: a float for the write that keeps its type, a
+        // string for the one that must retype it.
+        const FieldType first = i == 0 ? FieldType(TYPE_FLOAT, 0) : FieldType(TYPE_STRING, 0);
+        ASSERT_NE(m_Database.AddUnstructuredObjectField(header, name, first), nullptr);
+        if (i == 0)
+            object.Set("x", 1.0f);
+        else
+            object.Set("x", CString("first"));
+        uint8_t* second = m_Database.AddUnstructuredObjectField(header, name, FieldType(TYPE_FLOAT, 0));
+        ASSERT_NE(second, nullptr);
+        const float older = -3.0f;
+        std::memcpy(second, &older, sizeof older);
+
+        cases[i].m_Change(object);
+        EXPECT_EQ(object.Get("x", -1), cases[i].m_Expected);
+        EXPECT_EQ(object.GetFieldCount(), cases[i].m_FieldCount);
+        EXPECT_EQ(object.HasField("x"), cases[i].m_FieldCount > 0);
+    }
+}
+
 // A reader that finds a field's name once and keeps where its entry was
 // found reads every later change as a lookup by name does: values written in
 // place, the entry removed, retyped (a new entry at the end) or moved with
