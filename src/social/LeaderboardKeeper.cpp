@@ -10,6 +10,7 @@
 #include "qf/Format.h"
 #include "qf/LogBuffer.h"
 #include "qf/String.h"
+#include "qf/serialization/Database.h"
 #include "social/LeaderboardNotificationUnitTest.h"
 #include "symbols/Tweaks.h"
 #include "zorb/LogTelemetry.h"
@@ -349,10 +350,35 @@ void LeaderboardKeeper::Save()
         ComputeWindow(static_cast<int32_t>(m_Entries.size()), m_PlayerPosition, Tweaks::MAX_LEADERBOARD_NEARBY);
     const int32_t length = window.m_End - window.m_Start;
     serialization::Array nearby = m_KeeperObject.GetOrCreateArray("nearby", kInt32Element, length);
+    // A damaged save may hold the window with elements of another type, which
+    // refuse the ids (text) or change them (a float rounds a large id): a new
+    // array of ids takes its place where the object lets it.
+    if (nearby.IsValid() && nearby.GetElementType() != kInt32Element) {
+        const serialization::Array ids = m_KeeperObject.GetDatabase()->CreateArray(kInt32Element, length);
+        if (ids.IsValid() && m_KeeperObject.Set("nearby", ids))
+            nearby = ids;
+    }
     nearby.Resize(length);
-    for (int32_t i = 0; i < length; ++i)
-        nearby.Set<int32_t>(i, m_Entries[window.m_Start + i].GetStat().m_MemberId);
-    m_KeeperObject.Set<int32_t>("nearby_index", window.m_PlayerIndex - window.m_Start);
+    bool stored = nearby.Size() == length;
+    for (int32_t i = 0; i < length && stored; ++i) {
+        const int32_t id = m_Entries[window.m_Start + i].GetStat().m_MemberId;
+        stored = nearby.Set<int32_t>(i, id) && nearby.Get<int32_t>(i, ~id) == id;
+    }
+    // A numeric field of another type keeps its type and may not hold the
+    // index (a bool holds 0 or 1): an ad-hoc object takes a field of the
+    // index's own type instead.
+    const int32_t index = window.m_PlayerIndex - window.m_Start;
+    const auto storeIndex = [&] {
+        return m_KeeperObject.Set<int32_t>("nearby_index", index) &&
+               m_KeeperObject.Get<int32_t>("nearby_index", ~index) == index;
+    };
+    if (stored && !storeIndex())
+        stored = m_KeeperObject.Unset("nearby_index") && storeIndex();
+    // A window whose ids or index the object cannot hold is left empty: the
+    // next update then compares with nothing rather than with a window that
+    // does not fit the list.
+    if (!stored)
+        nearby.Resize(0);
 }
 
 void LeaderboardKeeper::TryBackgroundUpdate()

@@ -12,13 +12,17 @@
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/IInputStream.h"
 #include "qf/LogBuffer.h"
+#include "qf/String.h"
 #include "qf/serialization/Database.h"
+#include "qf/serialization/Struct.h"
 #include "social/LeaderboardNotificationUnitTest.h"
 #include "symbols/Tweaks.h"
 #include "zorb/LogTelemetry.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -241,6 +245,84 @@ TEST_F(LeaderboardKeeperTest, SavesTheWindowAndReadsItsStateBack)
     EXPECT_EQ(fresh.GetPlayerPosition(), 1);
     EXPECT_EQ(fresh.GetLeaderboardSize(), 1);
     EXPECT_FALSE(fresh.IsBackgroundUpdateEnabled());
+}
+
+// A damaged save may give the window's entries other types than the keeper
+// writes, or hold a name twice; whatever it gave, the save leaves the ids of
+// the window around the player and his index in it, or (where the object
+// cannot hold them) an empty window.
+TEST_F(LeaderboardKeeperTest, SavesAWindowThatFitsTheListOverFieldsOfOtherTypes)
+{
+    using serialization::FieldType;
+    // Ids above 2^24, which a float does not hold exactly.
+    constexpr int32_t kBig = 1 << 24;
+    const std::vector<int32_t> window = {kBig + 1, kBig + 2, -1, kBig + 3, kBig + 4, kBig + 5, kBig + 6};
+    struct Case {
+        const char* m_What;
+        std::function<void(serialization::Database&, serialization::Object&)> m_Damage;
+        bool m_Empty;
+    };
+    const auto textArray = [](serialization::Database& database, serialization::Object& object) {
+        serialization::Array texts = database.CreateArray(FieldType(serialization::TYPE_STRING, 0), 2);
+        texts.Set(0, CString("a"));
+        texts.Set(1, CString("b"));
+        object.Set("nearby", texts);
+    };
+    const Case cases[] = {
+        {"the window of text elements", textArray, false},
+        {"the window of float elements",
+         [](serialization::Database& database, serialization::Object& object) {
+             object.Set("nearby", database.CreateArray(FieldType(serialization::TYPE_FLOAT, 0), 3));
+         },
+         false},
+        {"the window not an array", [](serialization::Database&, serialization::Object& object) { object.Set("nearby", 4); },
+         false},
+        {"the index a bool", [](serialization::Database&, serialization::Object& object) { object.Set("nearby_index", true); },
+         false},
+        {"the index a float", [](serialization::Database&, serialization::Object& object) { object.Set("nearby_index", 6.5f); },
+         false},
+        {"the index held twice, as text and then as a float",
+         [&](serialization::Database& database, serialization::Object& object) {
+             textArray(database, object);
+             serialization::binary::ObjectHeaderDefinition* header = database.GetObjectHeader(object.GetObjectIndex());
+             const int name = database.GetCData("nearby_index");
+             ASSERT_NE(database.AddUnstructuredObjectField(header, name, FieldType(serialization::TYPE_STRING, 0)),
+                       nullptr);
+             object.Set("nearby_index", CString("x"));
+             uint8_t* older = database.AddUnstructuredObjectField(header, name, FieldType(serialization::TYPE_FLOAT, 0));
+             ASSERT_NE(older, nullptr);
+             const float value = -3.0f;
+             std::memcpy(older, &value, sizeof value);
+         },
+         false},
+        {"a structured keeper whose index is text",
+         [](serialization::Database& database, serialization::Object&) {
+             serialization::Struct keeper = database.CreateStruct("Keeper");
+             keeper.AddField("nearby", FieldType(serialization::TYPE_OBJECT, 0));
+             keeper.AddField("nearby_index", FieldType(serialization::TYPE_STRING, 0));
+             database.GetRoot().Set("leaderboard_keeper", database.CreateObject(keeper));
+         },
+         true},
+    };
+    std::vector<FriendRow> rows;
+    for (int32_t k = 1; k <= 19; ++k)
+        rows.push_back({kBig + k, 1000 - k});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_What);
+        m_Database = std::make_unique<serialization::Database>();
+        serialization::Object object = KeeperObject();
+        c.m_Damage(*m_Database, object);
+        SetFriends(rows);
+        m_PlayerTownValue = 997;
+        Ref<LeaderboardKeeper> keeper = MakeKeeper();
+        keeper->Update();
+        if (c.m_Empty) {
+            EXPECT_EQ(SavedWindow(), std::vector<int32_t>());
+            continue;
+        }
+        EXPECT_EQ(SavedWindow(), window);
+        EXPECT_EQ(KeeperObject().Get<int32_t>("nearby_index", -7), 2);
+    }
 }
 
 TEST_F(LeaderboardKeeperTest, ChoosesOneNotificationPerUpdate)
