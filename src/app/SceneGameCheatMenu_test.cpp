@@ -6,6 +6,12 @@
 #include "app/SceneGameCheatsTestScene.h"
 
 #include "app/Cheats.h"
+#include "data/DataTableTestSupport.h"
+#include "data/HouseTemplateData.h"
+#include "definitions/ActionTestSupport.h"
+#include "definitions/BuildableLotData.h"
+#include "qf/ConsoleListener.h"
+#include "qf/LogBuffer.h"
 #include "qf/debug/ActionList.h"
 #include "qf/debug/DebugMenu.h"
 #include "qf/debug/FunctionAction.h"
@@ -28,6 +34,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -354,6 +361,181 @@ TEST_F(SceneGameCheatMenuTest, AddAllZebsOutsideTheTownMapOnlyPays)
     EXPECT_EQ(m_Save->GetMoney(), money + 1000000);
     EXPECT_EQ(m_Save->GetLifestylePoints(), points + 500);
     EXPECT_EQ(m_Save->GetTownmapValue(), value);
+}
+
+TEST_F(SceneGameCheatMenuTest, TheUnlockEntriesAreListedAfreshEachTimeTheyAreAsked)
+{
+    m_Scene->InitCheatMenu();
+    // What an earlier listing registered for events the content has since
+    // lost, one under each folder the unlock lists fill.
+    const char* const stale[] = {
+        "Game/Cheats/Unlocks/Objects/Unlock/EVENT_GONE", "Game/Cheats/Unlocks/Objects/Lock/EVENT_GONE",
+        "Game/Cheats/Unlocks/MAZ/Unlock/EVENT_GONE",     "Game/Cheats/Unlocks/Surfaces/Lock/EVENT_GONE",
+        "Game/Cheats/Unlocks/Houses/Unlock/EVENT_GONE",  "Game/Cheats/Unlocks/Houses/Lock/EVENT_GONE",
+    };
+    for (const char* path : stale)
+        debug::DebugMenu::Add(path, std::function<void()>([] {}));
+    const std::string before = Listing("Game/Cheats/Unlocks/");
+    ASSERT_TRUE(Choose("Game/Cheats/Unlocks/Add"));
+    const std::string after = Listing("Game/Cheats/Unlocks/");
+    for (const char* path : stale)
+        EXPECT_EQ(after.find(path), std::string::npos) << path << " outlived the new listing:\n" << after;
+    // The test's content has no unlock events: the fresh listing holds
+    // nothing the stale one did not.
+    EXPECT_EQ(Added(before, after), "");
+}
+
+// The town map's cheats over one NPC house and one the cheats spare, each
+// standing for a house of the save, with the lots and templates a test
+// writes.
+class SceneGameTownCheatsTest : public SceneGameCheatMenuTest {
+public:
+    // A world whose town names the test's two buildings' houses.
+    class TownWorld final : public ZebWorld {
+    public:
+        explicit TownWorld(const Symbol& house) : m_House(house) {}
+        Symbol GetHouseForObject(const Symbol& type) const override
+        {
+            return type == Symbol("OBJECT_TEST_NPC_HOUSE") || type == Symbol("OBJECT_TEST_SPARED_HOUSE") ? m_House
+                                                                                                        : Symbol();
+        }
+        Symbol m_House;
+    };
+
+    // Gathers the info channel's pieces.
+    class InfoLog final : public qf::log::ILogListener {
+    public:
+        InfoLog() { qf::log::ConsoleListener::GetConsoleListener().SetObserver(this); }
+        ~InfoLog() override { qf::log::ConsoleListener::GetConsoleListener().SetObserver(nullptr); }
+        void OnMessage(qf::log::LogBuffer* source, qf::log::LogBuffer*, const char* text, int length) override
+        {
+            if (source == &qf::log::info)
+                m_Text.append(text, size_t(length));
+        }
+        std::string m_Text;
+    };
+
+    // Town-map buildings; the spared one carries the flag the town cheats
+    // leave alone.
+    std::vector<TypeRow> ExtraTypes(int32_t /*zebFlags*/, int32_t /*objectFlags*/) const override
+    {
+        const ObjectsDatabaseBuilder names;
+        const int32_t building = names.Bits("ObjectFlags", { "Object", "MacroMap" });
+        const int32_t spared = building | names.Bits("ObjectFlags", { "Disabled" });
+        return { { "OBJECT_ABSTRACT_NPC_HOUSE", nullptr, building, true, false, nullptr },
+                 { "OBJECT_TEST_NPC_HOUSE", "OBJECT_ABSTRACT_NPC_HOUSE", building, false, false, nullptr },
+                 { "OBJECT_TEST_SPARED_HOUSE", "OBJECT_ABSTRACT_NPC_HOUSE", spared, false, false, nullptr } };
+    }
+
+    void SetUp() override
+    {
+        SceneGameCheatMenuTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        test::DataSetFolders::Get().Reset();
+        // The town's house rows, and a house lot for each count of them.
+        serialization::Database lots;
+        serialization::Object lotsRoot = lots.GetRoot();
+        for (int i = 0; i < 4; ++i) {
+            test::ActionDatabaseBuilder::AddElement(lotsRoot, "houses");
+            test::ActionDatabaseBuilder::AddElement(lotsRoot, "zebs").Set<int32_t>("time", 60);
+        }
+        test::WriteShippedTable("town_cheat_lots", lots);
+        m_Lots.ApplyDatabaseUpdate(CString("/published/data/town_cheat_lots.sb"));
+        ASSERT_TRUE(m_Lots.IsLoaded());
+        m_LotsBefore = BuildableLotData::m_Instance;
+        BuildableLotData::m_Instance = &m_Lots;
+        m_TemplatesBefore = HouseTemplateData::m_Instance;
+        // The save's first house other than the player's home stands for
+        // the NPC house.
+        const SaveGameHouses& houses = m_Save->GetHouses();
+        for (int i = 0; i < houses.GetHouseRecordCount() && !m_House; ++i) {
+            const SaveGame::HouseRecordPointer house = houses.GetHouseRecordAt(i);
+            if (house && house->GetID() != Symbol(HOUSE_PLAYER_HOME))
+                m_House = house;
+        }
+        ASSERT_NE(m_House, nullptr);
+        m_Scene->SetZebWorld(std::make_shared<TownWorld>(m_House->GetID()));
+    }
+
+    void TearDown() override
+    {
+        HouseTemplateData::m_Instance = m_TemplatesBefore;
+        BuildableLotData::m_Instance = m_LotsBefore;
+        SceneGameCheatMenuTest::TearDown();
+    }
+
+    // The templates: one of each size, their meshes named after it.
+    void WriteTemplates(const std::vector<std::pair<int32_t, int32_t>>& sizes)
+    {
+        serialization::Database templates;
+        serialization::Object root = templates.GetRoot();
+        for (const auto& [width, height] : sizes) {
+            const std::string name = std::to_string(width) + "x" + std::to_string(height);
+            serialization::Object house = test::ActionDatabaseBuilder::AddElement(root, "houses");
+            house.Set("houseid", Symbol(("HOUSE_TEMPLATE_" + name).c_str()));
+            house.Set("mesh", CString((name + ".m3g").c_str()));
+            serialization::Object extra = templates.CreateObject();
+            extra.Set<int32_t>("lot_width", width);
+            extra.Set<int32_t>("lot_height", height);
+            house.Set("extra", extra);
+        }
+        test::WriteShippedTable("town_cheat_templates", templates);
+        m_Templates = std::make_unique<HouseTemplateData>();
+        m_Templates->ApplyDatabaseUpdate(CString("/published/data/town_cheat_templates.sb"));
+        ASSERT_TRUE(m_Templates->GetDatabase());
+        HouseTemplateData::m_Instance = m_Templates.get();
+    }
+
+    SaveGame::HouseRecordPointer m_House;
+    BuildableLotData m_Lots;
+    BuildableLotData* m_LotsBefore = nullptr;
+    std::unique_ptr<HouseTemplateData> m_Templates;
+    HouseTemplateData* m_TemplatesBefore = nullptr;
+};
+
+TEST_F(SceneGameTownCheatsTest, MassConstructionBuildsEachNPCHouseFromATemplateOfItsLotAndSkipsOneWithout)
+{
+    const SaveGame::HouseRecordPointer& house = m_House;
+    const int32_t width = house->GetLotWidth();
+    const int32_t height = house->GetLotHeight();
+    const std::string lot = std::to_string(width) + "x" + std::to_string(height);
+    const std::string mesh(house->GetMeshName().c_str());
+    struct Case {
+        const char* m_Name;
+        const char* m_Building;
+        std::vector<std::pair<int32_t, int32_t>> m_Templates;
+        std::string m_Mesh; // the house's mesh afterwards
+        bool m_Logged;      // the line that says the lot has no template
+    };
+    const Case cases[] = {
+        { "no template of the lot's size: skipped", "OBJECT_TEST_NPC_HOUSE", { { width * 2, height } }, mesh, true },
+        { "no templates at all: skipped", "OBJECT_TEST_NPC_HOUSE", {}, mesh, true },
+        { "a template of the lot's size is built", "OBJECT_TEST_NPC_HOUSE", { { width * 2, height }, { width, height } },
+          lot + ".m3g", false },
+        { "the spared type is left alone", "OBJECT_TEST_SPARED_HOUSE", { { width, height } }, mesh, false },
+    };
+    m_Scene->Start(98, 1);
+    ASSERT_TRUE(m_Scene->IsMapMode());
+    m_Scene->InitCheatMenu();
+    ASSERT_NE(m_Lots.GetCurrentNPCRequirements(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        WriteTemplates(c.m_Templates);
+        CheatsAnimatedObject* building = Place(c.m_Building, "NPC_HOUSE_BUILDING");
+        // Placed as the town map places its buildings: by their flag.
+        building->SetObjectFlags(building->GetObjectFlags() | MapObject::MacroMap);
+        InfoLog log;
+        ASSERT_TRUE(Choose("Game/Townmap meshes/All houses - Begin Construction"));
+        EXPECT_EQ(house->GetMeshName().c_str(), c.m_Mesh);
+        const std::string line = "Cheats: no house template of " + std::to_string(width) + " by " +
+                                 std::to_string(height) + " for " + house->GetID().c_str() + "\n";
+        EXPECT_EQ(log.m_Text.find(line) != std::string::npos, c.m_Logged) << log.m_Text;
+        m_Scene->RemoveObject(building);
+        serialization::Object record = house->GetRecordObject();
+        record.Set("mesh", CString(mesh.c_str()));
+    }
+    m_Scene->End(true);
 }
 
 TEST_F(SceneGameCheatMenuTest, BothForceDollEntriesShowTheOneFlag)

@@ -324,6 +324,54 @@ TEST_F(Autonomy, AnIdleActionWaitingBehindTheIdleStartsAndAnEmptyQueueIdlesAgain
     EXPECT_EQ(QueuedIds(*empty), std::vector<std::string>{"ACTION_IDLE"});
 }
 
+TEST_F(Autonomy, TheStationarySwitchStillsWhatAnIdlePersonStartsOnItsOwnButNotWhatThePlayerQueued)
+{
+    WriteTables({kAutonomyOneEntry});
+    auto driver = std::make_shared<AutonomyTestDriver>();
+    struct Case {
+        const char* m_Name;
+        uint32_t m_TileBits;
+        bool m_Driven;
+        const char* m_Waiting; // an action queued behind the idle, or none
+        std::vector<std::string> m_Queued;
+    };
+    const Case cases[] = {
+        {"in two walkers' way it stays", 0x20000, false, nullptr, {"ACTION_IDLE"}},
+        {"due for its needs it chooses nothing", 0, false, nullptr, {"ACTION_IDLE"}},
+        {"a lot's driver is not asked", 0, true, nullptr, {"ACTION_IDLE"}},
+        {"the player's command still starts", 0x20000, false, "ACTION_TEST_TWO", {"ACTION_TEST_TWO"}},
+    };
+    struct Restore {
+        ~Restore() { g_CheatAIStationaryIdle = false; }
+    } restore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        m_World.SetAttribute(Tile(3, 3, 0), c.m_TileBits);
+        m_Scene.SetLocationAI(c.m_Driven ? driver : nullptr);
+        class ZebObject* person = MakeIdlePerson(c.m_Name, Tile(3, 3, 0));
+        if (c.m_Waiting)
+            person->m_ActionQueue.push_back(std::make_shared<ActionData>(m_Factory.GetAction(Symbol(c.m_Waiting))));
+        person->m_NeedCheckTimer = 40000;
+        m_Scene.m_GrantTurns = true;
+        m_Scene.m_TurnsAsked = 0;
+        g_CheatAIStationaryIdle = true;
+        person->ZebUpdateIdle(16);
+        EXPECT_EQ(m_Scene.m_TurnsAsked, 0);
+        EXPECT_TRUE(driver->m_Checked.empty());
+        EXPECT_EQ(QueuedIds(*person), c.m_Queued);
+        // Switched off again, the same person acts at its next frame: the
+        // switch kept its turn rather than spending it.
+        g_CheatAIStationaryIdle = false;
+        if (!c.m_Waiting) {
+            person->ZebUpdateIdle(16);
+            EXPECT_TRUE(QueuedIds(*person) != c.m_Queued || !driver->m_Checked.empty());
+        }
+        driver->m_Checked.clear();
+        m_Scene.SetLocationAI(nullptr);
+        m_Scene.m_People.clear();
+    }
+}
+
 TEST_F(Autonomy, ATestLotsDriverChecksTheNeedsInsteadOfThePersonsOwnChoice)
 {
     WriteTables({kAutonomyOneEntry});

@@ -98,8 +98,14 @@ void ZebAutonomy::ZebUpdateIdle(int frameMS)
     const int64_t timer = int64_t(m_Person.m_NeedCheckTimer) + frameMS;
     m_Person.m_NeedCheckTimer = SaturateToInt32(std::max<int64_t>(timer, 0));
 
-    if (const auto* ghost = dynamic_cast<GhostComponent*>(m_Person.m_CreatureComponent.get()))
-        m_Person.QueueZebAction(ghost->GetRunaroundAction(&m_Person), nullptr, Tile::NotSet, Symbol(), -1);
+    // The developer's stationary switch stills everything the person would
+    // start on its own (a ghost's run, stepping aside, its needs' choice);
+    // what the player queues still starts below, so people stay controllable.
+    const bool stationary = g_CheatAIStationaryIdle;
+    if (!stationary) {
+        if (const auto* ghost = dynamic_cast<GhostComponent*>(m_Person.m_CreatureComponent.get()))
+            m_Person.QueueZebAction(ghost->GetRunaroundAction(&m_Person), nullptr, Tile::NotSet, Symbol(), -1);
+    }
 
     const Symbol current = m_Person.GetZebActionID();
     if (current == Symbol(ACTION_IDLE)) {
@@ -118,6 +124,9 @@ void ZebAutonomy::ZebUpdateIdle(int frameMS)
         }
         return;
     }
+
+    if (stationary)
+        return;
 
     // Out of the way before anything else: others wait for this tile.
     if (IsInTheWay() && m_Person.m_Posture == Symbol(POSTURE_STANDING)) {
