@@ -11,6 +11,7 @@
 #include "savegame/GoalFactory.h"
 #include "savegame/ObjectFactory.h"
 #include "savegame/ObjectType.h"
+#include "savegame/ObjectTypePredicates.h"
 #include "savegame/SaveGameTestSupport.h"
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
@@ -170,6 +171,36 @@ TEST_F(StarterContentTest, NoTutorialGoalAsksForWhatTheHUDHasNotOpenedYet)
         EXPECT_TRUE(open);
         EXPECT_GT(needing, 0);
     }
+}
+
+TEST_F(StarterContentTest, EveryTutorialPurchaseIsSoldByBuildModesCatalogue)
+{
+    // Build mode's catalogue lists the concrete types of a tab's category
+    // that build mode may select: a tutorial goal that asks for a type it
+    // never lists could not be done, and would hold its slot for good.
+    const GoalFactory* goals = GoalFactory::GetInstance();
+    const ObjectFactory* objects = ObjectFactory::GetInstance();
+    ASSERT_NE(goals, nullptr);
+    vnstl::vector<Symbol> order;
+    goals->ConstructGoalList(Symbol(GoalFactory::kGoalBucket), order);
+    int purchases = 0;
+    for (const Symbol& id : order) {
+        const Goal* goal = goals->GetGoal(id);
+        ASSERT_NE(goal, nullptr);
+        if (!goal->HasFlags(GoalFactory::Tutorial))
+            break;
+        if (!goal->IsType(BuyObject) && !goal->IsType(BuyObjectStarRating) && !goal->IsType(PlaceObject))
+            continue;
+        ++purchases;
+        const Symbol wanted = goal->m_FocusObject;
+        const ObjectTypeBuyCategoryPredicate sold(~BuyCategory::None, false);
+        const ObjectType* listed = objects->FirstObjectType([&](const ObjectType* type) {
+            return type->IsType(wanted) && sold(type) && (type->GetFlags() & ObjectType::BuildSelectable) != 0;
+        });
+        EXPECT_NE(listed, nullptr) << id.c_str() << " asks for " << wanted.c_str()
+                                   << ", which build mode's catalogue does not list";
+    }
+    EXPECT_GT(purchases, 2);
 }
 
 TEST_F(StarterContentTest, TheStarterTownHasAHouseLotTheTownMapRevealsBeforeAZebIsAdded)
