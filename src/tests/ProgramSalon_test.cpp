@@ -141,12 +141,17 @@ int ZebPixels(const qf::m3g::FramePixels& frame)
     return zeb;
 }
 
-// The pixels of a column of the frame in the grey of the shop's panel.
+// The face of the shop's panels ("maz_salon"'s panel layouts), opaque over
+// the stage.
+constexpr uint32_t kShopPanelFace = 0x262E4000u;
+
+// The pixels of a column of the frame's lower half in the face of the shop's
+// panels.
 int PanelPixels(const qf::m3g::FramePixels& frame, int x)
 {
     int panel = 0;
     for (int y = frame.m_Height / 2; y < frame.m_Height; y += 4)
-        panel += Near(frame.GetPixel(x, y), 0x80808000u) ? 1 : 0;
+        panel += Near(frame.GetPixel(x, y), kShopPanelFace) ? 1 : 0;
     return panel;
 }
 

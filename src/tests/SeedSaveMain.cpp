@@ -9,12 +9,13 @@
 // "GameRunningTownHouse" the same past the tutorial, with a built house that
 // nobody lives in
 // yet; "GameRunningTownSalon" the town-open one with the salon built;
+// "GameRunningTownShops" with the salon and the costume shop built;
 // "GameRunningSocial" the quiet one logged in to the social network's dev
 // account with the social-login fixture's friend cache, its friends
 // leaderboard due for a background update) or on the first Zeb's creation
 // screen ("MAZCreate").
 //
-// Usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|GameRunningPastTutorial|GameRunningTownOpen|GameRunningTownHouse|GameRunningTownSalon|GameRunningSocial|MAZCreate
+// Usage: zebtown_seed_save PUBLISHED DOCUMENTS GameRunning|GameRunningQuiet|GameRunningPastTutorial|GameRunningTownOpen|GameRunningTownHouse|GameRunningTownSalon|GameRunningTownShops|GameRunningSocial|MAZCreate
 // Exit status 0 once the save is written, 1 when it could not be, 2 on bad use.
 #include "platform/posix/PosixFileSystem.h"
 #include "qf/VFS.h"
@@ -59,6 +60,8 @@ struct SeedState {
     bool m_Salon = false;
     // Logged in to the social network with the social-login fixture.
     bool m_Social = false;
+    // The town's costume shop stands built as well.
+    bool m_CostumeShop = false;
 };
 constexpr SeedState kSeedStates[] = {
     { "GameRunning", qf::app::SaveGame::kGameRunning, false, false, false, false },
@@ -67,6 +70,7 @@ constexpr SeedState kSeedStates[] = {
     { "GameRunningTownOpen", qf::app::SaveGame::kGameRunning, true, false, true, false },
     { "GameRunningTownHouse", qf::app::SaveGame::kGameRunning, true, true, true, true },
     { "GameRunningTownSalon", qf::app::SaveGame::kGameRunning, true, false, true, false, true },
+    { "GameRunningTownShops", qf::app::SaveGame::kGameRunning, true, false, true, false, true, false, true },
     { "GameRunningSocial", qf::app::SaveGame::kGameRunning, true, false, false, false, false, true },
     { "MAZCreate", qf::app::SaveGame::kMAZCreate, false, false, false, false },
 };
@@ -138,10 +142,10 @@ bool BuildAnEmptyHouse(qf::app::SaveGame& save)
     return save.GetHouseRecord(house) != nullptr && save.IsBuildingUnlocked(building);
 }
 
-// The salon built, as a finished construction leaves it.
-bool BuildTheSalon(qf::app::SaveGame& save)
+// A town building built, as a finished construction leaves it.
+bool BuildTownBuilding(qf::app::SaveGame& save, const char* type)
 {
-    const qf::app::Symbol building("OBJECT_MM_SALON");
+    const qf::app::Symbol building(type);
     if (!save.GetBuildings().FindBuildingEntry(building).IsValid())
         return false;
     save.SetBuildingActive(building, 0, 0);
@@ -217,7 +221,8 @@ int main(int argc, char** argv)
     if (!state) {
         std::fprintf(stderr, "usage: zebtown_seed_save PUBLISHED DOCUMENTS "
                              "GameRunning|GameRunningQuiet|GameRunningPastTutorial|GameRunningTownOpen|"
-                             "GameRunningTownHouse|GameRunningTownSalon|GameRunningSocial|MAZCreate\n");
+                             "GameRunningTownHouse|GameRunningTownSalon|GameRunningTownShops|GameRunningSocial|"
+                             "MAZCreate\n");
         return 2;
     }
     const std::string documents = argv[2];
@@ -248,7 +253,9 @@ int main(int argc, char** argv)
         if (state->m_TownOpen && save.IsLoaded())
             OpenTheTown(save);
         made = save.IsLoaded() && (!state->m_EmptyHouse || BuildAnEmptyHouse(save)) &&
-               (!state->m_Salon || BuildTheSalon(save)) && (!state->m_Social || LogInToTheSocialNetwork(save)) &&
+               (!state->m_Salon || BuildTownBuilding(save, "OBJECT_MM_SALON")) &&
+               (!state->m_CostumeShop || BuildTownBuilding(save, "OBJECT_MM_COSTUMESTORE")) &&
+               (!state->m_Social || LogInToTheSocialNetwork(save)) &&
                save.GetExistence() == state->m_State && save.Save();
     }
     std::filesystem::remove_all(scratch, error);

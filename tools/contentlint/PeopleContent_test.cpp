@@ -17,6 +17,7 @@
 #include "qf/serialization/Array.h"
 #include "qf/serialization/Database.h"
 #include "qf/serialization/Object.h"
+#include "qf/serialization/Struct.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,40 @@ TEST_F(ContentLoadPeopleTest, EveryPartsMeshUserIdIsASubmeshOfItsBaseModel)
         }
         EXPECT_GE(named, namedParts);
     }
+}
+
+// A Zeb whose record names no effect wears its table's first effect part
+// (the editor puts the first name of a slot in place of one it does not
+// know): a table that sells effects begins them with the part "none", which
+// lies on no body region, or every such Zeb would glow. The salon's
+// effect list offers it to take an effect off again.
+TEST_F(ContentLoadPeopleTest, ATableWithEffectsBeginsThemWithTheNoEffectPart)
+{
+    int tablesWithEffects = 0;
+    for (const auto& [base, file] : BaseModels()) {
+        SCOPED_TRACE(base);
+        qf::serialization::Database table(qf::CString(("/published/data/maz_" + base + ".sb").c_str()));
+        ASSERT_TRUE(table.IsValid());
+        const qf::serialization::Array parts = table.GetRoot().GetArray("parts");
+        std::vector<qf::serialization::Object> effects;
+        for (int i = 0; i < parts.Size(); ++i) {
+            const qf::serialization::Object part = parts.GetObject(i);
+            const qf::serialization::Struct kind = part.GetStruct();
+            if (kind.IsValid() && kind.GetName() && std::string(kind.GetName()) == "Fx")
+                effects.push_back(part);
+        }
+        if (effects.empty())
+            continue;
+        ++tablesWithEffects;
+        EXPECT_EQ(std::string(effects.front().GetSymbol("name").c_str()), "none");
+        EXPECT_EQ(std::string(effects.front().Get<qf::CString>("type", qf::CString()).c_str()), "");
+        EXPECT_TRUE(effects.front().Get<bool>("user_selectable", false)) << "the salon cannot offer it";
+        for (size_t i = 1; i < effects.size(); ++i)
+            EXPECT_NE(std::string(effects[i].Get<qf::CString>("type", qf::CString()).c_str()), "")
+                << effects[i].GetSymbol("name").c_str() << " lies on no body region";
+    }
+    // The grown-ups and the tweens buy effects at the salon.
+    EXPECT_EQ(tablesWithEffects, 4);
 }
 
 // The new game's household: a woman and a man at the player's home, each

@@ -30,6 +30,22 @@ const ListPack kListPacks[] = {
     {&MAZDescription::FeetType, "feet", 0.0f, 0.15f},
 };
 
+// The outfit lists: the creation screen's, and the costume shop's of the
+// everyday and the hidden-clothing looks.
+struct OutfitList {
+    const char* m_Shop;
+    MAZDescription::Type m_Look;
+};
+const OutfitList kOutfitLists[] = {
+    {"SHOP_MAZ", MAZDescription::Default},
+    {"SHOP_COSTUME", MAZDescription::Default},
+    {"SHOP_COSTUME", MAZDescription::Naked},
+};
+// The pack that the shops' effect lists load (their data names the head's).
+constexpr const char* kEffectPack = "head";
+// The part name of a slot left bare.
+constexpr const char* kNoPart = "none";
+
 // The slots a plain Zeb is dressed in before the pictured part goes on.
 const MAZDescription::PartType* const kDressedSlots[] = {
     &MAZDescription::LeftEyeType, &MAZDescription::RightEyeType, &MAZDescription::SkinType,
@@ -96,22 +112,50 @@ std::vector<CreationPicture> ListCreationPictures(const qf::app::MAZModelFactory
                 add(std::move(picture));
             }
         }
-        // Every outfit the screen may list, locked ones included.
-        vnstl::vector<MAZDescription> outfits;
-        factory.GetOutfits(baseModel, outfits, Symbol("SHOP_MAZ"), MAZDescription::Default,
-                           [](const Symbol&) { return true; });
-        const std::string outfitsBase = setup.GetOutfitsBaseModel().c_str();
-        for (const MAZDescription& outfit : outfits) {
-            CreationPicture picture;
-            picture.m_Pack = "maz_" + root + "_outfits";
-            picture.m_Name = "images_maz_" + root + "/maz_" + outfitsBase + "_outfits_" +
-                             std::to_string(outfit.m_ListIndex) + ".tif";
-            picture.m_Record = plain;
-            for (const MAZDescription::PartType* type : kDressedSlots) {
-                if (!outfit.GetPart(*type).IsEmpty())
-                    picture.m_Record.SetPart(*type, outfit);
+        // An effect lies on one body region (its "type"), which its picture
+        // frames; the clothing over that region comes off, as the shops
+        // take it off to show the effect (a face effect keeps it on).
+        if (const vnstl::vector<MAZItem>* effects = factory.GetItems(baseModel, MAZDescription::FxType)) {
+            for (const MAZItem& item : *effects) {
+                if (item.m_Thumbnail.empty())
+                    continue;
+                const Symbol region = item.m_PartRecord.IsValid() ? item.m_PartRecord.Get<Symbol>("type", Symbol())
+                                                                  : Symbol();
+                const ListPack* framing = &kListPacks[0];
+                for (const ListPack& list : kListPacks) {
+                    if (region == list.m_Type->GetName())
+                        framing = &list;
+                }
+                CreationPicture picture;
+                picture.m_Pack = "maz_" + root + "_" + kEffectPack;
+                picture.m_Name = item.m_Thumbnail.c_str();
+                picture.m_Record = plain;
+                picture.m_Record.SetPart(MAZDescription::FxType, item.m_Name, item.m_Color);
+                if (framing->m_Type != &MAZDescription::HeadType)
+                    picture.m_Record.SetPart(*framing->m_Type, Symbol(kNoPart), Symbol());
+                picture.m_Bottom = framing->m_Bottom;
+                picture.m_Top = framing->m_Top;
+                add(std::move(picture));
             }
-            add(std::move(picture));
+        }
+        // Every outfit the creation screen and the costume shop may list,
+        // locked ones included.
+        const std::string outfitsBase = setup.GetOutfitsBaseModel().c_str();
+        for (const OutfitList& list : kOutfitLists) {
+            vnstl::vector<MAZDescription> outfits;
+            factory.GetOutfits(baseModel, outfits, Symbol(list.m_Shop), list.m_Look, [](const Symbol&) { return true; });
+            for (const MAZDescription& outfit : outfits) {
+                CreationPicture picture;
+                picture.m_Pack = "maz_" + root + "_outfits";
+                picture.m_Name = "images_maz_" + root + "/maz_" + outfitsBase + "_outfits_" +
+                                 std::to_string(outfit.m_ListIndex) + ".tif";
+                picture.m_Record = plain;
+                for (const MAZDescription::PartType* type : kDressedSlots) {
+                    if (!outfit.GetPart(*type).IsEmpty())
+                        picture.m_Record.SetPart(*type, outfit);
+                }
+                add(std::move(picture));
+            }
         }
     }
     std::stable_sort(pictures.begin(), pictures.end(), [](const CreationPicture& a, const CreationPicture& b) {

@@ -1,7 +1,8 @@
-// The pictures of the character-creation lists: one per part and colour of
-// the head, hair, torso, legs and feet tables and one per outfit the screen
-// lists, each in the pack that the screen loads for its panel
-// ("maz_{root}_{pack}") under the name the screen asks the layout cache for.
+// The pictures of the character-creation and edit-Zeb shops' lists: one per
+// part and colour of the head, hair, torso, legs, feet and effect tables and
+// one per outfit the screens list, each in the pack that the screens load
+// for its panel ("maz_{root}_{pack}") under the name they ask the layout
+// cache for.
 #pragma once
 
 #include "maz/MAZDescription.h"

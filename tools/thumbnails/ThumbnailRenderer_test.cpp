@@ -92,6 +92,9 @@ TEST(CreationThumbnails, KeptPicturesAreWhatTheToolDrawsAgain)
         {"maz_tween_male_torso", "maz_tween_male_tee_torso_green"},
         {"maz_toddler_hair", "maz_toddler_female_hair_short_hair_brown"},
         {"maz_infant_outfits", "images_maz_infant/maz_infant_outfits_1.tif"},
+        // The salon's effects, framed on their body region.
+        {"maz_adult_male_head", "maz_adult_male_fx_glow_fx_gold"},
+        {"maz_adult_female_head", "maz_adult_female_fx_ink_fx_ink_blue"},
     };
     for (const auto& [pack, name] : wanted) {
         SCOPED_TRACE(name);
@@ -143,6 +146,12 @@ TEST(CreationThumbnails, EveryPictureTheScreenAsksForIsKeptInThePackItLoads)
         {"maz_toddler_outfits/images_maz_toddler/maz_toddler_male_outfits_1.png", true},
         {"maz_infant_outfits/images_maz_infant/maz_infant_outfits_1.png", true},
         {"maz_tween_male_torso/maz_tween_male_tee_torso_green.png", true},
+        // The salon's effects in the head's pack its effect list loads, the
+        // costume shop's outfits of both looks beside the creation screen's.
+        {"maz_adult_female_head/maz_adult_female_fx_glow_fx_rose.png", true},
+        {"maz_adult_male_head/maz_adult_male_fx_none.png", true},
+        {"maz_adult_female_outfits/images_maz_adult_female/maz_female_outfits_8.png", true},
+        {"maz_adult_male_outfits/images_maz_adult_male/maz_male_outfits_11.png", true},
     };
     for (const auto& row : rows) {
         EXPECT_TRUE(listed.count(row.m_File)) << row.m_File;

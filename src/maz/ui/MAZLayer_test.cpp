@@ -386,11 +386,19 @@ TEST_F(MAZLayerScreen, TheDeveloperMenuPutsOnEachSkinFxAndAccessoryItemByItsPath
          { &MAZDescription::SkinType, &MAZDescription::FxType, &MAZDescription::AccessoryType }) {
         SCOPED_TRACE(type->GetName().c_str());
         const vnstl::vector<MAZItem>* items = screen->GetItemList(*type);
-        // The adults have no fx to wear.
-        if (!items || items->empty())
+        // The list's last item of the creation screen's own shop, which the
+        // Zeb need not wear yet: the screen's editor puts a plain Zeb's
+        // parts back over one of another shop (the adults' effects are the
+        // salon's alone).
+        const MAZItem* own = nullptr;
+        for (size_t i = items ? items->size() : 0; i > 0 && !own; --i) {
+            const Symbol shop = (*items)[i - 1].m_PartRecord.Get<Symbol>("shop_id", Symbol());
+            if (int(shop) == 0 || shop == Symbol(SHOP_MAZ))
+                own = &(*items)[i - 1];
+        }
+        if (!own)
             continue;
-        // The list's last item, which the Zeb need not wear yet.
-        const MAZItem& item = items->back();
+        const MAZItem& item = *own;
         std::string path = std::string("MAZ Layer/Change Part/") + type->GetName().c_str() + "/" + item.m_Name.c_str();
         if (type->m_HasColor)
             path += std::string("/") + item.m_Color.c_str();

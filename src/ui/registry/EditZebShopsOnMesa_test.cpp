@@ -72,9 +72,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Frame.IsValid());
-        static bool s_First = true;
-        ASSERT_TRUE(zt::MountTwoLocalesInterface("en", s_First));
-        s_First = false;
+        // Each test draws in a GL context of its own, so the packs are
+        // loaded afresh into it.
+        ASSERT_TRUE(zt::MountTwoLocalesInterface("en", true));
         VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_FIXTURES_DIR "/shop-1", "/shop-1");
         // The new game's template, whose first Zeb is restyled or named.
         VFS::GetVFS()->Mount(std::make_shared<PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR "/savegames",
