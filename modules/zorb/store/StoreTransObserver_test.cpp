@@ -11,6 +11,7 @@
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/store/MTXCatalogue.h"
 #include "zorb/store/MTXStore.h"
+#include "zorb/wire/RequestEngine.h"
 
 #include "ScriptedZorbWire.h"
 
@@ -291,8 +292,12 @@ TEST(StoreTransObserver, APurchaseWhileAwayIsRecordedOnTheReturn)
     zorb::coreGlobals().bAppMinimized = true;
     s.observer.paymentQueueUpdatedTransactions({Transaction(TransactionState::Purchased, kPaid)});
     EXPECT_EQ(Count(s.Sent(), zorb::MTX_STATE_RECORDPURCHASE), 0);
-    zorb::coreGlobals().bAppMinimized = false;
-    s.store.MTXStore_Resume();
+    // A resume while still away records nothing; the return to the
+    // foreground does.
+    zorb::ResumeZORB();
+    EXPECT_EQ(Count(s.Sent(), zorb::MTX_STATE_RECORDPURCHASE), 0);
+    zorb::RequestEngine::Get().BringZORBIntoForeground();
+    EXPECT_FALSE(zorb::coreGlobals().bAppMinimized);
     EXPECT_EQ(Count(s.Sent(), zorb::MTX_STATE_RECORDPURCHASE), 1);
     EXPECT_TRUE(s.observer.m_UnfinishedTransactions.empty());
 }
