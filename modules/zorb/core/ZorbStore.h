@@ -81,6 +81,13 @@ public:
     virtual void SaveProductsData() {}
     virtual void MTXStore_Pause() = 0;
     virtual void MTXStore_Resume() = 0;
+    // The store screens' side of the app going to the background and coming
+    // back.
+    virtual void MTXStore_EnterForeground() {}
+    virtual void MTXStore_EnterBackground() {}
+    // The purchases the App Store reported while the app was away, recorded
+    // on its return.
+    virtual void processUnfinishedTransactions() {}
     // Starts the more-games panel's module (the social info may be null).
     virtual void MTXPVQ_StartUp(ISocialInfo* socialInfo) = 0;
     virtual bool MTXPVQ_IsMoreGamesShowing() = 0;

@@ -12,6 +12,7 @@
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ZorbEvents.h"
+#include "zorb/store/IMTXStoreController.h"
 #include "zorb/store/LocalPaymentQueue.h"
 #include "zorb/store/StoreTransObserver.h"
 #include "zorb/wire/CoreNetwork.h"
@@ -574,7 +575,27 @@ MTXTransObserver* MTXStore::GetTransObserver()
     return StoreTransObserver::Existing();
 }
 
+void MTXStore::MTXStore_Pause()
+{
+    ::zorb::MTXStore_Pause();
+}
+
 void MTXStore::MTXStore_Resume()
+{
+    ::zorb::MTXStore_Resume();
+}
+
+void MTXStore::MTXStore_EnterForeground()
+{
+    ::zorb::MTXStore_EnterForeground();
+}
+
+void MTXStore::MTXStore_EnterBackground()
+{
+    ::zorb::MTXStore_EnterBackground();
+}
+
+void MTXStore::processUnfinishedTransactions()
 {
     if (StoreTransObserver* observer = StoreTransObserver::Existing())
         observer->processUnfinishedTransactions();

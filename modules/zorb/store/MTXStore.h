@@ -23,9 +23,13 @@ public:
     // Nothing before the cache was loaded: an empty user info would replace
     // the stored one.
     void SaveProductsData() override;
-    void MTXStore_Pause() override {}
-    // The purchases held while the game was away are recorded now.
+    // The store screens' hooks.
+    void MTXStore_Pause() override;
     void MTXStore_Resume() override;
+    void MTXStore_EnterForeground() override;
+    void MTXStore_EnterBackground() override;
+    // The purchases held while the game was away are recorded now.
+    void processUnfinishedTransactions() override;
     MTXTransObserver* GetTransObserver() override;
     // The more-games panel's flat operations.
     void MTXPVQ_StartUp(ISocialInfo*) override;

@@ -11,6 +11,7 @@
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/store/MTXCatalogue.h"
 #include "zorb/store/MTXStore.h"
+#include "zorb/wire/RequestEngine.h"
 
 #include "ScriptedZorbWire.h"
 
@@ -291,10 +292,41 @@ TEST(StoreTransObserver, APurchaseWhileAwayIsRecordedOnTheReturn)
     zorb::coreGlobals().bAppMinimized = true;
     s.observer.paymentQueueUpdatedTransactions({Transaction(TransactionState::Purchased, kPaid)});
     EXPECT_EQ(Count(s.Sent(), zorb::MTX_STATE_RECORDPURCHASE), 0);
-    zorb::coreGlobals().bAppMinimized = false;
-    s.store.MTXStore_Resume();
+    // A resume while still away records nothing; the return to the
+    // foreground does.
+    zorb::ResumeZORB();
+    EXPECT_EQ(Count(s.Sent(), zorb::MTX_STATE_RECORDPURCHASE), 0);
+    zorb::RequestEngine::Get().BringZORBIntoForeground();
+    EXPECT_FALSE(zorb::coreGlobals().bAppMinimized);
     EXPECT_EQ(Count(s.Sent(), zorb::MTX_STATE_RECORDPURCHASE), 1);
     EXPECT_TRUE(s.observer.m_UnfinishedTransactions.empty());
+}
+
+// A paid purchase whose record the move to the background cancelled stays
+// unfinished with the App Store, which delivers it again at the next start:
+// recorded then, granted and finished once.
+TEST(StoreTransObserver, APurchaseWhoseRecordTheBackgroundCancelledIsRecordedAgainAndGrantedOnce)
+{
+    PurchaseCore s;
+    const int id = s.store.PurchaseMTXItem(1);
+    s.queue.Answer(kPaid);
+    s.observer.paymentQueueUpdatedTransactions({Transaction(TransactionState::Purchased, kPaid)});
+    EXPECT_EQ(Count(s.Sent(), zorb::MTX_STATE_RECORDPURCHASE), 1);
+    zorb::RequestEngine::Get().SendZORBIntoBackground();
+    EXPECT_TRUE(s.queue.finished.empty());
+    EXPECT_EQ(s.DataOf(id, zorb::Event_PurchaseItemDone), nullptr);
+    zorb::RequestEngine::Get().BringZORBIntoForeground();
+
+    // The next start: the App Store hands the unfinished purchase over again.
+    s.observer.paymentQueueUpdatedTransactions({Transaction(TransactionState::Purchased, kPaid)});
+    EXPECT_EQ(Count(s.Sent(), zorb::MTX_STATE_RECORDPURCHASE), 2);
+    s.Grant(zorb::MTX_STATE_RECORDPURCHASE, true);
+    EXPECT_EQ(s.queue.finished, std::vector<std::string> {"T-" + kPaid});
+    // A late second answer of the same record finishes nothing more.
+    s.Grant(zorb::MTX_STATE_RECORDPURCHASE, true);
+    EXPECT_EQ(s.queue.finished.size(), 1u);
+    ASSERT_NE(zorb::mtxCatalogue().mtxProdsList, std::nullopt);
+    EXPECT_TRUE(zorb::mtxCatalogue().mtxProdsList->at("1").m_bGranted);
 }
 
 TEST(StoreTransObserver, APurchaseOfAProductTheCatalogueLacksIsNotRecordedUnderAnotherSellId)

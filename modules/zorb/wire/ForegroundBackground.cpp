@@ -49,6 +49,9 @@ void ResetSessionEndCounter()
 
 void RequestEngine::SendZORBIntoBackground()
 {
+    // The open store screens first: a download or restore they wait for is
+    // cancelled by them, marked so that its error answer reloads nothing.
+    ZorbStore().MTXStore_EnterBackground();
     // Outcomes first: the request cancels below would otherwise end the
     // chains that issued them without a word to their callers.
     if (ChainedRequestManager::HasInstance())
@@ -99,6 +102,9 @@ void RequestEngine::BringZORBIntoForeground()
         ZorbStore().MTXPVQ_EnterForeground();
     controller.mFreeSpace = getFreeSpace();
     coreGlobals().bAppMinimized = false;
+    ZorbStore().MTXStore_EnterForeground();
+    // Back in the foreground, the purchases held meanwhile are recorded.
+    ZorbStore().processUnfinishedTransactions();
 }
 
 } // namespace zorb

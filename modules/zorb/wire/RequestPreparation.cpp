@@ -21,6 +21,8 @@
 
 #include "qf/MainThreadQueue.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace zorb {
@@ -162,8 +164,15 @@ std::string PurchaseUrl(const Value* purchaseInfo, bool restore)
             receipt = found->second.receipt;
         }
     }
+    // The store hands the price on as "%f" text.
     const Value* priceValue = purchaseInfo ? purchaseInfo->Find("itemPrice") : nullptr;
-    const double price = priceValue ? priceValue->AsNumber() : 0;
+    double price = priceValue ? priceValue->AsNumber(0) : 0;
+    if (priceValue && priceValue->IsText()) {
+        const std::string& text = priceValue->AsText();
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), price);
+        if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(price))
+            price = 0;
+    }
     char cents[64];
     std::snprintf(cents, sizeof cents, "%.0lf", price * 100);
     std::string currency = purchaseInfo ? purchaseInfo->TextOf("localCurrency") : std::string();

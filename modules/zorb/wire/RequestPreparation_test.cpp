@@ -182,14 +182,31 @@ TEST_F(SdkRequestPreparation, APurchaseIsRecordedWithItsPriceInCents)
 {
     zorb::RequestEngine::Get().iItemSellId = 301;
     store.observer.transactions[301] = {301, "T-9", "R+1"};
-    Value purchase = Value::MakeDictionary();
-    purchase.SetNumber("itemPrice", 1.99);
-    for (const auto& [state, restore] : {std::pair{30, "false"}, std::pair{34, "true"}}) {
-        std::optional<zorb::PreparedRequest> request = zorb::BuildRequest(state, Value::MakeDictionary(), &purchase);
-        ASSERT_TRUE(request);
-        EXPECT_EQ(request->url, std::string("https://drm.test/drm/api/iphone/recordPurchase?hwId=77&apiVer=1.0.0&uid=900"
-                                            "&sellId=301&transactionId=1-T-9&receipt=R%2B1&price=199&masterSellId=55"
-                                            "&restore=") + restore + "&currency=");
+    // The store's "%f" text as well as a number; what is no price is 0.
+    const struct {
+        const char* name;
+        Value price;
+        const char* cents;
+    } prices[] = {
+        {"a number", Value::MakeNumber(1.99), "199"},
+        {"the store's text", Value::MakeText("1.990000"), "199"},
+        {"no number", Value::MakeText("1,99 EUR"), "0"},
+        {"nothing", Value(), "0"},
+    };
+    for (const auto& row : prices) {
+        SCOPED_TRACE(row.name);
+        Value purchase = Value::MakeDictionary();
+        if (!row.price.IsNull())
+            purchase.Set("itemPrice", row.price);
+        for (const auto& [state, restore] : {std::pair{30, "false"}, std::pair{34, "true"}}) {
+            std::optional<zorb::PreparedRequest> request =
+                zorb::BuildRequest(state, Value::MakeDictionary(), &purchase);
+            ASSERT_TRUE(request);
+            EXPECT_EQ(request->url,
+                      std::string("https://drm.test/drm/api/iphone/recordPurchase?hwId=77&apiVer=1.0.0&uid=900"
+                                  "&sellId=301&transactionId=1-T-9&receipt=R%2B1&price=") +
+                          row.cents + "&masterSellId=55&restore=" + restore + "&currency=");
+        }
     }
 }
 
