@@ -232,6 +232,19 @@ void BaseApplication::OnRunLoopTick()
         Platform::SetSplashScreenVisible(false);
 }
 
+namespace {
+
+std::mutex s_HostOverlayLock;
+std::shared_ptr<Layer> s_HostOverlay;
+
+} // namespace
+
+void BaseApplication::SetHostOverlay(const std::shared_ptr<Layer>& layer)
+{
+    std::lock_guard<std::mutex> guard(s_HostOverlayLock);
+    s_HostOverlay = layer;
+}
+
 // --- life cycle on the run-loop thread ------------------------------------------
 
 void BaseApplication::OnCreate()
@@ -250,6 +263,13 @@ void BaseApplication::OnCreate()
     RefreshAccelerometerOrientation();
 
     if (m_LayerStack) {
+        std::shared_ptr<Layer> host;
+        {
+            std::lock_guard<std::mutex> guard(s_HostOverlayLock);
+            host = s_HostOverlay;
+        }
+        if (host)
+            m_LayerStack->PushOverlay(host);
         m_LayerStack->PushOverlay(std::make_shared<debug::DebugGraphLayer>());
         m_LayerStack->PushOverlay(std::make_shared<debug::DebugMenuLayer>());
     }
