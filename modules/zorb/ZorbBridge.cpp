@@ -22,6 +22,7 @@
 #include "zorb/core/ZorbWire.h"
 #include "zorb/social/KotanSocial.h"
 #include "zorb/store/MTXStore.h"
+#include "zorb/ui/KOTANUIMainViewController.h"
 #include "zorb/wire/RequestEngine.h"
 #include "zorb/wire/ServerMessageAlert.h"
 
@@ -45,6 +46,7 @@ struct BridgeState {
     bool m_InstalledStore = false;
     bool m_InstalledAlert = false;
     bool m_InstalledSocial = false;
+    bool m_InstalledOverlay = false;
 };
 
 // Never destroyed: the main thread may still raise an event while the
@@ -160,7 +162,12 @@ void Impl::OnRemoteNotificationReceived(void* payload)
 void Impl::OnOpenURL(const String& url)
 {
     LogTelemetry(10010, 0, std::wstring(), 0, std::wstring());
-    ::zorb::HandleOpenURL(Utf8FromString(url));
+    const std::string link = Utf8FromString(url);
+    ::zorb::HandleOpenURL(link);
+    // A link into the social overlay (a push notification's landing page)
+    // opens the overlay on the screen it names.
+    if (link.find("vnvelora://") != std::string::npos)
+        ShowVeloraUI(link);
 }
 
 std::vector<ZORBDelegate*> Impl::TakeDelegateSnapshot()
@@ -252,6 +259,11 @@ void MainThreadInit(FutureBase* /*future*/)
         ::zorb::SetZorbSocial(&::zorb::KotanSocial::Get());
         state.m_InstalledSocial = true;
     }
+    // The social overlay's screens answer the core's overlay calls.
+    if (!::zorb::IsOverlayFactoryInstalled()) {
+        ::zorb::SetOverlayFactory(&::zorb::KOTANUIMainViewController::create);
+        state.m_InstalledOverlay = true;
+    }
     ::zorb::RegisterHandler(&DeliverToGame);
     ::zorb::StartZORBTimer();
     VeloraInit_MainThread();
@@ -299,6 +311,11 @@ void Shutdown()
                 ::zorb::ServerMessageAlert::Get().DismissAlert();
                 ::zorb::SetZorbMessageAlert(nullptr);
                 state.m_InstalledAlert = false;
+            }
+            if (state.m_InstalledOverlay) {
+                ::zorb::ResetOverlayEntries();
+                ::zorb::SetOverlayFactory(nullptr);
+                state.m_InstalledOverlay = false;
             }
             if (state.m_InstalledSocial) {
                 ::zorb::SetZorbSocial(nullptr);
