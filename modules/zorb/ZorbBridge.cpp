@@ -29,6 +29,8 @@
 #include "qf/Future.h"
 #include "qf/MainThreadQueue.h"
 #include "qf/Platform.h"
+#include "qf/application/BaseApplication.h"
+#include "viewkit/Timers.h"
 
 #include <utility>
 
@@ -114,6 +116,19 @@ std::string PropertyText(const char* key)
     return std::string(value.data(), value.size());
 }
 
+// Main thread. The overlay draws in the application's published fonts and
+// texts, which its creation on the run-loop thread mounts: a link the
+// program is opened with waits for it.
+void OpenOverlayLinkOnceCreated()
+{
+    if (BaseApplication::GetBaseApplication() != nullptr && !BaseApplication::IsCreated()) {
+        qf::ui::Timer::scheduledTimer(0.1, false, [](qf::ui::Timer&) { OpenOverlayLinkOnceCreated(); });
+        return;
+    }
+    if (std::shared_ptr<Impl> bridge = GetBridge())
+        ShowVeloraUI(std::exchange(bridge->m_OverlayLink, std::string()));
+}
+
 } // namespace
 
 // --- the platform's callbacks (main thread) ------------------------------------
@@ -165,9 +180,12 @@ void Impl::OnOpenURL(const String& url)
     const std::string link = Utf8FromString(url);
     ::zorb::HandleOpenURL(link);
     // A link into the social overlay (a push notification's landing page)
-    // opens the overlay on the screen it names.
-    if (link.find("vnvelora://") != std::string::npos)
-        ShowVeloraUI(link);
+    // opens the overlay on the screen it names, once the bridge's start on
+    // the main thread (queued before it) has made the overlay's side.
+    if (link.find("vnvelora://") != std::string::npos) {
+        m_OverlayLink = link;
+        m_MainThreadQueue.Add([](FutureBase*) { OpenOverlayLinkOnceCreated(); }, nullptr);
+    }
 }
 
 std::vector<ZORBDelegate*> Impl::TakeDelegateSnapshot()

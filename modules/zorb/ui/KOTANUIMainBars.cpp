@@ -4,6 +4,7 @@
 
 #include "zorb/core/KOTAN_StringManager.h"
 
+#include "qf/scene2dnew/IFont.h"
 #include "viewkit/Button.h"
 #include "viewkit/Label.h"
 
@@ -37,12 +38,15 @@ public:
           m_Close(std::make_shared<qf::ui::Button>(qf::ui::MakeRect(0, 0, kCloseWidth, kNavBarHeight)))
     {
         m_View->setBackgroundColor(qf::Color(24, 64, 120, 255));
+        m_Title->setFont(qf::IFont::CreatePlatformFont(L"Arial", 18.0f));
         m_Title->setTextColor(qf::Color(255, 255, 255, 255));
         m_Title->setTextAlignment(qf::ui::TextAlignment::Center);
         m_Close->setBackgroundColor(qf::Color(230, 120, 30, 255));
         // KOTAN_NAV_BACK_TO_GAME_STR would be the bar's own; the close
         // control's text here is the plain "X".
         m_Close->setTitle(Text("X"), qf::ui::ControlState::Normal);
+        m_Close->titleLabel()->setFont(qf::IFont::CreatePlatformFont(L"Arial", 18.0f));
+        m_Close->titleLabel()->setTextColor(qf::Color(255, 255, 255, 255));
         m_Close->addAction([&listener](qf::ui::Button&) { listener.logoPressed(); });
         m_View->addSubview(m_Title);
         m_View->addSubview(m_Close);
@@ -80,6 +84,7 @@ public:
             auto button = std::make_shared<qf::ui::Button>(
                 qf::ui::MakeRect(width * static_cast<float>(i), 0, width, kCatBarHeight));
             button->setTitle(Text(KeyText(titles[i])), qf::ui::ControlState::Normal);
+            button->titleLabel()->setFont(qf::IFont::CreatePlatformFont(L"Arial", 14.0f));
             button->titleLabel()->setTextColor(qf::Color(255, 255, 255, 255));
             m_View->addSubview(button);
             m_Buttons[i] = button;

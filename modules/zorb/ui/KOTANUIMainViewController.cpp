@@ -295,6 +295,7 @@ void KOTANUIMainViewController::showKOTANUI()
             &KOTANUIMainViewController::handleCustomServerErrorMessage);
     DataManager().notifyCustomServerErrorMessage();
     stretchSelfToSuperViewBounds();
+    s_OverlayLog.GetStream() << "The social overlay is open on screen " << mECurrentScreen << "\n";
 }
 
 void KOTANUIMainViewController::exitAndGoToGamePlay()
@@ -323,6 +324,7 @@ void KOTANUIMainViewController::exitAndGoToGamePlay()
     mGameViewController.reset();
     mComposing = false;
     m_Sdk->SendGameEvent(Event_VeloraUIWillDisappear);
+    s_OverlayLog.GetStream() << "The social overlay gave the window back to the game\n";
     if (mLogoExists && (mWasLogoButtonShowingBeforeUIExpand || !mShowUIFullExpand))
         mLogoShown = true;
 }

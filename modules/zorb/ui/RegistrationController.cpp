@@ -2,6 +2,7 @@
 
 #include "zorb/core/KOTAN_StringManager.h"
 
+#include "qf/scene2dnew/IFont.h"
 #include "viewkit/Button.h"
 
 namespace zorb {
@@ -13,6 +14,7 @@ void RegistrationController::loadView()
     mBackBtn = std::make_shared<qf::ui::Button>(qf::ui::MakeRect(10, 10, 80, 30));
     const std::string back = KOTAN_StringManager::getSharedInstance()->getStringWithKeyName("KOTAN_FRIENDS_BACK_STR");
     mBackBtn->setTitle(qf::StringFromCString(qf::CString(back.data(), back.size())), qf::ui::ControlState::Normal);
+    mBackBtn->titleLabel()->setFont(qf::IFont::CreatePlatformFont(L"Arial", 14.0f));
     mBackBtn->titleLabel()->setTextColor(qf::Color(24, 64, 120, 255));
     mBackBtn->addAction([this](qf::ui::Button&) { backPressed(); });
     view->addSubview(mBackBtn);

@@ -35,6 +35,8 @@ namespace {
 uint32_t s_TickCount = 0;
 bool s_Created = false;
 bool s_Active = false;
+// s_Created for other threads.
+std::atomic<bool> s_CreatedSeen {false};
 
 // How long the UI thread waits for the run-loop thread at a time before it
 // runs queued main-thread work again.
@@ -218,6 +220,7 @@ void BaseApplication::OnRunLoopTick()
         if (!s_Created) {
             OnCreate();
             s_Created = true;
+            s_CreatedSeen.store(true);
             if (debug::DebugMenu::IsEnabled())
                 debug::DebugMenu::LogFolders();
         }
@@ -238,6 +241,11 @@ std::mutex s_HostOverlayLock;
 std::shared_ptr<Layer> s_HostOverlay;
 
 } // namespace
+
+bool BaseApplication::IsCreated()
+{
+    return s_CreatedSeen.load();
+}
 
 void BaseApplication::SetHostOverlay(const std::shared_ptr<Layer>& layer)
 {

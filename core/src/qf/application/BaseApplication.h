@@ -76,6 +76,9 @@ public:
     // window): pushed as the first overlay when an application is created,
     // so the game's own layers stay below it. Null takes it away.
     static void SetHostOverlay(const std::shared_ptr<Layer>& layer);
+    // Any thread: the application's creation on the run-loop thread (its
+    // mounts among it) has ended.
+    static bool IsCreated();
 
     // Whether the caller is the thread that ticks the application.
     bool InRunLoopThread() const;
