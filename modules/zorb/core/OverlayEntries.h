@@ -63,6 +63,10 @@ public:
     virtual bool isOverlayShowing() = 0;
     // Fetches the player's invitations for the badge and the lists.
     virtual void fetchInvites() = 0;
+    // The application goes to the background, and returns, while the
+    // overlay is showing (an overlay without screens has nothing to do).
+    virtual void pause() {}
+    virtual void resume() {}
 };
 
 IZorbOverlay* GetKOTANUIMainViewController();

@@ -18,6 +18,7 @@
 
 #include "qf/LogBuffer.h"
 #include "viewkit/Device.h"
+#include "viewkit/Timers.h"
 #include "viewkit/Window.h"
 
 #include <cstdlib>
@@ -86,7 +87,7 @@ KOTANUIMainViewController::~KOTANUIMainViewController()
         qf::NotificationCenter::defaultCenter().removeObserver(token);
     mObservers.clear();
     // The window must not keep a container that holds this controller.
-    if (qf::ui::Window* window = gameWindow(); window && mContainer && window->rootViewController() == mContainer)
+    if (const auto window = gameWindow(); window && mContainer && window->rootViewController() == mContainer)
         window->setRootViewController(mGameViewController);
     if (mContainer)
         mContainer->resetViewControllers();
@@ -95,12 +96,15 @@ KOTANUIMainViewController::~KOTANUIMainViewController()
 
 void KOTANUIMainViewController::setGameWindow(void* window)
 {
-    mGameWindow = static_cast<qf::ui::Window*>(window);
+    // Held weakly: the host owns its window, which may go first when the
+    // process ends.
+    auto* given = static_cast<qf::ui::Window*>(window);
+    mGameWindow = given ? std::weak_ptr<qf::ui::View>(given->weak_from_this()) : std::weak_ptr<qf::ui::View>();
 }
 
-qf::ui::Window* KOTANUIMainViewController::gameWindow() const
+std::shared_ptr<qf::ui::Window> KOTANUIMainViewController::gameWindow() const
 {
-    return mGameWindow;
+    return std::static_pointer_cast<qf::ui::Window>(mGameWindow.lock());
 }
 
 void KOTANUIMainViewController::setKOTANUIMode(VELORA_UI_MODE mode)
@@ -226,7 +230,7 @@ bool KOTANUIMainViewController::isKOTANUIShowing()
 
 void KOTANUIMainViewController::showKOTANUI()
 {
-    qf::ui::Window* window = gameWindow();
+    const std::shared_ptr<qf::ui::Window> window = gameWindow();
     if (window == nullptr) {
         s_OverlayLog.GetStream() << "The social overlay has no game window to open in\n";
         return;
@@ -317,7 +321,7 @@ void KOTANUIMainViewController::exitAndGoToGamePlay()
         mContainer->resetViewControllers();
     if (mGameViewController && mGameViewController->isViewLoaded())
         mGameViewController->view()->setTransform(mGamePriorTransform);
-    if (qf::ui::Window* window = gameWindow()) {
+    if (const auto window = gameWindow()) {
         window->setRootViewController(mGameViewController);
         window->setHidden(false);
     }
@@ -380,6 +384,15 @@ void KOTANUIMainViewController::pause()
 void KOTANUIMainViewController::resume()
 {
     s_OverlayLog.GetStream() << "Velora UI Resuming\n";
+    std::weak_ptr<KOTANUIMainViewController> self = m_Self;
+    qf::ui::Timer::scheduledTimer(0.01, false, [self](qf::ui::Timer&) {
+        if (auto controller = self.lock())
+            controller->mainWindowMakeKeyAndVisible();
+    });
+}
+
+void KOTANUIMainViewController::mainWindowMakeKeyAndVisible()
+{
     showKOTANUI();
 }
 
@@ -393,7 +406,8 @@ void KOTANUIMainViewController::gameAboutLinkPressed()
 
 void KOTANUIMainViewController::loadView()
 {
-    const qf::ui::Rect bounds = mGameWindow ? mGameWindow->bounds() : qf::ui::Device::screenBounds();
+    const auto window = gameWindow();
+    const qf::ui::Rect bounds = window ? window->bounds() : qf::ui::Device::screenBounds();
     setView(std::make_shared<qf::ui::View>(bounds));
     mFirmware4OrEarlierVersion = getSystemMajorVersion() < 5;
     mNavBarSeam = MakeKOTANUINavBar(*this);

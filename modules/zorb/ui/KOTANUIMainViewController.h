@@ -94,8 +94,10 @@ public:
     void logoPressed() override;
     void closeReturnToGamePlayView();
     void removeObservers();
-    void pause();
-    void resume();
+    void pause() override;
+    // Opens again a hundredth of a second later (mainWindowMakeKeyAndVisible).
+    void resume() override;
+    void mainWindowMakeKeyAndVisible();
     void gameAboutLinkPressed();
 
     // --- screens ----------------------------------------------------------------
@@ -222,7 +224,8 @@ private:
     void closePopupRequiredSignIn();
     void showPopupRegSuccess();
     void closePopupRegSuccess();
-    qf::ui::Window* gameWindow() const;
+    // The game's window while it lives, else null.
+    std::shared_ptr<qf::ui::Window> gameWindow() const;
     void observe(const std::string& name, void (KOTANUIMainViewController::*handler)(const qf::Notification&));
     void stopObserving(const std::string& name);
     void openComposerFrame();
@@ -238,7 +241,7 @@ private:
     std::shared_ptr<KOTANUIContainerViewController> mContainer;
     std::shared_ptr<qf::ui::ViewController> mGameViewController;
     qf::ui::AffineTransform mGamePriorTransform;
-    qf::ui::Window* mGameWindow = nullptr;
+    std::weak_ptr<qf::ui::View> mGameWindow;
     std::unique_ptr<KOTANUINavBarSeam> mNavBarSeam;
     std::unique_ptr<KOTANUICatBarSeam> mCatBarSeam;
     std::shared_ptr<KOTAN_NewsViewController> mNews;

@@ -25,7 +25,8 @@ constexpr int kAllOrientations = 30;
 
 qf::ui::Rect KOTANUIMainViewController::getMainRect()
 {
-    const qf::ui::Rect bounds = mGameWindow ? mGameWindow->bounds() : qf::ui::Device::screenBounds();
+    const auto window = gameWindow();
+    const qf::ui::Rect bounds = window ? window->bounds() : qf::ui::Device::screenBounds();
     return qf::ui::MakeRect(0, 0, bounds.size.width, bounds.size.height);
 }
 

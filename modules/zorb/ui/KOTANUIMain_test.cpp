@@ -19,6 +19,7 @@
 #include "zorb/ui/KOTAN_NewsViewController.h"
 #include "zorb/ui/KOTAN_ProfileSettingsViewController.h"
 
+#include "qf/MainThreadQueue.h"
 #include "qf/NotificationCenter.h"
 #include "viewkit/Button.h"
 #include "viewkit/Composers.h"
@@ -273,6 +274,48 @@ TEST_F(KOTANUIMain, OpeningPutsTheContainerAtTheWindowsRootAndLeavingGivesTheGam
     main.showKOTANUI();
     main.showKOTANUI();
     EXPECT_EQ(m_Sdk->events.size(), 3u);
+}
+
+TEST_F(KOTANUIMain, AControllerThatOutlivesTheGamesWindowLetsGoOfItsContainer)
+{
+    KOTANUIMainViewController& main = Main();
+    main.showKOTANUI();
+    const std::weak_ptr<KOTANUIContainerViewController> container = main.mContainerViewController();
+    // The host's window goes first, as at the process's end.
+    m_Window.reset();
+    EXPECT_FALSE(container.expired()) << "the controller keeps its container";
+    main.exitAndGoToGamePlay();
+    zorb::ResetOverlayEntries();
+    EXPECT_TRUE(container.expired());
+}
+
+TEST_F(KOTANUIMain, ResumingOpensAgainAMomentLaterAndChoosesTheScreenAnew)
+{
+    double now = 100.0;
+    qf::MainThreadQueue& queue = qf::MainThreadQueue::Get();
+    queue.SetMainThread();
+    queue.SetClock([&now] { return now; });
+    KOTANUIMainViewController& main = Main();
+    main.showKOTANUI();
+    main.goToProfile();
+    m_Sdk->loggingIn = true;
+    main.showKOTANUI();
+    ASSERT_TRUE(main.mAutoLoggingIn());
+    // The background takes the loading popup off the screen.
+    main.pause();
+    EXPECT_FALSE(main.mAutoLoggingIn());
+    const auto& loading = KOTAN_PopupMessageManager::getSharedInstance()->popupMessageViewController();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->view()->superview(), nullptr);
+    m_Sdk->loggingIn = false;
+    main.resume();
+    queue.Pump();
+    EXPECT_EQ(main.getCurrentScreen(), 3) << "not yet";
+    now += 0.02;
+    queue.Pump();
+    EXPECT_EQ(main.getCurrentScreen(), 1);
+    EXPECT_EQ(m_Sdk->events, (std::vector<int> {zorb::Event_VeloraUIWillAppear})) << "still open: no second 125";
+    queue.SetClock({});
 }
 
 TEST_F(KOTANUIMain, TheLogoComesBackUnlessItWasHiddenAndTheOverlayOpenedFullyExpanded)
