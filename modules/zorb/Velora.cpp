@@ -17,6 +17,7 @@
 #include "qf/IView.h"
 #include "qf/Platform.h"
 #include "qf/ThreadLock.h"
+#include "viewkit/Window.h"
 
 #include <deque>
 #include <memory>
@@ -309,14 +310,11 @@ void ShowVeloraUI_MainThread()
         x = velora->m_LogoOffsetX;
         y = velora->m_LogoOffsetY;
     }
-    if (Platform::IsInitialized()) {
-        Platform& platform = *Platform::GetPlatform();
-        ::zorb::GameOrientationChanged(platform.GetOrientation());
-        // The overlay attaches to the host's view of the game's main screen;
-        // a host without one (headless) gives none.
-        std::shared_ptr<IView> view = platform.GetView(0);
-        ::zorb::SetGameWindow(view ? view->GetViewHandle().m_View : nullptr);
-    }
+    if (Platform::IsInitialized())
+        ::zorb::GameOrientationChanged(Platform::GetPlatform()->GetOrientation());
+    // The overlay is drawn in the host's view-kit window over the game's
+    // screen; a program without one (a test's) gives none.
+    ::zorb::SetGameWindow(qf::ui::Window::mainWindow().get());
     ::zorb::ShowVeloraUI(position, IsTablet() ? 2 : 1, std::nullopt, !link.empty(),
                          link.empty() ? std::nullopt : std::optional<std::string>(link), x, y);
     ShowVeloraLogoMessage("velora_logo_dynamic");

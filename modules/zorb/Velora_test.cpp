@@ -15,6 +15,8 @@
 #include "qf/IPlatformDelegate.h"
 #include "qf/IView.h"
 #include "qf/Platform.h"
+#include "viewkit/Window.h"
+#include "HeadlessOverlay.h"
 #include "ZorbBridgeHarness.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +27,7 @@
 
 namespace {
 
-using zorb::KOTANUIMainViewController;
+using zt::HeadlessOverlay;
 
 // Who the social module says is logged in.
 class LoggedInSocial : public zorb::DefaultZorbSocial {
@@ -44,21 +46,9 @@ struct Listener : qf::zorb::ZORBDelegate {
     std::vector<std::string> m_Calls;
 };
 
-// A view of the main screen whose handle is itself.
-class HostView : public qf::IView {
-public:
-    qf::ViewHandle GetViewHandle() override { return qf::ViewHandle{this, 0}; }
-    void SetSize(int, int) override {}
-    int GetWidth() override { return 320; }
-    int GetHeight() override { return 480; }
-    int GetScreenID() override { return 0; }
-    void ClearInput() override {}
-    qf::IEventListener* GetListener() override { return nullptr; }
-};
-
-KOTANUIMainViewController& Controller()
+HeadlessOverlay& Controller()
 {
-    return *static_cast<KOTANUIMainViewController*>(zorb::GetKOTANUIMainViewController());
+    return HeadlessOverlay::Current();
 }
 
 class VeloraBridge {
@@ -76,6 +66,8 @@ public:
         m_Bridge.Turn();
     }
 
+    // Made before the bridge starts, so that its start keeps this overlay.
+    zt::HeadlessOverlay::Installed m_Overlay;
     zt::ZorbBridgeHarness m_Bridge;
     LoggedInSocial m_Social;
     Listener m_Listener;
@@ -138,12 +130,13 @@ TEST(VeloraFacade, TheLogoGoesUpOnceAndALinkAlwaysOpensTheOverlay)
         qf::zorb::ShowVeloraUI("");
         velora.m_Bridge.Turn();
         EXPECT_FALSE(Controller().m_LogoShown);
-        // The overlay attaches to the host's view of the main screen.
-        auto view = std::make_shared<HostView>();
-        qf::Platform::GetPlatform()->PushView(view);
+        // The overlay is drawn in the host's view-kit window over the game.
+        auto window = std::make_shared<qf::ui::Window>(qf::ui::MakeRect(0, 0, 320, 480));
+        qf::ui::Window::setMainWindow(window);
         qf::zorb::ShowVeloraUI("profile/friends");
         velora.m_Bridge.Turn();
-        EXPECT_EQ(Controller().m_GameWindow, view.get());
+        EXPECT_EQ(Controller().m_GameWindow, window.get());
+        qf::ui::Window::setMainWindow(nullptr);
         EXPECT_TRUE(Controller().m_OverlayOpen);
         EXPECT_TRUE(Controller().m_FullExpand);
         EXPECT_EQ(Controller().m_Screen, "profile/friends");
@@ -198,6 +191,7 @@ TEST(VeloraFacade, LogoMessagesShowOneAtATimeAndALogoutCancelsTheQueue)
 TEST(VeloraFacade, TheSocialStartBeginsOneAutomaticLogIn)
 {
     zt::RunInChildProcess([] {
+        zt::HeadlessOverlay::Installed overlay;
         zt::ZorbBridgeHarness bridge;
         // Begun by the start itself, before any turn: counted as a log-in in
         // progress and published as the automatic one.
@@ -255,10 +249,11 @@ TEST(OverlayEntries, ShowVeloraUIFollowsTheServersLogoSwitch)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.m_LogoDisabled << c.m_Expand << (c.m_Link ? c.m_Link : "-"));
         zt::RunInChildProcess([&c] {
-            zt::ZorbBridgeHarness bridge;
+            zt::HeadlessOverlay::Installed overlay;
+        zt::ZorbBridgeHarness bridge;
             zt::RecordingZorbEvents events;
             zorb::UpdateIfNewer_VeloraLogoDisabled(c.m_LogoDisabled, 1.0);
-            Controller() = KOTANUIMainViewController();
+            Controller() = HeadlessOverlay();
             const int result = zorb::ShowVeloraUI(2, 1, std::nullopt, c.m_Expand,
                                                   c.m_Link ? std::optional<std::string>(c.m_Link) : std::nullopt, 7, 9);
             EXPECT_EQ(result, c.m_Result);
@@ -283,6 +278,7 @@ TEST(OverlayEntries, ShowVeloraUIFollowsTheServersLogoSwitch)
 TEST(OverlayEntries, MessagesWindowsAndTheControllerMadeLater)
 {
     zt::RunInChildProcess([] {
+        zt::HeadlessOverlay::Installed overlay;
         zt::ZorbBridgeHarness bridge;
         zt::RecordingZorbEvents events;
         // Nothing on screen: nothing to dismiss.

@@ -22,12 +22,15 @@
 #include "zorb/core/ZorbWire.h"
 #include "zorb/social/KotanSocial.h"
 #include "zorb/store/MTXStore.h"
+#include "zorb/ui/KOTANUIMainViewController.h"
 #include "zorb/wire/RequestEngine.h"
 #include "zorb/wire/ServerMessageAlert.h"
 
 #include "qf/Future.h"
 #include "qf/MainThreadQueue.h"
 #include "qf/Platform.h"
+#include "qf/application/BaseApplication.h"
+#include "viewkit/Timers.h"
 
 #include <utility>
 
@@ -45,6 +48,7 @@ struct BridgeState {
     bool m_InstalledStore = false;
     bool m_InstalledAlert = false;
     bool m_InstalledSocial = false;
+    bool m_InstalledOverlay = false;
 };
 
 // Never destroyed: the main thread may still raise an event while the
@@ -112,6 +116,19 @@ std::string PropertyText(const char* key)
     return std::string(value.data(), value.size());
 }
 
+// Main thread. The overlay draws in the application's published fonts and
+// texts, which its creation on the run-loop thread mounts: a link the
+// program is opened with waits for it.
+void OpenOverlayLinkOnceCreated()
+{
+    if (BaseApplication::GetBaseApplication() != nullptr && !BaseApplication::IsCreated()) {
+        qf::ui::Timer::scheduledTimer(0.1, false, [](qf::ui::Timer&) { OpenOverlayLinkOnceCreated(); });
+        return;
+    }
+    if (std::shared_ptr<Impl> bridge = GetBridge())
+        ShowVeloraUI(std::exchange(bridge->m_OverlayLink, std::string()));
+}
+
 } // namespace
 
 // --- the platform's callbacks (main thread) ------------------------------------
@@ -160,7 +177,15 @@ void Impl::OnRemoteNotificationReceived(void* payload)
 void Impl::OnOpenURL(const String& url)
 {
     LogTelemetry(10010, 0, std::wstring(), 0, std::wstring());
-    ::zorb::HandleOpenURL(Utf8FromString(url));
+    const std::string link = Utf8FromString(url);
+    ::zorb::HandleOpenURL(link);
+    // A link into the social overlay (a push notification's landing page)
+    // opens the overlay on the screen it names, once the bridge's start on
+    // the main thread (queued before it) has made the overlay's side.
+    if (link.find("vnvelora://") != std::string::npos) {
+        m_OverlayLink = link;
+        m_MainThreadQueue.Add([](FutureBase*) { OpenOverlayLinkOnceCreated(); }, nullptr);
+    }
 }
 
 std::vector<ZORBDelegate*> Impl::TakeDelegateSnapshot()
@@ -252,6 +277,11 @@ void MainThreadInit(FutureBase* /*future*/)
         ::zorb::SetZorbSocial(&::zorb::KotanSocial::Get());
         state.m_InstalledSocial = true;
     }
+    // The social overlay's screens answer the core's overlay calls.
+    if (!::zorb::IsOverlayFactoryInstalled()) {
+        ::zorb::SetOverlayFactory(&::zorb::KOTANUIMainViewController::create);
+        state.m_InstalledOverlay = true;
+    }
     ::zorb::RegisterHandler(&DeliverToGame);
     ::zorb::StartZORBTimer();
     VeloraInit_MainThread();
@@ -299,6 +329,11 @@ void Shutdown()
                 ::zorb::ServerMessageAlert::Get().DismissAlert();
                 ::zorb::SetZorbMessageAlert(nullptr);
                 state.m_InstalledAlert = false;
+            }
+            if (state.m_InstalledOverlay) {
+                ::zorb::ResetOverlayEntries();
+                ::zorb::SetOverlayFactory(nullptr);
+                state.m_InstalledOverlay = false;
             }
             if (state.m_InstalledSocial) {
                 ::zorb::SetZorbSocial(nullptr);

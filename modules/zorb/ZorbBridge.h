@@ -65,6 +65,9 @@ public:
     std::vector<ZORBDelegate*> m_DelegateSnapshot;
 
     MainThreadFutureQueue m_MainThreadQueue;
+    // Main thread: the last link into the social overlay the program was
+    // opened with, until the bridge's start has made the overlay's side.
+    std::string m_OverlayLink;
 
     // The snapshot, refreshed when the list changed.
     std::vector<ZORBDelegate*> TakeDelegateSnapshot();

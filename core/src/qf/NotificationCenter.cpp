@@ -6,8 +6,10 @@ namespace qf {
 
 NotificationCenter& NotificationCenter::defaultCenter()
 {
-    static NotificationCenter s_Center;
-    return s_Center;
+    // Never destroyed: observers that live in other statics (the social
+    // overlay's controller) take themselves out while the process ends.
+    static auto* s_Center = new NotificationCenter;
+    return *s_Center;
 }
 
 NotificationCenter::Token NotificationCenter::addObserver(const std::string& name, Observer observer)

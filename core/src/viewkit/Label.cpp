@@ -101,6 +101,9 @@ void Label::rebuildNode()
         break;
     }
     m_Entity->m_VerticalAlignment = qf::TextAlignment::VCENTER;
+    // Laid out in the label's box: an entity's text is otherwise drawn at
+    // the box's corner, centred on it.
+    m_Entity->m_Overflow = scene2d_new::Text::OverflowWrapped;
     m_Node = std::make_shared<scene2d_new::Text>(m_Entity);
     // An entity made in code starts hidden; the view's own flag hides it.
     m_Node->SetVisible(true);

@@ -38,6 +38,11 @@ bool ViewController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation
     return orientation == InterfaceOrientation::Portrait;
 }
 
+int ViewController::supportedInterfaceOrientations()
+{
+    return 1 << static_cast<int>(InterfaceOrientation::Portrait);
+}
+
 void ViewController::presentModalViewController(const std::shared_ptr<ViewController>& controller, bool animated)
 {
     if (!controller || m_Modal || controller.get() == this || controller->m_Presenter != nullptr)

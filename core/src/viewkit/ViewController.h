@@ -60,7 +60,13 @@ public:
     virtual void viewDidDisappear(bool) {}
     // Portrait only, unless a subclass says more.
     virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation);
+    // The mask of accepted orientations (bit n for orientation n): portrait,
+    // unless a subclass says more.
+    virtual int supportedInterfaceOrientations();
+    virtual bool shouldAutorotate() { return true; }
     virtual void willRotateToInterfaceOrientation(InterfaceOrientation, double) {}
+    // Between the turn's will and did: the views take their new places.
+    virtual void willAnimateRotationToInterfaceOrientation(InterfaceOrientation, double) {}
     virtual void didRotateFromInterfaceOrientation(InterfaceOrientation) {}
 
 private:

@@ -1,12 +1,18 @@
 // A window drawn on Mesa over a game layer: the window's views after the
 // game's picture, a scroll view cut at its box, and a transparent window
 // part showing the game through.
+#include "viewkit/Label.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/Window.h"
 
 #include "microedition/m3g/Background.h"
 #include "platform/opengles/ContextBinder.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "qf/Timestep.h"
+#include "qf/VFS.h"
+#include "qf/IGraphicsContext.h"
+#include "qf/scene2dnew/GlyphBuffer.h"
+#include "qf/scene2dnew/IFont.h"
 #include "qf/layer/LayerStack.h"
 #include "qf/renderer/FrameBufferGLES.h"
 #include "qf/renderer/FramePixels.h"
@@ -109,6 +115,67 @@ TEST(ViewKitOnMesa, TheWindowDrawsOverTheGameAndScrollViewsCutTheirContent)
     for (const Probe& p : probes)
         EXPECT_EQ(pixels.GetPixel(p.m_X, p.m_Y), RGBA(p.m_Color)) << p.m_Name;
 
+    renderer.reset();
+    frame.reset();
+    qf::gles::ContextBinder::CollectGarbage();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ViewKitOnMesa, ALabelsTextIsDrawnInTheWindow)
+{
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_DIR, "/published");
+    // The host's bitmap drawing rasterises the glyphs.
+    qf::GlyphBuffer::SetDefaultContextFactory(&qf::IGraphicsContext::Create);
+    zt::OffscreenGL gl{2, kSize, kSize};
+    ASSERT_TRUE(gl.IsReady());
+    MesaBinder binder;
+    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer = new m3g::OpenGLESRenderer(&binder);
+    auto frame = renderer->CreateFrameBuffer();
+    frame->SetColorBuffer(renderer->CreateColorRenderBuffer(kSize, kSize, 0));
+    frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(kSize, kSize, 16, 0));
+    boost::intrusive_ptr<m3g::Background> background = new m3g::Background();
+    background->SetColor(static_cast<int>(0xFF000000u));
+
+    auto window = std::make_shared<qf::ui::Window>(MakeRect(0, 0, kSize, kSize));
+    auto box = std::make_shared<qf::ui::View>(MakeRect(0, 0, kSize, kSize));
+    box->setBackgroundColor(Color(0, 0, 0, 255));
+    auto label = std::make_shared<qf::ui::Label>(MakeRect(0, 0, kSize, kSize));
+    label->setFont(qf::IFont::CreatePlatformFont(L"Arial", 24.0f));
+    label->setTextColor(Color(255, 255, 255, 255));
+    label->setText(L"XX");
+    box->addSubview(label);
+    window->addSubview(box);
+
+    qf::LayerStack stack;
+    stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
+    stack.SetSize(kSize, kSize);
+    stack.OnUpdate(qf::Timestep(16));
+    renderer->Bind(frame);
+    renderer->Clear(background.get());
+    stack.Prepare(renderer);
+    stack.Draw(renderer);
+    renderer->Release();
+    qf::m3g::FramePixels pixels;
+    ASSERT_TRUE(renderer->ReadPixels(frame, pixels));
+    int lit = 0;
+    int minX = kSize, minY = kSize, maxX = -1, maxY = -1;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if ((pixels.GetPixel(x, y) & 0xFFFFFF00u) != 0) {
+                ++lit;
+                minX = std::min(minX, x);
+                minY = std::min(minY, y);
+                maxX = std::max(maxX, x);
+                maxY = std::max(maxY, y);
+            }
+    // In the label's box, centred on its middle line.
+    EXPECT_GT(minY, 8) << minX << "," << minY << " - " << maxX << "," << maxY;
+    EXPECT_LT(maxY, kSize - 8);
+    EXPECT_NEAR((minY + maxY) / 2.0, kSize / 2.0, 4.0);
+    EXPECT_GT(lit, 20);
     renderer.reset();
     frame.reset();
     qf::gles::ContextBinder::CollectGarbage();

@@ -12,6 +12,25 @@ Window::Window(const Rect& frame) : View(frame) {}
 
 Window::~Window() = default;
 
+namespace {
+
+std::mutex s_MainWindowLock;
+std::weak_ptr<Window> s_MainWindow;
+
+} // namespace
+
+void Window::setMainWindow(const std::shared_ptr<Window>& window)
+{
+    std::lock_guard<std::mutex> guard(s_MainWindowLock);
+    s_MainWindow = window;
+}
+
+std::shared_ptr<Window> Window::mainWindow()
+{
+    std::lock_guard<std::mutex> guard(s_MainWindowLock);
+    return s_MainWindow.lock();
+}
+
 void Window::setRootViewController(const std::shared_ptr<ViewController>& controller)
 {
     if (controller == m_Root)
@@ -43,6 +62,8 @@ bool Window::rotateToInterfaceOrientation(InterfaceOrientation orientation, doub
     const InterfaceOrientation old = m_Orientation;
     for (const auto& c : chain)
         c->willRotateToInterfaceOrientation(orientation, duration);
+    for (const auto& c : chain)
+        c->willAnimateRotationToInterfaceOrientation(orientation, duration);
     m_Orientation = orientation;
     for (const auto& c : chain) {
         c->m_Orientation = orientation;

@@ -22,6 +22,12 @@ public:
     ~Window() override;
 
     Window* window() override { return this; }
+
+    // The host's window over the game's screen, which controllers shown over
+    // the game (the social overlay) take as the game's window; null while
+    // there is none. Not owned: the host keeps it.
+    static void setMainWindow(const std::shared_ptr<Window>& window);
+    static std::shared_ptr<Window> mainWindow();
     std::recursive_mutex& lock() { return m_Lock; }
 
     // The old root's view leaves with its disappear hooks, the new root's

@@ -16,6 +16,8 @@
 
 #include "ScriptedZorbWire.h"
 
+#include "HeadlessOverlay.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -815,7 +817,7 @@ TEST(SocialEntries, CacheReadersAnswerNothingForMissingIdsAndNegativeSellIds)
 }
 
 // An overlay that counts the invitation fetches it is asked for.
-class InviteCountingOverlay : public zorb::KOTANUIMainViewController {
+class InviteCountingOverlay : public zt::HeadlessOverlay {
 public:
     static inline int s_Fetches = 0;
     void fetchInvites() override { ++s_Fetches; }

@@ -67,48 +67,6 @@ Value ErrorDictionary(const std::string& code, const std::string& reason)
 
 } // namespace
 
-void KOTANUIMainViewController::exitAndGoToGamePlay()
-{
-    m_OverlayOpen = false;
-    m_Screen.clear();
-    SBSendGameEvent(Event_VeloraUIWillDisappear, -1, Value());
-    m_LogoShown = true;
-}
-
-void KOTANUIMainViewController::closeLogoMessage()
-{
-    if (m_MessageOnScreen.empty())
-        return;
-    const std::string type = std::exchange(m_MessageOnScreen, std::string());
-    m_MessageOverrides = Value();
-    SBSendGameEvent(Event_VeloraMessageWillDisappear, -1, Value::MakeText(type));
-}
-
-void KOTANUIMainViewController::triggerLogoMessage(const std::string& type, const Value* overrideValues)
-{
-    m_MessageOnScreen = type;
-    m_MessageOverrides = overrideValues ? *overrideValues : Value();
-}
-
-void KOTANUIMainViewController::hideKotanLogo()
-{
-    m_LogoShown = false;
-    closeLogoMessage();
-}
-
-void KOTANUIMainViewController::showLogoButton(int position)
-{
-    m_LogoShown = true;
-    m_LogoPosition = position;
-}
-
-void KOTANUIMainViewController::setLogoOffset(int position, int x, int y)
-{
-    m_LogoOffsetPosition = position;
-    m_LogoOffsetX = x;
-    m_LogoOffsetY = y;
-}
-
 IZorbOverlay* GetKOTANUIMainViewController()
 {
     return OverlayState().m_Controller.get();
@@ -117,10 +75,11 @@ IZorbOverlay* GetKOTANUIMainViewController()
 void CheckKOTANUIViewController()
 {
     OverlayEntryState& state = OverlayState();
-    if (state.m_Controller)
+    if (state.m_Controller || !state.m_Factory)
         return;
-    state.m_Controller.reset(state.m_Factory ? state.m_Factory() : new KOTANUIMainViewController);
-    state.m_Controller->setGameWindow(state.m_GameWindow);
+    state.m_Controller.reset(state.m_Factory());
+    if (state.m_Controller)
+        state.m_Controller->setGameWindow(state.m_GameWindow);
 }
 
 void SetGameWindow(void* window)
@@ -138,7 +97,8 @@ void* GetGameWindow()
 void SetVeloraUIMode(VELORA_UI_MODE mode)
 {
     CheckKOTANUIViewController();
-    GetKOTANUIMainViewController()->setKOTANUIMode(mode);
+    if (IZorbOverlay* controller = GetKOTANUIMainViewController())
+        controller->setKOTANUIMode(mode);
 }
 
 void GameOrientationChanged(int orientation)
@@ -184,14 +144,17 @@ int TriggerVeloraMessage(const std::string& type, const Value* overrides)
     if (!IsConfigured())
         return -1;
     CheckKOTANUIViewController();
+    IZorbOverlay* controller = GetKOTANUIMainViewController();
+    if (!controller)
+        return -1;
     if (!overrides) {
-        GetKOTANUIMainViewController()->triggerLogoMessage(type, nullptr);
+        controller->triggerLogoMessage(type, nullptr);
         return -1;
     }
     Value marked = Value::MakeDictionary();
     for (const auto& [key, value] : overrides->Entries())
         marked.Set("%" + key + "%", value);
-    GetKOTANUIMainViewController()->triggerLogoMessage(type, &marked);
+    controller->triggerLogoMessage(type, &marked);
     return -1;
 }
 
@@ -212,6 +175,10 @@ int ShowVeloraUI(int position, VELORA_UI_MODE mode, std::optional<OverlayColor> 
     if (!IsConfigured())
         return 0;
     CheckKOTANUIViewController();
+    if (!GetKOTANUIMainViewController()) {
+        PRINT_LOG("ShowVeloraUI: this program has no social overlay");
+        return 0;
+    }
     IZorbOverlay& controller = *GetKOTANUIMainViewController();
     controller.setCustomTextColor(textColor.value_or(kSystemGrayColor));
     controller.setKOTANUIMode(mode);
@@ -263,6 +230,11 @@ void SetGlobalLogoMessageDisplayed()
 void SetOverlayFactory(OverlayFactory factory)
 {
     OverlayState().m_Factory = factory;
+}
+
+bool IsOverlayFactoryInstalled()
+{
+    return OverlayState().m_Factory != nullptr;
 }
 
 void ResetOverlayEntries()

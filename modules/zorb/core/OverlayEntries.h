@@ -36,7 +36,8 @@ inline constexpr OverlayColor kSystemGrayColor {0.5f, 0.5f, 0.5f, 1.0f};
 class IZorbOverlay {
 public:
     virtual ~IZorbOverlay() = default;
-    // The game's window (an opaque handle of the host's).
+    // The game's window: the host's view-kit window (qf::ui::Window) the
+    // overlay is drawn in, or null.
     virtual void setGameWindow(void* window) = 0;
     virtual void setKOTANUIMode(VELORA_UI_MODE mode) = 0;
     virtual void changeLogoOrientation(int orientation, bool onlyLogo) = 0;
@@ -62,55 +63,16 @@ public:
     virtual bool isOverlayShowing() = 0;
     // Fetches the player's invitations for the badge and the lists.
     virtual void fetchInvites() = 0;
-};
-
-// The overlay's screens replace this headless controller: it keeps the state
-// it is given and reports the ends of what it shows.
-class KOTANUIMainViewController : public IZorbOverlay {
-public:
-    void setGameWindow(void* window) override { m_GameWindow = window; }
-    void setKOTANUIMode(VELORA_UI_MODE mode) override { m_Mode = mode; }
-    void changeLogoOrientation(int orientation, bool) override { m_LogoOrientation = orientation; }
-    void exitAndGoToGamePlay() override;
-    bool isLogoMessageShowing() override { return !m_MessageOnScreen.empty(); }
-    void closeLogoMessage() override;
-    void triggerLogoMessage(const std::string& type, const Value* overrideValues) override;
-    void hideKotanLogo() override;
-    void setCustomTextColor(const OverlayColor& color) override { m_TextColor = color; }
-    void showLogoButton(int position) override;
-    void setLogoOffset(int position, int x, int y) override;
-    void setLogoPosition(int position) override { m_LogoPosition = position; }
-    void setShowVeloraUIFirstTimeOrientation(int orientation) override { m_FirstTimeOrientation = orientation; }
-    void setShowUIFullExpand(bool expand) override { m_FullExpand = expand; }
-    void kotanLogoPressed() override { m_OverlayOpen = true; }
-    void landOnKOTANScreen(const std::string& link) override { m_Screen = link; }
-    bool isLogoButtonShowing() override { return m_LogoShown; }
-    bool isOverlayShowing() override { return m_OverlayOpen; }
-    // The overlay's screens fetch the invitations they list.
-    void fetchInvites() override {}
-
-    void* m_GameWindow = nullptr;
-    VELORA_UI_MODE m_Mode = 0;
-    int m_LogoOrientation = 0;
-    int m_FirstTimeOrientation = 0;
-    int m_LogoPosition = VELORA_LOGO_POSITION_TOP_RIGHT;
-    int m_LogoOffsetPosition = 0;
-    int m_LogoOffsetX = 0;
-    int m_LogoOffsetY = 0;
-    OverlayColor m_TextColor;
-    bool m_LogoShown = false;
-    bool m_FullExpand = false;
-    bool m_OverlayOpen = false;
-    // The deep link's screen the overlay opened on.
-    std::string m_Screen;
-    // The type of the logo message on screen, empty when none.
-    std::string m_MessageOnScreen;
-    Value m_MessageOverrides;
+    // The application goes to the background, and returns, while the
+    // overlay is showing (an overlay without screens has nothing to do).
+    virtual void pause() {}
+    virtual void resume() {}
 };
 
 IZorbOverlay* GetKOTANUIMainViewController();
-// Creates the controller (the headless one, or the installed factory's)
-// when there is none, and hands it the stored window.
+// Creates the controller through the installed factory when there is none,
+// and hands it the stored window. Without a factory there is no overlay:
+// the entries that need it refuse.
 void CheckKOTANUIViewController();
 void SetGameWindow(void* window);
 void* GetGameWindow();
@@ -138,10 +100,11 @@ int GetGlobalLogoMessage(const Value* overrides);
 // The cached global logo message counts as shown: it is not offered again.
 void SetGlobalLogoMessageDisplayed();
 
-// Tests and the overlay's screens: who makes the controller (null: the
-// headless one); forgets the one made.
+// Who makes the controller: the overlay's screens, installed by the bridge
+// at its start, or a test's (null: nobody, no overlay).
 using OverlayFactory = IZorbOverlay* (*)();
 void SetOverlayFactory(OverlayFactory factory);
+bool IsOverlayFactoryInstalled();
 void ResetOverlayEntries();
 // The overlay's localised texts by key: its string table
 // (KOTAN_StringManager) unless another lookup (a test's) is installed.

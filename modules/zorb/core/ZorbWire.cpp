@@ -9,6 +9,7 @@
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/ISocialInfo.h"
+#include "zorb/core/OverlayEntries.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
@@ -57,11 +58,15 @@ bool IZorbWire::IsConnectedToNetwork()
 void SendZORBIntoBackground()
 {
     ZorbWire().SendZORBIntoBackground();
+    if (IZorbOverlay* overlay = GetKOTANUIMainViewController(); overlay && overlay->isOverlayShowing())
+        overlay->pause();
 }
 
 void BringZORBIntoForeground()
 {
     ZorbWire().BringZORBIntoForeground();
+    if (IZorbOverlay* overlay = GetKOTANUIMainViewController(); overlay && overlay->isOverlayShowing())
+        overlay->resume();
 }
 
 void HandleOpenURL(const std::string& url)

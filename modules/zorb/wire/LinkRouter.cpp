@@ -2,6 +2,7 @@
 
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
+#include "zorb/core/OverlayEntries.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ZorbEvents.h"
 
@@ -43,9 +44,19 @@ bool OpenURLFromZORB(const std::string& url)
     if (url.empty())
         return true;
     const std::string scheme = SchemeOf(url);
+    IZorbOverlay* overlay = GetKOTANUIMainViewController();
     if (IsOwnScheme(scheme)) {
+        // The game takes its link over from the overlay.
+        if (overlay)
+            overlay->exitAndGoToGamePlay();
         // The scheme's last "/" on: "vn1://promo" is "/promo" to the game.
         SBSendGameEvent(Event_HandleInGameURL, 0, Value::MakeText(url.substr(scheme.size() + 2)));
+        return true;
+    }
+    if (overlay && url.find("vnvelora://") != std::string::npos) {
+        overlay->setShowUIFullExpand(true);
+        overlay->kotanLogoPressed();
+        overlay->landOnKOTANScreen(url);
         return true;
     }
     if (url.find("://") != std::string::npos) {
@@ -58,6 +69,8 @@ bool OpenURLFromZORB(const std::string& url)
             platform->OpenURL(qf::StringFromCString(url.c_str()));
         return true;
     }
+    if (overlay)
+        overlay->exitAndGoToGamePlay();
     SBSendGameEvent(Event_HandleInGameURL, 0, Value::MakeText(url));
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "zorb/core/CoreStates.h"
 
+#include "HeadlessOverlay.h"
 #include "ScriptedZorbWire.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,44 @@ TEST(SdkLinks, EachLinkReachesTheGameTheSystemOrNothing)
             EXPECT_EQ(core.sink.events[0].data.AsText(), row.toGame);
         } else {
             EXPECT_TRUE(core.sink.events.empty());
+        }
+    }
+}
+
+// With the overlay's controller made: an overlay link opens it fully on the
+// link's screen, and a link for the game itself closes it first.
+TEST(SdkLinks, OverlayLinksOpenTheOverlayAndTheGamesOwnLinksCloseIt)
+{
+    const struct {
+        const char* url;
+        bool open;
+        const char* toGame;  // the event 56's text; null: none
+    } rows[] = {
+        {"vnvelora://feeds/invites", true, nullptr},
+        {"x-vnvelora://friends/myfriends", true, nullptr},
+        {"vn321://promo", false, "/promo"},
+        {"promo/summer", false, "promo/summer"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.url);
+        zt::ZorbCoreHarness core;
+        zorb::mtxUserInfo().m_iAppSellId = 321;
+        zt::HeadlessOverlay::Installed installed;
+        zorb::CheckKOTANUIViewController();
+        zt::HeadlessOverlay& overlay = zt::HeadlessOverlay::Current();
+        overlay.m_OverlayOpen = !row.open;
+        EXPECT_TRUE(zorb::OpenURLFromZORB(row.url));
+        EXPECT_EQ(overlay.m_OverlayOpen, row.open);
+        if (row.open) {
+            EXPECT_TRUE(overlay.m_FullExpand);
+            EXPECT_EQ(overlay.m_Screen, row.url);
+            EXPECT_TRUE(core.sink.events.empty());
+        } else {
+            // The overlay's 126 as it closes, then the link.
+            ASSERT_EQ(core.sink.events.size(), 2u);
+            EXPECT_EQ(core.sink.events[0].event, zorb::Event_VeloraUIWillDisappear);
+            EXPECT_EQ(core.sink.events[1].event, zorb::Event_HandleInGameURL);
+            EXPECT_EQ(core.sink.events[1].data.AsText(), row.toGame);
         }
     }
 }

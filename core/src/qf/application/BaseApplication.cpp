@@ -35,6 +35,8 @@ namespace {
 uint32_t s_TickCount = 0;
 bool s_Created = false;
 bool s_Active = false;
+// s_Created for other threads.
+std::atomic<bool> s_CreatedSeen {false};
 
 // How long the UI thread waits for the run-loop thread at a time before it
 // runs queued main-thread work again.
@@ -218,6 +220,7 @@ void BaseApplication::OnRunLoopTick()
         if (!s_Created) {
             OnCreate();
             s_Created = true;
+            s_CreatedSeen.store(true);
             if (debug::DebugMenu::IsEnabled())
                 debug::DebugMenu::LogFolders();
         }
@@ -230,6 +233,24 @@ void BaseApplication::OnRunLoopTick()
     if (drawn && !warmup && Platform::GetSplashScreenVisible() && m_LayerStack &&
         m_LayerStack->GetVisibleLayerCount() >= 1)
         Platform::SetSplashScreenVisible(false);
+}
+
+namespace {
+
+std::mutex s_HostOverlayLock;
+std::shared_ptr<Layer> s_HostOverlay;
+
+} // namespace
+
+bool BaseApplication::IsCreated()
+{
+    return s_CreatedSeen.load();
+}
+
+void BaseApplication::SetHostOverlay(const std::shared_ptr<Layer>& layer)
+{
+    std::lock_guard<std::mutex> guard(s_HostOverlayLock);
+    s_HostOverlay = layer;
 }
 
 // --- life cycle on the run-loop thread ------------------------------------------
@@ -250,6 +271,13 @@ void BaseApplication::OnCreate()
     RefreshAccelerometerOrientation();
 
     if (m_LayerStack) {
+        std::shared_ptr<Layer> host;
+        {
+            std::lock_guard<std::mutex> guard(s_HostOverlayLock);
+            host = s_HostOverlay;
+        }
+        if (host)
+            m_LayerStack->PushOverlay(host);
         m_LayerStack->PushOverlay(std::make_shared<debug::DebugGraphLayer>());
         m_LayerStack->PushOverlay(std::make_shared<debug::DebugMenuLayer>());
     }

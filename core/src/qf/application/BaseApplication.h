@@ -28,6 +28,7 @@ class BufferedEventListener;
 class BufferedPlatformDelegate;
 class IEventListener;
 class IRunLoop;
+class Layer;
 class LayerStack;
 
 class BaseApplication : public IPlatformDelegate, public IApplication {
@@ -71,6 +72,13 @@ public:
 
     // The instance; null before construction and after destruction.
     static BaseApplication* GetBaseApplication();
+    // A layer the host draws over every application it runs (its view-kit
+    // window): pushed as the first overlay when an application is created,
+    // so the game's own layers stay below it. Null takes it away.
+    static void SetHostOverlay(const std::shared_ptr<Layer>& layer);
+    // Any thread: the application's creation on the run-loop thread (its
+    // mounts among it) has ended.
+    static bool IsCreated();
 
     // Whether the caller is the thread that ticks the application.
     bool InRunLoopThread() const;

@@ -62,6 +62,10 @@ AppDelegate::~AppDelegate()
 {
     AppDelegate* self = this;
     s_AppDelegate.compare_exchange_strong(self, nullptr);
+    if (m_DeviceWindow && qf::ui::Window::mainWindow() == m_DeviceWindow->m_UIWindow) {
+        qf::ui::Window::setMainWindow(nullptr);
+        qf::BaseApplication::SetHostOverlay(nullptr);
+    }
 }
 
 AppDelegate* AppDelegate::GetAppDelegate()
@@ -148,6 +152,10 @@ void AppDelegate::CreateDeviceWindow()
     qf::GLContext::SetHostWindow(window->m_Window);
     window->m_UIWindow = std::make_shared<qf::ui::Window>(qf::ui::MakeRect(
         0.0f, 0.0f, static_cast<float>(window->m_Width), static_cast<float>(window->m_Height)));
+    // Controllers shown over the game (the social overlay) draw in this
+    // window, over the application's layers.
+    qf::ui::Window::setMainWindow(window->m_UIWindow);
+    qf::BaseApplication::SetHostOverlay(std::make_shared<qf::ui::WindowLayer>(window->m_UIWindow));
     m_DeviceWindow = std::move(window);
 }
 

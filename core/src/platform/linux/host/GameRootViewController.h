@@ -14,7 +14,12 @@ public:
 
     QFViewController* gameController() const { return m_Game; }
 
+    // The game draws itself below the window: its stand-in view is empty and
+    // takes no touch, so the touches that land on no other view reach the
+    // game.
+    void loadView() override;
     bool shouldAutorotateToInterfaceOrientation(qf::ui::InterfaceOrientation orientation) override;
+    int supportedInterfaceOrientations() override;
     void didRotateFromInterfaceOrientation(qf::ui::InterfaceOrientation from) override;
 
 private:

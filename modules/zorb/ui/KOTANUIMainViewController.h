@@ -1,0 +1,280 @@
+// The social overlay's main controller: one per process, made by the SDK
+// core through the factory the bridge installs. It opens the overlay over
+// the game's window (the container becomes the window's root) and gives the
+// window back, keeps one controller per screen and switches between them,
+// maps deep links to screens, hands over to the account flow while nobody
+// is logged in, hears the automatic login's result, the data layer's
+// avatars and server errors, and opens the mail and text-message composers.
+// Main thread only.
+#pragma once
+
+#include "zorb/core/OverlayEntries.h"
+#include "zorb/overlay/KOTANUIRootControllerDelegate.h"
+#include "zorb/overlay/KOTAN_PopupResultsLoadingViewController.h"
+#include "zorb/ui/KOTANUIMainBars.h"
+#include "zorb/ui/KOTAN_VeloraDisabledDialog.h"
+#include "zorb/ui/RegistrationController.h"
+
+#include "qf/NotificationCenter.h"
+#include "viewkit/Composers.h"
+#include "viewkit/ViewController.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qf::ui {
+class Window;
+}
+
+namespace zorb {
+
+class KOTANUIContainerViewController;
+class KOTANUIMainSdk;
+class KOTANUIViewController;
+class KOTAN_FriendsViewController;
+class KOTAN_NewsViewController;
+class KOTAN_ProfileFriendViewController;
+class KOTAN_ProfileSettingsViewController;
+class KOTAN_ProfileViewController;
+
+class KOTANUIMainViewController : public qf::ui::ViewController,
+                                  public IZorbOverlay,
+                                  public KOTANUIRootControllerDelegate,
+                                  public KOTANUIBarsListener,
+                                  public KOTAN_PopupResultsLoadingDelegate,
+                                  public KOTAN_VeloraDisabledDialogDelegate,
+                                  public RegistrationControllerDelegate {
+public:
+    // The SDK core's factory: a new controller that the core owns.
+    static IZorbOverlay* create();
+
+    KOTANUIMainViewController();
+    ~KOTANUIMainViewController() override;
+
+    // --- the SDK core's side ----------------------------------------------------
+    void setGameWindow(void* window) override;
+    // 3 is kept as 2 on a tablet.
+    void setKOTANUIMode(VELORA_UI_MODE mode) override;
+    void changeLogoOrientation(int orientation, bool onlyLogo) override;
+    void exitAndGoToGamePlay() override;
+    bool isLogoMessageShowing() override;
+    void closeLogoMessage() override;
+    void triggerLogoMessage(const std::string& type, const Value* overrideValues) override;
+    void hideKotanLogo() override;
+    void setCustomTextColor(const OverlayColor& color) override { mCustomTextColor = color; }
+    void showLogoButton(int position) override;
+    void setLogoOffset(int position, int x, int y) override;
+    void setLogoPosition(int position) override { mLogoPosition = position; }
+    void setShowVeloraUIFirstTimeOrientation(int orientation) override;
+    // Only while the overlay is not showing.
+    void setShowUIFullExpand(bool expand) override;
+    void kotanLogoPressed() override;
+    void landOnKOTANScreen(const std::string& link) override;
+    bool isLogoButtonShowing() override { return mLogoShown; }
+    bool isOverlayShowing() override { return isKOTANUIShowing(); }
+    void fetchInvites() override;
+
+    // --- settings ---------------------------------------------------------------
+    int getKOTANUIMode() override { return mKOTANUIMode; }
+    OverlayColor getCustomTextColor() override { return mCustomTextColor; }
+    std::string getKotanSource() override { return mKOTANSource; }
+    KOTANUIRootControllerDelegate* getDelegate() override { return this; }
+    float resizeView(float) override { return 0.0f; }
+    void logKOTANTrackingFunnelEvent(const std::string&) override {}
+    // The system version's text up to its first "." as a number; a text
+    // without "." is its whole number.
+    int getSystemMajorVersion();
+
+    // --- opening and leaving ------------------------------------------------------
+    void showKOTANUI();
+    bool isKOTANUIShowing() override;
+    void exitFromVelora() override;
+    void logoPressed() override;
+    void closeReturnToGamePlayView();
+    void removeObservers();
+    void pause() override;
+    // Opens again a hundredth of a second later (mainWindowMakeKeyAndVisible).
+    void resume() override;
+    void mainWindowMakeKeyAndVisible();
+    void gameAboutLinkPressed();
+
+    // --- screens ----------------------------------------------------------------
+    void gotoScreen(int screen, const Value& parameters) override { gotoScreen(screen, parameters, false); }
+    void gotoScreen(int screen, const Value& parameters, bool force);
+    void restoreCurrentSubViewControllerToScreen(int screen);
+    int getCurrentScreen() override { return mECurrentScreen; }
+    int getPreviousScreen() const { return mEPreviousScreen; }
+    KOTANUIViewController* currentViewController() const { return mCurrentViewController; }
+    void goBackToPreviousScreen() override;
+    void goToNewsFeed() override;
+    void goToNewsFeedInvites() override;
+    void goToFriends() override;
+    void goToFriendsWithForceToMyFriends(bool force) override;
+    void goToAddFriends() override;
+    void goToProfile() override;
+    void goToProfileSettings(const KOTAN_MyProfile* profile) override;
+    void goToFriendProfile(const SocialUser& user) override;
+    void createSubViewControllers();
+    void destroySubViewControllers();
+    void hideCellFriendsBlank() override;
+    void fetchPermissionTemplates() override;
+    // The screen controller of a screen id 1 to 6; null for any other.
+    KOTANUIViewController* screenController(int screen) const;
+
+    // --- popups and blocking ----------------------------------------------------------
+    void showPopupRequiredSignIn() override;
+    void showContactsPermissionView(KOTAN_PopupContactsPermissionViewControllerDelegate* listener) override;
+    void setContactsPermissionViewTitle(const std::string& title) override;
+    void setContactsPermissionViewMessage(const std::string& message) override;
+    void closeContactsPermissionView() override;
+    void showGmailLoginView(KOTAN_GmailLoginViewControllerDelegate* listener) override;
+    void closeGmailLoginView() override;
+    void closeAllPopupMessages() override;
+    void closePopupMessage() override;
+    void closePopupErrorMessage() override;
+    bool errorPopupClickedButtonAtIndex(int index) override;
+    void addSubview(const std::shared_ptr<qf::ui::View>& view) override;
+    std::shared_ptr<qf::ui::View> mainView() override { return view(); }
+    void enableButtonsAfterLoading() override;
+    void disableButtonsWhileLoading() override;
+    void enableCatBar(bool enabled);
+    void showNavCatBar(bool show);
+    void showDisabledDialog();
+    void hideDisabledDialog();
+    void backToGamePressed() override { hideDisabledDialog(); }
+
+    // --- the data layer's notifications ---------------------------------------------
+    void handleAvatarsLoaded(const qf::Notification& notification);
+    void handleServerError(const qf::Notification& notification);
+    void handleCustomServerErrorMessage(const qf::Notification& notification);
+
+    // --- entry points, the account flow and composers ----------------------------------
+    void handleLandOnKOTANScreen(const std::string& link);
+    void showRegistrationUI();
+    void closeRegistrationUI();
+    bool isRegUIShowing() override;
+    int getRegistrationCurrentScreen() override;
+    void authenticationDone(bool newAccount) override;
+    void handleAutoLoginDone(const qf::Notification& notification);
+    void resultsLoadingCancelled() override;
+    void openSMSClient(const std::optional<std::string>& recipient, const std::optional<std::string>& text) override;
+    void openEmailClient(const std::optional<std::string>& recipient, const std::optional<std::string>& text) override;
+    void messageComposeViewControllerDidFinishWithResult(qf::ui::ComposeResult result);
+    void mailComposeControllerDidFinishWithResult(qf::ui::ComposeResult result);
+    void closeMailOrSMSViewcontroller();
+    void updateNewsBadgeCounter() override {}
+
+    // --- geometry (the overlay's layout by mode and orientation) ------------------------
+    qf::ui::Rect getMainRect() override;
+    float getNavBarHeight() override;
+    float getCatBarHeight() override;
+    float getScreenWidth() override;
+    float getScreenHeight() override;
+    float getContentXOffset() override;
+    qf::ui::Rect getLoadingPopupRect(const qf::ui::Rect& frame) override { return getLoadingPopupRect(frame, false); }
+    qf::ui::Rect getLoadingPopupRect(const qf::ui::Rect& frame, bool forceFullScreen) override;
+
+    // --- the view kit's hooks -------------------------------------------------------
+    void loadView() override;
+    bool shouldAutorotateToInterfaceOrientation(qf::ui::InterfaceOrientation orientation) override;
+    int supportedInterfaceOrientations() override;
+
+    // --- state for the screens and tests ----------------------------------------------
+    KOTANUINavBarSeam* mNavBar() const { return mNavBarSeam.get(); }
+    KOTANUICatBarSeam* mCatBar() const { return mCatBarSeam.get(); }
+    const std::shared_ptr<KOTANUIContainerViewController>& mContainerViewController() const
+    {
+        return mContainer;
+    }
+    const std::shared_ptr<RegistrationController>& mRegViewController() const { return mRegController; }
+    KOTAN_NewsViewController* mNewsViewController() const { return mNews.get(); }
+    KOTAN_FriendsViewController* mFriendsViewController() const { return mFriends.get(); }
+    KOTAN_ProfileSettingsViewController* mProfileSettingsViewController() const { return mProfileSettings.get(); }
+    KOTAN_ProfileFriendViewController* mProfileFriendViewController() const { return mProfileFriend.get(); }
+    KOTAN_VeloraDisabledDialog* mDisabledDialog() const { return mDisabled.get(); }
+    const std::optional<std::string>& mLandingPageURL() const { return mLandingPage; }
+    bool mAutoLoggingIn() const { return mAutoLoggingInFlag; }
+    bool mAutoLoggingCancelled() const { return mAutoLoggingCancelledFlag; }
+    bool kotanExited() const { return mKotanExited; }
+    bool composingMailorSMS() const { return mComposing; }
+    bool serverError() const { return mServerError; }
+    bool mNeedsToShowWelcome() const { return mNeedsToShowWelcomeFlag; }
+
+private:
+    // The layout's part of opening and switching (the overlay's layout by
+    // mode and orientation places these; plain full-window placements stand
+    // here until it is joined).
+    void placeScreenView(KOTANUIViewController& controller, bool restoring);
+    void showKOTANUI_HandleOrientation();
+    void stretchSelfToSuperViewBounds();
+    qf::ui::Rect registrationFrame();
+    void autoRotateToOrientation(qf::ui::InterfaceOrientation orientation);
+
+    // The screen's name in telemetry; "" outside 1 to 5.
+    static const char* screenName(int screen);
+    // The overlay's string of `key`.
+    static std::string text(int key);
+    // The navigation operations' guard: false when blocked or nobody is
+    // logged in (the account screens shown unless a login runs).
+    bool mayNavigate();
+    // The small popups of sign-in and registration (the small popups' issue
+    // shows them).
+    void closePopupRequiredSignIn();
+    void showPopupRegSuccess();
+    void closePopupRegSuccess();
+    // The game's window while it lives, else null.
+    std::shared_ptr<qf::ui::Window> gameWindow() const;
+    void observe(const std::string& name, void (KOTANUIMainViewController::*handler)(const qf::Notification&));
+    void stopObserving(const std::string& name);
+    void openComposerFrame();
+
+    // Held without owning: the core owns this controller, and nothing keeps
+    // it past its destruction (the container lets it go first).
+    std::shared_ptr<KOTANUIMainViewController> m_Self;
+    std::shared_ptr<KOTANUIMainSdk> m_Sdk;
+
+    int mECurrentScreen = 0;
+    int mEPreviousScreen = 0;
+    KOTANUIViewController* mCurrentViewController = nullptr;
+    std::shared_ptr<KOTANUIContainerViewController> mContainer;
+    std::shared_ptr<qf::ui::ViewController> mGameViewController;
+    qf::ui::AffineTransform mGamePriorTransform;
+    std::weak_ptr<qf::ui::View> mGameWindow;
+    std::unique_ptr<KOTANUINavBarSeam> mNavBarSeam;
+    std::unique_ptr<KOTANUICatBarSeam> mCatBarSeam;
+    std::shared_ptr<KOTAN_NewsViewController> mNews;
+    std::shared_ptr<KOTAN_FriendsViewController> mFriends;
+    std::shared_ptr<KOTAN_ProfileViewController> mProfile;
+    std::shared_ptr<KOTAN_ProfileFriendViewController> mProfileFriend;
+    std::shared_ptr<KOTAN_ProfileSettingsViewController> mProfileSettings;
+    std::shared_ptr<KOTAN_VeloraDisabledDialog> mDisabled;
+    std::shared_ptr<RegistrationController> mRegController;
+    int mKOTANUIMode = 0;
+    OverlayColor mCustomTextColor = kSystemGrayColor;
+    std::string mKOTANSource;
+    bool mShowUIFullExpand = false;
+    bool mWasLogoButtonShowingBeforeUIExpand = false;
+    bool mKotanExited = false;
+    bool mServerError = false;
+    bool mFirmware4OrEarlierVersion = false;
+    bool mNeedsToShowWelcomeFlag = true;
+    std::optional<std::string> mLandingPage;
+    bool mComposing = false;
+    bool mAutoLoggingInFlag = false;
+    bool mAutoLoggingDone = false;
+    bool mAutoLoggingCancelledFlag = false;
+    // The corner logo's state (the corner logo's issue shows it).
+    bool mLogoExists = false;
+    bool mLogoShown = false;
+    int mLogoPosition = VELORA_LOGO_POSITION_TOP_RIGHT;
+    int mLogoPositionExpanded = 0;
+    int mLogoOffsetX = 0;
+    int mLogoOffsetY = 0;
+    int mShowVeloraUIFirstTimeOrientation = 0;
+    bool mRightNavBar = false;
+    std::vector<std::pair<std::string, qf::NotificationCenter::Token>> mObservers;
+};
+
+} // namespace zorb

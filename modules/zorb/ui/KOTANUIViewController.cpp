@@ -1,0 +1,11 @@
+#include "zorb/ui/KOTANUIViewController.h"
+
+namespace zorb {
+
+void KOTANUIViewController::closingView()
+{
+    if (isViewLoaded())
+        view()->removeFromSuperview();
+}
+
+} // namespace zorb
