@@ -271,6 +271,8 @@ void KOTAN_OverlayLayout::insertLandscapeColumn()
 
 void KOTAN_OverlayLayout::viewDidLoad()
 {
+    if (!m_MainView)
+        loadView();
     const int mode = m_Host.getKOTANUIMode();
     if (isLandscapeLayout() || mode == 2) {
         mIsLandscapeModeCatBarFixChecked = true;
@@ -318,6 +320,8 @@ void KOTAN_OverlayLayout::viewDidLoad()
 
 void KOTAN_OverlayLayout::viewWillAppear()
 {
+    if (!m_CatBar)
+        viewDidLoad();
     const int mode = m_Host.getKOTANUIMode();
     if (mode == 1 && !mIsLandscapeModeCatBarFixChecked) {
         m_CatBar->view()->removeFromSuperview();
@@ -337,6 +341,10 @@ void KOTAN_OverlayLayout::viewWillAppear()
 
 void KOTAN_OverlayLayout::placeScreenView(const std::shared_ptr<qf::ui::View>& view)
 {
+    if (!view)
+        return;
+    if (!m_MainView)
+        viewDidLoad();
     const qf::ui::Size size = view->frame().size;
     const float navHeight = m_NavBar ? m_NavBar->view()->frame().size.height : 0.0f;
     const float catHeight = m_CatBar ? m_CatBar->view()->frame().size.height : 0.0f;
@@ -364,6 +372,8 @@ void KOTAN_OverlayLayout::placeScreenView(const std::shared_ptr<qf::ui::View>& v
 
 void KOTAN_OverlayLayout::restoreScreenView(const std::shared_ptr<qf::ui::View>& view)
 {
+    if (!view)
+        return;
     if (!isPortraitLayout()) {
         placeScreenView(view);
         return;
@@ -376,6 +386,10 @@ void KOTAN_OverlayLayout::restoreScreenView(const std::shared_ptr<qf::ui::View>&
 
 void KOTAN_OverlayLayout::placeAccountFlowView(const std::shared_ptr<qf::ui::View>& view)
 {
+    if (!view)
+        return;
+    if (!m_MainView)
+        viewDidLoad();
     const float navHeight = m_NavBar ? m_NavBar->view()->frame().size.height : 0.0f;
     const float catHeight = m_CatBar ? m_CatBar->view()->frame().size.height : 0.0f;
     if (isLandscapeLayout()) {

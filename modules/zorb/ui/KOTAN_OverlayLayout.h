@@ -77,7 +77,9 @@ public:
     // The main view, framed getMainRect, with the background as its first
     // subview.
     std::shared_ptr<qf::ui::View> loadView();
-    // The category bar, the content column and the navigation bar.
+    // The category bar, the content column and the navigation bar. Each
+    // step below builds what the steps before it build when they have not
+    // run yet.
     void viewDidLoad();
     // Mode 1's bar rebuilt once, the bar framed again for the side it is on,
     // and its logo's frame taken.

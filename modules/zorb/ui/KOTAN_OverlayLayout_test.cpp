@@ -408,4 +408,47 @@ TEST_F(OverlayLayout, ATurnedTabletMovesItsColumnsToTheBarsSide)
     EXPECT_EQ(m_Host.m_ScreenTurns, 1);
 }
 
+TEST_F(OverlayLayout, AViewBuiltBeforeTheModeBecameLandscapeGetsItsLandscapeBarOnceOnAppearing)
+{
+    Device device(0, 320, 480);
+    auto layout = build(0, 1);
+    EXPECT_FALSE(layout->getMIsLandscapeModeCatBarFixChecked());
+    m_Host.m_Mode = 1;
+    layout->setMRightNavBar(true);
+    layout->viewWillAppear();
+    const auto bar = layout->getCatBar();
+    EXPECT_EQ(bar->nibName(), "KOTAN_LandscapeCatBar");
+    EXPECT_EQ(bar->view()->frame(), MakeRect(400, 0, 80, 320));
+    EXPECT_EQ(bar->mNavImgView()->transform().sx, -1.0f);
+    EXPECT_TRUE(layout->getMIsLandscapeModeCatBarFixChecked());
+    EXPECT_EQ(layout->getNavBar()->view()->superview(), nullptr);
+    EXPECT_EQ(layout->bgImageName(), "land_global_bg.png");
+    EXPECT_EQ(layout->mBGImage()->frame(), MakeRect(0, 0, 480, 320));
+    // The column lies just above the background.
+    ASSERT_GE(layout->mainView()->subviews().size(), 2u);
+    EXPECT_EQ(layout->mainView()->subviews()[1], layout->getDefaultBGImgView());
+    EXPECT_EQ(layout->getDefaultBGImgView()->frame(), MakeRect(80, 0, 320, 422));
+    layout->viewWillAppear();
+    EXPECT_EQ(layout->getCatBar(), bar);
+}
+
+TEST_F(OverlayLayout, ALayoutAskedBeforeItsViewExistsBuildsItFirstOrLeavesThingsAlone)
+{
+    Device device(0, 320, 480);
+    m_Host.m_Mode = 3;
+    zorb::KOTAN_UniversalUtilities metrics;
+    KOTAN_OverlayLayout layout(m_Host, metrics);
+    layout.orientationChanged(3);
+    layout.updateUniversalUI();
+    layout.stretchSelfToSuperViewBounds();
+    EXPECT_EQ(layout.mainView(), nullptr);
+    auto screen = std::make_shared<qf::ui::View>(MakeRect(0, 0, 320, 400));
+    layout.placeScreenView(screen);
+    ASSERT_NE(layout.mainView(), nullptr);
+    EXPECT_EQ(screen->superview(), layout.mainView().get());
+    layout.placeScreenView(nullptr);
+    EXPECT_TRUE(layout.autoRotateToOrientation(4));
+    EXPECT_EQ(layout.getCatBar()->nibName(), "KOTAN_LandscapeCatBar");
+}
+
 } // namespace
