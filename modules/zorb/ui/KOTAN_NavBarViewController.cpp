@@ -13,12 +13,12 @@ namespace {
 
 constexpr float kTitleFontSize = 18.0f;
 // The bar is laid out for a 320-point column.
-constexpr float kBarWidth = 320.0f;
+constexpr float kNavBarColumnWidth = 320.0f;
 constexpr float kEdgeGap = 10.0f;
 
 // Where the views stand when the layout lacks their nodes.
-const qf::ui::Size kNavBarDefaultSize{kBarWidth, 44};
-const qf::ui::Rect kNavBarDefaultBackground = qf::ui::MakeRect(0, 0, kBarWidth, 44);
+const qf::ui::Size kNavBarDefaultSize{kNavBarColumnWidth, 44};
+const qf::ui::Rect kNavBarDefaultBackground = qf::ui::MakeRect(0, 0, kNavBarColumnWidth, 44);
 const qf::ui::Rect kNavBarDefaultTitle = qf::ui::MakeRect(60, 0, 200, 44);
 const qf::ui::Rect kNavBarDefaultLogo = qf::ui::MakeRect(276, 4, 34, 36);
 const qf::ui::Rect kNavBarDefaultClose = qf::ui::MakeRect(10, 7, 30, 30);
@@ -89,10 +89,10 @@ void KOTAN_NavBarViewController::flipImage(bool flip)
     if (flip) {
         m_NavImgView->setTransform(qf::ui::AffineTransform::MakeScale(-1.0f, 1.0f));
         logo.origin.x = kEdgeGap;
-        close.origin.x = kBarWidth - kEdgeGap - close.size.width;
+        close.origin.x = kNavBarColumnWidth - kEdgeGap - close.size.width;
     } else {
         m_NavImgView->setTransform(qf::ui::AffineTransform::Identity());
-        logo.origin.x = kBarWidth - logo.size.width - kEdgeGap;
+        logo.origin.x = kNavBarColumnWidth - logo.size.width - kEdgeGap;
         close.origin.x = kEdgeGap;
     }
     m_LogoImgView->setFrame(logo);
