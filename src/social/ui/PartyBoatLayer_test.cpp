@@ -1,7 +1,8 @@
 // The party boat screen over the published layouts, texts and gift data: it
 // opens once, after the leaderboard update, swaps its pages only at rest and
 // never over a notice, starts shares and invitations with their texts and
-// telemetry, and hands out the friend gifts of each gift cycle.
+// telemetry, hands out the friend gifts of each gift cycle, and leaves the
+// boat's town-map icon counting the friends.
 #include "social/ui/PartyBoatLayer.h"
 
 #include "TestSupport.h"
@@ -18,6 +19,7 @@
 #include "symbols/Tweaks.h"
 #include "qf/Format.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "qf/LayerEvents.h"
 #include "qf/PointerEvent.h"
 #include "qf/Timestep.h"
 #include "qf/VFS.h"
@@ -44,6 +46,9 @@
 #include "toolkit/UIList.h"
 #include "toolkit/UIListItem.h"
 #include "ui/StringHelper.h"
+#include "worldview/ui/ITownMapScene.h"
+#include "worldview/ui/TownMapIcon.h"
+#include "worldview/ui/TownMapIconLayer.h"
 #include "zorb/LogTelemetry.h"
 
 #include <gtest/gtest.h>
@@ -627,6 +632,78 @@ TEST_F(PartyBoatTest, ACycleIsScheduledAtItsFirstCollectionAndEndsWithItsLast)
     ASSERT_TRUE(FramesUntil([&] { return layer->GetAvailableGifts().size() == 3u; }));
     EXPECT_EQ(layer->GetCurrentPage(), page);
     EXPECT_FALSE(page->GetCastNodeNoCreate<UIButton>(CString("BTN_BACK"))->IsEnabled());
+}
+
+// The town map's buildings, each of the one type the test gives it, and the
+// friend count the boat's counter shows.
+class BoatTownMap final : public ITownMapScene {
+public:
+    BoatTownMap() { Install(this); }
+    ~BoatTownMap() override { Install(nullptr); }
+    static const std::string& TypeOf(const MapObject* building) { return *reinterpret_cast<const std::string*>(building); }
+    bool IsType(const MapObject* building, const Symbol& type) const override
+    {
+        return building && TypeOf(building) == type.c_str();
+    }
+    Symbol GetBuildingID(const MapObject* building) const override
+    {
+        return building ? Symbol(TypeOf(building).c_str()) : Symbol();
+    }
+    int GetLatestFriendCount() const override { return m_Friends; }
+    int m_Friends = 0;
+};
+
+// Leaving the screen, by the back button or after a failed update, puts the
+// boat's icon on the map in its active mode with the friends counted again;
+// the other buildings' icons are left as they were.
+TEST_F(PartyBoatTest, LeavingTheScreenRefreshesTheBoatsMapIcon)
+{
+    BoatTownMap map;
+    std::string boat = "OBJECT_MM_PARTYBOAT";
+    std::string workplace = "OBJECT_ABSTRACT_WORKPLACE";
+    TownMapIconLayer* icons = m_Game->GetTownMapIconLayer();
+    ASSERT_NE(icons, nullptr);
+    icons->OnEvent(LayerInsertEvent());
+    struct Case {
+        const char* m_Name;
+        bool m_ByBackButton;
+    };
+    const Case cases[] = { { "the back button", true }, { "a failed update", false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        icons->RemoveTownMapIcons();
+        map.m_Friends = 0;
+        auto boatIcon = std::make_shared<TownMapIcon>(nullptr);
+        boatIcon->SetMapObject(reinterpret_cast<MapObject*>(&boat));
+        auto otherIcon = std::make_shared<TownMapIcon>(nullptr);
+        otherIcon->SetMapObject(reinterpret_cast<MapObject*>(&workplace));
+        icons->AddTownMapIcon(otherIcon);
+        icons->AddTownMapIcon(boatIcon);
+        ASSERT_EQ(icons->GetIconWithObjectType(Symbol(OBJECT_MM_PARTYBOAT)), boatIcon);
+
+        std::shared_ptr<PartyBoatLayer> layer;
+        if (c.m_ByBackButton) {
+            layer = OpenAtRest();
+            while (!layer->GetAvailableGifts().empty())
+                layer->OnGiftCollected({ {}, PartyBoatLayer::GiftType_Zebcoins, 0, layer->GetAvailableGifts().front() });
+        } else {
+            m_Manager.m_Started.clear();
+            PartyBoatLayer::ShowPartyBoatLayer("Map Icon");
+            ASSERT_TRUE(FramesUntil([&] { return !m_Manager.m_Started.empty(); }));
+        }
+        // Friends made while the screen was open.
+        map.m_Friends = 6;
+        EXPECT_EQ(boatIcon->GetMode(), TownMapIcon::None);
+        EXPECT_EQ(boatIcon->GetZebCount(), 0);
+        if (c.m_ByBackButton)
+            Press(layer, "BTN_BACK");
+        else
+            m_Manager.m_Started[0].m_Action->End(OnlineAction_Result_Cancelled);
+        ASSERT_TRUE(FramesUntil([&] { return Open() == nullptr; }));
+        EXPECT_EQ(boatIcon->GetMode(), TownMapIcon::Active);
+        EXPECT_EQ(boatIcon->GetZebCount(), 6);
+        EXPECT_EQ(otherIcon->GetMode(), TownMapIcon::None);
+    }
 }
 
 } // namespace
