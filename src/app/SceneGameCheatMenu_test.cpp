@@ -538,6 +538,36 @@ TEST_F(SceneGameTownCheatsTest, MassConstructionBuildsEachNPCHouseFromATemplateO
     m_Scene->End(true);
 }
 
+// Trophies of two kinds under their abstract type.
+class SceneGameTrophyCheatsTest : public SceneGameCheatMenuTest {
+public:
+    std::vector<TypeRow> ExtraTypes(int32_t /*zebFlags*/, int32_t objectFlags) const override
+    {
+        return { { "OBJECT_ABSTRACT_TROPHY", nullptr, objectFlags, true, false, nullptr },
+                 { "OBJECT_TEST_TROPHY_GOLD", "OBJECT_ABSTRACT_TROPHY", objectFlags, false, false, nullptr },
+                 { "OBJECT_TEST_TROPHY_SILVER", "OBJECT_ABSTRACT_TROPHY", objectFlags, false, false, nullptr } };
+    }
+};
+
+TEST_F(SceneGameTrophyCheatsTest, GivingAllTrophiesAddsEachMissingOneOnceAndNoAbstractOne)
+{
+    m_Scene->InitCheatMenu();
+    Inventory& inventory = m_Save->GetInventory();
+    inventory.AdjustQuantity(Symbol("OBJECT_TEST_TROPHY_SILVER"), 3);
+    const auto counts = [&inventory] {
+        return std::vector<int> { inventory.GetQuantity(Symbol("OBJECT_ABSTRACT_TROPHY")),
+                                  inventory.GetQuantity(Symbol("OBJECT_TEST_TROPHY_GOLD")),
+                                  inventory.GetQuantity(Symbol("OBJECT_TEST_TROPHY_SILVER")),
+                                  inventory.GetQuantity(Symbol("OBJECT_TEST_LAMP")) };
+    };
+    const int lamps = inventory.GetQuantity(Symbol("OBJECT_TEST_LAMP"));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Choose("Game/Cheats/Objects/Give All Trophies"));
+        EXPECT_EQ(counts(), (std::vector<int> { 0, 1, 3, lamps }));
+    }
+}
+
 TEST_F(SceneGameCheatMenuTest, BothForceDollEntriesShowTheOneFlag)
 {
     m_Scene->InitCheatMenu();
