@@ -51,6 +51,19 @@ constexpr const char* kCheatCareersFile = ZT_FIXTURES_DIR "/cheats-1/data/career
 constexpr const char* kCheatCollectiblesFile = ZT_FIXTURES_DIR "/cheats-1/data/collectibles.sb";
 constexpr const char* kCheatCompetitionsFile = ZT_FIXTURES_DIR "/cheats-1/data/competitions.sb";
 
+// Gathers the info channel's pieces while it lives.
+class InfoLog final : public qf::log::ILogListener {
+public:
+    InfoLog() { qf::log::ConsoleListener::GetConsoleListener().SetObserver(this); }
+    ~InfoLog() override { qf::log::ConsoleListener::GetConsoleListener().SetObserver(nullptr); }
+    void OnMessage(qf::log::LogBuffer* source, qf::log::LogBuffer*, const char* text, int length) override
+    {
+        if (source == &qf::log::info)
+            m_Text.append(text, size_t(length));
+    }
+    std::string m_Text;
+};
+
 class SceneGameCheatMenuTest : public SceneGameCheatsTest {
 public:
     void SetUp() override
@@ -228,6 +241,59 @@ TEST_F(SceneGameCheatMenuTest, EntriesKeptPastTheirSceneDoNothing)
     EXPECT_EQ(m_Save->GetMoney(), 0);
 }
 
+TEST_F(SceneGameCheatMenuTest, TheNextSceneGetsAMenuOfItsOwnWhatEverTheLastOneOpened)
+{
+    const std::string others = Listing();
+    Enter("ANN");
+    Enter("BOB");
+    m_Scene->InitCheatMenu();
+    // Every entry once, so that the submenus the "Add" entries fill (the
+    // people's careers, models and relationships among them) are there,
+    // and a menu that keeps them all.
+    for (const debug::NamedAction& entry : debug::ActionList::GetActionList().GetEntries())
+        if (KindOf(entry.action.get()))
+            entry.action->OnAction();
+    const std::vector<debug::NamedAction> kept = debug::ActionList::GetActionList().GetEntries();
+    const std::string opened = Listing();
+    for (const char* part : { "Game/Cheats/Goals/Auto Complete", "/Careers/Refresh\n", "/Relationships/Set Level/" })
+        ASSERT_NE(opened.find(part), std::string::npos) << part;
+    m_Scene.reset();
+    EXPECT_EQ(Listing(), others);
+
+    m_Scene = std::make_unique<CheatsScene>(m_Engine.get());
+    m_Scene->SetZebWorld(std::make_shared<ZebWorld>());
+    m_Scene->InitZebs();
+    Enter("ANN");
+    Enter("BOB");
+    m_Scene->InitCheatMenu();
+    // The folders the last scene filled are closed again: their "Add"
+    // entries are back and none of what they held is left.
+    const std::string listing = Listing();
+    for (const char* path : { "Game/Cheats/Goals/Add", "Game/AI/Adult autonomy/Add", "Game/House templates/Add",
+                              "Game/Cheats/Unlocks/Add", "Game/UI/Notifications/Hobby levelup/Add" }) {
+        SCOPED_TRACE(path);
+        EXPECT_NE(listing.find(std::string(" ") + path + "\n"), std::string::npos);
+    }
+    // Whoever the people's folders list now, none is open.
+    for (const char* part : { "Game/Cheats/Goals/Auto Complete", "/Careers/Refresh\n", "/Relationships/Set Level/",
+                              "/M3G Node/", "Game/House templates/Add Template" }) {
+        SCOPED_TRACE(part);
+        EXPECT_EQ(listing.find(part), std::string::npos);
+    }
+    ASSERT_TRUE(Choose("Game/Scene/Scene Paused"));
+    EXPECT_TRUE(m_Scene->GetCheatSettings().m_ScenePaused);
+    // Under the sanitizers this is where an entry of the last scene that
+    // reaches into it shows.
+    for (const debug::NamedAction& entry : kept)
+        if (KindOf(entry.action.get()))
+            entry.action->OnAction();
+    for (const debug::NamedAction& entry : debug::ActionList::GetActionList().GetEntries())
+        if (KindOf(entry.action.get()))
+            entry.action->OnAction();
+    EXPECT_GE(m_Save->GetMoney(), 0);
+    EXPECT_LE(m_Save->GetMoney(), 100000000);
+}
+
 TEST_F(SceneGameCheatMenuTest, TheTimeOffsetEntryShowsOffsetAndIncrementInHoursAndMinutes)
 {
     struct Case {
@@ -321,10 +387,26 @@ TEST_F(SceneGameCheatMenuTest, PersonEntriesActOnTheirPersonByIdAndOnlyWhenItIsT
     const std::string bob = prefixOf("BOB");
     const std::string eve = prefixOf("EVE");
     ASSERT_EQ(m_Scene->GetZeb(Symbol("EVE")), nullptr);
-    for (const char* entry : { "Kill", "Careers/Add", "Careers/Promote", "Careers/Hobbies/HOBBY_TEST_DARTS/Add skill",
-                               "Change Age/Tween", "Debug M3G" }) {
-        SCOPED_TRACE(entry);
-        EXPECT_TRUE(Choose(eve + entry));
+    struct Row {
+        const char* m_Entry;
+        const char* m_Logged; // what the log says of her, or null
+    };
+    const Row rows[] = {
+        { "Kill", "Cheats: Kill: EVE is not in the scene\n" },
+        { "Careers/Add", nullptr },
+        { "Careers/Promote", "Cheats: Careers/Promote: EVE is not in the scene\n" },
+        { "Careers/Demote", "Cheats: Careers/Demote: EVE is not in the scene\n" },
+        { "Careers/Hobbies/HOBBY_TEST_DARTS/Add skill", "Cheats: Add skill: EVE is not in the scene\n" },
+        { "Change Age/Tween", nullptr },
+        { "Debug M3G", "Cheats: Debug M3G: EVE has no model in the scene\n" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_Entry);
+        InfoLog log;
+        EXPECT_TRUE(Choose(eve + row.m_Entry));
+        if (row.m_Logged) {
+            EXPECT_NE(log.m_Text.find(row.m_Logged), std::string::npos) << log.m_Text;
+        }
     }
     EXPECT_FALSE(m_Save->GetZebRecord(Symbol("EVE"))->IsDead());
 
@@ -340,6 +422,16 @@ TEST_F(SceneGameCheatMenuTest, PersonEntriesActOnTheirPersonByIdAndOnlyWhenItIsT
                   "Careers/Hobbies/HOBBY_TEST_DARTS/Set Level 2\n");
     ASSERT_TRUE(Choose(bob + "Careers/Hobbies/HOBBY_TEST_DARTS/Set Level 2"));
     EXPECT_EQ(record->GetHobby(Symbol("HOBBY_TEST_DARTS")).GetCurrentLevel(), 2);
+}
+
+TEST_F(SceneGameCheatMenuTest, TheIntentionalCrashOnlySaysItWasAskedFor)
+{
+    m_Scene->InitCheatMenu();
+    const int money = m_Save->GetMoney();
+    InfoLog log;
+    ASSERT_TRUE(Choose("Game/Scene/Intentional Crash"));
+    EXPECT_NE(log.m_Text.find("Intentional crash requested\n"), std::string::npos) << log.m_Text;
+    EXPECT_EQ(m_Save->GetMoney(), money);
 }
 
 TEST_F(SceneGameCheatMenuTest, CareerNoneGivesThePlayerTheCareerlessState)
@@ -400,19 +492,6 @@ public:
                                                                                                         : Symbol();
         }
         Symbol m_House;
-    };
-
-    // Gathers the info channel's pieces.
-    class InfoLog final : public qf::log::ILogListener {
-    public:
-        InfoLog() { qf::log::ConsoleListener::GetConsoleListener().SetObserver(this); }
-        ~InfoLog() override { qf::log::ConsoleListener::GetConsoleListener().SetObserver(nullptr); }
-        void OnMessage(qf::log::LogBuffer* source, qf::log::LogBuffer*, const char* text, int length) override
-        {
-            if (source == &qf::log::info)
-                m_Text.append(text, size_t(length));
-        }
-        std::string m_Text;
     };
 
     // Town-map buildings; the spared one carries the flag the town cheats
