@@ -21,6 +21,9 @@
 #include "savegame/SaveGameClock.h"
 #include "game/Time.h"
 #include "goals/Collectibles.h"
+#include "microedition/ReferenceCountedPointer.h"
+#include "microedition/m3g/Group.h"
+#include "qf/Format.h"
 #include "goals/Hobby.h"
 #include "goals/live/Competitions.h"
 #include "people/live/AutonomyData.h"
@@ -422,6 +425,41 @@ TEST_F(SceneGameCheatMenuTest, PersonEntriesActOnTheirPersonByIdAndOnlyWhenItIsT
                   "Careers/Hobbies/HOBBY_TEST_DARTS/Set Level 2\n");
     ASSERT_TRUE(Choose(bob + "Careers/Hobbies/HOBBY_TEST_DARTS/Set Level 2"));
     EXPECT_EQ(record->GetHobby(Symbol("HOBBY_TEST_DARTS")).GetCurrentLevel(), 2);
+}
+
+TEST_F(SceneGameCheatMenuTest, AModelIsAFolderPerNodeWithItsSwitchAndReadOuts)
+{
+    // A named root with a named child and an unnamed one.
+    midp::ReferenceCountedPointer<::m3g::Group> root = new ::m3g::Group();
+    root->SetName("zeb");
+    auto* body = new ::m3g::Group();
+    body->SetName("body");
+    root->AddChild(body);
+    auto* unnamed = new ::m3g::Group();
+    root->AddChild(unnamed);
+    AddDebugM3GNode(root.get(), "Game/Test/");
+    const auto folder = [](::m3g::Node* node, const std::string& path) {
+        std::string text;
+        const std::string address(Format(CString("{0}"), static_cast<void*>(node)).c_str());
+        const std::string type(Format(CString("{0}"), node->GetM3GCastID()).c_str());
+        for (const std::string& line : { "boolean " + path + "* Rendering Enabled", "action " + path + address,
+                                         "action " + path + "* Type = " + type, "text " + path + "* Translation",
+                                         "text " + path + "* Scale", "text " + path + "* Orientation" })
+            text += line + "\n";
+        return text;
+    };
+    const std::string unnamedPath =
+        "Game/Test/zeb/" + std::string(Format(CString("{0}"), static_cast<void*>(unnamed)).c_str()) + "/";
+    EXPECT_EQ(Listing("Game/Test/"),
+              folder(root.get(), "Game/Test/zeb/") + folder(body, "Game/Test/zeb/body/") + folder(unnamed, unnamedPath));
+    // The switch shows the node as it is now, and sets it.
+    const std::shared_ptr<debug::IAction> rendering = Find("Game/Test/zeb/body/* Rendering Enabled");
+    ASSERT_NE(rendering, nullptr);
+    const std::string on(StringToCString(rendering->GetAnnotation()).c_str());
+    body->SetRenderingEnable(false);
+    EXPECT_NE(std::string(StringToCString(rendering->GetAnnotation()).c_str()), on);
+    rendering->OnAction();
+    EXPECT_TRUE(body->IsRenderingEnabled());
 }
 
 TEST_F(SceneGameCheatMenuTest, TheIntentionalCrashOnlySaysItWasAskedFor)
