@@ -21,6 +21,9 @@
 #include "savegame/SaveGameClock.h"
 #include "game/Time.h"
 #include "goals/Collectibles.h"
+#include "microedition/ReferenceCountedPointer.h"
+#include "microedition/m3g/Group.h"
+#include "qf/Format.h"
 #include "goals/Hobby.h"
 #include "goals/live/Competitions.h"
 #include "people/live/AutonomyData.h"
@@ -50,6 +53,19 @@ constexpr const char* kCheatMenuGoldenFile = ZT_APP_TESTDATA_DIR "/cheat_menu_pa
 constexpr const char* kCheatCareersFile = ZT_FIXTURES_DIR "/cheats-1/data/careers.sb";
 constexpr const char* kCheatCollectiblesFile = ZT_FIXTURES_DIR "/cheats-1/data/collectibles.sb";
 constexpr const char* kCheatCompetitionsFile = ZT_FIXTURES_DIR "/cheats-1/data/competitions.sb";
+
+// Gathers the info channel's pieces while it lives.
+class InfoLog final : public qf::log::ILogListener {
+public:
+    InfoLog() { qf::log::ConsoleListener::GetConsoleListener().SetObserver(this); }
+    ~InfoLog() override { qf::log::ConsoleListener::GetConsoleListener().SetObserver(nullptr); }
+    void OnMessage(qf::log::LogBuffer* source, qf::log::LogBuffer*, const char* text, int length) override
+    {
+        if (source == &qf::log::info)
+            m_Text.append(text, size_t(length));
+    }
+    std::string m_Text;
+};
 
 class SceneGameCheatMenuTest : public SceneGameCheatsTest {
 public:
@@ -228,6 +244,59 @@ TEST_F(SceneGameCheatMenuTest, EntriesKeptPastTheirSceneDoNothing)
     EXPECT_EQ(m_Save->GetMoney(), 0);
 }
 
+TEST_F(SceneGameCheatMenuTest, TheNextSceneGetsAMenuOfItsOwnWhatEverTheLastOneOpened)
+{
+    const std::string others = Listing();
+    Enter("ANN");
+    Enter("BOB");
+    m_Scene->InitCheatMenu();
+    // Every entry once, so that the submenus the "Add" entries fill (the
+    // people's careers, models and relationships among them) are there,
+    // and a menu that keeps them all.
+    for (const debug::NamedAction& entry : debug::ActionList::GetActionList().GetEntries())
+        if (KindOf(entry.action.get()))
+            entry.action->OnAction();
+    const std::vector<debug::NamedAction> kept = debug::ActionList::GetActionList().GetEntries();
+    const std::string opened = Listing();
+    for (const char* part : { "Game/Cheats/Goals/Auto Complete", "/Careers/Refresh\n", "/Relationships/Set Level/" })
+        ASSERT_NE(opened.find(part), std::string::npos) << part;
+    m_Scene.reset();
+    EXPECT_EQ(Listing(), others);
+
+    m_Scene = std::make_unique<CheatsScene>(m_Engine.get());
+    m_Scene->SetZebWorld(std::make_shared<ZebWorld>());
+    m_Scene->InitZebs();
+    Enter("ANN");
+    Enter("BOB");
+    m_Scene->InitCheatMenu();
+    // The folders the last scene filled are closed again: their "Add"
+    // entries are back and none of what they held is left.
+    const std::string listing = Listing();
+    for (const char* path : { "Game/Cheats/Goals/Add", "Game/AI/Adult autonomy/Add", "Game/House templates/Add",
+                              "Game/Cheats/Unlocks/Add", "Game/UI/Notifications/Hobby levelup/Add" }) {
+        SCOPED_TRACE(path);
+        EXPECT_NE(listing.find(std::string(" ") + path + "\n"), std::string::npos);
+    }
+    // Whoever the people's folders list now, none is open.
+    for (const char* part : { "Game/Cheats/Goals/Auto Complete", "/Careers/Refresh\n", "/Relationships/Set Level/",
+                              "/M3G Node/", "Game/House templates/Add Template" }) {
+        SCOPED_TRACE(part);
+        EXPECT_EQ(listing.find(part), std::string::npos);
+    }
+    ASSERT_TRUE(Choose("Game/Scene/Scene Paused"));
+    EXPECT_TRUE(m_Scene->GetCheatSettings().m_ScenePaused);
+    // Under the sanitizers this is where an entry of the last scene that
+    // reaches into it shows.
+    for (const debug::NamedAction& entry : kept)
+        if (KindOf(entry.action.get()))
+            entry.action->OnAction();
+    for (const debug::NamedAction& entry : debug::ActionList::GetActionList().GetEntries())
+        if (KindOf(entry.action.get()))
+            entry.action->OnAction();
+    EXPECT_GE(m_Save->GetMoney(), 0);
+    EXPECT_LE(m_Save->GetMoney(), 100000000);
+}
+
 TEST_F(SceneGameCheatMenuTest, TheTimeOffsetEntryShowsOffsetAndIncrementInHoursAndMinutes)
 {
     struct Case {
@@ -321,10 +390,26 @@ TEST_F(SceneGameCheatMenuTest, PersonEntriesActOnTheirPersonByIdAndOnlyWhenItIsT
     const std::string bob = prefixOf("BOB");
     const std::string eve = prefixOf("EVE");
     ASSERT_EQ(m_Scene->GetZeb(Symbol("EVE")), nullptr);
-    for (const char* entry : { "Kill", "Careers/Add", "Careers/Promote", "Careers/Hobbies/HOBBY_TEST_DARTS/Add skill",
-                               "Change Age/Tween", "Debug M3G" }) {
-        SCOPED_TRACE(entry);
-        EXPECT_TRUE(Choose(eve + entry));
+    struct Row {
+        const char* m_Entry;
+        const char* m_Logged; // what the log says of her, or null
+    };
+    const Row rows[] = {
+        { "Kill", "Cheats: Kill: EVE is not in the scene\n" },
+        { "Careers/Add", nullptr },
+        { "Careers/Promote", "Cheats: Careers/Promote: EVE is not in the scene\n" },
+        { "Careers/Demote", "Cheats: Careers/Demote: EVE is not in the scene\n" },
+        { "Careers/Hobbies/HOBBY_TEST_DARTS/Add skill", "Cheats: Add skill: EVE is not in the scene\n" },
+        { "Change Age/Tween", nullptr },
+        { "Debug M3G", "Cheats: Debug M3G: EVE has no model in the scene\n" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_Entry);
+        InfoLog log;
+        EXPECT_TRUE(Choose(eve + row.m_Entry));
+        if (row.m_Logged) {
+            EXPECT_NE(log.m_Text.find(row.m_Logged), std::string::npos) << log.m_Text;
+        }
     }
     EXPECT_FALSE(m_Save->GetZebRecord(Symbol("EVE"))->IsDead());
 
@@ -340,6 +425,51 @@ TEST_F(SceneGameCheatMenuTest, PersonEntriesActOnTheirPersonByIdAndOnlyWhenItIsT
                   "Careers/Hobbies/HOBBY_TEST_DARTS/Set Level 2\n");
     ASSERT_TRUE(Choose(bob + "Careers/Hobbies/HOBBY_TEST_DARTS/Set Level 2"));
     EXPECT_EQ(record->GetHobby(Symbol("HOBBY_TEST_DARTS")).GetCurrentLevel(), 2);
+}
+
+TEST_F(SceneGameCheatMenuTest, AModelIsAFolderPerNodeWithItsSwitchAndReadOuts)
+{
+    // A named root with a named child and an unnamed one.
+    midp::ReferenceCountedPointer<::m3g::Group> root = new ::m3g::Group();
+    root->SetName("zeb");
+    auto* body = new ::m3g::Group();
+    body->SetName("body");
+    root->AddChild(body);
+    auto* unnamed = new ::m3g::Group();
+    root->AddChild(unnamed);
+    AddDebugM3GNode(root.get(), "Game/Test/");
+    const auto folder = [](::m3g::Node* node, const std::string& path) {
+        std::string text;
+        const std::string address(Format(CString("{0}"), static_cast<void*>(node)).c_str());
+        const std::string type(Format(CString("{0}"), node->GetM3GCastID()).c_str());
+        for (const std::string& line : { "boolean " + path + "* Rendering Enabled", "action " + path + address,
+                                         "action " + path + "* Type = " + type, "text " + path + "* Translation",
+                                         "text " + path + "* Scale", "text " + path + "* Orientation" })
+            text += line + "\n";
+        return text;
+    };
+    const std::string unnamedPath =
+        "Game/Test/zeb/" + std::string(Format(CString("{0}"), static_cast<void*>(unnamed)).c_str()) + "/";
+    EXPECT_EQ(Listing("Game/Test/"),
+              folder(root.get(), "Game/Test/zeb/") + folder(body, "Game/Test/zeb/body/") + folder(unnamed, unnamedPath));
+    // The switch shows the node as it is now, and sets it.
+    const std::shared_ptr<debug::IAction> rendering = Find("Game/Test/zeb/body/* Rendering Enabled");
+    ASSERT_NE(rendering, nullptr);
+    const std::string on(StringToCString(rendering->GetAnnotation()).c_str());
+    body->SetRenderingEnable(false);
+    EXPECT_NE(std::string(StringToCString(rendering->GetAnnotation()).c_str()), on);
+    rendering->OnAction();
+    EXPECT_TRUE(body->IsRenderingEnabled());
+}
+
+TEST_F(SceneGameCheatMenuTest, TheIntentionalCrashOnlySaysItWasAskedFor)
+{
+    m_Scene->InitCheatMenu();
+    const int money = m_Save->GetMoney();
+    InfoLog log;
+    ASSERT_TRUE(Choose("Game/Scene/Intentional Crash"));
+    EXPECT_NE(log.m_Text.find("Intentional crash requested\n"), std::string::npos) << log.m_Text;
+    EXPECT_EQ(m_Save->GetMoney(), money);
 }
 
 TEST_F(SceneGameCheatMenuTest, CareerNoneGivesThePlayerTheCareerlessState)
@@ -400,19 +530,6 @@ public:
                                                                                                         : Symbol();
         }
         Symbol m_House;
-    };
-
-    // Gathers the info channel's pieces.
-    class InfoLog final : public qf::log::ILogListener {
-    public:
-        InfoLog() { qf::log::ConsoleListener::GetConsoleListener().SetObserver(this); }
-        ~InfoLog() override { qf::log::ConsoleListener::GetConsoleListener().SetObserver(nullptr); }
-        void OnMessage(qf::log::LogBuffer* source, qf::log::LogBuffer*, const char* text, int length) override
-        {
-            if (source == &qf::log::info)
-                m_Text.append(text, size_t(length));
-        }
-        std::string m_Text;
     };
 
     // Town-map buildings; the spared one carries the flag the town cheats
@@ -536,6 +653,36 @@ TEST_F(SceneGameTownCheatsTest, MassConstructionBuildsEachNPCHouseFromATemplateO
         record.Set("mesh", CString(mesh.c_str()));
     }
     m_Scene->End(true);
+}
+
+// Trophies of two kinds under their abstract type.
+class SceneGameTrophyCheatsTest : public SceneGameCheatMenuTest {
+public:
+    std::vector<TypeRow> ExtraTypes(int32_t /*zebFlags*/, int32_t objectFlags) const override
+    {
+        return { { "OBJECT_ABSTRACT_TROPHY", nullptr, objectFlags, true, false, nullptr },
+                 { "OBJECT_TEST_TROPHY_GOLD", "OBJECT_ABSTRACT_TROPHY", objectFlags, false, false, nullptr },
+                 { "OBJECT_TEST_TROPHY_SILVER", "OBJECT_ABSTRACT_TROPHY", objectFlags, false, false, nullptr } };
+    }
+};
+
+TEST_F(SceneGameTrophyCheatsTest, GivingAllTrophiesAddsEachMissingOneOnceAndNoAbstractOne)
+{
+    m_Scene->InitCheatMenu();
+    Inventory& inventory = m_Save->GetInventory();
+    inventory.AdjustQuantity(Symbol("OBJECT_TEST_TROPHY_SILVER"), 3);
+    const auto counts = [&inventory] {
+        return std::vector<int> { inventory.GetQuantity(Symbol("OBJECT_ABSTRACT_TROPHY")),
+                                  inventory.GetQuantity(Symbol("OBJECT_TEST_TROPHY_GOLD")),
+                                  inventory.GetQuantity(Symbol("OBJECT_TEST_TROPHY_SILVER")),
+                                  inventory.GetQuantity(Symbol("OBJECT_TEST_LAMP")) };
+    };
+    const int lamps = inventory.GetQuantity(Symbol("OBJECT_TEST_LAMP"));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Choose("Game/Cheats/Objects/Give All Trophies"));
+        EXPECT_EQ(counts(), (std::vector<int> { 0, 1, 3, lamps }));
+    }
 }
 
 TEST_F(SceneGameCheatMenuTest, BothForceDollEntriesShowTheOneFlag)
