@@ -394,6 +394,44 @@ bool LoopbackFacebookClient::HandleOpenURL(const std::string& url)
     return true;
 }
 
+void LoopbackFacebookClient::ExtendAccessToken(ExtendCompletion done)
+{
+    const std::string asked = GetAccessToken();
+    if (asked.empty()) {
+        done(false);
+        return;
+    }
+    auto answered = [this, asked, done](const Answer& answer) {
+        if (!IsSuccess(answer)) {
+            s_FacebookClientLog.GetStream() << "The token extension failed: " << ErrorOf(answer).m_Message << "\n";
+            done(false);
+            return;
+        }
+        const auto json = ParsedJson(answer.m_Body);
+        const std::string token = json ? TextOf(MemberOf(*json, "access_token")) : std::string();
+        const rapidjson::Value* expiresIn = json ? MemberOf(*json, "expires_in") : nullptr;
+        if (token.empty() || !expiresIn || !expiresIn->IsInt64() || expiresIn->GetInt64() <= 0) {
+            s_FacebookClientLog.GetStream() << "The token extension's answer is not a token\n";
+            done(false);
+            return;
+        }
+        bool extended = false;
+        {
+            std::lock_guard<std::mutex> hold(m_SessionLock);
+            // A logout or another login while the extension was out wins:
+            // the answer must not bring back a session that was ended.
+            if (m_Token == asked) {
+                m_Token = token;
+                m_Expiry = SecondsNow() + static_cast<double>(expiresIn->GetInt64());
+                extended = true;
+            }
+        }
+        done(extended);
+    };
+    if (!Start(m_GraphURL + "/oauth/extend_token", "POST", FormOf({ { "client_id", m_AppId } }), answered))
+        done(false);
+}
+
 // --- Graph requests and dialogs ------------------------------------------------
 
 void LoopbackFacebookClient::SendRequest(const facebook::GraphRequest& request, facebook::RequestDelegate* delegate)
