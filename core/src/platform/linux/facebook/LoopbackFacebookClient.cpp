@@ -324,6 +324,7 @@ void LoopbackFacebookClient::Authorize(const std::vector<std::string>& permissio
         { "client_id", m_AppId }, { "redirect_uri", AuthorizeURL() }, { "scope", scope }, { "response_type", "token" }
     };
     const std::string url = WithQuery(m_GraphURL + "/dialog/oauth", FormOf(parameters));
+    s_FacebookClientLog.GetStream() << "Graph GET /dialog/oauth\n";
     if (!Start(url, "GET", "", [this](const Answer& answer) { OnAuthorizeAnswer(answer); })) {
         s_FacebookClientLog.GetStream() << "The authorisation could not be asked for\n";
         m_Session.clientDidNotLogin(false);
@@ -426,6 +427,8 @@ void LoopbackFacebookClient::ExtendAccessToken(ExtendCompletion done)
                 extended = true;
             }
         }
+        if (extended)
+            s_FacebookClientLog.GetStream() << "The token was extended\n";
         done(extended);
     };
     if (!Start(m_GraphURL + "/oauth/extend_token", "POST", FormOf({ { "client_id", m_AppId } }), answered))
