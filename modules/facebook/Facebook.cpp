@@ -42,6 +42,7 @@ public:
     void Authorize(const std::vector<std::string>&) override { m_Session.clientDidNotLogin(false); }
     void Logout() override { m_Session.clientDidLogout(); }
     bool HandleOpenURL(const std::string&) override { return false; }
+    void ExtendAccessToken(ExtendCompletion done) override { done(false); }
     void SendRequest(const GraphRequest& request, RequestDelegate* delegate) override
     {
         delegate->requestFailed(request, ClientError{ "NoClient", "", "no client installed" });

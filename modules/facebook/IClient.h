@@ -6,6 +6,7 @@
 
 #include <rapidjson/document.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,13 @@ public:
     // Whether the URL was the client's own; a login answer sets the session
     // and reports to the session delegate.
     virtual bool HandleOpenURL(const std::string& url) = 0;
+    // Asks the network to extend the session's token. `done` gets true once
+    // the session holds the renewed token and expiry; on any failure, or
+    // when the session changed meanwhile (a logout, another login), the
+    // session is left as it is and `done` gets false. A client destroyed
+    // first drops it unanswered.
+    using ExtendCompletion = std::function<void(bool extended)>;
+    virtual void ExtendAccessToken(ExtendCompletion done) = 0;
 
     virtual void SendRequest(const GraphRequest& request, RequestDelegate* delegate) = 0;
     virtual void OpenDialog(const std::string& name, const Parameters& parameters, DialogDelegate* delegate) = 0;

@@ -88,6 +88,7 @@ TEST(ProgramSdkFacebookLogin, ALoginIsRestoredFromTheSealedTokenAtTheNextStart)
         ::zorb::SBFBLogin(kTestOwner);
         ASSERT_TRUE(game.RunUntil(kSdkLimit, [events] { return !events->empty(); })) << game.Log();
         EXPECT_EQ(*events, std::vector<int>{68}) << game.Log().substr(from);
+        EXPECT_NE(game.Log().find("/dialog/oauth", from), std::string::npos) << "the first login authorises";
         EXPECT_TRUE(::zorb::IsFBLoggedIn());
         ::zorb::SBUnRegisterHandler(kTestOwner);
     });
@@ -110,9 +111,16 @@ TEST(ProgramSdkFacebookLogin, ALoginIsRestoredFromTheSealedTokenAtTheNextStart)
         ASSERT_TRUE(loggedIn) << again.Log();
         EXPECT_TRUE(::zorb::IsFBLoggedIn());
         const std::string log = again.Log();
-        EXPECT_EQ(log.find("/graph/dialog/oauth"), std::string::npos) << "no login screen: " << log;
-        // An authorisation would have given the token a new expiry.
-        EXPECT_EQ(qf::UserDefaults(defaults).DoubleForKey("FBExpirationDateKey"), expiry) << "no authorisation";
+        EXPECT_EQ(log.find("/dialog/oauth"), std::string::npos) << "no login screen: " << log;
+        // Only an extension, which the SDK asks for whenever the game comes
+        // back to the front, may renew the restored token's expiry; it is
+        // never shortened.
+        const std::optional<double> restored = qf::UserDefaults(defaults).DoubleForKey("FBExpirationDateKey");
+        ASSERT_TRUE(restored);
+        EXPECT_GE(*restored, *expiry);
+        if (*restored != *expiry) {
+            EXPECT_NE(log.find("The token was extended"), std::string::npos) << "renewed by an extension: " << log;
+        }
         EXPECT_EQ(log.find("dev-facebook-token"), std::string::npos) << "no log line carries the token";
     });
 }

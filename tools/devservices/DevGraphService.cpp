@@ -311,6 +311,15 @@ HttpAnswer DevGraphService::AnswerGraph(const std::string& method, const std::st
     Account& account = *m_Account;
     if (method == "GET" && path == "me")
         return GraphJson(200, GraphText(account.Member("user", rapidjson::kObjectType)));
+    if (method == "POST" && path == "oauth/extend_token") {
+        // The account keeps its one token, which the game's own session
+        // shares: an extension renews its lifetime rather than replacing it.
+        rapidjson::Document extended(rapidjson::kObjectType);
+        auto& allocator = extended.GetAllocator();
+        extended.AddMember("access_token", rapidjson::Value(account.m_Token.c_str(), allocator), allocator);
+        extended.AddMember("expires_in", rapidjson::Value(account.m_ExpiresIn), allocator);
+        return GraphJson(200, GraphText(extended));
+    }
     if (method == "GET" && path == "me/permissions") {
         rapidjson::Document list(rapidjson::kArrayType);
         list.PushBack(rapidjson::Value(account.Member("permissions", rapidjson::kObjectType), list.GetAllocator()),

@@ -2,7 +2,8 @@
 // "facebook/account.json" of the answers folder (the user, its granted
 // permissions, friends, received app requests and the next photo id), its
 // Graph routes ("me", "me/permissions", "me/apprequests", "me/friends",
-// "me/photos", DELETE of an object, the "batch" form) and its dialogs
+// "me/photos", DELETE of an object, the "batch" form, the token extension
+// "oauth/extend_token") and its dialogs
 // ("dialog/oauth" and the others), each answered as JSON. The account's
 // changes (requests deleted, permissions granted, photos) stay in memory.
 // The next authorisation's or dialog's outcome is switchable. Safe to call

@@ -14,7 +14,9 @@
 #include <ctime>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qf::facebook::scripted {
@@ -78,6 +80,27 @@ public:
             m_Session.clientDidNotLogin(cancelled);
         }
         return true;
+    }
+
+    // An extension waits for AnswerExtension.
+    void ExtendAccessToken(ExtendCompletion done) override
+    {
+        ++m_Extensions;
+        m_PendingExtension = std::move(done);
+    }
+    // Answers the waiting extension: the renewed token and expiry, or (none)
+    // a failure that leaves the session as it is.
+    void AnswerExtension(const std::optional<std::pair<std::string, double>>& renewed)
+    {
+        ExtendCompletion done = std::move(m_PendingExtension);
+        m_PendingExtension = nullptr;
+        if (!done)
+            return;
+        if (renewed) {
+            m_Token = renewed->first;
+            m_Expiry = renewed->second;
+        }
+        done(renewed.has_value());
     }
 
     // Each request takes the next scripted answer; without one it waits for
@@ -157,6 +180,8 @@ public:
     std::vector<std::pair<std::string, Parameters>> m_Dialogs;
     DialogDelegate* m_DialogDelegate = nullptr;
     std::vector<float> m_Timeouts;
+    int m_Extensions = 0;
+    ExtendCompletion m_PendingExtension;
 };
 
 } // namespace qf::facebook::scripted

@@ -163,9 +163,20 @@ void FacebookAgent::fbLogout(bool ignoreCallback)
 
 void FacebookAgent::extendAccessToken()
 {
-    // The client renews nothing by itself: the stored token stays until it
-    // runs out, and the next login asks for a new one.
     PRINT_LOG(std::string("Extend: Access Token: ") + SecretPresence(getFBAccessToken().has_value()));
+    // Only a live session has a token worth extending; a lapsed one needs
+    // a new login.
+    if (!isConnected())
+        return;
+    // The client goes before the agent and drops the completion with it.
+    facebook->ExtendAccessToken([this](bool extended) {
+        if (!extended) {
+            // The stored token stays as it was, good until its own expiry.
+            PRINT_LOG("Extend: not extended");
+            return;
+        }
+        fbDidExtendToken(facebook->GetAccessToken(), facebook->GetExpirationDate());
+    });
 }
 
 bool FacebookAgent::handleOpenURL(const std::string& url)

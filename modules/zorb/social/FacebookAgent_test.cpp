@@ -18,7 +18,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -310,6 +312,54 @@ TEST_F(FacebookAgentTest, TheStoredTokenIsSealedAndWithoutAKeyNothingIsStored)
     }
 }
 
+TEST_F(FacebookAgentTest, AnExtensionRenewsTheStoredTokenAndAFailedOneLeavesTheOld)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::pair<std::string, double>> renewed;
+    };
+    const double later = InAnHour() + 86400.0;
+    const Case cases[] = {
+        {"extended", std::make_pair(std::string("tok-2"), later)},
+        {"refused", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetStoredToken();
+        const double expiry = InAnHour();
+        StoreToken(Sealed("tok-1"), expiry);
+        RecordingAgentDelegate delegate;
+        zorb::FacebookAgent agent;
+        agent.initWithAppId("42", &delegate);
+        m_Client->AnswerPending(ScriptedFacebookClient::Loaded(R"({"id":"501"})"));
+        delegate.reports.clear();
+
+        agent.extendAccessToken();
+        ASSERT_EQ(m_Client->m_Extensions, 1);
+        m_Client->AnswerExtension(c.renewed);
+
+        // What a later launch restores.
+        qf::UserDefaults::ResetStandardUserDefaults();
+        qf::UserDefaults& defaults = qf::UserDefaults::StandardUserDefaults();
+        const std::optional<std::string> stored = defaults.StringForKey(zorb::FacebookAgent::kAccessTokenKey);
+        ASSERT_TRUE(stored.has_value());
+        const std::optional<qf::CString> opened = qf::SealedText::Open(TestKey(), qf::CString(stored->c_str()));
+        ASSERT_TRUE(opened.has_value()) << "the stored token stays sealed";
+        EXPECT_EQ(std::string(opened->c_str()), c.renewed ? c.renewed->first : "tok-1");
+        EXPECT_EQ(defaults.DoubleForKey(zorb::FacebookAgent::kExpirationDateKey), c.renewed ? c.renewed->second : expiry);
+        EXPECT_TRUE(delegate.reports.empty()) << "an extension is reported to no one";
+        EXPECT_TRUE(agent.isConnected());
+    }
+}
+
+TEST_F(FacebookAgentTest, NoExtensionIsAskedWithoutALiveSession)
+{
+    m_Agent.initWithAppId("42", &m_Delegate);
+    m_Agent.extendAccessToken();
+    EXPECT_EQ(m_Client->m_Extensions, 0);
+    EXPECT_FALSE(qf::UserDefaults::StandardUserDefaults().HasKey(zorb::FacebookAgent::kAccessTokenKey));
+}
+
 TEST_F(FacebookAgentTest, NoLogLineCarriesTheAccessToken)
 {
     zorb::SetDebugOutputEnabled(true);
@@ -317,6 +367,8 @@ TEST_F(FacebookAgentTest, NoLogLineCarriesTheAccessToken)
     StoreToken(Sealed("sekrit-resumed"), InAnHour());
     m_Agent.initWithAppId("42", &m_Delegate);
     m_Client->AnswerPending(ScriptedFacebookClient::Loaded(R"({"id":"501","name":"Ada"})"));
+    m_Agent.extendAccessToken();
+    m_Client->AnswerExtension(std::make_pair(std::string("sekrit-extended"), InAnHour()));
     m_Agent.fbLogout(false);
     m_Client->m_Answers.push_back(ScriptedFacebookClient::Loaded(R"({"id":"501"})"));
     m_Agent.fbLogin();

@@ -2,9 +2,12 @@
 // feed service with basic credentials and next links.
 #include "zorb/social/GoogleAgent.h"
 
+#include "zorb/core/CoreRoutines.h"
+
 #include "qf/Base64.h"
 #include "qf/MainThreadQueue.h"
 
+#include "ConsoleText.h"
 #include "HttpService.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +131,7 @@ protected:
         if (request.m_Target.find("page=2") != std::string::npos)
             return FeedAnswer(200, Feed(Entry("<title>second</title>"), m_SecondNext));
         const std::string next = BaseURL() + "/default/thin?page=2";
-        return FeedAnswer(200, Feed(Entry("<title>first</title>"), next));
+        return FeedAnswer(200, Feed(Entry(R"(<title>first</title><gd:email address="ann@mail.example"/>)"), next));
     }
     std::string BaseURL() const { return "http://127.0.0.1:" + std::to_string(m_Service.GetPort()); }
 
@@ -196,6 +199,28 @@ TEST_F(GoogleAgentFetch, ANextLinkToAnotherPortOrBackToAFetchedPageEndsTheFetchW
         EXPECT_EQ(delegate.contacts->size(), 2u);
         EXPECT_EQ(m_OtherRequests.load(), 0) << "the credentials went to another port";
     }
+}
+
+TEST_F(GoogleAgentFetch, TheLogShowsContactsByPresenceOnlyAndNeverTheCredentials)
+{
+    zorb::SetDebugOutputEnabled(true);
+    zt::ConsoleText console;
+    for (const char* password : {"pw", "sekrit-wrong"}) {
+        RecordingDelegate delegate;
+        zorb::GoogleAgent agent(BaseURL());
+        agent.setDelegate(&delegate);
+        agent.getContacts("me@example.org", password);
+        ASSERT_TRUE(WaitFor(delegate));
+    }
+    zorb::SetDebugOutputEnabled(false);
+
+    // One line per contact: the first with a title and an e-mail, the
+    // second with a title alone.
+    EXPECT_NE(console.m_Text.find("Title: '(set)' :: Email: '(set)'"), std::string::npos) << console.m_Text;
+    EXPECT_NE(console.m_Text.find("Title: '(set)' :: Email: ''"), std::string::npos) << console.m_Text;
+    EXPECT_NE(console.m_Text.find("Error for fetching contacts"), std::string::npos) << console.m_Text;
+    for (const char* secret : {"first", "second", "ann@mail.example", "me@example.org", "sekrit"})
+        EXPECT_EQ(console.m_Text.find(secret), std::string::npos) << secret << " in " << console.m_Text;
 }
 
 TEST_F(GoogleAgentFetch, AnAgentGoneBeforeTheAnswerReportsToNobody)

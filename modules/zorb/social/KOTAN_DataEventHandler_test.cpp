@@ -4,15 +4,25 @@
 #include "zorb/social/KOTAN_DataManager.h"
 
 #include "zorb/core/ErrorMessageLog.h"
+#include "zorb/core/KOTAN_StringManager.h"
+#include "zorb/overlay/KOTAN_PopupErrorMessageViewController.h"
+#include "zorb/overlay/KOTAN_PopupMessageManager.h"
 #include "zorb/overlay/KOTAN_NewsFeed.h"
 #include "zorb/wire/ContentRecordArchive.h"
 
 #include "DataManagerHarness.h"
+#include "TestProcess.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/VFS.h"
+#include "viewkit/Button.h"
+#include "viewkit/Label.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -110,6 +120,44 @@ TEST(DataEvent, ANewsAnswerCompletesStartsOwnedGamesAndMovesTheUpdateDate)
 
     h.Answer(43, 900, feed);
     EXPECT_FALSE(h.manager().getNewsFeedLastUpdateDate());
+}
+
+TEST(DataEvent, ANewsItemsCreationDateReadsMonthDayYearInTheDevicesZone)
+{
+    zt::RunInChildProcess([] {
+        struct Row {
+            const char* zone;
+            double created;
+            const char* text;
+        };
+        const Row rows[] = {
+            {"UTC", 1780619400, "Jun 05, 2026"},   // 00:30 UTC: the day is written with two digits
+            {"EST5", 1780619400, "Jun 04, 2026"},  // five hours west it is the evening before
+            {"EST5", 1767236400, "Dec 31, 2025"},  // and so the year before
+            {"UTC", 1e300, ""},                    // no calendar holds it
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.zone + std::string(" ") + std::to_string(row.created));
+            setenv("TZ", row.zone, 1);
+            tzset();
+            zt::DataManagerHarness h;
+            h.sdk.currentUser = zorb::SocialUser();
+            h.sdk.currentUser->vnmobileUserId = "10";
+            h.manager().fetchNewsUpdates();
+            Value item = Value::MakeDictionary();
+            item.SetText("m_newsFeedId", "n1");
+            item.SetNumber("m_createdDate", row.created);
+            Value items = Value::MakeArray();
+            items.Append(std::move(item));
+            Value feed = Value::MakeDictionary();
+            feed.Set("newsFeedData", std::move(items));
+            h.Answer(43, h.sdk.IdOf("SBGetUserFeeds"), feed);
+            ASSERT_EQ(h.Names(), std::vector<std::string>{"DM_NEWS_UPDATES_RETRIEVED"});
+            const Value* posted = h.posted[0].userInfo.Find("fetchNewsUpdates");
+            ASSERT_TRUE(posted && posted->Size() == 1);
+            EXPECT_EQ(zorb::KOTAN_NewsFeed::fromValue(*posted->At(0)).mCreatedTime, row.text);
+        }
+    });
 }
 
 TEST(DataEvent, ResultsOfSingleAnswers)
@@ -220,6 +268,32 @@ TEST(DataEvent, ARequestRegisteredWithTheServerErrorItselfRaisesItOnce)
     h.manager().registerRequestWithErrorCallback(77, 37);
     h.Answer(37, 77);
     EXPECT_EQ(h.Names(), std::vector<std::string>{"DM_SERVER_ERROR"});
+}
+
+TEST(DataEvent, AFailedAutomaticLoginShowsItsPopupInTheOverlaysTexts)
+{
+    zt::RunInChildProcess([] {
+        qf::VFS* vfs = qf::VFS::GetVFS();
+        vfs->Clear();
+        vfs->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+        zorb::KOTAN_StringManager* strings = zorb::KOTAN_StringManager::getSharedInstance();
+        strings->setLanguage(2);
+        zorb::KOTAN_PopupMessageManager::freeSharedInstance();
+        zt::DataManagerHarness h;
+        h.manager().notifyAutoLoginDone();
+        h.Answer(121, 721);
+
+        const auto& popups = zorb::KOTAN_PopupMessageManager::getSharedInstance()->errors();
+        ASSERT_EQ(popups.size(), 1u);
+        const zorb::KOTAN_PopupErrorMessageViewController& popup = *popups.front();
+        const auto wide = [](const std::string& text) { return qf::StringFromCString(qf::CString(text.c_str())); };
+        ASSERT_FALSE(strings->getStringWithKey(78).empty()) << "the overlay's texts are not mounted";
+        EXPECT_EQ(popup.getPopupTitle(), strings->getStringWithKey(78));
+        EXPECT_EQ(popup.messageLabel()->text(), wide(strings->getStringWithKey(422)));
+        EXPECT_EQ(popup.button1()->titleForState(qf::ui::ControlState::Normal), wide(strings->getStringWithKey(60)));
+        EXPECT_EQ(popup.errorPriority(), 1);
+        EXPECT_EQ(h.posted.back().userInfo.TextOf("notifyAutoLoginDone"), "0");
+    });
 }
 
 TEST(DataEvent, AnAutoLoginAsksForThisGamesInfo)

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -65,6 +66,25 @@ TEST(SocialText, TheLastLoginTextFollowsTheDayTable)
         SetZone("JST-9");
         EXPECT_EQ(h.manager().getLastLoginString(now - 20 * 3600), "Today at 01:00");
         EXPECT_EQ(h.manager().getLastLoginString(now - 22 * 3600), "1 day ago");
+    });
+}
+
+TEST(SocialText, ADateTextIsTheShortDateAndTimeInTheDevicesZone)
+{
+    zt::RunInChildProcess([] {
+        zt::DataManagerHarness h;
+        const double noonUtc = 1781524800; // 2026-06-15 12:00 UTC
+        struct Row {
+            const char* zone;
+            std::optional<double> date;
+            const char* text;
+        };
+        for (const Row& row : {Row{"UTC", noonUtc, "06/15/26 12:00"}, Row{"EST5", noonUtc, "06/15/26 07:00"},
+                               Row{"JST-9", noonUtc + 3 * 3600, "06/16/26 00:00"}, Row{"UTC", std::nullopt, ""},
+                               Row{"UTC", std::nan(""), ""}, Row{"UTC", 1e300, ""}}) {
+            SetZone(row.zone);
+            EXPECT_EQ(h.manager().getStringFromDate(row.date), row.text) << row.zone;
+        }
     });
 }
 

@@ -1,10 +1,12 @@
 // The social state's events, the last Facebook user, the session key's
 // renewal, friend lists and the friends leaderboard, over the core harness.
 #include "zorb/social/Social_Info.h"
+#include "zorb/social/GoogleAgent.h"
 
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
+#include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/ValueArchive.h"
 
@@ -22,7 +24,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -177,6 +181,126 @@ TEST_F(SocialInfo, FriendsOfTheNetworkAreSentWhileTheIdentityModuleIsNotStarted)
     ASSERT_TRUE(info.fbFriendsArray);
     EXPECT_EQ(info.fbFriendsArray->size(), 2u);
     EXPECT_TRUE(info.fbFriendsLastUpdatedTime);
+}
+
+TEST_F(SocialInfo, PublishingOutcomesReachTheGameAsTheirEvents)
+{
+    struct Case {
+        const char* name;
+        bool direct;
+        const char* outcome;  // a dialog's: "done", "not done", "fail"; a request's: "loaded", "fail"
+        std::vector<int> events;
+    };
+    const Case cases[] = {
+        {"dialog completed", false, "done", {77, 78, 148}},
+        {"dialog not completed", false, "not done", {77, 78, 150}},
+        {"dialog failed", false, "fail", {77, 149}},
+        {"published directly", true, "loaded", {148}},
+        {"direct publication failed", true, "fail", {149}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetStoredToken();
+        zorb::Social_Info info;
+        info.initSocial("42");
+        info.setRequestId(46);
+        m_Chains.core.sink.events.clear();
+        const std::string failed = "fail";
+        if (c.direct) {
+            info.facebookAgent()->publishFeedDirectly("{}", zorb::Value());
+            m_Client->AnswerPending(failed == c.outcome ? ScriptedFacebookClient::Failed({"d", "t", "m"})
+                                                        : ScriptedFacebookClient::Loaded(R"({"id":"9"})"));
+        } else {
+            info.facebookAgent()->publishFeed("{}", zorb::Value(), std::nullopt);
+            qf::facebook::DialogDelegate* dialog = m_Client->m_DialogDelegate;
+            ASSERT_NE(dialog, nullptr);
+            if (failed == c.outcome) {
+                dialog->dialogFailed("stream.publish", {"d", "t", "m"});
+            } else {
+                if (std::string("done") == c.outcome)
+                    dialog->dialogCompleted("fbconnect://success?post_id=1_2");
+                else
+                    dialog->dialogNotCompleted(std::nullopt);
+                dialog->dialogClosed("stream.publish");
+            }
+        }
+        EXPECT_EQ(m_Chains.Events(), c.events);
+        for (const auto& event : m_Chains.core.sink.events)
+            EXPECT_EQ(event.requestId, event.event >= 148 ? 46 : -1) << event.event;
+    }
+}
+
+TEST_F(SocialInfo, ContactsReachTheGameOrTheIdentityModuleAndAFailureCarriesItsCode)
+{
+    std::vector<zorb::GoogleUser> contacts(2);
+    contacts[0].title = "Ada";
+    contacts[0].email = "ada@mail.example";
+    contacts[1].title = "Bo";
+    zorb::ChainedRequestManager& manager = zorb::ChainedRequestManager::getInstance();
+    for (bool started : {false, true}) {
+        SCOPED_TRACE(started);
+        m_Chains.social.started = started;
+        m_Chains.core.sink.events.clear();
+        zorb::Social_Info info;
+        info.setRequestId(47);
+        const size_t chainsBefore = manager.ActiveCount() + manager.WaitingToAddCount();
+        info.contactsFetched(contacts);
+        if (started) {
+            // The identity module looks them up and answers in its own time.
+            EXPECT_TRUE(m_Chains.core.sink.events.empty());
+            EXPECT_EQ(manager.ActiveCount() + manager.WaitingToAddCount(), chainsBefore + 1);
+        } else {
+            ASSERT_EQ(m_Chains.Events(), std::vector<int>{240});
+            const auto& sent = m_Chains.core.sink.events[0];
+            EXPECT_EQ(sent.requestId, 47);
+            const zorb::Value* list = sent.data.Find("contactsList");
+            ASSERT_TRUE(list && list->Elements().size() == 2u);
+            EXPECT_EQ(list->Elements()[0].TextOf("email"), "ada@mail.example");
+            EXPECT_EQ(list->Elements()[1].TextOf("title"), "Bo");
+        }
+    }
+    m_Chains.RunUntilChainsEnd();
+
+    // A missing password fails before any request, with the contacts' code.
+    m_Chains.social.started = false;
+    m_Chains.core.sink.events.clear();
+    zorb::Social_Info info;
+    info.setRequestId(48);
+    zorb::GoogleAgent agent(std::string("http://127.0.0.1:9"));
+    agent.setDelegate(&info);
+    agent.getContacts("me@mail.example", "");
+    ASSERT_TRUE(m_Chains.RunUntil([this] { return !EventsNumbered(241).empty(); }));
+    const auto failed = EventsNumbered(241);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].requestId, 48);
+    EXPECT_EQ(failed[0].data.TextOf("errorType"), "Facebook Connection Error");
+    EXPECT_EQ(failed[0].data.TextOf("errorCode"), "-1008");
+    EXPECT_TRUE(EventsNumbered(240).empty());
+}
+
+TEST_F(SocialInfo, TheSessionKeyRenewalNamesTheAccountsOrTheDevicesAuthMethod)
+{
+    const std::pair<bool, const char*> cases[] = {{true, "confluo"}, {false, "confluo_device"}};
+    for (const auto& [loggedIn, method] : cases) {
+        SCOPED_TRACE(method);
+        m_Chains.social.loggedIn = loggedIn;
+        zorb::Social_Info info;
+        zorb::SocialUser user;
+        user.vnmobileUserId = "7007";
+        info.didLoginToSocialNetworkWithAppUserId("app-1", "auth-1", user);
+        ASSERT_TRUE(info.didReceiveGetUserIndirectWithRuckusUserID("9001", "7007"));
+        zorb::GetGlobalRequestParams() = zorb::Value::MakeDictionary();
+        info.getToken();
+        ASSERT_TRUE(m_Chains.RunUntil([] { return zorb::GetGlobalRequestParams().Find("authMethod") != nullptr; }));
+        const zorb::Value& params = zorb::GetGlobalRequestParams();
+        EXPECT_EQ(params.TextOf("authMethod"), method);
+        EXPECT_EQ(params.TextOf("authParams"), "auth-1");
+        EXPECT_EQ(params.TextOf("confluoUserId"), "7007");
+        EXPECT_EQ(params.TextOf("ruckusUserId"), "9001");
+        zorb::ChainedRequestManager::getInstance().cancelAllChainedRequests();
+        m_Chains.RunUntilChainsEnd();
+    }
+    m_Chains.social.loggedIn = false;
 }
 
 TEST_F(SocialInfo, TheSessionKeyRenewsAMinuteBeforeItsLifetimeEnds)

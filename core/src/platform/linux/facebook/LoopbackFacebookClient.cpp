@@ -324,6 +324,7 @@ void LoopbackFacebookClient::Authorize(const std::vector<std::string>& permissio
         { "client_id", m_AppId }, { "redirect_uri", AuthorizeURL() }, { "scope", scope }, { "response_type", "token" }
     };
     const std::string url = WithQuery(m_GraphURL + "/dialog/oauth", FormOf(parameters));
+    s_FacebookClientLog.GetStream() << "Graph GET /dialog/oauth\n";
     if (!Start(url, "GET", "", [this](const Answer& answer) { OnAuthorizeAnswer(answer); })) {
         s_FacebookClientLog.GetStream() << "The authorisation could not be asked for\n";
         m_Session.clientDidNotLogin(false);
@@ -392,6 +393,46 @@ bool LoopbackFacebookClient::HandleOpenURL(const std::string& url)
         m_Session.clientDidNotLogin(value("error_reason") == "user_denied");
     }
     return true;
+}
+
+void LoopbackFacebookClient::ExtendAccessToken(ExtendCompletion done)
+{
+    const std::string asked = GetAccessToken();
+    if (asked.empty()) {
+        done(false);
+        return;
+    }
+    auto answered = [this, asked, done](const Answer& answer) {
+        if (!IsSuccess(answer)) {
+            s_FacebookClientLog.GetStream() << "The token extension failed: " << ErrorOf(answer).m_Message << "\n";
+            done(false);
+            return;
+        }
+        const auto json = ParsedJson(answer.m_Body);
+        const std::string token = json ? TextOf(MemberOf(*json, "access_token")) : std::string();
+        const rapidjson::Value* expiresIn = json ? MemberOf(*json, "expires_in") : nullptr;
+        if (token.empty() || !expiresIn || !expiresIn->IsInt64() || expiresIn->GetInt64() <= 0) {
+            s_FacebookClientLog.GetStream() << "The token extension's answer is not a token\n";
+            done(false);
+            return;
+        }
+        bool extended = false;
+        {
+            std::lock_guard<std::mutex> hold(m_SessionLock);
+            // A logout or another login while the extension was out wins:
+            // the answer must not bring back a session that was ended.
+            if (m_Token == asked) {
+                m_Token = token;
+                m_Expiry = SecondsNow() + static_cast<double>(expiresIn->GetInt64());
+                extended = true;
+            }
+        }
+        if (extended)
+            s_FacebookClientLog.GetStream() << "The token was extended\n";
+        done(extended);
+    };
+    if (!Start(m_GraphURL + "/oauth/extend_token", "POST", FormOf({ { "client_id", m_AppId } }), answered))
+        done(false);
 }
 
 // --- Graph requests and dialogs ------------------------------------------------

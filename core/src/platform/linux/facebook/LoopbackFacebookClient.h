@@ -56,6 +56,9 @@ public:
     void Authorize(const std::vector<std::string>& permissions) override;
     void Logout() override;
     bool HandleOpenURL(const std::string& url) override;
+    // POSTs "oauth/extend_token" with the session's token; the answer's
+    // "access_token" and "expires_in" (seconds from now) become the session.
+    void ExtendAccessToken(ExtendCompletion done) override;
 
     void SendRequest(const facebook::GraphRequest& request, facebook::RequestDelegate* delegate) override;
     void OpenDialog(const std::string& name, const facebook::Parameters& parameters,

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <random>
 #include <string>
@@ -253,6 +254,49 @@ TEST_F(LoopbackFacebook, DialogsCompleteOrAreCancelledOrFail)
     }
     EXPECT_EQ(Asked("GET /graph/dialog/apprequests?app_id=100000000000001&message=Come%20and%20play&filters=app_non_users"),
               4u);
+}
+
+TEST_F(LoopbackFacebook, AnExtensionRenewsTheSessionAndAFailedOneLeavesItAsItWas)
+{
+    const struct {
+        const char* m_Name;
+        const char* m_Token;
+        bool m_LogoutMeanwhile;
+        bool m_Extended;
+    } rows[] = {
+        {"the account's token", kDevToken, false, true},
+        {"a token the network refuses", "stale", false, false},
+        // The answer comes after the session ended and must not revive it.
+        {"logged out while asking", kDevToken, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.m_Name);
+        const double expiry = static_cast<double>(std::time(nullptr)) + 600.0;
+        m_Client->SetAccessToken(row.m_Token);
+        m_Client->SetExpirationDate(expiry);
+        std::optional<bool> extended;
+        m_Client->ExtendAccessToken([&](bool done) { extended = done; });
+        if (row.m_LogoutMeanwhile)
+            m_Client->InvalidateSession();
+        while (!extended)
+            m_Client->Pump(20);
+        EXPECT_EQ(*extended, row.m_Extended);
+        if (row.m_LogoutMeanwhile) {
+            EXPECT_EQ(m_Client->GetAccessToken(), "");
+            EXPECT_FALSE(m_Client->GetExpirationDate());
+        } else if (row.m_Extended) {
+            EXPECT_EQ(m_Client->GetAccessToken(), kDevToken);
+            // The account's lifetime (a day) from now.
+            EXPECT_GT(*m_Client->GetExpirationDate(), expiry + 80000.0);
+        } else {
+            EXPECT_EQ(m_Client->GetAccessToken(), row.m_Token);
+            EXPECT_EQ(m_Client->GetExpirationDate(), expiry);
+        }
+    }
+    EXPECT_EQ(Asked("POST /graph/oauth/extend_token -> 200"), 2u);
+    std::lock_guard<std::mutex> hold(m_LogLock);
+    for (const std::string& line : m_Log)
+        EXPECT_EQ(line.find(kDevToken), std::string::npos) << "no address carries the token: " << line;
 }
 
 TEST_F(LoopbackFacebook, AnAddressThatIsNeitherHttpsNorLoopbackFailsAtOnce)
