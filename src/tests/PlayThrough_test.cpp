@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,32 @@ double PlayThroughLevelAfter(const std::string& log, const std::string& prefix, 
     if (at == std::string::npos)
         return -1;
     return std::strtod(log.c_str() + at + prefix.size(), nullptr);
+}
+
+// The numbers each line holding `prefix` gives after it, with where the
+// line stands, from `from` to `to`.
+std::vector<std::pair<size_t, long>> PlayThroughNumbersAfter(const std::string& log, const std::string& prefix,
+                                                            size_t from = 0, size_t to = std::string::npos)
+{
+    std::vector<std::pair<size_t, long>> numbers;
+    for (size_t at = log.find(prefix, from); at != std::string::npos && at < to; at = log.find(prefix, at + 1))
+        numbers.emplace_back(at, std::strtol(log.c_str() + at + prefix.size(), nullptr, 10));
+    return numbers;
+}
+
+constexpr const char* kPlayThroughHUDCoins = "HUD: shown with ";
+constexpr const char* kPlayThroughRisingValue = "IconLayer: ";
+
+// The sum of the Zebcoin values that rose from `from` to `to`.
+long PlayThroughCoinsRisen(const std::string& log, size_t from, size_t to)
+{
+    long sum = 0;
+    for (const auto& [at, amount] : PlayThroughNumbersAfter(log, kPlayThroughRisingValue, from, to)) {
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        if (line.find(" zebcoins rise over ") != std::string::npos)
+            sum += amount;
+    }
+    return sum;
 }
 
 } // namespace
@@ -126,10 +154,15 @@ TEST(PlayThrough, FirstTenMinutes)
         // next one started.
         "GoalKeeper: goal GOAL_TUTE_USE_TOILET completed",
         "goal notice 3 of GOAL_TUTE_USE_TOILET from \"goal_done_set_tutorial\" queued",
+        // Its rewards rise over the player's Zeb once the notice has gone.
+        "goal notice of GOAL_TUTE_USE_TOILET left the screen",
+        "IconLayer: +1 lifepoints rise over ZEB_PLAYER_",
+        "Screenshot written to floating.png",
         "GoalKeeper: goal GOAL_TUTE_KICK_TRASHCAN started",
         // An idle's annoyance does the next goal, whose slot the goal of
         // adding a Zeb takes, which opens TOWN.
         "GoalKeeper: goal GOAL_TUTE_KICK_TRASHCAN completed",
+        "IconLayer: +5 zebcoins rise over ZEB_PLAYER_",
         "GoalKeeper: goal GOAL_TUTE_ADD_ZEB started",
         "goal notice of GOAL_TUTE_ADD_ZEB left the screen",
         // Build mode, entered from BUILD: a toilet bought and placed does the
@@ -139,7 +172,16 @@ TEST(PlayThrough, FirstTenMinutes)
         "GoalKeeper: goal GOAL_TUTE_BUY_TOILET completed",
         "goal notice 3 of GOAL_TUTE_BUY_TOILET from \"goal_done_set_tutorial\" queued",
         "Screenshot written to bought.png",
+        "goal notice of GOAL_TUTE_BUY_TOILET left the screen",
+        "IconLayer: +15 xp rise over ZEB_PLAYER_",
         "GoalKeeper: goal GOAL_TUTE_BUY_BED started",
+        // The floor lamp on sale among the specials does the goal of buying
+        // one; its rewards rise in build mode.
+        "Screenshot written to specials.png",
+        "GoalKeeper: goal GOAL_TUTE_BUY_STEREO completed",
+        "goal notice of GOAL_TUTE_BUY_STEREO left the screen",
+        "IconLayer: +10 zebcoins rise over ZEB_PLAYER_",
+        "GoalKeeper: goal GOAL_TUTE_BUILD_WORK started",
         "SceneGame: state 6 in world mode 0",
         "Screenshot written to built.png",
         // TOWN: the town map, the house lot's dialog, and HOME back to the
@@ -222,8 +264,9 @@ TEST(PlayThrough, FirstTenMinutes)
         {"splash.png", 8},  {"intro.png", 40},    {"creation.png", 40},   {"loading.png", 8},
         {"lot.png", 40},    {"notice.png", 40},   {"goal-bar.png", 40},   {"goal-panel.png", 40},
         {"zeb-menu.png", 40}, {"meal-list.png", 40}, {"tv-menu.png", 40}, {"bed-menu.png", 40},
-        {"toilet-menu.png", 40}, {"goal-done.png", 40}, {"rewarded.png", 40}, {"build.png", 40},
-        {"bathroom.png", 40}, {"placing.png", 40}, {"bought.png", 40}, {"built.png", 40},
+        {"toilet-menu.png", 40}, {"goal-done.png", 40}, {"floating.png", 40}, {"rewarded.png", 40},
+        {"build.png", 40},    {"bathroom.png", 40}, {"placing.png", 40},  {"bought.png", 40},
+        {"specials.png", 40}, {"lamp.png", 40},     {"built.png", 40},
         {"town.png", 20},     {"houses.png", 20},   {"editor.png", 40},   {"pause.png", 20},
         {"town-value.png", 20}, {"zeb-count.png", 20}, {"friends.png", 8}, {"camera.png", 40},
         {"zoomed.png", 40},   {"panned.png", 40},   {"tapped.png", 40},
@@ -265,6 +308,22 @@ TEST(PlayThrough, FirstTenMinutes)
     qf::m3g::FramePixels bought;
     ASSERT_TRUE(qf::ReadFramePNG((dir + "/built.png").c_str(), bought));
     EXPECT_GT(PlayThroughChangedShare(paid, bought, 158, 6, 228, 30), 0.02);
+    // What build mode charged is what rose as floating values there: the
+    // HUD's count after it is the count before, less the prices, plus the
+    // goals' rewards.
+    const size_t entered = log.find("SceneGame: state 7 in world mode");
+    const size_t left = log.find("SceneGame: state 6 in world mode 0", entered);
+    ASSERT_NE(left, std::string::npos);
+    const auto before = PlayThroughNumbersAfter(log, kPlayThroughHUDCoins, 0, entered);
+    const auto after = PlayThroughNumbersAfter(log, kPlayThroughHUDCoins, left);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(before.front().second, 500);
+    EXPECT_NE(log.find("IconLayer: -200 zebcoins rise over", entered), std::string::npos);
+    EXPECT_NE(log.find("IconLayer: -60 zebcoins rise over", entered), std::string::npos);
+    EXPECT_EQ(after.front().second,
+              before.back().second + PlayThroughCoinsRisen(log, before.back().first, after.front().first));
+    EXPECT_LT(after.front().second, before.back().second - 200);
 
     // A restart on the same root resumes that game: the toilet bought is
     // still on the lot beside the one it had.
@@ -272,13 +331,20 @@ TEST(PlayThrough, FirstTenMinutes)
     const std::string resumed = zt::ReadFile(dir + "/resumed.txt");
     EXPECT_NE(resumed.find(std::string("Input: ") + ZT_RESUME_SCRIPT + " done"), std::string::npos) << resumed;
     EXPECT_EQ(resumed.find("SaveGame: the new game's main-goal order"), std::string::npos) << resumed;
+    // What was paid stays paid: the resumed game counts the Zebcoins the
+    // first run ended with.
+    const auto ended = PlayThroughNumbersAfter(log, kPlayThroughHUDCoins);
+    const auto back = PlayThroughNumbersAfter(resumed, kPlayThroughHUDCoins);
+    ASSERT_FALSE(back.empty()) << resumed;
+    EXPECT_EQ(back.front().second, ended.back().second);
     // The tutorial goes on where it was: the goals done stay done, the ones
     // offered are offered again.
-    for (const char* goal : {"GOAL_TUTE_BUY_STEREO", "GOAL_TUTE_ADD_ZEB", "GOAL_TUTE_BUY_BED"}) {
+    for (const char* goal : {"GOAL_TUTE_ADD_ZEB", "GOAL_TUTE_BUY_BED", "GOAL_TUTE_BUILD_WORK"}) {
         SCOPED_TRACE(goal);
         EXPECT_NE(resumed.find(std::string("GoalKeeper: goal ") + goal + " is active"), std::string::npos);
     }
-    for (const char* goal : {"GOAL_TUTE_USE_TOILET", "GOAL_TUTE_BUY_TOILET", "GOAL_TUTE_KICK_TRASHCAN"}) {
+    for (const char* goal :
+         {"GOAL_TUTE_USE_TOILET", "GOAL_TUTE_BUY_TOILET", "GOAL_TUTE_KICK_TRASHCAN", "GOAL_TUTE_BUY_STEREO"}) {
         SCOPED_TRACE(goal);
         EXPECT_EQ(resumed.find(std::string("GoalKeeper: goal ") + goal + " is active"), std::string::npos);
         EXPECT_EQ(resumed.find(std::string("GoalKeeper: goal ") + goal + " started"), std::string::npos);

@@ -206,6 +206,11 @@ void NotificationDirector::RemoveDisplayingNotification()
             layer->ClearBackground();
     }
     m_CurrentLayer = nullptr;
+    // Said for every kind, so that a run's log shows a notice that hides
+    // nothing under it (the friends') was closed; worded apart from the
+    // goal notice's own "left the screen", which waits look for.
+    log::info.GetStream() << "NotificationDirector: the notice of type " << widget->GetNotificationType()
+                          << " has gone\n";
     widget->OnNotificationRemoved();
     NotifyLayersOfChange();
 }
@@ -227,8 +232,6 @@ void NotificationDirector::RemoveNotification(NotificationWidget* notification)
     }
     if (m_Displayed.get() == notification) {
         hold = m_Displayed;
-        log::info.GetStream() << "NotificationDirector: the notice of type " << notification->GetNotificationType()
-                              << " closed\n";
         RemoveDisplayingNotification();
     }
     if (hold && hold->GetNotificationType() == NOTIFICATION_ACTION_PROGRESS) {

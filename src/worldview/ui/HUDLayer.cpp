@@ -529,8 +529,13 @@ bool HUDLayer::OnUpdate(const Timestep& timestep)
         if (controller.IsTransitioning() || (bit == kNodeStatusPanel && controller.GetTargetState() == Symbol(HIDDEN)))
             shown = false;
     }
-    if (shown && !m_ShownLogged)
-        log::info.GetStream() << "HUD: shown\n";
+    if (shown && !m_ShownLogged) {
+        // With the counts its counters stand for, so that a run's log shows
+        // what the player had at each return to the game.
+        const std::shared_ptr<SaveGame> save = SaveGame::GetCurrent();
+        log::info.GetStream() << "HUD: shown with " << (save ? save->GetMoney() : 0) << " Zebcoins and "
+                              << (save ? save->GetLifestylePoints() : 0) << " lifestyle points\n";
+    }
     m_ShownLogged = shown;
     return result;
 }

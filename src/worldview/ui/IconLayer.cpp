@@ -12,6 +12,7 @@
 #include "worldview/ui/WorldspaceWidget.h"
 
 #include "qf/Format.h"
+#include "qf/LogBuffer.h"
 #include "qf/Timestep.h"
 #include "qf/scene2dnew/AnimationClip.h"
 #include "symbols/SymbolConstant.h"
@@ -163,6 +164,23 @@ void IconLayer::RemoveDeadNodes(const NodePtr& node)
     }
 }
 
+namespace {
+
+const char* FloatyKindWord(int32_t type);
+
+// Told when a value starts to rise, so that a run's log shows what the
+// player was paid and where it showed.
+void LogFloatyValueRises(const FloatyValueWidget& value)
+{
+    const char* word = FloatyKindWord(value.GetType());
+    const Symbol over = value.GetIdentifier();
+    log::info.GetStream() << "IconLayer: " << (value.GetValue() >= 0 ? "+" : "") << value.GetValue() << " "
+                          << (word ? word : "?") << " rise over " << (over == Symbol() ? "a place" : over.c_str())
+                          << "\n";
+}
+
+} // namespace
+
 void IconLayer::UpdateQueue()
 {
     for (size_t i = 0; i < m_DisplayQueue.size();) {
@@ -185,6 +203,7 @@ void IconLayer::UpdateQueue()
         }
         m_Root->AppendChild(value);
         value->OnEvent(PlayUISoundEvent());
+        LogFloatyValueRises(*value);
         m_PendingFloatyValues.erase(m_PendingFloatyValues.begin() + std::ptrdiff_t(i));
     }
     std::erase_if(m_QuickFinishEffects,
@@ -468,6 +487,12 @@ const FloatyKind* KindOf(int32_t type)
     if (type < FloatyValueWidget::TYPE_MONEY || type > FloatyValueWidget::TYPE_HOBBY_SKILL)
         return nullptr;
     return &kinds[type - 1];
+}
+
+const char* FloatyKindWord(int32_t type)
+{
+    const FloatyKind* kind = KindOf(type);
+    return kind ? kind->m_Word : nullptr;
 }
 
 } // namespace
