@@ -254,6 +254,8 @@ void KOTANUIMainViewController::showKOTANUI()
 
     if (!isKOTANUIShowing()) {
         m_Sdk->SendGameEvent(Event_VeloraUIWillAppear);
+        s_OverlayLog.GetStream() << "The social overlay opens over the game (event " << Event_VeloraUIWillAppear
+                                 << ")\n";
         mWasLogoButtonShowingBeforeUIExpand = isLogoButtonShowing();
         mLogoShown = false;
         if (!mContainer)
@@ -336,7 +338,8 @@ void KOTANUIMainViewController::exitAndGoToGamePlay()
     mGameViewController.reset();
     mComposing = false;
     m_Sdk->SendGameEvent(Event_VeloraUIWillDisappear);
-    s_OverlayLog.GetStream() << "The social overlay gave the window back to the game\n";
+    s_OverlayLog.GetStream() << "The social overlay gave the window back to the game (event "
+                             << Event_VeloraUIWillDisappear << ")\n";
     if (mLogoExists && (mWasLogoButtonShowingBeforeUIExpand || !mShowUIFullExpand))
         mLogoShown = true;
 }
