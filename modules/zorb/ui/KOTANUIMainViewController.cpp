@@ -17,8 +17,12 @@
 #include "zorb/ui/KOTAN_ProfileViewController.h"
 
 #include "qf/LogBuffer.h"
+#include "qf/VFS.h"
+#include "qf/m3g/M3GLoader.h"
+#include "qf/scene2dnew/TexturePack.h"
 #include "viewkit/Button.h"
 #include "viewkit/Device.h"
+#include "viewkit/ImageView.h"
 #include "viewkit/Timers.h"
 #include "viewkit/Window.h"
 
@@ -62,6 +66,31 @@ KOTAN_PopupMessageManager& Popups()
 const Value* UserInfo(const qf::Notification& notification)
 {
     return std::any_cast<Value>(&notification.userInfo);
+}
+
+// The overlay's own images (backgrounds, bars, badge), named as the views
+// ask for them.
+constexpr const char* kOverlayImagePack = "/published/texturepacks_ui/kotan.m3g";
+
+// Main thread. The pack is read once the program's content is mounted; a
+// process without it (or one whose images were given already) keeps what
+// it has. The pack's images are its own, so no object cache is shared with
+// the threads that load the game's scenes.
+void InstallOverlayImages()
+{
+    static bool s_Installed = false;
+    if (s_Installed || qf::ui::Image::imagePack() != nullptr)
+        return;
+    qf::VFS* files = qf::VFS::GetVFS();
+    if (files == nullptr || !files->FileExists(kOverlayImagePack))
+        return;
+    std::shared_ptr<qf::TexturePack> pack = qf::TexturePack::Load(::m3g::Loader::Load(kOverlayImagePack));
+    if (!pack || !pack->IsValid()) {
+        s_OverlayLog.GetStream() << "The social overlay's images did not load: " << kOverlayImagePack << "\n";
+        return;
+    }
+    qf::ui::Image::setImagePack(pack);
+    s_Installed = true;
 }
 
 } // namespace
@@ -417,6 +446,7 @@ void KOTANUIMainViewController::gameAboutLinkPressed()
 
 void KOTANUIMainViewController::loadView()
 {
+    InstallOverlayImages();
     setView(m_Layout->loadView());
     mNeedsToShowWelcomeFlag = true;
 }
