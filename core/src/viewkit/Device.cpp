@@ -39,6 +39,11 @@ String Device::systemVersion()
     return platform != nullptr ? platform->GetDeviceVersion() : String();
 }
 
+int Device::deviceOrientation()
+{
+    return PlatformSettings::Get().m_DeviceOrientation;
+}
+
 InterfaceOrientation Device::statusBarOrientation()
 {
     int value = s_StatusBarOrientation.load();

@@ -1,6 +1,6 @@
 // The device as the view kit's controllers ask about it: its idiom and
-// screen (which the host sets from --device), the status bar's orientation
-// and the system's version text.
+// screen (which the host sets from --device), the device's and the status
+// bar's orientations and the system's version text.
 #pragma once
 
 #include "viewkit/Geometry.h"
@@ -23,6 +23,10 @@ public:
     static Rect screenBounds();
     // The operating system's version text; empty without a platform.
     static String systemVersion();
+    // The device's own orientation number as the host reports it (1 to 4
+    // as the interface orientations, other numbers face up, face down or
+    // unknown), whatever the status bar shows.
+    static int deviceOrientation();
     // The orientation last set, else the platform's.
     static InterfaceOrientation statusBarOrientation();
     static void setStatusBarOrientation(InterfaceOrientation orientation);

@@ -1,5 +1,5 @@
-// The device facts: the idiom from the host's setting or the screen, and
-// the status bar's orientation.
+// The device facts: the idiom from the host's setting or the screen, the
+// device's and the status bar's orientations.
 #include "viewkit/Device.h"
 
 #include "qf/Platform.h"
@@ -48,6 +48,10 @@ TEST(ViewKitDevice, TheStatusBarKeepsTheOrientationSet)
         EXPECT_EQ(Device::statusBarOrientation(), InterfaceOrientation::LandscapeLeft);
     }
     Device::setStatusBarOrientation(InterfaceOrientation::PortraitUpsideDown);
+    EXPECT_EQ(Device::statusBarOrientation(), InterfaceOrientation::PortraitUpsideDown);
+    // The device keeps its own: face up (5) is no interface orientation.
+    settings.m_DeviceOrientation = 5;
+    EXPECT_EQ(Device::deviceOrientation(), 5);
     EXPECT_EQ(Device::statusBarOrientation(), InterfaceOrientation::PortraitUpsideDown);
     Device::resetStatusBarOrientation();
     settings.m_DeviceOrientation = saved;

@@ -1,14 +1,20 @@
 // Images decoded from bytes: PNG and JPEG pictures at their size, and bytes
-// that are neither, or damaged, give no image.
+// that are neither, or damaged, give no image; images by name from the
+// installed pack, also by a picture's file name.
 #include "viewkit/ImageView.h"
 
 #include "qf/PlatformImage.h"
+#include "qf/scene2dnew/TexturePack.h"
+#include "viewkit/ViewKitTestSupport.h"
 
 #include <png.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,6 +39,41 @@ std::vector<uint8_t> EncodePNG(int width, int height)
         return {};
     bytes.resize(size);
     return bytes;
+}
+
+// A pack holding pictures by name, each `width` wide.
+class NamedPack : public qf::TexturePack {
+public:
+    explicit NamedPack(std::map<std::string, int> widths) : m_Widths(std::move(widths)) {}
+    std::shared_ptr<qf::TextureImage> GetImage(const qf::CString& name, GetImageWarnings) const override
+    {
+        const auto found = m_Widths.find(name.c_str());
+        return found == m_Widths.end() ? nullptr : qf::ui::test::MakeImage(found->second, 2)->texture();
+    }
+
+private:
+    std::map<std::string, int> m_Widths;
+};
+
+TEST(ViewKitImageData, APackIsAskedByTheNameOrAPicturesFileName)
+{
+    Image::setImagePack(std::make_shared<NamedPack>(std::map<std::string, int>{{"global_bg", 3}, {"dots.png", 5},
+                                                                              {"plain", 7}}));
+    struct Case {
+        const char* name;
+        float width;  // 0: no image
+    };
+    const Case cases[] = {
+        {"global_bg.png", 3}, {"global_bg.jpg", 3}, {"global_bg", 3}, {"dots.png", 5}, {"plain", 7},
+        {"plain.tif", 0},     {"missing.png", 0},   {".png", 0},      {"", 0},
+    };
+    for (const Case& c : cases) {
+        const auto image = Image::imageNamed(c.name);
+        EXPECT_EQ(image ? image->size().width : 0.0f, c.width) << c.name;
+    }
+    Image::setImagePack(nullptr);
+    EXPECT_EQ(Image::imagePack(), nullptr);
+    EXPECT_EQ(Image::imageNamed("global_bg.png"), nullptr);
 }
 
 TEST(ViewKitImageData, DecodesPNGAndJPEGAndRefusesTheRest)

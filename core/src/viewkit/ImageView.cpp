@@ -88,7 +88,15 @@ std::shared_ptr<Image> Image::imageNamed(const CString& name)
     }
     if (!pack)
         return nullptr;
-    auto texture = pack->GetImage(name);
+    // Views ask by the picture's file name ("global_bg.png"); a pack built
+    // from the pictures names each without its extension.
+    const std::string asked(name.c_str());
+    const size_t dot = asked.rfind('.');
+    const bool picture = dot != std::string::npos && (asked.compare(dot, std::string::npos, ".png") == 0 ||
+                                                      asked.compare(dot, std::string::npos, ".jpg") == 0);
+    auto texture = pack->GetImage(name, picture ? TexturePack::kImageWarningsQuiet : TexturePack::kImageWarningsOn);
+    if (!texture && picture)
+        texture = pack->GetImage(CString(asked.substr(0, dot).c_str()));
     return texture ? std::make_shared<Image>(texture) : nullptr;
 }
 
@@ -96,6 +104,12 @@ void Image::setImagePack(const std::shared_ptr<TexturePack>& pack)
 {
     std::lock_guard<std::mutex> guard(s_PackLock);
     s_Pack = pack;
+}
+
+std::shared_ptr<TexturePack> Image::imagePack()
+{
+    std::lock_guard<std::mutex> guard(s_PackLock);
+    return s_Pack;
 }
 
 Size Image::size() const

@@ -25,14 +25,16 @@ class Image {
 public:
     explicit Image(const std::shared_ptr<TextureImage>& texture);
 
-    // The image of that name in the pack installed for the view kit; null
-    // when none is installed or it has no such image.
+    // The image of that name in the pack installed for the view kit, a
+    // picture's file name (".png", ".jpg") also found without its
+    // extension; null when none is installed or it has no such image.
     static std::shared_ptr<Image> imageNamed(const CString& name);
     // A PNG or JPEG picture decoded from `bytes`; null for bytes that are
     // neither, are damaged, or hold a picture over the largest side.
     static std::shared_ptr<Image> imageWithData(const uint8_t* bytes, size_t size);
     // The pack imageNamed reads; null takes it away.
     static void setImagePack(const std::shared_ptr<TexturePack>& pack);
+    static std::shared_ptr<TexturePack> imagePack();
 
     Size size() const;
     const std::shared_ptr<TextureImage>& texture() const { return m_Texture; }

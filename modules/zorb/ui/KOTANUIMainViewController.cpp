@@ -17,7 +17,12 @@
 #include "zorb/ui/KOTAN_ProfileViewController.h"
 
 #include "qf/LogBuffer.h"
+#include "qf/VFS.h"
+#include "qf/m3g/M3GLoader.h"
+#include "qf/scene2dnew/TexturePack.h"
+#include "viewkit/Button.h"
 #include "viewkit/Device.h"
+#include "viewkit/ImageView.h"
 #include "viewkit/Timers.h"
 #include "viewkit/Window.h"
 
@@ -40,6 +45,8 @@ constexpr int kDismissKey = 60;
 constexpr int kErrorTitleKey = 78;
 constexpr int kNetNotReachedKey = 286;
 constexpr int kAutoLoggingInKey = 389;
+constexpr int kNavNewsKey = 154;
+constexpr int kNavWelcomeKey = 319;
 
 std::string NotificationName(int type)
 {
@@ -61,6 +68,31 @@ const Value* UserInfo(const qf::Notification& notification)
     return std::any_cast<Value>(&notification.userInfo);
 }
 
+// The overlay's own images (backgrounds, bars, badge), named as the views
+// ask for them.
+constexpr const char* kOverlayImagePack = "/published/texturepacks_ui/kotan.m3g";
+
+// Main thread. The pack is read once the program's content is mounted; a
+// process without it (or one whose images were given already) keeps what
+// it has. The pack's images are its own, so no object cache is shared with
+// the threads that load the game's scenes.
+void InstallOverlayImages()
+{
+    static bool s_Installed = false;
+    if (s_Installed || qf::ui::Image::imagePack() != nullptr)
+        return;
+    qf::VFS* files = qf::VFS::GetVFS();
+    if (files == nullptr || !files->FileExists(kOverlayImagePack))
+        return;
+    std::shared_ptr<qf::TexturePack> pack = qf::TexturePack::Load(::m3g::Loader::Load(kOverlayImagePack));
+    if (!pack || !pack->IsValid()) {
+        s_OverlayLog.GetStream() << "The social overlay's images did not load: " << kOverlayImagePack << "\n";
+        return;
+    }
+    qf::ui::Image::setImagePack(pack);
+    s_Installed = true;
+}
+
 } // namespace
 
 // --- creation and settings ---------------------------------------------------------
@@ -74,7 +106,9 @@ IZorbOverlay* KOTANUIMainViewController::create()
     return controller;
 }
 
-KOTANUIMainViewController::KOTANUIMainViewController() : m_Sdk(GetKOTANUIMainSdk())
+KOTANUIMainViewController::KOTANUIMainViewController()
+    : m_Sdk(GetKOTANUIMainSdk()),
+      m_Layout(std::make_unique<KOTAN_OverlayLayout>(*this, *KOTAN_UniversalUtilities::sharedInstance()))
 {
     mKOTANUIMode = KOTAN_UniversalUtilities::sharedInstance()->isDeviceIpad() ? 2 : 0;
     observe(NotificationName(KOTAN_DataManager::kAutoLoginType), &KOTANUIMainViewController::handleAutoLoginDone);
@@ -236,20 +270,21 @@ void KOTANUIMainViewController::showKOTANUI()
         return;
     }
     KOTAN_StringManager::resetLanguage();
-    if (mLogoPosition == VELORA_LOGO_POSITION_CUSTOM)
-        mRightNavBar = mLogoPositionExpanded == 1;
-    else
-        mRightNavBar = mLogoPosition == VELORA_LOGO_POSITION_TOP_RIGHT ||
-                       mLogoPosition == VELORA_LOGO_POSITION_BOTTOM_RIGHT;
+    const bool rightBars = mLogoPosition == VELORA_LOGO_POSITION_CUSTOM
+                               ? mLogoPositionExpanded == 1
+                               : mLogoPosition == VELORA_LOGO_POSITION_TOP_RIGHT ||
+                                     mLogoPosition == VELORA_LOGO_POSITION_BOTTOM_RIGHT;
+    m_Layout->setMRightNavBar(rightBars);
     view();
-    const bool portrait = !qf::ui::IsLandscape(qf::ui::Device::statusBarOrientation());
-    if (mKOTANUIMode == 0 || (mKOTANUIMode == 3 && portrait))
-        mNavBarSeam->flipImage(!mRightNavBar);
+    if (isPortraitLayout())
+        mNavBar()->flipImage(!rightBars);
     else
-        mCatBarSeam->flipNavImage(mRightNavBar);
+        mCatBar()->flipNavImage(rightBars);
 
     if (!isKOTANUIShowing()) {
         m_Sdk->SendGameEvent(Event_VeloraUIWillAppear);
+        s_OverlayLog.GetStream() << "The social overlay opens over the game (event " << Event_VeloraUIWillAppear
+                                 << ")\n";
         mWasLogoButtonShowingBeforeUIExpand = isLogoButtonShowing();
         mLogoShown = false;
         if (!mContainer)
@@ -263,6 +298,10 @@ void KOTANUIMainViewController::showKOTANUI()
         if (game && game->isViewLoaded())
             mGamePriorTransform = game->view()->transform();
         window->setRootViewController(mContainer);
+        // The view kit tells only a window's root and a modal controller
+        // that they appear; the container laid this view in, so it is told
+        // here.
+        viewWillAppear(false);
         if (game) {
             game->view()->setTransform(qf::ui::AffineTransform());
             const qf::ui::Rect bounds = mContainer->view()->bounds();
@@ -328,7 +367,8 @@ void KOTANUIMainViewController::exitAndGoToGamePlay()
     mGameViewController.reset();
     mComposing = false;
     m_Sdk->SendGameEvent(Event_VeloraUIWillDisappear);
-    s_OverlayLog.GetStream() << "The social overlay gave the window back to the game\n";
+    s_OverlayLog.GetStream() << "The social overlay gave the window back to the game (event "
+                             << Event_VeloraUIWillDisappear << ")\n";
     if (mLogoExists && (mWasLogoButtonShowingBeforeUIExpand || !mShowUIFullExpand))
         mLogoShown = true;
 }
@@ -406,17 +446,32 @@ void KOTANUIMainViewController::gameAboutLinkPressed()
 
 void KOTANUIMainViewController::loadView()
 {
-    const auto window = gameWindow();
-    const qf::ui::Rect bounds = window ? window->bounds() : qf::ui::Device::screenBounds();
-    setView(std::make_shared<qf::ui::View>(bounds));
+    InstallOverlayImages();
+    setView(m_Layout->loadView());
+    mNeedsToShowWelcomeFlag = true;
+}
+
+void KOTANUIMainViewController::viewDidLoad()
+{
     mFirmware4OrEarlierVersion = getSystemMajorVersion() < 5;
-    mNavBarSeam = MakeKOTANUINavBar(*this);
-    mCatBarSeam = MakeKOTANUICatBar(*this);
-    view()->setBackgroundColor(qf::Color(250, 250, 250, 255));
-    view()->addSubview(mNavBarSeam->view());
-    view()->addSubview(mCatBarSeam->view());
+    m_Layout->viewDidLoad();
     createSubViewControllers();
+    mNavBar()->setTitle(text(kNavNewsKey));
     gotoScreen(0, Value());
+}
+
+void KOTANUIMainViewController::viewWillAppear(bool)
+{
+    m_Layout->viewWillAppear();
+    if (isRegUIShowing()) {
+        mRegController->viewWillAppear(false);
+        mNavBar()->setTitle(text(kNavWelcomeKey));
+    } else if (mCurrentViewController) {
+        mCurrentViewController->viewWillAppear(false);
+        mNavBar()->setTitle(mCurrentViewController->getNavTitle());
+    } else {
+        mNavBar()->setTitle(text(kNavNewsKey));
+    }
 }
 
 void KOTANUIMainViewController::createSubViewControllers()
@@ -478,15 +533,15 @@ void KOTANUIMainViewController::gotoScreen(int screen, const Value&, bool force)
     KOTANUIViewController* next = nullptr;
     if (screen >= 1 && screen <= 5) {
         next = screenController(screen);
-        if (next && mNavBarSeam)
-            mNavBarSeam->setTitle(next->getNavTitle());
+        if (next && mNavBar())
+            mNavBar()->setTitle(next->getNavTitle());
     }
     if (m_Sdk->IsVeloraUIDisabled()) {
         mEPreviousScreen = screen;
         mECurrentScreen = screen;
         mCurrentViewController = mDisabled.get();
-        if (mNavBarSeam)
-            mNavBarSeam->setTitle("");
+        if (mNavBar())
+            mNavBar()->setTitle("");
     } else {
         mEPreviousScreen = mECurrentScreen;
         mECurrentScreen = screen;
@@ -496,8 +551,8 @@ void KOTANUIMainViewController::gotoScreen(int screen, const Value&, bool force)
         return;
     mCurrentViewController->setRootControllerDelegate(this);
     placeScreenView(*mCurrentViewController, false);
-    if (mCatBarSeam)
-        view()->bringSubviewToFront(mCatBarSeam->view());
+    if (mCatBar())
+        view()->bringSubviewToFront(mCatBar()->view());
     mCurrentViewController->viewWillAppear(false);
     mCurrentViewController->openingView();
 }
@@ -508,16 +563,16 @@ void KOTANUIMainViewController::restoreCurrentSubViewControllerToScreen(int scre
         mCurrentViewController = nullptr;
     } else if (screen >= 1 && screen <= 5) {
         mCurrentViewController = screenController(screen);
-        if (mCurrentViewController && mNavBarSeam)
-            mNavBarSeam->setTitle(mCurrentViewController->getNavTitle());
+        if (mCurrentViewController && mNavBar())
+            mNavBar()->setTitle(mCurrentViewController->getNavTitle());
     }
     mECurrentScreen = screen;
     if (!mCurrentViewController)
         return;
     mCurrentViewController->setRootControllerDelegate(this);
     placeScreenView(*mCurrentViewController, true);
-    if (mCatBarSeam)
-        view()->bringSubviewToFront(mCatBarSeam->view());
+    if (mCatBar())
+        view()->bringSubviewToFront(mCatBar()->view());
     mCurrentViewController->viewWillAppear(false);
     mCurrentViewController->openingView();
 }
@@ -525,8 +580,8 @@ void KOTANUIMainViewController::restoreCurrentSubViewControllerToScreen(int scre
 void KOTANUIMainViewController::goBackToPreviousScreen()
 {
     closeAllPopupMessages();
-    if (mCatBarSeam)
-        mCatBarSeam->selectCat(mEPreviousScreen);
+    if (mCatBar())
+        mCatBar()->selectCat(mEPreviousScreen);
     gotoScreen(mEPreviousScreen, Value());
 }
 
@@ -544,12 +599,12 @@ void KOTANUIMainViewController::goToNewsFeed()
     if (m_Sdk->IsVeloraUIDisabled() || isRegUIShowing())
         return;
     view();
-    m_Sdk->LogEvent(kEventNewsFeed, mCatBarSeam->getCurrCatString(), {});
+    m_Sdk->LogEvent(kEventNewsFeed, mCatBar()->getCurrCatString(), {});
     closeAllPopupMessages();
     if (!mayNavigate())
         return;
     gotoScreen(1, Value());
-    mCatBarSeam->selectCat(1);
+    mCatBar()->selectCat(1);
     mNews->leftTabPressed(mNews.get());
 }
 
@@ -562,7 +617,7 @@ void KOTANUIMainViewController::goToNewsFeedInvites()
     if (!mayNavigate())
         return;
     gotoScreen(1, Value());
-    mCatBarSeam->selectCat(1);
+    mCatBar()->selectCat(1);
     mNews->rightTabPressed(mNews.get());
     updateNewsBadgeCounter();
 }
@@ -579,12 +634,12 @@ void KOTANUIMainViewController::goToFriendsWithForceToMyFriends(bool force)
     if (m_Sdk->IsVeloraUIDisabled() || isRegUIShowing())
         return;
     view();
-    m_Sdk->LogEvent(kEventFriends, mCatBarSeam->getCurrCatString(), {});
+    m_Sdk->LogEvent(kEventFriends, mCatBar()->getCurrCatString(), {});
     closeAllPopupMessages();
     if (!mayNavigate())
         return;
     gotoScreen(2, Value());
-    mCatBarSeam->selectCat(2);
+    mCatBar()->selectCat(2);
     if (m_Sdk->HasFriends() || force) {
         if (force)
             m_Sdk->ClearCachedFriendsList();
@@ -603,7 +658,7 @@ void KOTANUIMainViewController::goToAddFriends()
     if (!mayNavigate())
         return;
     gotoScreen(2, Value());
-    mCatBarSeam->selectCat(2);
+    mCatBar()->selectCat(2);
     m_Sdk->LogEvent(kEventFriends, "Default at Entrance", {});
     mFriends->showFriendFinder();
 }
@@ -613,12 +668,12 @@ void KOTANUIMainViewController::goToProfile()
     if (m_Sdk->IsVeloraUIDisabled() || isRegUIShowing())
         return;
     view();
-    m_Sdk->LogEvent(kEventProfile, mCatBarSeam->getCurrCatString(), {});
+    m_Sdk->LogEvent(kEventProfile, mCatBar()->getCurrCatString(), {});
     closeAllPopupMessages();
     if (!mayNavigate())
         return;
     gotoScreen(3, Value());
-    mCatBarSeam->selectCat(3);
+    mCatBar()->selectCat(3);
 }
 
 void KOTANUIMainViewController::goToProfileSettings(const KOTAN_MyProfile* profile)
@@ -742,21 +797,24 @@ void KOTANUIMainViewController::disableButtonsWhileLoading()
 
 void KOTANUIMainViewController::enableCatBar(bool enabled)
 {
-    if (!mCatBarSeam)
+    KOTAN_CatBarViewController* bar = mCatBar();
+    if (!bar)
         return;
-    const bool portrait = !qf::ui::IsLandscape(qf::ui::Device::statusBarOrientation());
-    if (mKOTANUIMode == 0 || (mKOTANUIMode == 3 && portrait))
-        mCatBarSeam->view()->setUserInteractionEnabled(enabled);
-    else
-        mCatBarSeam->setCategoryButtonsEnabled(enabled);
+    if (isPortraitLayout()) {
+        bar->view()->setUserInteractionEnabled(enabled);
+        return;
+    }
+    bar->mNewsBtnView()->setUserInteractionEnabled(enabled);
+    bar->mFriendsBtnView()->setUserInteractionEnabled(enabled);
+    bar->mProfileBtnView()->setUserInteractionEnabled(enabled);
 }
 
 void KOTANUIMainViewController::showNavCatBar(bool show)
 {
-    if (mNavBarSeam)
-        mNavBarSeam->view()->setHidden(!show);
-    if (mCatBarSeam)
-        mCatBarSeam->view()->setHidden(!show);
+    if (mNavBar())
+        mNavBar()->view()->setHidden(!show);
+    if (mCatBar())
+        mCatBar()->view()->setHidden(!show);
 }
 
 void KOTANUIMainViewController::showDisabledDialog()

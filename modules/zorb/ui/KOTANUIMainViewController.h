@@ -5,13 +5,16 @@
 // maps deep links to screens, hands over to the account flow while nobody
 // is logged in, hears the automatic login's result, the data layer's
 // avatars and server errors, and opens the mail and text-message composers.
-// Main thread only.
+// Its views (the bars, the screens, the account flow) go where the overlay's
+// layout puts them for the UI mode and orientation. Main thread only.
 #pragma once
 
 #include "zorb/core/OverlayEntries.h"
 #include "zorb/overlay/KOTANUIRootControllerDelegate.h"
 #include "zorb/overlay/KOTAN_PopupResultsLoadingViewController.h"
-#include "zorb/ui/KOTANUIMainBars.h"
+#include "zorb/ui/KOTAN_CatBarViewController.h"
+#include "zorb/ui/KOTAN_NavBarViewController.h"
+#include "zorb/ui/KOTAN_OverlayLayout.h"
 #include "zorb/ui/KOTAN_VeloraDisabledDialog.h"
 #include "zorb/ui/RegistrationController.h"
 
@@ -42,7 +45,9 @@ class KOTAN_ProfileViewController;
 class KOTANUIMainViewController : public qf::ui::ViewController,
                                   public IZorbOverlay,
                                   public KOTANUIRootControllerDelegate,
-                                  public KOTANUIBarsListener,
+                                  public KOTAN_NAVBarDelagate,
+                                  public KOTAN_CATBarDelagate,
+                                  public KOTAN_OverlayLayoutHost,
                                   public KOTAN_PopupResultsLoadingDelegate,
                                   public KOTAN_VeloraDisabledDialogDelegate,
                                   public RegistrationControllerDelegate {
@@ -139,7 +144,7 @@ public:
     std::shared_ptr<qf::ui::View> mainView() override { return view(); }
     void enableButtonsAfterLoading() override;
     void disableButtonsWhileLoading() override;
-    void enableCatBar(bool enabled);
+    void enableCatBar(bool enabled) override;
     void showNavCatBar(bool show);
     void showDisabledDialog();
     void hideDisabledDialog();
@@ -178,12 +183,31 @@ public:
 
     // --- the view kit's hooks -------------------------------------------------------
     void loadView() override;
+    void viewDidLoad() override;
+    // Before the view is shown: the bars framed for their side, then the
+    // account flow or the current screen told, and the title theirs.
+    void viewWillAppear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(qf::ui::InterfaceOrientation orientation) override;
     int supportedInterfaceOrientations() override;
+    void willRotateToInterfaceOrientation(qf::ui::InterfaceOrientation orientation, double duration) override;
+    void willAnimateRotationToInterfaceOrientation(qf::ui::InterfaceOrientation orientation,
+                                                   double duration) override;
+
+    // --- what the layout asks ------------------------------------------------------
+    KOTAN_CATBarDelagate* catBarDelegate() override { return this; }
+    KOTAN_NAVBarDelagate* navBarDelegate() override { return this; }
+    std::shared_ptr<qf::ui::View> getCurrentScreenView() override;
+    void currentScreenOrientationChanged() override;
+    std::shared_ptr<qf::ui::View> getAccountFlowView() override;
+    bool isComposerOpen() override { return mComposing; }
+    bool isVeloraUIDisabled() override;
 
     // --- state for the screens and tests ----------------------------------------------
-    KOTANUINavBarSeam* mNavBar() const { return mNavBarSeam.get(); }
-    KOTANUICatBarSeam* mCatBar() const { return mCatBarSeam.get(); }
+    // The bars the layout built; the category bar is built again when a
+    // phone that follows the device turns.
+    KOTAN_NavBarViewController* mNavBar() const { return m_Layout->getNavBar().get(); }
+    KOTAN_CatBarViewController* mCatBar() const { return m_Layout->getCatBar().get(); }
+    KOTAN_OverlayLayout& layout() const { return *m_Layout; }
     const std::shared_ptr<KOTANUIContainerViewController>& mContainerViewController() const
     {
         return mContainer;
@@ -203,14 +227,13 @@ public:
     bool mNeedsToShowWelcome() const { return mNeedsToShowWelcomeFlag; }
 
 private:
-    // The layout's part of opening and switching (the overlay's layout by
-    // mode and orientation places these; plain full-window placements stand
-    // here until it is joined).
+    // The layout's part of opening and switching.
     void placeScreenView(KOTANUIViewController& controller, bool restoring);
     void showKOTANUI_HandleOrientation();
     void stretchSelfToSuperViewBounds();
-    qf::ui::Rect registrationFrame();
     void autoRotateToOrientation(qf::ui::InterfaceOrientation orientation);
+    // Whether the bars are the portrait ones (mode 0, or mode 3 upright).
+    bool isPortraitLayout() { return m_Layout->isPortraitLayout(); }
 
     // The screen's name in telemetry; "" outside 1 to 5.
     static const char* screenName(int screen);
@@ -242,8 +265,8 @@ private:
     std::shared_ptr<qf::ui::ViewController> mGameViewController;
     qf::ui::AffineTransform mGamePriorTransform;
     std::weak_ptr<qf::ui::View> mGameWindow;
-    std::unique_ptr<KOTANUINavBarSeam> mNavBarSeam;
-    std::unique_ptr<KOTANUICatBarSeam> mCatBarSeam;
+    // Owns the bars and the backgrounds; made with the controller.
+    std::unique_ptr<KOTAN_OverlayLayout> m_Layout;
     std::shared_ptr<KOTAN_NewsViewController> mNews;
     std::shared_ptr<KOTAN_FriendsViewController> mFriends;
     std::shared_ptr<KOTAN_ProfileViewController> mProfile;
@@ -273,7 +296,6 @@ private:
     int mLogoOffsetX = 0;
     int mLogoOffsetY = 0;
     int mShowVeloraUIFirstTimeOrientation = 0;
-    bool mRightNavBar = false;
     std::vector<std::pair<std::string, qf::NotificationCenter::Token>> mObservers;
 };
 

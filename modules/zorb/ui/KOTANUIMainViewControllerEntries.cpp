@@ -184,21 +184,21 @@ void KOTANUIMainViewController::showRegistrationUI()
         return;
     view();
     LinkPopups().closePopupErrorMessage();
-    mCatBarSeam->setNewsBadgeCounter(0);
+    mCatBar()->setNewsBadgeCounter(0);
     if (mRegController) {
         gotoScreen(0, Value());
-        mCatBarSeam->selectCat(0);
+        mCatBar()->selectCat(0);
         mRegController->viewWillAppear(false);
     } else {
         mRegController = std::make_shared<RegistrationController>();
-        mRegController->view()->setFrame(registrationFrame());
         mRegController->setDelegate(this);
-        view()->addSubview(mRegController->view());
+        // Framed for the UI mode and added to the main view.
+        m_Layout->placeAccountFlowView(mRegController->view());
         mRegController->start(mKOTANSource);
         gotoScreen(0, Value());
-        mCatBarSeam->selectCat(0);
+        mCatBar()->selectCat(0);
     }
-    mNavBarSeam->setTitle(LinkText(kLinkNavWelcomeKey));
+    mNavBar()->setTitle(LinkText(kLinkNavWelcomeKey));
 }
 
 void KOTANUIMainViewController::closeRegistrationUI()

@@ -1,119 +1,128 @@
-// The main controller's geometry and placements. The overlay's layout by UI
-// mode and orientation fills these; until it is joined here, the overlay
-// fills the game's window in one plain layout: the navigation bar at the
-// top, the category bar at the bottom and the screen between them.
+// The main controller's geometry, placements and turns, answered by the
+// overlay's layout by UI mode and orientation, and what the layout asks of
+// the main controller in return.
 #include "zorb/ui/KOTANUIMainViewController.h"
 
 #include "zorb/ui/KOTANUIContainerViewController.h"
+#include "zorb/ui/KOTANUIMainSdk.h"
 #include "zorb/ui/KOTANUIViewController.h"
 
 #include "viewkit/Device.h"
 #include "viewkit/Window.h"
 
-#include <algorithm>
-
 namespace zorb {
-
-namespace {
-
-constexpr float kPlainNavBarHeight = 44.0f;
-constexpr float kPlainCatBarHeight = 49.0f;
-// Every orientation (bits 1 to 4).
-constexpr int kAllOrientations = 30;
-
-} // namespace
 
 qf::ui::Rect KOTANUIMainViewController::getMainRect()
 {
-    const auto window = gameWindow();
-    const qf::ui::Rect bounds = window ? window->bounds() : qf::ui::Device::screenBounds();
-    return qf::ui::MakeRect(0, 0, bounds.size.width, bounds.size.height);
+    return m_Layout->getMainRect();
 }
 
 float KOTANUIMainViewController::getNavBarHeight()
 {
-    return kPlainNavBarHeight;
+    return m_Layout->getNavBarHeight();
 }
 
 float KOTANUIMainViewController::getCatBarHeight()
 {
-    return kPlainCatBarHeight;
+    return m_Layout->getCatBarHeight();
 }
 
 float KOTANUIMainViewController::getScreenWidth()
 {
-    return getMainRect().size.width;
+    return m_Layout->getScreenWidth();
 }
 
 float KOTANUIMainViewController::getScreenHeight()
 {
-    return getMainRect().size.height - kPlainNavBarHeight - kPlainCatBarHeight;
+    return m_Layout->getScreenHeight();
 }
 
 float KOTANUIMainViewController::getContentXOffset()
 {
-    return 0.0f;
+    return m_Layout->getContentXOffset();
 }
 
 qf::ui::Rect KOTANUIMainViewController::getLoadingPopupRect(const qf::ui::Rect& frame, bool forceFullScreen)
 {
-    const qf::ui::Rect main = getMainRect();
-    if (forceFullScreen)
-        return main;
-    const float width = std::min(frame.size.width, main.size.width);
-    const float height = std::min(frame.size.height, main.size.height);
-    return qf::ui::MakeRect((main.size.width - width) / 2, (main.size.height - height) / 2, width, height);
+    return m_Layout->getLoadingPopupRect(frame, forceFullScreen);
 }
 
-void KOTANUIMainViewController::placeScreenView(KOTANUIViewController& controller, bool)
+void KOTANUIMainViewController::placeScreenView(KOTANUIViewController& controller, bool restoring)
 {
-    const qf::ui::Rect main = view()->bounds();
-    const std::shared_ptr<qf::ui::View>& screen = controller.view();
-    screen->setFrame(qf::ui::MakeRect(0, kPlainNavBarHeight, main.size.width,
-                                      std::max(0.0f, main.size.height - kPlainNavBarHeight - kPlainCatBarHeight)));
-    addSubview(screen);
+    if (restoring)
+        m_Layout->restoreScreenView(controller.view());
+    else
+        m_Layout->placeScreenView(controller.view());
 }
 
-void KOTANUIMainViewController::showKOTANUI_HandleOrientation() {}
+void KOTANUIMainViewController::showKOTANUI_HandleOrientation()
+{
+    m_Layout->showKOTANUI_HandleOrientation(qf::ui::Device::deviceOrientation());
+}
 
 void KOTANUIMainViewController::stretchSelfToSuperViewBounds()
 {
-    const std::shared_ptr<qf::ui::View>& own = view();
-    if (qf::ui::View* parent = own->superview())
-        own->setFrame(qf::ui::MakeRect(0, 0, parent->bounds().size.width, parent->bounds().size.height));
-    const qf::ui::Rect main = own->bounds();
-    mNavBarSeam->view()->setFrame(qf::ui::MakeRect(0, 0, main.size.width, kPlainNavBarHeight));
-    mCatBarSeam->view()->setFrame(
-        qf::ui::MakeRect(0, std::max(0.0f, main.size.height - kPlainCatBarHeight), main.size.width, kPlainCatBarHeight));
-    if (mCurrentViewController && mCurrentViewController->isViewLoaded())
-        mCurrentViewController->view()->setFrame(qf::ui::MakeRect(
-            0, kPlainNavBarHeight, main.size.width, std::max(0.0f, main.size.height - kPlainNavBarHeight - kPlainCatBarHeight)));
-    if (mRegController && mRegController->isViewLoaded())
-        mRegController->view()->setFrame(registrationFrame());
+    m_Layout->stretchSelfToSuperViewBounds();
 }
 
-qf::ui::Rect KOTANUIMainViewController::registrationFrame()
+void KOTANUIMainViewController::autoRotateToOrientation(qf::ui::InterfaceOrientation orientation)
 {
-    const qf::ui::Rect main = view()->bounds();
-    return qf::ui::MakeRect(0, kPlainNavBarHeight, main.size.width, std::max(0.0f, main.size.height - kPlainNavBarHeight));
+    m_Layout->autoRotateToOrientation(static_cast<int>(orientation));
 }
-
-void KOTANUIMainViewController::autoRotateToOrientation(qf::ui::InterfaceOrientation) {}
 
 void KOTANUIMainViewController::openComposerFrame()
 {
-    if (mContainer)
-        mContainer->view()->setFrame(getMainRect());
+    // This host's window is laid out the way the device is held, so the
+    // container keeps the window's bounds around a composer rather than
+    // the upright screen's.
+    const auto window = gameWindow();
+    if (mContainer && window)
+        mContainer->view()->setFrame(window->bounds());
 }
 
-bool KOTANUIMainViewController::shouldAutorotateToInterfaceOrientation(qf::ui::InterfaceOrientation)
+bool KOTANUIMainViewController::shouldAutorotateToInterfaceOrientation(qf::ui::InterfaceOrientation orientation)
 {
-    return true;
+    return m_Layout->shouldAutorotateToInterfaceOrientation(static_cast<int>(orientation));
 }
 
 int KOTANUIMainViewController::supportedInterfaceOrientations()
 {
-    return kAllOrientations;
+    return m_Layout->supportedInterfaceOrientations();
+}
+
+void KOTANUIMainViewController::willRotateToInterfaceOrientation(qf::ui::InterfaceOrientation orientation,
+                                                                 double duration)
+{
+    m_Layout->willRotateToInterfaceOrientation(static_cast<int>(orientation), duration);
+}
+
+void KOTANUIMainViewController::willAnimateRotationToInterfaceOrientation(qf::ui::InterfaceOrientation orientation,
+                                                                          double duration)
+{
+    m_Layout->willAnimateRotationToInterfaceOrientation(static_cast<int>(orientation), duration);
+}
+
+std::shared_ptr<qf::ui::View> KOTANUIMainViewController::getCurrentScreenView()
+{
+    if (!mCurrentViewController || !mCurrentViewController->isViewLoaded())
+        return nullptr;
+    return mCurrentViewController->view();
+}
+
+void KOTANUIMainViewController::currentScreenOrientationChanged()
+{
+    if (mCurrentViewController)
+        mCurrentViewController->orientationChanged();
+}
+
+std::shared_ptr<qf::ui::View> KOTANUIMainViewController::getAccountFlowView()
+{
+    return isRegUIShowing() ? mRegController->view() : nullptr;
+}
+
+bool KOTANUIMainViewController::isVeloraUIDisabled()
+{
+    return m_Sdk->IsVeloraUIDisabled();
 }
 
 } // namespace zorb

@@ -15,14 +15,18 @@
 #include "zorb/ui/KOTANUIContainerViewController.h"
 #include "zorb/ui/KOTANUIMainSdk.h"
 #include "zorb/ui/KOTANUIMainViewControllerEntries.h"
+#include "zorb/ui/KOTAN_CatBarViewController.h"
 #include "zorb/ui/KOTAN_FriendsViewController.h"
+#include "zorb/ui/KOTAN_NavBarViewController.h"
 #include "zorb/ui/KOTAN_NewsViewController.h"
 #include "zorb/ui/KOTAN_ProfileSettingsViewController.h"
 
 #include "qf/MainThreadQueue.h"
 #include "qf/NotificationCenter.h"
+#include "qf/PlatformSettings.h"
 #include "viewkit/Button.h"
 #include "viewkit/Composers.h"
+#include "viewkit/Device.h"
 #include "viewkit/Label.h"
 #include "viewkit/Window.h"
 
@@ -189,6 +193,8 @@ public:
         KOTAN_PopupMessageManager::freeSharedInstance();
         qf::ui::MailComposer::install(nullptr);
         qf::ui::MessageComposer::install(nullptr);
+        // The overlay's layout turns the status bar as it opens.
+        qf::ui::Device::resetStatusBarOrientation();
     }
 
     KOTANUIMainViewController& Main() const
@@ -241,7 +247,7 @@ TEST_F(KOTANUIMain, OpeningPutsTheContainerAtTheWindowsRootAndLeavingGivesTheGam
     // Logged in with friends: the news, its title on the bar; the logo hid.
     EXPECT_EQ(main.getCurrentScreen(), 1);
     EXPECT_EQ(main.mNavBar()->title(), Key(154));
-    EXPECT_EQ(main.mCatBar()->selectedCat(), 1);
+    EXPECT_EQ(main.mCatBar()->getMHighlightedCat(), 1);
     EXPECT_EQ(m_Sdk->telemetry, (std::vector<std::string> {"80046 Default At Entrance"}));
     m_Sdk->telemetry.clear();
     EXPECT_FALSE(main.isLogoButtonShowing());
@@ -340,6 +346,109 @@ TEST_F(KOTANUIMain, TheLogoComesBackUnlessItWasHiddenAndTheOverlayOpenedFullyExp
     }
 }
 
+// A finger's tap at the middle of `target`, through the window's hit test:
+// false when the window gives the touch to another view.
+bool TapThroughTheWindow(qf::ui::Window& window, const std::shared_ptr<qf::ui::View>& target)
+{
+    const qf::ui::Size size = target->bounds().size;
+    const qf::ui::Point at = target->convertPointToView(qf::ui::Point {size.width / 2, size.height / 2}, nullptr);
+    const std::shared_ptr<qf::ui::View> hit = window.hitTestScreenPoint(at);
+    if (hit != target)
+        return false;
+    hit->touchesBegan(qf::ui::Touch {at, 0});
+    hit->touchesEnded(qf::ui::Touch {at, 0});
+    return true;
+}
+
+TEST_F(KOTANUIMain, TheBarsOfEachModeSwitchTheScreensAndCloseTheOverlay)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        const char* catBar;
+        // The close control: the navigation bar's in portrait, the
+        // category bar's beside the column.
+        bool navBarCloses;
+    };
+    const Case cases[] = {
+        {"phone portrait", 0, zorb::KOTAN_CatBarViewController::kPortraitNibName, true},
+        {"tablet", 2, zorb::KOTAN_CatBarViewController::kLandscapeNibName, false},
+    };
+    qf::PlatformSettings& settings = qf::PlatformSettings::Get();
+    const qf::PlatformSettings saved = settings;
+    // The device is as large as the window, so that the bars lie in it.
+    settings.m_ScreenWidth = 320;
+    settings.m_ScreenHeight = 480;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zorb::ResetOverlayEntries();
+        zorb::SetGameWindow(m_Window.get());
+        zorb::CheckKOTANUIViewController();
+        m_Sdk->events.clear();
+        KOTANUIMainViewController& main = Main();
+        main.setKOTANUIMode(c.mode);
+        // The bars at the left edge, where the window has them.
+        main.setLogoPosition(zorb::VELORA_LOGO_POSITION_TOP_LEFT);
+        main.showKOTANUI();
+        ASSERT_NE(main.mCatBar(), nullptr);
+        EXPECT_EQ(main.mCatBar()->nibName(), c.catBar);
+        EXPECT_EQ(main.mCatBar()->view()->superview(), main.view().get());
+        EXPECT_EQ(main.mNavBar()->view()->superview(), main.view().get());
+        // The background first, under everything.
+        EXPECT_EQ(main.view()->subviews().front(), main.layout().mBGImage());
+        EXPECT_EQ(main.mCatBar()->getMDelegate(), &main);
+        EXPECT_EQ(main.mNavBar()->getMDelegate(), &main);
+
+        struct Tap {
+            std::shared_ptr<qf::ui::Button> button;
+            int screen;
+        };
+        for (const Tap& tap : {Tap {main.mCatBar()->mFriendsBtnView(), 2}, Tap {main.mCatBar()->mProfileBtnView(), 3},
+                               Tap {main.mCatBar()->mNewsBtnView(), 1}}) {
+            ASSERT_TRUE(TapThroughTheWindow(*m_Window, tap.button)) << tap.screen;
+            EXPECT_EQ(main.getCurrentScreen(), tap.screen);
+            EXPECT_EQ(main.mCatBar()->getMHighlightedCat(), tap.screen);
+            // The screen lies in the content column, under the bar's title.
+            const qf::ui::Rect frame = main.currentViewController()->view()->frame();
+            EXPECT_FLOAT_EQ(frame.origin.x, main.getContentXOffset()) << tap.screen;
+            EXPECT_EQ(main.mNavBar()->title(), main.currentViewController()->getNavTitle());
+        }
+        const std::shared_ptr<qf::ui::Button>& close =
+            c.navBarCloses ? main.mNavBar()->mCloseImgView() : main.mCatBar()->mCloseImgView();
+        ASSERT_TRUE(TapThroughTheWindow(*m_Window, close));
+        EXPECT_EQ(m_Sdk->events, (std::vector<int> {zorb::Event_VeloraUIWillAppear, zorb::Event_VeloraUIWillDisappear}));
+        EXPECT_EQ(m_Window->rootViewController(), m_Game);
+    }
+    settings = saved;
+}
+
+TEST_F(KOTANUIMain, WhileAPopupIsUpTheCategoryBarTakesNoTouchWholeInPortraitButtonByButtonBesideTheColumn)
+{
+    struct Case {
+        int mode;
+        bool wholeBar;
+    };
+    for (const Case& c : {Case {0, true}, Case {2, false}}) {
+        SCOPED_TRACE(c.mode);
+        zorb::ResetOverlayEntries();
+        zorb::SetGameWindow(m_Window.get());
+        zorb::CheckKOTANUIViewController();
+        KOTANUIMainViewController& main = Main();
+        main.setKOTANUIMode(c.mode);
+        main.showKOTANUI();
+        zorb::KOTAN_CatBarViewController& bar = *main.mCatBar();
+        main.disableButtonsWhileLoading();
+        EXPECT_EQ(bar.view()->isUserInteractionEnabled(), !c.wholeBar);
+        for (const auto& button : {bar.mNewsBtnView(), bar.mFriendsBtnView(), bar.mProfileBtnView()})
+            EXPECT_EQ(button->isUserInteractionEnabled(), c.wholeBar);
+        // The exit button beside the column still leaves.
+        EXPECT_TRUE(bar.mCloseImgView()->isUserInteractionEnabled());
+        main.enableButtonsAfterLoading();
+        EXPECT_TRUE(bar.view()->isUserInteractionEnabled());
+        EXPECT_TRUE(bar.mFriendsBtnView()->isUserInteractionEnabled());
+    }
+}
+
 TEST_F(KOTANUIMain, ALoadingPopupMakesTheCloseControlRecordTheExit)
 {
     KOTANUIMainViewController& main = Main();
@@ -383,10 +492,10 @@ TEST_F(KOTANUIMain, ScreensSwitchOnlyOnChangeOrForceAndGoingBackTogglesTheLastTw
     EXPECT_EQ(main.mNavBar()->title(), Key(100));
     main.goBackToPreviousScreen();
     EXPECT_EQ(main.getCurrentScreen(), 1);
-    EXPECT_EQ(main.mCatBar()->selectedCat(), 1);
+    EXPECT_EQ(main.mCatBar()->getMHighlightedCat(), 1);
     main.goBackToPreviousScreen();
     EXPECT_EQ(main.getCurrentScreen(), 2);
-    EXPECT_EQ(main.mCatBar()->selectedCat(), 2);
+    EXPECT_EQ(main.mCatBar()->getMHighlightedCat(), 2);
 
     // Screen 0 shows no screen.
     main.gotoScreen(0, zorb::Value());
@@ -643,7 +752,7 @@ TEST_F(OverlayLinks, ASuccessfulLoginOpensTheNewsAndAsksForTheGamesInformation)
     main.showKOTANUI();
     ASSERT_TRUE(main.isRegUIShowing());
     EXPECT_EQ(main.getCurrentScreen(), 0);
-    EXPECT_EQ(main.mCatBar()->selectedCat(), 0);
+    EXPECT_EQ(main.mCatBar()->getMHighlightedCat(), 0);
     m_Sdk->loggedIn = true;
     main.authenticationDone(false);
     EXPECT_FALSE(main.isRegUIShowing());
