@@ -8,6 +8,7 @@
 #include "app/Cheats.h"
 #include "data/DataTableTestSupport.h"
 #include "data/HouseTemplateData.h"
+#include "data/TownValueRewardData.h"
 #include "definitions/ActionTestSupport.h"
 #include "definitions/BuildableLotData.h"
 #include "qf/ConsoleListener.h"
@@ -26,10 +27,13 @@
 #include "qf/Format.h"
 #include "goals/Hobby.h"
 #include "goals/live/Competitions.h"
+#include "notifications/ui/GameLayer.h"
 #include "people/live/AutonomyData.h"
 #include "worldgrid/Tile.h"
+#include "worldview/ui/HUDLayer.h"
 #include "symbols/SymbolConstants.h"
 #include "VNStdC/DateTime.h"
+#include "RecordingNotificationDirector.h"
 #include "TestStringTable.h"
 #include "TestSupport.h"
 
@@ -582,15 +586,21 @@ public:
         SceneGameCheatMenuTest::TearDown();
     }
 
-    // The templates: one of each size, their meshes named after it.
-    void WriteTemplates(const std::vector<std::pair<int32_t, int32_t>>& sizes)
+    // The templates: one of each size, their meshes named after it, and
+    // when asked the empty lot that new templates copy, its mesh "empty".
+    void WriteTemplates(const std::vector<std::pair<int32_t, int32_t>>& sizes, bool emptyLot = false)
     {
         serialization::Database templates;
         serialization::Object root = templates.GetRoot();
-        for (const auto& [width, height] : sizes) {
-            const std::string name = std::to_string(width) + "x" + std::to_string(height);
+        std::vector<std::pair<std::string, std::pair<int32_t, int32_t>>> named;
+        for (const auto& size : sizes)
+            named.push_back({ std::to_string(size.first) + "x" + std::to_string(size.second), size });
+        if (emptyLot)
+            named.push_back({ "empty", { 18, 18 } });
+        for (const auto& [name, size] : named) {
+            const auto [width, height] = size;
             serialization::Object house = test::ActionDatabaseBuilder::AddElement(root, "houses");
-            house.Set("houseid", Symbol(("HOUSE_TEMPLATE_" + name).c_str()));
+            house.Set("houseid", Symbol(name == "empty" ? "HOUSE_EMPTY_LOT" : ("HOUSE_TEMPLATE_" + name).c_str()));
             house.Set("mesh", CString((name + ".m3g").c_str()));
             serialization::Object extra = templates.CreateObject();
             extra.Set<int32_t>("lot_width", width);
@@ -624,6 +634,7 @@ TEST_F(SceneGameTownCheatsTest, MassConstructionBuildsEachNPCHouseFromATemplateO
         std::vector<std::pair<int32_t, int32_t>> m_Templates;
         std::string m_Mesh; // the house's mesh afterwards
         bool m_Logged;      // the line that says the lot has no template
+        bool m_Unlocked = false;
     };
     const Case cases[] = {
         { "no template of the lot's size: skipped", "OBJECT_TEST_NPC_HOUSE", { { width * 2, height } }, mesh, true },
@@ -631,6 +642,7 @@ TEST_F(SceneGameTownCheatsTest, MassConstructionBuildsEachNPCHouseFromATemplateO
         { "a template of the lot's size is built", "OBJECT_TEST_NPC_HOUSE", { { width * 2, height }, { width, height } },
           lot + ".m3g", false },
         { "the spared type is left alone", "OBJECT_TEST_SPARED_HOUSE", { { width, height } }, mesh, false },
+        { "an unlocked building is left alone", "OBJECT_TEST_NPC_HOUSE", { { width, height } }, mesh, false, true },
     };
     m_Scene->Start(98, 1);
     ASSERT_TRUE(m_Scene->IsMapMode());
@@ -642,6 +654,10 @@ TEST_F(SceneGameTownCheatsTest, MassConstructionBuildsEachNPCHouseFromATemplateO
         CheatsAnimatedObject* building = Place(c.m_Building, "NPC_HOUSE_BUILDING");
         // Placed as the town map places its buildings: by their flag.
         building->SetObjectFlags(building->GetObjectFlags() | MapObject::MacroMap);
+        if (c.m_Unlocked) {
+            m_Save->SetBuildingActive(Symbol(c.m_Building), 0, -1);
+            ASSERT_TRUE(m_Save->IsBuildingUnlocked(Symbol(c.m_Building)));
+        }
         InfoLog log;
         ASSERT_TRUE(Choose("Game/Townmap meshes/All houses - Begin Construction"));
         EXPECT_EQ(house->GetMeshName().c_str(), c.m_Mesh);
@@ -653,6 +669,75 @@ TEST_F(SceneGameTownCheatsTest, MassConstructionBuildsEachNPCHouseFromATemplateO
         record.Set("mesh", CString(mesh.c_str()));
     }
     m_Scene->End(true);
+}
+
+TEST_F(SceneGameTownCheatsTest, DemolitionTakesEachNPCHouseWithItsPeopleAndSparesTheFlaggedType)
+{
+    const Symbol house = m_House->GetID();
+    // DEE lives there and is in the scene; EVE moves in after the scene
+    // made its people, so she has a record and no live object.
+    m_Save->GetZebRecord(Symbol("DEE"))->SetHome(house);
+    AddZeb(*m_Save, "EVE", "OBJECT_ADULT", house.c_str(), MAZDescription::AgeAdult);
+    ASSERT_NE(m_Scene->GetZeb(Symbol("DEE")), nullptr);
+    ASSERT_EQ(m_Scene->GetZeb(Symbol("EVE")), nullptr);
+    struct Case {
+        const char* m_Name;
+        const char* m_Building;
+        bool m_Unlocked;
+        bool m_Demolished; // EVE's occupancy is looked up, and logged
+        bool m_DeeDead;    // afterwards
+    };
+    const Case cases[] = {
+        { "the spared type is left alone", "OBJECT_TEST_SPARED_HOUSE", false, false, false },
+        { "an NPC house goes with the people in the scene", "OBJECT_TEST_NPC_HOUSE", false, true, true },
+        // Demolition asks no unlock, unlike the other mass operations.
+        { "an unlocked NPC house goes as well", "OBJECT_TEST_NPC_HOUSE", true, true, true },
+    };
+    m_Scene->Start(98, 1);
+    ASSERT_TRUE(m_Scene->IsMapMode());
+    m_Scene->InitCheatMenu();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        CheatsAnimatedObject* building = Place(c.m_Building, "NPC_HOUSE_BUILDING");
+        building->SetObjectFlags(building->GetObjectFlags() | MapObject::MacroMap);
+        if (c.m_Unlocked) {
+            m_Save->SetBuildingActive(Symbol(c.m_Building), 0, -1);
+            ASSERT_TRUE(m_Save->IsBuildingUnlocked(Symbol(c.m_Building)));
+        }
+        InfoLog log;
+        ASSERT_TRUE(Choose("Game/Townmap meshes/All houses - Demolish"));
+        EXPECT_EQ(log.m_Text.find("Cheats: demolish: EVE is not in the scene\n") != std::string::npos, c.m_Demolished)
+            << log.m_Text;
+        EXPECT_EQ(m_Save->GetZebRecord(Symbol("DEE"))->IsDead(), c.m_DeeDead);
+        EXPECT_FALSE(m_Save->GetZebRecord(Symbol("EVE"))->IsDead());
+        m_Scene->RemoveObject(building);
+    }
+    m_Scene->End(true);
+}
+
+TEST_F(SceneGameTownCheatsTest, ANewTemplateIsNamedAfterTheHouseCountAndOpenedInSceneEdit)
+{
+    WriteTemplates({ { 18, 18 } }, true);
+    m_Scene->InitCheatMenu();
+    ASSERT_TRUE(Choose("Game/House templates/Add"));
+    const std::string id = "HOUSE_" + std::to_string(m_Save->GetHouseRecordCount());
+    ASSERT_FALSE(m_Templates->HasHouseWithID(Symbol(id.c_str())));
+    ASSERT_EQ(m_Save->GetHouseRecord(Symbol(id.c_str())), nullptr);
+    ASSERT_FALSE(m_Scene->GetCheatSettings().m_SceneEdit);
+    ASSERT_TRUE(Choose("Game/House templates/Add Template"));
+    // A copy of the empty lot under the new id, with its own entry.
+    EXPECT_EQ(std::string(m_Templates->GetHouseObjectByID(Symbol(id.c_str())).Get<CString>("mesh").c_str()),
+              "empty.m3g");
+    EXPECT_NE(Find("Game/House templates/" + id), nullptr);
+    // Its record made in the save, and the scene leaving for it to edit.
+    const SaveGame::HouseRecordPointer record = m_Save->GetHouseRecord(Symbol(id.c_str()));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(std::string(record->GetMeshName().c_str()), "empty.m3g");
+    EXPECT_TRUE(m_Scene->GetCheatSettings().m_SceneEdit);
+    const SceneGame::SceneRequest& next = m_Scene->GetNextSceneRequest();
+    EXPECT_EQ(next.m_Kind, AppEngine::kSceneGame);
+    EXPECT_EQ(next.m_State, -1);
+    EXPECT_EQ(next.m_Location, Symbol(id.c_str()));
 }
 
 // Trophies of two kinds under their abstract type.
@@ -747,6 +832,75 @@ TEST_F(SceneGameCheatMenuTest, MoneyAndTownValueStepsHoldTheirRanges)
     for (int i = 0; i < 30; ++i)
         ASSERT_TRUE(Choose("Game/Cheats/Town Value/+ 100 million"));
     EXPECT_EQ(m_Save->GetTownmapValue(), std::numeric_limits<int32_t>::max());
+}
+
+TEST_F(SceneGameCheatMenuTest, ToggleHUDFlipsThePartsOfMask64AndNeedsAGameLayer)
+{
+    m_Scene->InitCheatMenu();
+    // Without a game layer there is no HUD to toggle.
+    ASSERT_EQ(GameLayer::GetInstance(), nullptr);
+    ASSERT_TRUE(Choose("Game/UI/Toggle HUD"));
+    GameLayer gameLayer;
+    HUDLayer* hud = gameLayer.GetHUDLayer();
+    ASSERT_NE(hud, nullptr);
+    const uint32_t before = hud->GetHideFlags();
+    ASSERT_TRUE(Choose("Game/UI/Toggle HUD"));
+    EXPECT_EQ(hud->GetHideFlags(), before ^ 64u);
+    ASSERT_TRUE(Choose("Game/UI/Toggle HUD"));
+    EXPECT_EQ(hud->GetHideFlags(), before);
+}
+
+TEST_F(SceneGameCheatMenuTest, TheTownValueMilestonePreviewMovesTheRewardCursorOn)
+{
+    // Milestones at 100, 200 and 300 town value, each giving a hundredth
+    // of its value in lifestyle points.
+    test::DataSetFolders::Get().Reset();
+    const auto load = [](const std::vector<int>& ats) {
+        serialization::Database database;
+        serialization::Array rewards = test::MakeRecords(database.GetRoot(), "rewards", int(ats.size()));
+        for (size_t i = 0; i < ats.size(); ++i) {
+            serialization::Object reward = rewards.GetOrCreateObject(int(i));
+            reward.Set("at", ats[i]);
+            reward.Set("give_lsp", ats[i] / 100);
+        }
+        test::WriteShippedTable("cheat_town_rewards", database);
+        TownValueRewardData::GetInstance()->LoadDatabase(CString("/published/data/cheat_town_rewards.sb"));
+    };
+    load({ 100, 200, 300 });
+    RecordingNotificationDirector director;
+    m_Scene->m_Director = &director;
+    // The game's table is shared: the other tests find it empty again.
+    struct Restore {
+        std::function<void()> m_Undo;
+        ~Restore() { m_Undo(); }
+    } restore { [this, &load] {
+        m_Scene->m_Director = nullptr;
+        load({});
+    } };
+    m_Scene->InitCheatMenu();
+    struct Case {
+        int m_TownValue;
+        std::string m_Shown;
+        int m_Cursor;
+    };
+    const Case cases[] = {
+        { 150, "TownValueRewardDialog 150 2", 1 },
+        // The cursor rests on the reward shown: the same town value shows it again.
+        { 150, "TownValueRewardDialog 150 2", 1 },
+        { 250, "TownValueRewardDialog 250 3", 2 },
+        // Past the last milestone the sentinel, which gives nothing.
+        { 300, "TownValueRewardDialog 300 0", 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_TownValue);
+        m_Save->GetBuildings().SetTownmapValue(c.m_TownValue);
+        while (director.RemoveActiveNotification()) {
+        }
+        ASSERT_TRUE(Choose("Game/UI/Notifications/Town Value Milestone"));
+        ASSERT_EQ(director.GetQueue().size(), 1u);
+        EXPECT_EQ(director.GetQueue().front().m_Kind, c.m_Shown);
+        EXPECT_EQ(TownValueRewardData::GetInstance()->GetCursor(), c.m_Cursor);
+    }
 }
 
 TEST_F(SceneGameCheatMenuTest, ChoosingEveryEntryOfALiveSceneTwiceKeepsTheSaveSound)
