@@ -277,6 +277,13 @@ std::unique_ptr<qf::IOutputStream> FailingFileSystem::OpenOutputStreamAppend(con
     return Wrap(m_Real->OpenOutputStreamAppend(path), path);
 }
 
+std::unique_ptr<qf::IOutputStream> FailingFileSystem::OpenOwnerOnlyOutputStream(const qf::CString& path)
+{
+    if (m_Plan->ShouldFail(Operation::Open, path))
+        return nullptr;
+    return Wrap(m_Real->OpenOwnerOnlyOutputStream(path), path);
+}
+
 std::unique_ptr<qf::IOutputStream> FailingFileSystem::OpenOutputStreamReserved(const qf::CString& path)
 {
     if (m_Plan->ShouldFail(Operation::Open, path))

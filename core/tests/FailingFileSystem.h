@@ -85,6 +85,7 @@ public:
     std::unique_ptr<qf::IOutputStream> OpenOutputStream(const qf::CString& path) override;
     std::unique_ptr<qf::IOutputStream> OpenOutputStreamAppend(const qf::CString& path) override;
     std::unique_ptr<qf::IOutputStream> OpenOutputStreamReserved(const qf::CString& path) override;
+    std::unique_ptr<qf::IOutputStream> OpenOwnerOnlyOutputStream(const qf::CString& path) override;
     qf::Ref<qf::MemoryMap> OpenMemoryMap(const qf::CString& path) override;
     void ForEach(const qf::CString& path, const ForEachFunction& function) override;
     bool GetFileInfo(const qf::CString& path, FileInfo& info) override;

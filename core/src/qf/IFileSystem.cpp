@@ -21,6 +21,11 @@ bool IFileSystem::DirectoryExists(const CString& path)
     return GetFileInfo(path, info) && info.m_IsDirectory;
 }
 
+std::unique_ptr<IOutputStream> IFileSystem::OpenOwnerOnlyOutputStream(const CString&)
+{
+    return nullptr;
+}
+
 bool IFileSystem::Rename(const CString&, const CString&)
 {
     return false;

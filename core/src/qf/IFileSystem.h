@@ -35,6 +35,11 @@ public:
     virtual std::unique_ptr<IOutputStream> OpenOutputStreamAppend(const CString& path) = 0;
     // Creates or truncates, open for reading and writing.
     virtual std::unique_ptr<IOutputStream> OpenOutputStreamReserved(const CString& path) = 0;
+    // Creates the file anew (one already at `path` is removed first) so that
+    // only this user may read or write it, from its creation on: no other
+    // user can have opened it before or while it is written. File systems
+    // that cannot keep a file to its owner answer null.
+    virtual std::unique_ptr<IOutputStream> OpenOwnerOnlyOutputStream(const CString& path);
     // Null when the file cannot be mapped.
     virtual Ref<MemoryMap> OpenMemoryMap(const CString& path) = 0;
     virtual void ForEach(const CString& path, const ForEachFunction& function) = 0;

@@ -8,11 +8,14 @@
 
 namespace qf {
 
-bool ReplaceFile(IFileSystem& fileSystem, const CString& path, const std::function<bool(IOutputStream&)>& write)
+bool ReplaceFile(IFileSystem& fileSystem, const CString& path, const std::function<bool(IOutputStream&)>& write,
+                 bool ownerOnly)
 {
     const CString temporary = path + ".tmp";
     bool written = false;
-    if (std::unique_ptr<IOutputStream> stream = fileSystem.OpenOutputStream(temporary)) {
+    std::unique_ptr<IOutputStream> stream =
+        ownerOnly ? fileSystem.OpenOwnerOnlyOutputStream(temporary) : fileSystem.OpenOutputStream(temporary);
+    if (stream) {
         written = write(*stream);
         stream->Flush();
         written = written && !stream->HadError();

@@ -8,6 +8,7 @@
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/RequestBookkeeping.h"
+#include "zorb/core/SdkStartUp.h"
 #include "zorb/core/TelemetryRecording.h"
 #include "zorb/core/ZorbEvents.h"
 #include "zorb/core/ZorbWire.h"
@@ -162,6 +163,18 @@ public:
 // The core on a headless main thread: a fresh controller, bookkeeping and
 // chain manager, the scripted wire and the recording sink installed, and a
 // clock that moves only when the test says.
+// The SDK's reduced store mode switched for a test and put back afterwards.
+struct ReducedStoreMode {
+    zorb::SdkConfiguration saved = zorb::GetSdkConfiguration();
+    explicit ReducedStoreMode(bool on)
+    {
+        zorb::SdkConfiguration configuration = saved;
+        configuration.m_MinimizeMode = on;
+        zorb::ApplySdkConfiguration(configuration);
+    }
+    ~ReducedStoreMode() { zorb::ApplySdkConfiguration(saved); }
+};
+
 class ZorbCoreHarness {
 public:
     ScriptedZorbWire wire;

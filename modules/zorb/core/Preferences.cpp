@@ -21,6 +21,7 @@ namespace {
 struct Folders {
     std::string m_Documents;
     std::string m_Caches;
+    std::shared_ptr<qf::IFileSystem> m_Files;
 };
 
 Folders& TheFolders() {
@@ -39,6 +40,11 @@ bool IsPlainKey(std::string_view key) {
 // the file system's root.
 bool IsUsable(std::string_view key, bool inCaches) {
     return IsPlainKey(key) && !GetPreferenceFolder(inCaches).empty();
+}
+
+std::shared_ptr<qf::IFileSystem> Files() {
+    const std::shared_ptr<qf::IFileSystem>& files = TheFolders().m_Files;
+    return files ? files : qf::Platform::GetFileSystem();
 }
 
 std::string PathOf(std::string_view key, bool inCaches) {
@@ -103,6 +109,10 @@ void SetPreferenceFolders(std::string documents, std::string caches) {
     TheFolders().m_Caches = std::move(caches);
 }
 
+void SetPreferenceFileSystem(std::shared_ptr<qf::IFileSystem> files) {
+    TheFolders().m_Files = std::move(files);
+}
+
 const std::string& GetPreferenceFolder(bool inCaches) {
     return inCaches ? TheFolders().m_Caches : TheFolders().m_Documents;
 }
@@ -111,7 +121,7 @@ std::optional<std::vector<uint8_t>> LoadPreferences(std::string_view key, bool i
     PRINT_LOG("Data Loaded -- Key: " + std::string(key));
     if (!IsUsable(key, inCaches))
         return std::nullopt;
-    std::shared_ptr<qf::IFileSystem> files = qf::Platform::GetFileSystem();
+    std::shared_ptr<qf::IFileSystem> files = Files();
     std::unique_ptr<qf::IInputStream> input = files->OpenInputStream(qf::CString(PathOf(key, inCaches).c_str()));
     if (!input)
         return std::nullopt;
@@ -123,7 +133,8 @@ std::optional<std::vector<uint8_t>> LoadPreferences(std::string_view key, bool i
     return bytes;
 }
 
-bool SavePreferences(const std::vector<uint8_t>& bytes, std::string_view key, bool inCaches, bool keepBackup) {
+bool SavePreferences(const std::vector<uint8_t>& bytes, std::string_view key, bool inCaches, bool keepBackup,
+                     bool ownerOnly) {
     if (!IsUsable(key, inCaches)) {
         PRINT_LOG("Data Saving Error -- Key: " + std::string(key));
         return false;
@@ -131,10 +142,13 @@ bool SavePreferences(const std::vector<uint8_t>& bytes, std::string_view key, bo
     std::error_code ignored;
     std::filesystem::create_directories(GetPreferenceFolder(inCaches), ignored);
     const std::string path = PathOf(key, inCaches);
-    std::shared_ptr<qf::IFileSystem> files = qf::Platform::GetFileSystem();
-    const bool saved = qf::ReplaceFile(*files, qf::CString(path.c_str()), [&](qf::IOutputStream& output) {
-        return bytes.empty() || output.Write(bytes.data(), int(bytes.size())) == int(bytes.size());
-    });
+    std::shared_ptr<qf::IFileSystem> files = Files();
+    const bool saved = qf::ReplaceFile(
+        *files, qf::CString(path.c_str()),
+        [&](qf::IOutputStream& output) {
+            return bytes.empty() || output.Write(bytes.data(), int(bytes.size())) == int(bytes.size());
+        },
+        ownerOnly);
     if (!saved) {
         PRINT_LOG("Data Saving Error -- Key: " + std::string(key));
         return false;
@@ -152,7 +166,7 @@ bool SavePreferences(const std::vector<uint8_t>& bytes, std::string_view key, bo
 void ClearPreferences(std::string_view key, bool inCaches) {
     if (!IsUsable(key, inCaches))
         return;
-    std::shared_ptr<qf::IFileSystem> files = qf::Platform::GetFileSystem();
+    std::shared_ptr<qf::IFileSystem> files = Files();
     const qf::CString path(PathOf(key, inCaches).c_str());
     if (files->FileExists(path))
         files->DeleteFile(path);

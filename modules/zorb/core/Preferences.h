@@ -8,10 +8,15 @@
 #include "zorb/core/ZORBCacheEntry.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace qf {
+class IFileSystem;
+}
 
 namespace zorb {
 
@@ -19,14 +24,20 @@ namespace zorb {
 // documents and caches roots.
 void SetPreferenceFolders(std::string documents, std::string caches);
 const std::string& GetPreferenceFolder(bool inCaches);
+// The file system the files go through: the platform's, unless a test puts
+// a recording one in; null puts the platform's back.
+void SetPreferenceFileSystem(std::shared_ptr<qf::IFileSystem> files);
 
 // The file's bytes; nothing when it does not exist or the key is not a
 // plain file name. Logs "Data Loaded -- Key: <key>".
 std::optional<std::vector<uint8_t>> LoadPreferences(std::string_view key, bool inCaches);
 // Writes the file whole (an older one stays until the new one is complete).
 // A file in Documents saved without `keepBackup` is marked to be left out of
-// backups. False when the key is not a plain file name or the write failed.
-bool SavePreferences(const std::vector<uint8_t>& bytes, std::string_view key, bool inCaches, bool keepBackup);
+// backups. With `ownerOnly` the file, and the copy it is written to first,
+// are this user's alone from their creation on. False when the key is not a
+// plain file name or the write failed.
+bool SavePreferences(const std::vector<uint8_t>& bytes, std::string_view key, bool inCaches, bool keepBackup,
+                     bool ownerOnly = false);
 void ClearPreferences(std::string_view key, bool inCaches);
 bool SetDoNotBackupAttributeToDocumentFile(const std::string& path);
 

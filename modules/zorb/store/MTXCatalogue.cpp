@@ -130,15 +130,9 @@ bool SaveProductsData()
 {
     PRINT_LOG("Saving Products Data... Start");
     const std::vector<uint8_t> bytes = PrepareProductsData();
-    bool saved = !bytes.empty() && SavePreferences(bytes, kProductsCacheKey, false, false);
-    if (saved) {
-        // The user info inside carries the user's ids and sealed password.
-        std::error_code error;
-        std::filesystem::permissions(CachePath(kProductsCacheKey),
-                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::replace, error);
-        saved = !error;
-    }
+    // The user info inside carries the user's ids and sealed password: the
+    // file is the user's alone from the moment it is made.
+    const bool saved = !bytes.empty() && SavePreferences(bytes, kProductsCacheKey, false, false, true);
     PRINT_LOG(saved ? "Saving Products Data... Done" : "Saving Products Data... Failed");
     return saved;
 }

@@ -11,7 +11,11 @@
 #include "zorb/wire/CoreUserInfoStore.h"
 #include "zorb/wire/RequestEngine.h"
 
+#include "platform/posix/PosixFileSystem.h"
+
+#include "FailingFileSystem.h"
 #include "ScriptedZorbWire.h"
+#include "TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +188,106 @@ TEST_F(ProductsCache, TheControllersStartReadsItAndTheBackgroundWritesItBack)
     zorb::mtxUserInfo() = zorb::CoreUserInfo();
     zorb::LoadProductsData();
     EXPECT_EQ(zorb::mtxUserInfo().m_VNUID, "U-2");
+}
+
+// Passes every call on to the disk and notes the mode of each file written,
+// once it is open for writing and again as it is renamed into place.
+class ModeRecordingFiles : public zt::FailingFileSystem {
+public:
+    struct Seen {
+        std::string path;
+        unsigned mode;
+    };
+    std::vector<Seen> seen;
+
+    ModeRecordingFiles() : FailingFileSystem(std::make_shared<qf::PosixFileSystem>()) {}
+    std::unique_ptr<qf::IOutputStream> OpenOutputStream(const qf::CString& path) override
+    {
+        return Note(path, FailingFileSystem::OpenOutputStream(path));
+    }
+    std::unique_ptr<qf::IOutputStream> OpenOwnerOnlyOutputStream(const qf::CString& path) override
+    {
+        return Note(path, FailingFileSystem::OpenOwnerOnlyOutputStream(path));
+    }
+    bool Rename(const qf::CString& from, const qf::CString& to) override
+    {
+        seen.push_back({from.c_str(), ModeOf(from.c_str())});
+        return FailingFileSystem::Rename(from, to);
+    }
+    static unsigned ModeOf(const std::string& path)
+    {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 01000;
+    }
+
+private:
+    std::unique_ptr<qf::IOutputStream> Note(const qf::CString& path, std::unique_ptr<qf::IOutputStream> stream)
+    {
+        seen.push_back({path.c_str(), stream ? ModeOf(path.c_str()) : 01000});
+        return stream;
+    }
+};
+
+// The suite changes the process's file mode mask.
+ZT_EACH_TEST_ALONE(ProductsCacheMode);
+
+class ProductsCacheMode : public ProductsCache {
+protected:
+    std::shared_ptr<ModeRecordingFiles> files = std::make_shared<ModeRecordingFiles>();
+    mode_t mask = ::umask(0);
+
+    void SetUp() override
+    {
+        ProductsCache::SetUp();
+        zorb::SetPreferenceFileSystem(files);
+    }
+    void TearDown() override
+    {
+        zorb::SetPreferenceFileSystem(nullptr);
+        ::umask(mask);
+        ProductsCache::TearDown();
+    }
+};
+
+// With no mask a file made with the default mode could be read by anyone:
+// the cache and the copy it is written to first are the user's alone from
+// the moment they exist, whatever an earlier run left behind.
+TEST_F(ProductsCacheMode, TheCacheIsNeverReadableByOthersOnItsWayToDisk)
+{
+    const struct {
+        const char* name;
+        bool leftBehind;
+    } cases[] = {
+        {"a first save", false},
+        {"an older readable cache and an unfinished copy", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = zt::MakeTempDir("cache-mode");
+        zorb::SetPreferenceFolders(folder + "/Documents", folder + "/Caches");
+        const std::string cache = CacheFile(zorb::kProductsCacheKey);
+        if (c.leftBehind) {
+            std::filesystem::create_directories(folder + "/Documents");
+            for (const std::string& path : {cache, cache + ".tmp"}) {
+                ASSERT_TRUE(zt::WriteFile(path, "older"));
+                std::filesystem::permissions(path, std::filesystem::perms(0644));
+            }
+        }
+        files->seen.clear();
+        zorb::mtxUserInfo().m_VNUID = "U-9";
+        ASSERT_TRUE(zorb::SaveProductsData());
+
+        ASSERT_EQ(files->seen.size(), 2u) << "opened once, renamed once";
+        for (const ModeRecordingFiles::Seen& seen : files->seen) {
+            EXPECT_EQ(seen.path, cache + ".tmp");
+            EXPECT_EQ(seen.mode, 0600u);
+        }
+        EXPECT_EQ(ModeRecordingFiles::ModeOf(cache), 0600u);
+        EXPECT_FALSE(std::filesystem::exists(cache + ".tmp"));
+        zorb::mtxUserInfo() = zorb::CoreUserInfo();
+        zorb::LoadProductsData();
+        EXPECT_EQ(zorb::mtxUserInfo().m_VNUID, "U-9");
+    }
 }
 
 } // namespace

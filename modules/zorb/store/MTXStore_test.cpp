@@ -13,7 +13,12 @@
 #include "zorb/store/LocalPaymentQueue.h"
 #include "zorb/wire/RequestEngine.h"
 
+#include "qf/Platform.h"
+#include "qf/PlatformSettings.h"
+
 #include "ScriptedZorbWire.h"
+#include "TestProcess.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -427,6 +432,14 @@ TEST(MTXStoreLists, TheAppStoresPricesAreTakenAndAPaidProductItDoesNotListIsDrop
     s.queue.AnswerAll();
     zorb::coreGlobals().bAppMinimized = false;
     EXPECT_EQ(s.ListOf(50), nullptr);
+
+    // The reduced store mode runs the store there.
+    zt::ReducedStoreMode mode(true);
+    s.store.FillItems(Answer({Entry(1, "4")}), 51);
+    zorb::coreGlobals().bAppMinimized = true;
+    s.queue.AnswerAll();
+    zorb::coreGlobals().bAppMinimized = false;
+    EXPECT_EQ(s.SellIdsOf(51), (std::vector<int>{1}));
 }
 
 TEST(MTXStoreLists, TheBadgeCountHoldsTheNewProductsTheAppStoreSellsAndTheFreeOnesUpToTen)
@@ -437,10 +450,14 @@ TEST(MTXStoreLists, TheBadgeCountHoldsTheNewProductsTheAppStoreSellsAndTheFreeOn
         int free;
         bool away;
         int count; // -1: no answer
+        bool reduced = false;
     } cases[] = {
         {2, 1, 1, false, 3}, {0, 2, 0, false, 0}, {9, 0, 3, false, 10}, {2, 0, 0, true, -1},
+        // The reduced store mode keeps the store running away.
+        {2, 1, 0, true, 2, true},
     };
     for (const auto& c : cases) {
+        zt::ReducedStoreMode mode(c.reduced);
         StoreCore s;
         std::vector<std::string> badges;
         std::vector<std::string> free;
@@ -497,6 +514,41 @@ TEST(MTXStoreDownloads, AnItemPackAsksForItsAddressUnderItsOwnRequestAfterTheUse
             EXPECT_FALSE(Has(sent, zorb::MTX_STATE_DOWNLOADITEM_GETURL));
             EXPECT_EQ(zorb::CoreController::Get().iReturnState, zorb::MTX_STATE_DOWNLOADITEM_GETURL);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The application's property list is read when the platform is made, so
+// each row runs in a process of its own.
+TEST(MTXStoreAvailability, TheStoreIsOffOnlyWhenTheLowVersionPropertyIsTrue)
+{
+    const struct {
+        const char* properties;
+        bool available;
+    } cases[] = {
+        {"CFBundleIdentifier=org.zebtown.game\n", true},
+        {"LowVersionHack=\n", true},
+        {"LowVersionHack=0\n", true},
+        {"LowVersionHack=NO\n", true},
+        {"LowVersionHack=false\n", true},
+        {"LowVersionHack=1\n", false},
+        {"LowVersionHack=YES\n", false},
+        {"LowVersionHack=true\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.properties);
+        zt::RunInChildProcess([&c] {
+            const std::string path = zt::MakeTempDir("availability") + "/properties.txt";
+            zt::WriteFile(path, c.properties);
+            qf::PlatformSettings::Get().m_PropertyListPath = path.c_str();
+            ASSERT_NE(qf::Platform::GetPlatform(), nullptr);
+            zorb::ResetMTXCatalogue();
+            zorb::MTXStore store;
+            EXPECT_EQ(store.IsStoreAvailable(), c.available);
+        });
     }
 }
 

@@ -152,6 +152,27 @@ TEST(PVQPanel, OpensOnlyWithAScreenAndClosesOnceWithItsEvent)
     EXPECT_EQ(s_PanelEvents.size(), 1u);
 }
 
+// Each opening of the panel is recorded as telemetry with the context it was
+// opened from; an opening without a screen records nothing.
+TEST(PVQPanel, EachOpeningIsRecordedWithItsContext)
+{
+    Panel panel;
+    const auto openings = [] {
+        std::vector<std::string> contexts;
+        for (const auto& entry : zorb::mtxUserInfo().m_TrackingData.Entries())
+            if (entry.second.TextOf("eventType") == "30001") {
+                EXPECT_EQ(entry.second.TextOf("eventKeyType01"), "4");
+                contexts.push_back(entry.second.TextOf("eventValue01"));
+            }
+        return contexts;
+    };
+    ASSERT_EQ(panel.Enter("en"), 0);
+    EXPECT_TRUE(openings().empty());
+    panel.InstallScreens();
+    ASSERT_EQ(panel.Enter("en"), 1);
+    EXPECT_EQ(openings(), (std::vector<std::string>{"store"}));
+}
+
 TEST(PVQPanel, ThePageAddressCarriesTheIdentityValues)
 {
     Panel panel;

@@ -284,6 +284,35 @@ TEST(StoreTransObserver, AFreeItemIsRecordedWithoutTransactionAndStillDone)
     EXPECT_EQ(done->TextOf("transactionId"), "");
 }
 
+// Away in the background the App Store's answers wait for the return or are
+// dropped, unless the reduced store mode runs the store there; the requests
+// it makes leave once the game is back, as every request of the SDK's.
+TEST(StoreTransObserver, TheReducedStoreModeHandlesTheAppStoresAnswersWhileAway)
+{
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced store mode" : "full store mode");
+        zt::ReducedStoreMode mode(reduced);
+        PurchaseCore s;
+        s.store.PurchaseMTXItem(1);
+        zorb::coreGlobals().bAppMinimized = true;
+        s.queue.Answer(kPaid);
+        EXPECT_EQ(s.queue.payments.size(), reduced ? 1u : 0u) << "the price answer starts the payment";
+        s.observer.paymentQueueUpdatedTransactions({Transaction(TransactionState::Purchased, kPaid)});
+        EXPECT_EQ(s.observer.m_UnfinishedTransactions.size(), reduced ? 0u : 1u);
+
+        s.store.RestoreMTXItems();
+        s.observer.paymentQueueUpdatedTransactions({Transaction(TransactionState::Restored, kPaid)});
+        EXPECT_EQ(s.queue.finished.size(), reduced ? 1u : 0u) << "a restored transaction is finished once handled";
+        s.observer.paymentQueueRestoreCompletedTransactionsFinished();
+        EXPECT_EQ(s.observer.restoreState, reduced ? 0 : 1);
+
+        zorb::RequestEngine::Get().BringZORBIntoForeground();
+        const std::vector<int> sent = s.Sent();
+        EXPECT_EQ(Count(sent, zorb::MTX_STATE_RECORDPURCHASE), 1) << "recorded once either way";
+        EXPECT_EQ(Count(sent, zorb::MTX_STATE_RESTOREITEMS), reduced ? 1 : 0);
+    }
+}
+
 TEST(StoreTransObserver, APurchaseWhileAwayIsRecordedOnTheReturn)
 {
     PurchaseCore s;

@@ -94,6 +94,30 @@ std::unique_ptr<IOutputStream> PosixFileSystem::OpenOutputStream(const CString& 
         file, mode[0] == 'a' ? FileOutputStream::kAppending : FileOutputStream::kAtStart);
 }
 
+std::unique_ptr<IOutputStream> PosixFileSystem::OpenOwnerOnlyOutputStream(const CString& path)
+{
+    const CString parent = Path::Parent(path);
+    FileInfo info;
+    if (!parent.empty() && !GetFileInfo(parent, info) && !CreateDirectory(parent))
+        return nullptr;
+    // A file already there (left by a write that never finished) keeps its
+    // mode and whoever opened it through a truncation, so it goes first; the
+    // exclusive creation then follows no link and takes no file made since.
+    if (unlink(path.c_str()) != 0 && errno != ENOENT)
+        return nullptr;
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return nullptr;
+    // The umask can only take rights away; the mode is the one asked for.
+    FILE* file = fchmod(descriptor, 0600) == 0 ? fdopen(descriptor, "wb") : nullptr;
+    if (!file) {
+        close(descriptor);
+        unlink(path.c_str());
+        return nullptr;
+    }
+    return std::make_unique<FileOutputStream>(file, FileOutputStream::kAtStart);
+}
+
 bool PosixFileSystem::CreateDirectory(const CString& path)
 {
     if (path.empty())

@@ -11,6 +11,8 @@ public:
     std::unique_ptr<IOutputStream> OpenOutputStream(const CString& path) override;
     std::unique_ptr<IOutputStream> OpenOutputStreamAppend(const CString& path) override;
     std::unique_ptr<IOutputStream> OpenOutputStreamReserved(const CString& path) override;
+    // Mode 0600 whatever the umask, creating missing parent directories.
+    std::unique_ptr<IOutputStream> OpenOwnerOnlyOutputStream(const CString& path) override;
     Ref<MemoryMap> OpenMemoryMap(const CString& path) override;
     // Entry names in the order the directory gives them, without "." and "..".
     void ForEach(const CString& path, const ForEachFunction& function) override;
