@@ -30,10 +30,10 @@ inline void LoadTestLayouts(std::initializer_list<TestLayout> layouts, const cha
 {
     using namespace qf::scene2d_new::layouts;
     LayoutTestLayouts db;
-    for (const TestLayout& spec : layouts) {
-        auto layout = db.AddLayout(spec.name);
-        layout.Set("default_size", db.MakeSize(spec.width, spec.height));
-        for (const OutletBox& box : spec.boxes)
+    for (const TestLayout& wanted : layouts) {
+        auto layout = db.AddLayout(wanted.name);
+        layout.Set("default_size", db.MakeSize(wanted.width, wanted.height));
+        for (const OutletBox& box : wanted.boxes)
             db.AddEntity(layout, box.name)
                 .Set("rect", db.MakeRect({box.left, box.top, 0, 0, box.right, box.bottom, 0, 0}));
     }
