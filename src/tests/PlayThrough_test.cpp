@@ -96,6 +96,30 @@ long PlayThroughCoinsRisen(const std::string& log, size_t from, size_t to)
     return sum;
 }
 
+// The input player's failure with the lines that led to it, for the head of
+// a failure's message: a long run's whole log may be cut in the middle
+// where it is shown.
+std::string PlayThroughFailure(const std::string& log)
+{
+    size_t at = std::string::npos;
+    for (const char* failure : {"Input: not within ", "Input: timed out ", "Input: the run ended "}) {
+        at = log.find(failure);
+        if (at != std::string::npos)
+            break;
+    }
+    if (at == std::string::npos)
+        return "no failure of the input script in the log\n";
+    // Forty lines back, or the log's start.
+    size_t from = at;
+    for (int lines = 0; lines < 40 && from > 0; ++lines) {
+        const size_t previous = log.rfind('\n', from - 1);
+        from = previous == std::string::npos ? 0 : previous;
+    }
+    const size_t end = log.find('\n', at);
+    return "the input script failed after:\n" + log.substr(from, end == std::string::npos ? end : end - from + 1) +
+           "the whole log:\n";
+}
+
 } // namespace
 
 TEST(PlayThrough, FirstTenMinutes)
@@ -111,7 +135,8 @@ TEST(PlayThrough, FirstTenMinutes)
                               " --input-script " + script + " --root " + dir + "/root --property " +
                               "RuckusServerURL=" + services.GetBaseURL() + " > " + dir + "/" + logName + " 2>&1");
     };
-    ASSERT_EQ(play(ZT_PLAY_SCRIPT, "log.txt"), 0) << zt::ReadFile(dir + "/log.txt");
+    ASSERT_EQ(play(ZT_PLAY_SCRIPT, "log.txt"), 0)
+        << PlayThroughFailure(zt::ReadFile(dir + "/log.txt")) << zt::ReadFile(dir + "/log.txt");
     const std::string log = zt::ReadFile(dir + "/log.txt");
     EXPECT_NE(log.find(std::string("Input: ") + ZT_PLAY_SCRIPT + " done"), std::string::npos) << log;
 
@@ -327,7 +352,8 @@ TEST(PlayThrough, FirstTenMinutes)
 
     // A restart on the same root resumes that game: the toilet bought is
     // still on the lot beside the one it had.
-    ASSERT_EQ(play(ZT_RESUME_SCRIPT, "resumed.txt"), 0) << zt::ReadFile(dir + "/resumed.txt");
+    ASSERT_EQ(play(ZT_RESUME_SCRIPT, "resumed.txt"), 0)
+        << PlayThroughFailure(zt::ReadFile(dir + "/resumed.txt")) << zt::ReadFile(dir + "/resumed.txt");
     const std::string resumed = zt::ReadFile(dir + "/resumed.txt");
     EXPECT_NE(resumed.find(std::string("Input: ") + ZT_RESUME_SCRIPT + " done"), std::string::npos) << resumed;
     EXPECT_EQ(resumed.find("SaveGame: the new game's main-goal order"), std::string::npos) << resumed;

@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -71,6 +72,22 @@ void InputScriptPlayerPush(SDL_Event& event)
 
 } // namespace
 
+bool InputScriptSteadyPlace::Settled(int64_t frame, float x, float y)
+{
+    // A second look within one frame tells nothing new.
+    if (m_Count > 0 && frame == m_Frame)
+        return m_Count >= kFrames;
+    if (m_Count > 0 && std::fabs(x - m_X) <= kPixels && std::fabs(y - m_Y) <= kPixels) {
+        ++m_Count;
+    } else {
+        m_Count = 1;
+        m_X = x;
+        m_Y = y;
+    }
+    m_Frame = frame;
+    return m_Count >= kFrames;
+}
+
 InputScriptPlayer::InputScriptPlayer(std::vector<InputScriptCommand> commands, qf::CString source,
                                      double timeoutSeconds)
     : m_Commands(std::move(commands))
@@ -119,6 +136,7 @@ InputScriptPlayer::Status InputScriptPlayer::Step(FrameRecorder* recorder, const
         m_SaveMark = qf::RunStates::GetCount(qf::RunStates::kSaveWritten);
         m_FrameMark = recorder ? recorder->GetFrameCount() : 0;
         m_Phase = 0;
+        m_Place.Reset();
         ++m_Index;
     }
     m_Status = kDone;
@@ -241,6 +259,9 @@ bool InputScriptPlayer::Advance(const InputScriptCommand& command, FrameRecorder
                 float x = 0.0f;
                 float y = 0.0f;
                 if (!qf::RunStates::GetPlace(target, x, y))
+                    return false;
+                if (!m_Place.Settled(frames, x * float(touchView->GetFrameWidth()),
+                                     y * float(touchView->GetFrameHeight())))
                     return false;
                 m_TapX = x * float(touchView->GetFrameWidth());
                 m_TapY = y * float(touchView->GetFrameHeight());

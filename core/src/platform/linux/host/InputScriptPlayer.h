@@ -18,6 +18,28 @@
 class FrameRecorder;
 class ViewInteractive;
 
+// Whether a place the game names has come to rest on the view: the same
+// point (within half a pixel of where it first stood) on a few presented
+// frames in a row. The camera may still glide after a drag or a turn to a
+// Zeb, and a finger put down where a moving thing stood a frame before
+// lands beside it by the time the game picks at its lift.
+class InputScriptSteadyPlace {
+public:
+    static constexpr int kFrames = 3;
+    static constexpr float kPixels = 0.5f;
+
+    // Forgets what it saw, for the next tap.
+    void Reset() { m_Count = 0; }
+    // The place read after `frame` frames; true once it has rested.
+    bool Settled(int64_t frame, float x, float y);
+
+private:
+    int64_t m_Frame = 0;
+    float m_X = 0.0f;
+    float m_Y = 0.0f;
+    int m_Count = 0;
+};
+
 class InputScriptPlayer {
 public:
     enum Status {
@@ -78,6 +100,7 @@ private:
     // Where the tap under way presses, in points of the view.
     float m_TapX = 0.0f;
     float m_TapY = 0.0f;
+    InputScriptSteadyPlace m_Place;
     std::shared_ptr<std::atomic<int>> m_Shot;
 
     // Where the command before the current one finished: its log line, its

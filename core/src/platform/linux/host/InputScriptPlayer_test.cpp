@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -111,4 +112,37 @@ TEST(InputScriptPlayer, AnIdleWaitAsksForItsZebAndHoldsOnceTheGameSaysItIsFree)
     qf::RunStates::SetIdle("ZEB_A", true);
     EXPECT_EQ(player.Step(nullptr, nullptr), InputScriptPlayer::kDone);
     qf::RunStates::Reset();
+}
+
+TEST(InputScriptSteadyPlace, APlaceCountsOnceItHasRestedOnThreeFramesInARow)
+{
+    struct Case {
+        const char* name;
+        // Frame number, x, y of each look, and whether that look settles.
+        std::vector<std::tuple<int64_t, float, float, bool>> looks;
+    };
+    const Case cases[] = {
+        {"still from the first look", {{1, 10, 20, false}, {2, 10, 20, false}, {3, 10, 20, true}}},
+        {"looks within one frame count once",
+         {{1, 10, 20, false}, {1, 10, 20, false}, {2, 10, 20, false}, {2, 10, 20, false}, {3, 10, 20, true}}},
+        {"a gliding camera starts the count again",
+         {{1, 10, 20, false}, {2, 14, 20, false}, {3, 18, 21, false}, {4, 18, 21, false}, {5, 18, 21, true}}},
+        {"a slow drift is measured from where it first stood",
+         {{1, 10, 20, false}, {2, 10.4f, 20, false}, {3, 10.8f, 20, false}, {4, 10.8f, 20, false},
+          {5, 10.8f, 20, true}}},
+        {"half a pixel of jitter is rest", {{1, 10, 20, false}, {2, 10.5f, 19.5f, false}, {3, 9.6f, 20.2f, true}}},
+    };
+    for (const Case& c : cases) {
+        InputScriptSteadyPlace place;
+        for (size_t i = 0; i < c.looks.size(); ++i) {
+            const auto& [frame, x, y, settles] = c.looks[i];
+            EXPECT_EQ(place.Settled(frame, x, y), settles) << c.name << ", look " << i;
+        }
+    }
+    // After a reset the next tap's place is looked at afresh.
+    InputScriptSteadyPlace place;
+    for (int64_t frame = 1; frame <= 3; ++frame)
+        place.Settled(frame, 10, 20);
+    place.Reset();
+    EXPECT_FALSE(place.Settled(4, 10, 20));
 }
