@@ -1,6 +1,11 @@
 #include "zorb/ui/KOTAN_CellClasses.h"
 
+#include "zorb/ui/KOTAN_CommonUserCell.h"
+#include "zorb/ui/KOTAN_FriendAddInviteCell.h"
+#include "zorb/ui/KOTAN_FriendSectionHeaderCell.h"
+#include "zorb/ui/KOTAN_FriendsBlankCell.h"
 #include "zorb/ui/KOTAN_LoadMoreView.h"
+#include "zorb/ui/KOTAN_TwoBtnUserDescriptionCell.h"
 
 #include <memory>
 
@@ -20,6 +25,14 @@ void RegisterKOTANCellClasses()
 {
     static const bool registered = [] {
         Register<KOTAN_LoadMoreView>();
+        Register<KOTAN_TableLoadingCell>();
+        Register<KOTAN_FriendCell>();
+        Register<KOTAN_FriendRequestCell>();
+        Register<KOTAN_FriendReqAcceptCell>();
+        Register<KOTAN_FriendChallengeAcceptCell>();
+        Register<KOTAN_FriendAddInviteCell>();
+        Register<KOTAN_FriendSectionHeaderCell>();
+        Register<KOTAN_FriendsBlankCell>();
         return true;
     }();
     (void)registered;

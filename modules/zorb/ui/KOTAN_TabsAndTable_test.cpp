@@ -29,9 +29,9 @@ using zorb::KOTAN_TableViewCell;
 using zorb::KOTAN_UpdateTableHeaderView;
 using zorb::KOTAN_Utf8;
 
-class Row : public KOTAN_TableViewCell {
+class CountingRow : public KOTAN_TableViewCell {
 public:
-    Row() : KOTAN_TableViewCell("row", MakeRect(0, 0, 320, 66)) {}
+    CountingRow() : KOTAN_TableViewCell("row", MakeRect(0, 0, 320, 66)) {}
     void highlightCell(bool on) override { m_Lit.push_back(on); }
     std::vector<bool> m_Lit;
 };
@@ -45,7 +45,7 @@ public:
     {
         auto cell = table.dequeueReusableCellWithIdentifier("row");
         if (!cell) {
-            auto row = std::make_shared<Row>();
+            auto row = std::make_shared<CountingRow>();
             row->initialize();
             cell = row;
         }
@@ -298,7 +298,7 @@ TEST_F(TabsAndTable, ATouchedCellHighlightsOnlyWhileItIsSelectable)
     auto& table = *m_Screen->mMainTableView();
     table.setFrame(MakeRect(0, 0, 320, 300));
     table.reloadData();
-    auto row = std::dynamic_pointer_cast<Row>(table.cellForRowAtIndexPath(qf::ui::IndexPath{0, 0}));
+    auto row = std::dynamic_pointer_cast<CountingRow>(table.cellForRowAtIndexPath(qf::ui::IndexPath{0, 0}));
     ASSERT_TRUE(row);
     table.touchesBegan(qf::ui::Touch{qf::ui::Point{50, 20}});
     EXPECT_TRUE(row->isHighlighted());
