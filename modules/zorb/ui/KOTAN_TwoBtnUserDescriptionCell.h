@@ -4,6 +4,8 @@
 #pragma once
 
 #include "zorb/overlay/KOTAN_PopupErrorMessageViewController.h"
+#include "zorb/ui/KOTAN_PopupBlockUserViewController.h"
+#include "zorb/ui/KOTAN_PopupReportUserViewController.h"
 #include "zorb/ui/KOTAN_TableViewCell.h"
 
 #include <memory>
@@ -16,7 +18,9 @@ class Label;
 
 namespace zorb {
 
-class KOTAN_TwoBtnUserDescriptionCell : public KOTAN_TableViewCell {
+class KOTAN_TwoBtnUserDescriptionCell : public KOTAN_TableViewCell,
+                                        public KOTAN_PopupReportUserViewControllerDelegate,
+                                        public KOTAN_PopupBlockUserViewControllerDelegate {
 public:
     static const char* getNibName() { return "KOTAN_TwoBtnUserDescriptionCell"; }
     explicit KOTAN_TwoBtnUserDescriptionCell(std::string reuseIdentifier = getNibName());
@@ -32,8 +36,8 @@ public:
     virtual void secondBtnPressed() {}
     void closeBtnPressed();
     // As the report and block popups' listener.
-    void reportUserWithMessage(const std::string& message);
-    void blockUser();
+    void reportUserWithMessage(const std::string& message) override;
+    void blockUser() override;
 
     const std::shared_ptr<qf::ui::Label>& mMessageLblView() const { return m_MessageLblView; }
     const std::shared_ptr<qf::ui::Label>& mUserNameLblView() const { return m_UserNameLblView; }
