@@ -15,6 +15,7 @@
 #include "zorb/ui/KOTAN_ProfileFriendViewController.h"
 #include "zorb/ui/KOTAN_ProfileSettingsViewController.h"
 #include "zorb/ui/KOTAN_ProfileViewController.h"
+#include "zorb/ui/KOTAN_Texts.h"
 
 #include "qf/LogBuffer.h"
 #include "qf/VFS.h"
@@ -714,14 +715,115 @@ void KOTANUIMainViewController::fetchPermissionTemplates()
 
 // --- hosted popups and blocking (the small popups' issue shows them) ------------------
 
-void KOTANUIMainViewController::showPopupRequiredSignIn() {}
-void KOTANUIMainViewController::closePopupRequiredSignIn() {}
-void KOTANUIMainViewController::showPopupRegSuccess() {}
-void KOTANUIMainViewController::closePopupRegSuccess() {}
-void KOTANUIMainViewController::showContactsPermissionView(KOTAN_PopupContactsPermissionViewControllerDelegate*) {}
-void KOTANUIMainViewController::setContactsPermissionViewTitle(const std::string&) {}
-void KOTANUIMainViewController::setContactsPermissionViewMessage(const std::string&) {}
-void KOTANUIMainViewController::closeContactsPermissionView() {}
+namespace {
+
+// A hosted popup goes over the overlay where the layout puts popups of its
+// size, and blocks the screen and the category bar while it is up.
+template <class Popup>
+void HostPopup(KOTANUIMainViewController& main, const std::shared_ptr<Popup>& popup, bool fullScreen)
+{
+    const std::shared_ptr<qf::ui::View>& view = popup->view();
+    main.view()->addSubview(view);
+    view->setFrame(main.getLoadingPopupRect(view->frame(), fullScreen));
+    popup->viewWillAppear(false);
+    main.disableButtonsWhileLoading();
+}
+
+template <class Popup>
+void UnhostPopup(KOTANUIMainViewController& main, std::shared_ptr<Popup>& popup)
+{
+    if (popup) {
+        popup->view()->removeFromSuperview();
+        popup.reset();
+    }
+    main.enableButtonsAfterLoading();
+}
+
+} // namespace
+
+void KOTANUIMainViewController::showPopupRequiredSignIn()
+{
+    closePopupRequiredSignIn();
+    mRequiredSignIn = std::make_shared<KOTAN_PopupRequiredSignInViewController>();
+    mRequiredSignIn->setDelegate(this);
+    mRequiredSignIn->setTitle(KOTAN_TextOf("KOTAN_ERROR_SIGN_IN_TO_CONTINUE_STR"));
+    mRequiredSignIn->setMessage(KOTAN_TextOf("KOTAN_ERROR_SIGN_IN_REQUIRED_MESSAGE_STR"));
+    mRequiredSignIn->setButton1Title(KOTAN_TextOf("KOTAN_ERROR_SIGN_IN_STR"));
+    HostPopup(*this, mRequiredSignIn, false);
+}
+
+void KOTANUIMainViewController::closePopupRequiredSignIn()
+{
+    UnhostPopup(*this, mRequiredSignIn);
+}
+
+void KOTANUIMainViewController::signInButtonPressed()
+{
+    closePopupRequiredSignIn();
+    showRegistrationUI();
+}
+
+void KOTANUIMainViewController::popupDismissed()
+{
+    closePopupRequiredSignIn();
+}
+
+void KOTANUIMainViewController::showPopupRegSuccess()
+{
+    closePopupRegSuccess();
+    mRegSuccess = std::make_shared<KOTAN_PopupRegSuccessViewController>();
+    mRegSuccess->setDelegate(this);
+    mRegSuccess->setTitle(KOTAN_TextOf("KOTAN_LOGIN_CONGRATULATIONS_STR"));
+    mRegSuccess->setMessage(KOTAN_TextOf("KOTAN_LOGIN_ACCOUNT_SUCCESFULLY_CREATED_STR"));
+    mRegSuccess->setButton1Title(KOTAN_TextOf("KOTAN_STRING_START_NOW_STR"));
+    HostPopup(*this, mRegSuccess, false);
+}
+
+void KOTANUIMainViewController::closePopupRegSuccess()
+{
+    UnhostPopup(*this, mRegSuccess);
+}
+
+void KOTANUIMainViewController::regSuccessPopupDismissed()
+{
+    closePopupRegSuccess();
+}
+
+void KOTANUIMainViewController::showContactsPermissionView(KOTAN_PopupContactsPermissionViewControllerDelegate* listener)
+{
+    closeContactsPermissionView();
+    mContactsPermission = std::make_shared<KOTAN_PopupContactsPermissionViewController>();
+    mContactsPermission->setDelegate(listener);
+    HostPopup(*this, mContactsPermission, true);
+}
+
+void KOTANUIMainViewController::setContactsPermissionViewTitle(const std::string& title)
+{
+    if (mContactsPermission)
+        mContactsPermission->setTitle(title);
+}
+
+void KOTANUIMainViewController::setContactsPermissionViewMessage(const std::string& message)
+{
+    if (mContactsPermission)
+        mContactsPermission->setMessage(message);
+}
+
+void KOTANUIMainViewController::closeContactsPermissionView()
+{
+    UnhostPopup(*this, mContactsPermission);
+}
+
+qf::ui::ImageView* KOTANUIMainViewController::navBarDisabledImage()
+{
+    return mNavBar() != nullptr ? mNavBar()->mDisabledImgView().get() : nullptr;
+}
+
+float KOTANUIMainViewController::defaultBackgroundHeight()
+{
+    const auto& background = m_Layout->getDefaultBGImgView();
+    return background ? background->frame().size.height : getScreenHeight();
+}
 void KOTANUIMainViewController::showGmailLoginView(KOTAN_GmailLoginViewControllerDelegate*) {}
 void KOTANUIMainViewController::closeGmailLoginView() {}
 
@@ -822,7 +924,7 @@ void KOTANUIMainViewController::showDisabledDialog()
     if (mDisabled)
         return;
     enableCatBar(false);
-    mDisabled = std::make_shared<KOTAN_VeloraDisabledDialog>(this);
+    mDisabled = KOTAN_VeloraDisabledDialog::initFromNib(this);
     gotoScreen(6, Value(), true);
 }
 

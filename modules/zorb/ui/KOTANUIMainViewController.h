@@ -15,6 +15,9 @@
 #include "zorb/ui/KOTAN_CatBarViewController.h"
 #include "zorb/ui/KOTAN_NavBarViewController.h"
 #include "zorb/ui/KOTAN_OverlayLayout.h"
+#include "zorb/ui/KOTAN_PopupContactsPermissionViewController.h"
+#include "zorb/ui/KOTAN_PopupNotices.h"
+#include "zorb/ui/KOTAN_SmallPopupViewController.h"
 #include "zorb/ui/KOTAN_VeloraDisabledDialog.h"
 #include "zorb/ui/RegistrationController.h"
 
@@ -50,6 +53,9 @@ class KOTANUIMainViewController : public qf::ui::ViewController,
                                   public KOTAN_OverlayLayoutHost,
                                   public KOTAN_PopupResultsLoadingDelegate,
                                   public KOTAN_VeloraDisabledDialogDelegate,
+                                  public KOTAN_SmallPopupHost,
+                                  public KOTAN_PopupRegSuccessViewControllerDelegate,
+                                  public KOTAN_PopupRequiredSignInViewControllerDelegate,
                                   public RegistrationControllerDelegate {
 public:
     // The SDK core's factory: a new controller that the core owns.
@@ -134,6 +140,18 @@ public:
     void setContactsPermissionViewTitle(const std::string& title) override;
     void setContactsPermissionViewMessage(const std::string& message) override;
     void closeContactsPermissionView() override;
+    // The small popups' listener operations and what they ask of the overlay.
+    void signInButtonPressed() override;
+    void popupDismissed() override;
+    void regSuccessPopupDismissed() override;
+    qf::ui::ImageView* navBarDisabledImage() override;
+    float defaultBackgroundHeight() override;
+    KOTAN_PopupRequiredSignInViewController* mPopupRequiredSignViewController() const { return mRequiredSignIn.get(); }
+    KOTAN_PopupRegSuccessViewController* mPopupRegSuccessViewController() const { return mRegSuccess.get(); }
+    KOTAN_PopupContactsPermissionViewController* mPopupContactsPermissionViewController() const
+    {
+        return mContactsPermission.get();
+    }
     void showGmailLoginView(KOTAN_GmailLoginViewControllerDelegate* listener) override;
     void closeGmailLoginView() override;
     void closeAllPopupMessages() override;
@@ -273,6 +291,9 @@ private:
     std::shared_ptr<KOTAN_ProfileFriendViewController> mProfileFriend;
     std::shared_ptr<KOTAN_ProfileSettingsViewController> mProfileSettings;
     std::shared_ptr<KOTAN_VeloraDisabledDialog> mDisabled;
+    std::shared_ptr<KOTAN_PopupRequiredSignInViewController> mRequiredSignIn;
+    std::shared_ptr<KOTAN_PopupRegSuccessViewController> mRegSuccess;
+    std::shared_ptr<KOTAN_PopupContactsPermissionViewController> mContactsPermission;
     std::shared_ptr<RegistrationController> mRegController;
     int mKOTANUIMode = 0;
     OverlayColor mCustomTextColor = kSystemGrayColor;

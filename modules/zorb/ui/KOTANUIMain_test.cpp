@@ -584,6 +584,38 @@ TEST_F(KOTANUIMain, WithTheSocialUIOffEveryScreenIsTheDisabledDialog)
     EXPECT_FALSE(main.isKOTANUIShowing());
 }
 
+TEST_F(KOTANUIMain, TheHostedNoticesShowOneAtATimeOverTheOverlayAndTheirButtonsCloseThem)
+{
+    KOTANUIMainViewController& main = Main();
+    m_Sdk->loggedIn = true;
+    main.showKOTANUI();
+    main.showPopupRequiredSignIn();
+    ASSERT_NE(main.mPopupRequiredSignViewController(), nullptr);
+    const std::shared_ptr<qf::ui::View> first = main.mPopupRequiredSignViewController()->view();
+    main.showPopupRequiredSignIn();
+    auto* signIn = main.mPopupRequiredSignViewController();
+    ASSERT_NE(signIn, nullptr);
+    EXPECT_EQ(signIn->view()->superview(), main.view().get());
+    EXPECT_EQ(Text(signIn->mTitleLblView()->text()), Key(202));
+    EXPECT_EQ(Text(signIn->mMessageLblView()->text()), Key(261));
+    EXPECT_EQ(Text(signIn->mButton1View()->titleForState(qf::ui::ControlState::Normal)), Key(201));
+    // One popup of a kind: the first one left the overlay.
+    EXPECT_EQ(first->superview(), nullptr);
+    EXPECT_FALSE(main.currentViewController()->view()->isUserInteractionEnabled());
+    main.popupDismissed();
+    EXPECT_EQ(main.mPopupRequiredSignViewController(), nullptr);
+    EXPECT_TRUE(main.currentViewController()->view()->isUserInteractionEnabled());
+    // The contacts question covers the whole overlay and takes its texts.
+    main.showContactsPermissionView(nullptr);
+    ASSERT_NE(main.mPopupContactsPermissionViewController(), nullptr);
+    main.setContactsPermissionViewTitle("Contacts?");
+    EXPECT_EQ(Text(main.mPopupContactsPermissionViewController()->mTitleLblView()->text()), "Contacts?");
+    EXPECT_EQ(main.mPopupContactsPermissionViewController()->view()->frame(),
+              main.getLoadingPopupRect(main.mPopupContactsPermissionViewController()->view()->frame(), true));
+    main.closeAllPopupMessages();
+    EXPECT_EQ(main.mPopupContactsPermissionViewController(), nullptr);
+}
+
 TEST_F(KOTANUIMain, OneServerErrorPopupAndOneTelemetryEventAtATime)
 {
     KOTANUIMainViewController& main = Main();

@@ -1,0 +1,55 @@
+#include "zorb/ui/KOTAN_CellClasses.h"
+
+#include "zorb/ui/KOTAN_CommonUserCell.h"
+#include "zorb/ui/KOTAN_FRAFeedCell.h"
+#include "zorb/ui/KOTAN_FriendAddInviteCell.h"
+#include "zorb/ui/KOTAN_FriendSectionHeaderCell.h"
+#include "zorb/ui/KOTAN_FriendsBlankCell.h"
+#include "zorb/ui/KOTAN_LoadMoreView.h"
+#include "zorb/ui/KOTAN_NewsFeedCell.h"
+#include "zorb/ui/KOTAN_NewsFeedSuperCell.h"
+#include "zorb/ui/KOTAN_TwoBtnUserDescriptionCell.h"
+
+#include <memory>
+
+namespace zorb {
+
+namespace {
+
+template <class Cell>
+void Register()
+{
+    KOTAN_TableViewCell::registerCellClass(Cell::getNibName(), [] { return std::make_shared<Cell>(); });
+}
+
+} // namespace
+
+void RegisterKOTANCellClasses()
+{
+    static const bool registered = [] {
+        Register<KOTAN_LoadMoreView>();
+        Register<KOTAN_TableLoadingCell>();
+        Register<KOTAN_FriendCell>();
+        Register<KOTAN_FriendRequestCell>();
+        Register<KOTAN_FriendReqAcceptCell>();
+        Register<KOTAN_FriendChallengeAcceptCell>();
+        Register<KOTAN_FriendAddInviteCell>();
+        Register<KOTAN_FriendSectionHeaderCell>();
+        Register<KOTAN_FriendsBlankCell>();
+        Register<KOTAN_NewsFeedSuperCell>();
+        Register<KOTAN_NewsFeedScoreCell>();
+        Register<KOTAN_NewsFeedAchievementCell>();
+        Register<KOTAN_NewsFeedGameplayCell>();
+        Register<KOTAN_NewsFeedPromotionCell>();
+        Register<KOTAN_NewsFeedNewsCell>();
+        Register<KOTAN_NewsFeedInfoCell>();
+        Register<KOTAN_NewsFeedCell>();
+        Register<KOTAN_FRAFeedCell>();
+        Register<KOTAN_FriendActionCell>();
+        Register<KOTAN_FeedBannerCell>();
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace zorb
