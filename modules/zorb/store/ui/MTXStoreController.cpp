@@ -5,6 +5,7 @@
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/EventSwitchboard.h"
 #include "zorb/core/ValueJson.h"
+#include "zorb/core/ZipUtil.h"
 #include "zorb/store/PVQController.h"
 #include "zorb/store/ui/MTXStoreInfo.h"
 #include "zorb/store/ui/MTXStoreLayout.h"
@@ -311,6 +312,14 @@ void MTXStoreController::enterBackground()
 void MTXStoreController::clearRestoreList()
 {
     m_StoreView->clearRestoreList();
+}
+
+std::optional<Value::Bytes> GetUnzipData(const Value::Bytes& data, const std::string& name)
+{
+    if (data.empty())
+        return std::nullopt;
+    ZipUtil zip;
+    return zip.GetFileData(data, name);
 }
 
 MTXStoreController* OpenMTXStoreController()

@@ -91,6 +91,10 @@ private:
     bool m_ShowingError = false;
 };
 
+// The entry of that name (without regard to case) of the zip archive in
+// `data`; nothing when there is none.
+std::optional<Value::Bytes> GetUnzipData(const Value::Bytes& data, const std::string& name);
+
 // The open store's controller, when it is the SDK's own screens.
 MTXStoreController* OpenMTXStoreController();
 

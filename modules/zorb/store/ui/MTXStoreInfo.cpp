@@ -162,21 +162,26 @@ std::string MTXStoreInfo::getImageName(const std::string& key) const
     return controller ? controller->getImageName(key).value_or(std::string()) : std::string();
 }
 
-bool MTXStoreInfo::launchURL(const std::string& url) const
+bool IsStoreLinkAllowed(const std::string& url)
 {
     const size_t separator = url.find("://");
-    std::string scheme = separator == std::string::npos ? std::string() : url.substr(0, separator);
+    if (separator == std::string::npos || separator == 0)
+        return false;
+    std::string scheme = url.substr(0, separator);
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    bool allowed = scheme == "http" || scheme == "https";
-    if (!allowed && !scheme.empty()) {
-        const int sellId = GetAppSellIdImmediate();
-        const int productId = GetAppProductIdImmediate();
-        const bool own = (sellId > 0 && scheme == "vn" + std::to_string(sellId)) ||
-                         (productId > 0 && scheme == "vn" + std::to_string(productId));
-        allowed = own && IsStorePath(url.substr(separator + 3));
-    }
-    if (!allowed) {
+    if (scheme == "http" || scheme == "https")
+        return url.size() > separator + 3;
+    const int sellId = GetAppSellIdImmediate();
+    const int productId = GetAppProductIdImmediate();
+    const bool own = (sellId > 0 && scheme == "vn" + std::to_string(sellId)) ||
+                     (productId > 0 && scheme == "vn" + std::to_string(productId));
+    return own && IsStorePath(url.substr(separator + 3));
+}
+
+bool MTXStoreInfo::launchURL(const std::string& url) const
+{
+    if (!IsStoreLinkAllowed(url)) {
         s_StoreLog.GetStream() << "Store link dropped: " << url << "\n";
         return false;
     }

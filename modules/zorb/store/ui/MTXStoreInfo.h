@@ -68,6 +68,10 @@ public:
     std::vector<std::string> m_VisitedCats;
 };
 
+// Whether a server's link may leave the store: http and https, and the
+// game's own scheme for its store pages only.
+bool IsStoreLinkAllowed(const std::string& url);
+
 // The file the item states are kept in.
 inline constexpr const char* kItemStateFile = "itemState";
 

@@ -138,3 +138,53 @@ struct StoreScreens {
 };
 
 } // namespace zorb::test
+
+#include "zorb/core/TelemetryEvents.h"
+
+namespace zorb::test {
+
+// The store's telemetry recorded since the last call, as
+// "type value1 value2", oldest first.
+inline std::vector<std::string> TakeStoreTelemetry()
+{
+    std::vector<std::pair<int, std::string>> events;
+    for (const Value& record : TakeCachedEvents()) {
+        const int type = std::atoi(record.TextOf("eventType").c_str());
+        if (type < 30000 || type >= 50000)
+            continue;
+        std::string text = record.TextOf("eventType") + " " + record.TextOf("eventValue01");
+        if (!record.TextOf("eventValue02").empty())
+            text += " " + record.TextOf("eventValue02");
+        events.emplace_back(std::atoi(record.TextOf("stepNum").c_str()), text);
+    }
+    std::vector<std::string> texts;
+    for (auto& event : events)
+        texts.push_back(std::move(event.second));
+    return texts;
+}
+
+} // namespace zorb::test
+
+#include <png.h>
+
+namespace zorb::test {
+
+// A 4 by 2 opaque PNG.
+inline Value::Bytes TinyPng()
+{
+    Value::Bytes bytes;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 4;
+    image.height = 2;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(4 * 2 * 4, 200);
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    bytes.resize(size);
+    png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
+    bytes.resize(size);
+    return bytes;
+}
+
+} // namespace zorb::test
