@@ -10,6 +10,7 @@
 #include "zorb/store/MTXCatalogue.h"
 #include "zorb/store/MTXStore.h"
 #include "zorb/store/ui/MTXStoreController.h"
+#include "zorb/store/ui/MTXStoreSupport.h"
 #include "zorb/store/ui/MTXStoreInfo.h"
 #include "zorb/store/ui/MTXStoreLayout.h"
 #include "zorb/store/ui/MTXStoreViewController.h"
@@ -20,6 +21,10 @@
 
 namespace zorb {
 
+using storeui::Telemetry;
+using storeui::TruthOf;
+using storeui::Wide;
+
 namespace {
 
 int Owned(int requestId, int owner)
@@ -28,17 +33,6 @@ int Owned(int requestId, int owner)
     return requestId;
 }
 
-// The SDK's numbers arrive as decimal texts ("0"/"1").
-bool TruthOf(const Value* value)
-{
-    if (!value)
-        return false;
-    if (value->IsText())
-        return value->AsText() == "1" || value->AsText() == "true";
-    if (value->IsNumber())
-        return value->AsNumber() != 0;
-    return value->AsBool();
-}
 
 int ResultCodeOf(const Value& data)
 {

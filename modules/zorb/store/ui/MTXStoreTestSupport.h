@@ -78,6 +78,14 @@ inline MTXProduct Product(int sellId, const std::string& title)
     return product;
 }
 
+inline std::vector<MTXProduct> Items(int count)
+{
+    std::vector<MTXProduct> items;
+    for (int i = 0; i < count; ++i)
+        items.push_back(Product(100 + i, "Item " + std::to_string(i)));
+    return items;
+}
+
 // A fresh core with the SDK store, a window standing in for the game's and
 // the store's bundle in a folder of the test's.
 struct StoreScreens {
@@ -121,6 +129,10 @@ struct StoreScreens {
     MTXStoreController& OpenListed(std::vector<MTXProduct> items, int highlightRow = 0)
     {
         MTXStoreController& open = Open({}, highlightRow);
+        // The catalogue knows the items the list shows.
+        CheckMTXProductsList();
+        for (const MTXProduct& item : items)
+            (*mtxCatalogue().mtxProdsList)[std::to_string(item.m_iSellId)] = item;
         Value list = Value::MakeArray();
         for (const MTXProduct& item : items)
             list.Append(MTXProductToValue(item));

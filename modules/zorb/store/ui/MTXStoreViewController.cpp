@@ -11,6 +11,7 @@
 #include "zorb/store/MTXCatalogue.h"
 #include "zorb/store/ui/MTXStoreBars.h"
 #include "zorb/store/ui/MTXStoreController.h"
+#include "zorb/store/ui/MTXStoreSupport.h"
 #include "zorb/store/ui/MTXStoreInfo.h"
 #include "zorb/store/ui/MTXStoreLayout.h"
 #include "zorb/wire/LinkRouter.h"
@@ -28,6 +29,10 @@
 
 namespace zorb {
 
+using storeui::Telemetry;
+using storeui::TruthOf;
+using storeui::Wide;
+
 namespace {
 
 using qf::ui::MakeRect;
@@ -44,10 +49,6 @@ std::string& StoreWebHost()
     return host;
 }
 
-qf::String Wide(const std::string& utf8)
-{
-    return qf::StringFromCString(utf8.c_str());
-}
 
 std::shared_ptr<qf::IFont> Font(const wchar_t* name, float size)
 {
@@ -75,10 +76,6 @@ std::string PriceText(const MTXProduct& item)
     return text;
 }
 
-void Telemetry(int event, int key1, const std::string& value1, int key2, const std::string& value2)
-{
-    LogVNServer(event, key1, value1, key2, value2, StoreNow());
-}
 
 std::string HostOf(const std::string& address)
 {

@@ -41,6 +41,10 @@ std::shared_ptr<qf::ui::Image> StoreImage(const std::string& name);
 // other row 2 of four or more items, else the last; -1 for none.
 int HighlightRowFor(int initialRow, int itemCount);
 
+// `text` with its first two place holders (%d, %i or %@) filled with the
+// two numbers; any other text as it is.
+std::string FormatCounts(const std::string& text, int first, int second);
+
 // The price button's font size: smaller for a currency symbol of more
 // than two characters.
 float PriceFontSize(const MTXProduct& item);
@@ -96,6 +100,8 @@ public:
                                            qf::ui::WebViewNavigationType type) override;
     // Alert
     void alertViewClickedButtonAtIndex(qf::ui::AlertView& box, int index) override;
+    // The box came up on screen.
+    void didPresentAlertView(qf::ui::AlertView& box);
 
     // Orientation: the store's own.
     bool shouldAutorotateToInterfaceOrientation(qf::ui::InterfaceOrientation orientation) override;
@@ -116,6 +122,7 @@ public:
     // The action button of the open row.
     std::shared_ptr<qf::ui::Button> openRowButton() const { return m_OpenButton.lock(); }
     bool insufficientSpace() const { return mInsuffSpace; }
+    int downloadingItem() const { return dItemSellId; }
     bool restoreDownloading() const { return m_RestoreDownloading; }
     void setRestoreDownloading(bool downloading) { m_RestoreDownloading = downloading; }
     const std::shared_ptr<qf::ui::ImageView>& fillBar() const { return m_FillBar; }
@@ -150,6 +157,7 @@ private:
     std::shared_ptr<qf::ui::AlertView> m_MsgView;
     char m_MsgKind = 0;
     bool m_MsgProgress = false;
+    bool m_MsgPresented = false;
     std::vector<std::string> m_ShownMessages;
     std::vector<std::shared_ptr<qf::ui::Image>> imgProducts;
     unsigned restoreCount = 0;

@@ -14,15 +14,8 @@
 namespace {
 
 using zorb::test::Product;
+using zorb::test::Items;
 using zorb::test::StoreScreens;
-
-std::vector<zorb::MTXProduct> Items(int count)
-{
-    std::vector<zorb::MTXProduct> items;
-    for (int i = 0; i < count; ++i)
-        items.push_back(Product(100 + i, "Item " + std::to_string(i)));
-    return items;
-}
 
 int OpenRow(const zorb::MTXStoreViewController& screen)
 {
