@@ -224,12 +224,20 @@ void MTXStoreController::loadJSONFiles()
 
 std::optional<Value> MTXStoreController::getFileContents(const std::string& path, const std::string& key) const
 {
-    const std::optional<Value> root = ParseUtf16Json(path);
-    const Value* list = root && root->IsDictionary() ? root->Find(key) : nullptr;
+    const std::optional<std::string> bytes = ReadBundleFile(path, kLargestStoreFile);
+    const MTXStoreInfo* info = mtxStoreInfo();
+    return bytes ? StoreTableFromBytes(*bytes, key, info ? info->m_LangCode : std::string("en")) : std::nullopt;
+}
+
+std::optional<Value> StoreTableFromBytes(const std::string& bytes, const std::string& key, const std::string& language)
+{
+    const std::optional<std::string> text = Utf16ToUtf8(bytes);
+    Value root;
+    if (!text || !ParseJson(*text, root))
+        return std::nullopt;
+    const Value* list = root.IsDictionary() ? root.Find(key) : nullptr;
     if (!list || !list->IsArray())
         return std::nullopt;
-    const MTXStoreInfo* info = mtxStoreInfo();
-    const std::string language = info ? info->m_LangCode : std::string("en");
     const Value* table = nullptr;
     // A language whose entry has no table falls back to English as one
     // without an entry does.

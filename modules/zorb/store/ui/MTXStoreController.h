@@ -91,6 +91,10 @@ private:
     bool m_ShowingError = false;
 };
 
+// A table file's bytes (UTF-16 JSON): the table of `language` (else "en")
+// in its list under `key`; nothing for bytes that hold none.
+std::optional<Value> StoreTableFromBytes(const std::string& bytes, const std::string& key, const std::string& language);
+
 // The entry of that name (without regard to case) of the zip archive in
 // `data`; nothing when there is none.
 std::optional<Value::Bytes> GetUnzipData(const Value::Bytes& data, const std::string& name);

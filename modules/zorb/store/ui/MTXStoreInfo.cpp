@@ -20,9 +20,11 @@ namespace {
 
 qf::log::LogBuffer s_StoreLog("zorb", nullptr, true, false);
 
-std::unique_ptr<MTXStoreInfo>& OpenInfo()
+// Never destroyed with the process's statics: a store still open then is
+// released by its controller, which may outlive this holder otherwise.
+MTXStoreInfo*& OpenInfo()
 {
-    static std::unique_ptr<MTXStoreInfo> info;
+    static MTXStoreInfo* info = nullptr;
     return info;
 }
 
@@ -212,15 +214,16 @@ bool DecodeItemStates(const std::vector<uint8_t>& bytes, std::map<std::string, s
 
 MTXStoreInfo* mtxStoreInfo()
 {
-    return OpenInfo().get();
+    return OpenInfo();
 }
 
 void SetMTXStoreInfo(std::unique_ptr<MTXStoreInfo> info)
 {
-    // Moved out first: the old one's save may log through the hooks.
-    std::unique_ptr<MTXStoreInfo> old = std::move(OpenInfo());
+    // Taken out first: the old one's save may log through the hooks.
+    std::unique_ptr<MTXStoreInfo> old(OpenInfo());
+    OpenInfo() = nullptr;
     old.reset();
-    OpenInfo() = std::move(info);
+    OpenInfo() = info.release();
 }
 
 } // namespace zorb

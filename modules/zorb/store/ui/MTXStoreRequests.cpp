@@ -17,6 +17,9 @@
 
 #include "viewkit/Device.h"
 
+#include "qf/MainThreadQueue.h"
+#include "qf/debug/DebugMenu.h"
+
 #include <algorithm>
 
 namespace zorb {
@@ -152,6 +155,18 @@ bool MTXStore_Open(const MTXStoreOpening& opening)
     SetMTXStoreController(std::move(controller));
     open.Enter();
     return true;
+}
+
+void RegisterStoreScreensDebugEntries()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    // The menu chooses on the drawing thread; the store lives on the main one.
+    qf::debug::DebugMenu::Add("SDK/Open store", std::function<void()>([] {
+        qf::MainThreadQueue::Get().Run([] { MTXStore_Open(MTXStoreOpening{"debug menu", 0}); }, false);
+    }));
 }
 
 } // namespace zorb

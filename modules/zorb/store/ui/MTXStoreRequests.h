@@ -30,4 +30,8 @@ struct MTXStoreOpening {
 // catalogue's categories and the last thumbnails, tickers and banner.
 bool MTXStore_Open(const MTXStoreOpening& opening);
 
+// The developer menu's "SDK/Open store", registered once; choosing it
+// opens the store on the main thread.
+void RegisterStoreScreensDebugEntries();
+
 } // namespace zorb
