@@ -1,6 +1,6 @@
 // The SDK's store screen: a frame of the store table of 100 items with its
-// navigation and category bars laid out again and drawn through its window's
-// layer, against the sprite batch drawing the same pictures and strings
+// rows and navigation and category bars laid out again and drawn through its
+// window's layer, against the sprite batch drawing the same pictures and strings
 // where the views put them. The SDK's files go to the run's folder.
 #include "BenchSupport.h"
 
@@ -8,6 +8,7 @@
 #include "zorb/store/ui/MTXStoreController.h"
 #include "zorb/store/ui/MTXStoreInfo.h"
 #include "zorb/store/ui/MTXStoreLayout.h"
+#include "zorb/store/ui/MTXStoreBars.h"
 #include "zorb/store/ui/MTXStoreViewController.h"
 
 #include "viewkit/ImageView.h"
@@ -112,7 +113,11 @@ void BM_StoreTableFrame(benchmark::State& state)
     StoreBenchScreen screen;
     zorb::MTXStoreViewController& store = *screen.m_Controller->storeView();
     for (auto _ : state) {
-        store.loadMtxProductsList();
+        // The rows and both bars laid out again; the list's pictures were
+        // decoded when it arrived.
+        store.itemsView()->reloadData();
+        store.catBar()->updateCategoriesList();
+        store.navBar()->update();
         screen.m_Layer->OnPrepare(screen.m_Graphics);
         screen.m_Layer->OnDraw(screen.m_Graphics);
     }

@@ -50,9 +50,14 @@ std::string& StoreWebHost()
 }
 
 
+// The screen's few fonts, made once each: every row asks for them again.
 std::shared_ptr<qf::IFont> Font(const wchar_t* name, float size)
 {
-    return qf::IFont::CreatePlatformFont(name, size);
+    static std::map<std::pair<std::wstring, float>, std::shared_ptr<qf::IFont>> fonts;
+    std::shared_ptr<qf::IFont>& font = fonts[{name, size}];
+    if (!font)
+        font = qf::IFont::CreatePlatformFont(name, size);
+    return font;
 }
 
 float LineHeight(const std::shared_ptr<qf::IFont>& font)
@@ -482,7 +487,7 @@ std::shared_ptr<qf::ui::Button> MTXStoreViewController::initCellButton(int index
     const bool storeAvailable = ZorbStore().IsStoreAvailable();
     if (storeAvailable) {
         button->titleLabel()->setFont(
-            qf::IFont::CreatePlatformFont(L"Helvetica-Bold", PriceFontSize(item)));
+            Font(L"Helvetica-Bold", PriceFontSize(item)));
         button->titleLabel()->setTextAlignment(qf::ui::TextAlignment::Center);
     }
     auto setPicture = [&](const std::shared_ptr<qf::ui::Image>& image) {
