@@ -21,7 +21,9 @@
 #include "zorb/core/ZorbStore.h"
 #include "zorb/core/ZorbWire.h"
 #include "zorb/social/KotanSocial.h"
+#include "zorb/store/IMTXStoreController.h"
 #include "zorb/store/MTXStore.h"
+#include "zorb/store/ui/MTXStoreRequests.h"
 #include "zorb/ui/KOTANUIMainViewController.h"
 #include "zorb/wire/RequestEngine.h"
 #include "zorb/wire/ServerMessageAlert.h"
@@ -282,6 +284,8 @@ void MainThreadInit(FutureBase* /*future*/)
         ::zorb::SetOverlayFactory(&::zorb::KOTANUIMainViewController::create);
         state.m_InstalledOverlay = true;
     }
+    // The SDK's own store screens open from the developer menu.
+    ::zorb::RegisterStoreScreensDebugEntries();
     ::zorb::RegisterHandler(&DeliverToGame);
     ::zorb::StartZORBTimer();
     VeloraInit_MainThread();
@@ -303,6 +307,9 @@ void Shutdown()
     // under way (a call holding it meanwhile lets it go last).
     MainThreadQueue::Get().Run(
         [bridge = std::move(bridge)]() mutable {
+            // The SDK's store screens close with the SDK, while the main
+            // thread's queue and the host's window are still there.
+            ::zorb::MTXStore_ExitStore();
             ::zorb::sdkStartUpState().timerForceStopped = true;
             ::zorb::CoreController::Get().StopMTXTimer();
             ::zorb::SBUnRegisterHandler(::zorb::kSBOwnerGame);

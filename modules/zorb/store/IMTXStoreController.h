@@ -51,7 +51,7 @@ public:
 // The open store (null when none is open); installing replaces the one
 // before. Its release saves the screens' item states.
 void SetMTXStoreController(std::unique_ptr<IMTXStoreController> controller);
-IMTXStoreController* MTXStoreController();
+IMTXStoreController* OpenStoreController();
 
 // The hooks the SDK calls. The loading kinds the screens use.
 inline constexpr int kStoreLoadingItems = 0;

@@ -24,7 +24,7 @@ std::unique_ptr<IMTXStoreController>& OpenStore()
 // more-games panel.
 IMTXStoreController* LifeCycleStore()
 {
-    IMTXStoreController* controller = MTXStoreController();
+    IMTXStoreController* controller = OpenStoreController();
     return controller && !controller->m_bMGLaunchedInternal ? controller : nullptr;
 }
 
@@ -35,7 +35,7 @@ void SetMTXStoreController(std::unique_ptr<IMTXStoreController> controller)
     OpenStore() = std::move(controller);
 }
 
-IMTXStoreController* MTXStoreController()
+IMTXStoreController* OpenStoreController()
 {
     return OpenStore().get();
 }
@@ -62,13 +62,13 @@ void MTXStore_UnlockItem(int sellId)
 
 void MTXStore_StartLoading(int kind)
 {
-    if (IMTXStoreController* controller = MTXStoreController())
+    if (IMTXStoreController* controller = OpenStoreController())
         controller->startLoading(kind);
 }
 
 void MTXStore_StopLoading()
 {
-    IMTXStoreController* controller = MTXStoreController();
+    IMTXStoreController* controller = OpenStoreController();
     if (!controller)
         return;
     const bool firstLoad = controller->m_bLoadStoreFirstTime;
@@ -130,7 +130,7 @@ void MTXStore_EnterBackground()
         const int kind = controller->loadingState;
         CancelNetworkRequest(controller->m_currRequestId);
         // The cancel's error answer may have closed the store.
-        controller = MTXStoreController();
+        controller = OpenStoreController();
         if (!controller)
             return;
         if (kind != kStoreLoadingRestore)

@@ -99,7 +99,7 @@ TEST(MTXStoreHooks, WithNoStoreOpenTheHooksDoNothing)
     zorb::MTXStore_EnterBackground();
     zorb::MTXStore_EnterForeground();
     zorb::MTXStore_ExitStore();
-    EXPECT_EQ(zorb::MTXStoreController(), nullptr);
+    EXPECT_EQ(zorb::OpenStoreController(), nullptr);
     EXPECT_TRUE(s.core.sink.events.empty());
 }
 
@@ -111,7 +111,7 @@ TEST(MTXStoreHooks, LeavingTheStoreReleasesItAndTellsTheGame)
     zorb::MTXStore_UnlockItem(1204);
     zorb::MTXStore_ExitFromStore();
     EXPECT_TRUE(released);
-    EXPECT_EQ(zorb::MTXStoreController(), nullptr);
+    EXPECT_EQ(zorb::OpenStoreController(), nullptr);
     EXPECT_EQ(s.GameEvents(), (std::vector<int> {zorb::Event_UnlockItem, zorb::Event_StoreExit}));
     EXPECT_EQ(s.core.sink.events[0].data.TextOf("itemSellId"), "1204");
     EXPECT_EQ(s.core.sink.events[1].requestId, 0);
@@ -149,7 +149,7 @@ TEST(MTXStoreHooks, TheBackgroundStopsWhatTheStoreWasDoing)
         EXPECT_EQ(s.calls, row.calls);
         const std::vector<int>& cancelled = s.core.wire.cancelled;
         EXPECT_EQ(std::count(cancelled.begin(), cancelled.end(), 4321), row.cancelled ? 1 : 0);
-        EXPECT_EQ(zorb::MTXStoreController() == nullptr, row.closed);
+        EXPECT_EQ(zorb::OpenStoreController() == nullptr, row.closed);
         EXPECT_EQ(s.GameEvents(), row.closed ? std::vector<int> {zorb::Event_StoreExit} : std::vector<int> {});
         if (!row.closed) {
             EXPECT_TRUE(store.m_bAppPaused);
@@ -183,7 +183,7 @@ TEST(MTXStoreHooks, AStoreThatOpenedTheMoreGamesPanelIsLeftAloneByTheAppsLifeCyc
     zorb::MTXStore_EnterBackground();
     zorb::MTXStore_EnterForeground();
     EXPECT_TRUE(s.calls.empty());
-    EXPECT_NE(zorb::MTXStoreController(), nullptr);
+    EXPECT_NE(zorb::OpenStoreController(), nullptr);
     // Its own loading still shows.
     zorb::MTXStore_StartLoading(zorb::kStoreLoadingRestore);
     EXPECT_EQ(s.calls, (std::vector<std::string> {"start 3"}));
@@ -240,7 +240,7 @@ TEST(MTXStoreHooks, TheSdksLifeCycleReachesTheOpenStore)
 
     store.m_bLoadStoreFirstTime = true;
     zorb::RequestEngine::Get().SendZORBIntoBackground();
-    EXPECT_EQ(zorb::MTXStoreController(), nullptr);
+    EXPECT_EQ(zorb::OpenStoreController(), nullptr);
     EXPECT_EQ(s.GameEvents(), (std::vector<int> {zorb::Event_StoreExit}));
 }
 

@@ -1,0 +1,37 @@
+// Small helpers the store screens share: their texts as the view kit's,
+// their telemetry with the store's clock, and the SDK's truth values.
+#pragma once
+
+#include "zorb/core/TelemetryRecording.h"
+#include "zorb/core/Value.h"
+#include "zorb/store/MTXCatalogue.h"
+
+#include "qf/String.h"
+
+#include <string>
+
+namespace zorb::storeui {
+
+inline qf::String Wide(const std::string& utf8)
+{
+    return qf::StringFromCString(utf8.c_str());
+}
+
+inline void Telemetry(int event, int key1, const std::string& value1, int key2, const std::string& value2)
+{
+    LogVNServer(event, key1, value1, key2, value2, StoreNow());
+}
+
+// The SDK's numbers arrive as decimal texts ("0"/"1").
+inline bool TruthOf(const Value* value)
+{
+    if (!value)
+        return false;
+    if (value->IsText())
+        return value->AsText() == "1" || value->AsText() == "true";
+    if (value->IsNumber())
+        return value->AsNumber() != 0;
+    return value->AsBool();
+}
+
+} // namespace zorb::storeui
