@@ -7,6 +7,7 @@
 
 #include "zorb/BridgeText.h"
 #include "zorb/LogTelemetry.h"
+#include "zorb/MoreGamesDebugEntry.h"
 #include "zorb/Velora.h"
 
 #include "zorb/core/CoreController.h"
@@ -22,6 +23,9 @@
 #include "zorb/core/ZorbWire.h"
 #include "zorb/social/KotanSocial.h"
 #include "zorb/store/MTXStore.h"
+#include "zorb/store/MoreGamesPanel.h"
+#include "zorb/store/PVQViewController.h"
+#include "zorb/store/panelui/PVQPanelView.h"
 #include "zorb/ui/KOTANUIMainViewController.h"
 #include "zorb/wire/RequestEngine.h"
 #include "zorb/wire/ServerMessageAlert.h"
@@ -49,6 +53,7 @@ struct BridgeState {
     bool m_InstalledAlert = false;
     bool m_InstalledSocial = false;
     bool m_InstalledOverlay = false;
+    bool m_InstalledPanelScreens = false;
 };
 
 // Never destroyed: the main thread may still raise an event while the
@@ -282,6 +287,12 @@ void MainThreadInit(FutureBase* /*future*/)
         ::zorb::SetOverlayFactory(&::zorb::KOTANUIMainViewController::create);
         state.m_InstalledOverlay = true;
     }
+    // The more-games panel's screens answer the panel's openings.
+    if (!::zorb::IsPVQViewFactoryInstalled()) {
+        ::zorb::SetPVQViewFactory(&::zorb::MakePVQPanelView);
+        state.m_InstalledPanelScreens = true;
+    }
+    AddMoreGamesDebugEntry();
     ::zorb::RegisterHandler(&DeliverToGame);
     ::zorb::StartZORBTimer();
     VeloraInit_MainThread();
@@ -334,6 +345,13 @@ void Shutdown()
                 ::zorb::ResetOverlayEntries();
                 ::zorb::SetOverlayFactory(nullptr);
                 state.m_InstalledOverlay = false;
+            }
+            RemoveMoreGamesDebugEntry();
+            if (state.m_InstalledPanelScreens) {
+                // An open panel goes with the screens that show it.
+                ::zorb::MTXPVQ_ExitMoreGames();
+                ::zorb::SetPVQViewFactory({});
+                state.m_InstalledPanelScreens = false;
             }
             if (state.m_InstalledSocial) {
                 ::zorb::SetZorbSocial(nullptr);
