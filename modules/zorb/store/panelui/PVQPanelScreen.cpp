@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <numbers>
 #include <set>
 
 namespace zorb {
@@ -200,7 +201,34 @@ void PVQPanelScreen::loadView()
     root->setUserInteractionEnabled(true);
     // The panel's window is white under its page.
     root->setBackgroundColor(qf::Color(255, 255, 255, 255));
+    m_Content = std::make_shared<qf::ui::View>(qf::ui::Device::screenBounds());
+    m_Content->setBackgroundColor(qf::Color(255, 255, 255, 255));
+    root->addSubview(m_Content);
     setView(root);
+}
+
+qf::ui::View& PVQPanelScreen::Content()
+{
+    view();
+    return *m_Content;
+}
+
+void PVQPanelScreen::FitToWindow()
+{
+    const PVQLayoutValues& layout = PVQLayout();
+    const float width = layout.PVQ_MAIN_SCREEN_WIDTH;
+    const float height = layout.PVQ_MAIN_SCREEN_HEIGHT;
+    Content();
+    const qf::ui::Window* window = view()->window();
+    const qf::ui::Size room = window ? window->bounds().size : qf::ui::Size{width, height};
+    m_Content->setTransform(qf::ui::AffineTransform::Identity());
+    m_Content->setFrame(qf::ui::MakeRect(0, 0, width, height));
+    // The game's window keeps the way the game holds the device: an upright
+    // panel in a window held sideways is turned, as the device would be.
+    if ((room.width > room.height) != (width > height)) {
+        m_Content->setCenter(qf::ui::Point{room.width / 2, room.height / 2});
+        m_Content->setTransform(qf::ui::AffineTransform::MakeRotation(-std::numbers::pi_v<float> / 2));
+    }
 }
 
 void PVQPanelScreen::initPVQView(PVQController& controller)
@@ -221,7 +249,7 @@ void PVQPanelScreen::initPVQView(PVQController& controller)
             if (auto screen = weak.lock())
                 screen->backAction();
         });
-        view()->addSubview(m_NavBar);
+        Content().addSubview(m_NavBar);
     }
     controller.mTargetURL.clear();
     m_ConnectionType =
@@ -238,7 +266,7 @@ void PVQPanelScreen::initPVQView(PVQController& controller)
                 qf::ui::MakeRect(0, layout.PVQ_MAIN_SCREEN_HEIGHT - kPVQCatBarHeight, layout.PVQ_MAIN_SCREEN_WIDTH,
                                  kPVQCatBarHeight),
                 controller);
-            view()->addSubview(m_CatBar);
+            Content().addSubview(m_CatBar);
             m_CatBar->renderAtPoint();
             controller.loadWeb(m_CatBar->currentCategory());
         }
@@ -276,7 +304,7 @@ void PVQPanelScreen::calcViewFrames(qf::ui::InterfaceOrientation orientation)
             layout.PVQ_WEBVIEW_HEIGHT += kPVQCatBarHeight;
     }
     if (isViewLoaded())
-        view()->setFrame(qf::ui::MakeRect(0, 0, width, height));
+        FitToWindow();
     if (m_NavBar && m_PvqController) {
         m_NavBar->removeFromSuperview();
         std::weak_ptr<PVQPanelScreen> weak = std::static_pointer_cast<PVQPanelScreen>(shared_from_this());
@@ -284,7 +312,7 @@ void PVQPanelScreen::calcViewFrames(qf::ui::InterfaceOrientation orientation)
             if (auto screen = weak.lock())
                 screen->backAction();
         });
-        view()->addSubview(m_NavBar);
+        Content().addSubview(m_NavBar);
     }
     if (m_CatBar && m_PvqController) {
         // The new bar stays on the category the page shows.
@@ -297,7 +325,7 @@ void PVQPanelScreen::calcViewFrames(qf::ui::InterfaceOrientation orientation)
         for (size_t i = 0; i < PVQCatBar::kCategories; ++i)
             if (category == PVQCatBar::CategoryAt(i))
                 const_cast<PVQCatButton&>(m_CatBar->button(i)).setButtonPressed(true);
-        view()->addSubview(m_CatBar);
+        Content().addSubview(m_CatBar);
         m_CatBar->renderAtPoint();
     }
     if (mWebView)
@@ -321,12 +349,12 @@ void PVQPanelScreen::ReplaceWebView()
     // Light on the dark view: the kit shows the page's text, not its colours.
     mWebView->setTextColor(qf::Color(255, 255, 255, 255));
     mWebView->setLinkColor(qf::Color(120, 180, 255, 255));
-    view()->addSubview(mWebView);
+    Content().addSubview(mWebView);
     // The bars stay over a page that grew into their room.
     if (m_NavBar)
-        view()->bringSubviewToFront(m_NavBar);
+        Content().bringSubviewToFront(m_NavBar);
     if (m_CatBar)
-        view()->bringSubviewToFront(m_CatBar);
+        Content().bringSubviewToFront(m_CatBar);
 }
 
 void PVQPanelScreen::displayWebView(const std::string& address)
@@ -343,7 +371,7 @@ void PVQPanelScreen::displayWebView(const std::string& address)
     m_Indicator->setFrame(qf::ui::MakeRect(layout.PVQ_WEBVIEW_XPOS + (areaWidth - kSpinnerSize) / 2,
                                            layout.PVQ_WEBVIEW_YPOS + (areaHeight - kSpinnerSize) / 2, kSpinnerSize,
                                            kSpinnerSize));
-    view()->addSubview(m_Indicator);
+    Content().addSubview(m_Indicator);
     m_Indicator->startAnimating();
     showBackButton();
 
@@ -556,7 +584,7 @@ void PVQPanelScreen::showBackButton()
         if (auto screen = weak.lock())
             screen->backAction();
     });
-    view()->addSubview(m_BackBt);
+    Content().addSubview(m_BackBt);
 }
 
 void PVQPanelScreen::backAction()
@@ -578,7 +606,8 @@ void PVQPanelScreen::backAction()
         ++m_PageLoad;
     }
     if (isViewLoaded()) {
-        for (const std::shared_ptr<qf::ui::View>& subview : std::vector<std::shared_ptr<qf::ui::View>>(view()->subviews())) {
+        for (const std::shared_ptr<qf::ui::View>& subview :
+             std::vector<std::shared_ptr<qf::ui::View>>(Content().subviews())) {
             subview->removeFromSuperview();
             KeepUntilNextTurn(subview);
         }
@@ -702,6 +731,7 @@ void PVQPanelScreen::ShowInWindow()
         m_PreviousRoot = window->rootViewController();
         window->setRootViewController(self);
     }
+    FitToWindow();
     window->setHidden(false);
 }
 

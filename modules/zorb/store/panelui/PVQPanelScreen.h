@@ -112,12 +112,17 @@ private:
     std::string String(const char* key) const;
     void LogTelemetry(const PVQLinkTelemetry& telemetry);
     void ReplaceWebView();
+    // The view the panel's views are in: the screen's size, turned when the
+    // window is held the other way.
+    qf::ui::View& Content();
+    void FitToWindow();
     void ImageSaved();
     // Keeps views taken out during one of their own callbacks alive until
     // the main thread's next turn.
     void Retire(std::shared_ptr<qf::ui::View> view);
 
     std::shared_ptr<qf::ui::WebView> mWebView;
+    std::shared_ptr<qf::ui::View> m_Content;
     PVQController* m_PvqController = nullptr;
     std::string m_ConnectionType;
     bool m_ShowingLocalData = false;

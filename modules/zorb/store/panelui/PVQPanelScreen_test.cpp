@@ -133,7 +133,9 @@ struct PanelScreens {
     std::vector<std::string> opened;
     qf::PlatformSettings saved = qf::PlatformSettings::Get();
 
-    explicit PanelScreens(int idiom = 0, int width = 320, int height = 480)
+    // The window is the screen's size unless given: the game's window is
+    // held the way the game holds the device.
+    explicit PanelScreens(int idiom = 0, int width = 320, int height = 480, int windowWidth = 0, int windowHeight = 0)
     {
         qf::PlatformSettings& settings = qf::PlatformSettings::Get();
         settings.m_Idiom = idiom;
@@ -170,7 +172,8 @@ struct PanelScreens {
         zorb::SetPVQLinkOpener([this](const std::string& url) { opened.push_back(url); });
         zorb::MTXPVQ_RegisterHandler(&RecordPanelEvent);
         s_PanelEvents.clear();
-        window = std::make_shared<qf::ui::Window>(qf::ui::MakeRect(0, 0, float(width), float(height)));
+        window = std::make_shared<qf::ui::Window>(qf::ui::MakeRect(0, 0, float(windowWidth ? windowWidth : width),
+                                                                   float(windowHeight ? windowHeight : height)));
         qf::ui::Window::setMainWindow(window);
         layer = std::make_shared<qf::ui::WindowLayer>(window);
     }
@@ -297,6 +300,28 @@ TEST(PVQPanelScreen, APhoneStaysUprightAndATabletTurns)
         EXPECT_EQ(s.Asked("&cat=you"), c.categoryBar ? 1u : 0u);
         EXPECT_EQ(s.window->rootViewController().get(), screen);
     }
+}
+
+// A phone's game held sideways: the upright panel is turned in its window,
+// and a touch where a category shows reaches that category.
+TEST(PVQPanelScreen, AnUprightPanelInASidewaysWindowIsTurned)
+{
+    PanelScreens s(0, 320, 480, 480, 320);
+    ASSERT_EQ(s.Open(), 1);
+    ASSERT_TRUE(s.PageShown());
+    zorb::PVQPanelScreen* screen = s.Screen();
+    ASSERT_EQ(screen->view()->subviews().size(), 1u);
+    const std::shared_ptr<qf::ui::View>& content = screen->view()->subviews()[0];
+    EXPECT_FALSE(content->transform().isIdentity());
+    EXPECT_EQ(content->center().x, 240);
+    EXPECT_EQ(content->center().y, 160);
+    EXPECT_EQ(screen->webView()->frame().size.width, 320);
+    const qf::ui::Point hot =
+        screen->catBar()->convertPointToView(qf::ui::Point{320.0f / 5 * 2.5f, 25}, nullptr);
+    EXPECT_GT(hot.x, 0);
+    EXPECT_LT(hot.x, 480);
+    s.Tap(hot.x, hot.y);
+    EXPECT_EQ(screen->catBar()->currentCategory(), "hot");
 }
 
 TEST(PVQPanelScreen, ThePageIsKeptWithItsImagesUnderTheirMD5Names)
