@@ -46,6 +46,8 @@ namespace {
 
 constexpr float kSpinnerSize = 60.0f;
 constexpr float kPageFontSize = 14.0f;
+constexpr float kAlertTitleFontSize = 16.0f;
+constexpr float kAlertFontSize = 14.0f;
 // The bundled page is a small file of the game's.
 constexpr size_t kLargestStaticPage = size_t(1) << 20;
 // The platform's orientation masks: every orientation, or portrait and
@@ -545,6 +547,18 @@ void PVQPanelScreen::showAlert(const std::string& title, const std::string& mess
                                                   qf::StringFromCString(message.c_str()), this,
                                                   qf::StringFromCString(String("AlertButStr").c_str()),
                                                   std::vector<qf::String>());
+    // The kit's box is bare: the panel dresses it in its own colours.
+    m_Alert->setBackgroundColor(qf::Color(24, 40, 68, 240));
+    m_Alert->titleLabel()->setFont(qf::IFont::CreatePlatformFont(L"Helvetica-Bold", kAlertTitleFontSize));
+    m_Alert->titleLabel()->setTextColor(qf::Color(255, 255, 255, 255));
+    m_Alert->messageLabel()->setFont(qf::IFont::CreatePlatformFont(L"Helvetica", kAlertFontSize));
+    m_Alert->messageLabel()->setTextColor(qf::Color(255, 255, 255, 255));
+    for (int i = 0; i < m_Alert->numberOfButtons(); ++i) {
+        const std::shared_ptr<qf::ui::Button>& button = m_Alert->buttonAtIndex(i);
+        button->setBackgroundColor(qf::Color(80, 120, 176, 255));
+        button->titleLabel()->setFont(qf::IFont::CreatePlatformFont(L"Helvetica-Bold", kAlertFontSize));
+        button->titleLabel()->setTextColor(qf::Color(255, 255, 255, 255));
+    }
     m_Alert->show(*window);
     didPresentAlertView();
 }

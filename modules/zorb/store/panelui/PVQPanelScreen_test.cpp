@@ -375,6 +375,8 @@ TEST(PVQPanelScreen, AFailedPageShowsTheAlertAndTheLocalCopy)
         ASSERT_EQ(s.Open(), 1);
         ASSERT_TRUE(PumpUntil([&] { return s.Screen()->showingLocalData(); }));
         EXPECT_EQ(s.AlertMessage(), "Could not load");
+        // Over the panel, which was shown again under it.
+        EXPECT_EQ(s.window->subviews().back(), s.Screen()->alert());
         EXPECT_EQ(s.Screen()->webView()->text(), "The games seen last");
         EXPECT_EQ(s.Screen()->webView()->baseAddress(), "file://" + zorb::GetPreferenceFolder(true) + "/");
         // The failed page never becomes the copy.
