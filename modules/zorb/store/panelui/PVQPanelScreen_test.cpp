@@ -19,12 +19,27 @@
 #include "viewkit/Label.h"
 #include "viewkit/Window.h"
 
+#include "microedition/m3g/Background.h"
+#include "platform/opengles/ContextBinder.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/IGraphicsContext.h"
 #include "qf/MainThreadQueue.h"
 #include "qf/PlatformSettings.h"
+#include "qf/VFS.h"
+#include "qf/scene2dnew/GlyphBuffer.h"
 #include "qf/PointerEvent.h"
+#include "qf/Timestep.h"
+#include "qf/layer/LayerStack.h"
+#include "qf/renderer/FrameBufferGLES.h"
+#include "qf/renderer/FramePixels.h"
+#include "qf/renderer/OpenGLESRenderer.h"
+#include "qf/renderer/RenderBufferGLES.h"
+#include "qf/scene2dnew/Rect.h"
+#include "qf/scene2dnew/Scene2DLayer.h"
 
 #include "DevServicesRouter.h"
 #include "HttpService.h"
+#include "OffscreenGL.h"
 #include "ScriptedZorbWire.h"
 #include "TestSupport.h"
 
@@ -528,6 +543,133 @@ TEST(PVQPanelScreen, TheCategoryBarLoadsAnotherCategoryOnce)
     ASSERT_TRUE(s.PageShown());
     EXPECT_FALSE(s.TapLink("cat=new"));
     EXPECT_EQ(EventsOf(30017), (std::vector<Event>{{"12", "2001", "13", "soon"}}));
+}
+
+class PanelBinder : public qf::gles::ContextBinder {
+public:
+    void Bind() override {}
+    void Present(const qf::Ref<qf::prism::IRenderBuffer>&) override {}
+};
+
+// The game below the panel: grey all over.
+class GreyGame : public qf::scene2d_new::Scene2DLayer {
+public:
+    GreyGame(int width, int height) : Scene2DLayer("GreyGame")
+    {
+        auto fill = std::make_shared<qf::scene2d_new::Rect>(true);
+        fill->SetColor(qf::Color(128, 128, 128, 255));
+        fill->SetBox(0, 0, float(width), float(height), false);
+        auto root = std::make_shared<qf::scene2d_new::Group>();
+        root->SetBox(0, 0, float(width), float(height), false);
+        root->AppendChild(fill);
+        SetRoot(root);
+    }
+};
+
+struct Pixel {
+    int r, g, b;
+};
+
+// The window drawn over the game on Mesa, pixel by pixel.
+class PanelFrame {
+public:
+    PanelFrame(const std::shared_ptr<qf::ui::Window>& window, int width, int height) : m_Width(width)
+    {
+        PanelBinder binder;
+        boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer = new m3g::OpenGLESRenderer(&binder);
+        auto frame = renderer->CreateFrameBuffer();
+        frame->SetColorBuffer(renderer->CreateColorRenderBuffer(width, height, 0));
+        frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(width, height, 16, 0));
+        boost::intrusive_ptr<m3g::Background> background = new m3g::Background();
+        background->SetColor(static_cast<int>(0xFF000000u));
+        qf::LayerStack stack;
+        stack.Push(std::make_shared<GreyGame>(width, height));
+        stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
+        stack.SetSize(width, height);
+        stack.OnUpdate(qf::Timestep(16));
+        renderer->Bind(frame);
+        renderer->Clear(background.get());
+        stack.Prepare(renderer);
+        stack.Draw(renderer);
+        renderer->Release();
+        m_Read = renderer->ReadPixels(frame, m_Pixels);
+        renderer.reset();
+        frame.reset();
+        qf::gles::ContextBinder::CollectGarbage();
+    }
+    bool IsRead() const { return m_Read; }
+    Pixel At(int x, int y) const
+    {
+        const uint32_t packed = m_Pixels.GetPixel(x, y);
+        return {int(packed >> 24), int(packed >> 16 & 0xFF), int(packed >> 8 & 0xFF)};
+    }
+    // Pixels of the page's light text in a band of rows.
+    int LightPixels(int fromY, int toY) const
+    {
+        int count = 0;
+        for (int y = fromY; y < toY; ++y)
+            for (int x = 0; x < m_Width; ++x)
+                count += At(x, y).g > 150 ? 1 : 0;
+        return count;
+    }
+
+private:
+    int m_Width;
+    qf::m3g::FramePixels m_Pixels;
+    bool m_Read = false;
+};
+
+// The panel as the game shows it, with the build's own pictures, strings
+// and bundled page: the page between its bars, then its offline copy under
+// the alert.
+TEST(PVQPanelOnMesa, ThePageAndItsOfflineCopyAreDrawnInThePanelsFrame)
+{
+    // A small phone: an offscreen frame is at most 256 pixels a side.
+    constexpr int kWidth = 200;
+    constexpr int kHeight = 256;
+    // The build's fonts, rasterised by the host's bitmap drawing.
+    qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+    qf::GlyphBuffer::SetDefaultContextFactory(&qf::IGraphicsContext::Create);
+    zt::OffscreenGL gl{2, kWidth, kHeight};
+    ASSERT_TRUE(gl.IsReady());
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline copy" : "page");
+        PanelScreens s(0, kWidth, kHeight);
+        zorb::SetPanelBundleFolder(std::string("@") + ZT_PUBLISHED_CONTENT_DIR + "/zorb");
+        if (offline) {
+            s.core.wire.networkType = "N";
+            zorb::MTXPVQ_SetCachedPage(std::string("<p>The games seen last</p><p><a href=\"http://g.test/?p=1\">"
+                                                   "Party Boat</a></p><p>Garden Days</p>"));
+        }
+        ASSERT_EQ(s.Open(), 1);
+        ASSERT_TRUE(s.PageShown());
+        const PanelFrame frame(s.window, kWidth, kHeight);
+        ASSERT_TRUE(frame.IsRead());
+        // The top bar's picture, its title and logo in the middle.
+        const Pixel bar = frame.At(45, 40);
+        EXPECT_EQ(bar.r, 0x24);
+        EXPECT_EQ(bar.g, 0x40);
+        EXPECT_EQ(bar.b, 0x6c);
+        const Pixel logo = frame.At(kWidth / 2, 13);
+        EXPECT_GT(logo.r, 200) << "the logo";
+        // The page's text on the web view's black.
+        EXPECT_GT(frame.LightPixels(46, 120), 50);
+        const Pixel bottom = frame.At(3, kHeight - 4);
+        if (!offline) {
+            const Pixel page = frame.At(kWidth - 2, kHeight - 58);
+            EXPECT_LT(page.r + page.g + page.b, 30) << "the web view";
+            // The category bar's picture.
+            EXPECT_EQ(bottom.r, 0x1c);
+            EXPECT_EQ(bottom.g, 0x2a);
+            EXPECT_EQ(bottom.b, 0x40);
+        } else {
+            // The page takes the bar's room; the alert lies over the middle.
+            EXPECT_LT(bottom.r + bottom.g + bottom.b, 30);
+            const Pixel box = frame.At(5, kHeight / 2);
+            EXPECT_LT(box.r, 40);
+            EXPECT_GT(box.b, 50);
+        }
+    }
 }
 
 } // namespace
