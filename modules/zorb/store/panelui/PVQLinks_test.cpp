@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(PVQLinks, TappedLinksAreCountedByKind)
+TEST(PVQViewLinks, TappedLinksAreCountedByKind)
 {
     struct Case {
         std::string address;
@@ -41,7 +41,7 @@ TEST(PVQLinks, TappedLinksAreCountedByKind)
     }
 }
 
-TEST(PVQLinks, OnlyAPositiveFragmentIsCounted)
+TEST(PVQViewLinks, OnlyAPositiveFragmentIsCounted)
 {
     struct Case {
         std::string address;
@@ -64,7 +64,7 @@ TEST(PVQLinks, OnlyAPositiveFragmentIsCounted)
     }
 }
 
-TEST(PVQLinks, OnlyWebLinksLeaveTheGame)
+TEST(PVQViewLinks, OnlyWebLinksLeaveTheGame)
 {
     EXPECT_TRUE(zorb::IsPanelWebLink("http://g.test/"));
     EXPECT_TRUE(zorb::IsPanelWebLink("HTTPS://g.test/"));

@@ -20,7 +20,7 @@ std::function<bool(const std::string&)> SavedAre(std::set<std::string> names)
 const auto kNothingSaved = [](const std::string&) { return false; };
 const auto kAllSaved = [](const std::string&) { return true; };
 
-TEST(PVQPageCopy, ImageNamesAreTheUpperCaseMD5OfTheAddress)
+TEST(PVQViewPageCopy, ImageNamesAreTheUpperCaseMD5OfTheAddress)
 {
     struct Case {
         std::string address;
@@ -39,7 +39,7 @@ TEST(PVQPageCopy, ImageNamesAreTheUpperCaseMD5OfTheAddress)
     EXPECT_EQ(name.find_first_not_of("0123456789ABCDEF"), std::string::npos);
 }
 
-TEST(PVQPageCopy, SavedImagesPointAtTheirFilesAndOthersKeepTheirAddress)
+TEST(PVQViewPageCopy, SavedImagesPointAtTheirFilesAndOthersKeepTheirAddress)
 {
     const std::string boat = "http://games.test/boat.png";
     const std::string garden = "http://games.test/garden.png?size=2&kind=icon";
@@ -74,7 +74,7 @@ TEST(PVQPageCopy, SavedImagesPointAtTheirFilesAndOthersKeepTheirAddress)
     EXPECT_EQ(all.html.find("games.test"), std::string::npos) << all.html;
 }
 
-TEST(PVQPageCopy, ScriptsAndHandlersAreLeftOut)
+TEST(PVQViewPageCopy, ScriptsAndHandlersAreLeftOut)
 {
     const std::string page = "<html><head><script>steal()</script><SCRIPT src=\"http://x.test/a.js\"></SCRIPT></head>"
                              "<body onload=\"run()\"><p OnClick=\"go()\" class=\"keep\">Games<script>deep()</script>"
@@ -88,7 +88,7 @@ TEST(PVQPageCopy, ScriptsAndHandlersAreLeftOut)
         EXPECT_NE(copy.html.find(kept), std::string::npos) << kept << " not in " << copy.html;
 }
 
-TEST(PVQPageCopy, OddPagesGiveACopyOrNoneButNeverHarm)
+TEST(PVQViewPageCopy, OddPagesGiveACopyOrNoneButNeverHarm)
 {
     const std::string deep = std::string(20000, '<') + "div>";
     std::string nested;

@@ -274,7 +274,7 @@ struct PanelScreens {
     }
 };
 
-TEST(PVQPanelScreen, APhoneStaysUprightAndATabletTurns)
+TEST(PVQViewController, APhoneStaysUprightAndATabletTurns)
 {
     struct Case {
         int idiom;
@@ -319,7 +319,7 @@ TEST(PVQPanelScreen, APhoneStaysUprightAndATabletTurns)
 
 // A phone's game held sideways: the upright panel is turned in its window,
 // and a touch where a category shows reaches that category.
-TEST(PVQPanelScreen, AnUprightPanelInASidewaysWindowIsTurned)
+TEST(PVQViewController, AnUprightPanelInASidewaysWindowIsTurned)
 {
     PanelScreens s(0, 320, 480, 480, 320);
     ASSERT_EQ(s.Open(), 1);
@@ -339,7 +339,7 @@ TEST(PVQPanelScreen, AnUprightPanelInASidewaysWindowIsTurned)
     EXPECT_EQ(screen->catBar()->currentCategory(), "hot");
 }
 
-TEST(PVQPanelScreen, ThePageIsKeptWithItsImagesUnderTheirMD5Names)
+TEST(PVQViewController, ThePageIsKeptWithItsImagesUnderTheirMD5Names)
 {
     PanelScreens s;
     ASSERT_EQ(s.Open(), 1);
@@ -380,7 +380,7 @@ TEST(PVQPanelScreen, ThePageIsKeptWithItsImagesUnderTheirMD5Names)
     EXPECT_EQ(s.Asked("banner.png"), 1u);
 }
 
-TEST(PVQPanelScreen, AFailedPageShowsTheAlertAndTheLocalCopy)
+TEST(PVQViewController, AFailedPageShowsTheAlertAndTheLocalCopy)
 {
     for (const char* variant : {"http-error", "fail", "offline"}) {
         SCOPED_TRACE(variant);
@@ -406,7 +406,7 @@ TEST(PVQPanelScreen, AFailedPageShowsTheAlertAndTheLocalCopy)
     }
 }
 
-TEST(PVQPanelScreen, WithoutNetworkTheCopyThenTheBundlePageIsShownElseThePanelCloses)
+TEST(PVQViewController, WithoutNetworkTheCopyThenTheBundlePageIsShownElseThePanelCloses)
 {
     struct Case {
         const char* name;
@@ -445,7 +445,7 @@ TEST(PVQPanelScreen, WithoutNetworkTheCopyThenTheBundlePageIsShownElseThePanelCl
     }
 }
 
-TEST(PVQPanelScreen, TappedLinksAreCountedAndOpenedOutsideOnce)
+TEST(PVQViewController, TappedLinksAreCountedAndOpenedOutsideOnce)
 {
     PanelScreens s;
     ASSERT_EQ(s.Open(), 1);
@@ -494,7 +494,7 @@ TEST(PVQPanelScreen, TappedLinksAreCountedAndOpenedOutsideOnce)
     EXPECT_EQ(EventsOf(30004), (std::vector<Event>{{"12", "2", "13", "you"}}));
 }
 
-TEST(PVQPanelScreen, TheBackLinkClosesThePanelWithoutLoading)
+TEST(PVQViewController, TheBackLinkClosesThePanelWithoutLoading)
 {
     PanelScreens s;
     ASSERT_EQ(s.Open(), 1);
@@ -517,7 +517,7 @@ TEST(PVQPanelScreen, TheBackLinkClosesThePanelWithoutLoading)
     qf::MainThreadQueue::Get().Pump();
 }
 
-TEST(PVQPanelScreen, TheCategoryBarLoadsAnotherCategoryOnce)
+TEST(PVQViewController, TheCategoryBarLoadsAnotherCategoryOnce)
 {
     PanelScreens s;
     ASSERT_EQ(s.Open(), 1);
@@ -622,7 +622,7 @@ private:
 // The panel as the game shows it, with the build's own pictures, strings
 // and bundled page: the page between its bars, then its offline copy under
 // the alert.
-TEST(PVQPanelOnMesa, ThePageAndItsOfflineCopyAreDrawnInThePanelsFrame)
+TEST(PVQViewOnMesa, ThePageAndItsOfflineCopyAreDrawnInThePanelsFrame)
 {
     // A small phone: an offscreen frame is at most 256 pixels a side.
     constexpr int kWidth = 200;

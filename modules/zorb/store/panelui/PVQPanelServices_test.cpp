@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(PVQPanelServices, ThePanelPageAnswersAsControlled)
+TEST(PVQViewServices, ThePanelPageAnswersAsControlled)
 {
     const std::string answers = zt::MakeTempDir("panel-page-routes");
     std::filesystem::create_directories(answers + "/moregames");
