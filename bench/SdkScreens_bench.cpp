@@ -143,19 +143,8 @@ void BM_SpriteBatchSameFrame(benchmark::State& state)
 BENCHMARK(BM_StoreTableFrame)->UseRealTime();
 BENCHMARK(BM_SpriteBatchSameFrame)->UseRealTime();
 
-} // namespace
+const zt::bench::RegisterRatio s_StoreTableRatio(
+    "store table frame / sprite batch of the same pictures and strings, 100 items", "BM_StoreTableFrame",
+    "BM_SpriteBatchSameFrame", zt::bench::AtMost(1.5));
 
-int main(int argc, char** argv)
-{
-    return zt::bench::RunPreparedBenchmarks(
-        argc, argv,
-        [](const std::string& folder) {
-            qf::MainThreadQueue::Get().SetMainThread();
-            zorb::SetPreferenceFolders(folder + "/Documents", folder + "/Caches");
-            return true;
-        },
-        "the run folder could not be prepared",
-        {{"store table frame / sprite batch of the same pictures and strings, 100 items", "BM_StoreTableFrame",
-          "BM_SpriteBatchSameFrame", zt::bench::AtMost(1.5)}},
-        [] {});
-}
+} // namespace

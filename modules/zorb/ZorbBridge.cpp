@@ -7,6 +7,7 @@
 
 #include "zorb/BridgeText.h"
 #include "zorb/LogTelemetry.h"
+#include "zorb/MoreGamesDebugEntry.h"
 #include "zorb/Velora.h"
 
 #include "zorb/core/CoreController.h"
@@ -23,6 +24,9 @@
 #include "zorb/social/KotanSocial.h"
 #include "zorb/store/IMTXStoreController.h"
 #include "zorb/store/MTXStore.h"
+#include "zorb/store/MoreGamesPanel.h"
+#include "zorb/store/PVQViewController.h"
+#include "zorb/store/panelui/PVQPanelView.h"
 #include "zorb/store/ui/MTXStoreRequests.h"
 #include "zorb/ui/KOTANUIMainViewController.h"
 #include "zorb/wire/RequestEngine.h"
@@ -51,6 +55,7 @@ struct BridgeState {
     bool m_InstalledAlert = false;
     bool m_InstalledSocial = false;
     bool m_InstalledOverlay = false;
+    bool m_InstalledPanelScreens = false;
 };
 
 // Never destroyed: the main thread may still raise an event while the
@@ -286,6 +291,12 @@ void MainThreadInit(FutureBase* /*future*/)
     }
     // The SDK's own store screens open from the developer menu.
     ::zorb::RegisterStoreScreensDebugEntries();
+    // The more-games panel's screens answer the panel's openings.
+    if (!::zorb::IsPVQViewFactoryInstalled()) {
+        ::zorb::SetPVQViewFactory(&::zorb::MakePVQPanelView);
+        state.m_InstalledPanelScreens = true;
+    }
+    AddMoreGamesDebugEntry();
     ::zorb::RegisterHandler(&DeliverToGame);
     ::zorb::StartZORBTimer();
     VeloraInit_MainThread();
@@ -341,6 +352,13 @@ void Shutdown()
                 ::zorb::ResetOverlayEntries();
                 ::zorb::SetOverlayFactory(nullptr);
                 state.m_InstalledOverlay = false;
+            }
+            RemoveMoreGamesDebugEntry();
+            if (state.m_InstalledPanelScreens) {
+                // An open panel goes with the screens that show it.
+                ::zorb::MTXPVQ_ExitMoreGames();
+                ::zorb::SetPVQViewFactory({});
+                state.m_InstalledPanelScreens = false;
             }
             if (state.m_InstalledSocial) {
                 ::zorb::SetZorbSocial(nullptr);

@@ -187,6 +187,12 @@ void DevServicesRouter::SetBackendAnswer(BackendAnswer answer)
     m_BackendAnswer = answer;
 }
 
+void DevServicesRouter::SetPanelPageAnswer(PanelPageAnswer answer)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_PanelPageAnswer = answer;
+}
+
 BackendAnswer DevServicesRouter::GetBackendAnswer()
 {
     std::lock_guard<std::mutex> lock(m_Lock);
@@ -307,8 +313,12 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
         return AnswerControl(request.m_Body);
     if (request.m_Method == "POST" && target == "/_control/backend")
         return AnswerBackendControl(request.m_Body);
-    if (request.m_Method == "GET" && target.compare(0, kAssetPrefix.size(), kAssetPrefix) == 0)
+    if (request.m_Method == "GET" && target.compare(0, kAssetPrefix.size(), kAssetPrefix) == 0) {
+        // The more-games service's images go with it when it is offline.
+        if (std::optional<HttpAnswer> moreGames = AnswerMoreGames(request))
+            return *moreGames;
         return AnswerAsset(target.substr(kAssetPrefix.size()));
+    }
     if (request.m_Method == "POST" && target == "/_control/sdk")
         return AnswerSdkControl(request.m_Body);
     if (request.m_Method == "GET" && target == "/_control/tracking")
@@ -778,17 +788,50 @@ bool ParseLoginAnswer(const std::string& text, LoginAnswer& answer)
     return false;
 }
 
+bool ParsePanelPageAnswer(const std::string& text, PanelPageAnswer& answer)
+{
+    static const std::pair<const char*, PanelPageAnswer> kNames[] = {{"ok", PanelPageAnswer::Ok},
+                                                                     {"http-error", PanelPageAnswer::HttpError},
+                                                                     {"fail", PanelPageAnswer::Fail},
+                                                                     {"offline", PanelPageAnswer::Offline}};
+    for (const auto& [name, value] : kNames) {
+        if (text == name) {
+            answer = value;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<HttpAnswer> DevServicesRouter::AnswerMoreGames(const HttpRequest& request)
 {
     const std::string path = request.GetPath();
     if (request.m_Method == "POST" && path == "/_control/moregames") {
         std::string value;
         LoginAnswer mode;
-        if (!DevServicesField(request.m_Body, "login", "&", value) || !ParseLoginAnswer(value, mode))
-            return DevServicesStatus(400);
+        PanelPageAnswer page;
+        if (DevServicesField(request.m_Body, "login", "&", value) && ParseLoginAnswer(value, mode)) {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_LoginAnswer = mode;
+            return DevServicesStatus(204);
+        }
+        if (DevServicesField(request.m_Body, "page", "&", value) && ParsePanelPageAnswer(value, page)) {
+            SetPanelPageAnswer(page);
+            return DevServicesStatus(204);
+        }
+        return DevServicesStatus(400);
+    }
+    PanelPageAnswer page;
+    {
         std::lock_guard<std::mutex> lock(m_Lock);
-        m_LoginAnswer = mode;
-        return DevServicesStatus(204);
+        page = m_PanelPageAnswer;
+    }
+    static const std::string kPanelImages = "/assets/moregames/";
+    if (request.m_Method == "GET" && page == PanelPageAnswer::Offline &&
+        path.compare(0, kPanelImages.size(), kPanelImages) == 0) {
+        HttpAnswer closed;
+        closed.m_Close = true;
+        return closed;
     }
     if (request.m_Method == "POST" && path == "/tarnix-rest/auth/login") {
         LoginAnswer mode;
@@ -815,6 +858,25 @@ std::optional<HttpAnswer> DevServicesRouter::AnswerMoreGames(const HttpRequest& 
         }
     }
     if (request.m_Method == "GET" && path == "/tarnix-iphone-gameframe/moregames.jsp") {
+        switch (page) {
+        case PanelPageAnswer::Ok:
+            break;
+        case PanelPageAnswer::HttpError: {
+            // What the service's front answers when the games behind it
+            // fail: a page of its own, with a success status.
+            HttpAnswer failed;
+            failed.m_ContentType = "text/html";
+            failed.m_Body = "<html><body><h2>HTTP ERROR 503</h2><p>Service unavailable</p></body></html>";
+            return failed;
+        }
+        case PanelPageAnswer::Fail:
+            return DevServicesStatus(500);
+        case PanelPageAnswer::Offline: {
+            HttpAnswer closed;
+            closed.m_Close = true;
+            return closed;
+        }
+        }
         std::ifstream in(m_AnswersFolder + "/moregames/moregames.html", std::ios::binary);
         std::ostringstream bytes;
         if (!in || !(bytes << in.rdbuf()))

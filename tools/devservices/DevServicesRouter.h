@@ -78,6 +78,13 @@ enum class LoginAnswer { Ok, Status500, Close };
 // "ok", "status-500", "close"; false for anything else.
 bool ParseLoginAnswer(const std::string& text, LoginAnswer& answer);
 
+// How the more-games service answers its panel page: the page, a page that
+// reports "HTTP ERROR", a status 500, or (offline) the page and the
+// service's images under "/assets/moregames/" closed without an answer.
+enum class PanelPageAnswer { Ok, HttpError, Fail, Offline };
+// "ok", "http-error", "fail", "offline"; false for anything else.
+bool ParsePanelPageAnswer(const std::string& text, PanelPageAnswer& answer);
+
 class DevServicesRouter {
 public:
     static constexpr size_t kMaxAssetPathBytes = 200;
@@ -86,6 +93,7 @@ public:
 
     void SetTimeAnswer(TimeAnswer answer, int64_t offsetMilliseconds);
     void SetBackendAnswer(BackendAnswer answer);
+    void SetPanelPageAnswer(PanelPageAnswer answer);
     BackendAnswer GetBackendAnswer();
     HttpAnswer Route(const HttpRequest& request);
     // The folder of the local store's "products.json" and packs, which the
@@ -138,8 +146,9 @@ private:
     // "/tarnix-rest/auth/login", answered as "/_control/moregames" set it
     // with "login=VARIANT") and the panel page
     // ("/tarnix-iphone-gameframe/moregames.jsp", the answers folder's
-    // "moregames/moregames.html" pointing at these services); null for any
-    // other request.
+    // "moregames/moregames.html" pointing at these services, answered as
+    // "page=VARIANT" set it), and its images while it is offline; null for
+    // any other request.
     std::optional<HttpAnswer> AnswerMoreGames(const HttpRequest& request);
     // Keeps the events of a telemetry post; false when the body is not a
     // post of the tracking service's form.
@@ -163,6 +172,7 @@ private:
     TimeAnswer m_TimeAnswer = TimeAnswer::Ok;
     SdkAnswer m_SdkAnswer = SdkAnswer::Ok;
     LoginAnswer m_LoginAnswer = LoginAnswer::Ok;
+    PanelPageAnswer m_PanelPageAnswer = PanelPageAnswer::Ok;
     int32_t m_AdBalance = 0;
     int64_t m_OffsetMilliseconds = 0;
     BackendAnswer m_BackendAnswer = BackendAnswer::Ok;

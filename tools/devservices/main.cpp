@@ -29,6 +29,7 @@ struct DevServicesOptions {
     long long m_TimeOffsetMs = 0;
     zt::TimeAnswer m_TimeAnswer = zt::TimeAnswer::Ok;
     zt::BackendAnswer m_BackendAnswer = zt::BackendAnswer::Ok;
+    zt::PanelPageAnswer m_PanelPageAnswer = zt::PanelPageAnswer::Ok;
 };
 
 int DevServicesUsage(const std::string& problem)
@@ -38,7 +39,8 @@ int DevServicesUsage(const std::string& problem)
                  "usage: zdevservices [--port N] [--port-fallback] [--watch-pid PID] [--answers DIR]\n"
                  "                    [--time-offset-ms N] [--time-answer ok|no-number|status-500|close]\n"
                  "                    [--backend-answer ok|401-once|status-500|close|wrong-checksum|bulk-status-1|\n"
-                 "                                      status-403]\n",
+                 "                                      status-403]\n"
+                 "                    [--moregames-page ok|http-error|fail|offline]\n",
                  problem.c_str());
     return 2;
 }
@@ -101,6 +103,9 @@ int main(int argc, char** argv)
             if (!zt::ParseBackendAnswer(argv[++i], options.m_BackendAnswer))
                 return DevServicesUsage("--backend-answer takes ok, 401-once, status-500, close, wrong-checksum, "
                                         "bulk-status-1 or status-403");
+        } else if (option == "--moregames-page" && hasValue) {
+            if (!zt::ParsePanelPageAnswer(argv[++i], options.m_PanelPageAnswer))
+                return DevServicesUsage("--moregames-page takes ok, http-error, fail or offline");
         } else {
             return DevServicesUsage("unknown or incomplete option " + option);
         }
@@ -117,6 +122,7 @@ int main(int argc, char** argv)
     zt::DevServicesRouter router(options.m_Answers);
     router.SetTimeAnswer(options.m_TimeAnswer, options.m_TimeOffsetMs);
     router.SetBackendAnswer(options.m_BackendAnswer);
+    router.SetPanelPageAnswer(options.m_PanelPageAnswer);
     zt::HttpService service;
     service.SetBodyLimit(&zt::DevServicesRouter::BodyLimit);
     auto handler = [&router](const zt::HttpRequest& request) { return router.Route(request); };

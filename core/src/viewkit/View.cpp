@@ -24,11 +24,23 @@ public:
         if (!m_Clips)
             return Group::BeginRender(graphics);
         graphics.PushClip();
+        // The cut is upright on the screen: the box's corners as drawn, so a
+        // box in a turned view (a quarter turn exactly) is cut where it shows.
         const Vectormath::Aos::Matrix4& transform = graphics.GetTransform();
-        const float offsetX = transform.getCol3().getX();
-        const float offsetY = transform.getCol3().getY();
-        if (!graphics.IntersectClip(BaseRectangle<float>{m_Left + offsetX, m_Top + offsetY, m_Right - m_Left,
-                                                         m_Bottom - m_Top})) {
+        float left = 0, top = 0, right = 0, bottom = 0;
+        const float xs[2] = {m_Left, m_Right};
+        const float ys[2] = {m_Top, m_Bottom};
+        for (int corner = 0; corner < 4; ++corner) {
+            const Vectormath::Aos::Vector4 drawn =
+                transform * Vectormath::Aos::Vector4(xs[corner & 1], ys[corner >> 1], 0.0f, 1.0f);
+            const float x = drawn.getX();
+            const float y = drawn.getY();
+            left = corner == 0 ? x : std::min(left, x);
+            right = corner == 0 ? x : std::max(right, x);
+            top = corner == 0 ? y : std::min(top, y);
+            bottom = corner == 0 ? y : std::max(bottom, y);
+        }
+        if (!graphics.IntersectClip(BaseRectangle<float>{left, top, right - left, bottom - top})) {
             graphics.PopClip();
             return false;
         }

@@ -1,6 +1,6 @@
 // A window drawn on Mesa over a game layer: the window's views after the
-// game's picture, a scroll view cut at its box, and a transparent window
-// part showing the game through.
+// game's picture, a scroll view cut at its box (also inside a turned view),
+// and a transparent window part showing the game through.
 #include "viewkit/Label.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/Window.h"
@@ -123,6 +123,69 @@ TEST(ViewKitOnMesa, TheWindowDrawsOverTheGameAndScrollViewsCutTheirContent)
 } // namespace
 
 namespace {
+
+// A scroll view in a view turned a quarter round (an upright screen in a
+// window held sideways) is cut where its box shows, not where it would be
+// unturned.
+TEST(ViewKitOnMesa, AScrollViewInATurnedViewIsCutWhereItShows)
+{
+    zt::OffscreenGL gl{2, kSize, kSize};
+    ASSERT_TRUE(gl.IsReady());
+    MesaBinder binder;
+    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer = new m3g::OpenGLESRenderer(&binder);
+    auto frame = renderer->CreateFrameBuffer();
+    frame->SetColorBuffer(renderer->CreateColorRenderBuffer(kSize, kSize, 0));
+    frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(kSize, kSize, 16, 0));
+    boost::intrusive_ptr<m3g::Background> background = new m3g::Background();
+    background->SetColor(static_cast<int>(0xFF000000u));
+
+    const Color blue(0, 0, 255, 255);
+    const Color green(0, 255, 0, 255);
+    auto window = std::make_shared<qf::ui::Window>(MakeRect(0, 0, kSize, kSize));
+    // 32 x 16 about the window's centre, turned: drawn over x 24..40 and
+    // y 16..48.
+    auto turned = std::make_shared<qf::ui::View>(MakeRect(16, 24, 32, 16));
+    turned->setTransform(qf::ui::AffineTransform::MakeRotation(-3.14159265f / 2));
+    auto scroll = std::make_shared<qf::ui::ScrollView>(MakeRect(0, 0, 32, 16));
+    auto content = std::make_shared<qf::ui::View>(MakeRect(0, 0, 200, 200));
+    content->setBackgroundColor(blue);
+    scroll->addSubview(content);
+    scroll->setContentSize(qf::ui::Size{200, 200});
+    turned->addSubview(scroll);
+    window->addSubview(turned);
+
+    qf::LayerStack stack;
+    stack.Push(std::make_shared<GreenGameLayer>());
+    stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
+    stack.SetSize(kSize, kSize);
+    stack.OnUpdate(qf::Timestep(16));
+    renderer->Bind(frame);
+    renderer->Clear(background.get());
+    stack.Prepare(renderer);
+    stack.Draw(renderer);
+    renderer->Release();
+    qf::m3g::FramePixels pixels;
+    ASSERT_TRUE(renderer->ReadPixels(frame, pixels));
+
+    struct Probe {
+        const char* m_Name;
+        int m_X, m_Y;
+        Color m_Color;
+    };
+    const Probe probes[] = {
+        {"inside the turned box, near its top", 30, 20, blue},
+        {"inside the turned box, near its bottom", 34, 44, blue},
+        {"left of it", 18, 32, green},
+        {"right of it", 46, 32, green},
+        {"below it", 32, 54, green},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(pixels.GetPixel(p.m_X, p.m_Y), RGBA(p.m_Color)) << p.m_Name;
+
+    renderer.reset();
+    frame.reset();
+    qf::gles::ContextBinder::CollectGarbage();
+}
 
 TEST(ViewKitOnMesa, ALabelsTextIsDrawnInTheWindow)
 {

@@ -110,7 +110,9 @@ public:
         cancelled.push_back(requestId);
         zorb::ChainedRequestManager::getInstance().cancelChainedRequest(requestId);
     }
-    std::string GetNetworkConnectionType() override { return "W"; }
+    // "W", "G" or "N" (no network), as the test sets it.
+    std::string networkType = "W";
+    std::string GetNetworkConnectionType() override { return networkType; }
     uint64_t getFreeSpace() override { return freeSpace; }
     std::optional<std::string> GetKeyChainDeviceId() override { return std::nullopt; }
     bool StoreKeyChainDeviceId(const std::string&) override { return true; }

@@ -161,7 +161,8 @@ void DefaultZorbWire::CancelNetworkRequest(int requestId)
 
 std::string DefaultZorbWire::GetNetworkConnectionType()
 {
-    return "N";
+    // A desktop's connection is never a carrier's: connected is "W".
+    return IsConnectedToNetwork() ? "W" : "N";
 }
 
 uint64_t DefaultZorbWire::getFreeSpace()

@@ -61,7 +61,8 @@ public:
 // Until the request engine exists: records carry their state and id only,
 // sending answers event 57 on the next tick through the response queue (so
 // no network request is ever running and a cancel goes to the chains), the
-// keychain is the file keychain and free space is the Documents folder's.
+// keychain is the file keychain, free space is the Documents folder's and the
+// connection type follows the reachability report ("W" or "N").
 class DefaultZorbWire : public IZorbWire {
 public:
     void PrepareAndQueueRequest(int requestId, const Value* parameters) override;

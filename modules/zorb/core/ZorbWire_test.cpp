@@ -1,4 +1,5 @@
-// The default wire's measure of free storage and its cancel.
+// The default wire's measure of free storage, its connection type and its
+// cancel.
 #include "zorb/core/ZorbWire.h"
 
 #include "zorb/core/ChainedRequest.h"
@@ -20,6 +21,15 @@ TEST(ZorbWire, AFolderNotMadeYetHasTheFreeSpaceOfTheFolderThatWillHoldIt)
     EXPECT_GT(zorb::FreeSpaceOf("/no-such-folder-of-the-sdk"), 0u);
     EXPECT_EQ(zorb::FreeSpaceOf(""), 0u);
     EXPECT_EQ(zorb::FreeSpaceOf("no-slash-no-folder"), 0u);
+}
+
+TEST(ZorbWire, TheConnectionTypeFollowsTheReachabilityReport)
+{
+    zorb::DefaultZorbWire wire;
+    zorb::SetNetworkReachable(false);
+    EXPECT_EQ(wire.GetNetworkConnectionType(), "N");
+    zorb::SetNetworkReachable(true);
+    EXPECT_EQ(wire.GetNetworkConnectionType(), "W");
 }
 
 // A chain that only waits, and says when it was cancelled.

@@ -111,6 +111,11 @@ std::unique_ptr<PVQViewController> MakePVQView()
     return ViewFactory() ? ViewFactory()() : nullptr;
 }
 
+bool IsPVQViewFactoryInstalled()
+{
+    return static_cast<bool>(ViewFactory());
+}
+
 void SetPanelBundleFolder(std::string folder)
 {
     BundleFolder() = folder.empty() ? std::string(kPanelBundleFolder) : std::move(folder);
@@ -183,8 +188,7 @@ std::unique_ptr<PVQController> PVQController::init()
     if (!view)
         return nullptr;
     std::unique_ptr<PVQController> controller(new PVQController);
-    // This platform asks for the phone's panel.
-    controller->mClientType = 0;
+    controller->mClientType = view->IsTablet() ? 1 : 0;
     controller->m_PvqView = std::move(view);
     return controller;
 }

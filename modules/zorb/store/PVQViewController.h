@@ -1,8 +1,9 @@
 // The more-games panel's screen as its controller drives it: it builds
 // itself for a controller, stands as the root of the panel's window, loads
 // the panel page, opens a tapped link outside and saves the page it shows as
-// the offline copy. The screens are installed by a factory; with none
-// installed no panel can be made, and opening one answers 0.
+// the offline copy. The screens are installed by a factory (the bridge
+// installs the view kit's); with none installed no panel can be made, and
+// opening one answers 0.
 #pragma once
 
 #include <functional>
@@ -29,6 +30,8 @@ public:
     // The screen's size in points.
     virtual double GetWidth() const = 0;
     virtual double GetHeight() const = 0;
+    // The device is a tablet: the panel asks for the tablet's page.
+    virtual bool IsTablet() const { return false; }
 };
 
 using PVQViewFactory = std::function<std::unique_ptr<PVQViewController>()>;
@@ -36,5 +39,6 @@ using PVQViewFactory = std::function<std::unique_ptr<PVQViewController>()>;
 void SetPVQViewFactory(PVQViewFactory factory);
 // A new screen, or null while none is installed.
 std::unique_ptr<PVQViewController> MakePVQView();
+bool IsPVQViewFactoryInstalled();
 
 } // namespace zorb
