@@ -96,6 +96,11 @@ void InstallOverlayImages()
 
 } // namespace
 
+void KOTANUIMainViewController::installOverlayImages()
+{
+    InstallOverlayImages();
+}
+
 // --- creation and settings ---------------------------------------------------------
 
 IZorbOverlay* KOTANUIMainViewController::create()

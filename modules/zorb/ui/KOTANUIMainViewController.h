@@ -369,6 +369,15 @@ private:
     std::optional<KOTAN_LogoMessageParams> mCurrLogoParams;
     bool mLocalLogoMessageFlag = false;
     std::shared_ptr<qf::ui::Timer> mLocalLogoMessageTimer;
+    // The overlay's image pack, installed once the content is mounted; the
+    // logo's images come from it before the overlay's view is built.
+    static void installOverlayImages();
+    // The extents the logo is placed in: the main screen's, or the game
+    // window's when the host lays that window out already turned (a
+    // landscape window on an upright screen), where the logo takes no turn
+    // of its own.
+    qf::ui::Size logoReferenceSize();
+    bool gameWindowHoldsTheTurn();
     // Whether the logo's counter or the category bar shows the badge.
     void showBadgeNumber(int number);
     // The arrow style of a bubble over the open overlay, or over the game.

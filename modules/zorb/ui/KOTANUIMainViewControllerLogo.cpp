@@ -181,6 +181,7 @@ void KOTANUIMainViewController::showLogoButton(int position)
         position = VELORA_LOGO_POSITION_TOP_LEFT;
     }
     if (!mLogoIcon) {
+        installOverlayImages();
         std::shared_ptr<qf::ui::Image> normal = qf::ui::Image::imageNamed(qf::CString(mLogoIconNormal.c_str()));
         if (!normal) {
             s_LogoLog.GetStream() << "Warning!!!!!! Custom Velora logo (normal state) image could not be loaded, "
@@ -280,7 +281,7 @@ void KOTANUIMainViewController::setLogoPosition(int position)
     const bool showing = isKOTANUIShowing();
     if (!mLogoIcon)
         return;
-    qf::ui::Rect reference = qf::ui::Device::screenBounds();
+    qf::ui::Rect reference = qf::ui::MakeRect(0, 0, logoReferenceSize().width, logoReferenceSize().height);
     if (!showing && mLogoIcon->isHidden() && m_Layout->isLandscapeLayout())
         reference = getMainRect();
     const float width = reference.size.width;
@@ -366,8 +367,29 @@ void KOTANUIMainViewController::changeLogoOrientation(int orientation, bool only
         }
         break;
     }
+    if (gameWindowHoldsTheTurn() && quarterTurn % 2 == 1) {
+        quarterTurn = 0;
+        angle = 0.0f;
+    }
     resetLogoFrame(quarterTurn, angle, onlyLogo);
     placeLogoMessage(orientation);
+}
+
+bool KOTANUIMainViewController::gameWindowHoldsTheTurn()
+{
+    const std::shared_ptr<qf::ui::Window> window = gameWindow();
+    if (!window)
+        return false;
+    const qf::ui::Size own = window->bounds().size;
+    const qf::ui::Size screen = qf::ui::Device::screenBounds().size;
+    return own.width > own.height && screen.height > screen.width;
+}
+
+qf::ui::Size KOTANUIMainViewController::logoReferenceSize()
+{
+    if (gameWindowHoldsTheTurn())
+        return gameWindow()->bounds().size;
+    return qf::ui::Device::screenBounds().size;
 }
 
 void KOTANUIMainViewController::resetLogoFrame(int quarterTurn, float angle, bool)
@@ -375,9 +397,9 @@ void KOTANUIMainViewController::resetLogoFrame(int quarterTurn, float angle, boo
     if (!mLogoIcon)
         return;
     mLogoIcon->setTransform(qf::ui::AffineTransform::MakeRotation(angle));
-    const qf::ui::Rect screen = qf::ui::Device::screenBounds();
-    const float bw = screen.size.width;
-    const float bh = screen.size.height;
+    const qf::ui::Size screen = logoReferenceSize();
+    const float bw = screen.width;
+    const float bh = screen.height;
     qf::ui::Size size = mLogoOriginalFrame.size;
     if (quarterTurn % 2 == 1)
         std::swap(size.width, size.height);

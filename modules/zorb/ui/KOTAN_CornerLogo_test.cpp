@@ -377,6 +377,28 @@ TEST_F(CornerLogo, TheGamesOrientationTurnsTheLogoByUIMode)
     }
 }
 
+TEST_F(CornerLogo, AGameWindowLaidOutTurnedGetsTheLogoInItsOwnCornerUnturned)
+{
+    // The host shows a landscape game in a landscape window on the upright
+    // screen: the window holds the turn already.
+    auto wide = std::make_shared<qf::ui::Window>(qf::ui::MakeRect(0, 0, 480, 320));
+    wide->setRootViewController(std::make_shared<qf::ui::ViewController>());
+    zorb::ResetOverlayEntries();
+    zorb::SetGameWindow(wide.get());
+    zorb::CheckKOTANUIViewController();
+    KOTANUIMainViewController& main = Main();
+    main.setKOTANUIMode(1);
+    PutUpLogo(1, 0, 0);
+    for (int orientation : {3, 4}) {
+        SCOPED_TRACE(orientation);
+        main.setShowVeloraUIFirstTimeOrientation(orientation);
+        EXPECT_EQ(main.mKOTANLogoIcon()->transform().rotation, 0.0f);
+        EXPECT_EQ(main.mKOTANLogoIcon()->frame(), qf::ui::MakeRect(420, 1, 50, 40));
+    }
+    EXPECT_EQ(main.mKOTANLogoIcon()->superview(), wide.get());
+    zorb::ResetOverlayEntries();
+}
+
 TEST_F(CornerLogo, TheBadgeSitsOnTheLogoByCornerAndShowsThePendingCount)
 {
     const struct {
