@@ -433,6 +433,21 @@ TEST_F(CornerLogo, TheBadgeSitsOnTheLogoByCornerAndShowsThePendingCount)
     EXPECT_STREQ(KOTANUIMainViewController::getLogoPositionName(7), "Invalid VELORA_LOGO_POSITION");
 }
 
+TEST_F(CornerLogo, APositionOutsideTheFiveGoesTopLeftWithALogLine)
+{
+    CapturedLog log;
+    KOTANUIMainViewController& main = Main();
+    for (int position : {7, -1}) {
+        SCOPED_TRACE(position);
+        main.hideKotanLogo();
+        PutUpLogo(position, 10, 1);
+        EXPECT_EQ(main.getLogoPosition(), 0);
+        EXPECT_EQ(main.mKOTANLogoIcon()->frame(), qf::ui::MakeRect(20, 2, 50, 40));
+        EXPECT_EQ(main.mKOTANLogoCounter()->frame().origin, (qf::ui::Point {21, 0}));
+    }
+    EXPECT_NE(log.text().find("Invalid VELORA_LOGO_POSITION 7: the logo goes top left"), std::string::npos);
+}
+
 TEST_F(CornerLogo, AnImageThatDoesNotLoadIsWarnedAboutAndTheOwnLogoTaken)
 {
     CapturedLog log;
