@@ -17,6 +17,7 @@
 #include "qf/IView.h"
 #include "qf/Platform.h"
 #include "qf/ThreadLock.h"
+#include "qf/debug/DebugMenu.h"
 #include "viewkit/Window.h"
 
 #include <deque>
@@ -233,6 +234,10 @@ void VeloraInit_MainThread()
     ::zorb::SetVeloraUIMode(mode);
     ::zorb::SetGameName({{"en", gameName}});
     ::zorb::ResumeZORB();
+    // For development and the program's checks: the corner logo as a game
+    // puts it up (the developer menu exists only with its switch on).
+    if (debug::DebugMenu::IsEnabled())
+        debug::DebugMenu::Add("ZORB/Show corner logo", std::function<void()>([] { ShowVeloraUI(std::string()); }));
 }
 
 void VeloraShutdown()

@@ -63,18 +63,6 @@ std::string DataCreatedTime(double date)
     return text;
 }
 
-int DataNewsFeedType(const std::string& category)
-{
-    static const std::pair<const char*, int> kTypes[] = {
-        {"velora_promotion", 7}, {"velora_score", 8}, {"velora_achievement", 9},
-        {"velora_news", 10},     {"velora_info", 11}, {"velora_gameplay", 12},
-    };
-    for (const auto& [label, type] : kTypes)
-        if (category == label)
-            return type;
-    return 0;
-}
-
 KOTAN_NewsFeed DataConvertFeed(const NewsFeed_Content& content, bool challenge)
 {
     KOTAN_NewsFeed feed;
@@ -83,7 +71,8 @@ KOTAN_NewsFeed DataConvertFeed(const NewsFeed_Content& content, bool challenge)
     feed.mCreatedTime = DataCreatedTime(content.m_createdDate);
     feed.mPictureLink = content.m_imageUrl;
     feed.mChallengeable = content.m_challengeable;
-    feed.mFeedType = challenge ? 5 : DataNewsFeedType(content.m_categoryLabel);
+    feed.mFeedType = challenge ? KOTAN_NewsFeed::kFeedTypeChallenge
+                              : KOTAN_NewsFeed::feedTypeOfCategory(content.m_categoryLabel);
     if (!content.m_actionLinks.empty())
         feed.mTargetLink = content.m_actionLinks.front().m_link;
     feed.mNewsFeedId = content.m_newsFeedId;
@@ -435,7 +424,7 @@ bool DataHandle(KOTAN_DataManager& m, int event, int requestId, const Value& pay
             feed.mNodusId = inviter.nodusId;
             feed.mUserName = inviter.getDisplayname();
             feed.mMessage = body;
-            feed.mFeedType = 6;
+            feed.mFeedType = KOTAN_NewsFeed::kFeedTypeFriendRequest;
             if (inviter.isAvatarFetched)
                 feed.mPictureLink = inviter.avatar.imageUrl;
             else if (!inviter.nodusId.empty())

@@ -1,5 +1,6 @@
 #include "zorb/ui/KOTANUIMainSdk.h"
 
+#include "zorb/core/ChainedRequest.h"
 #include "zorb/core/EventSwitchboard.h"
 #include "zorb/core/OverlayEntries.h"
 #include "zorb/core/Preferences.h"
@@ -63,6 +64,34 @@ std::string KOTANUIMainSdk::SystemVersion()
     const qf::CString text = qf::StringToCString(qf::ui::Device::systemVersion());
     return std::string(text.data(), text.size());
 }
+
+void KOTANUIMainSdk::SendGameEventWithData(int event, const Value& data, bool delayed)
+{
+    if (delayed)
+        SBSendGameEventWithDelay(event, -1, data);
+    else
+        SBSendGameEvent(event, -1, data);
+}
+
+void KOTANUIMainSdk::LogTypedEvent(int event, int keyType, const std::string& value)
+{
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    LogVNServer(event, keyType, value, kTextKeyType, std::string(), now);
+}
+
+int KOTANUIMainSdk::BadgePollTimeInterval() { return GetBadgePollTimeInterval(); }
+void KOTANUIMainSdk::SetGlobalLogoMessageDisplayed() { SBSetGlobalLogoMessageDisplayed(); }
+std::optional<SocialUser> KOTANUIMainSdk::CurrentUser() { return SBGetCurrentUser(); }
+std::optional<SocialUser> KOTANUIMainSdk::UserImmediate(const std::string& userId) { return SBGetUserImmediate(userId); }
+
+void KOTANUIMainSdk::GetImageFromCache(const std::string& url, const void* target,
+                                       std::function<void(const PictureDelivery&)> action)
+{
+    SBGetImageFromCache(url, target, std::move(action));
+}
+
+void KOTANUIMainSdk::CancelGetImageFromCache(const void* target) { SBCancelGetImageFromCache(target); }
 
 void SetKOTANUIMainSdk(std::shared_ptr<KOTANUIMainSdk> sdk)
 {

@@ -4,7 +4,12 @@
 // install a scripted one.
 #pragma once
 
+#include "zorb/core/PictureImageCache.h"
+#include "zorb/core/SocialUser.h"
+
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zorb {
@@ -34,6 +39,21 @@ public:
     virtual void GetOwnGameInfo();
     // The system's version text ("7.1").
     virtual std::string SystemVersion();
+
+    // --- what the corner logo and its messages ask -----------------------------------
+    // An SDK event to the game (request id -1) with `data`, at once or on
+    // the core's next completion walk.
+    virtual void SendGameEventWithData(int event, const Value& data, bool delayed);
+    // Telemetry with one value of `keyType`, dated now.
+    virtual void LogTypedEvent(int event, int keyType, const std::string& value);
+    // Seconds between badge polls (300 unless the server gave another).
+    virtual int BadgePollTimeInterval();
+    virtual void SetGlobalLogoMessageDisplayed();
+    virtual std::optional<SocialUser> CurrentUser();
+    virtual std::optional<SocialUser> UserImmediate(const std::string& userId);
+    virtual void GetImageFromCache(const std::string& url, const void* target,
+                                   std::function<void(const PictureDelivery&)> action);
+    virtual void CancelGetImageFromCache(const void* target);
 };
 
 // The main controllers made from now on use `sdk` (null: the SDK itself).

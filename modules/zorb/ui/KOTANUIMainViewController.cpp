@@ -10,6 +10,7 @@
 #include "zorb/social/KOTAN_DataManager.h"
 #include "zorb/ui/KOTANUIContainerViewController.h"
 #include "zorb/ui/KOTANUIMainSdk.h"
+#include "zorb/ui/KOTAN_CounterView.h"
 #include "zorb/ui/KOTAN_FriendsViewController.h"
 #include "zorb/ui/KOTAN_NewsViewController.h"
 #include "zorb/ui/KOTAN_ProfileFriendViewController.h"
@@ -96,6 +97,11 @@ void InstallOverlayImages()
 
 } // namespace
 
+void KOTANUIMainViewController::installOverlayImages()
+{
+    InstallOverlayImages();
+}
+
 // --- creation and settings ---------------------------------------------------------
 
 IZorbOverlay* KOTANUIMainViewController::create()
@@ -118,6 +124,15 @@ KOTANUIMainViewController::KOTANUIMainViewController()
 
 KOTANUIMainViewController::~KOTANUIMainViewController()
 {
+    // The timers and the picture request call back into this controller.
+    stopUpdateInvitesBadgeCountTimer();
+    if (mLocalLogoMessageTimer)
+        mLocalLogoMessageTimer->invalidate();
+    m_Sdk->CancelGetImageFromCache(this);
+    if (mLogoIcon)
+        mLogoIcon->removeFromSuperview();
+    if (mLogoMessage && mLogoMessage->isViewLoaded())
+        mLogoMessage->view()->removeFromSuperview();
     for (const auto& [name, token] : mObservers)
         qf::NotificationCenter::defaultCenter().removeObserver(token);
     mObservers.clear();
@@ -203,59 +218,6 @@ void KOTANUIMainViewController::stopObserving(const std::string& name)
     });
 }
 
-// --- the corner logo's state (the corner logo's issue shows the logo) ---------------
-
-void KOTANUIMainViewController::changeLogoOrientation(int, bool) {}
-
-bool KOTANUIMainViewController::isLogoMessageShowing()
-{
-    return false;
-}
-
-void KOTANUIMainViewController::closeLogoMessage() {}
-
-void KOTANUIMainViewController::triggerLogoMessage(const std::string&, const Value*) {}
-
-void KOTANUIMainViewController::hideKotanLogo()
-{
-    mLogoExists = false;
-    mLogoShown = false;
-}
-
-void KOTANUIMainViewController::showLogoButton(int position)
-{
-    mLogoExists = true;
-    mLogoShown = true;
-    mLogoPosition = position;
-}
-
-void KOTANUIMainViewController::setLogoOffset(int, int x, int y)
-{
-    mLogoOffsetX = x;
-    mLogoOffsetY = y;
-}
-
-void KOTANUIMainViewController::setShowVeloraUIFirstTimeOrientation(int orientation)
-{
-    mShowVeloraUIFirstTimeOrientation = orientation;
-}
-
-void KOTANUIMainViewController::fetchInvites() {}
-
-void KOTANUIMainViewController::kotanLogoPressed()
-{
-    if (isKOTANUIShowing())
-        return;
-    mKOTANSource = mShowUIFullExpand ? "Game" : "Velora UI Button";
-    m_Sdk->LogEvent(80041, mShowUIFullExpand ? "Game" : "Velora Corner Button", {});
-    if (DataManager().fetchNewsInvitesBadgeCount() <= 0) {
-        closeLogoMessage();
-        showKOTANUI();
-    } else {
-        landOnKOTANScreen("vnvelora://feeds/invites");
-    }
-}
-
 // --- opening and leaving -------------------------------------------------------------
 
 bool KOTANUIMainViewController::isKOTANUIShowing()
@@ -272,7 +234,7 @@ void KOTANUIMainViewController::showKOTANUI()
     }
     KOTAN_StringManager::resetLanguage();
     const bool rightBars = mLogoPosition == VELORA_LOGO_POSITION_CUSTOM
-                               ? mLogoPositionExpanded == 1
+                               ? mLogoPositionExpandedValue == 1
                                : mLogoPosition == VELORA_LOGO_POSITION_TOP_RIGHT ||
                                      mLogoPosition == VELORA_LOGO_POSITION_BOTTOM_RIGHT;
     m_Layout->setMRightNavBar(rightBars);
@@ -287,7 +249,8 @@ void KOTANUIMainViewController::showKOTANUI()
         s_OverlayLog.GetStream() << "The social overlay opens over the game (event " << Event_VeloraUIWillAppear
                                  << ")\n";
         mWasLogoButtonShowingBeforeUIExpand = isLogoButtonShowing();
-        mLogoShown = false;
+        if (mLogoIcon)
+            mLogoIcon->setHidden(true);
         if (!mContainer)
             mContainer = std::make_shared<KOTANUIContainerViewController>();
         const std::shared_ptr<qf::ui::ViewController> game = window->rootViewController();
@@ -350,8 +313,8 @@ void KOTANUIMainViewController::exitAndGoToGamePlay()
         mDisabled->resetDialogContent();
     if (mECurrentScreen == 1 && mNews && mNews->mFeedTab == 1)
         mNews->checkResetInvitesBadgeCount();
-    // The corner logo's counter takes this number (the corner logo's issue).
-    DataManager().fetchNewsInvitesBadgeCount();
+    if (mLogoCounter)
+        mLogoCounter->setLblValue(DataManager().fetchNewsInvitesBadgeCount());
     DataManager().cancelAllPendingNetworkRequests();
     closeReturnToGamePlayView();
     closeRegistrationUI();
@@ -370,8 +333,12 @@ void KOTANUIMainViewController::exitAndGoToGamePlay()
     m_Sdk->SendGameEvent(Event_VeloraUIWillDisappear);
     s_OverlayLog.GetStream() << "The social overlay gave the window back to the game (event "
                              << Event_VeloraUIWillDisappear << ")\n";
-    if (mLogoExists && (mWasLogoButtonShowingBeforeUIExpand || !mShowUIFullExpand))
-        mLogoShown = true;
+    if (mLogoIcon && (mWasLogoButtonShowingBeforeUIExpand || !mShowUIFullExpand)) {
+        mLogoIcon->removeFromSuperview();
+        mLogoIcon->setHidden(false);
+        if (const auto window = gameWindow())
+            window->addSubview(mLogoIcon);
+    }
 }
 
 void KOTANUIMainViewController::exitFromVelora()
@@ -409,6 +376,7 @@ void KOTANUIMainViewController::removeObservers()
 
 void KOTANUIMainViewController::pause()
 {
+    stopUpdateInvitesBadgeCountTimer();
     mAutoLoggingInFlag = false;
     if (const auto& loading = Popups().popupMessageViewController(); loading && loading->isViewLoaded())
         loading->view()->removeFromSuperview();
@@ -554,6 +522,8 @@ void KOTANUIMainViewController::gotoScreen(int screen, const Value&, bool force)
     placeScreenView(*mCurrentViewController, false);
     if (mCatBar())
         view()->bringSubviewToFront(mCatBar()->view());
+    if (mLogoMessage && mLogoMessage->isViewLoaded() && mLogoMessage->view()->superview() == view().get())
+        view()->bringSubviewToFront(mLogoMessage->view());
     mCurrentViewController->viewWillAppear(false);
     mCurrentViewController->openingView();
 }

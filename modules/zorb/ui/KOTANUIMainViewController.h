@@ -12,7 +12,9 @@
 #include "zorb/core/OverlayEntries.h"
 #include "zorb/overlay/KOTANUIRootControllerDelegate.h"
 #include "zorb/overlay/KOTAN_PopupResultsLoadingViewController.h"
+#include "zorb/wire/ContentRecordArchive.h"
 #include "zorb/ui/KOTAN_CatBarViewController.h"
+#include "zorb/ui/KOTAN_LogoMessageViewController.h"
 #include "zorb/ui/KOTAN_NavBarViewController.h"
 #include "zorb/ui/KOTAN_OverlayLayout.h"
 #include "zorb/ui/KOTAN_PopupContactsPermissionViewController.h"
@@ -31,6 +33,8 @@
 #include <vector>
 
 namespace qf::ui {
+class Button;
+class Timer;
 class Window;
 }
 
@@ -39,6 +43,7 @@ namespace zorb {
 class KOTANUIContainerViewController;
 class KOTANUIMainSdk;
 class KOTANUIViewController;
+class KOTAN_CounterView;
 class KOTAN_FriendsViewController;
 class KOTAN_NewsViewController;
 class KOTAN_ProfileFriendViewController;
@@ -56,7 +61,8 @@ class KOTANUIMainViewController : public qf::ui::ViewController,
                                   public KOTAN_SmallPopupHost,
                                   public KOTAN_PopupRegSuccessViewControllerDelegate,
                                   public KOTAN_PopupRequiredSignInViewControllerDelegate,
-                                  public RegistrationControllerDelegate {
+                                  public RegistrationControllerDelegate,
+                                  public KOTAN_LogoMessageViewControllerDelegate {
 public:
     // The SDK core's factory: a new controller that the core owns.
     static IZorbOverlay* create();
@@ -77,13 +83,13 @@ public:
     void setCustomTextColor(const OverlayColor& color) override { mCustomTextColor = color; }
     void showLogoButton(int position) override;
     void setLogoOffset(int position, int x, int y) override;
-    void setLogoPosition(int position) override { mLogoPosition = position; }
+    void setLogoPosition(int position) override;
     void setShowVeloraUIFirstTimeOrientation(int orientation) override;
     // Only while the overlay is not showing.
     void setShowUIFullExpand(bool expand) override;
     void kotanLogoPressed() override;
     void landOnKOTANScreen(const std::string& link) override;
-    bool isLogoButtonShowing() override { return mLogoShown; }
+    bool isLogoButtonShowing() override;
     bool isOverlayShowing() override { return isKOTANUIShowing(); }
     void fetchInvites() override;
 
@@ -187,7 +193,46 @@ public:
     void messageComposeViewControllerDidFinishWithResult(qf::ui::ComposeResult result);
     void mailComposeControllerDidFinishWithResult(qf::ui::ComposeResult result);
     void closeMailOrSMSViewcontroller();
-    void updateNewsBadgeCounter() override {}
+
+    // --- the corner logo (KOTANUIMainViewControllerLogo.cpp) ---------------------------
+    void setLogoExpandedPosition(int position);
+    // Names neither null nor empty replace the logo's images from its next
+    // creation on.
+    void setCustomLogoIcon(const std::optional<std::string>& normal, const std::optional<std::string>& highlighted);
+    // Quarter turn 0-3 and angle in radians; the flag is not used.
+    void resetLogoFrame(int quarterTurn, float angle, bool onlyLogo);
+    static const char* getLogoPositionName(int position);
+    float getLogoShadowXOffset();
+    float getLogoShadowYOffset();
+
+    // --- the invitations badge ------------------------------------------------------------
+    void handleInvitesRetrieved(const qf::Notification& notification);
+    void updateNewsBadgeCounter() override;
+    // Polls only while nothing is pending.
+    void startUpdateInvitesBadgeCountTimer();
+    void stopUpdateInvitesBadgeCountTimer();
+
+    // --- logo messages ---------------------------------------------------------------------
+    void triggerGlobalLogoMessage();
+    void handleLogoMessageRetrieved(const qf::Notification& notification);
+    void showLogoMessage();
+    void showLogoMessageWelcomeBack(const std::shared_ptr<qf::ui::Image>& image);
+    void showLogoMessageEnterPassword();
+    void showLogoMessageLoggedIn() {}
+    void handleSetSocialUserForWelcomeBackMessage(const qf::Notification& notification);
+    void getLogoMessageWelcomeBackIcon(const std::string& address);
+    void logoMessageWelcomBackIconUrlDoneLoading(const std::shared_ptr<qf::ui::Image>& image);
+    void closeWelcomeBack();
+    void closeEnterPasswordLogoMessage();
+    void logoMessageButtonPressed() override;
+    void logoMessageDismissed() override;
+    int logoMessageId() const;
+    qf::ui::Point getLogoMessageAnchorPoint();
+    int convertToPortraitLogoMessagePosition();
+    // The layout's turns: a shown message placed again, or made again with
+    // the arrow style.
+    void placeShownLogoMessage(int orientation) override;
+    void rebuildShownLogoMessage(int arrowStyle) override;
 
     // --- geometry (the overlay's layout by mode and orientation) ------------------------
     qf::ui::Rect getMainRect() override;
@@ -243,6 +288,21 @@ public:
     bool composingMailorSMS() const { return mComposing; }
     bool serverError() const { return mServerError; }
     bool mNeedsToShowWelcome() const { return mNeedsToShowWelcomeFlag; }
+    const std::shared_ptr<qf::ui::Button>& mKOTANLogoIcon() const { return mLogoIcon; }
+    const std::shared_ptr<KOTAN_CounterView>& mKOTANLogoCounter() const { return mLogoCounter; }
+    int getLogoPosition() const { return mLogoPosition; }
+    int getLogoOffsetX() const { return mLogoOffsetX; }
+    int getLogoOffsetY() const { return mLogoOffsetY; }
+    int mLogoPositionExpanded() const { return mLogoPositionExpandedValue; }
+    const qf::ui::Rect& logoOriginalFrame() const { return mLogoOriginalFrame; }
+    const std::shared_ptr<qf::ui::Timer>& mUpdateInvitesBadgeCountTimer() const { return mBadgeTimer; }
+    const std::shared_ptr<KOTAN_LogoMessageViewController>& mLogoMessageViewController() const
+    {
+        return mLogoMessage;
+    }
+    const std::optional<LogoMessage>& currLogoMessage() const { return mCurrLogoMessage; }
+    const std::optional<KOTAN_LogoMessageParams>& mCurrLogoMessageParams() const { return mCurrLogoParams; }
+    bool mLocalLogoMessage() const { return mLocalLogoMessageFlag; }
 
 private:
     // The layout's part of opening and switching.
@@ -309,14 +369,45 @@ private:
     bool mAutoLoggingInFlag = false;
     bool mAutoLoggingDone = false;
     bool mAutoLoggingCancelledFlag = false;
-    // The corner logo's state (the corner logo's issue shows it).
-    bool mLogoExists = false;
-    bool mLogoShown = false;
-    int mLogoPosition = VELORA_LOGO_POSITION_TOP_RIGHT;
-    int mLogoPositionExpanded = 0;
-    int mLogoOffsetX = 0;
-    int mLogoOffsetY = 0;
+    // The corner logo and its badge.
+    std::shared_ptr<qf::ui::Button> mLogoIcon;
+    std::shared_ptr<KOTAN_CounterView> mLogoCounter;
+    std::string mLogoIconNormal = "logo_back_to_game_btn.png";
+    std::string mLogoIconHighlighted = "logo_back_to_game_pressed.png";
+    int mLogoPosition = VELORA_LOGO_POSITION_TOP_LEFT;
+    int originalLogoPos = VELORA_LOGO_POSITION_TOP_LEFT;
+    int mLogoOffsetX = 10;
+    int mLogoOffsetY = 1;
+    int mLogoPositionExpandedValue = 0;
+    bool mLogoPositionExpandedAlreadySet = false;
+    qf::ui::Rect mLogoOriginalFrame;
+    bool showVeloraUIFirstTimeCalled = false;
     int mShowVeloraUIFirstTimeOrientation = 0;
+    std::shared_ptr<qf::ui::Timer> mBadgeTimer;
+    // Logo messages: at most one on screen.
+    std::shared_ptr<KOTAN_LogoMessageViewController> mLogoMessage;
+    std::optional<LogoMessage> mCurrLogoMessage;
+    std::optional<KOTAN_LogoMessageParams> mCurrLogoParams;
+    bool mLocalLogoMessageFlag = false;
+    std::shared_ptr<qf::ui::Timer> mLocalLogoMessageTimer;
+    // The overlay's image pack, installed once the content is mounted; the
+    // logo's images come from it before the overlay's view is built.
+    static void installOverlayImages();
+    // The extents the logo is placed in: the main screen's, or the game
+    // window's when the host lays that window out already turned (a
+    // landscape window on an upright screen), where the logo takes no turn
+    // of its own.
+    qf::ui::Size logoReferenceSize();
+    bool gameWindowHoldsTheTurn();
+    // Whether the logo's counter or the category bar shows the badge.
+    void showBadgeNumber(int number);
+    // The arrow style of a bubble over the open overlay, or over the game.
+    int overlayArrowStyle();
+    int gameArrowStyle();
+    void placeLogoMessage(int orientation);
+    // The game's events of logo messages: the message's type as the game
+    // knows it, delayed or at once.
+    void sendLogoMessageEvent(int event, bool delayed, bool withType);
     std::vector<std::pair<std::string, qf::NotificationCenter::Token>> mObservers;
 };
 

@@ -235,6 +235,7 @@ void KOTANUIMainViewController::authenticationDone(bool newAccount)
         showPopupRegSuccess();
     else
         fetchInvites();
+    startUpdateInvitesBadgeCountTimer();
     mKotanExited = false;
     m_Sdk->GetOwnGameInfo();
 }
@@ -249,6 +250,7 @@ void KOTANUIMainViewController::handleAutoLoginDone(const qf::Notification& noti
     if (!isKOTANUIShowing()) {
         if (result != 0 && loggedIn) {
             fetchInvites();
+            startUpdateInvitesBadgeCountTimer();
             fetchPermissionTemplates();
         }
         return;
@@ -263,6 +265,7 @@ void KOTANUIMainViewController::handleAutoLoginDone(const qf::Notification& noti
     if (result == 2)
         mNeedsToShowWelcomeFlag = true;
     fetchInvites();
+    startUpdateInvitesBadgeCountTimer();
     fetchPermissionTemplates();
     if (mCurrentViewController && mECurrentScreen != 0 && (!mKotanExited || mShowUIFullExpand)) {
         mCurrentViewController->resumingView();

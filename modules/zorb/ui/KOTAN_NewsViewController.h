@@ -14,6 +14,9 @@ public:
     void leftTabPressed(void* sender);
     void rightTabPressed(void* sender);
     void checkResetInvitesBadgeCount() {}
+    // The invites tab's counter (the corner logo's badge clean-up sets it).
+    void setRightTabNumber(int number) { mRightTabNumber = number; }
+    int mRightTabNumber = 0;
     // 0 the updates tab, 1 the invites tab.
     int mFeedTab = 0;
 };
