@@ -461,20 +461,25 @@ void KOTAN_DataManager::registerRequestWithErrorCallback(int requestId, int erro
 
 void KOTAN_DataManager::removePendingRequest(int requestId) { mPendingRequests.erase(requestId); }
 
-void KOTAN_DataManager::handleDataLayerCallCompleted(const std::string& completionName,
-                                                     const std::optional<Value>& result)
+void KOTAN_DataManager::handleDataLayerCallCompleted(const std::string& completionName, std::optional<Value> result)
 {
     const std::string function = getCallbackNameFromNotificationName(completionName);
     std::vector<int> batches;
+    // Every call of the function gets the result; the last one takes it.
+    KOTAN_DataCall* last = nullptr;
     for (KOTAN_DataCall& call : mCalls) {
         if (function.empty() || call.mFunctionName != function)
             continue;
+        if (last)
+            last->mData = result;
+        last = &call;
         call.mIsComplete = true;
-        call.mData = result;
         if (IsDebugOutputEnabled())
             PRINT_LOG("Handle: Call: " + call.mFunctionName + " ::: Complete: 1");
         batches.push_back(call.mBatchId);
     }
+    if (last)
+        last->mData = std::move(result);
     for (int batch : batches)
         dispatchEventIfBatchComplete(batch);
 }
@@ -500,7 +505,7 @@ void KOTAN_DataManager::dispatchEventIfBatchComplete(int batchId)
     if (!any)
         return;
     PRINT_LOG("Dispatching notification: " + notification + " ::: batch complete: 1");
-    qf::NotificationCenter::defaultCenter().postNotification(notification, this, userInfo);
+    qf::NotificationCenter::defaultCenter().postNotification(notification, this, std::move(userInfo));
     if (isStandingNotification(notification))
         return;
     // Observers may have recorded calls during the post: remove this batch's
@@ -1123,6 +1128,10 @@ KOTAN_SearchResultLists KOTAN_DataManager::splitSearchResults(std::vector<KOTAN_
         });
     });
     KOTAN_SearchResultLists lists;
+    const size_t notInKotan = static_cast<size_t>(std::count_if(
+        entries.begin(), entries.end(), [](const KOTAN_SocialUserSearchResult& entry) { return entry.mFriendStatus == 1; }));
+    lists.notInKotan.reserve(notInKotan);
+    lists.inKotan.reserve(entries.size() - notInKotan);
     for (size_t index : order)
         (entries[index].mFriendStatus == 1 ? lists.notInKotan : lists.inKotan).push_back(std::move(entries[index]));
     return lists;
