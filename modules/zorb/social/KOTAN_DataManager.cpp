@@ -486,7 +486,6 @@ void KOTAN_DataManager::handleDataLayerCallCompleted(const std::string& completi
 
 void KOTAN_DataManager::dispatchEventIfBatchComplete(int batchId)
 {
-    Value userInfo = Value::MakeDictionary();
     std::string notification;
     bool any = false;
     for (const KOTAN_DataCall& call : mCalls) {
@@ -498,12 +497,17 @@ void KOTAN_DataManager::dispatchEventIfBatchComplete(int batchId)
         if (!call.mIsComplete)
             return;
         any = true;
-        if (call.mData)
-            userInfo.Set(call.mFunctionName, *call.mData);
         notification = call.mNotificationName;
     }
     if (!any)
         return;
+    // The results are gathered only for a batch that is complete: each of a
+    // batch's answers asks, and all but the last find a call still open.
+    Value userInfo = Value::MakeDictionary();
+    for (const KOTAN_DataCall& call : mCalls) {
+        if (call.mBatchId == batchId && call.mData)
+            userInfo.Set(call.mFunctionName, *call.mData);
+    }
     PRINT_LOG("Dispatching notification: " + notification + " ::: batch complete: 1");
     qf::NotificationCenter::defaultCenter().postNotification(notification, this, std::move(userInfo));
     if (isStandingNotification(notification))
