@@ -685,12 +685,14 @@ void SceneGame::RemoveCheatMenu()
     const SceneGame* self = this;
     if (!s_CheatMenuOwner.compare_exchange_strong(self, nullptr))
         return;
+    // The folders the menu's entries fill when chosen, first: each takes
+    // most of the menu's own entries in one pass, and the paths left to
+    // remove one by one are then mostly gone already.
+    for (const char* folder : kCheatMenuFilledFolders)
+        DebugMenu::Remove(folder);
     for (const CString& path : m_CheatMenuPaths)
         DebugMenu::Remove(path.c_str());
     m_CheatMenuPaths.clear();
-    // The folders the menu's entries fill when chosen.
-    for (const char* folder : kCheatMenuFilledFolders)
-        DebugMenu::Remove(folder);
 }
 
 } // namespace qf::app

@@ -16,6 +16,7 @@
 #include "zorb/LogTelemetry.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace qf::app {
@@ -33,6 +34,15 @@ LeaderboardKeeper::NotificationBuilder& Builder()
 {
     static LeaderboardKeeper::NotificationBuilder builder;
     return builder;
+}
+
+// The order of LeaderboardCompare as one number: the town value descending
+// in the high half, the player id ascending in the low half.
+uint64_t RankKey(const nimbox::LeaderboardStat& stat)
+{
+    const uint64_t townValue = uint32_t(int64_t(INT32_MAX) - int64_t(stat.m_TownValue));
+    const uint64_t memberId = uint32_t(int64_t(stat.m_MemberId) - int64_t(INT32_MIN));
+    return townValue << 32 | memberId;
 }
 
 std::wstring ThreeDigits(int value)
@@ -266,8 +276,25 @@ void LeaderboardKeeper::Update()
     LeaderboardNotificationGenerator generator;
     generator.m_OldPosition = m_PlayerPosition;
 
+    // The friends are ranked by their stats alone, and only the entries the
+    // list keeps are made: past the list's maximum most of a long friend
+    // list is dropped, and making every friend's name would be most of an
+    // update's work. Each ranked stat is its order as one number (see
+    // RankKey) and its index in the list of the update: the friends with a
+    // stat, the player, then the placeholders.
+    struct Ranked {
+        uint64_t m_Key;
+        uint32_t m_Index;
+    };
     m_Entries.clear();
-    for (const Ref<OnlineFriend>& onlineFriend : manager.GetFriendList()) {
+    const std::vector<Ref<OnlineFriend>>& friends = manager.GetFriendList();
+    std::vector<Ranked> ranked;
+    // The friend of each index below the player's.
+    std::vector<const Ref<OnlineFriend>*> rankedFriends;
+    std::vector<nimbox::LeaderboardStat> placeholders;
+    ranked.reserve(friends.size() + 1 + size_t(std::max(manager.GetDebugAdditionalFriends(), 0)));
+    rankedFriends.reserve(friends.size());
+    for (const Ref<OnlineFriend>& onlineFriend : friends) {
         if (!onlineFriend)
             continue;
         if (manager.GetDebugNewFriends() > 0) {
@@ -280,36 +307,69 @@ void LeaderboardKeeper::Update()
                 generator.m_FirstNewFriend = onlineFriend;
             onlineFriend->SetNew(false);
         }
-        if (onlineFriend->HasLeaderboardStat())
-            m_Entries.emplace_back(onlineFriend);
+        if (onlineFriend->HasLeaderboardStat()) {
+            ranked.push_back({RankKey(onlineFriend->GetLeaderboardStat()), uint32_t(ranked.size())});
+            rankedFriends.push_back(&onlineFriend);
+        }
     }
-    m_Entries.push_back(MakePlayerEntry());
+    LeaderboardEntry playerEntry = MakePlayerEntry();
+    const uint32_t playerIndex = uint32_t(ranked.size());
+    ranked.push_back({RankKey(playerEntry.GetStat()), playerIndex});
     int32_t fakeTownValue = 0;
     for (int i = 0; i < manager.GetDebugAdditionalFriends(); ++i) {
-        const int32_t n = static_cast<int32_t>(m_Entries.size());
-        m_Entries.emplace_back(n + 1, L"Placeholder Neighbour", false,
-                               nimbox::LeaderboardStat{-1, fakeTownValue, n % 17, n % 37});
+        const int32_t n = static_cast<int32_t>(ranked.size());
+        placeholders.push_back(nimbox::LeaderboardStat{-1, fakeTownValue, n % 17, n % 37});
+        ranked.push_back({RankKey(placeholders.back()), uint32_t(n)});
         fakeTownValue += kFakeTownValueStep;
     }
 
-    std::stable_sort(m_Entries.begin(), m_Entries.end(), LeaderboardCompare);
-    const int32_t count = static_cast<int32_t>(m_Entries.size());
-    for (int32_t i = 0; i < count; ++i) {
-        m_Entries[i].SetPosition(i + 1);
-        if (m_Entries[i].IsPlayer())
-            m_PlayerPosition = i + 1;
-    }
+    // Equal stats keep the order of the list, as a stable sort would.
+    const auto ranksAbove = [](const Ranked& a, const Ranked& b) {
+        return a.m_Key != b.m_Key ? a.m_Key < b.m_Key : a.m_Index < b.m_Index;
+    };
+    const int32_t count = static_cast<int32_t>(ranked.size());
+    const Ranked player = ranked[playerIndex];
+    m_PlayerPosition = 1 + static_cast<int32_t>(std::count_if(
+                               ranked.begin(), ranked.end(), [&](const Ranked& r) { return ranksAbove(r, player); }));
     m_LeaderboardSize = count;
 
+    // The list keeps the first entries up to the maximum; a player ranked
+    // below them follows as the last entry at his real position. A player
+    // just past the maximum of a list one longer keeps the whole list rather
+    // than losing his own entry.
     const int32_t maxSize = Tweaks::MAX_LEADERBOARD_SIZE;
+    int32_t kept = count;
+    bool playerAfter = false;
     if (m_PlayerPosition > maxSize && count > maxSize + 1) {
-        const LeaderboardEntry player = m_Entries[m_PlayerPosition - 1];
-        m_Entries.resize(std::max(maxSize, 0), player);
-        m_Entries.push_back(player);
+        kept = std::max(maxSize, 0);
+        playerAfter = true;
     } else if (count > maxSize && m_PlayerPosition <= maxSize) {
-        // A player just past the maximum of a list one longer keeps the whole
-        // list rather than losing his own entry.
-        m_Entries.resize(std::max(maxSize, 0), m_Entries.front());
+        kept = std::max(maxSize, 0);
+    }
+    // Only the kept entries need their order.
+    if (kept < count)
+        std::nth_element(ranked.begin(), ranked.begin() + kept, ranked.end(), ranksAbove);
+    std::sort(ranked.begin(), ranked.begin() + kept, ranksAbove);
+
+    auto makeEntry = [&](int32_t position) {
+        const uint32_t index = ranked[size_t(position)].m_Index;
+        if (index == playerIndex) {
+            playerEntry.SetPosition(position + 1);
+            return std::move(playerEntry);
+        }
+        if (index > playerIndex)
+            return LeaderboardEntry(position + 1, L"Placeholder Neighbour", false,
+                                    placeholders[index - playerIndex - 1]);
+        LeaderboardEntry entry(*rankedFriends[index]);
+        entry.SetPosition(position + 1);
+        return entry;
+    };
+    m_Entries.reserve(size_t(kept) + (playerAfter ? 1 : 0));
+    for (int32_t i = 0; i < kept; ++i)
+        m_Entries.push_back(makeEntry(i));
+    if (playerAfter) {
+        playerEntry.SetPosition(m_PlayerPosition);
+        m_Entries.push_back(std::move(playerEntry));
     }
 
     generator.m_NewPosition = m_PlayerPosition;

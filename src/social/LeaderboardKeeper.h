@@ -39,6 +39,11 @@ public:
     virtual ~LeaderboardEntry() = default;
     LeaderboardEntry(const LeaderboardEntry&) = default;
     LeaderboardEntry& operator=(const LeaderboardEntry&) = default;
+    // Spelt out because the virtual destructor would otherwise leave the
+    // entry copy-only: ranking and growing the list move each name rather
+    // than copy it.
+    LeaderboardEntry(LeaderboardEntry&&) noexcept = default;
+    LeaderboardEntry& operator=(LeaderboardEntry&&) noexcept = default;
 
     int32_t GetPosition() const { return m_Position; }
     void SetPosition(int32_t position) { m_Position = position; }

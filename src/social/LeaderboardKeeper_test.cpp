@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -193,6 +194,77 @@ TEST_F(LeaderboardKeeperTest, TruncatesToTheMaximumKeepingThePlayersCopy)
         EXPECT_EQ(keeper->GetLeaderboardSize(), c.m_Size);
         EXPECT_EQ(KeeperObject().Get<int32_t>("leaderboard_size", -7), c.m_Size);
     }
+}
+
+TEST_F(LeaderboardKeeperTest, RanksTheExtremesOfTownValuesAndIdsAndCutsAfterRanking)
+{
+    // id, town value; the player (-1) has town value 0.
+    const std::vector<std::pair<int32_t, int32_t>> stats = {
+        {4, INT32_MIN}, {INT32_MAX, 0}, {INT32_MIN, 0}, {2, INT32_MAX}, {3, -20}};
+    struct Case {
+        int32_t m_MaxSize;
+        std::vector<int32_t> m_Ids;
+        std::vector<int32_t> m_Positions;
+    };
+    const Case cases[] = {
+        {50, {2, INT32_MIN, -1, INT32_MAX, 3, 4}, {1, 2, 3, 4, 5, 6}},
+        {2, {2, INT32_MIN, -1}, {1, 2, 3}},     // the player past the maximum follows
+        {4, {2, INT32_MIN, -1, INT32_MAX}, {1, 2, 3, 4}},
+        {0, {-1}, {3}},
+    };
+    m_PlayerTownValue = 0;
+    for (const Case& c : cases) {
+        m_Manager.m_Friends.clear();
+        for (const auto& [id, townValue] : stats) {
+            Ref<OnlineFriend> onlineFriend(new OnlineFriend());
+            onlineFriend->SetQtlccId(id);
+            onlineFriend->UpdateLeaderboardStat({id, townValue, 2, 3});
+            m_Manager.m_Friends.push_back(onlineFriend);
+        }
+        Tweaks::MAX_LEADERBOARD_SIZE = c.m_MaxSize;
+        Ref<LeaderboardKeeper> keeper = MakeKeeper();
+        keeper->Update();
+        std::vector<int32_t> positions;
+        for (const LeaderboardEntry& entry : keeper->GetEntries())
+            positions.push_back(entry.GetPosition());
+        EXPECT_EQ(Ids(*keeper), c.m_Ids) << "maximum " << c.m_MaxSize;
+        EXPECT_EQ(positions, c.m_Positions) << "maximum " << c.m_MaxSize;
+        EXPECT_EQ(keeper->GetPlayerPosition(), 3);
+        EXPECT_EQ(keeper->GetLeaderboardSize(), 6);
+    }
+}
+
+TEST_F(LeaderboardKeeperTest, RanksTheDeveloperPlaceholdersWithTheFriends)
+{
+    SetFriends({{1, 15000}, {2, 5000}});
+    // The placeholders have town values 0, 10000 and 20000; the player ties
+    // with the second and, listed before it, ranks above it.
+    m_PlayerTownValue = 10000;
+    m_Manager.SetDebugAdditionalFriends(3);
+    Ref<LeaderboardKeeper> keeper = MakeKeeper();
+    keeper->Update();
+    m_Manager.SetDebugAdditionalFriends(0);
+    struct Row {
+        std::wstring m_Name;
+        int32_t m_TownValue;
+        int32_t m_ZebCount;
+        bool m_IsPlayer;
+    };
+    const Row expected[] = {
+        {L"Placeholder Neighbour", 20000, 5, false}, {L"F1", 15000, 2, false},
+        {L"Me", 10000, 4, true},                     {L"Placeholder Neighbour", 10000, 4, false},
+        {L"F2", 5000, 2, false},                     {L"Placeholder Neighbour", 0, 3, false},
+    };
+    ASSERT_EQ(keeper->GetEntries().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const LeaderboardEntry& entry = keeper->GetEntries()[i];
+        EXPECT_EQ(entry.GetName(), expected[i].m_Name) << i;
+        EXPECT_EQ(entry.GetStat().m_TownValue, expected[i].m_TownValue) << i;
+        EXPECT_EQ(entry.GetStat().m_ZebCount, expected[i].m_ZebCount) << i;
+        EXPECT_EQ(entry.IsPlayer(), expected[i].m_IsPlayer) << i;
+        EXPECT_EQ(entry.GetPosition(), static_cast<int32_t>(i + 1)) << i;
+    }
+    EXPECT_EQ(keeper->GetPlayerPosition(), 3);
 }
 
 TEST_F(LeaderboardKeeperTest, WindowsAroundThePlayerNeverHaveANegativeLength)

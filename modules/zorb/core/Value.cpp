@@ -127,11 +127,13 @@ const Value::ArrayType& Value::Elements() const {
 void Value::Set(std::string_view key, Value element) {
     if (m_Kind != Kind::Dictionary)
         *this = MakeDictionary();
-    auto found = m_Dictionary->find(key);
-    if (found != m_Dictionary->end())
+    // One search gives both the entry and the place of a new one, which a
+    // dictionary read back in key order finds at its end.
+    auto found = m_Dictionary->lower_bound(key);
+    if (found != m_Dictionary->end() && found->first == key)
         found->second = std::move(element);
     else
-        m_Dictionary->emplace(std::string(key), std::move(element));
+        m_Dictionary->emplace_hint(found, std::string(key), std::move(element));
 }
 
 const Value* Value::Find(std::string_view key) const {

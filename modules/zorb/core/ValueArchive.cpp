@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zorb {
 
@@ -103,20 +104,31 @@ private:
     }
 };
 
+// The chunk's identifier against a four-character one, character by
+// character: the reader names a chunk with one wide character a byte, and a
+// wide string made for each comparison was most of the reading.
 bool IsNamed(const qf::IFFChunk& chunk, const char* id) {
-    return chunk.GetName() == qf::String(id, id + 4);
+    const qf::String& name = chunk.GetName();
+    if (name.size() != 4)
+        return false;
+    for (size_t i = 0; i < 4; ++i)
+        if (name[i] != wchar_t(uint8_t(id[i])))
+            return false;
+    return true;
 }
 
-std::string BytesOf(const qf::IFFChunk& chunk) {
+// A data chunk's bytes where the chunk holds them; the value made from them
+// copies them once.
+std::string_view BytesOf(const qf::IFFChunk& chunk) {
     const uint8_t* data = chunk.GetChunkData();
-    return data ? std::string(reinterpret_cast<const char*>(data), chunk.GetSize()) : std::string();
+    return data ? std::string_view(reinterpret_cast<const char*>(data), chunk.GetSize()) : std::string_view();
 }
 
 bool ReadArchived(const qf::IFFChunk& chunk, Value& out, int depth) {
     if (chunk.GetKind() == qf::IFFChunk::KIND_FORM) {
         if (depth >= kMaxArchiveDepth)
             return false;
-        std::shared_ptr<qf::IFFChunk> first = chunk.GetChild(0);
+        const std::shared_ptr<qf::IFFChunk> first = chunk.GetChild(0);
         if (!first || first->GetKind() != qf::IFFChunk::KIND_DATA)
             return false;
         if (IsNamed(*first, "ARRY")) {
@@ -147,7 +159,7 @@ bool ReadArchived(const qf::IFFChunk& chunk, Value& out, int depth) {
     }
     if (chunk.GetKind() != qf::IFFChunk::KIND_DATA)
         return false;
-    const std::string bytes = BytesOf(chunk);
+    const std::string_view bytes = BytesOf(chunk);
     if (IsNamed(chunk, "NULL") && bytes.empty()) {
         out = Value();
         return true;
@@ -166,7 +178,7 @@ bool ReadArchived(const qf::IFFChunk& chunk, Value& out, int depth) {
         return true;
     }
     if (IsNamed(chunk, "TEXT")) {
-        out = Value::MakeText(bytes);
+        out = Value::MakeText(std::string(bytes));
         return true;
     }
     if (IsNamed(chunk, "DATA")) {
@@ -195,7 +207,7 @@ bool UnarchiveValue(const uint8_t* bytes, size_t size, Value& out) {
     if (!top || top->GetKind() != qf::IFFChunk::KIND_FORM || top->GetChildCount() != 2)
         return false;
     std::shared_ptr<qf::IFFChunk> marker = top->GetChild(0);
-    if (marker->GetKind() != qf::IFFChunk::KIND_DATA || !IsNamed(*marker, kMarker) || BytesOf(*marker) != std::string(1, char(kVersion)))
+    if (marker->GetKind() != qf::IFFChunk::KIND_DATA || !IsNamed(*marker, kMarker) || BytesOf(*marker) != std::string_view(reinterpret_cast<const char*>(&kVersion), 1))
         return false;
     Value value;
     if (!ReadArchived(*top->GetChild(1), value, 0))

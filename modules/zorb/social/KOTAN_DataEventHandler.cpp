@@ -146,7 +146,7 @@ void DataFriendListAnswer(KOTAN_DataManager& manager, const Value& payload)
         Value result = Value::MakeDictionary();
         result.Set("resultHas", std::move(has));
         result.Set("resultDontHave", std::move(dontHave));
-        manager.handleDataLayerCallCompleted("DL_FRIENDS_RETRIEVED", result);
+        manager.handleDataLayerCallCompleted("DL_FRIENDS_RETRIEVED", std::move(result));
     } else {
         Value arguments = Value::MakeDictionary();
         arguments.Set("userIds", std::move(checkIds));
@@ -169,7 +169,7 @@ void DataNewsFeedAnswer(KOTAN_DataManager& manager, const Value& payload)
                 avatarIds.push_back(owner->nodusId);
         result.Append(feed.toValue());
     }
-    manager.handleDataLayerCallCompleted("DL_NEWS_UPDATES_RETRIEVED", result);
+    manager.handleDataLayerCallCompleted("DL_NEWS_UPDATES_RETRIEVED", std::move(result));
     manager.fetchOwnedGames();
     DataRequestAvatars(manager, avatarIds);
     manager.setNewsFeedLastUpdateDate(manager.getNewsFeedLastUpdateDatePending());
@@ -190,7 +190,7 @@ void DataOwnedGamesAnswer(KOTAN_DataManager& manager, const Value& payload)
         if (user.gamesOwned)
             for (const GameInfo& game : *user.gamesOwned)
                 games.Append(ArchiveGameInfo(game));
-        manager.handleDataLayerCallCompleted("DL_OWNED_GAMES_RETRIEVED", games);
+        manager.handleDataLayerCallCompleted("DL_OWNED_GAMES_RETRIEVED", std::move(games));
         return;
     }
 }
@@ -258,8 +258,8 @@ bool DataHandle(KOTAN_DataManager& m, int event, int requestId, const Value& pay
     const Value none;
     const Value emptyList = Value::MakeArray();
     const Value emptyDictionary = Value::MakeDictionary();
-    auto complete = [&m](const char* name, const std::optional<Value>& result) {
-        m.handleDataLayerCallCompleted(name, result);
+    auto complete = [&m](const char* name, std::optional<Value> result) {
+        m.handleDataLayerCallCompleted(name, std::move(result));
     };
     KOTAN_MyProfile* held = m.getMyProfile();
     switch (event) {
@@ -664,7 +664,7 @@ void VNMTX_EventHandler(int event, int requestId, const Value& payload)
         info.Set("userMessage", *message);
         info.SetNumber("requestId", requestId);
         log.removeMessage(requestId);
-        manager.handleDataLayerCallCompleted("DL_CUSTOM_SERVER_ERROR_MSG", info);
+        manager.handleDataLayerCallCompleted("DL_CUSTOM_SERVER_ERROR_MSG", std::move(info));
     }
 }
 

@@ -461,27 +461,31 @@ void KOTAN_DataManager::registerRequestWithErrorCallback(int requestId, int erro
 
 void KOTAN_DataManager::removePendingRequest(int requestId) { mPendingRequests.erase(requestId); }
 
-void KOTAN_DataManager::handleDataLayerCallCompleted(const std::string& completionName,
-                                                     const std::optional<Value>& result)
+void KOTAN_DataManager::handleDataLayerCallCompleted(const std::string& completionName, std::optional<Value> result)
 {
     const std::string function = getCallbackNameFromNotificationName(completionName);
     std::vector<int> batches;
+    // Every call of the function gets the result; the last one takes it.
+    KOTAN_DataCall* last = nullptr;
     for (KOTAN_DataCall& call : mCalls) {
         if (function.empty() || call.mFunctionName != function)
             continue;
+        if (last)
+            last->mData = result;
+        last = &call;
         call.mIsComplete = true;
-        call.mData = result;
         if (IsDebugOutputEnabled())
             PRINT_LOG("Handle: Call: " + call.mFunctionName + " ::: Complete: 1");
         batches.push_back(call.mBatchId);
     }
+    if (last)
+        last->mData = std::move(result);
     for (int batch : batches)
         dispatchEventIfBatchComplete(batch);
 }
 
 void KOTAN_DataManager::dispatchEventIfBatchComplete(int batchId)
 {
-    Value userInfo = Value::MakeDictionary();
     std::string notification;
     bool any = false;
     for (const KOTAN_DataCall& call : mCalls) {
@@ -493,14 +497,19 @@ void KOTAN_DataManager::dispatchEventIfBatchComplete(int batchId)
         if (!call.mIsComplete)
             return;
         any = true;
-        if (call.mData)
-            userInfo.Set(call.mFunctionName, *call.mData);
         notification = call.mNotificationName;
     }
     if (!any)
         return;
+    // The results are gathered only for a batch that is complete: each of a
+    // batch's answers asks, and all but the last find a call still open.
+    Value userInfo = Value::MakeDictionary();
+    for (const KOTAN_DataCall& call : mCalls) {
+        if (call.mBatchId == batchId && call.mData)
+            userInfo.Set(call.mFunctionName, *call.mData);
+    }
     PRINT_LOG("Dispatching notification: " + notification + " ::: batch complete: 1");
-    qf::NotificationCenter::defaultCenter().postNotification(notification, this, userInfo);
+    qf::NotificationCenter::defaultCenter().postNotification(notification, this, std::move(userInfo));
     if (isStandingNotification(notification))
         return;
     // Observers may have recorded calls during the post: remove this batch's
@@ -1123,6 +1132,10 @@ KOTAN_SearchResultLists KOTAN_DataManager::splitSearchResults(std::vector<KOTAN_
         });
     });
     KOTAN_SearchResultLists lists;
+    const size_t notInKotan = static_cast<size_t>(std::count_if(
+        entries.begin(), entries.end(), [](const KOTAN_SocialUserSearchResult& entry) { return entry.mFriendStatus == 1; }));
+    lists.notInKotan.reserve(notInKotan);
+    lists.inKotan.reserve(entries.size() - notInKotan);
     for (size_t index : order)
         (entries[index].mFriendStatus == 1 ? lists.notInKotan : lists.inKotan).push_back(std::move(entries[index]));
     return lists;

@@ -123,8 +123,9 @@ public:
     // Book-keeping.
     void registerRequestWithErrorCallback(int requestId, int errorEvent);
     void removePendingRequest(int requestId);
-    // `result` none: the result came absent (its key is left out).
-    void handleDataLayerCallCompleted(const std::string& completionName, const std::optional<Value>& result);
+    // `result` none: the result came absent (its key is left out). Taken by
+    // value: the one call it completes keeps it without a copy.
+    void handleDataLayerCallCompleted(const std::string& completionName, std::optional<Value> result);
     void dispatchEventIfBatchComplete(int batchId);
     void checkAndRemoveNotification(const std::string& completionName);
     void cancelAllPendingNetworkRequests();

@@ -69,10 +69,14 @@ TEST(DataManager, OneAnswerCompletesTheFriendListCallsOfTwoScreens)
 
     h.Answer(104, first, KnownFriends());
     ASSERT_EQ(h.Names(), (std::vector<std::string>{"DM_MY_FRIENDS_DATA_RETRIEVED", "DM_MY_FRIENDS_DATA_RETRIEVED"}));
-    const Value* result = h.posted[0].userInfo.Find("fetchMyFriends");
-    ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->Find("resultHas")->Size(), 1u);
-    EXPECT_EQ(result->Find("resultDontHave")->Size(), 0u);
+    // Both calls hold the one answer.
+    for (size_t post = 0; post < 2; ++post) {
+        const Value* result = h.posted[post].userInfo.Find("fetchMyFriends");
+        ASSERT_NE(result, nullptr) << post;
+        ASSERT_NE(result->Find("resultHas"), nullptr) << post;
+        EXPECT_EQ(result->Find("resultHas")->Size(), 1u) << post;
+        EXPECT_EQ(result->Find("resultDontHave")->Size(), 0u) << post;
+    }
     EXPECT_TRUE(h.manager().calls().empty());
     EXPECT_EQ(h.manager().getPendingRequests().count(first), 0u);
 

@@ -104,16 +104,15 @@ bool ActionList::SplitPath(const CString& path, CString& leaf, CString& parent)
 
 void ActionList::EnsureBranchExists(const CString& path)
 {
-    for (const NamedAction& entry : m_Entries) {
-        if (entry.name == path)
-            return;
-    }
+    if (m_EntryNames.count(path))
+        return;
     AddAction(NamedAction{ path, std::make_shared<NodeAction>() });
 }
 
 void ActionList::AddAction(const NamedAction& entry)
 {
     m_Entries.push_back(entry);
+    ++m_EntryNames[entry.name];
     CString leaf;
     CString parent;
     if (SplitPath(entry.name, leaf, parent))
@@ -138,13 +137,53 @@ void ActionList::Add(const CString& path, std::shared_ptr<IAction> action)
 void ActionList::Remove(const CString& path)
 {
     ScopedThreadLock hold(m_ChangeLock);
-    const std::string_view removed = ActionListView(path);
-    m_Entries.erase(std::remove_if(m_Entries.begin(), m_Entries.end(),
-                                   [removed](const NamedAction& entry) {
-                                       return ActionListIsAtOrBelow(ActionListView(entry.name), removed);
-                                   }),
-                    m_Entries.end());
+    // A registration first removes its own path, which is nearly always new:
+    // the index answers that without a walk over every entry.
+    const auto exact = m_EntryNames.find(path);
+    if (exact != m_EntryNames.end() && exact->second == 1 && !HasEntryBelow(path)) {
+        // One entry of that name and nothing below it, as when a menu takes
+        // its entries away one by one: a comparison of names finds it.
+        const auto entry = std::find_if(m_Entries.begin(), m_Entries.end(),
+                                        [&path](const NamedAction& named) { return named.name == path; });
+        if (entry != m_Entries.end())
+            m_Entries.erase(entry);
+        m_EntryNames.erase(exact);
+    } else if (exact != m_EntryNames.end() || HasEntryBelow(path)) {
+        const std::string_view removed = ActionListView(path);
+        m_Entries.erase(std::remove_if(m_Entries.begin(), m_Entries.end(),
+                                       [this, removed](const NamedAction& entry) {
+                                           if (!ActionListIsAtOrBelow(ActionListView(entry.name), removed))
+                                               return false;
+                                           const auto name = m_EntryNames.find(entry.name);
+                                           if (name != m_EntryNames.end() && --name->second == 0)
+                                               m_EntryNames.erase(name);
+                                           return true;
+                                       }),
+                        m_Entries.end());
+    }
     m_Changed.store(true);
+}
+
+bool ActionList::HasEntryWithPrefix(const CString& prefix) const
+{
+    // The names that start with `prefix` follow it directly in name order.
+    const auto first = m_EntryNames.lower_bound(prefix);
+    return first != m_EntryNames.end() && first->first.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool ActionList::HasEntryBelow(const CString& path) const
+{
+    // The cases of ActionListIsAtOrBelow besides the path itself: a name
+    // below it after a "/", and for a path that ends in "/" any longer name
+    // it begins.
+    m_PrefixScratch.assign(path.data(), path.size());
+    m_PrefixScratch += '/';
+    if (HasEntryWithPrefix(m_PrefixScratch))
+        return true;
+    if (path.empty() || path.back() != '/')
+        return false;
+    const auto first = m_EntryNames.upper_bound(path);
+    return first != m_EntryNames.end() && first->first.compare(0, path.size(), path) == 0;
 }
 
 const std::vector<NamedAction>& ActionList::GetActions(const CString& folder)

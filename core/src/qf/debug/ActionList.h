@@ -114,7 +114,20 @@ private:
     // Room for this many entries before the vector grows.
     static constexpr size_t kReservedEntries = 64;
 
+    // Whether an entry other than `path` itself lies below it as Remove
+    // matches it, and whether a name begins with `prefix`: both found in the
+    // index of names rather than by walking the entries.
+    bool HasEntryBelow(const CString& path) const;
+    bool HasEntryWithPrefix(const CString& prefix) const;
+
     std::vector<NamedAction> m_Entries;
+    // Every entry's name with the count of entries of that name, in name
+    // order: a menu registers hundreds of entries one by one, and each
+    // registration asks whether its path and its folders are there.
+    std::map<CString, size_t> m_EntryNames;
+    // HasEntryBelow's "path/" (under m_ChangeLock), kept so that a
+    // registration allocates none for it.
+    mutable CString m_PrefixScratch;
     std::vector<CString> m_Unserialized;
     std::map<CString, std::shared_ptr<const IActionValues>> m_LoadedValues;
     std::vector<NamedAction> m_Result;

@@ -142,6 +142,43 @@ TEST_F(Registry, FolderEntriesFollowTheFirstEntryThatNeedsThem)
     EXPECT_EQ(Listing("Core"), "Renderer");
 }
 
+TEST_F(Registry, RemovalsAndFoldersFindTheNamesThatAreThere)
+{
+    // Each case: entries added through Add (or "+name" straight through
+    // AddAction, which keeps a second entry of a name), paths removed, then
+    // "?name" asks for the folder of that name; and the entries left.
+    struct Case {
+        const char* m_Name;
+        std::vector<const char*> m_Steps;
+        const char* m_Entries;
+    };
+    const Case cases[] = {
+        { "a name that sorts between a path and its children stays",
+          { "Core/Zeb (1)", "Core/Zeb/x", "Core/Zeb", "-Core/Zeb" }, "Core/Zeb (1),Core" },
+        { "both entries of a name go, and its folder comes back",
+          { "+Core/Twice", "+Core/Twice", "-Core/Twice", "?Core/Twice" }, "Core,Core/Twice" },
+        { "a removed path registered again is one entry", { "Core/A", "-Core/A", "Core/A", "-Core/B" },
+          "Core,Core/A" },
+        { "a folder path ending in a slash keeps the folder", { "Core/A/", "Core/A/B", "-Core/A/" }, "Core/A,Core" },
+        { "the empty path leaves names that do not begin with a slash", { "Core/A", "/Top", "-" }, "Core/A,Core" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        SetUp();
+        for (const char* step : c.m_Steps) {
+            if (step[0] == '-')
+                List().Remove(step + 1);
+            else if (step[0] == '+')
+                List().AddAction(NamedAction{ step + 1, Command() });
+            else if (step[0] == '?')
+                List().EnsureBranchExists(step + 1);
+            else
+                List().Add(step, Command());
+        }
+        EXPECT_EQ(Entries(), c.m_Entries);
+    }
+}
+
 TEST_F(Registry, TheChangedFlagIsSetByAddAndRemove)
 {
     EXPECT_TRUE(List().GetChanged());
