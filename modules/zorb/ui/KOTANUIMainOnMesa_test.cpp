@@ -127,14 +127,18 @@ qf::ui::Rect ShellInWindow(const qf::ui::View& view)
     return qf::ui::Rect{origin, view.bounds().size};
 }
 
-// How many of the frame's pixels inside `rect` stand out from `background`:
-// a drawn text's glyphs.
-int ShellPixelsUnlike(const Shrunk& frame, const qf::ui::Rect& rect, ShellPixel background)
+// How many of the frame's pixels along the middle of a centred title's
+// `rect` stand out from the pixel at the left end of their row, which the
+// text leaves bare: the drawn glyphs.
+int ShellTitleInk(const Shrunk& frame, const qf::ui::Rect& rect)
 {
+    const int middle = int(rect.origin.y + rect.size.height / 2);
     int count = 0;
-    for (int y = int(rect.origin.y) + 1; y < int(rect.origin.y + rect.size.height) - 1; y += frame.shrink)
-        for (int x = int(rect.origin.x) + 1; x < int(rect.origin.x + rect.size.width) - 1; x += frame.shrink)
-            count += ShellDiffer(ShellPixelAt(frame, x, y), background) ? 1 : 0;
+    for (int y = middle - 6; y <= middle + 6; y += frame.shrink) {
+        const ShellPixel bare = ShellPixelAt(frame, int(rect.origin.x) + 2, y);
+        for (int x = int(rect.origin.x) + 2; x < int(rect.origin.x + rect.size.width) - 2; x += frame.shrink)
+            count += ShellDiffer(ShellPixelAt(frame, x, y), bare) ? 1 : 0;
+    }
     return count;
 }
 
@@ -254,7 +258,7 @@ TEST_F(NewsShellOnMesa, EachModeDrawsTheBarsTheirTitlesAndTheScreenOverTheGame)
         const ShellPixel barPixel = ShellPixelAt(shown, bx, by);
         EXPECT_FALSE(ShellIsGreen(barPixel)) << "the category bar at " << bx << ", " << by;
         EXPECT_TRUE(ShellDiffer(barPixel, screenPixel)) << "the category bar and the screen look alike";
-        EXPECT_GT(ShellPixelsUnlike(shown, ShellInWindow(*main.mCatBar()->mNewsBtnView()->titleLabel()), barPixel), 3)
+        EXPECT_GT(ShellTitleInk(shown, ShellInWindow(*main.mCatBar()->mNewsBtnView()->titleLabel())), 3)
             << "the News button's title";
 
         // The navigation bar and its title, where the mode has one.
@@ -266,7 +270,7 @@ TEST_F(NewsShellOnMesa, EachModeDrawsTheBarsTheirTitlesAndTheScreenOverTheGame)
             const int ny = int(nav.origin.y + nav.size.height - 3);
             const ShellPixel navPixel = ShellPixelAt(shown, nx, ny);
             EXPECT_FALSE(ShellIsGreen(navPixel)) << "the navigation bar at " << nx << ", " << ny;
-            EXPECT_GT(ShellPixelsUnlike(shown, ShellInWindow(*main.mNavBar()->mTitleLblView()), navPixel), 3)
+            EXPECT_GT(ShellTitleInk(shown, ShellInWindow(*main.mNavBar()->mTitleLblView())), 3)
                 << "the navigation bar's title";
         }
 
