@@ -10,7 +10,8 @@
 #   zebtown_db(SOURCE <file.json> [OUTPUT <path.sb>] [ROOT <dir>])
 #   zebtown_strings(<hal> [ROOT_COPY] [ROOT <dir>])
 #   zebtown_fonts(DATABASE <fonts.json> [FILES <file>...] [ROOT <dir>])
-#   zebtown_layouts(SOURCE <layouts.json> [CONTRACT <contract> GENERATOR <tool>] [ROOT <dir>])
+#   zebtown_layouts(SOURCE <layouts.json> [CONTRACT <contract> GENERATOR <tool>] [OVERLAY <layouts.json>]
+#                   [ROOT <dir>])
 #   zebtown_device_layouts(BASE <layouts.json> SOURCE <device layouts.json> GENERATOR <tool> ROOT <dir>)
 #   zebtown_pack(OUTPUT <path.m3g> FOLDER <pictures> [OPTIONS <ztexpack option>...]
 #                [ROOT_COPY <path.m3g>] [ROOT <dir>])
@@ -117,10 +118,28 @@ endfunction()
 # "GENERATOR stub-layouts SOURCE CONTRACT COMPLETED", writes the hand-made layouts and a
 # grey-box stub for each missing one into COMPLETED (in the build tree), which
 # is then compiled. Without a generator the source is compiled as it is.
+# OVERLAY (with a GENERATOR) names a second hand-made source whose layouts
+# join the first ("GENERATOR overlay-layouts") before the stubs are made, so
+# that a subsystem's own layouts can live in a file of their own.
 function(zebtown_layouts)
-    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "SOURCE;CONTRACT;GENERATOR;ROOT" "")
+    cmake_parse_arguments(PARSE_ARGV 0 ZT "" "SOURCE;CONTRACT;GENERATOR;OVERLAY;ROOT" "")
     zt_content_source(source ${ZT_SOURCE})
     get_filename_component(name ${source} NAME_WE)
+    if(ZT_OVERLAY)
+        if(NOT ZT_GENERATOR)
+            message(FATAL_ERROR "content: zebtown_layouts with an OVERLAY needs the GENERATOR")
+        endif()
+        zt_content_source(overlay ${ZT_OVERLAY})
+        get_filename_component(overlay_name ${overlay} NAME_WE)
+        set(joined ${CMAKE_CURRENT_BINARY_DIR}/layouts/${name}_${overlay_name}.json)
+        add_custom_command(OUTPUT ${joined}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/layouts
+            COMMAND ${ZT_GENERATOR} overlay-layouts ${source} ${overlay} ${joined}
+            DEPENDS ${source} ${overlay} ${ZT_GENERATOR}
+            COMMENT "Content: ${overlay_name} joins the layouts of ${name}"
+            VERBATIM)
+        set(source ${joined})
+    endif()
     if(ZT_GENERATOR)
         if(NOT ZT_CONTRACT)
             message(FATAL_ERROR "content: zebtown_layouts with a GENERATOR needs the CONTRACT")

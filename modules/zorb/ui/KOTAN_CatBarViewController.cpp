@@ -44,6 +44,11 @@ const BarDefaults kLandscapeDefaults{
     qf::ui::MakeRect(15, 62, 22, 22),
 };
 
+// The pictures in the overlay's pack (none without it): the logo button's,
+// and the highlight under the selected category.
+constexpr const char* kCatBarLogoImage = "kotan_logo_button.png";
+constexpr const char* kCatBarHighlightImage = "kotan_cat_highlight.png";
+
 void MoveX(const std::shared_ptr<qf::ui::View>& view, float x)
 {
     qf::ui::Rect frame = view->frame();
@@ -88,6 +93,9 @@ void KOTAN_CatBarViewController::loadView()
     else
         m_NewsBadgeCounter = std::make_shared<KOTAN_CounterView>(badge);
 
+    m_LogoImgView->setImage(qf::ui::Image::imageNamed(kCatBarLogoImage), qf::ui::ControlState::Normal);
+    for (const auto& highlight : {m_NewsImgView, m_FriendsImgView, m_ProfileImgView})
+        highlight->setImage(qf::ui::Image::imageNamed(kCatBarHighlightImage));
     for (const auto& button : {m_NewsBtnView, m_FriendsBtnView, m_ProfileBtnView, m_CloseImgView}) {
         button->titleLabel()->setFont(qf::IFont::CreatePlatformFont(L"Arial", kButtonFontSize));
         button->titleLabel()->setTextColor(qf::Color(255, 255, 255, 255));

@@ -22,6 +22,9 @@ const qf::ui::Rect kNavBarDefaultBackground = qf::ui::MakeRect(0, 0, kNavBarColu
 const qf::ui::Rect kNavBarDefaultTitle = qf::ui::MakeRect(60, 0, 200, 44);
 const qf::ui::Rect kNavBarDefaultLogo = qf::ui::MakeRect(276, 4, 34, 36);
 const qf::ui::Rect kNavBarDefaultClose = qf::ui::MakeRect(10, 7, 30, 30);
+// The buttons' pictures in the overlay's pack (none without it).
+constexpr const char* kNavBarLogoImage = "kotan_logo_button.png";
+constexpr const char* kNavBarCloseImage = "kotan_close_button.png";
 
 } // namespace
 
@@ -43,6 +46,8 @@ void KOTAN_NavBarViewController::loadView()
     m_CloseImgView = std::make_shared<qf::ui::Button>(source.frame("mCloseImgView", kNavBarDefaultClose));
     m_DisabledImgView = std::make_shared<qf::ui::ImageView>(source.frame("mDisabledImgView", kNavBarDefaultBackground));
     m_DisabledImgView->setHidden(true);
+    m_LogoImgView->setImage(qf::ui::Image::imageNamed(kNavBarLogoImage), qf::ui::ControlState::Normal);
+    m_CloseImgView->setImage(qf::ui::Image::imageNamed(kNavBarCloseImage), qf::ui::ControlState::Normal);
 
     m_TitleLblView->setFont(qf::IFont::CreatePlatformFont(L"Arial", kTitleFontSize));
     m_TitleLblView->setTextColor(qf::Color(255, 255, 255, 255));
