@@ -24,6 +24,8 @@
 #include "qf/MainThreadQueue.h"
 #include "qf/NotificationCenter.h"
 #include "qf/PlatformSettings.h"
+#include "qf/Timestep.h"
+#include "qf/scene2dnew/Group.h"
 #include "viewkit/Button.h"
 #include "viewkit/Composers.h"
 #include "viewkit/Device.h"
@@ -682,6 +684,60 @@ TEST_F(OverlayLinks, EachLinkLandsOnItsScreenAndAnythingElseOnTheFriendFinder)
         EXPECT_EQ(main.mNewsViewController()->mFeedTab, c.feedTab);
         EXPECT_EQ(m_Sdk->telemetry.empty() ? std::string() : m_Sdk->telemetry[0], c.telemetry);
     }
+}
+
+// The nodes a group holds below it, each counted once for every place that
+// holds it: its children and the removed ones it keeps until its next
+// update, and theirs.
+size_t HeldNodes(const qf::scene2d_new::Node& node)
+{
+    if (!node.IsGroup())
+        return 0;
+    const auto& group = static_cast<const qf::scene2d_new::Group&>(node);
+    size_t held = 0;
+    for (const auto* list : {&group.GetChildren(), &group.GetKeptAlive()})
+        for (const auto& child : *list)
+            held += 1 + HeldNodes(*child);
+    return held;
+}
+
+// The game keeps its one overlay and draws frames between openings: the
+// window's scene lets go of what each closing took away.
+TEST_F(OverlayLinks, OpenedOnALinkAndLeftManyTimesTheOverlayLeavesTheWindowsSceneAsItWas)
+{
+    qf::ui::WindowLayer layer(m_Window);
+    const auto openAndLeave = [&] {
+        Main().landOnKOTANScreen("vnvelora://feeds/invites");
+        ASSERT_TRUE(Main().isKOTANUIShowing());
+        Main().exitAndGoToGamePlay();
+        layer.OnUpdate(qf::Timestep(16));
+    };
+    openAndLeave();
+    const size_t held = HeldNodes(*m_Window->node());
+    for (int i = 0; i < 20; ++i)
+        openAndLeave();
+    EXPECT_EQ(HeldNodes(*m_Window->node()), held);
+}
+
+// A controller made and dropped (as the link fuzzer does for each input): its
+// views go with it, their nodes with the window's next update, which is the
+// next frame in the game; a window that never updates keeps them all.
+TEST_F(OverlayLinks, ADroppedControllersNodesGoWithTheWindowsNextUpdate)
+{
+    qf::ui::WindowLayer layer(m_Window);
+    const size_t held = HeldNodes(*m_Window->node());
+    Main().landOnKOTANScreen("vnvelora://feeds/invites");
+    const std::weak_ptr<qf::ui::View> view = Main().view();
+    const std::weak_ptr<qf::ui::View> catBar = Main().mCatBar()->view();
+    const std::weak_ptr<qf::scene2d_new::Node> node = Main().view()->node();
+    Main().exitAndGoToGamePlay();
+    zorb::ResetOverlayEntries();
+    EXPECT_TRUE(view.expired());
+    EXPECT_TRUE(catBar.expired());
+    EXPECT_FALSE(node.expired()) << "the window's node keeps what left it until its next update";
+    layer.OnUpdate(qf::Timestep(16));
+    EXPECT_TRUE(node.expired());
+    EXPECT_EQ(HeldNodes(*m_Window->node()), held);
 }
 
 TEST_F(OverlayLinks, TheDecoderTakesEscapesAsUTF8AndRefusesBrokenOnes)

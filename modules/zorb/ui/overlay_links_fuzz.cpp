@@ -1,12 +1,15 @@
 // Any bytes as a deep link into the open overlay, with or without a login
-// running: bad escapes and bad UTF-8 land on the friend finder, and every
-// link ends on a screen (or waits for the login), never in a crash.
+// running: bad escapes and bad UTF-8 land on the friend finder, every link
+// ends on a screen (or waits for the login), never in a crash, and the
+// overlay, left and dropped, leaves nothing in the window's scene.
 #include "zorb/core/OverlayEntries.h"
 #include "zorb/social/KOTAN_DataManager.h"
 #include "zorb/ui/KOTANUIMainSdk.h"
 #include "zorb/ui/KOTANUIMainViewController.h"
 #include "zorb/ui/KOTANUIMainViewControllerEntries.h"
 
+#include "qf/Timestep.h"
+#include "qf/scene2dnew/Group.h"
 #include "viewkit/Window.h"
 
 #include <cstddef>
@@ -54,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         made->setRootViewController(std::make_shared<qf::ui::ViewController>());
         return made;
     }();
+    // The game draws the window in its layer and updates its scene every
+    // frame, which lets go of the nodes of the views that left it; without
+    // that update each input's overlay would stay in the window's scene.
+    static const auto layer = std::make_shared<qf::ui::WindowLayer>(window);
     // The first byte chooses whether a login runs.
     sdk->loggingIn = size > 0 && (data[0] & 1);
     const std::string link(reinterpret_cast<const char*>(data), size);
@@ -71,6 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     main.exitAndGoToGamePlay();
     if (window->rootViewController() == nullptr || main.isKOTANUIShowing())
+        std::abort();
+    // A frame later, the dropped controller leaves nothing behind.
+    const std::weak_ptr<qf::scene2d_new::Node> overlayNode = main.view()->node();
+    layer->OnUpdate(qf::Timestep(16));
+    zorb::ResetOverlayEntries();
+    if (!overlayNode.expired())
         std::abort();
     return 0;
 }
