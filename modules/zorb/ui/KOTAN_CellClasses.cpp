@@ -8,6 +8,8 @@
 #include "zorb/ui/KOTAN_LoadMoreView.h"
 #include "zorb/ui/KOTAN_NewsFeedCell.h"
 #include "zorb/ui/KOTAN_NewsFeedSuperCell.h"
+#include "zorb/ui/KOTAN_ProfileGamesCell.h"
+#include "zorb/ui/KOTAN_ProfileInfoCells.h"
 #include "zorb/ui/KOTAN_TwoBtnUserDescriptionCell.h"
 
 #include <memory>
@@ -47,6 +49,10 @@ void RegisterKOTANCellClasses()
         Register<KOTAN_FRAFeedCell>();
         Register<KOTAN_FriendActionCell>();
         Register<KOTAN_FeedBannerCell>();
+        Register<KOTAN_ProfileInfoCell>();
+        Register<KOTAN_ProfileInfoExpandedCell>();
+        Register<KOTAN_ProfileFriendInfoCell>();
+        Register<KOTAN_ProfileGamesCell>();
         return true;
     }();
     (void)registered;
