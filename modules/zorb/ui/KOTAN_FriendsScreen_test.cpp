@@ -5,6 +5,7 @@
 // a time, challenge or recommendation, and the error popups' buttons.
 #include "zorb/overlay/KOTAN_PopupMessageManager.h"
 #include "zorb/overlay/KOTAN_RootControllerTestSupport.h"
+#include "zorb/overlay/KOTAN_UniversalUtilities.h"
 #include "zorb/ui/KOTAN_CellClasses.h"
 #include "zorb/ui/KOTAN_CommonUserCell.h"
 #include "zorb/ui/KOTAN_FRAFeedCell.h"
@@ -46,6 +47,8 @@ public:
     }
     void goToFriendProfile(const SocialUser& user) override { m_Calls.push_back("goToFriendProfile " + user.nodusId); }
     void showPopupRequiredSignIn() override { m_Calls.push_back("showPopupRequiredSignIn"); }
+    int getKOTANUIMode() override { return s_Mode; }
+    static inline int s_Mode = 0;
 };
 
 // A friend as the data layer archives it; no last login when `login` is 0.
@@ -73,6 +76,7 @@ class FriendsScreen : public testing::Test {
 public:
     void SetUp() override
     {
+        FriendsHostRoot::s_Mode = 0;
         zorb::ResetOverlayEntries();
         zorb::SetOverlayFactory([]() -> zorb::IZorbOverlay* { return new FriendsHostRoot; });
         zorb::CheckKOTANUIViewController();
@@ -88,6 +92,8 @@ public:
     void TearDown() override
     {
         KOTAN_FriendsViewController::setChallengeStarter({});
+        zorb::KOTAN_UniversalUtilities::sharedInstance()->setOrientation(m_Orientation);
+        FriendsHostRoot::s_Mode = 0;
         m_Screen.reset();
         zorb::KOTAN_PopupMessageManager::freeSharedInstance();
         zorb::ResetOverlayEntries();
@@ -138,6 +144,7 @@ public:
     zorb::test::KeyNameStrings m_Strings{{{"KOTAN_FRIENDS_FRIENDS_WHO_HAVE_STR", "Have %GAMENAME%"}}};
     zt::DataManagerHarness m_Data;
     std::shared_ptr<KOTAN_FriendsViewController> m_Screen;
+    const int m_Orientation = zorb::KOTAN_UniversalUtilities::sharedInstance()->getOrientation();
 };
 
 TEST_F(FriendsScreen, EitherAnswerOrderShowsTheGroupsWithThePendingOneCollapsedAndEmptyGroupsWithoutHeader)
@@ -338,6 +345,35 @@ TEST_F(FriendsScreen, AFailedRemovalShowsTheErrorAndKeepsTheListWhileASuccessLoa
     m_Screen->dismissPressed(IndexPath{1, 1});
     m_Data.manager().handleDataLayerCallCompleted("DL_DELETE_FRIEND_FETCHED", Value::MakeBool(true));
     EXPECT_EQ(Sent("SBGetPendingSentInvites"), loads + 1);
+}
+
+TEST_F(FriendsScreen, TheFollowingModeLaysTheTableOutByOrientationAndTheOthersKeepTheirLayoutsFrames)
+{
+    auto& device = *zorb::KOTAN_UniversalUtilities::sharedInstance();
+    const float tall = device.isTallDisplay() ? device.getTallDisplayHeightDelta() : 0.0f;
+    struct Case {
+        int mode, orientation;
+        float content, table;  // 0: the frames stay as they were
+    };
+    const Case cases[] = {{3, 3, 296, 291}, {3, 4, 296, 291}, {3, 1, 354 + tall, 339 + tall},
+                          {1, 3, 0, 0}, {2, 1, 0, 0}, {0, 1, tall > 0 ? 354 + tall : 0, tall > 0 ? 339 + tall : 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.orientation);
+        FriendsHostRoot::s_Mode = c.mode;
+        device.setOrientation(c.orientation);
+        m_Screen->mContentView()->setFrame(qf::ui::MakeRect(1, 2, 300, 100));
+        m_Screen->mMainTableView()->setFrame(qf::ui::MakeRect(3, 4, 300, 90));
+        m_Screen->orientationChanged();
+        const qf::ui::Rect content = m_Screen->mContentView()->frame();
+        const qf::ui::Rect table = m_Screen->mMainTableView()->frame();
+        if (c.content == 0) {
+            EXPECT_EQ(content, qf::ui::MakeRect(1, 2, 300, 100));
+            EXPECT_EQ(table, qf::ui::MakeRect(3, 4, 300, 90));
+        } else {
+            EXPECT_EQ(content, qf::ui::MakeRect(0, 53, 320, c.content));
+            EXPECT_EQ(table, qf::ui::MakeRect(0, 0, 320, c.table));
+        }
+    }
 }
 
 TEST_F(FriendsScreen, WithoutALoggedInUserTheMyFriendsTabAsksToSignInAndLoadsNothing)

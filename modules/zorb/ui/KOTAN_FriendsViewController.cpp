@@ -99,7 +99,31 @@ void KOTAN_FriendsViewController::viewDidLoad()
 void KOTAN_FriendsViewController::viewWillAppear(bool animated)
 {
     KOTAN_TabsAndTableViewController::viewWillAppear(animated);
+    resetFrames();
     dataSourceDidFinishLoadingNewData();
+}
+
+void KOTAN_FriendsViewController::resetFrames()
+{
+    if (!isViewLoaded())
+        return;
+    KOTAN_UniversalUtilities& device = *KOTAN_UniversalUtilities::sharedInstance();
+    const int mode = mRootControllerDelegate ? mRootControllerDelegate->getKOTANUIMode() : 0;
+    float content = 0.0f;
+    float table = 0.0f;
+    if (mode == 3 && device.isLandscape()) {
+        content = 296.0f;
+        table = 291.0f;
+    } else if (mode == 3 || (mode == 0 && device.isTallDisplay())) {
+        const float delta = device.isTallDisplay() ? device.getTallDisplayHeightDelta() : 0.0f;
+        content = 354.0f + delta;
+        table = 339.0f + delta;
+    } else {
+        // The other modes keep the frames their layouts gave.
+        return;
+    }
+    mContentView()->setFrame(qf::ui::MakeRect(0, 53, 320, content));
+    mMainTableView()->setFrame(qf::ui::MakeRect(0, 0, 320, table));
 }
 
 std::string KOTAN_FriendsViewController::getNavTitle() { return KOTAN_TextOf("KOTAN_CAT_FRIENDS_STR"); }
@@ -112,7 +136,11 @@ void KOTAN_FriendsViewController::resumingView()
     reloadTableViewDataSource(true);
 }
 
-void KOTAN_FriendsViewController::orientationChanged() { reloadData(); }
+void KOTAN_FriendsViewController::orientationChanged()
+{
+    KOTAN_TabsAndTableViewController::orientationChanged();
+    resetFrames();
+}
 
 void KOTAN_FriendsViewController::closingView()
 {

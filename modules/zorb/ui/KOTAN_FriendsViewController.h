@@ -60,6 +60,9 @@ public:
     void pausingView() override { synchingDone(nullptr); }
     void closingView() override;
     void orientationChanged() override;
+    // The content view's and the table's frames for the UI mode, the
+    // device's orientation and a tall display.
+    void resetFrames();
     void reloadData() override;
     void reloadTableViewDataSource(bool showLoading) override;
     void leftTabPressed(qf::ui::Button* sender) override;
