@@ -614,7 +614,7 @@ void KOTANUIMainViewController::goToFriendsWithForceToMyFriends(bool force)
     if (m_Sdk->HasFriends() || force) {
         if (force)
             m_Sdk->ClearCachedFriendsList();
-        mFriends->leftTabPressed(mFriends->mLeftTabBtnView);
+        mFriends->leftTabPressed(mFriends->mLeftTabBtnView().get());
     } else {
         mFriends->showFriendFinder();
     }

@@ -410,6 +410,13 @@ TEST_F(KOTANUIMain, TheBarsOfEachModeSwitchTheScreensAndCloseTheOverlay)
             ASSERT_TRUE(TapThroughTheWindow(*m_Window, tap.button)) << tap.screen;
             EXPECT_EQ(main.getCurrentScreen(), tap.screen);
             EXPECT_EQ(main.mCatBar()->getMHighlightedCat(), tap.screen);
+            if (tap.screen == 2) {
+                // The Friends screen loads its lists behind its loading
+                // popup, which takes the bar's touches until they are in.
+                m_Data.manager().handleDataLayerCallCompleted("DL_FRIENDS_RETRIEVED",
+                                                              zt::Json(R"({"resultHas": [], "resultDontHave": []})"));
+                m_Data.manager().handleDataLayerCallCompleted("DL_FRIENDS_SENT_INVITES_RETRIEVED", zt::Json("[]"));
+            }
             // The screen lies in the content column, under the bar's title.
             const qf::ui::Rect frame = main.currentViewController()->view()->frame();
             EXPECT_FLOAT_EQ(frame.origin.x, main.getContentXOffset()) << tap.screen;
