@@ -3,6 +3,7 @@
 // load, the no-friends row, the quick list replaced by the full one, the
 // scroll when the pending group opens below a long list, one action row at
 // a time, challenge or recommendation, and the error popups' buttons.
+#include "zorb/core/CoreStates.h"
 #include "zorb/overlay/KOTAN_PopupMessageManager.h"
 #include "zorb/overlay/KOTAN_RootControllerTestSupport.h"
 #include "zorb/overlay/KOTAN_UniversalUtilities.h"
@@ -17,6 +18,7 @@
 #include "zorb/wire/ContentRecordArchive.h"
 
 #include "DataManagerHarness.h"
+#include "ScriptedZorbWire.h"
 #include "viewkit/Label.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +274,30 @@ TEST_F(FriendsScreen, OneFriendAtATimeIsTheActionRowAndPendingRowsNeverAre)
     EXPECT_TRUE(CellAt<zorb::KOTAN_FriendCell>(3, 0));
     m_Screen->profilePressed(IndexPath{1, 1});
     EXPECT_EQ(Host().m_Calls.back(), "goToFriendProfile h1");
+}
+
+// Without a starter of its own the screen starts the SDK's challenge of
+// this game, which the game receives as its challenge link.
+TEST_F(FriendsScreen, TheSdksChallengeReachesTheGameWhenNoStarterIsSet)
+{
+    zorb::GameInfo game;
+    game.m_isChallengeable = true;
+    m_Data.sdk.games[m_Data.sdk.appSellId] = zorb::ArchiveGameInfo(game);
+    const zorb::CoreUserInfo saved = zorb::mtxUserInfo();
+    zorb::mtxUserInfo().m_iAppSellId = 321;
+    zorb::mtxUserInfo().m_iAppProdId = 654;
+    zt::RecordingZorbSink sink;
+    zorb::SetZorbEventSink(&sink);
+    Load(1, 0, 0);
+    m_Screen->challengePressed(IndexPath{1, 0});
+    zorb::SetZorbEventSink(nullptr);
+    zorb::mtxUserInfo() = saved;
+    EXPECT_EQ(Host().m_Calls.back(), "exitAndGoToGamePlay");
+    ASSERT_FALSE(sink.events.empty());
+    EXPECT_EQ(sink.events.back(), (zt::RecordingZorbSink::Event{'g', zorb::Event_ChallengeInitiated, 0, {}}));
+    EXPECT_EQ(sink.events.back().data.AsText(),
+              "vn321://velora/initiateChallenge/?targetUid=mh0&initiatorUid=mme&veloraLaunch=true&"
+              "veloraLaunchSourceAppProdId=654&veloraLaunchSourceUI=Friends_Page");
 }
 
 TEST_F(FriendsScreen, AChallengeableGameLeavesTheOverlayAndChallengesOtherwiseTheGameIsRecommended)

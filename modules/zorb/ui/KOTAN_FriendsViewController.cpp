@@ -14,8 +14,8 @@
 #include "zorb/ui/KOTAN_Texts.h"
 #include "zorb/ui/KOTAN_UpdateTableHeaderView.h"
 #include "zorb/wire/ContentRecordArchive.h"
+#include "zorb/wire/LinkRouter.h"
 
-#include "qf/LogBuffer.h"
 #include "viewkit/Button.h"
 #include "viewkit/ImageView.h"
 #include "viewkit/Label.h"
@@ -25,8 +25,6 @@
 namespace zorb {
 
 namespace {
-
-qf::log::LogBuffer s_FriendsLog("zorb", nullptr, true, false);
 
 constexpr const char* kFriendsListRetrieved = "DM_MY_FRIENDS_DATA_RETRIEVED";
 constexpr const char* kSentInvitesRetrieved = "DM_FRIENDS_SENT_INVITES_RETRIEVED";
@@ -544,7 +542,7 @@ void KOTAN_FriendsViewController::challengePressed(const qf::ui::IndexPath& path
         if (friendsChallengeStarter())
             friendsChallengeStarter()(challenger, challenged.vnmobileUserId, -1, -1, "Friends_Page");
         else
-            s_FriendsLog.GetStream() << "No challenge can be started from the Friends screen\n";
+            SBInitiateChallenge(challenger, challenged.vnmobileUserId, -1, -1, "Friends_Page");
         return;
     }
     showLoadingPopup("KOTAN_FRIENDS_SENDING_RECOMMENDATION_STR");

@@ -5,15 +5,11 @@
 #include "zorb/social/KOTAN_DataManager.h"
 #include "zorb/wire/LinkRouter.h"
 
-#include "qf/LogBuffer.h"
-
 #include <chrono>
 
 namespace zorb {
 
 namespace {
-
-qf::log::LogBuffer s_ProfileSdkLog("zorb", nullptr, true, false);
 
 std::shared_ptr<KOTAN_ProfileSdk>& InstalledProfileSdk()
 {
@@ -46,11 +42,7 @@ bool KOTAN_ProfileSdk::LaunchGame(int sellId, int productId, const std::string& 
 bool KOTAN_ProfileSdk::InitiateChallenge(const std::string& challengerId, const std::string& challengedId, int sellId,
                                          int productId, const std::string& sourceUI)
 {
-    // The core has no challenge link yet; say so rather than pretend one
-    // was opened.
-    s_ProfileSdkLog.GetStream() << "KOTAN_GameView: no challenge link for " << challengerId << " -> " << challengedId
-                                << " in " << sellId << "/" << productId << " from " << sourceUI << '\n';
-    return false;
+    return SBInitiateChallenge(challengerId, challengedId, sellId, productId, sourceUI);
 }
 
 void KOTAN_ProfileSdk::ExitKotanUI()

@@ -84,13 +84,53 @@ bool OpenServerLink(const std::string& url)
     return false;
 }
 
+namespace {
+
+// What the opened game learns of who opened it.
+std::string LaunchParameters(const std::string& sourceUI)
+{
+    return "veloraLaunch=true&veloraLaunchSourceAppProdId=" + std::to_string(GetAppProductIdImmediate()) +
+           "&veloraLaunchSourceUI=" + sourceUI;
+}
+
+} // namespace
+
 bool SBLaunchGame(int sellId, int productId, const std::string& sourceUI)
 {
-    const std::string params = "veloraLaunch=true&veloraLaunchSourceAppProdId=" +
-                               std::to_string(GetAppProductIdImmediate()) + "&veloraLaunchSourceUI=" + sourceUI;
+    const std::string params = LaunchParameters(sourceUI);
     if (OpenURLFromZORB("vn" + std::to_string(sellId) + "://?" + params))
         return true;
     return OpenURLFromZORB("vn" + std::to_string(productId) + "://?" + params);
+}
+
+bool SBInitiateChallenge(const std::string& challengerId, const std::string& challengedId, int sellId,
+                         int productId, const std::string& sourceUI)
+{
+    const int ownSellId = GetAppSellIdImmediate();
+    const int ownProductId = GetAppProductIdImmediate();
+    if (sellId < 0)
+        sellId = ownSellId;
+    if (productId < 0)
+        productId = ownProductId;
+    // The user ids come from servers: escaped, neither can add or replace a
+    // parameter of the link the other game reads.
+    const std::string rest = "://velora/initiateChallenge/?targetUid=" + stringURLEncode(challengedId) +
+                             "&initiatorUid=" + stringURLEncode(challengerId) + "&" + LaunchParameters(sourceUI);
+    const std::string bySellId = "vn" + std::to_string(sellId) + rest;
+    const std::string byProductId = "vn" + std::to_string(productId) + rest;
+    // This game's own challenge is the game's to start.
+    if (sellId > 0 && sellId == ownSellId) {
+        SBSendGameEvent(Event_ChallengeInitiated, 0, Value::MakeText(bySellId));
+        return false;
+    }
+    if (productId > 0 && productId == ownProductId) {
+        SBSendGameEvent(Event_ChallengeInitiated, 0, Value::MakeText(byProductId));
+        return false;
+    }
+    if (OpenURLFromZORB(bySellId) || OpenURLFromZORB(byProductId))
+        return true;
+    SBSendGameEvent(Event_ChallengeInitiatedError, 0, Value::MakeText(byProductId));
+    return false;
 }
 
 } // namespace zorb

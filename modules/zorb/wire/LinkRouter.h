@@ -23,4 +23,13 @@ bool OpenServerLink(const std::string& url);
 // when one was opened. Links go through `OpenURLFromZORB`.
 bool SBLaunchGame(int sellId, int productId, const std::string& sourceUI);
 
+// Starts a challenge of `challengedId` by `challengerId` in a game (a
+// negative sell or product id stands for this app's). This app's own
+// challenge link goes to the game as event 142 at once; another game's is
+// opened by its sell id's link, else its product id's, and when neither
+// opens the game gets event 143 with the product id's link. True only when
+// another game's link was opened.
+bool SBInitiateChallenge(const std::string& challengerId, const std::string& challengedId, int sellId,
+                         int productId, const std::string& sourceUI);
+
 } // namespace zorb

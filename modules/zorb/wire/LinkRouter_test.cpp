@@ -118,4 +118,45 @@ TEST(SwitchboardLaunchGame, TheProductIdsLinkIsTriedOnlyWhenTheSellIdsFails)
     }
 }
 
+// A challenge of this app (negative ids, or its own sell or product id) is
+// handed to the game as 142 without opening anything; another game's that
+// cannot be opened comes back as 143 with its product id's link. The user
+// ids are escaped, so that neither adds a parameter of its own.
+TEST(SdkInitiateChallenge, ThisAppsChallengeGoesToTheGameAndAnUnopenedOneComesBackAsAnError)
+{
+    static const char kLaunch[] = "veloraLaunch=true&veloraLaunchSourceAppProdId=654&veloraLaunchSourceUI=Friends_Page";
+    const struct {
+        const char* what;
+        const char* challenger;
+        const char* challenged;
+        int sellId;
+        int productId;
+        int event;
+        std::string link;
+    } rows[] = {
+        {"this app's by negative ids", "m1", "m2", -1, -1, zorb::Event_ChallengeInitiated,
+         std::string("vn321://velora/initiateChallenge/?targetUid=m2&initiatorUid=m1&") + kLaunch},
+        {"this app's sell id", "m1", "m2", 321, 998, zorb::Event_ChallengeInitiated,
+         std::string("vn321://velora/initiateChallenge/?targetUid=m2&initiatorUid=m1&") + kLaunch},
+        {"this app's product id", "m1", "m2", 999, 654, zorb::Event_ChallengeInitiated,
+         std::string("vn654://velora/initiateChallenge/?targetUid=m2&initiatorUid=m1&") + kLaunch},
+        {"another game's that does not open", "m1", "m2", 999, 998, zorb::Event_ChallengeInitiatedError,
+         std::string("vn998://velora/initiateChallenge/?targetUid=m2&initiatorUid=m1&") + kLaunch},
+        {"ids that would add parameters", "m1&targetUid=m9", "m2?x=1", -1, -1, zorb::Event_ChallengeInitiated,
+         std::string("vn321://velora/initiateChallenge/?targetUid=m2%3Fx%3D1&initiatorUid=m1%26targetUid%3Dm9&") +
+             kLaunch},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        zt::ZorbCoreHarness core;
+        zorb::mtxUserInfo().m_iAppSellId = 321;
+        zorb::mtxUserInfo().m_iAppProdId = 654;
+        EXPECT_FALSE(
+            zorb::SBInitiateChallenge(row.challenger, row.challenged, row.sellId, row.productId, "Friends_Page"));
+        ASSERT_EQ(core.sink.events.size(), 1u);
+        EXPECT_EQ(core.sink.events[0], (zt::RecordingZorbSink::Event{'g', row.event, 0, {}}));
+        EXPECT_EQ(core.sink.events[0].data.AsText(), row.link);
+    }
+}
+
 } // namespace link_router_test
