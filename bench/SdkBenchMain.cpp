@@ -1,6 +1,6 @@
-// The SDK store's benchmarks: the catalogue answer and the newest list, and
-// the catalogue cache, each against plain work on the same data. The SDK's
-// files go to the run's folder.
+// The main of the platform SDK's benchmark programs (the store's, the
+// screens'): each *_bench.cpp of a program registers its benchmarks and
+// ratios. The SDK's files go to the run's folder.
 #include "BenchSupport.h"
 
 #include "zorb/core/Preferences.h"
