@@ -24,7 +24,7 @@ namespace zorb {
 class KOTAN_MyProfile;
 class KOTAN_PopupContactsPermissionViewControllerDelegate;
 class KOTAN_GmailLoginViewControllerDelegate;
-class SocialUser;
+struct SocialUser;
 
 // Screen ids of the overlay.
 enum KOTANScreen : int {
