@@ -9,6 +9,20 @@ KOTAN_MyProfile KOTAN_MyProfile::initWithSocialUser(const SocialUser& user)
     return profile;
 }
 
+KOTAN_MyProfile KOTAN_MyProfile::initFromOtherProfile(const KOTAN_MyProfile& other)
+{
+    KOTAN_MyProfile profile = initWithSocialUser(other);
+    profile.mMyPrivacy = other.mMyPrivacy;
+    profile.home = other.home;
+    profile.age = other.age;
+    profile.emailDiscoverable = other.emailDiscoverable;
+    profile.facebookDiscoverable = other.facebookDiscoverable;
+    profile.scoresNewsEnabled = other.scoresNewsEnabled;
+    profile.achievementsNewsEnabled = other.achievementsNewsEnabled;
+    profile.gamesPlayedNewsEnabled = other.gamesPlayedNewsEnabled;
+    return profile;
+}
+
 Value KOTAN_MyProfile::toValue() const
 {
     Value value = encodeWithCoder();

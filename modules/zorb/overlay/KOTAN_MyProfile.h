@@ -14,6 +14,11 @@ class KOTAN_MyProfile : public SocialUser {
 public:
     KOTAN_MyProfile() = default;
     static KOTAN_MyProfile initWithSocialUser(const SocialUser& user);
+    // The settings' working copy of another record: the user with every
+    // choice, home and age, but never the password typed into it, so a
+    // password lives only in the copy that sends it and is never kept in the
+    // data layer's record.
+    static KOTAN_MyProfile initFromOtherProfile(const KOTAN_MyProfile& other);
 
     int getPrivacy() const { return mMyPrivacy; }
     void setPrivacy(int privacy) { mMyPrivacy = privacy; }
@@ -30,6 +35,10 @@ public:
     void setGamesPlayedNewsEnabled(bool value) { gamesPlayedNewsEnabled = value; }
     const std::string& getPassword() const { return mPassword; }
     void setPassword(const std::string& value) { mPassword = value; }
+    const std::string& getHome() const { return home; }
+    void setHome(const std::string& value) { home = value; }
+    const std::string& getAge() const { return age; }
+    void setAge(const std::string& value) { age = value; }
 
     // The form the screens receive: the user's keyed archive with the
     // choices beside it. The password is never part of it.
@@ -44,6 +53,8 @@ private:
     bool achievementsNewsEnabled = false;
     bool gamesPlayedNewsEnabled = false;
     std::string mPassword;
+    std::string home;
+    std::string age;
 };
 
 } // namespace zorb

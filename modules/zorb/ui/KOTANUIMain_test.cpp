@@ -416,6 +416,10 @@ TEST_F(KOTANUIMain, TheBarsOfEachModeSwitchTheScreensAndCloseTheOverlay)
                 m_Data.manager().handleDataLayerCallCompleted("DL_FRIENDS_RETRIEVED",
                                                               zt::Json(R"({"resultHas": [], "resultDontHave": []})"));
                 m_Data.manager().handleDataLayerCallCompleted("DL_FRIENDS_SENT_INVITES_RETRIEVED", zt::Json("[]"));
+            } else if (tap.screen == 3) {
+                // So does the own profile, until its batch is in.
+                qf::NotificationCenter::defaultCenter().postNotification("DM_PROFILE_DATA_RETRIEVED", nullptr,
+                                                                         zorb::Value::MakeDictionary());
             }
             // The screen lies in the content column, under the bar's title.
             const qf::ui::Rect frame = main.currentViewController()->view()->frame();

@@ -9,6 +9,7 @@
 #include "zorb/ui/KOTAN_NewsFeedCell.h"
 #include "zorb/ui/KOTAN_NewsFeedSuperCell.h"
 #include "zorb/ui/KOTAN_ProfileGamesCell.h"
+#include "zorb/ui/KOTAN_ProfileTermsAndPolicyCell.h"
 #include "zorb/ui/KOTAN_ProfileInfoCells.h"
 #include "zorb/ui/KOTAN_TwoBtnUserDescriptionCell.h"
 
@@ -53,6 +54,7 @@ void RegisterKOTANCellClasses()
         Register<KOTAN_ProfileInfoExpandedCell>();
         Register<KOTAN_ProfileFriendInfoCell>();
         Register<KOTAN_ProfileGamesCell>();
+        Register<KOTAN_ProfileTermsAndPolicyCell>();
         return true;
     }();
     (void)registered;

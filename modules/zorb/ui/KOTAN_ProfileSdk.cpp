@@ -69,6 +69,26 @@ void KOTAN_ProfileSdk::CancelGetImageFromCache(const void* target)
     SBCancelGetImageFromCache(target);
 }
 
+bool KOTAN_ProfileSdk::IsAppLaunchableOnDevice(int sellId, int productId)
+{
+    return SBIsAppLaunchableOnDevice(sellId, productId);
+}
+
+bool KOTAN_ProfileSdk::OpenURL(const std::string& url)
+{
+    return OpenURLFromZORB(url);
+}
+
+std::string KOTAN_ProfileSdk::GameName()
+{
+    return SBGetGameName().value_or(std::string());
+}
+
+bool KOTAN_ProfileSdk::IsConnectedToNetwork()
+{
+    return SBIsConnectedToNetwork();
+}
+
 void SetKOTANProfileSdk(std::shared_ptr<KOTAN_ProfileSdk> sdk)
 {
     InstalledProfileSdk() = std::move(sdk);

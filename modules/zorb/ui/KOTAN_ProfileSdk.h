@@ -34,6 +34,13 @@ public:
     virtual void GetImageFromCache(const std::string& url, const void* target,
                                    std::function<void(const PictureDelivery&)> action);
     virtual void CancelGetImageFromCache(const void* target);
+    // What the own profile screen asks besides: whether a game can be
+    // launched here, opening a link outside the overlay, this game's name
+    // and whether the device is online.
+    virtual bool IsAppLaunchableOnDevice(int sellId, int productId);
+    virtual bool OpenURL(const std::string& url);
+    virtual std::string GameName();
+    virtual bool IsConnectedToNetwork();
 };
 
 // The cards and tiles use `sdk` from now on (null: the SDK itself).

@@ -48,6 +48,14 @@ public:
         m_Pending[target] = {url, std::move(action)};
     }
     void CancelGetImageFromCache(const void* target) override { m_Pending.erase(target); }
+    bool IsAppLaunchableOnDevice(int sellId, int) override { return m_Installed.count(sellId) != 0; }
+    bool OpenURL(const std::string& url) override
+    {
+        note("open " + url);
+        return m_UrlOpens;
+    }
+    std::string GameName() override { return m_GameName; }
+    bool IsConnectedToNetwork() override { return m_Online; }
 
     // Hands `target` its pending picture; false when it has none waiting.
     bool deliver(const void* target, PictureRef picture)
@@ -66,6 +74,11 @@ public:
     std::map<std::pair<int, int>, int> m_ActionTypes;
     std::set<int> m_CurrentApps;
     bool m_LaunchOpens = true;
+    // Sell ids of the games installed on the device.
+    std::set<int> m_Installed;
+    bool m_UrlOpens = true;
+    std::string m_GameName = "Zebtown";
+    bool m_Online = true;
     std::vector<std::string> m_Calls;
     std::vector<std::string> m_ImageUrls;
     std::map<const void*, std::pair<std::string, std::function<void(const PictureDelivery&)>>> m_Pending;

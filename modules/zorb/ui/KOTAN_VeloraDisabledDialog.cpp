@@ -5,13 +5,11 @@
 #include "zorb/social/KOTAN_DataManager.h"
 #include "zorb/ui/KOTAN_LayoutLoading.h"
 #include "zorb/ui/KOTAN_Texts.h"
+#include "zorb/ui/KOTAN_WebLinks.h"
 #include "zorb/wire/LinkRouter.h"
 
 #include "qf/LogBuffer.h"
 #include "viewkit/Button.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace zorb {
 
@@ -21,20 +19,6 @@ qf::log::LogBuffer s_DisabledLog("zorb", nullptr, true, false);
 
 constexpr const char* kDisabledMessageName = "DM_FETCH_VELORA_DISABLED_MSG";
 const qf::ui::Size kDefaultDialogSize{320, 416};
-
-// Only web addresses leave the page; a file of the application, a relative
-// reference (made a file address by the page's base) or any other scheme
-// is never opened.
-bool IsWebAddress(const std::string& address)
-{
-    const size_t colon = address.find("://");
-    if (colon == std::string::npos)
-        return false;
-    std::string scheme = address.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return scheme == "http" || scheme == "https";
-}
 
 KOTAN_VeloraDisabledDialog::LinkOpener& Opener()
 {
@@ -135,7 +119,7 @@ bool KOTAN_VeloraDisabledDialog::webViewShouldStartLoadWithRequest(qf::ui::WebVi
     // The page itself, as the dialog loads it.
     if (type == qf::ui::WebViewNavigationType::Other && address == kPageBaseAddress)
         return true;
-    if (type == qf::ui::WebViewNavigationType::LinkClicked && IsWebAddress(address)) {
+    if (type == qf::ui::WebViewNavigationType::LinkClicked && KOTAN_IsWebAddress(address)) {
         if (Opener())
             Opener()(address);
         else
