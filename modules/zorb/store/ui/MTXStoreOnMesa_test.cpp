@@ -77,7 +77,22 @@ struct Frame {
     }
 };
 
-TEST(MTXStoreViewOnMesa, NewWithAnOpenRowBetweenItsBars)
+// One context for the file's pictures: the store keeps its pictures and
+// fonts for the process, drawn into the context that first drew them.
+class MTXStoreViewOnMesa : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_Frame = new Frame(); }
+    static void TearDownTestSuite()
+    {
+        delete s_Frame;
+        s_Frame = nullptr;
+    }
+    static Frame* s_Frame;
+};
+
+Frame* MTXStoreViewOnMesa::s_Frame = nullptr;
+
+TEST_F(MTXStoreViewOnMesa, NewWithAnOpenRowBetweenItsBars)
 {
     StoreScreens s;
     // A screen the offscreen frame holds whole.
@@ -87,7 +102,7 @@ TEST(MTXStoreViewOnMesa, NewWithAnOpenRowBetweenItsBars)
     settings.m_ScreenWidth = kWidth;
     settings.m_ScreenHeight = kHeight;
     zorb::SetStoreBundleFolder(std::string("@") + ZT_PUBLISHED_STORE_SCREENS);
-    Frame gl;
+    Frame& gl = *s_Frame;
     ASSERT_TRUE(gl.gl.IsReady());
     zorb::MTXStoreController& store = s.OpenListed(zorb::test::Items(6), 1);
     ASSERT_TRUE(store.storeView()->selection());
@@ -118,6 +133,49 @@ TEST(MTXStoreViewOnMesa, NewWithAnOpenRowBetweenItsBars)
     EXPECT_GT(area, 1000);
     settings.m_ScreenWidth = width;
     settings.m_ScreenHeight = height;
+}
+
+// Whether a column of the item area shows the open row's panel (its fill
+// or its border).
+bool PanelInColumn(const qf::m3g::FramePixels& pixels, int x)
+{
+    for (int y = 50; y < kHeight - 55; ++y)
+        if (pixels.GetPixel(x, y) == Packed(0x3d4c5c) || pixels.GetPixel(x, y) == Packed(0x5a6e84))
+            return true;
+    return false;
+}
+
+TEST_F(MTXStoreViewOnMesa, TheOpenRowShowsWholeInTheItemArea)
+{
+    // The open row is 180 points wide on a screen of 256 (laid out as 252):
+    // the first row from the left edge; New's third row scrolled in at the
+    // right edge.
+    const struct {
+        int initialRow;
+        int panelFrom, panelTo;
+    } cases[] = {
+        {1, 0, 180},
+        {0, 252 - 180, 252},
+    };
+    zorb::test::ScreenOfSize screen(kWidth, kHeight);
+    Frame& gl = *s_Frame;
+    ASSERT_TRUE(gl.gl.IsReady());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "initial row " << c.initialRow);
+        StoreScreens s;
+        zorb::SetStoreBundleFolder(std::string("@") + ZT_PUBLISHED_STORE_SCREENS);
+        s.OpenListed(zorb::test::Items(6), c.initialRow);
+        qf::m3g::FramePixels pixels;
+        ASSERT_TRUE(gl.Draw(s.game, pixels));
+        // Inside its border (a sixteenth of the picture on each side).
+        for (int x : {c.panelFrom + 16, (c.panelFrom + c.panelTo) / 2, c.panelTo - 16})
+            EXPECT_TRUE(PanelInColumn(pixels, x)) << "no panel at " << x;
+        for (int x : {c.panelFrom - 4, c.panelTo + 4}) {
+            if (x >= 0 && x < zorb::MAIN_SCREEN_WIDTH) {
+                EXPECT_FALSE(PanelInColumn(pixels, x)) << "panel at " << x;
+            }
+        }
+    }
 }
 
 } // namespace
