@@ -118,6 +118,9 @@ TEST_F(MTXStoreViewOnMesa, NewWithAnOpenRowBetweenItsBars)
         {"the exit button", 30, 20, 0xa04040},
         {"New, pressed", zorb::BUTTON_WIDTH + zorb::BUTTON_WIDTH / 2, kHeight - 22, 0x70b0c0},
         {"the category bar", zorb::BUTTON_WIDTH * 4, kHeight - 22, 0x39434d},
+        // The slots' pictures are drawn shapes, clear at their corners.
+        {"My Stuff's picture, at its corner", 39, kHeight - 35, 0x39434d},
+        {"New's picture, at its corner", zorb::BUTTON_WIDTH + 39, kHeight - 35, 0x39434d},
     };
     for (const auto& p : probes)
         EXPECT_EQ(pixels.GetPixel(p.x, p.y), Packed(p.rgb)) << p.name;
