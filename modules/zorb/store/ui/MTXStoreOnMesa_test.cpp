@@ -11,8 +11,12 @@
 
 #include "microedition/m3g/Background.h"
 #include "platform/opengles/ContextBinder.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/IGraphicsContext.h"
 #include "qf/PlatformSettings.h"
 #include "qf/Timestep.h"
+#include "qf/VFS.h"
+#include "qf/scene2dnew/GlyphBuffer.h"
 #include "qf/layer/LayerStack.h"
 #include "qf/renderer/FrameBufferGLES.h"
 #include "qf/renderer/FramePixels.h"
@@ -85,7 +89,14 @@ struct Frame {
 // fonts for the process, drawn into the context that first drew them.
 class MTXStoreViewOnMesa : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_Frame = new Frame(); }
+    static void SetUpTestSuite()
+    {
+        // The build's fonts, rasterised by the host's bitmap drawing.
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(),
+                                 qf::CString(ZT_PUBLISHED_STORE_SCREENS "/../.."), "/published");
+        qf::GlyphBuffer::SetDefaultContextFactory(&qf::IGraphicsContext::Create);
+        s_Frame = new Frame();
+    }
     static void TearDownTestSuite()
     {
         delete s_Frame;
@@ -314,9 +325,13 @@ TEST_F(MTXStoreViewOnMesa, TheHelpPageOverTheItemsWithTheBackButton)
     EXPECT_GT(CountIn(pixels, 0x808080, 0, 44, zorb::MAIN_SCREEN_WIDTH, kHeight), 100 * 100);
     // The back button where the exit button was.
     EXPECT_EQ(pixels.GetPixel(30, 20), Packed(0x806040));
-    // This build's help page (its text is drawn with the platform's fonts,
-    // which the test does not mount).
+    // This build's help page, its dark text on the grey.
     EXPECT_NE(f.screenOf().webView()->text().find("Store help"), std::string::npos);
+    int text = 0;
+    for (int y = 44; y < kHeight; ++y)
+        for (int x = 0; x < zorb::MAIN_SCREEN_WIDTH; ++x)
+            text += (pixels.GetPixel(x, y) >> 24) < 0x40;
+    EXPECT_GT(text, 100);
 }
 
 } // namespace
