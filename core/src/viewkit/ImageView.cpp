@@ -10,6 +10,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -68,6 +70,13 @@ std::shared_ptr<Image> Image::imageWithData(const uint8_t* bytes, size_t size)
         height = jpeg->GetHeight();
         rgba = jpeg->GetPixels();
     }
+    // Textures keep their rows from the bottom up (v runs upward), pictures
+    // from the top down.
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (size_t top = 0, bottom = static_cast<size_t>(height) - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(top * rowBytes),
+                         rgba.begin() + static_cast<std::ptrdiff_t>((top + 1) * rowBytes),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(bottom * rowBytes));
     // The image copies the pixels in.
     midp::ReferenceCountedPointer<::m3g::Image2D> picture =
         new ::m3g::Image2D(::m3g::Image2D::RGBA | ::m3g::Image2D::FLAG_BASE_LEVEL_ONLY, width, height);

@@ -1,6 +1,7 @@
 // A window drawn on Mesa over a game layer: the window's views after the
 // game's picture, a scroll view cut at its box (also inside a turned view),
 // and a transparent window part showing the game through.
+#include "viewkit/ImageView.h"
 #include "viewkit/Label.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/Window.h"
@@ -24,6 +25,8 @@
 #include "OffscreenGL.h"
 
 #include <gtest/gtest.h>
+
+#include <png.h>
 
 #include <memory>
 
@@ -182,6 +185,67 @@ TEST(ViewKitOnMesa, AScrollViewInATurnedViewIsCutWhereItShows)
     for (const Probe& p : probes)
         EXPECT_EQ(pixels.GetPixel(p.m_X, p.m_Y), RGBA(p.m_Color)) << p.m_Name;
 
+    renderer.reset();
+    frame.reset();
+    qf::gles::ContextBinder::CollectGarbage();
+}
+
+// A PNG of `top` over `bottom`, each half of its rows.
+std::vector<uint8_t> TwoBandPNG(int width, int height, Color top, Color bottom)
+{
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Color& c = y < height / 2 ? top : bottom;
+            rgba.insert(rgba.end(), {c.m_R, c.m_G, c.m_B, c.m_A});
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
+    std::vector<uint8_t> bytes(size);
+    png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba.data(), 0, nullptr);
+    bytes.resize(size);
+    return bytes;
+}
+
+TEST(ViewKitOnMesa, APictureFromBytesIsDrawnTheRightWayUp)
+{
+    zt::OffscreenGL gl{2, kSize, kSize};
+    ASSERT_TRUE(gl.IsReady());
+    MesaBinder binder;
+    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer = new m3g::OpenGLESRenderer(&binder);
+    auto frame = renderer->CreateFrameBuffer();
+    frame->SetColorBuffer(renderer->CreateColorRenderBuffer(kSize, kSize, 0));
+    frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(kSize, kSize, 16, 0));
+    boost::intrusive_ptr<m3g::Background> background = new m3g::Background();
+    background->SetColor(static_cast<int>(0xFF000000u));
+
+    const Color red(255, 0, 0, 255);
+    const Color blue(0, 0, 255, 255);
+    const std::vector<uint8_t> bytes = TwoBandPNG(16, 16, red, blue);
+    auto window = std::make_shared<qf::ui::Window>(MakeRect(0, 0, kSize, kSize));
+    auto picture = std::make_shared<qf::ui::ImageView>(qf::ui::Image::imageWithData(bytes.data(), bytes.size()));
+    ASSERT_TRUE(picture->image());
+    picture->setFrame(MakeRect(0, 0, kSize, kSize));
+    window->addSubview(picture);
+
+    qf::LayerStack stack;
+    stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
+    stack.SetSize(kSize, kSize);
+    stack.OnUpdate(qf::Timestep(16));
+    renderer->Bind(frame);
+    renderer->Clear(background.get());
+    stack.Prepare(renderer);
+    stack.Draw(renderer);
+    renderer->Release();
+    qf::m3g::FramePixels pixels;
+    ASSERT_TRUE(renderer->ReadPixels(frame, pixels));
+    EXPECT_EQ(pixels.GetPixel(kSize / 2, 4), RGBA(red));
+    EXPECT_EQ(pixels.GetPixel(kSize / 2, kSize - 4), RGBA(blue));
     renderer.reset();
     frame.reset();
     qf::gles::ContextBinder::CollectGarbage();

@@ -6,6 +6,7 @@
 #include "zorb/core/Preferences.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
+#include "zorb/store/ui/MTXStoreFixture.h"
 #include "zorb/store/ui/MTXStoreTestSupport.h"
 #include "zorb/store/ui/MTXStoreViewController.h"
 
@@ -95,6 +96,40 @@ TEST(MTXStoreController, ItemStatesPersistAcrossStoresAndSurviveADamagedFile)
     zorb::MTXStoreInfo damaged;
     EXPECT_TRUE(damaged.mtxItemState.empty());
     EXPECT_TRUE(damaged.mtxItemVersion.empty());
+}
+
+TEST(MTXStoreController, TheFixturesSavedStatesReadAsItsCatalogueHasChanged)
+{
+    StoreScreens s;
+    zorb::test::StoreFixture fixture;
+    ASSERT_TRUE(fixture.Load(ZT_STORE_FIXTURE));
+    ASSERT_TRUE(fixture.WriteItemState());
+    s.Open(fixture.items);
+    zorb::MTXStoreInfo& info = *zorb::mtxStoreInfo();
+    const struct {
+        int sellId;
+        int shown;
+        const char* stored; // after the read; null for none
+    } items[] = {
+        {1101, zorb::kItemStateNone, nullptr},
+        {1103, zorb::kItemStateConsumed, "1"},  // a consumable once installed
+        {1104, zorb::kItemStateOwned, "2"},     // granted: stored on its first read
+        {1105, zorb::kItemStateOwned, "3"},     // installed at 1.0, listed at 1.1
+        {1106, zorb::kItemStateOwned, "2"},
+        {1109, zorb::kItemStateNone, nullptr},  // free, never taken
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.sellId);
+        EXPECT_EQ(info.getItemStatus(item.sellId), item.shown);
+        const auto stored = info.mtxItemState.find(std::to_string(item.sellId));
+        if (item.stored) {
+            ASSERT_NE(stored, info.mtxItemState.end());
+            EXPECT_EQ(stored->second, item.stored);
+        } else {
+            EXPECT_EQ(stored, info.mtxItemState.end());
+        }
+    }
+    EXPECT_EQ(info.getDownloadedItemsList(), (std::vector<std::string>{"1105"}));
 }
 
 TEST(MTXStoreController, TablesTakeTheStoresLanguageElseEnglish)

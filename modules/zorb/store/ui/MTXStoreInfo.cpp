@@ -1,10 +1,12 @@
 // The store screens' record and the saved item states.
 #include "zorb/store/ui/MTXStoreInfo.h"
 
+#include "zorb/core/BannerArchive.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ValueArchive.h"
+#include "zorb/store/MTXRecords.h"
 #include "zorb/store/ui/MTXStoreController.h"
 #include "zorb/wire/LinkRouter.h"
 
@@ -68,7 +70,8 @@ MTXStoreInfo::MTXStoreInfo()
 
 MTXStoreInfo::~MTXStoreInfo()
 {
-    SaveStatusData();
+    if (m_SavesStates)
+        SaveStatusData();
 }
 
 void MTXStoreInfo::LoadStatusData()
@@ -210,6 +213,93 @@ bool DecodeItemStates(const std::vector<uint8_t>& bytes, std::map<std::string, s
     FromDictionary(root.At(0), states);
     FromDictionary(root.At(1), versions);
     return true;
+}
+
+Value EncodeMTXStoreInfo(const MTXStoreInfo& info)
+{
+    Value archived = Value::MakeDictionary();
+    archived.Set("mtxItemState", ToDictionary(info.mtxItemState));
+    archived.Set("mtxItemVersion", ToDictionary(info.mtxItemVersion));
+    if (info.mtxItemsList) {
+        Value items = Value::MakeArray();
+        for (const MTXProduct& item : *info.mtxItemsList)
+            items.Append(EncodeMTXProduct(item));
+        archived.Set("mtxItemsList", std::move(items));
+    }
+    Value categories = Value::MakeArray();
+    for (const MTXCategory& category : info.mtxCatsList)
+        categories.Append(EncodeMTXCategory(category));
+    archived.Set("mtxCatsList", std::move(categories));
+    Value thumbs = Value::MakeArray();
+    for (const Banner& thumb : info.mtxThumbsList)
+        thumbs.Append(ArchiveBanner(thumb));
+    archived.Set("mtxThumbsList", std::move(thumbs));
+    Value tickers = TickerListToValue(info.mtxTickerList);
+    archived.Set("mtxTickerList", tickers.Find("tickers") ? *tickers.Find("tickers") : Value::MakeArray());
+    if (info.mtxBanner)
+        archived.Set("mtxBanner", ArchiveBanner(*info.mtxBanner));
+    archived.SetText("m_LangCode", info.m_LangCode);
+    archived.SetText("m_CurrCat", info.m_CurrCat);
+    Value visited = Value::MakeArray();
+    for (const std::string& category : info.m_VisitedCats)
+        visited.Append(Value::MakeText(category));
+    archived.Set("m_VisitedCats", std::move(visited));
+    return archived;
+}
+
+std::unique_ptr<MTXStoreInfo> DecodeMTXStoreInfo(const Value& archived)
+{
+    if (!archived.IsDictionary())
+        return nullptr;
+    auto info = std::make_unique<MTXStoreInfo>(MTXStoreInfo::Plain{});
+    auto list = [&](const char* key) -> const Value::ArrayType* {
+        const Value* value = archived.Find(key);
+        return value && value->IsArray() ? &value->Elements() : nullptr;
+    };
+    FromDictionary(archived.Find("mtxItemState"), info->mtxItemState);
+    FromDictionary(archived.Find("mtxItemVersion"), info->mtxItemVersion);
+    if (const Value::ArrayType* items = list("mtxItemsList")) {
+        info->mtxItemsList.emplace();
+        for (const Value& element : *items) {
+            MTXProduct item;
+            if (DecodeMTXProduct(element, item))
+                info->mtxItemsList->push_back(std::move(item));
+        }
+    }
+    if (const Value::ArrayType* categories = list("mtxCatsList")) {
+        for (const Value& element : *categories) {
+            MTXCategory category;
+            if (DecodeMTXCategory(element, category))
+                info->mtxCatsList.push_back(std::move(category));
+        }
+    }
+    if (const Value::ArrayType* thumbs = list("mtxThumbsList")) {
+        for (const Value& element : *thumbs)
+            if (element.IsDictionary())
+                info->mtxThumbsList.push_back(UnarchiveBanner(element));
+    }
+    if (const Value::ArrayType* tickers = list("mtxTickerList")) {
+        // Only ticker records: anything else in the list is dropped.
+        Value records = Value::MakeArray();
+        for (const Value& element : *tickers)
+            if (element.IsDictionary())
+                records.Append(element);
+        Value answer = Value::MakeDictionary();
+        answer.Set("tickers", std::move(records));
+        info->mtxTickerList = ReadTickerList(answer);
+    }
+    if (const Value* banner = archived.Find("mtxBanner"); banner && banner->IsDictionary())
+        info->mtxBanner = UnarchiveBanner(*banner);
+    if (const Value* language = archived.Find("m_LangCode"); language && language->IsText())
+        info->m_LangCode = language->AsText();
+    if (const Value* current = archived.Find("m_CurrCat"); current && current->IsText())
+        info->m_CurrCat = current->AsText();
+    if (const Value::ArrayType* visited = list("m_VisitedCats")) {
+        for (const Value& element : *visited)
+            if (element.IsText())
+                info->m_VisitedCats.push_back(element.AsText());
+    }
+    return info;
 }
 
 MTXStoreInfo* mtxStoreInfo()

@@ -26,7 +26,12 @@ class MTXStoreInfo {
 public:
     // The saved item states loaded; empty ones when none could be.
     MTXStoreInfo();
-    // Saves the item states.
+    // A plain info that neither reads the saved-state file nor writes it
+    // when released: an info decoded from an archive would otherwise put its
+    // archived states over the ones saved since.
+    struct Plain {};
+    explicit MTXStoreInfo(Plain) : m_SavesStates(false) {}
+    // Saves the item states (unless plain).
     ~MTXStoreInfo();
     MTXStoreInfo(const MTXStoreInfo&) = default;
     MTXStoreInfo& operator=(const MTXStoreInfo&) = default;
@@ -66,7 +71,21 @@ public:
     std::string m_LangCode = "en";
     std::string m_CurrCat;
     std::vector<std::string> m_VisitedCats;
+
+private:
+    bool m_SavesStates = true;
 };
+
+// The info's keyed coding: a dictionary under the field names
+// ("mtxItemState", "mtxItemVersion", "mtxItemsList", "mtxCatsList",
+// "mtxThumbsList", "mtxTickerList", "mtxBanner", "m_LangCode", "m_CurrCat",
+// "m_VisitedCats"); no item list and no banner leave their keys out.
+Value EncodeMTXStoreInfo(const MTXStoreInfo& info);
+// A plain info of those keys. A key of the wrong kind is left at its
+// default, list elements that are no record of their kind are dropped, and a
+// banner that is no banner record leaves it unset. Null for a value that is
+// no dictionary.
+std::unique_ptr<MTXStoreInfo> DecodeMTXStoreInfo(const Value& archived);
 
 // Whether a server's link may leave the store: http and https, and the
 // game's own scheme for its store pages only.

@@ -17,6 +17,7 @@
 #include "viewkit/Window.h"
 
 #include "qf/MainThreadQueue.h"
+#include "qf/PlatformSettings.h"
 
 #include <filesystem>
 #include <fstream>
@@ -85,6 +86,27 @@ inline std::vector<MTXProduct> Items(int count)
         items.push_back(Product(100 + i, "Item " + std::to_string(i)));
     return items;
 }
+
+// The device's screen for one test, as the opener lays the store out for
+// it; the one before comes back at the end.
+struct ScreenOfSize {
+    int width, height;
+    ScreenOfSize(int w, int h)
+    {
+        qf::PlatformSettings& settings = qf::PlatformSettings::Get();
+        width = settings.m_ScreenWidth;
+        height = settings.m_ScreenHeight;
+        settings.m_ScreenWidth = w;
+        settings.m_ScreenHeight = h;
+    }
+    ~ScreenOfSize()
+    {
+        qf::PlatformSettings::Get().m_ScreenWidth = width;
+        qf::PlatformSettings::Get().m_ScreenHeight = height;
+    }
+    ScreenOfSize(const ScreenOfSize&) = delete;
+    ScreenOfSize& operator=(const ScreenOfSize&) = delete;
+};
 
 // A fresh core with the SDK store, a window standing in for the game's and
 // the store's bundle in a folder of the test's.

@@ -97,6 +97,24 @@ std::string HostOf(const std::string& address)
     return host;
 }
 
+// The least scroll that shows the whole row, or its start when the row is
+// longer than the table's view.
+void ScrollRowIntoView(qf::ui::TableView& table, qf::ui::IndexPath path)
+{
+    const qf::ui::Rect row = table.rectForRowAtIndexPath(path);
+    if (row.size.height <= 0.0f)
+        return;
+    const qf::ui::Point offset = table.contentOffset();
+    const float visible = table.bounds().size.height;
+    float y = offset.y;
+    if (row.maxY() > y + visible)
+        y = row.maxY() - visible;
+    if (row.minY() < y)
+        y = row.minY();
+    if (y != offset.y)
+        table.setContentOffset(qf::ui::Point{offset.x, y}, true);
+}
+
 } // namespace
 
 void SetStoreWebHost(std::string host)
@@ -200,18 +218,28 @@ void MTXStoreViewController::initDlg()
 
     const float tableWidth = LANDSCAPE_MODE ? CONTENT_AREA_MIDDLE_HEIGHT : MAIN_SCREEN_WIDTH;
     const float tableHeight = LANDSCAPE_MODE ? MAIN_SCREEN_WIDTH : CONTENT_AREA_MIDDLE_HEIGHT;
+    // The rows are cut at the item area by an upright view around the table:
+    // a turned view is cut at its box before the turn, which in landscape
+    // would be a column in the middle of the screen.
+    const float areaTop = 44.0f;
+    auto itemsArea = std::make_shared<qf::ui::View>(
+        MakeRect(0, areaTop, static_cast<float>(MAIN_SCREEN_WIDTH), static_cast<float>(CONTENT_AREA_MIDDLE_HEIGHT)));
+    itemsArea->setUserInteractionEnabled(true);
+    itemsArea->setClipsToBounds(true);
+    root->addSubview(itemsArea);
     m_ItemsView = std::make_shared<qf::ui::TableView>(MakeRect(0, 0, tableWidth, tableHeight));
     m_ItemsView->setDataSource(this);
     m_ItemsView->setTableDelegate(this);
-    m_ItemsView->setCenter(qf::ui::Point{width / 2.0f, height / 2.0f - 2.0f});
+    m_ItemsView->setCenter(qf::ui::Point{width / 2.0f, height / 2.0f - 2.0f - areaTop});
     if (LANDSCAPE_MODE) {
         // Turned and mirrored: the rows run from left to right.
         qf::ui::AffineTransform turn = qf::ui::AffineTransform::MakeRotation(std::numbers::pi_v<float> / 2.0f);
         turn.sy = -1.0f;
         m_ItemsView->setTransform(turn);
     }
-    m_ItemsView->setClipsToBounds(true);
-    root->addSubview(m_ItemsView);
+    // The area cuts instead of the table, whose own cut would not be turned.
+    m_ItemsView->setClipsToBounds(false);
+    itemsArea->addSubview(m_ItemsView);
 
     m_CatBar = std::make_shared<MTXStoreCatBar>(MakeRect(0, height - 49, width, 49), *this);
     root->addSubview(m_CatBar);
@@ -620,6 +648,8 @@ void MTXStoreViewController::selectRow(qf::ui::IndexPath path, bool, bool log)
         const MTXProduct* item = itemAt(itemOfRow(path.row));
         if (log && item)
             Telemetry(40002, 2, std::to_string(item->m_iSellId), 3, info->m_CurrCat);
+        if (m_ItemsView)
+            ScrollRowIntoView(*m_ItemsView, path);
     } else {
         m_Selection.reset();
         if (buyBtTimer)

@@ -15,6 +15,7 @@ namespace {
 
 using zorb::test::Product;
 using zorb::test::Items;
+using zorb::test::ScreenOfSize;
 using zorb::test::StoreScreens;
 
 int OpenRow(const zorb::MTXStoreViewController& screen)
@@ -38,6 +39,35 @@ TEST(MTXStoreView, AListOpensTheRowTheOpenerAskedFor)
         zorb::MTXStoreController& store = s.OpenListed(Items(row.items), row.initialRow);
         EXPECT_EQ(OpenRow(*store.storeView()), row.open);
         EXPECT_EQ(store.storeView()->itemsView()->numberOfRowsInSection(0), row.items);
+    }
+}
+
+TEST(MTXStoreView, TheOpenRowIsScrolledIntoView)
+{
+    // Rows that end past the table's view.
+    const struct {
+        int width, height;
+        int items, initialRow, tapped;
+    } cases[] = {
+        {256, 192, 6, 0, -1},  // New's row 2 on a narrow screen
+        {480, 320, 8, 5, -1},  // the fifth row
+        {480, 320, 12, 0, 10}, // a tapped row past the view
+        {480, 320, 12, 0, 4},  // one half in view
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " row " << c.initialRow << " tap " << c.tapped);
+        ScreenOfSize screenSize(c.width, c.height);
+        StoreScreens s;
+        zorb::MTXStoreController& store = s.OpenListed(Items(c.items), c.initialRow);
+        zorb::MTXStoreViewController& screen = *store.storeView();
+        if (c.tapped >= 0)
+            screen.didSelectRowAtIndexPath(*screen.itemsView(), qf::ui::IndexPath{0, c.tapped});
+        ASSERT_TRUE(screen.selection());
+        const qf::ui::TableView& table = *screen.itemsView();
+        const qf::ui::Rect row = table.rectForRowAtIndexPath(*screen.selection());
+        const float top = table.contentOffset().y;
+        EXPECT_GE(row.minY(), top);
+        EXPECT_LE(row.maxY(), top + table.bounds().size.height);
     }
 }
 

@@ -1,8 +1,10 @@
 // Any bytes as the store screens' untrusted files: the first byte picks the
-// file (a table, a restore-count text or the saved item states), the rest is
-// its content. The tables answer a table or nothing, the item states load or
-// start empty and every item's state reads and stores; never a crash.
+// file (a table, a restore-count text, the saved item states, or those and an
+// archived store info), the rest is its content. The tables answer a table or
+// nothing, the item states load or start empty and every item's state reads
+// and stores, a store info read back encodes the same again; never a crash.
 #include "zorb/core/Preferences.h"
+#include "zorb/core/ValueArchive.h"
 #include "zorb/store/ui/MTXStoreController.h"
 #include "zorb/store/ui/MTXStoreInfo.h"
 #include "zorb/store/ui/MTXStoreViewController.h"
@@ -62,6 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1:
         (void)zorb::FormatCounts(bytes, 1, 2);
         break;
+    case 3: {
+        // The bytes as an archived store info too: what decodes encodes
+        // again into a value that decodes to itself.
+        zorb::Value archived;
+        if (zorb::UnarchiveValue(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), archived)) {
+            if (const auto info = zorb::DecodeMTXStoreInfo(archived)) {
+                const zorb::Value again = zorb::EncodeMTXStoreInfo(*info);
+                const auto back = zorb::DecodeMTXStoreInfo(again);
+                if (!back || !(zorb::EncodeMTXStoreInfo(*back) == again))
+                    __builtin_trap();
+            }
+        }
+        [[fallthrough]];
+    }
     default: {
         zorb::ClearPreferences(zorb::kItemStateFile, false);
         if (!bytes.empty())
