@@ -70,6 +70,8 @@ std::shared_ptr<Image> Image::imageWithData(const uint8_t* bytes, size_t size)
         height = jpeg->GetHeight();
         rgba = jpeg->GetPixels();
     }
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return nullptr;
     // Textures keep their rows from the bottom up (v runs upward), pictures
     // from the top down.
     const size_t rowBytes = static_cast<size_t>(width) * 4;
