@@ -3,6 +3,8 @@
 // background do to an open store.
 #include "zorb/store/ui/MTXStoreController.h"
 
+#include "zorb/core/BannerArchive.h"
+#include "zorb/core/ContentRecords.h"
 #include "zorb/core/Preferences.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
@@ -130,6 +132,24 @@ TEST(MTXStoreController, TheFixturesSavedStatesReadAsItsCatalogueHasChanged)
         }
     }
     EXPECT_EQ(info.getDownloadedItemsList(), (std::vector<std::string>{"1105"}));
+}
+
+TEST(MTXStoreController, TheStoreShowsTheBannerTheSdkCachedFromItsAnswer)
+{
+    StoreScreens screens;
+    zorb::Banner banner;
+    banner.m_iBannerId = 71;
+    banner.m_Title = "Spring sale";
+    banner.m_URL = "https://shop.example/spring";
+    // The SDK keeps the last banner in its archived form.
+    zorb::GetContentRecords().mCachedBanner = zorb::ArchiveBanner(banner);
+    screens.Open();
+    const auto& shown = zorb::mtxStoreInfo()->mtxBanner;
+    zorb::GetContentRecords().mCachedBanner.reset();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->m_iBannerId, 71);
+    EXPECT_EQ(shown->m_Title, "Spring sale");
+    EXPECT_EQ(shown->m_URL, "https://shop.example/spring");
 }
 
 TEST(MTXStoreController, TablesTakeTheStoresLanguageElseEnglish)

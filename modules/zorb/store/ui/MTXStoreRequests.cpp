@@ -1,6 +1,7 @@
 // The store screens' requests, their owner's handler and the opener.
 #include "zorb/store/ui/MTXStoreRequests.h"
 
+#include "zorb/core/BannerArchive.h"
 #include "zorb/core/ContentRecords.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
@@ -143,8 +144,9 @@ bool MTXStore_Open(const MTXStoreOpening& opening)
     const ContentRecords& records = GetContentRecords();
     info->mtxThumbsList = records.m_ThumbsList;
     info->mtxTickerList = records.m_TickersList;
+    // The SDK caches the banner archived, not as the server's answer.
     if (records.mCachedBanner && records.mCachedBanner->IsDictionary())
-        info->mtxBanner = GetBannerObj(*records.mCachedBanner);
+        info->mtxBanner = UnarchiveBanner(*records.mCachedBanner);
     SetMTXStoreInfo(std::move(info));
 
     SBRegisterHandler(&MTXStore_HandleEvent, kSBOwnerStore);
