@@ -218,6 +218,9 @@ TEST_F(NewsShellOnMesa, EachModeDrawsTheBarsTheirTitlesAndTheScreenOverTheGame)
         main.showKOTANUI();
         ASSERT_EQ(main.getCurrentScreen(), 1);
         ASSERT_NE(main.mCatBar(), nullptr);
+        // The news arrives (none): its loading popup closes.
+        m_Data.manager().handleDataLayerCallCompleted("DL_NEWS_UPDATES_RETRIEVED", zorb::Value::MakeArray());
+        m_Data.manager().handleDataLayerCallCompleted("DL_OWNED_GAMES_RETRIEVED", zorb::Value::MakeArray());
 
         ShellBinder binder;
         boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer = new m3g::OpenGLESRenderer(&binder);
