@@ -3,6 +3,7 @@
 // dropped or ending the list), the expanded story's button by the game's
 // state and what each button does, the invites tab's actions guarded
 // against a second tap, the badge rules, and the avatar retry timer.
+#include "zorb/core/BannerArchive.h"
 #include "zorb/core/ZorbSocial.h"
 #include "zorb/overlay/KOTAN_PopupMessageManager.h"
 #include "zorb/overlay/KOTAN_RootControllerTestSupport.h"
@@ -42,9 +43,11 @@ public:
     void goToFriendProfile(const SocialUser& user) override { m_Calls.push_back("goToFriendProfile " + user.nodusId); }
     void updateNewsBadgeCounter() override { m_Calls.push_back("updateNewsBadgeCounter"); }
     int getKOTANUIMode() override { return s_Mode; }
-    // The tablet's background grows up to 700 points.
-    float resizeView(float height) override { return std::min(height, 700.0f); }
+    // The tablet's background grows up to 700 points (nothing grows when
+    // there is none).
+    float resizeView(float height) override { return s_Grows ? std::min(height, 700.0f) : 0.0f; }
     static inline int s_Mode = 0;
+    static inline bool s_Grows = true;
 };
 
 // The SDK core as the screen sees it: cached users and games, the newest
@@ -204,6 +207,7 @@ public:
         zorb::ResetOverlayEntries();
         zorb::SetOverlayFactory(nullptr);
         NewsHostRoot::s_Mode = 0;
+        NewsHostRoot::s_Grows = true;
         qf::MainThreadQueue::Get().SetClock({});
     }
     static NewsHostRoot& Host() { return *dynamic_cast<NewsHostRoot*>(zorb::GetKOTANUIMainViewController()); }
@@ -631,6 +635,61 @@ TEST_F(NewsScreen, OnATabletTheScreenFollowsItsContentLessTheLoadMoreRow)
         EXPECT_FLOAT_EQ(m_Screen->mMainTableView()->frame().size.height, expected);
         EXPECT_FLOAT_EQ(m_Screen->getMainTableViewHeight(), expected);
     }
+    // Without a background that grows the frames stay as they were, rather
+    // than a screen of no height.
+    NewsHostRoot::s_Grows = false;
+    const qf::ui::Rect before = m_Screen->mMainTableView()->frame();
+    LoadUpdates({Story("a")});
+    EXPECT_EQ(m_Screen->mMainTableView()->frame(), before);
+    EXPECT_GT(m_Screen->view()->frame().size.height, 0.0f);
+}
+
+TEST_F(NewsScreen, TheBannerFloatsOnlyOverTheUpdatesAndOpensItsLink)
+{
+    auto bannerAnswer = [](const std::string& bytes) {
+        zorb::Banner banner;
+        banner.m_iBannerId = 7;
+        banner.m_URL = "http://127.0.0.1:1/store?productid=55&x=1";
+        banner.m_ImgData.assign(bytes.begin(), bytes.end());
+        Value list = Value::MakeArray();
+        list.Append(zorb::ArchiveBanner(banner));
+        return list;
+    };
+    LoadUpdates({Story("a")});
+    const float full = m_Screen->getMainTableViewHeight();
+    // Bytes that are no picture leave the banner blank.
+    m_Data.manager().handleDataLayerCallCompleted("DL_BANNER_RETRIEVED", bannerAnswer("not a picture"));
+    const auto banner = m_Screen->getMFeedBanner();
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->view()->superview(), Host().mainView().get());
+    EXPECT_FALSE(banner->mBannerImgView()->image());
+    EXPECT_FLOAT_EQ(m_Screen->mMainTableView()->frame().size.height,
+                    full - zorb::KOTAN_FeedBannerViewController::kHeight - 4.0f);
+
+    for (bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        m_Sdk->linksOpen = opens;
+        m_Sdk->calls.clear();
+        banner->bannerClicked();
+        EXPECT_EQ(m_Sdk->calls, (std::vector<std::string>{"LogEvent 80048 17:7 12:55",
+                                                          "OpenURL http://127.0.0.1:1/store?productid=55&x=1"}));
+        auto* popups = zorb::KOTAN_PopupMessageManager::getSharedInstance();
+        EXPECT_EQ(popups->hasErrors(), !opens);
+        popups->closePopupErrorMessage();
+    }
+
+    // The invites tab takes it away and gives the table its height back;
+    // one that arrives there is not shown.
+    m_Screen->rightTabPressed(nullptr);
+    EXPECT_FALSE(m_Screen->getMFeedBanner());
+    EXPECT_EQ(banner->view()->superview(), nullptr);
+    EXPECT_FLOAT_EQ(m_Screen->mMainTableView()->frame().size.height, full);
+    m_Screen->handleNewsBannerRetrieved(qf::Notification{"DM_BANNER_RETRIEVED", nullptr, [&] {
+        Value info = Value::MakeDictionary();
+        info.Set("fetchBanner:", bannerAnswer(""));
+        return std::any(info);
+    }()});
+    EXPECT_FALSE(m_Screen->getMFeedBanner());
 }
 
 } // namespace news_screen_test

@@ -26,7 +26,6 @@
 #include "viewkit/Label.h"
 
 #include <charconv>
-#include <unordered_set>
 
 namespace zorb {
 
@@ -288,8 +287,9 @@ void KOTAN_NewsViewController::checkResetInvitesBadgeCount()
 
 int KOTAN_NewsViewController::getFeedsCount()
 {
-    const FeedList& list = currentList();
-    return list ? static_cast<int>(list->size()) : 0;
+    if (mFeedTab == 1)
+        return mInvitesList ? static_cast<int>(mInvitesList->size()) : 0;
+    return mUpdatesList ? static_cast<int>(mUpdatesList->size()) : 0;
 }
 
 void KOTAN_NewsViewController::scrollTableToTop()
@@ -408,10 +408,10 @@ void KOTAN_NewsViewController::commonHandleUpdatesRetrieved(const qf::Notificati
     std::vector<KOTAN_NewsFeed> page = NewsFeedsOf(NewsAnswerOf(notification, "fetchNewsUpdates"));
     const bool fullPage = static_cast<int>(page.size()) >= kPageSize;
     if (!mUpdatesList) {
-        mUpdatesList = std::move(page);
+        mUpdatesList.emplace(std::move(page));
         mMustShowLoadMoreButton = fullPage;
     } else {
-        std::vector<KOTAN_NewsFeed>& list = *mUpdatesList;
+        KOTAN_NewsStoryList& list = *mUpdatesList;
         if (!list.empty() && list.back().mFeedType == KOTAN_NewsFeed::kFeedTypeLoadMore)
             list.pop_back();
         if (page.empty()) {
@@ -420,23 +420,9 @@ void KOTAN_NewsViewController::commonHandleUpdatesRetrieved(const qf::Notificati
                    !GetKOTANNewsSdk().IsFeedEqualToFirstInCache(isUpdateFeeds ? list.front().mNewsFeedId
                                                                              : page.front().mNewsFeedId)) {
             if (isUpdateFeeds) {
-                // Stories already shown are not shown twice (equal by id;
-                // records without one equal only themselves).
-                std::unordered_set<std::string> shown;
-                shown.reserve(list.size());
-                for (const KOTAN_NewsFeed& feed : list)
-                    if (!feed.mNewsFeedId.empty())
-                        shown.insert(feed.mNewsFeedId);
-                std::vector<KOTAN_NewsFeed> merged;
-                merged.reserve(page.size() + list.size());
-                for (KOTAN_NewsFeed& feed : page)
-                    if (feed.mNewsFeedId.empty() || !shown.count(feed.mNewsFeedId))
-                        merged.push_back(std::move(feed));
-                for (KOTAN_NewsFeed& feed : list)
-                    merged.push_back(std::move(feed));
-                list = std::move(merged);
+                list.mergeRefresh(std::move(page));
             } else {
-                list.insert(list.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+                list.appendPage(std::move(page));
                 mMustShowLoadMoreButton = fullPage;
             }
         }
@@ -487,11 +473,9 @@ void KOTAN_NewsViewController::handleInvitesRetrieved(const qf::Notification& no
 
 // --- the table -----------------------------------------------------------------------------
 
-const KOTAN_NewsFeed* KOTAN_NewsViewController::recordAt(const FeedList& list, int row)
+const KOTAN_NewsFeed* KOTAN_NewsViewController::currentRecordAt(int row) const
 {
-    if (!list || row < 0 || row >= static_cast<int>(list->size()))
-        return nullptr;
-    return &(*list)[static_cast<size_t>(row)];
+    return mFeedTab == 1 ? recordAt(mInvitesList, row) : recordAt(mUpdatesList, row);
 }
 
 int KOTAN_NewsViewController::tableViewNumberOfRowsInSection(qf::ui::TableView&, int)
@@ -547,7 +531,7 @@ std::shared_ptr<qf::ui::TableViewCell> KOTAN_NewsViewController::tableViewCellFo
         cell->setMDelegate(this);
         return cell;
     }
-    const KOTAN_NewsFeed* feed = recordAt(currentList(), path.row);
+    const KOTAN_NewsFeed* feed = currentRecordAt(path.row);
     if (!feed)
         return nullptr;
     const std::optional<SocialUser> user = sdk.UserImmediate(feed->mConfluoId);
@@ -803,7 +787,7 @@ void KOTAN_NewsViewController::newsFeedNewsGoTo(const qf::ui::IndexPath& p) { st
 
 void KOTAN_NewsViewController::buyAction(int row)
 {
-    const KOTAN_NewsFeed* record = recordAt(currentList(), row);
+    const KOTAN_NewsFeed* record = currentRecordAt(row);
     if (!record)
         return;
     const KOTAN_NewsFeed taken = *record;
@@ -822,7 +806,7 @@ void KOTAN_NewsViewController::buyAction(int row)
 
 void KOTAN_NewsViewController::showLaunchErrorPopup(const qf::ui::IndexPath& path)
 {
-    const KOTAN_NewsFeed* record = recordAt(currentList(), path.row);
+    const KOTAN_NewsFeed* record = currentRecordAt(path.row);
     if (!record)
         return;
     currRow = path.row;
@@ -1143,8 +1127,12 @@ void KOTAN_NewsViewController::resetViews()
     const float navBar = root.getNavBarHeight();
     const float top = mContentView()->frame().origin.y + navBar - 22.0f;
     auto& table = *mMainTableView();
-    mainTableViewHeight = table.contentSize().height - (mustShowLoadMore() ? kRowHeight : 0.0f);
-    const float granted = root.resizeView(top + mainTableViewHeight);
+    const float contentHeight = table.contentSize().height - (mustShowLoadMore() ? kRowHeight : 0.0f);
+    const float granted = root.resizeView(top + contentHeight);
+    // Nothing grew (no background to fit): the frames the layout gave stay,
+    // rather than a screen of no or negative height.
+    if (granted <= top)
+        return;
     qf::ui::Rect content = mContentView()->frame();
     content.size.height = granted - top;
     mContentView()->setFrame(content);

@@ -10,6 +10,7 @@
 #include "zorb/overlay/KOTAN_PopupErrorMessageViewController.h"
 #include "zorb/overlay/KOTAN_PopupResultsLoadingViewController.h"
 #include "zorb/ui/KOTAN_FeedCellListeners.h"
+#include "zorb/ui/KOTAN_NewsStoryList.h"
 #include "zorb/ui/KOTAN_TabsAndTableViewController.h"
 #include "zorb/ui/KOTAN_UserCellListeners.h"
 
@@ -84,6 +85,7 @@ class KOTAN_NewsViewController : public KOTAN_TabsAndTableViewController,
                                  public KOTAN_PopupErrorMessageViewControllerDelegate,
                                  public KOTAN_FeedBannerListener {
 public:
+    using UpdatesList = std::optional<KOTAN_NewsStoryList>;
     using FeedList = std::optional<std::vector<KOTAN_NewsFeed>>;
 
     static const char* getNibName() { return "KOTAN_TabsAndTableViewController"; }
@@ -186,7 +188,7 @@ public:
     // --- state, for the overlay and its tests --------------------------------------------
     // 0 the updates tab, 1 the invites tab.
     int mFeedTab = 0;
-    const FeedList& getMUpdatesList() const { return mUpdatesList; }
+    const UpdatesList& getMUpdatesList() const { return mUpdatesList; }
     const FeedList& getMInvitesList() const { return mInvitesList; }
     const std::optional<qf::ui::IndexPath>& getMCurrSelRow() const { return mCurrSelRow; }
     bool getMNetworkOpInProgress() const { return mNetworkOpInProgress; }
@@ -196,10 +198,17 @@ public:
     float getMainTableViewHeight() const { return mainTableViewHeight; }
 
 private:
-    // The current tab's list (invites in tab 1, else updates).
-    const FeedList& currentList() const { return mFeedTab == 1 ? mInvitesList : mUpdatesList; }
+    // The record at a row of the current tab's list (invites in tab 1, else
+    // updates); null past its end.
+    const KOTAN_NewsFeed* currentRecordAt(int row) const;
     // The record at a row of a list; null past its end.
-    static const KOTAN_NewsFeed* recordAt(const FeedList& list, int row);
+    template <class List>
+    static const KOTAN_NewsFeed* recordAt(const std::optional<List>& list, int row)
+    {
+        if (!list || row < 0 || row >= static_cast<int>(list->size()))
+            return nullptr;
+        return &(*list)[static_cast<size_t>(row)];
+    }
     // The story of an updates row when it has the feed type the cell shows.
     const KOTAN_NewsFeed* storyAt(const qf::ui::IndexPath& path, int feedType) const;
     void storyProfile(const qf::ui::IndexPath& path, int feedType);
@@ -215,7 +224,7 @@ private:
     void showLoadingPopup(const char* keyName);
     bool isExpandedRow(int row) const { return mCurrSelRow && mCurrSelRow->row == row; }
 
-    FeedList mUpdatesList;
+    UpdatesList mUpdatesList;
     FeedList mInvitesList;
     std::optional<qf::ui::IndexPath> mCurrSelRow;
     std::optional<qf::ui::IndexPath> mPrevSelRow;
