@@ -469,6 +469,31 @@ TEST_F(NewsScreen, InviteActionsSendOneRequestForTwoTapsUntilTheirAnswer)
             popups->closePopupErrorMessage();
         }
     }
+    // A button of another kind of row sends nothing and leaves neither a
+    // loading popup nor the actions locked.
+    const struct {
+        const char* what;
+        int type;
+        std::function<void(KOTAN_NewsViewController&)> tap;
+    } mismatched[] = {
+        {"accept on a challenge", KOTAN_NewsFeed::kFeedTypeChallenge, [](auto& s) { s.acceptFriend(IndexPath{0, 0}); }},
+        {"decline on a challenge", KOTAN_NewsFeed::kFeedTypeChallenge, [](auto& s) { s.rejectFriend(IndexPath{0, 0}); }},
+        {"ignore on a friend request", KOTAN_NewsFeed::kFeedTypeFriendRequest,
+         [](auto& s) { s.ignoreFriendChallenge(IndexPath{0, 0}); }},
+    };
+    for (const auto& m : mismatched) {
+        SCOPED_TRACE(m.what);
+        KOTAN_NewsFeed record = Story("i", m.type, 31, 41, "f");
+        record.mChallengeable = true;
+        const bool request = m.type == KOTAN_NewsFeed::kFeedTypeFriendRequest;
+        LoadInvites(request ? std::vector<KOTAN_NewsFeed>{record} : std::vector<KOTAN_NewsFeed>{},
+                    request ? std::vector<KOTAN_NewsFeed>{} : std::vector<KOTAN_NewsFeed>{record});
+        const size_t sent = m_Data.sdk.sent.size();
+        m.tap(*m_Screen);
+        EXPECT_EQ(m_Data.sdk.sent.size(), sent);
+        EXPECT_FALSE(m_Screen->getMNetworkOpInProgress());
+    }
+
     // A cancelled loading popup frees the actions too.
     LoadInvites({Story("i", KOTAN_NewsFeed::kFeedTypeFriendRequest, 31, 41, "f")}, {});
     m_Screen->acceptFriend(IndexPath{0, 0});

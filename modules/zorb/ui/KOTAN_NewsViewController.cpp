@@ -836,10 +836,12 @@ void KOTAN_NewsViewController::friendRequestAction(const qf::ui::IndexPath& path
     if (!record)
         return;
     const KOTAN_NewsFeed taken = *record;
-    mNetworkOpInProgress = true;
-    showLoadingPopup(accept ? "KOTAN_FRIEND_ACCEPTING_REQUEST_STR" : "KOTAN_FRIEND_DECLINING_REQUEST_STR");
+    // A row of another kind sends nothing, so nothing would ever close the
+    // loading popup or free the other actions: it is left alone.
     if (taken.mFeedType != KOTAN_NewsFeed::kFeedTypeFriendRequest)
         return;
+    mNetworkOpInProgress = true;
+    showLoadingPopup(accept ? "KOTAN_FRIEND_ACCEPTING_REQUEST_STR" : "KOTAN_FRIEND_DECLINING_REQUEST_STR");
     if (accept) {
         GetKOTANNewsSdk().LogEvent(kEventFriendAccepted, 0, std::string(), 0, std::string());
         observe(kAcceptFriendFetched, &KOTAN_NewsViewController::handleAcceptedFriendRequest);
@@ -894,10 +896,11 @@ void KOTAN_NewsViewController::ignoreFriendChallenge(const qf::ui::IndexPath& pa
     if (!record)
         return;
     const KOTAN_NewsFeed taken = *record;
-    mNetworkOpInProgress = true;
-    showLoadingPopup("KOTAN_FRIEND_IGNORING_CHALLENGE_STR");
+    // As for a friend request's buttons: a row of another kind is left alone.
     if (taken.mFeedType != KOTAN_NewsFeed::kFeedTypeChallenge)
         return;
+    mNetworkOpInProgress = true;
+    showLoadingPopup("KOTAN_FRIEND_IGNORING_CHALLENGE_STR");
     observe(kStoryDeleted, &KOTAN_NewsViewController::handleDeleteStoryRequest);
     NewsData().deleteStory(taken.mNewsFeedId);
 }
