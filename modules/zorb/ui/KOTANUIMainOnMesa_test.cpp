@@ -6,11 +6,16 @@
 #include "zorb/ui/KOTANUIMainViewController.h"
 
 #include "zorb/core/OverlayEntries.h"
+#include "zorb/overlay/KOTAN_NewsFeed.h"
 #include "zorb/overlay/KOTAN_PopupMessageManager.h"
 #include "zorb/ui/KOTANUIMainSdk.h"
 #include "zorb/ui/KOTANUIMainViewControllerEntries.h"
 #include "zorb/ui/KOTAN_CatBarViewController.h"
+#include "zorb/ui/KOTAN_LoadMoreView.h"
 #include "zorb/ui/KOTAN_NavBarViewController.h"
+#include "zorb/ui/KOTAN_NewsFeedSuperCell.h"
+#include "zorb/ui/KOTAN_NewsViewController.h"
+#include "zorb/wire/ContentRecordArchive.h"
 
 #include "microedition/m3g/Background.h"
 #include "qf/m3g/M3GLoader.h"
@@ -218,6 +223,9 @@ TEST_F(NewsShellOnMesa, EachModeDrawsTheBarsTheirTitlesAndTheScreenOverTheGame)
         main.showKOTANUI();
         ASSERT_EQ(main.getCurrentScreen(), 1);
         ASSERT_NE(main.mCatBar(), nullptr);
+        // The news arrives (none): its loading popup closes.
+        m_Data.manager().handleDataLayerCallCompleted("DL_NEWS_UPDATES_RETRIEVED", zorb::Value::MakeArray());
+        m_Data.manager().handleDataLayerCallCompleted("DL_OWNED_GAMES_RETRIEVED", zorb::Value::MakeArray());
 
         ShellBinder binder;
         boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer = new m3g::OpenGLESRenderer(&binder);
@@ -281,6 +289,116 @@ TEST_F(NewsShellOnMesa, EachModeDrawsTheBarsTheirTitlesAndTheScreenOverTheGame)
         frame.reset();
         qf::gles::ContextBinder::CollectGarbage();
     }
+}
+
+// The News screen with a page of 20 stories, the first a score story of a
+// challengeable game on this device expanded into its action row, and the
+// load-more row once the table is scrolled to its end: the rows' pictures
+// and titles are drawn over the screen.
+TEST_F(NewsShellOnMesa, TheNewsDrawsAnExpandedScoreStoryAndTheLoadMoreRow)
+{
+    qf::PlatformSettings& settings = qf::PlatformSettings::Get();
+    settings.m_Idiom = 0;
+    settings.m_ScreenWidth = 320;
+    settings.m_ScreenHeight = 480;
+    // Drawn at half the window's size, as the offscreen scenes are small.
+    zt::OffscreenGL gl{2, 160, 240};
+    ASSERT_TRUE(gl.IsReady());
+    const std::shared_ptr<qf::TexturePack> pack =
+        qf::TexturePack::Load(::m3g::Loader::Load("/published/texturepacks_ui/kotan.m3g"));
+    ASSERT_TRUE(pack && pack->IsValid());
+    qf::ui::Image::setImagePack(pack);
+    auto window = std::make_shared<qf::ui::Window>(qf::ui::MakeRect(0, 0, 320, 480));
+    auto game = std::make_shared<qf::ui::ViewController>();
+    window->setRootViewController(game);
+    zorb::ResetOverlayEntries();
+    zorb::SetOverlayFactory(&KOTANUIMainViewController::create);
+    zorb::SetGameWindow(window.get());
+    zorb::CheckKOTANUIViewController();
+    auto& main = *dynamic_cast<KOTANUIMainViewController*>(zorb::GetKOTANUIMainViewController());
+    main.setKOTANUIMode(0);
+    main.setLogoPosition(zorb::VELORA_LOGO_POSITION_TOP_LEFT);
+    main.showKOTANUI();
+    ASSERT_EQ(main.getCurrentScreen(), 1);
+
+    // A challengeable game this device can start.
+    m_Data.sdk.launchable.insert({31, 41});
+    zorb::GameInfo info;
+    info.m_sellId = 31;
+    info.m_isChallengeable = true;
+    m_Data.sdk.games[31] = zorb::ArchiveGameInfo(info);
+    zorb::Value page = zorb::Value::MakeArray();
+    for (int i = 0; i < 20; ++i) {
+        zorb::KOTAN_NewsFeed story;
+        story.mNewsFeedId = "s" + std::to_string(i);
+        story.mFeedType = zorb::KOTAN_NewsFeed::kFeedTypeScore;
+        story.mSellId = "31";
+        story.mProductId = "41";
+        story.mMessage = "scored " + std::to_string(100 * i) + " points";
+        story.mCreatedTime = "Jun 15";
+        page.Append(story.toValue());
+    }
+    m_Data.manager().handleDataLayerCallCompleted("DL_NEWS_UPDATES_RETRIEVED", page);
+    m_Data.manager().handleDataLayerCallCompleted("DL_OWNED_GAMES_RETRIEVED", zorb::Value::MakeArray());
+    auto* news = main.mNewsViewController();
+    ASSERT_TRUE(news);
+    auto& table = *news->mMainTableView();
+    ASSERT_EQ(table.numberOfRowsInSection(0), 21);
+    news->didSelectRowAtIndexPath(table, qf::ui::IndexPath{0, 0});
+
+    ShellBinder binder;
+    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer = new m3g::OpenGLESRenderer(&binder);
+    auto frame = renderer->CreateFrameBuffer();
+    frame->SetColorBuffer(renderer->CreateColorRenderBuffer(160, 240, 0));
+    frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(160, 240, 16, 0));
+    boost::intrusive_ptr<m3g::Background> background = new m3g::Background();
+    background->SetColor(static_cast<int>(0xFF000000u));
+    auto draw = [&](qf::m3g::FramePixels& pixels) {
+        qf::LayerStack stack;
+        stack.Push(std::make_shared<ShellGreenLot>(320, 480));
+        stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
+        stack.SetSize(320, 480);
+        stack.OnUpdate(qf::Timestep(16));
+        renderer->Bind(frame);
+        renderer->Clear(background.get());
+        stack.Prepare(renderer);
+        stack.Draw(renderer);
+        renderer->Release();
+        return renderer->ReadPixels(frame, pixels);
+    };
+
+    qf::m3g::FramePixels expanded;
+    ASSERT_TRUE(draw(expanded));
+    auto cell = std::dynamic_pointer_cast<zorb::KOTAN_NewsFeedScoreCell>(table.cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->getState(), 1) << "the challenge button";
+    const Shrunk first{expanded, 2};
+    EXPECT_GT(ShellTitleInk(first, ShellInWindow(*cell->mChallengeLaunchBtnView()->titleLabel())), 3)
+        << "the challenge button's title";
+    EXPECT_GT(ShellTitleInk(first, ShellInWindow(*cell->mProfileBtnView()->titleLabel())), 3)
+        << "the profile button's title";
+
+    // The end of the list: the load-more row is drawn under the last story.
+    table.setContentOffset(qf::ui::Point{0, table.contentSize().height - table.frame().size.height}, false);
+    qf::m3g::FramePixels end;
+    ASSERT_TRUE(draw(end));
+    auto more = std::dynamic_pointer_cast<zorb::KOTAN_LoadMoreView>(table.cellForRowAtIndexPath({0, 20}));
+    ASSERT_TRUE(more);
+    const Shrunk last{end, 2};
+    const qf::ui::Rect row = ShellInWindow(*more);
+    EXPECT_FALSE(ShellIsGreen(ShellPixelAt(last, int(row.origin.x + row.size.width / 2),
+                                           int(row.origin.y + row.size.height / 2))))
+        << "the load-more row";
+    EXPECT_GT(ShellTitleInk(last, ShellInWindow(*more->mStatusLblView())), 3) << "the load-more row's text";
+
+    main.exitAndGoToGamePlay();
+    zorb::ResetOverlayEntries();
+    qf::ui::Image::setImagePack(nullptr);
+    cell.reset();
+    more.reset();
+    renderer.reset();
+    frame.reset();
+    qf::gles::ContextBinder::CollectGarbage();
 }
 
 } // namespace

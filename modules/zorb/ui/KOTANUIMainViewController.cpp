@@ -576,7 +576,7 @@ void KOTANUIMainViewController::goToNewsFeed()
         return;
     gotoScreen(1, Value());
     mCatBar()->selectCat(1);
-    mNews->leftTabPressed(mNews.get());
+    mNews->leftTabPressed(nullptr);
 }
 
 void KOTANUIMainViewController::goToNewsFeedInvites()
@@ -589,7 +589,7 @@ void KOTANUIMainViewController::goToNewsFeedInvites()
         return;
     gotoScreen(1, Value());
     mCatBar()->selectCat(1);
-    mNews->rightTabPressed(mNews.get());
+    mNews->rightTabPressed(nullptr);
     updateNewsBadgeCounter();
 }
 

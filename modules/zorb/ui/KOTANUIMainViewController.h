@@ -98,7 +98,9 @@ public:
     OverlayColor getCustomTextColor() override { return mCustomTextColor; }
     std::string getKotanSource() override { return mKOTANSource; }
     KOTANUIRootControllerDelegate* getDelegate() override { return this; }
-    float resizeView(float) override { return 0.0f; }
+    // The tablet's background grows with a screen's content: the height it
+    // granted (0 where nothing grows).
+    float resizeView(float height) override;
     void logKOTANTrackingFunnelEvent(const std::string&) override {}
     // The system version's text up to its first "." as a number; a text
     // without "." is its whole number.

@@ -125,4 +125,9 @@ bool KOTANUIMainViewController::isVeloraUIDisabled()
     return m_Sdk->IsVeloraUIDisabled();
 }
 
+float KOTANUIMainViewController::resizeView(float height)
+{
+    return m_Layout ? m_Layout->resizeBGImage(height) : 0.0f;
+}
+
 } // namespace zorb

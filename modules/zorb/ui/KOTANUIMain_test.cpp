@@ -222,6 +222,13 @@ public:
         return KOTAN_PopupMessageManager::getSharedInstance()->current();
     }
 
+    // The news the News screen asks for on opening arrives (none), closing
+    // its loading popup.
+    void AnswerNews()
+    {
+        m_Data.manager().handleDataLayerCallCompleted("DL_NEWS_UPDATES_RETRIEVED", zorb::Value::MakeArray());
+        m_Data.manager().handleDataLayerCallCompleted("DL_OWNED_GAMES_RETRIEVED", zorb::Value::MakeArray());
+    }
     zt::DataManagerHarness m_Data;
     std::shared_ptr<ScriptedMainSdk> m_Sdk;
     std::shared_ptr<qf::ui::Window> m_Window;
@@ -235,6 +242,7 @@ TEST_F(KOTANUIMain, OpeningPutsTheContainerAtTheWindowsRootAndLeavingGivesTheGam
     KOTANUIMainViewController& main = Main();
     main.showLogoButton(zorb::VELORA_LOGO_POSITION_TOP_RIGHT);
     main.showKOTANUI();
+    AnswerNews();
     EXPECT_EQ(m_Sdk->events, (std::vector<int> {zorb::Event_VeloraUIWillAppear}));
     EXPECT_TRUE(main.isKOTANUIShowing());
     ASSERT_TRUE(main.mContainerViewController());
@@ -392,6 +400,7 @@ TEST_F(KOTANUIMain, TheBarsOfEachModeSwitchTheScreensAndCloseTheOverlay)
         // The bars at the left edge, where the window has them.
         main.setLogoPosition(zorb::VELORA_LOGO_POSITION_TOP_LEFT);
         main.showKOTANUI();
+        AnswerNews();
         ASSERT_NE(main.mCatBar(), nullptr);
         EXPECT_EQ(main.mCatBar()->nibName(), c.catBar);
         EXPECT_EQ(main.mCatBar()->view()->superview(), main.view().get());

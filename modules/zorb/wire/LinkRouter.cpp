@@ -103,8 +103,13 @@ bool SBLaunchGame(int sellId, int productId, const std::string& sourceUI)
     return OpenURLFromZORB("vn" + std::to_string(productId) + "://?" + params);
 }
 
-bool SBInitiateChallenge(const std::string& challengerId, const std::string& challengedId, int sellId,
-                         int productId, const std::string& sourceUI)
+namespace {
+
+// Opens another game's link of `rest` (after "vn<id>") by its sell id, else
+// its product id (a negative id stands for this app's); this app's own link
+// goes to the game as `ownEvent`, and one that opens nowhere as `errorEvent`
+// with the product id's link. True only when another game's link opened.
+bool OpenGameLinkOrTellTheGame(int sellId, int productId, const std::string& rest, int ownEvent, int errorEvent)
 {
     const int ownSellId = GetAppSellIdImmediate();
     const int ownProductId = GetAppProductIdImmediate();
@@ -112,25 +117,57 @@ bool SBInitiateChallenge(const std::string& challengerId, const std::string& cha
         sellId = ownSellId;
     if (productId < 0)
         productId = ownProductId;
-    // The user ids come from servers: escaped, neither can add or replace a
-    // parameter of the link the other game reads.
-    const std::string rest = "://velora/initiateChallenge/?targetUid=" + stringURLEncode(challengedId) +
-                             "&initiatorUid=" + stringURLEncode(challengerId) + "&" + LaunchParameters(sourceUI);
     const std::string bySellId = "vn" + std::to_string(sellId) + rest;
     const std::string byProductId = "vn" + std::to_string(productId) + rest;
     // This game's own challenge is the game's to start.
     if (sellId > 0 && sellId == ownSellId) {
-        SBSendGameEvent(Event_ChallengeInitiated, 0, Value::MakeText(bySellId));
+        SBSendGameEvent(ownEvent, 0, Value::MakeText(bySellId));
         return false;
     }
     if (productId > 0 && productId == ownProductId) {
-        SBSendGameEvent(Event_ChallengeInitiated, 0, Value::MakeText(byProductId));
+        SBSendGameEvent(ownEvent, 0, Value::MakeText(byProductId));
         return false;
     }
     if (OpenURLFromZORB(bySellId) || OpenURLFromZORB(byProductId))
         return true;
-    SBSendGameEvent(Event_ChallengeInitiatedError, 0, Value::MakeText(byProductId));
+    SBSendGameEvent(errorEvent, 0, Value::MakeText(byProductId));
     return false;
+}
+
+} // namespace
+
+bool SBInitiateChallenge(const std::string& challengerId, const std::string& challengedId, int sellId,
+                         int productId, const std::string& sourceUI)
+{
+    // The user ids come from servers: escaped, neither can add or replace a
+    // parameter of the link the other game reads.
+    const std::string rest = "://velora/initiateChallenge/?targetUid=" + stringURLEncode(challengedId) +
+                             "&initiatorUid=" + stringURLEncode(challengerId) + "&" + LaunchParameters(sourceUI);
+    return OpenGameLinkOrTellTheGame(sellId, productId, rest, Event_ChallengeInitiated, Event_ChallengeInitiatedError);
+}
+
+bool SBAcceptChallenge(const std::string& metadata, int sellId, int productId, const std::string& sourceUI)
+{
+    // The metadata comes from the challenger's game through a server:
+    // escaped like the user ids of a challenge.
+    const std::string rest = "://velora/acceptChallenge/?metadata=" + stringURLEncode(metadata) + "&" +
+                             LaunchParameters(sourceUI);
+    return OpenGameLinkOrTellTheGame(sellId, productId, rest, Event_ChallengeAccepted, Event_ChallengeAcceptedError);
+}
+
+bool SBInitiateAppLaunch(int sellId, int productId, const std::string& sourceUI,
+                         const std::optional<std::string>& extra)
+{
+    if (sellId < 0)
+        sellId = GetAppSellIdImmediate();
+    if (productId < 0)
+        productId = GetAppProductIdImmediate();
+    std::string params = LaunchParameters(sourceUI);
+    if (extra && !extra->empty())
+        params += "&veloraLaunchExtra=" + stringURLEncode(*extra);
+    if (OpenURLFromZORB("vn" + std::to_string(sellId) + "://?" + params))
+        return true;
+    return OpenURLFromZORB("vn" + std::to_string(productId) + "://?" + params);
 }
 
 } // namespace zorb

@@ -3,6 +3,7 @@
 // nowhere until the overlay exists.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace zorb {
@@ -31,5 +32,14 @@ bool SBLaunchGame(int sellId, int productId, const std::string& sourceUI);
 // another game's link was opened.
 bool SBInitiateChallenge(const std::string& challengerId, const std::string& challengedId, int sellId,
                          int productId, const std::string& sourceUI);
+// Accepts a received challenge with the challenger's `metadata` the same
+// way: this app's own link reaches the game as event 144, another game's
+// that opens nowhere as 145 with its product id's link.
+bool SBAcceptChallenge(const std::string& metadata, int sellId, int productId, const std::string& sourceUI);
+// Opens another of the maker's games (a negative id stands for this app's)
+// by its sell id's link, else its product id's, with the launch parameters
+// and `extra` when given; true when one was opened.
+bool SBInitiateAppLaunch(int sellId, int productId, const std::string& sourceUI,
+                         const std::optional<std::string>& extra);
 
 } // namespace zorb

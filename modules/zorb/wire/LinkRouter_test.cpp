@@ -159,4 +159,39 @@ TEST(SdkInitiateChallenge, ThisAppsChallengeGoesToTheGameAndAnUnopenedOneComesBa
     }
 }
 
+// Accepting a received challenge takes the same roads with its own events
+// (144 for this app, 145 when the other game's link opens nowhere), the
+// metadata escaped like the user ids.
+TEST(SdkAcceptChallenge, ThisAppsAcceptGoesToTheGameAndAnUnopenedOneComesBackAsAnError)
+{
+    static const char kLaunch[] =
+        "veloraLaunch=true&veloraLaunchSourceAppProdId=654&veloraLaunchSourceUI=Challenge_NewsFeed";
+    const struct {
+        const char* what;
+        const char* metadata;
+        int sellId;
+        int productId;
+        int event;
+        std::string link;
+    } rows[] = {
+        {"this app's by its sell id", "level=3", 321, 998, zorb::Event_ChallengeAccepted,
+         std::string("vn321://velora/acceptChallenge/?metadata=level%3D3&") + kLaunch},
+        {"this app's by negative ids", "", -1, -1, zorb::Event_ChallengeAccepted,
+         std::string("vn321://velora/acceptChallenge/?metadata=&") + kLaunch},
+        {"another game's that does not open", "a&veloraLaunchSourceUI=x", 999, 998,
+         zorb::Event_ChallengeAcceptedError,
+         std::string("vn998://velora/acceptChallenge/?metadata=a%26veloraLaunchSourceUI%3Dx&") + kLaunch},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        zt::ZorbCoreHarness core;
+        zorb::mtxUserInfo().m_iAppSellId = 321;
+        zorb::mtxUserInfo().m_iAppProdId = 654;
+        EXPECT_FALSE(zorb::SBAcceptChallenge(row.metadata, row.sellId, row.productId, "Challenge_NewsFeed"));
+        ASSERT_EQ(core.sink.events.size(), 1u);
+        EXPECT_EQ(core.sink.events[0], (zt::RecordingZorbSink::Event{'g', row.event, 0, {}}));
+        EXPECT_EQ(core.sink.events[0].data.AsText(), row.link);
+    }
+}
+
 } // namespace link_router_test
