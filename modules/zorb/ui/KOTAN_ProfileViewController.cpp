@@ -25,7 +25,7 @@ namespace zorb {
 namespace {
 
 constexpr const char* kProfileRetrieved = "DM_PROFILE_DATA_RETRIEVED";
-constexpr const char* kBannerRetrieved = "DM_BANNER_RETRIEVED";
+constexpr const char* kProfileBannerRetrieved = "DM_BANNER_RETRIEVED";
 constexpr const char* kDocumentRetrieved = "DM_FETCH_HTML_DOCUMENT";
 const qf::ui::Size kDefaultProfileSize{320, 367};
 
@@ -558,7 +558,7 @@ void KOTAN_ProfileViewController::handleMyProfileDataRetrieved(const qf::Notific
     m_MainTableView->setHidden(false);
     reloadData();
     stopObserving(m_ProfileObserver);
-    observe(m_BannerObserver, kBannerRetrieved, &KOTAN_ProfileViewController::handleBannerRetrieved);
+    observe(m_BannerObserver, kProfileBannerRetrieved, &KOTAN_ProfileViewController::handleBannerRetrieved);
     KOTAN_DataManager::getSharedInstance()->fetchBanner(showsCurrentUser() ? kOwnProfileBannerType
                                                                            : kOtherProfileBannerType);
 }
