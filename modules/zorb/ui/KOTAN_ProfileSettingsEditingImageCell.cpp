@@ -36,7 +36,9 @@ void KOTAN_ProfileSettingsEditingImageCell::takeLayout(const KOTAN_LayoutSource&
 
 float KOTAN_ProfileSettingsEditingImageCell::getNewHeight(int count)
 {
-    const int lines = count > 0 ? (count + kAvatarsPerLine - 1) / kAvatarsPerLine : 0;
+    // Rounded up without adding to the count, which may be as large as an
+    // int goes.
+    const int lines = count > 0 ? count / kAvatarsPerLine + (count % kAvatarsPerLine != 0 ? 1 : 0) : 0;
     return static_cast<float>(lines) * kLineHeight + kGridTop;
 }
 

@@ -298,7 +298,8 @@ TEST_F(SettingsAvatarGallery, TheGridGrowsALineOfSixtyThreeForEveryFiveAvatarsBe
         int count;
         float height;
     };
-    const Case cases[] = {{-3, 55}, {0, 55}, {1, 118}, {5, 118}, {6, 181}, {10, 181}, {11, 244}};
+    const Case cases[] = {{-3, 55},  {0, 55},   {1, 118}, {5, 118},
+                          {6, 181}, {10, 181}, {11, 244}, {2147483647, 429496730.0f * 63.0f + 55.0f}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(zorb::KOTAN_ProfileSettingsEditingImageCell::getNewHeight(c.count), c.height) << c.count;
 
