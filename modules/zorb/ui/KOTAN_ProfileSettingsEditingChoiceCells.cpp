@@ -12,14 +12,14 @@ namespace zorb {
 namespace {
 
 // A choice: its button on the left of its label, at row `y` below the title.
-std::shared_ptr<qf::ui::Button> ChoiceButton(qf::ui::View& cell, float x, float y)
+std::shared_ptr<qf::ui::Button> SettingsChoiceButton(qf::ui::View& cell, float x, float y)
 {
     auto button = std::make_shared<qf::ui::Button>(qf::ui::MakeRect(x, y, 24, 24));
     cell.addSubview(button);
     return button;
 }
 
-std::shared_ptr<qf::ui::Label> ChoiceLabel(qf::ui::View& cell, float x, float y, float width)
+std::shared_ptr<qf::ui::Label> SettingsChoiceLabel(qf::ui::View& cell, float x, float y, float width)
 {
     auto label = KOTAN_SettingsLabel(qf::ui::MakeRect(x, y + 4, width, 16));
     cell.addSubview(label);
@@ -28,7 +28,7 @@ std::shared_ptr<qf::ui::Label> ChoiceLabel(qf::ui::View& cell, float x, float y,
 
 // The label as high as its text needs within its frame, its x, y and width
 // kept.
-void FitLabelHeight(qf::ui::Label& label)
+void FitSettingsLabelHeight(qf::ui::Label& label)
 {
     const qf::ui::Rect frame = label.frame();
     const qf::ui::Size fitted = label.sizeThatFits(frame.size);
@@ -41,10 +41,10 @@ void FitLabelHeight(qf::ui::Label& label)
 KOTAN_ProfileSettingsEditingPrivacyCell::KOTAN_ProfileSettingsEditingPrivacyCell()
     : KOTAN_ProfileSettingsEditingCell(kReuseIdentifier, kHeight)
 {
-    mPublicBtn = ChoiceButton(*this, 10, 38);
-    mPublicLabel = ChoiceLabel(*this, 40, 38, 90);
-    mPrivateBtn = ChoiceButton(*this, 130, 38);
-    mPrivateLabel = ChoiceLabel(*this, 160, 38, 90);
+    mPublicBtn = SettingsChoiceButton(*this, 10, 38);
+    mPublicLabel = SettingsChoiceLabel(*this, 40, 38, 90);
+    mPrivateBtn = SettingsChoiceButton(*this, 130, 38);
+    mPrivateLabel = SettingsChoiceLabel(*this, 160, 38, 90);
     mPrivacyDescription = KOTAN_SettingsLabel(qf::ui::MakeRect(10, 66, 235, 32), 11.0f);
     mPrivacyDescription->setNumberOfLines(2);
     addSubview(mPrivacyDescription);
@@ -82,10 +82,10 @@ void KOTAN_ProfileSettingsEditingPrivacyCell::setPrivacy(int privacy)
 KOTAN_ProfileSettingsEditingEmailCell::KOTAN_ProfileSettingsEditingEmailCell()
     : KOTAN_ProfileSettingsEditingCell(kReuseIdentifier, kHeight)
 {
-    mPublicBtn = ChoiceButton(*this, 10, 38);
-    mPublicLabel = ChoiceLabel(*this, 40, 38, 205);
-    mPrivateBtn = ChoiceButton(*this, 10, 70);
-    mPrivateLabel = ChoiceLabel(*this, 40, 70, 205);
+    mPublicBtn = SettingsChoiceButton(*this, 10, 38);
+    mPublicLabel = SettingsChoiceLabel(*this, 40, 38, 205);
+    mPrivateBtn = SettingsChoiceButton(*this, 10, 70);
+    mPrivateLabel = SettingsChoiceLabel(*this, 40, 70, 205);
     mPublicLabel->setNumberOfLines(2);
     mPrivateLabel->setNumberOfLines(2);
     mPublicLabel->setFrame(qf::ui::MakeRect(40, 38, 205, 30));
@@ -114,8 +114,8 @@ void KOTAN_ProfileSettingsEditingEmailCell::setTexts()
 void KOTAN_ProfileSettingsEditingEmailCell::viewWillAppear(bool animated)
 {
     // Measured with the texts they show now, before the base sets them again.
-    FitLabelHeight(*mPublicLabel);
-    FitLabelHeight(*mPrivateLabel);
+    FitSettingsLabelHeight(*mPublicLabel);
+    FitSettingsLabelHeight(*mPrivateLabel);
     KOTAN_ProfileSettingsEditingCell::viewWillAppear(animated);
 }
 
@@ -130,10 +130,10 @@ void KOTAN_ProfileSettingsEditingEmailCell::setEmailPrivacy(int privacy)
 KOTAN_ProfileSettingsEditingGenderCell::KOTAN_ProfileSettingsEditingGenderCell()
     : KOTAN_ProfileSettingsEditingCell(kReuseIdentifier, kHeight)
 {
-    mMaleBtnView = ChoiceButton(*this, 10, 38);
-    mMaleLblView = ChoiceLabel(*this, 40, 38, 80);
-    mFemaleBtnView = ChoiceButton(*this, 130, 38);
-    mFemaleLblView = ChoiceLabel(*this, 160, 38, 80);
+    mMaleBtnView = SettingsChoiceButton(*this, 10, 38);
+    mMaleLblView = SettingsChoiceLabel(*this, 40, 38, 80);
+    mFemaleBtnView = SettingsChoiceButton(*this, 130, 38);
+    mFemaleLblView = SettingsChoiceLabel(*this, 160, 38, 80);
     mMaleBtnView->addAction([this](qf::ui::Button&) { maleBtnPressed(); });
     mFemaleBtnView->addAction([this](qf::ui::Button&) { femaleBtnPressed(); });
 }
@@ -192,12 +192,12 @@ void KOTAN_ProfileSettingsEditingGenderCell::cancelEditingCell()
 KOTAN_ProfileSettingsEditingAutoPostingCell::KOTAN_ProfileSettingsEditingAutoPostingCell()
     : KOTAN_ProfileSettingsEditingCell(kReuseIdentifier, kHeight)
 {
-    mButScores = ChoiceButton(*this, 10, 38);
-    mLblScores = ChoiceLabel(*this, 40, 38, 205);
-    mButAchievements = ChoiceButton(*this, 10, 64);
-    mLblAchievements = ChoiceLabel(*this, 40, 64, 205);
-    mButGamesPlayed = ChoiceButton(*this, 10, 90);
-    mLblGamesPlayed = ChoiceLabel(*this, 40, 90, 205);
+    mButScores = SettingsChoiceButton(*this, 10, 38);
+    mLblScores = SettingsChoiceLabel(*this, 40, 38, 205);
+    mButAchievements = SettingsChoiceButton(*this, 10, 64);
+    mLblAchievements = SettingsChoiceLabel(*this, 40, 64, 205);
+    mButGamesPlayed = SettingsChoiceButton(*this, 10, 90);
+    mLblGamesPlayed = SettingsChoiceLabel(*this, 40, 90, 205);
     mLblDescription = KOTAN_SettingsLabel(qf::ui::MakeRect(10, 116, 235, 16), 11.0f);
     addSubview(mLblDescription);
     mButScores->addAction([this](qf::ui::Button&) { scoresBtnPressed(); });

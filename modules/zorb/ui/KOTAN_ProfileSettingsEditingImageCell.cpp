@@ -13,7 +13,7 @@ namespace zorb {
 namespace {
 
 // Between two avatars of a line and between two lines.
-constexpr float kAvatarSpacing = 4.0f;
+constexpr float kSettingsAvatarSpacing = 4.0f;
 
 } // namespace
 
@@ -65,8 +65,8 @@ void KOTAN_ProfileSettingsEditingImageCell::addAvatar(const IdentityAvatar& avat
     const int n = mNumAvatars;
     const qf::ui::Rect own = view->frame();
     const float x = (mIconImgView->frame().origin.x - view->mAvatarImg()->frame().origin.x) +
-                    (own.size.width + kAvatarSpacing) * static_cast<float>(n % kAvatarsPerLine);
-    const float y = (own.size.height + kAvatarSpacing) * static_cast<float>(n / kAvatarsPerLine) + kGridTop;
+                    (own.size.width + kSettingsAvatarSpacing) * static_cast<float>(n % kAvatarsPerLine);
+    const float y = (own.size.height + kSettingsAvatarSpacing) * static_cast<float>(n / kAvatarsPerLine) + kGridTop;
     view->setFrame(qf::ui::MakeRect(x, y, own.size.width, own.size.height));
 
     const qf::ui::Rect cell = frame();
