@@ -11,6 +11,12 @@
 #include "zorb/ui/KOTAN_ProfileGamesCell.h"
 #include "zorb/ui/KOTAN_ProfileTermsAndPolicyCell.h"
 #include "zorb/ui/KOTAN_ProfileInfoCells.h"
+#include "zorb/ui/KOTAN_ProfileSettingsEditCell.h"
+#include "zorb/ui/KOTAN_ProfileSettingsEditingChoiceCells.h"
+#include "zorb/ui/KOTAN_ProfileSettingsEditingFacebookCell.h"
+#include "zorb/ui/KOTAN_ProfileSettingsEditingImageCell.h"
+#include "zorb/ui/KOTAN_ProfileSettingsEditingPasswordCell.h"
+#include "zorb/ui/KOTAN_ProfileSettingsEditingTextCells.h"
 #include "zorb/ui/KOTAN_TwoBtnUserDescriptionCell.h"
 
 #include <memory>
@@ -55,6 +61,19 @@ void RegisterKOTANCellClasses()
         Register<KOTAN_ProfileFriendInfoCell>();
         Register<KOTAN_ProfileGamesCell>();
         Register<KOTAN_ProfileTermsAndPolicyCell>();
+        // The profile settings' rows and their editors.
+        Register<KOTAN_ProfileSettingsEditCell>();
+        Register<KOTAN_ProfileSettingsEditImageCell>();
+        Register<KOTAN_ProfileSettingsEditingPrivacyCell>();
+        Register<KOTAN_ProfileSettingsEditingEmailCell>();
+        Register<KOTAN_ProfileSettingsEditingImageCell>();
+        Register<KOTAN_ProfileSettingsEditingTextCell>();
+        Register<KOTAN_ProfileSettingsEditingGenderCell>();
+        Register<KOTAN_ProfileSettingsEditingPasswordCell>();
+        Register<KOTAN_ProfileSettingsEditingFacebookCell>();
+        Register<KOTAN_ProfileSettingsEditingAutoPostingCell>();
+        Register<KOTAN_ProfileSettingsEditingDisplayNameCell>();
+        Register<KOTAN_ProfileSettingsEditingAgeCell>();
         return true;
     }();
     (void)registered;

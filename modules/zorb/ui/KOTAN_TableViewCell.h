@@ -57,7 +57,8 @@ public:
     virtual void highlightCell(bool) {}
     virtual void viewWillAppear(bool) {}
 
-    void setMDelegate(KOTAN_CellListener* delegate) { mDelegate = delegate; }
+    // Virtual for the cells that hand the listener on to their own fields.
+    virtual void setMDelegate(KOTAN_CellListener* delegate) { mDelegate = delegate; }
     KOTAN_CellListener* getMDelegate() const { return mDelegate; }
     void setMIndexPath(const std::optional<qf::ui::IndexPath>& path) { mIndexPath = path; }
     const std::optional<qf::ui::IndexPath>& getMIndexPath() const { return mIndexPath; }
