@@ -628,6 +628,9 @@ std::optional<HttpAnswer> DevServicesRouter::AnswerSdk(const HttpRequest& reques
         {"GET", "/user/api/iphone/getAnonUid", "user_id.json"},
         {"GET", "/user/api/iphone/getEncryptedToken", "encrypted_token.json"},
         {"GET", "/m2u/api/core/getMessage", "messages_en.json"},
+        // The account screens' welcome (type 10) and registration (type 11)
+        // messages in the asked language.
+        {"GET", "/m2u/api/core/getRegistrationMessages", "registration_messages_en.json"},
         // Marketing: tickers and banners in the asked language; the ad
         // tracker's posting rules and its event posts.
         {"GET", "/m2u/api/core/getTickers", "tickers_en.json"},

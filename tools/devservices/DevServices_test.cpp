@@ -801,6 +801,8 @@ TEST(DevServicesRouter, TheSdkServicesAnswerFromTheirFilesAndTheDirectionPointsB
     ASSERT_TRUE(WriteFile(folder + "/sdk/messages_en.json", "{\"messages\":\"en\"}"));
     ASSERT_TRUE(WriteFile(folder + "/sdk/messages_fr.json", "{\"messages\":\"fr\"}"));
     ASSERT_TRUE(WriteFile(folder + "/sdk/tickers_en.json", "{\"tickers\":\"en\"}"));
+    ASSERT_TRUE(WriteFile(folder + "/sdk/registration_messages_en.json", "{\"registration\":\"en\"}"));
+    ASSERT_TRUE(WriteFile(folder + "/sdk/registration_messages_fr.json", "{\"registration\":\"fr\"}"));
     ASSERT_TRUE(WriteFile(folder + "/sdk/tickers_fr.json", "{\"tickers\":\"fr\"}"));
     ASSERT_TRUE(WriteFile(folder + "/sdk/ad_events_posted.json", "{\"resultCode\":0}"));
     DevServicesRouter router(folder);
@@ -822,6 +824,8 @@ TEST(DevServicesRouter, TheSdkServicesAnswerFromTheirFilesAndTheDirectionPointsB
         {"/m2u/api/core/getMessage?hwId=1&language=../x&type=0", "{\"messages\":\"en\"}"},
         {"/m2u/api/core/getTickers?hwId=1&language=fr&type=1", "{\"tickers\":\"fr\"}"},
         {"/m2u/api/core/getTickers?hwId=1&language=it&type=1", "{\"tickers\":\"en\"}"},
+        {"/m2u/api/core/getRegistrationMessages?hwId=1&language=fr&type=10,11", "{\"registration\":\"fr\"}"},
+        {"/m2u/api/core/getRegistrationMessages?hwId=1&language=it&type=10,11", "{\"registration\":\"en\"}"},
     };
     for (const auto& row : languages)
         EXPECT_EQ(route("GET", row.target).m_Body, row.body) << row.target;

@@ -28,6 +28,9 @@ constexpr int kAutoLoginTokenError = 269;
 constexpr int kAutoLoginFailedTelemetry = 80054;
 constexpr int kAutoLoginDoneTelemetry = 80039;
 constexpr int kAutoLoginKindKey = 15;
+// The run property that switches the automatic log-in off for one run of
+// the program ("0"): the player starts logged out whatever was kept.
+constexpr const char* kAutoLoginRunProperty = "ZorbAutoLogin";
 
 double AutoLoginTime()
 {
@@ -80,6 +83,11 @@ CRAutoLogin::CRAutoLogin() : m_PreviousConfluoId(mtxUserInfo().m_VNUID)
         m_UpdateAnonymousUidPriority = false;
         m_State = 13;
         LogoutClearState();
+    } else if (ApplicationProperty(kAutoLoginRunProperty) == "0") {
+        // Nothing kept is cleared: the next run logs in as before.
+        logAutoLoginProgress("AutoLogin::Switched off for this run. Get anonymous id.");
+        m_UpdateAnonymousUidPriority = false;
+        m_State = 13;
     } else if (IsVeloraAutoLoginDisabled()) {
         m_UpdateAnonymousUidPriority = false;
         byPassServerAutoLogin();

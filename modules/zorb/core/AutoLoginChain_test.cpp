@@ -12,7 +12,10 @@
 #include "zorb/core/SocialEntries.h"
 
 #include "SocialChainTesting.h"
+#include "TestProcess.h"
 #include "ZorbChainHarness.h"
+#include "qf/Platform.h"
+#include "qf/PlatformSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +167,54 @@ TEST(CRAutoLogin, AnAnonymousLatestIdResultIsTheLatestIdAnswer)
     EXPECT_EQ(zt::DataUnder(chains, requestId).TextOf("uid"), "41");
     EXPECT_EQ(zorb::GetIsLoggingInCount(), 0);
     zorb::ResetSocialEntries();
+}
+
+// The run property "ZorbAutoLogin" of 0 starts the run logged out at once,
+// without asking the server and without the kept token; any other value
+// leaves the automatic log-in as it is.
+TEST(CRAutoLogin, TheRunPropertySwitchesTheAutomaticLogInOff)
+{
+    struct Case {
+        const char* value;
+        bool askedLatest;
+        std::vector<std::string> loginCalls;
+        std::string finalId;
+        int event;  // 120: another identity than the previous run's
+        const char* keptToken;
+    };
+    const Case cases[] = {
+        {"0", false, {}, "31", 120, "CACHED"},
+        {"1", true, {"AuthenticateKotanUser(21,CACHED)"}, "21", 119, "RENEWED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        zt::RunInChildProcess([&c] {
+            qf::PlatformSettings::Get().m_PropertyOverrides = {{"ZorbAutoLogin", c.value}};
+            ASSERT_NE(qf::Platform::GetPlatform(), nullptr);
+            zt::ZorbChainHarness chains;
+            zt::SetSocialAuthentication(false);
+            zorb::mtxUserInfo().m_VNUID = "21";
+            chains.social.cachedConfluoId = "21";
+            chains.social.cachedEncryptedToken = "CACHED";
+            chains.core.wire.answers[zorb::MTX_STATE_GETLATESTVNUID] = {166, LatestId("21")};
+            chains.core.wire.answers[zorb::MTX_STATE_GETANONVNUID] = {164, Value::MakeText("31")};
+            chains.social.answers["AuthenticateKotanUser"] = {LoggedIn("21")};
+            chains.social.answers["GetAuthToken"] = {{270, zt::TextsValue({{"authToken", "A"}, {"uid", "21"}})}};
+            const int requestId = zorb::AutoLogin();
+            ASSERT_TRUE(chains.RunUntil([&] { return !ToAllOwners(chains, requestId).empty(); }));
+            EXPECT_EQ(ToAllOwners(chains, requestId), std::vector<int>{c.event});
+            const std::vector<int> sent = chains.core.wire.SentStates();
+            EXPECT_EQ(std::find(sent.begin(), sent.end(), 5) != sent.end(), c.askedLatest);
+            std::vector<std::string> loginCalls;
+            for (const std::string& call : chains.social.calls)
+                if (call.rfind("AuthenticateKotanUser(", 0) == 0)
+                    loginCalls.push_back(call);
+            EXPECT_EQ(loginCalls, c.loginCalls);
+            EXPECT_EQ(zorb::mtxUserInfo().m_VNUID, c.finalId);
+            EXPECT_EQ(chains.social.cachedEncryptedToken, std::optional<std::string>(c.keptToken));
+            zorb::ResetSocialEntries();
+        });
+    }
 }
 
 TEST(CRAutoLogin, CancellingWhileTheLogInRunsCancelsItAndEndsWith122)

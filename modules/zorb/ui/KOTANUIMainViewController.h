@@ -219,7 +219,7 @@ public:
     void handleLogoMessageRetrieved(const qf::Notification& notification);
     void showLogoMessage();
     void showLogoMessageWelcomeBack(const std::shared_ptr<qf::ui::Image>& image);
-    void showLogoMessageEnterPassword();
+    void showLogoMessageEnterPassword() override;
     void showLogoMessageLoggedIn() {}
     void handleSetSocialUserForWelcomeBackMessage(const qf::Notification& notification);
     void getLogoMessageWelcomeBackIcon(const std::string& address);

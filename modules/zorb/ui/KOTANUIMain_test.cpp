@@ -867,10 +867,10 @@ TEST_F(OverlayLinks, ASuccessfulLoginOpensTheNewsAndAsksForTheGamesInformation)
     EXPECT_EQ(main.getCurrentScreen(), 1);
     EXPECT_EQ(m_Sdk->gameInfos, 1);
     EXPECT_FALSE(main.kotanExited());
-    // The account flow's back button leaves the overlay.
+    // Abandoning the account flow leaves the overlay.
     main.showRegistrationUI();
     ASSERT_TRUE(main.isRegUIShowing());
-    main.mRegViewController()->backPressed();
+    main.mRegViewController()->cancelRegistration();
     EXPECT_FALSE(main.isKOTANUIShowing());
     EXPECT_EQ(main.mRegViewController(), nullptr);
 }
