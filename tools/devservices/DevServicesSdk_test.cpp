@@ -491,5 +491,56 @@ TEST(DevServicesSdk, TheSocialScreensGetTheFriendListAndAnAddressBookSearchAfter
               (std::vector<std::string>{"Cy/1", "Zed Quill/1"}));
 }
 
+TEST(DevServicesSdk, APlatformNameSearchFindsThePersonAndTheFriendRequestToThemIsTaken)
+{
+    EngineAtServices services(ZT_SHIPPED_ANSWERS);
+    InstalledSocial installed;
+    ZorbCoreHarness& core = services.core;
+    ASSERT_NO_FATAL_FAILURE(LogInAnnAtServices(services));
+    zorb::SetZorbEventSink(nullptr);
+    zorb::KOTAN_DataManager::resetSharedInstance(nullptr);
+    std::vector<std::pair<std::string, zorb::Value>> posted;
+    std::vector<qf::NotificationCenter::Token> tokens;
+    for (const char* name : {"DM_FRIENDS_SEARCH_RETRIEVED", "DM_ADD_FRIEND_FETCHED"})
+        tokens.push_back(qf::NotificationCenter::defaultCenter().addObserver(
+            name, [&posted](const qf::Notification& notification) {
+                const zorb::Value* info = std::any_cast<zorb::Value>(&notification.userInfo);
+                posted.emplace_back(notification.name, info ? *info : zorb::Value());
+            }));
+    struct Cleanup {
+        std::vector<qf::NotificationCenter::Token>& tokens;
+        ~Cleanup()
+        {
+            for (qf::NotificationCenter::Token token : tokens)
+                qf::NotificationCenter::defaultCenter().removeObserver(token);
+            zorb::KOTAN_DataManager::resetSharedInstance(nullptr);
+        }
+    } cleanup{tokens};
+    zorb::KOTAN_DataManager& manager = *zorb::KOTAN_DataManager::getSharedInstance();
+
+    zorb::Value parameters = zorb::Value::MakeDictionary();
+    parameters.SetText("username", "eve");
+    manager.fetchSearchFriendsResult(1, parameters);
+    ASSERT_TRUE(PumpUntil(core, [&] { return !posted.empty(); })) << "the search never answered";
+    ASSERT_EQ(posted[0].first, "DM_FRIENDS_SEARCH_RETRIEVED");
+    const zorb::Value* result = posted[0].second.Find("fetchSearchFriendsResult:parameters:");
+    ASSERT_NE(result, nullptr);
+    const zorb::Value* found = result->Find("resultInKotan");
+    // The directory answers with the user name.
+    ASSERT_EQ(NamesAndStatuses(found), (std::vector<std::string>{"eve/0"}));
+
+    const zorb::KOTAN_SocialUserSearchResult eve = zorb::KOTAN_SocialUserSearchResult::fromValue(found->Elements().front());
+    EXPECT_EQ(eve.mNodusId, "1005");
+    posted.clear();
+    manager.addFriend(eve);
+    ASSERT_TRUE(PumpUntil(core, [&] { return !posted.empty(); })) << "the friend request never answered";
+    ASSERT_EQ(posted[0].first, "DM_ADD_FRIEND_FETCHED");
+    // The data layer answers "1" for a request the service took.
+    const zorb::Value* added = posted[0].second.Find("addFriend:");
+    ASSERT_NE(added, nullptr);
+    ASSERT_TRUE(added->IsText());
+    EXPECT_EQ(added->AsText(), "1");
+}
+
 } // namespace
 } // namespace zt

@@ -335,7 +335,7 @@ TEST_F(FriendSearchScreen, SearchesPerNetworkShowTheirResultsOrTheNoResultsRow)
         case 2:
             m_Screen->connectToNetwork(2);
             ASSERT_TRUE(m_Data.sdk.Last("SBFBLogin"));
-            m_Data.manager().handleDataLayerCallCompleted("DL_FB_LOGIN", Value::MakeBool(true));
+            m_Data.manager().handleDataLayerCallCompleted("DL_FB_LOGIN", Value::MakeText("1"));
             break;
         case 3:
             m_Screen->connectToNetwork(3);
@@ -413,12 +413,14 @@ TEST_F(FriendSearchScreen, APlatformUserWithASentInvitationShowsPendingAndAdding
     EXPECT_FALSE(ResultCell(1, 0)->mPendingBtnView()->isHidden());
     EXPECT_TRUE(ResultCell(1, 0)->mAddInviteBtnView()->isHidden());
 
+    // The data layer answers "1" or "0".
     struct Case {
+        const char* answer;
         bool added;
         int status;
     };
-    for (const Case& c : {Case{false, 0}, Case{true, 2}}) {
-        SCOPED_TRACE(c.added);
+    for (const Case& c : {Case{"0", false, 0}, Case{"1", true, 2}}) {
+        SCOPED_TRACE(c.answer);
         m_Telemetry.clear();
         auto* row = ResultCell(1, 1);
         ASSERT_TRUE(row);
@@ -426,7 +428,7 @@ TEST_F(FriendSearchScreen, APlatformUserWithASentInvitationShowsPendingAndAdding
         ASSERT_TRUE(m_Data.sdk.Last("SBInviteFriend"));
         EXPECT_EQ(m_Data.sdk.Last("SBInviteFriend")->arguments.TextOf("nodusId"), "n2");
         EXPECT_EQ(m_Telemetry, (std::vector<std::string>{"80044 15:Manual Input 15:Velora User Invite"}));
-        m_Data.manager().handleDataLayerCallCompleted("DL_ADD_FRIEND_FETCHED", Value::MakeBool(c.added));
+        m_Data.manager().handleDataLayerCallCompleted("DL_ADD_FRIEND_FETCHED", Value::MakeText(c.answer));
         EXPECT_EQ(found[1]->mFriendStatus, c.status);
         ASSERT_TRUE(ResultCell(1, 1));
         EXPECT_EQ(ResultCell(1, 1)->mPendingBtnView()->isHidden(), !c.added);
@@ -439,6 +441,45 @@ TEST_F(FriendSearchScreen, APlatformUserWithASentInvitationShowsPendingAndAdding
     m_Screen->addFriend(IndexPath{1, 3}, *found[3]);
     EXPECT_EQ(Host().m_Calls.back(), "showPopupRequiredSignIn");
     EXPECT_EQ(Sent("SBInviteFriend"), sent);
+}
+
+TEST_F(FriendSearchScreen, TheDataLayersTextAnswersAreReadAsTheYesOrNoTheySay)
+{
+    // A removal and a recommendation of the My Friends tab, as the data
+    // layer answers them.
+    struct Case {
+        const char* answer;
+        bool yes;
+    };
+    for (const Case& c : {Case{"1", true}, Case{"0", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.answer);
+        auto* popups = zorb::KOTAN_PopupMessageManager::getSharedInstance();
+        popups->closePopupErrorMessage();
+        SocialUser friendOfMine;
+        friendOfMine.nodusId = "f1";
+        friendOfMine.vnmobileUserId = "mf1";
+        Value has = Value::MakeArray();
+        has.Append(friendOfMine.encodeWithCoder());
+        Value friends = Value::MakeDictionary();
+        friends.Set("resultHas", has);
+        friends.Set("resultDontHave", Value::MakeArray());
+        m_Screen->leftTabPressed(nullptr);
+        m_Data.manager().handleDataLayerCallCompleted("DL_FRIENDS_RETRIEVED", friends);
+        m_Data.manager().handleDataLayerCallCompleted("DL_FRIENDS_SENT_INVITES_RETRIEVED", Value::MakeArray());
+        const int loads = Sent("SBGetPendingSentInvites");
+        m_Screen->dismissPressed(IndexPath{1, 0});
+        m_Data.manager().handleDataLayerCallCompleted("DL_DELETE_FRIEND_FETCHED", Value::MakeText(c.answer));
+        EXPECT_EQ(Sent("SBGetPendingSentInvites"), loads + (c.yes ? 1 : 0));
+        EXPECT_EQ(popups->hasErrors(), !c.yes);
+        m_Data.manager().handleDataLayerCallCompleted("DL_FRIENDS_RETRIEVED", friends);
+        m_Data.manager().handleDataLayerCallCompleted("DL_FRIENDS_SENT_INVITES_RETRIEVED", Value::MakeArray());
+        popups->closePopupErrorMessage();
+        m_Screen->challengePressed(IndexPath{1, 0});
+        m_Data.manager().handleDataLayerCallCompleted("DL_GET_IT_INVITE_SENT", Value::MakeText(c.answer));
+        ASSERT_TRUE(popups->hasErrors());
+        EXPECT_EQ(KOTAN_Utf8(popups->errors().back()->titleLabel()->text()) == "KOTAN_FRIENDS_RECOMMEND_SENT_STR",
+                  c.yes);
+    }
 }
 
 TEST_F(FriendSearchScreen, InvitationsPreferMailThenTextAndNeedAComposerAndTheGameName)

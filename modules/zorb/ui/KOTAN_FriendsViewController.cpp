@@ -24,7 +24,9 @@
 #include "viewkit/ImageView.h"
 #include "viewkit/Label.h"
 
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 namespace zorb {
@@ -84,6 +86,29 @@ std::vector<std::shared_ptr<KOTAN_SocialUserSearchResult>> friendsResultsOf(cons
                 results.push_back(
                     std::make_shared<KOTAN_SocialUserSearchResult>(KOTAN_SocialUserSearchResult::fromValue(entry)));
     return results;
+}
+
+// Whether a yes-or-no answer says yes. The data layer answers "1" or "0"
+// as text; a text reads as a number or a word would ("YES", "true", "1").
+bool friendsAnswerIsTrue(const Value* answer)
+{
+    if (!answer)
+        return false;
+    if (answer->GetKind() == Value::Kind::Bool)
+        return answer->AsBool();
+    if (answer->IsNumber())
+        return answer->AsNumber() != 0.0;
+    if (!answer->IsText())
+        return false;
+    const std::string& text = answer->AsText();
+    size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        ++at;
+    while (at < text.size() && text[at] == '0')
+        ++at;
+    return at < text.size() && std::strchr("YyTt123456789", text[at]) != nullptr;
 }
 
 // A text of the answer; empty when it is none.
@@ -610,7 +635,7 @@ void KOTAN_FriendsViewController::handleFriendDeleted(const qf::Notification& no
     synchingDone(nullptr);
     const Value* deleted = friendsAnswerOf(notification, "deleteFriend:");
     stopObserving(kFriendDeleted);
-    if (deleted && deleted->AsBool())
+    if (friendsAnswerIsTrue(deleted))
         leftTabPressed(nullptr);
     else
         KOTAN_PopupMessageManager::getSharedInstance()->showPopupErrorMessage(KOTAN_PopupMessageManager::kScreenPriority);
@@ -652,7 +677,7 @@ void KOTAN_FriendsViewController::handleGetItInviteSent(const qf::Notification& 
     synchingDone(nullptr);
     const Value* sent = friendsAnswerOf(notification, "sendGetItInvite:");
     stopObserving(kGetItInviteSent);
-    if (sent && sent->AsBool())
+    if (friendsAnswerIsTrue(sent))
         KOTAN_PopupMessageManager::getSharedInstance()->showPopupErrorMessage(
             KOTAN_TextOf("KOTAN_FRIENDS_RECOMMEND_SENT_STR"), std::nullopt, this, KOTAN_TextOf("KOTAN_LOGIN_OK_STR"),
             std::nullopt, KOTAN_PopupMessageManager::kScreenPriority);
@@ -792,7 +817,7 @@ void KOTAN_FriendsViewController::handleFBLogin(const qf::Notification& notifica
     const Value* loggedIn = friendsAnswerOf(notification, "fbLogin");
     stopObserving(kFriendsFacebookLogin);
     // A failed login ends the flow without a word.
-    if (loggedIn && loggedIn->AsBool())
+    if (friendsAnswerIsTrue(loggedIn))
         goToSearchResult(std::nullopt);
 }
 
@@ -976,7 +1001,7 @@ void KOTAN_FriendsViewController::handleFriendAdded(const qf::Notification& noti
     closeLoadingPopup();
     synchingDone(nullptr);
     const Value* added = friendsAnswerOf(notification, "addFriend:");
-    if (added && added->AsBool()) {
+    if (friendsAnswerIsTrue(added)) {
         if (currentUser)
             currentUser->mFriendStatus = kFriendsStatusPending;
         reloadData();
