@@ -3,12 +3,14 @@
 // hand to the listener.
 #include "zorb/overlay/KOTAN_RootControllerTestSupport.h"
 #include "zorb/ui/KOTAN_GmailLoginViewController.h"
+#include "zorb/ui/KOTAN_NativeFieldTestSupport.h"
 #include "zorb/ui/KOTAN_TestStrings.h"
 #include "zorb/ui/KOTAN_Texts.h"
 
 #include "viewkit/Button.h"
 #include "viewkit/Label.h"
 #include "viewkit/TextField.h"
+#include "viewkit/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,23 @@ TEST_F(ContactsMailLogin, TheFormMovesUp55PointsOnceWhileEditingAndDownOnceOnRet
         EXPECT_EQ(Y(), step.y);
         EXPECT_EQ(m_Login->getMViewMovedUp(), step.up);
     }
+}
+
+TEST_F(ContactsMailLogin, AFieldStartingToEditMovesTheFormUpAndTheClosedKeyboardMovesItDown)
+{
+    zorb::test::QuietNativeFields fields;
+    auto window = std::make_shared<qf::ui::Window>(qf::ui::MakeRect(0, 0, 320, 480));
+    window->addSubview(m_Login->view());
+    ASSERT_TRUE(m_Login->mUsernameTxfView()->becomeFirstResponder());
+    EXPECT_EQ(Y(), 45);
+    ASSERT_TRUE(m_Login->mPasswordTxfView()->becomeFirstResponder());
+    EXPECT_EQ(Y(), 45);
+    auto* native = dynamic_cast<zorb::test::QuietNativeField*>(m_Login->mPasswordTxfView()->nativeField().get());
+    ASSERT_TRUE(native);
+    native->dismiss();
+    EXPECT_EQ(Y(), 100);
+    EXPECT_FALSE(m_Login->getMViewMovedUp());
+    m_Login->view()->removeFromSuperview();
 }
 
 TEST_F(ContactsMailLogin, TheFormsTextsComeFromTheStringTable)

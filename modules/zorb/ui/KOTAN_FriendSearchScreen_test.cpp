@@ -9,6 +9,7 @@
 #include "zorb/ui/KOTAN_FriendAddInviteCell.h"
 #include "zorb/ui/KOTAN_FriendsNetworkSelectionTableView.h"
 #include "zorb/ui/KOTAN_FriendsViewController.h"
+#include "zorb/ui/KOTAN_NativeFieldTestSupport.h"
 #include "zorb/ui/KOTAN_TestStrings.h"
 #include "zorb/ui/KOTAN_Texts.h"
 
@@ -17,6 +18,7 @@
 #include "viewkit/Composers.h"
 #include "viewkit/Label.h"
 #include "viewkit/TextField.h"
+#include "viewkit/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +256,27 @@ TEST_F(FriendSearchScreen, FiveRowsOrSixWithTheNoResultsRowAndEveryButtonKeepsIt
     invite->inviteBtnPressed();
     EXPECT_EQ(listener.calls, (std::vector<std::string>{"type 5", "sms"}));
     Selection().setMDelegate(m_Screen.get());
+}
+
+TEST_F(FriendSearchScreen, StartingToTypeASearchTakesTheNoResultsRowAwayAndTheRowsKeepTheirNetworks)
+{
+    zorb::test::QuietNativeFields fields;
+    auto window = std::make_shared<qf::ui::Window>(qf::ui::MakeRect(0, 0, 320, 480));
+    window->addSubview(m_Screen->view());
+    Selection().showNoResultsFound(true);
+    auto* search = SelectionCell<zorb::KOTAN_FriendsNetworkVeloraCell>(1);
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(search->mSearchTextView()->becomeFirstResponder());
+    EXPECT_FALSE(Selection().getMShowNoResults());
+    EXPECT_EQ(Selection().mTableView()->numberOfRowsInSection(0), 5);
+    RecordingSelectionListener listener;
+    Selection().setMDelegate(&listener);
+    auto* facebook = SelectionCell<zorb::KOTAN_FriendsNetworkCell>(1);
+    ASSERT_TRUE(facebook);
+    facebook->networkBtnPressed();
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"network 2"}));
+    Selection().setMDelegate(m_Screen.get());
+    m_Screen->view()->removeFromSuperview();
 }
 
 TEST_F(FriendSearchScreen, ThePlatformSearchTakesThreeLettersOnceTrimmedAndAnAtSignMeansAnAddress)

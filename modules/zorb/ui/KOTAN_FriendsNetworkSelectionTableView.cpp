@@ -172,7 +172,15 @@ KOTAN_FriendsNetworkVeloraCell::KOTAN_FriendsNetworkVeloraCell() : KOTAN_Friends
     addSubview(m_SearchTextView);
     addSubview(m_SearchBtnView);
     m_SearchBtnView->addAction([this](qf::ui::Button&) { searchBtnPressed(); });
+    // The host's field tells of its editing through the keyboard, which
+    // shows when the field starts editing.
+    m_KeyboardToken = qf::ui::Keyboard::addObserver([this](qf::ui::KeyboardNotification notification, const qf::ui::Rect&) {
+        if (notification == qf::ui::KeyboardNotification::WillShow && m_SearchTextView->isFirstResponder())
+            searchEditingStarted();
+    });
 }
+
+KOTAN_FriendsNetworkVeloraCell::~KOTAN_FriendsNetworkVeloraCell() { qf::ui::Keyboard::removeObserver(m_KeyboardToken); }
 
 void KOTAN_FriendsNetworkVeloraCell::takeLayout(const KOTAN_LayoutSource& source)
 {

@@ -13,6 +13,7 @@
 #include "viewkit/ViewController.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +90,7 @@ class KOTAN_FriendsNetworkVeloraCell : public KOTAN_FriendsNetworkCell {
 public:
     static const char* getNibName() { return "KOTAN_FriendsNetworkVeloraCell"; }
     KOTAN_FriendsNetworkVeloraCell();
+    ~KOTAN_FriendsNetworkVeloraCell() override;
 
     void initialize() override;
     void viewWillAppear(bool animated) override;
@@ -109,6 +111,7 @@ private:
     std::shared_ptr<qf::ui::Label> m_VeloraSearchLblView;
     std::shared_ptr<qf::ui::Button> m_SearchBtnView;
     std::shared_ptr<qf::ui::TextField> m_SearchTextView;
+    uint64_t m_KeyboardToken = 0;
 };
 
 // The invitation row: text message or e-mail, and its Go button.
