@@ -542,5 +542,55 @@ TEST(DevServicesSdk, APlatformNameSearchFindsThePersonAndTheFriendRequestToThemI
     EXPECT_EQ(added->AsText(), "1");
 }
 
+TEST(DevServicesSdk, TheInvitationAndPermissionTemplatesComeWithTheNamesTheyWereGiven)
+{
+    EngineAtServices services(ZT_SHIPPED_ANSWERS);
+    InstalledSocial installed;
+    ZorbCoreHarness& core = services.core;
+    ASSERT_NO_FATAL_FAILURE(LogInAnnAtServices(services));
+    zorb::SetZorbEventSink(nullptr);
+    zorb::KOTAN_DataManager::resetSharedInstance(nullptr);
+    std::vector<zorb::Value> posted;
+    const qf::NotificationCenter::Token token = qf::NotificationCenter::defaultCenter().addObserver(
+        "DM_GET_TEMPLATE_MESSAGE", [&posted](const qf::Notification& notification) {
+            const zorb::Value* info = std::any_cast<zorb::Value>(&notification.userInfo);
+            posted.push_back(info ? *info : zorb::Value());
+        });
+    struct Cleanup {
+        qf::NotificationCenter::Token token;
+        ~Cleanup()
+        {
+            qf::NotificationCenter::defaultCenter().removeObserver(token);
+            zorb::KOTAN_DataManager::resetSharedInstance(nullptr);
+        }
+    } cleanup{token};
+    struct Case {
+        const char* label;
+        const char* starts;  // the message's first characters
+    };
+    const Case cases[] = {
+        {"velora_invite_email", "Ann invites you to play Zebtown!"},
+        {"velora_invite_sms", "Ann invites you to play Zebtown!"},
+        {"velora_access_contacts_permissions", "Find your friends_Zebtown would like"},
+        {"velora_access_gmail_permissions", "Find your web-mail friends_Zebtown would like"},
+        // A template without a text of its own, or a name that is no file
+        // name, gets the general one.
+        {"velora_unknown", "Come and play Zebtown with me!"},
+        {"../identity/accounts", "Come and play Zebtown with me!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        posted.clear();
+        zorb::Value names = zorb::Value::MakeDictionary();
+        names.SetText("USERNAME", "Ann");
+        names.SetText("GAMENAME", "Zebtown");
+        zorb::KOTAN_DataManager::getSharedInstance()->fetchTemplateMessage(c.label, names);
+        ASSERT_TRUE(PumpUntil(core, [&] { return !posted.empty(); })) << "the template never came";
+        const zorb::Value* text = posted[0].Find("fetchTemplateMessage:parameters:");
+        ASSERT_TRUE(text && text->IsText());
+        EXPECT_EQ(text->AsText().substr(0, std::string(c.starts).size()), c.starts);
+    }
+}
+
 } // namespace
 } // namespace zt
