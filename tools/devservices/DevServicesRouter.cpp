@@ -564,6 +564,63 @@ HttpAnswer DevServicesRouter::AnswerStorage(const HttpRequest& request, const st
     return answer;
 }
 
+namespace {
+
+// The message of the template a body names ("templateTypeCode"), from
+// sdk/templates/<code>.json, with each "%NAME%" replaced by the body's
+// override of that name; none for a template without a file of its own.
+std::optional<HttpAnswer> AnswerNamedTemplate(const std::string& answersFolder, const std::string& body)
+{
+    rapidjson::Document document;
+    document.Parse(body.c_str(), body.size());
+    if (document.HasParseError() || !document.IsObject())
+        return std::nullopt;
+    auto code = document.FindMember("templateTypeCode");
+    if (code == document.MemberEnd() || !code->value.IsString())
+        return std::nullopt;
+    const std::string name = code->value.GetString();
+    // A code names a file of the folder and nothing else.
+    if (name.empty() || name.size() > 64 ||
+        name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
+        return std::nullopt;
+    std::ifstream in(answersFolder + "/sdk/templates/" + name + ".json", std::ios::binary);
+    std::ostringstream bytes;
+    if (!in || !(bytes << in.rdbuf()))
+        return std::nullopt;
+    rapidjson::Document stored;
+    const std::string text = bytes.str();
+    stored.Parse(text.c_str(), text.size());
+    if (stored.HasParseError() || !stored.IsObject() || !stored.HasMember("message") || !stored["message"].IsString())
+        return std::nullopt;
+    std::string message = stored["message"].GetString();
+    auto overrides = document.FindMember("overrideValues");
+    if (overrides != document.MemberEnd() && overrides->value.IsArray())
+        for (const auto& entry : overrides->value.GetArray()) {
+            if (!entry.IsObject() || !entry.HasMember("name") || !entry["name"].IsString() || !entry.HasMember("value") ||
+                !entry["value"].IsString())
+                continue;
+            const std::string placeholder = std::string("%") + entry["name"].GetString() + "%";
+            const std::string value = entry["value"].GetString();
+            for (size_t at = message.find(placeholder); at != std::string::npos;
+                 at = message.find(placeholder, at + value.size()))
+                message.replace(at, placeholder.size(), value);
+        }
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
+    out.StartObject();
+    out.Key("resultCode");
+    out.Int(0);
+    out.Key("message");
+    out.String(message.c_str(), static_cast<rapidjson::SizeType>(message.size()));
+    out.EndObject();
+    HttpAnswer answer;
+    answer.m_ContentType = "application/json";
+    answer.m_Body = buffer.GetString();
+    return answer;
+}
+
+} // namespace
+
 std::optional<HttpAnswer> DevServicesRouter::AnswerSdkBackend(const HttpRequest& request)
 {
     const std::string path = request.GetPath();
@@ -593,8 +650,11 @@ std::optional<HttpAnswer> DevServicesRouter::AnswerSdkBackend(const HttpRequest&
         file = "backend_achievement_types.xml";
     else if (get && path == "/rux/iplocation")
         file = "ip_location.xml";
-    else if (post && path == "/m2u/api/iphone/getMessageFromTemplate")
+    else if (post && path == "/m2u/api/iphone/getMessageFromTemplate") {
+        if (std::optional<HttpAnswer> named = AnswerNamedTemplate(m_AnswersFolder, request.m_Body))
+            return named;
         file = "stream_post_template.json";
+    }
     if (!file)
         return std::nullopt;
     std::ifstream in(m_AnswersFolder + "/sdk/" + file, std::ios::binary);

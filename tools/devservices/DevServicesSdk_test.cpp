@@ -491,5 +491,106 @@ TEST(DevServicesSdk, TheSocialScreensGetTheFriendListAndAnAddressBookSearchAfter
               (std::vector<std::string>{"Cy/1", "Zed Quill/1"}));
 }
 
+TEST(DevServicesSdk, APlatformNameSearchFindsThePersonAndTheFriendRequestToThemIsTaken)
+{
+    EngineAtServices services(ZT_SHIPPED_ANSWERS);
+    InstalledSocial installed;
+    ZorbCoreHarness& core = services.core;
+    ASSERT_NO_FATAL_FAILURE(LogInAnnAtServices(services));
+    zorb::SetZorbEventSink(nullptr);
+    zorb::KOTAN_DataManager::resetSharedInstance(nullptr);
+    std::vector<std::pair<std::string, zorb::Value>> posted;
+    std::vector<qf::NotificationCenter::Token> tokens;
+    for (const char* name : {"DM_FRIENDS_SEARCH_RETRIEVED", "DM_ADD_FRIEND_FETCHED"})
+        tokens.push_back(qf::NotificationCenter::defaultCenter().addObserver(
+            name, [&posted](const qf::Notification& notification) {
+                const zorb::Value* info = std::any_cast<zorb::Value>(&notification.userInfo);
+                posted.emplace_back(notification.name, info ? *info : zorb::Value());
+            }));
+    struct Cleanup {
+        std::vector<qf::NotificationCenter::Token>& tokens;
+        ~Cleanup()
+        {
+            for (qf::NotificationCenter::Token token : tokens)
+                qf::NotificationCenter::defaultCenter().removeObserver(token);
+            zorb::KOTAN_DataManager::resetSharedInstance(nullptr);
+        }
+    } cleanup{tokens};
+    zorb::KOTAN_DataManager& manager = *zorb::KOTAN_DataManager::getSharedInstance();
+
+    zorb::Value parameters = zorb::Value::MakeDictionary();
+    parameters.SetText("username", "eve");
+    manager.fetchSearchFriendsResult(1, parameters);
+    ASSERT_TRUE(PumpUntil(core, [&] { return !posted.empty(); })) << "the search never answered";
+    ASSERT_EQ(posted[0].first, "DM_FRIENDS_SEARCH_RETRIEVED");
+    const zorb::Value* result = posted[0].second.Find("fetchSearchFriendsResult:parameters:");
+    ASSERT_NE(result, nullptr);
+    const zorb::Value* found = result->Find("resultInKotan");
+    // The directory answers with the user name.
+    ASSERT_EQ(NamesAndStatuses(found), (std::vector<std::string>{"eve/0"}));
+
+    const zorb::KOTAN_SocialUserSearchResult eve = zorb::KOTAN_SocialUserSearchResult::fromValue(found->Elements().front());
+    EXPECT_EQ(eve.mNodusId, "1005");
+    posted.clear();
+    manager.addFriend(eve);
+    ASSERT_TRUE(PumpUntil(core, [&] { return !posted.empty(); })) << "the friend request never answered";
+    ASSERT_EQ(posted[0].first, "DM_ADD_FRIEND_FETCHED");
+    // The data layer answers "1" for a request the service took.
+    const zorb::Value* added = posted[0].second.Find("addFriend:");
+    ASSERT_NE(added, nullptr);
+    ASSERT_TRUE(added->IsText());
+    EXPECT_EQ(added->AsText(), "1");
+}
+
+TEST(DevServicesSdk, TheInvitationAndPermissionTemplatesComeWithTheNamesTheyWereGiven)
+{
+    EngineAtServices services(ZT_SHIPPED_ANSWERS);
+    InstalledSocial installed;
+    ZorbCoreHarness& core = services.core;
+    ASSERT_NO_FATAL_FAILURE(LogInAnnAtServices(services));
+    zorb::SetZorbEventSink(nullptr);
+    zorb::KOTAN_DataManager::resetSharedInstance(nullptr);
+    std::vector<zorb::Value> posted;
+    const qf::NotificationCenter::Token token = qf::NotificationCenter::defaultCenter().addObserver(
+        "DM_GET_TEMPLATE_MESSAGE", [&posted](const qf::Notification& notification) {
+            const zorb::Value* info = std::any_cast<zorb::Value>(&notification.userInfo);
+            posted.push_back(info ? *info : zorb::Value());
+        });
+    struct Cleanup {
+        qf::NotificationCenter::Token token;
+        ~Cleanup()
+        {
+            qf::NotificationCenter::defaultCenter().removeObserver(token);
+            zorb::KOTAN_DataManager::resetSharedInstance(nullptr);
+        }
+    } cleanup{token};
+    struct Case {
+        const char* label;
+        const char* starts;  // the message's first characters
+    };
+    const Case cases[] = {
+        {"velora_invite_email", "Ann invites you to play Zebtown!"},
+        {"velora_invite_sms", "Ann invites you to play Zebtown!"},
+        {"velora_access_contacts_permissions", "Find your friends_Zebtown would like"},
+        {"velora_access_gmail_permissions", "Find your web-mail friends_Zebtown would like"},
+        // A template without a text of its own, or a name that is no file
+        // name, gets the general one.
+        {"velora_unknown", "Come and play Zebtown with me!"},
+        {"../identity/accounts", "Come and play Zebtown with me!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        posted.clear();
+        zorb::Value names = zorb::Value::MakeDictionary();
+        names.SetText("USERNAME", "Ann");
+        names.SetText("GAMENAME", "Zebtown");
+        zorb::KOTAN_DataManager::getSharedInstance()->fetchTemplateMessage(c.label, names);
+        ASSERT_TRUE(PumpUntil(core, [&] { return !posted.empty(); })) << "the template never came";
+        const zorb::Value* text = posted[0].Find("fetchTemplateMessage:parameters:");
+        ASSERT_TRUE(text && text->IsText());
+        EXPECT_EQ(text->AsText().substr(0, std::string(c.starts).size()), c.starts);
+    }
+}
+
 } // namespace
 } // namespace zt

@@ -382,6 +382,8 @@ void KOTANUIMainViewController::pause()
         loading->view()->removeFromSuperview();
     if (mCurrentViewController)
         mCurrentViewController->pausingView();
+    if (mGmailLogin)
+        mGmailLogin->hideKeyBoard();
     if (mRegController) {
         mRegController->closeErrorViewAndCancelRegistration();
         mRegController->cancelLoading();
@@ -794,8 +796,18 @@ float KOTANUIMainViewController::defaultBackgroundHeight()
     const auto& background = m_Layout->getDefaultBGImgView();
     return background ? background->frame().size.height : getScreenHeight();
 }
-void KOTANUIMainViewController::showGmailLoginView(KOTAN_GmailLoginViewControllerDelegate*) {}
-void KOTANUIMainViewController::closeGmailLoginView() {}
+void KOTANUIMainViewController::showGmailLoginView(KOTAN_GmailLoginViewControllerDelegate* listener)
+{
+    closeGmailLoginView();
+    mGmailLogin = std::make_shared<KOTAN_GmailLoginViewController>();
+    mGmailLogin->setDelegate(listener);
+    HostPopup(*this, mGmailLogin, false);
+}
+
+void KOTANUIMainViewController::closeGmailLoginView()
+{
+    UnhostPopup(*this, mGmailLogin);
+}
 
 void KOTANUIMainViewController::closeAllPopupMessages()
 {

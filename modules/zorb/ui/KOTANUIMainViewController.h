@@ -17,6 +17,7 @@
 #include "zorb/ui/KOTAN_LogoMessageViewController.h"
 #include "zorb/ui/KOTAN_NavBarViewController.h"
 #include "zorb/ui/KOTAN_OverlayLayout.h"
+#include "zorb/ui/KOTAN_GmailLoginViewController.h"
 #include "zorb/ui/KOTAN_PopupContactsPermissionViewController.h"
 #include "zorb/ui/KOTAN_PopupNotices.h"
 #include "zorb/ui/KOTAN_SmallPopupViewController.h"
@@ -162,6 +163,7 @@ public:
     }
     void showGmailLoginView(KOTAN_GmailLoginViewControllerDelegate* listener) override;
     void closeGmailLoginView() override;
+    KOTAN_GmailLoginViewController* mGmailLoginView() const { return mGmailLogin.get(); }
     void closeAllPopupMessages() override;
     void closePopupMessage() override;
     void closePopupErrorMessage() override;
@@ -356,6 +358,7 @@ private:
     std::shared_ptr<KOTAN_PopupRequiredSignInViewController> mRequiredSignIn;
     std::shared_ptr<KOTAN_PopupRegSuccessViewController> mRegSuccess;
     std::shared_ptr<KOTAN_PopupContactsPermissionViewController> mContactsPermission;
+    std::shared_ptr<KOTAN_GmailLoginViewController> mGmailLogin;
     std::shared_ptr<RegistrationController> mRegController;
     int mKOTANUIMode = 0;
     OverlayColor mCustomTextColor = kSystemGrayColor;

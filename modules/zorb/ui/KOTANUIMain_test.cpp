@@ -638,6 +638,29 @@ TEST_F(KOTANUIMain, TheHostedNoticesShowOneAtATimeOverTheOverlayAndTheirButtonsC
     EXPECT_EQ(main.mPopupContactsPermissionViewController(), nullptr);
 }
 
+TEST_F(KOTANUIMain, TheContactsMailLoginFormStandsInTheLoadingPopupsPlaceUntilClosed)
+{
+    KOTANUIMainViewController& main = Main();
+    m_Sdk->loggedIn = true;
+    main.showKOTANUI();
+    zorb::KOTAN_GmailLoginViewControllerDelegate listener;
+    main.showGmailLoginView(&listener);
+    auto* login = main.mGmailLoginView();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->delegate(), &listener);
+    EXPECT_EQ(login->view()->superview(), main.view().get());
+    EXPECT_EQ(login->view()->frame(), main.getLoadingPopupRect(login->view()->frame(), false));
+    EXPECT_FALSE(main.currentViewController()->view()->isUserInteractionEnabled());
+    main.closeGmailLoginView();
+    EXPECT_EQ(main.mGmailLoginView(), nullptr);
+    EXPECT_TRUE(main.currentViewController()->view()->isUserInteractionEnabled());
+    main.showGmailLoginView(&listener);
+    const std::shared_ptr<qf::ui::View> shown = main.mGmailLoginView()->view();
+    main.closeAllPopupMessages();
+    EXPECT_EQ(main.mGmailLoginView(), nullptr);
+    EXPECT_EQ(shown->superview(), nullptr);
+}
+
 TEST_F(KOTANUIMain, OneServerErrorPopupAndOneTelemetryEventAtATime)
 {
     KOTANUIMainViewController& main = Main();

@@ -5,6 +5,7 @@
 #include "zorb/ui/KOTAN_FriendAddInviteCell.h"
 #include "zorb/ui/KOTAN_FriendSectionHeaderCell.h"
 #include "zorb/ui/KOTAN_FriendsBlankCell.h"
+#include "zorb/ui/KOTAN_FriendsNetworkSelectionTableView.h"
 #include "zorb/ui/KOTAN_LoadMoreView.h"
 #include "zorb/ui/KOTAN_NewsFeedCell.h"
 #include "zorb/ui/KOTAN_NewsFeedSuperCell.h"
@@ -45,6 +46,10 @@ void RegisterKOTANCellClasses()
         Register<KOTAN_FriendAddInviteCell>();
         Register<KOTAN_FriendSectionHeaderCell>();
         Register<KOTAN_FriendsBlankCell>();
+        Register<KOTAN_FriendsNetworkCell>();
+        Register<KOTAN_FriendsNetworkVeloraCell>();
+        Register<KOTAN_FriendsNetworkVeloraInviteCell>();
+        Register<KOTAN_FriendsNetworkNoResultsCell>();
         Register<KOTAN_NewsFeedSuperCell>();
         Register<KOTAN_NewsFeedScoreCell>();
         Register<KOTAN_NewsFeedAchievementCell>();
