@@ -36,7 +36,6 @@ using zorb::KOTAN_FriendsViewController;
 using zorb::KOTAN_Utf8;
 using zorb::SocialUser;
 using zorb::Value;
-using zt::Json;
 
 class SearchHostRoot : public zorb::test::RecordingRootController {
 public:
@@ -128,7 +127,7 @@ public:
     void AnswerSearch(const char* result, const Value& invites = Value::MakeArray())
     {
         if (result)
-            m_Data.manager().handleDataLayerCallCompleted("DL_FRIENDS_SEARCH_RETRIEVED", Json(result));
+            m_Data.manager().handleDataLayerCallCompleted("DL_FRIENDS_SEARCH_RETRIEVED", zt::Json(result));
         Value friends = Value::MakeDictionary();
         friends.Set("resultHas", Value::MakeArray());
         friends.Set("resultDontHave", Value::MakeArray());
