@@ -195,8 +195,9 @@ std::optional<PreparedRequest> ModuleRequest(const Value& params)
     const Value* given = params.Find("paramDict");
     Value description = given ? *given : Value::MakeDictionary();
     module->PrepareRequest(request.moduleState, description);
-    if (const Value* headers = description.Find("requestHeaders"); headers && headers->IsDictionary())
-        request.headers = *headers;
+    // The description is this call's own: its headers and body move out.
+    if (Value* headers = description.Find("requestHeaders"); headers && headers->IsDictionary())
+        request.headers = std::move(*headers);
     std::string base = description.TextOf("server");
     if (base.empty())
         base = Base(ZorbService::Director);
@@ -210,8 +211,8 @@ std::optional<PreparedRequest> ModuleRequest(const Value& params)
         url += (first.empty() ? "?" : "&") + rest;
     request.url = url;
     request.method = description.TextOf("requestType");
-    if (const Value* postdict = description.Find("postdict")) {
-        Value body = *postdict;
+    if (Value* postdict = description.Find("postdict")) {
+        Value body = std::move(*postdict);
         if (const Value* bypass = body.Find("BYPASS_POST_DATA")) {
             request.body = Bytes(bypass->AsText());
         } else {
