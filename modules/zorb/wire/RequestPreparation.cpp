@@ -627,8 +627,9 @@ void PrepareAndQueueRequestForCurrentState(int requestId, const Value* purchaseI
                                     requestId, Value::MakeText("-1"), true);
         return;
     }
+    // The prepared request is this call's own: its texts move into the record.
     Value record = Value::MakeDictionary();
-    record.SetText("url", request->url);
+    record.SetText("url", std::move(request->url));
     record.SetText("currState", std::to_string(state));
     record.SetText("returnState", std::to_string(controller.iReturnState));
     record.SetText("moduleId", std::to_string(request->moduleId));
@@ -636,7 +637,7 @@ void PrepareAndQueueRequestForCurrentState(int requestId, const Value* purchaseI
     record.SetText("sellId", std::to_string(RequestEngineItemSellId()));
     record.SetText("requestId", std::to_string(requestId));
     record.Set("requestHeaders", std::move(request->headers));
-    record.SetText("requestType", request->method);
+    record.SetText("requestType", std::move(request->method));
     if (const Value* identifier = params.Find("itemIdentifier"))
         record.Set("itemIdentifier", *identifier);
     if (request->body)
