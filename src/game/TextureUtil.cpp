@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace qf::app {
 
@@ -17,15 +16,20 @@ namespace {
 
 constexpr int kTextureFormatCodeMask = 0xFF;
 
-// Sums each pair of neighbouring pixels of one row, channel by channel; two
-// bytes never exceed 510, four never 1020, so 16 bits hold the sums.
-void TextureSumPixelPairs(const uint8_t* row, int outWidth, int bytesPerPixel, std::vector<uint16_t>& sums)
+// One output row: each byte the mean, rounded down, of the 2 x 2 block of
+// the two source rows it covers, channel by channel. The pixel size is fixed
+// at compile time so that the channel loop unrolls: a screenshot's texture
+// averages a quarter of a million blocks.
+template <int kBytesPerPixel>
+void AverageBlocksOf(const uint8_t* upper, const uint8_t* lower, int outWidth, uint8_t* out)
 {
     for (int x = 0; x < outWidth; ++x) {
-        const uint8_t* left = row + size_t(2 * x) * size_t(bytesPerPixel);
-        const uint8_t* right = left + bytesPerPixel;
-        for (int c = 0; c < bytesPerPixel; ++c)
-            sums[size_t(x * bytesPerPixel + c)] = uint16_t(left[c] + right[c]);
+        const size_t at = size_t(2 * x) * size_t(kBytesPerPixel);
+        for (int c = 0; c < kBytesPerPixel; ++c) {
+            const unsigned sum = unsigned(upper[at + size_t(c)]) + upper[at + size_t(c + kBytesPerPixel)] +
+                                 lower[at + size_t(c)] + lower[at + size_t(c + kBytesPerPixel)];
+            out[size_t(x) * size_t(kBytesPerPixel) + size_t(c)] = uint8_t(sum / 4);
+        }
     }
 }
 
@@ -119,14 +123,14 @@ midp::ReferenceCountedPointer<::m3g::Image2D> TextureUtil::BilinearDownsample(::
 
     const size_t sourceStride = size_t(width) * size_t(bytesPerPixel);
     const size_t targetStride = size_t(side) * size_t(bytesPerPixel);
-    std::vector<uint16_t> upper(targetStride);
-    std::vector<uint16_t> lower(targetStride);
     for (int y = 0; y < side; ++y) {
-        TextureSumPixelPairs(source + size_t(2 * y) * sourceStride, side, bytesPerPixel, upper);
-        TextureSumPixelPairs(source + size_t(2 * y + 1) * sourceStride, side, bytesPerPixel, lower);
+        const uint8_t* upper = source + size_t(2 * y) * sourceStride;
+        const uint8_t* lower = upper + sourceStride;
         uint8_t* out = target + size_t(y) * targetStride;
-        for (size_t i = 0; i < targetStride; ++i)
-            out[i] = uint8_t((upper[i] + lower[i]) / 4);
+        if (bytesPerPixel == 4)
+            AverageBlocksOf<4>(upper, lower, side, out);
+        else
+            AverageBlocksOf<3>(upper, lower, side, out);
     }
     return result;
 }

@@ -73,6 +73,14 @@ const MAZItem* MAZEditor_New::Resolve(const MAZDescription::PartType& type, cons
     return FindItem(type, pick.m_Part, pick.m_Color);
 }
 
+const MAZItem* MAZEditor_New::Resolve(const Symbol& baseModel, const MAZDescription::PartType& type,
+                                      const ColoredPartData& pick) const
+{
+    if (int(pick.m_Part) == 0 && int(pick.m_Color) == 0)
+        return &GetEmptyItem();
+    return FindItemIn(m_Factory.GetItems(baseModel, type), type, pick.m_Part, pick.m_Color);
+}
+
 const MAZDescription& MAZEditor_New::GetSnapshot(MAZDescription::Type kind) const
 {
     return m_Snapshots[KindIndex(kind)];
@@ -234,31 +242,41 @@ bool MAZEditor_New::ConfirmModifications(MAZDescription::Type kind, const Symbol
 
 MAZEditor_New::ItemMap MAZEditor_New::GetAppliedItems(MAZDescription::Type kind) const
 {
-    ItemMap applied;
+    std::vector<AppliedItem> items;
+    AppendAppliedItems(kind, items);
+    return ItemMap(items.begin(), items.end());
+}
+
+void MAZEditor_New::AppendAppliedItems(MAZDescription::Type kind, std::vector<AppliedItem>& applied) const
+{
     const int index = KindIndex(kind);
     const MAZDescription& snapshot = m_Snapshots[index];
+    // Every pick resolves against the Default record's base model.
+    const Symbol baseModel = GetMAZDescription().GetBaseModel();
+    // The selection holds one pick a part type, in part type order.
     for (const auto& [type, pick] : m_Selected[index]) {
-        const MAZItem* item = Resolve(*type, pick);
+        const MAZItem* item = Resolve(baseModel, *type, pick);
         if (!item || (item->m_Name == NonePickId() && type != &MAZDescription::AccessoryType))
             continue;
         if (!SamePart(*type, snapshot, *item))
-            applied[type] = item;
+            applied.emplace_back(type, item);
     }
-    return applied;
 }
 
 CurrencyValue MAZEditor_New::GetPriceOfAppliedItems() const
 {
     CurrencyValue price = CurrencyValue::Free;
+    const Symbol baseModel = GetMAZDescription().GetBaseModel();
     for (int kind = 0; kind < 4; ++kind) {
         const MAZDescription& snapshot = m_Snapshots[kind];
         for (const auto& [type, pick] : m_Selected[kind]) {
             if (type == &MAZDescription::LeftEyeType)
                 continue;
-            const MAZItem* item = Resolve(*type, pick);
+            const MAZItem* item = Resolve(baseModel, *type, pick);
             if (!item || item->m_Name == NonePickId())
                 continue;
-            if (item == FindItem(*type, snapshot.GetPart(*type), snapshot.GetPartColor(*type)))
+            if (item == FindItemIn(m_Factory.GetItems(baseModel, *type), *type, snapshot.GetPart(*type),
+                                   snapshot.GetPartColor(*type)))
                 continue;
             // Each item in one currency only: lifestyle points first.
             if (item->m_LifestylePointPrice > 0)

@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace qf::app {
 
@@ -83,6 +85,10 @@ public:
 
     // The picks of the kind that change something against its snapshot.
     ItemMap GetAppliedItems(MAZDescription::Type kind) const;
+    // The same picks appended to `applied` in part type order, without a map
+    // of their own: the shops add them up again on every pick.
+    using AppliedItem = std::pair<const MAZDescription::PartType*, const MAZItem*>;
+    void AppendAppliedItems(MAZDescription::Type kind, std::vector<AppliedItem>& applied) const;
     // What the picks of every kind cost: each item once, in lifestyle
     // points when it has such a price, else in Zebcoins.
     CurrencyValue GetPriceOfAppliedItems() const;
@@ -104,6 +110,10 @@ private:
 
     // The item a pick stands for now; null when a content update removed it.
     const MAZItem* Resolve(const MAZDescription::PartType& type, const ColoredPartData& pick) const;
+    // The same for the base model's items; a walk over many picks names the
+    // base model once.
+    const MAZItem* Resolve(const Symbol& baseModel, const MAZDescription::PartType& type,
+                           const ColoredPartData& pick) const;
     static ColoredPartData PickOf(const MAZItem* item);
     static int KindIndex(MAZDescription::Type kind);
 

@@ -5,6 +5,9 @@
 
 #include "maz/MAZEditorTestSupport.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace qf::app {
 namespace {
 
@@ -97,6 +100,25 @@ TEST_F(MAZEditorNewTest, ThePriceOfThePicksCountsEachItemOnceInOneCurrency)
     EXPECT_EQ(editor.GetMAZDescription().m_LeftEye, Symbol("eye_violet"));
     EXPECT_EQ(editor.GetMAZDescription().m_RightEye, Symbol("eye_violet"));
     EXPECT_EQ(editor.GetAppliedItems(MAZDescription::Default).size(), 2u);
+}
+
+// The shops add the picks of every kind into one list: each kind's picks
+// follow what the list already holds, as the map of that kind orders them.
+TEST_F(MAZEditorNewTest, AppendedPicksFollowTheListedOnesInPartTypeOrder)
+{
+    Load();
+    MAZEditor_New editor(m_Factory);
+    editor.StartEditingDescription(Zeb());
+    editor.ApplyPart(MAZDescription::TorsoType, Symbol("tee"), Symbol("torso_blue"));
+    editor.ApplyPart(MAZDescription::HairType, Symbol("hair_long"), Symbol("hair_blond"));
+    const MAZEditor_New::ItemMap applied = editor.GetAppliedItems(MAZDescription::Default);
+    ASSERT_EQ(applied.size(), 2u);
+    std::vector<MAZEditor_New::AppliedItem> listed = { { &MAZDescription::SkinType, nullptr } };
+    editor.AppendAppliedItems(MAZDescription::Default, listed);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed.front().first, &MAZDescription::SkinType);
+    EXPECT_TRUE(std::equal(applied.begin(), applied.end(), listed.begin() + 1,
+                           [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; }));
 }
 
 TEST_F(MAZEditorNewTest, PartsByIdFallBackToTheOwnClothesAndAgesAreNeverPicked)

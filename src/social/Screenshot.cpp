@@ -84,7 +84,8 @@ void Screenshot::GenerateTextureImage(const std::vector<uint8_t>& pixels, int wi
     auto* level = reinterpret_cast<uint8_t*>(image->GetMipMapData(0));
     if (!level)
         return;
-    std::memset(level, 0, size_t(image->GetMipMapDataSize(0)));
+    // A new image's level reads zero already: only the picture's rows are
+    // written, the rest of the texture stays black.
     // Rows as read back, bottom of the screen first: the texture image's
     // source rectangle turns them upright.
     for (int y = 0; y < height; ++y)
@@ -113,10 +114,14 @@ void Screenshot::GenerateUIImage(const std::vector<uint8_t>& pixels, int width, 
     if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * size_t(height) * 4)
         return;
     // Upright, the alpha byte skipped.
-    std::vector<uint8_t> upright(size_t(width) * size_t(height) * 4);
+    // Appended row by row from the top, so that no byte is written twice.
     const size_t stride = size_t(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(upright.data() + size_t(height - 1 - y) * stride, pixels.data() + size_t(y) * stride, stride);
+    std::vector<uint8_t> upright;
+    upright.reserve(stride * size_t(height));
+    for (int y = height - 1; y >= 0; --y) {
+        const uint8_t* row = pixels.data() + size_t(y) * stride;
+        upright.insert(upright.end(), row, row + stride);
+    }
     for (size_t i = 3; i < upright.size(); i += 4)
         upright[i] = 0xFF;
     const std::vector<uint8_t> jpeg = PlatformImage(width, height, std::move(upright), contentScale).ToJPEG(0.5f);

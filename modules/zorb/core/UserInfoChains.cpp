@@ -13,17 +13,21 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 
 namespace zorb {
 
 namespace {
 
-// `ids` without those of `answered`, in order.
-std::vector<std::string> Without(const std::vector<std::string>& ids, const std::set<std::string>& answered)
+// `ids` without those of `answered`, in order. The answered ids are views
+// into the cached users the caller holds: sorted once, they are searched
+// without copying an id.
+std::vector<std::string> Without(const std::vector<std::string>& ids, std::vector<std::string_view> answered)
 {
+    std::sort(answered.begin(), answered.end());
     std::vector<std::string> rest;
     for (const std::string& id : ids)
-        if (!answered.count(id))
+        if (!std::binary_search(answered.begin(), answered.end(), std::string_view(id)))
             rest.push_back(id);
     return rest;
 }
@@ -45,21 +49,25 @@ void CRGetUserInfos::initWithNodusIds(const std::vector<std::string>& nodusIds,
 std::vector<std::string> CRGetUserInfos::crossCheckCachedFriendUserInfoWithNodusIdList(
     const std::vector<std::string>& ids)
 {
-    std::set<std::string> answered;
-    for (const SocialUser& user : ZorbSocial().getBasicUserInfoWithNodusIds(ids))
+    const std::vector<SocialUser> cached = ZorbSocial().getBasicUserInfoWithNodusIds(ids);
+    std::vector<std::string_view> answered;
+    answered.reserve(cached.size());
+    for (const SocialUser& user : cached)
         if (!user.personaId.empty())
-            answered.insert(user.nodusId);
-    return Without(ids, answered);
+            answered.push_back(user.nodusId);
+    return Without(ids, std::move(answered));
 }
 
 std::vector<std::string> CRGetUserInfos::crossCheckCachedFriendUserInfoWithConfluoIdList(
     const std::vector<std::string>& ids)
 {
-    std::set<std::string> answered;
-    for (const SocialUser& user : ZorbSocial().getBasicUserInfoWithConfluoIds(ids))
+    const std::vector<SocialUser> cached = ZorbSocial().getBasicUserInfoWithConfluoIds(ids);
+    std::vector<std::string_view> answered;
+    answered.reserve(cached.size());
+    for (const SocialUser& user : cached)
         if (!user.personaId.empty())
-            answered.insert(user.vnmobileUserId);
-    return Without(ids, answered);
+            answered.push_back(user.vnmobileUserId);
+    return Without(ids, std::move(answered));
 }
 
 bool CRGetUserInfos::isWaitingForResponseFromRequestId(int requestId, int event) const

@@ -372,10 +372,13 @@ int RestoreMTXItems()
 
 namespace {
 
-Value ListAt(const Value& answer, const char* key)
+// The answer's list itself, not a copy: a catalogue's list is most of a
+// large answer, and the event hands it on by reference.
+const Value& ListAt(const Value& answer, const char* key)
 {
+    static const Value s_NoList = Value::MakeArray();
     const Value* list = answer.Find(key);
-    return list && list->IsArray() ? *list : Value::MakeArray();
+    return list && list->IsArray() ? *list : s_NoList;
 }
 
 } // namespace

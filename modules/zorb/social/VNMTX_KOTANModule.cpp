@@ -237,7 +237,9 @@ const char* const kStateNames[] = {
 
 void VNMTX_KOTANModule::PrepareRequest(int moduleState, Value& parameters)
 {
-    const Value given = parameters;
+    // The given parameters are read here and replaced at every exit, so they
+    // move rather than copy: a request is described many times a session.
+    Value given = std::move(parameters);
     Value description = Value::MakeDictionary();
     Value headers = Value::MakeDictionary();
     std::string token;
@@ -284,7 +286,7 @@ void VNMTX_KOTANModule::PrepareRequest(int moduleState, Value& parameters)
     case Body::Raw:
         // The raw text travels under "BYPASS_POST_DATA", which the core sends
         // as it stands.
-        description.Set("postdict", given);
+        description.Set("postdict", std::move(given));
         break;
     case Body::Empty:
         description.Set("postdict", Value::MakeDictionary());

@@ -195,8 +195,9 @@ std::optional<PreparedRequest> ModuleRequest(const Value& params)
     const Value* given = params.Find("paramDict");
     Value description = given ? *given : Value::MakeDictionary();
     module->PrepareRequest(request.moduleState, description);
-    if (const Value* headers = description.Find("requestHeaders"); headers && headers->IsDictionary())
-        request.headers = *headers;
+    // The description is this call's own: its headers and body move out.
+    if (Value* headers = description.Find("requestHeaders"); headers && headers->IsDictionary())
+        request.headers = std::move(*headers);
     std::string base = description.TextOf("server");
     if (base.empty())
         base = Base(ZorbService::Director);
@@ -210,8 +211,8 @@ std::optional<PreparedRequest> ModuleRequest(const Value& params)
         url += (first.empty() ? "?" : "&") + rest;
     request.url = url;
     request.method = description.TextOf("requestType");
-    if (const Value* postdict = description.Find("postdict")) {
-        Value body = *postdict;
+    if (Value* postdict = description.Find("postdict")) {
+        Value body = std::move(*postdict);
         if (const Value* bypass = body.Find("BYPASS_POST_DATA")) {
             request.body = Bytes(bypass->AsText());
         } else {
@@ -626,8 +627,9 @@ void PrepareAndQueueRequestForCurrentState(int requestId, const Value* purchaseI
                                     requestId, Value::MakeText("-1"), true);
         return;
     }
+    // The prepared request is this call's own: its texts move into the record.
     Value record = Value::MakeDictionary();
-    record.SetText("url", request->url);
+    record.SetText("url", std::move(request->url));
     record.SetText("currState", std::to_string(state));
     record.SetText("returnState", std::to_string(controller.iReturnState));
     record.SetText("moduleId", std::to_string(request->moduleId));
@@ -635,7 +637,7 @@ void PrepareAndQueueRequestForCurrentState(int requestId, const Value* purchaseI
     record.SetText("sellId", std::to_string(RequestEngineItemSellId()));
     record.SetText("requestId", std::to_string(requestId));
     record.Set("requestHeaders", std::move(request->headers));
-    record.SetText("requestType", request->method);
+    record.SetText("requestType", std::move(request->method));
     if (const Value* identifier = params.Find("itemIdentifier"))
         record.Set("itemIdentifier", *identifier);
     if (request->body)

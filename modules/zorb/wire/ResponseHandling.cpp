@@ -598,9 +598,11 @@ int NetworkHandler_CallBack(int state, const std::string& body, size_t /*length*
 
     PRINT_LOG("Response Received");
     // The whole answer, with the secrets it may carry back masked as the
-    // request's own debug lines mask them.
-    PRINT_LOG("CoreMain::NetworkHandler_CallBack, cpData:\n>>>>>>>>>>>>>>>>>>\n" + MaskRequestSecrets(body) +
-              "\n<<<<<<<<<<<<<<<<<<");
+    // request's own debug lines mask them. Masking reads the whole answer
+    // several times over, so it is done only when the line is written.
+    if (IsDebugOutputEnabled())
+        PRINT_LOG("CoreMain::NetworkHandler_CallBack, cpData:\n>>>>>>>>>>>>>>>>>>\n" + MaskRequestSecrets(body) +
+                  "\n<<<<<<<<<<<<<<<<<<");
     Value decoded;
     const bool parsed = ParseJson(body, decoded) && decoded.IsDictionary();
     const Value* answer = parsed ? &decoded : nullptr;

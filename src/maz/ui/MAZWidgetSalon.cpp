@@ -32,6 +32,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qf::app {
 
@@ -606,8 +607,12 @@ void MAZWidgetSalon::GetAndAdjustTotalItemCosts(int& lifestylePoints, int& zebco
     }
     const MAZDescription::Type types[] = {MAZDescription::Default, MAZDescription::Naked,
                                           MAZDescription::UserSelectableOutfit, MAZDescription::Work};
+    // One list for the four kinds: the subtotal is added up on every pick.
+    std::vector<MAZEditor_New::AppliedItem> applied;
     for (MAZDescription::Type type : types) {
-        for (const auto& [partType, item] : m_Editor->GetAppliedItems(type)) {
+        applied.clear();
+        m_Editor->AppendAppliedItems(type, applied);
+        for (const auto& [partType, item] : applied) {
             if (partType == &MAZDescription::RightEyeType || item == nullptr)
                 continue;
             const int points = std::max(item->m_LifestylePointPrice, 0);
