@@ -236,6 +236,11 @@ TEST(PlayThrough, FirstTenMinutes)
         "PauseMenuLayer: closed; the game plays on",
         "PauseMenuLayer: a page comes in",
         "PauseMenuLayer: closed; the game plays on",
+        // The store again from the Zebcoins' and lifestyle points' counters.
+        "PauseMenuLayer: a page comes in",
+        "PauseMenuLayer: closed; the game plays on",
+        "PauseMenuLayer: a page comes in",
+        "PauseMenuLayer: closed; the game plays on",
         // The counters' dialogs and the friends' notice.
         "NotificationDirector: showing a notice of type 12",
         "Screenshot written to town-value.png",
@@ -259,9 +264,11 @@ TEST(PlayThrough, FirstTenMinutes)
     }
     // Nothing the run met was a fault the program knew of.
     EXPECT_EQ(log.find("Input: timed out"), std::string::npos) << log;
-    // No tap on a HUD button or counter reached the world under it.
+    // No tap on a HUD button or counter, nor on a page of the pause menu,
+    // reached the world under it.
     for (const char* hud : {"989,682", "990,734", "990,630", "942,686", "834,733", "341,18", "415,18", "377,43",
-                            "170,657"}) {
+                            "170,657", "193,18", "267,18", "512,236", "512,290", "512,344", "512,398",
+                            "312,586"}) {
         SCOPED_TRACE(hud);
         EXPECT_EQ(log.find(std::string("SceneGame: tap at ") + hud + " "), std::string::npos);
     }
