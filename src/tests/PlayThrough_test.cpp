@@ -226,6 +226,19 @@ TEST(PlayThrough, FirstTenMinutes)
         "PauseMenuLayer: the page takes taps",
         "Screenshot written to pause.png",
         "PauseMenuLayer: closed; the game plays on",
+        // Its RESUME, and its pages, each left by its BACK or by Escape.
+        "PauseMenuLayer: closed; the game plays on",
+        "Screenshot written to options.png",
+        "Screenshot written to information.png",
+        "Screenshot written to help.png",
+        "Screenshot written to help-back.png",
+        "Screenshot written to pause-back.png",
+        "PauseMenuLayer: closed; the game plays on",
+        "PauseMenuLayer: a page comes in",
+        "PauseMenuLayer: closed; the game plays on",
+        // The store again from the Zebcoins' and lifestyle points' counters.
+        "PauseMenuLayer: a page comes in",
+        "PauseMenuLayer: closed; the game plays on",
         "PauseMenuLayer: a page comes in",
         "PauseMenuLayer: closed; the game plays on",
         // The counters' dialogs and the friends' notice.
@@ -236,6 +249,8 @@ TEST(PlayThrough, FirstTenMinutes)
         "NotificationDirector: showing a notice of type 19",
         "Screenshot written to friends.png",
         // The camera zoomed, panned and turned to the player's Zeb.
+        "Screenshot written to zoomed.png",
+        "Screenshot written to pinched.png",
         "Screenshot written to panned.png",
         "SceneGame: context menu opened for ZEB_PLAYER_CREATED",
         "Screenshot written to tapped.png",
@@ -249,9 +264,11 @@ TEST(PlayThrough, FirstTenMinutes)
     }
     // Nothing the run met was a fault the program knew of.
     EXPECT_EQ(log.find("Input: timed out"), std::string::npos) << log;
-    // No tap on a HUD button or counter reached the world under it.
+    // No tap on a HUD button or counter, nor on a page of the pause menu,
+    // reached the world under it.
     for (const char* hud : {"989,682", "990,734", "990,630", "942,686", "834,733", "341,18", "415,18", "377,43",
-                            "170,657"}) {
+                            "170,657", "193,18", "267,18", "512,236", "512,290", "512,344", "512,398",
+                            "312,586"}) {
         SCOPED_TRACE(hud);
         EXPECT_EQ(log.find(std::string("SceneGame: tap at ") + hud + " "), std::string::npos);
     }
@@ -295,6 +312,8 @@ TEST(PlayThrough, FirstTenMinutes)
         {"town.png", 20},     {"houses.png", 20},   {"editor.png", 40},   {"pause.png", 20},
         {"town-value.png", 20}, {"zeb-count.png", 20}, {"friends.png", 8}, {"camera.png", 40},
         {"zoomed.png", 40},   {"panned.png", 40},   {"tapped.png", 40},
+        {"options.png", 20},  {"information.png", 20}, {"help.png", 20}, {"help-back.png", 20},
+        {"pause-back.png", 20}, {"pinched.png", 40},
     };
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.m_Name);
@@ -313,7 +332,8 @@ TEST(PlayThrough, FirstTenMinutes)
                               {"rewarded.png", "build.png"}, {"bathroom.png", "placing.png"},
                               {"placing.png", "bought.png"}, {"bought.png", "built.png"},
                               {"built.png", "town.png"},     {"town.png", "houses.png"},
-                              {"camera.png", "zoomed.png"},  {"camera.png", "panned.png"}};
+                              {"camera.png", "zoomed.png"},  {"camera.png", "panned.png"},
+                              {"camera.png", "pinched.png"}};
     for (const Change& change : changes) {
         SCOPED_TRACE(std::string(change.m_Before) + " to " + change.m_After);
         qf::m3g::FramePixels before;
@@ -321,6 +341,41 @@ TEST(PlayThrough, FirstTenMinutes)
         ASSERT_TRUE(qf::ReadFramePNG((dir + "/" + change.m_Before).c_str(), before));
         ASSERT_TRUE(qf::ReadFramePNG((dir + "/" + change.m_After).c_str(), after));
         EXPECT_GT(PlayThroughChangedShare(before, after), 0.2);
+    }
+    // Within the pause menu's panel, each page shows its own buttons, and a
+    // back leads to the page it names: the information page again from the
+    // help, the first page again from the information.
+    struct Page {
+        const char* m_Shot;
+        const char* m_Other;
+        bool m_Same;
+    };
+    const Page pages[] = {{"pause.png", "options.png", false},      {"options.png", "information.png", false},
+                          {"information.png", "help.png", false},   {"information.png", "help-back.png", true},
+                          {"pause.png", "pause-back.png", true}};
+    for (const Page& page : pages) {
+        SCOPED_TRACE(std::string(page.m_Shot) + " and " + page.m_Other);
+        qf::m3g::FramePixels shot;
+        qf::m3g::FramePixels other;
+        ASSERT_TRUE(qf::ReadFramePNG((dir + "/" + page.m_Shot).c_str(), shot));
+        ASSERT_TRUE(qf::ReadFramePNG((dir + "/" + page.m_Other).c_str(), other));
+        const double share = PlayThroughChangedShare(shot, other, 212, 144, 812, 624);
+        if (page.m_Same)
+            EXPECT_LT(share, 0.02);
+        else
+            EXPECT_GT(share, 0.02);
+    }
+    // The wheel's three notches zoom as a pinch that spreads its fingers as
+    // far: the two views are much closer to each other than to the one
+    // before either zoom.
+    {
+        qf::m3g::FramePixels before;
+        qf::m3g::FramePixels wheeled;
+        qf::m3g::FramePixels pinched;
+        ASSERT_TRUE(qf::ReadFramePNG((dir + "/camera.png").c_str(), before));
+        ASSERT_TRUE(qf::ReadFramePNG((dir + "/zoomed.png").c_str(), wheeled));
+        ASSERT_TRUE(qf::ReadFramePNG((dir + "/pinched.png").c_str(), pinched));
+        EXPECT_LT(PlayThroughChangedShare(wheeled, pinched), PlayThroughChangedShare(before, wheeled) / 2);
     }
     // The lifestyle point the first goal paid is counted in the HUD's
     // counter at the top.
@@ -357,6 +412,18 @@ TEST(PlayThrough, FirstTenMinutes)
     const std::string resumed = zt::ReadFile(dir + "/resumed.txt");
     EXPECT_NE(resumed.find(std::string("Input: ") + ZT_RESUME_SCRIPT + " done"), std::string::npos) << resumed;
     EXPECT_EQ(resumed.find("SaveGame: the new game's main-goal order"), std::string::npos) << resumed;
+    // The resumed game's goal bar opens the goal it named before, and its
+    // pause menu opens and closes.
+    for (const char* step : {"goal notice of GOAL_TUTE_ADD_ZEB takes taps", "Screenshot written to resumed-goal.png",
+                             "PauseMenuLayer: the page takes taps", "Screenshot written to resumed-pause.png",
+                             "PauseMenuLayer: closed; the game plays on"})
+        EXPECT_NE(resumed.find(step), std::string::npos) << step;
+    for (const char* name : {"resumed.png", "resumed-goal.png", "resumed-pause.png"}) {
+        SCOPED_TRACE(name);
+        qf::m3g::FramePixels frame;
+        ASSERT_TRUE(qf::ReadFramePNG((dir + "/" + name).c_str(), frame));
+        EXPECT_GE(PlayThroughColours(frame, 0, 0, frame.m_Width, frame.m_Height), 20u);
+    }
     // What was paid stays paid: the resumed game counts the Zebcoins the
     // first run ended with.
     const auto ended = PlayThroughNumbersAfter(log, kPlayThroughHUDCoins);

@@ -195,11 +195,10 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
 
         // Those that open the pause menu (resumed as soon as its page comes
         // in) move the game into the menu's mode and back: the HUD leaves and
-        // returns before the next is looked for. (The top store
-        // button of this screen opens nothing; the lot is tapped once the
-        // game plays again in any case.) The goal panel starts the
-        // tutorial's first goal, whose notice covers the screen until a tap
-        // closes it.
+        // returns before the next is looked for. (A tablet shows no store
+        // button at the top: the HUD's own test sees to that.) The goal
+        // panel starts the tutorial's first goal, whose notice covers the
+        // screen until a tap closes it.
         struct Case {
             const char* m_What;
             std::vector<const char*> m_Path;
@@ -223,7 +222,6 @@ TEST(ProgramHUD, ATapOnAnyHUDWidgetEnabledOrNotNeverReachesTheScene)
             { "the level bar", { "PLAYER_DETAILS_NODE", "PLAYER_DETAILS" } },
             { "the goal panel", { "STATUS_PANEL", "GOAL_MAIN" }, false, true },
             { "the clock", { "STATUS_PANEL", "TIME" } },
-            { "the top store button", { "MTXSTORE_NODE", "MTXSTORE" } },
             { "the zoom", { "MAGNIFY_NODE", "ZOOM" } },
         };
         int pauseMenus = 0;

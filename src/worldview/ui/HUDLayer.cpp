@@ -364,6 +364,10 @@ void HUDLayer::SetupTransitions()
     }
     if (!m_Tablet)
         bindDefault(kNodeStore, GetCastNode<LayoutWidget>(CString("MTXSTORE_NODE")));
+    else if (const std::shared_ptr<LayoutWidget> store = GetCastNode<LayoutWidget>(CString("MTXSTORE_NODE")))
+        // A tablet has no store node: its button is bound on phones only, and
+        // without a controller to hide it the layout would show it, dead.
+        store->SetVisible(false);
 }
 
 void HUDLayer::DoInfoPanelTutorial(const Symbol& tutorial, IZebObject* zeb)

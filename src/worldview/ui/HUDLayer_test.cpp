@@ -280,6 +280,16 @@ TEST_F(HUDLayerTest, AreasHiddenFromTheStartShowNowhere)
     }
 }
 
+// A tablet has no store node (its button is bound on phones only): the
+// layout's store button is not shown there, on the lot nor on the town map.
+TEST_F(HUDLayerTest, ATabletShowsNoStoreNode)
+{
+    MakeReadyHUD(true);
+    const std::shared_ptr<LayoutWidget> store = m_HUD->GetCastNode<LayoutWidget>(CString("MTXSTORE_NODE"));
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(ShowsOnScreen(*store, m_HUD->GetWidth(), m_HUD->GetHeight()));
+}
+
 // Where a press lands decides whether the HUD takes it: on any shown part of
 // the HUD, a widget taking the press or not, it goes no further down to the
 // world; on the HUD's see-through room, or while the HUD shows nothing
