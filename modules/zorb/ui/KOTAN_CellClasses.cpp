@@ -12,6 +12,7 @@
 #include "zorb/ui/KOTAN_ProfileGamesCell.h"
 #include "zorb/ui/KOTAN_ProfileTermsAndPolicyCell.h"
 #include "zorb/ui/KOTAN_ProfileInfoCells.h"
+#include "zorb/ui/KOTAN_ProfileFriendInfoCells.h"
 #include "zorb/ui/KOTAN_ProfileSettingsEditCell.h"
 #include "zorb/ui/KOTAN_ProfileSettingsEditingChoiceCells.h"
 #include "zorb/ui/KOTAN_ProfileSettingsEditingFacebookCell.h"
@@ -64,6 +65,8 @@ void RegisterKOTANCellClasses()
         Register<KOTAN_ProfileInfoCell>();
         Register<KOTAN_ProfileInfoExpandedCell>();
         Register<KOTAN_ProfileFriendInfoCell>();
+        Register<KOTAN_ProfileFriendInfoExpandedCell>();
+        Register<KOTAN_ProfileNotFriendInfoExpandedCell>();
         Register<KOTAN_ProfileGamesCell>();
         Register<KOTAN_ProfileTermsAndPolicyCell>();
         // The profile settings' rows and their editors.

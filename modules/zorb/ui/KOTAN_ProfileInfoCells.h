@@ -166,6 +166,12 @@ class KOTAN_ProfileFriendInfoCell : public KOTAN_ProfileBaseInfoCell {
 public:
     static const char* getNibName() { return "KOTAN_ProfileFriendInfoCell"; }
     KOTAN_ProfileFriendInfoCell() : KOTAN_ProfileBaseInfoCell(getNibName(), 150.0f) {}
+
+protected:
+    KOTAN_ProfileFriendInfoCell(std::string reuseIdentifier, float height)
+        : KOTAN_ProfileBaseInfoCell(std::move(reuseIdentifier), height)
+    {
+    }
 };
 
 } // namespace zorb

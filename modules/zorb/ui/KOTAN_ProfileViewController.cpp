@@ -525,12 +525,17 @@ bool KOTAN_ProfileViewController::showsCurrentUser() const
 
 void KOTAN_ProfileViewController::reloadProfile()
 {
+    fetchProfileOf(GetKOTANProfileSdk().CurrentUser());
+}
+
+void KOTAN_ProfileViewController::fetchProfileOf(const SocialUser& user)
+{
     view();
     KOTAN_PopupMessageManager::getSharedInstance()->showPopupLoadingMessage(
         KOTAN_TextOf("KOTAN_PROFILE_SETTINGS_LOADING_STR"), this);
     m_MainTableView->setHidden(true);
     observe(m_ProfileObserver, kProfileRetrieved, &KOTAN_ProfileViewController::handleMyProfileDataRetrieved);
-    KOTAN_DataManager::getSharedInstance()->fetchProfileBatch(GetKOTANProfileSdk().CurrentUser());
+    KOTAN_DataManager::getSharedInstance()->fetchProfileBatch(user);
 }
 
 void KOTAN_ProfileViewController::handleMyProfileDataRetrieved(const qf::Notification& notification)

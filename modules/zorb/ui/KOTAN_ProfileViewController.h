@@ -124,6 +124,9 @@ protected:
     void setupProfileInfoCell(KOTAN_ProfileBaseInfoCell& cell);
     void setupProfileGamesCell(KOTAN_ProfileGamesCell& cell);
     void showDocument(const std::string& name);
+    // Behind the loading popup and a hidden table: asks for `user`'s
+    // profile batch, which the profile handler then shows.
+    void fetchProfileOf(const SocialUser& user);
     int uiMode() const;
 
     std::optional<KOTAN_MyProfile> m_CurrentUser;
