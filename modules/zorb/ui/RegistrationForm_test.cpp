@@ -432,6 +432,30 @@ TEST_F(RegistrationForm, ARefusedRegistrationShowsItsMessageAndRecordsItsLabel)
     }
 }
 
+TEST_F(RegistrationForm, AnUnavailableServerClosesTheWaitAndLetsTheFormBeSentAgain)
+{
+    for (bool termsArrived : {true, false}) {
+        SCOPED_TRACE(termsArrived ? "registering" : "waiting for the terms");
+        *m_Sdk = ScriptedFormSdk();
+        RegistrationViewController& form = Open();
+        if (termsArrived)
+            AnswerTerms(m_Sdk->lastDocument);
+        FillValid(form);
+        form.actionSignIn();
+        ASSERT_TRUE(m_Flow->isLoading());
+        Answer(57, m_Flow->waitingRequestId());
+        EXPECT_FALSE(m_Flow->isLoading());
+        EXPECT_EQ(ErrorMessage(), FormKey(286));
+        m_Flow->closeErrorView();
+        form.actionSignIn();
+        EXPECT_TRUE(m_Flow->isLoading());
+        if (!termsArrived)
+            AnswerTerms(m_Sdk->lastDocument);
+        // Sent again, and only once for a submission that still waited.
+        EXPECT_EQ(m_Sdk->registered.size(), termsArrived ? 2u : 1u);
+    }
+}
+
 TEST_F(RegistrationForm, BackAndCancelLeadToEmailEntry)
 {
     for (bool back : {true, false}) {

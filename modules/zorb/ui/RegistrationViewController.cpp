@@ -593,7 +593,6 @@ void RegistrationViewController::handleEventCallBackWithEvent(int event, int req
         PRINT_LOG("RegisterKotanUserError, errorCode(" + AccountEventText(data, "errorCode") + ")");
         GetRegistrationSdk().LogEvent(kRegFormTelemetryFailed, kRegFormTextKeyType, registerErrorLabel(code),
                                       kRegFormTextKeyType, root->getKotanSource());
-        mRegistering = false;
         root->dismissLoadingAlert();
         handleRegisterKotanUserError(data);
         GetRegistrationFormSdk().RemovePendingRequest(requestId);
@@ -644,7 +643,7 @@ void RegistrationViewController::registrationDone(int requestId)
 
 void RegistrationViewController::actionSignIn()
 {
-    if (mRoot == nullptr || mRegistering)
+    if (mRoot == nullptr)
         return;
     hideKeyboard();
     KOTAN_Utilities* utilities = KOTAN_Utilities::sharedInstance();
@@ -695,13 +694,13 @@ void RegistrationViewController::actionSignIn()
         return;
     }
     mPendingBirthDate = *birthDate;
-    mRegistering = true;
     if (!m_TOSVersion) {
         // The server needs the version of the terms the player agreed to:
-        // wait for them (asking again when the first fetch failed).
-        mSubmitWaitingForTerms = true;
-        if (mSilentTermsFailed || m_TOSSilentGetRequestId == -1)
+        // wait for them, asking again when the first fetch failed or when
+        // an earlier wait was given up (its request will not answer).
+        if (mSilentTermsFailed || m_TOSSilentGetRequestId == -1 || mSubmitWaitingForTerms)
             startSilentTermsFetch();
+        mSubmitWaitingForTerms = true;
         mRoot->showLoadingAlert(RegFormText(kRegFormRegisteringKey), m_TOSSilentGetRequestId);
         return;
     }

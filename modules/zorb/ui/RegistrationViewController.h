@@ -196,7 +196,6 @@ private:
     std::optional<std::string> m_RealName, m_PhoneNumber, m_VNUpdatesText;
     bool mTosOn = false, mOptInOn = false, mOptInHasBeenClicked = false, mHasOptionalFields = false;
     bool mVerifiedPwd = false, mVerifiedPwdConfirm = false;
-    bool mRegistering = false;
 
     // Layout measured at load.
     float mTextFieldSpacing = 2, mTextFieldHeight = 0, mOptionalExtraSpacing = 0;
