@@ -9,6 +9,7 @@
 #include "zorb/ui/KOTANUIMainSdk.h"
 #include "zorb/ui/KOTANUIMainViewControllerEntries.h"
 #include "zorb/ui/KOTAN_FriendsViewController.h"
+#include "zorb/ui/RegistrationViewController.h"
 
 #include <array>
 #include <cstdlib>
@@ -190,6 +191,7 @@ void KOTANUIMainViewController::showRegistrationUI()
         mCatBar()->selectCat(0);
         mRegController->viewWillAppear(false);
     } else {
+        InstallRegistrationFormScreen();
         mRegController = std::make_shared<RegistrationController>();
         mRegController->setDelegate(this);
         // Framed for the UI mode and added to the main view.

@@ -64,6 +64,11 @@ void RegistrationController::VNMTX_EventHandler(int event, int requestId, const 
         flow->routeEvent(event, requestId, data);
 }
 
+RegistrationController::ScreenFactory RegistrationController::screenFactory()
+{
+    return LaterScreens();
+}
+
 void RegistrationController::setScreenFactory(ScreenFactory factory)
 {
     LaterScreens() = std::move(factory);

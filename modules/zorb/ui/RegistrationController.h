@@ -92,6 +92,7 @@ public:
     // null while they are not built, and then nothing shows.
     using ScreenFactory = std::function<std::shared_ptr<RegistrationScreen>(int screenId)>;
     static void setScreenFactory(ScreenFactory factory);
+    static ScreenFactory screenFactory();
 
     RegistrationController();
     ~RegistrationController() override;

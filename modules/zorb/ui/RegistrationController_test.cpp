@@ -133,6 +133,9 @@ class AccountFlowTest : public testing::Test {
 public:
     void SetUp() override
     {
+        // The flow alone: no screen another part of the binary installed.
+        m_Factory = RegistrationController::screenFactory();
+        RegistrationController::setScreenFactory(nullptr);
         zorb::SBResetSwitchboard();
         zorb::SetRegistrationSdk(m_Sdk);
         Start();
@@ -142,6 +145,7 @@ public:
         m_Flow.reset();
         zorb::SetRegistrationSdk(nullptr);
         zorb::SBResetSwitchboard();
+        RegistrationController::setScreenFactory(m_Factory);
     }
 
     void Start()
@@ -181,6 +185,7 @@ public:
     std::shared_ptr<ScriptedAccountSdk> m_Sdk = std::make_shared<ScriptedAccountSdk>();
     RecordingMain m_Main;
     std::shared_ptr<RegistrationController> m_Flow;
+    RegistrationController::ScreenFactory m_Factory;
 };
 
 // --- the flow ---------------------------------------------------------------------------
