@@ -218,6 +218,17 @@ using FormLayout = RegistrationFormTest;
 
 // --- the form -----------------------------------------------------------------------------
 
+TEST(RegistrationOptIn, TheDefaultCountriesInAnyCase)
+{
+    const struct {
+        const char* country;
+        bool in;
+    } cases[] = {{"US", true}, {"us", true}, {"Pr", true}, {"UK", true}, {"gb", true}, {"SI", true},
+                 {"DE", false}, {"CH", false}, {"AU", false}, {"JP", false}, {"", false}, {"USA", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(zorb::IsInDefaultOptInCountry(c.country), c.in) << c.country;
+}
+
 TEST_F(RegistrationForm, LoadFetchesTermsAndDefaultsTheOptInByCountry)
 {
     struct Case {

@@ -410,16 +410,22 @@ void RegistrationViewController::optInClicked()
     mOptInBtn->setImage(RegFormImage(mOptInOn ? "checked.png" : "checkbox.png"), qf::ui::ControlState::Normal);
 }
 
-void RegistrationViewController::applyDefaultOptInCountry(const std::string& country)
+bool IsInDefaultOptInCountry(const std::string& country)
 {
-    static const char* const kRegFormOptInCountries[] = {"US", "CA", "GB", "AU", "NZ", "IE", "FR", "ES", "IT",
-                                                         "PT", "NL", "BE", "LU", "SE", "NO", "DK", "FI", "IS",
-                                                         "AT", "PL", "CZ", "HU", "GR", "MX", "BR", "AR", "CL",
-                                                         "CO", "JP", "KR", "SG"};
+    // The countries whose players start with the maker's news ticked; both
+    // spellings of the United Kingdom are in use.
+    static const char* const kDefaultOptInCountries[] = {
+        "US", "MX", "CA", "PR", "AT", "BE", "BG", "CY", "CZ", "DK", "EE", "FI", "FR", "GR", "HU", "IE",
+        "IT", "LV", "LT", "LU", "MT", "NL", "PL", "PT", "RO", "SK", "SI", "ES", "SE", "UK", "GB"};
     std::string upper = country;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    mOptInOn = std::any_of(std::begin(kRegFormOptInCountries), std::end(kRegFormOptInCountries),
-                           [&](const char* code) { return upper == code; });
+    return std::any_of(std::begin(kDefaultOptInCountries), std::end(kDefaultOptInCountries),
+                       [&](const char* code) { return upper == code; });
+}
+
+void RegistrationViewController::applyDefaultOptInCountry(const std::string& country)
+{
+    mOptInOn = IsInDefaultOptInCountry(country);
     if (mOptInBtn)
         mOptInBtn->setImage(RegFormImage(mOptInOn ? "checked.png" : "checkbox.png"), qf::ui::ControlState::Normal);
 }

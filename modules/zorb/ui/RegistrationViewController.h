@@ -41,6 +41,10 @@ bool SplitRealName(const std::optional<std::string>& text, std::string& first, s
 // when the age is out of the calendar's range.
 std::optional<std::string> RegistrationBirthDate(int age, std::chrono::year_month_day today);
 
+// Whether a country's players start with the news opt-in ticked; the code
+// in any case.
+bool IsInDefaultOptInCountry(const std::string& country);
+
 class RegistrationViewController : public RegistrationScreen,
                                    public qf::ui::TextFieldDelegate,
                                    public qf::ui::WebViewDelegate,
