@@ -79,6 +79,18 @@ std::string settingsFirstCharacters(const std::string& text, int count)
 
 std::string settingsFlag(bool value) { return value ? "1" : "0"; }
 
+// The working copy's names, number and gender live in its profile too:
+// every copy of a record takes them from there.
+void settingsKeepInProfile(KOTAN_MyProfile& copy)
+{
+    IdentityUserProfile profile = copy.profile.value_or(IdentityUserProfile());
+    profile.firstName = copy.firstName;
+    profile.lastName = copy.lastName;
+    profile.gender = copy.gender;
+    profile.mobileNumber = copy.mobileNumber;
+    copy.setProfile(profile);
+}
+
 } // namespace
 
 KOTAN_ProfileSettingsViewController::KOTAN_ProfileSettingsViewController() = default;
@@ -541,16 +553,20 @@ void KOTAN_ProfileSettingsViewController::cellModified(KOTAN_ProfileSettingsEdit
             auto [first, last] = splitRealName(editor->getValue());
             copy.firstName = std::move(first);
             copy.lastName = std::move(last);
+            settingsKeepInProfile(copy);
         }
         break;
     case 4:
-        if (auto* editor = dynamic_cast<KOTAN_ProfileSettingsEditingGenderCell*>(&cell))
+        if (auto* editor = dynamic_cast<KOTAN_ProfileSettingsEditingGenderCell*>(&cell)) {
             copy.gender = editor->getGender();
+            settingsKeepInProfile(copy);
+        }
         break;
     case 5:
         if (auto* editor = dynamic_cast<KOTAN_ProfileSettingsEditingTextCell*>(&cell)) {
             const std::string text = editor->getValue();
             copy.mobileNumber = KOTAN_Utilities::sharedInstance()->formatPhoneNumber(text).value_or(text);
+            settingsKeepInProfile(copy);
         }
         break;
     case 6:
