@@ -407,6 +407,45 @@ TEST_F(SettingsScreenTest, TheTypedPasswordLeavesTheWorkingCopyOnceItsRequestIsS
     EXPECT_EQ(m_Screen->mTempModificationProfile().getPassword(), "");
 }
 
+TEST_F(SettingsScreenTest, TheDisplayRowsShowTheWorkingCopysValues)
+{
+    struct Case {
+        int gender;
+        std::vector<std::string> values; // rows 0-8
+    };
+    for (const Case& c : std::vector<Case>{
+             {0, {"", "ann@example.com", "", "Ann Lee", "KOTAN_PROFILE_SETTINGS_MALE_STR", "555", "******", "", ""}},
+             {1, {"", "ann@example.com", "", "Ann Lee", "KOTAN_PROFILE_SETTINGS_FEMALE_STR", "555", "******", "", ""}},
+             {2, {"", "ann@example.com", "", "Ann Lee", "", "555", "******", "", ""}},
+         }) {
+        zorb::IdentityUserProfile profile = *m_Me.profile;
+        profile.gender = c.gender;
+        KOTAN_MyProfile me = m_Me;
+        me.setProfile(profile);
+        m_Screen->setMMyProfile(&me);
+        m_Screen->reloadData();
+        for (int row = 0; row < KOTAN_ProfileSettingsViewController::kRowCount; ++row) {
+            auto cell = CellOf<zorb::KOTAN_ProfileSettingsEditCell>(row);
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(zorb::KOTAN_Utf8(cell->getMValueLblView()->text()), c.values[row]) << c.gender << " row " << row;
+        }
+    }
+}
+
+TEST_F(SettingsScreenTest, ACancelledSaveKeepsTheRowAndIgnoresALateAnswer)
+{
+    auto editor = Edit<zorb::KOTAN_ProfileSettingsEditingTextCell>(3);
+    Type(*editor, "Bea Moss");
+    editor->saveBtnPressed(nullptr);
+    ASSERT_TRUE(m_Screen->isSaving());
+    m_Screen->resultsLoadingCancelled();
+    EXPECT_FALSE(m_Screen->isSaving());
+    Answer(Value::MakeArray());
+    EXPECT_EQ(m_Screen->getMCurrentEditingRow(), std::optional<IndexPath>(IndexPath{0, 3}));
+    ASSERT_TRUE(m_Screen->mMyProfileValue());
+    EXPECT_EQ(m_Screen->mMyProfileValue()->firstName, "Ann");
+}
+
 TEST_F(SettingsScreenTest, OneRowIsEditedAtATimeAndBackClosesItBeforeLeaving)
 {
     auto nameEditor = Edit<zorb::KOTAN_ProfileSettingsEditingTextCell>(3);
