@@ -227,12 +227,12 @@ void KOTAN_ProfileSettingsViewController::removeDataManagerObservers()
 
 void KOTAN_ProfileSettingsViewController::closeEditedRow()
 {
-    if (mCurrentEditingRow && mCurrentEditingCell) {
-        mCurrentEditingCell->cancelEditingCell();
+    if (const auto editor = mCurrentEditingCell.lock(); mCurrentEditingRow && editor) {
+        editor->cancelEditingCell();
         if (uiMode() != 2) {
             mJumpToContentOffset = false;
             if (mMainTableView)
-                mCurrentEditingCell->hideKeyboard(mMainTableView.get());
+                editor->hideKeyboard(mMainTableView.get());
         }
     }
     mCurrentEditingRow.reset();
@@ -386,7 +386,7 @@ std::shared_ptr<qf::ui::TableViewCell> KOTAN_ProfileSettingsViewController::cell
 {
     const bool editing = mCurrentEditingRow && mCurrentEditingRow->row == path.row;
     if (!mCurrentEditingRow)
-        mCurrentEditingCell = nullptr;
+        mCurrentEditingCell.reset();
     std::shared_ptr<KOTAN_ProfileSettingsEditCell> cell;
     if (!editing) {
         if (path.row == 2) {
@@ -405,7 +405,7 @@ std::shared_ptr<qf::ui::TableViewCell> KOTAN_ProfileSettingsViewController::cell
     cell->setMIndexPath(path);
     cell->viewWillAppear(false);
     if (editing)
-        if (auto* editor = dynamic_cast<KOTAN_ProfileSettingsEditingCell*>(cell.get()))
+        if (auto editor = std::dynamic_pointer_cast<KOTAN_ProfileSettingsEditingCell>(cell))
             mCurrentEditingCell = editor;
     return cell;
 }
@@ -487,8 +487,8 @@ std::optional<qf::ui::IndexPath> KOTAN_ProfileSettingsViewController::willSelect
 {
     if (table.isScrollEnabled())
         return path;
-    if (mCurrentEditingCell)
-        mCurrentEditingCell->hideKeyboard(&table);
+    if (const auto editor = mCurrentEditingCell.lock())
+        editor->hideKeyboard(&table);
     return std::nullopt;
 }
 
@@ -497,6 +497,8 @@ std::optional<qf::ui::IndexPath> KOTAN_ProfileSettingsViewController::willSelect
 void KOTAN_ProfileSettingsViewController::editSetting(const qf::ui::IndexPath& path)
 {
     mCurrentEditingRow = path;
+    // The earlier row's editor is no longer the one edited.
+    mCurrentEditingCell.reset();
     if (mMyProfile)
         m_TempModificationProfile = KOTAN_MyProfile::initFromOtherProfile(*mMyProfile);
     reloadData();
@@ -714,8 +716,8 @@ void KOTAN_ProfileSettingsViewController::handleSaveProfileRetrieved(const qf::N
                                      KOTAN_PopupMessageManager::kScreenPriority);
     mMyProfile = KOTAN_MyProfile::initFromOtherProfile(m_TempModificationProfile);
     popups.closePopupMessage();
-    if (mCurrentEditingCell && mMainTableView)
-        mCurrentEditingCell->hideKeyboard(mMainTableView.get());
+    if (const auto editor = mCurrentEditingCell.lock(); editor && mMainTableView)
+        editor->hideKeyboard(mMainTableView.get());
     mCurrentEditingRow.reset();
     reloadData();
     removeDataManagerObservers();
@@ -825,7 +827,7 @@ void KOTAN_ProfileSettingsViewController::textFieldDidEndEditing(qf::ui::TextFie
         field.setText(KOTAN_ShownText(finishedPhoneText(KOTAN_Utf8(field.text()))));
         m_AcceptedTexts[&field] = KOTAN_Utf8(field.text());
     } else if (mCurrentTextFieldType == PasswordField) {
-        auto* editor = dynamic_cast<KOTAN_ProfileSettingsEditingPasswordCell*>(mCurrentEditingCell);
+        auto* editor = dynamic_cast<KOTAN_ProfileSettingsEditingPasswordCell*>(getMCurrentEditingCell());
         if (!editor)
             return;
         if (&field == editor->getMPasswordTxtFieldView().get())

@@ -130,7 +130,7 @@ public:
     const std::optional<IdentityAvatarGallery>& getMAvatarGallery() const { return mAvatarGallery; }
     void setMAvatarGallery(const std::optional<IdentityAvatarGallery>& gallery) { mAvatarGallery = gallery; }
     const std::optional<qf::ui::IndexPath>& getMCurrentEditingRow() const { return mCurrentEditingRow; }
-    KOTAN_ProfileSettingsEditingCell* getMCurrentEditingCell() const { return mCurrentEditingCell; }
+    KOTAN_ProfileSettingsEditingCell* getMCurrentEditingCell() const { return mCurrentEditingCell.lock().get(); }
     int getMCurrentTextFieldType() const { return mCurrentTextFieldType; }
     bool isSaving() const { return m_SaveObserver.has_value(); }
 
@@ -156,7 +156,8 @@ private:
     std::optional<KOTAN_MyProfile> mMyProfile;
     KOTAN_MyProfile m_TempModificationProfile;
     std::optional<qf::ui::IndexPath> mCurrentEditingRow;
-    KOTAN_ProfileSettingsEditingCell* mCurrentEditingCell = nullptr;
+    // Not owned: the table holds its cells, and one it let go is no editor.
+    std::weak_ptr<KOTAN_ProfileSettingsEditingCell> mCurrentEditingCell;
     int mCurrentTextFieldType = PlainField;
     qf::ui::Point mContentOffset;
     bool mJumpToContentOffset = false;
