@@ -415,6 +415,9 @@ TEST_F(OwnProfile, LoggingOutGoesThroughTheDataLayerAndBackToTheGame)
     EXPECT_EQ(Host().m_Calls, (std::vector<std::string>{"exitAndGoToGamePlay", "hideCellFriendsBlank"}));
     m_Screen->editPressed(*m_Screen->view());
     EXPECT_EQ(Host().m_Calls.back(), "goToProfileSettings 1");
+    Host().m_Calls.clear();
+    m_Screen->editSetting(IndexPath{0, 3});
+    EXPECT_EQ(Host().m_Calls, std::vector<std::string>{"goToProfileSettings 1"});
 }
 
 TEST_F(OwnProfile, InTheFollowingModeTheTableFitsTheOrientation)

@@ -451,6 +451,12 @@ void KOTAN_ProfileViewController::editPressed(qf::ui::View&)
         mRootControllerDelegate->goToProfileSettings(m_CurrentUser ? &*m_CurrentUser : nullptr);
 }
 
+void KOTAN_ProfileViewController::editSetting(const qf::ui::IndexPath&)
+{
+    if (mRootControllerDelegate)
+        mRootControllerDelegate->goToProfileSettings(m_CurrentUser ? &*m_CurrentUser : nullptr);
+}
+
 void KOTAN_ProfileViewController::showTermsOfUse() { showDocument("tos"); }
 void KOTAN_ProfileViewController::showPrivacyPolicy() { showDocument("privacy"); }
 void KOTAN_ProfileViewController::showAbout() { showDocument("license"); }

@@ -13,6 +13,7 @@
 #include "zorb/ui/KOTAN_FeedCellListeners.h"
 #include "zorb/ui/KOTAN_ProfileGamesCell.h"
 #include "zorb/ui/KOTAN_ProfileInfoCells.h"
+#include "zorb/ui/KOTAN_ProfileSettingsEditCell.h"
 #include "zorb/ui/KOTAN_ProfileTermsAndPolicyCell.h"
 
 #include "qf/NotificationCenter.h"
@@ -37,6 +38,7 @@ class KOTAN_ProfileViewController : public KOTANUIViewController,
                                     public KOTAN_ProfileBaseInfoDelegate,
                                     public KOTAN_ProfileInfoDelegate,
                                     public KOTAN_ProfileInfoEditDelegate,
+                                    public KOTAN_ProfileSettingsEditDelegate,
                                     public KOTAN_ProfileTermsAndPolicyDelegate,
                                     public KOTAN_FeedBannerDelegate,
                                     public KOTAN_ProfileGamesDelegate,
@@ -86,6 +88,8 @@ public:
     void switchLayout() override;
     void logout() override;
     void editPressed(qf::ui::View& control) override;
+    // An edit row opens the settings as the card's edit button does.
+    void editSetting(const qf::ui::IndexPath& path) override;
     void showTermsOfUse() override;
     void showPrivacyPolicy() override;
     void showAbout() override;
