@@ -71,7 +71,7 @@ MTXStoreNavBar::MTXStoreNavBar(const qf::ui::Rect& frame, MTXStoreViewController
     addSubview(m_Background);
 
     m_Ticker = std::make_shared<qf::ui::Label>(MakeRect(60, 14.5f, 0, 17));
-    m_Ticker->setFont(qf::IFont::CreatePlatformFont(L"Helvetica", 14));
+    m_Ticker->setFont(storeui::StoreFont(L"Helvetica", 14));
     m_Ticker->setTextColor(qf::Color(0, 0, 0, 255));
     addSubview(m_Ticker);
 
@@ -92,7 +92,7 @@ MTXStoreNavBar::MTXStoreNavBar(const qf::ui::Rect& frame, MTXStoreViewController
             button->setImage(picture, qf::ui::ControlState::Highlighted);
         if (m_StoreAvailable) {
             button->titleLabel()->setNumberOfLines(0);
-            button->titleLabel()->setFont(qf::IFont::CreatePlatformFont(L"Helvetica-Bold", 11));
+            button->titleLabel()->setFont(storeui::StoreFont(L"Helvetica-Bold", 11));
             button->titleLabel()->setTextAlignment(qf::ui::TextAlignment::Center);
         }
         button->addAction([this, action](qf::ui::Button&) { (this->*action)(); });
@@ -265,7 +265,7 @@ MTXStoreCatButton::MTXStoreCatButton(std::string key, const std::string& display
     myTitleLabel->setText(Wide(display));
     myTitleLabel->setTextColor(qf::Color(255, 255, 255, 255));
     myTitleLabel->setTextAlignment(qf::ui::TextAlignment::Center);
-    myTitleLabel->setFont(qf::IFont::CreatePlatformFont(L"Helvetica-Bold", 11));
+    myTitleLabel->setFont(storeui::StoreFont(L"Helvetica-Bold", 11));
 }
 
 void MTXStoreCatButton::renderAtPoint(float x, float y, qf::ui::View& parent)

@@ -50,14 +50,9 @@ std::string& StoreWebHost()
 }
 
 
-// The screen's few fonts, made once each: every row asks for them again.
 std::shared_ptr<qf::IFont> Font(const wchar_t* name, float size)
 {
-    static std::map<std::pair<std::wstring, float>, std::shared_ptr<qf::IFont>> fonts;
-    std::shared_ptr<qf::IFont>& font = fonts[{name, size}];
-    if (!font)
-        font = qf::IFont::CreatePlatformFont(name, size);
-    return font;
+    return storeui::StoreFont(name, size);
 }
 
 float LineHeight(const std::shared_ptr<qf::IFont>& font)
