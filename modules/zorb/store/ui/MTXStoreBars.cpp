@@ -320,6 +320,7 @@ void MTXStoreCatBar::updateCategoriesList()
     MTXStoreInfo* info = mtxStoreInfo();
     if (!info)
         return;
+    std::vector<MTXStoreCatButton> previous = std::move(m_Categories);
     m_Categories.clear();
     if (info->m_CurrCat.empty())
         info->m_CurrCat = "New";
@@ -333,9 +334,24 @@ void MTXStoreCatBar::updateCategoriesList()
         const bool pressed = key == info->m_CurrCat;
         if (pressed)
             m_CurrentArrayPos = static_cast<int>(i) - static_cast<int>(i) % (s - 1);
+        const auto kept = std::find_if(previous.begin(), previous.end(), [&](const MTXStoreCatButton& slot) {
+            return slot.m_Title == key && slot.m_Display == category.m_Title &&
+                   slot.m_RegImgData == category.m_RegImgData && slot.m_SelImgData == category.m_SelImgData;
+        });
+        if (kept != previous.end()) {
+            MTXStoreCatButton button = std::move(*kept);
+            previous.erase(kept);
+            button.setButtonPressed(pressed);
+            button.m_iBadges = category.m_BadgesCount > 0 ? std::min(category.m_BadgesCount, 10) : 0;
+            m_Categories.push_back(std::move(button));
+            continue;
+        }
         MTXStoreCatButton button(key, category.m_Title, pressed);
         button.m_RegImg = DecodedImage(category.m_RegImgData);
         button.m_SelImg = DecodedImage(category.m_SelImgData);
+        button.m_Display = category.m_Title;
+        button.m_RegImgData = category.m_RegImgData;
+        button.m_SelImgData = category.m_SelImgData;
         if (category.m_BadgesCount > 0)
             button.m_iBadges = std::min(category.m_BadgesCount, 10);
         m_Categories.push_back(std::move(button));

@@ -202,6 +202,40 @@ TEST(StoreBars, TheBarTakesTheCategoriesAskedForOnceTheFirstListFilledTheCatalog
     EXPECT_EQ(store.m_CatsRequestId, -1);
 }
 
+// The label of the bar showing `text`, or null.
+std::shared_ptr<qf::ui::View> LabelShowing(const zorb::MTXStoreCatBar& bar, const std::string& text)
+{
+    for (const auto& child : bar.subviews())
+        if (const auto* label = dynamic_cast<const qf::ui::Label*>(child.get());
+            label && qf::StringToCString(label->text()) == text.c_str())
+            return child;
+    return nullptr;
+}
+
+TEST(StoreBars, ARebuiltBarKeepsUnchangedCategorySlotsAndRemakesChangedOnes)
+{
+    StoreScreens s;
+    zorb::MTXStoreController& store = OpenWith(s, Categories(2));
+    zorb::MTXStoreCatBar& bar = *store.storeView()->catBar();
+    const std::shared_ptr<qf::ui::View> first = LabelShowing(bar, "Cat 0");
+    const std::shared_ptr<qf::ui::View> second = LabelShowing(bar, "Cat 1");
+    ASSERT_TRUE(first && second);
+    bar.updateCategoriesList();
+    EXPECT_EQ(LabelShowing(bar, "Cat 0"), first);
+    EXPECT_EQ(LabelShowing(bar, "Cat 1"), second);
+
+    // A changed title, picture or badge shows on the next rebuild.
+    zorb::MTXCategory& changed = zorb::mtxStoreInfo()->mtxCatsList[0];
+    changed.m_Title = "Chairs";
+    changed.m_BadgesCount = 3;
+    zorb::mtxStoreInfo()->mtxCatsList[1].m_RegImgData = zorb::test::TinyPng();
+    bar.updateCategoriesList();
+    EXPECT_EQ(LabelShowing(bar, "Cat 0"), nullptr);
+    EXPECT_NE(LabelShowing(bar, "Chairs"), nullptr);
+    EXPECT_NE(LabelShowing(bar, "Cat 1"), second);
+    EXPECT_EQ(bar.drawnSlots()[2].badge, 3);
+}
+
 TEST(StoreBars, TheRestoreButtonShowsInMyStuffWhereTheTickerHides)
 {
     StoreScreens s;
