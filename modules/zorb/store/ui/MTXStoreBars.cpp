@@ -71,7 +71,7 @@ MTXStoreNavBar::MTXStoreNavBar(const qf::ui::Rect& frame, MTXStoreViewController
     addSubview(m_Background);
 
     m_Ticker = std::make_shared<qf::ui::Label>(MakeRect(60, 14.5f, 0, 17));
-    m_Ticker->setFont(qf::IFont::CreatePlatformFont(L"Helvetica", 14));
+    m_Ticker->setFont(storeui::StoreFont(L"Helvetica", 14));
     m_Ticker->setTextColor(qf::Color(0, 0, 0, 255));
     addSubview(m_Ticker);
 
@@ -92,7 +92,7 @@ MTXStoreNavBar::MTXStoreNavBar(const qf::ui::Rect& frame, MTXStoreViewController
             button->setImage(picture, qf::ui::ControlState::Highlighted);
         if (m_StoreAvailable) {
             button->titleLabel()->setNumberOfLines(0);
-            button->titleLabel()->setFont(qf::IFont::CreatePlatformFont(L"Helvetica-Bold", 11));
+            button->titleLabel()->setFont(storeui::StoreFont(L"Helvetica-Bold", 11));
             button->titleLabel()->setTextAlignment(qf::ui::TextAlignment::Center);
         }
         button->addAction([this, action](qf::ui::Button&) { (this->*action)(); });
@@ -265,7 +265,7 @@ MTXStoreCatButton::MTXStoreCatButton(std::string key, const std::string& display
     myTitleLabel->setText(Wide(display));
     myTitleLabel->setTextColor(qf::Color(255, 255, 255, 255));
     myTitleLabel->setTextAlignment(qf::ui::TextAlignment::Center);
-    myTitleLabel->setFont(qf::IFont::CreatePlatformFont(L"Helvetica-Bold", 11));
+    myTitleLabel->setFont(storeui::StoreFont(L"Helvetica-Bold", 11));
 }
 
 void MTXStoreCatButton::renderAtPoint(float x, float y, qf::ui::View& parent)
@@ -320,6 +320,7 @@ void MTXStoreCatBar::updateCategoriesList()
     MTXStoreInfo* info = mtxStoreInfo();
     if (!info)
         return;
+    std::vector<MTXStoreCatButton> previous = std::move(m_Categories);
     m_Categories.clear();
     if (info->m_CurrCat.empty())
         info->m_CurrCat = "New";
@@ -333,9 +334,24 @@ void MTXStoreCatBar::updateCategoriesList()
         const bool pressed = key == info->m_CurrCat;
         if (pressed)
             m_CurrentArrayPos = static_cast<int>(i) - static_cast<int>(i) % (s - 1);
+        const auto kept = std::find_if(previous.begin(), previous.end(), [&](const MTXStoreCatButton& slot) {
+            return slot.m_Title == key && slot.m_Display == category.m_Title &&
+                   slot.m_RegImgData == category.m_RegImgData && slot.m_SelImgData == category.m_SelImgData;
+        });
+        if (kept != previous.end()) {
+            MTXStoreCatButton button = std::move(*kept);
+            previous.erase(kept);
+            button.setButtonPressed(pressed);
+            button.m_iBadges = category.m_BadgesCount > 0 ? std::min(category.m_BadgesCount, 10) : 0;
+            m_Categories.push_back(std::move(button));
+            continue;
+        }
         MTXStoreCatButton button(key, category.m_Title, pressed);
         button.m_RegImg = DecodedImage(category.m_RegImgData);
         button.m_SelImg = DecodedImage(category.m_SelImgData);
+        button.m_Display = category.m_Title;
+        button.m_RegImgData = category.m_RegImgData;
+        button.m_SelImgData = category.m_SelImgData;
         if (category.m_BadgesCount > 0)
             button.m_iBadges = std::min(category.m_BadgesCount, 10);
         m_Categories.push_back(std::move(button));

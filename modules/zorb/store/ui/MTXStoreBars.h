@@ -5,6 +5,8 @@
 // slots and badge counts. Main thread only.
 #pragma once
 
+#include "zorb/core/Value.h"
+
 #include "viewkit/Button.h"
 #include "viewkit/ImageView.h"
 #include "viewkit/Label.h"
@@ -85,6 +87,11 @@ public:
     std::shared_ptr<qf::ui::ImageView> myImgView;
     std::shared_ptr<qf::ui::Label> myTitleLabel;
     int m_iBadges = 0;
+    // What a category's slot was made from: a rebuilt bar keeps the slot
+    // (its label and decoded pictures) while these are unchanged.
+    std::string m_Display;
+    Value::Bytes m_RegImgData;
+    Value::Bytes m_SelImgData;
 };
 
 class MTXStoreCatBar : public qf::ui::View {

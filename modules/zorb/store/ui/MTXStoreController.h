@@ -78,6 +78,10 @@ public:
     std::vector<std::string> m_ExcludedItems;
     std::vector<Value> mRestoredData;
     int m_InitialHighlightRow = 0;
+    // The categories, asked for once the first list has filled the
+    // catalogue; -1 while none is awaited.
+    int m_CatsRequestId = -1;
+    bool m_bCatsAsked = false;
 
 private:
     std::shared_ptr<qf::ui::View> m_Window;

@@ -98,7 +98,7 @@ void MTXStoreViewController::showMessage(const std::optional<std::string>& text,
             alert = std::make_shared<qf::ui::AlertView>(qf::String(), Wide("\n\n\n\n\n"), this, Wide(label("Close")),
                                                         std::vector<qf::String>());
             auto note = std::make_shared<qf::ui::Label>(qf::ui::MakeRect(10, 0, 260, 160));
-            note->setFont(qf::IFont::CreatePlatformFont(L"Helvetica", 13));
+            note->setFont(storeui::StoreFont(L"Helvetica", 13));
             note->setNumberOfLines(8);
             note->setTextColor(qf::Color(255, 255, 255, 255));
             note->setText(Wide(*text));

@@ -3,13 +3,16 @@
 
 #include "zorb/core/BannerArchive.h"
 #include "zorb/core/ContentRecords.h"
+#include "zorb/core/CoreController.h"
 #include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/EventSwitchboard.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ZorbStore.h"
 #include "zorb/store/MTXCatalogue.h"
+#include "zorb/store/MTXRecords.h"
 #include "zorb/store/MTXStore.h"
+#include "zorb/store/ui/MTXStoreBars.h"
 #include "zorb/store/ui/MTXStoreController.h"
 #include "zorb/store/ui/MTXStoreSupport.h"
 #include "zorb/store/ui/MTXStoreInfo.h"
@@ -67,6 +70,14 @@ int SBDownloadMTXItem(int sellId, int owner)
     return Owned(MTXStore::Get().DownloadMTXItem(sellId), owner);
 }
 
+int SBGetMTXCategories(int owner)
+{
+    CoreController& controller = CoreController::Get();
+    const int requestId = controller.getNextRequestId();
+    controller.addState(MTX_STATE_GETCATS, requestId);
+    return Owned(requestId, owner);
+}
+
 void MTXStore_HandleEvent(int event, int requestId, const Value& data)
 {
     MTXStoreController* controller = OpenMTXStoreController();
@@ -77,6 +88,21 @@ void MTXStore_HandleEvent(int event, int requestId, const Value& data)
     // own moves to the background and back reach it again.
     if (event == Event_MoreGamesExit) {
         controller->m_bMGLaunchedInternal = false;
+        return;
+    }
+    // The categories come apart from the lists: the bar takes them when
+    // they arrive; a failure keeps the bar as it is.
+    if (requestId == controller->m_CatsRequestId &&
+        (event == Event_GetCategoriesDone || event == Event_GetCategoriesError)) {
+        controller->m_CatsRequestId = -1;
+        if (event == Event_GetCategoriesDone && data.IsArray()) {
+            std::vector<MTXCategory> categories;
+            for (const Value& archived : data.Elements())
+                if (MTXCategory category; DecodeMTXCategory(archived, category))
+                    categories.push_back(std::move(category));
+            info->mtxCatsList = std::move(categories);
+            controller->storeView()->catBar()->updateCategoriesList();
+        }
         return;
     }
     // An answer for a request the screens gave up waits for no one.
@@ -92,6 +118,12 @@ void MTXStore_HandleEvent(int event, int requestId, const Value& data)
         info->mtxItemsList = std::move(items);
         if (mtxCatalogue().m_CategoriesList)
             info->mtxCatsList = *mtxCatalogue().m_CategoriesList;
+        // Nothing else asks the product service for the categories, and
+        // its answer keeps only those the catalogue has products in.
+        if (!controller->m_bCatsAsked) {
+            controller->m_bCatsAsked = true;
+            controller->m_CatsRequestId = SBGetMTXCategories(kSBOwnerStore);
+        }
         MTXStore_StopLoading();
         break;
     }

@@ -15,6 +15,9 @@ int SBGetNewMTXItems(int owner);
 int SBGetMyPurchasedMTXItems(int owner);
 int SBGetMTXItemsByCategory(const std::string& category, int owner);
 int SBDownloadMTXItem(int sellId, int owner);
+// The product service's categories; the answer keeps those the catalogue
+// has products in, so it is asked for once the catalogue is filled.
+int SBGetMTXCategories(int owner);
 
 // What the SDK hands the store screens' owner: item lists, purchases,
 // restores, downloads and their failures.

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <numbers>
 
@@ -50,14 +51,9 @@ std::string& StoreWebHost()
 }
 
 
-// The screen's few fonts, made once each: every row asks for them again.
 std::shared_ptr<qf::IFont> Font(const wchar_t* name, float size)
 {
-    static std::map<std::pair<std::wstring, float>, std::shared_ptr<qf::IFont>> fonts;
-    std::shared_ptr<qf::IFont>& font = fonts[{name, size}];
-    if (!font)
-        font = qf::IFont::CreatePlatformFont(name, size);
-    return font;
+    return storeui::StoreFont(name, size);
 }
 
 float LineHeight(const std::shared_ptr<qf::IFont>& font)
@@ -351,11 +347,44 @@ float MTXStoreViewController::heightForRowAtIndexPath(qf::ui::TableView&, qf::ui
     return static_cast<float>(LANDSCAPE_MODE ? CLOSED_PANEL_WIDTH : CLOSED_PANEL_HEIGHT);
 }
 
-std::shared_ptr<qf::ui::TableViewCell> MTXStoreViewController::cellForRowAtIndexPath(qf::ui::TableView&,
+std::string MTXStoreViewController::closedRowKey(int row)
+{
+    const MTXStoreInfo* info = mtxStoreInfo();
+    const int count = info && info->mtxItemsList ? static_cast<int>(info->mtxItemsList->size()) : 0;
+    if ((inMyStuff() && count == 0) || (hasBannerRow() && row == 0))
+        return std::string();
+    const int index = itemOfRow(row);
+    const MTXProduct* item = itemAt(index);
+    if (!item)
+        return std::string();
+    const std::shared_ptr<qf::ui::Image> picture =
+        index < static_cast<int>(imgProducts.size()) ? imgProducts[static_cast<size_t>(index)] : nullptr;
+    const bool owned = isOwned(*item);
+    std::string key = "closed";
+    for (const std::string& part :
+         {std::to_string(index), std::to_string(index == count - 1), std::to_string(LANDSCAPE_MODE),
+          std::to_string(item->m_iSellId), item->m_Title, std::to_string(item->m_bItemNew),
+          std::to_string(item->m_bFreeItem), std::to_string(item->m_bGranted), std::to_string(owned),
+          std::to_string(owned && isInstalled(*item)), std::to_string(ZorbStore().IsStoreAvailable()), PriceText(*item),
+          std::to_string(PriceFontSize(*item)), std::to_string(reinterpret_cast<uintptr_t>(picture.get()))}) {
+        key += '\x1f';
+        key += part;
+    }
+    return key;
+}
+
+std::shared_ptr<qf::ui::TableViewCell> MTXStoreViewController::cellForRowAtIndexPath(qf::ui::TableView& table,
                                                                                    qf::ui::IndexPath path)
 {
-    auto cell = std::make_shared<qf::ui::TableViewCell>(std::string());
     const bool open = m_Selection && *m_Selection == path;
+    // A closed row the table gave back shows the same as a new one of its
+    // key would: it is shown again rather than built anew with fresh views
+    // and texts for the sprite batch to measure on every reload.
+    const std::string key = open ? std::string() : closedRowKey(path.row);
+    if (auto waiting = table.dequeueReusableCellWithIdentifier(key); waiting && !key.empty())
+        return waiting;
+    // The rows made afresh are dropped from the waiting ones as they go.
+    auto cell = std::make_shared<qf::ui::TableViewCell>(key);
     std::shared_ptr<qf::ui::View> content = initCellView(path.row, open);
     const qf::ui::Size size = content->frame().size;
     if (LANDSCAPE_MODE) {

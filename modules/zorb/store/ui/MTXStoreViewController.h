@@ -139,6 +139,10 @@ private:
     bool isOwned(const MTXProduct& item);
     bool isInstalled(const MTXProduct& item);
     std::shared_ptr<qf::ui::View> initCellView(int row, bool selected);
+    // Everything a closed item row shows, as the reuse identifier of its
+    // cell; empty for the rows made afresh each time (the open one, the
+    // banner and no-items rows).
+    std::string closedRowKey(int row);
     std::shared_ptr<qf::ui::Button> initCellButton(int item, bool selected, float y);
     void drawDividers(qf::ui::View& view, bool dark, bool light, float x, float y);
     void reloadRows();

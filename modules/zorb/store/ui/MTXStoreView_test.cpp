@@ -7,6 +7,7 @@
 #include "zorb/store/ui/MTXStoreTestSupport.h"
 
 #include "viewkit/Button.h"
+#include "viewkit/TableView.h"
 
 
 #include <gtest/gtest.h>
@@ -140,6 +141,59 @@ TEST(MTXStoreView, TheOpenRowShowsItsPriceForOneStepAndItsPictureForTwo)
         titles.push_back(qf::StringToCString(button->titleForState(qf::ui::ControlState::Normal)).c_str());
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"", "$0.99", "", "", "$0.99", ""}));
+}
+
+// The first button in a row's cell.
+const qf::ui::Button* RowButton(const qf::ui::View& view)
+{
+    if (const auto* button = dynamic_cast<const qf::ui::Button*>(&view))
+        return button;
+    for (const auto& child : view.subviews())
+        if (const qf::ui::Button* button = RowButton(*child))
+            return button;
+    return nullptr;
+}
+
+TEST(MTXStoreView, AReloadShowsUnchangedClosedRowsAgainAndRebuildsAChangedOne)
+{
+    StoreScreens s;
+    for (const char* picture : {"install.png", "installed.png"}) {
+        const zorb::Value::Bytes png = zorb::test::TinyPng();
+        zorb::test::WriteText(s.bundle + "/" + picture, std::string(png.begin(), png.end()));
+    }
+    zorb::MTXStoreController& store = s.OpenListed(Items(3));
+    qf::ui::TableView& table = *store.storeView()->itemsView();
+    ASSERT_EQ(OpenRow(*store.storeView()), 2);
+    const std::shared_ptr<qf::ui::TableViewCell> first = table.cellForRowAtIndexPath({0, 0});
+    const std::shared_ptr<qf::ui::TableViewCell> second = table.cellForRowAtIndexPath({0, 1});
+    const std::shared_ptr<qf::ui::TableViewCell> open = table.cellForRowAtIndexPath({0, 2});
+    ASSERT_TRUE(first && second && open);
+    ASSERT_NE(RowButton(*first), nullptr);
+    EXPECT_EQ(qf::StringToCString(RowButton(*first)->titleForState(qf::ui::ControlState::Normal)), "$0.99");
+
+    table.reloadData();
+    EXPECT_EQ(table.cellForRowAtIndexPath({0, 0}), first);
+    EXPECT_EQ(table.cellForRowAtIndexPath({0, 1}), second);
+    // The open row is made afresh: its button's alternation starts again.
+    EXPECT_NE(table.cellForRowAtIndexPath({0, 2}), open);
+
+    // Each change of the first item's state shows in its row.
+    const struct {
+        int state;
+        const char* picture;
+    } changes[] = {{zorb::kItemStateOwned, "install.png"}, {zorb::kItemStateInstalled, "installed.png"}};
+    std::shared_ptr<qf::ui::TableViewCell> before = first;
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.picture);
+        zorb::mtxStoreInfo()->updateItemStatus(100, change.state);
+        table.reloadData();
+        const std::shared_ptr<qf::ui::TableViewCell> changed = table.cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(changed && RowButton(*changed));
+        EXPECT_NE(changed, before);
+        EXPECT_EQ(RowButton(*changed)->imageForState(qf::ui::ControlState::Normal), zorb::StoreImage(change.picture));
+        EXPECT_EQ(table.cellForRowAtIndexPath({0, 1}), second);
+        before = changed;
+    }
 }
 
 TEST(MTXStoreView, AThreeLetterCurrencyGetsTheSmallerPriceFont)

@@ -3,6 +3,8 @@
 // restore button by category.
 #include "zorb/store/ui/MTXStoreBars.h"
 
+#include "zorb/core/CoreController.h"
+
 #include "zorb/store/ui/MTXStoreTestSupport.h"
 #include "zorb/store/ui/MTXStoreViewController.h"
 
@@ -145,6 +147,93 @@ TEST(StoreBars, ATapOnAnotherCategoryLoadsItAndOnTheCurrentOneOnlyRedraws)
     bar.receiveTouchPoint(qf::ui::Point{-3, 10});
     EXPECT_EQ(store.m_currRequestId, loading);
     EXPECT_EQ(zorb::test::TakeStoreTelemetry(), (std::vector<std::string>{"40001 12"}));
+}
+
+TEST(StoreBars, TheBarTakesTheCategoriesAskedForOnceTheFirstListFilledTheCatalogue)
+{
+    StoreScreens s;
+    std::vector<zorb::MTXProduct> items = Items(3);
+    items[0].m_Category = "11";
+    items[1].m_Category = "13,12";
+    items[2].m_Category = "11";
+    zorb::MTXStoreController& store = s.OpenListed(items);
+    zorb::MTXStoreCatBar& bar = *store.storeView()->catBar();
+    // The list came from the product service, which dropped the categories.
+    EXPECT_EQ(Keys(bar), (std::vector<std::string>{"MyStuff", "New"}));
+    int asked = -1;
+    int queued = 0;
+    for (const zorb::QueuedRequest& request : zorb::CoreController::Get().requestsQ)
+        if (request.State() == zorb::MTX_STATE_GETCATS) {
+            asked = request.RequestId();
+            ++queued;
+        }
+    ASSERT_EQ(queued, 1);
+
+    // The service's answer as the SDK filters it: 14 has no product.
+    zorb::Value answer = zorb::Value::MakeDictionary();
+    zorb::Value list = zorb::Value::MakeArray();
+    for (const auto& [id, title] : std::vector<std::pair<int, std::string>>{{11, "Chairs"}, {12, "Lamps"}, {14, "Rugs"}}) {
+        zorb::Value entry = zorb::Value::MakeDictionary();
+        entry.SetNumber("categoryId", id);
+        entry.SetText("title", title);
+        list.Append(std::move(entry));
+    }
+    answer.Set("gameCategoryData", std::move(list));
+    s.core.sink.events.clear();
+    zorb::MTXStore::Get().FilterAndSendCategories(answer, asked);
+    // The answer arrives on a later turn of the main thread.
+    const zorb::Value* sent = nullptr;
+    for (int turn = 0; turn < 20 && !sent; ++turn) {
+        for (const auto& event : s.core.sink.events)
+            if (event.event == zorb::Event_GetCategoriesDone && event.requestId == asked)
+                sent = &event.data;
+        if (!sent)
+            s.core.Advance(0.2);
+    }
+    ASSERT_NE(sent, nullptr);
+    zorb::MTXStore_HandleEvent(zorb::Event_GetCategoriesDone, asked, *sent);
+
+    const std::vector<std::string> keys = Keys(bar);
+    ASSERT_GE(keys.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 4),
+              (std::vector<std::string>{"MyStuff", "New", "11", "12"}));
+    ASSERT_EQ(zorb::mtxStoreInfo()->mtxCatsList.size(), 2u);
+    EXPECT_EQ(zorb::mtxStoreInfo()->mtxCatsList[1].m_Title, "Lamps");
+    EXPECT_EQ(store.m_CatsRequestId, -1);
+}
+
+// The label of the bar showing `text`, or null.
+std::shared_ptr<qf::ui::View> LabelShowing(const zorb::MTXStoreCatBar& bar, const std::string& text)
+{
+    for (const auto& child : bar.subviews())
+        if (const auto* label = dynamic_cast<const qf::ui::Label*>(child.get());
+            label && qf::StringToCString(label->text()) == text.c_str())
+            return child;
+    return nullptr;
+}
+
+TEST(StoreBars, ARebuiltBarKeepsUnchangedCategorySlotsAndRemakesChangedOnes)
+{
+    StoreScreens s;
+    zorb::MTXStoreController& store = OpenWith(s, Categories(2));
+    zorb::MTXStoreCatBar& bar = *store.storeView()->catBar();
+    const std::shared_ptr<qf::ui::View> first = LabelShowing(bar, "Cat 0");
+    const std::shared_ptr<qf::ui::View> second = LabelShowing(bar, "Cat 1");
+    ASSERT_TRUE(first && second);
+    bar.updateCategoriesList();
+    EXPECT_EQ(LabelShowing(bar, "Cat 0"), first);
+    EXPECT_EQ(LabelShowing(bar, "Cat 1"), second);
+
+    // A changed title, picture or badge shows on the next rebuild.
+    zorb::MTXCategory& changed = zorb::mtxStoreInfo()->mtxCatsList[0];
+    changed.m_Title = "Chairs";
+    changed.m_BadgesCount = 3;
+    zorb::mtxStoreInfo()->mtxCatsList[1].m_RegImgData = zorb::test::TinyPng();
+    bar.updateCategoriesList();
+    EXPECT_EQ(LabelShowing(bar, "Cat 0"), nullptr);
+    EXPECT_NE(LabelShowing(bar, "Chairs"), nullptr);
+    EXPECT_NE(LabelShowing(bar, "Cat 1"), second);
+    EXPECT_EQ(bar.drawnSlots()[2].badge, 3);
 }
 
 TEST(StoreBars, TheRestoreButtonShowsInMyStuffWhereTheTickerHides)
