@@ -22,6 +22,10 @@
 #include "viewkit/View.h"
 #include "viewkit/WebView.h"
 
+#include "TestProcess.h"
+#include "TestSupport.h"
+#include "zorb/core/CoreRoutines.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -415,6 +419,20 @@ TEST_F(SignIn, ThePasswordLeavesWithTheScreensThatHeldIt)
     m_Flow->gotoScreen(RegistrationController::kEnterEmailScreen, nullptr);
     EXPECT_FALSE(dynamic_cast<SetupAccountViewController&>(*setup).holdsPassword());
     EXPECT_EQ(m_Flow->screenParameters(), nullptr);
+}
+
+TEST_F(SignIn, ItsDebugLinesHoldNoAddress)
+{
+    zt::RunInChildProcess([this] {
+        zorb::SetDebugOutputEnabled(true);
+        zt::StderrCapture capture;
+        OpenSignIn(R"({"email":"secret.person@mail.example.com","nodusId":"42"})");
+        SignInScreen()->actionRecoverPassword();
+        const std::string log = capture.Finish();
+        EXPECT_NE(log.find("email is present"), std::string::npos) << log;
+        EXPECT_NE(log.find("Email ID: present"), std::string::npos) << log;
+        EXPECT_EQ(log.find("secret.person"), std::string::npos) << log;
+    });
 }
 
 // A server out of reach never answers: the popup that waits on the
