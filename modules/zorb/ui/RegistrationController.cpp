@@ -7,6 +7,8 @@
 #include "zorb/ui/EnterEmailViewController.h"
 #include "zorb/ui/RecoverPasswordViewController.h"
 #include "zorb/ui/RegistrationSdk.h"
+#include "zorb/ui/SetupAccountViewController.h"
+#include "zorb/ui/SignInViewController.h"
 
 #include "qf/LogBuffer.h"
 #include "viewkit/View.h"
@@ -111,9 +113,9 @@ std::shared_ptr<RegistrationScreen> RegistrationController::makeScreen(int scree
     case kDecisionScreen:
     case kEnterEmailScreen: return std::make_shared<EnterEmailViewController>();
     case kRecoverPasswordScreen: return std::make_shared<RecoverPasswordViewController>();
+    case kSignInScreen: return std::make_shared<SignInViewController>();
+    case kSetupAccountScreen: return std::make_shared<SetupAccountViewController>();
     case kRegistrationScreen:
-    case kSignInScreen:
-    case kSetupAccountScreen:
         if (LaterScreens())
             return LaterScreens()(screenId);
         s_AccountLog.GetStream() << "The account screen " << screenId << " is not part of this build\n";
@@ -127,6 +129,8 @@ void RegistrationController::gotoScreen(int screenId, const Value* parameters)
     view();
     m_ScreenParameters.reset();
     if (m_CurrentViewController) {
+        // The leaving screen lets go of what it must not keep (a password).
+        m_CurrentViewController->viewWillDisappear(false);
         if (m_CurrentViewController->isViewLoaded())
             m_CurrentViewController->view()->removeFromSuperview();
         m_CurrentViewController.reset();

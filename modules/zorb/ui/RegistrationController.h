@@ -88,8 +88,8 @@ public:
     static constexpr int kGenericNetworkErrorKey = 286;
     static constexpr int kNetworkErrorEvent = 80055;
 
-    // The screens the registration form, sign-in and set-up bring (2, 3, 6):
-    // null while they are not built, and then nothing shows.
+    // The screen the registration form brings (2): null while it is not
+    // built, and then nothing shows.
     using ScreenFactory = std::function<std::shared_ptr<RegistrationScreen>(int screenId)>;
     static void setScreenFactory(ScreenFactory factory);
     static ScreenFactory screenFactory();

@@ -194,7 +194,7 @@ using AccountFlow = AccountFlowTest;
 
 TEST_F(AccountFlow, EachScreenIdShowsItsScreenAndRecordsItsFunnel)
 {
-    enum Shown { None, Email, Recovery };
+    enum Shown { None, Email, Recovery, Other };
     struct Case {
         int before;  // a screen shown first, -1 for none
         int id;
@@ -213,9 +213,9 @@ TEST_F(AccountFlow, EachScreenIdShowsItsScreenAndRecordsItsFunnel)
         {-1, 0, true, nullptr, 1, None, {false}, {}, 0},
         {-1, 1, false, nullptr, 1, Email, {}, {}, 0},
         {-1, 2, false, R"({"email":"a@b.c"})", 2, None, {}, {{80034, "1 - Sign-Up Screen", "Logo"}}, 0},
-        {-1, 3, false, nullptr, 3, None, {}, {{80037, "1 - SignIn_Screen", "Logo"}}, 1},
+        {-1, 3, false, nullptr, 3, Other, {}, {{80037, "1 - SignIn_Screen", "Logo"}}, 1},
         {-1, 5, false, nullptr, 5, Recovery, {}, {{80053, "1 - RecoverPassword_Screen", "Logo"}}, 0},
-        {3, 6, false, nullptr, 6, None, {}, {{80037, "1a - SetUsername_Screen", "Logo"}}, 0},
+        {3, 6, false, nullptr, 6, Other, {}, {{80037, "1a - SetUsername_Screen", "Logo"}}, 0},
         {-1, 4, false, nullptr, 4, None, {}, {}, 0},
         {-1, 7, false, nullptr, 7, None, {}, {}, 0},
     };
