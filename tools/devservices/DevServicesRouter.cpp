@@ -323,6 +323,8 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
         return AnswerSdkControl(request.m_Body);
     if (request.m_Method == "GET" && target == "/_control/tracking")
         return AnswerTrackedEvents();
+    if (std::optional<HttpAnswer> latest = m_Identity.AnswerLatestUid(request))
+        return *latest;
     if (std::optional<HttpAnswer> sdk = AnswerSdk(request))
         return *sdk;
     if (std::optional<HttpAnswer> moreGames = AnswerMoreGames(request))
