@@ -7,7 +7,9 @@
 #include "zorb/ui/KOTAN_CellClasses.h"
 #include "zorb/ui/KOTAN_CommonUserCell.h"
 #include "zorb/ui/KOTAN_FRAFeedCell.h"
+#include "zorb/ui/KOTAN_FriendAddInviteCell.h"
 #include "zorb/ui/KOTAN_FriendSectionHeaderCell.h"
+#include "zorb/ui/KOTAN_FriendsNetworkSelectionTableView.h"
 #include "zorb/ui/KOTAN_FriendsViewController.h"
 #include "zorb/ui/KOTAN_PopupBlockUserViewController.h"
 #include "zorb/ui/KOTAN_TestStrings.h"
@@ -31,6 +33,7 @@
 #include "qf/scene2dnew/Scene2DLayer.h"
 #include "viewkit/Button.h"
 #include "viewkit/Label.h"
+#include "viewkit/TextField.h"
 #include "viewkit/WebView.h"
 #include "viewkit/Window.h"
 
@@ -259,6 +262,58 @@ TEST_F(FriendsOnMesa, MyFriendsDrawsItsThreeGroupsAndTheChosenFriendsActionRow)
     const float below = pendingHeader.origin.y + pendingHeader.size.height;
     // (A long title may wrap a line past its row.)
     EXPECT_EQ(InkOn(qf::ui::MakeRect(0, below + 16, kFriendsMesaWidth, 440 - below - 16), kFriendsMesaLot), 0);
+    screen->closingView();
+}
+
+TEST_F(FriendsOnMesa, AddFriendsDrawsASearchsResultsEachWithItsAddOrPendingButton)
+{
+    auto screen = std::make_shared<zorb::KOTAN_FriendsViewController>();
+    screen->setRootControllerDelegate(&*m_Host);
+    m_WindowHost->view()->addSubview(screen->view());
+    screen->view()->setFrame(qf::ui::MakeRect(0, 40, kFriendsMesaWidth, 400));
+    screen->mMainTableView()->setFrame(qf::ui::MakeRect(0, 40, kFriendsMesaWidth, 360));
+    screen->viewWillAppear(false);
+    screen->getMNetworkView()->mTableView()->setFrame(qf::ui::MakeRect(0, 0, kFriendsMesaWidth, 360));
+    screen->showFriendFinder();
+    auto* search = dynamic_cast<zorb::KOTAN_FriendsNetworkVeloraCell*>(
+        screen->getMNetworkView()->mTableView()->cellForRowAtIndexPath(qf::ui::IndexPath{0, 0}).get());
+    ASSERT_TRUE(search);
+    search->mSearchTextView()->setText(qf::StringFromCString(qf::CString("ann")));
+    search->searchBtnPressed();
+    m_Data.manager().handleDataLayerCallCompleted(
+        "DL_FRIENDS_SEARCH_RETRIEVED", zt::Json(R"({"resultInKotan": [{"mDisplayName": "Ann", "mNodusId": "n1"},
+                                                                      {"mDisplayName": "Annabel", "mNodusId": "n2"}],
+                                                    "resultNotInKotan": []})"));
+    zorb::Value friends = zorb::Value::MakeDictionary();
+    friends.Set("resultHas", zorb::Value::MakeArray());
+    friends.Set("resultDontHave", zorb::Value::MakeArray());
+    m_Data.manager().handleDataLayerCallCompleted("DL_FRIENDS_RETRIEVED", friends);
+    zorb::SocialUser invited;
+    invited.nodusId = "n1";
+    zorb::Value invites = zorb::Value::MakeArray();
+    invites.Append(invited.encodeWithCoder());
+    m_Data.manager().handleDataLayerCallCompleted("DL_FRIENDS_SENT_INVITES_RETRIEVED", invites);
+    ASSERT_EQ(screen->getMSearchResults()[0]->size(), 2u);
+    Draw();
+
+    qf::ui::TableView& table = *screen->mMainTableView();
+    struct Result {
+        const char* name;
+        bool pending;
+    };
+    const Result results[] = {{"Ann", true}, {"Annabel", false}};
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(results[row].name);
+        auto* cell = dynamic_cast<zorb::KOTAN_FriendAddInviteCell*>(
+            table.cellForRowAtIndexPath(qf::ui::IndexPath{1, row}).get());
+        ASSERT_TRUE(cell);
+        EXPECT_GT(InkOn(InWindow(*cell->mUserNameLblView()), kFriendsMesaLot), 5) << "the name";
+        const qf::ui::Button& shown = results[row].pending ? *cell->mPendingBtnView() : *cell->mAddInviteBtnView();
+        const qf::ui::Button& hidden = results[row].pending ? *cell->mAddInviteBtnView() : *cell->mPendingBtnView();
+        ASSERT_FALSE(shown.isHidden());
+        ASSERT_TRUE(hidden.isHidden());
+        EXPECT_GT(InkOn(InWindow(shown), kFriendsMesaLot), 10) << "its button";
+    }
     screen->closingView();
 }
 
