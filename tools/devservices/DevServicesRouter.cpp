@@ -696,6 +696,8 @@ std::optional<HttpAnswer> DevServicesRouter::AnswerSdk(const HttpRequest& reques
         // Marketing: tickers and banners in the asked language; the ad
         // tracker's posting rules and its event posts.
         {"GET", "/m2u/api/core/getTickers", "tickers_en.json"},
+        // The corner logo's messages in the asked language.
+        {"GET", "/m2u/api/core/getLogoMessages", "logo_messages_en.json"},
         {"GET", "/m2u/api/core/getBanner", "banners_en.json"},
         {"GET", "/m2u/api/iphone/storePushToken", "push_token.json"},
         {"GET", "/s2s/api/core/getEventPostingRules", "ad_posting_rules.json"},
