@@ -30,6 +30,8 @@ struct DevIdentityService::Store {
     std::map<std::string, std::vector<std::string>> sent;
     std::map<std::string, std::vector<std::string>> blocked;
     std::map<std::string, std::string> documents;
+    // Device id -> the nodus id of the account last logged in on it.
+    std::map<std::string, std::string> devices;
 
     const User* Find(const std::string& field, const std::string& value) const
     {
@@ -235,6 +237,10 @@ bool DevIdentityService::LoadStore(const std::string& json)
                 for (const rapidjson::Value& entry : member.value.GetArray())
                     store->received[member.name.GetString()].emplace_back(IdentityText(entry, "userId"),
                                                                           IdentityText(entry, "comment"));
+    if (auto devices = document.FindMember("devices"); devices != document.MemberEnd() && devices->value.IsObject())
+        for (const auto& member : devices->value.GetObject())
+            if (member.value.IsString())
+                store->devices[member.name.GetString()] = member.value.GetString();
     if (auto documents = document.FindMember("documents");
         documents != document.MemberEnd() && documents->value.IsObject())
         for (const auto& member : documents->value.GetObject())
@@ -261,6 +267,32 @@ HttpAnswer DevIdentityService::AnswerControl(const std::string& body)
     std::lock_guard<std::mutex> lock(m_Lock);
     m_Answer = mode;
     return IdentityJson("{\"resultCode\":0}");
+}
+
+std::optional<HttpAnswer> DevIdentityService::AnswerLatestUid(const HttpRequest& request)
+{
+    if (request.m_Method != "GET" || request.GetPath() != "/user/api/iphone/getLatestUid")
+        return std::nullopt;
+    const std::string path = request.GetPath();
+    const std::string query = request.m_Target.substr(std::min(request.m_Target.size(), path.size() + 1));
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (!m_Store)
+        return std::nullopt;
+    const auto device = m_Store->devices.find(IdentityField(query, "vndeviceid"));
+    const Store::User* user = device == m_Store->devices.end() ? nullptr : m_Store->Find("nodus", device->second);
+    if (!user)
+        return std::nullopt;
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
+    out.StartObject();
+    out.Key("resultCode");
+    out.Int(0);
+    out.Key("uid");
+    out.String(user->uid.c_str());
+    out.Key("isAnon");
+    out.String("false");
+    out.EndObject();
+    return IdentityJson(buffer.GetString());
 }
 
 HttpAnswer DevIdentityService::Answer(const HttpRequest& request)

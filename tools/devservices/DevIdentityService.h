@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace zt {
@@ -40,6 +41,10 @@ public:
     // Whether the request is for these services.
     static bool IsIdentityRequest(const HttpRequest& request);
     HttpAnswer Answer(const HttpRequest& request);
+    // The latest user id of a device the store lists under "devices" (the
+    // account last logged in on it, not anonymous); nothing for any other
+    // request or device, which the services' fixed answer then takes.
+    std::optional<HttpAnswer> AnswerLatestUid(const HttpRequest& request);
     // "answer=VARIANT" of ParseIdentityAnswer; 400 for anything else.
     HttpAnswer AnswerControl(const std::string& body);
 

@@ -323,6 +323,8 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
         return AnswerSdkControl(request.m_Body);
     if (request.m_Method == "GET" && target == "/_control/tracking")
         return AnswerTrackedEvents();
+    if (std::optional<HttpAnswer> latest = m_Identity.AnswerLatestUid(request))
+        return *latest;
     if (std::optional<HttpAnswer> sdk = AnswerSdk(request))
         return *sdk;
     if (std::optional<HttpAnswer> moreGames = AnswerMoreGames(request))
@@ -694,6 +696,8 @@ std::optional<HttpAnswer> DevServicesRouter::AnswerSdk(const HttpRequest& reques
         // Marketing: tickers and banners in the asked language; the ad
         // tracker's posting rules and its event posts.
         {"GET", "/m2u/api/core/getTickers", "tickers_en.json"},
+        // The corner logo's messages in the asked language.
+        {"GET", "/m2u/api/core/getLogoMessages", "logo_messages_en.json"},
         {"GET", "/m2u/api/core/getBanner", "banners_en.json"},
         {"GET", "/m2u/api/iphone/storePushToken", "push_token.json"},
         {"GET", "/s2s/api/core/getEventPostingRules", "ad_posting_rules.json"},

@@ -804,6 +804,8 @@ TEST(DevServicesRouter, TheSdkServicesAnswerFromTheirFilesAndTheDirectionPointsB
     ASSERT_TRUE(WriteFile(folder + "/sdk/registration_messages_en.json", "{\"registration\":\"en\"}"));
     ASSERT_TRUE(WriteFile(folder + "/sdk/registration_messages_fr.json", "{\"registration\":\"fr\"}"));
     ASSERT_TRUE(WriteFile(folder + "/sdk/tickers_fr.json", "{\"tickers\":\"fr\"}"));
+    ASSERT_TRUE(WriteFile(folder + "/sdk/logo_messages_en.json", "{\"logo\":\"en\"}"));
+    ASSERT_TRUE(WriteFile(folder + "/sdk/logo_messages_fr.json", "{\"logo\":\"fr\"}"));
     ASSERT_TRUE(WriteFile(folder + "/sdk/ad_events_posted.json", "{\"resultCode\":0}"));
     DevServicesRouter router(folder);
     auto route = [&router](const std::string& method, const std::string& target, const std::string& body = {}) {
@@ -826,6 +828,8 @@ TEST(DevServicesRouter, TheSdkServicesAnswerFromTheirFilesAndTheDirectionPointsB
         {"/m2u/api/core/getTickers?hwId=1&language=it&type=1", "{\"tickers\":\"en\"}"},
         {"/m2u/api/core/getRegistrationMessages?hwId=1&language=fr&type=10,11", "{\"registration\":\"fr\"}"},
         {"/m2u/api/core/getRegistrationMessages?hwId=1&language=it&type=10,11", "{\"registration\":\"en\"}"},
+        {"/m2u/api/core/getLogoMessages?hwId=1&language=fr&messageType=velora_logo_dynamic", "{\"logo\":\"fr\"}"},
+        {"/m2u/api/core/getLogoMessages?hwId=1&language=it&messageType=velora_logo_dynamic", "{\"logo\":\"en\"}"},
     };
     for (const auto& row : languages)
         EXPECT_EQ(route("GET", row.target).m_Body, row.body) << row.target;
