@@ -58,6 +58,46 @@ public:
     }
 };
 
+// A square offscreen frame on Mesa with its renderer, cleared to black
+// before each drawing of a layer stack.
+struct MesaFrame {
+    zt::OffscreenGL gl{2, kSize, kSize};
+    MesaBinder binder;
+    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer;
+    boost::intrusive_ptr<m3g::Background> background = new m3g::Background();
+    decltype(renderer->CreateFrameBuffer()) frame;
+
+    MesaFrame()
+    {
+        if (!gl.IsReady())
+            return;
+        renderer = new m3g::OpenGLESRenderer(&binder);
+        frame = renderer->CreateFrameBuffer();
+        frame->SetColorBuffer(renderer->CreateColorRenderBuffer(kSize, kSize, 0));
+        frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(kSize, kSize, 16, 0));
+        background->SetColor(static_cast<int>(0xFF000000u));
+    }
+    ~MesaFrame()
+    {
+        renderer.reset();
+        frame.reset();
+        qf::gles::ContextBinder::CollectGarbage();
+    }
+    MesaFrame(const MesaFrame&) = delete;
+    MesaFrame& operator=(const MesaFrame&) = delete;
+
+    bool IsReady() const { return renderer != nullptr; }
+    bool Draw(qf::LayerStack& stack, qf::m3g::FramePixels& pixels)
+    {
+        renderer->Bind(frame);
+        renderer->Clear(background.get());
+        stack.Prepare(renderer);
+        stack.Draw(renderer);
+        renderer->Release();
+        return renderer->ReadPixels(frame, pixels);
+    }
+};
+
 uint32_t RGBA(Color color)
 {
     return (uint32_t(color.m_R) << 24) | (uint32_t(color.m_G) << 16) | (uint32_t(color.m_B) << 8) | color.m_A;
@@ -65,15 +105,8 @@ uint32_t RGBA(Color color)
 
 TEST(ViewKitOnMesa, TheWindowDrawsOverTheGameAndScrollViewsCutTheirContent)
 {
-    zt::OffscreenGL gl{2, kSize, kSize};
-    ASSERT_TRUE(gl.IsReady());
-    MesaBinder binder;
-    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer = new m3g::OpenGLESRenderer(&binder);
-    auto frame = renderer->CreateFrameBuffer();
-    frame->SetColorBuffer(renderer->CreateColorRenderBuffer(kSize, kSize, 0));
-    frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(kSize, kSize, 16, 0));
-    boost::intrusive_ptr<m3g::Background> background = new m3g::Background();
-    background->SetColor(static_cast<int>(0xFF000000u));
+    MesaFrame mesa;
+    ASSERT_TRUE(mesa.IsReady());
 
     const Color red(255, 0, 0, 255);
     const Color blue(0, 0, 255, 255);
@@ -95,13 +128,8 @@ TEST(ViewKitOnMesa, TheWindowDrawsOverTheGameAndScrollViewsCutTheirContent)
     stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
     stack.SetSize(kSize, kSize);
     stack.OnUpdate(qf::Timestep(16));
-    renderer->Bind(frame);
-    renderer->Clear(background.get());
-    stack.Prepare(renderer);
-    stack.Draw(renderer);
-    renderer->Release();
     qf::m3g::FramePixels pixels;
-    ASSERT_TRUE(renderer->ReadPixels(frame, pixels));
+    ASSERT_TRUE(mesa.Draw(stack, pixels));
 
     struct Probe {
         const char* m_Name;
@@ -118,9 +146,6 @@ TEST(ViewKitOnMesa, TheWindowDrawsOverTheGameAndScrollViewsCutTheirContent)
     for (const Probe& p : probes)
         EXPECT_EQ(pixels.GetPixel(p.m_X, p.m_Y), RGBA(p.m_Color)) << p.m_Name;
 
-    renderer.reset();
-    frame.reset();
-    qf::gles::ContextBinder::CollectGarbage();
 }
 
 } // namespace
@@ -132,15 +157,8 @@ namespace {
 // unturned.
 TEST(ViewKitOnMesa, AScrollViewInATurnedViewIsCutWhereItShows)
 {
-    zt::OffscreenGL gl{2, kSize, kSize};
-    ASSERT_TRUE(gl.IsReady());
-    MesaBinder binder;
-    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer = new m3g::OpenGLESRenderer(&binder);
-    auto frame = renderer->CreateFrameBuffer();
-    frame->SetColorBuffer(renderer->CreateColorRenderBuffer(kSize, kSize, 0));
-    frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(kSize, kSize, 16, 0));
-    boost::intrusive_ptr<m3g::Background> background = new m3g::Background();
-    background->SetColor(static_cast<int>(0xFF000000u));
+    MesaFrame mesa;
+    ASSERT_TRUE(mesa.IsReady());
 
     const Color blue(0, 0, 255, 255);
     const Color green(0, 255, 0, 255);
@@ -162,13 +180,8 @@ TEST(ViewKitOnMesa, AScrollViewInATurnedViewIsCutWhereItShows)
     stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
     stack.SetSize(kSize, kSize);
     stack.OnUpdate(qf::Timestep(16));
-    renderer->Bind(frame);
-    renderer->Clear(background.get());
-    stack.Prepare(renderer);
-    stack.Draw(renderer);
-    renderer->Release();
     qf::m3g::FramePixels pixels;
-    ASSERT_TRUE(renderer->ReadPixels(frame, pixels));
+    ASSERT_TRUE(mesa.Draw(stack, pixels));
 
     struct Probe {
         const char* m_Name;
@@ -185,9 +198,6 @@ TEST(ViewKitOnMesa, AScrollViewInATurnedViewIsCutWhereItShows)
     for (const Probe& p : probes)
         EXPECT_EQ(pixels.GetPixel(p.m_X, p.m_Y), RGBA(p.m_Color)) << p.m_Name;
 
-    renderer.reset();
-    frame.reset();
-    qf::gles::ContextBinder::CollectGarbage();
 }
 
 // A PNG of `top` over `bottom`, each half of its rows.
@@ -214,15 +224,8 @@ std::vector<uint8_t> TwoBandPNG(int width, int height, Color top, Color bottom)
 
 TEST(ViewKitOnMesa, APictureFromBytesIsDrawnTheRightWayUp)
 {
-    zt::OffscreenGL gl{2, kSize, kSize};
-    ASSERT_TRUE(gl.IsReady());
-    MesaBinder binder;
-    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer = new m3g::OpenGLESRenderer(&binder);
-    auto frame = renderer->CreateFrameBuffer();
-    frame->SetColorBuffer(renderer->CreateColorRenderBuffer(kSize, kSize, 0));
-    frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(kSize, kSize, 16, 0));
-    boost::intrusive_ptr<m3g::Background> background = new m3g::Background();
-    background->SetColor(static_cast<int>(0xFF000000u));
+    MesaFrame mesa;
+    ASSERT_TRUE(mesa.IsReady());
 
     const Color red(255, 0, 0, 255);
     const Color blue(0, 0, 255, 255);
@@ -237,18 +240,10 @@ TEST(ViewKitOnMesa, APictureFromBytesIsDrawnTheRightWayUp)
     stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
     stack.SetSize(kSize, kSize);
     stack.OnUpdate(qf::Timestep(16));
-    renderer->Bind(frame);
-    renderer->Clear(background.get());
-    stack.Prepare(renderer);
-    stack.Draw(renderer);
-    renderer->Release();
     qf::m3g::FramePixels pixels;
-    ASSERT_TRUE(renderer->ReadPixels(frame, pixels));
+    ASSERT_TRUE(mesa.Draw(stack, pixels));
     EXPECT_EQ(pixels.GetPixel(kSize / 2, 4), RGBA(red));
     EXPECT_EQ(pixels.GetPixel(kSize / 2, kSize - 4), RGBA(blue));
-    renderer.reset();
-    frame.reset();
-    qf::gles::ContextBinder::CollectGarbage();
 }
 
 TEST(ViewKitOnMesa, ALabelsTextIsDrawnInTheWindow)
@@ -256,15 +251,8 @@ TEST(ViewKitOnMesa, ALabelsTextIsDrawnInTheWindow)
     qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_DIR, "/published");
     // The host's bitmap drawing rasterises the glyphs.
     qf::GlyphBuffer::SetDefaultContextFactory(&qf::IGraphicsContext::Create);
-    zt::OffscreenGL gl{2, kSize, kSize};
-    ASSERT_TRUE(gl.IsReady());
-    MesaBinder binder;
-    boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer = new m3g::OpenGLESRenderer(&binder);
-    auto frame = renderer->CreateFrameBuffer();
-    frame->SetColorBuffer(renderer->CreateColorRenderBuffer(kSize, kSize, 0));
-    frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(kSize, kSize, 16, 0));
-    boost::intrusive_ptr<m3g::Background> background = new m3g::Background();
-    background->SetColor(static_cast<int>(0xFF000000u));
+    MesaFrame mesa;
+    ASSERT_TRUE(mesa.IsReady());
 
     auto window = std::make_shared<qf::ui::Window>(MakeRect(0, 0, kSize, kSize));
     auto box = std::make_shared<qf::ui::View>(MakeRect(0, 0, kSize, kSize));
@@ -280,13 +268,8 @@ TEST(ViewKitOnMesa, ALabelsTextIsDrawnInTheWindow)
     stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
     stack.SetSize(kSize, kSize);
     stack.OnUpdate(qf::Timestep(16));
-    renderer->Bind(frame);
-    renderer->Clear(background.get());
-    stack.Prepare(renderer);
-    stack.Draw(renderer);
-    renderer->Release();
     qf::m3g::FramePixels pixels;
-    ASSERT_TRUE(renderer->ReadPixels(frame, pixels));
+    ASSERT_TRUE(mesa.Draw(stack, pixels));
     int lit = 0;
     int minX = kSize, minY = kSize, maxX = -1, maxY = -1;
     for (int y = 0; y < kSize; ++y)
@@ -303,9 +286,6 @@ TEST(ViewKitOnMesa, ALabelsTextIsDrawnInTheWindow)
     EXPECT_LT(maxY, kSize - 8);
     EXPECT_NEAR((minY + maxY) / 2.0, kSize / 2.0, 4.0);
     EXPECT_GT(lit, 20);
-    renderer.reset();
-    frame.reset();
-    qf::gles::ContextBinder::CollectGarbage();
 }
 
 } // namespace
