@@ -108,6 +108,10 @@ TEST(SdkForeground, TheConfigurationIsAskedForAgainOnlyWhenItIsOldOrMissing)
 TEST(SdkForeground, TheNewSessionDropsThePendingSessionEndAndCountsAfresh)
 {
     LifeCycleCore life;
+    // Both sessions begin within the same second; the harness's device id
+    // leaves a session id only two random digits, which made the ids equal
+    // one run in a hundred. A short user id leaves seven.
+    zorb::mtxUserInfo().m_VNUID = "777";
     zorb::TakeCachedEvents();
     zorb::setEventsPriority();
     zorb::SetLoggingDisable(false);
