@@ -109,4 +109,33 @@ TEST(ViewKitImageData, DecodesPNGAndJPEGAndRefusesTheRest)
     EXPECT_EQ(Image::imageWithData(nullptr, 10), nullptr);
 }
 
+TEST(ViewKitImageData, RefusesPicturesWiderOrHigherThanTheLargestSide)
+{
+    const auto jpeg = [](int width, int height) {
+        return qf::PlatformImage(width, height, std::vector<uint8_t>(static_cast<size_t>(width * height * 4), 0x40))
+            .ToJPEG(0.5f);
+    };
+    constexpr int kSide = Image::kLargestSide;
+    static_assert(kSide == 4096);
+    struct Case {
+        const char* m_Name;
+        std::vector<uint8_t> m_Bytes;
+        bool m_Decodes;
+    };
+    const Case cases[] = {
+        {"png at the width", EncodePNG(kSide, 1), true},
+        {"png wider", EncodePNG(kSide + 1, 1), false},
+        {"png higher", EncodePNG(1, kSide + 1), false},
+        {"jpeg at the height", jpeg(1, kSide), true},
+        {"jpeg wider", jpeg(kSide + 1, 1), false},
+        {"jpeg higher", jpeg(1, kSide + 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        ASSERT_FALSE(c.m_Bytes.empty());
+        const auto image = Image::imageWithData(c.m_Bytes.data(), c.m_Bytes.size());
+        EXPECT_EQ(image != nullptr, c.m_Decodes);
+    }
+}
+
 } // namespace

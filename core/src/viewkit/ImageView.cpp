@@ -33,8 +33,8 @@ bool DecodePNG(const uint8_t* bytes, size_t size, int& width, int& height, std::
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes, size))
         return false;
-    if (image.width == 0 || image.height == 0 || image.width > PlatformImage::kLargestSide ||
-        image.height > PlatformImage::kLargestSide) {
+    if (image.width == 0 || image.height == 0 || image.width > Image::kLargestSide ||
+        image.height > Image::kLargestSide) {
         png_image_free(&image);
         return false;
     }
@@ -63,12 +63,21 @@ std::shared_ptr<Image> Image::imageWithData(const uint8_t* bytes, size_t size)
         if (!DecodePNG(bytes, size, width, height, rgba))
             return nullptr;
     } else {
-        const auto jpeg = PlatformImage::FromJPEG(bytes, size);
-        if (!jpeg || jpeg->IsEmpty())
+        // The header's size is checked before any pixel is decoded.
+        std::vector<uint8_t> rgb;
+        if (size < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8 ||
+            !DecodeJpegRgb(bytes, size, kLargestSide, width, height, rgb))
             return nullptr;
-        width = jpeg->GetWidth();
-        height = jpeg->GetHeight();
-        rgba = jpeg->GetPixels();
+        const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+        if (width <= 0 || height <= 0 || rgb.size() < pixels * 3)
+            return nullptr;
+        rgba.resize(pixels * 4);
+        for (size_t pixel = 0; pixel < pixels; ++pixel) {
+            rgba[pixel * 4] = rgb[pixel * 3];
+            rgba[pixel * 4 + 1] = rgb[pixel * 3 + 1];
+            rgba[pixel * 4 + 2] = rgb[pixel * 3 + 2];
+            rgba[pixel * 4 + 3] = 255;
+        }
     }
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
         return nullptr;

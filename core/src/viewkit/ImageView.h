@@ -23,6 +23,11 @@ namespace qf::ui {
 
 class Image {
 public:
+    // The widest and highest picture decoded from bytes: pictures come from
+    // servers, and a bigger one would cost its memory before it could be
+    // refused.
+    static constexpr int kLargestSide = 4096;
+
     explicit Image(const std::shared_ptr<TextureImage>& texture);
 
     // The image of that name in the pack installed for the view kit, a
@@ -30,7 +35,8 @@ public:
     // extension; null when none is installed or it has no such image.
     static std::shared_ptr<Image> imageNamed(const CString& name);
     // A PNG or JPEG picture decoded from `bytes`; null for bytes that are
-    // neither, are damaged, or hold a picture over the largest side.
+    // neither, are damaged, or hold a picture wider or higher than
+    // kLargestSide.
     static std::shared_ptr<Image> imageWithData(const uint8_t* bytes, size_t size);
     // The pack imageNamed reads; null takes it away.
     static void setImagePack(const std::shared_ptr<TexturePack>& pack);

@@ -348,6 +348,46 @@ TEST_F(RegistrationForm, ASubmissionBeforeTheTermsArrivedWaitsForThemAndCarriesT
     }
 }
 
+TEST_F(RegistrationForm, ATermsAnswerWithoutItsTextOrVersionIsAFailedFetchThatEndsTheWait)
+{
+    const char* answers[] = {
+        R"({"resultCode":0,"version":"webterms/7"})",
+        R"({"resultCode":0,"content":17,"version":"webterms/7"})",
+        R"({"resultCode":0,"content":"<p>terms</p>"})",
+        R"({"resultCode":0,"content":"<p>terms</p>","version":"webprivacy/3"})",
+        R"(["webterms/7"])",
+    };
+    for (const char* answer : answers) {
+        SCOPED_TRACE(answer);
+        *m_Sdk = ScriptedFormSdk();
+        RegistrationViewController& form = Open();
+        FillValid(form);
+        form.actionSignIn();
+        ASSERT_TRUE(m_Flow->isLoading());
+        Answer(207, m_Sdk->lastDocument, FormJson(answer));
+        EXPECT_FALSE(m_Flow->isLoading());
+        EXPECT_EQ(ErrorMessage(), FormKey(RegistrationController::kGenericNetworkErrorKey));
+        EXPECT_TRUE(m_Sdk->registered.empty());
+        EXPECT_EQ(form.webViewController(), nullptr);
+        // Sent again, the form asks for the terms again and goes on with them.
+        m_Flow->closeErrorView();
+        form.actionSignIn();
+        EXPECT_EQ(m_Sdk->documents.size(), 2u);
+        AnswerTerms(m_Sdk->lastDocument);
+        ASSERT_EQ(m_Sdk->registered.size(), 1u);
+        EXPECT_EQ(m_Sdk->registered[0].terms, "webterms/7");
+    }
+    // A document the player asked for, without its text: no empty viewer.
+    RegistrationViewController& form = Open();
+    AnswerTerms(m_Sdk->lastDocument);
+    EXPECT_FALSE(form.webViewShouldStartLoadWithRequest(*form.m_TOSWebView(), "kotan://privacy",
+                                                         qf::ui::WebViewNavigationType::LinkClicked));
+    Answer(207, m_Sdk->lastDocument, FormJson(R"({"resultCode":0,"version":"webprivacy/3"})"));
+    EXPECT_FALSE(m_Flow->isLoading());
+    EXPECT_EQ(form.webViewController(), nullptr);
+    EXPECT_EQ(ErrorMessage(), FormKey(RegistrationController::kGenericNetworkErrorKey));
+}
+
 TEST_F(RegistrationForm, TermsLinksOpenTheViewerFetchingOnlyWhatIsNotCached)
 {
     RegistrationViewController& form = Open();

@@ -525,6 +525,17 @@ void RegistrationViewController::documentArrived(int requestId, const Value& dat
 
 // --- events -------------------------------------------------------------------------------
 
+void RegistrationViewController::documentFailed(int requestId, const std::string& code)
+{
+    if (requestId == m_TOSSilentGetRequestId) {
+        m_TOSSilentGetRequestId = -1;
+        mSilentTermsFailed = true;
+    }
+    mSubmitWaitingForTerms = false;
+    mRoot->dismissLoadingAlert();
+    mRoot->showGenericNetworkAlertWithErrorCode(code);
+}
+
 void RegistrationViewController::handleEventCallBackWithEvent(int event, int requestId, const Value& data)
 {
     if (mRoot == nullptr)
@@ -564,15 +575,23 @@ void RegistrationViewController::handleEventCallBackWithEvent(int event, int req
         return;
     case kRegFormDocumentFailed:
         PRINT_LOG("GetDocumentError, errorCode(" + AccountEventText(data, "errorCode") + ")");
-        if (requestId == m_TOSSilentGetRequestId) {
-            m_TOSSilentGetRequestId = -1;
-            mSilentTermsFailed = true;
-        }
-        mSubmitWaitingForTerms = false;
-        root->dismissLoadingAlert();
-        root->showGenericNetworkAlertWithErrorCode(AccountEventText(data, "errorCode"));
+        documentFailed(requestId, AccountEventText(data, "errorCode"));
         return;
-    case kRegFormDocumentDone: documentArrived(requestId, data); return;
+    case kRegFormDocumentDone: {
+        // An answer without its text, or one to the terms fetch without the
+        // terms' version, is a failed fetch: a submission waiting for the
+        // terms would otherwise wait on an answer that has come.
+        const Value* content = data.Find("content");
+        const std::string version = AccountEventText(data, "version");
+        const std::string prefix = version.substr(0, version.find('/'));
+        const bool termsVersion = prefix == "termsandconditions" || prefix == "webterms";
+        if (content == nullptr || !content->IsText() || (requestId == m_TOSSilentGetRequestId && !termsVersion)) {
+            documentFailed(requestId, AccountEventText(data, "resultCode"));
+            return;
+        }
+        documentArrived(requestId, data);
+        return;
+    }
     case kRegFormOptionalDone: {
         const Value* list = data.Find("optionalRegistrationFieldsData");
         if (list != nullptr && list->IsArray() && list->Size() > 0)

@@ -159,6 +159,8 @@ private:
     void usernameIsNotAvailable(const std::vector<std::string>& suggestions);
     void handleRegisterKotanUserError(const Value& data);
     void documentArrived(int requestId, const Value& data);
+    // A document fetch that failed, or whose answer lacks what the form needs.
+    void documentFailed(int requestId, const std::string& code);
     void showDocument(const std::optional<std::string>& cached, const char* type);
     void displayHTMLModalView(const std::string& html);
     void sendRegistration();
