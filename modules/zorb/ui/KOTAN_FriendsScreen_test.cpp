@@ -434,6 +434,8 @@ TEST_F(FriendsScreen, OnATabletTheBackgroundFitsTheNetworkChoiceOrTheTableAndThe
         own.setFrame(MakeRect(0, 44, 320, 400));
 
         m_Screen->mContentView()->setFrame(MakeRect(0, 53, 320, 354));
+        // Below the tab strip, which stands inside the content.
+        table.setFrame(MakeRect(0, 40, 320, 317));
         Load(2, 3, 0);
         ASSERT_EQ(m_Screen->getMCurrentTab(), 0);
         const float top = 53 + 44;
@@ -441,10 +443,11 @@ TEST_F(FriendsScreen, OnATabletTheBackgroundFitsTheNetworkChoiceOrTheTableAndThe
         EXPECT_EQ(Host().m_Asked.back(), table.contentSize().height + top) << "the table's rows below the content's top";
         if (granted > 0) {
             EXPECT_EQ(m_Screen->mContentView()->frame(), MakeRect(0, 53, 320, granted - top + 22));
-            EXPECT_EQ(table.frame(), MakeRect(0, 0, 320, granted - top + 22));
+            EXPECT_EQ(table.frame(), MakeRect(0, 40, 320, granted - top + 22 - 40));
             EXPECT_EQ(own.frame(), MakeRect(0, 44, 320, granted - 44));
         } else {
             EXPECT_EQ(m_Screen->mContentView()->frame(), MakeRect(0, 53, 320, 354));
+            EXPECT_EQ(table.frame(), MakeRect(0, 40, 320, 317));
             EXPECT_EQ(own.frame(), MakeRect(0, 44, 320, 400));
         }
 
