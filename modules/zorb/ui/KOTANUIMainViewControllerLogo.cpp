@@ -575,9 +575,15 @@ void KOTANUIMainViewController::placeLogoMessage(int orientation)
 {
     if (!mLogoMessage)
         return;
+    // A game window laid out turned holds the quarter turn already: the
+    // bubble stands upright in it beside the logo, which does the same;
+    // turned once more it would point off the screen with its texts.
+    const bool overGame = !isKOTANUIShowing();
+    if (overGame && gameWindowHoldsTheTurn() && (orientation == 3 || orientation == 4))
+        orientation = 1;
     mLogoMessage->placeLogoMessageAtAnchorPoint(getLogoMessageAnchorPoint(), kAnchorPad,
                                                 convertToPortraitLogoMessagePosition(), orientation,
-                                                isKOTANUIShowing());
+                                                !overGame);
 }
 
 void KOTANUIMainViewController::showLogoMessage()

@@ -1,0 +1,282 @@
+// The corner logo as the player sees it over the game, drawn on Mesa with the
+// published layouts, pictures and fonts: its badge shows the pending count
+// as a digit, and a server's logo message stands beside it as a bubble whose
+// title, message and button are drawn as text.
+#include "zorb/ui/KOTANUIMainViewController.h"
+
+#include "zorb/core/OverlayEntries.h"
+#include "zorb/core/ZorbSocial.h"
+#include "zorb/overlay/KOTAN_PopupMessageManager.h"
+#include "zorb/ui/KOTANUIMainSdk.h"
+#include "zorb/ui/KOTAN_AutoSizeLabel.h"
+#include "zorb/ui/KOTAN_CounterView.h"
+#include "zorb/ui/KOTAN_LogoMessageViewController.h"
+
+#include "microedition/m3g/Background.h"
+#include "platform/opengles/ContextBinder.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/IGraphicsContext.h"
+#include "qf/NotificationCenter.h"
+#include "qf/PlatformSettings.h"
+#include "qf/Timestep.h"
+#include "qf/VFS.h"
+#include "qf/layer/LayerStack.h"
+#include "qf/m3g/M3GLoader.h"
+#include "qf/renderer/FrameBufferGLES.h"
+#include "qf/renderer/FramePixels.h"
+#include "qf/renderer/OpenGLESRenderer.h"
+#include "qf/renderer/RenderBufferGLES.h"
+#include "qf/scene2dnew/GlyphBuffer.h"
+#include "qf/scene2dnew/LayoutCache.h"
+#include "qf/scene2dnew/Rect.h"
+#include "qf/scene2dnew/Scene2DLayer.h"
+#include "qf/scene2dnew/TexturePack.h"
+#include "viewkit/Button.h"
+#include "viewkit/Device.h"
+#include "viewkit/ImageView.h"
+#include "viewkit/Label.h"
+#include "viewkit/Window.h"
+
+#include "DataManagerHarness.h"
+#include "OffscreenGL.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+class CornerLogoMesaBinder : public qf::gles::ContextBinder {
+public:
+    void Bind() override {}
+    void Present(const qf::Ref<qf::prism::IRenderBuffer>&) override {}
+};
+
+// The game below the logo: green all over.
+class CornerLogoMesaLot : public qf::scene2d_new::Scene2DLayer {
+public:
+    CornerLogoMesaLot(int width, int height) : Scene2DLayer("CornerLogoMesaLot")
+    {
+        auto fill = std::make_shared<qf::scene2d_new::Rect>(true);
+        fill->SetColor(qf::Color(0, 255, 0, 255));
+        fill->SetBox(0, 0, static_cast<float>(width), static_cast<float>(height), false);
+        auto root = std::make_shared<qf::scene2d_new::Group>();
+        root->SetBox(0, 0, static_cast<float>(width), static_cast<float>(height), false);
+        root->AppendChild(fill);
+        SetRoot(root);
+    }
+};
+
+// A logged-in player; the logo is on.
+struct CornerLogoMesaSdk : zorb::KOTANUIMainSdk {
+    void SendGameEvent(int) override {}
+    void SendGameEventWithData(int, const zorb::Value&, bool) override {}
+    void LogEvent(int, const std::string&, const std::string&) override {}
+    bool IsLoggedIn() override { return true; }
+    bool IsLoggingIn() override { return false; }
+    bool HasFriends() override { return true; }
+    bool IsVeloraUIDisabled() override { return false; }
+    bool IsVeloraLogoDisabled() override { return false; }
+    bool IsConnectedToNetwork() override { return true; }
+    void GetOwnGameInfo() override {}
+    std::string SystemVersion() override { return "16.2"; }
+};
+
+// Three invitations pending.
+class CornerLogoMesaSocial : public zorb::DefaultZorbSocial {
+public:
+    int getFriendsBadgeCounter() override { return 3; }
+};
+
+struct CornerLogoMesaPixel {
+    int r, g, b;
+};
+
+bool CornerLogoMesaDiffer(CornerLogoMesaPixel a, CornerLogoMesaPixel b)
+{
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
+}
+
+qf::ui::Rect CornerLogoMesaInWindow(const qf::ui::View& view)
+{
+    const qf::ui::Point origin = view.convertPointToView(qf::ui::Point{0, 0}, nullptr);
+    return qf::ui::Rect{origin, view.bounds().size};
+}
+
+class CornerLogoOnMesa : public testing::Test {
+protected:
+    static constexpr int kShrink = 2;
+
+    void SetUp() override
+    {
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+        qf::GlyphBuffer::SetDefaultContextFactory(&qf::IGraphicsContext::Create);
+        qf::scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts("/published/layouts/layouts.sb", false);
+        zorb::KOTAN_PopupMessageManager::freeSharedInstance();
+        m_Saved = qf::PlatformSettings::Get();
+        zorb::SetZorbSocial(&m_Social);
+        m_Sdk = std::make_shared<CornerLogoMesaSdk>();
+        zorb::SetKOTANUIMainSdk(m_Sdk);
+    }
+    void TearDown() override
+    {
+        zorb::ResetOverlayEntries();
+        zorb::SetOverlayFactory(nullptr);
+        zorb::SetKOTANUIMainSdk(nullptr);
+        zorb::SetZorbSocial(nullptr);
+        zorb::KOTAN_PopupMessageManager::freeSharedInstance();
+        qf::ui::Image::setImagePack(nullptr);
+        qf::scene2d_new::layouts::LayoutCache::GetLayoutCache()->Clear();
+        qf::PlatformSettings::Get() = m_Saved;
+        qf::ui::Device::resetStatusBarOrientation();
+    }
+
+    CornerLogoMesaPixel At(int x, int y) const
+    {
+        const uint32_t packed = m_Pixels.GetPixel(x / kShrink, y / kShrink);
+        return CornerLogoMesaPixel{int(packed >> 24), int((packed >> 16) & 0xFF), int((packed >> 8) & 0xFF)};
+    }
+    // The pixels within `rect` (window points) that stand out from `ground`.
+    int InkOn(const qf::ui::Rect& rect, CornerLogoMesaPixel ground) const
+    {
+        int ink = 0;
+        for (int y = int(rect.origin.y); y < int(rect.origin.y + rect.size.height); y += kShrink)
+            for (int x = int(rect.origin.x); x < int(rect.origin.x + rect.size.width); x += kShrink)
+                if (x >= 0 && y >= 0 && x < m_Width && y < m_Height)
+                    ink += CornerLogoMesaDiffer(At(x, y), ground) ? 1 : 0;
+        return ink;
+    }
+
+    zt::DataManagerHarness m_Data;
+    CornerLogoMesaSocial m_Social;
+    std::shared_ptr<CornerLogoMesaSdk> m_Sdk;
+    qf::PlatformSettings m_Saved;
+    qf::m3g::FramePixels m_Pixels;
+    int m_Width = 0;
+    int m_Height = 0;
+};
+
+TEST_F(CornerLogoOnMesa, TheBadgeShowsItsDigitAndAServerMessagesBubbleItsTexts)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        int width, height;              // the game's window
+        int screenWidth, screenHeight;  // the device's screen
+        qf::ui::InterfaceOrientation orientation;
+        int position;
+    };
+    // The bubble's two shapes (the arrow above the box and at its side); the
+    // landscape game as the host shows it, in a landscape window on the
+    // upright screen.
+    const Case cases[] = {
+        {"phone portrait, top right", 0, 320, 480, 320, 480, qf::ui::InterfaceOrientation::Portrait,
+         zorb::VELORA_LOGO_POSITION_TOP_RIGHT},
+        {"landscape window, top right", 3, 480, 320, 320, 480, qf::ui::InterfaceOrientation::LandscapeRight,
+         zorb::VELORA_LOGO_POSITION_TOP_RIGHT},
+        {"landscape window turned the other way, top left", 1, 480, 320, 320, 480,
+         qf::ui::InterfaceOrientation::LandscapeLeft, zorb::VELORA_LOGO_POSITION_TOP_LEFT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Width = c.width;
+        m_Height = c.height;
+        qf::PlatformSettings& settings = qf::PlatformSettings::Get();
+        settings.m_Idiom = 0;
+        settings.m_ScreenWidth = c.screenWidth;
+        settings.m_ScreenHeight = c.screenHeight;
+        qf::ui::Device::setStatusBarOrientation(c.orientation);
+        zt::OffscreenGL gl{2, c.width / kShrink, c.height / kShrink};
+        ASSERT_TRUE(gl.IsReady());
+        const std::shared_ptr<qf::TexturePack> pack =
+            qf::TexturePack::Load(::m3g::Loader::Load("/published/texturepacks_ui/kotan.m3g"));
+        ASSERT_TRUE(pack && pack->IsValid());
+        qf::ui::Image::setImagePack(pack);
+
+        auto window = std::make_shared<qf::ui::Window>(qf::ui::MakeRect(0, 0, c.width, c.height));
+        auto game = std::make_shared<qf::ui::ViewController>();
+        window->setRootViewController(game);
+        zorb::ResetOverlayEntries();
+        zorb::SetOverlayFactory(&zorb::KOTANUIMainViewController::create);
+        zorb::SetGameWindow(window.get());
+        zorb::CheckKOTANUIViewController();
+        auto& main = *dynamic_cast<zorb::KOTANUIMainViewController*>(zorb::GetKOTANUIMainViewController());
+        main.setKOTANUIMode(c.mode);
+        main.showLogoButton(c.position);
+        main.setLogoPosition(c.position);
+        main.setShowVeloraUIFirstTimeOrientation(static_cast<int>(c.orientation));
+        main.triggerLogoMessage("level_up", nullptr);
+        zorb::Value info = zorb::Value::MakeDictionary();
+        info.Set("fetchLogoMessage:overrideValues:",
+                 zt::Json(R"({"messageId": 7, "messageType": "level_up", "title": "Your friends are in town",
+                              "body": "Bo and Cy have been busy.", "buttonTitle": "Friends"})"));
+        qf::NotificationCenter::defaultCenter().postNotification("DM_GET_LOGO_MESSAGE", nullptr, info);
+        ASSERT_TRUE(main.isLogoMessageShowing());
+        const auto& bubble = main.mLogoMessageViewController();
+        ASSERT_TRUE(bubble);
+
+        CornerLogoMesaBinder binder;
+        boost::intrusive_ptr<m3g::OpenGLESRenderer> renderer = new m3g::OpenGLESRenderer(&binder);
+        auto frame = renderer->CreateFrameBuffer();
+        frame->SetColorBuffer(renderer->CreateColorRenderBuffer(c.width / kShrink, c.height / kShrink, 0));
+        frame->SetDepthBuffer(renderer->CreateDepthRenderBuffer(c.width / kShrink, c.height / kShrink, 16, 0));
+        boost::intrusive_ptr<m3g::Background> background = new m3g::Background();
+        background->SetColor(static_cast<int>(0xFF000000u));
+        {
+            qf::LayerStack stack;
+            stack.Push(std::make_shared<CornerLogoMesaLot>(c.width, c.height));
+            stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
+            stack.SetSize(c.width, c.height);
+            stack.OnUpdate(qf::Timestep(16));
+            renderer->Bind(frame);
+            renderer->Clear(background.get());
+            stack.Prepare(renderer);
+            stack.Draw(renderer);
+            renderer->Release();
+            ASSERT_TRUE(renderer->ReadPixels(frame, m_Pixels));
+        }
+
+        // The badge: its bubble picture, and the digit drawn on it (the
+        // digit's pixels stand out from the picture at the label's side).
+        const auto& counter = main.mKOTANLogoCounter();
+        ASSERT_TRUE(counter);
+        const qf::ui::Rect badge = CornerLogoMesaInWindow(*counter);
+        const qf::ui::Rect digit = CornerLogoMesaInWindow(*counter->mCounterLbl());
+        EXPECT_GT(InkOn(badge, CornerLogoMesaPixel{0, 255, 0}), 20) << "the badge's picture";
+        const int dx = int(digit.origin.x + 2);
+        const int dy = int(digit.origin.y + digit.size.height / 2);
+        EXPECT_GT(InkOn(qf::ui::MakeRect(digit.origin.x + 4, digit.origin.y + 2, digit.size.width - 8,
+                                         digit.size.height - 4),
+                        At(dx, dy)),
+                  3)
+            << "the digit over the badge at " << dx << ", " << dy;
+
+        // The bubble: white where it has no text, and the title, message
+        // and button title drawn on it.
+        const qf::ui::Rect box = CornerLogoMesaInWindow(*bubble->mBackgroundView());
+        EXPECT_GT(box.size.width, 100.0f);
+        const CornerLogoMesaPixel white{255, 255, 255};
+        struct Text {
+            const char* name;
+            const qf::ui::View* view;
+        };
+        const Text texts[] = {{"the title", bubble->mTitleLblView().get()},
+                              {"the message", bubble->mMessageLblView().get()},
+                              {"the button's title", bubble->mButtonView()->titleLabel().get()}};
+        for (const Text& t : texts) {
+            const qf::ui::Rect rect = CornerLogoMesaInWindow(*t.view);
+            EXPECT_GT(InkOn(rect, white), 8) << t.name << " at " << rect.origin.x << ", " << rect.origin.y;
+        }
+
+        main.closeLogoMessage();
+        zorb::ResetOverlayEntries();
+        qf::ui::Image::setImagePack(nullptr);
+        renderer.reset();
+        frame.reset();
+        qf::gles::ContextBinder::CollectGarbage();
+    }
+}
+
+} // namespace
