@@ -618,8 +618,11 @@ HttpAnswer DevIdentityService::AnswerUser(const HttpRequest& request, const std:
         const Store::User* user = store.Find("nodusId", IdentityField(query, "nodusUid"));
         if (!user)
             return refuse("getAvailableUsername wants the nodusUid of an account");
+        // The names proposed are free: the set-up takes the first unchecked.
         out.Key("resultCode");
         out.Int(0);
+        out.Key("available");
+        out.Bool(true);
         out.Key("suggestedUsernames");
         IdentityWriteSuggestions(out, store, user->email.substr(0, user->email.find('@')));
     } else if (path == "/user/api/core/getRegisteredUsersByEmail") {

@@ -126,7 +126,7 @@ TEST_F(DevIdentity, TheAccountRoutesAnswerTheAccountScreens)
         {"a name asked without one", IdentityRequest("GET", "/user/api/core/isUsernameAvailableWithProfanity?namespace=n"),
          R"({"resultCode":-20001,"message":"isUsernameAvailableWithProfanity wants a userName"})"},
         {"names for an account's set-up", IdentityRequest("GET", "/user/api/core/getAvailableUsername?nodusUid=1006"),
-         R"({"resultCode":0,"suggestedUsernames":["fay01","fay02","fay03"]})"},
+         R"({"resultCode":0,"available":true,"suggestedUsernames":["fay01","fay02","fay03"]})"},
         {"names for no account", IdentityRequest("GET", "/user/api/core/getAvailableUsername?nodusUid=77"),
          R"({"resultCode":-20001,)"},
         {"users by e-mail, unknown ones left out",
