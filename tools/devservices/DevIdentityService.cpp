@@ -213,6 +213,21 @@ std::vector<std::string> IdentityPieces(const std::string& path)
     return pieces;
 }
 
+// "0a1b..." into its bytes; false for an empty text or anything not hex.
+bool IdentityFromHex(const std::string& text, std::string& bytes)
+{
+    if (text.empty() || text.size() % 2 != 0)
+        return false;
+    bytes.clear();
+    for (size_t at = 0; at < text.size(); at += 2) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[at])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[at + 1])))
+            return false;
+        bytes += char(std::stoi(text.substr(at, 2), nullptr, 16));
+    }
+    return true;
+}
+
 // PBKDF2 over SHA-256: the dev store keeps no password it could show.
 std::string IdentityPasswordHash(const std::string& password, const std::string& salt)
 {
@@ -346,7 +361,14 @@ bool DevIdentityService::LoadStore(const std::string& json)
             user.uid = IdentityText(entry, "uid");
             user.nodusId = IdentityText(entry, "nodusId");
             user.email = IdentityText(entry, "email");
+            // The shipped store holds the salt and hash in hexadecimal; a
+            // test's own store may give the password itself.
             IdentitySetPassword(user, IdentityText(entry, "password"));
+            if (std::string salt, hash; IdentityFromHex(IdentityText(entry, "passwordSalt"), salt) &&
+                                        IdentityFromHex(IdentityText(entry, "passwordHash"), hash) && hash.size() == 32) {
+                user.passwordSalt = salt;
+                user.passwordHash = hash;
+            }
             user.username = IdentityText(entry, "username");
             user.displayname = IdentityText(entry, "displayname");
             user.firstName = IdentityText(entry, "firstName");

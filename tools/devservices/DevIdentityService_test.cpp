@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace zt {
 namespace {
@@ -249,6 +252,61 @@ TEST_F(DevIdentity, TheIpLocationAnswersTheChosenCountry)
     EXPECT_FALSE(m_Router.SetIpCountry("U"));
     EXPECT_TRUE(m_Router.SetIpCountry("FR"));
     EXPECT_NE(Ask(location).m_Body.find(R"("FR")"), std::string::npos);
+}
+
+TEST(DevIdentityStore, PasswordsComeAsSaltedHashesAndOnlyTheirOwnOpensTheAccount)
+{
+    struct Case {
+        const char* name;
+        const char* hash;
+        const char* password;
+        const char* expected;
+    };
+    const char* const salt = "00112233445566778899aabbccddeeff";
+    const char* const hash = "69d0b4778e4010d7766d391b1fb14f80a2d2344205d7b44538e609c131c7b1d0";
+    const Case cases[] = {
+        {"its password", hash, "pw-1234", R"("authenticated":1)"},
+        {"another password", hash, "pw-1235", R"({"resultCode":-20017,)"},
+        {"a hash cut short", "69d0b4778e4010d7", "pw-1234", R"({"resultCode":-20017,)"},
+        {"a hash that is no hex", "zz", "pw-1234", R"({"resultCode":-20017,)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DevIdentityService service("/nonexistent");
+        ASSERT_TRUE(service.LoadStore(std::string(R"({"users":[{"uid":"5","nodusId":"9","email":"a@b.test",)") +
+                                      R"("username":"a","passwordSalt":")" + salt + R"(","passwordHash":")" + c.hash +
+                                      R"("}]})"));
+        const HttpAnswer answer = service.Answer(IdentityRequest(
+            "GET", std::string("/user/api/iphone/authenticateUser?email=a%40b.test&password=") + c.password));
+        EXPECT_NE(answer.m_Body.find(c.expected), std::string::npos) << answer.m_Body;
+    }
+}
+
+TEST_F(DevIdentity, RegistrationsFromSeveralConnectionsEachGetTheirOwnAccount)
+{
+    // The service answers each connection on a thread of its own.
+    constexpr int kThreads = 4;
+    std::vector<std::string> bodies(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([this, i, &bodies] {
+            const std::string name = "grower" + std::to_string(i);
+            bodies[i] = Ask(IdentityRequest("POST", "/user/api/core/registerUser", "",
+                                            R"({"uid":"91000000)" + std::to_string(i) + R"(","email":")" + name +
+                                                R"(@zebtown.test","password":"pw-1234","dob":"1990-01-01","userName":")" +
+                                                name + R"("})"))
+                            .m_Body;
+            Ask(IdentityRequest("GET", "/user/api/core/isUsernameAvailableWithProfanity?userName=" + name));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<std::string> ids;
+    for (const std::string& body : bodies) {
+        const size_t at = body.find(R"("nodusId":")");
+        ASSERT_NE(at, std::string::npos) << body;
+        ids.insert(body.substr(at + 11, 4));
+    }
+    EXPECT_EQ(ids, (std::set<std::string>{"1007", "1008", "1009", "1010"}));
 }
 
 TEST(DevIdentityLog, RequestLinesShowNoPasswordOrToken)
