@@ -7,8 +7,13 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -20,8 +25,11 @@ namespace zt {
 
 struct DevIdentityService::Store {
     struct User {
-        std::string uid, nodusId, email, password, username, displayname, firstName, lastName, encryptedToken,
-            authToken, facebookId;
+        std::string uid, nodusId, email, username, displayname, firstName, lastName, encryptedToken, authToken,
+            facebookId, gender;
+        // The password only as a salted hash: an account without one has
+        // an empty hash and no password opens it.
+        std::string passwordSalt, passwordHash;
         int avatarId = 0;
     };
     std::vector<User> users;
@@ -29,10 +37,63 @@ struct DevIdentityService::Store {
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> received;
     std::map<std::string, std::vector<std::string>> sent;
     std::map<std::string, std::vector<std::string>> blocked;
-    std::map<std::string, std::string> documents;
+    struct Document {
+        std::string version, content;
+    };
+    // "TYPE_LANGUAGE" -> the document; its version's first piece names its
+    // kind ("webterms/..." the terms of service).
+    std::map<std::string, Document> documents;
     // Device id -> the nodus id of the account last logged in on it.
     std::map<std::string, std::string> devices;
 
+    // Names compare without case, as the services keep one of each.
+    bool NameTaken(const std::string& name) const
+    {
+        auto lower = [](std::string text) {
+            for (char& c : text)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            return text;
+        };
+        for (const User& user : users)
+            if (!user.username.empty() && lower(user.username) == lower(name))
+                return true;
+        return false;
+    }
+
+    // The next free identity id, past the largest the store holds.
+    std::string FreshNodusId() const
+    {
+        long long largest = 1000;
+        for (const User& user : users)
+            largest = std::max(largest, std::atoll(user.nodusId.c_str()));
+        return std::to_string(largest + 1);
+    }
+    // The given user id when no account holds it, else a free one.
+    std::string FreshUid(const std::string& given) const
+    {
+        if (!given.empty() && given != "0" && !Find("uid", given))
+            return given;
+        long long largest = 900000000;
+        for (const User& user : users)
+            largest = std::max(largest, std::atoll(user.uid.c_str()));
+        return std::to_string(largest + 1);
+    }
+    // Tokens nobody can guess from the account.
+    static void GiveTokens(User& user)
+    {
+        unsigned char random[12];
+        std::string hex;
+        if (RAND_bytes(random, sizeof random) == 1)
+            for (unsigned char byte : random)
+                hex += "0123456789abcdef"[byte >> 4], hex += "0123456789abcdef"[byte & 15];
+        user.encryptedToken = "enc-" + user.nodusId + "-" + hex;
+        user.authToken = "auth-" + user.nodusId + "-" + hex;
+    }
+
+    User* Find(const std::string& field, const std::string& value)
+    {
+        return const_cast<User*>(static_cast<const Store*>(this)->Find(field, value));
+    }
     const User* Find(const std::string& field, const std::string& value) const
     {
         for (const User& user : users) {
@@ -152,6 +213,77 @@ std::vector<std::string> IdentityPieces(const std::string& path)
     return pieces;
 }
 
+// "0a1b..." into its bytes; false for an empty text or anything not hex.
+bool IdentityFromHex(const std::string& text, std::string& bytes)
+{
+    if (text.empty() || text.size() % 2 != 0)
+        return false;
+    bytes.clear();
+    for (size_t at = 0; at < text.size(); at += 2) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[at])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[at + 1])))
+            return false;
+        bytes += char(std::stoi(text.substr(at, 2), nullptr, 16));
+    }
+    return true;
+}
+
+// PBKDF2 over SHA-256: the dev store keeps no password it could show.
+std::string IdentityPasswordHash(const std::string& password, const std::string& salt)
+{
+    unsigned char out[32];
+    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), reinterpret_cast<const unsigned char*>(salt.data()),
+                          int(salt.size()), 4096, EVP_sha256(), sizeof out, out) != 1)
+        return {};
+    return std::string(reinterpret_cast<const char*>(out), sizeof out);
+}
+
+void IdentitySetPassword(DevIdentityService::Store::User& user, const std::string& password)
+{
+    unsigned char salt[16];
+    user.passwordSalt.clear();
+    user.passwordHash.clear();
+    if (password.empty() || RAND_bytes(salt, sizeof salt) != 1)
+        return;
+    user.passwordSalt.assign(reinterpret_cast<const char*>(salt), sizeof salt);
+    user.passwordHash = IdentityPasswordHash(password, user.passwordSalt);
+}
+
+bool IdentityPasswordMatches(const DevIdentityService::Store::User& user, const std::string& password)
+{
+    if (user.passwordHash.empty() || password.empty())
+        return false;
+    const std::string hash = IdentityPasswordHash(password, user.passwordSalt);
+    return hash.size() == user.passwordHash.size() &&
+           CRYPTO_memcmp(hash.data(), user.passwordHash.data(), hash.size()) == 0;
+}
+
+bool IdentityIsIdentityOnly(const DevIdentityService::Store::User& user)
+{
+    return user.username.empty() || user.uid.empty() || user.uid == "0";
+}
+
+// Three free names made of `wanted`: its letters and digits, at most nine,
+// padded to four and followed by a number.
+template <class Writer>
+void IdentityWriteSuggestions(Writer& out, const DevIdentityService::Store& store, const std::string& wanted)
+{
+    std::string stem;
+    for (char c : wanted)
+        if (std::isalnum(static_cast<unsigned char>(c)) && stem.size() < 9)
+            stem += c;
+    while (stem.size() < 4)
+        stem += '0';
+    out.StartArray();
+    int given = 0;
+    for (int number = 1; given < 3 && number < 1000; ++number)
+        if (!store.NameTaken(stem + std::to_string(number))) {
+            out.String((stem + std::to_string(number)).c_str());
+            ++given;
+        }
+    out.EndArray();
+}
+
 template <class Writer>
 void IdentityWriteUser(Writer& out, const DevIdentityService::Store::User& user)
 {
@@ -167,6 +299,27 @@ void IdentityWriteUser(Writer& out, const DevIdentityService::Store::User& user)
 }
 
 } // namespace
+
+std::string MaskIdentitySecrets(const std::string& line)
+{
+    // Query values: from the key's "=" to the next "&", blank or end.
+    static const char* const kKeys[] = {"password=", "encryptedtoken=", "authtoken="};
+    std::string lower = line;
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::string masked = line;
+    for (const char* key : kKeys) {
+        const size_t length = std::char_traits<char>::length(key);
+        for (size_t at = lower.find(key); at != std::string::npos; at = lower.find(key, at + length)) {
+            size_t end = at + length;
+            while (end < masked.size() && masked[end] != '&' && masked[end] != ' ')
+                ++end;
+            for (size_t i = at + length; i < end; ++i)
+                masked[i] = '*';
+        }
+    }
+    return masked;
+}
 
 bool ParseIdentityAnswer(const std::string& text, IdentityAnswer& answer)
 {
@@ -208,7 +361,14 @@ bool DevIdentityService::LoadStore(const std::string& json)
             user.uid = IdentityText(entry, "uid");
             user.nodusId = IdentityText(entry, "nodusId");
             user.email = IdentityText(entry, "email");
-            user.password = IdentityText(entry, "password");
+            // The shipped store holds the salt and hash in hexadecimal; a
+            // test's own store may give the password itself.
+            IdentitySetPassword(user, IdentityText(entry, "password"));
+            if (std::string salt, hash; IdentityFromHex(IdentityText(entry, "passwordSalt"), salt) &&
+                                        IdentityFromHex(IdentityText(entry, "passwordHash"), hash) && hash.size() == 32) {
+                user.passwordSalt = salt;
+                user.passwordHash = hash;
+            }
             user.username = IdentityText(entry, "username");
             user.displayname = IdentityText(entry, "displayname");
             user.firstName = IdentityText(entry, "firstName");
@@ -216,6 +376,7 @@ bool DevIdentityService::LoadStore(const std::string& json)
             user.encryptedToken = IdentityText(entry, "encryptedToken");
             user.authToken = IdentityText(entry, "authToken");
             user.facebookId = IdentityText(entry, "facebookId");
+            user.gender = IdentityText(entry, "gender");
             if (auto avatar = entry.FindMember("avatarId"); avatar != entry.MemberEnd() && avatar->value.IsInt())
                 user.avatarId = avatar->value.GetInt();
             if (!user.nodusId.empty())
@@ -243,9 +404,15 @@ bool DevIdentityService::LoadStore(const std::string& json)
                 store->devices[member.name.GetString()] = member.value.GetString();
     if (auto documents = document.FindMember("documents");
         documents != document.MemberEnd() && documents->value.IsObject())
-        for (const auto& member : documents->value.GetObject())
-            if (member.value.IsString())
-                store->documents[member.name.GetString()] = member.value.GetString();
+        for (const auto& member : documents->value.GetObject()) {
+            if (member.value.IsString()) {
+                const std::string name = member.name.GetString();
+                store->documents[name] = {name.substr(0, name.find('_')) + "/1.0", member.value.GetString()};
+            } else if (member.value.IsObject()) {
+                store->documents[member.name.GetString()] = {IdentityText(member.value, "version"),
+                                                            IdentityText(member.value, "content")};
+            }
+        }
     m_Store = std::move(store);
     return true;
 }
@@ -253,14 +420,27 @@ bool DevIdentityService::LoadStore(const std::string& json)
 bool DevIdentityService::IsIdentityRequest(const HttpRequest& request)
 {
     const std::string path = request.GetPath();
-    for (const char* prefix : {"/user/api/core/", "/user/api/iphone/authenticateUser", "/friends/", "/avatar/"})
+    for (const char* prefix : {"/user/api/core/", "/user/api/iphone/authenticateUser", "/friends/", "/avatar/",
+                               "/cipgl/api/core/getGeolocationFromRequest"})
         if (path.rfind(prefix, 0) == 0)
             return true;
     return false;
 }
 
+bool DevIdentityService::SetCountry(const std::string& country)
+{
+    if (country.size() != 2 || !std::isalpha(static_cast<unsigned char>(country[0])) ||
+        !std::isalpha(static_cast<unsigned char>(country[1])))
+        return false;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Country = country;
+    return true;
+}
+
 HttpAnswer DevIdentityService::AnswerControl(const std::string& body)
 {
+    if (body.rfind("country=", 0) == 0)
+        return SetCountry(body.substr(8)) ? IdentityJson("{\"resultCode\":0}") : IdentityStatus(400);
     IdentityAnswer mode;
     if (body.rfind("answer=", 0) != 0 || !ParseIdentityAnswer(body.substr(7), mode))
         return IdentityStatus(400);
@@ -322,9 +502,11 @@ HttpAnswer DevIdentityService::Answer(const HttpRequest& request)
         return closed;
     }
     }
+    const std::string path = request.GetPath();
+    if (path.rfind("/cipgl/", 0) == 0)
+        return IdentityJson("{\"resultCode\":0,\"countryCode\":\"" + m_Country + "\"}");
     if (!m_Store)
         return IdentityStatus(503);
-    const std::string path = request.GetPath();
     const std::string query = request.m_Target.substr(std::min(request.m_Target.size(), path.size() + 1));
     if (path.rfind("/user/", 0) == 0)
         return AnswerUser(request, path, query);
@@ -339,7 +521,7 @@ HttpAnswer DevIdentityService::Answer(const HttpRequest& request)
 HttpAnswer DevIdentityService::AnswerUser(const HttpRequest& request, const std::string& path,
                                           const std::string& query)
 {
-    const Store& store = *m_Store;
+    Store& store = *m_Store;
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> out(buffer);
     out.StartObject();
@@ -351,20 +533,161 @@ HttpAnswer DevIdentityService::AnswerUser(const HttpRequest& request, const std:
         out.EndObject();
         return IdentityJson(buffer.GetString());
     };
-    if (path == "/user/api/iphone/authenticateUser") {
-        const std::string token = IdentityField(query, "encryptedToken");
-        const Store::User* user = token.empty() ? store.Find("email", IdentityField(query, "email")) : store.Find("encrypt", token);
-        if (!user || (token.empty() && user->password != IdentityField(query, "password")) ||
-            (!token.empty() && user->uid != IdentityField(query, "uid")))
-            return refuse("Unknown account or wrong password");
+    auto refuseWith = [&out, &buffer](int code, const std::string& message) {
+        out.Key("resultCode");
+        out.Int(code);
+        out.Key("message");
+        out.String(message.c_str());
+        out.EndObject();
+        return IdentityJson(buffer.GetString());
+    };
+    // A log-in's answer: the token the log-in goes on with and the account.
+    auto loggedIn = [&out](const Store::User& user) {
         out.Key("resultCode");
         out.Int(0);
         out.Key("authenticated");
         out.Int(1);
         out.Key("encryptedToken");
-        out.String(user->encryptedToken.c_str());
+        out.String(user.encryptedToken.c_str());
         out.Key("user");
-        IdentityWriteUser(out, *user);
+        IdentityWriteUser(out, user);
+    };
+    rapidjson::Document body;
+    const bool jsonBody = request.m_Method == "POST" && !request.m_Body.empty();
+    if (jsonBody)
+        body.Parse(request.m_Body.data(), request.m_Body.size());
+    auto bodyText = [&body](const char* key) { return IdentityText(body, key); };
+    if (path == "/user/api/iphone/authenticateUser") {
+        const std::string token = IdentityField(query, "encryptedToken");
+        if (!token.empty()) {
+            const Store::User* user = store.Find("encrypt", token);
+            if (!user || user->uid != IdentityField(query, "uid"))
+                return refuse("Unknown token");
+            loggedIn(*user);
+        } else {
+            const Store::User* user = store.Find("email", IdentityField(query, "email"));
+            if (!user)
+                return refuse("Unknown account");
+            if (!IdentityPasswordMatches(*user, IdentityField(query, "password")))
+                return refuseWith(-20017, "Wrong password");
+            // An identity-only account has no user id or name of this
+            // service yet: the account set-up gives it both.
+            if (IdentityIsIdentityOnly(*user))
+                return refuseWith(-20022, "The account has no user of this service");
+            loggedIn(*user);
+        }
+    } else if (path == "/user/api/core/setUserName") {
+        if (!jsonBody || body.HasParseError() || !body.IsObject())
+            return refuse("The request is not a JSON object");
+        Store::User* user = store.Find("email", bodyText("email"));
+        const std::string name = bodyText("userName");
+        if (!user)
+            return refuse("Unknown account");
+        if (!IdentityPasswordMatches(*user, bodyText("password")))
+            return refuseWith(-20017, "Wrong password");
+        if (name.empty())
+            return refuse("setUserName wants a userName");
+        if (IdentityIsIdentityOnly(*user)) {
+            if (store.NameTaken(name))
+                return refuseWith(-20049, "The user name is taken");
+            user->username = name;
+            if (user->displayname.empty())
+                user->displayname = name;
+            if (user->uid.empty() || user->uid == "0")
+                user->uid = store.FreshUid(bodyText("uid"));
+            store.GiveTokens(*user);
+        }
+        loggedIn(*user);
+    } else if (path == "/user/api/core/registerUser") {
+        if (!jsonBody || body.HasParseError() || !body.IsObject())
+            return refuse("The request is not a JSON object");
+        for (const char* key : {"email", "password", "userName", "dob", "uid"})
+            if (bodyText(key).empty())
+                return refuseWith(-20001, std::string("registerUser wants ") + key);
+        if (store.Find("email", bodyText("email")))
+            return refuseWith(-20045, "The address has an account");
+        if (store.NameTaken(bodyText("userName")))
+            return refuseWith(-20049, "The user name is taken");
+        Store::User user;
+        // The anonymous user id the game registers becomes the account's.
+        user.uid = bodyText("uid");
+        user.nodusId = store.FreshNodusId();
+        user.email = bodyText("email");
+        user.username = bodyText("userName");
+        user.displayname = user.username;
+        IdentitySetPassword(user, bodyText("password"));
+        store.GiveTokens(user);
+        store.users.push_back(std::move(user));
+        out.Key("resultCode");
+        out.Int(0);
+        out.Key("encryptedToken");
+        out.String(store.users.back().encryptedToken.c_str());
+        out.Key("user");
+        IdentityWriteUser(out, store.users.back());
+    } else if (path == "/user/api/core/isUsernameAvailableWithProfanity") {
+        const std::string name = IdentityField(query, "userName");
+        if (name.empty())
+            return refuse("isUsernameAvailableWithProfanity wants a userName");
+        out.Key("resultCode");
+        out.Int(0);
+        out.Key("available");
+        out.Bool(!store.NameTaken(name));
+        if (store.NameTaken(name)) {
+            out.Key("suggestedUsernames");
+            IdentityWriteSuggestions(out, store, name);
+        }
+    } else if (path == "/user/api/core/getAvailableUsername") {
+        const Store::User* user = store.Find("nodusId", IdentityField(query, "nodusUid"));
+        if (!user)
+            return refuse("getAvailableUsername wants the nodusUid of an account");
+        // The names proposed are free: the set-up takes the first unchecked.
+        out.Key("resultCode");
+        out.Int(0);
+        out.Key("available");
+        out.Bool(true);
+        out.Key("suggestedUsernames");
+        IdentityWriteSuggestions(out, store, user->email.substr(0, user->email.find('@')));
+    } else if (path == "/user/api/core/getRegisteredUsersByEmail") {
+        if (!jsonBody || body.HasParseError() || !body.IsObject() || !body.HasMember("emails") ||
+            !body["emails"].IsArray())
+            return refuse("getRegisteredUsersByEmail wants a JSON object with an \"emails\" list");
+        out.Key("resultCode");
+        out.Int(0);
+        out.Key("registeredUsersData");
+        out.StartArray();
+        for (const std::string& email : IdentityTexts(body["emails"]))
+            if (const Store::User* user = store.Find("email", email))
+                IdentityWriteUser(out, *user);
+        out.EndArray();
+    } else if (path == "/user/api/core/forgotPassword") {
+        const std::string email = IdentityField(query, "email");
+        if (email.empty())
+            return refuse("forgotPassword wants an email");
+        if (!store.Find("email", email))
+            return refuseWith(-20001, "No account has this address");
+        // Nothing is sent from here: the answer says it went.
+        out.Key("resultCode");
+        out.Int(0);
+    } else if (path == "/user/api/core/changeUserProfile") {
+        if (!jsonBody || body.HasParseError() || !body.IsObject())
+            return refuse("The request is not a JSON object");
+        Store::User* user = store.Find("token", bodyText("authToken"));
+        if (!user || user->uid != bodyText("uid"))
+            return refuse("changeUserProfile wants the uid and live authToken of an account");
+        const std::string gender = bodyText("gender");
+        if (!gender.empty() && gender != "female" && gender != "male")
+            return refuse("gender is female or male");
+        for (auto [key, field] : {std::pair<const char*, std::string*>{"firstName", &user->firstName},
+                                  {"lastName", &user->lastName},
+                                  {"gender", &user->gender}})
+            if (body.HasMember(key))
+                *field = bodyText(key);
+        if (bodyText("displayNameSwitch") == "1" && !(user->firstName + user->lastName).empty())
+            user->displayname = user->firstName + (user->lastName.empty() ? "" : " " + user->lastName);
+        else if (bodyText("displayNameSwitch") == "0")
+            user->displayname = user->username;
+        out.Key("resultCode");
+        out.Int(0);
     } else if (path == "/user/api/core/getAuthToken") {
         const Store::User* user = store.Find("encrypt", IdentityField(query, "encryptedToken"));
         if (!user || user->uid != IdentityField(query, "uid"))
@@ -435,7 +758,11 @@ HttpAnswer DevIdentityService::AnswerUser(const HttpRequest& request, const std:
         out.Key("resultCode");
         out.Int(0);
         out.Key("document");
-        out.String(document->second.c_str());
+        out.String(document->second.content.c_str());
+        out.Key("version");
+        out.String(document->second.version.c_str());
+        out.Key("content");
+        out.String(document->second.content.c_str());
     } else {
         out.Key("resultCode");
         out.Int(0);

@@ -5,8 +5,10 @@
 // both ways, blocked state, profile visibility; XML) and the avatar service
 // under "/avatar/" (galleries, a gallery's avatars, users' avatars; XML),
 // answered from a small account store read from "identity/accounts.json"
-// and the gallery files beside it. Friends and avatars want a known
-// account's "AuthToken". The answer of every later request is switchable to
+// and the gallery files beside it, which registrations, account set-ups and
+// profile changes then change in memory (passwords kept as salted hashes
+// only), and the country of the requests' address (the IP location).
+// Friends and avatars want a known account's "AuthToken". The answer of every later request is switchable to
 // a failure. Safe to call from several connection threads.
 #pragma once
 
@@ -45,8 +47,12 @@ public:
     // account last logged in on it, not anonymous); nothing for any other
     // request or device, which the services' fixed answer then takes.
     std::optional<HttpAnswer> AnswerLatestUid(const HttpRequest& request);
-    // "answer=VARIANT" of ParseIdentityAnswer; 400 for anything else.
+    // "answer=VARIANT" of ParseIdentityAnswer, or "country=XX" for the IP
+    // location; 400 for anything else.
     HttpAnswer AnswerControl(const std::string& body);
+    // The country the IP location answers ("US" until set); false, and
+    // unchanged, for anything but two letters.
+    bool SetCountry(const std::string& country);
 
     // The accounts and their lists, as read.
     struct Store;
@@ -60,6 +66,11 @@ private:
     std::mutex m_Lock;
     std::unique_ptr<Store> m_Store;
     IdentityAnswer m_Answer = IdentityAnswer::Ok;
+    std::string m_Country = "US";
 };
+
+// The line with the value of every password in it ("password=...",
+// "newPassword=..." and their JSON forms) masked, for logs of requests.
+std::string MaskIdentitySecrets(const std::string& line);
 
 } // namespace zt

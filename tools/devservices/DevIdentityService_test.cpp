@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace zt {
 namespace {
@@ -45,7 +48,7 @@ TEST_F(DevIdentity, RoutesAnswerFromTheAccountStore)
          "application/json", R"("encryptedToken":"enc-ann-1","user":{"uid":"900000001","nodusId":"1001")"},
         {"log-in with a wrong password",
          IdentityRequest("GET", "/user/api/iphone/authenticateUser?uid=900000001&email=ann@zebtown.test&password=x"),
-         "application/json", R"({"resultCode":-20001,)"},
+         "application/json", R"({"resultCode":-20017,)"},
         {"log-in by the encrypted token",
          IdentityRequest("GET", "/user/api/iphone/authenticateUser?uid=900000002&encryptedToken=enc-bo-1"),
          "application/json", R"("user":{"uid":"900000002")"},
@@ -100,6 +103,227 @@ TEST_F(DevIdentity, RoutesAnswerFromTheAccountStore)
         EXPECT_EQ(answer.m_ContentType, c.contentType);
         EXPECT_NE(answer.m_Body.find(c.expected), std::string::npos) << answer.m_Body;
     }
+}
+
+TEST_F(DevIdentity, TheAccountRoutesAnswerTheAccountScreens)
+{
+    struct Case {
+        const char* name;
+        HttpRequest request;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a wrong password", IdentityRequest("GET", "/user/api/iphone/authenticateUser?email=ann@zebtown.test&password=x"),
+         R"({"resultCode":-20017,)"},
+        {"an account without a password takes no empty one",
+         IdentityRequest("GET", "/user/api/iphone/authenticateUser?uid=900000003&email=cy@zebtown.test&password="),
+         R"({"resultCode":-20017,)"},
+        {"an identity-only account",
+         IdentityRequest("GET", "/user/api/iphone/authenticateUser?email=fay%40zebtown.test&password=fay-ferns"),
+         R"({"resultCode":-20022,)"},
+        {"a free name", IdentityRequest("GET", "/user/api/core/isUsernameAvailableWithProfanity?userName=zed&namespace=n"),
+         R"({"resultCode":0,"available":true})"},
+        {"a taken name in other capitals",
+         IdentityRequest("GET", "/user/api/core/isUsernameAvailableWithProfanity?userName=ANN&namespace=n"),
+         R"({"resultCode":0,"available":false,"suggestedUsernames":["ANN01","ANN02","ANN03"]})"},
+        {"a name asked without one", IdentityRequest("GET", "/user/api/core/isUsernameAvailableWithProfanity?namespace=n"),
+         R"({"resultCode":-20001,"message":"isUsernameAvailableWithProfanity wants a userName"})"},
+        {"names for an account's set-up", IdentityRequest("GET", "/user/api/core/getAvailableUsername?nodusUid=1006"),
+         R"({"resultCode":0,"available":true,"suggestedUsernames":["fay01","fay02","fay03"]})"},
+        {"names for no account", IdentityRequest("GET", "/user/api/core/getAvailableUsername?nodusUid=77"),
+         R"({"resultCode":-20001,)"},
+        {"users by e-mail, unknown ones left out",
+         IdentityRequest("POST", "/user/api/core/getRegisteredUsersByEmail", "",
+                         R"({"emails":["nobody@zebtown.test","fay@zebtown.test","bo@zebtown.test"]})"),
+         R"("registeredUsersData":[{"uid":"","nodusId":"1006","username":"","displayname":"","firstName":"","lastName":"","email":"fay@zebtown.test","facebookId":""},{"uid":"900000002")"},
+        {"users by e-mail without a list", IdentityRequest("POST", "/user/api/core/getRegisteredUsersByEmail", "", "{}"),
+         R"({"resultCode":-20001,)"},
+        {"a forgotten password of a known address",
+         IdentityRequest("GET", "/user/api/core/forgotPassword?email=bo%40zebtown.test"), R"({"resultCode":0})"},
+        {"a forgotten password of an unknown address",
+         IdentityRequest("GET", "/user/api/core/forgotPassword?email=nobody%40zebtown.test"),
+         R"({"resultCode":-20001,"message":"No account has this address"})"},
+        {"the terms with their version", IdentityRequest("GET", "/user/api/core/getDocument?docType=tos&language=en"),
+         R"("version":"webterms/1.0","content":"Zebtown terms of service: play kindly.")"},
+        {"a registration without its name",
+         IdentityRequest("POST", "/user/api/core/registerUser", "",
+                         R"({"uid":"900000001","email":"gus@zebtown.test","password":"gus-grows","dob":"1990-01-01"})"),
+         R"({"resultCode":-20001,"message":"registerUser wants userName"})"},
+        {"a registration of a taken name",
+         IdentityRequest("POST", "/user/api/core/registerUser", "",
+                         R"({"uid":"9","email":"gus@zebtown.test","password":"gus-grows","dob":"1990-01-01","userName":"Bo"})"),
+         R"({"resultCode":-20049,)"},
+        {"a registration of an address with an account",
+         IdentityRequest("POST", "/user/api/core/registerUser", "",
+                         R"({"uid":"9","email":"bo@zebtown.test","password":"gus-grows","dob":"1990-01-01","userName":"gus"})"),
+         R"({"resultCode":-20045,)"},
+        {"a registration that is no JSON", IdentityRequest("POST", "/user/api/core/registerUser", "", "{uid"),
+         R"({"resultCode":-20001,"message":"The request is not a JSON object"})"},
+        {"a profile change without a live token",
+         IdentityRequest("POST", "/user/api/core/changeUserProfile", "", R"({"uid":"900000001","authToken":"x"})"),
+         R"({"resultCode":-20001,)"},
+        {"a profile change of a strange gender",
+         IdentityRequest("POST", "/user/api/core/changeUserProfile", "",
+                         R"({"uid":"900000001","authToken":"auth-ann-1","gender":"x"})"),
+         R"({"resultCode":-20001,"message":"gender is female or male"})"},
+        {"the IP location", IdentityRequest("GET", "/cipgl/api/core/getGeolocationFromRequest?hwId=1"),
+         R"({"resultCode":0,"countryCode":"US"})"},
+        {"the optional fields", IdentityRequest("GET", "/m2u/api/core/getOptionalRegistrationFields?language=en&screenType=1,2"),
+         R"("fieldId": 7, "fieldType": 7)"},
+        {"the registration message", IdentityRequest("GET", "/m2u/api/core/getRegistrationMessages?language=fr&type=10,11"),
+         R"("type": 11)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpAnswer answer = Ask(c.request);
+        EXPECT_EQ(answer.m_Status, 200);
+        EXPECT_NE(answer.m_Body.find(c.expected), std::string::npos) << answer.m_Body;
+    }
+}
+
+TEST_F(DevIdentity, ARegisteredAccountLogsInWithItsPasswordAndKeepsItsName)
+{
+    const HttpAnswer registered =
+        Ask(IdentityRequest("POST", "/user/api/core/registerUser", "",
+                            R"({"uid":"900000042","email":"gus@zebtown.test","password":"gus-grows",)"
+                            R"("dob":"1990-01-01","userName":"gus","tosVersion":"webterms/1.0"})"));
+    ASSERT_NE(registered.m_Body.find(R"({"resultCode":0,"encryptedToken":"enc-1007-)"), std::string::npos)
+        << registered.m_Body;
+    EXPECT_NE(registered.m_Body.find(R"("user":{"uid":"900000042","nodusId":"1007","username":"gus")"),
+              std::string::npos)
+        << registered.m_Body;
+    const std::string login = "/user/api/iphone/authenticateUser?uid=900000042&email=gus%40zebtown.test&password=";
+    EXPECT_NE(Ask(IdentityRequest("GET", login + "gus-grows")).m_Body.find(R"("authenticated":1)"), std::string::npos);
+    EXPECT_NE(Ask(IdentityRequest("GET", login + "gus-grow")).m_Body.find("-20017"), std::string::npos);
+    EXPECT_NE(Ask(IdentityRequest("GET", "/user/api/core/isUsernameAvailableWithProfanity?userName=Gus")).m_Body.find(
+                  R"("available":false)"),
+              std::string::npos);
+    // The same address or name a second time is refused.
+    EXPECT_NE(Ask(IdentityRequest("POST", "/user/api/core/registerUser", "",
+                                  R"({"uid":"9","email":"gus@zebtown.test","password":"p","dob":"d","userName":"gus2"})"))
+                  .m_Body.find("-20045"),
+              std::string::npos);
+}
+
+TEST_F(DevIdentity, TheAccountSetUpGivesAnIdentityOnlyAccountItsNameAndUserId)
+{
+    const std::string setUp = "/user/api/core/setUserName";
+    EXPECT_NE(Ask(IdentityRequest("POST", setUp, "", R"({"email":"fay@zebtown.test","password":"no","userName":"fay"})"))
+                  .m_Body.find("-20017"),
+              std::string::npos);
+    EXPECT_NE(Ask(IdentityRequest("POST", setUp, "", R"({"email":"fay@zebtown.test","password":"fay-ferns","userName":"bo"})"))
+                  .m_Body.find("-20049"),
+              std::string::npos);
+    const HttpAnswer named = Ask(IdentityRequest(
+        "POST", setUp, "", R"({"uid":"900000001","email":"fay@zebtown.test","password":"fay-ferns","userName":"fay01"})"));
+    // The device's user id is another account's: the account gets its own.
+    EXPECT_NE(named.m_Body.find(R"("authenticated":1,"encryptedToken":"enc-1006-)"), std::string::npos) << named.m_Body;
+    EXPECT_NE(named.m_Body.find(R"("user":{"uid":"900000006","nodusId":"1006","username":"fay01")"), std::string::npos)
+        << named.m_Body;
+    const HttpAnswer login = Ask(IdentityRequest(
+        "GET", "/user/api/iphone/authenticateUser?email=fay%40zebtown.test&password=fay-ferns"));
+    EXPECT_NE(login.m_Body.find(R"("user":{"uid":"900000006")"), std::string::npos) << login.m_Body;
+}
+
+TEST_F(DevIdentity, AProfileChangeKeepsTheRealNameAndGender)
+{
+    const HttpAnswer changed =
+        Ask(IdentityRequest("POST", "/user/api/core/changeUserProfile", "",
+                            R"({"uid":"900000002","authToken":"auth-bo-1","firstName":"Bo","lastName":"Lee Park",)"
+                            R"("gender":"female","displayNameSwitch":"1"})"));
+    EXPECT_EQ(changed.m_Body, R"({"resultCode":0})");
+    const HttpAnswer info =
+        Ask(IdentityRequest("POST", "/user/api/core/getUserInfo", "", R"({"nodusIds":["1002"]})"));
+    EXPECT_NE(info.m_Body.find(R"("displayname":"Bo Lee Park","firstName":"Bo","lastName":"Lee Park")"),
+              std::string::npos)
+        << info.m_Body;
+}
+
+TEST_F(DevIdentity, TheIpLocationAnswersTheChosenCountry)
+{
+    const HttpRequest location = IdentityRequest("GET", "/cipgl/api/core/getGeolocationFromRequest");
+    for (const char* country : {"DE", "ch"}) {
+        EXPECT_EQ(Ask(IdentityRequest("POST", "/_control/identity", "", std::string("country=") + country)).m_Status, 200);
+        EXPECT_EQ(Ask(location).m_Body, std::string(R"({"resultCode":0,"countryCode":")") + country + "\"}");
+    }
+    for (const char* refused : {"country=", "country=USA", "country=1A"})
+        EXPECT_EQ(Ask(IdentityRequest("POST", "/_control/identity", "", refused)).m_Status, 400) << refused;
+    EXPECT_NE(Ask(location).m_Body.find(R"("ch")"), std::string::npos);
+    EXPECT_FALSE(m_Router.SetIpCountry("U"));
+    EXPECT_TRUE(m_Router.SetIpCountry("FR"));
+    EXPECT_NE(Ask(location).m_Body.find(R"("FR")"), std::string::npos);
+}
+
+TEST(DevIdentityStore, PasswordsComeAsSaltedHashesAndOnlyTheirOwnOpensTheAccount)
+{
+    struct Case {
+        const char* name;
+        const char* hash;
+        const char* password;
+        const char* expected;
+    };
+    const char* const salt = "00112233445566778899aabbccddeeff";
+    const char* const hash = "69d0b4778e4010d7766d391b1fb14f80a2d2344205d7b44538e609c131c7b1d0";
+    const Case cases[] = {
+        {"its password", hash, "pw-1234", R"("authenticated":1)"},
+        {"another password", hash, "pw-1235", R"({"resultCode":-20017,)"},
+        {"a hash cut short", "69d0b4778e4010d7", "pw-1234", R"({"resultCode":-20017,)"},
+        {"a hash that is no hex", "zz", "pw-1234", R"({"resultCode":-20017,)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DevIdentityService service("/nonexistent");
+        ASSERT_TRUE(service.LoadStore(std::string(R"({"users":[{"uid":"5","nodusId":"9","email":"a@b.test",)") +
+                                      R"("username":"a","passwordSalt":")" + salt + R"(","passwordHash":")" + c.hash +
+                                      R"("}]})"));
+        const HttpAnswer answer = service.Answer(IdentityRequest(
+            "GET", std::string("/user/api/iphone/authenticateUser?email=a%40b.test&password=") + c.password));
+        EXPECT_NE(answer.m_Body.find(c.expected), std::string::npos) << answer.m_Body;
+    }
+}
+
+TEST_F(DevIdentity, RegistrationsFromSeveralConnectionsEachGetTheirOwnAccount)
+{
+    // The service answers each connection on a thread of its own.
+    constexpr int kThreads = 4;
+    std::vector<std::string> bodies(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([this, i, &bodies] {
+            const std::string name = "grower" + std::to_string(i);
+            bodies[i] = Ask(IdentityRequest("POST", "/user/api/core/registerUser", "",
+                                            R"({"uid":"91000000)" + std::to_string(i) + R"(","email":")" + name +
+                                                R"(@zebtown.test","password":"pw-1234","dob":"1990-01-01","userName":")" +
+                                                name + R"("})"))
+                            .m_Body;
+            Ask(IdentityRequest("GET", "/user/api/core/isUsernameAvailableWithProfanity?userName=" + name));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<std::string> ids;
+    for (const std::string& body : bodies) {
+        const size_t at = body.find(R"("nodusId":")");
+        ASSERT_NE(at, std::string::npos) << body;
+        ids.insert(body.substr(at + 11, 4));
+    }
+    EXPECT_EQ(ids, (std::set<std::string>{"1007", "1008", "1009", "1010"}));
+}
+
+TEST(DevIdentityLog, RequestLinesShowNoPasswordOrToken)
+{
+    struct Case {
+        const char* line;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"GET /user/api/iphone/authenticateUser?uid=1&email=a@b.c&password=zebs-rule&vndeviceid=D -> 200",
+         "GET /user/api/iphone/authenticateUser?uid=1&email=a@b.c&password=*********&vndeviceid=D -> 200"},
+        {"GET /x?uid=1&newPassword=abc -> 200", "GET /x?uid=1&newPassword=*** -> 200"},
+        {"GET /x?encryptedToken=enc-1&authToken=t -> 200", "GET /x?encryptedToken=*****&authToken=* -> 200"},
+        {"GET /x?passwordless=1 -> 200", "GET /x?passwordless=1 -> 200"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MaskIdentitySecrets(c.line), c.shown);
 }
 
 TEST_F(DevIdentity, TheControlRouteSwitchesEveryLaterAnswerToAFailure)

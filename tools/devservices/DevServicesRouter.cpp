@@ -693,6 +693,8 @@ std::optional<HttpAnswer> DevServicesRouter::AnswerSdk(const HttpRequest& reques
         // The account screens' welcome (type 10) and registration (type 11)
         // messages in the asked language.
         {"GET", "/m2u/api/core/getRegistrationMessages", "registration_messages_en.json"},
+        // The registration form's optional fields (types 1, 2, 3 and 7).
+        {"GET", "/m2u/api/core/getOptionalRegistrationFields", "optional_fields_en.json"},
         // Marketing: tickers and banners in the asked language; the ad
         // tracker's posting rules and its event posts.
         {"GET", "/m2u/api/core/getTickers", "tickers_en.json"},

@@ -94,6 +94,8 @@ public:
     void SetTimeAnswer(TimeAnswer answer, int64_t offsetMilliseconds);
     void SetBackendAnswer(BackendAnswer answer);
     void SetPanelPageAnswer(PanelPageAnswer answer);
+    // The country of the IP location ("XX"); false for anything else.
+    bool SetIpCountry(const std::string& country) { return m_Identity.SetCountry(country); }
     BackendAnswer GetBackendAnswer();
     HttpAnswer Route(const HttpRequest& request);
     // The folder of the local store's "products.json" and packs, which the

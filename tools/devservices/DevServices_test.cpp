@@ -298,6 +298,33 @@ TEST(DevServicesProgram, AnswersTheTimeWithinTwoSecondsOfNowOrShiftedByTheOffset
     EXPECT_LE(std::llabs(read - 3600000 - DevServicesNowMs()), 2000);
 }
 
+TEST(DevServicesProgram, LogsItsRequestsWithoutPasswordsAndAnswersTheCountryItIsGiven)
+{
+    // The program logs to the standard error it inherits: a file of the test's.
+    const std::string log = MakeTempDir("devservices-log") + "/stderr.txt";
+    const int saved = dup(2);
+    const int file = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, 2);
+    DevServicesProcess server(ZDEVSERVICES_BINARY, {"--country", "DE"});
+    dup2(saved, 2);
+    close(file);
+    close(saved);
+    ASSERT_NE(server.GetPort(), 0);
+    const std::string login = DevServicesGet(
+        server.GetPort(), "/user/api/iphone/authenticateUser?uid=900000001&email=ann%40zebtown.test&password=zebs-rule");
+    EXPECT_NE(login.find("\"authenticated\":1"), std::string::npos) << login;
+    const std::string country = DevServicesGet(server.GetPort(), "/cipgl/api/core/getGeolocationFromRequest");
+    EXPECT_NE(country.find("{\"resultCode\":0,\"countryCode\":\"DE\"}"), std::string::npos) << country;
+    server.Stop();
+    const std::string logged = ReadFile(log);
+    EXPECT_NE(logged.find("password=********* -> 200"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("zebs-rule"), std::string::npos) << logged;
+
+    DevServicesProcess refused(ZDEVSERVICES_BINARY, {"--country", "DEU"});
+    EXPECT_EQ(refused.GetPort(), 0) << "a country of three letters is refused";
+}
+
 TEST(DevServicesProgram, BackEndClientFetchesTheTimeAndAnAssetThroughIt)
 {
     std::string answers = MakeTempDir("answers");
@@ -803,6 +830,8 @@ TEST(DevServicesRouter, TheSdkServicesAnswerFromTheirFilesAndTheDirectionPointsB
     ASSERT_TRUE(WriteFile(folder + "/sdk/tickers_en.json", "{\"tickers\":\"en\"}"));
     ASSERT_TRUE(WriteFile(folder + "/sdk/registration_messages_en.json", "{\"registration\":\"en\"}"));
     ASSERT_TRUE(WriteFile(folder + "/sdk/registration_messages_fr.json", "{\"registration\":\"fr\"}"));
+    ASSERT_TRUE(WriteFile(folder + "/sdk/optional_fields_en.json", "{\"optional\":\"en\"}"));
+    ASSERT_TRUE(WriteFile(folder + "/sdk/optional_fields_fr.json", "{\"optional\":\"fr\"}"));
     ASSERT_TRUE(WriteFile(folder + "/sdk/tickers_fr.json", "{\"tickers\":\"fr\"}"));
     ASSERT_TRUE(WriteFile(folder + "/sdk/logo_messages_en.json", "{\"logo\":\"en\"}"));
     ASSERT_TRUE(WriteFile(folder + "/sdk/logo_messages_fr.json", "{\"logo\":\"fr\"}"));
@@ -828,6 +857,8 @@ TEST(DevServicesRouter, TheSdkServicesAnswerFromTheirFilesAndTheDirectionPointsB
         {"/m2u/api/core/getTickers?hwId=1&language=it&type=1", "{\"tickers\":\"en\"}"},
         {"/m2u/api/core/getRegistrationMessages?hwId=1&language=fr&type=10,11", "{\"registration\":\"fr\"}"},
         {"/m2u/api/core/getRegistrationMessages?hwId=1&language=it&type=10,11", "{\"registration\":\"en\"}"},
+        {"/m2u/api/core/getOptionalRegistrationFields?hwId=1&language=fr&screenType=1,2", "{\"optional\":\"fr\"}"},
+        {"/m2u/api/core/getOptionalRegistrationFields?hwId=1&language=it&screenType=1,2", "{\"optional\":\"en\"}"},
         {"/m2u/api/core/getLogoMessages?hwId=1&language=fr&messageType=velora_logo_dynamic", "{\"logo\":\"fr\"}"},
         {"/m2u/api/core/getLogoMessages?hwId=1&language=it&messageType=velora_logo_dynamic", "{\"logo\":\"en\"}"},
     };

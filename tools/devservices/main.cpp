@@ -2,9 +2,11 @@
 // host, on 127.0.0.1 only. It prints "listening on 127.0.0.1:PORT" first, logs
 // requests on stderr, and ends on SIGTERM, SIGINT or when the watched process
 // is gone.
+#include "DevIdentityService.h"
 #include "DevServicesRouter.h"
 #include "HttpService.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -30,6 +32,7 @@ struct DevServicesOptions {
     zt::TimeAnswer m_TimeAnswer = zt::TimeAnswer::Ok;
     zt::BackendAnswer m_BackendAnswer = zt::BackendAnswer::Ok;
     zt::PanelPageAnswer m_PanelPageAnswer = zt::PanelPageAnswer::Ok;
+    std::string m_Country = "US";
 };
 
 int DevServicesUsage(const std::string& problem)
@@ -40,7 +43,7 @@ int DevServicesUsage(const std::string& problem)
                  "                    [--time-offset-ms N] [--time-answer ok|no-number|status-500|close]\n"
                  "                    [--backend-answer ok|401-once|status-500|close|wrong-checksum|bulk-status-1|\n"
                  "                                      status-403]\n"
-                 "                    [--moregames-page ok|http-error|fail|offline]\n",
+                 "                    [--moregames-page ok|http-error|fail|offline] [--country XX]\n",
                  problem.c_str());
     return 2;
 }
@@ -103,6 +106,11 @@ int main(int argc, char** argv)
             if (!zt::ParseBackendAnswer(argv[++i], options.m_BackendAnswer))
                 return DevServicesUsage("--backend-answer takes ok, 401-once, status-500, close, wrong-checksum, "
                                         "bulk-status-1 or status-403");
+        } else if (option == "--country" && hasValue) {
+            options.m_Country = argv[++i];
+            if (options.m_Country.size() != 2 || !std::isalpha(static_cast<unsigned char>(options.m_Country[0])) ||
+                !std::isalpha(static_cast<unsigned char>(options.m_Country[1])))
+                return DevServicesUsage("--country takes a country's two letters");
         } else if (option == "--moregames-page" && hasValue) {
             if (!zt::ParsePanelPageAnswer(argv[++i], options.m_PanelPageAnswer))
                 return DevServicesUsage("--moregames-page takes ok, http-error, fail or offline");
@@ -123,10 +131,14 @@ int main(int argc, char** argv)
     router.SetTimeAnswer(options.m_TimeAnswer, options.m_TimeOffsetMs);
     router.SetBackendAnswer(options.m_BackendAnswer);
     router.SetPanelPageAnswer(options.m_PanelPageAnswer);
+    router.SetIpCountry(options.m_Country);
     zt::HttpService service;
     service.SetBodyLimit(&zt::DevServicesRouter::BodyLimit);
     auto handler = [&router](const zt::HttpRequest& request) { return router.Route(request); };
-    auto logger = [](const std::string& line) { std::fprintf(stderr, "zdevservices: %s\n", line.c_str()); };
+    // Requests name passwords and tokens in their queries: the log never shows them.
+    auto logger = [](const std::string& line) {
+        std::fprintf(stderr, "zdevservices: %s\n", zt::MaskIdentitySecrets(line).c_str());
+    };
     std::string error;
     bool started = service.Start(static_cast<uint16_t>(options.m_Port), handler, error, logger);
     if (!started && options.m_PortFallback && options.m_Port != 0) {

@@ -250,6 +250,9 @@ void CRAuthenticateEncryptedToken::StoreIdentity()
     m_CompletedResults = Value::MakeDictionary();
     m_CompletedResults.Set("userInfo", SocialUserValue(user));
     m_CompletedResults.SetText("resultCode", "0");
+    // The log-ins that end here answer with it, and the sign-in takes a
+    // log-in without it for a refused one.
+    m_CompletedResults.Set("authenticated", Value::MakeBool(true));
 }
 
 bool CRAuthenticateEncryptedToken::cancel()

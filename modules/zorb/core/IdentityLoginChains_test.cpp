@@ -104,6 +104,8 @@ TEST(CRIdentityLogin, EncryptedTokenLogInStoresTheIdentityOnlyAfterItsLastStep)
             EXPECT_EQ(chains.social.currentUserInfo->first, 11);
             EXPECT_EQ(result.Find("userInfo")->TextOf("vnmobileUserId"), "22");
             EXPECT_EQ(result.TextOf("resultCode"), "0");
+            ASSERT_NE(result.Find("authenticated"), nullptr);
+            EXPECT_TRUE(result.Find("authenticated")->AsBool(false));
         }
         EXPECT_EQ(zorb::GetIsLoggingInCount(), 0);
         zorb::ResetSocialEntries();
