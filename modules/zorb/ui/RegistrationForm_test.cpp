@@ -998,7 +998,9 @@ TEST_F(OptionalFields, AnUntrustedListMakesNothingItCannotReadAndASecondListChan
     RegistrationViewController& form = Open();
     Answer(244, m_Sdk->lastOptional, OptionalFieldsAnswer({1}));
     const float password = form.m_txfPassword()->frame().origin.y;
-    Answer(244, m_Sdk->lastOptional, OptionalFieldsAnswer({1, 2, 3}));
+    // The switchboard hands a request's answer over once; the flow's own
+    // entry takes whatever comes.
+    m_Flow->routeEvent(244, m_Sdk->lastOptional, OptionalFieldsAnswer({1, 2, 3}));
     EXPECT_EQ(form.optionalFieldsCount(), 1);
     EXPECT_EQ(form.m_txfPassword()->frame().origin.y, password);
 }
