@@ -85,8 +85,8 @@ constexpr double kRegFormScrollDelay = 0.1;
 
 const qf::ui::Size kRegFormDefaultSize{320, 440};
 
-const qf::Color kRegFormRed(1, 0, 0, 1);
-const qf::Color kRegFormBlack(0, 0, 0, 1);
+const qf::Color kRegFormRed(255, 0, 0, 255);
+const qf::Color kRegFormBlack(0, 0, 0, 255);
 
 std::string RegFormText(int key)
 {

@@ -148,6 +148,7 @@ public:
     const std::shared_ptr<qf::ui::TextField>& m_txfPassword() const { return mPasswordField; }
     const std::shared_ptr<qf::ui::TextField>& m_txfPasswordVerify() const { return mConfirmField; }
     const std::shared_ptr<qf::ui::TextField>& m_txfDateofBirth() const { return mAgeField; }
+    const std::shared_ptr<qf::ui::Label>& m_lblBirthDate() const { return mBirthDateLbl; }
     const std::shared_ptr<KOTAN_AutoSizeLabel>& m_lblUsernameOk() const { return mUsernameStatusLbl; }
     const std::shared_ptr<KOTAN_AutoSizeLabel>& m_lblPasswordInfo() const { return mPasswordStatusLbl; }
     const std::shared_ptr<KOTAN_AutoSizeLabel>& m_lblConfirmError() const { return mConfirmStatusLbl; }
