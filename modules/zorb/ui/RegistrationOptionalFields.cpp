@@ -280,6 +280,24 @@ float RegistrationOptionalFields::place(float H, float S)
     return extra;
 }
 
+void RegistrationOptionalFields::showOptionalInfo(KOTAN_AutoSizeLabel& line, float y)
+{
+    const KOTAN_AutoSizeLabel& status = *mRow.status;
+    const qf::ui::Rect frame = status.frame();
+    line.setFrame(qf::ui::MakeRect(frame.origin.x, y, frame.size.width, frame.size.height));
+    line.setHidden(false);
+    line.setTextColor(status.textColor());
+    line.setFont(status.font());
+    line.setMMaxNumLines(1);
+    line.setBackgroundColor(kOptClear);
+    line.setTextAlignment(qf::ui::TextAlignment::Right);
+    // The form re-flows once the line is shown, not half-way through.
+    KOTAN_AutoSizeLabelDelegate* listener = line.getAutoSizeDelegate();
+    line.setAutoSizeDelegate(nullptr);
+    line.setText(KOTAN_TextOf("KOTAN_LOGIN_OPTIONAL_INFO_STR"));
+    line.setAutoSizeDelegate(listener);
+}
+
 void RegistrationOptionalFields::genderMaleClicked()
 {
     if (mGenderFemale) {

@@ -70,6 +70,9 @@ public:
     float place(float H, float S);
     // Groups made.
     int count() const;
+    // Shows `line` at `y` in the status line's looks, saying that the rows
+    // are optional; the form re-flows it under the age.
+    void showOptionalInfo(KOTAN_AutoSizeLabel& line, float y);
 
     // At most one box ticked; touching the ticked one clears it.
     void genderMaleClicked();

@@ -1016,20 +1016,8 @@ void RegistrationViewController::addOptionalFields(const std::vector<OptionalReg
         return;
     const bool placeAgain = mOptional->add(fields, mTextFieldHeight, mTextFieldSpacing);
     mOptionalFieldsCount = mOptional->count();
-    if (!fields.empty()) {
-        const qf::ui::Rect status = mUsernameStatusLbl->frame();
-        mOptionalMsgLbl->setFrame(
-            qf::ui::MakeRect(status.origin.x, mAgeField->frame().origin.y, status.size.width, status.size.height));
-        mOptionalMsgLbl->setHidden(false);
-        mOptionalMsgLbl->setTextColor(mUsernameStatusLbl->textColor());
-        mOptionalMsgLbl->setFont(mUsernameStatusLbl->font());
-        mOptionalMsgLbl->setMMaxNumLines(1);
-        mOptionalMsgLbl->setBackgroundColor(qf::Color(0, 0, 0, 0));
-        mOptionalMsgLbl->setTextAlignment(qf::ui::TextAlignment::Right);
-        mOptionalMsgLbl->setAutoSizeDelegate(nullptr);
-        mOptionalMsgLbl->setText(KOTAN_TextOf("KOTAN_LOGIN_OPTIONAL_INFO_STR"));
-        mOptionalMsgLbl->setAutoSizeDelegate(this);
-    }
+    if (!fields.empty())
+        mOptional->showOptionalInfo(*mOptionalMsgLbl, mAgeField->frame().origin.y);
     moveDownRemainingFields();
     // A help text or status line taller than laid out: the groups stand
     // where that height leaves room.
