@@ -858,6 +858,14 @@ TEST_F(OptionalFields, ATallerHelpTextPushesEveryRowBelowIt)
     for (size_t index = 0; index < below.size(); ++index)
         EXPECT_EQ(below[index]->frame().origin.y, before[index] + 15) << index;
     EXPECT_EQ(form.m_ScrollView()->contentSize().height, content + 15);
+    // A help text that grew unheard is placed for when the password's
+    // editing begins.
+    const float password = form.m_txfPassword()->frame().origin.y;
+    grown = groups.m_lblPhoneInfo()->frame();
+    grown.size.height += 10;
+    groups.m_lblPhoneInfo()->setFrame(grown);
+    form.actionPasswordEditDidBegin();
+    EXPECT_EQ(form.m_txfPassword()->frame().origin.y, password + 10);
 }
 
 TEST_F(OptionalFields, TheGenderBoxesTickAtMostOneAndTheTickedOneClears)
