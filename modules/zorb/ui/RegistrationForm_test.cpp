@@ -12,11 +12,13 @@
 #include "zorb/ui/KOTAN_Texts.h"
 #include "zorb/ui/RegistrationController.h"
 #include "zorb/ui/RegistrationFormSdk.h"
+#include "zorb/ui/RegistrationOptionalFields.h"
 #include "zorb/ui/RegistrationSdk.h"
 #include "zorb/ui/RegistrationViewController.h"
 
 #include "TestSupport.h"
 #include "qf/MainThreadQueue.h"
+#include "viewkit/Button.h"
 #include "viewkit/ImageView.h"
 #include "viewkit/Label.h"
 #include "viewkit/ScrollView.h"
@@ -215,6 +217,7 @@ public:
 using RegistrationForm = RegistrationFormTest;
 using RegistrationChecks = RegistrationFormTest;
 using FormLayout = RegistrationFormTest;
+using OptionalFields = RegistrationFormTest;
 
 // --- the form -----------------------------------------------------------------------------
 
@@ -795,6 +798,259 @@ TEST_F(FormLayout, TheEditedFieldEndsTenPointsAboveTheKeyboard)
         EXPECT_TRUE(form.keyboardMarginAdded());
         EXPECT_EQ(form.scrollTarget().y, std::max(c.target, 0.0f));
     }
+}
+
+// --- optional fields ----------------------------------------------------------------------
+
+// The server's optional fields of `types`, in that order.
+Value OptionalFieldsAnswer(const std::vector<int>& types)
+{
+    std::string list;
+    for (int type : types)
+        list += std::string(list.empty() ? "" : ",") + R"({"fieldId":)" + std::to_string(type) + R"(,"fieldType":)" +
+                std::to_string(type) + R"(,"label":"Field )" + std::to_string(type) + R"(","textMsg":"Help"})";
+    return FormJson(R"({"optionalRegistrationFieldsData":[)" + list + "]}");
+}
+
+// A finger's touch that ends inside `button`.
+void OptionalTap(qf::ui::Button& button)
+{
+    const qf::ui::Point at = button.convertPointToView(qf::ui::Point{5, 5}, nullptr);
+    button.touchesBegan(qf::ui::Touch{at, 0});
+    button.touchesEnded(qf::ui::Touch{at, 0});
+}
+
+TEST_F(OptionalFields, GroupsStackByTypeBelowTheUserNameAndPushThePasswordDown)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> types;
+        float statusGrowth;  // of the user name's status line before the list arrives
+        // Rows below the user name field; -1: no such group. The gender
+        // boxes stand 10 points lower than their row.
+        int realName, phone, gender;
+        int count;
+    };
+    const Case cases[] = {
+        {"all three", {1, 2, 3}, 0, 1, 2, 3, 3},
+        {"gender alone", {3}, 0, -1, -1, 1, 1},
+        {"phone alone", {2}, 0, -1, 1, -1, 1},
+        {"the server's order is not the rows' order", {3, 2, 1}, 0, 1, 2, 3, 3},
+        {"a type twice makes one group", {1, 1}, 0, 1, -1, -1, 1},
+        {"an unknown type makes nothing", {7}, 0, -1, -1, -1, 0},
+        {"under a grown status line", {1, 2}, 15, 1, 2, -1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *m_Sdk = ScriptedFormSdk();
+        RegistrationViewController& form = Open();
+        qf::ui::Rect status = form.m_lblUsernameOk()->frame();
+        status.size.height += c.statusGrowth;
+        form.m_lblUsernameOk()->setFrame(status);
+        Answer(244, m_Sdk->lastOptional, OptionalFieldsAnswer(c.types));
+        ASSERT_TRUE(form.hasOptionalFields());
+        EXPECT_EQ(form.optionalFieldsCount(), c.count);
+        const zorb::RegistrationOptionalFields& groups = *form.optionalFields();
+        const float H = form.textFieldHeight();
+        const float name = form.m_txfUsername()->frame().origin.y;
+        auto rowOf = [&](const auto& view, float offset) {
+            return view ? (view->frame().origin.y - offset - name - c.statusGrowth) / H : -1.0f;
+        };
+        EXPECT_EQ(rowOf(groups.m_txfRealname(), 0), c.realName);
+        EXPECT_EQ(rowOf(groups.m_txfPhoneNumber(), 0), c.phone);
+        EXPECT_EQ(rowOf(groups.m_BtnGenderMale(), 10), c.gender);
+        if (groups.m_BtnGenderMale()) {
+            EXPECT_EQ(groups.m_BtnGenderFemale()->frame().origin.y, groups.m_BtnGenderMale()->frame().origin.y);
+        }
+        // The password row comes after one row per group.
+        EXPECT_EQ(form.m_txfPassword()->frame().origin.y, name + H * float(c.count + 1) + c.statusGrowth);
+        // The line saying the rows are optional stands under the age.
+        const qf::ui::Rect age = form.m_txfDateofBirth()->frame();
+        EXPECT_FALSE(form.m_lblOptionalMsg()->isHidden());
+        EXPECT_EQ(form.m_lblOptionalMsg()->frame().origin.y, age.origin.y + age.size.height);
+        EXPECT_GT(form.m_TOSWebView()->frame().origin.y, form.m_lblOptionalMsg()->frame().origin.y);
+    }
+}
+
+TEST_F(OptionalFields, ATallerHelpTextPushesEveryRowBelowIt)
+{
+    RegistrationViewController& form = Open();
+    Answer(244, m_Sdk->lastOptional, OptionalFieldsAnswer({1, 2, 3}));
+    const zorb::RegistrationOptionalFields& groups = *form.optionalFields();
+    form.placeOptionalFields();
+    std::vector<qf::ui::View*> below = {groups.m_txfPhoneNumber().get(), groups.m_lblPhoneNumber().get(),
+                                        groups.m_lblPhoneInfo().get(),   groups.m_BtnGenderMale().get(),
+                                        groups.m_BtnGenderFemale().get(), groups.m_lblGenderInfo().get(),
+                                        form.m_txfPassword().get(),      form.m_txfDateofBirth().get(),
+                                        form.m_lblOptionalMsg().get(),   form.m_BtnOptIn().get(),
+                                        form.m_BtnSignUp().get(),        form.m_lblInfoMessageBottom().get()};
+    std::vector<float> before;
+    for (qf::ui::View* view : below)
+        before.push_back(view->frame().origin.y);
+    const float realName = groups.m_txfRealname()->frame().origin.y;
+    const float content = form.m_ScrollView()->contentSize().height;
+    // The real name's help text takes a second line.
+    qf::ui::Rect grown = groups.m_lblRealnameInfo()->frame();
+    grown.size.height += 15;
+    groups.m_lblRealnameInfo()->setFrame(grown);
+    form.autoLabelChangedSize(*groups.m_lblRealnameInfo());
+    EXPECT_EQ(groups.m_txfRealname()->frame().origin.y, realName);
+    for (size_t index = 0; index < below.size(); ++index)
+        EXPECT_EQ(below[index]->frame().origin.y, before[index] + 15) << index;
+    EXPECT_EQ(form.m_ScrollView()->contentSize().height, content + 15);
+    // A help text that grew unheard is placed for when the password's
+    // editing begins.
+    const float password = form.m_txfPassword()->frame().origin.y;
+    grown = groups.m_lblPhoneInfo()->frame();
+    grown.size.height += 10;
+    groups.m_lblPhoneInfo()->setFrame(grown);
+    form.actionPasswordEditDidBegin();
+    EXPECT_EQ(form.m_txfPassword()->frame().origin.y, password + 10);
+}
+
+TEST_F(OptionalFields, TheGenderBoxesTickAtMostOneAndTheTickedOneClears)
+{
+    struct Case {
+        const char* touches;  // m male, f female
+        bool male, female;
+    };
+    const Case cases[] = {{"m", true, false}, {"mf", false, true}, {"mff", false, false},
+                          {"mm", false, false}, {"fm", true, false}, {"", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.touches);
+        *m_Sdk = ScriptedFormSdk();
+        RegistrationViewController& form = Open();
+        Answer(244, m_Sdk->lastOptional, OptionalFieldsAnswer({3}));
+        zorb::RegistrationOptionalFields& groups = *form.optionalFields();
+        for (const char* touch = c.touches; *touch != '\0'; ++touch)
+            OptionalTap(*(*touch == 'm' ? groups.m_BtnGenderMale() : groups.m_BtnGenderFemale()));
+        EXPECT_EQ(groups.genderMale(), c.male);
+        EXPECT_EQ(groups.genderFemale(), c.female);
+    }
+}
+
+TEST_F(OptionalFields, LeavingThePhoneFieldFormatsTenDigitsAndTrimsTheRest)
+{
+    RegistrationViewController& form = Open();
+    Answer(244, m_Sdk->lastOptional, OptionalFieldsAnswer({2}));
+    qf::ui::TextField& phone = *form.optionalFields()->m_txfPhoneNumber();
+    struct Case {
+        const char* typed;
+        const char* left;
+    };
+    const Case cases[] = {{"5551234567", "(555) 123-4567"},
+                          {"+1 (55) 12-34 ext", "+1(55)12-34"},
+                          {"555123456", "555123456"},
+                          {"555 123 4567", "5551234567"},
+                          {"", ""}};
+    for (const Case& c : cases) {
+        phone.setText(zorb::KOTAN_ShownText(c.typed));
+        form.textFieldDidEndEditing(phone);
+        EXPECT_EQ(KOTAN_Utf8(phone.text()), c.left) << c.typed;
+    }
+    // Typing stops at 21 characters.
+    phone.setText(zorb::KOTAN_ShownText("12345678901234567890"));
+    EXPECT_TRUE(form.textFieldShouldChangeCharacters(phone, 20, 0, "1"));
+    phone.setText(zorb::KOTAN_ShownText("123456789012345678901"));
+    EXPECT_FALSE(form.textFieldShouldChangeCharacters(phone, 21, 0, "1"));
+    EXPECT_TRUE(form.textFieldShouldChangeCharacters(phone, 21, 0, "\n"));
+}
+
+TEST_F(OptionalFields, ARegistrationSendsWhatTheRowsHoldOrRefusesABadRealName)
+{
+    const std::string longName(65, 'a');
+    struct Case {
+        const char* name;
+        std::string realName;
+        const char* phone;
+        bool female;
+        std::string alert;  // empty: sent
+        zorb::IdentityUserProfile profile;
+        std::vector<std::string> marks;  // real name, phone, gender
+    };
+    auto profile = [](const char* first, const char* last, const char* mobile, int gender) {
+        zorb::IdentityUserProfile made;
+        made.firstName = first;
+        made.lastName = last;
+        made.mobileNumber = mobile;
+        made.gender = gender;
+        return made;
+    };
+    const Case cases[] = {
+        {"filled in", "Ann Lee Smith", "5551234567", true, "", profile("Ann", "Lee Smith", "(555) 123-4567", 1),
+         {"Filled In", "Filled In", "Filled In"}},
+        {"left empty", "", "", false, "", profile("", "", "", 2), {"Not Filled In", "Not Filled In", "Not Filled In"}},
+        {"a brace", "Ann {Lee}", "", false, FormKey(416), {}, {}},
+        {"a first name too long", longName, "", false, FormKey(415), {}, {}},
+        {"a last name too long", "Ann " + longName, "", false, FormKey(415), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *m_Sdk = ScriptedFormSdk();
+        m_Telemetry->logs.clear();
+        RegistrationViewController& form = Open();
+        AnswerTerms(m_Sdk->lastDocument);
+        Answer(244, m_Sdk->lastOptional, OptionalFieldsAnswer({1, 2, 3}));
+        zorb::RegistrationOptionalFields& groups = *form.optionalFields();
+        FillValid(form);
+        groups.m_txfRealname()->setText(zorb::KOTAN_ShownText(c.realName));
+        groups.m_txfPhoneNumber()->setText(zorb::KOTAN_ShownText(c.phone));
+        if (c.female)
+            groups.genderFemaleClicked();
+        form.actionSignIn();
+        EXPECT_EQ(ErrorMessage(), c.alert);
+        if (!c.alert.empty()) {
+            EXPECT_TRUE(m_Sdk->registered.empty());
+            EXPECT_EQ(m_Telemetry->Of(80036), (std::vector<FormLogged>{{80036, "Invalid User ID", "Logo"}}));
+            continue;
+        }
+        ASSERT_EQ(m_Sdk->registered.size(), 1u);
+        Answer(257, m_Sdk->lastRegister, FormJson(R"({"resultCode":0})"));
+        ASSERT_EQ(m_Sdk->profiles.size(), 1u);
+        const zorb::IdentityUserProfile& sent = m_Sdk->profiles.front();
+        EXPECT_EQ(sent.firstName, c.profile.firstName);
+        EXPECT_EQ(sent.lastName, c.profile.lastName);
+        EXPECT_EQ(sent.mobileNumber, c.profile.mobileNumber);
+        EXPECT_EQ(sent.gender, c.profile.gender);
+        std::vector<std::string> marks(3);
+        for (const FormLogged& log : m_Telemetry->Of(80035))
+            if (log.value1 >= "1" && log.value1 <= "3")
+                marks[static_cast<size_t>(log.value1[0] - '1')] = log.value2;
+        EXPECT_EQ(marks, c.marks);
+    }
+}
+
+TEST_F(OptionalFields, AnUntrustedListMakesNothingItCannotReadAndASecondListChangesNothing)
+{
+    struct Case {
+        const char* answer;
+        bool optional;
+        int count;
+    };
+    const Case cases[] = {
+        {R"({"optionalRegistrationFieldsData":["x",5,null,{"fieldType":"2"}]})", true, 1},
+        {R"({"optionalRegistrationFieldsData":[{"fieldType":1e300},{"fieldType":-3},{"fieldType":[1]}]})", true, 0},
+        {R"({"optionalRegistrationFieldsData":[]})", false, 0},
+        {R"({"optionalRegistrationFieldsData":{"fieldType":1}})", false, 0},
+        {R"({"resultCode":0})", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        *m_Sdk = ScriptedFormSdk();
+        RegistrationViewController& form = Open();
+        Answer(244, m_Sdk->lastOptional, FormJson(c.answer));
+        EXPECT_EQ(form.hasOptionalFields(), c.optional);
+        EXPECT_EQ(form.optionalFieldsCount(), c.count);
+        EXPECT_EQ(form.m_lblOptionalMsg()->isHidden(), !c.optional);
+    }
+    RegistrationViewController& form = Open();
+    Answer(244, m_Sdk->lastOptional, OptionalFieldsAnswer({1}));
+    const float password = form.m_txfPassword()->frame().origin.y;
+    // The switchboard hands a request's answer over once; the flow's own
+    // entry takes whatever comes.
+    m_Flow->routeEvent(244, m_Sdk->lastOptional, OptionalFieldsAnswer({1, 2, 3}));
+    EXPECT_EQ(form.optionalFieldsCount(), 1);
+    EXPECT_EQ(form.m_txfPassword()->frame().origin.y, password);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "zorb/ui/KOTAN_LayoutLoading.h"
 #include "zorb/ui/KOTAN_Texts.h"
 #include "zorb/ui/RegistrationFormSdk.h"
+#include "zorb/ui/RegistrationOptionalFields.h"
 #include "zorb/ui/RegistrationSdk.h"
 
 #include "viewkit/Button.h"
@@ -75,6 +76,8 @@ constexpr int kRegFormEnterUserKey = 194;
 constexpr int kRegFormUserTakenKey = 313;
 constexpr int kRegFormRealNameCharsKey = 416;
 constexpr int kRegFormRealNameLongKey = 415;
+// Characters of a first or of a last name.
+constexpr size_t kRegFormRealNameLimit = 64;
 
 constexpr float kRegFormPhoneMargin = 165.0f;
 constexpr float kRegFormTabletMargin = 352.0f;
@@ -82,8 +85,8 @@ constexpr double kRegFormScrollDelay = 0.1;
 
 const qf::ui::Size kRegFormDefaultSize{320, 440};
 
-const qf::Color kRegFormRed(1, 0, 0, 1);
-const qf::Color kRegFormBlack(0, 0, 0, 1);
+const qf::Color kRegFormRed(255, 0, 0, 255);
+const qf::Color kRegFormBlack(0, 0, 0, 255);
 
 std::string RegFormText(int key)
 {
@@ -299,6 +302,9 @@ void RegistrationViewController::viewDidLoad()
     mOptionalMsgLbl->setHidden(true);
     mOptionalMsgLbl->setAutoSizeDelegate(this);
     mFormView->addSubview(mOptionalMsgLbl);
+    mOptional = std::make_unique<RegistrationOptionalFields>(
+        *mFormView, RegistrationOptionalFields::UsernameRow{mUsernameField.get(), mUsernameLbl.get(), mUsernameStatusLbl.get()},
+        this, this);
     for (const auto& image : {mUsernameImg, mPasswordImg, mConfirmImg})
         image->setImage(nullptr);
     KOTAN_UniversalUtilities* utilities = KOTAN_UniversalUtilities::sharedInstance();
@@ -593,9 +599,15 @@ void RegistrationViewController::handleEventCallBackWithEvent(int event, int req
         return;
     }
     case kRegFormOptionalDone: {
+        // The form asks once; a list after the first changes nothing.
         const Value* list = data.Find("optionalRegistrationFieldsData");
-        if (list != nullptr && list->IsArray() && list->Size() > 0)
+        if (mHasOptionalFields || list == nullptr)
+            return;
+        mOptionalFields = RegistrationOptionalFieldsOfAnswer(*list);
+        if (!mOptionalFields.empty()) {
             mHasOptionalFields = true;
+            addOptionalFields(mOptionalFields);
+        }
         return;
     }
     case kRegFormOptionalFailed:
@@ -640,8 +652,12 @@ void RegistrationViewController::registrationDone(int requestId)
     if (mHasOptionalFields) {
         IdentityUserProfile profile;
         RegistrationSdk& telemetry = GetRegistrationSdk();
-        profile.gender = IdentityUserProfile::GenderNotSet;
-        telemetry.LogEvent(kRegFormTelemetryProfile, kRegFormFieldKeyType, "3", kRegFormTextKeyType, "Not Filled In");
+        const int gender = mOptional ? mOptional->gender() : RegistrationOptionalFields::kNoGender;
+        profile.gender = gender == RegistrationOptionalFields::kMale     ? IdentityUserProfile::Male
+                         : gender == RegistrationOptionalFields::kFemale ? IdentityUserProfile::Female
+                                                                         : IdentityUserProfile::GenderNotSet;
+        telemetry.LogEvent(kRegFormTelemetryProfile, kRegFormFieldKeyType, "3", kRegFormTextKeyType,
+                           gender == RegistrationOptionalFields::kNoGender ? "Not Filled In" : "Filled In");
         std::string first, last;
         SplitRealName(m_RealName, first, last);
         profile.firstName = first;
@@ -711,6 +727,13 @@ void RegistrationViewController::actionSignIn()
         fail(kRegFormUserNotAllowedKey, "Invalid User ID");
     else if (mUsernameAvailable == Availability::Rejected && !m_UsernameBeingChecked)
         fail(kRegFormUserTakenKey, "Invalid User ID");
+    const std::string realName = mHasOptionalFields && mOptional ? mOptional->realName() : std::string();
+    std::string first, last;
+    if (!realName.empty() && !utilities->isValidRealnameCharacters(realName))
+        fail(kRegFormRealNameCharsKey, "Invalid User ID");
+    else if (!realName.empty() && SplitRealName(realName, first, last) &&
+             (RegFormLength(first) > kRegFormRealNameLimit || RegFormLength(last) > kRegFormRealNameLimit))
+        fail(kRegFormRealNameLongKey, "Invalid User ID");
     if (failures > 0) {
         mRoot->showAlert(failures == 1 ? message : RegFormText(kRegFormMultipleKey));
         for (const std::string& label : labels)
@@ -719,6 +742,10 @@ void RegistrationViewController::actionSignIn()
         return;
     }
     mPendingBirthDate = *birthDate;
+    if (mHasOptionalFields && mOptional) {
+        m_RealName = mOptional->realName();
+        m_PhoneNumber = mOptional->phoneNumber();
+    }
     if (!m_TOSVersion) {
         // The server needs the version of the terms the player agreed to:
         // wait for them, asking again when the first fetch failed or when
@@ -828,6 +855,8 @@ bool RegistrationViewController::textFieldShouldChangeCharacters(qf::ui::TextFie
         return next <= 16 || replacement == "\n";
     if (&field == mUsernameField.get())
         return next <= 16 || replacement == "\n" || length == 1;
+    if (mOptional && mOptional->isPhoneField(field))
+        return next <= 21 || replacement == "\n";
     return true;
 }
 
@@ -946,7 +975,10 @@ void RegistrationViewController::actionPasswordEditDidBegin()
 {
     mConfirmImg->setImage(nullptr);
     mConfirmStatusLbl->setText(std::string());
-    moveDownRemainingFields();
+    if (mHasOptionalFields)
+        placeOptionalFields();
+    else
+        moveDownRemainingFields();
 }
 
 void RegistrationViewController::actionPasswordEditDidFinish()
@@ -989,8 +1021,35 @@ void RegistrationViewController::actionPasswordConfirmEditDidFinish()
 
 void RegistrationViewController::autoLabelChangedSize(KOTAN_AutoSizeLabel&)
 {
-    if (mTextFieldHeight > 0)
+    if (mTextFieldHeight <= 0)
+        return;
+    if (mHasOptionalFields)
+        placeOptionalFields();
+    else
         moveDownRemainingFields();
+}
+
+void RegistrationViewController::addOptionalFields(const std::vector<OptionalRegistrationField>& fields)
+{
+    if (!mOptional || mTextFieldHeight <= 0)
+        return;
+    const bool placeAgain = mOptional->add(fields, mTextFieldHeight, mTextFieldSpacing);
+    mOptionalFieldsCount = mOptional->count();
+    if (!fields.empty())
+        mOptional->showOptionalInfo(*mOptionalMsgLbl, mAgeField->frame().origin.y);
+    moveDownRemainingFields();
+    // A help text or status line taller than laid out: the groups stand
+    // where that height leaves room.
+    if (placeAgain)
+        placeOptionalFields();
+}
+
+void RegistrationViewController::placeOptionalFields()
+{
+    if (!mOptional || mTextFieldHeight <= 0)
+        return;
+    mOptionalExtraSpacing = mOptional->place(mTextFieldHeight, mTextFieldSpacing);
+    moveDownRemainingFields();
 }
 
 void RegistrationViewController::moveDownRemainingFields()
@@ -1200,6 +1259,8 @@ void RegistrationViewController::textFieldDidEndEditing(qf::ui::TextField& field
         actionPasswordEditDidFinish();
     else if (&field == mConfirmField.get())
         actionPasswordConfirmEditDidFinish();
+    else if (mOptional && mOptional->isPhoneField(field))
+        field.setText(KOTAN_ShownText(RegistrationPhoneOnLeaving(fieldText(mOptional->m_txfPhoneNumber()))));
     if (mCurrentEditingTextField == &field)
         mCurrentEditingTextField = nullptr;
 }
@@ -1213,7 +1274,9 @@ void RegistrationViewController::textFieldDidEndEditingOnExitKeyboard(qf::ui::Te
 
 void RegistrationViewController::hideKeyboard()
 {
-    for (const auto& field : {mUsernameField, mPasswordField, mConfirmField, mAgeField})
+    const std::shared_ptr<qf::ui::TextField> none;
+    for (const auto& field : {mUsernameField, mPasswordField, mConfirmField, mOptional ? mOptional->m_txfRealname() : none,
+                              mOptional ? mOptional->m_txfPhoneNumber() : none, mAgeField})
         if (field && field->isFirstResponder()) {
             textFieldDidEndEditingOnExitKeyboard(*field);
             break;

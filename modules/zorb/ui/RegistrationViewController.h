@@ -8,6 +8,7 @@
 
 #include "zorb/ui/KOTAN_AutoSizeLabel.h"
 #include "zorb/ui/RegistrationController.h"
+#include "zorb/wire/ContentRecordArchive.h"
 
 #include "viewkit/Geometry.h"
 #include "viewkit/TextField.h"
@@ -33,6 +34,7 @@ class View;
 namespace zorb {
 
 class HTMLDocumentViewController;
+class RegistrationOptionalFields;
 
 // The first and last name of a real name: trimmed, split at the first space
 // (later ones stay in the last name); false for no text.
@@ -108,6 +110,10 @@ public:
     // Layout and keyboard.
     void moveDownRemainingFields();
     void autoLabelChangedSize(KOTAN_AutoSizeLabel& label) override;
+    // The server's optional rows: made below the user name, then placed
+    // again whenever a label above the lower rows changes its height.
+    void addOptionalFields(const std::vector<OptionalRegistrationField>& fields);
+    void placeOptionalFields();
     float keyboardOffsetSize();
     void keyboardOffsetScrollViewContent(bool add);
     void keyboardWillShow(const qf::ui::Rect& keyboard);
@@ -125,6 +131,10 @@ public:
     bool tosOn() const { return mTosOn; }
     bool optInOn() const { return mOptInOn; }
     bool hasOptionalFields() const { return mHasOptionalFields; }
+    int optionalFieldsCount() const { return mOptionalFieldsCount; }
+    // Null before the view has loaded.
+    RegistrationOptionalFields* optionalFields() const { return mOptional.get(); }
+    const std::shared_ptr<KOTAN_AutoSizeLabel>& m_lblOptionalMsg() const { return mOptionalMsgLbl; }
     Availability usernameAvailable() const { return mUsernameAvailable; }
     const std::optional<std::string>& termsVersion() const { return m_TOSVersion; }
     bool waitingForTerms() const { return mSubmitWaitingForTerms; }
@@ -138,6 +148,7 @@ public:
     const std::shared_ptr<qf::ui::TextField>& m_txfPassword() const { return mPasswordField; }
     const std::shared_ptr<qf::ui::TextField>& m_txfPasswordVerify() const { return mConfirmField; }
     const std::shared_ptr<qf::ui::TextField>& m_txfDateofBirth() const { return mAgeField; }
+    const std::shared_ptr<qf::ui::Label>& m_lblBirthDate() const { return mBirthDateLbl; }
     const std::shared_ptr<KOTAN_AutoSizeLabel>& m_lblUsernameOk() const { return mUsernameStatusLbl; }
     const std::shared_ptr<KOTAN_AutoSizeLabel>& m_lblPasswordInfo() const { return mPasswordStatusLbl; }
     const std::shared_ptr<KOTAN_AutoSizeLabel>& m_lblConfirmError() const { return mConfirmStatusLbl; }
@@ -185,6 +196,8 @@ private:
     std::shared_ptr<qf::ui::WebView> mTermsView;
     std::shared_ptr<qf::ui::Button> mTosBtn, mOptInBtn, mSignUpBtn, mCancelBtn, mBackBtn, mHideKeyboardBtn;
     std::shared_ptr<HTMLDocumentViewController> mWebViewController;
+    std::unique_ptr<RegistrationOptionalFields> mOptional;
+    std::vector<OptionalRegistrationField> mOptionalFields;
     qf::ui::Keyboard::Token mKeyboardToken = 0;
 
     int m_MostRecentIsUsernameAvailableRequestId = 0;
