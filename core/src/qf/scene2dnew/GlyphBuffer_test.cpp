@@ -351,3 +351,28 @@ TEST(SpriteGraphicsGlyphs, BindStartsANewGlyphPassAndDonationsReachTheAtlas)
     EXPECT_FALSE(atlas.GetPages().front()->m_InUse);
     sprites.Unbind();
 }
+
+TEST(GlyphBuffer, AGlyphWithoutInkTakesNoPageOfItsOwn)
+{
+    // A space measures no width: it is laid out like any glyph, but there is
+    // nothing to draw, so the glyphs around it share their one page.
+    qf::GlyphBuffer atlas(GlyphTestContextFactory);
+    GlyphTestFont font(1);
+    font.m_Sizes[L' '] = {0, 20};
+    font.m_Sizes[L'.'] = {3, 0};
+    std::vector<const qf::Glyph*> glyphs;
+    atlas.GetGlyphs(font, L"a b. c d", glyphs);
+    ASSERT_EQ(glyphs.size(), 8u);
+    EXPECT_EQ(atlas.GetPages().size(), 1u);
+    const qf::Glyph* space = glyphs[1];
+    EXPECT_EQ(space->m_Bounds.width, 0);
+    EXPECT_FLOAT_EQ(space->m_Advance, 7.5f);
+    EXPECT_EQ(GlyphOf(atlas, font, L' '), space);
+    // Every glyph with ink has a place of its own on the page.
+    std::vector<std::pair<float, float>> corners;
+    for (const qf::Glyph* glyph : glyphs)
+        if (glyph->m_Bounds.width > 0)
+            corners.emplace_back(glyph->m_ULeft, glyph->m_VTop);
+    std::sort(corners.begin(), corners.end());
+    EXPECT_EQ(std::adjacent_find(corners.begin(), corners.end()), corners.end());
+}
