@@ -7,6 +7,7 @@
 #include "qf/scene2dnew/GlyphTestSupport.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "qf/scene2dnew/SpriteTestSupport.h"
+#include "qf/scene2dnew/TextAlignment.h"
 #include "qf/scene2dnew/TextureImage.h"
 
 #include <gtest/gtest.h>
@@ -375,4 +376,36 @@ TEST(GlyphBuffer, AGlyphWithoutInkTakesNoPageOfItsOwn)
             corners.emplace_back(glyph->m_ULeft, glyph->m_VTop);
     std::sort(corners.begin(), corners.end());
     EXPECT_EQ(std::adjacent_find(corners.begin(), corners.end()), corners.end());
+}
+
+TEST(SpriteGraphicsGlyphs, AGlyphKeptForLayoutOnlyMovesThePenAndDrawsNothing)
+{
+    qf::SpriteGraphics sprites;
+    boost::intrusive_ptr<qf::sprite_test::BatchRecordingRenderer> renderer =
+        new qf::sprite_test::BatchRecordingRenderer();
+    sprites.GetGlyphBuffer().SetContextFactory(GlyphTestContextFactory);
+    sprites.Bind(renderer.get());
+    auto font = std::make_shared<GlyphTestFont>(1);
+    font->m_Sizes[L' '] = {0, 20};
+    sprites.SetFont(font);
+    sprites.DrawString(qf::String(L"a  b"), 0.0f, 0.0f,
+                       qf::TextAlignment(qf::TextAlignment::LEFT, qf::TextAlignment::TOP), nullptr, 0);
+    sprites.Flush();
+    size_t quads = 0;
+    std::vector<float> lefts;
+    for (const auto& batch : renderer->m_Batches) {
+        EXPECT_NE(batch.texture0, nullptr);
+        for (size_t v = 0; v + 3 < batch.vertices.size(); v += 4, ++quads) {
+            float left = batch.vertices[v].x;
+            for (size_t k = v + 1; k < v + 4; ++k)
+                left = std::min(left, batch.vertices[k].x);
+            lefts.push_back(left);
+        }
+    }
+    // The two letters only, the second three advances on (the box starts
+    // two points left of the pen).
+    EXPECT_EQ(quads, 2u);
+    ASSERT_EQ(lefts.size(), 2u);
+    EXPECT_FLOAT_EQ(lefts[1] - lefts[0], 3 * 7.5f);
+    sprites.Unbind();
 }
