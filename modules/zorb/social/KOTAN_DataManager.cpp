@@ -503,25 +503,30 @@ void KOTAN_DataManager::dispatchEventIfBatchComplete(int batchId)
         return;
     // The results are gathered only for a batch that is complete: each of a
     // batch's answers asks, and all but the last find a call still open.
+    // A standing batch keeps its calls and so copies its results; any other
+    // batch leaves before its post, its results moved into the post (a copy
+    // of every answer, the held profile's several times, was most of the
+    // post), so an observer that completes one of its functions again while
+    // the post runs finds no call and the batch posts once. Observers may
+    // record calls during the post: those are other batches'.
+    const bool standing = isStandingNotification(notification);
     Value userInfo = Value::MakeDictionary();
-    for (const KOTAN_DataCall& call : mCalls) {
+    for (KOTAN_DataCall& call : mCalls) {
         if (call.mBatchId == batchId && call.mData)
-            userInfo.Set(call.mFunctionName, *call.mData);
+            userInfo.Set(call.mFunctionName, standing ? *call.mData : std::move(*call.mData));
+    }
+    if (!standing) {
+        std::erase_if(mCalls, [&](const KOTAN_DataCall& call) {
+            if (call.mBatchId != batchId)
+                return false;
+            if (IsDebugOutputEnabled())
+                PRINT_LOG("Removing: Call: " + call.mFunctionName + " ::: Complete: " + (call.mIsComplete ? "1" : "0") +
+                          " ::: BatchId: " + std::to_string(batchId) + " Notification: " + call.mNotificationName);
+            return true;
+        });
     }
     PRINT_LOG("Dispatching notification: " + notification + " ::: batch complete: 1");
     qf::NotificationCenter::defaultCenter().postNotification(notification, this, std::move(userInfo));
-    if (isStandingNotification(notification))
-        return;
-    // Observers may have recorded calls during the post: remove this batch's
-    // calls only.
-    std::erase_if(mCalls, [&](const KOTAN_DataCall& call) {
-        if (call.mBatchId != batchId)
-            return false;
-        if (IsDebugOutputEnabled())
-            PRINT_LOG("Removing: Call: " + call.mFunctionName + " ::: Complete: " + (call.mIsComplete ? "1" : "0") +
-                  " ::: BatchId: " + std::to_string(batchId) + " Notification: " + call.mNotificationName);
-        return true;
-    });
 }
 
 void KOTAN_DataManager::checkAndRemoveNotification(const std::string& completionName)

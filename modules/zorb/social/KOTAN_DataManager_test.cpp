@@ -5,6 +5,8 @@
 
 #include "DataManagerHarness.h"
 
+#include "qf/NotificationCenter.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -103,6 +105,32 @@ TEST(DataManager, ABatchPostsOnceAfterItsLastResultWithEveryResultUnderItsName)
     EXPECT_EQ(info.Size(), 3u);
     for (const char* key : {"fetchNewsChallenges", "fetchReceivedInvites", "fetchMyFriends"})
         EXPECT_NE(info.Find(key), nullptr) << key;
+}
+
+TEST(DataManager, ABatchCompletedAgainWhileItsPostRunsPostsOnceWithItsResults)
+{
+    zt::DataManagerHarness h;
+    h.sdk.currentUser = User("1", "10", "me");
+    h.manager().fetchNewsInvitesBatch(false);
+    const int challenges = h.sdk.IdOf("SBGetChallenges");
+    int again = 0;
+    const qf::NotificationCenter::Token token = qf::NotificationCenter::defaultCenter().addObserver(
+        "DM_NEWS_INVITES_DATA_RETRIEVED", [&](const qf::Notification&) {
+            if (again++ == 0)
+                h.Answer(160, challenges, Json(R"({"challengesFeedData": []})"));
+        });
+    h.Answer(176, h.sdk.IdOf("SBGetPendingReceivedInvites"), Json(R"({"invitations": []})"));
+    h.Answer(104, h.sdk.IdOf("SBGetFriendList"), KnownFriends());
+    h.Answer(160, challenges, Json(R"({"challengesFeedData": []})"));
+    qf::NotificationCenter::defaultCenter().removeObserver(token);
+    ASSERT_EQ(h.Names(), std::vector<std::string>{"DM_NEWS_INVITES_DATA_RETRIEVED"});
+    EXPECT_EQ(again, 1);
+    const Value& info = h.posted[0].userInfo;
+    EXPECT_EQ(info.Size(), 3u);
+    ASSERT_NE(info.Find("fetchMyFriends"), nullptr);
+    ASSERT_NE(info.Find("fetchMyFriends")->Find("resultHas"), nullptr);
+    EXPECT_EQ(info.Find("fetchMyFriends")->Find("resultHas")->Size(), 1u);
+    EXPECT_TRUE(h.manager().calls().empty());
 }
 
 TEST(DataManager, StandingNotificationsAnswerEveryEventAndSurviveCancelling)

@@ -129,9 +129,12 @@ std::shared_ptr<GlyphBuffer::BufferedGlyph> GlyphBuffer::PrepareGlyph(GlyphMap& 
     auto buffered = std::make_shared<BufferedGlyph>();
 
     // A box no page could hold sanely (or a negative one from a broken font)
-    // is kept for layout only instead of allocating a page to fit it.
+    // is kept for layout only instead of allocating a page to fit it, and so
+    // is an empty one (a space): there is nothing to draw, and the pages'
+    // allocator refuses an empty box, so each of them took a new page of its
+    // own, or wiped a page of glyphs not yet used in the pass, for nothing.
     const int64_t scale = GlyphPlatformScale();
-    if (bounds.width < 0 || bounds.height < 0 || bounds.width * scale > s_MaxGlyphTexels ||
+    if (bounds.width <= 0 || bounds.height <= 0 || bounds.width * scale > s_MaxGlyphTexels ||
         bounds.height * scale > s_MaxGlyphTexels) {
         buffered->m_Glyph = std::make_shared<Glyph>(bounds, advance, &font, character);
         map[character] = buffered;

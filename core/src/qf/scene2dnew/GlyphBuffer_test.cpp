@@ -7,6 +7,7 @@
 #include "qf/scene2dnew/GlyphTestSupport.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "qf/scene2dnew/SpriteTestSupport.h"
+#include "qf/scene2dnew/TextAlignment.h"
 #include "qf/scene2dnew/TextureImage.h"
 
 #include <gtest/gtest.h>
@@ -349,5 +350,62 @@ TEST(SpriteGraphicsGlyphs, BindStartsANewGlyphPassAndDonationsReachTheAtlas)
     EXPECT_TRUE(atlas.GetPages().front()->m_InUse);
     sprites.Bind(renderer.get());
     EXPECT_FALSE(atlas.GetPages().front()->m_InUse);
+    sprites.Unbind();
+}
+
+TEST(GlyphBuffer, AGlyphWithoutInkTakesNoPageOfItsOwn)
+{
+    // A space measures no width: it is laid out like any glyph, but there is
+    // nothing to draw, so the glyphs around it share their one page.
+    qf::GlyphBuffer atlas(GlyphTestContextFactory);
+    GlyphTestFont font(1);
+    font.m_Sizes[L' '] = {0, 20};
+    font.m_Sizes[L'.'] = {3, 0};
+    std::vector<const qf::Glyph*> glyphs;
+    atlas.GetGlyphs(font, L"a b. c d", glyphs);
+    ASSERT_EQ(glyphs.size(), 8u);
+    EXPECT_EQ(atlas.GetPages().size(), 1u);
+    const qf::Glyph* space = glyphs[1];
+    EXPECT_EQ(space->m_Bounds.width, 0);
+    EXPECT_FLOAT_EQ(space->m_Advance, 7.5f);
+    EXPECT_EQ(GlyphOf(atlas, font, L' '), space);
+    // Every glyph with ink has a place of its own on the page.
+    std::vector<std::pair<float, float>> corners;
+    for (const qf::Glyph* glyph : glyphs)
+        if (glyph->m_Bounds.width > 0)
+            corners.emplace_back(glyph->m_ULeft, glyph->m_VTop);
+    std::sort(corners.begin(), corners.end());
+    EXPECT_EQ(std::adjacent_find(corners.begin(), corners.end()), corners.end());
+}
+
+TEST(SpriteGraphicsGlyphs, AGlyphKeptForLayoutOnlyMovesThePenAndDrawsNothing)
+{
+    qf::SpriteGraphics sprites;
+    boost::intrusive_ptr<qf::sprite_test::BatchRecordingRenderer> renderer =
+        new qf::sprite_test::BatchRecordingRenderer();
+    sprites.GetGlyphBuffer().SetContextFactory(GlyphTestContextFactory);
+    sprites.Bind(renderer.get());
+    auto font = std::make_shared<GlyphTestFont>(1);
+    font->m_Sizes[L' '] = {0, 20};
+    sprites.SetFont(font);
+    sprites.DrawString(qf::String(L"a  b"), 0.0f, 0.0f,
+                       qf::TextAlignment(qf::TextAlignment::LEFT, qf::TextAlignment::TOP), nullptr, 0);
+    sprites.Flush();
+    size_t quads = 0;
+    std::vector<float> lefts;
+    for (const auto& batch : renderer->m_Batches) {
+        EXPECT_NE(batch.texture0, nullptr);
+        for (size_t v = 0; v + 3 < batch.vertices.size(); v += 4, ++quads) {
+            float left = batch.vertices[v].x;
+            for (size_t k = v + 1; k < v + 4; ++k)
+                left = std::min(left, batch.vertices[k].x);
+            lefts.push_back(left);
+        }
+    }
+    // The two letters only, the second three advances on (the box starts
+    // two points left of the pen).
+    EXPECT_EQ(quads, 2u);
+    ASSERT_EQ(lefts.size(), 2u);
+    EXPECT_FLOAT_EQ(lefts[1] - lefts[0], 3 * 7.5f);
     sprites.Unbind();
 }

@@ -36,6 +36,14 @@ struct SpriteGraphics::GlyphRenderer {
 
     void operator()(const Glyph& glyph)
     {
+        // A glyph kept for layout only (a space, a box no page holds) has
+        // nothing to draw: it moves the pen and takes its format's place.
+        if (!glyph.m_Texture) {
+            if (m_Formats != nullptr && !m_Formats->IsEmpty())
+                ++*m_GlyphIndex;
+            m_PenX += glyph.m_Advance;
+            return;
+        }
         Attribute& top = m_Graphics.m_Attributes.back();
         top.m_Texture = glyph.m_Texture;
         top.m_SecondaryTexture = nullptr;
