@@ -384,7 +384,7 @@ TEST(DevServicesSdk, AnEmailLogInEndsLoggedInAndItsFriendIdsOutliveARestart)
 
     ASSERT_GE(zorb::MTXKOTAN_GetFriendIdListPrivate(), 0);
     ASSERT_TRUE(PumpUntil(core, [] { return zorb::ZorbSocial().getFriendIdList().has_value(); }));
-    const std::vector<std::string> friends = {"1002", "1003"};
+    const std::vector<std::string> friends = {"1002", "1003", "1007"};
     EXPECT_EQ(zorb::ZorbSocial().getFriendIdList().value(), friends);
 
     zorb::ZorbSocial().SaveSocialCache();
@@ -472,7 +472,7 @@ TEST(DevServicesSdk, TheSocialScreensGetTheFriendListAndAnAddressBookSearchAfter
     const zorb::Value* has = friends->Find("resultHas");
     const zorb::Value* dontHave = friends->Find("resultDontHave");
     ASSERT_TRUE(has && dontHave);
-    EXPECT_EQ(has->Size() + dontHave->Size(), 2u) << "Ann's two friends";
+    EXPECT_EQ(has->Size() + dontHave->Size(), 3u) << "Ann's three friends";
 
     posted.clear();
     manager.fetchSearchFriendsResult(0, zorb::Value::MakeDictionary());
