@@ -322,7 +322,7 @@ HttpAnswer DevGamesFeedsService::Answer(const HttpRequest& request)
         if (auto product = document.FindMember("productId"); product != document.MemberEnd())
             GamesFeedsIdOf(product->value, productText);
         int64_t productId = 0;
-        if (!GamesFeedsNumber(productText, productId))
+        if (!GamesFeedsNumber(productText, productId) || productId == 0)
             return GamesFeedsRefusal("The request has no product id");
         std::set<int> sellIds;
         for (const Data::Game& game : data.games)
@@ -352,7 +352,7 @@ HttpAnswer DevGamesFeedsService::Answer(const HttpRequest& request)
         if (uidMember == document.MemberEnd() || !GamesFeedsIdOf(uidMember->value, uid))
             return GamesFeedsRefusal("The request has no user id");
         if (sellMember == document.MemberEnd() || !GamesFeedsIdOf(sellMember->value, sellText) ||
-            !GamesFeedsNumber(sellText, sellId) || sellId > INT32_MAX)
+            !GamesFeedsNumber(sellText, sellId) || sellId == 0 || sellId > INT32_MAX)
             return GamesFeedsRefusal("The request has no sell id");
         std::vector<int>& owned = data.owned[uid];
         if (std::find(owned.begin(), owned.end(), int(sellId)) == owned.end())

@@ -433,6 +433,31 @@ HttpAnswer DevIdentityService::AnswerUser(const HttpRequest& request, const std:
             }
         }
         out.EndArray();
+    } else if (path == "/user/api/core/getConfluoIds") {
+        // The user ids of nodus ids; unknown ones are left out.
+        rapidjson::Document body;
+        body.Parse(request.m_Body.data(), request.m_Body.size());
+        if (body.HasParseError() || !body.IsObject())
+            return refuse("The request is not a JSON object");
+        auto ids = body.FindMember("nodusIds");
+        if (ids == body.MemberEnd() || !ids->value.IsArray())
+            return refuse("The request has no list of nodus ids");
+        out.Key("resultCode");
+        out.Int(0);
+        out.Key("idPairs");
+        out.StartArray();
+        for (const std::string& id : IdentityTexts(ids->value)) {
+            const Store::User* user = store.Find("nodusId", id);
+            if (!user || user->uid.empty())
+                continue;
+            out.StartObject();
+            out.Key("nodusId");
+            out.String(user->nodusId.c_str());
+            out.Key("confluoId");
+            out.String(user->uid.c_str());
+            out.EndObject();
+        }
+        out.EndArray();
     } else if (path == "/user/api/core/getDocument") {
         auto document = store.documents.find(IdentityField(query, "docType") + "_" + IdentityField(query, "language"));
         if (document == store.documents.end())
