@@ -30,6 +30,8 @@ struct DevIdentityService::Store {
         // The password only as a salted hash: an account without one has
         // an empty hash and no password opens it.
         std::string passwordSalt, passwordHash;
+        // "yyyy-mm-ddThh:mmZ"; empty for an account that never logged in.
+        std::string lastLogin;
         int avatarId = 0;
     };
     std::vector<User> users;
@@ -295,6 +297,10 @@ void IdentityWriteUser(Writer& out, const DevIdentityService::Store::User& user)
         out.Key(key);
         out.String(value->c_str());
     }
+    if (!user.lastLogin.empty()) {
+        out.Key("lastLogin");
+        out.String(user.lastLogin.c_str());
+    }
     out.EndObject();
 }
 
@@ -377,6 +383,7 @@ bool DevIdentityService::LoadStore(const std::string& json)
             user.authToken = IdentityText(entry, "authToken");
             user.facebookId = IdentityText(entry, "facebookId");
             user.gender = IdentityText(entry, "gender");
+            user.lastLogin = IdentityText(entry, "lastLogin");
             if (auto avatar = entry.FindMember("avatarId"); avatar != entry.MemberEnd() && avatar->value.IsInt())
                 user.avatarId = avatar->value.GetInt();
             if (!user.nodusId.empty())
@@ -749,6 +756,31 @@ HttpAnswer DevIdentityService::AnswerUser(const HttpRequest& request, const std:
             }
         }
         out.EndArray();
+    } else if (path == "/user/api/core/getConfluoIds") {
+        // The user ids of nodus ids; unknown ones are left out.
+        rapidjson::Document body;
+        body.Parse(request.m_Body.data(), request.m_Body.size());
+        if (body.HasParseError() || !body.IsObject())
+            return refuse("The request is not a JSON object");
+        auto ids = body.FindMember("nodusIds");
+        if (ids == body.MemberEnd() || !ids->value.IsArray())
+            return refuse("The request has no list of nodus ids");
+        out.Key("resultCode");
+        out.Int(0);
+        out.Key("idPairs");
+        out.StartArray();
+        for (const std::string& id : IdentityTexts(ids->value)) {
+            const Store::User* user = store.Find("nodusId", id);
+            if (!user || user->uid.empty())
+                continue;
+            out.StartObject();
+            out.Key("nodusId");
+            out.String(user->nodusId.c_str());
+            out.Key("confluoId");
+            out.String(user->uid.c_str());
+            out.EndObject();
+        }
+        out.EndArray();
     } else if (path == "/user/api/core/getDocument") {
         auto document = store.documents.find(IdentityField(query, "docType") + "_" + IdentityField(query, "language"));
         if (document == store.documents.end())
@@ -771,10 +803,10 @@ HttpAnswer DevIdentityService::AnswerUser(const HttpRequest& request, const std:
     return IdentityJson(buffer.GetString());
 }
 
-HttpAnswer DevIdentityService::AnswerFriends(const HttpRequest& /*request*/, const std::string& path,
+HttpAnswer DevIdentityService::AnswerFriends(const HttpRequest& request, const std::string& path,
                                              const std::string& query)
 {
-    const Store& store = *m_Store;
+    Store& store = *m_Store;
     const std::vector<std::string> pieces = IdentityPieces(path);
     auto listOf = [](const std::map<std::string, std::vector<std::string>>& lists, const std::string& id) {
         auto found = lists.find(id);
@@ -826,6 +858,24 @@ HttpAnswer DevIdentityService::AnswerFriends(const HttpRequest& /*request*/, con
                 invitations += "<invitation><inviter>" + IdentityElement("userId", inviter) + "</inviter>" +
                                IdentityElement("comment", comment) + "</invitation>";
         return IdentityXml(invitations);
+    }
+    if (path == "/friends/inviteFriend") {
+        // The invitation stays pending for both sides until it is answered;
+        // a repeated one, one to a friend or to oneself adds nothing.
+        const std::string id = IdentityField(query, "nodusId");
+        const std::string invited = IdentityField(query, "friendId");
+        const Store::User* caller = store.Find("token", request.GetHeader("AuthToken"));
+        if (!caller || caller->nodusId != id)
+            return IdentityXml("<error code=\"403\">Invitations are sent in one's own name</error>");
+        if (!store.Find("nodusId", invited))
+            return IdentityXml("<error code=\"404\">Unknown user</error>");
+        std::vector<std::string>& sent = store.sent[id];
+        const std::vector<std::string> friends = listOf(store.friends, id);
+        if (invited != id && std::find(sent.begin(), sent.end(), invited) == sent.end() &&
+            std::find(friends.begin(), friends.end(), invited) == friends.end()) {
+            sent.push_back(invited);
+            store.received[invited].emplace_back(id, IdentityField(query, "comment"));
+        }
     }
     return IdentityXml(IdentityElement("result", "ok"));
 }

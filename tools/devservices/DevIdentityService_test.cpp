@@ -59,6 +59,10 @@ TEST_F(DevIdentity, RoutesAnswerFromTheAccountStore)
          "application/json", R"({"resultCode":0,"authToken":"auth-ann-1","uid":"900000001"})"},
         {"user infos", IdentityRequest("POST", "/user/api/core/getUserInfo", "", R"({"nodusIds":["1003"],"uids":[]})"),
          "application/json", R"({"resultCode":0,"userInfo":[{"uid":"900000003","nodusId":"1003","username":"cy")"},
+        {"a user's last login", IdentityRequest("POST", "/user/api/core/getUserInfo", "", R"({"uids":["900000003"]})"),
+         "application/json", R"("lastLogin":"2026-11-02T21:40Z"}])"},
+        {"a user who never logged in", IdentityRequest("POST", "/user/api/core/getUserInfo", "", R"({"uids":["900000007"]})"),
+         "application/json", R"("facebookId":""}])"},
         {"search with an encoded text",
          IdentityRequest("GET", "/user/api/core/searchUserByEmailOrUsername?searchString=dee%40zebtown.test"),
          "application/json", R"("userInfo":[{"uid":"900000004")"},
@@ -73,6 +77,12 @@ TEST_F(DevIdentity, RoutesAnswerFromTheAccountStore)
         {"the latest user of any other device",
          IdentityRequest("GET", "/user/api/iphone/getLatestUid?hwId=1&vndeviceid=DEV0000000000000000000000000000000000000001"),
          "application/json", R"("isAnon": "true")"},
+        {"user ids of nodus ids, an unknown one left out",
+         IdentityRequest("POST", "/user/api/core/getConfluoIds", "", R"({"hwId":"1","nodusIds":["1002","4242","1007"]})"),
+         "application/json",
+         R"({"resultCode":0,"idPairs":[{"nodusId":"1002","confluoId":"900000002"},{"nodusId":"1007","confluoId":"900000007"}]})"},
+        {"user ids without a list", IdentityRequest("POST", "/user/api/core/getConfluoIds", "", R"({"nodusIds":"1002"})"),
+         "application/json", R"({"resultCode":-20001,"message":"The request has no list of nodus ids"})"},
         {"document", IdentityRequest("GET", "/user/api/core/getDocument?docType=tos&language=fr"), "application/json",
          R"("document":"Zebtown terms of service: play kindly.")"},
         {"friend ids", IdentityRequest("GET", "/friends/user/1001/globalgroup/friendIds", "auth-ann-1"), "text/xml",
@@ -82,7 +92,7 @@ TEST_F(DevIdentity, RoutesAnswerFromTheAccountStore)
         {"received invitations", IdentityRequest("GET", "/friends/retrieveInvitation?nodusId=1001", "auth-ann-1"),
          "text/xml", "<invitation><inviter><userId>1005</userId></inviter><comment>Shall we swap seeds?</comment>"},
         {"sent invitations", IdentityRequest("GET", "/friends/user/1001/pendingfriends", "auth-ann-1"), "text/xml",
-         "<users><user><userId>1002</userId></user></users>"},
+         "<users><user><userId>1009</userId></user></users>"},
         {"a blocked user", IdentityRequest("GET", "/friends/user/1001/mutedStateWith/1004", "auth-ann-1"), "text/xml",
          "<userBlocksOther>true</userBlocksOther><otherBlocksUser>false</otherBlocksUser><otherId>1004</otherId>"},
         {"blocked by the other", IdentityRequest("GET", "/friends/user/1004/mutedStateWith/1001", "auth-bo-1"),
@@ -354,6 +364,45 @@ TEST_F(DevIdentity, TheControlRouteSwitchesEveryLaterAnswerToAFailure)
         EXPECT_NE(answer.m_Body.find(c.body), std::string::npos) << answer.m_Body;
     }
     EXPECT_EQ(Ask(IdentityRequest("POST", "/_control/identity", "", "answer=nonsense")).m_Status, 400);
+}
+
+TEST_F(DevIdentity, AnInvitationSentIsPendingForBothSidesOnce)
+{
+    const HttpRequest sent = IdentityRequest("GET", "/friends/user/1001/pendingfriends", "auth-ann-1");
+    const HttpRequest received = IdentityRequest("GET", "/friends/retrieveInvitation?nodusId=1008", "auth-ann-1");
+    const std::string invite = "/friends/inviteFriend?hwId=1&apiVer=1.0.0&nodusId=1001&friendId=1008&comment=Hi%20Hal";
+    struct Case {
+        const char* name;
+        HttpRequest request;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"an invitation", IdentityRequest("GET", invite, "auth-ann-1"), "<result>ok</result>"},
+        {"the same again", IdentityRequest("GET", invite, "auth-ann-1"), "<result>ok</result>"},
+        {"to a friend", IdentityRequest("GET", "/friends/inviteFriend?nodusId=1001&friendId=1002", "auth-ann-1"),
+         "<result>ok</result>"},
+        {"to oneself", IdentityRequest("GET", "/friends/inviteFriend?nodusId=1001&friendId=1001", "auth-ann-1"),
+         "<result>ok</result>"},
+        {"to nobody known", IdentityRequest("GET", "/friends/inviteFriend?nodusId=1001&friendId=4242", "auth-ann-1"),
+         R"(<error code="404">)"},
+        {"in another user's name", IdentityRequest("GET", "/friends/inviteFriend?nodusId=1002&friendId=1008", "auth-ann-1"),
+         R"(<error code="403">)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpAnswer answer = Ask(c.request);
+        EXPECT_NE(answer.m_Body.find(c.answer), std::string::npos) << answer.m_Body;
+    }
+    EXPECT_NE(Ask(sent).m_Body.find("<users><user><userId>1009</userId></user><user><userId>1008</userId></user></users>"),
+              std::string::npos)
+        << Ask(sent).m_Body;
+    const std::string invitations = Ask(received).m_Body;
+    EXPECT_NE(invitations.find("<invitation><inviter><userId>1001</userId></inviter><comment>Hi Hal</comment></invitation>"),
+              std::string::npos)
+        << invitations;
+    EXPECT_EQ(invitations.find("<invitation>", invitations.find("<invitation>") + 1), std::string::npos) << invitations;
+    EXPECT_EQ(Ask(IdentityRequest("GET", "/friends/user/1002/pendingfriends", "auth-bo-1")).m_Body.find("1008"),
+              std::string::npos);
 }
 
 TEST_F(DevIdentity, ADamagedStoreAnswersUnavailable)

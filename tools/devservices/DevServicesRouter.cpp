@@ -149,7 +149,7 @@ bool ParseSdkAnswer(const std::string& text, SdkAnswer& answer)
 DevServicesRouter::DevServicesRouter(std::string answersFolder)
     : m_AnswersFolder(std::move(answersFolder)), m_StoreFolder(m_AnswersFolder + "/../published/server/store"),
       m_Nimbox(m_AnswersFolder), m_Graph(m_AnswersFolder),
-      m_Identity(m_AnswersFolder)
+      m_Identity(m_AnswersFolder), m_GamesFeeds(m_AnswersFolder)
 {
     // The answer's form comes from the answers folder when it holds one.
     std::ifstream in(m_AnswersFolder + "/rux/time.xml", std::ios::binary);
@@ -333,6 +333,8 @@ HttpAnswer DevServicesRouter::Route(const HttpRequest& request)
         return m_Identity.AnswerControl(request.m_Body);
     if (DevIdentityService::IsIdentityRequest(request))
         return m_Identity.Answer(request);
+    if (DevGamesFeedsService::IsGamesFeedsRequest(request))
+        return m_GamesFeeds.Answer(request);
     if (target == "/ads/balance")
         return AnswerAdBalance(request);
     if (request.m_Method == "POST" && target == "/_control/facebook")

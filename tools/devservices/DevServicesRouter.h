@@ -5,7 +5,8 @@
 // under "/assets/", the platform SDK's services (direction pointing back at
 // these services, switches, sell-id status, device and user ids, token,
 // messages by language) from the answers folder's "sdk/", the identity
-// services' users, friends and avatars from its "identity/", the social
+// services' users, friends and avatars from its "identity/", the games
+// catalogue, owned games and feed stories beside them, the social
 // network's Graph routes and dialogs under "/graph", the ad network's
 // earned balance on "/ads/balance", the contacts feed of one mail account
 // under "/contacts/" ("contacts/feed.xml", HTTP basic credentials of
@@ -15,6 +16,7 @@
 // switchable failure variants. Safe to call from several connection threads.
 #pragma once
 
+#include "DevGamesFeedsService.h"
 #include "DevGraphService.h"
 #include "DevIdentityService.h"
 #include "DevNimboxService.h"
@@ -190,6 +192,7 @@ private:
     DevNimboxService m_Nimbox;
     DevGraphService m_Graph;
     DevIdentityService m_Identity;
+    DevGamesFeedsService m_GamesFeeds;
     struct TrackedEvent {
         std::string m_Type;
         std::string m_Value1;

@@ -5,6 +5,7 @@
 
 #include "zorb/core/ChainedRequest.h"
 #include "zorb/core/CoreController.h"
+#include "zorb/core/CoreRoutines.h"
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/FlatRequests.h"
@@ -384,7 +385,7 @@ TEST(DevServicesSdk, AnEmailLogInEndsLoggedInAndItsFriendIdsOutliveARestart)
 
     ASSERT_GE(zorb::MTXKOTAN_GetFriendIdListPrivate(), 0);
     ASSERT_TRUE(PumpUntil(core, [] { return zorb::ZorbSocial().getFriendIdList().has_value(); }));
-    const std::vector<std::string> friends = {"1002", "1003"};
+    const std::vector<std::string> friends = {"1002", "1003", "1007"};
     EXPECT_EQ(zorb::ZorbSocial().getFriendIdList().value(), friends);
 
     zorb::ZorbSocial().SaveSocialCache();
@@ -472,7 +473,7 @@ TEST(DevServicesSdk, TheSocialScreensGetTheFriendListAndAnAddressBookSearchAfter
     const zorb::Value* has = friends->Find("resultHas");
     const zorb::Value* dontHave = friends->Find("resultDontHave");
     ASSERT_TRUE(has && dontHave);
-    EXPECT_EQ(has->Size() + dontHave->Size(), 2u) << "Ann's two friends";
+    EXPECT_EQ(has->Size() + dontHave->Size(), 3u) << "Ann's three friends";
 
     posted.clear();
     manager.fetchSearchFriendsResult(0, zorb::Value::MakeDictionary());
@@ -589,6 +590,62 @@ TEST(DevServicesSdk, TheInvitationAndPermissionTemplatesComeWithTheNamesTheyWere
         const zorb::Value* text = posted[0].Find("fetchTemplateMessage:parameters:");
         ASSERT_TRUE(text && text->IsText());
         EXPECT_EQ(text->AsText().substr(0, std::string(c.starts).size()), c.starts);
+    }
+}
+
+// The Friends screen's loads at the services: the quick list with the
+// app-user flags splits Ann's friends into those who have this game and
+// those who have not, and the sent invitations hold the pending one.
+TEST(DevServicesSdk, TheFriendsScreensLoadsSplitAnnsFriendsAndHoldHerPendingInvitation)
+{
+    EngineAtServices services(ZT_SHIPPED_ANSWERS);
+    InstalledSocial installed;
+    ZorbCoreHarness& core = services.core;
+    ASSERT_NO_FATAL_FAILURE(LogInAnnAtServices(services));
+    zorb::SetZorbEventSink(nullptr);
+    zorb::KOTAN_DataManager::resetSharedInstance(nullptr);
+    std::vector<std::pair<std::string, zorb::Value>> posted;
+    std::vector<qf::NotificationCenter::Token> tokens;
+    for (const char* name : {"DM_MY_FRIENDS_DATA_RETRIEVED", "DM_FRIENDS_SENT_INVITES_RETRIEVED"})
+        tokens.push_back(qf::NotificationCenter::defaultCenter().addObserver(
+            name, [&posted](const qf::Notification& notification) {
+                const zorb::Value* info = std::any_cast<zorb::Value>(&notification.userInfo);
+                posted.emplace_back(notification.name, info ? *info : zorb::Value());
+            }));
+    struct Cleanup {
+        std::vector<qf::NotificationCenter::Token>& tokens;
+        ~Cleanup()
+        {
+            for (qf::NotificationCenter::Token token : tokens)
+                qf::NotificationCenter::defaultCenter().removeObserver(token);
+            zorb::KOTAN_DataManager::resetSharedInstance(nullptr);
+        }
+    } cleanup{tokens};
+    zorb::KOTAN_DataManager& manager = *zorb::KOTAN_DataManager::getSharedInstance();
+
+    auto usernames = [](const zorb::Value* list) {
+        std::vector<std::string> names;
+        if (list)
+            for (const zorb::Value& entry : list->Elements())
+                names.push_back(entry.TextOf("username"));
+        return names;
+    };
+    // This game, as the direction names it.
+    zorb::mtxUserInfo().m_iAppProdId = 1001;
+    zorb::mtxUserInfo().m_iAppSellId = 2001;
+    manager.fetchMyFriendsBatch();
+    manager.fetchSentInvites();
+    ASSERT_TRUE(PumpUntil(core, [&] { return posted.size() >= 2; })) << "the loads never answered";
+    for (const auto& [name, info] : posted) {
+        SCOPED_TRACE(name);
+        if (name == "DM_MY_FRIENDS_DATA_RETRIEVED") {
+            const zorb::Value* friends = info.Find("fetchMyFriends");
+            ASSERT_NE(friends, nullptr) << zorb::MTX_DictionaryToPostData(info);
+            EXPECT_EQ(usernames(friends->Find("resultHas")), (std::vector<std::string>{"bo", "gus"})) << zorb::MTX_DictionaryToPostData(info);
+            EXPECT_EQ(usernames(friends->Find("resultDontHave")), (std::vector<std::string>{"cy"}));
+        } else {
+            EXPECT_EQ(usernames(info.Find("fetchSentInvites")), (std::vector<std::string>{"ida"})) << zorb::MTX_DictionaryToPostData(info);
+        }
     }
 }
 

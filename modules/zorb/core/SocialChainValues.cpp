@@ -120,6 +120,13 @@ Value SocialUserValue(const SocialUser& user)
     value.SetText("facebookId", user.facebookId);
     value.SetText("email", user.email);
     value.Set("avatar", AvatarValue(user.avatar));
+    // Under the keys of the user's archive, which the data layer reads a
+    // friend list's users with: without them every friend would count as
+    // never seen and of unknown game.
+    if (user.is_app_user != SocialFlagUnknown)
+        value.SetNumber("isAppUser", user.is_app_user);
+    if (user.lastLogin)
+        value.SetNumber("lastLogin", *user.lastLogin);
     return value;
 }
 

@@ -94,6 +94,14 @@ Value::Bytes ParamsBody(const Value& params)
     return Bytes(Param(params, "params"));
 }
 
+// The JSON body a call set beside its parameters (the flat calls'
+// SetPostBody), empty when it set none.
+Value::Bytes PostDataBody(const Value& params)
+{
+    const Value* body = params.Find("postData");
+    return body && body->GetKind() == Value::Kind::Data ? body->AsData() : Value::Bytes();
+}
+
 std::string ClientVersion()
 {
     ISocialInfo* social = GetSocialInfo();
@@ -386,7 +394,7 @@ std::optional<PreparedRequest> BuildRequest(int state, const Value& params, cons
         break;
     case 39:
         r.url = drm + "/drm/api/core/isAppUser";
-        post(SocialBody());
+        post(PostDataBody(params));
         break;
     case 40: {
         const std::optional<SocialUser> current = ZorbSocial().GetCurrentUser();
@@ -427,7 +435,7 @@ std::optional<PreparedRequest> BuildRequest(int state, const Value& params, cons
         break;
     case 51:
         r.url = user + "/user/api/core/getConfluoIds?" + Q("1.0.0");
-        post(SocialBody());
+        post(PostDataBody(params));
         break;
     case 52:
         r.url = Base(ZorbService::Director) + "/director/api/core/getSwitchesBasedOnSellId?" + Q("1.1.3") +

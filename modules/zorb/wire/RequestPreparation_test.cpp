@@ -142,6 +142,25 @@ TEST_F(SdkRequestPreparation, EachStateHasItsServiceAddressMethodAndBody)
         EXPECT_FALSE(zorb::BuildRequest(state, Value::MakeDictionary(), nullptr)) << state;
 }
 
+TEST_F(SdkRequestPreparation, TheAppUserCheckAndTheUserIdLookupPostTheBodyTheirCallsSet)
+{
+    // The social info's own parameters are another request's.
+    Value socialParams = Value::MakeDictionary();
+    socialParams.SetText("sessionKey", "S");
+    zorb::GetSocialInfo()->setPostParams(socialParams);
+    const std::string json = "{\"hwId\":\"77\",\"uids\":[\"900000002\"]}";
+    Value params = Value::MakeDictionary();
+    params.Set("postData", Value::MakeData(Value::Bytes(json.begin(), json.end())));
+    for (int state : {39, 51}) {
+        SCOPED_TRACE(state);
+        std::optional<zorb::PreparedRequest> request = zorb::BuildRequest(state, params, nullptr);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->method, "POST");
+        ASSERT_TRUE(request->body);
+        EXPECT_EQ(std::string(request->body->begin(), request->body->end()), json);
+    }
+}
+
 TEST_F(SdkRequestPreparation, TheDirectionRequestNamesTheDeviceAndEnvironment)
 {
     zorb::mtxUserInfo().m_BundleId = "org.example.town";
