@@ -110,17 +110,17 @@ TEST(ProgramAccountScreens, ANewAddressRegistersAndTheFlowEndsAsANewAccount)
         zt::ProgramGame game(dir, {"vnvelora://login"});
         std::unique_ptr<AccountScreensOutcome> outcome;
         AccountScreensOpen(game, outcome);
-        AccountScreensEnterEmail(game, "gus@zebtown.test");
+        AccountScreensEnterEmail(game, "kit@zebtown.test");
         ASSERT_TRUE(game.RunUntil(kAccountScreensLimit, [] {
             return AccountScreensCurrent<::zorb::RegistrationViewController>(
                 ::zorb::RegistrationController::kRegistrationScreen);
         })) << game.Log();
         auto* form = AccountScreensCurrent<::zorb::RegistrationViewController>(
             ::zorb::RegistrationController::kRegistrationScreen);
-        AccountScreensType(form->m_txfUsername(), "gusgrows");
+        AccountScreensType(form->m_txfUsername(), "kitknits");
         form->actionUsernameEditDidFinish();
-        AccountScreensType(form->m_txfPassword(), "gus-grows");
-        AccountScreensType(form->m_txfPasswordVerify(), "gus-grows");
+        AccountScreensType(form->m_txfPassword(), "kit-knits");
+        AccountScreensType(form->m_txfPasswordVerify(), "kit-knits");
         AccountScreensType(form->m_txfDateofBirth(), "30");
         if (!form->tosOn())
             form->tosClicked();
@@ -131,7 +131,7 @@ TEST(ProgramAccountScreens, ANewAddressRegistersAndTheFlowEndsAsANewAccount)
         EXPECT_TRUE(::zorb::SBIsLoggedIn());
         const std::optional<::zorb::SocialUser> user = ::zorb::SBGetCurrentUser();
         ASSERT_TRUE(user.has_value());
-        EXPECT_EQ(user->username, "gusgrows");
+        EXPECT_EQ(user->username, "kitknits");
         EXPECT_FALSE(AccountScreensOverlay()->isRegUIShowing());
         // A new account has no friends yet: the category bar's Add Friends.
         EXPECT_EQ(AccountScreensOverlay()->getCurrentScreen(), 2);

@@ -157,15 +157,15 @@ TEST_F(DevIdentity, TheAccountRoutesAnswerTheAccountScreens)
          R"("version":"webterms/1.0","content":"Zebtown terms of service: play kindly.")"},
         {"a registration without its name",
          IdentityRequest("POST", "/user/api/core/registerUser", "",
-                         R"({"uid":"900000001","email":"gus@zebtown.test","password":"gus-grows","dob":"1990-01-01"})"),
+                         R"({"uid":"900000001","email":"kit@zebtown.test","password":"kit-grows","dob":"1990-01-01"})"),
          R"({"resultCode":-20001,"message":"registerUser wants userName"})"},
         {"a registration of a taken name",
          IdentityRequest("POST", "/user/api/core/registerUser", "",
-                         R"({"uid":"9","email":"gus@zebtown.test","password":"gus-grows","dob":"1990-01-01","userName":"Bo"})"),
+                         R"({"uid":"9","email":"kit@zebtown.test","password":"kit-grows","dob":"1990-01-01","userName":"Bo"})"),
          R"({"resultCode":-20049,)"},
         {"a registration of an address with an account",
          IdentityRequest("POST", "/user/api/core/registerUser", "",
-                         R"({"uid":"9","email":"bo@zebtown.test","password":"gus-grows","dob":"1990-01-01","userName":"gus"})"),
+                         R"({"uid":"9","email":"bo@zebtown.test","password":"kit-grows","dob":"1990-01-01","userName":"kit"})"),
          R"({"resultCode":-20045,)"},
         {"a registration that is no JSON", IdentityRequest("POST", "/user/api/core/registerUser", "", "{uid"),
          R"({"resultCode":-20001,"message":"The request is not a JSON object"})"},
@@ -195,22 +195,22 @@ TEST_F(DevIdentity, ARegisteredAccountLogsInWithItsPasswordAndKeepsItsName)
 {
     const HttpAnswer registered =
         Ask(IdentityRequest("POST", "/user/api/core/registerUser", "",
-                            R"({"uid":"900000042","email":"gus@zebtown.test","password":"gus-grows",)"
-                            R"("dob":"1990-01-01","userName":"gus","tosVersion":"webterms/1.0"})"));
-    ASSERT_NE(registered.m_Body.find(R"({"resultCode":0,"encryptedToken":"enc-1007-)"), std::string::npos)
+                            R"({"uid":"900000042","email":"kit@zebtown.test","password":"kit-grows",)"
+                            R"("dob":"1990-01-01","userName":"kit","tosVersion":"webterms/1.0"})"));
+    ASSERT_NE(registered.m_Body.find(R"({"resultCode":0,"encryptedToken":"enc-1010-)"), std::string::npos)
         << registered.m_Body;
-    EXPECT_NE(registered.m_Body.find(R"("user":{"uid":"900000042","nodusId":"1007","username":"gus")"),
+    EXPECT_NE(registered.m_Body.find(R"("user":{"uid":"900000042","nodusId":"1010","username":"kit")"),
               std::string::npos)
         << registered.m_Body;
-    const std::string login = "/user/api/iphone/authenticateUser?uid=900000042&email=gus%40zebtown.test&password=";
-    EXPECT_NE(Ask(IdentityRequest("GET", login + "gus-grows")).m_Body.find(R"("authenticated":1)"), std::string::npos);
-    EXPECT_NE(Ask(IdentityRequest("GET", login + "gus-grow")).m_Body.find("-20017"), std::string::npos);
-    EXPECT_NE(Ask(IdentityRequest("GET", "/user/api/core/isUsernameAvailableWithProfanity?userName=Gus")).m_Body.find(
+    const std::string login = "/user/api/iphone/authenticateUser?uid=900000042&email=kit%40zebtown.test&password=";
+    EXPECT_NE(Ask(IdentityRequest("GET", login + "kit-grows")).m_Body.find(R"("authenticated":1)"), std::string::npos);
+    EXPECT_NE(Ask(IdentityRequest("GET", login + "kit-grow")).m_Body.find("-20017"), std::string::npos);
+    EXPECT_NE(Ask(IdentityRequest("GET", "/user/api/core/isUsernameAvailableWithProfanity?userName=Kit")).m_Body.find(
                   R"("available":false)"),
               std::string::npos);
     // The same address or name a second time is refused.
     EXPECT_NE(Ask(IdentityRequest("POST", "/user/api/core/registerUser", "",
-                                  R"({"uid":"9","email":"gus@zebtown.test","password":"p","dob":"d","userName":"gus2"})"))
+                                  R"({"uid":"9","email":"kit@zebtown.test","password":"p","dob":"d","userName":"kit2"})"))
                   .m_Body.find("-20045"),
               std::string::npos);
 }
@@ -228,11 +228,11 @@ TEST_F(DevIdentity, TheAccountSetUpGivesAnIdentityOnlyAccountItsNameAndUserId)
         "POST", setUp, "", R"({"uid":"900000001","email":"fay@zebtown.test","password":"fay-ferns","userName":"fay01"})"));
     // The device's user id is another account's: the account gets its own.
     EXPECT_NE(named.m_Body.find(R"("authenticated":1,"encryptedToken":"enc-1006-)"), std::string::npos) << named.m_Body;
-    EXPECT_NE(named.m_Body.find(R"("user":{"uid":"900000006","nodusId":"1006","username":"fay01")"), std::string::npos)
+    EXPECT_NE(named.m_Body.find(R"("user":{"uid":"900000010","nodusId":"1006","username":"fay01")"), std::string::npos)
         << named.m_Body;
     const HttpAnswer login = Ask(IdentityRequest(
         "GET", "/user/api/iphone/authenticateUser?email=fay%40zebtown.test&password=fay-ferns"));
-    EXPECT_NE(login.m_Body.find(R"("user":{"uid":"900000006")"), std::string::npos) << login.m_Body;
+    EXPECT_NE(login.m_Body.find(R"("user":{"uid":"900000010")"), std::string::npos) << login.m_Body;
 }
 
 TEST_F(DevIdentity, AProfileChangeKeepsTheRealNameAndGender)
@@ -316,7 +316,7 @@ TEST_F(DevIdentity, RegistrationsFromSeveralConnectionsEachGetTheirOwnAccount)
         ASSERT_NE(at, std::string::npos) << body;
         ids.insert(body.substr(at + 11, 4));
     }
-    EXPECT_EQ(ids, (std::set<std::string>{"1007", "1008", "1009", "1010"}));
+    EXPECT_EQ(ids, (std::set<std::string>{"1010", "1011", "1012", "1013"}));
 }
 
 TEST(DevIdentityLog, RequestLinesShowNoPasswordOrToken)
