@@ -120,6 +120,27 @@ std::string PlayThroughFailure(const std::string& log)
            "the whole log:\n";
 }
 
+// The network's lines of a run that reached for a server other than the
+// dev services at `port`, or reached for one in vain: the services the
+// program talks to are all the test's own.
+std::vector<std::string> PlayThroughStrayConnections(const std::string& log, uint16_t port)
+{
+    std::vector<std::string> stray;
+    for (size_t at = log.find('\n'), from = 0; from < log.size(); from = at + 1, at = log.find('\n', from)) {
+        const std::string line = log.substr(from, at == std::string::npos ? std::string::npos : at - from);
+        const size_t connected = line.find("Connected to ");
+        const size_t named = line.find(" port ", connected == std::string::npos ? 0 : connected);
+        if (line.find("Couldn't connect to server") != std::string::npos ||
+            line.find("Failed to connect to ") != std::string::npos ||
+            (connected != std::string::npos && named != std::string::npos &&
+             std::strtol(line.c_str() + named + 6, nullptr, 10) != long(port)))
+            stray.push_back(line);
+        if (at == std::string::npos)
+            break;
+    }
+    return stray;
+}
+
 } // namespace
 
 TEST(PlayThrough, FirstTenMinutes)
@@ -129,11 +150,17 @@ TEST(PlayThrough, FirstTenMinutes)
     const std::string dir = zt::MakeTempDir("play-through");
     // One run of the program on the test's root by a script, its log kept
     // in `logName`. The screenshots' names in the script are relative: they
-    // land in the folder the run starts in.
+    // land in the folder the run starts in. Every service the program asks
+    // is pointed at the test's dev services, as `./zebtown run` points them:
+    // the platform SDK's store would otherwise ask its director at the
+    // development default, where nothing (or another run's server) answers.
+    const std::string url = services.GetBaseURL();
     const auto play = [&](const std::string& script, const std::string& logName) {
         return zt::RunCommand("cd " + dir + " && " + std::string(ZT_ENGINE_PATH) + " --headless --timeout 900" +
-                              " --input-script " + script + " --root " + dir + "/root --property " +
-                              "RuckusServerURL=" + services.GetBaseURL() + " > " + dir + "/" + logName + " 2>&1");
+                              " --input-script " + script + " --root " + dir + "/root --property RuckusServerURL=" +
+                              url + " --property GameAssetBaseURL=" + url + "/assets/ --property " +
+                              "NimboxDevelopmentURL=" + url + " --property ZORBDirectorDev=" + url + " > " + dir +
+                              "/" + logName + " 2>&1");
     };
     ASSERT_EQ(play(ZT_PLAY_SCRIPT, "log.txt"), 0)
         << PlayThroughFailure(zt::ReadFile(dir + "/log.txt")) << zt::ReadFile(dir + "/log.txt");
@@ -248,6 +275,14 @@ TEST(PlayThrough, FirstTenMinutes)
         "Screenshot written to zeb-count.png",
         "NotificationDirector: showing a notice of type 19",
         "Screenshot written to friends.png",
+        // The photo button's picture, kept in the album, and its dialog
+        // left by its BACK; the "+" and the "-" in its place.
+        "NotificationDirector: showing a notice of type 17",
+        "Photo album: saved ",
+        "Screenshot written to photo.png",
+        "NotificationDirector: the notice of type 17 has gone",
+        "Screenshot written to magnified.png",
+        "Screenshot written to demagnified.png",
         // The camera zoomed, panned and turned to the player's Zeb.
         "Screenshot written to zoomed.png",
         "Screenshot written to pinched.png",
@@ -264,11 +299,13 @@ TEST(PlayThrough, FirstTenMinutes)
     }
     // Nothing the run met was a fault the program knew of.
     EXPECT_EQ(log.find("Input: timed out"), std::string::npos) << log;
+    // Every request went to the test's own services, and each was answered.
+    EXPECT_EQ(PlayThroughStrayConnections(log, services.GetPort()), std::vector<std::string>());
     // No tap on a HUD button or counter, nor on a page of the pause menu,
     // reached the world under it.
     for (const char* hud : {"989,682", "990,734", "990,630", "942,686", "834,733", "341,18", "415,18", "377,43",
                             "170,657", "193,18", "267,18", "512,236", "512,290", "512,344", "512,398",
-                            "312,586"}) {
+                            "312,586", "996,60", "996,108", "402,505"}) {
         SCOPED_TRACE(hud);
         EXPECT_EQ(log.find(std::string("SceneGame: tap at ") + hud + " "), std::string::npos);
     }
@@ -313,7 +350,8 @@ TEST(PlayThrough, FirstTenMinutes)
         {"town-value.png", 20}, {"zeb-count.png", 20}, {"friends.png", 8}, {"camera.png", 40},
         {"zoomed.png", 40},   {"panned.png", 40},   {"tapped.png", 40},
         {"options.png", 20},  {"information.png", 20}, {"help.png", 20}, {"help-back.png", 20},
-        {"pause-back.png", 20}, {"pinched.png", 40},
+        {"pause-back.png", 20}, {"pinched.png", 40},  {"photo.png", 40},      {"unmagnified.png", 40},
+        {"magnified.png", 40},  {"demagnified.png", 40},
     };
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.m_Name);
@@ -333,7 +371,8 @@ TEST(PlayThrough, FirstTenMinutes)
                               {"placing.png", "bought.png"}, {"bought.png", "built.png"},
                               {"built.png", "town.png"},     {"town.png", "houses.png"},
                               {"camera.png", "zoomed.png"},  {"camera.png", "panned.png"},
-                              {"camera.png", "pinched.png"}};
+                              {"camera.png", "pinched.png"}, {"unmagnified.png", "magnified.png"},
+                              {"magnified.png", "demagnified.png"}};
     for (const Change& change : changes) {
         SCOPED_TRACE(std::string(change.m_Before) + " to " + change.m_After);
         qf::m3g::FramePixels before;
@@ -377,6 +416,18 @@ TEST(PlayThrough, FirstTenMinutes)
         ASSERT_TRUE(qf::ReadFramePNG((dir + "/pinched.png").c_str(), pinched));
         EXPECT_LT(PlayThroughChangedShare(wheeled, pinched), PlayThroughChangedShare(before, wheeled) / 2);
     }
+    // The "+" gives way to the "-" once the camera has zoomed in, and comes
+    // back once it has zoomed out again.
+    {
+        qf::m3g::FramePixels out;
+        qf::m3g::FramePixels in;
+        qf::m3g::FramePixels back;
+        ASSERT_TRUE(qf::ReadFramePNG((dir + "/unmagnified.png").c_str(), out));
+        ASSERT_TRUE(qf::ReadFramePNG((dir + "/magnified.png").c_str(), in));
+        ASSERT_TRUE(qf::ReadFramePNG((dir + "/demagnified.png").c_str(), back));
+        EXPECT_GT(PlayThroughChangedShare(out, in, 986, 98, 1006, 118), 0.02);
+        EXPECT_LT(PlayThroughChangedShare(out, back, 986, 98, 1006, 118), 0.02);
+    }
     // The lifestyle point the first goal paid is counted in the HUD's
     // counter at the top.
     qf::m3g::FramePixels unpaid;
@@ -411,6 +462,7 @@ TEST(PlayThrough, FirstTenMinutes)
         << PlayThroughFailure(zt::ReadFile(dir + "/resumed.txt")) << zt::ReadFile(dir + "/resumed.txt");
     const std::string resumed = zt::ReadFile(dir + "/resumed.txt");
     EXPECT_NE(resumed.find(std::string("Input: ") + ZT_RESUME_SCRIPT + " done"), std::string::npos) << resumed;
+    EXPECT_EQ(PlayThroughStrayConnections(resumed, services.GetPort()), std::vector<std::string>());
     EXPECT_EQ(resumed.find("SaveGame: the new game's main-goal order"), std::string::npos) << resumed;
     // The resumed game's goal bar opens the goal it named before, and its
     // pause menu opens and closes.

@@ -11,6 +11,7 @@
 #include "notifications/ui/NotificationDirector.h"
 #include "qf/Format.h"
 #include "qf/Future.h"
+#include "qf/LogBuffer.h"
 #include "qf/scene2dnew/Node.h"
 #include "qf/scene2dnew/TextNode.h"
 #include "savegame/SaveGame.h"
@@ -192,6 +193,14 @@ void ScreenshotDialog::OnUpdate(const Timestep& timestep)
     NotificationWidget::OnUpdate(timestep);
     if (TaskCompleted())
         Setup();
+    // For scripted runs, which tap BACK only once it shows and a press can
+    // reach it: not while the dialog still slides in, nor while the camera
+    // flash above every layer, which takes the presses, is fading.
+    if (!m_SaidTakesTaps && m_Screenshot && GetTransitionState() == TRANSITION_STATE_SHOWN &&
+        !CameraFlashLayer::IsInstanceCreated()) {
+        m_SaidTakesTaps = true;
+        log::info.GetStream() << "ScreenshotDialog: the picture takes taps\n";
+    }
     // The album answers once; only a failure is told, and the picture can
     // still be shared.
     if (m_SaveFuture && m_SaveFuture->GetState() != FutureStatePending) {

@@ -72,6 +72,8 @@ private:
     std::shared_ptr<ScreenshotTask> m_ScreenshotTask;
     Ref<Screenshot> m_Screenshot;
     Ref<EmptyFuture> m_SaveFuture;
+    // Whether the line that says the picture and its buttons stand was logged.
+    bool m_SaidTakesTaps = false;
     std::shared_ptr<TextInputWidget> m_CaptionInput;
     // An action may end after the dialog has gone: its completion asks this
     // first.

@@ -616,6 +616,16 @@ void MenuMTXCurrencyWidget::OnUpdate(const Timestep& timestep)
         if (SetAnimationReversed(notification))
             SetAnimEndHandler(notification, [this] { TransitionFinished(); });
     }
+    // For scripted runs, which tap the page's cross only once the catalogue
+    // is on it, the page stands and the loading box has gone: the catalogue
+    // may come before the page has slid in, a press on a page still sliding
+    // in is dropped, and the box takes every press until it has gone.
+    const INotificationDirector* director = INotificationDirector::GetCurrent();
+    if (!m_SaidCatalogueTakesTaps && m_State >= 2 && GetMenuState() == MenuStateShown &&
+        (director == nullptr || !director->IsDisplayingNotificationOfType(NOTIFICATION_STORE_LOADING))) {
+        m_SaidCatalogueTakesTaps = true;
+        log::info.GetStream() << "MenuMTXCurrencyWidget: the catalogue takes taps\n";
+    }
 }
 
 // --- the purchase ---------------------------------------------------------------

@@ -124,6 +124,8 @@ private:
     std::shared_ptr<NotificationWidget> m_LoadingDialog;
     bool m_HasLoadingDialog = false;
     bool m_Waiting = false;
+    // Whether the line that says the catalogue's page takes taps was logged.
+    bool m_SaidCatalogueTakesTaps = false;
     int m_TimeoutPeriod = 15000;
     int m_TimeoutRemaining = 15000;
     bool m_TimeoutArmed = false;
