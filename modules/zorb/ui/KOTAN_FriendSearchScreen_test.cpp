@@ -645,4 +645,17 @@ TEST_F(FriendSearchScreen, ResumingWithResultsShownRunsTheLastSearchAgainWithIts
     EXPECT_EQ(m_Screen->getEditBackTabState(), 0);
 }
 
+TEST_F(FriendSearchScreen, TheNetworkChoiceShowsItsRowsTheFirstTimeTheTabOpensIt)
+{
+    // Nothing has loaded this screen's choice before the tab does.
+    auto screen = std::make_shared<KOTAN_FriendsViewController>();
+    screen->setRootControllerDelegate(&Host());
+    screen->view();
+    screen->showFriendFinder();
+    auto& table = *screen->getMNetworkView()->mTableView();
+    ASSERT_EQ(table.numberOfRowsInSection(0), 5);
+    EXPECT_TRUE(dynamic_cast<zorb::KOTAN_FriendsNetworkVeloraCell*>(
+        table.cellForRowAtIndexPath(qf::ui::IndexPath{0, 0}).get()));
+}
+
 } // namespace

@@ -343,6 +343,9 @@ void KOTAN_FriendsNetworkSelectionTableView::loadView()
     m_TableView->setRowHeight(kRowHeight);
     m_TableView->setDataSource(this);
     m_TableView->setTableDelegate(this);
+    // The view loads when the tab first shows it, after the rows were last
+    // asked to reload: the table takes them now.
+    m_TableView->reloadData();
     root->addSubview(m_TableView);
     setView(root);
 }

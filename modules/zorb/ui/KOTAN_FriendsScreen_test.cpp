@@ -50,7 +50,15 @@ public:
     void goToFriendProfile(const SocialUser& user) override { m_Calls.push_back("goToFriendProfile " + user.nodusId); }
     void showPopupRequiredSignIn() override { m_Calls.push_back("showPopupRequiredSignIn"); }
     int getKOTANUIMode() override { return s_Mode; }
+    // The tablet's background: the heights asked for and the one granted.
+    float resizeView(float height) override
+    {
+        m_Asked.push_back(height);
+        return s_Granted;
+    }
     static inline int s_Mode = 0;
+    static inline float s_Granted = 0.0f;
+    std::vector<float> m_Asked;
 };
 
 // A friend as the data layer archives it; no last login when `login` is 0.
@@ -96,6 +104,7 @@ public:
         KOTAN_FriendsViewController::setChallengeStarter({});
         zorb::KOTAN_UniversalUtilities::sharedInstance()->setOrientation(m_Orientation);
         FriendsHostRoot::s_Mode = 0;
+        FriendsHostRoot::s_Granted = 0.0f;
         m_Screen.reset();
         zorb::KOTAN_PopupMessageManager::freeSharedInstance();
         zorb::ResetOverlayEntries();
@@ -408,6 +417,54 @@ TEST_F(FriendsScreen, WithoutALoggedInUserTheMyFriendsTabAsksToSignInAndLoadsNot
     m_Screen->leftTabPressed(nullptr);
     EXPECT_EQ(Host().m_Calls.back(), "showPopupRequiredSignIn");
     EXPECT_TRUE(m_Data.sdk.sent.empty());
+}
+
+TEST_F(FriendsScreen, OnATabletTheBackgroundFitsTheNetworkChoiceOrTheTableAndTheScreenFollowsIt)
+{
+    using qf::ui::MakeRect;
+    FriendsHostRoot::s_Mode = 2;
+    // 700: the host's background grew to 700 points; 0: there is none to fit
+    // and every frame stays.
+    for (const float granted : {700.0f, 0.0f}) {
+        SCOPED_TRACE(granted);
+        FriendsHostRoot::s_Granted = granted;
+        auto& table = *m_Screen->mMainTableView();
+        auto& selection = *m_Screen->getMNetworkView()->view();
+        auto& own = *m_Screen->view();
+        own.setFrame(MakeRect(0, 44, 320, 400));
+
+        m_Screen->mContentView()->setFrame(MakeRect(0, 53, 320, 354));
+        // Below the tab strip, which stands inside the content.
+        table.setFrame(MakeRect(0, 40, 320, 317));
+        Load(2, 3, 0);
+        ASSERT_EQ(m_Screen->getMCurrentTab(), 0);
+        const float top = 53 + 44;
+        ASSERT_FALSE(Host().m_Asked.empty());
+        EXPECT_EQ(Host().m_Asked.back(), table.contentSize().height + top) << "the table's rows below the content's top";
+        if (granted > 0) {
+            EXPECT_EQ(m_Screen->mContentView()->frame(), MakeRect(0, 53, 320, granted - top + 22));
+            EXPECT_EQ(table.frame(), MakeRect(0, 40, 320, granted - top + 22 - 40));
+            EXPECT_EQ(own.frame(), MakeRect(0, 44, 320, granted - 44));
+        } else {
+            EXPECT_EQ(m_Screen->mContentView()->frame(), MakeRect(0, 53, 320, 354));
+            EXPECT_EQ(table.frame(), MakeRect(0, 40, 320, 317));
+            EXPECT_EQ(own.frame(), MakeRect(0, 44, 320, 400));
+        }
+
+        own.setFrame(MakeRect(0, 44, 320, 400));
+        selection.setFrame(MakeRect(0, 0, 320, 339));
+        m_Screen->showFriendFinder();
+        ASSERT_EQ(m_Screen->getMSearchState(), 0);
+        EXPECT_EQ(Host().m_Asked.back(), 339) << "the network choice's height";
+        if (granted > 0) {
+            EXPECT_EQ(selection.frame(), MakeRect(0, 0, 320, granted - 58 - 44 + 22));
+            EXPECT_EQ(own.frame(), MakeRect(0, 44, 320, granted - 44));
+        } else {
+            EXPECT_EQ(selection.frame(), MakeRect(0, 0, 320, 339));
+            EXPECT_EQ(own.frame(), MakeRect(0, 44, 320, 400));
+        }
+        m_Screen->leftTabPressed(nullptr);
+    }
 }
 
 } // namespace

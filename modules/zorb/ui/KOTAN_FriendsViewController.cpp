@@ -24,6 +24,7 @@
 #include "viewkit/ImageView.h"
 #include "viewkit/Label.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -259,8 +260,44 @@ void KOTAN_FriendsViewController::closingView()
 void KOTAN_FriendsViewController::reloadData()
 {
     mCurrSelRow.reset();
-    if (isViewLoaded())
-        mMainTableView()->reloadData();
+    if (!isViewLoaded())
+        return;
+    mMainTableView()->reloadData();
+    if (!mRootControllerDelegate || mRootControllerDelegate->getKOTANUIMode() != kFriendsTabletMode)
+        return;
+    // On a tablet the overlay's background grows with what the tab shows:
+    // the network choice, or the table's rows below the content's top.
+    KOTANUIRootControllerDelegate& root = *mRootControllerDelegate;
+    const float navBar = root.getNavBarHeight();
+    float background = 0.0f;
+    if (mCurrentTab == 1 && mSearchState == 0) {
+        if (!mNetworkView)
+            return;
+        qf::ui::Rect selection = mNetworkView->view()->frame();
+        background = root.resizeView(selection.size.height);
+        // No background to fit: the frames the layouts gave stay, rather
+        // than a view of no or negative height.
+        if (background <= 0.0f || background - 58.0f - navBar + 22.0f <= 0.0f)
+            return;
+        selection.size.height = background - 58.0f - navBar + 22.0f;
+        mNetworkView->view()->setFrame(selection);
+    } else {
+        const float top = mContentView()->frame().origin.y + navBar;
+        background = root.resizeView(mMainTableView()->contentSize().height + top);
+        if (background <= 0.0f || background - top + 22.0f <= 0.0f)
+            return;
+        qf::ui::Rect content = mContentView()->frame();
+        content.size.height = background - top + 22.0f;
+        mContentView()->setFrame(content);
+        // The tab strip stands inside the content here: the table keeps its
+        // place below it and reaches the content's bottom.
+        const float tableTop = std::max(0.0f, mMainTableView()->frame().origin.y);
+        mMainTableView()->setFrame(
+            qf::ui::MakeRect(content.origin.x, tableTop, content.size.width, content.size.height - tableTop));
+    }
+    qf::ui::Rect own = view()->frame();
+    own.size.height = background - navBar;
+    view()->setFrame(own);
 }
 
 // --- the table -----------------------------------------------------------------------------
