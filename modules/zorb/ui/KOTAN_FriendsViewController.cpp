@@ -289,11 +289,7 @@ void KOTAN_FriendsViewController::reloadData()
         qf::ui::Rect content = mContentView()->frame();
         content.size.height = background - top + 22.0f;
         mContentView()->setFrame(content);
-        // The tab strip stands inside the content here: the table keeps its
-        // place below it and reaches the content's bottom.
-        const float tableTop = std::max(0.0f, mMainTableView()->frame().origin.y);
-        mMainTableView()->setFrame(
-            qf::ui::MakeRect(content.origin.x, tableTop, content.size.width, content.size.height - tableTop));
+        mMainTableView()->setFrame(qf::ui::MakeRect(content.origin.x, 0, content.size.width, content.size.height));
     }
     qf::ui::Rect own = view()->frame();
     own.size.height = background - navBar;
