@@ -333,6 +333,30 @@ TEST_F(CornerLogoOnMesa, TheBadgeShowsItsDigitAndAServerMessagesBubbleItsTexts)
         EXPECT_TRUE(CornerLogoMesaDiffer(At(int(cross.x), int(cross.y)), At(int(disc.x), int(disc.y))))
             << "the cross on the disc";
 
+        // The published layout's views stand inside the content, and the
+        // content inside the box, clear of its rim.
+        const qf::ui::Rect content = CornerLogoMesaInWindow(*bubble->mInternalContentView());
+        const qf::ui::Rect boxInside = qf::ui::MakeRect(box.origin.x + 4, box.origin.y + 4, box.size.width - 8,
+                                                        box.size.height - 8);
+        struct Placed {
+            const char* name;
+            qf::ui::Rect rect, within;
+        };
+        const Placed placed[] = {
+            {"the content", content, boxInside},
+            {"the title", CornerLogoMesaInWindow(*bubble->mTitleLblView()), content},
+            {"the message", CornerLogoMesaInWindow(*bubble->mMessageLblView()), content},
+            {"the button", plate, content},
+            {"the close control", closeBox, content},
+        };
+        for (const Placed& p : placed) {
+            EXPECT_GE(p.rect.origin.x, p.within.origin.x) << p.name;
+            EXPECT_GE(p.rect.origin.y, p.within.origin.y) << p.name;
+            EXPECT_LE(p.rect.origin.x + p.rect.size.width, p.within.origin.x + p.within.size.width + 0.01f) << p.name;
+            EXPECT_LE(p.rect.origin.y + p.rect.size.height, p.within.origin.y + p.within.size.height + 0.01f)
+                << p.name;
+        }
+
         // The title, message and button title drawn on them.
         struct Text {
             const char* name;
