@@ -241,6 +241,25 @@ TEST_F(FriendsScreen, AQuickListWithoutLastLoginsShowsAtOnceAndTheFullFetchRepla
     EXPECT_EQ(Sent("SBGetFriendList"), fullBefore + 1);
 }
 
+TEST_F(FriendsScreen, AFullFetchStillWithoutALastLoginEndsTheLoadWhileTheNextLoadAsksAgain)
+{
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        m_Screen->leftTabPressed(nullptr);
+        AnswerInvites(Value::MakeArray());
+        const int fullBefore = Sent("SBGetFriendList");
+        Value neverSeen = Value::MakeArray();
+        neverSeen.Append(Friend("a", 2));
+        neverSeen.Append(Friend("b", 2, 0));
+        AnswerFriends(neverSeen, Value::MakeArray());
+        EXPECT_EQ(Sent("SBGetFriendList"), fullBefore + 1);
+        // The full list: b has never logged in, so no last login can come.
+        AnswerFriends(neverSeen, Value::MakeArray());
+        EXPECT_EQ(Sent("SBGetFriendList"), fullBefore + 1);
+        EXPECT_EQ(Rows(), (std::vector<int>{1, 2, 0, 0, 0, 0}));
+    }
+}
+
 TEST_F(FriendsScreen, OpeningThePendingGroupScrollsBy30OnlyWhenTheRowsAboveWouldPassTheTable)
 {
     struct Case {

@@ -565,6 +565,7 @@ void KOTAN_FriendsViewController::reloadTableViewDataSource(bool showLoading)
     if (mCurrentTab == 0) {
         KOTAN_DataManager* manager = KOTAN_DataManager::getSharedInstance();
         observe(kFriendsListRetrieved, &KOTAN_FriendsViewController::handleMyFriendsRetrieved);
+        mFullFriendsFetchAsked = false;
         manager->fetchMyFriendsBatch();
         observe(kSentInvitesRetrieved, &KOTAN_FriendsViewController::handleSentInvitesRetrieved);
         manager->fetchSentInvites();
@@ -597,9 +598,10 @@ void KOTAN_FriendsViewController::handleMyFriendsRetrieved(const qf::Notificatio
         closeLoadingPopup();
     }
     stopObserving(kFriendsListRetrieved);
-    if (needFull) {
+    if (needFull && !mFullFriendsFetchAsked) {
         // The quick list lacks last logins: the full one follows and
-        // replaces it through this same handler.
+        // replaces it through this same handler, once per load.
+        mFullFriendsFetchAsked = true;
         observe(kFriendsListRetrieved, &KOTAN_FriendsViewController::handleMyFriendsRetrieved);
         KOTAN_DataManager::getSharedInstance()->fetchMyFriends();
     }
