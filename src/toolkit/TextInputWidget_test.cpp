@@ -485,7 +485,7 @@ TEST(TextInputWidgetOnTheHost, TypedTextCrossesFromTheMainThreadToTheGameThread)
         EXPECT_EQ(typedBeforeReturn, String(L"Hi"));
         EXPECT_EQ(accepted, String(L"Hi"));
         EXPECT_TRUE(acceptedOnGameThread.load());
-        EXPECT_EQ(heard.load(), 3) << "two changes and the dismissal";
+        EXPECT_EQ(heard.load(), 4) << "the start of editing, two changes and the dismissal";
         EXPECT_FALSE(heardOffMainThread.load()) << "the field reports on the main thread";
     });
 }

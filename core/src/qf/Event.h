@@ -44,6 +44,7 @@ enum EventIdentifier : int32_t {
     EventClipEventLayout = 34,
     EventWheel = 35,
     EventBack = 36,
+    EventTextBegin = 37,
     EventGameFirst = 1002,
 };
 

@@ -134,8 +134,10 @@ void TableView::touchesEnded(const Touch& touch)
 {
     ScrollView::touchesEnded(touch);
     IndexPath path;
-    if (wasTap() && m_TableDelegate != nullptr && indexPathForRowAtPoint(locationOfTouch(touch), path))
-        m_TableDelegate->didSelectRowAtIndexPath(*this, path);
+    if (!wasTap() || m_TableDelegate == nullptr || !indexPathForRowAtPoint(locationOfTouch(touch), path))
+        return;
+    if (const std::optional<IndexPath> chosen = m_TableDelegate->willSelectRowAtIndexPath(*this, path))
+        m_TableDelegate->didSelectRowAtIndexPath(*this, *chosen);
 }
 
 void TableView::didScroll()

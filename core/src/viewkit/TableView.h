@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ class TableViewDelegate : public ScrollViewDelegate {
 public:
     // Negative: the table's row height.
     virtual float heightForRowAtIndexPath(TableView&, IndexPath) { return -1.0f; }
+    // Asked before a tapped row is selected: the row to select instead, or
+    // none to select nothing.
+    virtual std::optional<IndexPath> willSelectRowAtIndexPath(TableView&, IndexPath path) { return path; }
     virtual void didSelectRowAtIndexPath(TableView&, IndexPath) {}
 };
 

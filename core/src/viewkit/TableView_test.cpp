@@ -1,11 +1,14 @@
 // The table: its rows through the data source, cells only for rows in view
-// and reused by identifier as it scrolls, selection by a tap, and the
-// recorded row changes.
+// and reused by identifier as it scrolls, selection by a tap as the delegate
+// allows it, and the recorded row changes.
 #include "viewkit/TableView.h"
 
 #include "viewkit/Button.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -32,8 +35,15 @@ public:
         cell->setTag(path.section * 100 + path.row);
         return cell;
     }
+    std::optional<IndexPath> willSelectRowAtIndexPath(TableView& table, IndexPath path) override
+    {
+        m_Asked.push_back(path);
+        return m_WillSelect ? m_WillSelect(path) : TableViewDelegate::willSelectRowAtIndexPath(table, path);
+    }
     void didSelectRowAtIndexPath(TableView&, IndexPath path) override { m_Selected.push_back(path); }
 
+    std::function<std::optional<IndexPath>(IndexPath)> m_WillSelect;
+    std::vector<IndexPath> m_Asked;
     std::vector<int> m_Rows{10, 5};
     int m_Made = 0;
     std::vector<IndexPath> m_Selected;
@@ -102,6 +112,38 @@ TEST(ViewKitTable, ATapSelectsItsRowAndADragScrolls)
                                                                       {false, {1, 4}, RowAnimation::Left}}));
     EXPECT_EQ(table->numberOfRowsInSection(0), 11);
     EXPECT_EQ(table->numberOfRowsInSection(1), 4);
+}
+
+TEST(ViewKitTable, TheDelegateChoosesTheRowATapSelectsOrNone)
+{
+    struct Answer {
+        const char* m_Name;
+        std::function<std::optional<IndexPath>(IndexPath)> m_WillSelect;
+        std::vector<IndexPath> m_Selected;
+    };
+    const Answer answers[] = {
+        {"no answer of its own: the tapped row", nullptr, {{0, 1}}},
+        {"the tapped row", [](IndexPath path) { return std::optional<IndexPath>(path); }, {{0, 1}}},
+        {"another row", [](IndexPath) { return std::optional<IndexPath>(IndexPath{1, 3}); }, {{1, 3}}},
+        {"none", [](IndexPath) { return std::optional<IndexPath>(); }, {}},
+    };
+    for (const Answer& answer : answers) {
+        SCOPED_TRACE(answer.m_Name);
+        Rows rows;
+        rows.m_WillSelect = answer.m_WillSelect;
+        auto table = std::make_shared<TableView>(MakeRect(0, 0, 320, 100));
+        table->setDataSource(&rows);
+        table->setTableDelegate(&rows);
+        table->reloadData();
+        table->touchesBegan(Touch{Point{100, 50}, 0});
+        table->touchesEnded(Touch{Point{100, 50}, 0});
+        // A drag is no tap: nothing is asked.
+        table->touchesBegan(Touch{Point{100, 90}, 0});
+        table->touchesMoved(Touch{Point{100, 40}, 0});
+        table->touchesEnded(Touch{Point{100, 10}, 0});
+        EXPECT_EQ(rows.m_Asked, (std::vector<IndexPath>{{0, 1}}));
+        EXPECT_EQ(rows.m_Selected, answer.m_Selected);
+    }
 }
 
 } // namespace

@@ -92,11 +92,30 @@ bool TextField::becomeFirstResponder()
 {
     if (!m_Field || !m_NativeVisible)
         return false;
+    if (!beginEditing())
+        return false;
+    // The native field answers with its own start, which finds this one
+    // editing already. A field that the notices took out of view has given
+    // its editing up again.
+    if (m_Editing)
+        m_Field->Focus();
+    return true;
+}
+
+bool TextField::beginEditing()
+{
     if (m_Editing)
         return true;
+    if (m_Delegate != nullptr && !m_Delegate->textFieldShouldBeginEditing(*this))
+        return false;
     m_Editing = true;
-    m_Field->Focus();
-    Keyboard::post(KeyboardNotification::WillShow, keyboardFrame());
+    // The delegate learns which field is edited before the keyboard's
+    // observers hear that it shows, so that they can bring that field into
+    // view.
+    if (m_Delegate != nullptr)
+        m_Delegate->textFieldDidBeginEditing(*this);
+    if (m_Editing)
+        Keyboard::post(KeyboardNotification::WillShow, keyboardFrame());
     return true;
 }
 
@@ -134,6 +153,14 @@ bool TextField::OnEvent(const Event& event)
         m_Text = input.m_Text;
         if (m_Delegate != nullptr)
             m_Delegate->textFieldDidChange(*this);
+        return true;
+    }
+    if (event.m_Type == EventTextBegin) {
+        if (static_cast<const TextBeginEvent&>(event).m_View != m_Field.get())
+            return false;
+        // A tap on the native field took the focus.
+        if (!beginEditing() && m_Field)
+            m_Field->Unfocus();
         return true;
     }
     if (event.m_Type == EventTextDismiss) {

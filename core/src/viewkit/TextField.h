@@ -36,6 +36,10 @@ public:
 class TextFieldDelegate {
 public:
     virtual ~TextFieldDelegate() = default;
+    // Asked before editing starts; false leaves the field as it is.
+    virtual bool textFieldShouldBeginEditing(TextField&) { return true; }
+    // Once each time the field becomes the one being edited.
+    virtual void textFieldDidBeginEditing(TextField&) {}
     virtual void textFieldDidChange(TextField&) {}
     virtual void textFieldDidEndEditing(TextField&) {}
 };
@@ -73,6 +77,8 @@ protected:
 private:
     void refreshNativeField();
     bool isCovered() const;
+    // Starts editing unless it has started; false when the delegate refuses.
+    bool beginEditing();
     void endEditing();
     Rect keyboardFrame();
 

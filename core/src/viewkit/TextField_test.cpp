@@ -1,5 +1,6 @@
 // The text field on a recorded native field: shown only while in a window,
-// visible and uncovered; focus and dismissal tell the keyboard's observers.
+// visible and uncovered; focus and dismissal tell the keyboard's observers,
+// and the delegate hears each start and end of editing once.
 #include "viewkit/TextField.h"
 
 #include "viewkit/Window.h"
@@ -45,8 +46,30 @@ public:
     qf::TextInputStyle GetStyle() override { return qf::TEXT_INPUT_STYLE_DEFAULT; }
     void EnableAutoCorrect(bool) override {}
     void EnableAutoCapitalization(bool) override {}
-    void Focus() override { m_Focused = true; }
-    void Unfocus() override { m_Focused = false; }
+    // As the host's field does: taking the focus and giving it up are told
+    // to the listener.
+    void Focus() override
+    {
+        if (m_Focused)
+            return;
+        m_Focused = true;
+        if (m_Echo && m_Listener != nullptr)
+            m_Listener->OnEvent(qf::TextBeginEvent(this));
+    }
+    void Unfocus() override
+    {
+        if (!m_Focused)
+            return;
+        m_Focused = false;
+        if (m_Echo && m_Listener != nullptr)
+            m_Listener->OnEvent(qf::TextDismissEvent(this));
+    }
+    // A tap on the field.
+    void tap()
+    {
+        m_Focused = true;
+        m_Listener->OnEvent(qf::TextBeginEvent(this));
+    }
     bool HasFocus() override { return m_Focused; }
     void SetVisible(bool visible) override { m_Visible = visible; }
     bool IsVisible() override { return m_Visible; }
@@ -56,6 +79,7 @@ public:
     qf::String m_Prompt;
     qf::String m_Text;
     bool m_Focused = false;
+    bool m_Echo = true;
     bool m_Visible = true;
     std::shared_ptr<qf::IFont> m_Font;
 };
@@ -161,6 +185,81 @@ TEST_F(ViewKitTextField, FocusAndDismissalTellTheKeyboardsObservers)
     EXPECT_EQ(m_Frames.front(), MakeRect(0, 480 - Keyboard::kHeight, 320, Keyboard::kHeight));
     EXPECT_EQ(delegate.m_Texts, (std::vector<qf::String>{L"Ann"}));
     EXPECT_EQ(delegate.m_Ended, 2);
+}
+
+TEST_F(ViewKitTextField, EachStartOfEditingIsToldOnceBeforeTheKeyboardShows)
+{
+    // One log of the delegate's calls and the keyboard's notices, in order.
+    struct Log : qf::ui::TextFieldDelegate {
+        explicit Log(std::vector<std::string>& heard) : m_Heard(heard) {}
+        bool textFieldShouldBeginEditing(TextField&) override
+        {
+            m_Heard.push_back("should");
+            return m_Allow;
+        }
+        void textFieldDidBeginEditing(TextField& f) override
+        {
+            m_Heard.push_back(f.isFirstResponder() ? "began" : "began, not editing");
+        }
+        void textFieldDidEndEditing(TextField&) override { m_Heard.push_back("ended"); }
+        std::vector<std::string>& m_Heard;
+        bool m_Allow = true;
+    };
+    struct Way {
+        const char* m_Name;
+        bool m_Echo;
+        bool m_Allow;
+        std::function<void(TextField&, Window&)> m_Begin;
+        std::function<void(TextField&, Window&)> m_End;
+        bool m_Editing;
+        std::vector<std::string> m_Heard;
+    };
+    const auto code = [](TextField& f, Window&) { EXPECT_TRUE(f.becomeFirstResponder()); };
+    const auto tap = [](TextField&, Window&) { s_Field->tap(); };
+    const auto resign = [](TextField& f, Window&) { f.resignFirstResponder(); };
+    const auto dismiss = [](TextField&, Window&) { s_Field->m_Listener->OnEvent(qf::TextDismissEvent(s_Field.get())); };
+    const auto cover = [](TextField&, Window& w) { w.addSubview(std::make_shared<View>(MakeRect(0, 0, 320, 480))); };
+    const std::vector<std::string> once{"should", "began", "show", "hide", "ended"};
+    const Way ways[] = {
+        {"made first responder in code, given up in code", true, true, code, resign, false, once},
+        {"made first responder by a field that answers later", false, true, code, resign, false, once},
+        {"a tap on the field, the keyboard closed", true, true, tap, dismiss, false, once},
+        {"made first responder twice", true, true,
+         [&](TextField& f, Window& w) {
+             code(f, w);
+             code(f, w);
+         },
+         resign, false, once},
+        {"made first responder, then the tap's own start", false, true,
+         [&](TextField& f, Window& w) {
+             code(f, w);
+             tap(f, w);
+         },
+         dismiss, false, once},
+        {"a tap, covered while editing", true, true, tap, cover, false, once},
+        {"refused in code", true, false,
+         [](TextField& f, Window&) { EXPECT_FALSE(f.becomeFirstResponder()); }, resign, false, {"should"}},
+        {"a tap refused", true, false, tap, [](TextField&, Window&) {}, false, {"should"}},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.m_Name);
+        m_Heard.clear();
+        Log log(m_Heard);
+        log.m_Allow = way.m_Allow;
+        auto window = std::make_shared<Window>(MakeRect(0, 0, 320, 480));
+        auto field = std::make_shared<TextField>(MakeRect(5, 5, 100, 30));
+        field->setDelegate(&log);
+        window->addSubview(field);
+        ASSERT_TRUE(s_Field);
+        s_Field->m_Echo = way.m_Echo;
+        way.m_Begin(*field, *window);
+        EXPECT_EQ(field->isFirstResponder(), way.m_Allow);
+        EXPECT_EQ(s_Field->m_Focused, way.m_Allow);
+        way.m_End(*field, *window);
+        EXPECT_EQ(field->isFirstResponder(), way.m_Editing);
+        EXPECT_EQ(m_Heard, way.m_Heard);
+        field->setDelegate(nullptr);
+    }
 }
 
 TEST_F(ViewKitTextField, WithoutAHostThereIsNoNativeField)

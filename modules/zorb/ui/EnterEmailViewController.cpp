@@ -109,6 +109,7 @@ void EnterEmailViewController::loadView()
     mEnterEmailLbl = MakeLabel(source, "m_lblEnterEmail", qf::ui::MakeRect(10, 170, 300, 40), 14.0f);
     mEmailLbl = MakeLabel(source, "m_lblEmail", qf::ui::MakeRect(10, 215, 300, 20), 13.0f);
     mEmailField = std::make_shared<qf::ui::TextField>(source.frame("m_txfEmail", qf::ui::MakeRect(10, 240, 300, 32)));
+    mEmailField->setDelegate(this);
     mContinueBtn = std::make_shared<qf::ui::Button>(source.frame("m_btnContinue", qf::ui::MakeRect(60, 290, 200, 40)));
     mContinueBtn->titleLabel()->setFont(KOTAN_ArialFont(15.0f));
     mContinueBtn->addAction([this](qf::ui::Button&) { actionOk(); });
@@ -185,6 +186,17 @@ void EnterEmailViewController::setWelcomeMessage(const std::string& html)
 void EnterEmailViewController::didStartKeyboard()
 {
     mHideKeyboardBtn->setEnabled(true);
+}
+
+EnterEmailViewController::~EnterEmailViewController()
+{
+    if (mEmailField)
+        mEmailField->setDelegate(nullptr);
+}
+
+void EnterEmailViewController::textFieldDidBeginEditing(qf::ui::TextField&)
+{
+    didStartKeyboard();
 }
 
 void EnterEmailViewController::hideKeyboard()

@@ -6,6 +6,7 @@
 #include "zorb/ui/RegistrationController.h"
 
 #include "viewkit/Geometry.h"
+#include "viewkit/TextField.h"
 
 #include <memory>
 #include <optional>
@@ -21,7 +22,7 @@ class WebView;
 
 namespace zorb {
 
-class EnterEmailViewController : public RegistrationScreen {
+class EnterEmailViewController : public RegistrationScreen, public qf::ui::TextFieldDelegate {
 public:
     static const char* getNibName() { return "EnterEmailViewController"; }
     // The string keys of the screen's texts and messages.
@@ -43,9 +44,13 @@ public:
     void handleEventCallBackWithEvent(int event, int requestId, const Value& data) override;
     void orientationChanged() override;
 
+    // The field may outlive the screen: it stops telling it.
+    ~EnterEmailViewController() override;
+
     void actionOk();
     void actionCancel();
     void didStartKeyboard();
+    void textFieldDidBeginEditing(qf::ui::TextField& field) override;
     void hideKeyboard();
     void setWelcomeMessage(const std::string& html);
 

@@ -32,6 +32,9 @@ KOTAN_GmailLoginViewController::~KOTAN_GmailLoginViewController()
 {
     if (m_KeyboardToken != 0)
         qf::ui::Keyboard::removeObserver(m_KeyboardToken);
+    for (const auto& field : {m_UsernameTxfView, m_PasswordTxfView})
+        if (field)
+            field->setDelegate(nullptr);
 }
 
 std::shared_ptr<qf::ui::TextField> KOTAN_GmailLoginViewController::makeField(const KOTAN_LayoutSource& source,
@@ -39,6 +42,7 @@ std::shared_ptr<qf::ui::TextField> KOTAN_GmailLoginViewController::makeField(con
                                                                              const qf::ui::Rect& fallback)
 {
     auto field = std::make_shared<qf::ui::TextField>(source.frame(outlet, fallback));
+    field->setDelegate(this);
     view()->addSubview(field);
     return field;
 }
@@ -55,18 +59,11 @@ void KOTAN_GmailLoginViewController::buildOutlets(const KOTAN_LayoutSource& sour
     m_DoneBtnView = makeButton(source, "mDoneBtnView", qf::ui::MakeRect(150, 190, 110, 32));
     m_CancelBtnView->addAction([this](qf::ui::Button&) { cancelPressed(); });
     m_DoneBtnView->addAction([this](qf::ui::Button&) { donePressed(); });
-    // The host's fields tell of their editing through the keyboard: it
-    // shows when a field of the form starts editing and hides when it
-    // returns.
+    // The host's fields end their editing with the return key or the closed
+    // keyboard alike, and the keyboard hides for either.
     m_KeyboardToken = qf::ui::Keyboard::addObserver([this](qf::ui::KeyboardNotification notification, const qf::ui::Rect&) {
-        if (notification == qf::ui::KeyboardNotification::WillShow) {
-            if (m_UsernameTxfView->isFirstResponder())
-                textFieldShouldBeginEditing(*m_UsernameTxfView);
-            else if (m_PasswordTxfView->isFirstResponder())
-                textFieldShouldBeginEditing(*m_PasswordTxfView);
-        } else {
+        if (notification == qf::ui::KeyboardNotification::WillHide)
             moveDown(false);
-        }
     });
 }
 

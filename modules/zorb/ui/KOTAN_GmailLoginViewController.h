@@ -24,7 +24,7 @@ public:
     virtual void hideKeyBoard() {}
 };
 
-class KOTAN_GmailLoginViewController : public KOTAN_SmallPopupViewController {
+class KOTAN_GmailLoginViewController : public KOTAN_SmallPopupViewController, public qf::ui::TextFieldDelegate {
 public:
     static const char* getNibName() { return "KOTAN_GoogleLoginViewController"; }
     // The web-mail service's address suffix, which a bare user name gets.
@@ -40,7 +40,7 @@ public:
     // Up (or down) by 55 points, once each way unless forced.
     void moveUp(bool force);
     void moveDown(bool force);
-    bool textFieldShouldBeginEditing(qf::ui::TextField& field);
+    bool textFieldShouldBeginEditing(qf::ui::TextField& field) override;
     bool textFieldShouldReturn(qf::ui::TextField& field);
     // Both fields give up the keyboard.
     void hideKeyBoard();

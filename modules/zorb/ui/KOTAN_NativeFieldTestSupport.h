@@ -1,6 +1,7 @@
 // Test support for the overlay's text fields: a native field that only
 // remembers its focus, made for every text field while the installer lives,
-// so that a field in a window can start and end editing as the host's would.
+// so that a field in a window can start and end editing as the host's would
+// (a tap on it included).
 #pragma once
 
 #include "qf/TextInputEvents.h"
@@ -41,6 +42,12 @@ public:
 
     // The player closes the keyboard.
     void dismiss() { m_Listener->OnEvent(qf::TextDismissEvent(this)); }
+    // The player taps the field: it takes the focus and says so.
+    void tap()
+    {
+        m_Focused = true;
+        m_Listener->OnEvent(qf::TextBeginEvent(this));
+    }
 
     qf::IEventListener* m_Listener = nullptr;
 

@@ -10,6 +10,7 @@
 #include "zorb/overlay/KOTAN_RootControllerTestSupport.h"
 #include "zorb/overlay/KOTAN_UniversalUtilities.h"
 #include "zorb/ui/KOTAN_CellClasses.h"
+#include "zorb/ui/KOTAN_NativeFieldTestSupport.h"
 #include "zorb/ui/KOTAN_ProfileSettingsEditingChoiceCells.h"
 #include "zorb/ui/KOTAN_ProfileSettingsEditingFacebookCell.h"
 #include "zorb/ui/KOTAN_ProfileSettingsEditingImageCell.h"
@@ -24,7 +25,9 @@
 #include "qf/NotificationCenter.h"
 #include "viewkit/Button.h"
 #include "viewkit/Label.h"
+#include "viewkit/TableView.h"
 #include "viewkit/TextField.h"
+#include "viewkit/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +229,36 @@ TEST_F(SettingsScreenTest, AChangeOverTheLimitIsPutBackInTheField)
     field.setText(zorb::KOTAN_ShownText("abcdefgh!jklmnop"));
     m_Screen->textFieldDidChange(field);
     EXPECT_EQ(zorb::KOTAN_Utf8(field.text()), "abcdefgh!jklmnop");
+}
+
+TEST_F(SettingsScreenTest, ATapOnAnEditorsFieldHoldsTheTableAndATapOnARowThenOnlyEndsTheTyping)
+{
+    zorb::test::QuietNativeFields fields;
+    auto window = std::make_shared<qf::ui::Window>(qf::ui::MakeRect(0, 0, 320, 480));
+    window->addSubview(Host().m_View);
+    auto editor = Edit<zorb::KOTAN_ProfileSettingsEditingTextCell>(3);
+    qf::ui::TextField& field = *editor->getMTextFieldView();
+    auto* native = dynamic_cast<zorb::test::QuietNativeField*>(field.nativeField().get());
+    ASSERT_TRUE(native);
+    auto& table = *m_Screen->getMMainTableView();
+    ASSERT_TRUE(table.isScrollEnabled());
+    native->tap();
+    EXPECT_TRUE(field.isFirstResponder());
+    EXPECT_FALSE(table.isScrollEnabled());
+    // A tap on another row while the table is held selects nothing: the
+    // editor gives up the keyboard and the table scrolls again.
+    auto tapRow = [&table](int row) {
+        const qf::ui::Rect rect = table.rectForRowAtIndexPath(IndexPath{0, row});
+        const qf::ui::Point at = table.convertPointToView(
+            qf::ui::Point{rect.origin.x + 5, rect.origin.y + rect.size.height / 2}, nullptr);
+        table.touchesBegan(qf::ui::Touch{at, 0});
+        table.touchesEnded(qf::ui::Touch{at, 0});
+    };
+    tapRow(0);
+    EXPECT_FALSE(field.isFirstResponder());
+    EXPECT_TRUE(table.isScrollEnabled());
+    EXPECT_EQ(m_Screen->getMCurrentEditingRow(), std::optional<IndexPath>(IndexPath{0, 3}));
+    Host().m_View->removeFromSuperview();
 }
 
 TEST_F(SettingsScreenTest, TheMobileNumberIsFormattedWhenItsFieldLetsGoAndSavedInThatForm)

@@ -88,7 +88,7 @@ public:
     float heightForRowAtIndexPath(qf::ui::TableView& table, qf::ui::IndexPath path) override;
     // While a keyboard shift holds the table still, a touch on a row only
     // gives the keyboard back: none is selected.
-    std::optional<qf::ui::IndexPath> willSelectRowAtIndexPath(qf::ui::TableView& table, qf::ui::IndexPath path);
+    std::optional<qf::ui::IndexPath> willSelectRowAtIndexPath(qf::ui::TableView& table, qf::ui::IndexPath path) override;
 
     // --- the editors' listener ----------------------------------------------------------
     void editSetting(const qf::ui::IndexPath& path) override;
@@ -104,7 +104,7 @@ public:
     // The view kit reports a change after it happened: a change the limit
     // refuses is put back.
     void textFieldDidChange(qf::ui::TextField& field) override;
-    void textFieldDidBeginEditing(qf::ui::TextField& field);
+    void textFieldDidBeginEditing(qf::ui::TextField& field) override;
     void textFieldDidEndEditing(qf::ui::TextField& field) override;
     bool textFieldShouldReturn(qf::ui::TextField&) { return true; }
     // The real name as typed, trimmed, split at its first run of blanks.

@@ -8,6 +8,7 @@
 #include "zorb/core/KOTAN_StringManager.h"
 #include "zorb/core/ValueJson.h"
 #include "zorb/ui/EnterEmailViewController.h"
+#include "zorb/ui/KOTAN_NativeFieldTestSupport.h"
 #include "zorb/ui/KOTAN_TestStrings.h"
 #include "zorb/ui/KOTAN_Texts.h"
 #include "zorb/ui/RecoverPasswordViewController.h"
@@ -21,6 +22,7 @@
 #include "viewkit/Label.h"
 #include "viewkit/TextField.h"
 #include "viewkit/View.h"
+#include "viewkit/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -507,6 +509,26 @@ TEST_F(EnterEmail, AKnownAddressLeadsToSignInAndANewOneToTheForm)
         ASSERT_NE(m_Flow->screenParameters(), nullptr);
         EXPECT_EQ(zorb::ToJson(*m_Flow->screenParameters()), zorb::ToJson(Json(c.parameters)));
     }
+}
+
+TEST_F(EnterEmail, ATapOnTheAddressFieldOffersToHideTheKeyboard)
+{
+    zorb::test::QuietNativeFields fields;
+    auto window = std::make_shared<qf::ui::Window>(qf::ui::MakeRect(0, 0, 320, 480));
+    window->addSubview(m_Flow->view());
+    ASSERT_NE(EmailScreen(), nullptr);
+    qf::ui::TextField& address = *EmailScreen()->m_txfEmail();
+    auto* native = dynamic_cast<zorb::test::QuietNativeField*>(address.nativeField().get());
+    ASSERT_TRUE(native);
+    ASSERT_TRUE(address.isNativeFieldVisible());
+    EXPECT_FALSE(EmailScreen()->m_btnHideKeyboard()->isEnabled());
+    native->tap();
+    EXPECT_TRUE(address.isFirstResponder());
+    EXPECT_TRUE(EmailScreen()->m_btnHideKeyboard()->isEnabled());
+    EmailScreen()->hideKeyboard();
+    EXPECT_FALSE(address.isFirstResponder());
+    EXPECT_FALSE(EmailScreen()->m_btnHideKeyboard()->isEnabled());
+    m_Flow->view()->removeFromSuperview();
 }
 
 TEST_F(EnterEmail, NothingIsAskedForARefusedAddressOrWhileLoginIsOff)

@@ -8,6 +8,7 @@
 #include "zorb/core/ValueJson.h"
 #include "zorb/overlay/KOTAN_UniversalUtilities.h"
 #include "zorb/ui/HTMLDocumentViewController.h"
+#include "zorb/ui/KOTAN_NativeFieldTestSupport.h"
 #include "zorb/ui/KOTAN_TestStrings.h"
 #include "zorb/ui/KOTAN_Texts.h"
 #include "zorb/ui/RegistrationController.h"
@@ -24,6 +25,7 @@
 #include "viewkit/ScrollView.h"
 #include "viewkit/TextField.h"
 #include "viewkit/View.h"
+#include "viewkit/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -798,6 +800,40 @@ TEST_F(FormLayout, TheEditedFieldEndsTenPointsAboveTheKeyboard)
         EXPECT_TRUE(form.keyboardMarginAdded());
         EXPECT_EQ(form.scrollTarget().y, std::max(c.target, 0.0f));
     }
+}
+
+TEST_F(FormLayout, ATapOnAFieldScrollsItAboveTheKeyboardAndATapOnAnotherFollowsIt)
+{
+    zorb::test::QuietNativeFields fields;
+    auto window = std::make_shared<qf::ui::Window>(qf::ui::MakeRect(0, 0, 320, 480));
+    RegistrationViewController& form = Open();
+    window->addSubview(m_Flow->view());
+    form.moveDownRemainingFields();
+    form.m_ScrollView()->setFrame(qf::ui::MakeRect(0, 0, 320, 480));
+    auto tap = [](qf::ui::TextField& field) {
+        auto* native = dynamic_cast<zorb::test::QuietNativeField*>(field.nativeField().get());
+        ASSERT_TRUE(native);
+        ASSERT_TRUE(field.isNativeFieldVisible());
+        native->tap();
+        EXPECT_TRUE(field.isFirstResponder());
+    };
+    // The age field's bottom and ten points, 3 points below the keyboard's top.
+    tap(*form.m_txfDateofBirth());
+    EXPECT_TRUE(form.keyboardMarginAdded());
+    EXPECT_TRUE(form.scrollPending());
+    EXPECT_EQ(form.scrollTarget().y, 227 + 30 + 10 - (480 - 216));
+    m_Now += 1.0;
+    while (form.scrollPending() && qf::MainThreadQueue::Get().Pump() > 0) {
+    }
+    m_Now += 1.0;
+    qf::MainThreadQueue::Get().Pump();
+    EXPECT_EQ(form.m_ScrollView()->contentOffset().y, 3);
+    // The host ends the age's editing as the user name takes the focus; the
+    // user name stands well above the keyboard, so the form goes back up.
+    form.m_txfDateofBirth()->resignFirstResponder();
+    tap(*form.m_txfUsername());
+    EXPECT_EQ(form.scrollTarget().y, 0);
+    m_Flow->view()->removeFromSuperview();
 }
 
 // --- optional fields ----------------------------------------------------------------------

@@ -88,7 +88,7 @@ public:
     // field's text by `replacement` (UTF-8) is let through.
     bool textFieldShouldChangeCharacters(qf::ui::TextField& field, size_t location, size_t length,
                                          const std::string& replacement);
-    void textFieldDidBeginEditing(qf::ui::TextField& field);
+    void textFieldDidBeginEditing(qf::ui::TextField& field) override;
     void textFieldDidEndEditing(qf::ui::TextField& field) override;
     void textFieldDidEndEditingOnExitKeyboard(qf::ui::TextField& field);
     void actionUsernameEditDidFinish();

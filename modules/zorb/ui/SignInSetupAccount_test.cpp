@@ -9,6 +9,7 @@
 #include "zorb/core/ValueJson.h"
 #include "zorb/ui/AccountLoginSdk.h"
 #include "zorb/ui/HTMLDocumentViewController.h"
+#include "zorb/ui/KOTAN_NativeFieldTestSupport.h"
 #include "zorb/ui/KOTAN_TestStrings.h"
 #include "zorb/ui/KOTAN_Texts.h"
 #include "zorb/ui/RegistrationController.h"
@@ -21,6 +22,7 @@
 #include "viewkit/TextField.h"
 #include "viewkit/View.h"
 #include "viewkit/WebView.h"
+#include "viewkit/Window.h"
 
 #include "TestProcess.h"
 #include "TestSupport.h"
@@ -264,6 +266,25 @@ TEST_F(SignIn, EditingThePasswordStartsFromAnEmptyField)
     EXPECT_TRUE(SignInScreen()->m_btnHideKeyboard()->isEnabled());
     SignInScreen()->hideKeyboard();
     EXPECT_FALSE(SignInScreen()->m_btnHideKeyboard()->isEnabled());
+}
+
+TEST_F(SignIn, ATapOnThePasswordFieldEmptiesItAndOffersToHideTheKeyboard)
+{
+    zorb::test::QuietNativeFields fields;
+    auto window = std::make_shared<qf::ui::Window>(qf::ui::MakeRect(0, 0, 320, 480));
+    window->addSubview(m_Flow->view());
+    OpenSignIn();
+    qf::ui::TextField& password = *SignInScreen()->m_txfPassword();
+    password.setText(zorb::KOTAN_ShownText("half typed"));
+    auto* native = dynamic_cast<zorb::test::QuietNativeField*>(password.nativeField().get());
+    ASSERT_TRUE(native);
+    ASSERT_TRUE(password.isNativeFieldVisible());
+    EXPECT_FALSE(SignInScreen()->m_btnHideKeyboard()->isEnabled());
+    native->tap();
+    EXPECT_TRUE(password.isFirstResponder());
+    EXPECT_TRUE(password.text().empty());
+    EXPECT_TRUE(SignInScreen()->m_btnHideKeyboard()->isEnabled());
+    m_Flow->view()->removeFromSuperview();
 }
 
 TEST_F(SignIn, TheLoginsAnswerDecidesWhereTheUserGoes)

@@ -89,8 +89,10 @@ bool SignInUserIsComplete(const Value* userInfo)
 
 SignInViewController::~SignInViewController()
 {
-    if (mPasswordField)
+    if (mPasswordField) {
+        mPasswordField->setDelegate(nullptr);
         mPasswordField->setText(qf::String());
+    }
 }
 
 void SignInViewController::loadView()
@@ -114,6 +116,7 @@ void SignInViewController::loadView()
     mPasswordLbl = SignInLabel(mViewLogin, source, "m_lblPassword", {10, 125, 300, 20}, 13.0f);
     mPasswordField = std::make_shared<qf::ui::TextField>(source.frame("m_txfPassword", {10, 148, 300, 32}));
     mPasswordField->setInputStyle(qf::TEXT_INPUT_STYLE_PASSWORD);
+    mPasswordField->setDelegate(this);
     mViewLogin->addSubview(mPasswordField);
     mForgotPasswordLbl =
         SignInLink(mViewLogin, source, "m_btnForgotPassword", {10, 185, 300, 20}, [this] { actionRecoverPassword(); });
@@ -250,6 +253,11 @@ void SignInViewController::didStartKeyboard()
 {
     mHideKeyboardBtn->setEnabled(true);
     mPasswordField->setText(qf::String());
+}
+
+void SignInViewController::textFieldDidBeginEditing(qf::ui::TextField&)
+{
+    didStartKeyboard();
 }
 
 void SignInViewController::hideKeyboard()

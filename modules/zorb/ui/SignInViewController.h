@@ -7,6 +7,7 @@
 #include "zorb/ui/RegistrationController.h"
 
 #include "viewkit/Geometry.h"
+#include "viewkit/TextField.h"
 
 #include <memory>
 #include <optional>
@@ -22,7 +23,7 @@ namespace zorb {
 
 class UnderlinedLabel;
 
-class SignInViewController : public RegistrationScreen {
+class SignInViewController : public RegistrationScreen, public qf::ui::TextFieldDelegate {
 public:
     static const char* getNibName() { return "SignInViewController"; }
     // The string keys of the screen's messages.
@@ -56,6 +57,8 @@ public:
     void actionRecoverPassword();
     void actionCreateAccount();
     void didStartKeyboard();
+    // Editing of the password began.
+    void textFieldDidBeginEditing(qf::ui::TextField& field) override;
     void hideKeyboard();
     void backTouchDown();
     void backTouchUp();

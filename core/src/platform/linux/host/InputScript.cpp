@@ -55,6 +55,50 @@ std::vector<std::string> InputScriptWords(const std::string& line)
     return words;
 }
 
+// Whether `text` is UTF-8 of printable characters: whole sequences in their
+// shortest form, no surrogates, nothing below a space and no DEL, which a
+// field would take as editing rather than as text.
+bool InputScriptPrintableUtf8(const std::string& text)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {
+            if (lead < 0x20 || lead == 0x7F)
+                return false;
+            ++at;
+            continue;
+        }
+        size_t length = 0;
+        uint32_t code = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (at + length > text.size())
+            return false;
+        for (size_t i = 1; i < length; ++i) {
+            const unsigned char next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || (code >= 0x80 && code < 0xA0))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 // What follows the first `skip` words, without the blanks around it.
 std::string InputScriptRest(const std::string& line, int skip)
 {
@@ -224,6 +268,20 @@ bool InputScriptCommandOf(const std::string& line, InputScriptCommand& command, 
                    "' (escape, return, backspace, tab, space, delete, up, down, left, right, a to z, 0 to 9)";
             return false;
         }
+        return true;
+    }
+    if (name == "type") {
+        command.m_Kind = InputScriptCommand::kType;
+        std::string text = InputScriptRest(line, 1);
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+            text = text.substr(1, text.size() - 2);
+        if (text.empty())
+            return usage("type TEXT");
+        if (!InputScriptPrintableUtf8(text)) {
+            what = "type TEXT takes printable UTF-8 text";
+            return false;
+        }
+        command.m_Text = text.c_str();
         return true;
     }
     if (name == "screenshot") {

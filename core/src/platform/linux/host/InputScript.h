@@ -27,6 +27,10 @@
 //   key NAME                    a key pressed and let go: escape, return,
 //                               backspace, tab, space, delete, up, down,
 //                               left, right, a to z, 0 to 9
+//   type TEXT                   TEXT (the rest of the line, UTF-8; in double
+//                               quotes to keep blanks at its ends) typed
+//                               into the field being edited, as the
+//                               keyboard's text input
 //   wait playing                until the game plays on a lot, ready for taps
 //   wait saved                  until a save is written
 //   wait log TEXT               until a log line holds TEXT
@@ -79,6 +83,7 @@ struct InputScriptCommand {
         kPinch,
         kWheel,
         kKey,
+        kType,
         kWait,
         kScreenshot,
     };
@@ -101,6 +106,8 @@ struct InputScriptCommand {
     int32_t m_Key = 0;
     // The screenshot's file.
     qf::CString m_File;
+    // The text to type, UTF-8.
+    qf::CString m_Text;
     // A tap at a place the game names rather than at a point.
     qf::CString m_Target;
     // Every one must hold (the command line's --until gives several); a

@@ -12,8 +12,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -56,6 +58,8 @@ const char* InputScriptPlayerName(InputScriptCommand::Kind kind)
         return "wheel";
     case InputScriptCommand::kKey:
         return "key";
+    case InputScriptCommand::kType:
+        return "type";
     case InputScriptCommand::kWait:
         return "wait";
     case InputScriptCommand::kScreenshot:
@@ -335,6 +339,24 @@ bool InputScriptPlayer::Advance(const InputScriptCommand& command, FrameRecorder
             event.key.keysym.sym = command.m_Key;
             event.key.keysym.scancode = SDL_GetScancodeFromKey(command.m_Key);
             InputScriptPlayerPush(event);
+        }
+        return true;
+    }
+    case InputScriptCommand::kType: {
+        // The queue's text events hold a few bytes each: the text goes in
+        // pieces cut between whole characters, in order.
+        const std::string text = command.m_Text.c_str();
+        constexpr size_t kRoom = sizeof(SDL_TextInputEvent::text) - 1;
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = std::min(text.size(), at + kRoom);
+            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+                --end;
+            SDL_Event event{};
+            event.type = SDL_TEXTINPUT;
+            std::memcpy(event.text.text, text.data() + at, end - at);
+            InputScriptPlayerPush(event);
+            at = end;
         }
         return true;
     }

@@ -1,14 +1,15 @@
 // The input player's waits, which need no game: log lines and saves seen
 // only after the command before, the lot's state, a Zeb free to act, several
-// waits at once, and
-// the failures of a wait that does not come (the time limit, a run that ends
-// first) with their messages and exit status.
+// waits at once, the failures of a wait that does not come (the time limit,
+// a run that ends first) with their messages and exit status, and typed text
+// handed to the host's queue as its text input.
 #include "platform/linux/host/InputScriptPlayer.h"
 
 #include "platform/linux/host/HostOptions.h"
 #include "qf/LogBuffer.h"
 #include "qf/RunStates.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -112,6 +113,35 @@ TEST(InputScriptPlayer, AnIdleWaitAsksForItsZebAndHoldsOnceTheGameSaysItIsFree)
     qf::RunStates::SetIdle("ZEB_A", true);
     EXPECT_EQ(player.Step(nullptr, nullptr), InputScriptPlayer::kDone);
     qf::RunStates::Reset();
+}
+
+TEST(InputScriptPlayer, TypedTextReachesTheQueueAsTextInputInWholeCharacters)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    // Long enough for several of the queue's events, with characters of two,
+    // three and four bytes across their ends.
+    std::string long_text;
+    for (int i = 0; i < 12; ++i)
+        long_text += "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x90\xB4";
+    const std::vector<std::string> texts = {"ann@zebtown.test", "x", long_text};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        InputScriptPlayer player(Commands(("type " + text + "\n").c_str()), "s.txt", 60);
+        EXPECT_EQ(player.Step(nullptr, nullptr), InputScriptPlayer::kDone);
+        std::string typed;
+        SDL_Event event;
+        while (SDL_PollEvent(&event) == 1) {
+            ASSERT_EQ(event.type, uint32_t(SDL_TEXTINPUT));
+            const std::string piece = event.text.text;
+            ASSERT_FALSE(piece.empty());
+            // No piece starts inside a character.
+            EXPECT_NE(static_cast<unsigned char>(piece[0]) & 0xC0, 0x80) << typed.size();
+            typed += piece;
+        }
+        EXPECT_EQ(typed, text);
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST(InputScriptSteadyPlace, APlaceCountsOnceItHasRestedOnThreeFramesInARow)

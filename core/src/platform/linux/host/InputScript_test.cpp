@@ -102,6 +102,31 @@ TEST(InputScript, EachCommandIsReadWithItsValues)
     EXPECT_TRUE(script.m_Commands.empty());
 }
 
+TEST(InputScript, TypeTakesTheRestOfItsLineAsText)
+{
+    struct Case {
+        const char* line;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"type ann@zebtown.test", "ann@zebtown.test"},
+        {"type   Ann Lee  ", "Ann Lee"},
+        {"type \"  two ends  \"", "  two ends  "},
+        {"type \"", "\""},
+        {"type say \"hi\" # not a comment", "say \"hi\" # not a comment"},
+        {"type Zo\xC3\xAB \xE2\x82\xAC" "5 \xF0\x9F\x90\xB4", "Zo\xC3\xAB \xE2\x82\xAC" "5 \xF0\x9F\x90\xB4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        InputScript script;
+        qf::CString error;
+        ASSERT_TRUE(InputScript::Parse(c.line, "s.txt", script, error)) << error;
+        ASSERT_EQ(script.m_Commands.size(), 1u);
+        EXPECT_EQ(script.m_Commands[0].m_Kind, InputScriptCommand::kType);
+        EXPECT_EQ(script.m_Commands[0].m_Text, c.text);
+    }
+}
+
 TEST(InputScript, ALineItCannotReadRefusesTheScriptNamingTheLine)
 {
     using namespace std::string_literals;
@@ -135,6 +160,14 @@ TEST(InputScript, ALineItCannotReadRefusesTheScriptNamingTheLine)
         {"key", "s.txt:1: expected key NAME"},
         {"key F13", "s.txt:1: unknown key 'F13' (escape, return, backspace, tab, space, delete, up, down, left, "
                     "right, a to z, 0 to 9)"},
+        {"type", "s.txt:1: expected type TEXT"},
+        {"type \"\"", "s.txt:1: expected type TEXT"},
+        {"type a\tb", "s.txt:1: type TEXT takes printable UTF-8 text"},
+        {"type a\x7F", "s.txt:1: type TEXT takes printable UTF-8 text"},
+        {"type caf\xC3", "s.txt:1: type TEXT takes printable UTF-8 text"},
+        {"type \xC0\xA0", "s.txt:1: type TEXT takes printable UTF-8 text"},
+        {"type \xED\xA0\x80", "s.txt:1: type TEXT takes printable UTF-8 text"},
+        {"type \xC2\x85", "s.txt:1: type TEXT takes printable UTF-8 text"},
         {"screenshot   ", "s.txt:1: expected screenshot FILE"},
         {"wait", "s.txt:1: expected wait playing, wait saved, wait log TEXT, wait frames N or wait idle NAME"},
         {"wait forever", "s.txt:1: expected wait playing, wait saved, wait log TEXT, wait frames N or wait idle NAME"},

@@ -185,10 +185,13 @@ void TextInput::Focus()
         if (other->Resign())
             other->TextFieldDidEndEditing();
     }
-    std::lock_guard<std::mutex> guard(m_Lock);
-    m_Look.m_Focused = true;
-    s_TextInputFocused = this;
-    Changed();
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Look.m_Focused = true;
+        s_TextInputFocused = this;
+        Changed();
+    }
+    TextFieldDidBeginEditing();
 }
 
 void TextInput::Unfocus()
@@ -289,6 +292,17 @@ void TextInput::Paste(const qf::String& clipboard)
 {
     size_t end = clipboard.find_first_of(L"\r\n");
     AppendText(end == qf::String::npos ? clipboard : clipboard.substr(0, end));
+}
+
+void TextInput::TextFieldDidBeginEditing()
+{
+    qf::ITextInputView* view = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        view = m_View;
+    }
+    if (view && m_Listener)
+        m_Listener->OnEvent(qf::TextBeginEvent(view));
 }
 
 void TextInput::TextFieldDidChange()

@@ -2,8 +2,8 @@
 // the keyboard (committed text, a composition in progress, focus), changed
 // only on the main thread and guarded by a lock so that the game's thread
 // can ask about focus, visibility and bounds and the presenting thread can
-// copy what it draws. Every change of the text and the end of editing reach
-// the listener synchronously on the main thread.
+// copy what it draws. The start of editing, every change of the text and the
+// end of editing reach the listener synchronously on the main thread.
 #pragma once
 
 #include "platform/linux/host/NativeTypes.h"
@@ -136,6 +136,7 @@ public:
 private:
     // Under the lock: a look changed.
     void Changed() { ++m_Version; }
+    void TextFieldDidBeginEditing();
     // Sends the whole text to the listener.
     void TextFieldDidChange();
     void TextFieldDidEndEditing();

@@ -83,7 +83,8 @@ TEST(TextInputOverlay, FocusedFieldWithTwoTypedCharactersIsInTheFrameReadBack)
         auto* input = static_cast<TextInput*>(field->GetViewHandle().m_View);
         input->InsertText(L"A");
         input->InsertText(L"T");
-        ASSERT_EQ(listener.Take().size(), 2u);
+        // The start of editing and the two changes.
+        ASSERT_EQ(listener.Take().size(), 3u);
 
         OverlayClearFrame(*buffer);
         game->Present(buffer);

@@ -50,6 +50,8 @@ public:
             heard.m_Text = input.m_Text;
         } else if (event.m_Type == qf::EventTextDismiss) {
             heard.m_View = static_cast<const qf::TextDismissEvent&>(event).m_View;
+        } else if (event.m_Type == qf::EventTextBegin) {
+            heard.m_View = static_cast<const qf::TextBeginEvent&>(event).m_View;
         }
         std::lock_guard<std::mutex> guard(m_Lock);
         m_Heard.push_back(heard);
@@ -80,6 +82,11 @@ inline void InstallHostTextFields()
 inline HeardTextEvent TextChanged(qf::ITextInputView* view, const wchar_t* text)
 {
     return HeardTextEvent{qf::EventTextInput, view, qf::String(text), true};
+}
+
+inline HeardTextEvent TextBegan(qf::ITextInputView* view)
+{
+    return HeardTextEvent{qf::EventTextBegin, view, qf::String(), true};
 }
 
 inline HeardTextEvent TextDismissed(qf::ITextInputView* view)

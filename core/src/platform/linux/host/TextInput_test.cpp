@@ -65,6 +65,7 @@ TEST(TextInput, EachEditSendsTheWholeTextAndReturnEndsEditing)
         TextInput& field = *screen.field;
         view->Focus();
         ASSERT_TRUE(view->HasFocus());
+        EXPECT_EQ(screen.listener.Take(), std::vector<HeardTextEvent>{zt::TextBegan(view)});
 
         struct Step {
             const char* name;
@@ -124,6 +125,7 @@ TEST(TextInput, ReturnNeedsTextAndUnfocusWithoutFocusSendsNothing)
         screen.view->Unfocus();
         EXPECT_TRUE(screen.listener.Take().empty());
         screen.view->Focus();
+        EXPECT_EQ(screen.listener.Take(), std::vector<HeardTextEvent>{zt::TextBegan(screen.view.get())});
         screen.field->Return();
         EXPECT_TRUE(screen.view->HasFocus());
         EXPECT_TRUE(screen.listener.Take().empty());
@@ -136,19 +138,24 @@ TEST(TextInput, FocusNeedsAShownFieldOnAScreenAndMovesBetweenFields)
         FieldOnScreen off({0, 0, 50, 20}, false);
         off.view->Focus();
         EXPECT_FALSE(off.view->HasFocus()) << "a field on no screen";
+        EXPECT_TRUE(off.listener.Take().empty());
 
         FieldOnScreen first;
         FieldOnScreen second({10, 60, 100, 30});
         first.view->Focus();
         ASSERT_TRUE(first.view->HasFocus());
         EXPECT_EQ(TextInput::GetFocused(), first.field);
+        EXPECT_EQ(first.listener.Take(), std::vector<HeardTextEvent>{zt::TextBegan(first.view.get())});
+        // Asked again while it has the focus, it starts nothing.
+        first.view->Focus();
+        EXPECT_TRUE(first.listener.Take().empty());
 
         // Focusing another field ends editing in the first.
         second.view->Focus();
         EXPECT_FALSE(first.view->HasFocus());
         EXPECT_TRUE(second.view->HasFocus());
         EXPECT_EQ(first.listener.Take(), std::vector<HeardTextEvent>{TextDismissed(first.view.get())});
-        EXPECT_TRUE(second.listener.Take().empty());
+        EXPECT_EQ(second.listener.Take(), std::vector<HeardTextEvent>{zt::TextBegan(second.view.get())});
 
         // Hiding the focused field ends editing; a hidden field takes no focus.
         second.view->SetVisible(false);
@@ -157,13 +164,15 @@ TEST(TextInput, FocusNeedsAShownFieldOnAScreenAndMovesBetweenFields)
         second.view->Focus();
         EXPECT_FALSE(second.view->HasFocus());
         EXPECT_EQ(TextInput::GetFocused(), nullptr);
+        EXPECT_TRUE(second.listener.Take().empty());
 
         // Taken off the screen, the focused field ends editing.
         first.view->Focus();
         qf::Platform::GetPlatform()->RemoveView(first.view);
         EXPECT_EQ(first.field->SyncPlacement(), -1);
         EXPECT_FALSE(first.view->HasFocus());
-        EXPECT_EQ(first.listener.Take(), std::vector<HeardTextEvent>{TextDismissed(first.view.get())});
+        EXPECT_EQ(first.listener.Take(),
+                  (std::vector<HeardTextEvent>{zt::TextBegan(first.view.get()), TextDismissed(first.view.get())}));
     });
 }
 
@@ -195,7 +204,8 @@ TEST(TextInputViewBridge, GettersAnswerWhatWasSetAndTheFieldMovesToItsBounds)
         EXPECT_EQ(view.GetPrompt(), qf::String(L"Name"));
         EXPECT_EQ(view.GetTextColor().GetARGB(), qf::Color::RED.GetARGB());
         EXPECT_EQ(view.GetStyle(), qf::TEXT_INPUT_STYLE_PASSWORD);
-        EXPECT_EQ(screen.listener.Take(), std::vector<HeardTextEvent>{TextChanged(&view, L"Zebby")});
+        EXPECT_EQ(screen.listener.Take(),
+                  (std::vector<HeardTextEvent>{zt::TextBegan(&view), TextChanged(&view, L"Zebby")}));
 
         // Moving a focused field keeps its focus.
         view.SetBounds({30, 40, 120, 32});
@@ -308,6 +318,7 @@ TEST(TextInputViewBridge, FieldOutlivingItsBridgeSendsNoMoreEvents)
     zt::RunInChildProcess([] {
         FieldOnScreen screen;
         screen.view->Focus();
+        EXPECT_EQ(screen.listener.Take(), std::vector<HeardTextEvent>{zt::TextBegan(screen.view.get())});
         // Off the screen, still focused until the host's next pass.
         qf::Platform::GetPlatform()->RemoveView(screen.view);
         // Dropped on the game's thread, the bridge leaves the field to the
