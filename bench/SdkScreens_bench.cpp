@@ -1,7 +1,8 @@
 // The SDK's store screen: a frame of the store table of 100 items with its
 // rows and navigation and category bars laid out again and drawn through its
 // window's layer, against the sprite batch drawing the same pictures and strings
-// where the views put them. The SDK's files go to the run's folder.
+// where the views put them, both over the published pictures and fonts. The
+// SDK's files go to the run's folder.
 #include "BenchSupport.h"
 
 #include "zorb/core/Preferences.h"
@@ -15,7 +16,11 @@
 #include "viewkit/Label.h"
 #include "viewkit/Window.h"
 
+#include "platform/posix/PosixFileSystem.h"
+#include "qf/IGraphicsContext.h"
 #include "qf/MainThreadQueue.h"
+#include "qf/VFS.h"
+#include "qf/scene2dnew/GlyphBuffer.h"
 #include "qf/scene2dnew/SpriteGraphics.h"
 #include "qf/scene2dnew/TextAlignment.h"
 #include "qf/scene2dnew/TextureImage.h"
@@ -28,11 +33,26 @@ namespace {
 
 constexpr int kStoreBenchItems = 100;
 
+// The published content under its folder of the engine's file namespace, and
+// glyphs rasterised by the host's bitmap drawing as the game's host does. It
+// comes before the first screen: the store keeps each font it makes, and a
+// font made before its file is there has no face and draws nothing.
+void StoreBenchContent()
+{
+    static const bool s_Mounted = [] {
+        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
+        qf::GlyphBuffer::SetDefaultContextFactory(&qf::IGraphicsContext::Create);
+        return true;
+    }();
+    (void)s_Mounted;
+}
+
 // The store open on New with 100 items, six categories and a ticker, over
 // a window of a 1024 by 768 screen.
 struct StoreBenchScreen {
     StoreBenchScreen()
     {
+        StoreBenchContent();
         zorb::SetStoreLayoutForScreen(1024, 768, true);
         auto info = std::make_unique<zorb::MTXStoreInfo>();
         std::vector<zorb::MTXProduct> items;

@@ -360,16 +360,34 @@ std::string MTXStoreViewController::closedRowKey(int row)
     const std::shared_ptr<qf::ui::Image> picture =
         index < static_cast<int>(imgProducts.size()) ? imgProducts[static_cast<size_t>(index)] : nullptr;
     const bool owned = isOwned(*item);
+    const ClosedRowInputs inputs{index,
+                                 index == count - 1,
+                                 static_cast<bool>(LANDSCAPE_MODE),
+                                 item->m_iSellId,
+                                 item->m_Title,
+                                 item->m_bItemNew,
+                                 item->m_bFreeItem,
+                                 item->m_bGranted,
+                                 owned,
+                                 owned && isInstalled(*item),
+                                 ZorbStore().IsStoreAvailable(),
+                                 item->m_CurrencySymbol,
+                                 item->m_dItemPrice,
+                                 picture.get()};
+    ClosedRowMemo& memo = m_ClosedRowKeys[row];
+    if (!memo.key.empty() && memo.inputs == inputs)
+        return memo.key;
     std::string key = "closed";
     for (const std::string& part :
-         {std::to_string(index), std::to_string(index == count - 1), std::to_string(LANDSCAPE_MODE),
-          std::to_string(item->m_iSellId), item->m_Title, std::to_string(item->m_bItemNew),
-          std::to_string(item->m_bFreeItem), std::to_string(item->m_bGranted), std::to_string(owned),
-          std::to_string(owned && isInstalled(*item)), std::to_string(ZorbStore().IsStoreAvailable()), PriceText(*item),
-          std::to_string(PriceFontSize(*item)), std::to_string(reinterpret_cast<uintptr_t>(picture.get()))}) {
+         {std::to_string(inputs.index), std::to_string(inputs.last), std::to_string(inputs.landscape),
+          std::to_string(inputs.sellId), inputs.title, std::to_string(inputs.isNew), std::to_string(inputs.free),
+          std::to_string(inputs.granted), std::to_string(inputs.owned), std::to_string(inputs.installed),
+          std::to_string(inputs.storeAvailable), PriceText(*item), std::to_string(PriceFontSize(*item)),
+          std::to_string(reinterpret_cast<uintptr_t>(inputs.picture))}) {
         key += '\x1f';
         key += part;
     }
+    memo = ClosedRowMemo{inputs, key};
     return key;
 }
 

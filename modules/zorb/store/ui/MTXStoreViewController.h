@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zorb {
@@ -143,6 +144,30 @@ private:
     // cell; empty for the rows made afresh each time (the open one, the
     // banner and no-items rows).
     std::string closedRowKey(int row);
+    // What a closed item row's key is made of, kept with the key so that a
+    // reload of unchanged rows compares these instead of writing every part
+    // out again.
+    struct ClosedRowInputs {
+        int index = -1;
+        bool last = false;
+        bool landscape = false;
+        int sellId = 0;
+        std::string title;
+        bool isNew = false;
+        bool free = false;
+        bool granted = false;
+        bool owned = false;
+        bool installed = false;
+        bool storeAvailable = false;
+        std::string currency;
+        double price = 0;
+        const qf::ui::Image* picture = nullptr;
+        bool operator==(const ClosedRowInputs&) const = default;
+    };
+    struct ClosedRowMemo {
+        ClosedRowInputs inputs;
+        std::string key;
+    };
     std::shared_ptr<qf::ui::Button> initCellButton(int item, bool selected, float y);
     void drawDividers(qf::ui::View& view, bool dark, bool light, float x, float y);
     void reloadRows();
@@ -164,6 +189,7 @@ private:
     bool m_MsgPresented = false;
     std::vector<std::string> m_ShownMessages;
     std::vector<std::shared_ptr<qf::ui::Image>> imgProducts;
+    std::unordered_map<int, ClosedRowMemo> m_ClosedRowKeys;
     unsigned restoreCount = 0;
     std::optional<std::vector<int>> restoreList;
     std::shared_ptr<MTXStoreNavBar> m_NavBar;

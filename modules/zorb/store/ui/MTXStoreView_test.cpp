@@ -196,6 +196,39 @@ TEST(MTXStoreView, AReloadShowsUnchangedClosedRowsAgainAndRebuildsAChangedOne)
     }
 }
 
+TEST(MTXStoreView, AReloadRebuildsARowWhoseItemChangedInAnyShownPart)
+{
+    StoreScreens s;
+    zorb::MTXStoreController& store = s.OpenListed(Items(3));
+    qf::ui::TableView& table = *store.storeView()->itemsView();
+    const std::shared_ptr<qf::ui::TableViewCell> second = table.cellForRowAtIndexPath({0, 1});
+    const struct {
+        const char* part;
+        void (*change)(zorb::MTXProduct&);
+    } changes[] = {
+        {"title", [](zorb::MTXProduct& item) { item.m_Title += " again"; }},
+        {"price", [](zorb::MTXProduct& item) { item.m_dItemPrice += 1.0; }},
+        {"currency", [](zorb::MTXProduct& item) { item.m_CurrencySymbol = "EUR"; }},
+        {"new mark", [](zorb::MTXProduct& item) { item.m_bItemNew = !item.m_bItemNew; }},
+        {"free", [](zorb::MTXProduct& item) { item.m_bFreeItem = !item.m_bFreeItem; }},
+    };
+    std::shared_ptr<qf::ui::TableViewCell> before = table.cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(before && second);
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.part);
+        change.change(zorb::mtxStoreInfo()->mtxItemsList->front());
+        table.reloadData();
+        const std::shared_ptr<qf::ui::TableViewCell> changed = table.cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(changed);
+        EXPECT_NE(changed, before);
+        EXPECT_EQ(table.cellForRowAtIndexPath({0, 1}), second);
+        // Unchanged since, it is shown again.
+        table.reloadData();
+        EXPECT_EQ(table.cellForRowAtIndexPath({0, 0}), changed);
+        before = changed;
+    }
+}
+
 TEST(MTXStoreView, AThreeLetterCurrencyGetsTheSmallerPriceFont)
 {
     const struct {
