@@ -24,6 +24,7 @@ constexpr int kGenericButtonKey = 161;
 constexpr float kMessageFontSize = 12.0f;
 constexpr float kTitleFontSize = 16.0f;
 constexpr float kButtonFontSize = 14.0f;
+constexpr const char* kButtonPlate = "btn_gray_ex_large_on.png";
 // Gaps of the title line and below it.
 constexpr float kImageMargin = 10.0f;
 constexpr float kMessageGap = 5.0f;
@@ -85,8 +86,18 @@ void KOTAN_PopupErrorMessageViewController::loadView()
     mMessageLblView->setNumberOfLines(0);
     mMessageLblView->setTextColor(qf::Color(255, 255, 255, 255));
     mMessageLblView->setTextAlignment(qf::ui::TextAlignment::Center);
-    for (const auto& button : {mButton1View, mButton2View})
+    // The background is black: a button shows as a grey plate with a dark
+    // title, or as a white title on the black where the pack lacks the plate.
+    const auto plate = qf::ui::Image::imageNamed(kButtonPlate);
+    for (const auto& button : {mButton1View, mButton2View}) {
         button->titleLabel()->setFont(qf::IFont::CreatePlatformFont(L"Arial", kButtonFontSize));
+        if (plate) {
+            button->setImage(plate, qf::ui::ControlState::Normal);
+            button->titleLabel()->setTextColor(qf::Color(24, 28, 36, 255));
+        } else {
+            button->titleLabel()->setTextColor(qf::Color(255, 255, 255, 255));
+        }
+    }
     if (auto image = qf::ui::Image::imageNamed("error_icon.png"))
         mErrorImgView->setImage(image);
     for (const std::shared_ptr<qf::ui::View>& view :

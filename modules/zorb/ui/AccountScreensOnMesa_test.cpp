@@ -391,6 +391,48 @@ TEST_F(AccountScreensOnMesa, SignInShowsAnErrorPopupOverTheScreen)
     EXPECT_GT(Ink(*popup.button1()), 20) << "the button";
 }
 
+TEST_F(AccountScreensOnMesa, AnErrorPopupShowsEachOfItsButtonsWithItsTitleOnTheBlackCard)
+{
+    // The popup's card is black: a button must stand out from it, and its
+    // title from the button.
+    struct Case {
+        const char* m_First;
+        const char* m_Second;
+    };
+    const Case cases[] = {{"Dismiss", ""}, {"Cancel", "Retry"}};
+    const auto light = [](AccountPixel p) { return p.r + p.g + p.b > 400; };
+    const auto dark = [](AccountPixel p) { return p.r + p.g + p.b < 200; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_First);
+        auto popup = zorb::KOTAN_PopupErrorMessageViewController::create();
+        popup->setTitle(std::string("Error"));
+        popup->setMessage(std::string("The address is not known."));
+        popup->setButton1Title(std::string(c.m_First));
+        popup->setButton2Title(std::string(c.m_Second));
+        m_Flow->view()->addSubview(popup->view());
+        popup->setFrame(qf::ui::MakeRect(20, 150, 280, 170));
+        Draw();
+        EXPECT_EQ(popup->button2()->isHidden(), *c.m_Second == '\0');
+        for (const auto* button : {popup->button1().get(), popup->button2().get()}) {
+            if (button->isHidden())
+                continue;
+            EXPECT_GT(Count(*button, light), 100) << "the button's plate";
+            // The title, inside the plate's edge.
+            qf::ui::Rect inner = AccountInWindow(*button);
+            inner.origin.x += 8;
+            inner.origin.y += 8;
+            inner.size.width -= 16;
+            inner.size.height -= 16;
+            int title = 0;
+            for (int y = int(inner.origin.y); y < int(inner.origin.y + inner.size.height); y += kAccountShrink)
+                for (int x = int(inner.origin.x); x < int(inner.origin.x + inner.size.width); x += kAccountShrink)
+                    title += dark(At(x, y)) ? 1 : 0;
+            EXPECT_GT(title, 5) << zorb::KOTAN_Utf8(button->titleForState(qf::ui::ControlState::Normal));
+        }
+        popup->view()->removeFromSuperview();
+    }
+}
+
 TEST_F(AccountScreensOnMesa, RecoveryShowsTheMailSentPageAfterTheAddressPage)
 {
     const zorb::Value parameters = AccountJson(R"({"email":"ann@mail.example.com"})");

@@ -9,6 +9,7 @@
 #include "zorb/ui/KOTAN_Texts.h"
 #include "zorb/ui/KOTAN_UITestSupport.h"
 
+#include "qf/scene2dnew/TextNode.h"
 #include "qf/scene2dnew/TextTestSupport.h"
 #include "viewkit/Button.h"
 #include "viewkit/ImageView.h"
@@ -183,6 +184,22 @@ TEST_F(ProfileCells, ALongEmailWrapsToTwoLinesAndPushesTheNextFactDown)
     EXPECT_FLOAT_EQ(phone.frame().origin.y, mail.frame().origin.y + 40.0f);
     // Any other fact keeps to one line however long it is.
     EXPECT_FLOAT_EQ(phone.frame().size.height, 20.0f);
+}
+
+TEST_F(ProfileCells, ACategoryMeasuredAtAFractionOfAPointShowsWhole)
+{
+    // Advances that add up to part of a point, as a real font's do.
+    const float advances[] = {6.7f, 5.25f, 7.01f};
+    for (float advance : advances) {
+        SCOPED_TRACE(advance);
+        m_Font->m_Advance = advance;
+        auto card = makeCard<zorb::KOTAN_ProfileInfoCell>();
+        card->clearEntry();
+        ASSERT_TRUE(card->activateEntry(KOTAN_ProfileBaseInfoCell::CatEmail, "ann@zebtown.test"));
+        const auto& label = *card->mEntries()[0]->mCategoryLbl();
+        EXPECT_EQ(label.textNode()->GetText(), label.text());
+        EXPECT_EQ(card->mEntries()[0]->mDataLbl()->frame().origin.x, label.frame().origin.x + label.frame().size.width + 2.0f);
+    }
 }
 
 TEST_F(ProfileCells, AFactOfAnUnknownCategoryShowsItsValueBesideAnEmptyLabel)

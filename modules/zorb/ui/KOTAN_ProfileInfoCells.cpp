@@ -12,6 +12,7 @@
 #include "viewkit/Label.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace zorb {
 
@@ -67,8 +68,12 @@ void KOTAN_ProfileInfoEntryView::setEntry(int, int, const std::optional<std::str
 
     // The line keeps the y the card gave it; only its size is laid out here.
     m_CategoryLbl->setText(KOTAN_ShownText(category.value_or(std::string())));
+    // Whole points: the label breaks its text at its box's whole width, so a
+    // fraction short would cut the category ("Email" as "E...").
     const float categoryWidth =
-        category ? m_CategoryLbl->sizeThatFits(qf::ui::Size{kProfileFactUnboundedWidth, mOriginalCategoryRect.size.height}).width
+        category ? std::ceil(m_CategoryLbl->sizeThatFits(
+                                 qf::ui::Size{kProfileFactUnboundedWidth, mOriginalCategoryRect.size.height})
+                                 .width)
                  : 0.0f;
     m_CategoryLbl->setFrame(qf::ui::MakeRect(mOriginalCategoryRect.origin.x, mOriginalCategoryRect.origin.y,
                                              categoryWidth, mOriginalCategoryRect.size.height));
