@@ -17,10 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -223,6 +226,107 @@ TEST(KOTANStringManager, TheFriendsTabsAndPendingGroupReadAsTitlesInEveryLanguag
             EXPECT_EQ(strings.getStringWithKey(row.key), row.text) << row.language << " " << row.key;
         }
     });
+}
+
+} // namespace
+
+namespace {
+
+// A published table's pairs in its order, read from the database itself so
+// that an entry one language lacks is not hidden behind the manager's
+// English fallback.
+std::vector<std::pair<std::string, std::string>> KotanReadTablePairs(const char* path)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    qf::serialization::Database database{qf::CString(path)};
+    EXPECT_TRUE(database.IsValid()) << path;
+    if (!database.IsValid())
+        return pairs;
+    qf::serialization::Array array = database.GetRoot().GetObject("stringdata").GetArray("stringpairs");
+    for (int index = 0; index < array.Size(); ++index) {
+        qf::serialization::Object pair = array.GetObject(index);
+        const qf::CString id = pair.Get<qf::CString>("stringid", qf::CString());
+        const qf::CString text = pair.Get<qf::CString>("string", qf::CString());
+        pairs.emplace_back(std::string(id.data(), id.size()), std::string(text.data(), text.size()));
+    }
+    return pairs;
+}
+
+// What a translation must carry over unchanged: the "%NAME%" and "%@"/"%d"
+// markers the code fills, the "@…@" link markup the label turns into links,
+// and the line breaks a label lays out; sorted, since word order may change.
+std::vector<std::string> KotanPlaceholdersOf(const std::string& text)
+{
+    static const std::regex marker(R"(%[A-Z_]+%|%[0-9]*\$?[@di]|@[^@\n]*@|\n)");
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), marker); it != std::sregex_iterator(); ++it)
+        found.push_back(it->str());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The keys on which a translated table differs from the English one: held
+// by only one of them, or with other placeholders.
+std::vector<std::string> KotanTableMismatches(const std::vector<std::pair<std::string, std::string>>& english,
+                                              const std::vector<std::pair<std::string, std::string>>& translated)
+{
+    std::map<std::string, std::string> other(translated.begin(), translated.end());
+    std::vector<std::string> mismatches;
+    for (const auto& [id, text] : english) {
+        auto found = other.find(id);
+        if (found == other.end()) {
+            mismatches.push_back(id + " is missing");
+            continue;
+        }
+        if (KotanPlaceholdersOf(found->second) != KotanPlaceholdersOf(text))
+            mismatches.push_back(id + " has other placeholders");
+        other.erase(found);
+    }
+    for (const auto& extra : other)
+        mismatches.push_back(extra.first + " is not in English");
+    return mismatches;
+}
+
+TEST(KOTANStringManager, TheFrenchTableHoldsTheEnglishKeysWithTheirPlaceholders)
+{
+    zt::RunInChildProcess([] {
+        MountPublished();
+        const auto english = KotanReadTablePairs(KOTAN_StringManager::kEnglishTablePath);
+        const auto french = KotanReadTablePairs(KOTAN_StringManager::kFrenchTablePath);
+        ASSERT_EQ(english.size(), size_t(KOTAN_StringManager::kKeyCount));
+        for (const std::string& mismatch : KotanTableMismatches(english, french))
+            ADD_FAILURE() << mismatch;
+    });
+}
+
+TEST(KOTANStringManager, ATranslationLackingAKeyOrAPlaceholderIsTold)
+{
+    const std::vector<std::pair<std::string, std::string>> english = {
+        {"A", "Block %USERNAME%?"},
+        {"B", "I agree to the @a href=\"kotan://terms\"@Terms@/a@."},
+        {"C", "%@ %d\nnext line"},
+        {"D", "Plain"}};
+    struct Row {
+        std::vector<std::pair<std::string, std::string>> translated;
+        std::vector<std::string> mismatches;
+    };
+    const Row rows[] = {
+        {{{"A", "Bloquer %USERNAME% ?"},
+          {"B", "J'accepte les @a href=\"kotan://terms\"@conditions@/a@."},
+          {"C", "%d %@\nligne"},
+          {"D", "Simple"}},
+         {}},
+        {{{"A", "Bloquer %USERNAME% ?"}, {"B", "@a href=\"kotan://terms\"@x@/a@"}, {"C", "%@ %d\nx"}},
+         {"D is missing"}},
+        {{{"A", "Bloquer ?"}, {"B", "@a href=\"kotan://terms\"@x@/a@"}, {"C", "%@ %d\nx"}, {"D", "x"}},
+         {"A has other placeholders"}},
+        {{{"A", "%USERNAME%"}, {"B", "J'accepte les conditions."}, {"C", "%@ %d x"}, {"D", "x"}, {"E", "x"}},
+         {"B has other placeholders", "C has other placeholders", "E is not in English"}},
+        {{{"A", "%USERNAME% %USERNAME%"}, {"B", "@a href=\"kotan://privacy\"@x@/a@"}, {"C", "%@ %@\nx"}, {"D", "x"}},
+         {"A has other placeholders", "B has other placeholders", "C has other placeholders"}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(KotanTableMismatches(english, row.translated), row.mismatches) << row.translated.size();
 }
 
 } // namespace
