@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -740,6 +741,53 @@ TEST(DevServicesSdk, ARealNameSavedInTheSettingsIsKeptByTheIdentityService)
     const std::string& body = answer.m_Body;
     EXPECT_NE(body.find(R"("firstName":"Annie")"), std::string::npos) << body;
     EXPECT_NE(body.find(R"("lastName":"Lee-Park")"), std::string::npos) << body;
+}
+
+// The full friend list that follows the quick one (for the last logins)
+// keeps the split by this game, and the friends' avatars are asked for and
+// land in the cache the Friends rows draw them from.
+TEST(DevServicesSdk, TheFullFriendListAfterTheQuickOneKeepsTheSplitAndLoadsTheAvatars)
+{
+    EngineAtServices services(ZT_SHIPPED_ANSWERS);
+    InstalledSocial installed;
+    ZorbCoreHarness& core = services.core;
+    ASSERT_NO_FATAL_FAILURE(LogInAnnAtServices(services));
+    DataLayerAtServices data({"DM_MY_FRIENDS_DATA_RETRIEVED"});
+    // This game, as the direction names it.
+    zorb::mtxUserInfo().m_iAppProdId = 1001;
+    zorb::mtxUserInfo().m_iAppSellId = 2001;
+
+    data.manager().fetchMyFriendsBatch();
+    ASSERT_TRUE(PumpUntil(core, [&] { return data.posted.size() >= 1; })) << "the quick list never answered";
+    data.manager().fetchMyFriends();
+    ASSERT_TRUE(PumpUntil(core, [&] { return data.posted.size() >= 2; })) << "the full list never answered";
+    const zorb::Value& info = data.posted.back().second;
+    const zorb::Value* full = info.Find("fetchMyFriends");
+    ASSERT_NE(full, nullptr) << zorb::MTX_DictionaryToPostData(info);
+    std::map<std::string, std::vector<std::string>> groups;
+    std::vector<std::string> nodusIds;
+    for (const char* group : {"resultHas", "resultDontHave"})
+        if (const zorb::Value* list = full->Find(group))
+            for (const zorb::Value& entry : list->Elements()) {
+                groups[group].push_back(entry.TextOf("username"));
+                nodusIds.push_back(entry.TextOf("nodusId"));
+            }
+    EXPECT_EQ(groups["resultHas"], (std::vector<std::string>{"bo", "gus"})) << zorb::MTX_DictionaryToPostData(info);
+    EXPECT_EQ(groups["resultDontHave"], (std::vector<std::string>{"cy"}));
+    ASSERT_EQ(nodusIds.size(), 3u);
+
+    auto avatarOf = [&data](const std::string& nodusId) {
+        std::optional<zorb::SocialUser> cached = data.manager().getUserImmediateByNodusId(nodusId);
+        return cached && cached->isAvatarFetched ? cached->avatar.imageUrl : std::string();
+    };
+    ASSERT_TRUE(PumpUntil(core, [&] {
+        return std::all_of(nodusIds.begin(), nodusIds.end(), [&](const std::string& id) { return !avatarOf(id).empty(); });
+    })) << "the friends' avatars never came";
+    for (const std::string& id : nodusIds)
+        EXPECT_NE(avatarOf(id).find("/assets/avatars/"), std::string::npos) << id << ": " << avatarOf(id);
+    const std::vector<std::string> paths = services.Paths();
+    EXPECT_TRUE(std::any_of(paths.begin(), paths.end(),
+                            [](const std::string& path) { return path.rfind("/avatar/user/", 0) == 0; }));
 }
 
 } // namespace

@@ -280,8 +280,10 @@ public:
                 user = known->second;
             user.nodusId = id;
             if (std::optional<int> avatarId = getUserAvatarMapping(id))
-                if (std::optional<zorb::IdentityAvatar> avatar = getAvatar(*avatarId))
+                if (std::optional<zorb::IdentityAvatar> avatar = getAvatar(*avatarId)) {
                     user.avatar = *avatar;
+                    user.isAvatarFetched = true;
+                }
             found.push_back(user);
         }
         for (const std::string& id : confluoIds ? *confluoIds : std::vector<std::string>())

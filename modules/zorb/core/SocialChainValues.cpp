@@ -119,7 +119,10 @@ Value SocialUserValue(const SocialUser& user)
     value.SetText("personaId", user.personaId);
     value.SetText("facebookId", user.facebookId);
     value.SetText("email", user.email);
-    value.Set("avatar", AvatarValue(user.avatar));
+    // Only an avatar the user is known to have: the data layer takes an
+    // "avatar" entry as fetched and never asks for the picture again.
+    if (user.isAvatarFetched)
+        value.Set("avatar", AvatarValue(user.avatar));
     // Under the keys of the user's archive, which the data layer reads a
     // friend list's users with: without them every friend would count as
     // never seen and of unknown game.
@@ -152,8 +155,10 @@ std::optional<SocialUser> SocialUserOf(const Value& record)
     user.isUsernameFetched = record.Find("username") != nullptr;
     user.isVnmobileUserIdFetched = !user.vnmobileUserId.empty();
     if (const Value* avatar = record.Find("avatar"))
-        if (std::optional<IdentityAvatar> parsed = AvatarOf(*avatar))
+        if (std::optional<IdentityAvatar> parsed = AvatarOf(*avatar)) {
             user.avatar = *parsed;
+            user.isAvatarFetched = true;
+        }
     return user;
 }
 

@@ -688,8 +688,10 @@ std::vector<SocialUser> VNMTX_KOTANData::getFullSocialUserWithNodusIds(const std
         SocialUser user = cached.copyWithZone();
         user.is_friend = isIdInFriendsList(user.nodusId) ? SocialFlagYes : SocialFlagNo;
         if (std::optional<int> avatarId = getUserAvatarMapping(user.nodusId))
-            if (std::optional<IdentityAvatar> avatar = getAvatar(*avatarId))
+            if (std::optional<IdentityAvatar> avatar = getAvatar(*avatarId)) {
                 user.avatar = *avatar;
+                user.isAvatarFetched = true;
+            }
         user.ruckusUserId = getConfluoIdRuckusIdMapping(user.vnmobileUserId).value_or(std::string());
         const std::optional<bool> appUser = getIsAppUserWithConfluoId(user.vnmobileUserId);
         user.is_app_user = !appUser ? SocialFlagUnknown : *appUser ? SocialFlagYes : SocialFlagNo;
