@@ -130,7 +130,7 @@ std::vector<std::string> NewsProfileShippedStories()
     return messages;
 }
 
-TEST(ProgramNewsAndProfile, TheUpdatesPageToTheirEndAndAFriendRequestAcceptedMakesFriends)
+TEST(ProgramNewsAndProfile, TheUpdatesPageToTheirEndWithTheStoriesTextsInTheRows)
 {
     const std::string dir = zt::MakeTempDir("program-news");
     zt::RunInChildProcess([&dir] {
@@ -162,6 +162,21 @@ TEST(ProgramNewsAndProfile, TheUpdatesPageToTheirEndAndAFriendRequestAcceptedMak
                 news->loadMore();
         }
 
+    });
+}
+
+TEST(ProgramNewsAndProfile, AFriendRequestAcceptedInTheInvitesTabMakesFriends)
+{
+    const std::string dir = zt::MakeTempDir("program-news-invites");
+    zt::RunInChildProcess([&dir] {
+        NewsProfileBoot(dir);
+        zt::ProgramGame game(dir, {"vnvelora://feeds/updates"});
+        ASSERT_TRUE(game.IsReady()) << game.Log();
+        using News = ::zorb::KOTAN_NewsViewController;
+        ASSERT_TRUE(game.RunUntil(kNewsProfileLimit, [] {
+            News* news = NewsProfileCurrent<News>(kNewsProfileNewsScreen);
+            return news && news->mFeedTab == 0 && news->getMUpdatesList();
+        })) << game.Log();
         // The invites tab: Eve's friend request, accepted.
         const int badge = ::zorb::SBGetKotanBadgesCount();
         EXPECT_GT(badge, 0);
