@@ -206,4 +206,23 @@ TEST(KOTANStringManager, TheKeyTableIsTheContractsAndEveryLanguageHasItsTexts)
     });
 }
 
+TEST(KOTANStringManager, TheFriendsTabsAndPendingGroupReadAsTitlesInEveryLanguage)
+{
+    zt::RunInChildProcess([] {
+        MountPublished();
+        KOTAN_StringManager strings;
+        struct Row {
+            int language, key;
+            const char* text;
+        };
+        // 149 and 18: the two tabs; 188: the pending invitations' group.
+        const Row rows[] = {{2, 149, "My Friends"}, {2, 18, "Add Friends"}, {2, 188, "Pending Invites"},
+                            {3, 149, "Mes amis"}, {3, 18, "Ajouter des amis"}, {3, 188, "Invitations en attente"}};
+        for (const Row& row : rows) {
+            strings.setLanguage(row.language);
+            EXPECT_EQ(strings.getStringWithKey(row.key), row.text) << row.language << " " << row.key;
+        }
+    });
+}
+
 } // namespace

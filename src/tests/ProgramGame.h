@@ -41,8 +41,10 @@ public:
     // How long one run of work on the game thread may take.
     static constexpr std::chrono::seconds kGameThreadLimit { 120 };
 
-    // `openURLs`: the links the program is opened with (--open-url).
-    explicit ProgramGame(const std::string& dir, const std::vector<std::string>& openURLs = {})
+    // `openURLs`: the links the program is opened with (--open-url);
+    // `adjust`, when given, changes the command line's other options last.
+    explicit ProgramGame(const std::string& dir, const std::vector<std::string>& openURLs = {},
+                         const std::function<void(HostOptions&)>& adjust = {})
         : m_Services(ZDEVSERVICES_BINARY), m_LogPath(dir + "/program.log")
     {
         std::fflush(stderr);
@@ -66,6 +68,8 @@ public:
         // The social network's Graph, as `./zebtown run` passes it.
         m_Options.m_Properties.emplace_back("FacebookGraphURL", (m_Services.GetBaseURL() + "/graph").c_str());
         m_Options.m_Properties.emplace_back("ZORBDirectorDev", m_Services.GetBaseURL().c_str());
+        if (adjust)
+            adjust(m_Options);
         qf::CString error;
         std::vector<qf::CString> warnings;
         // The tests are about the lot: the game starts there, past the new

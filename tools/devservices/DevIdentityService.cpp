@@ -949,7 +949,8 @@ HttpAnswer DevIdentityService::AnswerAvatars(const HttpRequest& request, const s
             if (const Store::User* user = m_Store->Find("nodusId", id))
                 users += "<user>" + IdentityElement("userId", id) + "<avatar>" +
                          IdentityElement("avatarId", std::to_string(user->avatarId)) +
-                         IdentityElement("link", "/assets/avatars/" + std::to_string(user->avatarId) + ".png") +
+                         IdentityElement("link", "http://" + request.GetHeader("Host") + "/assets/avatars/" +
+                                                            std::to_string(user->avatarId) + ".png") +
                          "</avatar></user>";
         return IdentityXml("<users>" + users + "</users>");
     }

@@ -120,6 +120,45 @@ TEST_F(DevIdentity, RoutesAnswerFromTheAccountStore)
     }
 }
 
+// Each address the services hand out for a picture, a player's avatar or a
+// game's icon in the catalogue, is one they answer with a PNG.
+// The built answers, where the pictures are PNGs.
+TEST(DevIdentityPictures, TheAvatarsAndTheGameIconsTheServicesNameAreServedAsPictures)
+{
+    DevServicesRouter router{ZT_BUILT_ANSWERS};
+    auto Ask = [&router](const HttpRequest& request) { return router.Route(request); };
+    const std::string host = "127.0.0.1:8123";
+    auto withHost = [&host](HttpRequest request) {
+        request.m_Headers.emplace_back("Host", host);
+        return request;
+    };
+    const std::pair<HttpRequest, std::pair<std::string, std::string>> named[] = {
+        {withHost(IdentityRequest("GET", "/avatar/user/1001;1002;1003;1006/avatars?size=0,1,2", "auth-ann-1")),
+         {"<link>", "</link>"}},
+        {withHost(IdentityRequest("POST", "/product/api/core/getGameInfo", "",
+                                  R"({"sellIds":["2001","2002","2003","2004"],"langCode":"en"})")),
+         {"\"pvqIconURL\":\"", "\""}},
+    };
+    std::set<std::string> addresses;
+    for (const auto& [request, marks] : named) {
+        const std::string body = Ask(request).m_Body;
+        for (size_t at = body.find(marks.first); at != std::string::npos; at = body.find(marks.first, at + 1)) {
+            const size_t start = at + marks.first.size();
+            addresses.insert(body.substr(start, body.find(marks.second, start) - start));
+        }
+    }
+    // Four players (three pictures) and four games.
+    ASSERT_EQ(addresses.size(), 7u);
+    const std::string base = "http://" + host;
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        ASSERT_EQ(address.compare(0, base.size(), base), 0);
+        const HttpAnswer picture = Ask(IdentityRequest("GET", address.substr(base.size())));
+        EXPECT_EQ(picture.m_Status, 200);
+        EXPECT_EQ(picture.m_Body.compare(0, 4, "\x89PNG"), 0);
+    }
+}
+
 TEST_F(DevIdentity, TheAccountRoutesAnswerTheAccountScreens)
 {
     struct Case {

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <filesystem>
 #include <fstream>
@@ -647,6 +648,98 @@ TEST(DevServicesSdk, TheFriendsScreensLoadsSplitAnnsFriendsAndHoldHerPendingInvi
             EXPECT_EQ(usernames(info.Find("fetchSentInvites")), (std::vector<std::string>{"ida"})) << zorb::MTX_DictionaryToPostData(info);
         }
     }
+}
+
+// The data layer's loads and saves at the services after Ann's log-in, each
+// notification the test waits for kept with its user info.
+class DataLayerAtServices {
+public:
+    explicit DataLayerAtServices(std::initializer_list<const char*> names)
+    {
+        zorb::SetZorbEventSink(nullptr);
+        zorb::KOTAN_DataManager::resetSharedInstance(nullptr);
+        for (const char* name : names)
+            m_Tokens.push_back(qf::NotificationCenter::defaultCenter().addObserver(
+                name, [this](const qf::Notification& notification) {
+                    const zorb::Value* info = std::any_cast<zorb::Value>(&notification.userInfo);
+                    posted.emplace_back(notification.name, info ? *info : zorb::Value());
+                }));
+    }
+    ~DataLayerAtServices()
+    {
+        for (qf::NotificationCenter::Token token : m_Tokens)
+            qf::NotificationCenter::defaultCenter().removeObserver(token);
+        zorb::KOTAN_DataManager::resetSharedInstance(nullptr);
+    }
+    DataLayerAtServices(const DataLayerAtServices&) = delete;
+    DataLayerAtServices& operator=(const DataLayerAtServices&) = delete;
+    zorb::KOTAN_DataManager& manager() { return *zorb::KOTAN_DataManager::getSharedInstance(); }
+
+    std::vector<std::pair<std::string, zorb::Value>> posted;
+
+private:
+    std::vector<qf::NotificationCenter::Token> m_Tokens;
+};
+
+// The friend list asked with the usual user infos brings each friend's last
+// login from the identity service's user infos, and none for the friend who
+// never logged in.
+TEST(DevServicesSdk, TheFriendListWithTheUsualUserInfosBringsTheLastLoginsOfAnnsFriends)
+{
+    EngineAtServices services(ZT_SHIPPED_ANSWERS);
+    InstalledSocial installed;
+    ZorbCoreHarness& core = services.core;
+    ASSERT_NO_FATAL_FAILURE(LogInAnnAtServices(services));
+
+    const int requestId = zorb::GetFriendListWithInfo(zorb::SocialUserInfoRequest::init(), true);
+    ASSERT_GE(requestId, 0);
+    std::optional<zorb::Value> friends;
+    ASSERT_TRUE(PumpUntil(core, [&] {
+        for (const auto& event : core.sink.events)
+            if (event.requestId == requestId && event.event == 104 && event.data.Find("friendsList"))
+                friends = *event.data.Find("friendsList");
+        return friends || EventSeen(core, {103});
+    })) << "the friend list never came";
+    ASSERT_TRUE(friends);
+    std::vector<std::string> logins;
+    for (const zorb::Value& entry : friends->Elements()) {
+        const zorb::Value* login = entry.Find("lastLogin");
+        logins.push_back(entry.TextOf("username") + "=" +
+                         (login ? std::to_string(static_cast<long long>(login->AsNumber())) : "-"));
+    }
+    std::sort(logins.begin(), logins.end());
+    // 2026-12-19 09:05 and 2026-11-02 21:40 UTC.
+    EXPECT_EQ(logins, (std::vector<std::string>{"bo=1797671100", "cy=1793655600", "gus=-"}));
+}
+
+// A real name saved through the profile settings reaches the identity
+// service, which keeps it for the next user infos.
+TEST(DevServicesSdk, ARealNameSavedInTheSettingsIsKeptByTheIdentityService)
+{
+    EngineAtServices services(ZT_SHIPPED_ANSWERS);
+    InstalledSocial installed;
+    ZorbCoreHarness& core = services.core;
+    ASSERT_NO_FATAL_FAILURE(LogInAnnAtServices(services));
+    DataLayerAtServices data({"DM_SAVE_SETTINGS_RETRIEVED"});
+
+    zorb::Value names = zorb::Value::MakeDictionary();
+    names.SetText("firstnameType", "Annie");
+    names.SetText("lastnameType", "Lee-Park");
+    data.manager().saveProfileSettings(2, names);
+    ASSERT_TRUE(PumpUntil(core, [&] { return !data.posted.empty(); })) << "the save never answered";
+    const zorb::Value* result = data.posted[0].second.Find("saveProfileSettings:values:");
+    ASSERT_NE(result, nullptr);
+    // No error codes: the service took it.
+    EXPECT_EQ(*result, zorb::Value::MakeArray()) << zorb::MTX_DictionaryToPostData(data.posted[0].second);
+
+    HttpRequest infos;
+    infos.m_Method = "POST";
+    infos.m_Target = "/user/api/core/getUserInfo";
+    infos.m_Body = R"({"nodusIds":["1001"]})";
+    const HttpAnswer answer = services.m_Router.Route(infos);
+    const std::string& body = answer.m_Body;
+    EXPECT_NE(body.find(R"("firstName":"Annie")"), std::string::npos) << body;
+    EXPECT_NE(body.find(R"("lastName":"Lee-Park")"), std::string::npos) << body;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "qf/scene2dnew/TextNode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -29,7 +30,7 @@ void Label::setText(const String& text)
 {
     auto guard = lockForChange();
     m_Text = text;
-    m_Node->SetText(text);
+    showText();
 }
 
 void Label::setFont(const std::shared_ptr<IFont>& font)
@@ -55,7 +56,9 @@ void Label::setTextAlignment(TextAlignment alignment)
 
 void Label::setNumberOfLines(int lines)
 {
+    auto guard = lockForChange();
     m_NumberOfLines = std::max(0, lines);
+    showText();
 }
 
 Size Label::sizeThatFits(Size size) const
@@ -80,6 +83,49 @@ void Label::sizeToFit()
 {
     const Size fitted = sizeThatFits(Size{});
     setFrame(Rect{frame().origin, fitted});
+}
+
+void Label::layoutContent(const Rect& absolute)
+{
+    View::layoutContent(absolute);
+    showText();
+}
+
+bool Label::fitsLines(const String& text, float width) const
+{
+    std::vector<const Glyph*> glyphs;
+    m_Font->GetGlyphsForLayout(text, glyphs);
+    const TextLayout layout(glyphs, std::trunc(width));
+    return layout.GetLines().size() <= static_cast<size_t>(m_NumberOfLines);
+}
+
+String Label::cutText(float width) const
+{
+    if (m_NumberOfLines <= 0 || !m_Font || m_Text.empty() || !(width > 0.0f) || fitsLines(m_Text, width))
+        return m_Text;
+    // The longest start of the text that fits with the ellipsis after it.
+    const String ellipsis(L"...");
+    size_t fitting = 0;
+    size_t tooLong = m_Text.size();
+    while (tooLong - fitting > 1) {
+        const size_t middle = fitting + (tooLong - fitting) / 2;
+        if (fitsLines(m_Text.substr(0, middle) + ellipsis, width))
+            fitting = middle;
+        else
+            tooLong = middle;
+    }
+    String shown = m_Text.substr(0, fitting);
+    while (!shown.empty() && (shown.back() == L' ' || shown.back() == L'\n'))
+        shown.pop_back();
+    return shown + ellipsis;
+}
+
+void Label::showText()
+{
+    // The text node breaks its text onto as many lines as the box's width
+    // needs: a label held to some lines shows what fits in them, cut at its
+    // end, rather than lines spilling over the views above and below it.
+    m_Node->SetText(cutText(frame().size.width));
 }
 
 void Label::rebuildNode()
@@ -107,7 +153,7 @@ void Label::rebuildNode()
     m_Node = std::make_shared<scene2d_new::Text>(m_Entity);
     // An entity made in code starts hidden; the view's own flag hides it.
     m_Node->SetVisible(true);
-    m_Node->SetText(m_Text);
+    showText();
     m_Node->SetColor(m_TextColor);
     addContentNode(m_Node);
 }

@@ -39,7 +39,9 @@ public:
     Color textColor() const { return m_TextColor; }
     void setTextAlignment(TextAlignment alignment);
     TextAlignment textAlignment() const { return m_Alignment; }
-    // 0: as many lines as the text needs.
+    // 0: as many lines as the text needs. Otherwise the label draws at most
+    // that many lines at its width, the text cut with "..." where it needs
+    // more; text() keeps the whole text.
     void setNumberOfLines(int lines);
     int numberOfLines() const { return m_NumberOfLines; }
 
@@ -51,8 +53,14 @@ public:
 
     const std::shared_ptr<scene2d_new::Text>& textNode() const { return m_Node; }
 
+protected:
+    void layoutContent(const Rect& absolute) override;
+
 private:
     void rebuildNode();
+    void showText();
+    bool fitsLines(const String& text, float width) const;
+    String cutText(float width) const;
 
     String m_Text;
     std::shared_ptr<IFont> m_Font;

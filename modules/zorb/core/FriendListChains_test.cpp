@@ -232,6 +232,36 @@ TEST(CRFriendList, AServerFailureOfTheDeviceUserIdsFallsBackToTheUserInfos)
     EXPECT_TRUE(chain.isWaitingToSendNextRequest());
 }
 
+TEST(CRFriendList, TheUsualRequestAsksForTheUserInfosAndKeepsTheirLastLogins)
+{
+    zt::ZorbChainHarness chains;
+    chains.social.SetFriendIds({"1", "2"});
+    chains.social.users["1"] = Named("1", "bob");
+    chains.social.users["2"] = Named("2", "Al");
+    // As the answer handling hands the user infos on: the date in seconds,
+    // and a friend who never logged in without one.
+    Value seen = TextsValue({{"nodusId", "1"}, {"username", "bob"}, {"personaId", "7"}});
+    seen.SetNumber("lastLogin", 1781000000);
+    Value infos = Value::MakeArray();
+    infos.Append(std::move(seen));
+    infos.Append(TextsValue({{"nodusId", "2"}, {"username", "Al"}, {"personaId", "8"}}));
+    Value answer = Value::MakeDictionary();
+    answer.Set("userInfo", std::move(infos));
+    chains.social.answers["GetUserInfo"] = {{171, answer}};
+    int requestId = -1;
+    EXPECT_EQ(zt::RunChain(chains, [] { return zorb::GetFriendListWithInfo(zorb::SocialUserInfoRequest::init(), false); },
+                           &requestId),
+              std::vector<int>{104});
+    EXPECT_EQ(chains.social.calls, std::vector<std::string>{"GetUserInfo(1,2;)"});
+    const Value data = zt::DataUnder(chains, requestId);
+    std::vector<std::string> logins;
+    if (const Value* friends = data.Find("friendsList"))
+        for (const Value& user : friends->Elements())
+            logins.push_back(user.TextOf("nodusId") + "=" +
+                             (user.Find("lastLogin") ? std::to_string(long(user.Find("lastLogin")->AsNumber())) : "-"));
+    EXPECT_EQ(logins, (std::vector<std::string>{"2=-", "1=1781000000"}));
+}
+
 TEST(CRFriendListVelora, StoresOnlyNamesThatChanged)
 {
     zt::ZorbChainHarness chains;

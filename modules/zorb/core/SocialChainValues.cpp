@@ -145,6 +145,10 @@ std::optional<SocialUser> SocialUserOf(const Value& record)
     user.personaId = DecimalIdOf(record.Find("personaId"));
     user.facebookId = record.TextOf("facebookId");
     user.email = record.TextOf("email");
+    // A user-info answer's last login, as the answer handling turned its
+    // date text into seconds; without it the cache never learns one.
+    if (const Value* lastLogin = record.Find("lastLogin"); lastLogin && lastLogin->IsNumber())
+        user.lastLogin = lastLogin->AsNumber();
     user.isUsernameFetched = record.Find("username") != nullptr;
     user.isVnmobileUserIdFetched = !user.vnmobileUserId.empty();
     if (const Value* avatar = record.Find("avatar"))

@@ -1,7 +1,8 @@
 // The corner logo as the player sees it over the game, drawn on Mesa with the
 // published layouts, pictures and fonts: its badge shows the pending count
-// as a digit, and a server's logo message stands beside it as a bubble whose
-// title, message and button are drawn as text.
+// as a digit, and a server's logo message stands beside it as a bubble drawn
+// from its pictures, with its button's plate, its close cross, and its
+// title, message and button title drawn as text.
 #include "zorb/ui/KOTANUIMainViewController.h"
 
 #include "zorb/core/OverlayEntries.h"
@@ -42,6 +43,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -105,6 +108,15 @@ qf::ui::Rect CornerLogoMesaInWindow(const qf::ui::View& view)
     return qf::ui::Rect{origin, view.bounds().size};
 }
 
+// `rect` of `view` in the window, whichever way its parents mirror or turn it.
+qf::ui::Rect CornerLogoMesaBoxInWindow(const qf::ui::View& view, const qf::ui::Rect& rect)
+{
+    const qf::ui::Point a = view.convertPointToView(rect.origin, nullptr);
+    const qf::ui::Point b = view.convertPointToView(
+        qf::ui::Point{rect.origin.x + rect.size.width, rect.origin.y + rect.size.height}, nullptr);
+    return qf::ui::MakeRect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(a.x - b.x), std::fabs(a.y - b.y));
+}
+
 class CornerLogoOnMesa : public testing::Test {
 protected:
     static constexpr int kShrink = 2;
@@ -146,6 +158,17 @@ protected:
             for (int x = int(rect.origin.x); x < int(rect.origin.x + rect.size.width); x += kShrink)
                 if (x >= 0 && y >= 0 && x < m_Width && y < m_Height)
                     ink += CornerLogoMesaDiffer(At(x, y), ground) ? 1 : 0;
+        return ink;
+    }
+
+    // The same for pixels that stand out from both `ground` and `other`.
+    int InkOnBoth(const qf::ui::Rect& rect, CornerLogoMesaPixel ground, CornerLogoMesaPixel other) const
+    {
+        int ink = 0;
+        for (int y = int(rect.origin.y); y < int(rect.origin.y + rect.size.height); y += kShrink)
+            for (int x = int(rect.origin.x); x < int(rect.origin.x + rect.size.width); x += kShrink)
+                if (x >= 0 && y >= 0 && x < m_Width && y < m_Height)
+                    ink += CornerLogoMesaDiffer(At(x, y), ground) && CornerLogoMesaDiffer(At(x, y), other) ? 1 : 0;
         return ink;
     }
 
@@ -253,21 +276,99 @@ TEST_F(CornerLogoOnMesa, TheBadgeShowsItsDigitAndAServerMessagesBubbleItsTexts)
                   3)
             << "the digit over the badge at " << dx << ", " << dy;
 
-        // The bubble: white where it has no text, and the title, message
-        // and button title drawn on it.
+        // The bubble: its pictures' rim down both sides of the stretched
+        // middle, the game showing through at the top corners beside the
+        // arrow, and white inside.
         const qf::ui::Rect box = CornerLogoMesaInWindow(*bubble->mBackgroundView());
         EXPECT_GT(box.size.width, 100.0f);
         const CornerLogoMesaPixel white{255, 255, 255};
+        const CornerLogoMesaPixel green{0, 255, 0};
+        // The rim is neither the white inside nor the game: strips across
+        // each side of the middle, a little past its edge.
+        const auto& middle = *bubble->mBkgMiddleImageView();
+        const qf::ui::Size piece = middle.bounds().size;
+        const qf::ui::Rect sides[] = {qf::ui::MakeRect(-4, 0, 20, piece.height),
+                                      qf::ui::MakeRect(piece.width - 16, 0, 20, piece.height)};
+        for (const qf::ui::Rect& side : sides)
+            EXPECT_GT(InkOnBoth(CornerLogoMesaBoxInWindow(middle, side), white, green), 6)
+                << "the rim beside the middle's x " << side.origin.x;
+        // The game shows through the pictures around the box: above the
+        // upright bubble's box beside its arrow, left of the side bubble's
+        // box above and below its tail.
+        const auto& top = *bubble->mBkgTopImageView();
+        struct Around {
+            const qf::ui::View* piece;
+            qf::ui::Point at;
+        };
+        const bool upright = bubble->mArrowStyle() != 1;
+        const Around around[] = {
+            upright ? Around{&top, {2, 2}} : Around{&top, {8, 12}},
+            upright ? Around{&top, {top.bounds().size.width / 2, 2}} : Around{&middle, {8, piece.height / 2}},
+        };
+        for (const Around& a : around) {
+            const qf::ui::Point at = a.piece->convertPointToView(a.at, nullptr);
+            EXPECT_FALSE(CornerLogoMesaDiffer(At(int(at.x), int(at.y)), green))
+                << "the game around the bubble at " << at.x << ", " << at.y;
+        }
+        const auto& bottom = *bubble->mBkgBottomImageView();
+        const qf::ui::Point inside = bottom.convertPointToView(
+            qf::ui::Point{bottom.bounds().size.width / 2, bottom.bounds().size.height - 8}, nullptr);
+        EXPECT_FALSE(CornerLogoMesaDiffer(At(int(inside.x), int(inside.y)), white)) << "the bubble's white inside";
+
+        // The action button's plate under its title, and the close
+        // control's disc with its cross.
+        const auto& button = *bubble->mButtonView();
+        const qf::ui::Rect plate = CornerLogoMesaInWindow(button);
+        const int plateSamples = int(plate.size.width / kShrink) * int(plate.size.height / kShrink);
+        EXPECT_GT(InkOn(plate, white), plateSamples / 2) << "the button's plate";
+        const qf::ui::Point onPlate = button.convertPointToView(qf::ui::Point{8, 4}, nullptr);
+        const CornerLogoMesaPixel plateColour = At(int(onPlate.x), int(onPlate.y));
+        EXPECT_TRUE(CornerLogoMesaDiffer(plateColour, white)) << "the plate's colour";
+        const auto& close = *bubble->mCloseButtonView();
+        const qf::ui::Rect closeBox = CornerLogoMesaInWindow(close);
+        EXPECT_GT(InkOn(closeBox, white), 20) << "the close control's disc";
+        const qf::ui::Point cross = close.convertPointToView(
+            qf::ui::Point{close.bounds().size.width / 2, close.bounds().size.height / 2}, nullptr);
+        const qf::ui::Point disc = close.convertPointToView(qf::ui::Point{close.bounds().size.width / 2, 4}, nullptr);
+        EXPECT_TRUE(CornerLogoMesaDiffer(At(int(cross.x), int(cross.y)), At(int(disc.x), int(disc.y))))
+            << "the cross on the disc";
+
+        // The published layout's views stand inside the content, and the
+        // content inside the box, clear of its rim.
+        const qf::ui::Rect content = CornerLogoMesaInWindow(*bubble->mInternalContentView());
+        const qf::ui::Rect boxInside = qf::ui::MakeRect(box.origin.x + 4, box.origin.y + 4, box.size.width - 8,
+                                                        box.size.height - 8);
+        struct Placed {
+            const char* name;
+            qf::ui::Rect rect, within;
+        };
+        const Placed placed[] = {
+            {"the content", content, boxInside},
+            {"the title", CornerLogoMesaInWindow(*bubble->mTitleLblView()), content},
+            {"the message", CornerLogoMesaInWindow(*bubble->mMessageLblView()), content},
+            {"the button", plate, content},
+            {"the close control", closeBox, content},
+        };
+        for (const Placed& p : placed) {
+            EXPECT_GE(p.rect.origin.x, p.within.origin.x) << p.name;
+            EXPECT_GE(p.rect.origin.y, p.within.origin.y) << p.name;
+            EXPECT_LE(p.rect.origin.x + p.rect.size.width, p.within.origin.x + p.within.size.width + 0.01f) << p.name;
+            EXPECT_LE(p.rect.origin.y + p.rect.size.height, p.within.origin.y + p.within.size.height + 0.01f)
+                << p.name;
+        }
+
+        // The title, message and button title drawn on them.
         struct Text {
             const char* name;
             const qf::ui::View* view;
+            CornerLogoMesaPixel ground;
         };
-        const Text texts[] = {{"the title", bubble->mTitleLblView().get()},
-                              {"the message", bubble->mMessageLblView().get()},
-                              {"the button's title", bubble->mButtonView()->titleLabel().get()}};
+        const Text texts[] = {{"the title", bubble->mTitleLblView().get(), white},
+                              {"the message", bubble->mMessageLblView().get(), white},
+                              {"the button's title", bubble->mButtonView()->titleLabel().get(), plateColour}};
         for (const Text& t : texts) {
             const qf::ui::Rect rect = CornerLogoMesaInWindow(*t.view);
-            EXPECT_GT(InkOn(rect, white), 8) << t.name << " at " << rect.origin.x << ", " << rect.origin.y;
+            EXPECT_GT(InkOn(rect, t.ground), 8) << t.name << " at " << rect.origin.x << ", " << rect.origin.y;
         }
 
         main.closeLogoMessage();

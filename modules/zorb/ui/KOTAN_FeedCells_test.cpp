@@ -8,6 +8,7 @@
 #include "zorb/ui/KOTAN_LayoutLoading.h"
 #include "zorb/ui/KOTAN_NewsFeedCell.h"
 #include "zorb/ui/KOTAN_NewsFeedSuperCell.h"
+#include "zorb/ui/KOTAN_NewsViewController.h"
 #include "zorb/ui/KOTAN_TestStrings.h"
 #include "zorb/ui/KOTAN_Texts.h"
 #include "zorb/ui/KOTAN_UITestSupport.h"
@@ -413,6 +414,17 @@ TEST_F(FeedCells, TheBannerTellsOnlyAListenerThatAnswers)
     EXPECT_EQ(screen.m_Selected, 1);
     banner->setImage(qf::ui::test::MakeImage(300, 10));
     EXPECT_EQ(banner->mBannerImgView()->image()->size().width, 300);
+}
+
+TEST_F(FeedCells, TheFloatingBannerPlacesItsPictureAndTouchByItsLayout)
+{
+    zorb::test::LoadTestLayouts({{"KOTAN_FeedBannerViewController", 320, 50,
+                                  {{"mBannerImgView", 4, 2, 316, 48}, {"mBannerBtnView", 0, 0, 160, 50}}}},
+                                "kotan-floating-banner.sb");
+    zorb::KOTAN_FeedBannerViewController banner;
+    EXPECT_EQ(banner.view()->frame(), MakeRect(0, 0, 320, 50));
+    EXPECT_EQ(banner.mBannerImgView()->frame(), MakeRect(4, 2, 312, 46));
+    EXPECT_EQ(banner.mBannerBtnView()->frame(), MakeRect(0, 0, 160, 50));
 }
 
 } // namespace

@@ -230,7 +230,10 @@ void KOTAN_FriendsNetworkVeloraCell::hideKeyboard()
 KOTAN_FriendsNetworkVeloraInviteCell::KOTAN_FriendsNetworkVeloraInviteCell()
     : KOTAN_FriendsNetworkCell(getNibName(), kDefaultHeight)
 {
-    m_VeloraInviteLblView = SelectionMakeLabel(qf::ui::MakeRect(56, 6, 190, 18), 13.0f);
+    // The row's name is its title on the top line; this label tells what
+    // the invitation does on a smaller line between it and the choices.
+    m_NetworkNameLblView->setFrame(qf::ui::MakeRect(56, 2, 190, 17));
+    m_VeloraInviteLblView = SelectionMakeLabel(qf::ui::MakeRect(56, 19, 190, 14), 11.0f);
     m_SMSBtnView = SelectionMakeButton(qf::ui::MakeRect(56, 32, 22, 22));
     m_SMSLabelView = SelectionMakeLabel(qf::ui::MakeRect(82, 34, 60, 18), 12.0f);
     m_EmailBtnView = SelectionMakeButton(qf::ui::MakeRect(146, 32, 22, 22));

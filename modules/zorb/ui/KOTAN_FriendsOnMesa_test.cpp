@@ -11,8 +11,10 @@
 #include "zorb/ui/KOTAN_FriendSectionHeaderCell.h"
 #include "zorb/ui/KOTAN_FriendsNetworkSelectionTableView.h"
 #include "zorb/ui/KOTAN_FriendsViewController.h"
+#include "zorb/ui/KOTAN_LoadMoreView.h"
 #include "zorb/ui/KOTAN_PopupBlockUserViewController.h"
 #include "zorb/ui/KOTAN_TestStrings.h"
+#include "zorb/ui/KOTAN_UpdateTableHeaderView.h"
 #include "zorb/ui/KOTAN_VeloraDisabledDialog.h"
 
 #include "microedition/m3g/Background.h"
@@ -22,6 +24,7 @@
 #include "qf/NotificationCenter.h"
 #include "qf/Timestep.h"
 #include "qf/VFS.h"
+#include "qf/m3g/M3GLoader.h"
 #include "qf/layer/LayerStack.h"
 #include "qf/renderer/FrameBufferGLES.h"
 #include "qf/renderer/FramePixels.h"
@@ -31,7 +34,10 @@
 #include "qf/scene2dnew/LayoutCache.h"
 #include "qf/scene2dnew/Rect.h"
 #include "qf/scene2dnew/Scene2DLayer.h"
+#include "qf/scene2dnew/TexturePack.h"
 #include "viewkit/Button.h"
+#include "viewkit/ImageView.h"
+#include "viewkit/Indicators.h"
 #include "viewkit/Label.h"
 #include "viewkit/TextField.h"
 #include "viewkit/WebView.h"
@@ -137,6 +143,7 @@ protected:
         zorb::KOTAN_VeloraDisabledDialog::setLinkOpener({});
         zorb::KOTAN_PopupMessageManager::freeSharedInstance();
         qf::scene2d_new::layouts::LayoutCache::GetLayoutCache()->Clear();
+        qf::ui::Image::setImagePack(nullptr);
     }
 
     void Draw()
@@ -315,6 +322,66 @@ TEST_F(FriendsOnMesa, AddFriendsDrawsASearchsResultsEachWithItsAddOrPendingButto
         EXPECT_GT(InkOn(InWindow(shown), kFriendsMesaLot), 10) << "its button";
     }
     screen->closingView();
+}
+
+TEST_F(FriendsOnMesa, TheRowsArrowsAndSpinnersArePicturesOfTheOverlaysPack)
+{
+    const std::shared_ptr<qf::TexturePack> pack =
+        qf::TexturePack::Load(::m3g::Loader::Load("/published/texturepacks_ui/kotan.m3g"));
+    ASSERT_TRUE(pack && pack->IsValid());
+    qf::ui::Image::setImagePack(pack);
+    zorb::KOTAN_FriendSectionHeaderCell header;
+    zorb::KOTAN_FriendCell person;
+    zorb::KOTAN_TableLoadingCell loading;
+    zorb::KOTAN_LoadMoreView more;
+    const auto pull = zorb::KOTAN_UpdateTableHeaderView::createFromNib();
+    struct Shown {
+        const char* what;
+        const qf::ui::ImageView* view;
+    };
+    const Shown shown[] = {{"a group's arrow", header.mArrowImgView().get()},
+                           {"a friend's more arrow", person.mMoreImgView().get()},
+                           {"the loading row's spinner", loading.mActivityView()->imageView().get()},
+                           {"the load-more row's spinner", more.mActivityView()->imageView().get()},
+                           {"the pull header's spinner", pull->mActivityView()->imageView().get()}};
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(s.view);
+        ASSERT_TRUE(s.view->image()) << "no picture of that name in the pack";
+        EXPECT_GT(s.view->image()->size().width, 0.0f);
+    }
+}
+
+TEST_F(FriendsOnMesa, TheInvitationRowShowsItsNameAndItsOwnLabelOnSeparateLines)
+{
+    // With the published layout, then with the frames of the code's own.
+    for (const bool published : {true, false}) {
+        SCOPED_TRACE(published ? "published layout" : "code's frames");
+        if (!published)
+            qf::scene2d_new::layouts::LayoutCache::GetLayoutCache()->Clear();
+        auto screen = std::make_shared<zorb::KOTAN_FriendsViewController>();
+        screen->setRootControllerDelegate(&*m_Host);
+        m_WindowHost->view()->addSubview(screen->view());
+        screen->view()->setFrame(qf::ui::MakeRect(0, 40, kFriendsMesaWidth, 400));
+        screen->viewWillAppear(false);
+        screen->getMNetworkView()->mTableView()->setFrame(qf::ui::MakeRect(0, 0, kFriendsMesaWidth, 360));
+        screen->showFriendFinder();
+        auto* invite = dynamic_cast<zorb::KOTAN_FriendsNetworkVeloraInviteCell*>(
+            screen->getMNetworkView()->mTableView()->cellForRowAtIndexPath(qf::ui::IndexPath{0, 4}).get());
+        ASSERT_TRUE(invite);
+        Draw();
+        const qf::ui::Rect name = InWindow(*invite->mNetworkNameLblView());
+        const qf::ui::Rect own = InWindow(*invite->mVeloraInviteLblView());
+        const qf::ui::Rect choice = InWindow(*invite->mSMSBtnView());
+        EXPECT_LE(name.origin.y + name.size.height, own.origin.y) << "the name above the row's own label";
+        EXPECT_LE(own.origin.y + own.size.height, choice.origin.y + 2) << "the label above the choices";
+        for (const qf::ui::Label* label : {invite->mNetworkNameLblView().get(), invite->mVeloraInviteLblView().get()}) {
+            ASSERT_FALSE(label->isHidden());
+            EXPECT_GT(InkOn(InWindow(*label), kFriendsMesaLot), 5) << "a label with no text drawn";
+        }
+        screen->view()->removeFromSuperview();
+        screen->closingView();
+    }
 }
 
 TEST_F(FriendsOnMesa, TheBlockPopupDrawsItsTitleAndButtonsOverTheOverlay)

@@ -241,6 +241,25 @@ TEST_F(FriendsScreen, AQuickListWithoutLastLoginsShowsAtOnceAndTheFullFetchRepla
     EXPECT_EQ(Sent("SBGetFriendList"), fullBefore + 1);
 }
 
+TEST_F(FriendsScreen, AFullFetchStillWithoutALastLoginEndsTheLoadWhileTheNextLoadAsksAgain)
+{
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        m_Screen->leftTabPressed(nullptr);
+        AnswerInvites(Value::MakeArray());
+        const int fullBefore = Sent("SBGetFriendList");
+        Value neverSeen = Value::MakeArray();
+        neverSeen.Append(Friend("a", 2));
+        neverSeen.Append(Friend("b", 2, 0));
+        AnswerFriends(neverSeen, Value::MakeArray());
+        EXPECT_EQ(Sent("SBGetFriendList"), fullBefore + 1);
+        // The full list: b has never logged in, so no last login can come.
+        AnswerFriends(neverSeen, Value::MakeArray());
+        EXPECT_EQ(Sent("SBGetFriendList"), fullBefore + 1);
+        EXPECT_EQ(Rows(), (std::vector<int>{1, 2, 0, 0, 0, 0}));
+    }
+}
+
 TEST_F(FriendsScreen, OpeningThePendingGroupScrollsBy30OnlyWhenTheRowsAboveWouldPassTheTable)
 {
     struct Case {
@@ -411,6 +430,45 @@ TEST_F(FriendsScreen, TheFollowingModeLaysTheTableOutByOrientationAndTheOthersKe
     }
 }
 
+TEST_F(FriendsScreen, BothTabsStayWithinReachOverTheTableAndTheNetworkChoiceInEveryMode)
+{
+    auto& device = *zorb::KOTAN_UniversalUtilities::sharedInstance();
+    struct Case {
+        int mode, orientation;
+        float granted;  // the tablet's background, 0 elsewhere
+    };
+    const Case cases[] = {{0, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}, {2, 1, 700}};
+    for (const Case& c : cases) {
+        FriendsHostRoot::s_Mode = c.mode;
+        FriendsHostRoot::s_Granted = c.granted;
+        device.setOrientation(c.orientation);
+        for (const bool addFriends : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " orientation " << c.orientation
+                                            << (addFriends ? " Add Friends" : " My Friends"));
+            if (addFriends)
+                m_Screen->showFriendFinder();
+            else
+                Load(2, 1, 1);
+            m_Screen->orientationChanged();
+            m_Screen->reloadData();
+            // The list the tab shows, in the screen's coordinates.
+            const qf::ui::View& list =
+                addFriends ? *m_Screen->getMNetworkView()->view() : static_cast<const qf::ui::View&>(*m_Screen->mMainTableView());
+            const float listTop = list.convertPointToView(qf::ui::Point{0, 0}, m_Screen->view().get()).y;
+            for (qf::ui::Button* tab : {m_Screen->mLeftTabBtnView().get(), m_Screen->mRightTabBtnView().get()}) {
+                const qf::ui::Rect frame = tab->frame();
+                const qf::ui::Point centre = tab->convertPointToView(
+                    qf::ui::Point{frame.size.width / 2, frame.size.height / 2}, m_Screen->view().get());
+                const std::shared_ptr<qf::ui::View> hit = m_Screen->view()->hitTest(centre);
+                ASSERT_TRUE(hit);
+                EXPECT_TRUE(hit.get() == tab || hit->isDescendantOfView(tab)) << "a touch on a tab reaches it";
+                const float tabBottom = tab->convertPointToView(qf::ui::Point{0, frame.size.height}, m_Screen->view().get()).y;
+                EXPECT_LE(tabBottom, listTop) << "the list starts below the tabs";
+            }
+        }
+    }
+}
+
 TEST_F(FriendsScreen, WithoutALoggedInUserTheMyFriendsTabAsksToSignInAndLoadsNothing)
 {
     m_Data.sdk.loggedIn = false;
@@ -434,8 +492,7 @@ TEST_F(FriendsScreen, OnATabletTheBackgroundFitsTheNetworkChoiceOrTheTableAndThe
         own.setFrame(MakeRect(0, 44, 320, 400));
 
         m_Screen->mContentView()->setFrame(MakeRect(0, 53, 320, 354));
-        // Below the tab strip, which stands inside the content.
-        table.setFrame(MakeRect(0, 40, 320, 317));
+        table.setFrame(MakeRect(0, 0, 320, 339));
         Load(2, 3, 0);
         ASSERT_EQ(m_Screen->getMCurrentTab(), 0);
         const float top = 53 + 44;
@@ -443,11 +500,11 @@ TEST_F(FriendsScreen, OnATabletTheBackgroundFitsTheNetworkChoiceOrTheTableAndThe
         EXPECT_EQ(Host().m_Asked.back(), table.contentSize().height + top) << "the table's rows below the content's top";
         if (granted > 0) {
             EXPECT_EQ(m_Screen->mContentView()->frame(), MakeRect(0, 53, 320, granted - top + 22));
-            EXPECT_EQ(table.frame(), MakeRect(0, 40, 320, granted - top + 22 - 40));
+            EXPECT_EQ(table.frame(), MakeRect(0, 0, 320, granted - top + 22));
             EXPECT_EQ(own.frame(), MakeRect(0, 44, 320, granted - 44));
         } else {
             EXPECT_EQ(m_Screen->mContentView()->frame(), MakeRect(0, 53, 320, 354));
-            EXPECT_EQ(table.frame(), MakeRect(0, 40, 320, 317));
+            EXPECT_EQ(table.frame(), MakeRect(0, 0, 320, 339));
             EXPECT_EQ(own.frame(), MakeRect(0, 44, 320, 400));
         }
 

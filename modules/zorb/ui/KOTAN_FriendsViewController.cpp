@@ -289,11 +289,7 @@ void KOTAN_FriendsViewController::reloadData()
         qf::ui::Rect content = mContentView()->frame();
         content.size.height = background - top + 22.0f;
         mContentView()->setFrame(content);
-        // The tab strip stands inside the content here: the table keeps its
-        // place below it and reaches the content's bottom.
-        const float tableTop = std::max(0.0f, mMainTableView()->frame().origin.y);
-        mMainTableView()->setFrame(
-            qf::ui::MakeRect(content.origin.x, tableTop, content.size.width, content.size.height - tableTop));
+        mMainTableView()->setFrame(qf::ui::MakeRect(content.origin.x, 0, content.size.width, content.size.height));
     }
     qf::ui::Rect own = view()->frame();
     own.size.height = background - navBar;
@@ -569,6 +565,7 @@ void KOTAN_FriendsViewController::reloadTableViewDataSource(bool showLoading)
     if (mCurrentTab == 0) {
         KOTAN_DataManager* manager = KOTAN_DataManager::getSharedInstance();
         observe(kFriendsListRetrieved, &KOTAN_FriendsViewController::handleMyFriendsRetrieved);
+        mFullFriendsFetchAsked = false;
         manager->fetchMyFriendsBatch();
         observe(kSentInvitesRetrieved, &KOTAN_FriendsViewController::handleSentInvitesRetrieved);
         manager->fetchSentInvites();
@@ -601,9 +598,10 @@ void KOTAN_FriendsViewController::handleMyFriendsRetrieved(const qf::Notificatio
         closeLoadingPopup();
     }
     stopObserving(kFriendsListRetrieved);
-    if (needFull) {
+    if (needFull && !mFullFriendsFetchAsked) {
         // The quick list lacks last logins: the full one follows and
-        // replaces it through this same handler.
+        // replaces it through this same handler, once per load.
+        mFullFriendsFetchAsked = true;
         observe(kFriendsListRetrieved, &KOTAN_FriendsViewController::handleMyFriendsRetrieved);
         KOTAN_DataManager::getSharedInstance()->fetchMyFriends();
     }

@@ -204,6 +204,9 @@ private:
     int mSearchNetwork = 0;
     bool mIsSearchingFriends = false;
     bool mEmptyFriendsList = false;
+    // The load's full fetch was asked: its answer never asks again, even
+    // when friends who never logged in still lack a last login.
+    bool mFullFriendsFetchAsked = false;
     std::array<FriendList, 3> mMyFriends;
     std::array<FriendList, 3> mMyFriendsLoading;
     std::array<ResultList, 2> mSearchResults;

@@ -32,6 +32,20 @@ constexpr float kSideBubbleMarginX = 36.0f;
 constexpr float kUprightBubbleMarginX = 24.0f;
 constexpr float kBubbleMarginY = 30.0f;
 constexpr float kButtonGap = 2.0f;
+constexpr float kBubblePieceOverlap = 2.0f;
+
+// The pictures of the bubble's background, top to bottom, for each shape:
+// the middle one stretches with the text, the arrow stays in the top one.
+struct BubblePictures {
+    const char* top;
+    const char* middle;
+    const char* bottom;
+};
+const BubblePictures kUprightPictures{"logo_message_top.png", "logo_message_middle.png", "logo_message_bottom.png"};
+const BubblePictures kSidePictures{"logo_message_land_top.png", "logo_message_land_middle.png",
+                                   "logo_message_land_bottom.png"};
+constexpr const char* kBubbleButtonPlate = "logo_message_button.png";
+constexpr const char* kBubbleCloseCross = "logo_message_close.png";
 
 // Where the views stand when the layout lacks their nodes. The upright
 // bubble's arrow points up from its top right corner, the side bubble's
@@ -166,9 +180,25 @@ void KOTAN_LogoMessageViewController::loadView()
     // The marker only tells where the arrow's tip is.
     m_AnchorButton->setHidden(true);
     m_AnchorButton->setUserInteractionEnabled(false);
-    m_BackgroundView->setBackgroundColor(qf::Color(255, 255, 255, 255));
+    const BubblePictures& pictures = side ? kSidePictures : kUprightPictures;
+    m_BkgTopImageView->setImage(qf::ui::Image::imageNamed(pictures.top));
+    m_BkgMiddleImageView->setImage(qf::ui::Image::imageNamed(pictures.middle));
+    m_BkgBottomImageView->setImage(qf::ui::Image::imageNamed(pictures.bottom));
+    // Without its pictures (a pack that lacks them) the bubble is still a
+    // box its texts can be read on.
+    if (!m_BkgTopImageView->image() || !m_BkgMiddleImageView->image() || !m_BkgBottomImageView->image())
+        m_BackgroundView->setBackgroundColor(qf::Color(255, 255, 255, 255));
+    // The title is white on the button's plate, and stays dark on the white
+    // box without it.
+    if (auto plate = qf::ui::Image::imageNamed(kBubbleButtonPlate)) {
+        m_ButtonView->setImage(plate, qf::ui::ControlState::Normal);
+        m_ButtonView->titleLabel()->setTextColor(qf::Color(255, 255, 255, 255));
+    }
+    m_CloseButtonView->setImage(qf::ui::Image::imageNamed(kBubbleCloseCross), qf::ui::ControlState::Normal);
 
-    for (const auto& piece : {m_BkgTopImageView, m_BkgMiddleImageView, m_BkgBottomImageView})
+    // The middle below its neighbours, which hide its ends (see
+    // layoutBackgroundPieces).
+    for (const auto& piece : {m_BkgMiddleImageView, m_BkgTopImageView, m_BkgBottomImageView})
         m_BackgroundView->addSubview(piece);
     m_BackgroundView->addSubview(m_AnchorButton);
     for (const std::shared_ptr<qf::ui::View>& child :
@@ -366,7 +396,12 @@ void KOTAN_LogoMessageViewController::layoutBackgroundPieces()
     const float top = std::min(m_BkgTopHeight, size.height);
     const float bottom = std::min(m_BkgBottomHeight, size.height - top);
     m_BkgTopImageView->setFrame(qf::ui::MakeRect(0, 0, size.width, top));
-    m_BkgMiddleImageView->setFrame(qf::ui::MakeRect(0, top, size.width, size.height - top - bottom));
+    // Pictures are sampled smoothly, so each piece fades out at its edges
+    // into the transparent texels around it in the pack: the middle reaches
+    // under its neighbours, and where they fade it shows instead of the game.
+    const float middleTop = std::max(0.0f, top - kBubblePieceOverlap);
+    const float middleBottom = std::min(size.height, size.height - bottom + kBubblePieceOverlap);
+    m_BkgMiddleImageView->setFrame(qf::ui::MakeRect(0, middleTop, size.width, middleBottom - middleTop));
     m_BkgBottomImageView->setFrame(qf::ui::MakeRect(0, size.height - bottom, size.width, bottom));
     // The tip keeps its distance from the bubble's edge across and its share
     // of the width along, as the offsets to it assume.

@@ -101,6 +101,9 @@ public:
     const std::shared_ptr<qf::ui::Button>& mCloseButtonView() const { return m_CloseButtonView; }
     const std::shared_ptr<qf::ui::ImageView>& mImageView() const { return m_ImageView; }
     const std::shared_ptr<qf::ui::View>& mBackgroundView() const { return m_BackgroundView; }
+    const std::shared_ptr<qf::ui::ImageView>& mBkgTopImageView() const { return m_BkgTopImageView; }
+    const std::shared_ptr<qf::ui::ImageView>& mBkgMiddleImageView() const { return m_BkgMiddleImageView; }
+    const std::shared_ptr<qf::ui::ImageView>& mBkgBottomImageView() const { return m_BkgBottomImageView; }
     const std::shared_ptr<qf::ui::Button>& mAnchorButton() const { return m_AnchorButton; }
     const qf::ui::Rect& mOriginalInternalContentViewFrame() const { return m_OriginalInternalContentViewFrame; }
     const qf::ui::Rect& mOriginalTitleLabelViewFrame() const { return m_OriginalTitleLabelViewFrame; }

@@ -115,9 +115,15 @@ std::pair<std::shared_ptr<Cell>, bool> NewsReuse(qf::ui::TableView& table, const
 
 void KOTAN_FeedBannerViewController::loadView()
 {
-    auto view = std::make_shared<qf::ui::View>(qf::ui::MakeRect(0, 0, kWidth, kHeight));
-    m_BannerImgView = std::make_shared<qf::ui::ImageView>(qf::ui::MakeRect(0, 0, kWidth, kHeight));
-    m_BannerBtnView = std::make_shared<qf::ui::Button>(qf::ui::MakeRect(0, 0, kWidth, kHeight));
+    const KOTAN_LayoutSource source(getNibName(), qf::ui::Size{kWidth, kHeight});
+    const qf::ui::Size size = source.view()->frame().size;
+    auto view = std::make_shared<qf::ui::View>(qf::ui::MakeRect(0, 0, size.width, size.height));
+    source.view()->setFrame(qf::ui::MakeRect(0, 0, size.width, size.height));
+    view->addSubview(source.view());
+    m_BannerImgView = std::make_shared<qf::ui::ImageView>(
+        source.frame("mBannerImgView", qf::ui::MakeRect(0, 0, size.width, size.height)));
+    m_BannerBtnView = std::make_shared<qf::ui::Button>(
+        source.frame("mBannerBtnView", qf::ui::MakeRect(0, 0, size.width, size.height)));
     m_BannerBtnView->addAction([this](qf::ui::Button&) { bannerClicked(); });
     view->addSubview(m_BannerImgView);
     view->addSubview(m_BannerBtnView);

@@ -205,6 +205,7 @@ TEST_F(ProfileCells, TheSameAvatarAddressIsAskedForOnceAndANewOneShowsTheDefault
     auto card = makeCard<zorb::KOTAN_ProfileFriendInfoCell>();
     card->setAvatarImg(std::nullopt);
     EXPECT_TRUE(m_Sdk->m_ImageUrls.empty());
+    EXPECT_EQ(ImageWidth(*card->mAvatarImg()), 41) << "a card without an avatar address shows the default";
     card->setAvatarImg(std::string("https://pictures.example/ann.jpg"));
     card->setAvatarImg(std::string("https://pictures.example/ann.jpg"));
     EXPECT_EQ(m_Sdk->m_ImageUrls, std::vector<std::string>{"https://pictures.example/ann.jpg"});

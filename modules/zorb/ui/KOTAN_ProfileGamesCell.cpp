@@ -223,16 +223,48 @@ void KOTAN_ProfileGamesCell::removeGames()
         m_Activity->startAnimating();
 }
 
+void KOTAN_ProfileGamesCell::showGames(const std::vector<GameInfo>& games, const SocialUser& user)
+{
+    // The profile lays its games out again on every answer: the tiles there
+    // show the new games rather than being made again from their layout.
+    std::vector<std::shared_ptr<KOTAN_GameView>> tiles;
+    for (const auto& view : subviews())
+        if (auto tile = std::dynamic_pointer_cast<KOTAN_GameView>(view))
+            tiles.push_back(std::move(tile));
+    for (size_t k = games.size(); k < tiles.size(); ++k)
+        tiles[k]->removeFromSuperview();
+    m_NumGames = 0;
+    m_NumGameEntries = 0;
+    if (!m_Activity->isAnimating())
+        m_Activity->startAnimating();
+    for (size_t k = 0; k < games.size(); ++k) {
+        if (k < tiles.size()) {
+            // As a fresh tile: no picture before its own arrives, and none
+            // of the game it showed before.
+            GetKOTANProfileSdk().CancelGetImageFromCache(tiles[k].get());
+            tiles[k]->mGameImg()->setImage(nullptr);
+            placeGame(*tiles[k], games[k], user);
+        } else {
+            addGame(games[k], user);
+        }
+    }
+}
+
 void KOTAN_ProfileGamesCell::addGame(const GameInfo& game, const SocialUser& user)
 {
     auto tile = KOTAN_GameView::gameViewFromNib();
-    tile->initialize();
-    tile->setDelegate(m_Delegate);
     addSubview(tile);
-    tile->setGameInfo(game, user);
-    const qf::ui::Size size = tile->frame().size;
+    placeGame(*tile, game, user);
+}
+
+void KOTAN_ProfileGamesCell::placeGame(KOTAN_GameView& tile, const GameInfo& game, const SocialUser& user)
+{
+    tile.initialize();
+    tile.setDelegate(m_Delegate);
+    tile.setGameInfo(game, user);
+    const qf::ui::Size size = tile.frame().size;
     const int k = m_NumGameEntries;
-    tile->setFrame(qf::ui::MakeRect(22 + static_cast<float>(k % 4) * (size.width + 4),
+    tile.setFrame(qf::ui::MakeRect(22 + static_cast<float>(k % 4) * (size.width + 4),
                                     33 + static_cast<float>(k / 4) * (size.height + 4), size.width, size.height));
     ++m_NumGameEntries;
     const qf::ui::Rect own = frame();

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qf::ui {
 class ActivityIndicatorView;
@@ -98,6 +99,9 @@ public:
     KOTAN_ProfileGamesDelegate* delegate() const { return m_Delegate; }
     void removeGames();
     void addGame(const GameInfo& game, const SocialUser& user);
+    // As removeGames and addGame for each of `games`, reusing the tiles the
+    // row already holds.
+    void showGames(const std::vector<GameInfo>& games, const SocialUser& user);
     void stopAnimation();
 
     int mNumGames() const { return m_NumGames; }
@@ -111,6 +115,7 @@ protected:
 
 private:
     void resetCounts();
+    void placeGame(KOTAN_GameView& tile, const GameInfo& game, const SocialUser& user);
 
     KOTAN_ProfileGamesDelegate* m_Delegate = nullptr;
     std::shared_ptr<qf::ui::Label> m_TitleLbl;

@@ -175,6 +175,57 @@ TEST_F(ProfileGames, AFillPlacesTilesFourToARowAndTheBadgeLeavesOutTheMoreGamesT
     EXPECT_FALSE(m_Sdk->m_Pending.count(gone));
 }
 
+// The screen shows each answer's games in the tiles the row already holds:
+// each shows as a fresh tile would, with no picture or pending request of
+// the game it showed before.
+TEST_F(ProfileGames, AShownListReusesTheRowsTilesAsFreshOnes)
+{
+    m_Sdk->m_ActionTypes = {{{11, 1}, KOTAN_GameView::ActionBuy}, {{12, 1}, KOTAN_GameView::ActionLaunchOwned}};
+    auto cell = KOTAN_TableViewCell::createCell<KOTAN_ProfileGamesCell>();
+    ASSERT_TRUE(cell);
+    cell->setDelegate(&m_Screen);
+    cell->showGames({ProfileGame(11, 21), ProfileGame(12, 22), ProfileGame(13, 23), ProfileGame(14, 24),
+                     ProfileGame(15, 25)},
+                    m_Friend);
+    const auto before = GameTilesOf(*cell);
+    ASSERT_EQ(before.size(), 5u);
+    auto picture = std::make_shared<zorb::PictureImage>();
+    picture->m_Width = 3;
+    picture->m_Height = 2;
+    picture->m_Rgb.assign(18, 200);
+    ASSERT_TRUE(m_Sdk->deliver(before[0].get(), picture));
+    ASSERT_TRUE(before[0]->mGameImg()->image());
+
+    // Fewer games, the last the more-games tile, on another profile.
+    const std::vector<GameInfo> games = {ProfileGame(12, 22), ProfileGame(11, 21), ProfileGame(1, 1)};
+    m_Sdk->m_ImageUrls.clear();
+    cell->showGames(games, m_Me);
+    cell->stopAnimation();
+    const auto after = GameTilesOf(*cell);
+    ASSERT_EQ(after.size(), 3u);
+    for (size_t k = 0; k < after.size(); ++k)
+        EXPECT_EQ(after[k], before[k]) << k;
+    EXPECT_FLOAT_EQ(cell->frame().size.height, 139.0f);
+    EXPECT_EQ(cell->mNumGames(), 2);
+    EXPECT_EQ(KOTAN_Utf8(cell->mCounter()->mCounterLbl()->text()), "2");
+    EXPECT_FALSE(after[0]->mGameImg()->image());
+    EXPECT_EQ(m_Sdk->m_ImageUrls, (std::vector<std::string>{games[0].m_imageUrl, games[1].m_imageUrl}));
+    EXPECT_FALSE(m_Sdk->m_Pending.count(after[2].get()));
+    ASSERT_TRUE(after[2]->mGameImg()->image());
+    EXPECT_EQ(static_cast<int>(after[2]->mGameImg()->image()->size().width), 42);
+
+    // As the same games on tiles made fresh.
+    const auto freshCell = fill(games, m_Me);
+    const auto fresh = GameTilesOf(*freshCell);
+    ASSERT_EQ(fresh.size(), after.size());
+    for (size_t k = 0; k < after.size(); ++k) {
+        EXPECT_EQ(after[k]->mGameActionType(), fresh[k]->mGameActionType()) << k;
+        EXPECT_EQ(GameTitleOf(*after[k]), GameTitleOf(*fresh[k])) << k;
+        EXPECT_EQ(after[k]->frame(), fresh[k]->frame()) << k;
+        EXPECT_EQ(after[k]->mGameInfo().m_sellId, games[k].m_sellId) << k;
+    }
+}
+
 TEST_F(ProfileGames, ATilesActionFollowsWhoseProfileItIsAndWhatTheDataLayerSaysOfTheGame)
 {
     struct Case {

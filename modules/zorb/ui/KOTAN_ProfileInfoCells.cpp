@@ -102,6 +102,9 @@ KOTAN_ProfileBaseInfoCell::KOTAN_ProfileBaseInfoCell(std::string reuseIdentifier
     : KOTAN_TableViewCell(std::move(reuseIdentifier), qf::ui::MakeRect(0, 0, kDefaultWidth, height))
 {
     m_AvatarImg = std::make_shared<qf::ui::ImageView>(qf::ui::MakeRect(10, 10, 70, 70));
+    // A user whose avatar is not known yet never gets an address, so the
+    // card starts with the default picture rather than an empty box.
+    m_AvatarImg->setImage(qf::ui::Image::imageNamed(kProfileDefaultAvatar));
     m_UserNameLbl = std::make_shared<qf::ui::Label>(qf::ui::MakeRect(90, 10, 180, 20));
     m_SwitchLayoutBtn = std::make_shared<qf::ui::Button>(qf::ui::MakeRect(280, 8, 32, 24));
     m_UserNameLbl->setFont(KOTAN_ArialFont(15.0f));

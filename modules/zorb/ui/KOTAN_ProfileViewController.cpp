@@ -389,12 +389,9 @@ void KOTAN_ProfileViewController::setupProfileInfoCell(KOTAN_ProfileBaseInfoCell
 
 void KOTAN_ProfileViewController::setupProfileGamesCell(KOTAN_ProfileGamesCell& cell)
 {
-    cell.removeGames();
     cell.setDelegate(this);
     const SocialUser shown = m_CurrentUser ? static_cast<const SocialUser&>(*m_CurrentUser) : SocialUser{};
-    if (m_Games)
-        for (const GameInfo& game : *m_Games)
-            cell.addGame(game, shown);
+    cell.showGames(m_Games ? *m_Games : std::vector<GameInfo>{}, shown);
     cell.stopAnimation();
 }
 

@@ -23,6 +23,8 @@ constexpr int kBackKey = 30;
 constexpr float kRefreshingInset = 60.0f;
 constexpr float kRestingInset = 6.0f;
 const qf::ui::Size kDefaultScreenSize{320, 367};
+// Where the content starts below the tab strip when the layout does not say.
+constexpr float kTabStripHeight = 53.0f;
 
 } // namespace
 
@@ -44,12 +46,17 @@ void KOTAN_TabsAndTableViewController::loadView()
     auto root = std::make_shared<qf::ui::View>(qf::ui::MakeRect(0, 0, size.width, size.height));
     source.view()->setFrame(qf::ui::MakeRect(0, 0, size.width, size.height));
     root->addSubview(source.view());
-    m_ContentView = std::make_shared<qf::ui::View>(source.frame("mContentView", qf::ui::MakeRect(0, 0, size.width, size.height)));
+    // The tab strip stands above the content, outside it: the screens lay
+    // the content below the strip and their table and network choice at
+    // its top, which would otherwise cover the tabs.
+    m_ContentView = std::make_shared<qf::ui::View>(
+        source.frame("mContentView", qf::ui::MakeRect(0, kTabStripHeight, size.width, size.height - kTabStripHeight)));
     root->addSubview(m_ContentView);
+    const qf::ui::Point contentOrigin = m_ContentView->frame().origin;
     auto place = [&](const char* outlet, qf::ui::Rect fallback) { return source.frame(outlet, fallback); };
     m_TabBarImgView = std::make_shared<qf::ui::ImageView>(place("mTabBarImgView", qf::ui::MakeRect(0, 0, size.width, 40)));
-    m_MainTableView = std::make_shared<KOTAN_RefreshTableView>(
-        place("mMainTableView", qf::ui::MakeRect(0, 40, size.width, size.height - 40)));
+    m_MainTableView = std::make_shared<KOTAN_RefreshTableView>(source.frameIn(
+        "mMainTableView", qf::ui::MakeRect(0, 0, size.width, size.height - contentOrigin.y), contentOrigin));
     m_EditBackTabBtnView = std::make_shared<qf::ui::Button>(place("mEditBackTabBtnView", qf::ui::MakeRect(5, 5, 60, 30)));
     m_LeftTabBtnView = std::make_shared<qf::ui::Button>(place("mLeftTabBtnView", qf::ui::MakeRect(70, 0, 125, 40)));
     m_RightTabBtnView = std::make_shared<qf::ui::Button>(place("mRightTabBtnView", qf::ui::MakeRect(195, 0, 125, 40)));
@@ -59,12 +66,12 @@ void KOTAN_TabsAndTableViewController::loadView()
     const qf::ui::Rect counter = m_RightCounter->frame();
     m_RightCounter->setFrame(place("mRightCounter", qf::ui::MakeRect(290, 2, counter.size.width, counter.size.height)));
     m_ContentView->addSubview(m_MainTableView);
-    m_ContentView->addSubview(m_TabBarImgView);
+    root->addSubview(m_TabBarImgView);
     for (const auto& button : {m_EditBackTabBtnView, m_LeftTabBtnView, m_RightTabBtnView}) {
         button->titleLabel()->setFont(KOTAN_ArialFont(13.0f));
-        m_ContentView->addSubview(button);
+        root->addSubview(button);
     }
-    m_ContentView->addSubview(m_RightCounter);
+    root->addSubview(m_RightCounter);
     m_RightCounter->setLblValue(0);
     m_EditBackTabBtnView->setEnabled(false);
     m_EditBackTabBtnView->addAction([this](qf::ui::Button& button) { editBackTabPressed(&button); });

@@ -300,15 +300,17 @@ TEST_F(TabsAndTable, ATouchedCellHighlightsOnlyWhileItIsSelectable)
     table.reloadData();
     auto row = std::dynamic_pointer_cast<CountingRow>(table.cellForRowAtIndexPath(qf::ui::IndexPath{0, 0}));
     ASSERT_TRUE(row);
-    table.touchesBegan(qf::ui::Touch{qf::ui::Point{50, 20}});
+    // The first row's point, where the window reports the touch.
+    const qf::ui::Point onRow = table.convertPointToView(qf::ui::Point{50, 20}, nullptr);
+    table.touchesBegan(qf::ui::Touch{onRow});
     EXPECT_TRUE(row->isHighlighted());
-    table.touchesEnded(qf::ui::Touch{qf::ui::Point{50, 20}});
+    table.touchesEnded(qf::ui::Touch{onRow});
     EXPECT_FALSE(row->isHighlighted());
     EXPECT_EQ(row->m_Lit, (std::vector<bool>{true, false}));
     row->setMIsSelectable(false);
-    table.touchesBegan(qf::ui::Touch{qf::ui::Point{50, 20}});
+    table.touchesBegan(qf::ui::Touch{onRow});
     EXPECT_FALSE(row->isHighlighted());
-    table.touchesEnded(qf::ui::Touch{qf::ui::Point{50, 20}});
+    table.touchesEnded(qf::ui::Touch{onRow});
     EXPECT_EQ(row->m_Lit.size(), 2u);
 }
 

@@ -6,6 +6,7 @@
 #include "qf/scene2dnew/IFont.h"
 
 #include <cstring>
+#include <map>
 #include <string_view>
 #include <unordered_map>
 
@@ -41,7 +42,19 @@ std::string KOTAN_Utf8(const qf::String& text)
 
 std::shared_ptr<qf::IFont> KOTAN_ArialFont(float size)
 {
-    return qf::IFont::CreatePlatformFont(L"Arial", size);
+    // Every label of every row asks for its face here: one font per size,
+    // kept for the process, so its glyphs are measured once and the sprite
+    // batch draws from one set of pages. A stand-in made before the published
+    // fonts are mounted is not kept, so a later call still gets the face.
+    // Main thread only, as the overlay's views are.
+    static std::map<float, std::shared_ptr<qf::IFont>> fonts;
+    const auto kept = fonts.find(size);
+    if (kept != fonts.end())
+        return kept->second;
+    std::shared_ptr<qf::IFont> font = qf::IFont::CreatePlatformFont(L"Arial", size);
+    if (font && font->GetFontName() == "Arial")
+        fonts.emplace(size, font);
+    return font;
 }
 
 qf::Color KOTAN_CustomTextColor()

@@ -22,7 +22,8 @@ int KOTAN_StringKeyOfName(const char* name);
 std::string KOTAN_TextOf(const char* name);
 // A view-kit text as UTF-8.
 std::string KOTAN_Utf8(const qf::String& text);
-// "Arial" at `size`, as the cells' titles are drawn.
+// "Arial" at `size`, as the cells' titles are drawn: one shared font per
+// size (main thread only).
 std::shared_ptr<qf::IFont> KOTAN_ArialFont(float size);
 // The text colour the game gave the overlay (the root controller's), grey
 // without one.

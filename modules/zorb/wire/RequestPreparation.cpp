@@ -405,7 +405,7 @@ std::optional<PreparedRequest> BuildRequest(int state, const Value& params, cons
     }
     case 41:
         r.url = user + "/user/api/core/changeUserProfile";
-        post(SocialBody());
+        post(PostDataBody(params));
         break;
     case 43:
         r.url = drm + "/drm/api/core/getOwnedGamesById?" + Q("1.0.0") + "&uid=" + Param(params, "params");

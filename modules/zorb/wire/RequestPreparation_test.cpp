@@ -142,7 +142,7 @@ TEST_F(SdkRequestPreparation, EachStateHasItsServiceAddressMethodAndBody)
         EXPECT_FALSE(zorb::BuildRequest(state, Value::MakeDictionary(), nullptr)) << state;
 }
 
-TEST_F(SdkRequestPreparation, TheAppUserCheckAndTheUserIdLookupPostTheBodyTheirCallsSet)
+TEST_F(SdkRequestPreparation, TheAppUserCheckTheUserIdLookupAndTheProfileChangePostTheBodyTheirCallsSet)
 {
     // The social info's own parameters are another request's.
     Value socialParams = Value::MakeDictionary();
@@ -151,7 +151,7 @@ TEST_F(SdkRequestPreparation, TheAppUserCheckAndTheUserIdLookupPostTheBodyTheirC
     const std::string json = "{\"hwId\":\"77\",\"uids\":[\"900000002\"]}";
     Value params = Value::MakeDictionary();
     params.Set("postData", Value::MakeData(Value::Bytes(json.begin(), json.end())));
-    for (int state : {39, 51}) {
+    for (int state : {39, 41, 51}) {
         SCOPED_TRACE(state);
         std::optional<zorb::PreparedRequest> request = zorb::BuildRequest(state, params, nullptr);
         ASSERT_TRUE(request);
