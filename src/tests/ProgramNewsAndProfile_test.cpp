@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include "zorb/core/SwitchboardCalls.h"
+#include "zorb/overlay/KOTAN_PopupErrorMessageViewController.h"
 #include "zorb/overlay/KOTAN_PopupMessageManager.h"
 #include "zorb/ui/KOTANUIMainViewController.h"
 #include "zorb/ui/KOTAN_CommonUserCell.h"
@@ -69,6 +70,16 @@ Screen* NewsProfileCurrent(int screenId)
     if (!overlay || !overlay->isKOTANUIShowing() || overlay->getCurrentScreen() != screenId)
         return nullptr;
     return dynamic_cast<Screen*>(overlay->currentViewController());
+}
+
+// The titles of the error popups queued over the overlay, for a failure's
+// message.
+std::string NewsProfileErrorTitles()
+{
+    std::string titles;
+    for (const auto& popup : ::zorb::KOTAN_PopupMessageManager::getSharedInstance()->errors())
+        titles += (titles.empty() ? "" : ", ") + (popup ? popup->getPopupTitle() : std::string("(none)"));
+    return titles;
 }
 
 // A request's answer body from the game's own dev services.
@@ -199,7 +210,7 @@ TEST(ProgramNewsAndProfile, AFriendRequestAcceptedInTheInvitesTabMakesFriends)
             News* shown = NewsProfileCurrent<News>(kNewsProfileNewsScreen);
             return shown && !shown->getMNetworkOpInProgress() && shown->getMInvitesList() && eveAt(*shown) < 0;
         })) << game.Log();
-        EXPECT_FALSE(::zorb::KOTAN_PopupMessageManager::getSharedInstance()->hasErrors());
+        EXPECT_FALSE(::zorb::KOTAN_PopupMessageManager::getSharedInstance()->hasErrors()) << NewsProfileErrorTitles();
         EXPECT_NE(NewsProfileAsk(game, "GET", "/friends/getFriendsList?nodusId=1001", "", "auth-ann-1")
                       .find("<userId>1005</userId>"),
                   std::string::npos);
@@ -240,7 +251,7 @@ TEST(ProgramNewsAndProfile, ARealNameSavedInTheSettingsIsShownByTheReopenedProfi
             Settings* shown = NewsProfileCurrent<Settings>(kNewsProfileSettingsScreen);
             return shown && !shown->isSaving() && !shown->getMCurrentEditingRow();
         })) << game.Log();
-        EXPECT_FALSE(::zorb::KOTAN_PopupMessageManager::getSharedInstance()->hasErrors()) << game.Log();
+        EXPECT_FALSE(::zorb::KOTAN_PopupMessageManager::getSharedInstance()->hasErrors()) << NewsProfileErrorTitles();
         // The account store holds the name, split at its first blank.
         const std::string user =
             NewsProfileAsk(game, "POST", "/user/api/core/getUserInfo", R"({"nodusIds":["1001"],"uids":[]})");
