@@ -695,6 +695,25 @@ HttpAnswer DevIdentityService::AnswerUser(const HttpRequest& request, const std:
             user->displayname = user->username;
         out.Key("resultCode");
         out.Int(0);
+    } else if (path == "/user/api/core/getUserProfile") {
+        // The profile's fields stand beside the result code, the gender in
+        // the capitals the user service writes it in.
+        const Store::User* user = store.Find("nodusId", IdentityField(query, "nodusId"));
+        if (!user)
+            return refuseWith(-20001, "No account has this identity id");
+        out.Key("resultCode");
+        out.Int(0);
+        std::string gender = user->gender;
+        std::transform(gender.begin(), gender.end(), gender.begin(),
+                       [](unsigned char letter) { return static_cast<char>(std::toupper(letter)); });
+        for (const auto& [key, value] :
+             {std::pair<const char*, const std::string*>{"nodusId", &user->nodusId}, {"uid", &user->uid},
+              {"firstName", &user->firstName}, {"lastName", &user->lastName}, {"gender", &gender}}) {
+            out.Key(key);
+            out.String(value->c_str());
+        }
+        out.Key("displayNameSwitch");
+        out.Int(user->displayname == user->username ? 0 : 1);
     } else if (path == "/user/api/core/getAuthToken") {
         const Store::User* user = store.Find("encrypt", IdentityField(query, "encryptedToken"));
         if (!user || user->uid != IdentityField(query, "uid"))
@@ -875,6 +894,30 @@ HttpAnswer DevIdentityService::AnswerFriends(const HttpRequest& request, const s
             std::find(friends.begin(), friends.end(), invited) == friends.end()) {
             sent.push_back(invited);
             store.received[invited].emplace_back(id, IdentityField(query, "comment"));
+        }
+    }
+    if (path == "/friends/confirmInvitation" || path == "/friends/rejectInvitation") {
+        // The invited side answers an invitation it holds: it leaves both
+        // sides' lists, and a confirmed one makes the two friends.
+        const std::string id = IdentityField(query, "nodusId");
+        const std::string inviter = IdentityField(query, "friendId");
+        const Store::User* caller = store.Find("token", request.GetHeader("AuthToken"));
+        if (!caller || caller->nodusId != id)
+            return IdentityXml("<error code=\"403\">Invitations are answered in one's own name</error>");
+        std::vector<std::pair<std::string, std::string>>& received = store.received[id];
+        const auto held = std::find_if(received.begin(), received.end(),
+                                       [&inviter](const auto& invitation) { return invitation.first == inviter; });
+        if (held == received.end())
+            return IdentityXml("<error code=\"404\">No such invitation</error>");
+        received.erase(held);
+        std::vector<std::string>& sent = store.sent[inviter];
+        sent.erase(std::remove(sent.begin(), sent.end(), id), sent.end());
+        if (path == "/friends/confirmInvitation") {
+            for (const auto& [one, other] : {std::pair(id, inviter), std::pair(inviter, id)}) {
+                std::vector<std::string>& friends = store.friends[one];
+                if (std::find(friends.begin(), friends.end(), other) == friends.end())
+                    friends.push_back(other);
+            }
         }
     }
     return IdentityXml(IdentityElement("result", "ok"));

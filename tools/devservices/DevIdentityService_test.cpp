@@ -83,6 +83,11 @@ TEST_F(DevIdentity, RoutesAnswerFromTheAccountStore)
          R"({"resultCode":0,"idPairs":[{"nodusId":"1002","confluoId":"900000002"},{"nodusId":"1007","confluoId":"900000007"}]})"},
         {"user ids without a list", IdentityRequest("POST", "/user/api/core/getConfluoIds", "", R"({"nodusIds":"1002"})"),
          "application/json", R"({"resultCode":-20001,"message":"The request has no list of nodus ids"})"},
+        {"a profile", IdentityRequest("GET", "/user/api/core/getUserProfile?nodusId=1001&selfNodusId=1001"),
+         "application/json",
+         R"({"resultCode":0,"nodusId":"1001","uid":"900000001","firstName":"Ann","lastName":"Lee","gender":"")"},
+        {"the profile of nobody known", IdentityRequest("GET", "/user/api/core/getUserProfile?nodusId=4242"),
+         "application/json", R"({"resultCode":-20001,)"},
         {"document", IdentityRequest("GET", "/user/api/core/getDocument?docType=tos&language=fr"), "application/json",
          R"("document":"Zebtown terms of service: play kindly.")"},
         {"friend ids", IdentityRequest("GET", "/friends/user/1001/globalgroup/friendIds", "auth-ann-1"), "text/xml",
@@ -442,6 +447,39 @@ TEST_F(DevIdentity, AnInvitationSentIsPendingForBothSidesOnce)
     EXPECT_EQ(invitations.find("<invitation>", invitations.find("<invitation>") + 1), std::string::npos) << invitations;
     EXPECT_EQ(Ask(IdentityRequest("GET", "/friends/user/1002/pendingfriends", "auth-bo-1")).m_Body.find("1008"),
               std::string::npos);
+}
+
+TEST_F(DevIdentity, AnAnsweredInvitationLeavesBothSidesAndAConfirmedOneMakesFriends)
+{
+    struct Case {
+        const char* name;
+        const char* route;
+        bool friends;
+    };
+    const Case cases[] = {
+        {"confirmed", "/friends/confirmInvitation", true},
+        {"rejected", "/friends/rejectInvitation", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DevServicesRouter router{ZT_SHIPPED_ANSWERS};
+        auto ask = [&router](const std::string& target, const std::string& token) {
+            return router.Route(IdentityRequest("GET", target, token)).m_Body;
+        };
+        const std::string answer = std::string(c.route) + "?hwId=1&nodusId=1001&friendId=1005";
+        EXPECT_NE(ask(answer, "auth-bo-1").find(R"(<error code="403">)"), std::string::npos);
+        EXPECT_NE(ask(answer, "auth-ann-1").find("<result>ok</result>"), std::string::npos);
+        EXPECT_EQ(ask("/friends/retrieveInvitation?nodusId=1001", "auth-ann-1").find("1005"), std::string::npos);
+        EXPECT_EQ(ask("/friends/user/1005/pendingfriends", "auth-ann-1").find("1001"), std::string::npos);
+        EXPECT_EQ(ask("/friends/getFriendsList?nodusId=1001", "auth-ann-1").find("<userId>1005</userId>") !=
+                      std::string::npos,
+                  c.friends);
+        EXPECT_EQ(ask("/friends/user/1005/globalgroup/friendIds", "auth-ann-1").find("<userId>1001</userId>") !=
+                      std::string::npos,
+                  c.friends);
+        // Answered once, it is gone: a second answer finds nothing to answer.
+        EXPECT_NE(ask(answer, "auth-ann-1").find(R"(<error code="404">)"), std::string::npos);
+    }
 }
 
 TEST_F(DevIdentity, ADamagedStoreAnswersUnavailable)

@@ -704,6 +704,10 @@ std::optional<HttpAnswer> DevServicesRouter::AnswerSdk(const HttpRequest& reques
         {"GET", "/m2u/api/core/getLogoMessages", "logo_messages_en.json"},
         {"GET", "/m2u/api/core/getBanner", "banners_en.json"},
         {"GET", "/m2u/api/iphone/storePushToken", "push_token.json"},
+        // A story posted and a push sent for another user, as an accepted
+        // friend request makes them: taken, shown nowhere.
+        {"POST", "/m2u/api/core/postStory", "story_posted.json"},
+        {"POST", "/m2u/api/iphone/sendPushNotificationTemplateByUid", "push_sent.json"},
         {"GET", "/s2s/api/core/getEventPostingRules", "ad_posting_rules.json"},
         {"POST", "/s2s/api/core/postEvents", "ad_events_posted.json"},
     };

@@ -9,6 +9,7 @@
 #include "zorb/core/CoreStates.h"
 #include "zorb/core/CoreUserInfo.h"
 #include "zorb/core/FlatRequests.h"
+#include "zorb/core/PushTemplateEntries.h"
 #include "zorb/core/RequestBookkeeping.h"
 #include "zorb/core/SdkStartUp.h"
 #include "zorb/core/ServerAddresses.h"
@@ -788,6 +789,43 @@ TEST(DevServicesSdk, TheFullFriendListAfterTheQuickOneKeepsTheSplitAndLoadsTheAv
     const std::vector<std::string> paths = services.Paths();
     EXPECT_TRUE(std::any_of(paths.begin(), paths.end(),
                             [](const std::string& path) { return path.rfind("/avatar/user/", 0) == 0; }));
+}
+
+// What an accepted friend request sends besides the acceptance, a story of
+// the new friendship and a push to the inviter, is taken by the services.
+TEST(DevServicesSdk, TheAcceptedFriendshipsStoryAndPushAreTaken)
+{
+    EngineAtServices services(ZT_SHIPPED_ANSWERS);
+    InstalledSocial installed;
+    ZorbCoreHarness& core = services.core;
+    ASSERT_NO_FATAL_FAILURE(LogInAnnAtServices(services));
+    struct Row {
+        const char* name;
+        std::function<int()> send;
+        int done;
+        int error;
+    };
+    const zorb::Value overrides = zorb::Value::MakeDictionary();
+    const std::vector<Row> rows = {
+        {"the story", [&] { return zorb::PostStoryPrivate("2001", "velora_info", "velora_news_friendaccept", overrides,
+                                                          "vnvelora://friends/myfriends", "", ""); },
+         zorb::Event_PostStoryDone, zorb::Event_PostStoryError},
+        {"the push", [&] { return zorb::SendPushNotification(std::string("2005"), std::string("friend_accepted"),
+                                                              &overrides, &overrides); },
+         zorb::Event_SendPushNotificationDone, zorb::Event_SendPushNotificationError},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int requestId = row.send();
+        int answered = 0;
+        ASSERT_TRUE(PumpUntil(core, [&] {
+            for (const auto& event : core.sink.events)
+                if (event.requestId == requestId)
+                    answered = event.event;
+            return answered != 0;
+        })) << "no answer";
+        EXPECT_EQ(answered, row.done) << "not " << row.error;
+    }
 }
 
 } // namespace

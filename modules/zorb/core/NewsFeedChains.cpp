@@ -89,7 +89,10 @@ bool CRGetUserFeeds::isWaitingForResponseFromRequestId(int requestId, int event)
 void CRGetUserFeeds::sendNextRequest()
 {
     if (m_State == 1) {
-        m_PendingRequestId = GetFriendList(false);
+        // The usual request info, not an empty one: it asks for the friends'
+        // user infos, which carry the device-user ids the feed's owners are
+        // named by; the cached names alone lack them for friends never looked up.
+        m_PendingRequestId = GetFriendListWithInfo(SocialUserInfoRequest::init(), false);
         m_State = 2;
     } else if (m_State == 3) {
         m_PendingRequestId = GetUserInfo({}, SplitIds(m_ConfluoIdConcatenation));

@@ -87,7 +87,8 @@ TEST(CRFeeds, AsksForThePageOfTheOwnersItFound)
     const std::vector<zorb::SocialUser> friends = {User("1", "11"), User("2", ""), User("3", "33")};
     const std::vector<FeedRow> rows = {
         {"friends' feed, page -1: page 0 of 100, recorded; friends without device id left out", false, "", -1, 5,
-         friends, {}, 43, {43}, {14}, "11,33", "0/100", {"0/100"}, "", ""},
+         friends, {{"GetUserInfo", {{171, UserInfos({{"1", "11"}, {"2", ""}, {"3", "33"}})}}}}, 43, {43}, {14},
+         "11,33", "0/100", {"0/100"}, "", ""},
         {"given users' challenges: the paging is not recorded", true, "11,33", 2, 10, {},
          {{"GetUserInfo", {{171, UserInfos({{"1", "11"}, {"3", "33"}})}}}}, 160, {160}, {42}, "11,33", "2/10", {},
          "", ""},
@@ -146,6 +147,20 @@ TEST(CRFeeds, AsksForThePageOfTheOwnersItFound)
         else
             EXPECT_EQ(data.TextOf(row.failureKey), row.failureText);
     }
+}
+
+TEST(CRFeeds, TheFriendsFeedLooksUpTheFriendsItKnowsOnlyByIdentity)
+{
+    // Fresh friend ids but no user infos cached for them: the owners' device
+    // ids come from the user-info lookup of the friend list.
+    zt::ZorbChainHarness chains;
+    chains.social.SetFriendIds({"1", "2"});
+    chains.social.answers["GetUserInfo"] = {{171, UserInfos({{"1", "11"}, {"2", "22"}})}};
+    chains.core.wire.answers[14] = {43, Value::MakeDictionary()};
+    EXPECT_EQ(zt::RunChain(chains, [] { return zorb::GetUserFeeds("", "", true, 0, 20, std::nullopt); }),
+              std::vector<int>{43});
+    EXPECT_EQ(chains.core.wire.SentStates(), std::vector<int>{14});
+    EXPECT_EQ(Param("owners"), "11,22");
 }
 
 TEST(CRFeeds, GivenUsersAreLookedUpByDeviceUserIdAlone)

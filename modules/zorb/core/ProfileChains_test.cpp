@@ -113,6 +113,25 @@ TEST(CRProfile, AUserProfileIsFetchedOnlyWhenVisibleAndNotCached)
     }
 }
 
+TEST(CRProfile, TheAnsweredUserCarriesItsProfileAsTheDataLayerReadsIt)
+{
+    zt::ZorbChainHarness chains;
+    zorb::IdentityUserProfile cached;
+    cached.firstName = "Annie";
+    cached.lastName = "Rose Lee";
+    chains.social.users["7"].profile = cached;
+    chains.social.updateProfileVisibilityCacheWithNodusId("7", true);
+    chains.social.updateUserProfileCache("7", TextsValue({{"firstName", "Annie"}}));
+    int requestId = -1;
+    ASSERT_EQ(zt::RunChain(chains, [] { return zorb::GetUserProfile("7"); }, &requestId), std::vector<int>{250});
+    const Value data = zt::DataUnder(chains, requestId);
+    ASSERT_EQ(data.Find("userInfo")->Size(), 1u);
+    const zorb::SocialUser read = zorb::SocialUser::initWithCoder(*data.Find("userInfo")->At(0));
+    ASSERT_TRUE(read.profile);
+    EXPECT_EQ(read.profile->firstName, std::optional<std::string>("Annie"));
+    EXPECT_EQ(read.profile->lastName, std::optional<std::string>("Rose Lee"));
+}
+
 TEST(CRProfile, AFailedProfileSwallowsTheVisibilityAnsweredLater)
 {
     // The profile's own failure, and a server failure, which leaves nobody

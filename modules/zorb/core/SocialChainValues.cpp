@@ -130,6 +130,11 @@ Value SocialUserValue(const SocialUser& user)
         value.SetNumber("isAppUser", user.is_app_user);
     if (user.lastLogin)
         value.SetNumber("lastLogin", *user.lastLogin);
+    // A profile read's user carries the profile, in its archive's shape, as
+    // the data layer reads a user: without it the shown record never learns
+    // the real name and the settings never open.
+    if (user.profile)
+        value.Set("profile", user.profile->encodeWithCoder());
     return value;
 }
 

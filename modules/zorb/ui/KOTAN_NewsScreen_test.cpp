@@ -441,10 +441,19 @@ TEST_F(NewsScreen, InviteActionsSendOneRequestForTwoTapsUntilTheirAnswer)
         {"blocking", KOTAN_NewsFeed::kFeedTypeFriendRequest, [](auto& s) { s.blockUserAtIndex(IndexPath{0, 0}); },
          "SBBlockUser", "DL_USER_BLOCKED", false},
     };
+    // The answers as a flag and as the data layer writes them, "1" or "0".
+    const struct {
+        const char* shown;
+        Value answer;
+        bool succeeded;
+    } answers[] = {{"true", Value::MakeBool(true), true},
+                   {"false", Value::MakeBool(false), false},
+                   {"\"1\"", Value::MakeText("1"), true},
+                   {"\"0\"", Value::MakeText("0"), false}};
     m_Sdk->users["f"].is_friend = zorb::SocialFlagYes;
     for (const Case& c : cases) {
-        for (bool succeeded : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.what << (succeeded ? ", answered true" : ", answered false"));
+        for (const auto& [shown, answer, succeeded] : answers) {
+            SCOPED_TRACE(testing::Message() << c.what << ", answered " << shown);
             KOTAN_NewsFeed record = Story("i", c.type, 31, 41, "f");
             record.mChallengeable = true;
             LoadInvites(c.type == KOTAN_NewsFeed::kFeedTypeFriendRequest ? std::vector<KOTAN_NewsFeed>{record}
@@ -462,7 +471,7 @@ TEST_F(NewsScreen, InviteActionsSendOneRequestForTwoTapsUntilTheirAnswer)
             for (const std::string& call : m_Sdk->calls)
                 accepted += call.rfind("LogEvent 80045", 0) == 0 ? 1 : 0;
             EXPECT_EQ(accepted, c.telemetry ? 1 : 0);
-            m_Data.manager().handleDataLayerCallCompleted(c.answer, Value::MakeBool(succeeded));
+            m_Data.manager().handleDataLayerCallCompleted(c.answer, answer);
             EXPECT_FALSE(m_Screen->getMNetworkOpInProgress());
             auto* popups = zorb::KOTAN_PopupMessageManager::getSharedInstance();
             EXPECT_EQ(popups->hasErrors(), !succeeded);

@@ -25,6 +25,7 @@
 #include "viewkit/ImageView.h"
 #include "viewkit/Label.h"
 
+#include <cctype>
 #include <charconv>
 
 namespace zorb {
@@ -71,10 +72,25 @@ const Value* NewsAnswerOf(const qf::Notification& notification, const char* key)
     return info ? info->Find(key) : nullptr;
 }
 
+// The data layer writes an action's outcome as the text "1" or "0"; a flag
+// or a number reads as itself. Anything else, absent included, is false.
 bool NewsAnswerIsTrue(const qf::Notification& notification, const char* key)
 {
     const Value* answer = NewsAnswerOf(notification, key);
-    return answer && answer->AsBool();
+    if (!answer)
+        return false;
+    if (answer->GetKind() == Value::Kind::Bool)
+        return answer->AsBool();
+    if (answer->IsNumber())
+        return answer->AsNumber() != 0.0;
+    if (!answer->IsText())
+        return false;
+    for (unsigned char c : answer->AsText()) {
+        if (std::isspace(c))
+            continue;
+        return (c >= '1' && c <= '9') || c == 'y' || c == 'Y' || c == 't' || c == 'T';
+    }
+    return false;
 }
 
 std::vector<KOTAN_NewsFeed> NewsFeedsOf(const Value* list)
