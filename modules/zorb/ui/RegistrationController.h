@@ -33,6 +33,10 @@ public:
     virtual void showLogoMessageEnterPassword() {}
     // The overlay's content area.
     virtual qf::ui::Rect getMainRect() = 0;
+    // The tablet's panel: the navigation bar above the flow, and the panel
+    // grown to hold a height from the top (its new height returned).
+    virtual float getNavBarHeight() { return 0; }
+    virtual float resizeView(float) { return 0; }
 };
 
 // What every account screen answers to.

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,6 +131,10 @@ public:
     void exitFromVelora() override {}
     void authenticationDone(bool newAccount) override { authentications.push_back(newAccount); }
     qf::ui::Rect getMainRect() override { return qf::ui::MakeRect(0, 0, 320, 480); }
+    float navBar = 0;
+    std::vector<float> panelHeights;
+    float getNavBarHeight() override { return navBar; }
+    float resizeView(float height) override { return panelHeights.push_back(height), height; }
 };
 
 Value FormJson(const std::string& text)
@@ -906,6 +911,65 @@ TEST_F(OptionalFields, GroupsStackByTypeBelowTheUserNameAndPushThePasswordDown)
         EXPECT_EQ(form.m_lblOptionalMsg()->frame().origin.y, age.origin.y + age.size.height);
         EXPECT_GT(form.m_TOSWebView()->frame().origin.y, form.m_lblOptionalMsg()->frame().origin.y);
     }
+}
+
+// Whether a and b share more than an edge.
+bool FormOverlap(const qf::ui::Rect& a, const qf::ui::Rect& b)
+{
+    return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width &&
+           a.origin.y < b.origin.y + b.size.height && b.origin.y < a.origin.y + a.size.height;
+}
+
+TEST_F(OptionalFields, OnTheTabletEveryFieldShowsAndTheFormGrowsWithItsPanel)
+{
+    m_Main.mode = 2;
+    m_Main.navBar = 43;
+    RegistrationViewController& form = Open();
+    Answer(244, m_Sdk->lastOptional, OptionalFieldsAnswer({1, 2, 3, 7}));
+    const zorb::RegistrationOptionalFields& groups = *form.optionalFields();
+    struct Row {
+        const char* name;
+        qf::ui::View* caption;
+        qf::ui::View* control;
+        qf::ui::View* under;
+    };
+    const Row rows[] = {
+        {"user name", form.m_lblUsername().get(), form.m_txfUsername().get(), form.m_lblUsernameOk().get()},
+        {"real name", groups.m_lblRealname().get(), groups.m_txfRealname().get(), groups.m_lblRealnameInfo().get()},
+        {"phone", groups.m_lblPhoneNumber().get(), groups.m_txfPhoneNumber().get(), groups.m_lblPhoneInfo().get()},
+        {"gender", groups.m_lblGender().get(), groups.m_BtnGenderMale().get(), groups.m_lblGenderInfo().get()},
+        {"password", form.m_lblPassword().get(), form.m_txfPassword().get(), form.m_lblPasswordInfo().get()},
+        {"confirm", form.m_lblConfirm().get(), form.m_txfPasswordVerify().get(), form.m_lblConfirmError().get()},
+        {"age", form.m_lblBirthDate().get(), form.m_txfDateofBirth().get(), form.m_lblOptionalMsg().get()},
+        {"terms", form.m_BtnTOS().get(), form.m_TOSWebView().get(), form.m_TOSWebView().get()},
+        {"updates", form.m_BtnOptIn().get(), form.m_lblVNUpdates().get(), form.m_lblVNUpdates().get()},
+        {"buttons", form.m_BtnCancel().get(), form.m_BtnSignUp().get(), form.m_lblInfoMessageBottom().get()},
+    };
+    const float content = form.m_ScrollView()->contentSize().height;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const qf::ui::View* view : {row.caption, row.control, row.under})
+            EXPECT_LE(view->frame().origin.y + view->frame().size.height, content);
+    }
+    // No view in front of a text field overlaps it, or its host field would
+    // not show.
+    const auto& subviews = form.m_txfUsername()->superview()->subviews();
+    for (size_t index = 0; index < subviews.size(); ++index) {
+        if (dynamic_cast<qf::ui::TextField*>(subviews[index].get()) == nullptr)
+            continue;
+        for (size_t later = index + 1; later < subviews.size(); ++later) {
+            if (!subviews[later]->isHidden()) {
+                EXPECT_FALSE(FormOverlap(subviews[index]->frame(), subviews[later]->frame())) << index << " " << later;
+            }
+        }
+    }
+    // The form, the flow and the panel behind them hold every row.
+    const float height = form.view()->frame().size.height;
+    EXPECT_EQ(form.m_ScrollView()->frame().size.height, content);
+    EXPECT_EQ(height, form.m_ScrollView()->frame().origin.y + content);
+    EXPECT_EQ(m_Flow->view()->frame().size.height, height);
+    ASSERT_FALSE(m_Main.panelHeights.empty());
+    EXPECT_EQ(m_Main.panelHeights.back(), 43 + height);
 }
 
 TEST_F(OptionalFields, ATallerHelpTextPushesEveryRowBelowIt)

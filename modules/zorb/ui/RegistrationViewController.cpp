@@ -342,6 +342,7 @@ void RegistrationViewController::viewDidLoad()
     mTosBtnOffset = mTosBtn->frame().origin.y - dob;
     mUpdatesOffset = mUpdatesLbl->frame().origin.y - mTermsView->frame().origin.y;
     mUpdatesBtnOffset = mOptInBtn->frame().origin.y - mTosBtn->frame().origin.y;
+    mAllowTextOffset = mAllowTextLbl->frame().origin.y - mOptInBtn->frame().origin.y;
     mCancelButtonOffset = mSignUpBtn->frame().origin.y - RegFormBottom(*mUpdatesLbl);
     mLastLabelOffset = mBottomLbl->frame().origin.y - mSignUpBtn->frame().origin.y;
     m_UsernameSuggestions.clear();
@@ -1088,6 +1089,9 @@ void RegistrationViewController::moveDownRemainingFields()
     RegFormSetY(*mTosBtn, base + mTosBtnOffset);
     RegFormSetY(*mUpdatesLbl, mTermsView->frame().origin.y + mUpdatesOffset);
     RegFormSetY(*mOptInBtn, mTosBtn->frame().origin.y + mUpdatesBtnOffset);
+    // The note goes with the opt-in: left where it was laid out, a field
+    // moved onto it would count as covered and its host field would hide.
+    RegFormSetY(*mAllowTextLbl, mOptInBtn->frame().origin.y + mAllowTextOffset);
     const float z = RegFormBottom(*mUpdatesLbl) + mCancelButtonOffset;
     RegFormSetY(*mCancelBtn, z);
     RegFormSetY(*mCancelLbl, z + 5);
@@ -1114,7 +1118,15 @@ void RegistrationViewController::moveDownRemainingFields()
         mScrollView->setFrame(qf::ui::MakeRect(frame.origin.x, frame.origin.y, 320, content));
         if (qf::ui::View* parent = view().get()) {
             const qf::ui::Rect own = parent->frame();
-            parent->setFrame(qf::ui::MakeRect(own.origin.x, own.origin.y, 320, frame.origin.y + content));
+            const float height = frame.origin.y + content;
+            parent->setFrame(qf::ui::MakeRect(own.origin.x, own.origin.y, 320, height));
+            // The panel behind and the flow's own view grow with it, or the
+            // rows below their old height stand outside the panel.
+            main->resizeView(main->getNavBarHeight() + height);
+            if (qf::ui::View* flow = parent->superview()) {
+                const qf::ui::Rect box = flow->frame();
+                flow->setFrame(qf::ui::MakeRect(box.origin.x, box.origin.y, box.size.width, height));
+            }
         }
     } else {
         qf::ui::Rect frame = mOriginalScrollViewFrame;

@@ -148,6 +148,9 @@ public:
     const std::shared_ptr<qf::ui::TextField>& m_txfPassword() const { return mPasswordField; }
     const std::shared_ptr<qf::ui::TextField>& m_txfPasswordVerify() const { return mConfirmField; }
     const std::shared_ptr<qf::ui::TextField>& m_txfDateofBirth() const { return mAgeField; }
+    const std::shared_ptr<qf::ui::Label>& m_lblUsername() const { return mUsernameLbl; }
+    const std::shared_ptr<qf::ui::Label>& m_lblPassword() const { return mPasswordLbl; }
+    const std::shared_ptr<qf::ui::Label>& m_lblConfirm() const { return mConfirmLbl; }
     const std::shared_ptr<qf::ui::Label>& m_lblBirthDate() const { return mBirthDateLbl; }
     const std::shared_ptr<KOTAN_AutoSizeLabel>& m_lblUsernameOk() const { return mUsernameStatusLbl; }
     const std::shared_ptr<KOTAN_AutoSizeLabel>& m_lblPasswordInfo() const { return mPasswordStatusLbl; }
@@ -219,8 +222,8 @@ private:
     // Layout measured at load.
     float mTextFieldSpacing = 2, mTextFieldHeight = 0, mOptionalExtraSpacing = 0;
     int mOptionalFieldsCount = 0;
-    float mTosOffset = 0, mTosBtnOffset = 0, mUpdatesOffset = 0, mUpdatesBtnOffset = 0, mCancelButtonOffset = 0,
-          mLastLabelOffset = 0;
+    float mTosOffset = 0, mTosBtnOffset = 0, mUpdatesOffset = 0, mUpdatesBtnOffset = 0, mAllowTextOffset = 0,
+          mCancelButtonOffset = 0, mLastLabelOffset = 0;
     qf::ui::Rect mOriginalScrollViewFrame;
     qf::ui::Rect mUsernameLblFrame, mUsernameImgFrame, mUsernameStatusFrame;
     qf::ui::TextField* mCurrentEditingTextField = nullptr;
