@@ -96,6 +96,18 @@ struct MesaFrame {
         renderer->Release();
         return renderer->ReadPixels(frame, pixels);
     }
+    // The window as the overlay over the green game, or over nothing, after
+    // one update.
+    bool DrawWindow(const std::shared_ptr<qf::ui::Window>& window, qf::m3g::FramePixels& pixels, bool overGame)
+    {
+        qf::LayerStack stack;
+        if (overGame)
+            stack.Push(std::make_shared<GreenGameLayer>());
+        stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
+        stack.SetSize(kSize, kSize);
+        stack.OnUpdate(qf::Timestep(16));
+        return Draw(stack, pixels);
+    }
 };
 
 uint32_t RGBA(Color color)
@@ -123,13 +135,8 @@ TEST(ViewKitOnMesa, TheWindowDrawsOverTheGameAndScrollViewsCutTheirContent)
     window->addSubview(box);
     window->addSubview(scroll);
 
-    qf::LayerStack stack;
-    stack.Push(std::make_shared<GreenGameLayer>());
-    stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
-    stack.SetSize(kSize, kSize);
-    stack.OnUpdate(qf::Timestep(16));
     qf::m3g::FramePixels pixels;
-    ASSERT_TRUE(mesa.Draw(stack, pixels));
+    ASSERT_TRUE(mesa.DrawWindow(window, pixels, true));
 
     struct Probe {
         const char* m_Name;
@@ -175,13 +182,8 @@ TEST(ViewKitOnMesa, AScrollViewInATurnedViewIsCutWhereItShows)
     turned->addSubview(scroll);
     window->addSubview(turned);
 
-    qf::LayerStack stack;
-    stack.Push(std::make_shared<GreenGameLayer>());
-    stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
-    stack.SetSize(kSize, kSize);
-    stack.OnUpdate(qf::Timestep(16));
     qf::m3g::FramePixels pixels;
-    ASSERT_TRUE(mesa.Draw(stack, pixels));
+    ASSERT_TRUE(mesa.DrawWindow(window, pixels, true));
 
     struct Probe {
         const char* m_Name;
@@ -236,12 +238,8 @@ TEST(ViewKitOnMesa, APictureFromBytesIsDrawnTheRightWayUp)
     picture->setFrame(MakeRect(0, 0, kSize, kSize));
     window->addSubview(picture);
 
-    qf::LayerStack stack;
-    stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
-    stack.SetSize(kSize, kSize);
-    stack.OnUpdate(qf::Timestep(16));
     qf::m3g::FramePixels pixels;
-    ASSERT_TRUE(mesa.Draw(stack, pixels));
+    ASSERT_TRUE(mesa.DrawWindow(window, pixels, false));
     EXPECT_EQ(pixels.GetPixel(kSize / 2, 4), RGBA(red));
     EXPECT_EQ(pixels.GetPixel(kSize / 2, kSize - 4), RGBA(blue));
 }
@@ -264,12 +262,8 @@ TEST(ViewKitOnMesa, ALabelsTextIsDrawnInTheWindow)
     box->addSubview(label);
     window->addSubview(box);
 
-    qf::LayerStack stack;
-    stack.PushOverlay(std::make_shared<qf::ui::WindowLayer>(window));
-    stack.SetSize(kSize, kSize);
-    stack.OnUpdate(qf::Timestep(16));
     qf::m3g::FramePixels pixels;
-    ASSERT_TRUE(mesa.Draw(stack, pixels));
+    ASSERT_TRUE(mesa.DrawWindow(window, pixels, false));
     int lit = 0;
     int minX = kSize, minY = kSize, maxX = -1, maxY = -1;
     for (int y = 0; y < kSize; ++y)
