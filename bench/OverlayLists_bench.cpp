@@ -6,6 +6,7 @@
 // form with a collapsed row made for each, against reading the
 // records alone.
 #include "BenchSupport.h"
+#include "OverlayBenchContent.h"
 #include "DataManagerHarness.h"
 
 #include "zorb/overlay/KOTAN_NewsFeed.h"
@@ -17,9 +18,6 @@
 #include "zorb/ui/KOTAN_NewsFeedCell.h"
 #include "zorb/ui/KOTAN_Texts.h"
 
-#include "platform/posix/PosixFileSystem.h"
-#include "qf/VFS.h"
-#include "qf/scene2dnew/LayoutCache.h"
 #include "viewkit/Label.h"
 #include "viewkit/TableView.h"
 #include "viewkit/Window.h"
@@ -37,17 +35,6 @@ constexpr int kListsFriends = 200;
 constexpr int kListsFeeds = 200;
 constexpr float kListsWidth = 320.0f;
 constexpr float kListsTableHeight = 360.0f;
-
-void ListsPublishedContent()
-{
-    static const bool s_Mounted = [] {
-        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
-        qf::scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts("/published/layouts/layouts.sb", false);
-        zorb::RegisterKOTANCellClasses();
-        return true;
-    }();
-    (void)s_Mounted;
-}
 
 std::string ListsFriendName(int number)
 {
@@ -98,7 +85,7 @@ struct ListsFriendsScreen {
 
 void BM_FriendsTableScrolledByOneScreen(benchmark::State& state)
 {
-    ListsPublishedContent();
+    zt::bench::OverlayBenchContent();
     ListsFriendsScreen friends;
     qf::ui::TableView& table = friends.table();
     const float end = table.contentSize().height - kListsTableHeight;
@@ -126,7 +113,7 @@ BENCHMARK(BM_FriendsTableScrolledByOneScreen);
 
 void BM_FriendsLabelsFilledAlone(benchmark::State& state)
 {
-    ListsPublishedContent();
+    zt::bench::OverlayBenchContent();
     zt::DataManagerHarness data;
     // As many rows as one screen of the table brings into view.
     const float rowHeight = [] {
@@ -197,7 +184,7 @@ const std::vector<zorb::Value>& ListsFeedItems()
 
 void BM_FeedRecordsAndTheirCells(benchmark::State& state)
 {
-    ListsPublishedContent();
+    zt::bench::OverlayBenchContent();
     const std::vector<zorb::Value>& items = ListsFeedItems();
     for (auto _ : state) {
         std::vector<zorb::KOTAN_NewsFeed> records;

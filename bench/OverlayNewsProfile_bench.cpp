@@ -3,6 +3,7 @@
 // tile for each game with its button's title, the card's facts), against
 // setting and measuring the same 12 tile titles on a label alone.
 #include "BenchSupport.h"
+#include "OverlayBenchContent.h"
 #include "DataManagerHarness.h"
 
 #include "zorb/overlay/KOTAN_RootControllerTestSupport.h"
@@ -14,10 +15,7 @@
 #include "zorb/ui/KOTAN_Texts.h"
 #include "zorb/wire/ContentRecordArchive.h"
 
-#include "platform/posix/PosixFileSystem.h"
 #include "qf/NotificationCenter.h"
-#include "qf/VFS.h"
-#include "qf/scene2dnew/LayoutCache.h"
 #include "viewkit/Label.h"
 #include "viewkit/TableView.h"
 #include "viewkit/Window.h"
@@ -31,17 +29,6 @@
 namespace {
 
 constexpr int kProfileBenchGames = 12;
-
-void ProfileBenchContent()
-{
-    static const bool s_Loaded = [] {
-        qf::VFS::GetVFS()->Mount(std::make_shared<qf::PosixFileSystem>(), ZT_PUBLISHED_CONTENT_DIR, "/published");
-        qf::scene2d_new::layouts::LayoutCache::GetLayoutCache()->LoadLayouts("/published/layouts/layouts.sb", false);
-        zorb::RegisterKOTANCellClasses();
-        return true;
-    }();
-    (void)s_Loaded;
-}
 
 zorb::SocialUser ProfileBenchMe()
 {
@@ -113,7 +100,7 @@ struct ProfileBenchScreen {
 
 void BM_OwnProfileLaidOutWithTwelveGames(benchmark::State& state)
 {
-    ProfileBenchContent();
+    zt::bench::OverlayBenchContent();
     ProfileBenchScreen profile;
     const qf::Notification answer{"DM_PROFILE_DATA_RETRIEVED", nullptr, ProfileBenchAnswer()};
     for (auto _ : state) {
@@ -133,7 +120,7 @@ BENCHMARK(BM_OwnProfileLaidOutWithTwelveGames);
 
 void BM_TwelveTileTitlesFilledAlone(benchmark::State& state)
 {
-    ProfileBenchContent();
+    zt::bench::OverlayBenchContent();
     ProfileBenchScreen profile;
     // The titles the tiles show: launch for the games here, get it for the
     // others, launch for the more-games tile.
